@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs every test: a normal build and an AddressSanitizer +
+# UndefinedBehaviorSanitizer build, each running the whole suite under CTest,
+# then the short fuzz runs. Exits non-zero on any failure.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+
+bash scripts/setup.sh
+
+export DOCOVIA_CORPUS=${DOCOVIA_CORPUS:-$(cd "$root/.." && pwd)/shared/corpus}
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
+export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/docovia-ccache}
+jobs=$(nproc)
+fuzz_seconds=${DOCOVIA_FUZZ_SECONDS:-30}
+
+step() { printf '\n== %s (%s)\n' "$1" "$(date +%T)"; }
+
+step "normal build"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDOCOVIA_WERROR=ON >/dev/null
+cmake --build build -j "$jobs"
+step "normal tests"
+ctest --test-dir build --output-on-failure -j "$jobs"
+
+step "sanitizer build"
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DDOCOVIA_SANITIZE=ON \
+  -DDOCOVIA_BENCH=OFF -DDOCOVIA_WERROR=ON >/dev/null
+cmake --build build-asan -j "$jobs"
+step "sanitizer tests"
+ctest --test-dir build-asan --output-on-failure -j "$jobs"
+
+if ls tests/fuzz/*.cpp >/dev/null 2>&1; then
+  step "fuzz build"
+  CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DDOCOVIA_FUZZ=ON >/dev/null
+  cmake --build build-fuzz -j "$jobs"
+  for target in build-fuzz/bin/fuzz_*; do
+    name=$(basename "$target")
+    step "fuzz $name for ${fuzz_seconds}s"
+    work=".fuzz-work/$name"
+    rm -rf "$work" && mkdir -p "$work"
+    seeds="tests/fuzz/${name#fuzz_}"
+    [ -d "$seeds" ] && cp "$seeds"/* "$work"/ 2>/dev/null || true
+    "$target" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 -timeout=10 \
+      -artifact_prefix=".fuzz-work/$name-" "$work" 2>&1 | tail -n 3
+  done
+fi
+
+step "all tests passed"

@@ -1,0 +1,25 @@
+// Access to the shared corpus of real-world PDFs. Tests that use it call
+// CorpusDirOrSkip() first, so that they skip cleanly where it is absent.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace testsupport {
+
+// The corpus folder from DOCOVIA_CORPUS, or an empty path when it is not there.
+std::filesystem::path CorpusDir();
+// Every *.pdf file of the corpus, sorted by name.
+std::vector<std::filesystem::path> CorpusPdfs();
+// Reads a whole file as bytes.
+std::string ReadFileBytes(const std::filesystem::path& path);
+
+}  // namespace testsupport
+
+#define DOCOVIA_CORPUS_OR_SKIP()                                              \
+  do {                                                                        \
+    if (testsupport::CorpusDir().empty()) GTEST_SKIP() << "corpus not found"; \
+  } while (0)
