@@ -1,0 +1,31 @@
+// Flate (zlib) encoding and decoding with the PNG and TIFF predictors.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace pdf {
+
+// No decoder produces more than this from one stream; the rest of the data is
+// treated as malformed and dropped.
+inline constexpr size_t kMaxDecodedStreamSize = size_t{256} << 20;
+
+// Decode parameters shared by Flate and the image decoders; the filters read
+// only the first four fields.
+struct TPDFFlateParms {
+  int32_t Predictor = 1;
+  int32_t Colors = 1;
+  int32_t BitsPerComponent = 8;
+  int32_t Columns = 1;
+  bool ExpandedTo8Bit = false;
+  std::string ColorSpace;
+};
+
+std::string FlateEncodeString(const std::string& S);
+// Output produced before a data error or a truncated end is kept.
+std::string FlateDecodeString(const std::string& S);
+std::string FlateDecodeWithPredictor(const std::string& S, const TPDFFlateParms& Parms);
+uint8_t PaethPredictor(uint8_t A, uint8_t B, uint8_t C);
+
+}  // namespace pdf
