@@ -149,20 +149,32 @@ void TDCP_sha256::Compress() {
     const std::uint32_t s1 = std::rotr(w[t - 2], 17) ^ std::rotr(w[t - 2], 19) ^ (w[t - 2] >> 10);
     w[t] = w[t - 16] + s0 + w[t - 7] + s1;
   }
-  std::uint32_t v[8];
-  std::copy(std::begin(CurrentHash), std::end(CurrentHash), v);
+  std::uint32_t a = CurrentHash[0], b = CurrentHash[1], c = CurrentHash[2], d = CurrentHash[3];
+  std::uint32_t e = CurrentHash[4], f = CurrentHash[5], g = CurrentHash[6], h = CurrentHash[7];
   for (int t = 0; t < 64; ++t) {
-    const std::uint32_t e = v[4], a = v[0];
     const std::uint32_t sum1 = std::rotr(e, 6) ^ std::rotr(e, 11) ^ std::rotr(e, 25);
-    const std::uint32_t choose = (e & v[5]) ^ (~e & v[6]);
-    const std::uint32_t t1 = v[7] + sum1 + choose + static_cast<std::uint32_t>(kRound[t] >> 32) + w[t];
+    const std::uint32_t choose = (e & f) ^ (~e & g);
+    const std::uint32_t t1 = h + sum1 + choose + static_cast<std::uint32_t>(kRound[t] >> 32) + w[t];
     const std::uint32_t sum0 = std::rotr(a, 2) ^ std::rotr(a, 13) ^ std::rotr(a, 22);
-    const std::uint32_t majority = (a & v[1]) ^ (a & v[2]) ^ (v[1] & v[2]);
-    std::copy_backward(v, v + 7, v + 8);
-    v[4] += t1;
-    v[0] = t1 + sum0 + majority;
+    const std::uint32_t majority = (a & b) ^ (a & c) ^ (b & c);
+    const std::uint32_t t2 = sum0 + majority;
+    h = g;
+    g = f;
+    f = e;
+    e = d + t1;
+    d = c;
+    c = b;
+    b = a;
+    a = t1 + t2;
   }
-  for (int i = 0; i < 8; ++i) CurrentHash[i] += v[i];
+  CurrentHash[0] += a;
+  CurrentHash[1] += b;
+  CurrentHash[2] += c;
+  CurrentHash[3] += d;
+  CurrentHash[4] += e;
+  CurrentHash[5] += f;
+  CurrentHash[6] += g;
+  CurrentHash[7] += h;
 }
 
 // ---- SHA-384 and SHA-512 ----
@@ -209,20 +221,32 @@ void TDCP_sha512base::Compress() {
     const std::uint64_t s1 = std::rotr(w[t - 2], 19) ^ std::rotr(w[t - 2], 61) ^ (w[t - 2] >> 6);
     w[t] = w[t - 16] + s0 + w[t - 7] + s1;
   }
-  std::uint64_t v[8];
-  std::copy(std::begin(CurrentHash), std::end(CurrentHash), v);
+  std::uint64_t a = CurrentHash[0], b = CurrentHash[1], c = CurrentHash[2], d = CurrentHash[3];
+  std::uint64_t e = CurrentHash[4], f = CurrentHash[5], g = CurrentHash[6], h = CurrentHash[7];
   for (int t = 0; t < 80; ++t) {
-    const std::uint64_t e = v[4], a = v[0];
     const std::uint64_t sum1 = std::rotr(e, 14) ^ std::rotr(e, 18) ^ std::rotr(e, 41);
-    const std::uint64_t choose = (e & v[5]) ^ (~e & v[6]);
-    const std::uint64_t t1 = v[7] + sum1 + choose + kRound[t] + w[t];
+    const std::uint64_t choose = (e & f) ^ (~e & g);
+    const std::uint64_t t1 = h + sum1 + choose + kRound[t] + w[t];
     const std::uint64_t sum0 = std::rotr(a, 28) ^ std::rotr(a, 34) ^ std::rotr(a, 39);
-    const std::uint64_t majority = (a & v[1]) ^ (a & v[2]) ^ (v[1] & v[2]);
-    std::copy_backward(v, v + 7, v + 8);
-    v[4] += t1;
-    v[0] = t1 + sum0 + majority;
+    const std::uint64_t majority = (a & b) ^ (a & c) ^ (b & c);
+    const std::uint64_t t2 = sum0 + majority;
+    h = g;
+    g = f;
+    f = e;
+    e = d + t1;
+    d = c;
+    c = b;
+    b = a;
+    a = t1 + t2;
   }
-  for (int i = 0; i < 8; ++i) CurrentHash[i] += v[i];
+  CurrentHash[0] += a;
+  CurrentHash[1] += b;
+  CurrentHash[2] += c;
+  CurrentHash[3] += d;
+  CurrentHash[4] += e;
+  CurrentHash[5] += f;
+  CurrentHash[6] += g;
+  CurrentHash[7] += h;
 }
 
 void TDCP_sha384::Init() { Start(kInitial384); }
