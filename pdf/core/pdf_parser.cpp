@@ -267,8 +267,10 @@ class TPDFParser {
       if (T[e] != '.' || HasPoint) break;
       HasPoint = true;
     }
-    std::string s(T.substr(From, e - From));
-    if (s.front() == '.') s.insert(0, "0");
+    std::string s;
+    s.reserve(e - From + 2);
+    if (T[From] == '.') s += '0';
+    s += T.substr(From, e - From);
     if (s.back() == '.') s += '0';
     End = e;
     return s;
