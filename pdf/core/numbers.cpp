@@ -70,7 +70,9 @@ std::string PDFFloatToStr(double Value, int Decimals) {
   const int places = std::max(Decimals, 0);
   if (places > kMaxExactDecimals) return WideText(Value, places);
   // The product is formed and rounded in extended precision, halves to even.
-  const long double product = std::nearbyint(static_cast<long double>(Value) * kPowersOfTen[places]);
+  // rint rounds as nearbyint does but without saving the floating-point
+  // environment, which costs more than the rest of the routine.
+  const long double product = std::rint(static_cast<long double>(Value) * kPowersOfTen[places]);
   if (!(std::fabs(product) < kInt64Limit)) return WideText(Value, places);
   const auto k = static_cast<int64_t>(product);
   if (k == 0) return "0";
