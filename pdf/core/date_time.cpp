@@ -86,8 +86,9 @@ std::string FormatDateTimeA(const std::string& Format, double DateTime) {
 int64_t DaysFromCivil(int64_t year, int64_t month, int64_t day) {
   // Months outside 1..12 move the year, so that 13/2020 is 1/2021.
   const int64_t m0 = month - 1;
-  year += (m0 >= 0 ? m0 : m0 - 11) / 12;
-  month = m0 - ((m0 >= 0 ? m0 : m0 - 11) / 12) * 12 + 1;
+  const int64_t carry = (m0 >= 0 ? m0 : m0 - 11) / 12;  // rounded down
+  year += carry;
+  month = m0 - carry * 12 + 1;
   year -= month <= 2;
   const int64_t era = (year >= 0 ? year : year - 399) / 400;
   const int64_t yoe = year - era * 400;

@@ -25,7 +25,7 @@ constexpr long double kInt64Limit = 9223372036854775808.0L;  // 2^63
 // The fallback for products beyond 64-bit integers: the decimal text of the
 // double itself at Decimals places, trailing zeros removed. Such magnitudes
 // are whole numbers whenever Decimals is small, so this is their integer text.
-std::string WideText(double Value, int Decimals) {
+std::string LargeProductText(double Value, int Decimals) {
   if (!std::isfinite(Value)) return "0";
   std::string text(400 + static_cast<size_t>(std::clamp(Decimals, 0, 400)), '\0');
   const auto result = std::to_chars(text.data(), text.data() + text.size(), Value, std::chars_format::fixed,
@@ -68,12 +68,12 @@ int64_t Int64Or0(std::string_view s) {
 
 std::string PDFFloatToStr(double Value, int Decimals) {
   const int places = std::max(Decimals, 0);
-  if (places > kMaxExactDecimals) return WideText(Value, places);
+  if (places > kMaxExactDecimals) return LargeProductText(Value, places);
   // The product is formed and rounded in extended precision, halves to even.
   // rint rounds as nearbyint does but without saving the floating-point
   // environment, which costs more than the rest of the routine.
   const long double product = std::rint(static_cast<long double>(Value) * kPowersOfTen[places]);
-  if (!(std::fabs(product) < kInt64Limit)) return WideText(Value, places);
+  if (!(std::fabs(product) < kInt64Limit)) return LargeProductText(Value, places);
   const auto k = static_cast<int64_t>(product);
   if (k == 0) return "0";
 

@@ -140,3 +140,12 @@ TEST_F(ZoneTest, MillisecondsSinceLocalAndUTC) {
   // Far in the past the count stops at the largest 32-bit value.
   EXPECT_EQ(MillisecondsSince(TSystemTime{1990, 1, 0, 1, 0, 0, 0, 0}, true), INT32_MAX);
 }
+
+TEST(DateTime, CalendarCarriesMonths) {
+  EXPECT_EQ(DaysFromCivil(1970, 1, 1), 0);
+  EXPECT_EQ(DaysFromCivil(2000, 3, 1), 11017);
+  EXPECT_EQ(DaysFromCivil(2020, 13, 1), DaysFromCivil(2021, 1, 1));
+  EXPECT_EQ(DaysFromCivil(2020, 0, 1), DaysFromCivil(2019, 12, 1));
+  EXPECT_EQ(DaysFromCivil(2024, 2, 30), DaysFromCivil(2024, 3, 1));  // leap year
+  EXPECT_EQ(DaysFromCivil(1, 1, 1), -719162);
+}
