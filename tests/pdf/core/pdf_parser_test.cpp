@@ -163,6 +163,14 @@ TEST(Decode, HostileNestingReturnsNormally) {
   }
 }
 
+TEST(Decode, UnclosedStringInsideDeepNestingIsScannedOnce) {
+  TPDFStructure s;
+  const std::string source = std::string(400, '[') + "(" + std::string(4 << 20, 'x');
+  int32_t length = 0;
+  EXPECT_EQ(s.DecodeWithLength(source, length)->SpyType(), 'A');
+  EXPECT_EQ(length, 400);
+}
+
 TEST(Decode, NestingWithinTheLimitRoundTrips) {
   TPDFStructure s;
   const std::string source = std::string(300, '[') + "1" + std::string(300, ']');
