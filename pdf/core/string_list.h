@@ -41,7 +41,8 @@ class TZadevOREStringList {
   int32_t IndexOfName(const std::string& Name) const;
   int32_t IndexOfObject(const void* AObject) const;
 
-  // Index must lie in 0..Count-1; any other index gives an empty string.
+  // Index must lie in 0..Count-1; any other index gives an empty string. The
+  // reference holds until the list next changes.
   const std::string& GetString(int32_t Index) const;
   void SetString(int32_t Index, const std::string& S);
   void* GetObject(int32_t Index) const;

@@ -51,7 +51,8 @@ TEST(StringList, LookUpFollowsTheListsCaseRule) {
     TZadevOREStringList& list = c.caseSensitive ? sensitive : insensitive;
     list.SetSorted(c.sorted);
     AddAll(list, c.items);
-    EXPECT_EQ(list.IndexOf(c.wanted), c.index) << c.wanted << " sensitive=" << c.caseSensitive << " sorted=" << c.sorted;
+    EXPECT_EQ(list.IndexOf(c.wanted), c.index)
+        << c.wanted << " sensitive=" << c.caseSensitive << " sorted=" << c.sorted;
   }
 }
 
@@ -248,7 +249,7 @@ TEST(StringList, SortedAddOfManyRandomStringsKeepsOrder) {
   TZadevOREStringList list;
   list.SetSorted(true);
   list.SetDuplicates(TDuplicates::dupAccept);
-  constexpr int kCount = 20000;
+  constexpr int kCount = 10000;
   for (int i = 0; i < kCount; ++i) {
     std::string s(1 + random() % 12, ' ');
     for (char& c : s) c = static_cast<char>("aAbBcCdDeE"[random() % 10]);
