@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "pdf/core/compare_text.h"
+#include "pdf/core/wide_file_stream.h"
 
 namespace pdf {
 
@@ -218,10 +219,13 @@ void TZadevOREStringList::QuickSort(int32_t L, int32_t R) {
 }
 
 void TZadevOREStringList::SaveToStream(platform::TStream& Stream) const {
-  for (int32_t i = 0; i < FCount; ++i) {
-    Stream.WriteString(FList[i].FString);
-    Stream.WriteBuffer("\r\n", 2);
-  }
+  // One write: a file stream would otherwise make two system calls per item.
+  Stream.WriteString(Text());
+}
+
+void TZadevOREStringList::SaveToFile(const std::u16string& FileName) const {
+  TZadevOREWideFileStream stream(FileName, 0xFF00);
+  SaveToStream(stream);
 }
 
 void TZadevOREStringList::SetCapacity(int32_t Value) {

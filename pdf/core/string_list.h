@@ -55,6 +55,8 @@ class TZadevOREStringList {
 
   void Sort();
   void SaveToStream(platform::TStream& Stream) const;
+  // Creates or truncates the file; raises EFCreateError "Error" when it cannot.
+  void SaveToFile(const std::u16string& FileName) const;
 
   int32_t Count() const { return FCount; }
   int32_t Capacity() const { return FCapacity; }

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "pdf/core/compare_text.h"
+#include "pdf/core/wide_file_stream.h"
 #include "platform/stream.h"
 
 using pdf::TDuplicates;
@@ -163,6 +167,18 @@ TEST(StringList, TextAndStreamEndEveryItemWithCrLf) {
   list.SaveToStream(stream);
   EXPECT_EQ(stream.Data(), list.Text());
   EXPECT_EQ(TZadevOREStringList().Text(), "");
+}
+
+TEST(StringList, SaveToFileTruncatesAndFailsWithError) {
+  TZadevOREStringList list;
+  AddAll(list, {"x", "y"});
+  const std::string path = testing::TempDir() + "docovia-list.txt";
+  { std::ofstream(path) << "longer old content"; }
+  list.SaveToFile(std::u16string(path.begin(), path.end()));
+  std::ifstream in(path, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "x\r\ny\r\n");
+  std::remove(path.c_str());
+  EXPECT_THROW(list.SaveToFile(u"/nonexistent-folder/list.txt"), pdf::EFCreateError);
 }
 
 TEST(StringList, NameValueItems) {
