@@ -1,4 +1,4 @@
-// Output buffers of the stream decoders.
+// The output buffer of the stream decoders.
 #pragma once
 
 #include <cstddef>
@@ -6,10 +6,31 @@
 
 namespace pdf {
 
-// Makes Buffer at least MinSize bytes long, growing it geometrically but never
-// past kMaxDecodedStreamSize, so that a decompression bomb costs no more memory
-// than the cap. New bytes are zero. False (Buffer unchanged) when MinSize is
-// above the cap.
-bool GrowDecodeBuffer(std::string& Buffer, size_t MinSize);
+// Collects decoded bytes in the string that becomes the result, never past
+// kMaxDecodedStreamSize: a decompression bomb costs no more than the cap.
+// Capacity is reserved ahead from a guess at the output size and grows
+// geometrically; only the bytes about to be written are initialised, so
+// reserved memory that is never reached is never touched.
+class TDecodeBuffer {
+ public:
+  explicit TDecodeBuffer(size_t InputSize);
+
+  // Makes room for at least Count bytes at Tail(); false when that would
+  // pass the cap.
+  bool MakeRoom(size_t Count);
+  char* Tail() { return FData.data() + FUsed; }
+  size_t Room() const { return FData.size() - FUsed; }
+  // Count bytes written at Tail() become part of the output.
+  void Commit(size_t Count) { FUsed += Count; }
+  size_t Used() const { return FUsed; }
+  // The output; the buffer is empty afterwards.
+  std::string Take();
+
+ private:
+  void Reserve(size_t Capacity);
+
+  std::string FData;
+  size_t FUsed = 0;
+};
 
 }  // namespace pdf

@@ -29,7 +29,10 @@ void FeedInput(z_stream& Z, const std::string& S, size_t& Taken) {
 
 class TInflater {
  public:
-  TInflater() { FReady = inflateInit(&FZ) == Z_OK; }
+  // The checksum comes after all the data: a mismatch could only turn a
+  // complete result into a data error that keeps the same result, so it is
+  // not computed.
+  TInflater() { FReady = inflateInit(&FZ) == Z_OK && inflateValidate(&FZ, 0) == Z_OK; }
   ~TInflater() {
     if (FReady) inflateEnd(&FZ);
   }
@@ -97,25 +100,23 @@ std::string FlateDecodeString(const std::string& S) {
   TInflater inflater;
   if (!inflater.Ready()) return {};
   z_stream& z = inflater.Z();
-  std::string out;
-  if (!GrowDecodeBuffer(out, std::min(RoundUpToStep(S.size()), kMaxDecodedStreamSize))) return {};
+  TDecodeBuffer out(S.size());
   size_t taken = 0;
-  size_t used = 0;
   for (;;) {
     FeedInput(z, S, taken);
-    // A full buffer at the cap ends decoding with what was produced.
-    if (used == out.size() && !GrowDecodeBuffer(out, used + 1)) break;
-    SetOutput(z, out, used);
+    // No room left under the cap ends decoding with what was produced.
+    if (!out.MakeRoom(1)) break;
+    z.next_out = reinterpret_cast<Bytef*>(out.Tail());
+    z.avail_out = static_cast<uInt>(std::min<size_t>(out.Room(), UINT_MAX));
     const uInt room = z.avail_out;
     const int ret = inflate(&z, Z_NO_FLUSH);
-    used += room - z.avail_out;
+    out.Commit(room - z.avail_out);
     if (ret == Z_STREAM_END || ret == Z_DATA_ERROR) break;
     if (ret != Z_OK && ret != Z_BUF_ERROR) return {};
     // Output room left over with all input taken: the data ended early.
     if (z.avail_in == 0 && taken == S.size() && z.avail_out != 0) break;
   }
-  out.resize(used);
-  return out;
+  return out.Take();
 }
 
 uint8_t PaethPredictor(uint8_t A, uint8_t B, uint8_t C) {

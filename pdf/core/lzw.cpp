@@ -1,8 +1,5 @@
 #include "pdf/core/lzw.h"
 
-#include <utility>
-
-#include "pdf/core/decode_buffer.h"
 
 namespace pdf {
 
@@ -39,8 +36,7 @@ void TPDFLZWDecompressor::Start(const std::string& Input) {
   FInputLen = Input.size() + kInputPadding;
   FInputPos = 0;
   FBitPos = 0;
-  FOutput.assign(4096, '\0');
-  FOutputLen = 0;
+  FOutput = TDecodeBuffer(Input.size());
   FDictionary.assign(kDictionarySize, TEntry{});
   FGeneration = 1;
   ResetCodes();
@@ -91,18 +87,17 @@ TPDFLZWDecompressor::TEntry TPDFLZWDecompressor::Lookup(uint32_t Code) const {
 bool TPDFLZWDecompressor::Emit(uint32_t Code) {
   const TEntry entry = Lookup(Code);
   if (entry.Length == 0) return true;
-  const size_t end = FOutputLen + entry.Length;
-  if (end > FOutput.size() && !GrowDecodeBuffer(FOutput, end)) return false;
+  if (!FOutput.MakeRoom(entry.Length)) return false;
   // A string's bytes come last to first along its prefixes, each of which
   // is one byte shorter, so the walk ends after Length steps.
-  char* out = FOutput.data() + end;
+  char* out = FOutput.Tail() + entry.Length;
   uint32_t code = Code;
   for (uint32_t k = 0; k < entry.Length; ++k) {
     const TEntry& e = FDictionary[code];
     *--out = static_cast<char>(e.Last);
     code = e.Prefix;
   }
-  FOutputLen = end;
+  FOutput.Commit(entry.Length);
   return true;
 }
 
@@ -155,10 +150,9 @@ std::string TPDFLZWDecompressor::Decompress(const std::string& Input) {
       prev = code;
     }
   }
-  FOutput.resize(FOutputLen);
   FInput = std::string();
   FDictionary = std::vector<TEntry>();
-  return std::exchange(FOutput, std::string());
+  return FOutput.Take();
 }
 
 std::string TPDFLZWDecompressor::Decompress(const std::string& Input, const TPDFLZWParms& Parms) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "pdf/core/decode_buffer.h"
 #include "pdf/core/flate.h"
 
 namespace pdf {
@@ -53,8 +54,7 @@ class TPDFLZWDecompressor {
   uint32_t FEOICode = 0;
   uint32_t FClearCode = 0;
   uint32_t FNextCode = 0;
-  std::string FOutput;
-  size_t FOutputLen = 0;
+  TDecodeBuffer FOutput{0};
   std::vector<TEntry> FDictionary;
   uint32_t FChangeCode = 0;
   uint32_t FGeneration = 1;

@@ -102,7 +102,7 @@ TEST(Flate, DamagedDataKeepsWhatWasInflated) {
 TEST(Flate, BombStopsAtTheCap) {
   // 1 GiB of zeros, deflated a slice at a time.
   z_stream z{};
-  ASSERT_EQ(deflateInit(&z, Z_BEST_COMPRESSION), Z_OK);
+  ASSERT_EQ(deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 15, 8, Z_RLE), Z_OK);
   const std::string zeros(1 << 20, '\0');
   std::string bomb;
   std::string chunk(1 << 16, '\0');
