@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "pdf/core/compare_text.h"
 
@@ -28,14 +29,32 @@ std::string StringReplaceA(const std::string& S, const std::string& OldPattern, 
 std::string IntToStrA(int32_t Value);
 std::string IntToHexA(int32_t Value, int Digits);
 std::string IntToZeroPaddedA(int32_t Value, int Width);
+// Integer text: optional leading blanks, an optional sign and decimal digits
+// only, within the range of the result type.
+bool TryStrToInt64A(std::string_view S, int64_t& Value);
 int32_t StrToIntA(const std::string& S);
 int32_t StrToIntDefA(const std::string& S, int32_t Default);
 int64_t StrToInt64DefA(const std::string& S, int64_t Default);
 
+// The platform's float conversions, with "." as decimal separator under any
+// process locale (float_text.cpp).
+// 15 significant digits; fixed notation from 1E-4 up to 15 integer digits,
+// otherwise scientific ("1.5E20", "1E-5"); "NAN", "INF", "-INF".
 std::string FloatToStrA(double Value);
+// Pictures of up to three sections (positive;negative;zero) built from "0"
+// (a digit always shown), "#" (a digit shown when significant), "." (the
+// decimal point), "," (thousands grouping), quoted text and other literal
+// bytes. Decimals are rounded half away from zero; an empty picture gives
+// FloatToStrA.
 std::string FormatFloatA(const std::string& Format, double Value);
+// Decimal text with optional sign, fraction and exponent, blanks around it
+// allowed; anything else (or an overflow) raises EConvertError.
 double StrToFloatA(const std::string& S);
-// Date-time values count days since 1899-12-30, the fraction being the time of day.
+// Date-time values count days since 1899-12-30, the fraction being the time of
+// day (date_time.cpp). Fields, in either case: "yyyy" (or "yy"), "m"/"mm"
+// month, or minutes directly after an hour field, "d"/"dd", "h"/"hh", "n"/"nn"
+// minutes, "s"/"ss"; the doubled forms with leading zeros; quoted text and
+// other bytes are copied.
 std::string FormatDateTimeA(const std::string& Format, double DateTime);
 
 std::string BoolToStrA(bool Value);

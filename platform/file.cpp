@@ -1,0 +1,247 @@
+#include "platform/file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+void AppendUtf16(std::u16string& out, char32_t c) {
+  if (c < 0x10000) {
+    out += static_cast<char16_t>(c);
+  } else {
+    c -= 0x10000;
+    out += static_cast<char16_t>(0xD800 + (c >> 10));
+    out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+  }
+}
+
+// The length of the UTF-8 sequence at text[i] and its code point, or 0 when
+// the bytes there are not a valid, shortest-form sequence.
+size_t DecodeUtf8(const std::string& text, size_t i, char32_t& c) {
+  const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+  const unsigned char lead = byte(i);
+  size_t length = 0;
+  char32_t minimum = 0;
+  if (lead < 0x80) {
+    c = lead;
+    return 1;
+  } else if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2, c = lead & 0x1F, minimum = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3, c = lead & 0x0F, minimum = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4, c = lead & 0x07, minimum = 0x10000;
+  } else {
+    return 0;
+  }
+  if (text.size() - i < length) return 0;
+  for (size_t k = 1; k < length; ++k) {
+    if ((byte(i + k) & 0xC0) != 0x80) return 0;
+    c = (c << 6) | (byte(i + k) & 0x3F);
+  }
+  if (c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
+  return length;
+}
+
+// A path for the system calls; false for names no file can have.
+bool ToPath(const std::u16string& name, std::string& path) {
+  if (name.empty() || name.find(u'\0') != std::u16string::npos) return false;
+  path = Utf16ToUtf8(name);
+  return true;
+}
+
+TFileHandle OpenPath(const std::u16string& name, int flags) {
+  std::string path;
+  if (!ToPath(name, path)) return kInvalidFileHandle;
+  int fd;
+  do {
+    fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return kInvalidFileHandle;
+  // Folders open for reading on POSIX; as files they must not.
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    errno = EISDIR;
+    return kInvalidFileHandle;
+  }
+  return fd;
+}
+
+bool StatName(const std::u16string& name, struct stat& st) {
+  std::string path;
+  return ToPath(name, path) && ::stat(path.c_str(), &st) == 0;
+}
+
+std::string CurrentFolder() {
+  std::vector<char> buffer(4096);
+  while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
+    if (errno != ERANGE || buffer.size() >= (1u << 20)) return "/";
+    buffer.resize(buffer.size() * 2);
+  }
+  return buffer.data();
+}
+
+// Joins the components of path, dropping "." and empty ones and letting ".."
+// remove the one before it (never above the root).
+std::string NormalisePath(const std::string& path) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    const std::string part = path.substr(start, end - start);
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    start = end + 1;
+  }
+  std::string result;
+  for (const auto& part : parts) result += "/" + part;
+  if (result.empty() || (!path.empty() && path.back() == '/')) result += "/";
+  return result;
+}
+
+bool OpenModeIsValid(uint16_t mode) { return (mode & 0x3) != 0x3 && ((mode >> 4) & 0xF) <= 4; }
+
+}  // namespace
+
+std::string Utf16ToUtf8(const std::u16string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    char32_t c = text[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      c = 0xFFFD;
+    }
+    AppendUtf8(out, c);
+  }
+  return out;
+}
+
+std::u16string Utf8ToUtf16(const std::string& text) {
+  std::u16string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    char32_t c = 0;
+    const size_t length = DecodeUtf8(text, i, c);
+    AppendUtf16(out, length == 0 ? U'\uFFFD' : c);
+    i += length == 0 ? 1 : length;
+  }
+  return out;
+}
+
+bool FileModeCreates(uint16_t mode) { return (mode & 0xFF00) == 0xFF00; }
+
+bool FileModeIsValid(uint16_t mode) { return FileModeCreates(mode) || OpenModeIsValid(mode); }
+
+TFileHandle FileOpen(const std::u16string& name, uint16_t mode) {
+  if (!OpenModeIsValid(mode)) return kInvalidFileHandle;
+  static constexpr int kAccess[] = {O_RDONLY, O_WRONLY, O_RDWR};
+  return OpenPath(name, kAccess[mode & 0x3]);
+}
+
+TFileHandle FileCreate(const std::u16string& name) { return OpenPath(name, O_RDWR | O_CREAT | O_TRUNC); }
+
+void FileClose(TFileHandle handle) {
+  if (handle != kInvalidFileHandle) ::close(handle);
+}
+
+int64_t FileRead(TFileHandle handle, void* buffer, int64_t count) {
+  if (count < 0) return -1;
+  auto* out = static_cast<char*>(buffer);
+  int64_t done = 0;
+  while (done < count) {
+    const ssize_t n = ::read(handle, out + done, static_cast<size_t>(count - done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return -1;
+    if (n == 0) break;
+    done += n;
+  }
+  return done;
+}
+
+int64_t FileWrite(TFileHandle handle, const void* buffer, int64_t count) {
+  if (count < 0) return -1;
+  const auto* in = static_cast<const char*>(buffer);
+  int64_t done = 0;
+  while (done < count) {
+    const ssize_t n = ::write(handle, in + done, static_cast<size_t>(count - done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return -1;
+    done += n;
+  }
+  return done;
+}
+
+int64_t FileSeek(TFileHandle handle, int64_t offset, TSeekOrigin origin) {
+  int whence = SEEK_SET;
+  if (origin == TSeekOrigin::soCurrent) whence = SEEK_CUR;
+  if (origin == TSeekOrigin::soEnd) whence = SEEK_END;
+  return ::lseek(handle, static_cast<off_t>(offset), whence);
+}
+
+bool FileTruncate(TFileHandle handle) {
+  const off_t position = ::lseek(handle, 0, SEEK_CUR);
+  return position >= 0 && ::ftruncate(handle, position) == 0;
+}
+
+bool FileExists(const std::u16string& name) {
+  struct stat st {};
+  return StatName(name, st) && !S_ISDIR(st.st_mode);
+}
+
+bool DirectoryExists(const std::u16string& name) {
+  struct stat st {};
+  return StatName(name, st) && S_ISDIR(st.st_mode);
+}
+
+bool DeleteFile(const std::u16string& name) {
+  std::string path;
+  return ToPath(name, path) && ::unlink(path.c_str()) == 0;
+}
+
+std::u16string FullPathName(const std::u16string& name) {
+  std::string path;
+  if (!ToPath(name, path)) return u"";
+  if (path.front() != '/') path = CurrentFolder() + "/" + path;
+  return Utf8ToUtf16(NormalisePath(path));
+}
+
+std::u16string TempPath() {
+  const char* dir = std::getenv("TMPDIR");
+  std::string path = (dir != nullptr && *dir != '\0') ? dir : "/tmp";
+  if (path.back() != '/') path += '/';
+  return Utf8ToUtf16(path);
+}
+
+}  // namespace platform

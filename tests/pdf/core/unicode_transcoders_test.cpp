@@ -1,0 +1,262 @@
+#include "pdf/core/unicode_transcoders.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace pdf;
+
+namespace {
+
+constexpr uint8_t kUTF16LE = 1, kUTF16BE = 2, kUCS2LE = 3, kUCS2BE = 4;
+
+std::string Bytes(std::initializer_list<int> values) {
+  std::string s;
+  for (int v : values) s.push_back(static_cast<char>(v));
+  return s;
+}
+
+std::u16string Units(std::initializer_list<char16_t> values) { return std::u16string(values); }
+
+}  // namespace
+
+TEST(UTF8ToWide, DecodesAndReplacesMalformedItems) {
+  struct Case {
+    const char* name;
+    std::string in;
+    std::u16string out;
+  };
+  const std::vector<Case> cases = {
+      {"leading mark dropped", Bytes({0xEF, 0xBB, 0xBF, 0x41}), u"A"},
+      {"mark after text kept", Bytes({0x41, 0xEF, 0xBB, 0xBF}), Units({u'A', 0xFEFF})},
+      {"bad continuation consumed with its lead", Bytes({0xC3, 0x28}), Units({0xFFFD})},
+      {"bad third byte consumed too", Bytes({0xE2, 0x82, 0x28, 0x41}), Units({0xFFFD, u'A'})},
+      {"truncated at the end", Bytes({0xE2, 0x82}), Units({0xFFFD})},
+      {"four-byte form", Bytes({0xF0, 0x9F, 0x98, 0x80}), Units({0xD83D, 0xDE00})},
+      {"encoded surrogate", Bytes({0xED, 0xA0, 0x80}), Units({0xFFFD, 0xFFFD})},
+      {"overlong three-byte form", Bytes({0xE0, 0x80, 0x80}), Units({0xFFFD, 0xFFFD})},
+      {"beyond U+10FFFF", Bytes({0xF4, 0x90, 0x80, 0x80}), Units({0xFFFD, 0xFFFD, 0xFFFD})},
+      {"invalid lead bytes", Bytes({0xC0, 0xC1, 0xF5, 0xFF, 0x80}), Units({0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD})},
+      {"two- and three-byte forms", Bytes({0x43, 0xC3, 0xA9, 0xE2, 0x82, 0xAC}), Units({u'C', 0xE9, 0x20AC})},
+      {"highest code point is a noncharacter", Bytes({0xF4, 0x8F, 0xBF, 0xBF}), Units({0xFFFD})},
+      {"empty", "", u""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(UTF8ToWide(c.in), c.out) << c.name;
+}
+
+TEST(IsValidUTF8, AcceptsOnlyTextWithoutErrors) {
+  struct Case {
+    const char* name;
+    std::string in;
+    bool valid;
+  };
+  const std::vector<Case> cases = {
+      {"empty", "", true},
+      {"mixed widths", Bytes({0x41, 0xC3, 0xA9, 0xE4, 0xB8, 0xAD, 0xF0, 0x9F, 0x98, 0x80}), true},
+      {"leading mark", Bytes({0xEF, 0xBB, 0xBF, 0x41}), true},
+      {"literal U+FFFD", Bytes({0x41, 0xEF, 0xBF, 0xBD}), false},
+      {"overlong NUL", Bytes({0xC0, 0x80}), false},
+      {"truncated", Bytes({0x41, 0xE4, 0xB8}), false},
+      {"U+FDD0", Bytes({0xEF, 0xB7, 0x90}), false},
+      {"U+FFFE", Bytes({0xEF, 0xBF, 0xBE}), false},
+      {"U+1FFFF", Bytes({0xF0, 0x9F, 0xBF, 0xBF}), false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsValidUTF8(c.in), c.valid) << c.name;
+}
+
+TEST(WideToUTF8, EncodesWithoutMarkAndReplacesLoneSurrogates) {
+  struct Case {
+    const char* name;
+    std::u16string in;
+    std::string out;
+  };
+  const std::vector<Case> cases = {
+      {"surrogate pair", Units({0xD83D, 0xDE00}), Bytes({0xF0, 0x9F, 0x98, 0x80})},
+      {"lone low surrogate", Units({0xDC00}), Bytes({0xEF, 0xBF, 0xBD})},
+      {"high surrogate at the end", Units({u'A', 0xD800}), Bytes({0x41, 0xEF, 0xBF, 0xBD})},
+      {"high surrogate takes the next unit", Units({0xD800, u'A', u'B'}), Bytes({0xEF, 0xBF, 0xBD, 0x42})},
+      {"leading mark dropped", Units({0xFEFF, u'A'}), "A"},
+      {"two- and three-byte forms", Units({0xE9, 0x4E2D}), Bytes({0xC3, 0xA9, 0xE4, 0xB8, 0xAD})},
+      {"length prefix removed", Units({0xE702, 0xF800, u'a', u'b', u'c'}), "ab"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(WideToUTF8(c.in), c.out) << c.name;
+}
+
+// One input with an error (U+FDD0, a noncharacter) between A and B, with a
+// byte-order mark written first, through each transcoder and error mode.
+TEST(Transcoders, ErrorModesOnOneBadItem) {
+  struct Case {
+    uint8_t mode;
+    bool ok;
+    std::u16string out;  // after the mark
+  };
+  const std::vector<Case> cases = {
+      {0, false, u""},
+      {1, false, u"A"},
+      {2, true, u"AB"},
+      {3, true, Units({u'A', 0xFFFD, u'B'})},
+      {4, true, Units({u'A', 0xFDD0, u'B'})},
+  };
+  const std::string utf8 = Bytes({0x41, 0xEF, 0xB7, 0x90, 0x42});
+  const std::u16string utf16 = Units({u'A', 0xFDD0, u'B'});
+  for (const Case& c : cases) {
+    const std::u16string expected = u"\uFEFF" + c.out;
+    std::u16string wide;
+    EXPECT_EQ(UTF8ToUTF16(utf8, wide, false, c.mode, 2, kUTF16LE), c.ok) << int(c.mode);
+    EXPECT_EQ(wide, expected) << int(c.mode);
+    EXPECT_EQ(UTF16ToUTF16(utf16, wide, kUTF16LE, c.mode, 2, kUTF16LE), c.ok) << int(c.mode);
+    EXPECT_EQ(wide, expected) << int(c.mode);
+    std::string narrow;
+    EXPECT_EQ(UTF16ToUTF8(utf16, narrow, kUTF16LE, c.mode, 2, 0), c.ok) << int(c.mode);
+    std::u16string back;
+    ASSERT_TRUE(UTF8ToUTF16(narrow, back, false, 4, 0, kUTF16LE));
+    EXPECT_EQ(back, expected) << int(c.mode);
+  }
+}
+
+TEST(Transcoders, MalformedSequencesAreErrorsInEveryMode) {
+  std::u16string out;
+  EXPECT_FALSE(UTF8ToUTF16(Bytes({0x41, 0xC3, 0x28, 0x42}), out, false, 1, 0, kUTF16LE));
+  EXPECT_EQ(out, u"A");
+  EXPECT_TRUE(UTF8ToUTF16(Bytes({0x41, 0xC3, 0x28, 0x42}), out, false, 2, 0, kUTF16LE));
+  EXPECT_EQ(out, u"AB");
+  // Written unchanged, a malformed item is the U+FFFD it decodes to.
+  EXPECT_TRUE(UTF16ToUTF16(Units({u'A', 0xDC00}), out, kUTF16LE, 4, 0, kUTF16LE));
+  EXPECT_EQ(out, Units({u'A', 0xFFFD}));
+}
+
+TEST(Transcoders, ByteOrderMarkModes) {
+  struct Case {
+    uint8_t mode;
+    std::u16string out;
+  };
+  const std::vector<Case> cases = {
+      {0, Units({0xFEFF, u'A', 0xFEFF})},
+      {1, Units({u'A', 0xFEFF})},
+      {2, Units({0xFEFF, 0xFEFF, u'A', 0xFEFF})},
+  };
+  const std::u16string source = Units({0xFEFF, u'A', 0xFEFF});
+  const std::string utf8 = Bytes({0xEF, 0xBB, 0xBF, 0x41, 0xEF, 0xBB, 0xBF});
+  for (const Case& c : cases) {
+    std::u16string wide;
+    EXPECT_TRUE(UTF16ToUTF16(source, wide, kUTF16LE, 0, c.mode, kUTF16LE));
+    EXPECT_EQ(wide, c.out) << int(c.mode);
+    EXPECT_TRUE(UTF8ToUTF16(utf8, wide, false, 0, c.mode, kUTF16LE));
+    EXPECT_EQ(wide, c.out) << int(c.mode);
+    std::string narrow;
+    EXPECT_TRUE(UTF16ToUTF8(source, narrow, kUTF16LE, 0, c.mode, 0));
+    ASSERT_TRUE(UTF8ToUTF16(narrow, wide, false, 0, 0, kUTF16LE));
+    EXPECT_EQ(wide, c.out) << int(c.mode);
+  }
+  // An empty source still gets the mark, in the target's form.
+  std::u16string wide;
+  EXPECT_TRUE(UTF8ToUTF16("", wide, false, 0, 2, kUTF16BE));
+  EXPECT_EQ(wide, Units({0xFFFE}));
+  std::string narrow;
+  EXPECT_TRUE(UTF16ToUTF8(u"", narrow, kUTF16LE, 0, 2, 0));
+  EXPECT_EQ(narrow, Bytes({0xEF, 0xBB, 0xBF}));
+  // A mark after a skipped error is still the first unit written.
+  EXPECT_TRUE(UTF16ToUTF16(Units({0xDC00, 0xFEFF, u'A'}), wide, kUTF16LE, 2, 1, kUTF16LE));
+  EXPECT_EQ(wide, u"A");
+}
+
+TEST(Transcoders, BigEndianUnitsHoldTheirBytesExchanged) {
+  std::u16string out;
+  ASSERT_TRUE(UTF8ToUTF16(Bytes({0x41, 0xF0, 0x9F, 0x98, 0x80}), out, false, 0, 0, kUTF16BE));
+  EXPECT_EQ(out, Units({0x4100, 0x3DD8, 0x00DE}));
+  std::u16string back;
+  ASSERT_TRUE(UTF16ToUTF16(out, back, kUTF16BE, 0, 0, kUTF16LE));
+  EXPECT_EQ(back, Units({u'A', 0xD83D, 0xDE00}));
+  std::string utf8;
+  ASSERT_TRUE(UTF16ToUTF8(out, utf8, kUTF16BE, 0, 0, 0));
+  EXPECT_EQ(utf8, Bytes({0x41, 0xF0, 0x9F, 0x98, 0x80}));
+  // UCS-2 big-endian: the same byte exchange.
+  ASSERT_TRUE(UTF16ToUTF16(Units({0x2D4E}), back, kUCS2BE, 0, 0, kUCS2LE));
+  EXPECT_EQ(back, Units({0x4E2D}));
+}
+
+TEST(Transcoders, UCS2RejectsAstralCodePointsAndSurrogates) {
+  std::u16string out;
+  EXPECT_FALSE(UTF8ToUTF16(Bytes({0x41, 0xF0, 0x9F, 0x98, 0x80}), out, false, 1, 0, kUCS2LE));
+  EXPECT_EQ(out, u"A");
+  EXPECT_TRUE(UTF8ToUTF16(Bytes({0xF0, 0x9F, 0x98, 0x80}), out, false, 3, 0, kUCS2BE));
+  EXPECT_EQ(out, Units({0xFDFF}));
+  EXPECT_TRUE(UTF16ToUTF16(Units({0xD83D, 0xDE00, 0xFFEE}), out, kUTF16LE, 3, 0, kUCS2LE));
+  EXPECT_EQ(out, Units({0xFFFD, 0xFFEE}));
+  // Written unchanged, an astral value keeps its surrogate pair.
+  EXPECT_TRUE(UTF16ToUTF16(Units({0xD83D, 0xDE00}), out, kUTF16LE, 4, 0, kUCS2LE));
+  EXPECT_EQ(out, Units({0xD83D, 0xDE00}));
+  // A UCS-2 source takes every surrogate unit as an error on its own.
+  EXPECT_TRUE(UTF16ToUTF16(Units({0xD83D, 0xDE00, u'A'}), out, kUCS2LE, 3, 0, kUTF16LE));
+  EXPECT_EQ(out, Units({0xFFFD, 0xFFFD, u'A'}));
+  std::string utf8;
+  EXPECT_FALSE(UTF16ToUTF8(Units({0xD83D, 0xDE00}), utf8, kUCS2LE, 0, 0, 0));
+  EXPECT_EQ(utf8, "");
+}
+
+TEST(Transcoders, NoncharactersAreErrors) {
+  const std::vector<char32_t> errors = {0xFDD0, 0xFDEF, 0xFFFE, 0xFFFF, 0x1FFFE, 0x10FFFF, 0xFFFD};
+  const std::vector<char32_t> valid = {0xFDCF, 0xFDF0, 0xFFFC, 0x1FFFD, 0xE000};
+  auto toUTF16 = [](char32_t cp) {
+    if (cp < 0x10000) return std::u16string(1, static_cast<char16_t>(cp));
+    cp -= 0x10000;
+    return Units({static_cast<char16_t>(0xD800 + (cp >> 10)), static_cast<char16_t>(0xDC00 + (cp & 0x3FF))});
+  };
+  for (char32_t cp : errors) {
+    std::string utf8;
+    EXPECT_FALSE(UTF16ToUTF8(toUTF16(cp), utf8, kUTF16LE, 0, 0, 0)) << std::hex << static_cast<uint32_t>(cp);
+    ASSERT_TRUE(UTF16ToUTF8(toUTF16(cp), utf8, kUTF16LE, 4, 0, 0));
+    EXPECT_FALSE(IsValidUTF8(utf8)) << std::hex << static_cast<uint32_t>(cp);
+  }
+  for (char32_t cp : valid) {
+    std::string utf8;
+    EXPECT_TRUE(UTF16ToUTF8(toUTF16(cp), utf8, kUTF16LE, 0, 0, 0)) << std::hex << static_cast<uint32_t>(cp);
+    EXPECT_TRUE(IsValidUTF8(utf8)) << std::hex << static_cast<uint32_t>(cp);
+  }
+}
+
+TEST(Transcoders, UnusableFormsConvertNothing) {
+  std::u16string wide = u"old";
+  std::string narrow = "old";
+  EXPECT_FALSE(UTF8ToUTF16("A", wide, true, 3, 2, kUTF16LE));
+  EXPECT_EQ(wide, u"");
+  EXPECT_FALSE(UTF8ToUTF16("A", wide, false, 3, 2, 0));
+  EXPECT_EQ(wide, u"");
+  EXPECT_FALSE(UTF16ToUTF16(u"A", wide, 0, 3, 2, kUTF16LE));
+  EXPECT_EQ(wide, u"");
+  EXPECT_FALSE(UTF16ToUTF8(u"A", narrow, 0, 3, 2, 0));
+  EXPECT_EQ(narrow, "");
+  narrow = "old";
+  EXPECT_FALSE(UTF16ToUTF8(u"A", narrow, kUTF16LE, 3, 2, 1));
+  EXPECT_EQ(narrow, "");
+  // Any other target form takes U+0000 alone.
+  EXPECT_TRUE(UTF8ToUTF16(std::string("\0A", 2), wide, false, 3, 0, 9));
+  EXPECT_EQ(wide, Units({0, 0xFFFD}));
+}
+
+TEST(Transcoders, LongTextsGrowTheOutput) {
+  // Three UTF-8 bytes per unit outgrow the first allocation several times.
+  std::u16string text;
+  for (int i = 0; i < 20000; ++i) text += (i % 7 == 0) ? Units({0xD83D, 0xDE00}) : Units({static_cast<char16_t>(0x4E00 + i % 500)});
+  std::string utf8;
+  ASSERT_TRUE(UTF16ToUTF8(text, utf8, kUTF16LE, 0, 2, 0));
+  std::u16string back;
+  ASSERT_TRUE(UTF8ToUTF16(utf8, back, false, 0, 1, kUTF16LE));
+  EXPECT_EQ(back, text);
+  ASSERT_TRUE(UTF16ToUTF16(text, back, kUTF16LE, 0, 2, kUTF16BE));
+  EXPECT_EQ(back.size(), text.size() + 1);
+}
+
+TEST(TextBytesToWide, MarkSelectsUTF16BigEndian) {
+  EXPECT_EQ(TextBytesToWide(Bytes({0xFE, 0xFF, 0x00, 0x41})), u"A");
+  EXPECT_EQ(TextBytesToWide(Bytes({0xFE, 0xFF, 0x00, 0x41, 0x42})), Units({u'A', 0x4200}));
+  EXPECT_EQ(TextBytesToWide(Bytes({0xFE, 0xFF, 0xDC, 0x00})), Units({0xFFFD}));
+  EXPECT_EQ(TextBytesToWide(Bytes({0x43, 0xC3, 0xA9})), Units({u'C', 0xE9}));
+  EXPECT_EQ(TextBytesToWide(Bytes({0xFE})), Units({0xFFFD}));
+}
+
+TEST(SingleByteConversions, ASCIIAndLatin1) {
+  EXPECT_EQ(ASCIIToWide(Bytes({0x00, 0x41, 0x7E, 0x7F, 0xFF})), Units({0, u'A', u'~', 0xFFFD, 0xFFFD}));
+  EXPECT_EQ(WideToLatin1(Units({u'A', 0xE9, 0x100, 0x20AC, 0xFF})), Bytes({0x41, 0xE9, 0xFF}));
+}

@@ -1,0 +1,39 @@
+#include "platform/file.h"
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+using namespace platform;
+
+TEST(File, ModeTable) {
+  struct Case { uint16_t mode; bool valid; };
+  const Case cases[] = {
+      {0x0000, true},  {0x0001, true},  {0x0002, true},  {0x0003, false}, {0x0010, true}, {0x0040, true},
+      {0x0050, false}, {0x00F0, false}, {0x0122, true},  {0xFF00, true},  {0xFF20, true}, {0xFF03, true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FileModeIsValid(c.mode), c.valid) << std::hex << c.mode;
+  EXPECT_TRUE(FileModeCreates(0xFFFF));
+  EXPECT_FALSE(FileModeCreates(0xFE00));
+  // The create modes are not open modes: their low byte must still be valid to open.
+  EXPECT_EQ(FileOpen(u"/dev/null", 0xFF03), kInvalidFileHandle);
+}
+
+TEST(File, Utf16NamesBecomeUtf8) {
+  EXPECT_EQ(Utf16ToUtf8(u"a\u00E9\u4E2D\U0001F600"), "a\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80");
+  EXPECT_EQ(Utf16ToUtf8(u"\xD800x"), "\xEF\xBF\xBDx");
+  EXPECT_EQ(Utf8ToUtf16("a\xC3\xA9\xF0\x9F\x98\x80"), u"a\u00E9\U0001F600");
+  EXPECT_EQ(Utf8ToUtf16("\xC0\xAF\xFFz\xE4\xB8"), u"\uFFFD\uFFFD\uFFFDz\uFFFD\uFFFD");
+}
+
+TEST(File, TempPathFromTheEnvironment) {
+  const char* old = getenv("TMPDIR");
+  const std::string saved = old ? old : "";
+  setenv("TMPDIR", "/var/tmp", 1);
+  EXPECT_EQ(TempPath(), u"/var/tmp/");
+  setenv("TMPDIR", "", 1);
+  EXPECT_EQ(TempPath(), u"/tmp/");
+  unsetenv("TMPDIR");
+  EXPECT_EQ(TempPath(), u"/tmp/");
+  if (old) setenv("TMPDIR", saved.c_str(), 1);
+}
