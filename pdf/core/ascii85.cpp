@@ -4,6 +4,8 @@
 #include <string_view>
 #include <utility>
 
+#include "pdf/core/decode_buffer.h"
+
 namespace pdf {
 
 namespace {
@@ -11,23 +13,20 @@ namespace {
 constexpr size_t kMaxLineLength = 70;
 constexpr std::string_view kEndMarker = "~>";
 
-// The characters that carry data, with "z" spelled out as five "!". Where
-// the input holds "~>", the text is cut after the last one.
-std::string FilterAscii85(const std::string& S) {
-  std::string text;
-  text.reserve(S.size());
-  size_t end = std::string::npos;
-  for (size_t i = 0; i < S.size(); ++i) {
-    const char c = S[i];
-    if ((c >= '!' && c <= 'u') || c == '~') {
-      text += c;
-      if (c == '>' && i > 0 && S[i - 1] == '~') end = text.size();
-    } else if (c == 'z') {
-      text.append(5, '!');
-    }
+bool IsDataChar(char C) { return (C >= '!' && C <= 'u') || C == '~' || C == 'z'; }
+
+// Where the data ends in S: at the "~" of the end marker "~>", after data
+// cut at the last "~>" that S holds. The marker's two characters must be the
+// last data characters, white space between them aside; npos when they are not.
+size_t FindDataEnd(const std::string& S) {
+  const size_t pair = S.rfind(kEndMarker);
+  size_t i = pair == std::string::npos ? S.size() : pair + kEndMarker.size();
+  for (const char expected : {'>', '~'}) {
+    while (i > 0 && !IsDataChar(S[i - 1])) --i;
+    if (i == 0 || S[i - 1] != expected) return std::string::npos;
+    --i;
   }
-  if (end != std::string::npos) text.resize(end);
-  return text;
+  return i;
 }
 
 // Five digits of a group; values past 32 bits (stray "~" or bad digits) give 0.
@@ -37,8 +36,10 @@ uint32_t GroupValue(const char* Digits) {
   return value > UINT32_MAX ? 0 : static_cast<uint32_t>(value);
 }
 
-void AppendBigEndian(std::string& Out, uint32_t Value, size_t Count) {
-  for (size_t i = 0; i < Count; ++i) Out += static_cast<char>(Value >> (24 - 8 * i));
+// Out has room for Count bytes.
+void AppendBigEndian(TDecodeBuffer& Out, uint32_t Value, size_t Count) {
+  for (size_t i = 0; i < Count; ++i) Out.Tail()[i] = static_cast<char>(Value >> (24 - 8 * i));
+  Out.Commit(Count);
 }
 
 // Reads up to Count bytes, going on after partial reads.
@@ -55,21 +56,36 @@ int64_t ReadUpTo(platform::TStream& Source, uint8_t* Buffer, int64_t Count) {
 }  // namespace
 
 std::string ASCII85DecodeString(const std::string& S) {
-  std::string text = FilterAscii85(S);
-  // Text without its end marker is not trusted to be complete.
-  if (text.size() < kEndMarker.size() || text.compare(text.size() - 2, 2, kEndMarker) != 0) return {};
-  text.resize(text.size() - 2);
-  std::string out;
-  out.reserve(text.size() / 5 * 4 + 4);
-  size_t i = 0;
-  for (; i + 5 <= text.size(); i += 5) AppendBigEndian(out, GroupValue(text.data() + i), 4);
-  const size_t rest = text.size() - i;
-  if (rest > 1) {
-    std::string last = text.substr(i);
-    last.resize(5, 'u');
-    AppendBigEndian(out, GroupValue(last.data()), rest - 1);
+  // Data without its end marker is not trusted to be complete.
+  const size_t end = FindDataEnd(S);
+  if (end == std::string::npos) return {};
+  TDecodeBuffer out(end);
+  char group[5];
+  size_t filled = 0;
+  // "z" stands for five "!" wherever it is, even inside a group.
+  auto addDigit = [&](char Digit) {
+    group[filled++] = Digit;
+    if (filled < 5) return true;
+    filled = 0;
+    if (!out.MakeRoom(4)) return false;
+    AppendBigEndian(out, GroupValue(group), 4);
+    return true;
+  };
+  for (size_t i = 0; i < end; ++i) {
+    const char c = S[i];
+    if (!IsDataChar(c)) continue;
+    const bool more = c == 'z' ? addDigit('!') && addDigit('!') && addDigit('!') && addDigit('!') && addDigit('!')
+                               : addDigit(c);
+    if (!more) return out.Take();
   }
-  return out;
+  // A last group of two to four characters is padded with the highest digit
+  // and gives one byte fewer than it has characters.
+  if (filled > 1 && out.MakeRoom(filled - 1)) {
+    const size_t count = filled - 1;
+    while (filled < 5) group[filled++] = 'u';
+    AppendBigEndian(out, GroupValue(group), count);
+  }
+  return out.Take();
 }
 
 void ASCII85EncodeStream(platform::TStream& Source, platform::TStream& Dest) {

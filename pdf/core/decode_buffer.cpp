@@ -9,8 +9,6 @@ namespace pdf {
 
 namespace {
 
-// Most streams inflate to less than this many times their size.
-constexpr size_t kExpectedRatio = 8;
 constexpr size_t kMinCapacity = 4096;
 // Bytes initialised at a time, small enough to stay in cache until written.
 constexpr size_t kFillStep = size_t{1} << 20;
@@ -19,10 +17,8 @@ constexpr size_t kShrinkLimit = size_t{1} << 20;
 
 }  // namespace
 
-TDecodeBuffer::TDecodeBuffer(size_t InputSize) {
-  const size_t guess = InputSize > kMaxDecodedStreamSize / kExpectedRatio ? kMaxDecodedStreamSize
-                                                                          : InputSize * kExpectedRatio;
-  Reserve(std::clamp(guess, kMinCapacity, kMaxDecodedStreamSize));
+TDecodeBuffer::TDecodeBuffer(size_t ExpectedSize) {
+  Reserve(std::clamp(ExpectedSize, kMinCapacity, kMaxDecodedStreamSize));
 }
 
 void TDecodeBuffer::Reserve(size_t Capacity) {

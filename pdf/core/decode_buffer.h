@@ -13,7 +13,8 @@ namespace pdf {
 // reserved memory that is never reached is never touched.
 class TDecodeBuffer {
  public:
-  explicit TDecodeBuffer(size_t InputSize);
+  // ExpectedSize is a guess at the output size, clamped to the cap.
+  explicit TDecodeBuffer(size_t ExpectedSize);
 
   // Makes room for at least Count bytes at Tail(); false when that would
   // pass the cap.

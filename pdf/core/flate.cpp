@@ -15,6 +15,9 @@ namespace pdf {
 namespace {
 
 constexpr size_t kBufferStep = 256;
+// Most streams inflate to less than this many times their size; reserving
+// that much up front saves copying the output as it grows.
+constexpr size_t kExpectedRatio = 8;
 
 size_t RoundUpToStep(size_t n) { return (n + kBufferStep - 1) / kBufferStep * kBufferStep; }
 
@@ -100,7 +103,8 @@ std::string FlateDecodeString(const std::string& S) {
   TInflater inflater;
   if (!inflater.Ready()) return {};
   z_stream& z = inflater.Z();
-  TDecodeBuffer out(S.size());
+  TDecodeBuffer out(S.size() > kMaxDecodedStreamSize / kExpectedRatio ? kMaxDecodedStreamSize
+                                                                      : S.size() * kExpectedRatio);
   size_t taken = 0;
   for (;;) {
     FeedInput(z, S, taken);

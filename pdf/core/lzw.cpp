@@ -11,6 +11,9 @@ constexpr uint32_t kDictionarySize = 1u << kMaxCodeSize;
 // Reading a code takes three bytes from the current one; the padding keeps
 // the last reads inside the buffer.
 constexpr size_t kInputPadding = 3;
+// LZW output is usually a few times its input; reserving that much up front
+// saves copying the output as it grows.
+constexpr size_t kExpectedRatio = 4;
 
 // TIFF predictor 2 on byte samples: each byte from the second pixel of a row
 // on is the difference to the byte one pixel before it.
@@ -36,7 +39,8 @@ void TPDFLZWDecompressor::Start(const std::string& Input) {
   FInputLen = Input.size() + kInputPadding;
   FInputPos = 0;
   FBitPos = 0;
-  FOutput = TDecodeBuffer(Input.size());
+  FOutput = TDecodeBuffer(Input.size() > kMaxDecodedStreamSize / kExpectedRatio ? kMaxDecodedStreamSize
+                                                                                : Input.size() * kExpectedRatio);
   FDictionary.assign(kDictionarySize, TEntry{});
   FGeneration = 1;
   ResetCodes();
