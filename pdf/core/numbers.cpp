@@ -22,20 +22,15 @@ constexpr double kFractionScale[10] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1
 
 constexpr long double kInt64Limit = 9223372036854775808.0L;  // 2^63
 
-// The fallback for products beyond 64-bit integers: the decimal text of the
-// double itself at Decimals places, trailing zeros removed. Such magnitudes
-// are whole numbers whenever Decimals is small, so this is their integer text.
-std::string LargeProductText(double Value, int Decimals) {
+// A product beyond the 64-bit integers has no room for decimals: the value is
+// written as its integer text, halves rounded to even. Such magnitudes are
+// whole numbers already whenever Decimals is small.
+std::string LargeProductText(double Value) {
   if (!std::isfinite(Value)) return "0";
-  std::string text(400 + static_cast<size_t>(std::clamp(Decimals, 0, 400)), '\0');
-  const auto result = std::to_chars(text.data(), text.data() + text.size(), Value, std::chars_format::fixed,
-                                    std::clamp(Decimals, 0, 400));
-  text.resize(static_cast<size_t>(result.ptr - text.data()));
-  if (text.find('.') != std::string::npos) {
-    text.erase(text.find_last_not_of('0') + 1);
-    if (text.back() == '.') text.pop_back();
-  }
-  return text == "-0" ? "0" : text;
+  char text[400];
+  const auto result = std::to_chars(text, text + sizeof text, std::nearbyint(Value), std::chars_format::fixed, 0);
+  const std::string digits(text, result.ptr);
+  return digits == "-0" ? "0" : digits;
 }
 
 std::string_view TrimView(std::string_view s) {
@@ -68,12 +63,12 @@ int64_t Int64Or0(std::string_view s) {
 
 std::string PDFFloatToStr(double Value, int Decimals) {
   const int places = std::max(Decimals, 0);
-  if (places > kMaxExactDecimals) return LargeProductText(Value, places);
+  if (places > kMaxExactDecimals) return LargeProductText(Value);
   // The product is formed and rounded in extended precision, halves to even.
   // rint rounds as nearbyint does but without saving the floating-point
   // environment, which costs more than the rest of the routine.
   const long double product = std::rint(static_cast<long double>(Value) * kPowersOfTen[places]);
-  if (!(std::fabs(product) < kInt64Limit)) return LargeProductText(Value, places);
+  if (!(std::fabs(product) < kInt64Limit)) return LargeProductText(Value);
   const auto k = static_cast<int64_t>(product);
   if (k == 0) return "0";
 

@@ -44,7 +44,24 @@ struct timespec Now() {
   return now;
 }
 
+// One reading of the clock: the local date-time value and the zone offset in
+// force. False when the system cannot convert the moment.
+bool ReadLocalNow(double& Value, int& OffsetMinutes) {
+  const struct timespec now = Now();
+  struct tm local {};
+  if (localtime_r(&now.tv_sec, &local) == nullptr) return false;
+  Value = SystemTimeToDateTime(ToSystemTime(local, static_cast<int>(now.tv_nsec / 1000000)));
+  OffsetMinutes = static_cast<int>(local.tm_gmtoff / 60);
+  return true;
+}
+
 }  // namespace
+
+double NowDateTime() {
+  double value = 0;
+  int offset = 0;
+  return ReadLocalNow(value, offset) ? value : 0;
+}
 
 std::string PDFZoneText(int OffsetMinutes) {
   if (OffsetMinutes == 0) return "Z";
@@ -54,12 +71,10 @@ std::string PDFZoneText(int OffsetMinutes) {
 }
 
 std::string NowToPDFDate() {
-  // One reading of the clock gives the date, the time and the offset.
-  const struct timespec now = Now();
-  struct tm local {};
-  if (localtime_r(&now.tv_sec, &local) == nullptr) return FormatPDFDate(0, 0);
-  const double value = SystemTimeToDateTime(ToSystemTime(local, static_cast<int>(now.tv_nsec / 1000000)));
-  return FormatPDFDate(value, static_cast<int>(local.tm_gmtoff / 60));
+  double value = 0;
+  int offset = 0;
+  if (!ReadLocalNow(value, offset)) return FormatPDFDate(0, 0);
+  return FormatPDFDate(value, offset);
 }
 
 std::string DateTimeToPDFDate(bool AddZoneOffset, double DateTime) {

@@ -8,6 +8,8 @@
 
 namespace pdf {
 
+// The current local time as a date-time value.
+double NowDateTime();
 // The current local time, with the zone offset in force now.
 std::string NowToPDFDate();
 // DateTime (a local time) with the zone offset in force at the time of the

@@ -1,11 +1,17 @@
 // The PDF object kinds. Every object belongs to one TPDFStructure, which
 // creates, registers and frees it; containers hold plain pointers to objects
 // of the same structure, and one object may be held by several containers.
+//
+// Each object counts the container places that hold it, and the structure
+// never frees a held object, so no container is left pointing at a freed one.
+// An object made directly with its constructor (not registered) belongs to its
+// maker; when it is a container, its holds last until the structure is cleared.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/stream.h"

@@ -303,6 +303,9 @@ class TPDFParser {
   }
 
   TPDFObject* ParseLiteralString() {
+    // Every container around an unclosed string retries it at the same place;
+    // remembering the failure keeps hostile nesting from rescanning the text.
+    if (P == FUnclosedString) return nullptr;
     size_t depth = 1;
     size_t e = P + 1;
     for (; e < N; ++e) {
@@ -315,7 +318,10 @@ class TPDFParser {
         ++e;
       }
     }
-    if (depth != 0) return nullptr;
+    if (depth != 0) {
+      FUnclosedString = P;
+      return nullptr;
+    }
     const std::string_view content = T.substr(P + 1, e - P - 1);
     P = e + 1;
     return FStructure.NewString(DecodeLiteralBody(content), TPDFStringMode::smLiteral);
@@ -351,6 +357,7 @@ class TPDFParser {
   std::string_view T;
   size_t N;
   size_t P = 0;
+  size_t FUnclosedString = std::string_view::npos;
 };
 
 TPDFObject* TPDFStructure::DecodeWithLength(std::string_view Source, int32_t& ObjectLength) {

@@ -165,7 +165,8 @@ TPDFName* TPDFStructure::NewName(std::string Value) {
 
 TPDFName* TPDFStructure::NewCommonName(const std::string& Value) {
   TPDFName* name = nullptr;
-  if (IsCommonName(Value)) {
+  const bool listed = IsCommonName(Value);
+  if (listed) {
     // Names handed out here are never freed before Clear, so the cache only
     // has to check that the name was not renamed since.
     auto it = FCommonNames.find(Value);
@@ -177,7 +178,7 @@ TPDFName* TPDFStructure::NewCommonName(const std::string& Value) {
   }
   if (name == nullptr) name = NewName(Value);
   name->FCommon = true;
-  if (IsCommonName(Value)) FCommonNames[Value] = name;
+  if (listed) FCommonNames[Value] = name;
   return name;
 }
 

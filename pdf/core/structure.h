@@ -34,6 +34,7 @@ class TPDFStructure {
   // Free slots of the object table.
   int32_t Reserved() const;
   // The registered object at Index in registration order, null outside 0..ObjectCount-1.
+  // After removals the first call closes the gaps they left, in linear time.
   TPDFObject* GetObject(int32_t Index) const;
   // The first registered name whose value equals Name byte for byte.
   TPDFName* FindName(const std::string& Name) const;

@@ -38,13 +38,14 @@ TEST(PDFFloatToStr, ProductInExtendedPrecision) {
 }
 
 TEST(PDFFloatToStr, BeyondTheIntegerRange) {
-  struct Case { double value; int decimals; const char* expected; };
+  struct Case { double value; int decimals; std::string expected; };
   const Case cases[] = {
       {1e20, 4, "100000000000000000000"},
       {-1e20, 0, "-100000000000000000000"},
       {1e19, 2, "10000000000000000000"},
       {9.5e18, 0, "9500000000000000000"},
-      {1.5, 40, "1.5"},  // more places than an integer holds still keeps the digits
+      {2.5, 40, "2"},  // no room for decimals: the integer text, halves to even
+      {std::ldexp(1.0, 70), 2, "1180591620717411303424"},  // the exact integer of the double
       {std::numeric_limits<double>::quiet_NaN(), 2, "0"},
       {std::numeric_limits<double>::infinity(), 2, "0"},
   };

@@ -163,6 +163,14 @@ TEST(Decode, HostileNestingReturnsNormally) {
   }
 }
 
+TEST(Decode, UnclosedStringInsideDeepNestingIsScannedOnce) {
+  TPDFStructure s;
+  const std::string source = std::string(400, '[') + "(" + std::string(4 << 20, 'x');
+  int32_t length = 0;
+  EXPECT_EQ(s.DecodeWithLength(source, length)->SpyType(), 'A');
+  EXPECT_EQ(length, 400);
+}
+
 TEST(Decode, NestingWithinTheLimitRoundTrips) {
   TPDFStructure s;
   const std::string source = std::string(300, '[') + "1" + std::string(300, ']');
@@ -301,6 +309,32 @@ TEST(Output, ContainersHoldingThemselvesStillWrite) {
   dict->Output(text);
   EXPECT_NE(text.find("% bug \n"), std::string::npos);
   EXPECT_EQ(text.substr(text.size() - 3), ">>\n");
+}
+
+// Random PDF-like fragments: no crash, and writing is a fixed point.
+TEST(Decode, RandomFragmentsRoundTrip) {
+  static constexpr char kAlphabet[] = "[]<<>>()/\\#%0123456789.-+ \r\n\tRtruefalsnABCabf\x00\xFF";
+  const std::string alphabet(kAlphabet, sizeof kAlphabet - 1);
+  uint32_t seed = 2024;
+  auto next = [&seed]() {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 8;
+  };
+  for (int round = 0; round < 50000; ++round) {
+    std::string source;
+    const uint32_t length = next() % 96;
+    for (uint32_t i = 0; i < length; ++i) source += alphabet[next() % alphabet.size()];
+    TPDFStructure s;
+    int32_t consumed = -1;
+    TPDFObject* first = s.DecodeWithLength(source, consumed);
+    ASSERT_GE(consumed, 0);
+    ASSERT_LE(static_cast<size_t>(consumed), source.size());
+    std::string written1, written2;
+    first->Output(written1);
+    // A lone slash at the very end of a text is no name, so the empty name needs a blank after it.
+    s.Decode(written1 + " ")->Output(written2);
+    ASSERT_EQ(written1, written2) << source;
+  }
 }
 
 // Walks every "N G obj" header of the corpus and parses what follows it: no

@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "pdf/core/flate.h"
 #include "pdf/core/pdf_rectangle.h"
 #include "platform/stream.h"
 
@@ -313,6 +314,24 @@ TEST(Stream, LengthFollowsTheContent) {
   stream->ReadFromStream(empty, false);
   EXPECT_EQ(stream->Dictionary()->IntValue("Length", -1), 0);
   EXPECT_EQ(stream->Dictionary()->StringValue("Filter"), "ASCIIHexDecode");
+}
+
+TEST(Stream, CompressedContent) {
+  TPDFStructure s;
+  const std::string text(1000, 'a');
+  TPDFStream* stream = s.NewStream(text, true);
+  TPDFDictionary* dict = stream->Dictionary();
+  EXPECT_EQ(dict->StringValue("Filter"), "FlateDecode");
+  EXPECT_EQ(dict->IntValue("Length", -1), static_cast<int32_t>(stream->Stream().size()));
+  EXPECT_EQ(FlateDecodeString(stream->Stream()), text);
+
+  platform::TMemoryStream source;
+  source.LoadFromString("deflated on reading");
+  stream->ReadFromStream(source, true);
+  EXPECT_EQ(FlateDecodeString(stream->Stream()), "deflated on reading");
+  EXPECT_EQ(dict->Count(), 2);
+  stream->SetTo("plain", false);
+  EXPECT_EQ(dict->FindIndexByKeyName("Filter"), -1);
 }
 
 TEST(Stream, TextContent) {

@@ -1,0 +1,31 @@
+// The 2-D affine matrix and the point of the rendering side. Points are row
+// vectors multiplied from the left, so a product X × Y applies X first.
+#pragma once
+
+namespace pdf {
+
+// The PDF matrix [a b c d e f] as (eM11, eM12, eM21, eM22, eDx, eDy). Fields
+// start at zero so that a matrix nobody filled is never read uninitialised.
+struct TPDFXForm {
+  double eM11 = 0.0;
+  double eM12 = 0.0;
+  double eM21 = 0.0;
+  double eM22 = 0.0;
+  double eDx = 0.0;
+  double eDy = 0.0;
+};
+
+struct TPDFDoublePoint {
+  double X = 0.0;
+  double Y = 0.0;
+};
+
+// Result = A × B: transforming by Result equals transforming by A, then by B.
+// Result may name A or B; callers combine matrices in place.
+void MultiplyXForm(TPDFXForm& Result, const TPDFXForm& A, const TPDFXForm& B);
+
+// (x, y) -> (eM11·x + eM21·y + eDx, eM12·x + eM22·y + eDy). A singular matrix
+// is not an error: nothing here divides.
+TPDFDoublePoint TransformPoint(const TPDFXForm& M, const TPDFDoublePoint& P);
+
+}  // namespace pdf
