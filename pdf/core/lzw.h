@@ -3,7 +3,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "pdf/core/decode_buffer.h"
 #include "pdf/core/flate.h"
 
 namespace pdf {
@@ -22,6 +24,40 @@ class TPDFLZWDecompressor {
   TPDFLZWFillOrder FillOrder = TPDFLZWFillOrder::foTop;
   bool EarlyChange = false;
   int32_t InitialCodeSize = 9;
+
+ private:
+  // A dictionary string: the string of code Prefix followed by the byte Last.
+  // An entry above the initial codes only counts while its Generation is the
+  // current one, so that a clear code forgets them all at once.
+  struct TEntry {
+    uint16_t Prefix = 0;
+    uint8_t Last = 0;
+    uint8_t First = 0;
+    uint32_t Length = 0;
+    uint32_t Generation = 0;
+  };
+
+  void Start(const std::string& Input);
+  void ResetCodes();
+  uint32_t ReadCode();
+  TEntry Lookup(uint32_t Code) const;
+  bool Emit(uint32_t Code);
+  bool DecodeCode(uint32_t Prev, uint32_t Code);
+  void AddEntry(uint32_t Prev, uint8_t Byte);
+
+  int32_t FCodeSize = 9;
+  std::string FInput;
+  size_t FInputPos = 0;
+  int32_t FBitPos = 0;
+  uint32_t FBitMask = 0;
+  size_t FInputLen = 0;
+  uint32_t FEOICode = 0;
+  uint32_t FClearCode = 0;
+  uint32_t FNextCode = 0;
+  TDecodeBuffer FOutput{0};
+  std::vector<TEntry> FDictionary;
+  uint32_t FChangeCode = 0;
+  uint32_t FGeneration = 1;
 };
 
 }  // namespace pdf

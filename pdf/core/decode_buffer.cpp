@@ -1,0 +1,49 @@
+#include "pdf/core/decode_buffer.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "pdf/core/flate.h"
+
+namespace pdf {
+
+namespace {
+
+constexpr size_t kMinCapacity = 4096;
+// Bytes initialised at a time, small enough to stay in cache until written.
+constexpr size_t kFillStep = size_t{1} << 20;
+// Below this size a result with much unused capacity is copied to fit.
+constexpr size_t kShrinkLimit = size_t{1} << 20;
+
+}  // namespace
+
+TDecodeBuffer::TDecodeBuffer(size_t ExpectedSize) {
+  Reserve(std::clamp(ExpectedSize, kMinCapacity, kMaxDecodedStreamSize));
+}
+
+void TDecodeBuffer::Reserve(size_t Capacity) {
+  // A fresh string reserves exactly what it is asked for, where reserve() on a
+  // used one may round up to twice its old capacity, past the cap.
+  std::string larger;
+  larger.reserve(Capacity);
+  larger.append(FData, 0, FUsed);
+  FData.swap(larger);
+}
+
+bool TDecodeBuffer::MakeRoom(size_t Count) {
+  if (Count <= Room()) return true;
+  if (Count > kMaxDecodedStreamSize - FUsed) return false;
+  const size_t needed = FUsed + Count;
+  if (needed > FData.capacity()) Reserve(std::clamp(FData.capacity() * 2, needed, kMaxDecodedStreamSize));
+  FData.resize(std::min(FData.capacity(), std::max(needed, FUsed + kFillStep)));
+  return true;
+}
+
+std::string TDecodeBuffer::Take() {
+  FData.resize(FUsed);
+  if (FUsed < kShrinkLimit && FData.capacity() / 2 > FUsed) FData.shrink_to_fit();
+  FUsed = 0;
+  return std::exchange(FData, std::string());
+}
+
+}  // namespace pdf

@@ -1,0 +1,101 @@
+// TPDFStream::GetDecodedStream: the stream's content through the filters its
+// dictionary names. Image filters are left to the image decoders, and no
+// decryption happens here.
+#include <string>
+#include <vector>
+
+#include "pdf/core/ascii85.h"
+#include "pdf/core/ascii_hex.h"
+#include "pdf/core/flate.h"
+#include "pdf/core/lzw.h"
+#include "pdf/core/pdf_objects.h"
+
+namespace pdf {
+
+namespace {
+
+struct TFilterStep {
+  std::string Name;
+  const TPDFDictionary* Parms = nullptr;
+};
+
+const TPDFDictionary* AsDictionary(const TPDFObject* Obj) {
+  return Obj != nullptr && Obj->SpyType() == 'D' ? static_cast<const TPDFDictionary*>(Obj) : nullptr;
+}
+
+// The filter names in order; array items that are not names (references
+// included) are skipped.
+std::vector<TFilterStep> FilterNames(const TPDFDictionary& Dict) {
+  std::vector<TFilterStep> steps;
+  const TPDFObject* filter = Dict.FindValueByKeyName("Filter", true);
+  if (filter == nullptr) return steps;
+  if (filter->SpyType() == 'N') {
+    steps.push_back({static_cast<const TPDFName*>(filter)->Name()});
+  } else if (filter->SpyType() == 'A') {
+    const auto* items = static_cast<const TPDFArray*>(filter);
+    for (int32_t i = 0; i < items->Count(); ++i) {
+      const TPDFObject* item = items->GetItem(i);
+      if (item != nullptr && item->SpyType() == 'N') steps.push_back({static_cast<const TPDFName*>(item)->Name()});
+    }
+  }
+  return steps;
+}
+
+// /DecodeParms, or /DP when there is no /DecodeParms: one dictionary for the
+// first filter, or an array whose dictionaries go to the filters in order.
+void AttachParms(const TPDFDictionary& Dict, std::vector<TFilterStep>& Steps) {
+  const char* key = Dict.FindIndexByKeyName("DecodeParms") >= 0 ? "DecodeParms" : "DP";
+  const TPDFObject* parms = Dict.FindValueByKeyName(key, true);
+  if (parms == nullptr || Steps.empty()) return;
+  if (parms->SpyType() == 'D') {
+    Steps[0].Parms = static_cast<const TPDFDictionary*>(parms);
+  } else if (parms->SpyType() == 'A') {
+    const auto* items = static_cast<const TPDFArray*>(parms);
+    for (size_t i = 0; i < Steps.size() && i < size_t(items->Count()); ++i)
+      Steps[i].Parms = AsDictionary(items->GetItem(static_cast<int32_t>(i)));
+  }
+}
+
+TPDFFlateParms PredictorParms(const TPDFDictionary* Parms) {
+  TPDFFlateParms result;
+  if (Parms == nullptr) return result;
+  result.Colors = Parms->IntValue("Colors", 1);
+  result.BitsPerComponent = Parms->IntValue("BitsPerComponent", 8);
+  result.Columns = Parms->IntValue("Columns", 1);
+  result.Predictor = Parms->IntValue("Predictor", 1);
+  return result;
+}
+
+std::string DecodeFlate(const std::string& Data, const TPDFDictionary* Parms) {
+  if (Parms == nullptr) return FlateDecodeString(Data);
+  const TPDFFlateParms parms = PredictorParms(Parms);
+  return parms.Predictor < 2 ? FlateDecodeString(Data) : FlateDecodeWithPredictor(Data, parms);
+}
+
+std::string DecodeLzw(const std::string& Data, const TPDFDictionary* Parms) {
+  TPDFLZWDecompressor decompressor;
+  decompressor.FillOrder = TPDFLZWFillOrder::foTop;
+  decompressor.InitialCodeSize = 9;
+  decompressor.EarlyChange = Parms == nullptr || Parms->IntValue("EarlyChange", 1) == 1;
+  return decompressor.Decompress(Data, PredictorParms(Parms));
+}
+
+std::string ApplyFilter(const TFilterStep& Step, std::string Data) {
+  if (Step.Name == "FlateDecode" || Step.Name == "Fl") return DecodeFlate(Data, Step.Parms);
+  if (Step.Name == "ASCII85Decode" || Step.Name == "A85") return ASCII85DecodeString(Data);
+  if (Step.Name == "ASCIIHexDecode") return ASCIIHexDecodeString("<" + Data + ">");
+  if (Step.Name == "LZWDecode") return DecodeLzw(Data, Step.Parms);
+  return Data;
+}
+
+}  // namespace
+
+std::string TPDFStream::GetDecodedStream() {
+  std::vector<TFilterStep> steps = FilterNames(*FDictionary);
+  AttachParms(*FDictionary, steps);
+  std::string data = FStream;
+  for (const TFilterStep& step : steps) data = ApplyFilter(step, std::move(data));
+  return data;
+}
+
+}  // namespace pdf
