@@ -18,6 +18,16 @@ struct TObjectSetDeleter {
 struct TFontSetDeleter {
   void operator()(FcFontSet* S) const { FcFontSetDestroy(S); }
 };
+struct TConfigDeleter {
+  void operator()(FcConfig* C) const { FcConfigDestroy(C); }
+};
+
+// A configuration of our own, released when the program ends: the library's
+// implicit default one keeps caches that are never given back.
+FcConfig* Config() {
+  static const std::unique_ptr<FcConfig, TConfigDeleter> config(FcInitLoadConfigAndFonts());
+  return config.get();
+}
 
 // A language whose fonts stand for a Windows character set; null when the
 // set is not one of them.
@@ -69,7 +79,9 @@ std::vector<std::string> EnumFontFamilies(uint8_t Charset) {
   if (!pattern) return families;
   std::unique_ptr<FcObjectSet, TObjectSetDeleter> objects(FcObjectSetBuild(FC_FAMILY, nullptr));
   if (!objects) return families;
-  std::unique_ptr<FcFontSet, TFontSetDeleter> fonts(FcFontList(nullptr, pattern.get(), objects.get()));
+  FcConfig* config = Config();
+  if (config == nullptr) return families;
+  std::unique_ptr<FcFontSet, TFontSetDeleter> fonts(FcFontList(config, pattern.get(), objects.get()));
   if (!fonts) return families;
   std::set<std::string> seen;
   for (int i = 0; i < fonts->nfont; ++i) {
