@@ -9,6 +9,8 @@ PACKAGES=(
   zlib1g-dev
   clang-14 libclang-rt-14-dev
   locales
+  libfreetype-dev libfontconfig-dev unzip
+  libpdfbox2-java fonts-liberation2 fonts-urw-base35 fonts-droid-fallback
 )
 
 SUDO=""
