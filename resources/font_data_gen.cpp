@@ -238,13 +238,6 @@ std::string BuildFontTables(const std::vector<TLatinRow>& Latin, const std::vect
     if (glyph.Code >= 0 && glyph.Code < 256) dingbats[glyph.Code] = glyph.Width;
   for (int code = 32; code <= 254; ++code) w.U16(dingbats[code]);
 
-  for (const TAfm& afm : Afms) {
-    for (int v : afm.BBox) w.U16(v & 0xFFFF);
-    // The pi fonts' metrics give no ascender or descender; they take the
-    // text fonts' 699 and -205 so that their runs line up with the text.
-    w.U16((afm.HasAscender ? afm.Ascender : 699) & 0xFFFF);
-    w.U16((afm.HasDescender ? afm.Descender : -205) & 0xFFFF);
-  }
   return w.Out;
 }
 

@@ -86,14 +86,6 @@ TPDFStandardFontTables LoadTables() {
   ReadSymbol(in, tables);
   ReadMacExpert(in, tables);
   for (int32_t& width : tables.DingbatsWidths) width = static_cast<int32_t>(in.U16());
-  for (TPDFStandardFontMetrics& m : tables.Metrics) {
-    m.Left = in.S16();
-    m.Bottom = in.S16();
-    m.Right = in.S16();
-    m.Top = in.S16();
-    m.Ascent = in.S16();
-    m.Descent = in.S16();
-  }
   // The first of two equal names keeps the look-up, as a search in table order would.
   for (size_t i = 0; i < tables.Latin.size(); ++i)
     tables.LatinIndex.emplace(tables.Latin[i].Name, static_cast<int32_t>(i));
@@ -117,9 +109,29 @@ const TPDFStandardGlyph& StandardGlyph(int32_t Index) {
 }
 
 const TPDFStandardFontMetrics& StandardFontMetrics(int32_t Index) {
-  static const TPDFStandardFontMetrics kNone{};
+  // Bounding box, ascent and descent per standard font index, in 1000ths of
+  // the text size. These are the engine's own figures: text-run positions
+  // depend on them, so they are kept as they are rather than re-read from
+  // the font metric files.
+  static constexpr std::array<TPDFStandardFontMetrics, 14> kMetrics{{
+      {-28, -250, 628, 805, 629, -157},     // Courier
+      {-113, -250, 749, 801, 626, -142},    // Courier-Bold
+      {-56, -250, 868, 801, 626, -142},     // Courier-BoldOblique
+      {-28, -250, 742, 805, 629, -157},     // Courier-Oblique
+      {-166, -225, 1000, 931, 718, -207},   // Helvetica
+      {-170, -228, 1003, 962, 718, -207},   // Helvetica-Bold
+      {-174, -228, 1114, 962, 718, -207},   // Helvetica-BoldOblique
+      {-170, -225, 1116, 931, 718, -207},   // Helvetica-Oblique
+      {-168, -218, 1000, 898, 683, -217},   // Times-Roman
+      {-168, -218, 1000, 935, 676, -205},   // Times-Bold
+      {-169, -217, 1010, 883, 683, -205},   // Times-Italic
+      {-200, -218, 996, 921, 699, -205},    // Times-BoldItalic
+      {-180, -293, 1090, 1010, 699, -205},  // Symbol
+      {-180, -293, 1090, 1010, 699, -205},  // ZapfDingbats
+  }};
+  static constexpr TPDFStandardFontMetrics kNone{};
   if (Index < 1 || Index > 14) return kNone;
-  return StandardFontTables().Metrics[static_cast<size_t>(Index) - 1];
+  return kMetrics[static_cast<size_t>(Index) - 1];
 }
 
 }  // namespace pdf

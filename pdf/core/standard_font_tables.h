@@ -46,7 +46,6 @@ struct TPDFStandardFontTables {
   std::vector<TPDFSymbolGlyph> Symbol;
   std::vector<TPDFExpertGlyph> MacExpert;
   std::array<int32_t, 223> DingbatsWidths{};  // codes 32..254, 0 without a glyph
-  std::array<TPDFStandardFontMetrics, 14> Metrics{};  // standard font index - 1
   // Name look-ups (byte-exact) into Latin and Symbol.
   std::unordered_map<std::string, int32_t> LatinIndex;
   std::unordered_map<std::string, int32_t> SymbolIndex;

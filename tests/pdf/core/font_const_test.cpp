@@ -213,6 +213,11 @@ TEST(FontConst, StandardFontMetrics) {
   EXPECT_EQ((std::vector<int32_t>{helveticaBold.Left, helveticaBold.Bottom, helveticaBold.Right, helveticaBold.Top,
                                   helveticaBold.Ascent, helveticaBold.Descent}),
             (std::vector<int32_t>{-170, -228, 1003, 962, 718, -207}));
+  // The engine's own figures where the metric files differ.
+  EXPECT_EQ(StandardFontMetrics(2).Ascent, 626);
+  EXPECT_EQ(StandardFontMetrics(10).Descent, -205);
+  EXPECT_EQ(StandardFontMetrics(12).Ascent, 699);
+  EXPECT_EQ(StandardFontMetrics(14).Right, 1090);
   EXPECT_EQ(StandardFontMetrics(13).Top, 1010);
   EXPECT_EQ(StandardFontMetrics(13).Ascent, 699);
   EXPECT_EQ(StandardFontMetrics(14).Descent, -205);
