@@ -125,13 +125,15 @@ void RADORawAnalyser::LoadFromStream(platform::TStream& Input) {
 
   std::vector<TFoundObject> headers;
   FindHeaders(data, headers);
-  FindTrailer(data);
+  FindTrailers(data);
   std::vector<TFoundObject> found;
   std::vector<TObjectKind> kinds;
   ScanObjects(data, headers, found, kinds);
   KeepLastCopies(found, kinds);
+  FTrailer = FRootTrailer;
   if (FTrailer.empty()) FTrailer = FLastXRefDict;
   if (FTrailer.empty()) BuildTrailerFromObjects();
+  if (FTrailer.empty()) FTrailer = FLastTrailer;
   FDebug += IntToStrA(static_cast<int32_t>(headers.size())) + " \"obj\" tokens in the file\r\n";
 }
 
@@ -148,16 +150,29 @@ void RADORawAnalyser::FindHeaders(std::string_view Data, std::vector<TFoundObjec
   }
 }
 
-void RADORawAnalyser::FindTrailer(std::string_view Data) {
-  const size_t keyword = Data.rfind("trailer");
-  if (keyword == std::string_view::npos) return;
-  const size_t open = Data.find("<<", keyword + 1);
-  if (open == std::string_view::npos) return;
+void RADORawAnalyser::FindTrailers(std::string_view Data) {
   TPDFStructure scratch;
-  int32_t length = 0;
-  const TPDFObject* obj = scratch.DecodeWithLength(Data.substr(open), length);
-  const std::string_view text = Data.substr(open, static_cast<size_t>(length));
-  if (obj->SpyType() == 'D' && text.size() >= 2 && text.substr(text.size() - 2) == ">>") FTrailer = text;
+  // From the last keyword back to the first one with a Root. Each keyword's
+  // dictionary must lie before the next keyword (the last one's: before the
+  // end of the file), so the search stays linear however many there are.
+  size_t segmentEnd = Data.size();
+  for (size_t keyword = Data.rfind("trailer"); keyword != std::string_view::npos;
+       keyword = keyword == 0 ? std::string_view::npos : Data.rfind("trailer", keyword - 1)) {
+    const std::string_view segment = Data.substr(0, segmentEnd);
+    segmentEnd = keyword;
+    const size_t open = segment.find("<<", keyword + 1);
+    if (open == std::string_view::npos) continue;
+    scratch.Clear();
+    int32_t length = 0;
+    const TPDFObject* obj = scratch.DecodeWithLength(segment.substr(open), length);
+    const std::string_view text = segment.substr(open, static_cast<size_t>(length));
+    if (obj->SpyType() != 'D' || text.size() < 2 || text.substr(text.size() - 2) != ">>") continue;
+    if (FLastTrailer.empty()) FLastTrailer = text;
+    if (HasKey(*static_cast<const TPDFDictionary*>(obj), "Root")) {
+      FRootTrailer = text;
+      return;
+    }
+  }
 }
 
 void RADORawAnalyser::ScanObjects(std::string_view Data, const std::vector<TFoundObject>& Headers,
@@ -183,6 +198,7 @@ void RADORawAnalyser::ScanObjects(std::string_view Data, const std::vector<TFoun
         AddObjectStreamMembers(Data, header, *dict, header.Body + dataStart, end, scratch, Found, Kinds);
     } else if (isStream && type == "XRef") {
       Kinds.back() = TObjectKind::okXRef;
+      if (!HasKey(*dict, "Root")) continue;
       for (const char* key : {"Type", "W", "Index", "Length", "Filter", "DecodeParms", "Prev"})
         dict->DeleteEntryByKeyName(key);
       dict->Output(FLastXRefDict);
@@ -239,7 +255,7 @@ void RADORawAnalyser::AddObjectStreamMembers(std::string_view Data, const TFound
   for (const TMember& m : members) starts.push_back(m.Offset);
   std::sort(starts.begin(), starts.end());
   std::unordered_map<size_t, TObjectKind> kindAt;
-  const bool classify = FTrailer.empty();
+  const bool classify = FRootTrailer.empty();
   for (const TMember& m : members) {
     TFoundObject member;
     member.ObjNum = m.ObjNum;

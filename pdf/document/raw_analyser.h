@@ -14,15 +14,18 @@
 // generation are 0, GetObjStrNum and GetObjStrIndex say where they lie.
 //
 // The trailer, in order of preference:
-// 1. the dictionary after the last "trailer" keyword of the file, parsed whole
-//    (direct /Encrypt or /Info dictionaries in it are kept);
+// 1. the dictionary after the last "trailer" keyword of the file that has a
+//    /Root, parsed whole (direct /Encrypt or /Info dictionaries in it are
+//    kept); in a linearized file the last trailer often has none, and the
+//    first-page trailer has it;
 // 2. else the dictionary of the last cross-reference stream (/Type /XRef)
-//    found, without its stream keys (Type, W, Index, Length, Filter,
+//    with a /Root, without its stream keys (Type, W, Index, Length, Filter,
 //    DecodeParms, Prev);
 // 3. else "<< /Size S /Root R /Info I >>" built from the last catalog
 //    (/Type /Catalog) and information dictionary found (Info only when one was
 //    found; S is the highest object number found + 1);
-// 4. else empty.
+// 4. else the dictionary after the last "trailer" keyword, without a /Root;
+// 5. else empty.
 #pragma once
 
 #include <cstddef>
@@ -77,7 +80,8 @@ class RADORawAnalyser {
   enum class TObjectKind { okOther, okXRef, okCatalog, okInfo };
 
   void FindHeaders(std::string_view Data, std::vector<TFoundObject>& Headers);
-  void FindTrailer(std::string_view Data);
+  // Notes the last trailer dictionary, and the last one with a /Root.
+  void FindTrailers(std::string_view Data);
   // Classifies every header's object, adds the members of object streams and
   // notes the last cross-reference stream dictionary.
   void ScanObjects(std::string_view Data, const std::vector<TFoundObject>& Headers, std::vector<TFoundObject>& Found,
@@ -101,6 +105,8 @@ class RADORawAnalyser {
   std::string FTrailer;
 
   // State of one scan.
+  std::string FRootTrailer;
+  std::string FLastTrailer;
   std::string FLastXRefDict;
   int32_t FCatalogIndex = -1;
   int32_t FInfoIndex = -1;
