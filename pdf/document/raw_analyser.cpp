@@ -73,14 +73,31 @@ bool KeywordFollows(std::string_view Text, size_t Pos, std::string_view Word) {
   return Pos < Text.size() && Text.substr(Pos, Word.size()) == Word;
 }
 
+// Entries of a document information dictionary.
+const char* const kInfoKeys[] = {"Producer", "Creator", "CreationDate", "ModDate", "Title", "Author", "Subject", "Keywords"};
+
 bool HasKey(const TPDFDictionary& Dict, const char* Key) { return Dict.FindIndexByKeyName(Key) >= 0; }
 
 // An information dictionary: document entries, and nothing that marks an
 // outline item, an annotation or another typed dictionary.
 bool LooksLikeInfo(const TPDFDictionary& Dict) {
   if (HasKey(Dict, "Type") || HasKey(Dict, "Parent") || HasKey(Dict, "Subtype")) return false;
-  for (const char* key : {"Producer", "Creator", "CreationDate", "ModDate", "Title", "Author", "Subject", "Keywords"}) {
+  for (const char* key : kInfoKeys) {
     if (HasKey(Dict, key)) return true;
+  }
+  return false;
+}
+
+// Whether an object's bytes may hold what the scan looks for: an object
+// stream always, a cross-reference stream, catalog or information dictionary
+// when no trailer names the Root. Most objects are skipped without a parse.
+bool WorthParsing(std::string_view Region, bool TrailerWanted) {
+  const auto has = [&](std::string_view Word) { return Region.find(Word) != std::string_view::npos; };
+  if (has("/ObjStm")) return true;
+  if (!TrailerWanted) return false;
+  if (has("/XRef") || has("/Catalog")) return true;
+  for (const char* key : kInfoKeys) {
+    if (has(std::string("/") + key)) return true;
   }
   return false;
 }
@@ -185,6 +202,7 @@ void RADORawAnalyser::ScanObjects(std::string_view Data, const std::vector<TFoun
     // An object's bytes run to the next header, so that every byte is parsed at most once.
     const size_t end = i + 1 < Headers.size() ? static_cast<size_t>(Headers[i + 1].Location) : Data.size();
     const std::string_view region = Data.substr(header.Body, end - header.Body);
+    if (!WorthParsing(region, FRootTrailer.empty())) continue;
     scratch.Clear();
     int32_t length = 0;
     TPDFObject* obj = scratch.DecodeWithLength(region, length);
