@@ -213,7 +213,7 @@ void RADORawAnalyser::ScanObjects(std::string_view Data, const std::vector<TFoun
     if (isStream && type == "ObjStm") {
       const size_t dataStart = FindStreamData(region, static_cast<size_t>(length));
       if (dataStart != std::string_view::npos)
-        AddObjectStreamMembers(Data, header, *dict, header.Body + dataStart, end, scratch, Found, Kinds);
+        AddObjectStreamMembers(Data, header, *dict, header.Body + dataStart, end, Found, Kinds);
     } else if (isStream && type == "XRef") {
       Kinds.back() = TObjectKind::okXRef;
       if (!HasKey(*dict, "Root")) continue;
@@ -229,8 +229,8 @@ void RADORawAnalyser::ScanObjects(std::string_view Data, const std::vector<TFoun
 }
 
 void RADORawAnalyser::AddObjectStreamMembers(std::string_view Data, const TFoundObject& Stream, TPDFDictionary& Dict,
-                                             size_t DataStart, size_t RegionEnd, TPDFStructure& Scratch,
-                                             std::vector<TFoundObject>& Found, std::vector<TObjectKind>& Kinds) {
+                                             size_t DataStart, size_t RegionEnd, std::vector<TFoundObject>& Found,
+                                             std::vector<TObjectKind>& Kinds) {
   if (FBytesLeft <= 0) return;
   // The data ends at its Length when "endstream" follows it there; else at
   // the first "endstream" before the next header.
@@ -243,7 +243,7 @@ void RADORawAnalyser::AddObjectStreamMembers(std::string_view Data, const TFound
     dataEnd = at;
   }
   const std::string decoded =
-      Scratch.NewStreamWithDict(std::string(Data.substr(DataStart, dataEnd - DataStart)), &Dict)->GetDecodedStream();
+      TPDFStream(Dict.Owner(), std::string(Data.substr(DataStart, dataEnd - DataStart)), &Dict).GetDecodedStream();
   FBytesLeft -= static_cast<int64_t>(decoded.size());
 
   const int32_t count = Dict.IntValue("N", 0);
@@ -273,6 +273,7 @@ void RADORawAnalyser::AddObjectStreamMembers(std::string_view Data, const TFound
   for (const TMember& m : members) starts.push_back(m.Offset);
   std::sort(starts.begin(), starts.end());
   std::unordered_map<size_t, TObjectKind> kindAt;
+  TPDFStructure scratch;
   const bool classify = FRootTrailer.empty();
   for (const TMember& m : members) {
     TFoundObject member;
@@ -288,8 +289,8 @@ void RADORawAnalyser::AddObjectStreamMembers(std::string_view Data, const TFound
       if (added) {
         const auto next = std::upper_bound(starts.begin(), starts.end(), m.Offset);
         const size_t end = next == starts.end() ? text.size() : *next;
-        Scratch.Clear();
-        const TPDFObject* obj = Scratch.Decode(text.substr(m.Offset, end - m.Offset));
+        scratch.Clear();
+        const TPDFObject* obj = scratch.Decode(text.substr(m.Offset, end - m.Offset));
         if (obj->SpyType() == 'D') {
           const auto* dict = static_cast<const TPDFDictionary*>(obj);
           if (dict->DictType() == "Catalog") slot->second = TObjectKind::okCatalog;
