@@ -7,8 +7,11 @@ PACKAGES=(
   cmake ninja-build g++ pkg-config ccache
   libgtest-dev libbenchmark-dev
   zlib1g-dev
+  libicu-dev
   clang-14 libclang-rt-14-dev
   locales
+  libfreetype-dev libfontconfig-dev unzip
+  libpdfbox2-java fonts-liberation2 fonts-urw-base35 fonts-droid-fallback
 )
 
 SUDO=""
