@@ -14,8 +14,10 @@ constexpr int64_t kMaxFontSize = int64_t{256} << 20;
 // Components beyond this many in one glyph are dropped; real fonts use a few.
 constexpr size_t kMaxComponents = 1024;
 // Work allowed for all character maps of a font, counted in segments read and
-// codes stored, so that subtables that overlap or repeat cannot blow up.
-constexpr size_t kCmapBudget = size_t{1} << 22;
+// codes stored, so that subtables that overlap or repeat cannot blow up; and
+// the codes of one subtable, which maps each 16-bit code at most once.
+constexpr size_t kCmapBudget = size_t{1} << 20;
+constexpr size_t kMaxSubtableCodes = size_t{1} << 16;
 // A flag byte with its repeat count describes at most 256 points.
 constexpr uint64_t kMaxPointsPerByte = 128;
 
@@ -340,7 +342,7 @@ void TPDFTrueTypeParser::ReadCmapSubtable(Reader& R, uint32_t Start, TPDFTTEncod
   const uint16_t length = R.ReadUShort();
   Record.language = R.ReadUShort();
   auto add = [&](uint16_t Code, uint16_t Glyph) {
-    if (Budget == 0) return false;
+    if (Budget == 0 || Record.Codes.size() >= kMaxSubtableCodes) return false;
     --Budget;
     Record.Codes.push_back(Code);
     Record.GlyfID.push_back(Glyph);

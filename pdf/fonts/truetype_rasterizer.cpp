@@ -134,12 +134,16 @@ bool TPDFTrueTypeRasterizer2::RenderToCanvas(double& RX, double& RY, TPDFGeneric
     shape = cached->second.get();
   } else {
     converted = ConvertGlyph(FindGlyph(CharName));
+    // Subset fonts hold many empty glyphs: those are kept as no shape at all.
+    if (converted->CommandCount() == 0) converted.reset();
     shape = converted.get();
-    if (FCachedCommands + converted->CommandCount() <= kMaxCachedCommands) {
-      FCachedCommands += converted->CommandCount();
+    const int32_t commands = shape == nullptr ? 0 : shape->CommandCount();
+    if (FCachedCommands + commands <= kMaxCachedCommands) {
+      FCachedCommands += commands;
       FCharShapes.emplace(CharName, std::move(converted));
     }
   }
+  if (shape == nullptr) return true;
   TPDFXForm m;
   MultiplyXForm(m, TPDFXForm{1, 0, 0, 1, RX, RY}, Mat);
   Canvas.DrawShape(*shape, m);
@@ -149,6 +153,8 @@ bool TPDFTrueTypeRasterizer2::RenderToCanvas(double& RX, double& RY, TPDFGeneric
 int32_t TPDFTrueTypeRasterizer2::FindGlyph(const std::string& CharName) const {
   using enum TPDFGlyphNameKind;
   const TPDFGlyphName name = ParseGlyphName(CharName);
+  // A glyph number is final, 0 included: the look-ups below are for names.
+  if (name.Kind == gnGlyph) return static_cast<int32_t>(std::min<uint32_t>(name.Value, INT32_MAX));
   const int32_t unicodeMap = FParser.Findcmap(3, 1);
   const bool hasPostNames = FParser.PostCount() > 0;
   auto postGlyph = [&](const std::string& Name) { return std::max(0, FParser.HasPostName(Name)); };
@@ -160,9 +166,6 @@ int32_t TPDFTrueTypeRasterizer2::FindGlyph(const std::string& CharName) const {
       g = postGlyph(UnicodeToGlyphName(static_cast<char16_t>(name.Value)));
   } else if (name.Kind == gnPost && hasPostNames) {
     g = postGlyph(std::string(name.Name));
-  } else if (name.Kind == gnGlyph) {
-    // A glyph number is final, 0 included: the later look-ups are for names.
-    return static_cast<int32_t>(std::min<uint32_t>(name.Value, INT32_MAX));
   }
   // A symbolic font's character codes are found by their low byte in its
   // symbol, Macintosh and Unicode maps, in that order.

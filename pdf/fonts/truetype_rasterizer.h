@@ -48,6 +48,7 @@ class TPDFTrueTypeRasterizer2 : public TPDFFontRasterizer {
 
   bool FSymbolic = false;
   TPDFTrueTypeParser FParser;
+  // Glyph name -> its outline; null for an empty glyph.
   std::unordered_map<std::string, std::unique_ptr<TPDFGenericShape>> FCharShapes;
   int64_t FCachedCommands = 0;
 };
