@@ -6,6 +6,7 @@
 
 #include "pdf/core/glyph_list.h"
 #include "pdf/core/standard_font_tables.h"
+#include "platform/font_data.h"
 
 namespace pdf {
 
@@ -16,6 +17,8 @@ namespace {
 constexpr int64_t kOutlineBudget = int64_t{1} << 20;
 // Composites that use composites are followed this deep, no deeper.
 constexpr int kMaxCompositeDepth = 8;
+// Installed font files from this size on are not read.
+constexpr uint64_t kMaxSystemFontSize = 104857600;
 // Shape commands kept in the cache; glyphs beyond it are converted per use.
 constexpr int64_t kMaxCachedCommands = int64_t{1} << 20;
 
@@ -203,6 +206,21 @@ std::unique_ptr<TPDFGenericShape> TPDFTrueTypeRasterizer2::ConvertGlyph(int32_t 
     AddCompositeGlyphOutline(*shape, FParser, data, m, 1, budget);
   }
   return shape;
+}
+
+void TPDFTrueTypeRasterizer2::LoadFromFont() {
+  // The platform hands out a collection member as a font of its own, with
+  // offsets counted from its own start, so the parser's TableOffset stays 0.
+  uint64_t size = platform::FontDataSize(FFont);
+  if (size > kMaxSystemFontSize) {
+    FFont.Name = "Arial";
+    size = platform::FontDataSize(FFont);
+  }
+  FFontData.clear();
+  if (size > 0 && size < kMaxSystemFontSize) FFontData = platform::GetFontData(FFont);
+  FParser.LoadFromString(FFontData);
+  FHasCFFTable = FParser.GetCFFDataPosition() > 0 && !FFontData.empty();
+  if (!FHasCFFTable) FFontData.clear();
 }
 
 void TPDFTrueTypeRasterizer2::GetWidths(const TPDFCharsetNames& CharSet, TPDFCharsetWidths& Widths) const {

@@ -15,6 +15,7 @@
 #include "pdf/fonts/font_rasterizer.h"
 #include "pdf/fonts/truetype_parser.h"
 #include "pdf/graphics/generic_shape.h"
+#include "platform/fonts.h"
 
 namespace pdf {
 
@@ -29,6 +30,11 @@ class TPDFTrueTypeRasterizer2 : public TPDFFontRasterizer {
                       const std::string& CharName) override;
   double FontMatrixScaling() override { return 1.0; }
 
+  // Reads the file of the installed font Font() names into the parser. A font
+  // of 100 MiB or more is replaced by Arial; one still that large, or none at
+  // all, leaves the parser without glyphs. The bytes are kept in FontData()
+  // only when the font has CFF outlines, for the CFF decoder.
+  void LoadFromFont();
   // Symbolic := bit value 4 of the font descriptor's Flags.
   void SetFlags(int32_t Flags) { FSymbolic = (Flags & 4) != 0; }
   // For each code whose glyph name is a post name of the font, Widths of the
@@ -39,6 +45,10 @@ class TPDFTrueTypeRasterizer2 : public TPDFFontRasterizer {
   TPDFTrueTypeParser& Parser() { return FParser; }
   const TPDFTrueTypeParser& Parser() const { return FParser; }
   bool Symbolic() const { return FSymbolic; }
+  // The installed font LoadFromFont reads, named and styled by the caller.
+  platform::Font& Font() { return FFont; }
+  bool HasCFFTable() const { return FHasCFFTable; }
+  const std::string& FontData() const { return FFontData; }
 
  private:
   // The glyph number CharName stands for; 0 when no look-up finds one.
@@ -48,6 +58,9 @@ class TPDFTrueTypeRasterizer2 : public TPDFFontRasterizer {
 
   bool FSymbolic = false;
   TPDFTrueTypeParser FParser;
+  platform::Font FFont;
+  bool FHasCFFTable = false;
+  std::string FFontData;
   // Glyph name -> its outline; null for an empty glyph.
   std::unordered_map<std::string, std::unique_ptr<TPDFGenericShape>> FCharShapes;
   int64_t FCachedCommands = 0;
