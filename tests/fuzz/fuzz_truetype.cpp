@@ -1,5 +1,6 @@
 // Reads the input as a TrueType font program and draws every glyph, and a few
 // glyph names of each form, onto a canvas that only counts what it receives.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -34,7 +35,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   CountingCanvas canvas;
   const pdf::TPDFXForm mat{0.012, 0, 0, 0.012, 10, 700};
   double x = 0, y = 0;
-  for (int32_t g = 0; g < rasterizer.Parser().GlyphCount(); ++g)
+  // A mutated maxp may claim 65,535 glyphs; drawing a few hundred reaches the
+  // same code and leaves the fuzzer time to explore.
+  const int32_t glyphs = std::min<int32_t>(rasterizer.Parser().GlyphCount(), 512);
+  for (int32_t g = 0; g < glyphs; ++g)
     rasterizer.RenderToCanvas(x, y, canvas, mat, "GID:" + std::to_string(g));
   for (const char* name : {"A", "eacute", "CID:65", "U+00E9", "PS:space", ".notdef", ""})
     rasterizer.RenderToCanvas(x, y, canvas, mat, name);
