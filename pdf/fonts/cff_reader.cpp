@@ -248,20 +248,23 @@ bool TPDFType1Decoder::LoadCFFFromStream(platform::TStream& Stream) {
 }
 
 // The OpenType table directory: the CFF table's offset is taken from the
-// start of the file.
+// start of the file. Without a CFF table the stream is left at the start.
 bool TPDFType1Decoder::LoadOpenTypeFromStream(platform::TStream& Stream) {
   const int64_t base = Stream.GetPosition();
   uint8_t head[12];
-  if (Stream.Read(head, 12) != 12) return false;
-  const uint32_t tables = (head[4] << 8) | head[5];
+  const uint32_t tables = Stream.Read(head, 12) == 12 ? (head[4] << 8) | head[5] : 0;
   for (uint32_t i = 0; i < tables; ++i) {
     uint8_t record[16];
-    if (Stream.Read(record, 16) != 16) return false;
+    if (Stream.Read(record, 16) != 16) break;
     if (std::string_view(reinterpret_cast<const char*>(record), 4) != "CFF ") continue;
     const uint32_t offset = (static_cast<uint32_t>(record[8]) << 24) | (record[9] << 16) | (record[10] << 8) | record[11];
-    if (offset > 0) Stream.SetPosition(base + offset);
-    return false;
+    if (offset > 0) {
+      Stream.SetPosition(base + offset);
+      return false;
+    }
+    break;
   }
+  Stream.SetPosition(base);
   return false;
 }
 
