@@ -60,15 +60,16 @@ TCharStringList ReadIndex(const std::string& Data, size_t& Pos) {
     Pos = std::min(r.Pos(), Data.size());
     return list;
   }
+  // An offset size outside 1-4 would make every object empty: such an
+  // INDEX is read as holding none, rather than up to 65535 empty glyphs.
   const auto offSize = static_cast<int32_t>(r.Card8());
-  const bool sized = offSize >= 1 && offSize <= 4;
-  const size_t tableSize = sized ? (count + size_t{1}) * static_cast<size_t>(offSize) : 0;
-  if (!r.Ok() || tableSize > Data.size() - r.Pos()) {
+  const size_t tableSize = (count + size_t{1}) * static_cast<size_t>(offSize);
+  if (!r.Ok() || offSize < 1 || offSize > 4 || tableSize > Data.size() - r.Pos()) {
     Pos = Data.size();
     return list;
   }
   std::vector<size_t> offsets(count + size_t{1}, 0);
-  for (size_t& offset : offsets) offset = sized ? r.Card(offSize) : 0;
+  for (size_t& offset : offsets) offset = r.Card(offSize);
   const size_t base = r.Pos() - 1;
   list.resize(count);
   size_t previousEnd = 0;

@@ -14,9 +14,9 @@ namespace pdf::charstring {
 
 // Bytes interpreted per glyph, subroutines included: subroutines that call
 // one another many times over would otherwise take exponential time.
-inline constexpr int64_t kMaxSteps = int64_t{1} << 18;
+inline constexpr int64_t kMaxSteps = int64_t{1} << 16;
 // Operations one glyph may produce.
-inline constexpr size_t kMaxOperations = size_t{1} << 16;
+inline constexpr size_t kMaxOperations = size_t{1} << 13;
 // Operand stack depth; deeper pushes are refused (Type 2) or push the oldest
 // operand out (Type 1, whose othersubr arguments stay behind on the stack).
 inline constexpr size_t kMaxOperands = 513;

@@ -395,7 +395,7 @@ std::string TPDFType1Decoder::DecryptPortion(std::string_view Data, uint16_t Key
   for (size_t k = 0; k < cipher.size(); ++k) {
     const auto b = static_cast<uint8_t>(cipher[k]);
     plain[k] = static_cast<char>(b ^ (r >> 8));
-    r = static_cast<uint16_t>((b + r) * kCipherC1 + kCipherC2);
+    r = static_cast<uint16_t>((uint32_t{b} + r) * kCipherC1 + kCipherC2);
   }
   const size_t drop = static_cast<uint16_t>(Drop);
   return drop >= plain.size() ? std::string() : plain.substr(drop);
@@ -413,7 +413,7 @@ std::string TPDFType1Decoder::DecryptCharString(const std::string& Data) const {
   for (size_t k = 0; k < Data.size(); ++k) {
     const auto b = static_cast<uint8_t>(Data[k]);
     if (k >= drop) plain[k - drop] = static_cast<char>(b ^ (r >> 8));
-    r = static_cast<uint16_t>((b + r) * kCipherC1 + kCipherC2);
+    r = static_cast<uint16_t>((uint32_t{b} + r) * kCipherC1 + kCipherC2);
   }
   return plain;
 }

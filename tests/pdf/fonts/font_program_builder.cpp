@@ -64,7 +64,7 @@ std::string Type1Encrypt(const std::string& Plain, uint16_t Key, int Leading) {
   for (const char ch : input) {
     const auto c = static_cast<uint8_t>(static_cast<uint8_t>(ch) ^ (r >> 8));
     out += static_cast<char>(c);
-    r = static_cast<uint16_t>((c + r) * 52845 + 22719);
+    r = static_cast<uint16_t>((uint32_t{c} + r) * 52845u + 22719u);
   }
   return out;
 }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -233,7 +234,7 @@ TEST(CFFOutline, CorpusCIDFontMatchesFreeType) {
 
 TEST(Type1CFFCorpus, EveryEmbeddedProgramDraws) {
   DOCOVIA_CORPUS_OR_SKIP();
-  int programs = 0, glyphs = 0;
+  int programs = 0, type1 = 0, glyphs = 0;
   for (const auto& path : testsupport::CorpusPdfs()) {
     const std::string bytes = testsupport::ReadFileBytes(path);
     if (bytes.find("/Encrypt") != std::string::npos) continue;
@@ -241,6 +242,7 @@ TEST(Type1CFFCorpus, EveryEmbeddedProgramDraws) {
     for (const EmbeddedFont& font : CorpusFonts(reader, path.filename().string())) {
       const auto decoder = LoadEmbedded(font);
       ++programs;
+      type1 += font.Type1 ? 1 : 0;
       EXPECT_GT(decoder->CharStringCount(), 0) << font.File << " object " << font.Object;
       for (int32_t i = 0; i < decoder->CharStringCount(); ++i) {
         const std::string name = decoder->GetCharStringName(i);
@@ -255,7 +257,7 @@ TEST(Type1CFFCorpus, EveryEmbeddedProgramDraws) {
     }
   }
   if (programs == 0) GTEST_SKIP() << "no embedded Type 1 or CFF program in the corpus";
-  std::cout << programs << " programs, " << glyphs << " glyphs\n";
+  std::cout << programs << " programs (" << type1 << " Type 1), " << glyphs << " glyphs\n";
 }
 
 }  // namespace

@@ -349,7 +349,7 @@ TEST(Type1Decoder, HostileCharStringsStayBounded) {
   const auto start = std::chrono::steady_clock::now();
   Draw(*decoder, "bomb");
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
-  EXPECT_LE(decoder->CharStack().size(), 70000u);
+  EXPECT_LE(decoder->CharStack().size(), 9000u);
   EXPECT_EQ(Draw(*decoder, "numbers").Log, "MLZ");
   EXPECT_TRUE(HasOperation(*decoder, "rlineto(98,99)"));
   for (const char* name : {"cut", "escape", "seac"}) EXPECT_EQ(Draw(*decoder, name).Log, "") << name;
