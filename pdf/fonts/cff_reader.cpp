@@ -293,7 +293,9 @@ void TPDFType1Decoder::ReadCFFFont(const std::string& TopDict) {
     const TPDFObject* first = static_cast<const TPDFArray*>(matrix)->GetItem(0);
     if (first != nullptr && first->SpyType() == 'n') {
       FFontMatrixScaling = static_cast<const TPDFNumeric*>(first)->AsDouble() * 1000;
-      if (FFontMatrixScaling == 0) FFontMatrixScaling = 1.0;
+      // A factor beyond a million is no font's: it would only overflow the
+      // coordinates.
+      if (FFontMatrixScaling == 0 || !(std::fabs(FFontMatrixScaling) <= 1e6)) FFontMatrixScaling = 1.0;
     }
   }
   size_t offset = 0;
@@ -330,7 +332,7 @@ TPDFDictionary* TPDFType1Decoder::ReadPrivateDict(const TPDFDictionary* Dict, si
   if (pair->Count() != 2 || !pair->AllItemsNumeric()) return nullptr;
   const double start = static_cast<const TPDFNumeric*>(pair->GetItem(0))->AsDouble();
   const double size = static_cast<const TPDFNumeric*>(pair->GetItem(1))->AsDouble();
-  if (size < 1 || !(start >= 0) || start >= static_cast<double>(FCFFData.size())) return nullptr;
+  if (!(size >= 1) || !(start >= 0) || start >= static_cast<double>(FCFFData.size())) return nullptr;
   Offset = static_cast<size_t>(start);
   const size_t length = std::min(static_cast<size_t>(std::min(size, 1e12)), FCFFData.size() - Offset);
   return ParseDict(std::string_view(FCFFData).substr(Offset, length), true);

@@ -1,5 +1,6 @@
 #include "pdf/fonts/charstring_ops.h"
 
+#include <charconv>
 #include <cmath>
 
 #include "pdf/core/numbers.h"
@@ -10,7 +11,15 @@ namespace {
 constexpr double kMaxMagnitude = 2147483647.0;
 }  // namespace
 
-std::string NumberText(double Value) { return PDFFloatToStr(Value, 6); }
+// Whole numbers, nearly all of a glyph's, skip the general formatter.
+std::string NumberText(double Value) {
+  if (Value == std::trunc(Value) && std::fabs(Value) <= kMaxMagnitude) {
+    char text[16];
+    const auto end = std::to_chars(text, text + sizeof text, static_cast<int32_t>(Value)).ptr;
+    return std::string(text, end);
+  }
+  return PDFFloatToStr(Value, 6);
+}
 
 double Normalized(double Value) {
   if (!std::isfinite(Value)) return 0;
@@ -40,17 +49,16 @@ void AppendOperation(std::vector<std::string>& Out, std::string_view Name, std::
 }
 
 size_t ParseOperation(std::string_view Entry, std::string_view& Name, double* Args, size_t Max) {
-  const size_t open = Entry.find('(');
-  Name = Entry.substr(0, open);
   for (size_t i = 0; i < Max; ++i) Args[i] = 0;
-  if (open == std::string_view::npos) return 0;
-  size_t at = open + 1, count = 0;
-  while (count < Max && at <= Entry.size()) {
-    const size_t end = Entry.find_first_of(",)", at);
-    const std::string text(Entry.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at));
-    Args[count++] = PDFStrToFloat(text);
-    if (end == std::string_view::npos || Entry[end] == ')') break;
-    at = end + 1;
+  size_t at = 0;
+  while (at < Entry.size() && Entry[at] != '(') ++at;
+  Name = Entry.substr(0, at);
+  if (at == Entry.size()) return 0;
+  size_t count = 0;
+  for (size_t start = ++at; count < Max; start = ++at) {
+    while (at < Entry.size() && Entry[at] != ',' && Entry[at] != ')') ++at;
+    Args[count++] = PDFStrToFloat(std::string(Entry.substr(start, at - start)));
+    if (at >= Entry.size() || Entry[at] == ')') break;
   }
   return count;
 }

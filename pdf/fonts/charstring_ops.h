@@ -17,6 +17,12 @@ namespace pdf::charstring {
 inline constexpr int64_t kMaxSteps = int64_t{1} << 16;
 // Operations one glyph may produce.
 inline constexpr size_t kMaxOperations = size_t{1} << 13;
+// Work of all glyphs of one decoder, in bytes interpreted plus kOperationCost
+// per operation produced: tens of thousands of ordinary glyphs, but only a
+// few hundred that run into the limits above. Glyphs met after it is spent
+// draw nothing.
+inline constexpr int64_t kMaxDecoderWork = int64_t{1} << 25;
+inline constexpr int64_t kOperationCost = 8;
 // Operand stack depth; deeper pushes are refused (Type 2) or push the oldest
 // operand out (Type 1, whose othersubr arguments stay behind on the stack).
 inline constexpr size_t kMaxOperands = 513;

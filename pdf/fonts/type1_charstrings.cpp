@@ -44,6 +44,7 @@ struct TPDFType1Decoder::TType1State {
   std::array<double, 14> Flex{};
   bool InSeac = false;
   int64_t Steps = 0;
+  int64_t Limit = 0;
 
   void Push(double V) {
     if (Stack.size() >= charstring::kMaxOperands) Stack.erase(Stack.begin());
@@ -106,6 +107,12 @@ const std::string* TPDFType1Decoder::FindSubr(int32_t Number) const {
   return it == FSubrNumbers.end() ? nullptr : &FSubrs[static_cast<size_t>(it - FSubrNumbers.begin())];
 }
 
+int64_t TPDFType1Decoder::GlyphStepLimit() const { return std::min(charstring::kMaxSteps, FWorkLeft); }
+
+void TPDFType1Decoder::ChargeGlyph(int64_t Steps) {
+  FWorkLeft -= Steps + charstring::kOperationCost * static_cast<int64_t>(FCharStack.size());
+}
+
 bool TPDFType1Decoder::CacheHasRoom(size_t Bytes) {
   if (Bytes > charstring::kMaxCacheBytes - FCacheBytes) return false;
   FCacheBytes += Bytes;
@@ -131,14 +138,16 @@ bool TPDFType1Decoder::DecodeType1Charstring(const std::string& Name) {
   const std::string plain = DecryptCharString(FCharStringValues[static_cast<size_t>(index)]);
   if (plain.empty()) return false;
   TType1State state;
+  state.Limit = GlyphStepLimit();
   RunType1(state, plain, 1);
+  ChargeGlyph(state.Steps);
   return true;
 }
 
 TPDFType1Decoder::TRunEnd TPDFType1Decoder::RunType1(TType1State& S, const std::string& Plain, int32_t Level) {
   size_t pos = 0;
   while (pos < Plain.size()) {
-    if (++S.Steps > charstring::kMaxSteps || FCharStack.size() > charstring::kMaxOperations) return TRunEnd::reAbort;
+    if (++S.Steps > S.Limit || FCharStack.size() > charstring::kMaxOperations) return TRunEnd::reAbort;
     const auto v = static_cast<uint8_t>(Plain[pos++]);
     if (v >= 32) {
       if (v <= 246) {

@@ -10,6 +10,7 @@
 
 #include "pdf/core/byte_string.h"
 #include "pdf/core/wide_file_stream.h"
+#include "pdf/fonts/charstring_ops.h"
 
 namespace pdf {
 
@@ -82,7 +83,8 @@ int64_t LengthEntry(const TPDFDictionary& Dict, const std::string& Key, const TP
 
 }  // namespace
 
-TPDFType1Decoder::TPDFType1Decoder() : FStructure(std::make_unique<TPDFStructure>()) {
+TPDFType1Decoder::TPDFType1Decoder()
+    : FStructure(std::make_unique<TPDFStructure>()), FWorkLeft(charstring::kMaxDecoderWork) {
   FFontDict = FStructure->NewDictionary();
 }
 

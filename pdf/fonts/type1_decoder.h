@@ -157,6 +157,9 @@ class TPDFType1Decoder : public TPDFFontRasterizer {
   void Type2EndChar(TType2State& S);
   const TCharStringList* LocalSubrs() const;
 
+  // The step limit of the next glyph, and the charge for the last one.
+  int64_t GlyphStepLimit() const;
+  void ChargeGlyph(int64_t Steps);
   // Keeps the caches within a fixed budget so that a hostile font cannot
   // exhaust memory one glyph at a time.
   bool CacheHasRoom(size_t Bytes);
@@ -194,6 +197,7 @@ class TPDFType1Decoder : public TPDFFontRasterizer {
   int32_t FLenIV = 0;
   std::map<std::string, std::unique_ptr<TCachedShape>, std::less<>> FCharShapes;
   size_t FCacheBytes = 0;
+  int64_t FWorkLeft;
 
   // CFF program being read, its String INDEX, and whether its custom
   // charset names glyphs by CID.

@@ -49,6 +49,7 @@ struct TPDFType1Decoder::TType2State {
   double Width = 0;  // taken from the operands, not used
   bool InSeac = false;
   int64_t Steps = 0;
+  int64_t Limit = 0;
   uint32_t Seed = 0x9E3779B9u;
 
   void Push(double V) {
@@ -84,14 +85,16 @@ bool TPDFType1Decoder::DecodeType2Charstring(const std::string& Name) {
   const int32_t index = FindCharString(Name);
   if (index < 0 || FCharStringValues[static_cast<size_t>(index)].empty()) return false;
   TType2State state;
+  state.Limit = GlyphStepLimit();
   RunType2(state, FCharStringValues[static_cast<size_t>(index)], 0);
+  ChargeGlyph(state.Steps);
   return true;
 }
 
 TPDFType1Decoder::TRunEnd TPDFType1Decoder::RunType2(TType2State& S, const std::string& Code, int32_t Level) {
   size_t pos = 0;
   while (pos < Code.size()) {
-    if (++S.Steps > charstring::kMaxSteps || FCharStack.size() > charstring::kMaxOperations) return TRunEnd::reAbort;
+    if (++S.Steps > S.Limit || FCharStack.size() > charstring::kMaxOperations) return TRunEnd::reAbort;
     const auto v = static_cast<uint8_t>(Code[pos++]);
     if (v >= 32 && v <= 246) {
       S.Push(v - 139);

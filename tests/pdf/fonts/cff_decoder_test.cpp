@@ -374,6 +374,21 @@ TEST(CFFDecoder, HostileProgramsStayBounded) {
   EXPECT_EQ(std::count(decoder->CharStack()[2].begin(), decoder->CharStack()[2].end(), ','), 512);
   for (const char* name : {"quotedbl", "numbersign"}) EXPECT_EQ(Draw(*decoder, name).Log, "") << name;
 
+  // Glyphs that run into the limits spend the decoder's work budget: once it
+  // is gone, even an ordinary glyph draws nothing.
+  CFFFont bombs;
+  CharString fanOut;
+  for (int i = 0; i < 8; ++i) fanOut.N(-107).Op(kCallsubr).N(1).N(1).Op(kRlineto);
+  bombs.LocalSubrs = {fanOut.Op(kReturn).Bytes()};
+  const std::string square = Glyph(CharString().N(10).N(0).Op(kRlineto).Bytes());
+  bombs.Glyphs.assign(500, Glyph(CharString().N(-107).Op(kCallsubr).Bytes()));
+  bombs.Glyphs[1] = square;
+  bombs.Glyphs.push_back(square);
+  const auto spent = Load(bombs.Build());
+  EXPECT_EQ(Draw(*spent, "GID:1").Log, "MLZ");
+  for (int i = 2; i < 500; ++i) Draw(*spent, "GID:" + std::to_string(i));
+  EXPECT_EQ(Draw(*spent, "GID:500").Log, "");
+
   // Every cut and a byte changed at every place: loading and drawing every
   // glyph of what is left never fails.
   for (size_t cut = 0; cut <= program.size(); ++cut) {
