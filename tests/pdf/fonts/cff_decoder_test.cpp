@@ -364,8 +364,7 @@ TEST(CFFDecoder, HostileProgramsStayBounded) {
   for (int i = 0; i < 600; ++i) many.N(1);
   font.Glyphs = {CharString().Op(kEndchar).Bytes(), Glyph(CharString().N(-107).Op(kCallsubr).Bytes()),
                  Glyph(many.Op(kHstem).Bytes()), CharString().Raw("\xFF\x01").Bytes(), CharString().Raw("\x0C").Bytes()};
-  const std::string program = font.Build();
-  const auto decoder = Load(program);
+  const auto decoder = Load(font.Build());
   const auto start = std::chrono::steady_clock::now();
   Draw(*decoder, "space");
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
@@ -386,11 +385,20 @@ TEST(CFFDecoder, HostileProgramsStayBounded) {
   bombs.Glyphs.push_back(square);
   const auto spent = Load(bombs.Build());
   EXPECT_EQ(Draw(*spent, "GID:1").Log, "MLZ");
-  for (int i = 2; i < 500; ++i) Draw(*spent, "GID:" + std::to_string(i));
+  for (int i = 2; i < 500; ++i) spent->DecodeCharstring("GID:" + std::to_string(i));
   EXPECT_EQ(Draw(*spent, "GID:500").Log, "");
 
-  // Every cut and a byte changed at every place: loading and drawing every
-  // glyph of what is left never fails.
+  // Every cut of a small CID-keyed font, and a byte changed at every place:
+  // loading and drawing every glyph of what is left never fails.
+  CFFFont small;
+  small.CIDKeyed = true;
+  small.GlobalSubrs = {CharString().N(1).N(2).Op(kHstem).Op(kHintmask).Raw("\xC0").Op(kReturn).Bytes()};
+  small.Glyphs = {CharString().Op(kEndchar).Bytes(), Glyph(CharString().N(-107).Op(kCallsubr).Bytes()),
+                  Glyph(CharString().N(-107).Op(kCallgsubr).N(1).N(2).N(3).N(4).Op(30).Bytes())};
+  small.Charset = {5, 7};
+  small.FDSelect = {0, 0, 1};
+  small.FontDictSubrs = {{CharString().N(10).N(0).Op(kRlineto).Op(kReturn).Bytes()}, {}};
+  const std::string program = small.Build();
   for (size_t cut = 0; cut <= program.size(); ++cut) {
     for (const bool flip : {false, true}) {
       std::string bytes = program.substr(0, cut);
