@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "pdf/core/font_const.h"
 #include "pdf/core/numbers.h"
 
 namespace pdf::charstring {
@@ -33,6 +34,17 @@ int32_t ToInt(double Value) {
   if (Value >= kMaxMagnitude) return INT32_MAX;
   if (Value <= -kMaxMagnitude - 1) return INT32_MIN;
   return static_cast<int32_t>(std::nearbyint(Value));
+}
+
+std::string StandardGlyphName(int32_t Code) {
+  if (Code < 0 || Code > 255) return {};
+  static const TPDFCharsetNames names = [] {
+    TPDFCharsetNames n;
+    GetCharsetNames(TPDFEncodingVector::peStandard, n);
+    return n;
+  }();
+  const std::string& name = names[static_cast<size_t>(Code)];
+  return name == ".notdef" ? std::string() : name;
 }
 
 void AppendOperation(std::vector<std::string>& Out, std::string_view Name, std::span<const double> Args,

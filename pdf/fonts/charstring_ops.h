@@ -37,6 +37,10 @@ double Normalized(double Value);
 // The integer nearest to Value, held to the 32-bit range (NaN gives 0).
 int32_t ToInt(double Value);
 
+// The name the Adobe standard encoding gives Code, as the accented-character
+// operators use it; empty for codes it leaves free and outside 0-255.
+std::string StandardGlyphName(int32_t Code);
+
 // Appends "Name(a,b,...)" followed by Tag (a blank and letters, or empty).
 void AppendOperation(std::vector<std::string>& Out, std::string_view Name, std::span<const double> Args,
                      std::string_view Tag = {});

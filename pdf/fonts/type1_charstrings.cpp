@@ -19,18 +19,6 @@ namespace {
 // Subroutine calls nest up to this level, the charstring itself being 1.
 constexpr int32_t kMaxType1Level = 19;
 
-// The Adobe standard encoding name of a code, empty for codes it leaves free.
-std::string StandardName(int32_t Code) {
-  if (Code < 0 || Code > 255) return {};
-  static const TPDFCharsetNames names = [] {
-    TPDFCharsetNames n;
-    GetCharsetNames(TPDFEncodingVector::peStandard, n);
-    return n;
-  }();
-  const std::string& name = names[static_cast<size_t>(Code)];
-  return name == ".notdef" ? std::string() : name;
-}
-
 TPDFXForm Translation(double X, double Y) { return {1, 0, 0, 1, X, Y}; }
 
 }  // namespace
@@ -312,7 +300,8 @@ void TPDFType1Decoder::Type1OtherSubr(TType1State& S) {
 void TPDFType1Decoder::Type1Seac(TType1State& S) {
   const int32_t achar = ToInt(S.Pop()), bchar = ToInt(S.Pop());
   const double ady = S.Pop(), adx = S.Pop(), asb = S.Pop();
-  const std::string base = StandardName(bchar), accent = StandardName(achar);
+  const std::string base = charstring::StandardGlyphName(bchar);
+  const std::string accent = charstring::StandardGlyphName(achar);
   if (S.InSeac || base.empty() || accent.empty()) return;
   S.InSeac = true;
   const auto component = [&](const std::string& Name) {

@@ -199,8 +199,7 @@ class TPDFType1Decoder : public TPDFFontRasterizer {
   size_t FCacheBytes = 0;
   int64_t FWorkLeft;
 
-  // CFF program being read, its String INDEX, and whether its custom
-  // charset names glyphs by CID.
+  // The CFF program while it is read, and its String INDEX.
   std::string FCFFData;
   TCharStringList FCFFStrings;
 };

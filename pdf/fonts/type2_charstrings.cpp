@@ -29,17 +29,6 @@ int32_t SubrBias(size_t Count) {
   return 32768;
 }
 
-std::string StandardName(int32_t Code) {
-  if (Code < 0 || Code > 255) return {};
-  static const TPDFCharsetNames names = [] {
-    TPDFCharsetNames n;
-    GetCharsetNames(TPDFEncodingVector::peStandard, n);
-    return n;
-  }();
-  const std::string& name = names[static_cast<size_t>(Code)];
-  return name == ".notdef" ? std::string() : name;
-}
-
 }  // namespace
 
 struct TPDFType1Decoder::TType2State {
@@ -394,7 +383,8 @@ void TPDFType1Decoder::Type2EndChar(TType2State& S) {
   if (S.Stack.size() > 4) S.Stack.erase(S.Stack.begin(), S.Stack.end() - 4);
   if (S.Stack.size() == 4 && !S.InSeac) {
     const double adx = S.At(0), ady = S.At(1);
-    const std::string base = StandardName(ToInt(S.At(2))), accent = StandardName(ToInt(S.At(3)));
+    const std::string base = charstring::StandardGlyphName(ToInt(S.At(2)));
+    const std::string accent = charstring::StandardGlyphName(ToInt(S.At(3)));
     const int32_t outerFD = FFDSel;
     const int32_t baseIndex = base.empty() ? -1 : FindCharString(base);
     const int32_t accentIndex = accent.empty() ? -1 : FindCharString(accent);
