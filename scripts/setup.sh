@@ -7,6 +7,7 @@ PACKAGES=(
   cmake ninja-build g++ pkg-config ccache
   libgtest-dev libbenchmark-dev
   zlib1g-dev
+  libicu-dev
   clang-14 libclang-rt-14-dev
   locales
 )

@@ -1,0 +1,428 @@
+#include "pdf/document/security_handler.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "pdf/core/md5.h"
+#include "pdf/core/pdf_text_string.h"
+#include "pdf/document/aes.h"
+#include "pdf/document/rc4.h"
+#include "pdf/document/security_keys.h"
+#include "platform/codepage1252.h"
+#include "platform/saslprep.h"
+
+namespace pdf {
+
+namespace {
+
+// Deeper than anything the parser builds; stops a container that holds itself.
+constexpr int kMaxDecryptDepth = 512;
+constexpr size_t kLegacyPasswordBytes = 32;
+constexpr size_t kAES256PasswordBytes = 127;
+const std::string kZeroIV(16, '\0');
+
+const TPDFDictionary* AsDictionary(const TPDFObject* Obj) {
+  return Obj != nullptr && Obj->SpyType() == 'D' ? static_cast<const TPDFDictionary*>(Obj) : nullptr;
+}
+
+std::string NameOf(const TPDFObject* Obj) {
+  return Obj != nullptr && Obj->SpyType() == 'N' ? static_cast<const TPDFName*>(Obj)->Name() : std::string();
+}
+
+std::string StringEntry(const TPDFDictionary* Dict, const char* Key) {
+  const TPDFObject* value = Dict->FindValueByKeyName(Key, false);
+  return value != nullptr && value->SpyType() == 's' ? static_cast<const TPDFString*>(value)->AsString()
+                                                      : std::string();
+}
+
+// A direct number, 0 otherwise.
+int32_t IntegerEntry(const TPDFDictionary* Dict, const char* Key, bool& Present) {
+  const TPDFObject* value = Dict->FindValueByKeyName(Key, false);
+  Present = value != nullptr && value->SpyType() == 'n';
+  return Present ? static_cast<const TPDFNumeric*>(value)->AsInteger() : 0;
+}
+
+int32_t IntegerEntry(const TPDFDictionary* Dict, const char* Key) {
+  bool present = false;
+  return IntegerEntry(Dict, Key, present);
+}
+
+// P is a 32-bit field that writers give signed (-3904) or unsigned
+// (4294963392); both must give the same bits, since P enters the file key.
+uint32_t PermissionEntry(const TPDFDictionary* Dict) {
+  const TPDFObject* value = Dict->FindValueByKeyName("P", false);
+  if (value == nullptr || value->SpyType() != 'n') return 0;
+  const double number = std::trunc(static_cast<const TPDFNumeric*>(value)->AsDouble());
+  if (!(number >= -2147483648.0 && number <= 4294967295.0)) return 0;
+  return static_cast<uint32_t>(static_cast<int64_t>(number));
+}
+
+TPDFEncryptionStrength StrengthOf(int32_t Length, TPDFEncryptionAlgorithm Algorithm) {
+  if (Algorithm == TPDFEncryptionAlgorithm::eaAES128) return TPDFEncryptionStrength::esAES128Bit;
+  if (Algorithm == TPDFEncryptionAlgorithm::eaAES256) return TPDFEncryptionStrength::esAES256Bit;
+  if (Length == 40) return TPDFEncryptionStrength::esStd;
+  if (Length < 40 || Length >= 128) return TPDFEncryptionStrength::es128Bit;
+  return TPDFEncryptionStrength::esVariable;
+}
+
+int32_t KeyBytesOf(TPDFEncryptionStrength Strength, int32_t Length) {
+  switch (Strength) {
+    case TPDFEncryptionStrength::es128Bit:
+    case TPDFEncryptionStrength::esAES128Bit: return 16;
+    case TPDFEncryptionStrength::esVariable: return Length / 8;
+    default: return 5;
+  }
+}
+
+std::string LittleEndian(uint32_t Value, int Bytes) {
+  std::string result(static_cast<size_t>(Bytes), '\0');
+  for (int i = 0; i < Bytes; ++i) result[static_cast<size_t>(i)] = static_cast<char>(Value >> (8 * i));
+  return result;
+}
+
+// The 48 bytes of U or O, zero bytes when the entry is too short to hold its salts.
+std::string Entry48(const std::string& Entry) {
+  return Entry.size() >= 48 ? Entry.substr(0, 48) : std::string(48, '\0');
+}
+
+// The name of the crypt filter a stream names for itself as its first
+// filter, Identity when the filter has no Name; false without one.
+bool OwnCryptFilter(const TPDFDictionary* Dict, std::string& Name) {
+  const TPDFObject* filter = Dict->FindValueByKeyName("Filter", true);
+  const TPDFObject* parms = Dict->FindValueByKeyName("DecodeParms", true);
+  if (filter != nullptr && filter->SpyType() == 'A') {
+    filter = static_cast<const TPDFArray*>(filter)->GetItem(0);
+    if (parms != nullptr && parms->SpyType() == 'A') parms = static_cast<const TPDFArray*>(parms)->GetItem(0);
+  }
+  if (NameOf(filter) != "Crypt") return false;
+  const TPDFDictionary* parmsDict = AsDictionary(parms);
+  Name = parmsDict != nullptr ? NameOf(parmsDict->FindValueByKeyName("Name", true)) : std::string();
+  if (Name.empty()) Name = "Identity";
+  return true;
+}
+
+}  // namespace
+
+std::vector<std::string> LegacyPasswordForms(const std::u16string& Password) {
+  std::string pdfDoc = UnicodeToPDFDocBytes(Password).substr(0, kLegacyPasswordBytes);
+  std::string ansi = platform::UnicodeToCodePage1252(Password).substr(0, kLegacyPasswordBytes);
+  if (ansi == pdfDoc) return {pdfDoc};
+  return {pdfDoc, ansi};
+}
+
+std::string AES256PasswordBytes(const std::u16string& Password) {
+  return platform::SASLprepToUTF8(Password).substr(0, kAES256PasswordBytes);
+}
+
+void TPDFSecurityHandler::Reset() { *this = TPDFSecurityHandler(); }
+
+void TPDFSecurityHandler::ReadEncryptDict(const TPDFDictionary* Trailer) {
+  TPDFObject* encrypt = nullptr;
+  std::string fileID;
+  if (Trailer != nullptr) {
+    encrypt = Trailer->FindValueByKeyName("Encrypt", false);
+    const TPDFObject* ids = Trailer->FindValueByKeyName("ID", true);
+    if (ids != nullptr && ids->SpyType() == 'A') {
+      TPDFObject* first = static_cast<const TPDFArray*>(ids)->GetItem(0);
+      if (first != nullptr && first->SpyType() == 'I') first = static_cast<TPDFIndRef*>(first)->Obj();
+      if (first != nullptr && first->SpyType() == 's') fileID = static_cast<TPDFString*>(first)->AsString();
+    }
+  }
+  ReadEncryptDict(encrypt, fileID);
+}
+
+void TPDFSecurityHandler::ReadEncryptDict(TPDFObject* Encrypt, const std::string& FileID) {
+  Reset();
+  FFileID = FileID;
+  FEncryption.Extracted = true;
+  if (Encrypt == nullptr || (Encrypt->SpyType() != 'D' && Encrypt->SpyType() != 'I')) return;
+  FEncryption.DictionaryPresent = true;
+  if (Encrypt->SpyType() == 'I') {
+    auto* ref = static_cast<TPDFIndRef*>(Encrypt);
+    FEncryption.DictionaryObjNum = ref->ObjNum;
+    Encrypt = ref->Obj();
+  }
+  const TPDFDictionary* dict = AsDictionary(Encrypt);
+  if (dict == nullptr) return;
+  ReadStandardDictionary(dict);
+  DecodePermissions(PermissionEntry(dict));
+}
+
+void TPDFSecurityHandler::ReadStandardDictionary(const TPDFDictionary* Dict) {
+  if (NameOf(Dict->FindValueByKeyName("Filter", false)) != "Standard") return;
+  const int32_t v = IntegerEntry(Dict, "V");
+  const int32_t r = IntegerEntry(Dict, "R");
+  if ((v == 1 || v == 2) && (r == 2 || r == 3)) {
+    TakeEntries(Dict, false);
+    // Without a usable Length entry the key has its default 40 bits.
+    const int32_t length = IntegerEntry(Dict, "Length");
+    FEncryption.Length = (v == 2 || r == 3) && length > 0 ? length : 40;
+  } else if ((v == 4 && r == 4) || (v == 5 && (r == 5 || r == 6))) {
+    ReadCryptFilters(Dict, v);
+  }
+}
+
+// Strings and streams each go through StrF and StmF: the standard crypt
+// filter StdCF, or Identity (also when the entry is absent), which stores
+// them as they are.
+void TPDFSecurityHandler::ReadCryptFilters(const TPDFDictionary* Dict, int32_t V) {
+  const std::string strF = NameOf(Dict->FindValueByKeyName("StrF", false));
+  const std::string stmF = NameOf(Dict->FindValueByKeyName("StmF", false));
+  const auto known = [](const std::string& Name) { return Name.empty() || Name == "Identity" || Name == "StdCF"; };
+  if (!known(strF) || !known(stmF)) return;
+  const TPDFDictionary* cf = AsDictionary(Dict->FindValueByKeyName("CF", true));
+  const TPDFDictionary* stdCF = cf != nullptr ? AsDictionary(cf->FindValueByKeyName("StdCF", true)) : nullptr;
+  if (stdCF == nullptr) return;
+  const std::string cfm = NameOf(stdCF->FindValueByKeyName("CFM", true));
+  bool hasLength = false;
+  // Bytes in the crypt filter; capped so that the bit count cannot overflow.
+  const int32_t lengthBytes = std::clamp(IntegerEntry(stdCF, "Length", hasLength), 0, 4096);
+  if (V == 4 && cfm == "AESV2") {
+    FEncryption.Algorithm = TPDFEncryptionAlgorithm::eaAES128;
+    FEncryptionStrength = TPDFEncryptionStrength::esAES128Bit;
+    FEncryption.Length = hasLength ? lengthBytes * 8 : 128;
+  } else if (V == 4 && cfm == "V2") {
+    FEncryption.Length = hasLength ? lengthBytes * 8 : 40;
+  } else if (V == 5 && cfm == "AESV3") {
+    FEncryption.Algorithm = TPDFEncryptionAlgorithm::eaAES256;
+    FEncryptionStrength = TPDFEncryptionStrength::esAES256Bit;
+    FEncryption.Length = hasLength ? lengthBytes * 8 : 128;
+  } else {
+    return;
+  }
+  TakeEntries(Dict, V == 5);
+  FEncryption.StrFIdentity = strF != "StdCF";
+  FEncryption.StmFIdentity = stmF != "StdCF";
+  const TPDFObject* encryptMetadata = Dict->FindValueByKeyName("EncryptMetadata", false);
+  if (encryptMetadata != nullptr && encryptMetadata->SpyType() == 'B') {
+    FEncryption.EncryptMetadata = static_cast<const TPDFBoolean*>(encryptMetadata)->AsBoolean();
+  }
+}
+
+void TPDFSecurityHandler::TakeEntries(const TPDFDictionary* Dict, bool AES256Entries) {
+  FEncryption.V = IntegerEntry(Dict, "V");
+  FEncryption.R = IntegerEntry(Dict, "R");
+  FEncryption.O = StringEntry(Dict, "O");
+  FEncryption.U = StringEntry(Dict, "U");
+  FEncryption.P = PermissionEntry(Dict);
+  if (!AES256Entries) return;
+  FEncryption.OE = StringEntry(Dict, "OE");
+  FEncryption.UE = StringEntry(Dict, "UE");
+  FEncryption.Perms = StringEntry(Dict, "Perms");
+}
+
+void TPDFSecurityHandler::DecodePermissions(uint32_t P) {
+  FPermKey = P;
+  FMalformedPermKey = P < 65536;
+  FPermissions = {};
+  FExtraPermissions = {};
+  if (P & 4) FPermissions.Include(TPDFPermission::ppCanPrint);
+  if (P & 8) FPermissions.Include(TPDFPermission::ppCanChange);
+  if (P & 16) FPermissions.Include(TPDFPermission::ppCanCopy);
+  if (P & 32) FPermissions.Include(TPDFPermission::ppCanAddNotes);
+  if (P & 256) FExtraPermissions.Include(TPDFExtraPermission::ppCanFillFields);
+  if (P & 512) FExtraPermissions.Include(TPDFExtraPermission::ppCanCopyAccess);
+  if (P & 1024) FExtraPermissions.Include(TPDFExtraPermission::ppCanAssemble);
+  if (P & 2048) FExtraPermissions.Include(TPDFExtraPermission::ppCanPrintFull);
+}
+
+TPDFEncrypted TPDFSecurityHandler::Encrypted() const {
+  if (!FEncryption.DictionaryPresent) return TPDFEncrypted::peDecrypted;
+  return FEncryption.V != 0 ? TPDFEncrypted::peEncrypted : TPDFEncrypted::peUnknownEncryption;
+}
+
+bool TPDFSecurityHandler::CanDecrypt() const {
+  return Encrypted() == TPDFEncrypted::peEncrypted && (FIsUserPassword || FIsOwnerPassword);
+}
+
+int32_t TPDFSecurityHandler::EncryptionStrength() const {
+  if (Encrypted() != TPDFEncrypted::peEncrypted) return 0;
+  switch (FEncryption.Algorithm) {
+    case TPDFEncryptionAlgorithm::eaAES256: return 256;
+    case TPDFEncryptionAlgorithm::eaAES128: return 128;
+    default: return KeyBytesOf(StrengthOf(FEncryption.Length, FEncryption.Algorithm), FEncryption.Length) * 8;
+  }
+}
+
+bool TPDFSecurityHandler::TryPassword(const std::u16string& Password) {
+  FIsUserPassword = false;
+  FIsOwnerPassword = false;
+  if (CheckUserPassword(Password)) {
+    FIsUserPassword = true;
+  } else if (CheckOwnerPassword(Password)) {
+    FIsOwnerPassword = true;
+  }
+  const bool accepted = FIsUserPassword || FIsOwnerPassword;
+  FPassword = accepted ? Password : std::u16string();
+  FIndObjEncKey = accepted ? FEncryptionKey : std::string();
+  return accepted;
+}
+
+void TPDFSecurityHandler::SetStrengthFromLength() {
+  FEncryptionStrength = StrengthOf(FEncryption.Length, FEncryption.Algorithm);
+}
+
+int32_t TPDFSecurityHandler::KeyBytes() const { return KeyBytesOf(FEncryptionStrength, FEncryption.Length); }
+
+bool TPDFSecurityHandler::CheckUserPassword(const std::u16string& Password) {
+  const TPDFEncrypted state = Encrypted();
+  if (state == TPDFEncrypted::peDecrypted) return Password.empty();
+  if (state == TPDFEncrypted::peUnknownEncryption) return false;
+  SetStrengthFromLength();
+  if (FEncryption.Algorithm == TPDFEncryptionAlgorithm::eaAES256) {
+    return CheckAES256(AES256PasswordBytes(Password), false);
+  }
+  for (const std::string& form : LegacyPasswordForms(Password)) {
+    if (CheckLegacyUser(form)) return true;
+  }
+  return false;
+}
+
+bool TPDFSecurityHandler::CheckOwnerPassword(const std::u16string& Password) {
+  const TPDFEncrypted state = Encrypted();
+  if (state == TPDFEncrypted::peDecrypted) return Password.empty();
+  if (state == TPDFEncrypted::peUnknownEncryption) return false;
+  SetStrengthFromLength();
+  if (FEncryption.Algorithm == TPDFEncryptionAlgorithm::eaAES256) {
+    return CheckAES256(AES256PasswordBytes(Password), true);
+  }
+  for (const std::string& form : LegacyPasswordForms(Password)) {
+    if (CheckLegacyOwner(form)) return true;
+  }
+  return false;
+}
+
+namespace {
+
+TPDFLegacyKeyInput LegacyInput(const TPDFEncryption& Encryption, int32_t KeyBytes, TPDFEncryptionStrength Strength,
+                               const std::string& FileID) {
+  TPDFLegacyKeyInput input;
+  input.R = Encryption.R;
+  input.KeyLength = KeyBytes;
+  input.Rev3Steps = Strength != TPDFEncryptionStrength::esStd || Encryption.R > 2;
+  input.O = Encryption.O;
+  input.P = Encryption.P;
+  input.FileID = FileID;
+  input.EncryptMetadata = Encryption.EncryptMetadata;
+  return input;
+}
+
+}  // namespace
+
+bool TPDFSecurityHandler::CheckLegacyUser(const std::string& Password) {
+  const TPDFLegacyKeyInput input = LegacyInput(FEncryption, KeyBytes(), FEncryptionStrength, FFileID);
+  FEncryptionKey = ComputeFileKey(input, Password);
+  return MatchesUserEntry(ComputeUserEntry(input, FEncryptionKey));
+}
+
+// The owner password unlocks the user password held in O; the file key is
+// that of the user password.
+bool TPDFSecurityHandler::CheckLegacyOwner(const std::string& Password) {
+  const TPDFLegacyKeyInput input = LegacyInput(FEncryption, KeyBytes(), FEncryptionStrength, FFileID);
+  return CheckLegacyUser(RecoverUserPassword(input, Password));
+}
+
+bool TPDFSecurityHandler::MatchesUserEntry(const std::string& Computed) const {
+  const std::string& u = FEncryption.U;
+  if (FEncryption.Length == 40 && FEncryption.R < 3) return Computed == u;
+  // Revision 3 and later define only the first 16 bytes of U.
+  return u.size() >= 16 && Computed.size() >= 16 && Computed.compare(0, 16, u, 0, 16) == 0;
+}
+
+bool TPDFSecurityHandler::CheckAES256(const std::string& Password, bool Owner) {
+  const std::string& entry = Owner ? FEncryption.O : FEncryption.U;
+  const std::string& wrappedKey = Owner ? FEncryption.OE : FEncryption.UE;
+  if (entry.size() < 32) return false;
+  const std::string salts = Entry48(entry).substr(32);
+  const std::string userData = Owner ? Entry48(FEncryption.U) : std::string();
+  const int32_t r = FEncryption.R;
+  if (AES256PasswordHash(r, Password, salts.substr(0, 8), userData) != entry.substr(0, 32)) return false;
+  // A password that matches but cannot unwrap a whole file key would decrypt
+  // nothing; it is refused rather than accepted with an empty key.
+  if (wrappedKey.size() < 32) return false;
+  const std::string intermediate = AES256PasswordHash(r, Password, salts.substr(8, 8), userData);
+  std::string fileKey = AESCBCDecrypt(intermediate, kZeroIV, wrappedKey.substr(0, 32));
+  if (fileKey.size() != 32) return false;
+  FEncryptionKey = std::move(fileKey);
+  ApplyPerms();
+  return true;
+}
+
+// Perms holds P again under the file key; when it decrypts to a plausible
+// block its P is taken. The permission sets keep the dictionary's P.
+void TPDFSecurityHandler::ApplyPerms() {
+  const std::string perms = AESCBCDecrypt(FEncryptionKey, kZeroIV, FEncryption.Perms);
+  if (perms.empty() || perms.find("adb") != 9) return;
+  uint32_t p = 0;
+  for (int i = 3; i >= 0; --i) p = (p << 8) | static_cast<unsigned char>(perms[static_cast<size_t>(i)]);
+  FEncryption.P = p;
+}
+
+std::string TPDFSecurityHandler::CryptObjectData(int32_t ObjNum, int32_t GenNum) const {
+  if (ObjNum == FEncryption.DictionaryObjNum) return {};
+  if (FIndObjEncKey.empty()) return {};
+  if (FEncryption.Algorithm == TPDFEncryptionAlgorithm::eaAES256) return FIndObjEncKey;
+  std::string data = FIndObjEncKey + LittleEndian(static_cast<uint32_t>(ObjNum), 3) +
+                     LittleEndian(static_cast<uint32_t>(GenNum), 2);
+  if (FEncryption.Algorithm == TPDFEncryptionAlgorithm::eaAES128) data += "sAlT";
+  return MD5DigestToStr(MD5OfString(data)).substr(0, std::min<size_t>(FIndObjEncKey.size() + 5, 16));
+}
+
+void TPDFSecurityHandler::DecryptObject(int32_t ObjNum, int32_t GenNum, TPDFObject* Obj) const {
+  if (Obj == nullptr || !CanDecrypt()) return;
+  const std::string key = CryptObjectData(ObjNum, GenNum);
+  if (!key.empty()) DecryptStrings(key, Obj);
+}
+
+void TPDFSecurityHandler::DecryptStrings(const std::string& Key, TPDFObject* Obj) const {
+  if (!FIsUserPassword && !FIsOwnerPassword) return;
+  if (Key.empty()) return;
+  DecryptTree(Key, Obj, 0);
+}
+
+void TPDFSecurityHandler::DecryptTree(const std::string& Key, TPDFObject* Obj, int Depth) const {
+  if (Obj == nullptr || Depth > kMaxDecryptDepth) return;
+  switch (Obj->SpyType()) {
+    case 'D': {
+      const auto* dict = static_cast<TPDFDictionary*>(Obj);
+      for (int32_t i = 0; i < dict->Count(); ++i) DecryptTree(Key, dict->GetEntry(i).Value, Depth + 1);
+      break;
+    }
+    case 'A': {
+      const auto* array = static_cast<TPDFArray*>(Obj);
+      for (int32_t i = 0; i < array->Count(); ++i) DecryptTree(Key, array->GetItem(i), Depth + 1);
+      break;
+    }
+    case 's': {
+      if (FEncryption.StrFIdentity) break;
+      auto* string = static_cast<TPDFString*>(Obj);
+      string->SetTo(DecryptData(Key, string->AsString()));
+      break;
+    }
+    case 'S': {
+      auto* stream = static_cast<TPDFStream*>(Obj);
+      const std::string type = stream->Dictionary()->DictType();
+      if (type == "XRef" || (type == "Metadata" && !FEncryption.EncryptMetadata)) break;
+      DecryptStream(Key, stream);
+      DecryptTree(Key, stream->Dictionary(), Depth + 1);
+      break;
+    }
+    default: break;
+  }
+}
+
+// A crypt filter of the stream's own overrides StmF: Identity keeps the data.
+void TPDFSecurityHandler::DecryptStream(const std::string& Key, TPDFStream* Stream) const {
+  bool decrypt = !FEncryption.StmFIdentity;
+  std::string ownFilter;
+  if (OwnCryptFilter(Stream->Dictionary(), ownFilter)) decrypt = ownFilter != "Identity";
+  if (decrypt) Stream->SetStream(DecryptData(Key, Stream->Stream()));
+}
+
+std::string TPDFSecurityHandler::DecryptData(const std::string& Key, const std::string& Data) const {
+  if (FEncryption.Algorithm == TPDFEncryptionAlgorithm::eaRC4) return RC4Crypt(Key, Data);
+  return AESDecryptWithIV(Key, Data);
+}
+
+}  // namespace pdf

@@ -1,0 +1,104 @@
+#include "pdf/document/security_keys.h"
+
+#include <algorithm>
+
+#include "pdf/core/md5.h"
+#include "pdf/core/sha2.h"
+#include "pdf/document/aes.h"
+#include "pdf/document/rc4.h"
+
+namespace pdf {
+
+namespace {
+
+constexpr unsigned char kPadding[32] = {0x28, 0xBF, 0x4E, 0x5E, 0x4E, 0x75, 0x8A, 0x41, 0x64, 0x00, 0x4E,
+                                        0x56, 0xFF, 0xFA, 0x01, 0x08, 0x2E, 0x2E, 0x00, 0xB6, 0xD0, 0x68,
+                                        0x3E, 0x80, 0x2F, 0x0C, 0xA9, 0xFE, 0x64, 0x53, 0x69, 0x7A};
+
+std::string Padding() { return std::string(reinterpret_cast<const char*>(kPadding), sizeof(kPadding)); }
+
+std::string MD5Bytes(const std::string& Data) { return MD5DigestToStr(MD5OfString(Data)); }
+
+std::string XorKey(const std::string& Key, int Value) {
+  std::string result = Key;
+  for (char& c : result) c = static_cast<char>(static_cast<unsigned char>(c) ^ Value);
+  return result;
+}
+
+std::string LittleEndian32(uint32_t Value) {
+  std::string result(4, '\0');
+  for (int i = 0; i < 4; ++i) result[static_cast<size_t>(i)] = static_cast<char>(Value >> (8 * i));
+  return result;
+}
+
+size_t KeyBytes(const TPDFLegacyKeyInput& Input) { return static_cast<size_t>(std::clamp(Input.KeyLength, 1, 16)); }
+
+// The revision 6 hash, after its first SHA-256 of password, salt and user data.
+std::string IteratedHash(const std::string& Password, std::string K, const std::string& UserData) {
+  std::string E;
+  // The exit test needs at least 64 rounds and ends by round 288 at the latest,
+  // since the last byte of E is at most 255.
+  for (int round = 0;; ++round) {
+    const std::string block = Password + K + UserData;
+    std::string K1;
+    K1.reserve(block.size() * 64);
+    for (int i = 0; i < 64; ++i) K1 += block;
+    E = AESEncryptNoPad(K.substr(0, 16), K.substr(16, 16), K1);
+    if (E.size() < 16) return {};
+    // The first 16 bytes as one big number modulo 3: 256 is 1 modulo 3, so
+    // the sum of the bytes has the same remainder.
+    unsigned sum = 0;
+    for (size_t i = 0; i < 16; ++i) sum += static_cast<unsigned char>(E[i]);
+    switch (sum % 3) {
+      case 0: K = SHA256OfBuffer(E); break;
+      case 1: K = SHA384OfBuffer(E); break;
+      default: K = SHA512OfBuffer(E); break;
+    }
+    if (round >= 63 && static_cast<int>(static_cast<unsigned char>(E.back())) <= round - 31) break;
+  }
+  return K.substr(0, 32);
+}
+
+}  // namespace
+
+std::string PadPassword(const std::string& Password) { return (Password.substr(0, 32) + Padding()).substr(0, 32); }
+
+std::string ComputeFileKey(const TPDFLegacyKeyInput& Input, const std::string& UserPassword) {
+  const size_t n = KeyBytes(Input);
+  std::string data = PadPassword(UserPassword) + Input.O + LittleEndian32(Input.P) + Input.FileID;
+  if (!Input.EncryptMetadata) data += std::string(4, '\xFF');
+  std::string digest = MD5Bytes(data);
+  if (Input.Rev3Steps) {
+    for (int i = 0; i < 50; ++i) digest = MD5Bytes(digest.substr(0, n));
+  }
+  return digest.substr(0, n);
+}
+
+std::string ComputeUserEntry(const TPDFLegacyKeyInput& Input, const std::string& FileKey) {
+  if (FileKey.empty()) return {};
+  if (!Input.Rev3Steps) return RC4Crypt(FileKey, Padding());
+  std::string entry = RC4Crypt(FileKey, MD5Bytes(Padding() + Input.FileID));
+  for (int i = 1; i <= 19; ++i) entry = RC4Crypt(XorKey(FileKey, i), entry);
+  return entry + std::string(16, '\0');
+}
+
+std::string RecoverUserPassword(const TPDFLegacyKeyInput& Input, const std::string& OwnerPassword) {
+  std::string digest = MD5Bytes(PadPassword(OwnerPassword));
+  if (Input.Rev3Steps) {
+    for (int i = 0; i < 50; ++i) digest = MD5Bytes(digest);
+  }
+  const std::string ownerKey = digest.substr(0, KeyBytes(Input));
+  if (Input.R < 3) return RC4Crypt(ownerKey, Input.O);
+  std::string password = Input.O;
+  for (int i = 19; i >= 0; --i) password = RC4Crypt(XorKey(ownerKey, i), password);
+  return password;
+}
+
+std::string AES256PasswordHash(int32_t R, const std::string& Password, const std::string& Salt,
+                               const std::string& UserData) {
+  const std::string first = SHA256OfBuffer(Password + Salt + UserData);
+  if (R < 6) return first;
+  return IteratedHash(Password, first, UserData);
+}
+
+}  // namespace pdf

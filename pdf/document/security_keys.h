@@ -1,0 +1,41 @@
+// The key computations of the standard security handler: the MD5 and RC4
+// steps of revisions 2 to 4 and the SHA-2 password hash of revisions 5 and 6.
+// Pure functions over byte strings; the handler decides what they are fed.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace pdf {
+
+// What the revision 2 to 4 computations read from the Encrypt dictionary.
+struct TPDFLegacyKeyInput {
+  int32_t R = 0;
+  // Key length in bytes (5 to 16).
+  int32_t KeyLength = 5;
+  // The 50 extra MD5 rounds and the 20 RC4 passes of revision 3 and later.
+  bool Rev3Steps = false;
+  std::string O;
+  uint32_t P = 0;
+  std::string FileID;
+  bool EncryptMetadata = true;
+};
+
+// The first 32 bytes of Password completed with the standard padding string.
+std::string PadPassword(const std::string& Password);
+
+// The file key made from a user password.
+std::string ComputeFileKey(const TPDFLegacyKeyInput& Input, const std::string& UserPassword);
+// The U entry that FileKey gives: 32 bytes, of which revision 3 and later
+// only define the first 16.
+std::string ComputeUserEntry(const TPDFLegacyKeyInput& Input, const std::string& FileKey);
+// The user password (padded, 32 bytes) that O holds under OwnerPassword.
+std::string RecoverUserPassword(const TPDFLegacyKeyInput& Input, const std::string& OwnerPassword);
+
+// The 32-byte password hash of revision 5 (SHA-256) or 6 (the iterated hash
+// over SHA-256, SHA-384 and SHA-512). UserData is the 48 bytes of U for the
+// owner password, empty for the user password.
+std::string AES256PasswordHash(int32_t R, const std::string& Password, const std::string& Salt,
+                               const std::string& UserData);
+
+}  // namespace pdf
