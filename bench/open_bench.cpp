@@ -1,0 +1,151 @@
+// Opening documents and counting their pages, on a generated 10,000-page
+// document and on every corpus file (DOCOVIA_CORPUS), three ways in one run:
+//   docovia/FILE  the engine in this process: load, then PageCount;
+//   pdfprobe/FILE the pdfprobe tool as a process (it also sizes every page);
+//   qpdf/FILE     qpdf --show-npages as a process (skipped when not installed).
+// The process rows report the child's peak resident memory (maxrss_kb).
+// bench/open_bench.sh installs qpdf when missing, builds and runs this.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "pdf/document/document.h"
+#include "platform/file.h"
+#include "tests/support/corpus.h"
+#include "tests/support/sample_pdfs.h"
+
+extern char** environ;
+
+namespace {
+
+struct Sample {
+  std::string Name;
+  std::string Path;
+  std::string Password;
+};
+
+// Runs Args with its output discarded; false when it cannot start or fails.
+bool RunProcess(const std::vector<std::string>& Args, long& MaxRssKb) {
+  std::vector<char*> argv;
+  for (const std::string& arg : Args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return false;
+  int status = 0;
+  rusage usage{};
+  if (wait4(pid, &status, 0, &usage) != pid) return false;
+  MaxRssKb = usage.ru_maxrss;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool OnPath(const std::string& Program) {
+  const char* path = std::getenv("PATH");
+  std::stringstream dirs(path != nullptr ? path : "");
+  std::string dir;
+  while (std::getline(dirs, dir, ':'))
+    if (access((std::filesystem::path(dir) / Program).c_str(), X_OK) == 0) return true;
+  return false;
+}
+
+void OpenInProcess(benchmark::State& State, const Sample& S) {
+  int32_t pages = 0;
+  for (auto _ : State) {
+    pdf::TPDFDocument document;
+    if (document.LoadFromFile(platform::Utf8ToUtf16(S.Path), platform::Utf8ToUtf16(S.Password)) !=
+        pdf::RADOLoadResult::lrOkay) {
+      State.SkipWithError("does not open");
+      return;
+    }
+    pages = document.PageCount();
+    benchmark::DoNotOptimize(pages);
+  }
+  State.counters["pages"] = pages;
+}
+
+void RunTool(benchmark::State& State, const std::vector<std::string>& Args) {
+  long maxRss = 0;
+  for (auto _ : State) {
+    if (!RunProcess(Args, maxRss)) {
+      State.SkipWithError("the process failed");
+      return;
+    }
+  }
+  State.counters["maxrss_kb"] = static_cast<double>(maxRss);
+}
+
+std::vector<std::string> ProbeArgs(const Sample& S) {
+  std::vector<std::string> args = {DOCOVIA_PDFPROBE, "info", S.Path};
+  if (!S.Password.empty()) args.insert(args.end(), {"--password", S.Password});
+  return args;
+}
+
+std::vector<std::string> QpdfArgs(const Sample& S) {
+  std::vector<std::string> args = {"qpdf", "--show-npages", S.Path};
+  if (!S.Password.empty()) args.insert(args.begin() + 1, "--password=" + S.Password);
+  return args;
+}
+
+// The corpus files of the manifest with the password that opens each.
+std::vector<Sample> CorpusSamples() {
+  std::vector<Sample> samples;
+  const std::filesystem::path dir = testsupport::CorpusDir();
+  if (dir.empty()) return samples;
+  std::ifstream in(dir / "MANIFEST.tsv");
+  std::string line;
+  std::getline(in, line);
+  while (std::getline(in, line)) {
+    std::vector<std::string> cells;
+    std::stringstream fields(line);
+    std::string cell;
+    while (std::getline(fields, cell, '\t')) cells.push_back(cell);
+    if (cells.size() < 4) continue;
+    samples.push_back({cells[0], (dir / cells[0]).string(), cells[3] == "-" ? "" : cells[3]});
+  }
+  return samples;
+}
+
+std::string WriteManyPages() {
+  const std::filesystem::path path = std::filesystem::temp_directory_path() / "docovia-open-bench-10000.pdf";
+  std::ofstream(path, std::ios::binary) << testsupport::BuildManyPagesPdf(10000);
+  return path.string();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<Sample> samples = {{"generated-10000-pages", WriteManyPages(), ""}};
+  for (const Sample& s : CorpusSamples()) samples.push_back(s);
+  const bool qpdf = OnPath("qpdf");
+  for (const Sample& s : samples) {
+    benchmark::RegisterBenchmark(("docovia/" + s.Name).c_str(), OpenInProcess, s)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("pdfprobe/" + s.Name).c_str(), RunTool, ProbeArgs(s))
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    if (qpdf) {
+      benchmark::RegisterBenchmark(("qpdf/" + s.Name).c_str(), RunTool, QpdfArgs(s))
+          ->Unit(benchmark::kMillisecond)
+          ->UseRealTime();
+    }
+  }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::filesystem::remove(samples.front().Path);
+  return 0;
+}
