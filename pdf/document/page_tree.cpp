@@ -1,0 +1,436 @@
+#include "pdf/document/page_tree.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_set>
+
+#include "pdf/core/structure.h"
+
+namespace pdf {
+
+namespace {
+
+TPDFDictionary* AsDictionary(TPDFObject* Obj) {
+  return Obj != nullptr && Obj->SpyType() == 'D' ? static_cast<TPDFDictionary*>(Obj) : nullptr;
+}
+
+TPDFArray* AsArray(TPDFObject* Obj) {
+  return Obj != nullptr && Obj->SpyType() == 'A' ? static_cast<TPDFArray*>(Obj) : nullptr;
+}
+
+TPDFStream* AsStream(TPDFObject* Obj) {
+  return Obj != nullptr && Obj->SpyType() == 'S' ? static_cast<TPDFStream*>(Obj) : nullptr;
+}
+
+TPDFIndRef* AsIndRef(TPDFObject* Obj) {
+  return Obj != nullptr && Obj->SpyType() == 'I' ? static_cast<TPDFIndRef*>(Obj) : nullptr;
+}
+
+TPDFObject* Follow(TPDFObject* Obj) {
+  TPDFIndRef* ref = AsIndRef(Obj);
+  return ref != nullptr ? ref->Obj() : Obj;
+}
+
+double NumberAt(const TPDFArray* Arr, int32_t Index) {
+  const TPDFObject* item = Arr->GetItem(Index);
+  return item != nullptr && item->SpyType() == 'n' ? static_cast<const TPDFNumeric*>(item)->AsDouble() : 0;
+}
+
+// Visits Dict and then each /Parent above it until Visit answers true; the
+// dictionary it stopped at, or null. A chain that loops or runs deeper than
+// the tree may is cut off.
+template <class F>
+TPDFDictionary* ClimbParents(TPDFDictionary* Dict, F Visit) {
+  std::vector<const TPDFDictionary*> seen;
+  for (int32_t depth = 0; Dict != nullptr && depth <= MaxPageTreeDepth; ++depth) {
+    if (std::find(seen.begin(), seen.end(), Dict) != seen.end()) break;
+    if (Visit(Dict)) return Dict;
+    seen.push_back(Dict);
+    Dict = AsDictionary(Dict->FindValueByKeyName("Parent", true));
+  }
+  return nullptr;
+}
+
+// "Pages" also for a node that lacks /Type but has Kids.
+std::string NodeType(const TPDFDictionary* Node) {
+  std::string type = Node->DictType();
+  if (type.empty() && Node->FindIndexByKeyName("Kids") >= 0) return "Pages";
+  return type;
+}
+
+// The number of pages a Pages node claims; never negative.
+int64_t ClaimedCount(const TPDFDictionary* Node) {
+  const TPDFObject* count = Node->FindValueByKeyName("Count", false);
+  if (count == nullptr || count->SpyType() != 'n') return 0;
+  return std::max<int64_t>(static_cast<const TPDFNumeric*>(count)->AsInteger(), 0);
+}
+
+bool IsOwnLayer(const TPDFStream* Stream) {
+  const TPDFObject* mark = Stream->Dictionary()->FindValueByKeyName("LC", false);
+  return mark != nullptr && mark->SpyType() == 'N' && static_cast<const TPDFName*>(mark)->Name() == "iSQP";
+}
+
+}  // namespace
+
+TPDFObject* FindInheritedValue(TPDFDictionary* Dict, const std::string& Key) {
+  TPDFObject* value = nullptr;
+  ClimbParents(Dict, [&](TPDFDictionary* Node) {
+    value = Node->FindValueByKeyName(Key, true);
+    return value != nullptr;
+  });
+  return value;
+}
+
+TPDFPageTree::TPDFPageTree(TPDFDictionary* APages, TObjectList* AImages, TObjectList* AImageLists)
+    : FPainter(std::make_unique<TPDFPainter>(this)), FImages(AImages), FImageLists(AImageLists) {
+  FPainter->OnChange = [this](void*) { PainterChanged(); };
+  if (APages != nullptr) {
+    FStructure = APages->Owner();
+    FPagesDict = APages;
+    SetPage(1);
+  }
+  FPainter->PDFPrecNum = FStructure != nullptr ? FStructure->PDFPrecNum : 4;
+}
+
+TPDFPageTree::~TPDFPageTree() = default;
+
+int32_t TPDFPageTree::PageCount() {
+  const int32_t count = FPagesDict != nullptr ? std::max(FPagesDict->IntValue("Count", 0), 0) : 0;
+  FKnownPages.erase(FKnownPages.upper_bound(count), FKnownPages.end());
+  return count;
+}
+
+TPDFDictionary* TPDFPageTree::GetPage(int32_t PageNum) {
+  const int32_t count = PageCount();
+  if (PageNum < 1 || PageNum > count) return nullptr;
+  FParentNode = FPagesDict;
+  TPDFArray* kids = AsArray(FPagesDict->FindValueByKeyName("Kids", true));
+  if (kids == nullptr) return nullptr;
+  TPDFDictionary* page = DirectPage(kids, PageNum, count);
+  if (page == nullptr) page = WalkPageTree(kids, PageNum);
+  if (page != nullptr) FKnownPages[PageNum] = {page, PageObjNum, PageGenNum};
+  return page;
+}
+
+void TPDFPageTree::VisitKid(TPDFArray* Kids, TPDFIndRef* Kid) {
+  FPagePointerArray = Kids;
+  FPagePointer = Kid;
+  PageObjNum = Kid->ObjNum;
+  PageGenNum = Kid->GenNum;
+}
+
+// A flat Kids array that holds exactly the counted pages is indexed straight away.
+TPDFDictionary* TPDFPageTree::DirectPage(TPDFArray* Kids, int32_t PageNum, int32_t Count) {
+  if (Kids->Count() != Count) return nullptr;
+  TPDFIndRef* kid = AsIndRef(Kids->GetItem(PageNum - 1));
+  if (kid == nullptr) return nullptr;
+  VisitKid(Kids, kid);
+  TPDFDictionary* page = AsDictionary(kid->Obj());
+  return page != nullptr && page->DictType() == "Page" ? page : nullptr;
+}
+
+// Goes down one Kids array per level, skipping whole subtrees by their /Count.
+// Each level descends at most once, so the work is bounded by the depth limit
+// times the Kids lengths; a node already descended into is not entered again.
+TPDFDictionary* TPDFPageTree::WalkPageTree(TPDFArray* Kids, int32_t PageNum) {
+  std::unordered_set<const TPDFDictionary*> entered{FPagesDict};
+  int64_t counter = 0;
+  for (int32_t depth = 0; Kids != nullptr && depth < MaxPageTreeDepth; ++depth) {
+    TPDFArray* below = nullptr;
+    for (int32_t i = 0; i < Kids->Count() && below == nullptr; ++i) {
+      TPDFIndRef* kid = AsIndRef(Kids->GetItem(i));
+      if (kid == nullptr) continue;
+      VisitKid(Kids, kid);
+      TPDFDictionary* node = AsDictionary(kid->Obj());
+      if (node == nullptr) node = RepairKid(Kids, i);
+      if (node == nullptr) continue;
+      const std::string type = NodeType(node);
+      if (type == "Page") {
+        if (++counter == PageNum) return node;
+      } else if (type == "Pages") {
+        const int64_t pages = ClaimedCount(node);
+        if (PageNum > counter + pages) {
+          counter += pages;
+          continue;
+        }
+        TPDFArray* nodeKids = AsArray(node->FindValueByKeyName("Kids", true));
+        if (nodeKids == nullptr || !entered.insert(node).second) continue;
+        FParentNode = node;
+        below = nodeKids;
+      }
+    }
+    Kids = below;
+  }
+  return nullptr;
+}
+
+// A kid that stands for no dictionary becomes a blank page of the default size
+// in the node being walked. It counts as a page at once, so that this walk and
+// every later one number the pages alike.
+TPDFDictionary* TPDFPageTree::RepairKid(TPDFArray* Kids, int32_t Index) {
+  TPDFStructure* s = FStructure;
+  if (!s->OnNewIndObj) return nullptr;
+  TPDFDictionary* page = s->NewDictionary();
+  page->Add("Type", s->NewName("Page"));
+  if (FParentNode->IsIndirect()) {
+    page->Add("Parent", s->NewIndirectRef(FParentNode->IndObjNum(), FParentNode->IndGenNum()));
+  }
+  page->Add("Resources", s->NewDictionary());
+  page->Add("MediaBox", s->NewDoubleArray({0, 0, DefaultMediaWidth, DefaultMediaHeight}));
+  page->Add("CropBox", s->NewDoubleArray({0, 0, DefaultMediaWidth, DefaultMediaHeight}));
+  page->Add("Rotate", s->NewNumeric(0));
+  TPDFIndRef* ref = RegisterNew(page);
+  if (ref == nullptr) return nullptr;
+  Kids->Replace(Index, ref);
+  VisitKid(Kids, ref);
+  return page;
+}
+
+TPDFIndRef* TPDFPageTree::RegisterNew(TPDFObject* Obj) {
+  if (FStructure == nullptr || !FStructure->OnNewIndObj) return nullptr;
+  int32_t objNum = 0;
+  int32_t genNum = 0;
+  FStructure->OnNewIndObj(this, objNum, genNum, Obj);
+  if (objNum <= 0) return nullptr;
+  return FStructure->NewIndirectRef(objNum, genNum);
+}
+
+TPDFPageTree::TLookupState TPDFPageTree::SaveLookup() const {
+  return {FPagePointer, FPagePointerArray, FParentNode, PageObjNum, PageGenNum};
+}
+
+void TPDFPageTree::RestoreLookup(const TLookupState& State) {
+  FPagePointer = State.PagePointer;
+  FPagePointerArray = State.PagePointerArray;
+  FParentNode = State.ParentNode;
+  PageObjNum = State.ObjNum;
+  PageGenNum = State.GenNum;
+}
+
+TPDFIndRef* TPDFPageTree::GetPageRef(int32_t PageNumber) {
+  const TLookupState selected = SaveLookup();
+  TPDFIndRef* ref = GetPage(PageNumber) != nullptr ? FPagePointer : nullptr;
+  RestoreLookup(selected);
+  return ref;
+}
+
+int32_t TPDFPageTree::FindPage(TPDFIndRef* PageRef) {
+  if (PageRef == nullptr) return 0;
+  TPDFArray* kids = FPagesDict != nullptr ? AsArray(FPagesDict->FindValueByKeyName("Kids", true)) : nullptr;
+  for (int32_t i = 0; kids != nullptr && i < kids->Count(); ++i) {
+    const TPDFIndRef* kid = AsIndRef(kids->GetItem(i));
+    if (kid != nullptr && kid->ObjNum == PageRef->ObjNum && kid->GenNum == PageRef->GenNum) return i + 1;
+  }
+  return OnFindPage ? OnFindPage(PageRef) : 0;
+}
+
+void TPDFPageTree::SetPage(int32_t Value) {
+  GotPageWidth = false;
+  GotPageHeight = false;
+  if (Value < 1 || Value > PageCount()) Value = FPage;
+  FCanDraw = false;
+  auto known = FKnownPages.find(Value);
+  if (known != FKnownPages.end()) {
+    FPageDict = known->second.Page;
+    // The numbers of the page itself, so that Decrypt reaches the right object.
+    PageObjNum = known->second.ObjNum;
+    PageGenNum = known->second.GenNum;
+  } else {
+    FPageDict = GetPage(Value);
+  }
+  if (FPageDict != nullptr) {
+    FPage = Value;
+    FPageContent.clear();
+    FLayer = 0;
+    PrepareLayers();
+  }
+  if (OnPageAccess) OnPageAccess(FPageDict);
+}
+
+void TPDFPageTree::PrepareLayers() {
+  TPDFArray* contents = ContentsArray();
+  if (contents == nullptr) return;
+  if (NeedsNewLayer(contents)) {
+    TPDFIndRef* layer = RegisterNew(NewLayerStream());
+    if (layer == nullptr) return;
+    contents->Add(layer);
+  }
+  if (!CollectLayers(contents)) return;
+  LoadPainter();
+  FLayer = static_cast<int32_t>(FPageContent.size());
+  FCanDraw = true;
+}
+
+// The page's Contents as an array of layers, made into one where needed; null
+// when the page keeps its content in a direct stream or another direct value.
+TPDFArray* TPDFPageTree::ContentsArray() {
+  TPDFObject* contents = FPageDict->FindValueByKeyName("Contents", false);
+  if (contents == nullptr) {
+    TPDFIndRef* layer = RegisterNew(NewLayerStream());
+    if (layer == nullptr) return nullptr;
+    TPDFArray* made = FStructure->NewArray();
+    made->Add(layer);
+    FPageDict->Add("Contents", made);
+    return made;
+  }
+  if (TPDFIndRef* ref = AsIndRef(contents)) {
+    if (TPDFArray* target = AsArray(ref->Obj())) return target;
+    TPDFArray* made = FStructure->NewArray();
+    made->Add(ref);
+    FPageDict->Add("Contents", made);
+    return made;
+  }
+  return AsArray(contents);
+}
+
+bool TPDFPageTree::NeedsNewLayer(const TPDFArray* Contents) const {
+  const TPDFStream* last = AsStream(Follow(Contents->GetItem(Contents->Count() - 1)));
+  if (last == nullptr) return true;
+  if (!FUseUnsafeLayers && !IsOwnLayer(last)) return true;
+  return last->Stream().size() > MaxLayerBytes && !LayersCombined;
+}
+
+// One layer per Contents item; an item that is no stream is replaced by an empty one.
+bool TPDFPageTree::CollectLayers(TPDFArray* Contents) {
+  for (int32_t i = 0; i < Contents->Count(); ++i) {
+    TPDFStream* layer = AsStream(Follow(Contents->GetItem(i)));
+    if (layer == nullptr) {
+      layer = FStructure->NewStream(std::string(), false);
+      TPDFIndRef* ref = RegisterNew(layer);
+      if (ref == nullptr) {
+        FPageContent.clear();
+        return false;
+      }
+      Contents->Replace(i, ref);
+    }
+    FPageContent.push_back(layer);
+  }
+  return !FPageContent.empty();
+}
+
+TPDFStream* TPDFPageTree::NewLayerStream() {
+  TPDFStream* layer = FStructure->NewStream(std::string(), false);
+  layer->Dictionary()->Add("LC", FStructure->NewName("iSQP"));
+  return layer;
+}
+
+void TPDFPageTree::LoadPainter() {
+  FPainter->PDFPrecNum = FStructure->PDFPrecNum;
+  // Clearing must not write the empty buffer over the layer about to be loaded.
+  FPainter->OnChange = nullptr;
+  FPainter->Clear();
+  FPainter->OnChange = [this](void*) { PainterChanged(); };
+  FPainter->SetSource(FPageContent.back()->GetDecodedStream());
+}
+
+void TPDFPageTree::PainterChanged() {
+  if (FLayer > 0 && FLayer <= static_cast<int32_t>(FPageContent.size())) {
+    FPageContent[static_cast<size_t>(FLayer - 1)]->SetTo(FPainter->Source(), false);
+  }
+}
+
+void TPDFPageTree::SetLayer(int32_t Value) {
+  if (Value >= 0 && Value <= static_cast<int32_t>(FPageContent.size())) FLayer = Value;
+}
+
+std::string TPDFPageTree::ExtractContent() {
+  if (FLayer < 1 || FLayer > static_cast<int32_t>(FPageContent.size())) return {};
+  TPDFStream* layer = FPageContent[static_cast<size_t>(FLayer - 1)];
+  return layer != nullptr ? layer->GetDecodedStream() : std::string();
+}
+
+void TPDFPageTree::SetContent(const std::string& S) {
+  if (FLayer < 1 || FLayer > static_cast<int32_t>(FPageContent.size())) return;
+  FPageContent[static_cast<size_t>(FLayer - 1)]->SetTo(S, false);
+}
+
+void TPDFPageTree::Decrypt() {
+  if (OnDecrypt) OnDecrypt(PageObjNum, PageGenNum);
+}
+
+double TPDFPageTree::PageWidth() {
+  if (!GotPageWidth) {
+    FPageWidth = PageExtent(true);
+    GotPageWidth = true;
+  }
+  return FPageWidth;
+}
+
+double TPDFPageTree::PageHeight() {
+  if (!GotPageHeight) {
+    FPageHeight = PageExtent(false);
+    GotPageHeight = true;
+  }
+  return FPageHeight;
+}
+
+// Width or height of the first MediaBox array on the page or up its Parent
+// chain; without one the default size, which the page then keeps as its MediaBox.
+double TPDFPageTree::PageExtent(bool Horizontal) {
+  TPDFArray* box = nullptr;
+  ClimbParents(FPageDict, [&box](TPDFDictionary* Node) {
+    box = AsArray(Node->FindValueByKeyName("MediaBox", true));
+    return box != nullptr;
+  });
+  if (box != nullptr) {
+    const int32_t low = Horizontal ? 0 : 1;
+    return std::fabs(NumberAt(box, low + 2) - NumberAt(box, low));
+  }
+  LoadDefaultPageSize();
+  if (FPageDict != nullptr) {
+    FPageDict->PurgeKey("MediaBox");
+    FPageDict->Add("MediaBox", FStructure->NewDoubleArray({0, 0, DefaultPageWidth, DefaultPageHeight}));
+  }
+  return Horizontal ? DefaultPageWidth : DefaultPageHeight;
+}
+
+void TPDFPageTree::LoadDefaultPageSize() {
+  DefaultPageWidth = DefaultMediaWidth;
+  DefaultPageHeight = DefaultMediaHeight;
+  const TPDFArray* rootBox =
+      FPagesDict != nullptr ? AsArray(FPagesDict->FindValueByKeyName("MediaBox", false)) : nullptr;
+  if (rootBox != nullptr) {
+    DefaultPageWidth = std::fabs(NumberAt(rootBox, 2) - NumberAt(rootBox, 0));
+    DefaultPageHeight = std::fabs(NumberAt(rootBox, 3) - NumberAt(rootBox, 1));
+  }
+}
+
+void TPDFPageTree::SetPageWidth(double Value) {
+  const double height = PageHeight();
+  GotPageWidth = true;
+  FPageWidth = Value;
+  SetPageBoxes(Value, height);
+}
+
+void TPDFPageTree::SetPageHeight(double Value) {
+  const double width = PageWidth();
+  GotPageHeight = true;
+  FPageHeight = Value;
+  SetPageBoxes(width, Value);
+}
+
+void TPDFPageTree::SetPageBoxes(double Width, double Height) {
+  if (FPageDict == nullptr) return;
+  FPageDict->PurgeKey("MediaBox");
+  FPageDict->PurgeKey("CropBox");
+  FPageDict->Add("MediaBox", FStructure->NewDoubleArray({0, 0, Width, Height}));
+  FPageDict->Add("CropBox", FStructure->NewDoubleArray({0, 0, Width, Height}));
+}
+
+// The page's own resources, else the nearest ones up its Parent chain, else
+// those of the node the page was found in; a page with none, or with a value
+// that is not a dictionary, gets a new empty dictionary.
+TPDFDictionary* TPDFPageTree::Resources() {
+  if (FPageDict == nullptr) return nullptr;
+  TPDFObject* value = FindInheritedValue(FPageDict, "Resources");
+  if (value == nullptr && GetPage(FPage) != nullptr) {
+    value = Follow(FParentNode->FindValueByKeyName("Resources", false));
+  }
+  if (TPDFDictionary* resources = AsDictionary(value)) return resources;
+  FPageDict->DeleteEntryByKeyName("Resources");
+  TPDFDictionary* made = FStructure->NewDictionary();
+  FPageDict->Add("Resources", made);
+  return made;
+}
+
+}  // namespace pdf

@@ -1,0 +1,179 @@
+// TPDFPageTree: the pages of one engine document. It counts them, finds the
+// dictionary of a 1-based page number by walking the Kids arrays, selects a
+// page (preparing its content streams as drawing layers and loading the last
+// one into the painter), reports the page size and hands out the resources.
+//
+// The tree edits the document while it reads it: a kid that resolves to
+// nothing becomes a blank page, a page without any MediaBox gets one when its
+// size is asked for, and a selected page gets a drawing layer of its own.
+//
+// Every walk over Kids and every climb over Parent is bounded, so a tree whose
+// links loop or a /Count that lies never hangs or exhausts memory.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pdf/core/pdf_objects.h"
+#include "pdf/document/painter.h"
+
+namespace pdf {
+
+class TPDFStructure;
+// The document's owning lists (its images, and the image lists of its pages);
+// the page tree only keeps them for the page operations.
+class TObjectList;
+
+using TPDFDecryptEvent = std::function<void(int32_t ObjNum, int32_t GenNum)>;
+using TPDFDeleteObjEvent = std::function<void(int32_t ObjNum, int32_t GenNum)>;
+// The 1-based number of the page PageRef stands for, 0 when none.
+using TFindPageEvent = std::function<int32_t(TPDFIndRef* PageRef)>;
+// Page is null when the selection found no page.
+using TPDFPageAccessEvent = std::function<void(TPDFDictionary* Page)>;
+
+// Levels of Kids followed below the root, and links of a Parent chain climbed.
+inline constexpr int32_t MaxPageTreeDepth = 64;
+// Size of a page that has no MediaBox anywhere (points).
+inline constexpr double DefaultMediaWidth = 612;
+inline constexpr double DefaultMediaHeight = 792;
+// Stored bytes above which the tree's own last layer is not drawn on further.
+inline constexpr size_t MaxLayerBytes = 500000;
+
+// The value of Key in Dict (a reference followed), else in Dict's /Parent and
+// so on up the chain; null when no node has it. A reference that resolves to
+// nothing counts as absent.
+TPDFObject* FindInheritedValue(TPDFDictionary* Dict, const std::string& Key);
+
+class TPDFPageTree {
+ public:
+  // With a root, page 1 is selected; without one the tree has no pages.
+  TPDFPageTree(TPDFDictionary* APages, TObjectList* AImages, TObjectList* AImageLists);
+  TPDFPageTree(const TPDFPageTree&) = delete;
+  TPDFPageTree& operator=(const TPDFPageTree&) = delete;
+  ~TPDFPageTree();
+
+  // The root's /Count (0 when missing or negative); read afresh on every call.
+  int32_t PageCount();
+  // The dictionary of page PageNum, null outside 1..PageCount or when the walk finds none.
+  TPDFDictionary* GetPage(int32_t PageNum);
+  // The Kids reference of page PageNumber, null when there is none; the lookup
+  // state of the selected page is kept.
+  TPDFIndRef* GetPageRef(int32_t PageNumber);
+  // The 1-based number of the root kid PageRef names, else what OnFindPage answers, else 0.
+  int32_t FindPage(TPDFIndRef* PageRef);
+
+  int32_t Page() const { return FPage; }
+  // Selects page Value; a number out of range selects the current page again.
+  void SetPage(int32_t Value);
+  TPDFDictionary* ThisPage() const { return FPageDict; }
+
+  // Size of the selected page's MediaBox (inherited), cached until the next selection.
+  double PageWidth();
+  double PageHeight();
+  // Sets both MediaBox and CropBox of the page to [0 0 Value height] (width for the height).
+  void SetPageWidth(double Value);
+  void SetPageHeight(double Value);
+
+  // The resources of the selected page; a page without any gets an empty dictionary.
+  TPDFDictionary* Resources();
+
+  // The decoded bytes of layer Layer(), empty when there is none.
+  std::string ExtractContent();
+  // Stores S uncompressed into layer Layer().
+  void SetContent(const std::string& S);
+  // Fires OnDecrypt with the selected page's numbers.
+  void Decrypt();
+
+  TPDFPainter& Painter() { return *FPainter; }
+  bool CanDraw() const { return FCanDraw; }
+  bool UseUnsafeLayers() const { return FUseUnsafeLayers; }
+  void SetUseUnsafeLayers(bool Value) { FUseUnsafeLayers = Value; }
+  // The selected page's content streams in Contents order.
+  const std::vector<TPDFStream*>& Layers() const { return FPageContent; }
+  // 1-based index into Layers(), 0 when there is none.
+  int32_t Layer() const { return FLayer; }
+  // Ignored outside 0..Layers().size().
+  void SetLayer(int32_t Value);
+  TPDFStructure* Structure() const { return FStructure; }
+  TPDFDictionary* PagesDict() const { return FPagesDict; }
+  // The Pages node that holds the page found last (the root on the direct path).
+  TPDFDictionary* ParentNode() const { return FParentNode; }
+  TObjectList* Images() const { return FImages; }
+  TObjectList* ImageLists() const { return FImageLists; }
+
+  // Numbers of the page reference visited last; after a selection, the selected page's.
+  int32_t PageObjNum = 0;
+  int32_t PageGenNum = 0;
+  double DefaultPageWidth = DefaultMediaWidth;
+  double DefaultPageHeight = DefaultMediaHeight;
+  // Lets a big own layer be drawn on instead of starting a new one.
+  bool LayersCombined = false;
+
+  TPDFPageAccessEvent OnPageAccess;
+  TPDFDecryptEvent OnDecrypt;
+  TPDFDeleteObjEvent OnDeleteObj;
+  TFindPageEvent OnFindPage;
+
+ private:
+  struct TKnownPage {
+    TPDFDictionary* Page = nullptr;
+    int32_t ObjNum = 0;
+    int32_t GenNum = 0;
+  };
+  struct TLookupState {
+    TPDFIndRef* PagePointer;
+    TPDFArray* PagePointerArray;
+    TPDFDictionary* ParentNode;
+    int32_t ObjNum;
+    int32_t GenNum;
+  };
+
+  TLookupState SaveLookup() const;
+  void RestoreLookup(const TLookupState& State);
+  void VisitKid(TPDFArray* Kids, TPDFIndRef* Kid);
+  TPDFDictionary* DirectPage(TPDFArray* Kids, int32_t PageNum, int32_t Count);
+  TPDFDictionary* WalkPageTree(TPDFArray* Kids, int32_t PageNum);
+  TPDFDictionary* RepairKid(TPDFArray* Kids, int32_t Index);
+  // Makes Obj a new indirect object of the document; null when the document cannot.
+  TPDFIndRef* RegisterNew(TPDFObject* Obj);
+  TPDFStream* NewLayerStream();
+
+  void PrepareLayers();
+  TPDFArray* ContentsArray();
+  bool NeedsNewLayer(const TPDFArray* Contents) const;
+  bool CollectLayers(TPDFArray* Contents);
+  void LoadPainter();
+  void PainterChanged();
+
+  double PageExtent(bool Horizontal);
+  void LoadDefaultPageSize();
+  void SetPageBoxes(double Width, double Height);
+
+  TPDFIndRef* FPagePointer = nullptr;
+  TPDFArray* FPagePointerArray = nullptr;
+  int32_t FLayer = 0;
+  TPDFStructure* FStructure = nullptr;
+  TPDFDictionary* FPagesDict = nullptr;
+  int32_t FPage = 0;
+  TPDFDictionary* FParentNode = nullptr;
+  TPDFDictionary* FPageDict = nullptr;
+  std::vector<TPDFStream*> FPageContent;
+  std::unique_ptr<TPDFPainter> FPainter;
+  bool FCanDraw = false;
+  TObjectList* FImages;
+  TObjectList* FImageLists;
+  double FPageWidth = 0;
+  double FPageHeight = 0;
+  bool FUseUnsafeLayers = false;
+  bool GotPageWidth = false;
+  bool GotPageHeight = false;
+  // Pages found so far by number; filled as pages are found, never sized by
+  // the /Count, which may lie.
+  std::map<int32_t, TKnownPage> FKnownPages;
+};
+
+}  // namespace pdf

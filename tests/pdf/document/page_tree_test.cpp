@@ -1,0 +1,473 @@
+#include "pdf/document/page_tree.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "pdf/core/structure.h"
+
+namespace pdf {
+namespace {
+
+// Indirect objects parsed from text and resolved through the structure's lookup
+// event, as a document would; new objects get the next free number.
+class ObjectStore {
+ public:
+  ObjectStore() {
+    S.OnIndObjLookup = [this](void*, int32_t ObjNum, int32_t GenNum, TPDFObject*& Obj) {
+      ++Lookups;
+      auto it = Objects.find(ObjNum);
+      Obj = it != Objects.end() && GenNum == 0 ? it->second : nullptr;
+    };
+    S.OnNewIndObj = [this](void*, int32_t& ObjNum, int32_t& GenNum, TPDFObject* Obj) {
+      ObjNum = Objects.empty() ? 1 : Objects.rbegin()->first + 1;
+      GenNum = 0;
+      Put(ObjNum, Obj);
+    };
+  }
+
+  TPDFObject* Set(int32_t Num, const std::string& Text) { return Put(Num, S.Decode(Text)); }
+  TPDFStream* SetStream(int32_t Num, const std::string& Dict, const std::string& Data) {
+    auto* dict = static_cast<TPDFDictionary*>(S.Decode(Dict));
+    TPDFStream* stream = S.NewStreamWithDict(Data, dict);
+    Put(Num, stream);
+    return stream;
+  }
+  TPDFDictionary* Dict(int32_t Num) { return dynamic_cast<TPDFDictionary*>(Objects.at(Num)); }
+  TPDFObject* Put(int32_t Num, TPDFObject* Obj) {
+    Obj->Own(Num, 0);
+    Objects[Num] = Obj;
+    return Obj;
+  }
+
+  TPDFStructure S;
+  std::map<int32_t, TPDFObject*> Objects;
+  int Lookups = 0;
+};
+
+std::string Text(const TPDFObject* Obj) {
+  std::string text;
+  if (Obj != nullptr) Obj->Output(text);
+  return text;
+}
+
+std::string Entry(const TPDFDictionary* Dict, const std::string& Key) {
+  return Text(Dict->FindValueByKeyName(Key, false));
+}
+
+// Root 1 holding two Pages nodes (2, 3) of two pages each (4..7).
+void BuildNestedTree(ObjectStore& Store) {
+  Store.Set(1, "<< /Type /Pages /Kids [2 0 R 3 0 R] /Count 4 >>");
+  Store.Set(2, "<< /Type /Pages /Parent 1 0 R /Kids [4 0 R 5 0 R] /Count 2 >>");
+  Store.Set(3, "<< /Parent 1 0 R /Kids [6 0 R 7 0 R] /Count 2 >>");
+  for (int32_t num = 4; num <= 7; ++num) {
+    Store.Set(num, "<< /Type /Page /Parent " + std::to_string(num < 6 ? 2 : 3) + " 0 R /Contents [] >>");
+  }
+}
+
+TEST(PageTreeTest, WalksNestedTreeAndFindsPagesByNumber) {
+  ObjectStore store;
+  BuildNestedTree(store);
+  TPDFPageTree tree(store.Dict(1), nullptr, nullptr);
+  EXPECT_EQ(tree.PageCount(), 4);
+  EXPECT_EQ(tree.Page(), 1);
+  EXPECT_EQ(tree.ThisPage(), store.Dict(4));
+  for (int32_t page = 1; page <= 4; ++page) {
+    EXPECT_EQ(tree.GetPage(page), store.Dict(page + 3)) << page;
+    EXPECT_EQ(tree.PageObjNum, page + 3);
+  }
+  EXPECT_EQ(tree.GetPage(3), store.Dict(6));
+  // The node without /Type but with Kids counts as a Pages node.
+  EXPECT_EQ(tree.ParentNode(), store.Dict(3));
+  EXPECT_EQ(tree.GetPage(0), nullptr);
+  EXPECT_EQ(tree.GetPage(5), nullptr);
+}
+
+TEST(PageTreeTest, FlatTreeIsIndexedDirectlyAndSkipsWhatIsNoPage) {
+  ObjectStore store;
+  store.Set(1, "<< /Type /Pages /Kids [2 0 R 3 0 R 4 0 R] /Count 3 >>");
+  store.Set(2, "<< /Type /Page >>");
+  store.Set(3, "<< /Type /Page >>");
+  store.Set(4, "<< /Type /Page >>");
+  TPDFPageTree tree(store.Dict(1), nullptr, nullptr);
+  store.Lookups = 0;
+  EXPECT_EQ(tree.GetPage(3), store.Dict(4));
+  EXPECT_EQ(tree.ParentNode(), store.Dict(1));
+  EXPECT_LE(store.Lookups, 2);
+
+  // Direct items, dictionaries of another type and a count that differs from
+  // the Kids send the lookup through the walk, which skips what is no page.
+  store.Set(1, "<< /Type /Pages /Kids [7 /x 8 0 R 2 0 R 3 0 R] /Count 2 >>");
+  store.Set(8, "<< /Type /Catalog >>");
+  TPDFPageTree walked(store.Dict(1), nullptr, nullptr);
+  EXPECT_EQ(walked.GetPage(1), store.Dict(2));
+  EXPECT_EQ(walked.GetPage(2), store.Dict(3));
+}
+
+TEST(PageTreeTest, PageRefAndFindPage) {
+  ObjectStore store;
+  BuildNestedTree(store);
+  TPDFPageTree tree(store.Dict(1), nullptr, nullptr);
+  tree.SetPage(2);
+  ASSERT_NE(tree.GetPageRef(3), nullptr);
+  EXPECT_EQ(tree.GetPageRef(3)->ObjNum, 6);
+  EXPECT_EQ(tree.GetPageRef(9), nullptr);
+  // The lookup state of the selected page survives.
+  EXPECT_EQ(tree.PageObjNum, 5);
+  EXPECT_EQ(tree.ParentNode(), store.Dict(2));
+
+  // Root kids are found by the tree itself, anything else by the document.
+  TPDFIndRef* node = store.S.NewIndirectRef(3, 0);
+  TPDFIndRef* page = store.S.NewIndirectRef(6, 0);
+  EXPECT_EQ(tree.FindPage(node), 2);
+  EXPECT_EQ(tree.FindPage(page), 0);
+  tree.OnFindPage = [](TPDFIndRef* Ref) { return Ref->ObjNum == 6 ? 3 : 0; };
+  EXPECT_EQ(tree.FindPage(page), 3);
+}
+
+TEST(PageTreeTest, KidThatResolvesToNothingBecomesABlankPageCountedAtOnce) {
+  ObjectStore store;
+  store.Set(1, "<< /Type /Pages /Kids [2 0 R 99 0 R 4 0 R] /Count 3 >>");
+  store.Set(2, "<< /Type /Page >>");
+  store.Set(3, "<< /Type /Page >>");
+  store.Set(4, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  TPDFPageTree tree(store.Dict(1), nullptr, nullptr);
+  // Asked first, page 3 must still be the page below the third kid, not the repaired second.
+  EXPECT_EQ(tree.GetPage(3), store.Dict(3));
+  auto* kids = static_cast<TPDFArray*>(store.Dict(1)->FindValueByKeyName("Kids", false));
+  const auto* ref = dynamic_cast<TPDFIndRef*>(kids->GetItem(1));
+  ASSERT_NE(ref, nullptr);
+  ASSERT_NE(ref->ObjNum, 99);
+  TPDFDictionary* blank = tree.GetPage(2);
+  ASSERT_NE(blank, nullptr);
+  EXPECT_EQ(blank, store.Dict(ref->ObjNum));
+  EXPECT_EQ(blank->DictType(), "Page");
+  EXPECT_EQ(Entry(blank, "Parent"), "1 0 R");
+  EXPECT_EQ(Entry(blank, "MediaBox"), Entry(blank, "CropBox"));
+  EXPECT_EQ(blank->IntValue("Rotate", -1), 0);
+  tree.SetPage(2);
+  EXPECT_EQ(tree.PageWidth(), 612);
+  EXPECT_EQ(tree.PageHeight(), 792);
+  EXPECT_EQ(tree.PageObjNum, ref->ObjNum);
+}
+
+TEST(PageTreeTest, InheritedMediaBoxResourcesCropBoxAndRotate) {
+  ObjectStore store;
+  store.Set(1,
+            "<< /Type /Pages /Kids [2 0 R] /Count 1 /MediaBox 9 0 R /Resources << /Font << /F1 5 0 R >> >> "
+            "/CropBox [10 10 300 400] /Rotate 90 >>");
+  store.Set(9, "[ 0 0 500 700 ]");
+  store.Set(2, "<< /Type /Pages /Parent 1 0 R /Kids [3 0 R] /Count 1 /MediaBox /NotABox >>");
+  store.Set(3, "<< /Type /Page /Parent 2 0 R >>");
+  TPDFPageTree tree(store.Dict(1), nullptr, nullptr);
+  EXPECT_EQ(tree.PageWidth(), 500);
+  EXPECT_EQ(tree.PageHeight(), 700);
+  // Found two levels up, not in the node that holds the page.
+  EXPECT_EQ(tree.Resources(), store.Dict(1)->FindValueByKeyName("Resources", false));
+  EXPECT_EQ(Text(FindInheritedValue(store.Dict(3), "CropBox")), "[ 10 10 300 400 ]");
+  EXPECT_EQ(Text(FindInheritedValue(store.Dict(3), "Rotate")), "90");
+  EXPECT_EQ(FindInheritedValue(store.Dict(3), "ArtBox"), nullptr);
+  EXPECT_EQ(FindInheritedValue(nullptr, "Rotate"), nullptr);
+  EXPECT_EQ(store.Dict(3)->FindIndexByKeyName("MediaBox"), -1);
+}
+
+TEST(PageTreeTest, ResourcesThatAreMissingOrNoDictionaryAreMadeOnThePage) {
+  ObjectStore store;
+  store.Set(1, "<< /Type /Pages /Kids [2 0 R 3 0 R] /Count 2 >>");
+  store.Set(2, "<< /Type /Page /Resources 7 >>");
+  store.Set(3, "<< /Type /Page >>");
+  TPDFPageTree tree(store.Dict(1), nullptr, nullptr);
+  TPDFDictionary* made = tree.Resources();
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(store.Dict(2)->FindValueByKeyName("Resources", false), made);
+  EXPECT_EQ(tree.Resources(), made);
+  tree.SetPage(2);
+  TPDFDictionary* second = tree.Resources();
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(store.Dict(3)->FindValueByKeyName("Resources", false), second);
+}
+
+TEST(PageTreeTest, PageSizeFromBoxesInAnyCornerOrderAndDefaults) {
+  struct Case {
+    std::string PageBox;  // empty: none on the page
+    std::string RootBox;  // empty: none on the root
+    double Width;
+    double Height;
+    std::string StoredBox;  // the page's MediaBox afterwards
+  };
+  const Case cases[] = {
+      {"[ 612 792 0 0 ]", "", 612, 792, "[ 612 792 0 0 ]"},
+      {"[ -10 50 200 -100 ]", "", 210, 150, "[ -10 50 200 -100 ]"},
+      {"[ 0 0 /x 100 ]", "", 0, 100, "[ 0 0 /x 100 ]"},
+      {"", "", 612, 792, "[ 0 0 612 792 ]"},
+      {"/Broken", "", 612, 792, "[ 0 0 612 792 ]"},
+      // The page has no Parent, so the root's box is only the default size.
+      {"", "[ 0 0 300 400 ]", 300, 400, "[ 0 0 300 400 ]"},
+  };
+  for (const Case& c : cases) {
+    ObjectStore store;
+    store.Set(1,
+              "<< /Type /Pages /Kids [2 0 R] /Count 1 " + (c.RootBox.empty() ? "" : "/MediaBox " + c.RootBox) + " >>");
+    store.Set(2, "<< /Type /Page " + (c.PageBox.empty() ? "" : "/MediaBox " + c.PageBox) + " >>");
+    TPDFPageTree tree(store.Dict(1), nullptr, nullptr);
+    EXPECT_EQ(tree.PageWidth(), c.Width) << c.PageBox << c.RootBox;
+    EXPECT_EQ(tree.PageHeight(), c.Height) << c.PageBox << c.RootBox;
+    EXPECT_EQ(Entry(store.Dict(2), "MediaBox"), c.StoredBox) << c.PageBox << c.RootBox;
+  }
+}
+
+TEST(PageTreeTest, PageSizeIsCachedUntilTheNextSelectionAndWritableAsBoxes) {
+  ObjectStore store;
+  store.Set(1, "<< /Type /Pages /Kids [2 0 R] /Count 1 >>");
+  store.Set(2, "<< /Type /Page /MediaBox [0 0 612 792] >>");
+  TPDFPageTree tree(store.Dict(1), nullptr, nullptr);
+  EXPECT_EQ(tree.PageWidth(), 612);
+  store.Dict(2)->Add("MediaBox", store.S.Decode("[0 0 100 100]"));
+  EXPECT_EQ(tree.PageWidth(), 612);
+  tree.SetPage(1);
+  EXPECT_EQ(tree.PageWidth(), 100);
+
+  tree.SetPageWidth(500);
+  EXPECT_EQ(tree.PageWidth(), 500);
+  EXPECT_EQ(Entry(store.Dict(2), "MediaBox"), "[ 0 0 500 100 ]");
+  EXPECT_EQ(Entry(store.Dict(2), "CropBox"), "[ 0 0 500 100 ]");
+  tree.SetPageHeight(300);
+  EXPECT_EQ(Entry(store.Dict(2), "MediaBox"), "[ 0 0 500 300 ]");
+  EXPECT_EQ(Entry(store.Dict(2), "CropBox"), "[ 0 0 500 300 ]");
+}
+
+TEST(PageTreeTest, SelectionOutOfRangeKeepsTheCurrentPage) {
+  ObjectStore store;
+  BuildNestedTree(store);
+  store.Set(1, "<< /Type /Pages /Kids [2 0 R 3 0 R] /Count 3 >>");
+  TPDFPageTree tree(store.Dict(1), nullptr, nullptr);
+  std::vector<TPDFDictionary*> accessed;
+  tree.OnPageAccess = [&](TPDFDictionary* Page) { accessed.push_back(Page); };
+  tree.SetPage(2);
+  tree.SetPage(9);
+  tree.SetPage(0);
+  EXPECT_EQ(tree.Page(), 2);
+  EXPECT_EQ(tree.ThisPage(), store.Dict(5));
+  EXPECT_EQ(accessed, std::vector<TPDFDictionary*>(3, store.Dict(5)));
+  EXPECT_TRUE(tree.CanDraw());
+
+  TPDFPageTree empty(nullptr, nullptr, nullptr);
+  empty.SetPage(1);
+  EXPECT_EQ(empty.Page(), 0);
+  EXPECT_EQ(empty.ThisPage(), nullptr);
+  EXPECT_EQ(empty.PageCount(), 0);
+  EXPECT_EQ(empty.PageWidth(), 612);
+  EXPECT_EQ(empty.Resources(), nullptr);
+}
+
+TEST(PageTreeTest, SelectionFromKnownPagesStillReportsTheSelectedPageNumbers) {
+  ObjectStore store;
+  BuildNestedTree(store);
+  TPDFPageTree tree(store.Dict(1), nullptr, nullptr);
+  std::vector<int32_t> decrypted;
+  tree.OnDecrypt = [&](int32_t ObjNum, int32_t) { decrypted.push_back(ObjNum); };
+  tree.SetPage(2);
+  tree.GetPage(4);
+  tree.SetPage(2);
+  tree.Decrypt();
+  EXPECT_EQ(decrypted, std::vector<int32_t>{5});
+}
+
+TEST(PageTreeTest, CyclesInKidsAndParentEnd) {
+  ObjectStore store;
+  // Kids that lead back to the root and to the node itself.
+  store.Set(1, "<< /Type /Pages /Kids [2 0 R 3 0 R] /Count 10 >>");
+  store.Set(2, "<< /Type /Pages /Kids [1 0 R 2 0 R] /Count 5 >>");
+  store.Set(3, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 5 >>");
+  // A page whose Parent chain loops without any MediaBox.
+  store.Set(4, "<< /Type /Page /Parent 5 0 R >>");
+  store.Set(5, "<< /Type /Pages /Parent 4 0 R >>");
+  TPDFPageTree tree(store.Dict(1), nullptr, nullptr);
+  for (int32_t page = 1; page <= 10; ++page) {
+    TPDFDictionary* found = tree.GetPage(page);
+    EXPECT_TRUE(found == nullptr || found == store.Dict(4)) << page;
+  }
+  EXPECT_EQ(tree.GetPage(6), store.Dict(4));
+  EXPECT_EQ(FindInheritedValue(store.Dict(4), "Rotate"), nullptr);
+  tree.SetPage(6);
+  EXPECT_EQ(tree.PageWidth(), 612);
+  EXPECT_NE(tree.Resources(), nullptr);
+}
+
+TEST(PageTreeTest, TreesAndParentChainsDeeperThanTheLimitAreCutOff) {
+  constexpr int32_t depth = 3 * MaxPageTreeDepth;
+  ObjectStore store;
+  // Node n holds node n + 1; the page hangs below the deepest node.
+  for (int32_t n = 1; n <= depth; ++n) {
+    const std::string parent = n > 1 ? " /Parent " + std::to_string(n - 1) + " 0 R" : " /Rotate 180";
+    store.Set(n, "<< /Type /Pages /Count 1 /Kids [" + std::to_string(n + 1) + " 0 R]" + parent + " >>");
+  }
+  store.Set(depth + 1, "<< /Type /Page /Parent " + std::to_string(depth) + " 0 R >>");
+  TPDFPageTree tree(store.Dict(1), nullptr, nullptr);
+  EXPECT_EQ(tree.GetPage(1), nullptr);
+  EXPECT_EQ(FindInheritedValue(store.Dict(depth + 1), "Rotate"), nullptr);
+  EXPECT_EQ(Text(FindInheritedValue(store.Dict(MaxPageTreeDepth / 2), "Rotate")), "180");
+}
+
+TEST(PageTreeTest, LyingCountsNeitherCrashNorAllocate) {
+  struct Case {
+    std::string Count;
+    int32_t PageCount;
+  };
+  const Case cases[] = {{"2147483647", 2147483647}, {"99999999999", 2147483647}, {"-1", 0}, {"/Two", 0}, {"9 0 R", 3}};
+  for (const Case& c : cases) {
+    ObjectStore store;
+    store.Set(1, "<< /Type /Pages /Kids [2 0 R 3 0 R] /Count " + c.Count + " >>");
+    store.Set(2, "<< /Type /Pages /Kids [4 0 R] /Count 2000000000 >>");
+    store.Set(3, "<< /Type /Page >>");
+    store.Set(4, "<< /Type /Page >>");
+    store.Set(9, "3");
+    TPDFPageTree tree(store.Dict(1), nullptr, nullptr);
+    EXPECT_EQ(tree.PageCount(), c.PageCount) << c.Count;
+    if (c.PageCount == 0) {
+      EXPECT_EQ(tree.Page(), 0);
+      EXPECT_EQ(tree.GetPage(1), nullptr);
+      continue;
+    }
+    EXPECT_EQ(tree.GetPage(1), store.Dict(4)) << c.Count;
+    EXPECT_EQ(tree.GetPage(2), nullptr) << c.Count;
+    EXPECT_EQ(tree.GetPage(c.PageCount), nullptr) << c.Count;
+    tree.SetPage(c.PageCount);
+    EXPECT_EQ(tree.Page(), 1) << c.Count;
+  }
+}
+
+TEST(PageTreeTest, TenThousandPagesResolveOnlyWhatIsNeeded) {
+  constexpr int32_t nodes = 100;
+  constexpr int32_t perNode = 100;
+  ObjectStore store;
+  std::string rootKids;
+  for (int32_t n = 0; n < nodes; ++n) {
+    const int32_t nodeNum = 2 + n;
+    rootKids += std::to_string(nodeNum) + " 0 R ";
+    std::string kids;
+    for (int32_t p = 0; p < perNode; ++p) {
+      const int32_t pageNum = 1000 + n * perNode + p;
+      kids += std::to_string(pageNum) + " 0 R ";
+      store.Set(pageNum, "<< /Type /Page /Parent " + std::to_string(nodeNum) + " 0 R /Contents [] >>");
+    }
+    store.Set(nodeNum, "<< /Type /Pages /Parent 1 0 R /Count 100 /Kids [" + kids + "] >>");
+  }
+  store.Set(1, "<< /Type /Pages /Count 10000 /Kids [" + rootKids + "] >>");
+
+  store.Lookups = 0;
+  TPDFPageTree tree(store.Dict(1), nullptr, nullptr);
+  EXPECT_EQ(tree.PageCount(), 10000);
+  EXPECT_LE(store.Lookups, 8);
+
+  store.Lookups = 0;
+  EXPECT_EQ(tree.GetPage(10000), store.Dict(1000 + 9999));
+  EXPECT_LE(store.Lookups, nodes + perNode + 2);
+
+  for (int32_t page = 1; page <= nodes * perNode; page += 97) {
+    ASSERT_EQ(tree.GetPage(page), store.Dict(999 + page)) << page;
+  }
+}
+
+class LayerTest : public ::testing::Test {
+ protected:
+  void SetUp() override { store.Set(1, "<< /Type /Pages /Kids [2 0 R] /Count 1 >>"); }
+  TPDFPageTree& Select(const std::string& Page) {
+    store.Set(2, Page);
+    tree = std::make_unique<TPDFPageTree>(store.Dict(1), nullptr, nullptr);
+    return *tree;
+  }
+  TPDFArray* Contents() { return dynamic_cast<TPDFArray*>(store.Dict(2)->FindValueByKeyName("Contents", true)); }
+  static bool OwnLayer(const TPDFStream* Stream) { return Entry(Stream->Dictionary(), "LC") == "/iSQP"; }
+
+  ObjectStore store;
+  std::unique_ptr<TPDFPageTree> tree;
+};
+
+TEST_F(LayerTest, PageWithoutContentsGetsOneOwnLayerOnce) {
+  TPDFPageTree& t = Select("<< /Type /Page >>");
+  ASSERT_NE(Contents(), nullptr);
+  EXPECT_EQ(Contents()->Count(), 1);
+  ASSERT_EQ(t.Layers().size(), 1u);
+  EXPECT_TRUE(OwnLayer(t.Layers()[0]));
+  EXPECT_EQ(t.Layer(), 1);
+  EXPECT_TRUE(t.CanDraw());
+  t.SetPage(1);
+  EXPECT_EQ(Contents()->Count(), 1);
+  EXPECT_EQ(t.Layers().size(), 1u);
+}
+
+TEST_F(LayerTest, ForeignStreamGetsANewLayerAppended) {
+  store.SetStream(3, "<< >>", "BT /F1 12 Tf (a) Tj ET");
+  TPDFPageTree& t = Select("<< /Type /Page /Contents 3 0 R >>");
+  ASSERT_EQ(t.Layers().size(), 2u);
+  EXPECT_EQ(t.Layers()[0], store.Objects.at(3));
+  EXPECT_TRUE(OwnLayer(t.Layers()[1]));
+  EXPECT_EQ(t.Layer(), 2);
+  EXPECT_EQ(Text(store.Dict(2)->FindValueByKeyName("Contents", false)).substr(0, 6), "[ 3 0 ");
+  t.SetLayer(1);
+  EXPECT_EQ(t.ExtractContent(), "BT /F1 12 Tf (a) Tj ET");
+}
+
+TEST_F(LayerTest, OwnLastLayerIsReusedUnlessTooBig) {
+  struct Case {
+    size_t Bytes;
+    bool Combined;
+    size_t Layers;
+  };
+  const Case cases[] = {{MaxLayerBytes, false, 1}, {MaxLayerBytes + 1, false, 2}, {MaxLayerBytes + 1, true, 1}};
+  for (const Case& c : cases) {
+    store.SetStream(3, "<< /LC /iSQP >>", std::string(c.Bytes, ' '));
+    store.Set(2, "<< /Type /Page /Contents [3 0 R] >>");
+    store.Set(4, "<< /Type /Page >>");
+    store.Set(1, "<< /Type /Pages /Kids [4 0 R 2 0 R] /Count 2 >>");
+    TPDFPageTree t(store.Dict(1), nullptr, nullptr);
+    t.LayersCombined = c.Combined;
+    t.SetPage(2);
+    EXPECT_EQ(t.Layers().size(), c.Layers) << c.Bytes << c.Combined;
+  }
+}
+
+TEST_F(LayerTest, ItemsThatAreNoStreamsBecomeEmptyLayers) {
+  store.SetStream(3, "<< /LC /iSQP >>", "q");
+  TPDFPageTree& t = Select("<< /Type /Page /Contents [42 0 R 3 0 R] >>");
+  ASSERT_EQ(t.Layers().size(), 2u);
+  const auto* replaced = dynamic_cast<TPDFIndRef*>(Contents()->GetItem(0));
+  ASSERT_NE(replaced, nullptr);
+  EXPECT_EQ(store.Objects.at(replaced->ObjNum), t.Layers()[0]);
+  EXPECT_EQ(t.Painter().Source(), "q \n");
+}
+
+TEST_F(LayerTest, PainterIsClearedLoadedAndWrittenBack) {
+  store.SetStream(3, "<< /LC /iSQP >>", "0 0 m");
+  TPDFPageTree& t = Select("<< /Type /Page /Contents [3 0 R] >>");
+  auto* layer = static_cast<TPDFStream*>(store.Objects.at(3));
+  // Loading the layer must not write the cleared buffer over it.
+  EXPECT_EQ(layer->Stream(), "0 0 m");
+  EXPECT_EQ(t.Painter().TextSize(), 0);
+  EXPECT_EQ(t.Painter().SelFont(), nullptr);
+  EXPECT_EQ(t.Painter().Parent(), &t);
+  t.Painter().WriteRaw("10 10 l S", '\n');
+  t.Painter().NotifyChange();
+  EXPECT_EQ(layer->Stream(), "0 0 m 10 10 l S\n");
+  t.SetContent("q Q");
+  EXPECT_EQ(t.ExtractContent(), "q Q");
+}
+
+TEST_F(LayerTest, DirectContentStreamPreparesNoLayers) {
+  store.SetStream(3, "<< /LC /iSQP >>", "q");
+  store.Set(1, "<< /Type /Pages /Kids [2 0 R 4 0 R] /Count 2 >>");
+  store.Set(4, "<< /Type /Page /Contents 5 >>");
+  TPDFPageTree& t = Select("<< /Type /Page /Contents [3 0 R] >>");
+  EXPECT_EQ(t.Layer(), 1);
+  t.SetPage(2);
+  EXPECT_EQ(t.Page(), 2);
+  EXPECT_FALSE(t.CanDraw());
+  EXPECT_TRUE(t.Layers().empty());
+  EXPECT_EQ(t.Layer(), 0);
+  EXPECT_EQ(t.ExtractContent(), "");
+}
+
+}  // namespace
+}  // namespace pdf
