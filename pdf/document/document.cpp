@@ -120,14 +120,12 @@ RADOLoadResult TPDFDocument::OpenSource(const std::u16string& Password) {
   if (!ReadHeader() || !LoadXRef()) return RADOLoadResult::lrError;
   RADOLoadResult result = Authenticate(Password);
   if (result != RADOLoadResult::lrOkay) return result;
-  if (FRepaired) AddObjectStreamMembers();
   if (!CatalogUsable() && !FRepaired) {
     // The sections read, but they do not lead to the pages: they are not to be trusted.
     FSecurity.Reset();
     RepairIndex();
     result = Authenticate(Password);
     if (result != RADOLoadResult::lrOkay) return result;
-    AddObjectStreamMembers();
   }
   if (!CatalogUsable()) FindCatalog();
   TPDFDictionary* pages = PagesDict();

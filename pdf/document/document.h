@@ -121,8 +121,6 @@ class TPDFDocument {
   void RepairIndex();
   // Whether IndObj's bytes in the file hold Text (never for object-stream members).
   bool RawSourceContains(const TPDFIndObj& IndObj, std::string_view Text) const;
-  void TrailerFromXRefStream();
-  void AddObjectStreamMembers();
   bool CatalogUsable();
   void FindCatalog();
   void CheckLinearized();

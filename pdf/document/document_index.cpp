@@ -14,15 +14,12 @@ namespace pdf {
 
 namespace {
 
-// The PDF standard's limit on indirect objects: more kept entries than this
-// only come from a hostile cross-reference and would exhaust memory.
-constexpr size_t kMaxXRefEntries = 8388607;
 // New objects take the number after the highest one in use up to here.
 constexpr int32_t kMaxNewObjNum = INT32_MAX - 1;
 // Room a cross-reference reading starts with.
 constexpr size_t kInitialXRefCapacity = 1000;
 // Keys of a cross-reference stream's dictionary that do not belong in a trailer.
-constexpr const char* kNonTrailerKeys[] = {"Prev", "Type", "W", "Index", "Length", "Filter", "DecodeParms"};
+constexpr const char* kNonTrailerKeys[] = {"Prev", "Type", "W", "Index", "Length", "Filter"};
 
 // A read-only stream over bytes that outlive it.
 class TSourceStream : public platform::TStream {
@@ -51,10 +48,6 @@ class TSourceStream : public platform::TStream {
   int64_t FPosition = 0;
 };
 
-void PurgeNonTrailerKeys(TPDFDictionary* Dict) {
-  for (const char* key : kNonTrailerKeys) Dict->PurgeKey(key);
-}
-
 }  // namespace
 
 bool TPDFDocument::LoadXRef() {
@@ -82,22 +75,18 @@ bool TPDFDocument::LoadXRef() {
 
 bool TPDFDocument::ReadXRefSections() {
   TSourceStream stream(FSource);
-  TPDFXRefReader reader(&stream);
+  TPDFXRefReader reader(stream);
   reader.OnXRefItem = [this](int32_t O, int64_t N, int32_t G, char T) { XRefItem(O, N, G, T); };
   reader.OnXRefTrailer = [this](const std::string& Trailer) { XRefTrailer(Trailer); };
   reader.OnXRefRead = [this](int64_t Pos) { XRefRead(Pos); };
   XRefTable.reserve(kInitialXRefCapacity);
-  try {
-    return reader.ReadXRef(reader.FindXRefPos());
-  } catch (const std::exception&) {
-    // A Prev or XRefStm chain that loops: the repair scan takes over.
-    return false;
-  }
+  // False also for a Prev or XRefStm chain that loops: the repair scan takes over.
+  return reader.ReadXRef(reader.FindXRefPos());
 }
 
 void TPDFDocument::XRefItem(int32_t O, int64_t N, int32_t G, char T) {
   FMaxObjNum = std::max(FMaxObjNum, O);
-  if ((T != 'n' && T != 'c') || O < 0 || XRefTable.size() >= kMaxXRefEntries) return;
+  if ((T != 'n' && T != 'c') || O < 0) return;
   if (!XRefObjLoaded.AddUnique(O)) return;
   TPDFXRefEntry entry;
   entry.ObjNum = O;
@@ -118,7 +107,7 @@ void TPDFDocument::XRefTrailer(const std::string& Trailer) {
   TPDFObject* obj = FStructure.Decode(Trailer);
   if (obj->SpyType() != 'D') return;
   FTrailer = static_cast<TPDFDictionary*>(obj);
-  PurgeNonTrailerKeys(FTrailer);
+  for (const char* key : kNonTrailerKeys) FTrailer->PurgeKey(key);
 }
 
 void TPDFDocument::XRefRead(int64_t Pos) {
@@ -133,25 +122,26 @@ void TPDFDocument::XRefRead(int64_t Pos) {
 void TPDFDocument::RepairIndex() {
   TSourceStream stream(FSource);
   RADORawAnalyser analyser;
-  analyser.LoadFromStream(&stream);
+  analyser.LoadFromStream(stream);
   XRefTable.clear();
-  const int32_t count = std::min<int32_t>(analyser.ObjectCount(), static_cast<int32_t>(kMaxXRefEntries));
-  XRefTable.reserve(static_cast<size_t>(std::max(count, 0)));
-  for (int32_t i = 0; i < count; ++i) {
+  XRefTable.reserve(static_cast<size_t>(std::max(analyser.ObjectCount(), 0)));
+  for (int32_t i = 0; i < analyser.ObjectCount(); ++i) {
     TPDFXRefEntry entry;
     entry.ObjNum = analyser.GetObjNum(i);
     entry.GenNum = analyser.GetGenNum(i);
     entry.ObjPos = analyser.GetLocation(i);
     entry.InUse = true;
+    entry.Compact = analyser.GetCompact(i);
+    entry.ObjStrNum = analyser.GetObjStrNum(i);
+    entry.ObjStrIndex = analyser.GetObjStrIndex(i);
     XRefTable.push_back(entry);
   }
   TPDFObject* trailer = analyser.Trailer().empty() ? nullptr : FStructure.Decode(analyser.Trailer());
   if (trailer != nullptr && trailer->SpyType() == 'D') FTrailer = static_cast<TPDFDictionary*>(trailer);
+  // Without any trailer the catalog is looked for among the objects once they can be read.
+  if (FTrailer == nullptr) FTrailer = FStructure.NewDictionary();
   FRepaired = true;
   BuildObjectIndex();
-  if (FTrailer == nullptr) TrailerFromXRefStream();
-  // Whatever is missing from the trailer is looked for among the objects once they can be read.
-  if (FTrailer == nullptr) FTrailer = FStructure.NewDictionary();
 }
 
 bool TPDFDocument::RawSourceContains(const TPDFIndObj& IndObj, std::string_view Text) const {
@@ -159,51 +149,6 @@ bool TPDFDocument::RawSourceContains(const TPDFIndObj& IndObj, std::string_view 
   const std::string_view bytes =
       std::string_view(FSource).substr(static_cast<size_t>(IndObj.FPosition), static_cast<size_t>(IndObj.FLength));
   return bytes.find(Text) != std::string_view::npos;
-}
-
-void TPDFDocument::TrailerFromXRefStream() {
-  // The newest cross-reference stream lies last in the file.
-  for (auto it = FIndObjList.rbegin(); it != FIndObjList.rend(); ++it) {
-    if (!RawSourceContains(**it, "/XRef")) continue;
-    TPDFObject* obj = (*it)->Obj();
-    if (obj == nullptr || obj->SpyType() != 'S') continue;
-    TPDFDictionary* dict = static_cast<TPDFStream*>(obj)->Dictionary();
-    if (dict->DictType() != "XRef") continue;
-    FTrailer = FStructure.NewDictionary();
-    FTrailer->Assign(dict);
-    PurgeNonTrailerKeys(FTrailer);
-    return;
-  }
-}
-
-void TPDFDocument::AddObjectStreamMembers() {
-  // Members found in later object streams replace those of earlier ones;
-  // objects the scan found outside object streams are kept as they are.
-  std::map<int32_t, TPDFXRefEntry> members;
-  for (const auto& indObj : FIndObjList) {
-    if (!RawSourceContains(*indObj, "/ObjStm")) continue;
-    TPDFObject* obj = indObj->Obj();
-    if (obj == nullptr || obj->SpyType() != 'S') continue;
-    auto* stream = static_cast<TPDFStream*>(obj);
-    if (stream->Dictionary()->DictType() != "ObjStm") continue;
-    const TPDFObjectStream* objStm = ObjectStreamOf(stream, indObj->FObjNum);
-    if (objStm->IndexArray == nullptr) continue;
-    const int32_t n = std::min(objStm->N, objStm->IndexArray->Count() / 2);
-    for (int32_t i = 0; i < n; ++i) {
-      const TPDFObject* number = objStm->IndexArray->GetItem(2 * i);
-      if (number == nullptr || number->SpyType() != 'n') continue;
-      const int32_t objNum = static_cast<const TPDFNumeric*>(number)->AsInteger();
-      if (objNum <= 0 || FindObj(objNum) != nullptr) continue;
-      TPDFXRefEntry& entry = members[objNum];
-      entry = {objNum, 0, 0, true, indObj->FObjNum, i, true};
-    }
-  }
-  if (members.empty()) return;
-  for (const auto& [objNum, entry] : members) {
-    if (XRefTable.size() >= kMaxXRefEntries) break;
-    XRefTable.push_back(entry);
-  }
-  BuildObjectIndex();
 }
 
 void TPDFDocument::BuildObjectIndex() {

@@ -41,18 +41,19 @@ std::vector<ManifestRow> ReadManifest() {
   return rows;
 }
 
-// Files whose page count differs from the manifest's, and why. The manifest
-// counts by walking the page tree; the document takes the root's /Count.
-const std::map<std::string, std::string> kCountExceptions = {};
-
-// Whether each damaged file (feature broken-xref) was opened through the repair scan.
+// Whether each damaged file (feature broken-xref) was opened through the
+// repair scan, and why:
+// - 268346.pdf (offsets shifted), issue6069.pdf (no startxref): the
+//   cross-reference sections do not read;
+// - issue9105_reduced.pdf (wrong offsets), xref-errors.pdf (invalid entries):
+//   the sections read, but the trailer's /Root does not lead to a catalog
+//   with a Pages dictionary, so the document is loaded again through the scan;
+// - bug_459580.pdf: a trailer without /Size is still a usable trailer;
+// - xref-with-short-size.pdf: a cross-reference stream whose /Size is too
+//   small still lists every object the pages need.
 const std::map<std::string, bool> kRepaired = {
-    {"268346.pdf", true},
-    {"issue6069.pdf", true},
-    {"issue9105_reduced.pdf", true},
-    {"bug_459580.pdf", true},
-    {"xref-errors.pdf", true},
-    {"xref-with-short-size.pdf", true},
+    {"268346.pdf", true},      {"issue6069.pdf", true},   {"issue9105_reduced.pdf", true},
+    {"bug_459580.pdf", false}, {"xref-errors.pdf", true}, {"xref-with-short-size.pdf", false},
 };
 
 struct Opened {
@@ -75,7 +76,9 @@ void ExpectOpens(const ManifestRow& Row, const std::string& Password, const char
   SCOPED_TRACE(Row.File + " with the " + Which + " password");
   const Opened opened = Open(Row, Password);
   ASSERT_EQ(opened.Result, RADOLoadResult::lrOkay);
-  if (kCountExceptions.count(Row.File) == 0) EXPECT_EQ(opened.Pages, Row.Pages);
+  // The manifest counts by walking the page tree, the document takes the
+  // root's /Count: they agree for every file of the corpus.
+  EXPECT_EQ(opened.Pages, Row.Pages);
 }
 
 bool Known(const std::string& Password) { return Password != "-" && Password != "?"; }
@@ -88,7 +91,9 @@ TEST(DocumentCorpus, EveryFileOpensWithItsPasswords) {
     const bool encrypted = row.UserPassword != "-";
     ExpectOpens(row, encrypted ? row.UserPassword : "", "user");
     if (Known(row.OwnerPassword)) ExpectOpens(row, row.OwnerPassword, "owner");
-    if (encrypted) EXPECT_EQ(Open(row, "not the password").Result, RADOLoadResult::lrWrongPassword) << row.File;
+    if (encrypted) {
+      EXPECT_EQ(Open(row, "not the password").Result, RADOLoadResult::lrWrongPassword) << row.File;
+    }
   }
 }
 

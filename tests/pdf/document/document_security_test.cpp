@@ -70,7 +70,7 @@ EncryptedFile MakeEncrypted(PdfCipher Cipher) {
   EncryptedFile file;
   file.Bytes = AppendXRefStream(classic, 20, {{8, 2, 7, 0}},
                                 "/Root 1 0 R /Encrypt 6 0 R /ID " + encryptor.IdArray());
-  const size_t data = file.Bytes.rfind("stream\n") + 7;
+  const size_t data = file.Bytes.find(">>\nstream\n", file.Bytes.rfind("20 0 obj")) + 10;
   file.XRefData = file.Bytes.substr(data, file.Bytes.rfind("\nendstream") - data);
   return file;
 }
