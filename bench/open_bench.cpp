@@ -1,17 +1,18 @@
 // Opening documents and counting their pages, on a generated 10,000-page
 // document and on every corpus file (DOCOVIA_CORPUS), three ways in one run:
-//   docovia/FILE  the engine in this process: load, then PageCount;
-//   pdfprobe/FILE the pdfprobe tool as a process (it also sizes every page);
-//   qpdf/FILE     qpdf --show-npages as a process (skipped when not installed).
+//   docovia/FILE         the engine in this process: load, then PageCount;
+//   docovia-process/FILE the same in a child process (this program run with
+//                        --open-child), start-up included;
+//   qpdf/FILE            qpdf --show-npages as a process (skipped when not installed).
 // The process rows report the child's peak resident memory (maxrss_kb).
 // bench/open_bench.sh installs qpdf when missing, builds and runs this.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -28,6 +29,8 @@ extern char** environ;
 
 namespace {
 
+constexpr const char* kChildFlag = "--open-child";
+
 struct Sample {
   std::string Name;
   std::string Path;
@@ -35,32 +38,40 @@ struct Sample {
 };
 
 // Runs Args with its output discarded; false when it cannot start or fails.
+// MaxRssKb is the child's peak resident memory as /usr/bin/time measures it:
+// a child spawned straight from this program would inherit the peak of this
+// process's own memory across its exec.
 bool RunProcess(const std::vector<std::string>& Args, long& MaxRssKb) {
+  const std::string report = (std::filesystem::temp_directory_path() / "docovia-open-bench-rss").string();
+  std::vector<std::string> command = {"/usr/bin/time", "-f", "%M", "-o", report};
+  command.insert(command.end(), Args.begin(), Args.end());
   std::vector<char*> argv;
-  for (const std::string& arg : Args) argv.push_back(const_cast<char*>(arg.c_str()));
+  for (const std::string& arg : command) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   pid_t pid = 0;
-  const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) return false;
   int status = 0;
-  rusage usage{};
-  if (wait4(pid, &status, 0, &usage) != pid) return false;
-  MaxRssKb = usage.ru_maxrss;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
+  std::ifstream(report) >> MaxRssKb;
+  return true;
 }
 
-bool OnPath(const std::string& Program) {
+// qpdf's full path from PATH, empty when it is not installed.
+std::string QpdfPath() {
   const char* path = std::getenv("PATH");
   std::stringstream dirs(path != nullptr ? path : "");
   std::string dir;
-  while (std::getline(dirs, dir, ':'))
-    if (access((std::filesystem::path(dir) / Program).c_str(), X_OK) == 0) return true;
-  return false;
+  while (std::getline(dirs, dir, ':')) {
+    const std::filesystem::path candidate = std::filesystem::path(dir) / "qpdf";
+    if (access(candidate.c_str(), X_OK) == 0) return candidate.string();
+  }
+  return {};
 }
 
 void OpenInProcess(benchmark::State& State, const Sample& S) {
@@ -89,14 +100,23 @@ void RunTool(benchmark::State& State, const std::vector<std::string>& Args) {
   State.counters["maxrss_kb"] = static_cast<double>(maxRss);
 }
 
-std::vector<std::string> ProbeArgs(const Sample& S) {
-  std::vector<std::string> args = {DOCOVIA_PDFPROBE, "info", S.Path};
-  if (!S.Password.empty()) args.insert(args.end(), {"--password", S.Password});
-  return args;
+std::vector<std::string> ChildArgs(const Sample& S) {
+  return {std::filesystem::read_symlink("/proc/self/exe").string(), kChildFlag, S.Path, S.Password};
+}
+
+// The child's work: open, count, print the count.
+int OpenChild(const std::string& Path, const std::string& Password) {
+  pdf::TPDFDocument document;
+  if (document.LoadFromFile(platform::Utf8ToUtf16(Path), platform::Utf8ToUtf16(Password)) !=
+      pdf::RADOLoadResult::lrOkay) {
+    return 1;
+  }
+  std::printf("%d\n", document.PageCount());
+  return 0;
 }
 
 std::vector<std::string> QpdfArgs(const Sample& S) {
-  std::vector<std::string> args = {"qpdf", "--show-npages", S.Path};
+  std::vector<std::string> args = {QpdfPath(), "--show-npages", S.Path};
   if (!S.Password.empty()) args.insert(args.begin() + 1, "--password=" + S.Password);
   return args;
 }
@@ -129,12 +149,13 @@ std::string WriteManyPages() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 4 && std::string(argv[1]) == kChildFlag) return OpenChild(argv[2], argv[3]);
   std::vector<Sample> samples = {{"generated-10000-pages", WriteManyPages(), ""}};
   for (const Sample& s : CorpusSamples()) samples.push_back(s);
-  const bool qpdf = OnPath("qpdf");
+  const bool qpdf = !QpdfPath().empty();
   for (const Sample& s : samples) {
     benchmark::RegisterBenchmark(("docovia/" + s.Name).c_str(), OpenInProcess, s)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("pdfprobe/" + s.Name).c_str(), RunTool, ProbeArgs(s))
+    benchmark::RegisterBenchmark(("docovia-process/" + s.Name).c_str(), RunTool, ChildArgs(s))
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
     if (qpdf) {

@@ -65,6 +65,7 @@ void TPDFDocument::ResetDocument() {
   ClearObjects();
   FTrailer = FStructure.NewDictionary();
   FSource.clear();
+  FVersion.clear();
   NewPageTree(nullptr);
 }
 
