@@ -10,6 +10,8 @@ PACKAGES=(
   libicu-dev
   clang-14 libclang-rt-14-dev
   locales
+  libfreetype-dev libfontconfig-dev unzip
+  libpdfbox2-java fonts-liberation2 fonts-urw-base35 fonts-droid-fallback
 )
 
 SUDO=""

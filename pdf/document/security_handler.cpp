@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "pdf/core/md5.h"
 #include "pdf/core/pdf_text_string.h"

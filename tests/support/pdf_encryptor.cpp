@@ -1,12 +1,12 @@
 #include "tests/support/pdf_encryptor.h"
 
-#include <cstdio>
-#include <vector>
+#include <algorithm>
 
 #include "pdf/core/md5.h"
 #include "pdf/core/sha2.h"
 #include "pdf/document/aes.h"
 #include "pdf/document/rc4.h"
+#include "tests/support/bytes.h"
 
 namespace testsupport {
 
@@ -64,15 +64,7 @@ std::string HardenedHash(const std::string& Password, const std::string& Salt, c
 
 }  // namespace
 
-std::string HexToken(const std::string& Bytes) {
-  std::string out = "<";
-  char digits[3];
-  for (unsigned char c : Bytes) {
-    std::snprintf(digits, sizeof digits, "%02X", c);
-    out += digits;
-  }
-  return out + ">";
-}
+std::string HexToken(const std::string& Bytes) { return "<" + ToHex(Bytes) + ">"; }
 
 PdfEncryptor::PdfEncryptor(EncryptionSetup Setup) : FSetup(std::move(Setup)) {
   if (FSetup.Cipher == PdfCipher::AES256R5 || FSetup.Cipher == PdfCipher::AES256R6) {

@@ -4,22 +4,10 @@
 
 #include "pdf/core/md5.h"
 #include "pdf/core/sha2.h"
+#include "tests/support/bytes.h"
 
+using testsupport::ToHex;
 using namespace pdf;
-
-namespace {
-
-std::string Hex(const std::string& bytes) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string hex;
-  for (unsigned char c : bytes) {
-    hex += kHex[c >> 4];
-    hex += kHex[c & 15];
-  }
-  return hex;
-}
-
-}  // namespace
 
 TEST(MD5, RFC1321TestSuite) {
   struct Case { const char* message; const char* digest; };
@@ -36,7 +24,7 @@ TEST(MD5, RFC1321TestSuite) {
   for (const auto& c : cases) {
     const TMD5Digest digest = MD5OfString(c.message);
     EXPECT_EQ(MD5DigestToHex(digest), c.digest) << '"' << c.message << '"';
-    EXPECT_EQ(Hex(MD5DigestToStr(digest)), c.digest);
+    EXPECT_EQ(ToHex(MD5DigestToStr(digest)), c.digest);
   }
 }
 
@@ -79,9 +67,9 @@ TEST(SHA2, DigestsAcrossPaddingBoundaries) {
        "b73d1929aa615934e61a871596b3f3b33359f42b8175602e89f7e06e5f658a243667807ed300314b95cacdd579f3e33abdfbe351909519a846d465c59582f321"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(Hex(SHA256OfBuffer(c.message)), c.sha256) << c.message.size() << " bytes";
-    EXPECT_EQ(Hex(SHA384OfBuffer(c.message)), c.sha384) << c.message.size() << " bytes";
-    EXPECT_EQ(Hex(SHA512OfBuffer(c.message)), c.sha512) << c.message.size() << " bytes";
+    EXPECT_EQ(ToHex(SHA256OfBuffer(c.message)), c.sha256) << c.message.size() << " bytes";
+    EXPECT_EQ(ToHex(SHA384OfBuffer(c.message)), c.sha384) << c.message.size() << " bytes";
+    EXPECT_EQ(ToHex(SHA512OfBuffer(c.message)), c.sha512) << c.message.size() << " bytes";
   }
 }
 

@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/bytes.h"
+
+using testsupport::Bytes;
 using pdf::FlateDecodeString;
 using pdf::FlateDecodeWithPredictor;
 using pdf::FlateEncodeString;
@@ -13,12 +16,6 @@ using pdf::kMaxDecodedStreamSize;
 using pdf::TPDFFlateParms;
 
 namespace {
-
-std::string Bytes(std::initializer_list<int> values) {
-  std::string s;
-  for (int v : values) s += static_cast<char>(v);
-  return s;
-}
 
 std::string SampleText(size_t size) {
   std::string s;

@@ -7,6 +7,9 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/bytes.h"
+
+using testsupport::Bytes;
 using pdf::TPDFLZWDecompressor;
 using pdf::TPDFLZWFillOrder;
 using pdf::TPDFLZWParms;
@@ -15,12 +18,6 @@ namespace {
 
 constexpr uint32_t kClear = 256;
 constexpr uint32_t kEnd = 257;
-
-std::string Bytes(std::initializer_list<int> values) {
-  std::string s;
-  for (int v : values) s += static_cast<char>(v);
-  return s;
-}
 
 // Packs codes at the widths a decoder uses: one more entry for every code
 // after the first of a run, one bit more once the entries reach the switch.

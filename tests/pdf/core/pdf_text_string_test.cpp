@@ -6,16 +6,12 @@
 #include <vector>
 
 #include "pdf/core/pdfdoc_encoding.h"
+#include "tests/support/bytes.h"
 
+using testsupport::Bytes;
 using namespace pdf;
 
 namespace {
-
-std::string Bytes(std::initializer_list<int> values) {
-  std::string s;
-  for (int v : values) s.push_back(static_cast<char>(v));
-  return s;
-}
 
 std::u16string Units(std::initializer_list<char16_t> values) { return std::u16string(values); }
 

@@ -5,17 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/bytes.h"
+
+using testsupport::Bytes;
 using namespace pdf;
 
 namespace {
 
 constexpr uint8_t kUTF16LE = 1, kUTF16BE = 2, kUCS2LE = 3, kUCS2BE = 4;
-
-std::string Bytes(std::initializer_list<int> values) {
-  std::string s;
-  for (int v : values) s.push_back(static_cast<char>(v));
-  return s;
-}
 
 std::u16string Units(std::initializer_list<char16_t> values) { return std::u16string(values); }
 

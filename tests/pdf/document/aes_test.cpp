@@ -4,28 +4,16 @@
 
 #include <string>
 
+#include "tests/support/bytes.h"
+
+using testsupport::FromHex;
+using testsupport::ToHex;
 using namespace pdf;
 
 namespace {
 
-std::string Bytes(const std::string& hex) {
-  std::string bytes;
-  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
-  return bytes;
-}
-
-std::string Hex(const std::string& bytes) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string hex;
-  for (unsigned char c : bytes) {
-    hex += kHex[c >> 4];
-    hex += kHex[c & 15];
-  }
-  return hex;
-}
-
 const std::string kZeroIV(16, '\0');
-const std::string kKey128 = Bytes("000102030405060708090a0b0c0d0e0f");
+const std::string kKey128 = FromHex("000102030405060708090a0b0c0d0e0f");
 
 }  // namespace
 
@@ -47,25 +35,25 @@ TEST(AES, PublishedVectorsBothWays) {
        "73bed6b8e3c1743b7116e69e222295163ff1caa1681fac09120eca307586e1a7"},
   };
   for (const auto& c : cases) {
-    const std::string key = Bytes(c.key), iv = Bytes(c.iv), plain = Bytes(c.plain);
-    EXPECT_EQ(Hex(AESCBCEncrypt(key, iv, plain)), c.cipher) << c.key;
-    EXPECT_EQ(Hex(AESEncryptNoPad(key, iv, plain)), c.cipher) << c.key;
-    EXPECT_EQ(Hex(AESCBCDecrypt(key, iv, Bytes(c.cipher))), c.plain) << c.key;
+    const std::string key = FromHex(c.key), iv = FromHex(c.iv), plain = FromHex(c.plain);
+    EXPECT_EQ(ToHex(AESCBCEncrypt(key, iv, plain)), c.cipher) << c.key;
+    EXPECT_EQ(ToHex(AESEncryptNoPad(key, iv, plain)), c.cipher) << c.key;
+    EXPECT_EQ(ToHex(AESCBCDecrypt(key, iv, FromHex(c.cipher))), c.plain) << c.key;
   }
 }
 
 TEST(AES, BufferFunctionsWorkInPlaceAndRefuseBadLengths) {
-  const std::string key = Bytes("2b7e151628aed2a6abf7158809cf4f3c");
-  const std::string iv = Bytes("000102030405060708090a0b0c0d0e0f");
-  const std::string plain = Bytes(
+  const std::string key = FromHex("2b7e151628aed2a6abf7158809cf4f3c");
+  const std::string iv = FromHex("000102030405060708090a0b0c0d0e0f");
+  const std::string plain = FromHex(
       "6bc1bee22e409f96e93d7e117393172aae2d8a571e03ac9c9eb76fac45af8e51"
       "30c81c46a35ce411e5fbc1191a0a52eff69f2445df4f9b17ad2b417be66c3710");
   std::string buffer = plain;
   ASSERT_EQ(AESCBCEncryptBuffer(buffer.data(), 64, key.data(), buffer.data(), iv.data(), 16), 0);
-  EXPECT_EQ(Hex(buffer.substr(48)), "3ff1caa1681fac09120eca307586e1a7");
+  EXPECT_EQ(ToHex(buffer.substr(48)), "3ff1caa1681fac09120eca307586e1a7");
   ASSERT_EQ(AESCBCDecryptBuffer(buffer.data(), 64, key.data(), buffer.data(), iv.data(), 16), 0);
   EXPECT_EQ(buffer, plain);
-  EXPECT_EQ(iv, Bytes("000102030405060708090a0b0c0d0e0f"));  // the caller's IV is untouched
+  EXPECT_EQ(iv, FromHex("000102030405060708090a0b0c0d0e0f"));  // the caller's IV is untouched
 
   char out[64];
   EXPECT_EQ(AESCBCEncryptBuffer(plain.data(), 20, key.data(), out, iv.data(), 16), 1);
@@ -114,7 +102,7 @@ TEST(AES, EncryptWithIVRoundTrip) {
 }
 
 TEST(AES, DecryptWithIVRejectsBadPadding) {
-  const std::string iv = Bytes("f0e1d2c3b4a5968778695a4b3c2d1e0f");
+  const std::string iv = FromHex("f0e1d2c3b4a5968778695a4b3c2d1e0f");
   struct Case { std::string lastBlock; const char* why; };
   const Case cases[] = {
       {std::string(15, 'p') + '\x00', "pad byte 0"},

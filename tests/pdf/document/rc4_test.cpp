@@ -5,21 +5,10 @@
 #include <stdexcept>
 #include <string>
 
+#include "tests/support/bytes.h"
+
+using testsupport::ToHex;
 using pdf::RC4Crypt;
-
-namespace {
-
-std::string Hex(const std::string& bytes) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string hex;
-  for (unsigned char c : bytes) {
-    hex += kHex[c >> 4];
-    hex += kHex[c & 15];
-  }
-  return hex;
-}
-
-}  // namespace
 
 TEST(RC4, PublishedVectors) {
   struct Case { std::string key, data; const char* cipher; };
@@ -33,7 +22,7 @@ TEST(RC4, PublishedVectors) {
   };
   for (const auto& c : cases) {
     const std::string cipher = RC4Crypt(c.key, c.data);
-    EXPECT_EQ(Hex(cipher), c.cipher) << c.key;
+    EXPECT_EQ(ToHex(cipher), c.cipher) << c.key;
     EXPECT_EQ(RC4Crypt(c.key, cipher), c.data) << c.key;
   }
 }
