@@ -73,14 +73,31 @@ bool KeywordFollows(std::string_view Text, size_t Pos, std::string_view Word) {
   return Pos < Text.size() && Text.substr(Pos, Word.size()) == Word;
 }
 
+// Entries of a document information dictionary.
+const char* const kInfoKeys[] = {"Producer", "Creator", "CreationDate", "ModDate", "Title", "Author", "Subject", "Keywords"};
+
 bool HasKey(const TPDFDictionary& Dict, const char* Key) { return Dict.FindIndexByKeyName(Key) >= 0; }
 
 // An information dictionary: document entries, and nothing that marks an
 // outline item, an annotation or another typed dictionary.
 bool LooksLikeInfo(const TPDFDictionary& Dict) {
   if (HasKey(Dict, "Type") || HasKey(Dict, "Parent") || HasKey(Dict, "Subtype")) return false;
-  for (const char* key : {"Producer", "Creator", "CreationDate", "ModDate", "Title", "Author", "Subject", "Keywords"}) {
+  for (const char* key : kInfoKeys) {
     if (HasKey(Dict, key)) return true;
+  }
+  return false;
+}
+
+// Whether an object's bytes may hold what the scan looks for: an object
+// stream always, a cross-reference stream, catalog or information dictionary
+// when no trailer names the Root. Most objects are skipped without a parse.
+bool WorthParsing(std::string_view Region, bool TrailerWanted) {
+  const auto has = [&](std::string_view Word) { return Region.find(Word) != std::string_view::npos; };
+  if (has("/ObjStm")) return true;
+  if (!TrailerWanted) return false;
+  if (has("/XRef") || has("/Catalog")) return true;
+  for (const char* key : kInfoKeys) {
+    if (has(std::string("/") + key)) return true;
   }
   return false;
 }
@@ -185,6 +202,7 @@ void RADORawAnalyser::ScanObjects(std::string_view Data, const std::vector<TFoun
     // An object's bytes run to the next header, so that every byte is parsed at most once.
     const size_t end = i + 1 < Headers.size() ? static_cast<size_t>(Headers[i + 1].Location) : Data.size();
     const std::string_view region = Data.substr(header.Body, end - header.Body);
+    if (!WorthParsing(region, FRootTrailer.empty())) continue;
     scratch.Clear();
     int32_t length = 0;
     TPDFObject* obj = scratch.DecodeWithLength(region, length);
@@ -195,7 +213,7 @@ void RADORawAnalyser::ScanObjects(std::string_view Data, const std::vector<TFoun
     if (isStream && type == "ObjStm") {
       const size_t dataStart = FindStreamData(region, static_cast<size_t>(length));
       if (dataStart != std::string_view::npos)
-        AddObjectStreamMembers(Data, header, *dict, header.Body + dataStart, end, scratch, Found, Kinds);
+        AddObjectStreamMembers(Data, header, *dict, header.Body + dataStart, end, Found, Kinds);
     } else if (isStream && type == "XRef") {
       Kinds.back() = TObjectKind::okXRef;
       if (!HasKey(*dict, "Root")) continue;
@@ -211,8 +229,8 @@ void RADORawAnalyser::ScanObjects(std::string_view Data, const std::vector<TFoun
 }
 
 void RADORawAnalyser::AddObjectStreamMembers(std::string_view Data, const TFoundObject& Stream, TPDFDictionary& Dict,
-                                             size_t DataStart, size_t RegionEnd, TPDFStructure& Scratch,
-                                             std::vector<TFoundObject>& Found, std::vector<TObjectKind>& Kinds) {
+                                             size_t DataStart, size_t RegionEnd, std::vector<TFoundObject>& Found,
+                                             std::vector<TObjectKind>& Kinds) {
   if (FBytesLeft <= 0) return;
   // The data ends at its Length when "endstream" follows it there; else at
   // the first "endstream" before the next header.
@@ -225,7 +243,7 @@ void RADORawAnalyser::AddObjectStreamMembers(std::string_view Data, const TFound
     dataEnd = at;
   }
   const std::string decoded =
-      Scratch.NewStreamWithDict(std::string(Data.substr(DataStart, dataEnd - DataStart)), &Dict)->GetDecodedStream();
+      TPDFStream(Dict.Owner(), std::string(Data.substr(DataStart, dataEnd - DataStart)), &Dict).GetDecodedStream();
   FBytesLeft -= static_cast<int64_t>(decoded.size());
 
   const int32_t count = Dict.IntValue("N", 0);
@@ -255,6 +273,7 @@ void RADORawAnalyser::AddObjectStreamMembers(std::string_view Data, const TFound
   for (const TMember& m : members) starts.push_back(m.Offset);
   std::sort(starts.begin(), starts.end());
   std::unordered_map<size_t, TObjectKind> kindAt;
+  TPDFStructure scratch;
   const bool classify = FRootTrailer.empty();
   for (const TMember& m : members) {
     TFoundObject member;
@@ -270,8 +289,8 @@ void RADORawAnalyser::AddObjectStreamMembers(std::string_view Data, const TFound
       if (added) {
         const auto next = std::upper_bound(starts.begin(), starts.end(), m.Offset);
         const size_t end = next == starts.end() ? text.size() : *next;
-        Scratch.Clear();
-        const TPDFObject* obj = Scratch.Decode(text.substr(m.Offset, end - m.Offset));
+        scratch.Clear();
+        const TPDFObject* obj = scratch.Decode(text.substr(m.Offset, end - m.Offset));
         if (obj->SpyType() == 'D') {
           const auto* dict = static_cast<const TPDFDictionary*>(obj);
           if (dict->DictType() == "Catalog") slot->second = TObjectKind::okCatalog;

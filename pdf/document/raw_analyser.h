@@ -38,7 +38,6 @@
 
 namespace pdf {
 
-class TPDFStructure;
 class TPDFDictionary;
 
 class RADORawAnalyser {
@@ -87,8 +86,8 @@ class RADORawAnalyser {
   void ScanObjects(std::string_view Data, const std::vector<TFoundObject>& Headers, std::vector<TFoundObject>& Found,
                    std::vector<TObjectKind>& Kinds);
   void AddObjectStreamMembers(std::string_view Data, const TFoundObject& Stream, TPDFDictionary& Dict,
-                              size_t DataStart, size_t RegionEnd, TPDFStructure& Scratch,
-                              std::vector<TFoundObject>& Found, std::vector<TObjectKind>& Kinds);
+                              size_t DataStart, size_t RegionEnd, std::vector<TFoundObject>& Found,
+                              std::vector<TObjectKind>& Kinds);
   // Keeps the copy of each object number nearest the end of the file.
   void KeepLastCopies(const std::vector<TFoundObject>& Found, const std::vector<TObjectKind>& Kinds);
   void BuildTrailerFromObjects();

@@ -187,8 +187,8 @@ bool TPDFXRefReader::ReadSection(int64_t Start) {
   const bool isTable = xref != std::string::npos && (obj == std::string::npos || xref < obj);
   const bool isStream = xref == std::string::npos && obj != std::string::npos;
   // Sections are known by their keyword, so that two positions of one section meet.
-  const int64_t keyword = windowPos + static_cast<int64_t>(isTable ? xref : obj);
-  if (isTable || isStream) {
+  const int64_t keyword = isTable || isStream ? windowPos + static_cast<int64_t>(isTable ? xref : obj) : -1;
+  if (keyword >= 0) {
     // A section met again has been reported already: it gives its first result.
     const auto known = FSections.find(keyword);
     if (known != FSections.end()) {
@@ -198,7 +198,7 @@ bool TPDFXRefReader::ReadSection(int64_t Start) {
   }
   if (OnXRefRead) OnXRefRead(Start);
   bool result = false;
-  if ((isTable || isStream) && ++FSectionCount <= kMaxXRefSections) {
+  if (keyword >= 0 && ++FSectionCount <= kMaxXRefSections) {
     FSections[keyword] = TSectionState::ssReading;
     result = isTable ? ReadXRefTable(keyword + 4) : ReadXRefStream(keyword + 4);
     FSections[keyword] = result ? TSectionState::ssRead : TSectionState::ssFailed;

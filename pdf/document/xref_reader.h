@@ -17,7 +17,7 @@
 // - more than kMaxXRefSections sections, more entries than XRefEntryBudget,
 //   or more bytes read and decoded than XRefByteBudget (hostile files).
 // A section met a second time through another path (not a loop) is not read
-// again: it gives the result it gave the first time.
+// again and fires no event: it gives the result it gave the first time.
 #pragma once
 
 #include <cstddef>
