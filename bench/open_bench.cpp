@@ -37,11 +37,12 @@ struct Sample {
   std::string Password;
 };
 
-// Runs Args with its output discarded; false when it cannot start or fails.
+// Runs Args with its output discarded; false when it cannot start or ends
+// with another exit status than 0 or, when WarningsOk, qpdf's 3 (success with warnings).
 // MaxRssKb is the child's peak resident memory as /usr/bin/time measures it:
 // a child spawned straight from this program would inherit the peak of this
 // process's own memory across its exec.
-bool RunProcess(const std::vector<std::string>& Args, long& MaxRssKb) {
+bool RunProcess(const std::vector<std::string>& Args, bool WarningsOk, long& MaxRssKb) {
   const std::string report = (std::filesystem::temp_directory_path() / "docovia-open-bench-rss").string();
   std::vector<std::string> command = {"/usr/bin/time", "-f", "%M", "-o", report};
   command.insert(command.end(), Args.begin(), Args.end());
@@ -57,8 +58,14 @@ bool RunProcess(const std::vector<std::string>& Args, long& MaxRssKb) {
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) return false;
   int status = 0;
-  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
-  std::ifstream(report) >> MaxRssKb;
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return false;
+  // /usr/bin/time passes the child's exit status on.
+  if (WEXITSTATUS(status) != 0 && !(WarningsOk && WEXITSTATUS(status) == 3)) return false;
+  // The figure is the report's last line (a failing status is noted before it).
+  std::ifstream in(report);
+  std::string line;
+  while (std::getline(in, line))
+    if (!line.empty()) MaxRssKb = std::atol(line.c_str());
   return true;
 }
 
@@ -89,10 +96,10 @@ void OpenInProcess(benchmark::State& State, const Sample& S) {
   State.counters["pages"] = pages;
 }
 
-void RunTool(benchmark::State& State, const std::vector<std::string>& Args) {
+void RunTool(benchmark::State& State, const std::vector<std::string>& Args, bool WarningsOk) {
   long maxRss = 0;
   for (auto _ : State) {
-    if (!RunProcess(Args, maxRss)) {
+    if (!RunProcess(Args, WarningsOk, maxRss)) {
       State.SkipWithError("the process failed");
       return;
     }
@@ -155,11 +162,11 @@ int main(int argc, char** argv) {
   const bool qpdf = !QpdfPath().empty();
   for (const Sample& s : samples) {
     benchmark::RegisterBenchmark(("docovia/" + s.Name).c_str(), OpenInProcess, s)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("docovia-process/" + s.Name).c_str(), RunTool, ChildArgs(s))
+    benchmark::RegisterBenchmark(("docovia-process/" + s.Name).c_str(), RunTool, ChildArgs(s), false)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
     if (qpdf) {
-      benchmark::RegisterBenchmark(("qpdf/" + s.Name).c_str(), RunTool, QpdfArgs(s))
+      benchmark::RegisterBenchmark(("qpdf/" + s.Name).c_str(), RunTool, QpdfArgs(s), true)
           ->Unit(benchmark::kMillisecond)
           ->UseRealTime();
     }

@@ -56,7 +56,7 @@ void TPDFDocument::ClearObjects() {
   FStructure.Clear();
   FTrailer = nullptr;
   FSecurity.Reset();
-  FUserPasswordBlank = false;
+  FUserPasswordBlank = -1;
   FRepaired = false;
   FLinearized = false;
 }
@@ -143,10 +143,19 @@ RADOLoadResult TPDFDocument::Authenticate(const std::u16string& Password) {
   const TPDFObject* encrypt = FTrailer->FindValueByKeyName("Encrypt", false);
   if (encrypt == nullptr || (encrypt->SpyType() != 'D' && encrypt->SpyType() != 'I')) return RADOLoadResult::lrOkay;
   FSecurity.ReadEncryptDict(FTrailer);
-  FUserPasswordBlank = FSecurity.TryPassword(u"") && FSecurity.IsUserPassword();
+  // Only the given password decides; whether the empty one would also open
+  // the document is asked of a copy of the handler when someone wants to know.
   FSecurity.TryPassword(Password);
   if (!FSecurity.IsUserPassword() && !FSecurity.IsOwnerPassword()) return RADOLoadResult::lrWrongPassword;
   return RADOLoadResult::lrOkay;
+}
+
+bool TPDFDocument::UserPasswordBlank() const {
+  if (FUserPasswordBlank < 0) {
+    TPDFSecurityHandler probe = FSecurity;
+    FUserPasswordBlank = probe.Encrypted() == TPDFEncrypted::peEncrypted && probe.CheckUserPassword(u"") ? 1 : 0;
+  }
+  return FUserPasswordBlank == 1;
 }
 
 bool TPDFDocument::ReadHeader() {

@@ -100,7 +100,7 @@ class TPDFDocument {
   bool IsUserPassword() const { return FSecurity.IsUserPassword(); }
   bool IsOwnerPassword() const { return FSecurity.IsOwnerPassword(); }
   // The empty password opens the document as user password.
-  bool UserPasswordBlank() const { return FUserPasswordBlank; }
+  bool UserPasswordBlank() const;
   // Indirect objects parsed from the source so far.
   int64_t ParsedObjCount() const { return FParsedObjCount; }
   uint32_t SourceFileSize() const { return FSourceFileSize; }
@@ -160,7 +160,9 @@ class TPDFDocument {
   int64_t FParsedObjCount = 0;
 
   TPDFSecurityHandler FSecurity;
-  bool FUserPasswordBlank = false;
+  // UserPasswordBlank, tested on first use: an attempt costs a key
+  // derivation (dozens of hashing rounds for AES-256).
+  mutable int8_t FUserPasswordBlank = -1;
   std::unique_ptr<TPDFPageTree> FPageTree;
 
   bool FLinearized = false;

@@ -95,6 +95,7 @@ TEST(DocumentSecurity, EveryKindOpensWithUserAndOwnerPassword) {
       ASSERT_EQ(doc.LoadFromString(file.Bytes, password), RADOLoadResult::lrOkay);
       EXPECT_EQ(doc.IsUserPassword(), password == u"user");
       EXPECT_EQ(doc.IsOwnerPassword(), password == u"owner");
+      EXPECT_FALSE(doc.UserPasswordBlank());
       EXPECT_EQ(doc.Encrypted(), TPDFEncrypted::peEncrypted);
       EXPECT_EQ(doc.Security().Encryption().Algorithm, algorithm);
       EXPECT_FALSE(doc.Repaired());
