@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <exception>
 #include <set>
-#include <stdexcept>
 
 #include "pdf/core/byte_string.h"
 #include "pdf/core/md5.h"

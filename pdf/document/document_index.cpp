@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <stdexcept>
 
 #include "pdf/core/byte_string.h"
 #include "pdf/document/document.h"
@@ -305,6 +304,7 @@ void TPDFDocument::DoDeleteObj(int32_t ObjNum, int32_t GenNum) {
   });
   if (it == FIndObjList.end()) return;
   FIndObjList.erase(it);
+  FObjectStreams.erase(ObjNum);
   SortIndObjIndex();
 }
 
