@@ -1,8 +1,11 @@
-// The installed fonts of the system, through fontconfig.
+// The installed fonts of the system, through fontconfig: the families per
+// character set, and the file that serves a font request.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -24,5 +27,41 @@ inline constexpr uint8_t CHINESEBIG5_CHARSET = 136;
 // Turkish, Vietnamese, Hebrew, Arabic, Baltic, Cyrillic, Thai and Central
 // European). Any other value gives no family.
 std::vector<std::string> EnumFontFamilies(uint8_t Charset);
+
+// The logical pixels per inch of the screen the engine measures against.
+inline constexpr int32_t ScreenPixelsPerInch = 96;
+
+// A font as the engine asks for one: a family name, a style, a character set
+// and a size in points.
+struct Font {
+  std::string Name;
+  bool Bold = false;
+  bool Italic = false;
+  uint8_t Charset = DEFAULT_CHARSET;
+  int32_t Size = 0;
+};
+
+// The em height in whole screen pixels of a font of Size points, rounded half
+// away from zero like the screen's own conversion; sizes below one point are
+// taken as one point (a negative size is not a pixel height here).
+int32_t FontPixelHeight(int32_t Size);
+
+// An installed font program in the sfnt format (TrueType or OpenType outlines).
+struct FontFile {
+  std::string Path;
+  uint32_t Index = 0;  // member of a collection file, 0 for a single font
+  std::string Family;
+};
+
+// The family installed in place of Name when Name itself is absent: the
+// metric-compatible Latin families, the symbol font and the CJK fallback.
+// Empty when Name has no stand-in. Case does not matter.
+std::string_view SubstituteFamily(std::string_view Name);
+
+// The installed sfnt font that best serves F: the family Name itself when
+// installed, else its stand-in (SubstituteFamily), else the font the system
+// configuration falls back to for a text in F's character set, each in the
+// style closest to F's bold and italic. Nothing when no sfnt font is installed.
+std::optional<FontFile> MatchFont(const Font& F);
 
 }  // namespace platform

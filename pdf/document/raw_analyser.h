@@ -11,7 +11,10 @@
 // versions of an updated file) the one nearest the end of the file wins; an
 // object-stream member stands at the position of its object stream. They are
 // in file order. Members of object streams are Compact: their location and
-// generation are 0, GetObjStrNum and GetObjStrIndex say where they lie.
+// generation are 0, GetObjStrNum and GetObjStrIndex say where they lie. A
+// digit run too long for an integer gives the number -1. Hostile files: no
+// more members than XRefEntryBudget are indexed, and no object stream is
+// decoded once XRefByteBudget decoded bytes have been spent.
 //
 // The trailer, in order of preference:
 // 1. the dictionary after the last "trailer" keyword of the file that has a

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include <zlib.h>
+#include "pdf/core/flate.h"
 
 namespace testsupport {
 
@@ -50,19 +50,6 @@ std::string PngUpRows(const std::string& data, int columns) {
   return out;
 }
 
-namespace {
-
-std::string Deflate(const std::string& data) {
-  uLongf size = compressBound(static_cast<uLong>(data.size()));
-  std::string out(size, '\0');
-  compress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
-           static_cast<uLong>(data.size()));
-  out.resize(size);
-  return out;
-}
-
-}  // namespace
-
 std::string ObjectStreamBody(const std::vector<std::pair<int, std::string>>& members, bool compress) {
   std::string pairs;
   std::string objects;
@@ -73,7 +60,7 @@ std::string ObjectStreamBody(const std::vector<std::pair<int, std::string>>& mem
   const std::string dict = "/Type /ObjStm /N " + std::to_string(members.size()) + " /First " +
                            std::to_string(pairs.size()) + (compress ? " /Filter /FlateDecode" : "");
   const std::string data = pairs + objects;
-  return StreamBody(dict, compress ? Deflate(data) : data);
+  return StreamBody(dict, compress ? pdf::FlateEncodeString(data) : data);
 }
 
 }  // namespace testsupport

@@ -1,0 +1,111 @@
+// The two ways of drawing installed fonts: reading the font's file into the
+// TrueType rasterizer, and drawing characters from the system's outlines.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "pdf/fonts/simple_truetype_rasterizer.h"
+#include "pdf/fonts/truetype_rasterizer.h"
+#include "tests/pdf/fonts/recording_canvas.h"
+#include "tests/support/corpus.h"
+
+using namespace pdf;
+using fonttest::RecordingCanvas;
+
+namespace {
+
+const TPDFXForm kIdentity{1, 0, 0, 1, 0, 0};
+const char* const kLiberationSans = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
+
+class InstalledFonts : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::filesystem::exists(kLiberationSans)) GTEST_SKIP() << "Liberation Sans is not installed";
+  }
+};
+
+RecordingCanvas Draw(TPDFFontRasterizer& R, const std::string& CharName, bool& Drawn, double RX = 0) {
+  RecordingCanvas canvas;
+  double y = 0;
+  Drawn = R.RenderToCanvas(RX, y, canvas, kIdentity, CharName);
+  return canvas;
+}
+
+// The end point of every segment, and its kind: 'L' a line, 'C' a curve.
+std::vector<fonttest::Call> SegmentEnds(const RecordingCanvas& C) {
+  std::vector<fonttest::Call> ends;
+  for (const fonttest::Call& call : C.Calls) {
+    const size_t n = call.Args.size();
+    if (call.Op == 'M' || call.Op == 'L') ends.push_back({call.Op, {call.Args[0], call.Args[1]}});
+    if (call.Op == 'Q' || call.Op == 'C') ends.push_back({'C', {call.Args[n - 2], call.Args[n - 1]}});
+  }
+  return ends;
+}
+
+}  // namespace
+
+TEST_F(InstalledFonts, FontFileReadIntoTheParser) {
+  TPDFTrueTypeRasterizer2 system;
+  system.Font().Name = "Liberation Sans";
+  system.LoadFromFont();
+  TPDFTrueTypeRasterizer2 file;
+  file.Parser().LoadFromString(testsupport::ReadFileBytes(kLiberationSans));
+  EXPECT_GT(system.Parser().GlyphCount(), 1000);
+  EXPECT_EQ(file.Parser().GlyphCount(), system.Parser().GlyphCount());
+  EXPECT_FALSE(system.HasCFFTable());
+  EXPECT_TRUE(system.FontData().empty());
+  bool drawn = false;
+  EXPECT_EQ(Draw(file, "Aacute", drawn).Text(), Draw(system, "Aacute", drawn).Text());
+
+  // A family known by its stand-in.
+  TPDFTrueTypeRasterizer2 arial;
+  arial.Font().Name = "Arial";
+  arial.LoadFromFont();
+  EXPECT_EQ(file.Parser().GlyphCount(), arial.Parser().GlyphCount());
+}
+
+TEST_F(InstalledFonts, OpenTypeFontKeepsItsDataForTheCFFDecoder) {
+  TPDFTrueTypeRasterizer2 r;
+  r.Font().Name = "Nimbus Sans";
+  r.LoadFromFont();
+  if (r.Parser().GetCFFDataPosition() == 0) GTEST_SKIP() << "no OpenType font installed for Nimbus Sans";
+  EXPECT_TRUE(r.HasCFFTable());
+  EXPECT_EQ("OTTO", r.FontData().substr(0, 4));
+  EXPECT_FALSE(r.Parser().GetCFFData().empty());
+}
+
+TEST_F(InstalledFonts, CharactersDrawnFromSystemOutlines) {
+  TPDFSimpleTrueTypeRasterizer simple;
+  simple.Font().Name = "Liberation Sans";
+  TPDFTrueTypeRasterizer2 file;
+  file.Parser().LoadFromString(testsupport::ReadFileBytes(kLiberationSans));
+  EXPECT_DOUBLE_EQ(1.0, simple.FontMatrixScaling());
+
+  // Both draw one em as 1000 units: the same contours, curves raised to cubic.
+  const std::pair<const char*, const char*> characters[] = {{"CID:65", "A"}, {"GID:79", "O"}, {"CID:233", "eacute"}};
+  for (const auto& [name, glyph] : characters) {
+    bool drawn = false;
+    const auto got = SegmentEnds(Draw(simple, name, drawn, 100));
+    EXPECT_TRUE(drawn) << name;
+    const auto want = SegmentEnds(Draw(file, glyph, drawn, 100));
+    ASSERT_EQ(want.size(), got.size()) << name;
+    for (size_t i = 0; i < want.size(); ++i) {
+      EXPECT_EQ(want[i].Op, got[i].Op) << name << " segment " << i;
+      EXPECT_NEAR(want[i].Args[0], got[i].Args[0], 1) << name << " segment " << i;
+      EXPECT_NEAR(want[i].Args[1], got[i].Args[1], 1) << name << " segment " << i;
+    }
+  }
+
+  // Only numbered names give a character; 0 draws nothing and answers false.
+  bool drawn = true;
+  for (const char* name : {"A", "CID:0", "GID:x", "U+0041"}) {
+    EXPECT_TRUE(Draw(simple, name, drawn).Calls.empty()) << name;
+    EXPECT_FALSE(drawn) << name;
+  }
+  EXPECT_TRUE(Draw(simple, "CID:32", drawn).Calls.empty());  // a blank
+  EXPECT_TRUE(drawn);
+}
