@@ -14,6 +14,8 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/docovia-ccache}
 jobs=$(nproc)
 fuzz_seconds=${DOCOVIA_FUZZ_SECONDS:-30}
+# Targets that need longer than the default to reach their deeper paths.
+declare -A fuzz_time=([fuzz_load_document]=60)
 
 step() { printf '\n== %s (%s)\n' "$1" "$(date +%T)"; }
 
@@ -37,12 +39,13 @@ if ls tests/fuzz/*.cpp >/dev/null 2>&1; then
   cmake --build build-fuzz -j "$jobs"
   for target in build-fuzz/bin/fuzz_*; do
     name=$(basename "$target")
-    step "fuzz $name for ${fuzz_seconds}s"
+    seconds=${fuzz_time[$name]:-$fuzz_seconds}
+    step "fuzz $name for ${seconds}s"
     work=".fuzz-work/$name"
     rm -rf "$work" && mkdir -p "$work"
     seeds="tests/fuzz/${name#fuzz_}"
     [ -d "$seeds" ] && cp "$seeds"/* "$work"/ 2>/dev/null || true
-    "$target" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 -timeout=10 \
+    "$target" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
       -artifact_prefix=".fuzz-work/$name-" "$work" 2>&1 | tail -n 3
   done
 fi

@@ -1,0 +1,173 @@
+// TPDFDocument: one PDF file in memory. It checks the header, reads the
+// cross-reference sections (falling back to the repair scan), indexes the
+// indirect objects, decides the password, and owns the page tree. Indirect
+// objects are parsed only when first read.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pdf/core/integer_lists.h"
+#include "pdf/core/pdf_objects.h"
+#include "pdf/core/structure.h"
+#include "pdf/document/ind_obj.h"
+#include "pdf/document/page_tree.h"
+#include "pdf/document/security_handler.h"
+#include "platform/stream.h"
+
+namespace pdf {
+
+enum class RADOLoadResult { lrOkay, lrWrongPassword, lrError };
+
+// One cross-reference entry kept for the index (free entries are not kept).
+struct TPDFXRefEntry {
+  int32_t ObjNum = 0;
+  int32_t GenNum = 0;
+  // Position of the object's header in the source; 0 inside an object stream.
+  int64_t ObjPos = 0;
+  bool InUse = false;
+  int32_t ObjStrNum = 0;
+  int32_t ObjStrIndex = 0;
+  bool Compact = false;
+};
+
+// An object stream decoded once for all of its members.
+struct TPDFObjectStream {
+  std::string DecodedStream;
+  // The object-number/offset pairs; null when they do not parse as an array.
+  TPDFArray* IndexArray = nullptr;
+  int32_t First = 0;
+  int32_t N = 0;
+};
+
+class TPDFDocument {
+ public:
+  TPDFDocument();
+  ~TPDFDocument();
+  TPDFDocument(const TPDFDocument&) = delete;
+  TPDFDocument& operator=(const TPDFDocument&) = delete;
+
+  // A file that cannot be opened raises EFCreateError and leaves the document unchanged.
+  RADOLoadResult LoadFromFile(const std::u16string& FileName, const std::u16string& Password);
+  RADOLoadResult LoadFromStream(platform::TStream& InStream, const std::u16string& Password);
+  RADOLoadResult LoadFromString(std::string Source, const std::u16string& Password);
+  // Replaces the content by a one-page blank document.
+  bool CreateBlank();
+
+  // The indirect object of that number, null when none; GenNum is not compared.
+  TPDFIndObj* FindObj(int32_t ObjNum, int32_t GenNum = 0);
+  // Registers AObj as a new indirect object and returns a reference to it.
+  TPDFIndRef* NewObjRef(TPDFObject* AObj);
+  // The trailer's ID array, made when missing.
+  TPDFArray* GetID();
+  // The object of that number as PDF syntax; empty when there is none or it is null.
+  std::string GetObjectSource(int32_t ObjNum);
+  // A new uncompressed indirect stream of S with the dictionary D parses to; its object number.
+  int32_t NewStream(const std::string& D, const std::string& S);
+  // 1-based page number of a page reference, 0 when none.
+  int32_t FindPage(const TPDFIndRef* PageRef);
+  bool IsTaggedPDF();
+
+  // Handlers for the cross-reference reader.
+  void XRefItem(int32_t O, int64_t N, int32_t G, char T);
+  void XRefTrailer(const std::string& Trailer);
+  void XRefRead(int64_t Pos);
+
+  const std::string& Version() const { return FVersion; }
+  bool Linearized() const { return FLinearized; }
+  // The root's /Count as the page tree reads it.
+  int32_t PageCount();
+  TPDFPageTree* PageTree() { return FPageTree.get(); }
+  int32_t ObjCount() const { return static_cast<int32_t>(FIndObjList.size()); }
+  int32_t MaxObjNum() const { return FMaxObjNum; }
+  TPDFDictionary* Trailer() const { return FTrailer; }
+  // The catalog; a missing one is made and registered.
+  TPDFDictionary* RootDict();
+  // The document information dictionary; a missing one is made and registered.
+  TPDFDictionary* InfoDict();
+  // The root Pages dictionary, null when there is none.
+  TPDFDictionary* PagesDict();
+  TPDFStructure* Structure() { return &FStructure; }
+  bool NoPagesDict() const { return FNoPagesDict; }
+  // The object index came from the repair scan.
+  bool Repaired() const { return FRepaired; }
+  TPDFEncrypted Encrypted() const { return FSecurity.Encrypted(); }
+  const TPDFSecurityHandler& Security() const { return FSecurity; }
+  bool IsUserPassword() const { return FSecurity.IsUserPassword(); }
+  bool IsOwnerPassword() const { return FSecurity.IsOwnerPassword(); }
+  // The empty password opens the document as user password.
+  bool UserPasswordBlank() const;
+  // Indirect objects parsed from the source so far.
+  int64_t ParsedObjCount() const { return FParsedObjCount; }
+  uint32_t SourceFileSize() const { return FSourceFileSize; }
+  const std::string& Source() const { return FSource; }
+
+ private:
+  friend class TPDFIndObj;
+
+  // Forgets every object, the trailer, the page tree and the password state.
+  void ClearObjects();
+  void ResetDocument();
+  void NewPageTree(TPDFDictionary* Pages);
+  RADOLoadResult OpenSource(const std::u16string& Password);
+  RADOLoadResult Authenticate(const std::u16string& Password);
+  bool ReadHeader();
+  bool LoadXRef();
+  bool ReadXRefSections();
+  void RepairIndex();
+  // Whether IndObj's bytes in the file hold Text (never for object-stream members).
+  bool RawSourceContains(const TPDFIndObj& IndObj, std::string_view Text) const;
+  bool CatalogUsable();
+  void FindCatalog();
+  void CheckLinearized();
+  void BuildObjectIndex();
+  void SortIndObjIndex();
+  std::string ReadObjectSource(const TPDFIndObj& IndObj);
+  std::string ObjectStreamMember(const TPDFIndObj& IndObj);
+  TPDFObjectStream* ObjectStreamOf(TPDFStream* Stream, int32_t ObjStrNum);
+  TPDFIndObj* AddIndObj(TPDFObject* AObj);
+  int32_t NewObjNum() const;
+  TPDFDictionary* CatalogEntry(const std::string& Key);
+  void DoIndObjLookup(int32_t ObjNum, int32_t GenNum, TPDFObject*& Obj);
+  void DoNewIndObj(int32_t& ObjNum, int32_t& GenNum, TPDFObject* Obj);
+  void DoDeleteObj(int32_t ObjNum, int32_t GenNum);
+  void DoPageTreeDecrypt(int32_t ObjNum, int32_t GenNum);
+
+  std::string FVersion;
+  std::string FSource;
+  uint32_t FSourceFileSize = 0;
+  TPDFStructure FStructure;
+  TPDFDictionary* FTrailer = nullptr;
+
+  // Cross-reference reading.
+  RADOSortedUniqueIntegerList XRefObjLoaded;
+  std::vector<TPDFXRefEntry> XRefTable;
+  std::vector<int64_t> XRefPosList;
+  int32_t FMaxObjNum = 0;
+
+  // Indirect objects and their index sorted by number.
+  std::vector<std::unique_ptr<TPDFIndObj>> FIndObjList;
+  std::vector<int32_t> FIndObjIndex;
+  std::vector<int32_t> FIndObjKey;
+  // Decoded object streams by object number.
+  std::map<int32_t, std::unique_ptr<TPDFObjectStream>> FObjectStreams;
+  // Nesting of object parses in progress (a stream's Length, an object stream).
+  int32_t FDecodeDepth = 0;
+  int64_t FParsedObjCount = 0;
+
+  TPDFSecurityHandler FSecurity;
+  // UserPasswordBlank, tested on first use: an attempt costs a key
+  // derivation (dozens of hashing rounds for AES-256).
+  mutable int8_t FUserPasswordBlank = -1;
+  std::unique_ptr<TPDFPageTree> FPageTree;
+
+  bool FLinearized = false;
+  bool FNoPagesDict = false;
+  bool FRepaired = false;
+};
+
+}  // namespace pdf

@@ -1,0 +1,311 @@
+// TPDFDocument: the cross-reference, the repair scan and the index of the
+// indirect objects, and where each object's bytes come from.
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "pdf/core/byte_string.h"
+#include "pdf/document/document.h"
+#include "pdf/document/raw_analyser.h"
+#include "pdf/document/xref_reader.h"
+
+namespace pdf {
+
+namespace {
+
+// New objects take the number after the highest one in use up to here.
+constexpr int32_t kMaxNewObjNum = INT32_MAX - 1;
+// Room a cross-reference reading starts with.
+constexpr size_t kInitialXRefCapacity = 1000;
+// Keys of a cross-reference stream's dictionary that do not belong in a trailer.
+constexpr const char* kNonTrailerKeys[] = {"Prev", "Type", "W", "Index", "Length", "Filter"};
+
+// A read-only stream over bytes that outlive it.
+class TSourceStream : public platform::TStream {
+ public:
+  explicit TSourceStream(std::string_view Bytes) : FBytes(Bytes) {}
+  int64_t Read(void* Buffer, int64_t Count) override {
+    const int64_t size = static_cast<int64_t>(FBytes.size());
+    const int64_t n = std::clamp<int64_t>(size - FPosition, 0, std::max<int64_t>(Count, 0));
+    if (n > 0) std::memcpy(Buffer, FBytes.data() + FPosition, static_cast<size_t>(n));
+    FPosition += n;
+    return n;
+  }
+  int64_t Write(const void*, int64_t) override { return 0; }
+  int64_t Seek(int64_t Offset, platform::TSeekOrigin Origin) override {
+    const int64_t base = Origin == platform::TSeekOrigin::soBeginning ? 0
+                         : Origin == platform::TSeekOrigin::soCurrent ? FPosition
+                                                                        : static_cast<int64_t>(FBytes.size());
+    FPosition = std::max<int64_t>(0, base + Offset);
+    return FPosition;
+  }
+  void SetSize(int64_t) override { throw platform::EStreamError("read-only stream"); }
+  int64_t GetSize() override { return static_cast<int64_t>(FBytes.size()); }
+
+ private:
+  std::string_view FBytes;
+  int64_t FPosition = 0;
+};
+
+}  // namespace
+
+bool TPDFDocument::LoadXRef() {
+  FTrailer = nullptr;
+  FRepaired = false;
+  XRefTable.clear();
+  XRefPosList.clear();
+  XRefObjLoaded.Clear();
+  FMaxObjNum = 0;
+  const bool ok = ReadXRefSections();
+  if (!XRefTable.empty()) {
+    // A table whose first subsection header starts one number too high.
+    const TPDFXRefEntry& first = XRefTable.front();
+    const int64_t pos = first.ObjPos;
+    if (first.ObjNum == 2 && FTrailer != nullptr &&
+        FTrailer->IntValue("Size", -1) == static_cast<int32_t>(XRefTable.size()) + 1 && pos >= 0 &&
+        static_cast<size_t>(pos) < FSource.size() && FSource.compare(static_cast<size_t>(pos), 7, "1 0 obj") == 0) {
+      for (TPDFXRefEntry& entry : XRefTable) --entry.ObjNum;
+    }
+  }
+  BuildObjectIndex();
+  if (!ok) RepairIndex();
+  return FTrailer != nullptr;
+}
+
+bool TPDFDocument::ReadXRefSections() {
+  TSourceStream stream(FSource);
+  TPDFXRefReader reader(stream);
+  reader.OnXRefItem = [this](int32_t O, int64_t N, int32_t G, char T) { XRefItem(O, N, G, T); };
+  reader.OnXRefTrailer = [this](const std::string& Trailer) { XRefTrailer(Trailer); };
+  reader.OnXRefRead = [this](int64_t Pos) { XRefRead(Pos); };
+  XRefTable.reserve(kInitialXRefCapacity);
+  // False also for a Prev or XRefStm chain that loops: the repair scan takes over.
+  return reader.ReadXRef(reader.FindXRefPos());
+}
+
+void TPDFDocument::XRefItem(int32_t O, int64_t N, int32_t G, char T) {
+  FMaxObjNum = std::max(FMaxObjNum, O);
+  if ((T != 'n' && T != 'c') || O < 0) return;
+  if (!XRefObjLoaded.AddUnique(O)) return;
+  TPDFXRefEntry entry;
+  entry.ObjNum = O;
+  entry.InUse = true;
+  if (T == 'n') {
+    entry.GenNum = G;
+    entry.ObjPos = N;
+  } else {
+    entry.Compact = true;
+    entry.ObjStrNum = static_cast<int32_t>(static_cast<uint32_t>(N));
+    entry.ObjStrIndex = G;
+  }
+  XRefTable.push_back(entry);
+}
+
+void TPDFDocument::XRefTrailer(const std::string& Trailer) {
+  if (FTrailer != nullptr) return;
+  TPDFObject* obj = FStructure.Decode(Trailer);
+  if (obj->SpyType() != 'D') return;
+  FTrailer = static_cast<TPDFDictionary*>(obj);
+  for (const char* key : kNonTrailerKeys) FTrailer->PurgeKey(key);
+}
+
+void TPDFDocument::XRefRead(int64_t Pos) {
+  if (Pos >= 0) {
+    XRefPosList.push_back(Pos);
+    return;
+  }
+  for (int64_t& pos : XRefPosList)
+    if (pos == -Pos) pos = 0;
+}
+
+void TPDFDocument::RepairIndex() {
+  TSourceStream stream(FSource);
+  RADORawAnalyser analyser;
+  analyser.LoadFromStream(stream);
+  XRefTable.clear();
+  XRefTable.reserve(static_cast<size_t>(std::max(analyser.ObjectCount(), 0)));
+  for (int32_t i = 0; i < analyser.ObjectCount(); ++i) {
+    TPDFXRefEntry entry;
+    entry.ObjNum = analyser.GetObjNum(i);
+    entry.GenNum = analyser.GetGenNum(i);
+    entry.ObjPos = analyser.GetLocation(i);
+    entry.InUse = true;
+    entry.Compact = analyser.GetCompact(i);
+    entry.ObjStrNum = analyser.GetObjStrNum(i);
+    entry.ObjStrIndex = analyser.GetObjStrIndex(i);
+    XRefTable.push_back(entry);
+  }
+  TPDFObject* trailer = analyser.Trailer().empty() ? nullptr : FStructure.Decode(analyser.Trailer());
+  if (trailer != nullptr && trailer->SpyType() == 'D') FTrailer = static_cast<TPDFDictionary*>(trailer);
+  // Without any trailer the catalog is looked for among the objects once they can be read.
+  if (FTrailer == nullptr) FTrailer = FStructure.NewDictionary();
+  FRepaired = true;
+  BuildObjectIndex();
+}
+
+bool TPDFDocument::RawSourceContains(const TPDFIndObj& IndObj, std::string_view Text) const {
+  if (IndObj.FCompact || IndObj.FPosition <= 0 || static_cast<size_t>(IndObj.FPosition) >= FSource.size()) return false;
+  const std::string_view bytes =
+      std::string_view(FSource).substr(static_cast<size_t>(IndObj.FPosition), static_cast<size_t>(IndObj.FLength));
+  return bytes.find(Text) != std::string_view::npos;
+}
+
+void TPDFDocument::BuildObjectIndex() {
+  struct TItem {
+    int64_t Pos;
+    // Index into XRefTable, -1 for the position of a cross-reference section.
+    int32_t Entry;
+  };
+  std::vector<TItem> items;
+  items.reserve(XRefPosList.size() + XRefTable.size());
+  for (const int64_t pos : XRefPosList) items.push_back({pos, -1});
+  for (size_t k = 0; k < XRefTable.size(); ++k)
+    if (XRefTable[k].InUse) items.push_back({XRefTable[k].ObjPos, static_cast<int32_t>(k)});
+  // At one position a section comes first, then the entries by number: the
+  // lower numbers get no bytes, the highest gets the object that lies there.
+  std::stable_sort(items.begin(), items.end(), [this](const TItem& A, const TItem& B) {
+    if (A.Pos != B.Pos) return A.Pos < B.Pos;
+    if ((A.Entry < 0) != (B.Entry < 0)) return A.Entry < 0;
+    if (A.Entry < 0) return false;
+    return XRefTable[static_cast<size_t>(A.Entry)].ObjNum < XRefTable[static_cast<size_t>(B.Entry)].ObjNum;
+  });
+  FIndObjList.clear();
+  FIndObjList.reserve(items.size());
+  const auto sourceSize = static_cast<int64_t>(FSource.size());
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (items[i].Entry < 0) continue;
+    const TPDFXRefEntry& entry = XRefTable[static_cast<size_t>(items[i].Entry)];
+    if (entry.GenNum < 0) continue;
+    const int64_t end = i + 1 < items.size() ? items[i + 1].Pos : sourceSize;
+    auto indObj = std::make_unique<TPDFIndObj>(this, entry.ObjNum, entry.GenNum);
+    indObj->FPosition = entry.ObjPos;
+    indObj->FLength = std::max<int64_t>(0, std::min(end, sourceSize) - entry.ObjPos);
+    indObj->FCompact = entry.Compact;
+    indObj->FObjStrNum = entry.ObjStrNum;
+    indObj->FObjStrIndex = entry.ObjStrIndex;
+    FIndObjList.push_back(std::move(indObj));
+  }
+  SortIndObjIndex();
+}
+
+void TPDFDocument::SortIndObjIndex() {
+  std::vector<std::pair<int32_t, int32_t>> pairs(FIndObjList.size());
+  for (size_t i = 0; i < FIndObjList.size(); ++i) pairs[i] = {FIndObjList[i]->FObjNum, static_cast<int32_t>(i)};
+  // Of several objects with one number (found by the repair scan) the one
+  // that lies last in the file, the newest version, is found.
+  std::sort(pairs.begin(), pairs.end(), [](const auto& A, const auto& B) {
+    return A.first != B.first ? A.first < B.first : A.second > B.second;
+  });
+  FIndObjIndex.resize(pairs.size());
+  FIndObjKey.resize(pairs.size());
+  for (size_t i = 0; i < pairs.size(); ++i) {
+    FIndObjIndex[i] = pairs[i].first;
+    FIndObjKey[i] = pairs[i].second;
+  }
+}
+
+TPDFIndObj* TPDFDocument::FindObj(int32_t ObjNum, int32_t /*GenNum*/) {
+  const auto it = std::lower_bound(FIndObjIndex.begin(), FIndObjIndex.end(), ObjNum);
+  if (it == FIndObjIndex.end() || *it != ObjNum) return nullptr;
+  return FIndObjList[static_cast<size_t>(FIndObjKey[static_cast<size_t>(it - FIndObjIndex.begin())])].get();
+}
+
+std::string TPDFDocument::ReadObjectSource(const TPDFIndObj& IndObj) {
+  if (IndObj.FCompact) return ObjectStreamMember(IndObj);
+  if (IndObj.FPosition <= 0 || static_cast<size_t>(IndObj.FPosition) >= FSource.size()) return {};
+  return FSource.substr(static_cast<size_t>(IndObj.FPosition), static_cast<size_t>(IndObj.FLength));
+}
+
+TPDFObjectStream* TPDFDocument::ObjectStreamOf(TPDFStream* Stream, int32_t ObjStrNum) {
+  auto& slot = FObjectStreams[ObjStrNum];
+  if (slot) return slot.get();
+  slot = std::make_unique<TPDFObjectStream>();
+  const TPDFDictionary* dict = Stream->Dictionary();
+  slot->First = dict->IntValue("First", 0);
+  slot->N = dict->IntValue("N", 0);
+  slot->DecodedStream = Stream->GetDecodedStream();
+  if (slot->First > 0) {
+    const std::string index = "[ " + slot->DecodedStream.substr(0, static_cast<size_t>(slot->First)) + " ]";
+    TPDFObject* array = FStructure.Decode(index);
+    if (array->SpyType() == 'A') slot->IndexArray = static_cast<TPDFArray*>(array);
+  }
+  return slot.get();
+}
+
+std::string TPDFDocument::ObjectStreamMember(const TPDFIndObj& IndObj) {
+  const std::string head = IntToStrA(IndObj.FObjNum) + " " + IntToStrA(IndObj.FGenNum) + " obj\r";
+  const std::string nullSource = head + "null\rendobj";
+  TPDFIndObj* container = FindObj(IndObj.FObjStrNum);
+  TPDFObject* obj = container != nullptr ? container->Obj() : nullptr;
+  if (obj == nullptr || obj->SpyType() != 'S') return nullSource;
+  auto* stream = static_cast<TPDFStream*>(obj);
+  if (stream->Dictionary()->DictType() != "ObjStm") return nullSource;
+  const TPDFObjectStream* objStm = ObjectStreamOf(stream, container->FObjNum);
+  const int32_t index = IndObj.FObjStrIndex;
+  const TPDFArray* pairs = objStm->IndexArray;
+  if (objStm->First <= 0 || objStm->N <= 0 || index < 0 || index >= objStm->N || pairs == nullptr ||
+      pairs->Count() / 2 < objStm->N) {
+    return nullSource;
+  }
+  auto NumberAt = [pairs](int32_t I, int64_t& Value) {
+    const TPDFObject* item = pairs->GetItem(I);
+    if (item == nullptr || item->SpyType() != 'n') return false;
+    Value = static_cast<const TPDFNumeric*>(item)->AsInteger();
+    return true;
+  };
+  int64_t number = 0;
+  int64_t offset = 0;
+  if (!NumberAt(2 * index, number) || number != IndObj.FObjNum || !NumberAt(2 * index + 1, offset)) return nullSource;
+  const std::string& decoded = objStm->DecodedStream;
+  int64_t end = static_cast<int64_t>(decoded.size());
+  if (index < objStm->N - 1 && !NumberAt(2 * index + 3, end)) end = static_cast<int64_t>(decoded.size());
+  const int64_t start = objStm->First + offset;
+  if (offset < 0 || start >= static_cast<int64_t>(decoded.size()) || end <= offset) return head;
+  return head + decoded.substr(static_cast<size_t>(start), static_cast<size_t>(end - offset));
+}
+
+TPDFIndObj* TPDFDocument::AddIndObj(TPDFObject* AObj) {
+  if (FTrailer->FindValueByKeyName("Size", true) == nullptr ||
+      FTrailer->FindValueByKeyName("Size", true)->SpyType() != 'n') {
+    FTrailer->Add("Size", FStructure.NewNumeric(1));
+  }
+  const int32_t n = NewObjNum();
+  auto indObj = std::make_unique<TPDFIndObj>(this, n, 0);
+  AObj->Own(n, 0);
+  indObj->FObj = AObj;
+  indObj->FDecoded = true;
+  indObj->FDecrypted = true;
+  TPDFIndObj* result = indObj.get();
+  FIndObjList.push_back(std::move(indObj));
+  // One insertion keeps the index sorted; a new number is nearly always the highest.
+  const auto at = std::lower_bound(FIndObjIndex.begin(), FIndObjIndex.end(), n) - FIndObjIndex.begin();
+  FIndObjIndex.insert(FIndObjIndex.begin() + at, n);
+  FIndObjKey.insert(FIndObjKey.begin() + at, static_cast<int32_t>(FIndObjList.size() - 1));
+  FMaxObjNum = n + 1;
+  FTrailer->Add("Size", FStructure.NewNumeric(static_cast<double>(n) + 1));
+  return result;
+}
+
+int32_t TPDFDocument::NewObjNum() const {
+  if (FIndObjIndex.empty()) return 1;
+  if (FIndObjIndex.back() < kMaxNewObjNum) return std::max(FIndObjIndex.back() + 1, 1);
+  // A hostile file used the highest numbers: take the lowest free one.
+  int32_t n = 1;
+  for (const int32_t used : FIndObjIndex) {
+    if (used > n) break;
+    if (used == n) ++n;
+  }
+  return n;
+}
+
+void TPDFDocument::DoDeleteObj(int32_t ObjNum, int32_t GenNum) {
+  const auto it = std::find_if(FIndObjList.begin(), FIndObjList.end(), [&](const auto& IndObj) {
+    return IndObj->FObjNum == ObjNum && IndObj->FGenNum == GenNum;
+  });
+  if (it == FIndObjList.end()) return;
+  FIndObjList.erase(it);
+  FObjectStreams.erase(ObjNum);
+  SortIndObjIndex();
+}
+
+}  // namespace pdf

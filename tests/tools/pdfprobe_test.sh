@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# pdfprobe on the seed files of the document fuzzer: the whole report of a
+# plain file, the encryption lines, the repair line and the failures.
+# Usage: pdfprobe_test.sh PDFPROBE SEED_DIR
+set -euo pipefail
+probe=$1
+seeds=$2
+status=0
+
+expect() {
+  local name=$1 expected=$2 actual
+  shift 2
+  actual=$("$@" 2>&1) || true
+  if [ "$actual" != "$expected" ]; then
+    printf 'pdfprobe: %s\n--- expected\n%s\n--- actual\n%s\n' "$name" "$expected" "$actual"
+    status=1
+  fi
+}
+
+expect "plain file" "pages: 2
+version: 1.7
+encrypted: no
+repaired: no
+page 1: 612 x 792
+page 2: 400 x 300" "$probe" info "$seeds/classic.pdf"
+
+expect "owner password" "pages: 1
+version: 1.7
+encrypted: aes-128
+revision: 4
+repaired: no
+page 1: 300 x 400" "$probe" info "$seeds/aes128.pdf" --password owner
+
+expect "repaired file" "repaired: yes" bash -c "'$probe' info '$seeds/cut.pdf' | grep repaired"
+expect "wrong password" "error: wrong password" "$probe" info "$seeds/aes128.pdf" --password nope
+expect "missing file" "error: cannot open $seeds/none.pdf" "$probe" info "$seeds/none.pdf"
+if "$probe" info "$seeds/none.pdf" >/dev/null; then
+  echo "pdfprobe: a file that does not open must exit 1"
+  status=1
+fi
+[ $status -eq 0 ] && echo "pdfprobe: ok"
+exit $status
