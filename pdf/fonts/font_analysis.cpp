@@ -40,12 +40,23 @@ std::string StringOf(TPDFObject* Obj) {
   return Obj != nullptr && Obj->SpyType() == 's' ? static_cast<TPDFString*>(Obj)->AsString() : std::string();
 }
 
-// A descriptor's Ascent, Descent or CapHeight, rounded; a value of magnitude
-// up to 1 is in em units.
+// A descriptor's Ascent, Descent or CapHeight, rounded; one that rounds to
+// at most 1 in magnitude is taken as written in em units (0.8 gives 800).
 double DescriptorMetric(const TPDFNumeric* N) {
   if (N == nullptr) return 0;
-  const double value = N->AsDouble();
-  return std::fabs(value) <= 1 ? std::nearbyint(value * 1000) : static_cast<double>(N->AsInteger());
+  const int32_t rounded = N->AsInteger();
+  return std::abs(rounded) <= 1 ? N->AsDouble() * 1000 : rounded;
+}
+
+// The glyph-list text of each name; a "U+" name (the Symbol standard font's)
+// is the character it names.
+TPDFCharsetWide NamesToUnicode(const TPDFCharsetNames& Names) {
+  TPDFCharsetWide texts = CharsetNamesToUnicode(Names);
+  for (size_t code = 0; code < Names.size(); ++code) {
+    const TPDFGlyphName glyph = ParseGlyphName(Names[code]);
+    if (glyph.Kind == TPDFGlyphNameKind::gnUnicode) texts[code] = std::u16string(1, static_cast<char16_t>(glyph.Value));
+  }
+  return texts;
 }
 
 bool IsCIDFont(const std::string& Subtype) { return Subtype == "CIDFontType0" || Subtype == "CIDFontType2"; }
@@ -491,17 +502,17 @@ void TPDFFontCollection::ReadToUnicode(TAnalysis& A, TPDFFontCollectionData& Rec
     bool singleByte = false;
     ParseToUnicodeCMap(cmap, singleByte, Record.DisplayCS2);
     if (!(Record.IsComposite && A.EmbeddedCMap)) Record.SingleByteCMap = singleByte;
-    Record.DisplayCSW = ApplyToUnicodeMap(Record.DisplayCS2, CharsetNamesToUnicode(A.Names));
+    Record.DisplayCSW = ApplyToUnicodeMap(Record.DisplayCS2, NamesToUnicode(A.Names));
     return;
   }
   if (A.Symbolic && A.SavedDifferences != nullptr) {
     TPDFCharsetNames names;
     GetCharsetNames(A.BaseEncoding, names);
     ApplyDifferences(names, *A.SavedDifferences);
-    Record.DisplayCSW = CharsetNamesToUnicode(names);
+    Record.DisplayCSW = NamesToUnicode(names);
     return;
   }
-  Record.DisplayCSW = CharsetNamesToUnicode(A.Names);
+  Record.DisplayCSW = NamesToUnicode(A.Names);
 }
 
 }  // namespace pdf

@@ -98,7 +98,8 @@ std::u16string TPDFFontCollection::GetWideMap(int32_t CharCode) const {
       if (entry.StartCode <= CharCode && CharCode <= entry.EndCode)
         return CMapEntryText(entry, static_cast<uint32_t>(CharCode));
     }
-    return {};
+    if (!data->DisplayCS2.empty() || data->CIDSystemInfo.empty()) return {};
+    return std::u16string(1, static_cast<char16_t>(CharCode));
   }
   if (CharCode < 0 || CharCode > 255) return {};
   const std::u16string& text = data->DisplayCSW[static_cast<size_t>(CharCode)];

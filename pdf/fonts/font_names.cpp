@@ -91,15 +91,19 @@ std::vector<std::string> CandidateFamilies(uint8_t Charset) {
   return families;
 }
 
-// The base name without subset tag, "MT" endings and style words, "-" and
-// "+" suffixes.
-std::string PlainBaseName(std::string Name) {
+// The base name without "MT" endings, subset tag and "+" suffix.
+std::string UntaggedName(std::string Name) {
   CutSuffix(Name, "MT");
   if (const size_t mt = Name.find("MT-"); mt != std::string::npos) Name.erase(mt, 3);
   if (Name.size() > 7 && Name[6] == '+' &&
       std::all_of(Name.begin(), Name.begin() + 6, [](char C) { return C >= 'A' && C <= 'Z'; }))
     Name.erase(0, 7);
   if (const size_t plus = Name.find('+'); plus != std::string::npos) Name.erase(plus);
+  return Name;
+}
+
+// Style words become ",Bold", ",Italic" or ",BoldItalic"; other "-" go.
+std::string StyledName(std::string Name) {
   // The longer words first, so that "-BoldOblique" is not read as "-Bold".
   for (const auto& [from, to] : {std::pair{"-BoldItalic", ",BoldItalic"}, std::pair{"-BoldOblique", ",BoldItalic"},
                                  std::pair{"-Bold", ",Bold"}, std::pair{"-Italic", ",Italic"},
@@ -141,8 +145,13 @@ const std::string& StandardFontName(int32_t Index) {
 }
 
 void NormalizeBaseFontName(const std::string& FontName, int32_t Flags, platform::Font& Font) {
-  std::string name = PlainBaseName(FontName);
-  if (const int32_t k = StandardFontIndex(name); k > 0) name = StandardFontName(k);
+  const std::string untagged = UntaggedName(FontName);
+  std::string name = StyledName(untagged);
+  // Accepted standard names such as "TimesNewRomanPS-Italic" are spelled
+  // with "-": they are known before their style words are rewritten.
+  int32_t k = StandardFontIndex(untagged);
+  if (k == 0) k = StandardFontIndex(name);
+  if (k > 0) name = StandardFontName(k);
   bool bold = false;
   bool italic = false;
   if (CutSuffix(name, ",Bold")) bold = true;

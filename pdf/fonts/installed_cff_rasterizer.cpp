@@ -36,7 +36,7 @@ std::string TPDFInstalledCFFRasterizer::FontGlyphName(const std::string& CharNam
       return CharName;
   }
   if (FGlyphNames.contains(CharName)) return CharName;
-  const int32_t code = StandardGlyph(StandardGlyphIndex(CharName)).Code(TPDFLatinCodeColumn::lcMacRoman);
+  const int32_t code = StandardGlyph(StandardGlyphIndex(CharName)).Code(TPDFLatinCodeColumn::lcStandard);
   if (code >= 0 && code <= 255) {
     const std::string& builtIn = FBuiltIn[static_cast<size_t>(code)];
     if (builtIn != ".notdef" && FGlyphNames.contains(builtIn)) return builtIn;

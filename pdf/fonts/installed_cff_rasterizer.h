@@ -3,13 +3,13 @@
 // font with CFF outlines chosen in place of a font the document does not
 // embed.
 //
-// Glyph names are found as a TrueType font with a Macintosh character map
-// would find them: a plain name is the glyph's own name when the font has
-// such a glyph; otherwise a standard Latin name stands for its
-// MacRomanEncoding code, which the font's built-in encoding turns into a
-// glyph (for the dingbats font "exclam", code 33, draws "a1"). A "U+" name
-// is the glyph name of that Unicode value, a "PS:" name the name after the
-// prefix.
+// A plain glyph name is the glyph's own name when the font has such a glyph;
+// otherwise a standard Latin name stands for its StandardEncoding code (the
+// names of a font without /Encoding), which the font's built-in encoding
+// turns into a glyph: for the dingbats font "exclam" (code 33) draws "a1"
+// and "quoteright" (code 39) "a119", as the codes of ZapfDingbats do. A "U+"
+// name is the glyph name of that Unicode value, a "PS:" name the name after
+// the prefix.
 #pragma once
 
 #include <string>
