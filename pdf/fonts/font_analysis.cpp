@@ -4,12 +4,14 @@
 #include <tuple>
 
 #include "pdf/core/byte_string.h"
+#include "pdf/core/predefined_cmaps.h"
 #include "pdf/core/standard_font_tables.h"
 #include "pdf/fonts/font_collection.h"
 #include "pdf/fonts/font_names.h"
 #include "pdf/fonts/installed_cff_rasterizer.h"
 #include "pdf/fonts/simple_truetype_rasterizer.h"
 #include "pdf/fonts/truetype_rasterizer.h"
+#include "pdf/fonts/type3_rasterizer.h"
 #include "pdf/fonts/type1_decoder.h"
 #include "platform/stream.h"
 
@@ -155,6 +157,15 @@ int32_t TPDFFontCollection::AnalyseFont(TPDFObject* RefOrDict, TPDFDictionary* P
     }
   } else if (a.Subtype == "TrueType" || a.Subtype == "CIDFontType2") {
     ReadTrueTypeFamily(a);
+  } else if (a.Subtype == "Type3") {
+    if (InstallFonts) {
+      auto type3 = std::make_unique<TPDFType3Rasterizer>();
+      type3->OnFindObject = OnFindObject;
+      type3->OnDecrypt = OnDecrypt;
+      type3->OnEncrypt = OnEncrypt;
+      type3->LoadFromPDFDict(a.Font);
+      a.Rasterizer = std::move(type3);
+    }
   } else if (a.Subtype == "Type0") {
     return ReadType0(a);
   }
@@ -370,6 +381,7 @@ void TPDFFontCollection::ReadCIDSystemInfo(TAnalysis& A) {
 
 void TPDFFontCollection::SubstituteSystemFont(TAnalysis& A) {
   if (StartsWithA(A.CIDSystemInfo, "Adobe-Japan1-") || A.CIDSystemInfo == "Adobe-GB1-2") {
+    BuildJapan1UnicodeMap(A.CIDToGIDMap);
     SetCJKFont(A, platform::SHIFTJIS_CHARSET, true);
     return;
   }
@@ -398,8 +410,10 @@ bool TPDFFontCollection::SubstituteCJKByParent(TAnalysis& A) {
   const std::string encoding = A.Parent == nullptr ? std::string() : NameOf(Entry(A.Parent, "Encoding"));
   if (encoding == "90ms-RKSJ-H") {
     SetCJKFont(A, platform::SHIFTJIS_CHARSET, true);
+    BuildShiftJISUnicodeMap(A.CIDToGIDMap);
   } else if (encoding == "GBK-EUC-H") {
     SetCJKFont(A, platform::GB2312_CHARSET, false);
+    BuildGBKUnicodeMap(A.CIDToGIDMap);
   } else if (encoding == "UniGB-UCS2-H" || encoding == "UniCNS-UCS2-H") {
     SetCJKFont(A, platform::GB2312_CHARSET, false);
     A.CIDToGIDMap.clear();

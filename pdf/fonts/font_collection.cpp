@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <numeric>
 
+#include "pdf/core/predefined_cmaps.h"
+
 namespace pdf {
 
 TPDFFontCollection::~TPDFFontCollection() = default;
@@ -85,6 +87,10 @@ void TPDFFontCollection::GetCodeList(const std::string& Text, TZadevORECodeList&
     for (char c : Text) CodeList.push_back(static_cast<uint8_t>(c));
     return;
   }
+  if (data->DisplayCS2.empty() && !data->CIDSystemInfo.empty()) {
+    SplitCMapCodes(data->CIDEncoding, data->CIDSystemInfo, Text, CodeList);
+    return;
+  }
   CodeList.reserve(Text.size() / 2);
   for (size_t i = 0; i + 1 < Text.size(); i += 2)
     CodeList.push_back(static_cast<uint16_t>((static_cast<uint8_t>(Text[i]) << 8) | static_cast<uint8_t>(Text[i + 1])));
@@ -99,7 +105,9 @@ std::u16string TPDFFontCollection::GetWideMap(int32_t CharCode) const {
         return CMapEntryText(entry, static_cast<uint32_t>(CharCode));
     }
     if (!data->DisplayCS2.empty() || data->CIDSystemInfo.empty()) return {};
-    return std::u16string(1, static_cast<char16_t>(CharCode));
+    const auto code = static_cast<uint16_t>(CharCode);
+    std::u16string text = PredefinedCMapToUnicode(data->CIDEncoding, data->CIDSystemInfo, code);
+    return text.empty() ? std::u16string(1, static_cast<char16_t>(code)) : text;
   }
   if (CharCode < 0 || CharCode > 255) return {};
   const std::u16string& text = data->DisplayCSW[static_cast<size_t>(CharCode)];

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "pdf/core/cmap.h"
 #include "pdf/core/font_const.h"
 #include "pdf/core/pdf_objects.h"
 #include "pdf/fonts/cid_widths.h"
@@ -24,9 +25,6 @@
 #include "platform/fonts.h"
 
 namespace pdf {
-
-// The character codes of one shown string.
-using TZadevORECodeList = std::vector<uint16_t>;
 
 // A font box in whole units: Left = llx, Top = ury, Right = urx, Bottom = lly.
 struct TPDFFontBound {

@@ -13,6 +13,7 @@
 #include "pdf/fonts/simple_truetype_rasterizer.h"
 #include "pdf/fonts/truetype_rasterizer.h"
 #include "pdf/fonts/type1_decoder.h"
+#include "pdf/fonts/type3_rasterizer.h"
 #include "tests/pdf/fonts/font_program_builder.h"
 #include "tests/pdf/fonts/recording_canvas.h"
 #include "tests/support/pdf_builder.h"
@@ -464,4 +465,57 @@ TEST(FontCollection, DingbatsFromTheInstalledFont) {
   double x = 0, y = 0;
   EXPECT_TRUE(data.Rasterizer->RenderToCanvas(x, y, canvas, TPDFXForm{1, 0, 0, 1, 0, 0}, data.Encoding[33]));
   EXPECT_GT(canvas.Calls.size(), 4u);
+}
+
+TEST(FontCollection, Type3Font) {
+  FontDocument doc;
+  doc.Stream(12, "", "0 0 m 750 0 l 750 750 l h f");
+  doc.Object(10,
+             "<< /Type /Font /Subtype /Type3 /FontBBox [0 0 750 750] /FontMatrix [0.001 0 0 0.001 0 0] "
+             "/CharProcs << /g1 12 0 R /eacute 12 0 R >> /Encoding << /Type /Encoding /Differences [65 /g1 /eacute] >> "
+             "/FirstChar 65 /LastChar 66 /Widths [750 500] /Resources << >> >>");
+  const TPDFFontCollectionData& data = doc.Analyse(10);
+  auto* type3 = dynamic_cast<TPDFType3Rasterizer*>(data.Rasterizer.get());
+  ASSERT_NE(type3, nullptr);
+  EXPECT_EQ(type3->FontMatrix.eM11, 0.001);
+  EXPECT_FALSE(type3->GetCharProc("g1").empty());
+  EXPECT_FALSE(data.SystemFont.has_value());
+  EXPECT_EQ(data.Encoding[65], "g1");
+  EXPECT_EQ(data.Widths[65], 750);
+  EXPECT_EQ(data.Widths[66], 500);
+  EXPECT_EQ(data.Bound.Top, 750);
+  EXPECT_EQ(doc.Collection.GetWideMap(65), u"A");  // a name outside the glyph list
+  EXPECT_EQ(doc.Collection.GetWideMap(66), u"\u00E9");
+  fonttest::RecordingCanvas canvas;
+  double x = 0, y = 0;
+  EXPECT_TRUE(data.Rasterizer->RenderToCanvas(x, y, canvas, TPDFXForm{1, 0, 0, 1, 0, 0}, data.Encoding[65]));
+}
+
+TEST(FontCollection, JapaneseFontsWithoutProgram) {
+  FontDocument doc;
+  doc.Object(12, "<< /Type /FontDescriptor /FontName /HeiseiKakuGo-W5 /Flags 4 >>");
+  doc.Object(11,
+             "<< /Type /Font /Subtype /CIDFontType0 /BaseFont /HeiseiKakuGo-W5 /FontDescriptor 12 0 R /DW 800 "
+             "/CIDSystemInfo << /Registry (Adobe) /Ordering (Japan1) /Supplement 2 >> >>");
+  doc.Object(10, "<< /Type /Font /Subtype /Type0 /BaseFont /HeiseiKakuGo-W5 /Encoding /Identity-H "
+                 "/DescendantFonts [11 0 R] >>");
+  doc.Object(21, "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /MSGothic "
+                 "/CIDSystemInfo << /Registry (Adobe) /Ordering (Japan1) /Supplement 4 >> >>");
+  doc.Object(20, "<< /Type /Font /Subtype /Type0 /BaseFont /MSGothic /Encoding /90ms-RKSJ-H /DescendantFonts [21 0 R] >>");
+
+  const TPDFFontCollectionData& heisei = doc.Analyse(10);
+  EXPECT_NE(dynamic_cast<TPDFSimpleTrueTypeRasterizer*>(heisei.Rasterizer.get()), nullptr);
+  ASSERT_TRUE(heisei.SystemFont.has_value());
+  EXPECT_EQ(heisei.SystemFont->Charset, platform::SHIFTJIS_CHARSET);
+  EXPECT_TRUE(heisei.CIDToGIDMap.empty());  // the name trigger keeps the codes
+  EXPECT_EQ(heisei.CIDWidths->Default(), 800);
+  EXPECT_GT(heisei.CIDWidths->CIDCount(), 200);
+  EXPECT_EQ(doc.Collection.GetWideMap(34), u"A");  // Adobe-Japan1 CID 34
+
+  const TPDFFontCollectionData& rksj = doc.Analyse(20);
+  EXPECT_EQ(rksj.CIDToGIDMap.size(), 131072u);  // Japan1 CIDs to Unicode
+  EXPECT_NE(dynamic_cast<TPDFSimpleTrueTypeRasterizer*>(rksj.Rasterizer.get()), nullptr);
+  TZadevORECodeList codes;
+  doc.Collection.GetCodeList("\x82\xA0" "A", codes);
+  EXPECT_EQ(codes, (TZadevORECodeList{0x82A0, 0x41}));
 }
