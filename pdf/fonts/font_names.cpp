@@ -182,7 +182,12 @@ std::string CJKSubstituteFamily(uint8_t Charset, std::initializer_list<std::stri
     if (std::find(families.begin(), families.end(), wanted) != families.end()) return std::string(wanted);
   }
   const TZadevOREStringList& installed = GetSystemFontFamilies(Charset);
-  return installed.Count() > 0 ? installed.GetString(0) : std::string();
+  if (installed.Count() > 0) return installed.GetString(0);
+  // No font claims the whole set: a preferred family the system stands in
+  // for still draws what its stand-in covers.
+  for (std::string_view wanted : Preference)
+    if (!platform::SubstituteFamily(wanted).empty()) return std::string(wanted);
+  return {};
 }
 
 }  // namespace pdf

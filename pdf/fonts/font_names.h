@@ -33,8 +33,9 @@ const std::string& StandardFontName(int32_t Index);
 void NormalizeBaseFontName(const std::string& FontName, int32_t Flags, platform::Font& Font);
 
 // The family a CJK font without a usable program is drawn in: the first of
-// Preference installed for Charset, else the first family installed for it;
-// empty when none is.
+// Preference installed for Charset, else the first family installed for it,
+// else the first of Preference the system has a stand-in for; empty when
+// there is none.
 std::string CJKSubstituteFamily(uint8_t Charset, std::initializer_list<std::string_view> Preference);
 
 }  // namespace pdf

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "pdf/core/font_const.h"
 #include "pdf/fonts/font_names.h"
 
 using namespace pdf;
@@ -66,4 +67,8 @@ TEST(FontNames, CJKSubstituteFamily) {
   if (family.empty()) GTEST_SKIP() << "no Japanese font is installed";
   EXPECT_EQ(family, "MS UI Gothic");
   EXPECT_EQ(CJKSubstituteFamily(platform::SHIFTJIS_CHARSET, {"No Such Family"}).empty(), false);
+  // A set no installed font claims whole still gets a preferred family with a stand-in.
+  if (GetSystemFontFamilies(platform::GB2312_CHARSET).Count() == 0) {
+    EXPECT_EQ(CJKSubstituteFamily(platform::GB2312_CHARSET, {"No Such Family", "MS Mincho"}), "MS Mincho");
+  }
 }
