@@ -87,10 +87,11 @@ void TPDFFontCollection::GetCodeList(const std::string& Text, TZadevORECodeList&
     for (char c : Text) CodeList.push_back(static_cast<uint8_t>(c));
     return;
   }
-  if (data->DisplayCS2.empty() && !data->CIDSystemInfo.empty()) {
-    SplitCMapCodes(data->CIDEncoding, data->CIDSystemInfo, Text, CodeList);
+  // A CMap the predefined ones do not include (an embedded one among them)
+  // still gives two-byte codes below, rather than no text at all.
+  if (data->DisplayCS2.empty() && !data->CIDSystemInfo.empty() &&
+      SplitCMapCodes(data->CIDEncoding, data->CIDSystemInfo, Text, CodeList))
     return;
-  }
   CodeList.reserve(Text.size() / 2);
   for (size_t i = 0; i + 1 < Text.size(); i += 2)
     CodeList.push_back(static_cast<uint16_t>((static_cast<uint8_t>(Text[i]) << 8) | static_cast<uint8_t>(Text[i + 1])));

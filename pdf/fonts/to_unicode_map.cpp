@@ -96,12 +96,12 @@ void ReadRangeSection(std::string_view Body, TPDFCMap& Map) {
       // Codes above the 16-bit range take no entry, so the walk stops there.
       for (int64_t k = lo; k <= std::min<int64_t>(hi, kMaxCode); ++k) {
         TResultCodes item = reader.ReadHexDestination();
-        if (item.front() < kMaxCode) {
+        if (item.front() < kMaxCode && Map.size() < MaxCMapEntries) {
           const auto code = static_cast<uint16_t>(k);
           Map.push_back({code, code, std::move(item)});
         }
       }
-    } else if (lo <= kMaxCode && hi <= kMaxCode) {
+    } else if (lo <= kMaxCode && hi <= kMaxCode && Map.size() < MaxCMapEntries) {
       Map.push_back({static_cast<uint16_t>(lo), static_cast<uint16_t>(hi), std::move(destination)});
     }
   }
@@ -114,7 +114,7 @@ void ReadCharSection(std::string_view Body, TPDFCMap& Map) {
     const int64_t code = reader.ReadHexCode(digits);
     TResultCodes destination = reader.ReadHexDestination();
     if (code < 0 || destination.front() < 0) return;
-    if (code <= kMaxCode) Map.push_back({static_cast<uint16_t>(code), static_cast<uint16_t>(code), std::move(destination)});
+    if (code <= kMaxCode && Map.size() < MaxCMapEntries) Map.push_back({static_cast<uint16_t>(code), static_cast<uint16_t>(code), std::move(destination)});
   }
 }
 

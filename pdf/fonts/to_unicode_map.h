@@ -28,6 +28,9 @@ using TPDFCMap = std::vector<TPDFCMapEntry>;
 // A destination of more units than this is malformed (a CMap destination
 // holds at most 512 bytes) and reads as an unreadable one.
 inline constexpr size_t MaxCMapDestinationUnits = 256;
+// A map keeps at most this many entries (four per 16-bit code); the entries
+// beyond are malformed data and dropped.
+inline constexpr size_t MaxCMapEntries = size_t{1} << 18;
 
 // Parses the text of a ToUnicode or encoding CMap into Map (cleared first).
 // SingleByte tells whether the first codespace range has two-digit codes.

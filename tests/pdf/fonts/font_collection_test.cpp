@@ -312,6 +312,24 @@ TEST(FontCollection, Type0IdentityFont) {
   EXPECT_EQ(doc.Collection.Count(), 1);
 }
 
+TEST(FontCollection, EmbeddedEncodingCMap) {
+  for (const bool singleByte : {false, true}) {
+    FontDocument doc;
+    doc.Stream(12, "", ToUnicode("1 begincidrange\n<0000> <FFFF> 0\nendcidrange", singleByte ? "<00> <FF>" : "<0000> <FFFF>"));
+    doc.Object(11, "<< /Type /Font /Subtype /CIDFontType0 /BaseFont /E "
+                   "/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> >>");
+    doc.Object(10, "<< /Type /Font /Subtype /Type0 /BaseFont /E /Encoding 12 0 R /DescendantFonts [11 0 R] >>");
+    const TPDFFontCollectionData& data = doc.Analyse(10, false);
+    EXPECT_EQ(data.CIDEncoding, "");
+    EXPECT_EQ(data.SingleByteCMap, singleByte);
+    // A CMap outside the predefined ones still splits the text into codes.
+    TZadevORECodeList codes;
+    doc.Collection.GetCodeList(std::string("\x00\x41", 2), codes);
+    EXPECT_EQ(codes, singleByte ? (TZadevORECodeList{0, 0x41}) : (TZadevORECodeList{0x41}));
+    EXPECT_EQ(doc.Collection.GetWideMap(0x41), u"A");
+  }
+}
+
 TEST(FontCollection, CompositeToUnicodeFirstEntryWins) {
   FontDocument doc;
   doc.Stream(12, "", ToUnicode("2 beginbfrange\n<0005> <0009> <0041>\n<0007> <0008> <0061>\nendbfrange"));

@@ -96,6 +96,15 @@ TEST(ToUnicodeMap, MalformedSections) {
   }
 }
 
+TEST(ToUnicodeMap, EntriesAreCapped) {
+  std::string many;
+  for (size_t i = 0; i < MaxCMapEntries + 10; ++i) many += "<01> <02> <0041>\n";
+  bool singleByte = false;
+  TPDFCMap map;
+  ParseToUnicodeCMap(CMap("1 beginbfrange\n" + many + "endbfrange"), singleByte, map);
+  EXPECT_EQ(map.size(), MaxCMapEntries);
+}
+
 TEST(ToUnicodeMap, LastCoveringEntryWinsForSimpleFonts) {
   TPDFCharsetWide texts;
   texts[7] = u"x";
