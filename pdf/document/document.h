@@ -105,6 +105,16 @@ class TPDFDocument {
   int64_t ParsedObjCount() const { return FParsedObjCount; }
   uint32_t SourceFileSize() const { return FSourceFileSize; }
   const std::string& Source() const { return FSource; }
+  // The file the document was opened from; empty unless the API object set it.
+  const std::u16string& SourceFileName() const { return FSourceFileName; }
+  void SetSourceFileName(const std::u16string& Value) { FSourceFileName = Value; }
+
+  // The API object's settings for this document: the factor from points to
+  // the caller's unit, and the corner of the caller's origin (0 to 3).
+  double Scale() const { return FScale; }
+  void SetScale(double Value) { FScale = Value; }
+  int32_t Origin() const { return FOrigin; }
+  void SetOrigin(int32_t Value) { FOrigin = Value; }
 
  private:
   friend class TPDFIndObj;
@@ -140,6 +150,9 @@ class TPDFDocument {
   std::string FVersion;
   std::string FSource;
   uint32_t FSourceFileSize = 0;
+  std::u16string FSourceFileName;
+  double FScale = 1.0;
+  int32_t FOrigin = 0;
   TPDFStructure FStructure;
   TPDFDictionary* FTrailer = nullptr;
 
