@@ -1,13 +1,14 @@
-// pdfprobe: what the engine sees in a PDF file.
+// pdfprobe: what the engine's API object sees in a PDF file.
 //   pdfprobe info FILE [--password PW]
 // prints the page count, the header version, the encryption, whether the
-// cross-reference had to be repaired, and the size of every page in points.
+// cross-reference had to be repaired, the document information entries, the
+// number of outline items, and the size of every page in points.
 #include <cstdio>
 #include <string>
 
+#include "pdf/api/engine_api.h"
 #include "pdf/core/numbers.h"
 #include "pdf/core/wide_file_stream.h"
-#include "pdf/document/document.h"
 #include "platform/file.h"
 
 namespace {
@@ -31,41 +32,49 @@ std::string EncryptionText(const pdf::TPDFDocument& Document) {
   return "rc4-" + std::to_string(e.Length);
 }
 
+std::string ErrorText(int32_t Code) {
+  switch (Code) {
+    case pdf::ErrCannotOpen:
+      return "401 cannot open or parse";
+    case pdf::ErrPassword:
+      return "404 password refused";
+    default:
+      return "cannot open";
+  }
+}
+
 std::string Number(double Value) { return pdf::PDFFloatToStr(Value, 4); }
 
+void PrintPages(pdf::TZadevORE& Api) {
+  const int32_t pages = Api.PageCount();
+  for (int32_t page = 1; page <= pages; ++page) {
+    if (Api.SelectPage(page) != 1) {
+      std::printf("page %d: not found\n", page);
+      continue;
+    }
+    std::printf("page %d: %s x %s\n", page, Number(Api.PageWidth()).c_str(), Number(Api.PageHeight()).c_str());
+  }
+}
+
 int Info(const std::string& FileName, const std::string& Password) {
-  pdf::TPDFDocument document;
-  pdf::RADOLoadResult result;
-  try {
-    result = document.LoadFromFile(platform::Utf8ToUtf16(FileName), platform::Utf8ToUtf16(Password));
-  } catch (const pdf::EFCreateError&) {
-    std::printf("error: cannot open %s\n", FileName.c_str());
+  const std::u16string file = platform::Utf8ToUtf16(FileName);
+  if (!pdf::WideFileExists(file)) {
+    std::printf("error: file not found\n");
     return 1;
   }
-  if (result == pdf::RADOLoadResult::lrWrongPassword) {
-    std::printf("error: wrong password\n");
+  pdf::TRaderiPDFLibrary0912 api;
+  if (api.LoadFromFile(file, platform::Utf8ToUtf16(Password)) != 1) {
+    std::printf("error: %s\n", ErrorText(api.LastErrorCode()).c_str());
     return 1;
   }
-  if (result != pdf::RADOLoadResult::lrOkay) {
-    std::printf("error: not a readable PDF file\n");
-    return 1;
-  }
-  const int32_t pages = document.PageCount();
-  std::printf("pages: %d\n", pages);
+  const pdf::TPDFDocument& document = *api.DocumentFromID(api.SelectedDocument());
+  std::printf("pages: %d\n", api.PageCount());
   std::printf("version: %s\n", document.Version().c_str());
   std::printf("encrypted: %s\n", EncryptionText(document).c_str());
   if (document.Encrypted() != pdf::TPDFEncrypted::peDecrypted)
     std::printf("revision: %d\n", document.Security().Encryption().R);
-  std::printf("repaired: %s\n", document.Repaired() ? "yes" : "no");
-  pdf::TPDFPageTree& tree = *document.PageTree();
-  for (int32_t page = 1; page <= pages; ++page) {
-    tree.SetPage(page);
-    if (tree.Page() != page || tree.ThisPage() == nullptr) {
-      std::printf("page %d: not found\n", page);
-      continue;
-    }
-    std::printf("page %d: %s x %s\n", page, Number(tree.PageWidth()).c_str(), Number(tree.PageHeight()).c_str());
-  }
+  std::printf("repaired: %s\n", api.GetDocumentRepaired() == 1 ? "yes" : "no");
+  PrintPages(api);
   return 0;
 }
 

@@ -32,11 +32,14 @@ repaired: no
 page 1: 300 x 400" "$probe" info "$seeds/aes128.pdf" --password owner
 
 expect "repaired file" "repaired: yes" bash -c "'$probe' info '$seeds/cut.pdf' | grep repaired"
-expect "wrong password" "error: wrong password" "$probe" info "$seeds/aes128.pdf" --password nope
-expect "missing file" "error: cannot open $seeds/none.pdf" "$probe" info "$seeds/none.pdf"
-if "$probe" info "$seeds/none.pdf" >/dev/null; then
-  echo "pdfprobe: a file that does not open must exit 1"
-  status=1
-fi
+expect "wrong password" "error: 404 password refused" "$probe" info "$seeds/aes128.pdf" --password nope
+expect "not a PDF file" "error: 401 cannot open or parse" "$probe" info "$0"
+expect "missing file" "error: file not found" "$probe" info "$seeds/none.pdf"
+for bad in "$seeds/none.pdf" "$0"; do
+  if "$probe" info "$bad" >/dev/null; then
+    echo "pdfprobe: a file that does not open must exit 1: $bad"
+    status=1
+  fi
+done
 [ $status -eq 0 ] && echo "pdfprobe: ok"
 exit $status
