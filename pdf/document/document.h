@@ -14,6 +14,7 @@
 #include "pdf/core/integer_lists.h"
 #include "pdf/core/pdf_objects.h"
 #include "pdf/core/structure.h"
+#include "pdf/document/document_fonts.h"
 #include "pdf/document/ind_obj.h"
 #include "pdf/document/page_tree.h"
 #include "pdf/document/security_handler.h"
@@ -83,6 +84,9 @@ class TPDFDocument {
   int32_t PageCount();
   TPDFPageTree* PageTree() { return FPageTree.get(); }
   int32_t ObjCount() const { return static_cast<int32_t>(FIndObjList.size()); }
+  // The indirect object at 0-based Index of the object list (the order they
+  // were indexed or made in), null outside 0..ObjCount-1.
+  TPDFIndObj* IndObjAt(int32_t Index) const;
   int32_t MaxObjNum() const { return FMaxObjNum; }
   TPDFDictionary* Trailer() const { return FTrailer; }
   // The catalog; a missing one is made and registered.
@@ -92,6 +96,8 @@ class TPDFDocument {
   // The root Pages dictionary, null when there is none.
   TPDFDictionary* PagesDict();
   TPDFStructure* Structure() { return &FStructure; }
+  // The document's font resources; emptied whenever the document's objects are.
+  TPDFFontList& Fonts() { return FFonts; }
   bool NoPagesDict() const { return FNoPagesDict; }
   // The object index came from the repair scan.
   bool Repaired() const { return FRepaired; }
@@ -177,6 +183,7 @@ class TPDFDocument {
   // derivation (dozens of hashing rounds for AES-256).
   mutable int8_t FUserPasswordBlank = -1;
   std::unique_ptr<TPDFPageTree> FPageTree;
+  TPDFFontList FFonts;
 
   bool FLinearized = false;
   bool FNoPagesDict = false;
