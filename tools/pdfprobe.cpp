@@ -45,6 +45,28 @@ std::string ErrorText(int32_t Code) {
 
 std::string Number(double Value) { return pdf::PDFFloatToStr(Value, 4); }
 
+// UTF-8 on one line: control characters would break the report's lines.
+std::string LineText(const std::u16string& Text) {
+  std::u16string line = Text;
+  for (char16_t& c : line)
+    if (c < 0x20 || c == 0x7F) c = u' ';
+  return platform::Utf16ToUtf8(line);
+}
+
+// "Key: value", without the blank when there is no value.
+void PrintEntry(const char* Key, const std::u16string& Value) {
+  const std::string text = LineText(Value);
+  std::printf("%s:%s%s\n", Key, text.empty() ? "" : " ", text.c_str());
+}
+
+// The information entries of GetInformation keys 1 to 8 (key 0, the
+// version, heads the report).
+void PrintInformation(pdf::TZadevORE& Api) {
+  static const char* const kKeys[] = {"Author",  "Title",    "Subject",      "Keywords",
+                                      "Creator", "Producer", "CreationDate", "ModDate"};
+  for (int32_t key = 1; key <= 8; ++key) PrintEntry(kKeys[key - 1], Api.GetInformation(key));
+}
+
 void PrintPages(pdf::TZadevORE& Api) {
   const int32_t pages = Api.PageCount();
   for (int32_t page = 1; page <= pages; ++page) {
@@ -69,11 +91,13 @@ int Info(const std::string& FileName, const std::string& Password) {
   }
   const pdf::TPDFDocument& document = *api.DocumentFromID(api.SelectedDocument());
   std::printf("pages: %d\n", api.PageCount());
-  std::printf("version: %s\n", document.Version().c_str());
+  PrintEntry("version", api.GetInformation(0));
   std::printf("encrypted: %s\n", EncryptionText(document).c_str());
   if (document.Encrypted() != pdf::TPDFEncrypted::peDecrypted)
     std::printf("revision: %d\n", document.Security().Encryption().R);
   std::printf("repaired: %s\n", api.GetDocumentRepaired() == 1 ? "yes" : "no");
+  PrintInformation(api);
+  std::printf("outlines: %d\n", api.OutlineCount());
   PrintPages(api);
   return 0;
 }

@@ -3,7 +3,10 @@
 #include <cmath>
 #include <exception>
 
+#include "pdf/core/pdf_date.h"
+#include "pdf/core/unicode_transcoders.h"
 #include "pdf/core/wide_file_stream.h"
+#include "pdf/document/document_info.h"
 
 namespace pdf {
 
@@ -11,6 +14,8 @@ namespace {
 
 constexpr double kMillimetresPerPoint = 25.4 / 72;
 constexpr double kInchesPerPoint = 1.0 / 72;
+// Producer and Creator of the documents the engine makes.
+constexpr char16_t kBanner[] = u"Docovia PDF engine 9.12";
 
 }  // namespace
 
@@ -37,6 +42,7 @@ int32_t TZadevORE::SelectDocument(int32_t DocumentID) {
   TPDFDocument* doc = DocumentFromID(DocumentID);
   if (doc == nullptr) return 0;
   FSelDoc = doc;
+  FSelFont = doc->Fonts().Font(0);
   return 1;
 }
 
@@ -45,6 +51,10 @@ int32_t TZadevORE::SelectedDocument() { return FIntCasts.ObjectToID(FSelDoc, FSe
 std::unique_ptr<TPDFDocument> TZadevORE::MakeBlankDocument() {
   auto doc = std::make_unique<TPDFDocument>();
   doc->CreateBlank();
+  SetInfo(*doc, "Producer", kBanner, TPDFStorageMode::smString);
+  SetInfo(*doc, "Creator", kBanner, TPDFStorageMode::smString);
+  SetInfo(*doc, "CreationDate", ASCIIToWide(NowToPDFDate()), TPDFStorageMode::smString);
+  SetInfo(*doc, "ModDate", ASCIIToWide(NowToPDFDate()), TPDFStorageMode::smString);
   return doc;
 }
 
@@ -135,7 +145,13 @@ int32_t TZadevORE::PageCount() { return FSelDoc->PageCount(); }
 int32_t TZadevORE::SelectPage(int32_t PageNumber) {
   TPDFPageTree& tree = SelPageTree();
   tree.SetPage(PageNumber);
-  return tree.Page() == PageNumber ? 1 : 0;
+  const int32_t result = tree.Page() == PageNumber ? 1 : 0;
+  // A new page starts without font and text size: the selected font is
+  // applied again, and the text size too when the page kept one.
+  const double textSize = GetTextSize();
+  SelectFont(SelectedFont());
+  if (textSize > 0) SetTextSize(textSize);
+  return result;
 }
 
 int32_t TZadevORE::SelectedPage() { return SelPageTree().Page(); }

@@ -81,9 +81,42 @@ class TZadevORE {
   int32_t SetScale(double NewScale);
   int32_t MultiplyScale(double MultScaleBy);
 
+  // Fonts of the selected document. Selecting a font lists it in the
+  // selected page's resources and makes it the page painter's font at 12.
+  int32_t FontCount();
+  int32_t GetFontID(int32_t Index);
+  int32_t SelectFont(int32_t FontID);
+  int32_t SelectedFont();
+  // Adds standard font StandardFontID (0 Courier ... 13 ZapfDingbats) and selects it.
+  int32_t AddStandardFont(int32_t StandardFontID);
+  // The painter's text size; setting it first makes sure a font is selected (Helvetica).
+  int32_t SetTextSize(double TextSize);
+  double GetTextSize();
+  // Lists the font dictionaries of the selected document; the number added.
+  int32_t FindFonts();
+  int32_t HasFontResources();
+
+  // Document-level queries of the selected document. GetInformation resets
+  // LastErrorCode; keys: 0 the PDF version, 1 Author, 2 Title, 3 Subject,
+  // 4 Keywords, 5 Creator, 6 Producer, 7 CreationDate, 8 ModDate.
+  std::u16string GetInformation(int32_t Key);
+  int32_t OutlineCount();
+  // The ID of the Index-th outline item (1-based, pre-order), 0 when none.
+  int32_t GetOutlineID(int32_t Index);
+  std::u16string OutlineTitle(int32_t OutlineID);
+  int32_t GetOutlinePage(int32_t OutlineID);
+  // The 1-based page a destination (array, dictionary or name) leads to, 0 when none.
+  int32_t GetDestPage(int32_t DestID);
+  // The ID of an action dictionary's destination, 0 when none.
+  int32_t GetActionDest(int32_t ActionID);
+  std::u16string GetPageLabel(int32_t Page);
+
   // Typed lookups of IDs; null for an ID that does not stand for a live
-  // object of that kind (a document must also be in the list).
+  // object of that kind. A document must be in the list; fonts and PDF
+  // objects must belong to the selected document.
   TPDFDocument* DocumentFromID(int32_t ID) const;
+  TPDFFont* FontFromID(int32_t ID) const;
+  TPDFObject* PDFObjectFromID(int32_t ID) const;
 
   // The caller's lengths and coordinates as points on the selected page, by
   // its document's unit and origin.
@@ -93,6 +126,10 @@ class TZadevORE {
 
  private:
   TPDFPageTree& SelPageTree() const { return *FSelDoc->PageTree(); }
+  // PDF objects of the selected document get IDs as TPDFObject, whatever their kind.
+  int32_t PDFObjectToID(TPDFObject* Obj) { return FIntCasts.ObjectToID(Obj, FSelDoc); }
+  // Adds Helvetica when no font is selected or the document has none.
+  void EnsureFont();
   // A blank document with the engine's banner in its information entries.
   std::unique_ptr<TPDFDocument> MakeBlankDocument();
   // Appends Doc, selects it and answers its ID.
@@ -102,6 +139,8 @@ class TZadevORE {
 
   std::vector<std::unique_ptr<TPDFDocument>> FDocs;
   TPDFDocument* FSelDoc = nullptr;
+  // A font of FSelDoc, or null.
+  TPDFFont* FSelFont = nullptr;
   int32_t FLastErrorCode = 0;
   TObjectIDTable FIntCasts;
 };

@@ -13,12 +13,13 @@ int32_t TObjectIDTable::Issue(const void* Obj, const std::type_info& Type, const
   return IDMark + position;
 }
 
-void* TObjectIDTable::Resolve(int32_t ID, const std::type_info& Type) const {
+void* TObjectIDTable::Resolve(int32_t ID, const std::type_info& Type, const void* Owner) const {
   if ((ID & IDMark) != IDMark) return nullptr;
   const auto position = static_cast<size_t>(ID & PositionMask);
   if (position >= FEntries.size()) return nullptr;
   const TEntry& entry = FEntries[position];
   if (!entry.Alive || entry.Type != std::type_index(Type)) return nullptr;
+  if (Owner != nullptr && entry.Owner != Owner) return nullptr;
   return entry.Obj;
 }
 

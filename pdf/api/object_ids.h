@@ -31,7 +31,12 @@ class TObjectIDTable {
   // The live object of ID when it was handed out as a T; null otherwise.
   template <class T>
   T* IDToObject(int32_t ID) const {
-    return static_cast<T*>(Resolve(ID, typeid(T)));
+    return static_cast<T*>(Resolve(ID, typeid(T), nullptr));
+  }
+  // As IDToObject, and only when Owner owns the object.
+  template <class T>
+  T* IDToObject(int32_t ID, const void* Owner) const {
+    return Owner == nullptr ? nullptr : static_cast<T*>(Resolve(ID, typeid(T), Owner));
   }
   // Every ID of Owner and of the objects it owns resolves to nothing from now on.
   void Release(const void* Owner);
@@ -47,7 +52,8 @@ class TObjectIDTable {
   };
 
   int32_t Issue(const void* Obj, const std::type_info& Type, const void* Owner);
-  void* Resolve(int32_t ID, const std::type_info& Type) const;
+  // A null Owner accepts any owner.
+  void* Resolve(int32_t ID, const std::type_info& Type, const void* Owner) const;
 
   std::vector<TEntry> FEntries;
   // Position of the live entry of each object, so that asking again costs no search.
