@@ -20,8 +20,7 @@ constexpr char16_t kBanner[] = u"Docovia PDF engine 9.12";
 }  // namespace
 
 TZadevORE::TZadevORE() {
-  std::unique_ptr<TPDFDocument> blank = MakeBlankDocument();
-  AddDocument(std::move(blank));
+  AddDocument(MakeBlankDocument());
   SelectPage(1);
 }
 
@@ -87,7 +86,7 @@ int32_t TZadevORE::RemoveDocument(int32_t DocumentID) {
   TPDFDocument* doc = DocumentFromID(DocumentID);
   if (doc == nullptr) return 0;
   if (DocumentCount() == 1 && NewDocument() == 0) return 0;
-  int32_t position = IndexOfDocument(doc);
+  const int32_t position = IndexOfDocument(doc);
   if (doc == FSelDoc) {
     TPDFDocument* next = FDocs[static_cast<size_t>(position > 0 ? position - 1 : 1)].get();
     SelectDocument(FIntCasts.ObjectToID(next, next));

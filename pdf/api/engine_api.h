@@ -25,7 +25,6 @@ namespace pdf {
 // Codes of LastErrorCode.
 inline constexpr int32_t ErrCannotOpen = 401;
 inline constexpr int32_t ErrPassword = 404;
-inline constexpr int32_t ErrNoXRef = 409;
 
 class TZadevORE {
  public:

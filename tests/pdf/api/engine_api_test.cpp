@@ -2,7 +2,6 @@
 // page selection, units and origins.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <set>
