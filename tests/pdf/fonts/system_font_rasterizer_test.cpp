@@ -10,15 +10,16 @@
 
 #include "pdf/fonts/simple_truetype_rasterizer.h"
 #include "pdf/fonts/truetype_rasterizer.h"
-#include "tests/pdf/fonts/recording_canvas.h"
 #include "tests/support/corpus.h"
+#include "tests/support/recording_canvas.h"
 
 using namespace pdf;
-using fonttest::RecordingCanvas;
+using testsupport::CanvasCall;
+using testsupport::kIdentity;
+using testsupport::RecordingCanvas;
 
 namespace {
 
-const TPDFXForm kIdentity{1, 0, 0, 1, 0, 0};
 const char* const kLiberationSans = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
 
 class InstalledFonts : public ::testing::Test {
@@ -36,12 +37,12 @@ RecordingCanvas Draw(TPDFFontRasterizer& R, const std::string& CharName, bool& D
 }
 
 // The end point of every segment, and its kind: 'L' a line, 'C' a curve.
-std::vector<fonttest::Call> SegmentEnds(const RecordingCanvas& C) {
-  std::vector<fonttest::Call> ends;
-  for (const fonttest::Call& call : C.Calls) {
+std::vector<CanvasCall> SegmentEnds(const RecordingCanvas& C) {
+  std::vector<CanvasCall> ends;
+  for (const CanvasCall& call : C.Calls) {
     const size_t n = call.Args.size();
-    if (call.Op == 'M' || call.Op == 'L') ends.push_back({call.Op, {call.Args[0], call.Args[1]}});
-    if (call.Op == 'Q' || call.Op == 'C') ends.push_back({'C', {call.Args[n - 2], call.Args[n - 1]}});
+    if (call.Op == "M" || call.Op == "L") ends.push_back({call.Op, {call.Args[0], call.Args[1]}});
+    if (call.Op == "Q" || call.Op == "C") ends.push_back({"C", {call.Args[n - 2], call.Args[n - 1]}});
   }
   return ends;
 }

@@ -6,19 +6,19 @@
 #include <string>
 #include <vector>
 
-#include "tests/pdf/fonts/freetype_outline.h"
-#include "tests/pdf/fonts/recording_canvas.h"
 #include "tests/support/corpus.h"
+#include "tests/support/freetype_outline.h"
+#include "tests/support/recording_canvas.h"
 #include "tests/support/truetype_builder.h"
 
 using namespace pdf;
-using fonttest::FreeTypeFace;
-using fonttest::FromCalls;
-using fonttest::FromFreeType;
-using fonttest::Outline;
-using fonttest::OutlinePoint;
-using fonttest::RecordingCanvas;
-using fonttest::SameOutline;
+using testsupport::FreeTypeFace;
+using testsupport::kIdentity;
+using testsupport::Outline;
+using testsupport::OutlinePoint;
+using testsupport::PointsOf;
+using testsupport::RecordingCanvas;
+using testsupport::SameOutline;
 using testsupport::Polygon;
 using testsupport::TrueTypeBuilder;
 using testsupport::TTCmap;
@@ -27,7 +27,6 @@ using testsupport::TTPoint;
 
 namespace {
 
-const TPDFXForm kIdentity{1, 0, 0, 1, 0, 0};
 const char* const kLiberationSans = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
 
 // Draws CharName at the origin through the identity.
@@ -49,11 +48,12 @@ class LiberationSans : public ::testing::Test {
   }
 
   ::testing::AssertionResult MatchesFreeType(const std::string& CharName, FT_UInt Glyph) {
-    if (FT_Load_Glyph(Face.Face(), Glyph, FT_LOAD_NO_SCALE) != 0) return ::testing::AssertionFailure() << "no glyph";
-    return SameOutline(FromFreeType(Face.Face()->glyph->outline, Scale), FromCalls(Draw(Rasterizer, CharName)));
+    const FT_GlyphSlot slot = Face.LoadUnscaled(Glyph);
+    if (slot == nullptr) return ::testing::AssertionFailure() << "no glyph";
+    return SameOutline(PointsOf(slot->outline, Scale), Draw(Rasterizer, CharName).Contours());
   }
 
-  FreeTypeFace Face{kLiberationSans};
+  FreeTypeFace Face{testsupport::ReadFileBytes(kLiberationSans)};
   TPDFTrueTypeRasterizer2 Rasterizer;
   double Scale = 1;
 };
@@ -77,9 +77,9 @@ TEST_F(LiberationSans, EveryGlyphMatchesFreeType) {
 }
 
 TEST_F(LiberationSans, CompositeDrawsBaseAndAccent) {
-  const Outline a = FromCalls(Draw(Rasterizer, "A"));
-  const Outline acute = FromCalls(Draw(Rasterizer, "acute"));
-  const Outline aacute = FromCalls(Draw(Rasterizer, "Aacute"));
+  const Outline a = Draw(Rasterizer, "A").Contours();
+  const Outline acute = Draw(Rasterizer, "acute").Contours();
+  const Outline aacute = Draw(Rasterizer, "Aacute").Contours();
   ASSERT_FALSE(a.empty());
   ASSERT_FALSE(acute.empty());
   ASSERT_EQ(a.size() + acute.size(), aacute.size());

@@ -16,77 +16,36 @@
 
 #include "pdf/core/structure.h"
 #include "pdf/fonts/type1_decoder.h"
-#include "tests/pdf/fonts/glyph_recorder.h"
 #include "tests/support/corpus.h"
+#include "tests/support/freetype_outline.h"
+#include "tests/support/recording_canvas.h"
 #include "tests/support/pdf_object_reader.h"
 
 namespace {
 
 using pdf::TPDFType1Decoder;
-using testsupport::Contour;
+using testsupport::FreeTypeFace;
+using testsupport::Outline;
 using testsupport::kIdentity;
 using testsupport::RecordingCanvas;
 
 const char* const kNimbusType1 = "/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1";
 const char* const kNimbusOpenType = "/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf";
 
-class FreeTypeFace {
- public:
-  explicit FreeTypeFace(const std::string& Bytes) : FBytes(Bytes) {
-    if (FT_Init_FreeType(&FLibrary) != 0) return;
-    FT_Open_Args args{};
-    args.flags = FT_OPEN_MEMORY;
-    args.memory_base = reinterpret_cast<const FT_Byte*>(FBytes.data());
-    args.memory_size = static_cast<FT_Long>(FBytes.size());
-    if (FT_Open_Face(FLibrary, &args, 0, &FFace) != 0) FFace = nullptr;
-  }
-  ~FreeTypeFace() {
-    if (FFace != nullptr) FT_Done_Face(FFace);
-    if (FLibrary != nullptr) FT_Done_FreeType(FLibrary);
-  }
-  FreeTypeFace(const FreeTypeFace&) = delete;
-  FreeTypeFace& operator=(const FreeTypeFace&) = delete;
-
-  FT_Face Face() const { return FFace; }
-
-  // The glyph's outline points, scaled to 1000 units per em.
-  std::optional<std::vector<Contour>> Outline(FT_UInt Glyph) const {
-    if (FFace == nullptr || FT_Load_Glyph(FFace, Glyph, FT_LOAD_NO_SCALE) != 0) return std::nullopt;
-    const FT_Outline& o = FFace->glyph->outline;
-    const double scale = 1000.0 / FFace->units_per_EM;
-    std::vector<Contour> contours;
-    int first = 0;
-    for (int c = 0; c < o.n_contours; ++c) {
-      Contour contour;
-      for (int p = first; p <= o.contours[c]; ++p)
-        contour.push_back({o.points[p].x * scale, o.points[p].y * scale});
-      first = o.contours[c] + 1;
-      if (contour.size() > 1 && RecordingCanvas::Near(contour.front(), contour.back(), 1e-6)) contour.pop_back();
-      if (contour.size() > 1) contours.push_back(contour);
-    }
-    return contours;
-  }
-
- private:
-  std::string FBytes;
-  FT_Library FLibrary = nullptr;
-  FT_Face FFace = nullptr;
-};
-
-// Point for point within Tolerance units.
-void ExpectSameOutline(const std::vector<Contour>& Ours, const std::vector<Contour>& Theirs, const std::string& What,
-                       double Tolerance = 1.0) {
-  ASSERT_EQ(Ours.size(), Theirs.size()) << What;
-  for (size_t c = 0; c < Ours.size(); ++c) {
-    ASSERT_EQ(Ours[c].size(), Theirs[c].size()) << What << " contour " << c;
-    for (size_t p = 0; p < Ours[c].size(); ++p)
-      EXPECT_TRUE(RecordingCanvas::Near(Ours[c][p], Theirs[c][p], Tolerance))
-          << What << " contour " << c << " point " << p << ": (" << Ours[c][p].X << "," << Ours[c][p].Y
-          << ") against (" << Theirs[c][p].X << "," << Theirs[c][p].Y << ")";
-  }
+// FreeType's points of the glyph, normalized as the drawn contours are;
+// nothing when the glyph does not load.
+std::optional<Outline> Reference(const FreeTypeFace& Face, FT_UInt Glyph) {
+  std::optional<Outline> points = Face.Points(Glyph);
+  if (points.has_value()) *points = testsupport::Normalized(std::move(*points));
+  return points;
 }
 
-std::vector<Contour> Draw(TPDFType1Decoder& Decoder, const std::string& Name, bool* Drawn = nullptr) {
+// Point for point within a unit.
+::testing::AssertionResult SamePoints(const Outline& Theirs, const Outline& Ours) {
+  return testsupport::SameOutline(Theirs, Ours, 1.0, testsupport::PointKinds::Ignored);
+}
+
+Outline Draw(TPDFType1Decoder& Decoder, const std::string& Name, bool* Drawn = nullptr) {
   RecordingCanvas canvas;
   double x = 0, y = 0;
   const bool drawn = Decoder.RenderToCanvas(x, y, canvas, kIdentity, Name);
@@ -128,7 +87,7 @@ TEST(Type1Outline, NimbusSansMatchesFreeType) {
     bool drawn = false;
     const auto ours = Draw(*decoder, name, &drawn);
     EXPECT_TRUE(drawn) << name;
-    ExpectSameOutline(ours, *face.Outline(glyph), name);
+    EXPECT_TRUE(SamePoints(*Reference(face, glyph), ours)) << name;
   }
   // Aacute is composed from the base and the accent.
   const auto aacute = Draw(*decoder, "Aacute");
@@ -159,7 +118,7 @@ TEST(CFFOutline, NimbusSansOpenTypeMatchesFreeType) {
     bool drawn = false;
     const auto ours = Draw(decoder, name, &drawn);
     EXPECT_TRUE(drawn) << name;
-    ExpectSameOutline(ours, *face.Outline(static_cast<FT_UInt>(i)), name);
+    EXPECT_TRUE(SamePoints(*Reference(face, static_cast<FT_UInt>(i)), ours)) << name;
   }
   const auto aacute = Draw(decoder, "Aacute");
   EXPECT_EQ(aacute.size(), Draw(decoder, "A").size() + Draw(decoder, "acute").size());
@@ -221,10 +180,9 @@ TEST(CFFOutline, CorpusCIDFontMatchesFreeType) {
         const std::string name = decoder->GetCharStringName(i);
         ASSERT_EQ(name.rfind("CID:", 0), 0u) << name;
         const auto cid = static_cast<FT_UInt>(std::stoul(name.substr(4)));
-        const auto theirs = face.Outline(cid);
+        const auto theirs = Reference(face, cid);
         ASSERT_TRUE(theirs.has_value()) << name;
-        ExpectSameOutline(Draw(*decoder, "GID:" + std::to_string(cid)), *theirs,
-                          std::string(file) + " " + name);
+        EXPECT_TRUE(SamePoints(*theirs, Draw(*decoder, "GID:" + std::to_string(cid)))) << file << " " << name;
         ++compared;
       }
     }
