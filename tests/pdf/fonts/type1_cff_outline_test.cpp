@@ -12,18 +12,21 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pdf/core/structure.h"
 #include "pdf/fonts/type1_decoder.h"
 #include "tests/support/corpus.h"
+#include "tests/support/corpus_fonts.h"
 #include "tests/support/freetype_outline.h"
 #include "tests/support/recording_canvas.h"
-#include "tests/support/pdf_object_reader.h"
 
 namespace {
 
 using pdf::TPDFType1Decoder;
+using testsupport::CorpusFont;
+using testsupport::FontFileKind;
 using testsupport::FreeTypeFace;
 using testsupport::Outline;
 using testsupport::kIdentity;
@@ -124,55 +127,17 @@ TEST(CFFOutline, NimbusSansOpenTypeMatchesFreeType) {
   EXPECT_EQ(aacute.size(), Draw(decoder, "A").size() + Draw(decoder, "acute").size());
 }
 
-struct EmbeddedFont {
-  std::string File;
-  int Object = 0;
-  bool Type1 = false;
-  std::string Data;       // decoded stream bytes
-  pdf::TPDFStream* Stream = nullptr;
-};
-
-// Type 1 programs are FontFile streams (Length2 present); CFF programs are
-// FontFile3 streams of subtype Type1C, CIDFontType0C or OpenType.
-std::vector<EmbeddedFont> CorpusFonts(testsupport::PdfObjectReader& Reader, const std::string& File) {
-  std::vector<EmbeddedFont> fonts;
-  for (const int num : Reader.ObjectNumbers()) {
-    pdf::TPDFObject* obj = Reader.Object(num);
-    if (obj == nullptr || obj->SpyType() != 'S') continue;
-    auto* stream = static_cast<pdf::TPDFStream*>(obj);
-    const pdf::TPDFDictionary* dict = stream->Dictionary();
-    const std::string subtype = dict->StringValue("Subtype");
-    const bool type1 = dict->FindValueByKeyName("Length2", false) != nullptr;
-    if (!type1 && subtype != "Type1C" && subtype != "CIDFontType0C" && subtype != "OpenType") continue;
-    fonts.push_back({File, num, type1, stream->GetDecodedStream(), stream});
-  }
-  return fonts;
-}
-
-std::unique_ptr<TPDFType1Decoder> LoadEmbedded(const EmbeddedFont& Font) {
-  auto decoder = std::make_unique<TPDFType1Decoder>();
-  if (Font.Type1) {
-    decoder->LoadPFBFromPDFStream(*Font.Stream);
-    decoder->DecodeFontDict();
-    decoder->DecodeEncryptedPortion();
-  } else {
-    decoder->LoadCFFFromPDFStream(*Font.Stream);
-  }
-  return decoder;
-}
-
 TEST(CFFOutline, CorpusCIDFontMatchesFreeType) {
   DOCOVIA_CORPUS_OR_SKIP();
   int compared = 0;
   for (const char* file : {"bug1708041.pdf", "bug1771477.pdf"}) {
     const auto path = testsupport::CorpusDir() / file;
     if (!std::filesystem::exists(path)) continue;
-    testsupport::PdfObjectReader reader(testsupport::ReadFileBytes(path));
-    for (const EmbeddedFont& font : CorpusFonts(reader, file)) {
+    for (const CorpusFont& font : testsupport::FontPrograms(path, {FontFileKind::fkCFF})) {
       if (font.Stream->Dictionary()->StringValue("Subtype") != "CIDFontType0C") continue;
-      const auto decoder = LoadEmbedded(font);
+      const auto decoder = testsupport::LoadDecoder(font);
       ASSERT_TRUE(decoder->IsCIDFont()) << file;
-      FreeTypeFace face(font.Data);
+      FreeTypeFace face(font.Program);
       ASSERT_NE(face.Face(), nullptr) << file;
       // FreeType loads a glyph of a CID-keyed font by its CID; "GID:" names
       // reach the glyph of that CID too.
@@ -193,25 +158,18 @@ TEST(CFFOutline, CorpusCIDFontMatchesFreeType) {
 TEST(Type1CFFCorpus, EveryEmbeddedProgramDraws) {
   DOCOVIA_CORPUS_OR_SKIP();
   int programs = 0, type1 = 0, glyphs = 0;
-  for (const auto& path : testsupport::CorpusPdfs()) {
-    const std::string bytes = testsupport::ReadFileBytes(path);
-    if (bytes.find("/Encrypt") != std::string::npos) continue;
-    testsupport::PdfObjectReader reader(bytes);
-    for (const EmbeddedFont& font : CorpusFonts(reader, path.filename().string())) {
-      const auto decoder = LoadEmbedded(font);
-      ++programs;
-      type1 += font.Type1 ? 1 : 0;
-      EXPECT_GT(decoder->CharStringCount(), 0) << font.File << " object " << font.Object;
-      for (int32_t i = 0; i < decoder->CharStringCount(); ++i) {
-        const std::string name = decoder->GetCharStringName(i);
-        RecordingCanvas canvas;
-        double x = 0, y = 0;
-        const bool drawn = decoder->RenderToCanvas(x, y, canvas, kIdentity, name);
-        // Glyph 0 of a CFF font with the predefined charset has no charstring.
-        if (!drawn && name != ".notdef")
-          ADD_FAILURE() << font.File << " object " << font.Object << " glyph " << i << " " << name;
-        ++glyphs;
-      }
+  for (const CorpusFont& font : testsupport::CorpusFontPrograms({FontFileKind::fkType1, FontFileKind::fkCFF})) {
+    const auto decoder = testsupport::LoadDecoder(font);
+    ++programs;
+    type1 += font.Kind == FontFileKind::fkType1 ? 1 : 0;
+    EXPECT_GT(decoder->CharStringCount(), 0) << font.Source;
+    for (int32_t i = 0; i < decoder->CharStringCount(); ++i) {
+      const std::string name = decoder->GetCharStringName(i);
+      bool drawn = false;
+      Draw(*decoder, name, &drawn);
+      // Glyph 0 of a CFF font with the predefined charset has no charstring.
+      if (!drawn && name != ".notdef") ADD_FAILURE() << font.Source << " glyph " << i << " " << name;
+      ++glyphs;
     }
   }
   if (programs == 0) GTEST_SKIP() << "no embedded Type 1 or CFF program in the corpus";
