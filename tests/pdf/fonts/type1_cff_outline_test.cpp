@@ -20,17 +20,17 @@
 #include "tests/support/corpus.h"
 #include "tests/support/corpus_fonts.h"
 #include "tests/support/freetype_outline.h"
+#include "tests/support/glyph_drawing.h"
 #include "tests/support/recording_canvas.h"
 
 namespace {
 
 using pdf::TPDFType1Decoder;
 using testsupport::CorpusFont;
+using testsupport::DrawGlyph;
 using testsupport::FontFileKind;
 using testsupport::FreeTypeFace;
 using testsupport::Outline;
-using testsupport::kIdentity;
-using testsupport::RecordingCanvas;
 
 const char* const kNimbusType1 = "/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1";
 const char* const kNimbusOpenType = "/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf";
@@ -48,12 +48,9 @@ std::optional<Outline> Reference(const FreeTypeFace& Face, FT_UInt Glyph) {
   return testsupport::SameOutline(Theirs, Ours, 1.0, testsupport::PointKinds::Ignored);
 }
 
-Outline Draw(TPDFType1Decoder& Decoder, const std::string& Name, bool* Drawn = nullptr) {
-  RecordingCanvas canvas;
-  double x = 0, y = 0;
-  const bool drawn = Decoder.RenderToCanvas(x, y, canvas, kIdentity, Name);
-  if (Drawn != nullptr) *Drawn = drawn;
-  return canvas.Normalized();
+// The glyph's contours, normalized.
+Outline DrawnPoints(TPDFType1Decoder& Decoder, const std::string& Name, bool* Drawn = nullptr) {
+  return testsupport::DrawGlyph(Decoder, Name, Drawn).Normalized();
 }
 
 // A raw Type 1 program cut into the three portions of a FontFile stream.
@@ -82,19 +79,19 @@ TEST(Type1Outline, NimbusSansMatchesFreeType) {
   FreeTypeFace face(program);
   ASSERT_NE(face.Face(), nullptr);
   EXPECT_EQ(decoder->GetEncoding()[65], "A");
-  EXPECT_EQ(Draw(*decoder, "A").size(), 2u);
+  EXPECT_EQ(DrawnPoints(*decoder, "A").size(), 2u);
   // Every glyph of the font.
   for (int32_t i = 0; i < decoder->CharStringCount(); ++i) {
     std::string name = decoder->GetCharStringName(i);
     const FT_UInt glyph = FT_Get_Name_Index(face.Face(), name.data());
     bool drawn = false;
-    const auto ours = Draw(*decoder, name, &drawn);
+    const auto ours = DrawnPoints(*decoder, name, &drawn);
     EXPECT_TRUE(drawn) << name;
     EXPECT_TRUE(SamePoints(*Reference(face, glyph), ours)) << name;
   }
   // Aacute is composed from the base and the accent.
-  const auto aacute = Draw(*decoder, "Aacute");
-  EXPECT_EQ(aacute.size(), Draw(*decoder, "A").size() + Draw(*decoder, "acute").size());
+  const auto aacute = DrawnPoints(*decoder, "Aacute");
+  EXPECT_EQ(aacute.size(), DrawnPoints(*decoder, "A").size() + DrawnPoints(*decoder, "acute").size());
 }
 
 TEST(CFFOutline, NimbusSansOpenTypeMatchesFreeType) {
@@ -114,17 +111,17 @@ TEST(CFFOutline, NimbusSansOpenTypeMatchesFreeType) {
     FT_Get_Glyph_Name(face.Face(), static_cast<FT_UInt>(i), name, sizeof name);
     ASSERT_EQ(decoder.GetCharStringName(i), name) << i;
   }
-  EXPECT_EQ(Draw(decoder, "A").size(), 2u);
+  EXPECT_EQ(DrawnPoints(decoder, "A").size(), 2u);
   // Every glyph but .notdef, which the predefined-charset rule leaves blank.
   for (int32_t i = 1; i < decoder.CharStringCount(); ++i) {
     const std::string name = decoder.GetCharStringName(i);
     bool drawn = false;
-    const auto ours = Draw(decoder, name, &drawn);
+    const auto ours = DrawnPoints(decoder, name, &drawn);
     EXPECT_TRUE(drawn) << name;
     EXPECT_TRUE(SamePoints(*Reference(face, static_cast<FT_UInt>(i)), ours)) << name;
   }
-  const auto aacute = Draw(decoder, "Aacute");
-  EXPECT_EQ(aacute.size(), Draw(decoder, "A").size() + Draw(decoder, "acute").size());
+  const auto aacute = DrawnPoints(decoder, "Aacute");
+  EXPECT_EQ(aacute.size(), DrawnPoints(decoder, "A").size() + DrawnPoints(decoder, "acute").size());
 }
 
 TEST(CFFOutline, CorpusCIDFontMatchesFreeType) {
@@ -147,7 +144,7 @@ TEST(CFFOutline, CorpusCIDFontMatchesFreeType) {
         const auto cid = static_cast<FT_UInt>(std::stoul(name.substr(4)));
         const auto theirs = Reference(face, cid);
         ASSERT_TRUE(theirs.has_value()) << name;
-        EXPECT_TRUE(SamePoints(*theirs, Draw(*decoder, "GID:" + std::to_string(cid)))) << file << " " << name;
+        EXPECT_TRUE(SamePoints(*theirs, DrawnPoints(*decoder, "GID:" + std::to_string(cid)))) << file << " " << name;
         ++compared;
       }
     }
@@ -166,7 +163,7 @@ TEST(Type1CFFCorpus, EveryEmbeddedProgramDraws) {
     for (int32_t i = 0; i < decoder->CharStringCount(); ++i) {
       const std::string name = decoder->GetCharStringName(i);
       bool drawn = false;
-      Draw(*decoder, name, &drawn);
+      DrawnPoints(*decoder, name, &drawn);
       // Glyph 0 of a CFF font with the predefined charset has no charstring.
       if (!drawn && name != ".notdef") ADD_FAILURE() << font.Source << " glyph " << i << " " << name;
       ++glyphs;
