@@ -12,6 +12,7 @@ PACKAGES=(
   locales
   libfreetype-dev libfontconfig-dev unzip
   libpdfbox2-java fonts-liberation2 fonts-urw-base35 fonts-droid-fallback
+  poppler-data
 )
 
 SUDO=""

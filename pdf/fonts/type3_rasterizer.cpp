@@ -1,0 +1,210 @@
+#include "pdf/fonts/type3_rasterizer.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "pdf/core/numbers.h"
+
+namespace pdf {
+
+namespace {
+
+bool IsWhite(char C) { return C == '\0' || C == '\t' || C == '\n' || C == '\f' || C == '\r' || C == ' '; }
+bool EndsToken(char C) { return IsWhite(C) || std::string_view("(/<[]").find(C) != std::string_view::npos; }
+
+// The tokens of a glyph procedure; an empty token marks the end of the text.
+class TProcedureReader {
+ public:
+  explicit TProcedureReader(const std::string& Text) : FText(Text) {}
+
+  std::string Next() {
+    while (FPos < FText.size() && IsWhite(FText[FPos])) ++FPos;
+    if (FPos >= FText.size()) return {};
+    size_t start = FPos;
+    char c = FText[FPos++];
+    if (c == '(') {
+      SkipLiteralString();
+    } else if (c == '<') {
+      size_t end = FText.find('>', FPos);
+      FPos = end == std::string::npos ? FText.size() : end + 1;
+    } else if (c != '\'' && c != '[' && c != ']') {
+      while (FPos < FText.size() && !EndsToken(FText[FPos])) ++FPos;
+    }
+    return FText.substr(start, FPos - start);
+  }
+
+  // Moves past the data of an inline image whose "BI" was just read: through
+  // "ID" and its one whitespace byte, then up to an "EI" that stands alone.
+  // Nothing moves when the image has no such end.
+  void SkipInlineImage() {
+    size_t id = FindOperator("ID", FPos);
+    if (id == std::string::npos) return;
+    size_t end = FindOperator("EI", id + 3);
+    if (end != std::string::npos) FPos = end + 2;
+  }
+
+ private:
+  // A backslash escapes the next byte; nested parentheses are counted.
+  void SkipLiteralString() {
+    int depth = 1;
+    while (FPos < FText.size() && depth > 0) {
+      char c = FText[FPos++];
+      if (c == '\\') ++FPos;
+      else if (c == '(') ++depth;
+      else if (c == ')') --depth;
+    }
+    FPos = std::min(FPos, FText.size());
+  }
+
+  // The position of Operator with whitespace (or the text's end) on both sides.
+  size_t FindOperator(std::string_view Operator, size_t From) const {
+    for (size_t at = FText.find(Operator, From); at != std::string::npos; at = FText.find(Operator, at + 1)) {
+      bool before = at == 0 || IsWhite(FText[at - 1]);
+      bool after = at + Operator.size() >= FText.size() || IsWhite(FText[at + Operator.size()]);
+      if (before && after) return at;
+    }
+    return std::string::npos;
+  }
+
+  const std::string& FText;
+  size_t FPos = 0;
+};
+
+// The operands pushed so far; an operator takes its values from the end. Only
+// the latest kKept are kept, so that a procedure of nothing but numbers
+// cannot hold a token object for each of them.
+class TOperands {
+ public:
+  void Push(std::string Token) {
+    if (FItems.size() >= 2 * kKept) FItems.erase(FItems.begin(), FItems.begin() + kKept);
+    FItems.push_back(std::move(Token));
+  }
+  // 0 for an empty list or text that is not a number.
+  double Take() {
+    if (FItems.empty()) return 0;
+    double value = PDFStrToFloat(FItems.back());
+    FItems.pop_back();
+    return value;
+  }
+  TPDFDoublePoint TakePoint() {
+    double y = Take();
+    return {Take(), y};
+  }
+
+ private:
+  static constexpr size_t kKept = 1024;
+  std::vector<std::string> FItems;
+};
+
+}  // namespace
+
+TPDFObject* TPDFType3Rasterizer::Resolve(TPDFObject* Obj) const {
+  if (Obj == nullptr || Obj->SpyType() != 'I') return Obj;
+  auto* ref = static_cast<TPDFIndRef*>(Obj);
+  return OnFindObject ? OnFindObject(ref) : ref->Obj();
+}
+
+std::string TPDFType3Rasterizer::ReadCharProc(TPDFObject* Value, size_t& Budget) const {
+  if (Value == nullptr || Value->SpyType() != 'I') return {};
+  auto* ref = static_cast<TPDFIndRef*>(Value);
+  TPDFObject* target = Resolve(ref);
+  if (target == nullptr || target->SpyType() != 'S') return {};
+  auto* stream = static_cast<TPDFStream*>(target);
+  if (OnDecrypt) OnDecrypt(stream, ref);
+  std::string text = stream->GetDecodedStream();
+  if (OnEncrypt) OnEncrypt(stream, ref);
+  if (text.size() > Budget) return {};
+  Budget -= text.size();
+  return text;
+}
+
+void TPDFType3Rasterizer::LoadFromPDFDict(TPDFDictionary* Dict) {
+  FDict = Dict;
+  FontMatrix = {1, 0, 0, 1, 0, 0};
+  CharNames.clear();
+  CharProcs.clear();
+  if (Dict == nullptr) return;
+
+  TPDFObject* matrix = Resolve(Dict->FindValueByKeyName("FontMatrix", false));
+  if (matrix != nullptr && matrix->SpyType() == 'A' && static_cast<TPDFArray*>(matrix)->Count() == 6) {
+    double* entries[6] = {&FontMatrix.eM11, &FontMatrix.eM12, &FontMatrix.eM21,
+                          &FontMatrix.eM22, &FontMatrix.eDx,  &FontMatrix.eDy};
+    for (int32_t i = 0; i < 6; ++i) {
+      TPDFObject* item = static_cast<TPDFArray*>(matrix)->GetItem(i);
+      if (item != nullptr && item->SpyType() == 'n') *entries[i] = static_cast<TPDFNumeric*>(item)->AsDouble();
+    }
+  }
+
+  TPDFObject* procs = Resolve(Dict->FindValueByKeyName("CharProcs", false));
+  if (procs == nullptr || procs->SpyType() != 'D') return;
+  auto* charProcs = static_cast<TPDFDictionary*>(procs);
+  size_t budget = kMaxType3ProcedureBytes;
+  for (int32_t i = 0; i < charProcs->Count(); ++i) {
+    TPDFEntry entry = charProcs->GetEntry(i);
+    if (entry.Key == nullptr) continue;
+    CharNames.push_back(entry.Key->Name());
+    CharProcs.push_back(ReadCharProc(entry.Value, budget));
+  }
+}
+
+std::string TPDFType3Rasterizer::GetCharProc(const std::string& CharName) const {
+  auto name = std::find(CharNames.begin(), CharNames.end(), CharName);
+  return name == CharNames.end() ? std::string() : CharProcs[static_cast<size_t>(name - CharNames.begin())];
+}
+
+// The procedure's inline images are skipped whole, so that their data is
+// never read as operators.
+bool TPDFType3Rasterizer::RenderToCanvas(double& RX, double& RY, TPDFGenericCanvas& Canvas, const TPDFXForm& Mat,
+                                         const std::string& CharName) {
+  auto name = std::find(CharNames.begin(), CharNames.end(), CharName);
+  if (name == CharNames.end()) return false;
+  TPDFXForm m;
+  MultiplyXForm(m, TPDFXForm{1, 0, 0, 1, RX, RY}, Mat);
+
+  TProcedureReader reader(CharProcs[static_cast<size_t>(name - CharNames.begin())]);
+  TOperands operands;
+  // A fill consumes the path; the next path operator begins a new one.
+  bool pathOpen = true;
+  auto openPath = [&] {
+    if (!pathOpen) Canvas.BeginPath();
+    pathOpen = true;
+  };
+  Canvas.BeginPath();
+  for (std::string token = reader.Next(); !token.empty(); token = reader.Next()) {
+    if (token == "m" || token == "l") {
+      TPDFDoublePoint p = TransformPoint(m, operands.TakePoint());
+      openPath();
+      if (token == "m") Canvas.MoveTo(p.X, p.Y);
+      else Canvas.AddLineToPath(p.X, p.Y);
+    } else if (token == "c") {
+      TPDFDoublePoint end = TransformPoint(m, operands.TakePoint());
+      TPDFDoublePoint b = TransformPoint(m, operands.TakePoint());
+      TPDFDoublePoint a = TransformPoint(m, operands.TakePoint());
+      openPath();
+      Canvas.AddBezierToPath(a.X, a.Y, b.X, b.Y, end.X, end.Y);
+    } else if (token == "h") {
+      openPath();
+      Canvas.ClosePath();
+    } else if (token == "f") {
+      openPath();
+      Canvas.FillPath();
+      pathOpen = false;
+    } else if (token == "cm") {
+      TPDFXForm step;
+      step.eDy = operands.Take();
+      step.eDx = operands.Take();
+      step.eM22 = operands.Take();
+      step.eM21 = operands.Take();
+      step.eM12 = operands.Take();
+      step.eM11 = operands.Take();
+      MultiplyXForm(m, step, m);
+    } else if (token == "BI") {
+      reader.SkipInlineImage();
+    } else {
+      operands.Push(std::move(token));
+    }
+  }
+  return true;
+}
+
+}  // namespace pdf

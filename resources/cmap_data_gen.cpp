@@ -1,0 +1,309 @@
+// Build-time generator of the engine's five predefined CMap tables, each one
+// packed CMap (the format of pdf/core/cmap.h) compressed with zlib:
+//   11101 Adobe-Japan1 CID -> Unicode text   (from the Adobe-Japan1-UCS2 CMap)
+//   11102 90msp-RKSJ-H code -> CID           (from that CMap)
+//   11103 90ms-RKSJ-H code -> CID            (from that CMap)
+//   11104 Shift-JIS code -> Unicode          (the codes of 11102, through iconv CP932)
+//   11105 GBK code -> Unicode                (through iconv GBK)
+//
+// Usage: cmap_data_gen JAPAN1_UCS2 90MSP_RKSJ_H 90MS_RKSJ_H OUT.cpp
+//
+// Any input that does not look as expected stops the build: a table that is
+// silently short would only show up as wrong text much later.
+#include <iconv.h>
+#include <zlib.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+[[noreturn]] void Fail(const std::string& Message) { throw std::runtime_error(Message); }
+
+std::string ReadFile(const std::string& Path) {
+  std::ifstream in(Path, std::ios::binary);
+  if (!in) Fail("cannot read " + Path);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// One table: (input size, code) -> target bytes.
+using TTable = std::map<std::pair<uint32_t, uint32_t>, std::string>;
+
+// ---- reading CMap files -------------------------------------------------------
+
+// The whitespace-separated tokens of a CMap file, comments dropped.
+std::vector<std::string> Tokens(const std::string& Text) {
+  std::vector<std::string> tokens;
+  std::istringstream lines(Text);
+  for (std::string line; std::getline(lines, line);) {
+    size_t comment = line.find('%');
+    if (comment != std::string::npos) line.erase(comment);
+    std::istringstream words(line);
+    for (std::string word; words >> word;) tokens.push_back(word);
+  }
+  return tokens;
+}
+
+bool IsHex(const std::string& Token) { return Token.size() >= 4 && Token.front() == '<' && Token.back() == '>'; }
+
+std::string HexBytes(const std::string& Token) {
+  if (!IsHex(Token) || Token.size() % 2 != 0) Fail("bad hex string " + Token);
+  std::string bytes;
+  for (size_t i = 1; i + 1 < Token.size(); i += 2) bytes += static_cast<char>(std::stoul(Token.substr(i, 2), nullptr, 16));
+  return bytes;
+}
+
+uint32_t CodeOf(const std::string& Bytes) {
+  uint32_t code = 0;
+  for (char c : Bytes) code = (code << 8) | static_cast<unsigned char>(c);
+  return code;
+}
+
+std::string CodeBytes(uint32_t Code, size_t Size) {
+  std::string bytes(Size, '\0');
+  for (size_t i = Size; i-- > 0; Code >>= 8) bytes[i] = static_cast<char>(Code & 0xFF);
+  return bytes;
+}
+
+std::string BigEndian16(uint32_t Value) {
+  if (Value > 0xFFFF) Fail("value above 16 bits: " + std::to_string(Value));
+  return {static_cast<char>(Value >> 8), static_cast<char>(Value & 0xFF)};
+}
+
+// Reads the cidrange/cidchar (CID targets) and bfrange/bfchar (UTF-16 targets)
+// sections; notdef sections and everything outside sections are skipped.
+TTable ReadCMap(const std::string& Path) {
+  std::vector<std::string> tokens = Tokens(ReadFile(Path));
+  TTable table;
+  auto put = [&](const std::string& Code, std::string Target) {
+    table[{static_cast<uint32_t>(Code.size()), CodeOf(Code)}] = std::move(Target);
+  };
+  std::string section;
+  for (size_t i = 0; i < tokens.size();) {
+    const std::string& t = tokens[i];
+    if (t == "begincidrange" || t == "begincidchar" || t == "beginbfrange" || t == "beginbfchar") {
+      section = t.substr(5);
+      ++i;
+    } else if (!section.empty() && t == "end" + section) {
+      section.clear();
+      ++i;
+    } else if (section == "cidrange" || section == "bfrange") {
+      if (i + 2 >= tokens.size()) Fail("truncated range in " + Path);
+      std::string lo = HexBytes(tokens[i]), hi = HexBytes(tokens[i + 1]);
+      if (lo.size() != hi.size() || CodeOf(hi) < CodeOf(lo)) Fail("bad range in " + Path);
+      for (uint32_t k = 0; k <= CodeOf(hi) - CodeOf(lo); ++k) {
+        std::string code = CodeBytes(CodeOf(lo) + k, lo.size());
+        if (section == "cidrange") {
+          put(code, BigEndian16(std::stoul(tokens[i + 2]) + k));
+        } else {
+          std::string target = HexBytes(tokens[i + 2]);
+          if (target.size() < 2 || target.size() % 2 != 0) Fail("bad bfrange target in " + Path);
+          std::string last = BigEndian16((CodeOf(target.substr(target.size() - 2)) + k) & 0xFFFF);
+          put(code, target.substr(0, target.size() - 2) + last);
+        }
+      }
+      i += 3;
+    } else if (section == "cidchar" || section == "bfchar") {
+      if (i + 1 >= tokens.size()) Fail("truncated char entry in " + Path);
+      std::string code = HexBytes(tokens[i]);
+      put(code, section == "cidchar" ? BigEndian16(std::stoul(tokens[i + 1])) : HexBytes(tokens[i + 1]));
+      i += 2;
+    } else {
+      ++i;
+    }
+  }
+  if (!section.empty()) Fail("unterminated section in " + Path);
+  if (table.empty()) Fail("no mappings in " + Path);
+  return table;
+}
+
+// ---- code pages through iconv ------------------------------------------------
+
+// The UTF-16 target of one code in the code page, or empty when the code page
+// has no single BMP character for it.
+class TCodePage {
+ public:
+  explicit TCodePage(const char* Name) : FHandle(iconv_open("UTF-16BE", Name)) {
+    if (FHandle == reinterpret_cast<iconv_t>(-1)) Fail(std::string("iconv does not know ") + Name);
+  }
+  ~TCodePage() { iconv_close(FHandle); }
+  TCodePage(const TCodePage&) = delete;
+  TCodePage& operator=(const TCodePage&) = delete;
+
+  std::string Convert(uint32_t Code, uint32_t Size) {
+    char in[2] = {static_cast<char>(Size == 2 ? Code >> 8 : Code), static_cast<char>(Code & 0xFF)};
+    char* inPtr = Size == 2 ? in : in + 1;
+    size_t inLeft = Size;
+    char out[8];
+    char* outPtr = out;
+    size_t outLeft = sizeof out;
+    iconv(FHandle, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(FHandle, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<size_t>(-1) || inLeft != 0) return {};
+    if (outPtr - out != 2) return {};
+    return {out, 2};
+  }
+
+ private:
+  iconv_t FHandle;
+};
+
+TTable ShiftJISTable(const TTable& CodeSet) {
+  TCodePage cp932("CP932");
+  TTable table;
+  for (const auto& [key, cid] : CodeSet) {
+    std::string target = cp932.Convert(key.second, key.first);
+    if (!target.empty()) table[key] = target;
+  }
+  return table;
+}
+
+TTable GBKTable() {
+  TCodePage gbk("GBK");
+  TTable table;
+  for (uint32_t code = 0x20; code <= 0x80; ++code) {
+    std::string target = gbk.Convert(code, 1);
+    if (target.empty()) Fail("GBK has no character for a single byte " + std::to_string(code));
+    table[{1, code}] = target;
+  }
+  for (uint32_t code = 0x8140; code <= 0xFE4F; ++code) {
+    std::string target = gbk.Convert(code, 2);
+    if (!target.empty()) table[{2, code}] = target;
+  }
+  return table;
+}
+
+// ---- selection and checks ----------------------------------------------------
+
+TTable Japan1Table(const TTable& Ucs2) {
+  TTable table;
+  for (const auto& [key, target] : Ucs2)
+    if (key.first == 2 && key.second <= 15443) table[key] = target;
+  auto cid0 = table.find({2, 0});
+  if (cid0 == table.end() || cid0->second != std::string("\xFF\xFD", 2)) Fail("CID 0 does not map to U+FFFD");
+  for (const auto& [key, target] : table)
+    if (target.empty() || target.size() > 16 || target.size() % 2 != 0) Fail("bad Japan1 target size");
+  if (table.size() < 15000) Fail("too few Adobe-Japan1 mappings: " + std::to_string(table.size()));
+  return table;
+}
+
+// The RKSJ CMaps: 1-byte codes 0x20..0x7E and 0xA0..0xDF, 2-byte codes from 0x8140 to 0xFC4B.
+void CheckRKSJ(const TTable& Table, const std::string& Name) {
+  size_t single = 0, dual = 0;
+  for (const auto& [key, target] : Table) {
+    bool ok = key.first == 1 ? (key.second >= 0x20 && key.second <= 0x7E) || (key.second >= 0xA0 && key.second <= 0xDF)
+                             : key.first == 2 && key.second >= 0x8140 && key.second <= 0xFC4B;
+    if (!ok) Fail(Name + ": code outside the expected ranges: " + std::to_string(key.second));
+    ++(key.first == 1 ? single : dual);
+  }
+  if (single != 159 || dual < 7000) Fail(Name + ": unexpected code counts");
+}
+
+void CheckCount(const TTable& Table, size_t Minimum, const std::string& Name) {
+  if (Table.size() < Minimum) Fail(Name + ": only " + std::to_string(Table.size()) + " mappings");
+}
+
+// ---- packing -------------------------------------------------------------------
+
+void PutLE(std::string& Out, uint32_t Value, int Bytes) {
+  for (int i = 0; i < Bytes; ++i) Out += static_cast<char>((Value >> (8 * i)) & 0xFF);
+}
+
+// One section per pair of input size and target size, ascending; inputs
+// ascending within a section, stored as deltas.
+std::string Pack(const TTable& Table) {
+  std::map<std::pair<uint32_t, uint32_t>, std::vector<std::pair<uint32_t, std::string>>> sections;
+  for (const auto& [key, target] : Table)
+    sections[{key.first, static_cast<uint32_t>(target.size())}].emplace_back(key.second, target);
+  std::string out;
+  PutLE(out, static_cast<uint32_t>(sections.size()), 4);
+  for (const auto& [sizes, entries] : sections) {
+    if (sizes.first < 1 || sizes.first > 4 || sizes.second > 64 || entries.size() > 65535) Fail("section out of bounds");
+    int deltaBytes = sizes.first == 1 ? 1 : sizes.first == 2 ? 2 : 4;
+    PutLE(out, sizes.first, 4);
+    PutLE(out, sizes.second, 4);
+    PutLE(out, static_cast<uint32_t>(entries.size()), 4);
+    uint32_t previous = 0;
+    for (const auto& [code, target] : entries) {
+      PutLE(out, code - previous, deltaBytes);
+      previous = code;
+    }
+    for (const auto& [code, target] : entries) out += target;
+  }
+  return out;
+}
+
+std::string Compress(const std::string& Data) {
+  uLongf size = compressBound(static_cast<uLong>(Data.size()));
+  std::string out(size, '\0');
+  if (compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(Data.data()),
+                static_cast<uLong>(Data.size()), Z_BEST_COMPRESSION) != Z_OK)
+    Fail("compression failed");
+  out.resize(size);
+  return out;
+}
+
+void WriteArray(std::ostream& Out, const std::string& Name, const std::string& Bytes) {
+  Out << "constexpr unsigned char " << Name << "[] = {";
+  for (size_t i = 0; i < Bytes.size(); ++i) {
+    if (i % 20 == 0) Out << "\n   ";
+    Out << ' ' << static_cast<int>(static_cast<unsigned char>(Bytes[i])) << ',';
+  }
+  Out << "\n};\n\n";
+}
+
+void Run(const std::vector<std::string>& Args) {
+  TTable japan1 = Japan1Table(ReadCMap(Args[1]));
+  TTable rksjProportional = ReadCMap(Args[2]);
+  TTable rksj = ReadCMap(Args[3]);
+  CheckRKSJ(rksjProportional, "90msp-RKSJ-H");
+  CheckRKSJ(rksj, "90ms-RKSJ-H");
+  TTable shiftJIS = ShiftJISTable(rksjProportional);
+  CheckCount(shiftJIS, 7000, "Shift-JIS");
+  TTable gbk = GBKTable();
+  CheckCount(gbk, 21000, "GBK");
+
+  const std::vector<std::pair<int, std::string>> resources = {
+      {11101, Compress(Pack(japan1))},          {11102, Compress(Pack(rksjProportional))},
+      {11103, Compress(Pack(rksj))},            {11104, Compress(Pack(shiftJIS))},
+      {11105, Compress(Pack(gbk))},
+  };
+
+  std::ostringstream out;
+  out << "// Generated at build time by resources/cmap_data_gen.cpp. Do not edit.\n"
+      << "#include \"pdf/core/cmap_resources.h\"\n\nnamespace pdf {\n\nnamespace {\n\n";
+  for (const auto& [id, data] : resources) WriteArray(out, "kCMap" + std::to_string(id), data);
+  out << "}  // namespace\n\nstd::string_view PredefinedCMapResource(int32_t ResID) {\n  switch (ResID) {\n";
+  for (const auto& [id, data] : resources)
+    out << "    case " << id << ":\n      return {reinterpret_cast<const char*>(kCMap" << id << "), sizeof kCMap" << id
+        << "};\n";
+  out << "    default:\n      return {};\n  }\n}\n\n}  // namespace pdf\n";
+
+  std::ofstream file(Args[4], std::ios::binary | std::ios::trunc);
+  file << out.str();
+  if (!file) Fail("cannot write " + Args[4]);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 5) {
+    std::fprintf(stderr, "usage: cmap_data_gen JAPAN1_UCS2 90MSP_RKSJ_H 90MS_RKSJ_H OUT.cpp\n");
+    return 2;
+  }
+  try {
+    Run(std::vector<std::string>(argv, argv + argc));
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "cmap_data_gen: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}

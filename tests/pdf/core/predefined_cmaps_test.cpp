@@ -1,0 +1,137 @@
+// The built-in CMap tables: code splitting, Unicode texts and the 128 KB tables.
+#include "pdf/core/predefined_cmaps.h"
+
+#include <gtest/gtest.h>
+#include <iconv.h>
+
+#include <stdexcept>
+
+#include "tests/support/bytes.h"
+
+using namespace pdf;
+using testsupport::Bytes;
+
+namespace {
+
+uint16_t TableValue(const std::string& Table, uint32_t Code) {
+  return static_cast<uint16_t>((static_cast<unsigned char>(Table[2 * Code]) << 8) |
+                               static_cast<unsigned char>(Table[2 * Code + 1]));
+}
+
+// The single UTF-16 unit of one code under the system's converter, 0 when none.
+uint16_t ViaIconv(const char* CodePage, uint32_t Code) {
+  iconv_t cd = iconv_open("UTF-16BE", CodePage);
+  if (cd == reinterpret_cast<iconv_t>(-1)) return 0;
+  char in[2] = {static_cast<char>(Code >> 8), static_cast<char>(Code & 0xFF)};
+  char* inPtr = Code > 0xFF ? in : in + 1;
+  size_t inLeft = Code > 0xFF ? 2 : 1;
+  char out[8];
+  char* outPtr = out;
+  size_t outLeft = sizeof out;
+  size_t result = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
+  iconv_close(cd);
+  if (result == static_cast<size_t>(-1) || outPtr - out != 2) return 0;
+  return static_cast<uint16_t>((static_cast<unsigned char>(out[0]) << 8) | static_cast<unsigned char>(out[1]));
+}
+
+}  // namespace
+
+TEST(PredefinedCMapsTest, SplitsCodes) {
+  struct TCase {
+    const char* CMap;
+    std::string Text;
+    TZadevORECodeList Codes;
+  };
+  const TCase cases[] = {
+      {"Identity-H", Bytes({0x12, 0x34, 0x00, 0x41, 0x07}), {0x1234, 0x0041}},
+      {"Identity-V", Bytes({0x12, 0x34}), {0x1234}},
+      {"90ms-RKSJ-H", Bytes({0x41, 0x82, 0xA0}), {0x41, 0x82A0}},
+      {"90msp-RKSJ-H", Bytes({0xB1, 0x88, 0x9F, 0x20}), {0xB1, 0x889F, 0x20}},
+      // An unmapped pair is skipped whole; the codes after it still count.
+      {"90ms-RKSJ-H", Bytes({0x81, 0x7F, 0x41, 0x42, 0x82, 0xA0}), {0x41, 0x42, 0x82A0}},
+      {"GBK-EUC-H", Bytes({0x41, 0xC4, 0xE3, 0x80}), {0x41, 0xC4E3, 0x80}},
+      {"UniJIS-UCS2-H", Bytes({0x30, 0x42, 0x00}), {0x3042}},
+      // A supplementary character is a surrogate pair, two codes.
+      {"UniJIS-UTF16-H", Bytes({0xD8, 0x40, 0xDC, 0x0B, 0x30, 0x42}), {0xD840, 0xDC0B, 0x3042}},
+      {"UniKS-UTF16-V", Bytes({0xAC, 0x00}), {0xAC00}},
+  };
+  for (const TCase& c : cases) {
+    TZadevORECodeList codes = {0xDEAD};
+    EXPECT_TRUE(SplitCMapCodes(c.CMap, "Adobe-Japan1-4", c.Text, codes)) << c.CMap;
+    EXPECT_EQ(codes, c.Codes) << c.CMap;
+  }
+  TZadevORECodeList codes = {7};
+  EXPECT_FALSE(SplitCMapCodes("B5pc-H", "Adobe-CNS1-0", Bytes({1, 2}), codes));
+  EXPECT_EQ(codes, TZadevORECodeList{7});
+}
+
+TEST(PredefinedCMapsTest, CodesToUnicode) {
+  struct TCase {
+    const char* CMap;
+    const char* Collection;
+    uint16_t Code;
+    std::u16string Text;
+  };
+  const TCase cases[] = {
+      {"Identity-H", "Adobe-Identity-0", 0x1234, u"\u1234"},
+      {"Identity-V", "Adobe-Japan1-4", 1, u" "},
+      {"Identity-H", "Adobe-Japan1-4", 0, u"\uFFFD"},
+      {"Identity-H", "Adobe-Korea1-2", 0x1234, u""},
+      {"90ms-RKSJ-H", "Adobe-Japan1-2", 0x41, u"A"},      // half-width CID 264
+      {"90msp-RKSJ-H", "Adobe-Japan1-2", 0x41, u"A"},     // proportional CID 34
+      {"90ms-RKSJ-H", "Adobe-Japan1-2", 0x82A0, u"\u3042"},
+      {"90ms-RKSJ-H", "Adobe-Japan1-2", 0x817F, u"\uFFFD"},  // no such code: CID 0
+      {"GBK-EUC-H", "Adobe-GB1-2", 0xC4E3, u""},
+      // The Unicode CMaps give their code whatever the collection.
+      {"UniJIS-UCS2-H", "Adobe-Japan1-4", 0x3042, u"\u3042"},
+      {"UniJIS-UCS2-V", "Adobe-Japan1-4", 0x3042, u"\u3042"},
+      {"UniGB-UTF16-V", "Adobe-GB1-4", 0x3042, u"\u3042"},
+      {"UniCNS-UCS2-H", "Adobe-CNS1-3", 0x4E00, u"\u4E00"},
+      {"UniKS-UTF16-H", "Adobe-Korea1-2", 0xD840, u"\xD840"},
+      {"UniJIS-UTF32-H", "Adobe-Japan1-4", 0x3042, u""},
+  };
+  for (const TCase& c : cases)
+    EXPECT_EQ(PredefinedCMapToUnicode(c.CMap, c.Collection, c.Code), c.Text) << c.CMap << " " << c.Code;
+}
+
+TEST(PredefinedCMapsTest, UnicodeCMapNames) {
+  for (const char* name : {"UniJIS-UCS2-H", "UniJIS-UCS2-V", "UniJIS-UTF16-H", "UniJIS-UTF16-V", "UniGB-UCS2-H",
+                           "UniGB-UTF16-V", "UniCNS-UCS2-V", "UniCNS-UTF16-H", "UniKS-UCS2-H", "UniKS-UTF16-V"})
+    EXPECT_TRUE(IsPredefinedUnicodeCMap(name)) << name;
+  for (const char* name : {"Identity-H", "UniJIS-UTF8-H", "UniJIS-UCS2-HW-H", "UniJIS-UCS2", "90ms-RKSJ-H", ""})
+    EXPECT_FALSE(IsPredefinedUnicodeCMap(name)) << name;
+}
+
+TEST(PredefinedCMapsTest, TablesHoldTheBuiltInData) {
+  for (int32_t id = 11101; id <= 11105; ++id) EXPECT_FALSE(LoadPredefinedCMap(id)->Sections().empty()) << id;
+  EXPECT_THROW(LoadPredefinedCMap(11106), std::out_of_range);
+
+  auto rksj = LoadPredefinedCMap(11103);
+  size_t single = 0, dual = 0;
+  for (const auto& section : rksj->Sections()) (section.InputSize == 1 ? single : dual) += section.Inputs.size();
+  EXPECT_EQ(single, 159u);
+  EXPECT_EQ(dual, 7724u);
+  EXPECT_EQ(rksj->GetMappingToWord(1, 0x20), 231);
+  EXPECT_EQ(LoadPredefinedCMap(11102)->GetMappingToWord(1, 0x20), 1);
+
+  std::string japan1;
+  BuildJapan1UnicodeMap(japan1);
+  ASSERT_EQ(japan1.size(), 131072u);
+  EXPECT_EQ(TableValue(japan1, 0), 0xFFFD);
+  EXPECT_EQ(TableValue(japan1, 34), 'A');
+  EXPECT_EQ(japan1.find_first_not_of('\0', 17920), std::string::npos);
+
+  std::string shiftJIS, gbk;
+  BuildShiftJISUnicodeMap(shiftJIS);
+  BuildGBKUnicodeMap(gbk);
+  ASSERT_EQ(shiftJIS.size(), 131072u);
+  ASSERT_EQ(gbk.size(), 131072u);
+  EXPECT_EQ(TableValue(shiftJIS, 0xB1), 0xFF71);
+  EXPECT_EQ(TableValue(gbk, 0x1F), 0);
+  EXPECT_EQ(TableValue(gbk, 0x80), 0x20AC);
+  for (uint32_t code : {0x82A0u, 0x889Fu, 0x9FFCu, 0xE040u, 0xFA40u})
+    EXPECT_EQ(TableValue(shiftJIS, code), ViaIconv("CP932", code)) << std::hex << code;
+  for (uint32_t code : {0x41u, 0x8140u, 0xB0A1u, 0xC4E3u, 0xFE4Fu})
+    EXPECT_EQ(TableValue(gbk, code), ViaIconv("GBK", code)) << std::hex << code;
+  EXPECT_EQ(TableValue(gbk, 0xFE50), 0);  // beyond the table's codes
+}
