@@ -9,24 +9,11 @@
 
 #include "pdf/fonts/truetype_rasterizer.h"
 #include "tests/support/corpus_fonts.h"
+#include "tests/support/counting_canvas.h"
 
 namespace {
 
-class CountingCanvas : public pdf::TPDFGenericCanvas {
- public:
-  void BeginPath() override {}
-  void MoveTo(double, double) override { ++Segments; }
-  void AddLineToPath(double, double) override { ++Segments; }
-  void AddBezierToPath(double, double, double, double, double, double) override { ++Segments; }
-  void AddQBezierToPath(double, double, double, double) override { ++Segments; }
-  void ClosePath() override {}
-  void StrokePath() override {}
-  void FillPath() override {}
-  void StrokeAndFillPath() override {}
-  void DrawBitmap(const platform::Bitmap&, double, double, double, double, double, double) override {}
-
-  int64_t Segments = 0;
-};
+using testsupport::CountingCanvas;
 
 struct Font {
   std::string Program;
@@ -74,7 +61,7 @@ void BM_DrawCorpusTrueTypeGlyphs(benchmark::State& state) {
       outlined += font.Outlined;
     }
   }
-  benchmark::DoNotOptimize(canvas.Segments);
+  benchmark::DoNotOptimize(canvas.Points);
   state.counters["glyphs/s"] = benchmark::Counter(static_cast<double>(glyphs), benchmark::Counter::kIsRate);
   // Subset programs keep many empty glyph slots; these are the glyphs with an outline.
   state.counters["outlined/s"] = benchmark::Counter(static_cast<double>(outlined), benchmark::Counter::kIsRate);
@@ -102,7 +89,7 @@ void BM_ReplayCachedGlyphs(benchmark::State& state) {
       glyphs += static_cast<int64_t>(fonts[i].Names.size());
     }
   }
-  benchmark::DoNotOptimize(canvas.Segments);
+  benchmark::DoNotOptimize(canvas.Points);
   state.counters["glyphs/s"] = benchmark::Counter(static_cast<double>(glyphs), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ReplayCachedGlyphs)->Unit(benchmark::kMillisecond);

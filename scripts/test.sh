@@ -13,10 +13,11 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/docovia-ccache}
 jobs=$(nproc)
-fuzz_seconds=${DOCOVIA_FUZZ_SECONDS:-30}
-# Targets that need longer than the default to reach their deeper paths.
-# Seconds per fuzz target where it differs from the default.
-declare -A fuzz_time=([fuzz_load_document]=60 [fuzz_xref]=20 [fuzz_truetype]=20 [fuzz_type1]=20 [fuzz_cff]=20)
+fuzz_seconds=${DOCOVIA_FUZZ_SECONDS:-20}
+# Seconds per fuzz target where it differs from the default: the object
+# parser and the filter chain run 30 s, the document loader needs 60 s to
+# reach its deeper paths.
+declare -A fuzz_time=([fuzz_decode]=30 [fuzz_stream_decode]=30 [fuzz_load_document]=60)
 
 step() { printf '\n== %s (%s)\n' "$1" "$(date +%T)"; }
 

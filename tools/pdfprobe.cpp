@@ -1,7 +1,8 @@
-// pdfprobe: what the engine sees in a PDF file.
+// pdfprobe: what the engine's API object sees in a PDF file.
 //   pdfprobe info FILE [--password PW]
 // prints the page count, the header version, the encryption, whether the
-// cross-reference had to be repaired, and the size of every page in points.
+// cross-reference had to be repaired, the document information entries, the
+// number of outline items, and the size of every page in points.
 //   pdfprobe fonts FILE PAGE [--password PW]
 // lists the fonts of the page's resources and of its form XObjects: one line
 // per font with the name the engine reports, its kind, whether its program
@@ -12,6 +13,7 @@
 #include <set>
 #include <string>
 
+#include "pdf/api/engine_api.h"
 #include "pdf/core/byte_string.h"
 #include "pdf/core/numbers.h"
 #include "pdf/core/wide_file_stream.h"
@@ -41,41 +43,73 @@ std::string EncryptionText(const pdf::TPDFDocument& Document) {
   return "rc4-" + std::to_string(e.Length);
 }
 
+std::string ErrorText(int32_t Code) {
+  switch (Code) {
+    case pdf::ErrCannotOpen:
+      return "401 cannot open or parse";
+    case pdf::ErrPassword:
+      return "404 password refused";
+    default:
+      return "cannot open";
+  }
+}
+
 std::string Number(double Value) { return pdf::PDFFloatToStr(Value, 4); }
 
-int Info(const std::string& FileName, const std::string& Password) {
-  pdf::TPDFDocument document;
-  pdf::RADOLoadResult result;
-  try {
-    result = document.LoadFromFile(platform::Utf8ToUtf16(FileName), platform::Utf8ToUtf16(Password));
-  } catch (const pdf::EFCreateError&) {
-    std::printf("error: cannot open %s\n", FileName.c_str());
-    return 1;
-  }
-  if (result == pdf::RADOLoadResult::lrWrongPassword) {
-    std::printf("error: wrong password\n");
-    return 1;
-  }
-  if (result != pdf::RADOLoadResult::lrOkay) {
-    std::printf("error: not a readable PDF file\n");
-    return 1;
-  }
-  const int32_t pages = document.PageCount();
-  std::printf("pages: %d\n", pages);
-  std::printf("version: %s\n", document.Version().c_str());
-  std::printf("encrypted: %s\n", EncryptionText(document).c_str());
-  if (document.Encrypted() != pdf::TPDFEncrypted::peDecrypted)
-    std::printf("revision: %d\n", document.Security().Encryption().R);
-  std::printf("repaired: %s\n", document.Repaired() ? "yes" : "no");
-  pdf::TPDFPageTree& tree = *document.PageTree();
+// UTF-8 on one line: control characters would break the report's lines.
+std::string LineText(const std::u16string& Text) {
+  std::u16string line = Text;
+  for (char16_t& c : line)
+    if (c < 0x20 || c == 0x7F) c = u' ';
+  return platform::Utf16ToUtf8(line);
+}
+
+// "Key: value", without the blank when there is no value.
+void PrintEntry(const char* Key, const std::u16string& Value) {
+  const std::string text = LineText(Value);
+  std::printf("%s:%s%s\n", Key, text.empty() ? "" : " ", text.c_str());
+}
+
+// The information entries of GetInformation keys 1 to 8 (key 0, the
+// version, heads the report).
+void PrintInformation(pdf::TZadevORE& Api) {
+  static const char* const kKeys[] = {"Author",  "Title",    "Subject",      "Keywords",
+                                      "Creator", "Producer", "CreationDate", "ModDate"};
+  for (int32_t key = 1; key <= 8; ++key) PrintEntry(kKeys[key - 1], Api.GetInformation(key));
+}
+
+void PrintPages(pdf::TZadevORE& Api) {
+  const int32_t pages = Api.PageCount();
   for (int32_t page = 1; page <= pages; ++page) {
-    tree.SetPage(page);
-    if (tree.Page() != page || tree.ThisPage() == nullptr) {
+    if (Api.SelectPage(page) != 1) {
       std::printf("page %d: not found\n", page);
       continue;
     }
-    std::printf("page %d: %s x %s\n", page, Number(tree.PageWidth()).c_str(), Number(tree.PageHeight()).c_str());
+    std::printf("page %d: %s x %s\n", page, Number(Api.PageWidth()).c_str(), Number(Api.PageHeight()).c_str());
   }
+}
+
+int Info(const std::string& FileName, const std::string& Password) {
+  const std::u16string file = platform::Utf8ToUtf16(FileName);
+  if (!pdf::WideFileExists(file)) {
+    std::printf("error: file not found\n");
+    return 1;
+  }
+  pdf::TRaderiPDFLibrary0912 api;
+  if (api.LoadFromFile(file, platform::Utf8ToUtf16(Password)) != 1) {
+    std::printf("error: %s\n", ErrorText(api.LastErrorCode()).c_str());
+    return 1;
+  }
+  const pdf::TPDFDocument& document = *api.DocumentFromID(api.SelectedDocument());
+  std::printf("pages: %d\n", api.PageCount());
+  PrintEntry("version", api.GetInformation(0));
+  std::printf("encrypted: %s\n", EncryptionText(document).c_str());
+  if (document.Encrypted() != pdf::TPDFEncrypted::peDecrypted)
+    std::printf("revision: %d\n", document.Security().Encryption().R);
+  std::printf("repaired: %s\n", api.GetDocumentRepaired() == 1 ? "yes" : "no");
+  PrintInformation(api);
+  std::printf("outlines: %d\n", api.OutlineCount());
+  PrintPages(api);
   return 0;
 }
 

@@ -49,6 +49,8 @@ TPDFDocument::~TPDFDocument() {
 
 void TPDFDocument::ClearObjects() {
   FPageTree.reset();
+  // The fonts hold references into the structure.
+  FFonts.Clear();
   FIndObjList.clear();
   FIndObjIndex.clear();
   FIndObjKey.clear();

@@ -14,6 +14,7 @@
 #include "pdf/core/integer_lists.h"
 #include "pdf/core/pdf_objects.h"
 #include "pdf/core/structure.h"
+#include "pdf/document/document_fonts.h"
 #include "pdf/document/ind_obj.h"
 #include "pdf/document/page_tree.h"
 #include "pdf/document/security_handler.h"
@@ -83,6 +84,9 @@ class TPDFDocument {
   int32_t PageCount();
   TPDFPageTree* PageTree() { return FPageTree.get(); }
   int32_t ObjCount() const { return static_cast<int32_t>(FIndObjList.size()); }
+  // The indirect object at 0-based Index of the object list (the order they
+  // were indexed or made in), null outside 0..ObjCount-1.
+  TPDFIndObj* IndObjAt(int32_t Index) const;
   int32_t MaxObjNum() const { return FMaxObjNum; }
   TPDFDictionary* Trailer() const { return FTrailer; }
   // The catalog; a missing one is made and registered.
@@ -92,6 +96,8 @@ class TPDFDocument {
   // The root Pages dictionary, null when there is none.
   TPDFDictionary* PagesDict();
   TPDFStructure* Structure() { return &FStructure; }
+  // The document's font resources; emptied whenever the document's objects are.
+  TPDFFontList& Fonts() { return FFonts; }
   bool NoPagesDict() const { return FNoPagesDict; }
   // The object index came from the repair scan.
   bool Repaired() const { return FRepaired; }
@@ -105,6 +111,16 @@ class TPDFDocument {
   int64_t ParsedObjCount() const { return FParsedObjCount; }
   uint32_t SourceFileSize() const { return FSourceFileSize; }
   const std::string& Source() const { return FSource; }
+  // The file the document was opened from; empty unless the API object set it.
+  const std::u16string& SourceFileName() const { return FSourceFileName; }
+  void SetSourceFileName(const std::u16string& Value) { FSourceFileName = Value; }
+
+  // The API object's settings for this document: the factor from points to
+  // the caller's unit, and the corner of the caller's origin (0 to 3).
+  double Scale() const { return FScale; }
+  void SetScale(double Value) { FScale = Value; }
+  int32_t Origin() const { return FOrigin; }
+  void SetOrigin(int32_t Value) { FOrigin = Value; }
 
  private:
   friend class TPDFIndObj;
@@ -140,6 +156,9 @@ class TPDFDocument {
   std::string FVersion;
   std::string FSource;
   uint32_t FSourceFileSize = 0;
+  std::u16string FSourceFileName;
+  double FScale = 1.0;
+  int32_t FOrigin = 0;
   TPDFStructure FStructure;
   TPDFDictionary* FTrailer = nullptr;
 
@@ -164,6 +183,7 @@ class TPDFDocument {
   // derivation (dozens of hashing rounds for AES-256).
   mutable int8_t FUserPasswordBlank = -1;
   std::unique_ptr<TPDFPageTree> FPageTree;
+  TPDFFontList FFonts;
 
   bool FLinearized = false;
   bool FNoPagesDict = false;

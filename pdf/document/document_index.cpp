@@ -210,6 +210,10 @@ TPDFIndObj* TPDFDocument::FindObj(int32_t ObjNum, int32_t /*GenNum*/) {
   return FIndObjList[static_cast<size_t>(FIndObjKey[static_cast<size_t>(it - FIndObjIndex.begin())])].get();
 }
 
+TPDFIndObj* TPDFDocument::IndObjAt(int32_t Index) const {
+  return Index >= 0 && Index < ObjCount() ? FIndObjList[static_cast<size_t>(Index)].get() : nullptr;
+}
+
 std::string TPDFDocument::ReadObjectSource(const TPDFIndObj& IndObj) {
   if (IndObj.FCompact) return ObjectStreamMember(IndObj);
   if (IndObj.FPosition <= 0 || static_cast<size_t>(IndObj.FPosition) >= FSource.size()) return {};

@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "pdf/core/structure.h"
+#include "pdf/document/document_fonts.h"
 
 namespace pdf {
 
@@ -431,6 +432,27 @@ TPDFDictionary* TPDFPageTree::Resources() {
   TPDFDictionary* made = FStructure->NewDictionary();
   FPageDict->Add("Resources", made);
   return made;
+}
+
+void TPDFPageTree::UseFont(const TPDFFont* Font) {
+  TPDFDictionary* resources = Font != nullptr ? Resources() : nullptr;
+  if (resources == nullptr) return;
+  TPDFDictionary* fonts = AsDictionary(Follow(resources->FindValueByKeyName("Font", false)));
+  if (fonts == nullptr) {
+    resources->DeleteEntryByKeyName("Font");
+    fonts = FStructure->NewDictionary();
+    resources->Add("Font", fonts);
+  }
+  if (fonts->FindValueByKeyName(Font->Name(), false) != nullptr) return;
+  if (const TPDFIndRef* ref = Font->FontRef()) {
+    fonts->Add(Font->Name(), FStructure->NewIndirectRef(ref->ObjNum, ref->GenNum));
+    return;
+  }
+  TPDFDictionary* dict = FStructure->NewDictionary();
+  dict->Add("Type", FStructure->NewName("Font"));
+  dict->Add("Subtype", FStructure->NewName("Type1"));
+  dict->Add("BaseFont", FStructure->NewName(Font->BaseFont()));
+  fonts->Add(Font->Name(), dict);
 }
 
 }  // namespace pdf

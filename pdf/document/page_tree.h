@@ -80,6 +80,9 @@ class TPDFPageTree {
 
   // The resources of the selected page; a page without any gets an empty dictionary.
   TPDFDictionary* Resources();
+  // Lists Font in the selected page's font resources under its name, unless
+  // a font of that name is there already.
+  void UseFont(const TPDFFont* Font);
 
   // The decoded bytes of layer Layer(), empty when there is none.
   std::string ExtractContent();

@@ -43,6 +43,12 @@ void TPDFPainter::ChangeAll() {
   TextAlignChanged = true;
 }
 
+void TPDFPainter::SelectFont(TPDFFont* Font, double Size) {
+  FSelFont = Font;
+  FTextSize = Size;
+  FontChanged = true;
+}
+
 void TPDFPainter::Clear() {
   Reset();
   FSelFont = nullptr;

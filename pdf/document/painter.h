@@ -33,6 +33,8 @@ class TPDFPainter {
   void ChangeAll();
   // Defaults, no font, text size 0, an empty buffer; then one change notice.
   void Clear();
+  // Font becomes the current font at Size for new text.
+  void SelectFont(TPDFFont* Font, double Size);
 
   // The buffer, always ending with a line feed (one is added to the copy when missing).
   std::string Source() const;

@@ -9,6 +9,7 @@
 #include "pdf/core/numbers.h"
 #include "pdf/fonts/cff_standard_strings.h"
 #include "pdf/fonts/charstring_ops.h"
+#include "pdf/fonts/truetype_parser.h"
 #include "pdf/fonts/type1_decoder.h"
 
 namespace pdf {
@@ -20,6 +21,11 @@ constexpr size_t kMaxTopDicts = 16;
 // FDSelect names font dictionaries by one byte.
 constexpr size_t kMaxFontDicts = 256;
 constexpr int64_t kMaxCFFSize = int64_t{256} << 20;
+// An OpenType file starts with a header of 12 bytes and a table directory of
+// at most 65,535 records of 16 bytes.
+constexpr size_t kOpenTypeHeader = 12;
+constexpr size_t kOpenTypeRecord = 16;
+constexpr int64_t kMaxOpenTypeDirectory = kOpenTypeHeader + kOpenTypeRecord * 0xFFFF;
 
 // Big-endian reads that come back as 0 past the end and mark the reader.
 class TCFFBytes {
@@ -248,24 +254,24 @@ bool TPDFType1Decoder::LoadCFFFromStream(platform::TStream& Stream) {
   return true;
 }
 
-// The OpenType table directory: the CFF table's offset is taken from the
-// start of the file. Without a CFF table the stream is left at the start.
+// The OpenType table directory, read by the TrueType parser: the CFF table's
+// offset is taken from the start of the file. Only whole directory records
+// are handed over, as a record cut off by the end of the data names no table.
+// Without a CFF table the stream is left at the start.
 bool TPDFType1Decoder::LoadOpenTypeFromStream(platform::TStream& Stream) {
   const int64_t base = Stream.GetPosition();
-  uint8_t head[12];
-  const uint32_t tables = Stream.Read(head, 12) == 12 ? (head[4] << 8) | head[5] : 0;
-  for (uint32_t i = 0; i < tables; ++i) {
-    uint8_t record[16];
-    if (Stream.Read(record, 16) != 16) break;
-    if (std::string_view(reinterpret_cast<const char*>(record), 4) != "CFF ") continue;
-    const uint32_t offset = (static_cast<uint32_t>(record[8]) << 24) | (record[9] << 16) | (record[10] << 8) | record[11];
-    if (offset > 0) {
-      Stream.SetPosition(base + offset);
-      return false;
-    }
-    break;
-  }
-  Stream.SetPosition(base);
+  std::string directory(static_cast<size_t>(std::clamp<int64_t>(Stream.GetSize() - base, 0, kMaxOpenTypeDirectory)),
+                        '\0');
+  directory.resize(static_cast<size_t>(std::max<int64_t>(Stream.Read(directory.data(), std::ssize(directory)), 0)));
+  if (directory.size() > kOpenTypeHeader)
+    directory.resize(directory.size() - (directory.size() - kOpenTypeHeader) % kOpenTypeRecord);
+  platform::TMemoryStream memory;
+  memory.LoadFromString(directory);
+  TPDFTrueTypeParser parser;
+  parser.LoadTablesFromStream(memory);
+  // The directory holds the offset unsigned.
+  const auto offset = static_cast<uint32_t>(parser.GetCFFDataPosition());
+  Stream.SetPosition(offset > 0 ? base + offset : base);
   return false;
 }
 

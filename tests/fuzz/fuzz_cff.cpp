@@ -6,7 +6,7 @@
 
 #include "pdf/fonts/type1_decoder.h"
 #include "platform/stream.h"
-#include "tests/fuzz/glyph_canvas.h"
+#include "tests/fuzz/draw_every_glyph.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   platform::TMemoryStream stream;

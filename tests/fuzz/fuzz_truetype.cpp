@@ -1,38 +1,20 @@
 // Reads the input as a TrueType font program and draws every glyph, and a few
-// glyph names of each form, onto a canvas that only counts what it receives.
+// glyph names of each form, onto a canvas that only counts what it receives
+// and stops the run on a coordinate that is not a finite number.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "pdf/fonts/truetype_rasterizer.h"
-
-namespace {
-
-class CountingCanvas : public pdf::TPDFGenericCanvas {
- public:
-  void BeginPath() override { ++Calls; }
-  void MoveTo(double, double) override { ++Calls; }
-  void AddLineToPath(double, double) override { ++Calls; }
-  void AddBezierToPath(double, double, double, double, double, double) override { ++Calls; }
-  void AddQBezierToPath(double, double, double, double) override { ++Calls; }
-  void ClosePath() override { ++Calls; }
-  void StrokePath() override { ++Calls; }
-  void FillPath() override { ++Calls; }
-  void StrokeAndFillPath() override { ++Calls; }
-  void DrawBitmap(const platform::Bitmap&, double, double, double, double, double, double) override { ++Calls; }
-
-  size_t Calls = 0;
-};
-
-}  // namespace
+#include "tests/support/counting_canvas.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   const std::string font(reinterpret_cast<const char*>(Data), Size);
   pdf::TPDFTrueTypeRasterizer2 rasterizer;
   rasterizer.Parser().LoadFromString(font);
   rasterizer.SetFlags(Size % 2 == 0 ? 4 : 0);
-  CountingCanvas canvas;
+  testsupport::CountingCanvas canvas;
   const pdf::TPDFXForm mat{0.012, 0, 0, 0.012, 10, 700};
   double x = 0, y = 0;
   // A mutated maxp may claim 65,535 glyphs; drawing a few hundred reaches the

@@ -10,7 +10,7 @@
 
 #include "pdf/core/structure.h"
 #include "pdf/fonts/type1_decoder.h"
-#include "tests/fuzz/glyph_canvas.h"
+#include "tests/fuzz/draw_every_glyph.h"
 
 namespace {
 

@@ -1,36 +1,78 @@
 #include "tests/support/corpus_fonts.h"
 
-#include "pdf/core/pdf_objects.h"
+#include <algorithm>
+#include <iterator>
+#include <optional>
+#include <set>
+
 #include "tests/support/corpus.h"
-#include "tests/support/pdf_object_reader.h"
 
 namespace testsupport {
 
 namespace {
 
-pdf::TPDFStream* FontFile2(PdfObjectReader& Reader, const pdf::TPDFDictionary& Descriptor) {
-  pdf::TPDFObject* value = Descriptor.FindValueByKeyName("FontFile2", false);
-  if (value != nullptr && value->SpyType() == 'I') value = Reader.Object(static_cast<pdf::TPDFIndRef*>(value)->ObjNum);
-  return value != nullptr && value->SpyType() == 'S' ? static_cast<pdf::TPDFStream*>(value) : nullptr;
+// The streams that a font descriptor names as FontFile2.
+std::set<int> TrueTypeStreams(PdfObjectReader& Reader) {
+  std::set<int> streams;
+  for (const int num : Reader.ObjectNumbers()) {
+    const pdf::TPDFObject* obj = Reader.Object(num);
+    if (obj == nullptr || obj->SpyType() != 'D') continue;
+    const pdf::TPDFObject* value = static_cast<const pdf::TPDFDictionary*>(obj)->FindValueByKeyName("FontFile2", false);
+    if (value != nullptr && value->SpyType() == 'I') streams.insert(static_cast<const pdf::TPDFIndRef*>(value)->ObjNum);
+  }
+  return streams;
+}
+
+std::optional<FontFileKind> KindOf(const pdf::TPDFStream& Stream, bool NamedFontFile2) {
+  const pdf::TPDFDictionary* dict = Stream.Dictionary();
+  const std::string subtype = dict->StringValue("Subtype");
+  if (dict->FindValueByKeyName("Length2", false) != nullptr) return FontFileKind::fkType1;
+  if (subtype == "Type1C" || subtype == "CIDFontType0C" || subtype == "OpenType") return FontFileKind::fkCFF;
+  if (NamedFontFile2) return FontFileKind::fkTrueType;
+  return std::nullopt;
 }
 
 }  // namespace
 
-std::vector<CorpusFont> CorpusTrueTypeFonts() {
+std::vector<CorpusFont> FontPrograms(const std::filesystem::path& File, std::initializer_list<FontFileKind> Kinds) {
   std::vector<CorpusFont> fonts;
-  for (const auto& path : CorpusPdfs()) {
-    PdfObjectReader reader(ReadFileBytes(path));
-    const pdf::TPDFDictionary* trailer = reader.Trailer();
-    if (trailer != nullptr && trailer->FindValueByKeyName("Encrypt", false) != nullptr) continue;
-    for (int num : reader.ObjectNumbers()) {
-      pdf::TPDFObject* obj = reader.Object(num);
-      if (obj == nullptr || obj->SpyType() != 'D') continue;
-      pdf::TPDFStream* stream = FontFile2(reader, *static_cast<pdf::TPDFDictionary*>(obj));
-      if (stream == nullptr) continue;
-      fonts.push_back({path.filename().string() + " " + std::to_string(num), stream->GetDecodedStream()});
-    }
+  auto reader = std::make_shared<PdfObjectReader>(ReadFileBytes(File));
+  const pdf::TPDFDictionary* trailer = reader->Trailer();
+  if (trailer != nullptr && trailer->FindValueByKeyName("Encrypt", false) != nullptr) return fonts;
+  const std::set<int> trueType = TrueTypeStreams(*reader);
+  for (const int num : reader->ObjectNumbers()) {
+    pdf::TPDFObject* obj = reader->Object(num);
+    if (obj == nullptr || obj->SpyType() != 'S') continue;
+    auto* stream = static_cast<pdf::TPDFStream*>(obj);
+    const std::optional<FontFileKind> kind = KindOf(*stream, trueType.count(num) > 0);
+    if (!kind.has_value() || std::find(Kinds.begin(), Kinds.end(), *kind) == Kinds.end()) continue;
+    fonts.push_back({File.filename().string() + " " + std::to_string(num), *kind, stream->GetDecodedStream(), stream,
+                     reader});
   }
   return fonts;
+}
+
+std::vector<CorpusFont> CorpusFontPrograms(std::initializer_list<FontFileKind> Kinds) {
+  std::vector<CorpusFont> fonts;
+  for (const auto& path : CorpusPdfs()) {
+    std::vector<CorpusFont> found = FontPrograms(path, Kinds);
+    std::move(found.begin(), found.end(), std::back_inserter(fonts));
+  }
+  return fonts;
+}
+
+std::vector<CorpusFont> CorpusTrueTypeFonts() { return CorpusFontPrograms({FontFileKind::fkTrueType}); }
+
+std::unique_ptr<pdf::TPDFType1Decoder> LoadDecoder(const CorpusFont& Font) {
+  auto decoder = std::make_unique<pdf::TPDFType1Decoder>();
+  if (Font.Kind == FontFileKind::fkType1) {
+    decoder->LoadPFBFromPDFStream(*Font.Stream);
+    decoder->DecodeFontDict();
+    decoder->DecodeEncryptedPortion();
+  } else {
+    decoder->LoadCFFFromPDFStream(*Font.Stream);
+  }
+  return decoder;
 }
 
 std::vector<int32_t> FontObjectNumbers(pdf::TPDFDocument& Document) {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # pdfprobe on the seed files of the document fuzzer: the whole report of a
-# plain file, the encryption lines, the repair line and the failures.
+# plain file, the encryption lines, the repair line and the failures with
+# the engine's error codes.
 # Usage: pdfprobe_test.sh PDFPROBE SEED_DIR
 set -euo pipefail
 probe=$1
@@ -21,6 +22,15 @@ expect "plain file" "pages: 2
 version: 1.7
 encrypted: no
 repaired: no
+Author:
+Title:
+Subject:
+Keywords:
+Creator:
+Producer:
+CreationDate:
+ModDate:
+outlines: 0
 page 1: 612 x 792
 page 2: 400 x 300" "$probe" info "$seeds/classic.pdf"
 
@@ -29,14 +39,27 @@ version: 1.7
 encrypted: aes-128
 revision: 4
 repaired: no
+Author:
+Title:
+Subject:
+Keywords:
+Creator:
+Producer:
+CreationDate:
+ModDate:
+outlines: 0
 page 1: 300 x 400" "$probe" info "$seeds/aes128.pdf" --password owner
 
+expect "information entry" "Title: x" bash -c "'$probe' info '$seeds/update.pdf' | grep Title"
 expect "repaired file" "repaired: yes" bash -c "'$probe' info '$seeds/cut.pdf' | grep repaired"
-expect "wrong password" "error: wrong password" "$probe" info "$seeds/aes128.pdf" --password nope
-expect "missing file" "error: cannot open $seeds/none.pdf" "$probe" info "$seeds/none.pdf"
-if "$probe" info "$seeds/none.pdf" >/dev/null; then
-  echo "pdfprobe: a file that does not open must exit 1"
-  status=1
-fi
+expect "wrong password" "error: 404 password refused" "$probe" info "$seeds/aes128.pdf" --password nope
+expect "not a PDF file" "error: 401 cannot open or parse" "$probe" info "$0"
+expect "missing file" "error: file not found" "$probe" info "$seeds/none.pdf"
+for bad in "$seeds/none.pdf" "$0"; do
+  if "$probe" info "$bad" >/dev/null; then
+    echo "pdfprobe: a file that does not open must exit 1: $bad"
+    status=1
+  fi
+done
 [ $status -eq 0 ] && echo "pdfprobe: ok"
 exit $status

@@ -1,6 +1,7 @@
 #include "pdf/core/string_list.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -172,7 +173,8 @@ TEST(StringList, TextAndStreamEndEveryItemWithCrLf) {
 TEST(StringList, SaveToFileTruncatesAndFailsWithError) {
   TZadevOREStringList list;
   AddAll(list, {"x", "y"});
-  const std::string path = testing::TempDir() + "docovia-list.txt";
+  // The process id keeps concurrent runs of the suite apart.
+  const std::string path = testing::TempDir() + "docovia-list-" + std::to_string(getpid()) + ".txt";
   { std::ofstream(path) << "longer old content"; }
   list.SaveToFile(std::u16string(path.begin(), path.end()));
   std::ifstream in(path, std::ios::binary);

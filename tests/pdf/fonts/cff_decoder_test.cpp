@@ -7,14 +7,15 @@
 
 #include "pdf/fonts/type1_decoder.h"
 #include "tests/pdf/fonts/font_program_builder.h"
-#include "tests/pdf/fonts/glyph_recorder.h"
+#include "tests/support/glyph_drawing.h"
+#include "tests/support/recording_canvas.h"
 
 namespace {
 
 using pdf::TPDFType1Decoder;
 using testsupport::CFFFont;
 using testsupport::CharString;
-using testsupport::kIdentity;
+using testsupport::DrawGlyph;
 using testsupport::RecordingCanvas;
 
 // Type 2 operators and escape operators.
@@ -33,14 +34,6 @@ std::unique_ptr<TPDFType1Decoder> Load(const std::string& Program) {
   stream.SetPosition(0);
   EXPECT_TRUE(decoder->LoadCFFFromStream(stream));
   return decoder;
-}
-
-RecordingCanvas Draw(TPDFType1Decoder& Decoder, const std::string& Name, bool* Drawn = nullptr) {
-  RecordingCanvas canvas;
-  double x = 0, y = 0;
-  const bool drawn = Decoder.RenderToCanvas(x, y, canvas, kIdentity, Name);
-  if (Drawn != nullptr) *Drawn = drawn;
-  return canvas;
 }
 
 // The operations between the leading rmoveto of Glyph() and the closing endchar.
@@ -73,14 +66,14 @@ TEST(CFFDecoder, BareFontWithoutCharsetOrEncoding) {
   EXPECT_DOUBLE_EQ(decoder->FontMatrixScaling(), 1.0);
 
   bool drawn = false;
-  EXPECT_EQ(Draw(*decoder, "space", &drawn).Log, "MLZ");
+  EXPECT_EQ(DrawGlyph(*decoder, "space", &drawn).Log(), "MLZ");
   EXPECT_TRUE(drawn);
   // 500 is the width: the first rmoveto has an odd operand count.
   const std::vector<std::string> expected = {"hsbw(0,0)", "rmoveto(100,0)", "rlineto(50,0)", "endchar"};
   EXPECT_EQ(decoder->CharStack(), expected);
-  EXPECT_EQ(Draw(*decoder, ".notdef", &drawn).Log, "");  // the predefined charset leaves glyph 0 blank
+  EXPECT_EQ(DrawGlyph(*decoder, ".notdef", &drawn).Log(), "");  // the predefined charset leaves glyph 0 blank
   EXPECT_FALSE(drawn);
-  EXPECT_EQ(Draw(*decoder, "A", &drawn).Log, "");
+  EXPECT_EQ(DrawGlyph(*decoder, "A", &drawn).Log(), "");
   EXPECT_FALSE(drawn);
   EXPECT_EQ(decoder->CharStack(), std::vector<std::string>{"hsbw(0,0)"});
 }
@@ -113,7 +106,7 @@ TEST(CFFDecoder, DictNumbers) {
   font.Glyphs = {CharString().Op(kEndchar).Bytes(), Glyph(CharString().N(100).N(0).Op(kRlineto).Bytes())};
   font.TopExtra = std::string("\x1E\x5C\x4F\x8B\x8B\x0C\x07");
   const auto decoder = Load(font.Build());
-  EXPECT_DOUBLE_EQ(Draw(*decoder, "space").Contours[0][1].X, 50);
+  EXPECT_DOUBLE_EQ(DrawGlyph(*decoder, "space").Contours()[0][1].X, 50);
 }
 
 TEST(CFFDecoder, CIDKeyedFont) {
@@ -251,10 +244,10 @@ TEST(CFFDecoder, CurveOperators) {
   font.Glyphs = {CharString().Op(kEndchar).Bytes(),
                  Glyph(CharString().N(10).N(20).N(30).N(40).N(50).N(60).N(70).Esc(34).Bytes())};
   const auto decoder = Load(font.Build());
-  const RecordingCanvas canvas = Draw(*decoder, "space");
-  EXPECT_EQ(canvas.Log, "MCCZ");
-  EXPECT_DOUBLE_EQ(canvas.Contours[0].back().Y, 0);
-  EXPECT_DOUBLE_EQ(canvas.Contours[0].back().X, 250);
+  const RecordingCanvas canvas = DrawGlyph(*decoder, "space");
+  EXPECT_EQ(canvas.Log(), "MCCZ");
+  EXPECT_DOUBLE_EQ(canvas.Contours()[0].back().Y, 0);
+  EXPECT_DOUBLE_EQ(canvas.Contours()[0].back().X, 250);
 }
 
 TEST(CFFDecoder, ArithmeticAndStorage) {
@@ -318,16 +311,16 @@ TEST(CFFDecoder, AccentedCharactersThroughEndchar) {
   const auto decoder = build(Glyph(CharString().N(50).N(50).Op(kRlineto).Bytes()));
   for (const char* name : {"seac4", "seac5"}) {
     bool drawn = false;
-    const RecordingCanvas canvas = Draw(*decoder, name, &drawn);
+    const RecordingCanvas canvas = DrawGlyph(*decoder, name, &drawn);
     EXPECT_TRUE(drawn) << name;
-    EXPECT_EQ(canvas.Log, "MLLZMLZ") << name;
-    ASSERT_EQ(canvas.Contours.size(), 2u) << name;
-    EXPECT_DOUBLE_EQ(canvas.Contours[1][0].X, 100) << name;
-    EXPECT_DOUBLE_EQ(canvas.Contours[1][1].Y, 650) << name;
+    EXPECT_EQ(canvas.Log(), "MLLZMLZ") << name;
+    ASSERT_EQ(canvas.Contours().size(), 2u) << name;
+    EXPECT_DOUBLE_EQ(canvas.Contours()[1][0].X, 100) << name;
+    EXPECT_DOUBLE_EQ(canvas.Contours()[1][1].Y, 650) << name;
   }
   // An accent that is an accented character itself adds nothing.
   const auto nested = build(CharString().N(0).N(0).N(65).N(194).Op(kEndchar).Bytes());
-  EXPECT_EQ(Draw(*nested, "seac4").Log, "MLLZ");
+  EXPECT_EQ(DrawGlyph(*nested, "seac4").Log(), "MLLZ");
 }
 
 // An OpenType wrapper with one table directory entry.
@@ -347,7 +340,7 @@ TEST(CFFDecoder, OpenTypeWrapper) {
   font.Glyphs = {CharString().Op(kEndchar).Bytes(), Glyph(CharString().N(100).N(0).Op(kRlineto).Bytes())};
   const auto decoder = Load(OpenType(font.Build(), 1024, "CFF "));
   EXPECT_EQ(decoder->CharStringCount(), 2);
-  EXPECT_EQ(Draw(*decoder, "space").Log, "MLZ");
+  EXPECT_EQ(DrawGlyph(*decoder, "space").Log(), "MLZ");
 
   TPDFType1Decoder without;
   platform::TMemoryStream stream;
@@ -366,12 +359,12 @@ TEST(CFFDecoder, HostileProgramsStayBounded) {
                  Glyph(many.Op(kHstem).Bytes()), CharString().Raw("\xFF\x01").Bytes(), CharString().Raw("\x0C").Bytes()};
   const auto decoder = Load(font.Build());
   const auto start = std::chrono::steady_clock::now();
-  Draw(*decoder, "space");
+  DrawGlyph(*decoder, "space");
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
   decoder->DecodeCharstring("exclam");
   ASSERT_GE(decoder->CharStack().size(), 3u);
   EXPECT_EQ(std::count(decoder->CharStack()[2].begin(), decoder->CharStack()[2].end(), ','), 512);
-  for (const char* name : {"quotedbl", "numbersign"}) EXPECT_EQ(Draw(*decoder, name).Log, "") << name;
+  for (const char* name : {"quotedbl", "numbersign"}) EXPECT_EQ(DrawGlyph(*decoder, name).Log(), "") << name;
 
   // Glyphs that run into the limits spend the decoder's work budget: once it
   // is gone, even an ordinary glyph draws nothing.
@@ -384,9 +377,9 @@ TEST(CFFDecoder, HostileProgramsStayBounded) {
   bombs.Glyphs[1] = square;
   bombs.Glyphs.push_back(square);
   const auto spent = Load(bombs.Build());
-  EXPECT_EQ(Draw(*spent, "GID:1").Log, "MLZ");
+  EXPECT_EQ(DrawGlyph(*spent, "GID:1").Log(), "MLZ");
   for (int i = 2; i < 500; ++i) spent->DecodeCharstring("GID:" + std::to_string(i));
-  EXPECT_EQ(Draw(*spent, "GID:500").Log, "");
+  EXPECT_EQ(DrawGlyph(*spent, "GID:500").Log(), "");
 
   // Every cut of a small CID-keyed font, and a byte changed at every place:
   // loading and drawing every glyph of what is left never fails.
@@ -407,7 +400,7 @@ TEST(CFFDecoder, HostileProgramsStayBounded) {
       platform::TMemoryStream stream;
       stream.LoadFromString(bytes);
       damaged.LoadCFFFromStream(stream);
-      for (int32_t i = 0; i < damaged.CharStringCount(); ++i) Draw(damaged, damaged.GetCharStringName(i));
+      for (int32_t i = 0; i < damaged.CharStringCount(); ++i) DrawGlyph(damaged, damaged.GetCharStringName(i));
     }
   }
 }

@@ -7,7 +7,7 @@
 #include "pdf/document/document.h"
 #include "pdf/fonts/font_collection.h"
 #include "platform/file.h"
-#include "tests/pdf/fonts/recording_canvas.h"
+#include "tests/support/counting_canvas.h"
 #include "tests/support/corpus.h"
 #include "tests/support/corpus_fonts.h"
 
@@ -18,7 +18,7 @@ namespace {
 // The glyph names the renderer would hand over for the codes 32..126.
 void DrawSomeGlyphs(const TPDFFontCollectionData& Data) {
   if (Data.Rasterizer == nullptr) return;
-  fonttest::RecordingCanvas canvas;
+  testsupport::CountingCanvas canvas;
   const TPDFXForm matrix{0.012, 0, 0, 0.012, 72, 700};
   for (int32_t code = 32; code < 127; ++code) {
     std::string name = Data.Encoding[static_cast<size_t>(code)];

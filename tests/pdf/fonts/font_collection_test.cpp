@@ -15,7 +15,7 @@
 #include "pdf/fonts/type1_decoder.h"
 #include "pdf/fonts/type3_rasterizer.h"
 #include "tests/pdf/fonts/font_program_builder.h"
-#include "tests/pdf/fonts/recording_canvas.h"
+#include "tests/support/recording_canvas.h"
 #include "tests/support/pdf_builder.h"
 #include "tests/support/truetype_builder.h"
 
@@ -255,7 +255,7 @@ TEST(FontCollection, EmbeddedType1BuiltInEncoding) {
     EXPECT_NE(dynamic_cast<TPDFType1Decoder*>(data.Rasterizer.get()), nullptr);
     EXPECT_FALSE(data.SystemFont.has_value());
     EXPECT_EQ(doc.Collection.GetWideMap(65), std::string(c.Name65) == "Aring" ? u"\u00C5" : u"A");
-    fonttest::RecordingCanvas canvas;
+    testsupport::RecordingCanvas canvas;
     double x = 0, y = 0;
     EXPECT_TRUE(data.Rasterizer->RenderToCanvas(x, y, canvas, TPDFXForm{1, 0, 0, 1, 0, 0}, "B"));
   }
@@ -479,7 +479,7 @@ TEST(FontCollection, DingbatsFromTheInstalledFont) {
   EXPECT_EQ(dingbats->FontGlyphName(data.Encoding[39]), "a119");
   EXPECT_EQ(dingbats->FontGlyphName(data.Encoding[161]), "a101");
   EXPECT_EQ(dingbats->FontGlyphName("a20"), "a20");
-  fonttest::RecordingCanvas canvas;
+  testsupport::RecordingCanvas canvas;
   double x = 0, y = 0;
   EXPECT_TRUE(data.Rasterizer->RenderToCanvas(x, y, canvas, TPDFXForm{1, 0, 0, 1, 0, 0}, data.Encoding[33]));
   EXPECT_GT(canvas.Calls.size(), 4u);
@@ -504,7 +504,7 @@ TEST(FontCollection, Type3Font) {
   EXPECT_EQ(data.Bound.Top, 750);
   EXPECT_EQ(doc.Collection.GetWideMap(65), u"A");  // a name outside the glyph list
   EXPECT_EQ(doc.Collection.GetWideMap(66), u"\u00E9");
-  fonttest::RecordingCanvas canvas;
+  testsupport::RecordingCanvas canvas;
   double x = 0, y = 0;
   EXPECT_TRUE(data.Rasterizer->RenderToCanvas(x, y, canvas, TPDFXForm{1, 0, 0, 1, 0, 0}, data.Encoding[65]));
 }

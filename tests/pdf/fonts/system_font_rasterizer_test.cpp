@@ -10,15 +10,17 @@
 
 #include "pdf/fonts/simple_truetype_rasterizer.h"
 #include "pdf/fonts/truetype_rasterizer.h"
-#include "tests/pdf/fonts/recording_canvas.h"
 #include "tests/support/corpus.h"
+#include "tests/support/glyph_drawing.h"
+#include "tests/support/recording_canvas.h"
 
 using namespace pdf;
-using fonttest::RecordingCanvas;
+using testsupport::CanvasCall;
+using testsupport::DrawGlyph;
+using testsupport::RecordingCanvas;
 
 namespace {
 
-const TPDFXForm kIdentity{1, 0, 0, 1, 0, 0};
 const char* const kLiberationSans = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
 
 class InstalledFonts : public ::testing::Test {
@@ -28,20 +30,13 @@ class InstalledFonts : public ::testing::Test {
   }
 };
 
-RecordingCanvas Draw(TPDFFontRasterizer& R, const std::string& CharName, bool& Drawn, double RX = 0) {
-  RecordingCanvas canvas;
-  double y = 0;
-  Drawn = R.RenderToCanvas(RX, y, canvas, kIdentity, CharName);
-  return canvas;
-}
-
 // The end point of every segment, and its kind: 'L' a line, 'C' a curve.
-std::vector<fonttest::Call> SegmentEnds(const RecordingCanvas& C) {
-  std::vector<fonttest::Call> ends;
-  for (const fonttest::Call& call : C.Calls) {
+std::vector<CanvasCall> SegmentEnds(const RecordingCanvas& C) {
+  std::vector<CanvasCall> ends;
+  for (const CanvasCall& call : C.Calls) {
     const size_t n = call.Args.size();
-    if (call.Op == 'M' || call.Op == 'L') ends.push_back({call.Op, {call.Args[0], call.Args[1]}});
-    if (call.Op == 'Q' || call.Op == 'C') ends.push_back({'C', {call.Args[n - 2], call.Args[n - 1]}});
+    if (call.Op == "M" || call.Op == "L") ends.push_back({call.Op, {call.Args[0], call.Args[1]}});
+    if (call.Op == "Q" || call.Op == "C") ends.push_back({"C", {call.Args[n - 2], call.Args[n - 1]}});
   }
   return ends;
 }
@@ -59,7 +54,7 @@ TEST_F(InstalledFonts, FontFileReadIntoTheParser) {
   EXPECT_FALSE(system.HasCFFTable());
   EXPECT_TRUE(system.FontData().empty());
   bool drawn = false;
-  EXPECT_EQ(Draw(file, "Aacute", drawn).Text(), Draw(system, "Aacute", drawn).Text());
+  EXPECT_EQ(DrawGlyph(file, "Aacute", &drawn).Text(), DrawGlyph(system, "Aacute", &drawn).Text());
 
   // A family known by its stand-in.
   TPDFTrueTypeRasterizer2 arial;
@@ -89,9 +84,9 @@ TEST_F(InstalledFonts, CharactersDrawnFromSystemOutlines) {
   const std::pair<const char*, const char*> characters[] = {{"CID:65", "A"}, {"GID:79", "O"}, {"CID:233", "eacute"}};
   for (const auto& [name, glyph] : characters) {
     bool drawn = false;
-    const auto got = SegmentEnds(Draw(simple, name, drawn, 100));
+    const auto got = SegmentEnds(DrawGlyph(simple, name, &drawn, 100));
     EXPECT_TRUE(drawn) << name;
-    const auto want = SegmentEnds(Draw(file, glyph, drawn, 100));
+    const auto want = SegmentEnds(DrawGlyph(file, glyph, &drawn, 100));
     ASSERT_EQ(want.size(), got.size()) << name;
     for (size_t i = 0; i < want.size(); ++i) {
       EXPECT_EQ(want[i].Op, got[i].Op) << name << " segment " << i;
@@ -103,9 +98,9 @@ TEST_F(InstalledFonts, CharactersDrawnFromSystemOutlines) {
   // Only numbered names give a character; 0 draws nothing and answers false.
   bool drawn = true;
   for (const char* name : {"A", "CID:0", "GID:x", "U+0041"}) {
-    EXPECT_TRUE(Draw(simple, name, drawn).Calls.empty()) << name;
+    EXPECT_TRUE(DrawGlyph(simple, name, &drawn).Calls.empty()) << name;
     EXPECT_FALSE(drawn) << name;
   }
-  EXPECT_TRUE(Draw(simple, "CID:32", drawn).Calls.empty());  // a blank
+  EXPECT_TRUE(DrawGlyph(simple, "CID:32", &drawn).Calls.empty());  // a blank
   EXPECT_TRUE(drawn);
 }

@@ -8,25 +8,25 @@
 #include <string>
 
 #include "pdf/fonts/truetype_rasterizer.h"
-#include "tests/pdf/fonts/freetype_outline.h"
-#include "tests/pdf/fonts/recording_canvas.h"
 #include "tests/support/corpus.h"
 #include "tests/support/corpus_fonts.h"
+#include "tests/support/freetype_outline.h"
+#include "tests/support/recording_canvas.h"
 
 namespace {
 
 // Well-formed: each contour opens with a move and ends with a close, and
 // nothing but segments comes between.
-::testing::AssertionResult WellFormed(const fonttest::RecordingCanvas& C) {
+::testing::AssertionResult WellFormed(const testsupport::RecordingCanvas& C) {
   bool open = false;
-  for (const fonttest::Call& call : C.Calls) {
+  for (const testsupport::CanvasCall& call : C.Calls) {
     for (double a : call.Args)
       if (!std::isfinite(a)) return ::testing::AssertionFailure() << "coordinate " << a;
-    if (call.Op == 'M' && !open) {
+    if (call.Op == "M" && !open) {
       open = true;
-    } else if (call.Op == 'Z' && open) {
+    } else if (call.Op == "Z" && open) {
       open = false;
-    } else if ((call.Op != 'L' && call.Op != 'Q') || !open) {
+    } else if ((call.Op != "L" && call.Op != "Q") || !open) {
       return ::testing::AssertionFailure() << "unexpected " << call;
     }
   }
@@ -46,25 +46,24 @@ TEST(TrueTypeCorpus, EveryEmbeddedGlyphDraws) {
     rasterizer.Parser().LoadFromString(font.Program);
     const int32_t count = rasterizer.Parser().GlyphCount();
     if (count > 0) ++loaded;
-    const pdf::TPDFXForm identity{1, 0, 0, 1, 0, 0};
-    const fonttest::FreeTypeFace face(font.Program, 0);
+    const testsupport::FreeTypeFace face(font.Program);
     ASSERT_NE(nullptr, face.Face());
     ASSERT_EQ(count, face.Face()->num_glyphs);
     const double scale = 1000.0 / face.Face()->units_per_EM;
     for (int32_t g = 0; g < count; ++g) {
-      fonttest::RecordingCanvas canvas;
+      testsupport::RecordingCanvas canvas;
       double x = 0, y = 0;
-      ASSERT_TRUE(rasterizer.RenderToCanvas(x, y, canvas, identity, "GID:" + std::to_string(g))) << "glyph " << g;
+      ASSERT_TRUE(rasterizer.RenderToCanvas(x, y, canvas, testsupport::kIdentity, "GID:" + std::to_string(g))) << "glyph " << g;
       ASSERT_TRUE(WellFormed(canvas)) << "glyph " << g;
       const pdf::TPDFTTglyfTable data = rasterizer.Parser().GetGlyphData(g);
       if (data.Points.empty() && data.Composites.empty()) {
         EXPECT_TRUE(canvas.Calls.empty()) << "glyph " << g;
       }
-      ASSERT_EQ(0, FT_Load_Glyph(face.Face(), static_cast<FT_UInt>(g), FT_LOAD_NO_SCALE));
-      const double dx = static_cast<double>(data.xMin - face.Face()->glyph->metrics.horiBearingX);
-      EXPECT_TRUE(fonttest::SameOutline(fonttest::FromFreeType(face.Face()->glyph->outline, scale,
-                                                               data.numberOfContours > 0 ? dx : 0),
-                                        fonttest::FromCalls(canvas)))
+      const FT_GlyphSlot slot = face.LoadUnscaled(static_cast<FT_UInt>(g));
+      ASSERT_NE(nullptr, slot);
+      const double dx = static_cast<double>(data.xMin - slot->metrics.horiBearingX);
+      EXPECT_TRUE(testsupport::SameOutline(
+          testsupport::PointsOf(slot->outline, scale, data.numberOfContours > 0 ? dx : 0), canvas.Contours()))
           << "glyph " << g;
       ++glyphs;
       if (!canvas.Calls.empty()) ++drawn;

@@ -6,20 +6,21 @@
 #include <string>
 #include <vector>
 
-#include "tests/pdf/fonts/freetype_outline.h"
-#include "tests/pdf/fonts/recording_canvas.h"
 #include "tests/support/corpus.h"
+#include "tests/support/freetype_outline.h"
+#include "tests/support/glyph_drawing.h"
+#include "tests/support/recording_canvas.h"
 #include "tests/support/truetype_builder.h"
 
 using namespace pdf;
-using fonttest::FreeTypeFace;
-using fonttest::FromCalls;
-using fonttest::FromFreeType;
-using fonttest::Outline;
-using fonttest::OutlinePoint;
-using fonttest::RecordingCanvas;
-using fonttest::SameOutline;
+using testsupport::DrawGlyph;
+using testsupport::FreeTypeFace;
+using testsupport::Outline;
+using testsupport::OutlinePoint;
+using testsupport::PointsOf;
 using testsupport::Polygon;
+using testsupport::RecordingCanvas;
+using testsupport::SameOutline;
 using testsupport::TrueTypeBuilder;
 using testsupport::TTCmap;
 using testsupport::TTGlyph;
@@ -27,17 +28,7 @@ using testsupport::TTPoint;
 
 namespace {
 
-const TPDFXForm kIdentity{1, 0, 0, 1, 0, 0};
 const char* const kLiberationSans = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
-
-// Draws CharName at the origin through the identity.
-RecordingCanvas Draw(TPDFTrueTypeRasterizer2& R, const std::string& CharName, bool* Drawn = nullptr) {
-  RecordingCanvas canvas;
-  double x = 0, y = 0;
-  const bool drawn = R.RenderToCanvas(x, y, canvas, kIdentity, CharName);
-  if (Drawn != nullptr) *Drawn = drawn;
-  return canvas;
-}
 
 class LiberationSans : public ::testing::Test {
  protected:
@@ -49,11 +40,12 @@ class LiberationSans : public ::testing::Test {
   }
 
   ::testing::AssertionResult MatchesFreeType(const std::string& CharName, FT_UInt Glyph) {
-    if (FT_Load_Glyph(Face.Face(), Glyph, FT_LOAD_NO_SCALE) != 0) return ::testing::AssertionFailure() << "no glyph";
-    return SameOutline(FromFreeType(Face.Face()->glyph->outline, Scale), FromCalls(Draw(Rasterizer, CharName)));
+    const FT_GlyphSlot slot = Face.LoadUnscaled(Glyph);
+    if (slot == nullptr) return ::testing::AssertionFailure() << "no glyph";
+    return SameOutline(PointsOf(slot->outline, Scale), DrawGlyph(Rasterizer, CharName).Contours());
   }
 
-  FreeTypeFace Face{kLiberationSans};
+  FreeTypeFace Face{testsupport::ReadFileBytes(kLiberationSans)};
   TPDFTrueTypeRasterizer2 Rasterizer;
   double Scale = 1;
 };
@@ -77,9 +69,9 @@ TEST_F(LiberationSans, EveryGlyphMatchesFreeType) {
 }
 
 TEST_F(LiberationSans, CompositeDrawsBaseAndAccent) {
-  const Outline a = FromCalls(Draw(Rasterizer, "A"));
-  const Outline acute = FromCalls(Draw(Rasterizer, "acute"));
-  const Outline aacute = FromCalls(Draw(Rasterizer, "Aacute"));
+  const Outline a = DrawGlyph(Rasterizer, "A").Contours();
+  const Outline acute = DrawGlyph(Rasterizer, "acute").Contours();
+  const Outline aacute = DrawGlyph(Rasterizer, "Aacute").Contours();
   ASSERT_FALSE(a.empty());
   ASSERT_FALSE(acute.empty());
   ASSERT_EQ(a.size() + acute.size(), aacute.size());
@@ -110,7 +102,7 @@ namespace {
 TTGlyph Marker(int G) { return Polygon({{G, 0}, {G, 1}, {G + 1, 1}}); }
 
 int DrawnGlyph(TPDFTrueTypeRasterizer2& R, const std::string& CharName) {
-  const RecordingCanvas c = Draw(R, CharName);
+  const RecordingCanvas c = DrawGlyph(R, CharName);
   return c.Calls.empty() ? -1 : static_cast<int>(c.Calls[0].Args[0]);
 }
 
@@ -183,12 +175,12 @@ TEST(TrueTypeRasterizer, OutlineConversion) {
   TPDFTrueTypeRasterizer2 r;
   r.Parser().LoadFromString(b.Build());
 
-  EXPECT_EQ("M 0 0 Q 100 0 100 50 Q 100 100 50 100 Q 0 100 0 0 Z", Draw(r, "GID:1").Text());
-  EXPECT_EQ("M 0 0 Q 50 0 75 25 Q 100 50 100 100 Q 0 100 0 0 Z M 25 25 L 25 25 Z", Draw(r, "GID:2").Text());
+  EXPECT_EQ("M 0 0 Q 100 0 100 50 Q 100 100 50 100 Q 0 100 0 0 Z", DrawGlyph(r, "GID:1").Text());
+  EXPECT_EQ("M 0 0 Q 50 0 75 25 Q 100 50 100 100 Q 0 100 0 0 Z M 25 25 L 25 25 Z", DrawGlyph(r, "GID:2").Text());
   // Scaled by one half, then the second component moved 1000 units.
   EXPECT_EQ("M 0 0 Q 50 0 50 25 Q 50 50 25 50 Q 0 50 0 0 Z M 500 0 Q 550 0 575 25 Q 600 50 600 100 Q 500 100 500 0 Z "
             "M 525 25 L 525 25 Z",
-            Draw(r, "GID:3").Text());
+            DrawGlyph(r, "GID:3").Text());
 
   // The origin moves first, then the caller's matrix applies.
   RecordingCanvas canvas;
@@ -207,9 +199,9 @@ TEST(TrueTypeRasterizer, NestedAndSelfReferencingComposites) {
   b.Glyphs = {TTGlyph{}, Marker(1), inner, outer, loop};
   TPDFTrueTypeRasterizer2 r;
   r.Parser().LoadFromString(b.Build());
-  EXPECT_EQ("M 11 100 L 11 101 L 12 101 Z", Draw(r, "GID:3").Text());
+  EXPECT_EQ("M 11 100 L 11 101 L 12 101 Z", DrawGlyph(r, "GID:3").Text());
   // The loop ends at the depth bound; every level still adds the marker.
-  const RecordingCanvas looped = Draw(r, "GID:4");
+  const RecordingCanvas looped = DrawGlyph(r, "GID:4");
   EXPECT_FALSE(looped.Calls.empty());
   EXPECT_LT(looped.Calls.size(), 100u);
 }
@@ -219,21 +211,21 @@ TEST(TrueTypeRasterizer, ShapesAreKeptPerGlyphName) {
   b.Glyphs = {TTGlyph{}, Marker(1)};
   TPDFTrueTypeRasterizer2 r;
   r.Parser().LoadFromString(b.Build());
-  const std::string first = Draw(r, "GID:1").Text();
+  const std::string first = DrawGlyph(r, "GID:1").Text();
   // Another font under the same rasterizer: the kept shape is replayed.
   b.Glyphs = {TTGlyph{}, Marker(5)};
   r.Parser().LoadFromString(b.Build());
-  EXPECT_EQ(first, Draw(r, "GID:1").Text());
+  EXPECT_EQ(first, DrawGlyph(r, "GID:1").Text());
   EXPECT_EQ(5, DrawnGlyph(r, "GID:01"));
 }
 
 TEST(TrueTypeRasterizer, FontWithoutGlyphsDrawsNothing) {
   TPDFTrueTypeRasterizer2 r;
   bool drawn = true;
-  EXPECT_TRUE(Draw(r, "A", &drawn).Calls.empty());
+  EXPECT_TRUE(DrawGlyph(r, "A", &drawn).Calls.empty());
   EXPECT_FALSE(drawn);
   r.Parser().LoadFromString("not a font");
-  EXPECT_TRUE(Draw(r, "A", &drawn).Calls.empty());
+  EXPECT_TRUE(DrawGlyph(r, "A", &drawn).Calls.empty());
   EXPECT_FALSE(drawn);
   EXPECT_DOUBLE_EQ(1.0, r.FontMatrixScaling());
 
@@ -241,6 +233,6 @@ TEST(TrueTypeRasterizer, FontWithoutGlyphsDrawsNothing) {
   TrueTypeBuilder b;
   b.Glyphs = {TTGlyph{}, TTGlyph{}};
   r.Parser().LoadFromString(b.Build());
-  EXPECT_TRUE(Draw(r, "GID:1", &drawn).Calls.empty());
+  EXPECT_TRUE(DrawGlyph(r, "GID:1", &drawn).Calls.empty());
   EXPECT_TRUE(drawn);
 }

@@ -12,86 +12,45 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pdf/core/structure.h"
 #include "pdf/fonts/type1_decoder.h"
-#include "tests/pdf/fonts/glyph_recorder.h"
 #include "tests/support/corpus.h"
-#include "tests/support/pdf_object_reader.h"
+#include "tests/support/corpus_fonts.h"
+#include "tests/support/freetype_outline.h"
+#include "tests/support/glyph_drawing.h"
+#include "tests/support/recording_canvas.h"
 
 namespace {
 
 using pdf::TPDFType1Decoder;
-using testsupport::Contour;
-using testsupport::kIdentity;
-using testsupport::RecordingCanvas;
+using testsupport::CorpusFont;
+using testsupport::DrawGlyph;
+using testsupport::FontFileKind;
+using testsupport::FreeTypeFace;
+using testsupport::Outline;
 
 const char* const kNimbusType1 = "/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1";
 const char* const kNimbusOpenType = "/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf";
 
-class FreeTypeFace {
- public:
-  explicit FreeTypeFace(const std::string& Bytes) : FBytes(Bytes) {
-    if (FT_Init_FreeType(&FLibrary) != 0) return;
-    FT_Open_Args args{};
-    args.flags = FT_OPEN_MEMORY;
-    args.memory_base = reinterpret_cast<const FT_Byte*>(FBytes.data());
-    args.memory_size = static_cast<FT_Long>(FBytes.size());
-    if (FT_Open_Face(FLibrary, &args, 0, &FFace) != 0) FFace = nullptr;
-  }
-  ~FreeTypeFace() {
-    if (FFace != nullptr) FT_Done_Face(FFace);
-    if (FLibrary != nullptr) FT_Done_FreeType(FLibrary);
-  }
-  FreeTypeFace(const FreeTypeFace&) = delete;
-  FreeTypeFace& operator=(const FreeTypeFace&) = delete;
-
-  FT_Face Face() const { return FFace; }
-
-  // The glyph's outline points, scaled to 1000 units per em.
-  std::optional<std::vector<Contour>> Outline(FT_UInt Glyph) const {
-    if (FFace == nullptr || FT_Load_Glyph(FFace, Glyph, FT_LOAD_NO_SCALE) != 0) return std::nullopt;
-    const FT_Outline& o = FFace->glyph->outline;
-    const double scale = 1000.0 / FFace->units_per_EM;
-    std::vector<Contour> contours;
-    int first = 0;
-    for (int c = 0; c < o.n_contours; ++c) {
-      Contour contour;
-      for (int p = first; p <= o.contours[c]; ++p)
-        contour.push_back({o.points[p].x * scale, o.points[p].y * scale});
-      first = o.contours[c] + 1;
-      if (contour.size() > 1 && RecordingCanvas::Near(contour.front(), contour.back(), 1e-6)) contour.pop_back();
-      if (contour.size() > 1) contours.push_back(contour);
-    }
-    return contours;
-  }
-
- private:
-  std::string FBytes;
-  FT_Library FLibrary = nullptr;
-  FT_Face FFace = nullptr;
-};
-
-// Point for point within Tolerance units.
-void ExpectSameOutline(const std::vector<Contour>& Ours, const std::vector<Contour>& Theirs, const std::string& What,
-                       double Tolerance = 1.0) {
-  ASSERT_EQ(Ours.size(), Theirs.size()) << What;
-  for (size_t c = 0; c < Ours.size(); ++c) {
-    ASSERT_EQ(Ours[c].size(), Theirs[c].size()) << What << " contour " << c;
-    for (size_t p = 0; p < Ours[c].size(); ++p)
-      EXPECT_TRUE(RecordingCanvas::Near(Ours[c][p], Theirs[c][p], Tolerance))
-          << What << " contour " << c << " point " << p << ": (" << Ours[c][p].X << "," << Ours[c][p].Y
-          << ") against (" << Theirs[c][p].X << "," << Theirs[c][p].Y << ")";
-  }
+// FreeType's points of the glyph, normalized as the drawn contours are;
+// nothing when the glyph does not load.
+std::optional<Outline> Reference(const FreeTypeFace& Face, FT_UInt Glyph) {
+  std::optional<Outline> points = Face.Points(Glyph);
+  if (points.has_value()) *points = testsupport::Normalized(std::move(*points));
+  return points;
 }
 
-std::vector<Contour> Draw(TPDFType1Decoder& Decoder, const std::string& Name, bool* Drawn = nullptr) {
-  RecordingCanvas canvas;
-  double x = 0, y = 0;
-  const bool drawn = Decoder.RenderToCanvas(x, y, canvas, kIdentity, Name);
-  if (Drawn != nullptr) *Drawn = drawn;
-  return canvas.Normalized();
+// Point for point within a unit.
+::testing::AssertionResult SamePoints(const Outline& Theirs, const Outline& Ours) {
+  return testsupport::SameOutline(Theirs, Ours, 1.0, testsupport::PointKinds::Ignored);
+}
+
+// The glyph's contours, normalized.
+Outline DrawnPoints(TPDFType1Decoder& Decoder, const std::string& Name, bool* Drawn = nullptr) {
+  return testsupport::DrawGlyph(Decoder, Name, Drawn).Normalized();
 }
 
 // A raw Type 1 program cut into the three portions of a FontFile stream.
@@ -120,19 +79,19 @@ TEST(Type1Outline, NimbusSansMatchesFreeType) {
   FreeTypeFace face(program);
   ASSERT_NE(face.Face(), nullptr);
   EXPECT_EQ(decoder->GetEncoding()[65], "A");
-  EXPECT_EQ(Draw(*decoder, "A").size(), 2u);
+  EXPECT_EQ(DrawnPoints(*decoder, "A").size(), 2u);
   // Every glyph of the font.
   for (int32_t i = 0; i < decoder->CharStringCount(); ++i) {
     std::string name = decoder->GetCharStringName(i);
     const FT_UInt glyph = FT_Get_Name_Index(face.Face(), name.data());
     bool drawn = false;
-    const auto ours = Draw(*decoder, name, &drawn);
+    const auto ours = DrawnPoints(*decoder, name, &drawn);
     EXPECT_TRUE(drawn) << name;
-    ExpectSameOutline(ours, *face.Outline(glyph), name);
+    EXPECT_TRUE(SamePoints(*Reference(face, glyph), ours)) << name;
   }
   // Aacute is composed from the base and the accent.
-  const auto aacute = Draw(*decoder, "Aacute");
-  EXPECT_EQ(aacute.size(), Draw(*decoder, "A").size() + Draw(*decoder, "acute").size());
+  const auto aacute = DrawnPoints(*decoder, "Aacute");
+  EXPECT_EQ(aacute.size(), DrawnPoints(*decoder, "A").size() + DrawnPoints(*decoder, "acute").size());
 }
 
 TEST(CFFOutline, NimbusSansOpenTypeMatchesFreeType) {
@@ -152,54 +111,17 @@ TEST(CFFOutline, NimbusSansOpenTypeMatchesFreeType) {
     FT_Get_Glyph_Name(face.Face(), static_cast<FT_UInt>(i), name, sizeof name);
     ASSERT_EQ(decoder.GetCharStringName(i), name) << i;
   }
-  EXPECT_EQ(Draw(decoder, "A").size(), 2u);
+  EXPECT_EQ(DrawnPoints(decoder, "A").size(), 2u);
   // Every glyph but .notdef, which the predefined-charset rule leaves blank.
   for (int32_t i = 1; i < decoder.CharStringCount(); ++i) {
     const std::string name = decoder.GetCharStringName(i);
     bool drawn = false;
-    const auto ours = Draw(decoder, name, &drawn);
+    const auto ours = DrawnPoints(decoder, name, &drawn);
     EXPECT_TRUE(drawn) << name;
-    ExpectSameOutline(ours, *face.Outline(static_cast<FT_UInt>(i)), name);
+    EXPECT_TRUE(SamePoints(*Reference(face, static_cast<FT_UInt>(i)), ours)) << name;
   }
-  const auto aacute = Draw(decoder, "Aacute");
-  EXPECT_EQ(aacute.size(), Draw(decoder, "A").size() + Draw(decoder, "acute").size());
-}
-
-struct EmbeddedFont {
-  std::string File;
-  int Object = 0;
-  bool Type1 = false;
-  std::string Data;       // decoded stream bytes
-  pdf::TPDFStream* Stream = nullptr;
-};
-
-// Type 1 programs are FontFile streams (Length2 present); CFF programs are
-// FontFile3 streams of subtype Type1C, CIDFontType0C or OpenType.
-std::vector<EmbeddedFont> CorpusFonts(testsupport::PdfObjectReader& Reader, const std::string& File) {
-  std::vector<EmbeddedFont> fonts;
-  for (const int num : Reader.ObjectNumbers()) {
-    pdf::TPDFObject* obj = Reader.Object(num);
-    if (obj == nullptr || obj->SpyType() != 'S') continue;
-    auto* stream = static_cast<pdf::TPDFStream*>(obj);
-    const pdf::TPDFDictionary* dict = stream->Dictionary();
-    const std::string subtype = dict->StringValue("Subtype");
-    const bool type1 = dict->FindValueByKeyName("Length2", false) != nullptr;
-    if (!type1 && subtype != "Type1C" && subtype != "CIDFontType0C" && subtype != "OpenType") continue;
-    fonts.push_back({File, num, type1, stream->GetDecodedStream(), stream});
-  }
-  return fonts;
-}
-
-std::unique_ptr<TPDFType1Decoder> LoadEmbedded(const EmbeddedFont& Font) {
-  auto decoder = std::make_unique<TPDFType1Decoder>();
-  if (Font.Type1) {
-    decoder->LoadPFBFromPDFStream(*Font.Stream);
-    decoder->DecodeFontDict();
-    decoder->DecodeEncryptedPortion();
-  } else {
-    decoder->LoadCFFFromPDFStream(*Font.Stream);
-  }
-  return decoder;
+  const auto aacute = DrawnPoints(decoder, "Aacute");
+  EXPECT_EQ(aacute.size(), DrawnPoints(decoder, "A").size() + DrawnPoints(decoder, "acute").size());
 }
 
 TEST(CFFOutline, CorpusCIDFontMatchesFreeType) {
@@ -208,12 +130,11 @@ TEST(CFFOutline, CorpusCIDFontMatchesFreeType) {
   for (const char* file : {"bug1708041.pdf", "bug1771477.pdf"}) {
     const auto path = testsupport::CorpusDir() / file;
     if (!std::filesystem::exists(path)) continue;
-    testsupport::PdfObjectReader reader(testsupport::ReadFileBytes(path));
-    for (const EmbeddedFont& font : CorpusFonts(reader, file)) {
+    for (const CorpusFont& font : testsupport::FontPrograms(path, {FontFileKind::fkCFF})) {
       if (font.Stream->Dictionary()->StringValue("Subtype") != "CIDFontType0C") continue;
-      const auto decoder = LoadEmbedded(font);
+      const auto decoder = testsupport::LoadDecoder(font);
       ASSERT_TRUE(decoder->IsCIDFont()) << file;
-      FreeTypeFace face(font.Data);
+      FreeTypeFace face(font.Program);
       ASSERT_NE(face.Face(), nullptr) << file;
       // FreeType loads a glyph of a CID-keyed font by its CID; "GID:" names
       // reach the glyph of that CID too.
@@ -221,10 +142,9 @@ TEST(CFFOutline, CorpusCIDFontMatchesFreeType) {
         const std::string name = decoder->GetCharStringName(i);
         ASSERT_EQ(name.rfind("CID:", 0), 0u) << name;
         const auto cid = static_cast<FT_UInt>(std::stoul(name.substr(4)));
-        const auto theirs = face.Outline(cid);
+        const auto theirs = Reference(face, cid);
         ASSERT_TRUE(theirs.has_value()) << name;
-        ExpectSameOutline(Draw(*decoder, "GID:" + std::to_string(cid)), *theirs,
-                          std::string(file) + " " + name);
+        EXPECT_TRUE(SamePoints(*theirs, DrawnPoints(*decoder, "GID:" + std::to_string(cid)))) << file << " " << name;
         ++compared;
       }
     }
@@ -235,25 +155,18 @@ TEST(CFFOutline, CorpusCIDFontMatchesFreeType) {
 TEST(Type1CFFCorpus, EveryEmbeddedProgramDraws) {
   DOCOVIA_CORPUS_OR_SKIP();
   int programs = 0, type1 = 0, glyphs = 0;
-  for (const auto& path : testsupport::CorpusPdfs()) {
-    const std::string bytes = testsupport::ReadFileBytes(path);
-    if (bytes.find("/Encrypt") != std::string::npos) continue;
-    testsupport::PdfObjectReader reader(bytes);
-    for (const EmbeddedFont& font : CorpusFonts(reader, path.filename().string())) {
-      const auto decoder = LoadEmbedded(font);
-      ++programs;
-      type1 += font.Type1 ? 1 : 0;
-      EXPECT_GT(decoder->CharStringCount(), 0) << font.File << " object " << font.Object;
-      for (int32_t i = 0; i < decoder->CharStringCount(); ++i) {
-        const std::string name = decoder->GetCharStringName(i);
-        RecordingCanvas canvas;
-        double x = 0, y = 0;
-        const bool drawn = decoder->RenderToCanvas(x, y, canvas, kIdentity, name);
-        // Glyph 0 of a CFF font with the predefined charset has no charstring.
-        if (!drawn && name != ".notdef")
-          ADD_FAILURE() << font.File << " object " << font.Object << " glyph " << i << " " << name;
-        ++glyphs;
-      }
+  for (const CorpusFont& font : testsupport::CorpusFontPrograms({FontFileKind::fkType1, FontFileKind::fkCFF})) {
+    const auto decoder = testsupport::LoadDecoder(font);
+    ++programs;
+    type1 += font.Kind == FontFileKind::fkType1 ? 1 : 0;
+    EXPECT_GT(decoder->CharStringCount(), 0) << font.Source;
+    for (int32_t i = 0; i < decoder->CharStringCount(); ++i) {
+      const std::string name = decoder->GetCharStringName(i);
+      bool drawn = false;
+      DrawnPoints(*decoder, name, &drawn);
+      // Glyph 0 of a CFF font with the predefined charset has no charstring.
+      if (!drawn && name != ".notdef") ADD_FAILURE() << font.Source << " glyph " << i << " " << name;
+      ++glyphs;
     }
   }
   if (programs == 0) GTEST_SKIP() << "no embedded Type 1 or CFF program in the corpus";

@@ -8,13 +8,14 @@
 
 #include "pdf/core/structure.h"
 #include "tests/pdf/fonts/font_program_builder.h"
-#include "tests/pdf/fonts/glyph_recorder.h"
+#include "tests/support/glyph_drawing.h"
+#include "tests/support/recording_canvas.h"
 
 namespace {
 
 using pdf::TPDFType1Decoder;
 using testsupport::CharString;
-using testsupport::kIdentity;
+using testsupport::DrawGlyph;
 using testsupport::RecordingCanvas;
 using testsupport::Type1Font;
 
@@ -48,14 +49,6 @@ std::unique_ptr<TPDFType1Decoder> Load(const Type1Font& Font) {
   return decoder;
 }
 
-RecordingCanvas Draw(TPDFType1Decoder& Decoder, const std::string& Name, bool* Drawn = nullptr, double RX = 0) {
-  RecordingCanvas canvas;
-  double y = 0;
-  const bool drawn = Decoder.RenderToCanvas(RX, y, canvas, kIdentity, Name);
-  if (Drawn != nullptr) *Drawn = drawn;
-  return canvas;
-}
-
 bool HasOperation(const TPDFType1Decoder& Decoder, const std::string& Entry) {
   const auto& ops = Decoder.CharStack();
   return std::find(ops.begin(), ops.end(), Entry) != ops.end();
@@ -73,20 +66,20 @@ TEST(Type1Decoder, LoadsPfbAndDrawsAGlyph) {
   EXPECT_EQ(decoder->GetCharStringName(2), "");
 
   bool drawn = false;
-  const RecordingCanvas canvas = Draw(*decoder, "A", &drawn);
+  const RecordingCanvas canvas = DrawGlyph(*decoder, "A", &drawn);
   EXPECT_TRUE(drawn);
-  EXPECT_EQ(canvas.Log, "MLLZ");
-  ASSERT_EQ(canvas.Contours.size(), 1u);
-  EXPECT_DOUBLE_EQ(canvas.Contours[0][0].X, 150);
-  EXPECT_DOUBLE_EQ(canvas.Contours[0][2].X, 550);
-  EXPECT_DOUBLE_EQ(canvas.Contours[0][2].Y, 500);
+  EXPECT_EQ(canvas.Log(), "MLLZ");
+  ASSERT_EQ(canvas.Contours().size(), 1u);
+  EXPECT_DOUBLE_EQ(canvas.Contours()[0][0].X, 150);
+  EXPECT_DOUBLE_EQ(canvas.Contours()[0][2].X, 550);
+  EXPECT_DOUBLE_EQ(canvas.Contours()[0][2].Y, 500);
   const std::vector<std::string> expected = {"hsbw(50,600)", "rmoveto(100,0)", "rlineto(400,0)", "rlineto(0,500)",
                                              "closepath", "endchar"};
   EXPECT_EQ(decoder->CharStack(), expected);
   // The shape is drawn again from the cache, 250 units further right.
-  const RecordingCanvas moved = Draw(*decoder, "A", &drawn, 250);
+  const RecordingCanvas moved = DrawGlyph(*decoder, "A", &drawn, 250);
   EXPECT_TRUE(drawn);
-  EXPECT_DOUBLE_EQ(moved.Contours[0][0].X, 400);
+  EXPECT_DOUBLE_EQ(moved.Contours()[0][0].X, 400);
 }
 
 TEST(Type1Decoder, PfbSegments) {
@@ -163,7 +156,7 @@ TEST(Type1Decoder, FontFileStreamLengths) {
     decoder.DecodeFontDict();
     decoder.DecodeEncryptedPortion();
     bool drawn = false;
-    Draw(decoder, "A", &drawn);
+    DrawGlyph(decoder, "A", &drawn);
     EXPECT_EQ(drawn, c.glyph) << c.what;
   }
 }
@@ -194,8 +187,8 @@ TEST(Type1Decoder, ProcedureNamesAreLearned) {
   const auto decoder = Load(font);
   EXPECT_EQ(decoder->SubrCount(), 1);
   EXPECT_EQ(decoder->CharStringCount(), 3);
-  EXPECT_EQ(Draw(*decoder, "A").Log, "MLLZ");
-  EXPECT_EQ(Draw(*decoder, "B").Log, "MLZ");
+  EXPECT_EQ(DrawGlyph(*decoder, "A").Log(), "MLLZ");
+  EXPECT_EQ(DrawGlyph(*decoder, "B").Log(), "MLZ");
 }
 
 TEST(Type1Decoder, LenIVAndHexadecimalEexec) {
@@ -206,7 +199,7 @@ TEST(Type1Decoder, LenIVAndHexadecimalEexec) {
     font.PrivateExtra = "/lenIV -1 def";
     const auto decoder = Load(font);
     EXPECT_EQ(decoder->LenIV(), -1);
-    EXPECT_EQ(Draw(*decoder, "A").Log, "MLLZ");
+    EXPECT_EQ(DrawGlyph(*decoder, "A").Log(), "MLLZ");
   }
   {
     // lenIV 2, and the private portion in the hexadecimal form of eexec.
@@ -230,7 +223,7 @@ TEST(Type1Decoder, LenIVAndHexadecimalEexec) {
     TPDFType1Decoder decoder;
     EXPECT_TRUE(decoder.LoadPFBFromPDFStream(*stream));
     EXPECT_TRUE(decoder.DecodeEncryptedPortion());
-    EXPECT_EQ(Draw(decoder, "A").Log, "MLLZ");
+    EXPECT_EQ(DrawGlyph(decoder, "A").Log(), "MLLZ");
   }
 }
 
@@ -258,10 +251,10 @@ TEST(Type1Decoder, FlexAndHintReplacement) {
   font.CharStrings.emplace_back("flex", glyph.Bytes());
   const auto decoder = Load(font);
 
-  const RecordingCanvas canvas = Draw(*decoder, "flex");
-  EXPECT_EQ(canvas.Log, "MCCZ");
-  ASSERT_EQ(canvas.Contours.size(), 1u);
-  const auto& c = canvas.Contours[0];
+  const RecordingCanvas canvas = DrawGlyph(*decoder, "flex");
+  EXPECT_EQ(canvas.Log(), "MCCZ");
+  ASSERT_EQ(canvas.Contours().size(), 1u);
+  const testsupport::Contour c = canvas.Contours()[0];
   ASSERT_EQ(c.size(), 7u);
   // The first control point skips the reference point (150,100).
   EXPECT_DOUBLE_EQ(c[1].X, 120);
@@ -285,8 +278,8 @@ TEST(Type1Decoder, SubroutineNestingLimit) {
       "deep", CharString().N(0).N(600).Op(kHsbw).N(0).N(0).Op(kRmoveto).N(0).Op(kCallsubr).N(99).Op(kCallsubr)
                   .N(0).N(50).Op(kRlineto).Op(kEndchar).Bytes());
   const auto decoder = Load(font);
-  const RecordingCanvas canvas = Draw(*decoder, "deep");
-  EXPECT_EQ(canvas.Log, "MLLZ");
+  const RecordingCanvas canvas = DrawGlyph(*decoder, "deep");
+  EXPECT_EQ(canvas.Log(), "MLLZ");
   EXPECT_TRUE(HasOperation(*decoder, "rlineto(100,0)"));
   EXPECT_FALSE(HasOperation(*decoder, "rlineto(0,100)"));
 }
@@ -306,30 +299,30 @@ TEST(Type1Decoder, AccentedCharacters) {
   const auto decoder = Load(font);
 
   bool drawn = false;
-  const RecordingCanvas canvas = Draw(*decoder, "Aacute", &drawn);
+  const RecordingCanvas canvas = DrawGlyph(*decoder, "Aacute", &drawn);
   EXPECT_TRUE(drawn);
-  EXPECT_EQ(canvas.Log, "MLLZMLZ");
-  ASSERT_EQ(canvas.Contours.size(), 2u);
+  EXPECT_EQ(canvas.Log(), "MLLZMLZ");
+  ASSERT_EQ(canvas.Contours().size(), 2u);
   // The accent starts at the base's side bearing moved by (adx, ady).
-  EXPECT_DOUBLE_EQ(canvas.Contours[1][0].X, 150);
-  EXPECT_DOUBLE_EQ(canvas.Contours[1][0].Y, 600);
+  EXPECT_DOUBLE_EQ(canvas.Contours()[1][0].X, 150);
+  EXPECT_DOUBLE_EQ(canvas.Contours()[1][0].Y, 600);
   // Outer's base (breve) is an accented character itself: only the accent is drawn.
-  EXPECT_EQ(Draw(*decoder, "Outer").Log, "MLZ");
+  EXPECT_EQ(DrawGlyph(*decoder, "Outer").Log(), "MLZ");
 }
 
 TEST(Type1Decoder, MissingGlyphsAndCache) {
   const auto decoder = Load(SquareFont());
   for (int pass = 0; pass < 2; ++pass) {
     bool drawn = true;
-    EXPECT_EQ(Draw(*decoder, "nosuchglyph", &drawn).Log, "") << pass;
+    EXPECT_EQ(DrawGlyph(*decoder, "nosuchglyph", &drawn).Log(), "") << pass;
     EXPECT_FALSE(drawn) << pass;  // the cached shape keeps the first answer
     EXPECT_TRUE(decoder->CharStack().empty());
   }
   // "GID:" names reach a glyph by index; other forms find nothing here.
-  EXPECT_EQ(Draw(*decoder, "GID:1").Log, "MLLZ");
-  EXPECT_EQ(Draw(*decoder, "GID:2").Log, "");
-  EXPECT_EQ(Draw(*decoder, "U+0041").Log, "");
-  EXPECT_EQ(Draw(*decoder, "GID:x").Log, "");
+  EXPECT_EQ(DrawGlyph(*decoder, "GID:1").Log(), "MLLZ");
+  EXPECT_EQ(DrawGlyph(*decoder, "GID:2").Log(), "");
+  EXPECT_EQ(DrawGlyph(*decoder, "U+0041").Log(), "");
+  EXPECT_EQ(DrawGlyph(*decoder, "GID:x").Log(), "");
 }
 
 TEST(Type1Decoder, HostileCharStringsStayBounded) {
@@ -347,12 +340,12 @@ TEST(Type1Decoder, HostileCharStringsStayBounded) {
   font.CharStrings.emplace_back("seac", CharString().N(5000).N(-3).Esc(kSeac).Bytes());
   const auto decoder = Load(font);
   const auto start = std::chrono::steady_clock::now();
-  Draw(*decoder, "bomb");
+  DrawGlyph(*decoder, "bomb");
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
   EXPECT_LE(decoder->CharStack().size(), 9000u);
-  EXPECT_EQ(Draw(*decoder, "numbers").Log, "MLZ");
+  EXPECT_EQ(DrawGlyph(*decoder, "numbers").Log(), "MLZ");
   EXPECT_TRUE(HasOperation(*decoder, "rlineto(98,99)"));
-  for (const char* name : {"cut", "escape", "seac"}) EXPECT_EQ(Draw(*decoder, name).Log, "") << name;
+  for (const char* name : {"cut", "escape", "seac"}) EXPECT_EQ(DrawGlyph(*decoder, name).Log(), "") << name;
 
   // Short and empty private portions.
   for (const std::string& binary : {std::string(), std::string("\x01\x02\x03"), std::string("eexec")}) {

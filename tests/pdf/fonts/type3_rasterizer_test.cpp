@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "pdf/core/structure.h"
-#include "recording_canvas.h"
+#include "tests/support/recording_canvas.h"
 
 using namespace pdf;
 
@@ -53,13 +53,13 @@ class Type3Font {
 
 std::string Draw(TPDFType3Rasterizer& Rasterizer, const std::string& Name, const TPDFXForm& Mat,
                  double RX = 0, double RY = 0, bool* Drawn = nullptr) {
-  fonttest::RecordingCanvas canvas;
+  testsupport::RecordingCanvas canvas;
   bool drawn = Rasterizer.RenderToCanvas(RX, RY, canvas, Mat, Name);
   if (Drawn) *Drawn = drawn;
   return canvas.Text();
 }
 
-const TPDFXForm kIdentity{1, 0, 0, 1, 0, 0};
+using testsupport::kIdentity;
 
 }  // namespace
 

@@ -2,53 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
-#include <string>
 #include <type_traits>
 #include <vector>
 
+#include "tests/support/recording_canvas.h"
+
 using namespace pdf;
 
-namespace {
-
-struct Call {
-  std::string Name;
-  std::vector<double> Args;
-  bool operator==(const Call&) const = default;
-};
-
-void PrintTo(const Call& C, std::ostream* Out) {
-  *Out << C.Name << "(";
-  for (double A : C.Args) *Out << A << " ";
-  *Out << ")";
-}
-
-// Records every call it receives.
-class RecordingCanvas : public TPDFGenericCanvas {
- public:
-  std::vector<Call> Calls;
-
-  void BeginPath() override { Calls.push_back({"BeginPath", {}}); }
-  void MoveTo(double X, double Y) override { Calls.push_back({"MoveTo", {X, Y}}); }
-  void AddLineToPath(double X, double Y) override { Calls.push_back({"Line", {X, Y}}); }
-  void AddBezierToPath(double AX, double AY, double BX, double BY, double X, double Y) override {
-    Calls.push_back({"Bezier", {AX, AY, BX, BY, X, Y}});
-  }
-  void AddQBezierToPath(double QX, double QY, double X, double Y) override {
-    Calls.push_back({"QBezier", {QX, QY, X, Y}});
-  }
-  void ClosePath() override { Calls.push_back({"Close", {}}); }
-  void StrokePath() override { Calls.push_back({"Stroke", {}}); }
-  void FillPath() override { Calls.push_back({"Fill", {}}); }
-  void StrokeAndFillPath() override { Calls.push_back({"StrokeAndFill", {}}); }
-  void DrawBitmap(const platform::Bitmap&, double, double, double, double, double, double) override {
-    Calls.push_back({"DrawBitmap", {}});
-  }
-};
-
-const TPDFXForm kIdentity{1, 0, 0, 1, 0, 0};
-
-}  // namespace
+using testsupport::CanvasCall;
+using testsupport::kIdentity;
+using testsupport::RecordingCanvas;
 
 static_assert(std::is_abstract_v<TPDFGenericCanvas>, "a bare canvas must not be drawable");
 
@@ -90,10 +53,10 @@ TEST(GenericShape, RecordsEachOperationWithItsPoints) {
 
 TEST(GenericShape, TableGrowsByTwentyAndKeepsEveryCommandInOrder) {
   TPDFGenericShape Shape;
-  std::vector<Call> Expected;
+  std::vector<CanvasCall> Expected;
   const auto Record = [&](int i) {
     Shape.AddLineToPath(i, -i);
-    Expected.push_back({"Line", {double(i), double(-i)}});
+    Expected.push_back({"L", {double(i), double(-i)}});
   };
   for (int i = 0; i < 19; ++i) Record(i);
   EXPECT_EQ(20, Shape.CommandSize());
@@ -122,15 +85,15 @@ TEST(GenericCanvas, DrawShapeMapsEveryPointThroughTheMatrix) {
   RecordingCanvas Canvas;
   const TPDFXForm Mat{2, 0, 0, 2, 10, 10};
   Canvas.DrawShape(Shape, Mat);
-  const std::vector<Call> Expected = {
-      {"MoveTo", {10, 10}},
-      {"Line", {12, 10}},
-      {"Bezier", {10, 12, 12, 12, 14, 16}},
-      {"QBezier", {12, 14, 10, 12}},
-      {"Close", {}},
-      {"Fill", {}},
-      {"Stroke", {}},
-      {"StrokeAndFill", {}},
+  const std::vector<CanvasCall> Expected = {
+      {"M", {10, 10}},
+      {"L", {12, 10}},
+      {"C", {10, 12, 12, 12, 14, 16}},
+      {"Q", {12, 14, 10, 12}},
+      {"Z", {}},
+      {"F", {}},
+      {"S", {}},
+      {"SF", {}},
   };
   EXPECT_EQ(Expected, Canvas.Calls);
 
@@ -138,5 +101,5 @@ TEST(GenericCanvas, DrawShapeMapsEveryPointThroughTheMatrix) {
   Canvas.Calls.clear();
   Canvas.DrawShape(Shape, {0, 1, 1, 0, 0, 0});
   ASSERT_EQ(Expected.size(), Canvas.Calls.size());
-  EXPECT_EQ((Call{"Bezier", {1, 0, 1, 1, 3, 2}}), Canvas.Calls[2]);
+  EXPECT_EQ((CanvasCall{"C", {1, 0, 1, 1, 3, 2}}), Canvas.Calls[2]);
 }

@@ -1,7 +1,6 @@
 #include "pdf/graphics/ttf_to_vector.h"
 
 #include <ft2build.h>
-#include FT_FREETYPE_H
 #include FT_OUTLINE_H
 #include <gtest/gtest.h>
 
@@ -10,6 +9,9 @@
 #include <string>
 #include <variant>
 #include <vector>
+
+#include "tests/support/corpus.h"
+#include "tests/support/freetype_outline.h"
 
 namespace {
 
@@ -128,24 +130,20 @@ struct TReference {
 
 TReference FreeTypeOutline(const char* Path, FT_ULong CharCode, int32_t PixelsPerEm) {
   TReference ref;
-  FT_Library library = nullptr;
-  FT_Face face = nullptr;
-  if (FT_Init_FreeType(&library) != 0) return ref;
-  if (FT_New_Face(library, Path, 0, &face) == 0 &&
-      FT_Load_Glyph(face, FT_Get_Char_Index(face, CharCode), FT_LOAD_NO_SCALE) == 0) {
-    ref.Outline.Scale = static_cast<double>(PixelsPerEm) / face->units_per_EM;
-    ref.Advance = static_cast<int32_t>(std::nearbyint(face->glyph->metrics.horiAdvance * ref.Outline.Scale));
-    const FT_Outline_Funcs funcs{OnMove, OnLine, OnConic, OnCubic, 0, 0};
-    FT_Outline_Decompose(&face->glyph->outline, &funcs, &ref.Outline);
-    for (size_t c = 0; c < ref.Outline.Parts.size(); ++c) {
-      std::vector<TFontPart>& parts = ref.Outline.Parts[c];
-      const TFontLine* last = parts.empty() ? nullptr : std::get_if<TFontLine>(&parts.back());
-      if (last != nullptr && last->EndPoint.X == ref.Outline.Starts[c].X && last->EndPoint.Y == ref.Outline.Starts[c].Y)
-        parts.pop_back();
-    }
+  const testsupport::FreeTypeFace face(testsupport::ReadFileBytes(Path));
+  const FT_GlyphSlot glyph =
+      face.Face() == nullptr ? nullptr : face.LoadUnscaled(FT_Get_Char_Index(face.Face(), CharCode));
+  if (glyph == nullptr) return ref;
+  ref.Outline.Scale = static_cast<double>(PixelsPerEm) / face.Face()->units_per_EM;
+  ref.Advance = static_cast<int32_t>(std::nearbyint(glyph->metrics.horiAdvance * ref.Outline.Scale));
+  const FT_Outline_Funcs funcs{OnMove, OnLine, OnConic, OnCubic, 0, 0};
+  FT_Outline_Decompose(&glyph->outline, &funcs, &ref.Outline);
+  for (size_t c = 0; c < ref.Outline.Parts.size(); ++c) {
+    std::vector<TFontPart>& parts = ref.Outline.Parts[c];
+    const TFontLine* last = parts.empty() ? nullptr : std::get_if<TFontLine>(&parts.back());
+    if (last != nullptr && last->EndPoint.X == ref.Outline.Starts[c].X && last->EndPoint.Y == ref.Outline.Starts[c].Y)
+      parts.pop_back();
   }
-  if (face != nullptr) FT_Done_Face(face);
-  FT_Done_FreeType(library);
   return ref;
 }
 

@@ -1,0 +1,150 @@
+// TZadevORE: the engine's API object, the one door through which the
+// application reaches the engine. It owns the open engine documents (never
+// fewer than one) and keeps one of them selected, hands out integer IDs for
+// engine objects, keeps the code of the last failure, and converts between
+// the caller's unit and origin and PDF points.
+//
+// Integer results are 1 for success and 0 for failure, or a count, a page
+// number or an ID; an empty text stands for no value. Unknown IDs (0, numbers
+// without the ID mark, objects of another kind, objects since freed) are
+// failures that change nothing.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pdf/api/object_ids.h"
+#include "pdf/document/document.h"
+#include "platform/stream.h"
+
+namespace pdf {
+
+// Codes of LastErrorCode.
+inline constexpr int32_t ErrCannotOpen = 401;
+inline constexpr int32_t ErrPassword = 404;
+
+class TZadevORE {
+ public:
+  // One blank document, selected on its page 1.
+  TZadevORE();
+  virtual ~TZadevORE();
+  TZadevORE(const TZadevORE&) = delete;
+  TZadevORE& operator=(const TZadevORE&) = delete;
+
+  // "9.12"; resets LastErrorCode.
+  std::u16string LibraryVersion();
+  int32_t LastErrorCode() const { return FLastErrorCode; }
+
+  int32_t DocumentCount() const { return static_cast<int32_t>(FDocs.size()); }
+  // The ID of the document at the 1-based Index, 0 outside the list.
+  int32_t GetDocumentID(int32_t Index);
+  int32_t SelectDocument(int32_t DocumentID);
+  int32_t SelectedDocument();
+  // A blank one-page document, selected on page 1; its ID, 0 when it cannot be made.
+  int32_t NewDocument();
+  // Frees a listed document; removing the last one leaves a new blank document.
+  int32_t RemoveDocument(int32_t DocumentID);
+
+  // Each opens a PDF as a new selected document. A refused password sets
+  // LastErrorCode to 404, a file that does not parse to 401; then the
+  // document list and the selection stay as they were. LoadFromFile resets
+  // LastErrorCode only once the file is open, so a missing file leaves the
+  // code of the operation before.
+  int32_t LoadFromFile(const std::u16string& FileName, const std::u16string& Password);
+  int32_t LoadFromStream(platform::TStream& InStream, const std::u16string& Password);
+  int32_t LoadFromString(std::string Source, const std::u16string& Password);
+
+  std::u16string GetDocumentFileName();
+  int32_t GetDocumentFileSize();
+  int32_t GetDocumentRepaired();
+
+  int32_t PageCount();
+  // 1 when page PageNumber is now selected; an unknown page keeps the current one.
+  int32_t SelectPage(int32_t PageNumber);
+  int32_t SelectedPage();
+  // Size of the selected page in the selected document's unit.
+  double PageWidth();
+  double PageHeight();
+
+  // 0 points, 1 millimetres, 2 inches; other values count as 0.
+  int32_t SetMeasurementUnits(int32_t MeasurementUnits);
+  // 0 bottom-left, 1 top-left, 2 top-right, 3 bottom-right; other values count as 0.
+  int32_t SetOrigin(int32_t Origin);
+  int32_t GetOrigin();
+  // The caller's unit becomes NewScale points; MultiplyScale makes it
+  // MultScaleBy times larger. A factor of 0, or one that leaves no finite
+  // non-zero scale, is refused with 0.
+  int32_t SetScale(double NewScale);
+  int32_t MultiplyScale(double MultScaleBy);
+
+  // Fonts of the selected document. Selecting a font lists it in the
+  // selected page's resources and makes it the page painter's font at 12.
+  int32_t FontCount();
+  int32_t GetFontID(int32_t Index);
+  int32_t SelectFont(int32_t FontID);
+  int32_t SelectedFont();
+  // Adds standard font StandardFontID (0 Courier ... 13 ZapfDingbats) and selects it.
+  int32_t AddStandardFont(int32_t StandardFontID);
+  // The painter's text size; setting it first makes sure a font is selected (Helvetica).
+  int32_t SetTextSize(double TextSize);
+  double GetTextSize();
+  // Lists the font dictionaries of the selected document; the number added.
+  int32_t FindFonts();
+  int32_t HasFontResources();
+
+  // Document-level queries of the selected document. GetInformation resets
+  // LastErrorCode; keys: 0 the PDF version, 1 Author, 2 Title, 3 Subject,
+  // 4 Keywords, 5 Creator, 6 Producer, 7 CreationDate, 8 ModDate.
+  std::u16string GetInformation(int32_t Key);
+  int32_t OutlineCount();
+  // The ID of the Index-th outline item (1-based, pre-order), 0 when none.
+  int32_t GetOutlineID(int32_t Index);
+  std::u16string OutlineTitle(int32_t OutlineID);
+  int32_t GetOutlinePage(int32_t OutlineID);
+  // The 1-based page a destination (array, dictionary or name) leads to, 0 when none.
+  int32_t GetDestPage(int32_t DestID);
+  // The ID of an action dictionary's destination, 0 when none.
+  int32_t GetActionDest(int32_t ActionID);
+  std::u16string GetPageLabel(int32_t Page);
+
+  // Typed lookups of IDs; null for an ID that does not stand for a live
+  // object of that kind. A document must be in the list; fonts and PDF
+  // objects must belong to the selected document.
+  TPDFDocument* DocumentFromID(int32_t ID) const;
+  TPDFFont* FontFromID(int32_t ID) const;
+  TPDFObject* PDFObjectFromID(int32_t ID) const;
+
+  // The caller's lengths and coordinates as points on the selected page, by
+  // its document's unit and origin.
+  double UnitsToPoints(double Value);
+  double HorzToPoints(double X);
+  double VertToPoints(double Y);
+
+ private:
+  TPDFPageTree& SelPageTree() const { return *FSelDoc->PageTree(); }
+  // PDF objects of the selected document get IDs as TPDFObject, whatever their kind.
+  int32_t PDFObjectToID(TPDFObject* Obj) { return FIntCasts.ObjectToID(Obj, FSelDoc); }
+  // Adds Helvetica when no font is selected or the document has none.
+  void EnsureFont();
+  // A blank document with the engine's banner in its information entries.
+  std::unique_ptr<TPDFDocument> MakeBlankDocument();
+  // Appends Doc, selects it and answers its ID.
+  int32_t AddDocument(std::unique_ptr<TPDFDocument> Doc);
+  int32_t IndexOfDocument(const TPDFDocument* Doc) const;
+  int32_t LoadDocument(const std::function<RADOLoadResult(TPDFDocument&)>& Load);
+
+  std::vector<std::unique_ptr<TPDFDocument>> FDocs;
+  TPDFDocument* FSelDoc = nullptr;
+  // A font of FSelDoc, or null.
+  TPDFFont* FSelFont = nullptr;
+  int32_t FLastErrorCode = 0;
+  TObjectIDTable FIntCasts;
+};
+
+// The class the application instantiates.
+class TRaderiPDFLibrary0912 final : public TZadevORE {};
+
+}  // namespace pdf

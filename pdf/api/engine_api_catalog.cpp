@@ -1,0 +1,45 @@
+// The document-level queries of the API object: information entries,
+// outlines, destinations and page labels of the selected document.
+#include "pdf/api/engine_api.h"
+#include "pdf/document/destinations.h"
+#include "pdf/document/document_info.h"
+#include "pdf/document/object_cast.h"
+#include "pdf/document/outlines.h"
+#include "pdf/document/page_labels.h"
+
+namespace pdf {
+
+TPDFObject* TZadevORE::PDFObjectFromID(int32_t ID) const { return FIntCasts.IDToObject<TPDFObject>(ID, FSelDoc); }
+
+std::u16string TZadevORE::GetInformation(int32_t Key) {
+  FLastErrorCode = 0;
+  return pdf::GetInformation(*FSelDoc, Key);
+}
+
+int32_t TZadevORE::OutlineCount() { return pdf::OutlineCount(*FSelDoc); }
+
+int32_t TZadevORE::GetOutlineID(int32_t Index) { return PDFObjectToID(GetOutlineFromIndex(*FSelDoc, Index)); }
+
+std::u16string TZadevORE::OutlineTitle(int32_t OutlineID) {
+  TPDFIndRef* item = IndRefOf(PDFObjectFromID(OutlineID));
+  return item != nullptr ? pdf::OutlineTitle(item) : std::u16string();
+}
+
+int32_t TZadevORE::GetOutlinePage(int32_t OutlineID) {
+  TPDFIndRef* item = IndRefOf(PDFObjectFromID(OutlineID));
+  return item != nullptr ? pdf::GetOutlinePage(*FSelDoc, item) : 0;
+}
+
+int32_t TZadevORE::GetDestPage(int32_t DestID) {
+  TPDFObject* dest = PDFObjectFromID(DestID);
+  return dest != nullptr ? pdf::GetDestPage(*FSelDoc, dest) : 0;
+}
+
+int32_t TZadevORE::GetActionDest(int32_t ActionID) {
+  TPDFDictionary* action = DictionaryOf(PDFObjectFromID(ActionID));
+  return action != nullptr ? PDFObjectToID(pdf::GetActionDest(action)) : 0;
+}
+
+std::u16string TZadevORE::GetPageLabel(int32_t Page) { return pdf::GetPageLabel(*FSelDoc, Page); }
+
+}  // namespace pdf

@@ -1,0 +1,93 @@
+// pdfprobe over every file of the shared corpus, with the passwords of its
+// manifest: each file opens, reports the manifest's page count and its
+// information entries, and the tool ends normally.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/corpus.h"
+
+namespace {
+
+struct ManifestRow {
+  std::string File;
+  std::string UserPassword;
+  std::string Pages;
+};
+
+std::vector<ManifestRow> ReadManifest() {
+  std::vector<ManifestRow> rows;
+  std::ifstream in(testsupport::CorpusDir() / "MANIFEST.tsv");
+  std::string line;
+  std::getline(in, line);
+  while (std::getline(in, line)) {
+    std::vector<std::string> cells;
+    std::stringstream fields(line);
+    std::string cell;
+    while (std::getline(fields, cell, '\t')) cells.push_back(cell);
+    if (cells.size() >= 6) rows.push_back({cells[0], cells[3], cells[5]});
+  }
+  return rows;
+}
+
+struct ProgramRun {
+  // The exit status, or -1 when the program ended by a signal.
+  int Status = -1;
+  std::string Output;
+};
+
+// Runs a program without a shell, so that names and passwords need no quoting.
+ProgramRun RunProgram(const std::vector<std::string>& Args) {
+  int pipeFds[2];
+  if (pipe(pipeFds) != 0) return {};
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(pipeFds[1], STDOUT_FILENO);
+    close(pipeFds[0]);
+    close(pipeFds[1]);
+    std::vector<char*> argv;
+    for (const std::string& arg : Args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  close(pipeFds[1]);
+  ProgramRun run;
+  char buffer[4096];
+  ssize_t got;
+  while ((got = read(pipeFds[0], buffer, sizeof buffer)) > 0) run.Output.append(buffer, static_cast<size_t>(got));
+  close(pipeFds[0]);
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid) return run;
+  run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+bool HasLine(const std::string& Output, const std::string& Prefix) {
+  return Output.rfind(Prefix, 0) == 0 || Output.find("\n" + Prefix) != std::string::npos;
+}
+
+TEST(PdfprobeCorpus, EveryFileReportsItsPagesAndInformation) {
+  DOCOVIA_CORPUS_OR_SKIP();
+  const std::vector<ManifestRow> rows = ReadManifest();
+  ASSERT_FALSE(rows.empty());
+  for (const ManifestRow& row : rows) {
+    SCOPED_TRACE(row.File);
+    std::vector<std::string> args = {DOCOVIA_PDFPROBE, "info", (testsupport::CorpusDir() / row.File).string()};
+    if (row.UserPassword != "-") args.insert(args.end(), {"--password", row.UserPassword});
+    const ProgramRun run = RunProgram(args);
+    ASSERT_EQ(run.Status, 0) << run.Output;
+    EXPECT_TRUE(HasLine(run.Output, "pages: " + row.Pages + "\n")) << run.Output;
+    for (const char* key : {"version:", "Author:", "Title:", "Subject:", "Keywords:", "Creator:", "Producer:",
+                            "CreationDate:", "ModDate:", "outlines:"})
+      EXPECT_TRUE(HasLine(run.Output, key)) << key << "\n" << run.Output;
+  }
+}
+
+}  // namespace
