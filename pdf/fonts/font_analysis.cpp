@@ -61,6 +61,13 @@ TPDFCharsetWide NamesToUnicode(const TPDFCharsetNames& Names) {
   return texts;
 }
 
+// A FontBBox of exactly four numbers replaces Bound.
+void ReadFontBox(const TPDFArray* Box, TPDFFontBound& Bound) {
+  if (Box == nullptr || Box->Count() != 4 || !Box->AllItemsNumeric()) return;
+  auto item = [Box](int32_t I) { return static_cast<const TPDFNumeric*>(Box->GetItem(I))->AsInteger(); };
+  Bound = {item(0), item(3), item(2), item(1)};
+}
+
 bool IsCIDFont(const std::string& Subtype) { return Subtype == "CIDFontType0" || Subtype == "CIDFontType2"; }
 
 }  // namespace
@@ -144,10 +151,7 @@ int32_t TPDFFontCollection::AnalyseFont(TPDFObject* RefOrDict, TPDFDictionary* P
   const std::string baseFont = NameOf(Entry(a.Font, "BaseFont"));
   if (!baseFont.empty()) a.FontName = baseFont;
   ReadEncoding(a);
-  if (const TPDFArray* box = AsArray(Entry(a.Font, "FontBBox")); box != nullptr && box->Count() == 4 && box->AllItemsNumeric()) {
-    auto item = [&](int32_t I) { return static_cast<const TPDFNumeric*>(box->GetItem(I))->AsInteger(); };
-    a.Bound = {item(0), item(3), item(2), item(1)};
-  }
+  ReadFontBox(AsArray(Entry(a.Font, "FontBBox")), a.Bound);
   a.Subtype = NameOf(Entry(a.Font, "Subtype"));
   if (a.Subtype == "Type1" || a.Subtype == "MMType1" || a.Subtype == "CIDFontType0") {
     if (a.Descriptor != nullptr) {
@@ -158,14 +162,7 @@ int32_t TPDFFontCollection::AnalyseFont(TPDFObject* RefOrDict, TPDFDictionary* P
   } else if (a.Subtype == "TrueType" || a.Subtype == "CIDFontType2") {
     ReadTrueTypeFamily(a);
   } else if (a.Subtype == "Type3") {
-    if (InstallFonts) {
-      auto type3 = std::make_unique<TPDFType3Rasterizer>();
-      type3->OnFindObject = OnFindObject;
-      type3->OnDecrypt = OnDecrypt;
-      type3->OnEncrypt = OnEncrypt;
-      type3->LoadFromPDFDict(a.Font);
-      a.Rasterizer = std::move(type3);
-    }
+    if (InstallFonts) ReadType3(a);
   } else if (a.Subtype == "Type0") {
     return ReadType0(a);
   }
@@ -181,6 +178,15 @@ int32_t TPDFFontCollection::AnalyseFont(TPDFObject* RefOrDict, TPDFDictionary* P
   const int32_t index = AppendRecord(a);
   ReadToUnicode(a, *FFontData[static_cast<size_t>(index)]);
   return index;
+}
+
+void TPDFFontCollection::ReadType3(TAnalysis& A) {
+  auto type3 = std::make_unique<TPDFType3Rasterizer>();
+  type3->OnFindObject = OnFindObject;
+  type3->OnDecrypt = OnDecrypt;
+  type3->OnEncrypt = OnEncrypt;
+  type3->LoadFromPDFDict(A.Font);
+  A.Rasterizer = std::move(type3);
 }
 
 void TPDFFontCollection::ReadEncoding(TAnalysis& A) {
@@ -217,10 +223,7 @@ void TPDFFontCollection::ReadDescriptor(TAnalysis& A) {
 
 void TPDFFontCollection::ReadType1Family(TAnalysis& A) {
   ReadDescriptor(A);
-  if (const TPDFArray* box = AsArray(Entry(A.Descriptor, "FontBBox")); box != nullptr && box->Count() == 4 && box->AllItemsNumeric()) {
-    auto item = [&](int32_t I) { return static_cast<const TPDFNumeric*>(box->GetItem(I))->AsInteger(); };
-    A.Bound = {item(0), item(3), item(2), item(1)};
-  }
+  ReadFontBox(AsArray(Entry(A.Descriptor, "FontBBox")), A.Bound);
   std::unique_ptr<TPDFType1Decoder> type1;
   if (InstallFonts) {
     WithStream(A.Descriptor, "FontFile", [&](TPDFStream& S) {

@@ -144,6 +144,7 @@ class TPDFFontCollection {
   void ReadEncoding(TAnalysis& A);
   void ReadType1Family(TAnalysis& A);
   void ReadStandardFont(TAnalysis& A);
+  void ReadType3(TAnalysis& A);
   void ReadTrueTypeFamily(TAnalysis& A);
   void ReadTrueTypeProgram(TAnalysis& A, std::string Program);
   int32_t ReadType0(TAnalysis& A);
