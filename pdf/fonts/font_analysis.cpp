@@ -61,6 +61,19 @@ TPDFCharsetWide NamesToUnicode(const TPDFCharsetNames& Names) {
   return texts;
 }
 
+// The names the standard widths are looked up by: the Symbol font's "U+"
+// names stand for the Symbol glyph of their code, which the width table
+// knows by its plain name.
+TPDFCharsetNames WidthNames(const TPDFCharsetNames& Names, int32_t StandardIndex) {
+  if (StandardIndex != SymbolFontIndex) return Names;
+  TPDFCharsetNames plain;
+  GetCharsetNames(TPDFEncodingVector::peSymbol, plain);
+  TPDFCharsetNames names = Names;
+  for (size_t code = 0; code < names.size(); ++code)
+    if (ParseGlyphName(names[code]).Kind == TPDFGlyphNameKind::gnUnicode) names[code] = plain[code];
+  return names;
+}
+
 // A FontBBox of exactly four numbers replaces Bound.
 void ReadFontBox(const TPDFArray* Box, TPDFFontBound& Bound) {
   if (Box == nullptr || Box->Count() != 4 || !Box->AllItemsNumeric()) return;
@@ -169,7 +182,7 @@ int32_t TPDFFontCollection::AnalyseFont(TPDFObject* RefOrDict, TPDFDictionary* P
   ReadCIDSystemInfo(a);
   if (InstallFonts && a.Rasterizer == nullptr) SubstituteSystemFont(a);
   if (a.Differences != nullptr) ApplyDifferences(a.Names, *a.Differences);
-  if (a.StandardIndex > 0) GetStandardFontWidths(a.StandardIndex, a.Names, a.Widths);
+  if (a.StandardIndex > 0) GetStandardFontWidths(a.StandardIndex, WidthNames(a.Names, a.StandardIndex), a.Widths);
   if (IsCIDFont(a.Subtype)) {
     ReadCIDWidths(a);
   } else {

@@ -446,6 +446,8 @@ TEST(FontCollection, CacheByObjectNumber) {
   EXPECT_EQ(doc.Collection.FoundFontData()->ObjNum, 0);
   EXPECT_EQ(doc.Collection.FoundFontData()->Encoding[97], "U+03B1");
   EXPECT_EQ(doc.Collection.GetWideMap(97), u"\u03B1");
+  EXPECT_EQ(doc.Collection.FoundFontData()->Widths[97], 631);  // alpha
+  EXPECT_EQ(doc.Collection.FoundFontData()->Widths[32], 250);
   doc.Collection.GetFontData(doc.Ref(10));
   doc.Collection.FastGetFontData(0);
   EXPECT_EQ(doc.Collection.FoundFontData(), courier);
