@@ -224,6 +224,13 @@ std::string_view SubstituteFamily(std::string_view Name) {
   return {};
 }
 
+std::vector<std::string_view> SubstitutedFamilies() {
+  std::vector<std::string_view> names;
+  names.reserve(kSubstitutes.size());
+  for (const auto& entry : kSubstitutes) names.push_back(entry.first);
+  return names;
+}
+
 std::optional<FontFile> MatchFont(const Font& F) {
   static TMatchCache cache;
   return cache.Match(F);

@@ -57,6 +57,8 @@ struct FontFile {
 // metric-compatible Latin families, the symbol font and the CJK fallback.
 // Empty when Name has no stand-in. Case does not matter.
 std::string_view SubstituteFamily(std::string_view Name);
+// Every name SubstituteFamily knows, in a fixed order.
+std::vector<std::string_view> SubstitutedFamilies();
 
 // The installed sfnt font that best serves F: the family Name itself when
 // installed, else its stand-in (SubstituteFamily), else the font the system

@@ -3,12 +3,23 @@
 // prints the page count, the header version, the encryption, whether the
 // cross-reference had to be repaired, the document information entries, the
 // number of outline items, and the size of every page in points.
+//   pdfprobe fonts FILE PAGE [--password PW]
+// lists the fonts of the page's resources and of its form XObjects: one line
+// per font with the name the engine reports, its kind, whether its program
+// is embedded or an installed font stands in (and which file), its encoding
+// and whether it has a ToUnicode map.
 #include <cstdio>
+#include <exception>
+#include <set>
 #include <string>
 
 #include "pdf/api/engine_api.h"
+#include "pdf/core/byte_string.h"
 #include "pdf/core/numbers.h"
 #include "pdf/core/wide_file_stream.h"
+#include "pdf/document/document.h"
+#include "pdf/fonts/font_collection.h"
+#include "platform/font_data.h"
 #include "platform/file.h"
 
 namespace {
@@ -102,9 +113,188 @@ int Info(const std::string& FileName, const std::string& Password) {
   return 0;
 }
 
+// The fonts command.
+
+int FontsUsage() {
+  std::fprintf(stderr, "usage: pdfprobe fonts FILE PAGE [--password PW]\n");
+  return 2;
+}
+
+// Forms inside forms are followed this deep.
+constexpr int kMaxFormDepth = 8;
+
+pdf::TPDFObject* Resolved(pdf::TPDFObject* Obj) {
+  return Obj != nullptr && Obj->SpyType() == 'I' ? static_cast<pdf::TPDFIndRef*>(Obj)->Obj() : Obj;
+}
+
+pdf::TPDFDictionary* DictEntry(const pdf::TPDFDictionary* Dict, const std::string& Key) {
+  pdf::TPDFObject* value = Dict == nullptr ? nullptr : Resolved(Dict->FindValueByKeyName(Key, false));
+  return value != nullptr && value->SpyType() == 'D' ? static_cast<pdf::TPDFDictionary*>(value) : nullptr;
+}
+
+std::string NameEntry(const pdf::TPDFDictionary* Dict, const std::string& Key) {
+  pdf::TPDFObject* value = Dict == nullptr ? nullptr : Resolved(Dict->FindValueByKeyName(Key, false));
+  return value != nullptr && value->SpyType() == 'N' ? static_cast<pdf::TPDFName*>(value)->Name() : std::string();
+}
+
+bool HasEntry(const pdf::TPDFDictionary* Dict, const std::string& Key) {
+  return Dict != nullptr && Resolved(Dict->FindValueByKeyName(Key, false)) != nullptr;
+}
+
+// The font dictionary whose program decides: a Type 0 font's descendant.
+pdf::TPDFDictionary* ProgramFont(pdf::TPDFDictionary* Font) {
+  pdf::TPDFObject* kids = Resolved(Font->FindValueByKeyName("DescendantFonts", false));
+  if (NameEntry(Font, "Subtype") != "Type0" || kids == nullptr || kids->SpyType() != 'A') return Font;
+  pdf::TPDFObject* kid = Resolved(static_cast<pdf::TPDFArray*>(kids)->GetItem(0));
+  return kid != nullptr && kid->SpyType() == 'D' ? static_cast<pdf::TPDFDictionary*>(kid) : nullptr;
+}
+
+std::string KindText(pdf::TPDFDictionary* Font) {
+  std::string kind = NameEntry(Font, "Subtype");
+  if (kind.empty()) kind = "unknown";
+  if (kind != "Type0") return kind;
+  const pdf::TPDFDictionary* descendant = ProgramFont(Font);
+  const std::string sub = NameEntry(descendant, "Subtype");
+  return kind + "/" + (sub.empty() ? "none" : sub);
+}
+
+std::string EncodingText(pdf::TPDFDictionary* Font) {
+  pdf::TPDFObject* encoding = Resolved(Font->FindValueByKeyName("Encoding", false));
+  if (encoding == nullptr) return "built-in";
+  if (encoding->SpyType() == 'N') return static_cast<pdf::TPDFName*>(encoding)->Name();
+  if (encoding->SpyType() == 'S') return "embedded CMap";
+  if (encoding->SpyType() != 'D') return "invalid";
+  const auto* dict = static_cast<pdf::TPDFDictionary*>(encoding);
+  std::string base = NameEntry(dict, "BaseEncoding");
+  if (base.empty()) base = "built-in";
+  return HasEntry(dict, "Differences") ? base + " with Differences" : base;
+}
+
+std::string ProgramText(pdf::TPDFDictionary* Font, const pdf::TPDFFontCollectionData& Data) {
+  if (Data.SystemFont) {
+    const std::optional<platform::FontFile> file = platform::MatchFont(*Data.SystemFont);
+    std::string text = "substituted by " + Data.SystemFont->Name;
+    if (Data.SystemFont->Bold) text += " bold";
+    if (Data.SystemFont->Italic) text += " italic";
+    return text + ", file " + (file ? file->Path : std::string("none"));
+  }
+  if (Data.Rasterizer == nullptr) return "not drawn";
+  const pdf::TPDFDictionary* descriptor = DictEntry(ProgramFont(Font), "FontDescriptor");
+  for (const char* key : {"FontFile", "FontFile2", "FontFile3"})
+    if (HasEntry(descriptor, key)) return std::string("embedded ") + key;
+  return "embedded glyph procedures";
+}
+
+class TFontLister {
+ public:
+  explicit TFontLister(pdf::TPDFFontCollection& Collection) : FCollection(Collection) {}
+
+  // Lists the fonts of Resources and of the forms it holds, each font and
+  // each form once.
+  void List(pdf::TPDFDictionary* Resources, const std::string& Where, int Depth) {
+    if (Resources == nullptr || Depth > kMaxFormDepth) return;
+    if (const pdf::TPDFDictionary* fonts = DictEntry(Resources, "Font")) {
+      for (int32_t i = 0; i < fonts->Count(); ++i) {
+        const pdf::TPDFEntry entry = fonts->GetEntry(i);
+        ListFont(Where + "/" + entry.Key->Name(), entry.Value);
+      }
+    }
+    const pdf::TPDFDictionary* xobjects = DictEntry(Resources, "XObject");
+    for (int32_t i = 0; xobjects != nullptr && i < xobjects->Count(); ++i) {
+      const pdf::TPDFEntry entry = xobjects->GetEntry(i);
+      pdf::TPDFObject* form = Resolved(entry.Value);
+      if (form == nullptr || form->SpyType() != 'S' || !FVisitedForms.insert(form).second) continue;
+      pdf::TPDFDictionary* dict = static_cast<pdf::TPDFStream*>(form)->Dictionary();
+      if (NameEntry(dict, "Subtype") == "Form") List(DictEntry(dict, "Resources"), Where + "/" + entry.Key->Name(), Depth + 1);
+    }
+  }
+
+  int32_t Failures() const { return FFailures; }
+
+ private:
+  void ListFont(const std::string& Name, pdf::TPDFObject* Value) {
+    pdf::TPDFObject* font = Resolved(Value);
+    if (!FVisitedFonts.insert(font).second) return;
+    const int32_t before = FCollection.Count();
+    try {
+      if (Value != nullptr && Value->SpyType() == 'I') {
+        FCollection.GetFontData(static_cast<pdf::TPDFIndRef*>(Value));
+      } else if (font != nullptr && font->SpyType() == 'D') {
+        FCollection.GetFontDataFromDict(static_cast<pdf::TPDFDictionary*>(font));
+      }
+    } catch (const std::exception& e) {
+      std::printf("%s: no record (%s)\n", Name.c_str(), e.what());
+      ++FFailures;
+      return;
+    }
+    const pdf::TPDFFontCollectionData* data = FCollection.FoundFontData();
+    if (font == nullptr || font->SpyType() != 'D' || data == nullptr || FCollection.Count() == before) {
+      std::printf("%s: no font dictionary\n", Name.c_str());
+      return;
+    }
+    auto* dict = static_cast<pdf::TPDFDictionary*>(font);
+    std::printf("%s: \"%s\" %s, %s, encoding %s, tounicode %s\n", Name.c_str(), data->FontName.c_str(),
+                KindText(dict).c_str(), ProgramText(dict, *data).c_str(), EncodingText(dict).c_str(),
+                HasEntry(dict, "ToUnicode") ? "yes" : "no");
+  }
+
+  pdf::TPDFFontCollection& FCollection;
+  std::set<const pdf::TPDFObject*> FVisitedFonts;
+  std::set<const pdf::TPDFObject*> FVisitedForms;
+  int32_t FFailures = 0;
+};
+
+int Fonts(const std::string& FileName, int32_t Page, const std::string& Password) {
+  pdf::TPDFDocument document;
+  pdf::RADOLoadResult result;
+  try {
+    result = document.LoadFromFile(platform::Utf8ToUtf16(FileName), platform::Utf8ToUtf16(Password));
+  } catch (const pdf::EFCreateError&) {
+    std::printf("error: cannot open %s\n", FileName.c_str());
+    return 1;
+  }
+  if (result != pdf::RADOLoadResult::lrOkay) {
+    std::printf("error: %s\n", result == pdf::RADOLoadResult::lrWrongPassword ? "wrong password" : "not a readable PDF file");
+    return 1;
+  }
+  pdf::TPDFPageTree& tree = *document.PageTree();
+  tree.SetPage(Page);
+  if (tree.Page() != Page || tree.ThisPage() == nullptr) {
+    std::printf("error: no page %d\n", Page);
+    return 1;
+  }
+  pdf::TPDFFontCollection collection;
+  collection.InstallFonts = true;
+  TFontLister lister(collection);
+  lister.List(tree.Resources(), "", 0);
+  return lister.Failures() == 0 ? 0 : 1;
+}
+
+int FontsCommand(int argc, char** argv) {
+  std::string file, page, password;
+  for (int i = 2; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--password" && i + 1 < argc) {
+      password = argv[++i];
+    } else if (arg.rfind("--", 0) == 0) {
+      return FontsUsage();
+    } else if (file.empty()) {
+      file = arg;
+    } else if (page.empty()) {
+      page = arg;
+    } else {
+      return FontsUsage();
+    }
+  }
+  const int32_t number = pdf::StrToIntDefA(page, 0);
+  if (file.empty() || number < 1) return FontsUsage();
+  return Fonts(file, number, password);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 2 && std::string(argv[1]) == "fonts") return FontsCommand(argc, argv);
   if (argc < 3 || std::string(argv[1]) != "info") return Usage();
   std::string file;
   std::string password;

@@ -8,6 +8,7 @@
 #include "pdf/core/compare_text.h"
 #include "pdf/core/font_resources.h"
 #include "pdf/core/pdf_objects.h"
+#include "platform/font_data.h"
 #include "platform/fonts.h"
 
 namespace pdf {
@@ -239,6 +240,17 @@ std::string RecodeWinAnsiToPDFDoc(const std::string& S) {
 }
 
 const std::array<uint8_t, 256>& WinAnsiToPDFDocTable() { return kWinAnsiToPDFDoc; }
+
+void GetDingbatsFontData(std::string& Data) {
+  static const std::string program = [] {
+    const platform::Font font{.Name = "D050000L"};
+    const std::optional<platform::FontFile> file = platform::MatchFont(font);
+    // The system falls back to some other font when the family is missing.
+    if (!file || LowerCaseA(file->Family) != "d050000l") return std::string();
+    return platform::GetFontData(*file);
+  }();
+  Data = program;
+}
 
 const std::string& HeiseiKakuGoW5Widths() {
   static const std::string widths(HeiseiKakuGoW5WidthsResource());

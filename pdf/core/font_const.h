@@ -58,6 +58,11 @@ std::string RecodeWinAnsiToPDFDoc(const std::string& S);
 // The recoding table, a permutation of the byte values.
 const std::array<uint8_t, 256>& WinAnsiToPDFDocTable();
 
+// The program of the installed dingbats font (URW's D050000L, an OpenType
+// font with CFF outlines whose built-in encoding is that of ZapfDingbats);
+// empty when it is not installed. The file is read once.
+void GetDingbatsFontData(std::string& Data);
+
 // The zlib stream of the HeiseiKakuGo-W5 width pages: 513-byte blocks of a
 // high byte and 256 big-endian 16-bit widths (0 = no width).
 const std::string& HeiseiKakuGoW5Widths();

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 namespace testsupport {
 
@@ -28,6 +29,30 @@ std::vector<std::filesystem::path> CorpusPdfs() {
 std::string ReadFileBytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string ManifestEntry::Password() const {
+  auto known = [](const std::string& P) { return P != "-" && P != "?"; };
+  if (known(UserPassword) && !UserPassword.empty()) return UserPassword;
+  return known(OwnerPassword) ? OwnerPassword : std::string();
+}
+
+std::vector<ManifestEntry> CorpusManifest() {
+  std::vector<ManifestEntry> rows;
+  const auto dir = CorpusDir();
+  if (dir.empty()) return rows;
+  std::ifstream in(dir / "MANIFEST.tsv");
+  std::string line;
+  std::getline(in, line);
+  while (std::getline(in, line)) {
+    std::vector<std::string> cells;
+    std::stringstream fields(line);
+    std::string cell;
+    while (std::getline(fields, cell, '\t')) cells.push_back(cell);
+    if (cells.size() < 7) continue;
+    rows.push_back({cells[0], cells[3], cells[4], std::stoi(cells[5]), cells[6]});
+  }
+  return rows;
 }
 
 }  // namespace testsupport

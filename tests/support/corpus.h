@@ -17,6 +17,22 @@ std::vector<std::filesystem::path> CorpusPdfs();
 // Reads a whole file as bytes.
 std::string ReadFileBytes(const std::filesystem::path& path);
 
+// One row of the corpus's MANIFEST.tsv.
+struct ManifestEntry {
+  std::string File;
+  std::string UserPassword;   // "-" when not encrypted, "?" when unknown
+  std::string OwnerPassword;
+  int Pages = 0;
+  std::string Features;
+
+  // The password to open the file with: the user password, else the
+  // owner's, else the empty one.
+  std::string Password() const;
+};
+
+// Every row of the manifest; empty without the corpus.
+std::vector<ManifestEntry> CorpusManifest();
+
 }  // namespace testsupport
 
 #define DOCOVIA_CORPUS_OR_SKIP()                                              \

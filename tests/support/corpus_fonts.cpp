@@ -75,4 +75,17 @@ std::unique_ptr<pdf::TPDFType1Decoder> LoadDecoder(const CorpusFont& Font) {
   return decoder;
 }
 
+std::vector<int32_t> FontObjectNumbers(pdf::TPDFDocument& Document) {
+  std::vector<int32_t> numbers;
+  for (int32_t num = 1; num <= Document.MaxObjNum(); ++num) {
+    pdf::TPDFIndObj* indirect = Document.FindObj(num);
+    pdf::TPDFObject* obj = indirect == nullptr ? nullptr : indirect->Obj();
+    if (obj == nullptr || obj->SpyType() != 'D') continue;
+    const auto* dict = static_cast<pdf::TPDFDictionary*>(obj);
+    const std::string subtype = dict->StringValue("Subtype");
+    if (dict->DictType() == "Font" && subtype != "CIDFontType0" && subtype != "CIDFontType2") numbers.push_back(num);
+  }
+  return numbers;
+}
+
 }  // namespace testsupport

@@ -7,6 +7,7 @@
 // streams.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <initializer_list>
 #include <memory>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "pdf/core/pdf_objects.h"
+#include "pdf/document/document.h"
 #include "pdf/fonts/type1_decoder.h"
 #include "tests/support/pdf_object_reader.h"
 
@@ -41,5 +43,10 @@ std::vector<CorpusFont> CorpusTrueTypeFonts();
 // A Type 1 or CFF program loaded into a new decoder, the Type 1 portions
 // decoded.
 std::unique_ptr<pdf::TPDFType1Decoder> LoadDecoder(const CorpusFont& Font);
+
+// The numbers of the document's font dictionaries that a page can select:
+// every indirect dictionary of /Type /Font but the CID fonts, which are
+// reached through their Type 0 fonts.
+std::vector<int32_t> FontObjectNumbers(pdf::TPDFDocument& Document);
 
 }  // namespace testsupport

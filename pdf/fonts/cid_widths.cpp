@@ -1,0 +1,90 @@
+#include "pdf/fonts/cid_widths.h"
+
+#include <algorithm>
+
+#include "pdf/core/flate.h"
+
+namespace pdf {
+
+namespace {
+
+TPDFNumeric* AsNumeric(TPDFObject* Obj) {
+  return Obj != nullptr && Obj->SpyType() == 'n' ? static_cast<TPDFNumeric*>(Obj) : nullptr;
+}
+
+constexpr size_t kTablePageSize = 513;
+
+}  // namespace
+
+void TPDFCIDWidths::AddDefault(int32_t Width, bool InsertFirst) {
+  ++FCount;
+  if (FHasDefault && !InsertFirst) return;
+  FDefault = Width;
+  FHasDefault = true;
+}
+
+void TPDFCIDWidths::AddCID(int32_t CID, int32_t Width) {
+  ++FCount;
+  FWidths.emplace(CID, Width);
+}
+
+int32_t TPDFCIDWidths::Width(int32_t CID) const {
+  const auto it = FWidths.find(CID);
+  return it != FWidths.end() ? it->second : FDefault;
+}
+
+TPDFCIDWidths ParseCIDWidths(const TPDFArray& W, int32_t DefaultWidth, const TPDFResolveEvent& Resolve) {
+  TPDFCIDWidths widths;
+  widths.AddDefault(DefaultWidth);
+  const int32_t count = W.Count();
+  int64_t steps = 0;
+  // Every CID given counts, so that ranges repeated over and over cannot make
+  // the walk endless.
+  auto step = [&steps]() { return ++steps <= MaxCIDWidthSteps; };
+  int32_t i = 0;
+  while (i < count - 1) {
+    const TPDFNumeric* first = AsNumeric(Resolve(W.GetItem(i)));
+    if (first == nullptr || !(first->AsDouble() >= 0)) break;
+    const int64_t c = first->AsInteger();
+    TPDFObject* next = Resolve(W.GetItem(i + 1));
+    if (const TPDFNumeric* last = AsNumeric(next)) {
+      if (count - i < 3) break;
+      const TPDFNumeric* width = AsNumeric(W.GetItem(i + 2));
+      if (width == nullptr) break;
+      const int64_t l = std::min<int64_t>(last->AsInteger(), MaxCIDWithWidth);
+      for (int64_t cid = c; cid <= l; ++cid) {
+        if (!step()) return widths;
+        widths.AddCID(static_cast<int32_t>(cid), width->AsInteger());
+      }
+      i += 3;
+    } else if (next != nullptr && next->SpyType() == 'A') {
+      const auto& items = *static_cast<const TPDFArray*>(next);
+      for (int32_t k = 0; k < items.Count() && c + k <= MaxCIDWithWidth; ++k) {
+        if (!step()) return widths;
+        if (const TPDFNumeric* width = AsNumeric(items.GetItem(k)))
+          widths.AddCID(static_cast<int32_t>(c + k), width->AsInteger());
+      }
+      i += 2;
+    } else {
+      break;
+    }
+  }
+  return widths;
+}
+
+TPDFCIDWidths LoadBuiltInCIDWidths(const std::string& Table) {
+  TPDFCIDWidths widths;
+  widths.AddDefault(0);
+  const std::string pages = FlateDecodeString(Table);
+  const auto* bytes = reinterpret_cast<const uint8_t*>(pages.data());
+  for (size_t page = 0; page < pages.size() / kTablePageSize; ++page) {
+    const uint8_t* p = bytes + page * kTablePageSize;
+    for (int32_t low = 0; low < 256; ++low) {
+      const int32_t width = (p[1 + 2 * low] << 8) | p[2 + 2 * low];
+      if (width != 0) widths.AddCID((p[0] << 8) | low, width);
+    }
+  }
+  return widths;
+}
+
+}  // namespace pdf

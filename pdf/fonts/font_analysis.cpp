@@ -1,0 +1,548 @@
+// The analysis of one font dictionary into a font record.
+#include <algorithm>
+#include <cmath>
+#include <tuple>
+
+#include "pdf/core/byte_string.h"
+#include "pdf/core/predefined_cmaps.h"
+#include "pdf/core/standard_font_tables.h"
+#include "pdf/fonts/font_collection.h"
+#include "pdf/fonts/font_names.h"
+#include "pdf/fonts/installed_cff_rasterizer.h"
+#include "pdf/fonts/simple_truetype_rasterizer.h"
+#include "pdf/fonts/truetype_rasterizer.h"
+#include "pdf/fonts/type3_rasterizer.h"
+#include "pdf/fonts/type1_decoder.h"
+#include "platform/stream.h"
+
+namespace pdf {
+
+namespace {
+
+constexpr int32_t kSymbolic = 4;
+// A map of glyph numbers by 16-bit code never needs more.
+constexpr size_t kMaxCIDToGIDMapSize = 2 * 65536;
+
+TPDFDictionary* AsDict(TPDFObject* Obj) {
+  return Obj != nullptr && Obj->SpyType() == 'D' ? static_cast<TPDFDictionary*>(Obj) : nullptr;
+}
+TPDFArray* AsArray(TPDFObject* Obj) {
+  return Obj != nullptr && Obj->SpyType() == 'A' ? static_cast<TPDFArray*>(Obj) : nullptr;
+}
+TPDFStream* AsStream(TPDFObject* Obj) {
+  return Obj != nullptr && Obj->SpyType() == 'S' ? static_cast<TPDFStream*>(Obj) : nullptr;
+}
+const TPDFNumeric* AsNumber(TPDFObject* Obj) {
+  return Obj != nullptr && Obj->SpyType() == 'n' ? static_cast<const TPDFNumeric*>(Obj) : nullptr;
+}
+std::string NameOf(TPDFObject* Obj) {
+  return Obj != nullptr && Obj->SpyType() == 'N' ? static_cast<TPDFName*>(Obj)->Name() : std::string();
+}
+std::string StringOf(TPDFObject* Obj) {
+  return Obj != nullptr && Obj->SpyType() == 's' ? static_cast<TPDFString*>(Obj)->AsString() : std::string();
+}
+
+// A descriptor's Ascent, Descent or CapHeight, rounded; one that rounds to
+// at most 1 in magnitude is taken as written in em units (0.8 gives 800).
+double DescriptorMetric(const TPDFNumeric* N) {
+  if (N == nullptr) return 0;
+  const int32_t rounded = N->AsInteger();
+  return std::abs(rounded) <= 1 ? N->AsDouble() * 1000 : rounded;
+}
+
+// The glyph-list text of each name; a "U+" name (the Symbol standard font's)
+// is the character it names.
+TPDFCharsetWide NamesToUnicode(const TPDFCharsetNames& Names) {
+  TPDFCharsetWide texts = CharsetNamesToUnicode(Names);
+  for (size_t code = 0; code < Names.size(); ++code) {
+    const TPDFGlyphName glyph = ParseGlyphName(Names[code]);
+    if (glyph.Kind == TPDFGlyphNameKind::gnUnicode) texts[code] = std::u16string(1, static_cast<char16_t>(glyph.Value));
+  }
+  return texts;
+}
+
+// The names the standard widths are looked up by: the Symbol font's "U+"
+// names stand for the Symbol glyph of their code, which the width table
+// knows by its plain name.
+TPDFCharsetNames WidthNames(const TPDFCharsetNames& Names, int32_t StandardIndex) {
+  if (StandardIndex != SymbolFontIndex) return Names;
+  TPDFCharsetNames plain;
+  GetCharsetNames(TPDFEncodingVector::peSymbol, plain);
+  TPDFCharsetNames names = Names;
+  for (size_t code = 0; code < names.size(); ++code)
+    if (ParseGlyphName(names[code]).Kind == TPDFGlyphNameKind::gnUnicode) names[code] = plain[code];
+  return names;
+}
+
+// A FontBBox of exactly four numbers replaces Bound.
+void ReadFontBox(const TPDFArray* Box, TPDFFontBound& Bound) {
+  if (Box == nullptr || Box->Count() != 4 || !Box->AllItemsNumeric()) return;
+  auto item = [Box](int32_t I) { return static_cast<const TPDFNumeric*>(Box->GetItem(I))->AsInteger(); };
+  Bound = {item(0), item(3), item(2), item(1)};
+}
+
+bool IsCIDFont(const std::string& Subtype) { return Subtype == "CIDFontType0" || Subtype == "CIDFontType2"; }
+
+}  // namespace
+
+struct TPDFFontCollection::TAnalysis {
+  TPDFObject* Ref = nullptr;  // the reference analysed, when it was one
+  TPDFDictionary* Font = nullptr;
+  TPDFDictionary* Descriptor = nullptr;
+  TPDFDictionary* Parent = nullptr;
+  std::string Subtype;
+  std::string FontName = "Arial";
+  TPDFCharsetNames Names;
+  TPDFEncodingVector BaseEncoding = TPDFEncodingVector::peStandard;
+  std::string EncodingName;
+  bool EmbeddedCMap = false;
+  bool CMapSingleByte = false;
+  TPDFArray* Differences = nullptr;       // still to be applied to Names
+  TPDFArray* SavedDifferences = nullptr;  // symbolic TrueType: for the texts only
+  double MissingWidth = 0;
+  int32_t Flags = 0;
+  double Ascent = 0;
+  double Descent = 0;
+  double CapHeight = 0;
+  TPDFFontBound Bound;
+  int32_t StandardIndex = 0;
+  bool Symbolic = false;
+  std::unique_ptr<TPDFFontRasterizer> Rasterizer;
+  std::optional<platform::Font> SystemFont;
+  TPDFCharsetWidths Widths{};
+  std::unique_ptr<TPDFCIDWidths> CIDWidths;
+  int32_t DW2_v = 880;
+  int32_t DW2_w1 = -1000;
+  int32_t FirstChar = 0;
+  int32_t LastChar = 0;
+  std::string CIDToGIDMap;
+  std::string CIDSystemInfo;
+
+  bool HasEncodingName() const { return !EncodingName.empty(); }
+};
+
+template <class F>
+bool TPDFFontCollection::WithStream(const TPDFDictionary* Dict, const std::string& Key, F&& Action) const {
+  if (Dict == nullptr) return false;
+  TPDFObject* value = Dict->FindValueByKeyName(Key, false);
+  TPDFStream* stream = AsStream(ResolveRef(value));
+  if (stream == nullptr) return false;
+  auto* ref = value->SpyType() == 'I' ? static_cast<TPDFIndRef*>(value) : nullptr;
+  // The encryption hook restores the stream even when the action fails.
+  struct TRestore {
+    const TPDFFontCollection& Owner;
+    TPDFStream* Stream;
+    TPDFIndRef* Ref;
+    ~TRestore() {
+      if (Ref != nullptr && Owner.OnEncrypt) Owner.OnEncrypt(Stream, Ref);
+    }
+  };
+  if (ref != nullptr && OnDecrypt) OnDecrypt(stream, ref);
+  const TRestore restore{*this, stream, ref};
+  Action(*stream);
+  return true;
+}
+
+std::string TPDFFontCollection::ReadStream(const TPDFDictionary* Dict, const std::string& Key) const {
+  std::string data;
+  WithStream(Dict, Key, [&](TPDFStream& S) { data = S.GetDecodedStream(); });
+  return data;
+}
+
+int32_t TPDFFontCollection::AnalyseFont(TPDFObject* RefOrDict, TPDFDictionary* ParentDict) {
+  TAnalysis a;
+  GetCharsetNames(TPDFEncodingVector::peStandard, a.Names);
+  a.Ref = RefOrDict;
+  a.Parent = ParentDict;
+  a.Font = AsDict(ResolveRef(RefOrDict));
+  if (a.Font == nullptr) return AppendRecord(a);
+  a.Descriptor = AsDict(Entry(a.Font, "FontDescriptor"));
+  if (a.Descriptor != nullptr) {
+    if (const TPDFNumeric* missing = AsNumber(Entry(a.Descriptor, "MissingWidth"))) a.MissingWidth = missing->AsDouble();
+  }
+  a.Widths.fill(a.MissingWidth);
+  const std::string baseFont = NameOf(Entry(a.Font, "BaseFont"));
+  if (!baseFont.empty()) a.FontName = baseFont;
+  ReadEncoding(a);
+  ReadFontBox(AsArray(Entry(a.Font, "FontBBox")), a.Bound);
+  a.Subtype = NameOf(Entry(a.Font, "Subtype"));
+  if (a.Subtype == "Type1" || a.Subtype == "MMType1" || a.Subtype == "CIDFontType0") {
+    if (a.Descriptor != nullptr) {
+      ReadType1Family(a);
+    } else {
+      ReadStandardFont(a);
+    }
+  } else if (a.Subtype == "TrueType" || a.Subtype == "CIDFontType2") {
+    ReadTrueTypeFamily(a);
+  } else if (a.Subtype == "Type3") {
+    if (InstallFonts) ReadType3(a);
+  } else if (a.Subtype == "Type0") {
+    return ReadType0(a);
+  }
+  ReadCIDSystemInfo(a);
+  if (InstallFonts && a.Rasterizer == nullptr) SubstituteSystemFont(a);
+  if (a.Differences != nullptr) ApplyDifferences(a.Names, *a.Differences);
+  if (a.StandardIndex > 0) GetStandardFontWidths(a.StandardIndex, WidthNames(a.Names, a.StandardIndex), a.Widths);
+  if (IsCIDFont(a.Subtype)) {
+    ReadCIDWidths(a);
+  } else {
+    ReadSimpleWidths(a);
+  }
+  const int32_t index = AppendRecord(a);
+  ReadToUnicode(a, *FFontData[static_cast<size_t>(index)]);
+  return index;
+}
+
+void TPDFFontCollection::ReadType3(TAnalysis& A) {
+  auto type3 = std::make_unique<TPDFType3Rasterizer>();
+  type3->OnFindObject = OnFindObject;
+  type3->OnDecrypt = OnDecrypt;
+  type3->OnEncrypt = OnEncrypt;
+  type3->LoadFromPDFDict(A.Font);
+  A.Rasterizer = std::move(type3);
+}
+
+void TPDFFontCollection::ReadEncoding(TAnalysis& A) {
+  auto takeName = [&A](const std::string& Name) {
+    A.EncodingName = Name;
+    if (Name == "StandardEncoding") A.BaseEncoding = TPDFEncodingVector::peStandard;
+    if (Name == "WinAnsiEncoding") A.BaseEncoding = TPDFEncodingVector::peWinAnsi;
+    if (Name == "MacRomanEncoding") A.BaseEncoding = TPDFEncodingVector::peMacRoman;
+    if (Name == "PDFDocEncoding") A.BaseEncoding = TPDFEncodingVector::pePDFDoc;
+    if (Name == "MacExpertEncoding") A.BaseEncoding = TPDFEncodingVector::peMacExpertEncoding;
+  };
+  TPDFObject* encoding = Entry(A.Font, "Encoding");
+  if (encoding == nullptr) return;
+  if (encoding->SpyType() == 'N') {
+    takeName(NameOf(encoding));
+  } else if (const TPDFDictionary* dict = AsDict(encoding)) {
+    takeName(NameOf(Entry(dict, "BaseEncoding")));
+    A.Differences = AsArray(Entry(dict, "Differences"));
+  } else if (encoding->SpyType() == 'S') {
+    TPDFCMap ignored;
+    ParseToUnicodeCMap(ReadStream(A.Font, "Encoding"), A.CMapSingleByte, ignored);
+    A.EmbeddedCMap = true;
+    A.EncodingName.clear();
+  }
+  GetCharsetNames(A.BaseEncoding, A.Names);
+}
+
+void TPDFFontCollection::ReadDescriptor(TAnalysis& A) {
+  A.Ascent = DescriptorMetric(AsNumber(Entry(A.Descriptor, "Ascent")));
+  A.Descent = DescriptorMetric(AsNumber(Entry(A.Descriptor, "Descent")));
+  A.CapHeight = DescriptorMetric(AsNumber(Entry(A.Descriptor, "CapHeight")));
+  if (const TPDFNumeric* flags = AsNumber(Entry(A.Descriptor, "Flags"))) A.Flags = flags->AsInteger();
+}
+
+void TPDFFontCollection::ReadType1Family(TAnalysis& A) {
+  ReadDescriptor(A);
+  ReadFontBox(AsArray(Entry(A.Descriptor, "FontBBox")), A.Bound);
+  std::unique_ptr<TPDFType1Decoder> type1;
+  if (InstallFonts) {
+    WithStream(A.Descriptor, "FontFile", [&](TPDFStream& S) {
+      type1 = std::make_unique<TPDFType1Decoder>();
+      type1->OnFindObject = Resolver();
+      type1->LoadPFBFromPDFStream(S);
+    });
+  }
+  if (type1 != nullptr) {
+    type1->DecodeFontDict();
+    if (type1->DecodeEncryptedPortion()) {
+      if (!A.HasEncodingName() || (A.Flags & kSymbolic) != 0) A.Names = type1->GetEncoding();
+      A.Rasterizer = std::move(type1);
+    }
+  }
+  std::unique_ptr<TPDFType1Decoder> cff;
+  WithStream(A.Descriptor, "FontFile3", [&](TPDFStream& S) {
+    cff = std::make_unique<TPDFType1Decoder>();
+    cff->LoadCFFFromPDFStream(S);
+  });
+  // A program without glyphs cannot be used, and its encoding means nothing.
+  if (cff != nullptr && cff->CharStringCount() > 0) {
+    if (!A.HasEncodingName()) A.Names = cff->GetEncoding();
+    A.Rasterizer = std::move(cff);
+  }
+  if (InstallFonts && A.Rasterizer == nullptr && !SubstituteCJKByName(A)) SubstituteCJKByParent(A);
+}
+
+void TPDFFontCollection::ReadStandardFont(TAnalysis& A) {
+  A.StandardIndex = StandardFontIndex(A.FontName);
+  if (A.StandardIndex == 0) return;
+  const TPDFStandardFontMetrics& metrics = StandardFontMetrics(A.StandardIndex);
+  A.Ascent = metrics.Ascent;
+  A.Descent = metrics.Descent;
+  if (A.StandardIndex == SymbolFontIndex) {
+    A.BaseEncoding = TPDFEncodingVector::peSymbol;
+    GetCharsetUnicodeNames(TPDFEncodingVector::peSymbol, A.Names);
+  }
+  if (!InstallFonts) return;
+  if (A.StandardIndex == DingbatsFontIndex) {
+    A.FontName = "DBNDingbats";
+    auto dingbats = std::make_unique<TPDFInstalledCFFRasterizer>();
+    // A missing dingbats font draws nothing rather than letters in its place.
+    dingbats->LoadDingbats();
+    A.Rasterizer = std::move(dingbats);
+    A.SystemFont = platform::Font{.Name = "D050000L"};
+    return;
+  }
+  A.FontName = StandardFontName(A.StandardIndex);
+  LoadSystemFont(A, A.FontName);
+}
+
+// Loads the installed font chosen for Name into a TrueType rasterizer, or
+// into the CFF decoder when the font has CFF outlines.
+void TPDFFontCollection::LoadSystemFont(TAnalysis& A, const std::string& Name) {
+  auto trueType = std::make_unique<TPDFTrueTypeRasterizer2>();
+  NormalizeBaseFontName(Name, A.Flags, trueType->Font());
+  trueType->LoadFromFont();
+  A.SystemFont = trueType->Font();
+  if (!trueType->HasCFFTable()) {
+    A.Rasterizer = std::move(trueType);
+    return;
+  }
+  auto cff = std::make_unique<TPDFInstalledCFFRasterizer>();
+  cff->LoadProgram(trueType->FontData());
+  A.Rasterizer = std::move(cff);
+}
+
+void TPDFFontCollection::ReadTrueTypeFamily(TAnalysis& A) {
+  A.Descriptor = AsDict(Entry(A.Font, "FontDescriptor"));
+  if (A.Descriptor == nullptr) return;
+  ReadDescriptor(A);
+  if (A.Ascent < A.Descent) {
+    A.Ascent = A.CapHeight - A.Ascent;
+    A.Descent = -A.Descent;
+  }
+  if (!InstallFonts) return;
+  std::string program = ReadStream(A.Descriptor, "FontFile2");
+  if (program.empty()) {
+    SubstituteCJKByParent(A);
+    return;
+  }
+  ReadTrueTypeProgram(A, std::move(program));
+}
+
+void TPDFFontCollection::ReadTrueTypeProgram(TAnalysis& A, std::string Program) {
+  if (Program.substr(0, 100).find("!PS-AdobeFont") != std::string::npos) {
+    auto decoder = std::make_unique<TPDFType1Decoder>();
+    decoder->OnFindObject = Resolver();
+    decoder->LoadPFBFromString(Program);
+    decoder->DecodeFontDict();
+    // As for a FontFile program: one whose glyphs cannot be deciphered is
+    // replaced by an installed font.
+    if (!decoder->DecodeEncryptedPortion()) return;
+    if (!A.HasEncodingName() || (A.Flags & kSymbolic) != 0) A.Names = decoder->GetEncoding();
+    A.Rasterizer = std::move(decoder);
+    return;
+  }
+  auto trueType = std::make_unique<TPDFTrueTypeRasterizer2>();
+  trueType->Parser().LoadFromString(Program);
+  if (trueType->Parser().GetCFFDataPosition() > 0) {
+    auto cff = std::make_unique<TPDFType1Decoder>();
+    platform::TMemoryStream stream;
+    stream.LoadFromString(Program);
+    stream.SetPosition(0);
+    cff->LoadCFFFromStream(stream);
+    A.Rasterizer = std::move(cff);
+    return;
+  }
+  // Data that holds no glyphs is no usable program.
+  if (trueType->Parser().GlyphCount() <= 0) return;
+  trueType->SetFlags(A.Flags);
+  if (trueType->Symbolic()) {
+    A.Symbolic = true;
+    for (size_t code = 0; code < A.Names.size(); ++code) A.Names[code] = "CID:" + std::to_string(code);
+    A.SavedDifferences = A.Differences;
+    if (!UsingTextFunnel) A.Differences = nullptr;
+  }
+  A.Rasterizer = std::move(trueType);
+}
+
+int32_t TPDFFontCollection::ReadType0(TAnalysis& A) {
+  int32_t index = -1;
+  const TPDFArray* descendants = AsArray(Entry(A.Font, "DescendantFonts"));
+  if (descendants != nullptr && descendants->Count() == 1) {
+    TPDFObject* item = descendants->GetItem(0);
+    // Only a CID font can descend from a Type 0 font; anything else (another
+    // Type 0 font among them) is malformed and never analysed from here.
+    if (const TPDFDictionary* descendant = AsDict(ResolveRef(item));
+        descendant != nullptr && IsCIDFont(NameOf(Entry(descendant, "Subtype"))))
+      index = AnalyseFont(item, A.Font);
+  }
+  // Without a usable descendant the font gets a record of its own, with the
+  // defaults, so that no other font's record is taken for it.
+  if (index < 0) {
+    TAnalysis defaults;
+    GetCharsetNames(TPDFEncodingVector::peStandard, defaults.Names);
+    defaults.Ref = A.Ref;
+    defaults.FontName = A.FontName;
+    index = AppendRecord(defaults);
+  }
+  TPDFFontCollectionData& record = *FFontData[static_cast<size_t>(index)];
+  record.IsComposite = true;
+  record.CIDEncoding = A.EncodingName;
+  record.SingleByteCMap = A.EmbeddedCMap && A.CMapSingleByte;
+  ReadToUnicode(A, record);
+  return index;
+}
+
+void TPDFFontCollection::ReadCIDSystemInfo(TAnalysis& A) {
+  if (!IsCIDFont(A.Subtype)) return;
+  const TPDFDictionary* info = AsDict(Entry(A.Font, "CIDSystemInfo"));
+  if (info == nullptr) return;
+  std::string supplement;
+  if (const TPDFNumeric* n = AsNumber(Entry(info, "Supplement"))) supplement = std::to_string(n->AsInteger());
+  A.CIDSystemInfo = StringOf(Entry(info, "Registry")) + "-" + StringOf(Entry(info, "Ordering")) + "-" + supplement;
+}
+
+void TPDFFontCollection::SubstituteSystemFont(TAnalysis& A) {
+  if (StartsWithA(A.CIDSystemInfo, "Adobe-Japan1-") || A.CIDSystemInfo == "Adobe-GB1-2") {
+    BuildJapan1UnicodeMap(A.CIDToGIDMap);
+    SetCJKFont(A, platform::SHIFTJIS_CHARSET, true);
+    return;
+  }
+  LoadSystemFont(A, A.FontName);
+  if (auto* trueType = dynamic_cast<TPDFTrueTypeRasterizer2*>(A.Rasterizer.get())) {
+    if (A.Differences != nullptr) ApplyDifferences(A.Names, *A.Differences);
+    A.Differences = nullptr;
+    trueType->GetWidths(A.Names, A.Widths);
+  }
+}
+
+bool TPDFFontCollection::SubstituteCJKByName(TAnalysis& A) {
+  if (StartsWithA(A.FontName, "HeiseiKakuGo-W5")) {
+    SetCJKFont(A, platform::SHIFTJIS_CHARSET, true);
+  } else if (StartsWithA(A.FontName, "HYGoThic-Medium")) {
+    SetCJKFont(A, platform::HANGUL_CHARSET, false);
+  } else if (StartsWithA(A.FontName, "STSongStd-Light-Acro")) {
+    SetCJKFont(A, platform::GB2312_CHARSET, false);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool TPDFFontCollection::SubstituteCJKByParent(TAnalysis& A) {
+  const std::string encoding = A.Parent == nullptr ? std::string() : NameOf(Entry(A.Parent, "Encoding"));
+  if (encoding == "90ms-RKSJ-H") {
+    SetCJKFont(A, platform::SHIFTJIS_CHARSET, true);
+    BuildShiftJISUnicodeMap(A.CIDToGIDMap);
+  } else if (encoding == "GBK-EUC-H") {
+    SetCJKFont(A, platform::GB2312_CHARSET, false);
+    BuildGBKUnicodeMap(A.CIDToGIDMap);
+  } else if (encoding == "UniGB-UCS2-H" || encoding == "UniCNS-UCS2-H") {
+    SetCJKFont(A, platform::GB2312_CHARSET, false);
+    A.CIDToGIDMap.clear();
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// An installed CJK font draws the codes as Unicode characters.
+void TPDFFontCollection::SetCJKFont(TAnalysis& A, uint8_t Charset, bool Japanese) {
+  auto simple = std::make_unique<TPDFSimpleTrueTypeRasterizer>();
+  platform::Font& font = simple->Font();
+  font.Charset = Charset;
+  const std::string family = Japanese ? CJKSubstituteFamily(Charset, {"MS UI Gothic", "MS Mincho"})
+                             : Charset == platform::HANGUL_CHARSET ? CJKSubstituteFamily(Charset, {"Dotum", "HYGoThic-Medium"})
+                                                                   : CJKSubstituteFamily(Charset, {"MS Mincho", "MS UI Gothic"});
+  if (!family.empty()) font.Name = family;
+  for (const auto& [suffix, bold, italic] : {std::tuple{",Bold", true, false}, std::tuple{",Italic", false, true},
+                                              std::tuple{",BoldItalic", true, true}}) {
+    if (!EndsWithA(A.FontName, suffix)) continue;
+    font.Bold = bold;
+    font.Italic = italic;
+  }
+  A.SystemFont = font;
+  A.Rasterizer = std::move(simple);
+}
+
+void TPDFFontCollection::ReadSimpleWidths(TAnalysis& A) {
+  const TPDFNumeric* first = AsNumber(Entry(A.Font, "FirstChar"));
+  const TPDFNumeric* last = AsNumber(Entry(A.Font, "LastChar"));
+  if (first != nullptr) A.FirstChar = first->AsInteger();
+  if (last != nullptr) A.LastChar = std::min(last->AsInteger(), 255);
+  const TPDFArray* widths = AsArray(Entry(A.Font, "Widths"));
+  if (first == nullptr || last == nullptr || widths == nullptr) return;
+  A.Widths.fill(A.MissingWidth);
+  // Codes run from FirstChar; those below 0 have no place in the table and
+  // their widths are dropped.
+  const int64_t count = std::min<int64_t>(widths->Count(), int64_t{A.LastChar} - A.FirstChar + 1);
+  for (int64_t i = std::max<int64_t>(0, -int64_t{A.FirstChar}); i < count; ++i) {
+    const TPDFNumeric* width = AsNumber(widths->GetItem(static_cast<int32_t>(i)));
+    A.Widths[static_cast<size_t>(A.FirstChar + i)] = width != nullptr ? width->AsDouble() : 0;
+  }
+}
+
+void TPDFFontCollection::ReadCIDWidths(TAnalysis& A) {
+  const TPDFNumeric* dw = AsNumber(Entry(A.Font, "DW"));
+  const int32_t defaultWidth = dw != nullptr ? dw->AsInteger() : 1000;
+  if (A.Subtype == "CIDFontType0" && StartsWithA(A.FontName, "HeiseiKakuGo-W5")) {
+    A.CIDWidths = std::make_unique<TPDFCIDWidths>(LoadBuiltInCIDWidths(HeiseiKakuGoW5Widths()));
+    A.CIDWidths->AddDefault(defaultWidth, true);
+  } else if (const TPDFArray* w = AsArray(Entry(A.Font, "W"))) {
+    A.CIDWidths = std::make_unique<TPDFCIDWidths>(ParseCIDWidths(*w, defaultWidth, [this](TPDFObject* Obj) { return ResolveRef(Obj); }));
+  } else {
+    A.CIDWidths = std::make_unique<TPDFCIDWidths>();
+    A.CIDWidths->AddDefault(defaultWidth);
+  }
+  A.DW2_v = 880;
+  A.DW2_w1 = -1000;
+  if (const TPDFArray* dw2 = AsArray(Entry(A.Font, "DW2")); dw2 != nullptr && dw2->Count() == 2) {
+    const TPDFNumeric* v = AsNumber(ResolveRef(dw2->GetItem(0)));
+    const TPDFNumeric* w1 = AsNumber(ResolveRef(dw2->GetItem(1)));
+    if (v != nullptr && w1 != nullptr) {
+      A.DW2_v = v->AsInteger();
+      A.DW2_w1 = w1->AsInteger();
+    }
+  }
+  if (A.Subtype != "CIDFontType2") return;
+  WithStream(A.Font, "CIDToGIDMap", [&](TPDFStream& S) {
+    A.CIDToGIDMap = S.GetDecodedStream();
+    if (A.CIDToGIDMap.size() > kMaxCIDToGIDMapSize) A.CIDToGIDMap.resize(kMaxCIDToGIDMapSize);
+  });
+}
+
+int32_t TPDFFontCollection::AppendRecord(TAnalysis& A) {
+  auto record = std::make_unique<TPDFFontCollectionData>();
+  record->ObjNum = A.Ref != nullptr && A.Ref->SpyType() == 'I' ? static_cast<TPDFIndRef*>(A.Ref)->ObjNum : 0;
+  record->Widths = A.Widths;
+  record->DW2_v = A.DW2_v;
+  record->DW2_w1 = A.DW2_w1;
+  record->FontName = A.FontName;
+  record->Rasterizer = std::move(A.Rasterizer);
+  record->Encoding = A.Names;
+  record->CIDWidths = std::move(A.CIDWidths);
+  record->Ascent = A.Ascent;
+  record->Descent = A.Descent;
+  record->Bound = A.Bound;
+  record->FirstChar = A.FirstChar;
+  record->LastChar = A.LastChar;
+  record->CIDToGIDMap = std::move(A.CIDToGIDMap);
+  record->CIDSystemInfo = A.CIDSystemInfo;
+  record->SystemFont = A.SystemFont;
+  FFontData.push_back(std::move(record));
+  return static_cast<int32_t>(FFontData.size()) - 1;
+}
+
+void TPDFFontCollection::ReadToUnicode(TAnalysis& A, TPDFFontCollectionData& Record) {
+  const std::string cmap = ReadStream(A.Font, "ToUnicode");
+  if (!cmap.empty()) {
+    bool singleByte = false;
+    ParseToUnicodeCMap(cmap, singleByte, Record.DisplayCS2);
+    if (!(Record.IsComposite && A.EmbeddedCMap)) Record.SingleByteCMap = singleByte;
+    Record.DisplayCSW = ApplyToUnicodeMap(Record.DisplayCS2, NamesToUnicode(A.Names));
+    return;
+  }
+  if (A.Symbolic && A.SavedDifferences != nullptr) {
+    TPDFCharsetNames names;
+    GetCharsetNames(A.BaseEncoding, names);
+    ApplyDifferences(names, *A.SavedDifferences);
+    Record.DisplayCSW = NamesToUnicode(names);
+    return;
+  }
+  Record.DisplayCSW = NamesToUnicode(A.Names);
+}
+
+}  // namespace pdf

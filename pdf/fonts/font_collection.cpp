@@ -1,0 +1,119 @@
+#include "pdf/fonts/font_collection.h"
+
+#include <algorithm>
+#include <numeric>
+
+#include "pdf/core/predefined_cmaps.h"
+
+namespace pdf {
+
+TPDFFontCollection::~TPDFFontCollection() = default;
+
+TPDFObject* TPDFFontCollection::ResolveRef(TPDFObject* Obj) const {
+  if (Obj == nullptr || Obj->SpyType() != 'I') return Obj;
+  auto* ref = static_cast<TPDFIndRef*>(Obj);
+  return OnFindObject ? OnFindObject(ref) : ref->Obj();
+}
+
+TPDFObject* TPDFFontCollection::Entry(const TPDFDictionary* Dict, const std::string& Key) const {
+  return Dict == nullptr ? nullptr : ResolveRef(Dict->FindValueByKeyName(Key, false));
+}
+
+TPDFFindObjectEvent TPDFFontCollection::Resolver() {
+  return [this](TPDFIndRef* Ref) { return ResolveRef(Ref); };
+}
+
+int32_t TPDFFontCollection::FindFontIndex(int32_t ObjNum) const {
+  const auto it = std::lower_bound(FMapObjNum.begin(), FMapObjNum.end(), ObjNum);
+  if (it == FMapObjNum.end() || *it != ObjNum) return -1;
+  return FMapIndex[static_cast<size_t>(it - FMapObjNum.begin())];
+}
+
+// Records join the map under the object number they carry. A record of a
+// direct dictionary (number 0) never does: its number names no object, so a
+// look-up by number must not find it in place of another font.
+void TPDFFontCollection::SortFontMap() {
+  std::vector<bool> mapped(FFontData.size(), false);
+  for (int32_t index : FMapIndex) mapped[static_cast<size_t>(index)] = true;
+  for (size_t i = 0; i < FFontData.size(); ++i) {
+    if (mapped[i] || FFontData[i]->ObjNum <= 0) continue;
+    FMapObjNum.push_back(FFontData[i]->ObjNum);
+    FMapIndex.push_back(static_cast<int32_t>(i));
+  }
+  std::vector<size_t> order(FMapObjNum.size());
+  std::iota(order.begin(), order.end(), size_t{0});
+  std::stable_sort(order.begin(), order.end(), [&](size_t A, size_t B) { return FMapObjNum[A] < FMapObjNum[B]; });
+  std::vector<int32_t> objNums, indexes;
+  objNums.reserve(order.size());
+  indexes.reserve(order.size());
+  for (size_t i : order) {
+    objNums.push_back(FMapObjNum[i]);
+    indexes.push_back(FMapIndex[i]);
+  }
+  FMapObjNum = std::move(objNums);
+  FMapIndex = std::move(indexes);
+}
+
+void TPDFFontCollection::GetFontData(TPDFIndRef* Ref) {
+  if (Ref == nullptr) return;
+  const int32_t known = FindFontIndex(Ref->ObjNum);
+  if (known >= 0) {
+    FFoundFontData = FFontData[static_cast<size_t>(known)].get();
+    return;
+  }
+  const int32_t index = AnalyseFont(Ref, nullptr);
+  TPDFFontCollectionData& record = *FFontData[static_cast<size_t>(index)];
+  record.ObjNum = Ref->ObjNum;
+  SortFontMap();
+  FFoundFontData = &record;
+}
+
+void TPDFFontCollection::FastGetFontData(int32_t ObjNum) {
+  const int32_t known = FindFontIndex(ObjNum);
+  if (known >= 0) FFoundFontData = FFontData[static_cast<size_t>(known)].get();
+}
+
+void TPDFFontCollection::GetFontDataFromDict(TPDFDictionary* Dict) {
+  AnalyseFont(Dict, nullptr);
+  if (!FFontData.empty()) FFoundFontData = FFontData.back().get();
+}
+
+void TPDFFontCollection::GetCodeList(const std::string& Text, TZadevORECodeList& CodeList) const {
+  CodeList.clear();
+  const TPDFFontCollectionData* data = FFoundFontData;
+  if (Text.empty() || data == nullptr) return;
+  if (data->SingleByteCMap) {
+    CodeList.reserve(Text.size());
+    for (char c : Text) CodeList.push_back(static_cast<uint8_t>(c));
+    return;
+  }
+  // A CMap the predefined ones do not include (an embedded one among them)
+  // still gives two-byte codes below, rather than no text at all.
+  if (data->DisplayCS2.empty() && !data->CIDSystemInfo.empty() &&
+      SplitCMapCodes(data->CIDEncoding, data->CIDSystemInfo, Text, CodeList))
+    return;
+  CodeList.reserve(Text.size() / 2);
+  for (size_t i = 0; i + 1 < Text.size(); i += 2)
+    CodeList.push_back(static_cast<uint16_t>((static_cast<uint8_t>(Text[i]) << 8) | static_cast<uint8_t>(Text[i + 1])));
+}
+
+std::u16string TPDFFontCollection::GetWideMap(int32_t CharCode) const {
+  const TPDFFontCollectionData* data = FFoundFontData;
+  if (data == nullptr) return {};
+  if (data->IsComposite) {
+    for (const TPDFCMapEntry& entry : data->DisplayCS2) {
+      if (entry.StartCode <= CharCode && CharCode <= entry.EndCode)
+        return CMapEntryText(entry, static_cast<uint32_t>(CharCode));
+    }
+    if (!data->DisplayCS2.empty() || data->CIDSystemInfo.empty()) return {};
+    const auto code = static_cast<uint16_t>(CharCode);
+    std::u16string text = PredefinedCMapToUnicode(data->CIDEncoding, data->CIDSystemInfo, code);
+    return text.empty() ? std::u16string(1, static_cast<char16_t>(code)) : text;
+  }
+  if (CharCode < 0 || CharCode > 255) return {};
+  const std::u16string& text = data->DisplayCSW[static_cast<size_t>(CharCode)];
+  if (text == std::u16string(1, u'\0')) return std::u16string(1, static_cast<char16_t>(CharCode));
+  return text;
+}
+
+}  // namespace pdf

@@ -1,0 +1,168 @@
+// The font collection of one rendering or extraction pass: it analyses each
+// font dictionary a page's content selects into a font record (glyph names,
+// widths, Unicode texts, CID data and the rasterizer that draws the glyphs),
+// keeps the records by object number for the life of the pass, and answers
+// the code and Unicode questions of the current record.
+//
+// Every entry that may be an indirect reference is resolved before its type
+// is tested, and every stream reached through a reference is decoded between
+// the decryption hook and the encryption hook. A font program that cannot be
+// used is replaced by an installed font chosen from the font's name.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "pdf/core/cmap.h"
+#include "pdf/core/font_const.h"
+#include "pdf/core/pdf_objects.h"
+#include "pdf/fonts/cid_widths.h"
+#include "pdf/fonts/font_rasterizer.h"
+#include "pdf/fonts/to_unicode_map.h"
+#include "platform/fonts.h"
+
+namespace pdf {
+
+// A font box in whole units: Left = llx, Top = ury, Right = urx, Bottom = lly.
+struct TPDFFontBound {
+  int32_t Left = 0;
+  int32_t Top = 0;
+  int32_t Right = 0;
+  int32_t Bottom = 0;
+};
+
+// What the renderer and text extraction read of one font.
+struct TPDFFontCollectionData {
+  // The font's object number; 0 for a font given as a direct dictionary.
+  int32_t ObjNum = 0;
+  // Simple fonts: the advance of each code in 1/1000 of the text size (a
+  // Type 3 font's in its glyph space).
+  TPDFCharsetWidths Widths{};
+  // CID fonts: vertical origin offset and vertical advance (DW2).
+  int32_t DW2_v = 0;
+  int32_t DW2_w1 = 0;
+  // The name reported with the font's text.
+  std::string FontName;
+  // The glyph drawer; null when none was made.
+  std::unique_ptr<TPDFFontRasterizer> Rasterizer;
+  // Simple fonts: the glyph name of each code (see ParseGlyphName).
+  TPDFCharsetNames Encoding;
+  bool IsComposite = false;
+  // CID fonts: the widths by CID; null for simple fonts.
+  std::unique_ptr<TPDFCIDWidths> CIDWidths;
+  double Ascent = 0;
+  double Descent = 0;
+  TPDFFontBound Bound;
+  // Simple fonts: the Unicode text of each code.
+  TPDFCharsetWide DisplayCSW;
+  // The entries of the font's ToUnicode map; empty without one.
+  TPDFCMap DisplayCS2;
+  int32_t FirstChar = 0;
+  int32_t LastChar = 0;
+  // CID fonts: two bytes per code, big-endian, at offset 2 x code: glyph
+  // numbers, or Unicode values when an installed CJK font stands in.
+  std::string CIDToGIDMap;
+  // The font's codes are one byte each.
+  bool SingleByteCMap = false;
+  // Composite fonts: the name of the Type 0 font's encoding, for example
+  // "Identity-H"; empty for an embedded CMap.
+  std::string CIDEncoding;
+  // CID fonts: Registry-Ordering-Supplement, for example "Adobe-Japan1-4".
+  std::string CIDSystemInfo;
+  // The installed font that draws the glyphs in place of the document's
+  // program; nothing when the document's own program (or none) is used.
+  std::optional<platform::Font> SystemFont;
+};
+
+class TPDFFontCollection {
+ public:
+  TPDFFontCollection() = default;
+  TPDFFontCollection(const TPDFFontCollection&) = delete;
+  TPDFFontCollection& operator=(const TPDFFontCollection&) = delete;
+  ~TPDFFontCollection();
+
+  // Makes the font of Ref current: the record analysed before under its
+  // object number, else a new analysis keyed by it.
+  void GetFontData(TPDFIndRef* Ref);
+  // Makes the record of ObjNum current when there is one; otherwise the
+  // current record stays.
+  void FastGetFontData(int32_t ObjNum);
+  // Analyses a font given as a direct dictionary (every time) and makes its
+  // record current.
+  void GetFontDataFromDict(TPDFDictionary* Dict);
+  // Analyses one font dictionary (or a reference to one) and appends its
+  // record; ParentDict is the Type 0 font when its descendant is analysed.
+  // The index of the record, which for a Type 0 font is its descendant's,
+  // completed as the composite font's record.
+  int32_t AnalyseFont(TPDFObject* RefOrDict, TPDFDictionary* ParentDict);
+
+  // The codes of a shown string under the current record.
+  void GetCodeList(const std::string& Text, TZadevORECodeList& CodeList) const;
+  // The Unicode text of one code of the current record; may be empty.
+  std::u16string GetWideMap(int32_t CharCode) const;
+
+  // The current record; null until a look-up succeeds.
+  TPDFFontCollectionData* FoundFontData() const { return FFoundFontData; }
+  int32_t Count() const { return static_cast<int32_t>(FFontData.size()); }
+  TPDFFontCollectionData& Data(int32_t Index) const { return *FFontData[static_cast<size_t>(Index)]; }
+
+  // Resolver of indirect references; unassigned, a reference resolves itself.
+  TPDFFindObjectEvent OnFindObject;
+  // Called around the decoding of every stream reached through a reference.
+  TPDFCryptStreamEvent OnDecrypt;
+  TPDFCryptStreamEvent OnEncrypt;
+  // Rasterizers are made (and installed fonts chosen) only when set.
+  bool InstallFonts = false;
+  // The pass feeds the text funnel: symbolic TrueType fonts keep their
+  // Differences in their glyph names.
+  bool UsingTextFunnel = false;
+
+ private:
+  struct TAnalysis;
+
+  // The object Obj stands for: a reference resolved, anything else as is.
+  TPDFObject* ResolveRef(TPDFObject* Obj) const;
+  // Dict's entry Key, resolved; null when absent.
+  TPDFObject* Entry(const TPDFDictionary* Dict, const std::string& Key) const;
+  // The decoded data of the stream Dict's entry Key stands for; empty when
+  // it is no stream.
+  std::string ReadStream(const TPDFDictionary* Dict, const std::string& Key) const;
+  // Runs Action on the stream of Dict's entry Key between the crypt hooks;
+  // false when the entry is no stream.
+  template <class F>
+  bool WithStream(const TPDFDictionary* Dict, const std::string& Key, F&& Action) const;
+  TPDFFindObjectEvent Resolver();
+
+  int32_t FindFontIndex(int32_t ObjNum) const;
+  void SortFontMap();
+
+  // The steps of the analysis (font_analysis.cpp).
+  void ReadDescriptor(TAnalysis& A);
+  void ReadEncoding(TAnalysis& A);
+  void ReadType1Family(TAnalysis& A);
+  void ReadStandardFont(TAnalysis& A);
+  void ReadType3(TAnalysis& A);
+  void ReadTrueTypeFamily(TAnalysis& A);
+  void ReadTrueTypeProgram(TAnalysis& A, std::string Program);
+  int32_t ReadType0(TAnalysis& A);
+  void ReadCIDSystemInfo(TAnalysis& A);
+  void SubstituteSystemFont(TAnalysis& A);
+  void LoadSystemFont(TAnalysis& A, const std::string& Name);
+  bool SubstituteCJKByName(TAnalysis& A);
+  bool SubstituteCJKByParent(TAnalysis& A);
+  void SetCJKFont(TAnalysis& A, uint8_t Charset, bool Japanese);
+  void ReadSimpleWidths(TAnalysis& A);
+  void ReadCIDWidths(TAnalysis& A);
+  int32_t AppendRecord(TAnalysis& A);
+  void ReadToUnicode(TAnalysis& A, TPDFFontCollectionData& Record);
+
+  std::vector<int32_t> FMapObjNum;
+  std::vector<int32_t> FMapIndex;
+  std::vector<std::unique_ptr<TPDFFontCollectionData>> FFontData;
+  TPDFFontCollectionData* FFoundFontData = nullptr;
+};
+
+}  // namespace pdf
