@@ -24,6 +24,23 @@
 
 namespace {
 
+// Names from a PDF are bytes in any encoding; bytes outside printable ASCII
+// are written as #XX, as PDF names write them, so each line stays readable.
+std::string PrintableName(const std::string& Bytes) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string text;
+  for (const unsigned char c : Bytes) {
+    if (c > 32 && c < 127 && c != '#') {
+      text += static_cast<char>(c);
+    } else {
+      text += '#';
+      text += kHex[c >> 4];
+      text += kHex[c & 15];
+    }
+  }
+  return text;
+}
+
 int Usage() {
   std::fprintf(stderr, "usage: pdfprobe info FILE [--password PW]\n");
   return 2;
@@ -233,7 +250,8 @@ class TFontLister {
       return;
     }
     auto* dict = static_cast<pdf::TPDFDictionary*>(font);
-    std::printf("%s: \"%s\" %s, %s, encoding %s, tounicode %s\n", Name.c_str(), data->FontName.c_str(),
+    std::printf("%s: \"%s\" %s, %s, encoding %s, tounicode %s\n", PrintableName(Name).c_str(),
+                PrintableName(data->FontName).c_str(),
                 KindText(dict).c_str(), ProgramText(dict, *data).c_str(), EncodingText(dict).c_str(),
                 HasEntry(dict, "ToUnicode") ? "yes" : "no");
   }
