@@ -16,8 +16,10 @@ jobs=$(nproc)
 fuzz_seconds=${DOCOVIA_FUZZ_SECONDS:-20}
 # Seconds per fuzz target where it differs from the default: the object
 # parser and the filter chain run 30 s, the document loader needs 60 s to
-# reach its deeper paths.
-declare -A fuzz_time=([fuzz_decode]=30 [fuzz_stream_decode]=30 [fuzz_load_document]=60)
+# reach its deeper paths; the readers behind those (cross-reference, catalog,
+# CMaps, functions) get a short run of their own.
+declare -A fuzz_time=([fuzz_decode]=30 [fuzz_stream_decode]=30 [fuzz_load_document]=60
+  [fuzz_xref]=10 [fuzz_catalog]=10 [fuzz_cmap]=10 [fuzz_function]=10)
 
 step() { printf '\n== %s (%s)\n' "$1" "$(date +%T)"; }
 
@@ -38,7 +40,7 @@ if ls tests/fuzz/*.cpp >/dev/null 2>&1; then
   step "fuzz build"
   CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DDOCOVIA_FUZZ=ON >/dev/null
-  cmake --build build-fuzz -j "$jobs"
+  cmake --build build-fuzz -j "$jobs" --target fuzz_all
   for target in build-fuzz/bin/fuzz_*; do
     name=$(basename "$target")
     seconds=${fuzz_time[$name]:-$fuzz_seconds}
