@@ -120,9 +120,8 @@ std::string ReverseHexPairs(const std::string& S) {
 
 int32_t ExtensionEndPos(const std::u16string& FileName) {
   if (FileName.empty()) return 1;
-  // Both separators count: names come from this platform and from documents
-  // written elsewhere.
-  const size_t separator = FileName.find_last_of(u"\\/");
+  // Only the backslash separates: a slash may start an argument after the name.
+  const size_t separator = FileName.rfind(u'\\');
   if (separator == std::u16string::npos) return 0;
   const size_t dot = FileName.find(u'.', separator + 1);
   if (dot == std::u16string::npos) return 0;

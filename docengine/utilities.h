@@ -61,8 +61,8 @@ std::string TrimTrailingCRLF(const std::string& S);
 std::string ReverseHexPairs(const std::string& S);
 // 1-based position just past the file name's extension in a command-like text
 // (the first blank, quote, asterisk, question mark or bar after the extension's
-// full stop, else length + 1); 0 when the last path part has no full stop, 1
-// for an empty name.
+// full stop, else length + 1); 0 when there is no backslash or no full stop
+// after the last one, 1 for an empty name.
 int32_t ExtensionEndPos(const std::u16string& FileName);
 
 }  // namespace de
