@@ -71,7 +71,7 @@ void FormatDateTimeVariables(const std::tm& Now, TdeFixedVariables& Values) {
   Values.LongTime = TimeText(Now, true);
 }
 
-std::u16string EvaluatePageVariables(const std::u16string& Text, int32_t CurrentPage, int32_t PageCount) {
+std::u16string ReplacePageVariables(const std::u16string& Text, int32_t CurrentPage, int32_t PageCount) {
   std::u16string Result = ReplaceAllIgnoreCase(Text, u"<%Pg#%>", Decimal(CurrentPage));
   return ReplaceAllIgnoreCase(Result, u"<%PgCnt%>", Decimal(PageCount));
 }

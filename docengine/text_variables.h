@@ -32,7 +32,7 @@ void FormatDateTimeVariables(const std::tm& Now, TdeFixedVariables& Values);
 
 // Every "<%Pg#%>" becomes CurrentPage and then every "<%PgCnt%>" PageCount,
 // in decimal, regardless of case.
-std::u16string EvaluatePageVariables(const std::u16string& Text, int32_t CurrentPage, int32_t PageCount);
+std::u16string ReplacePageVariables(const std::u16string& Text, int32_t CurrentPage, int32_t PageCount);
 
 // Replaces ShortDate, ShortTime, LongDate, LongTime, Author, Creator, Subject
 // and Title in that order, every occurrence, regardless of case.

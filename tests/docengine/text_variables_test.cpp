@@ -19,7 +19,7 @@ TEST(TextVariables, PageVariablesRegardlessOfCase) {
       {u"<%Title%>", u"<%Title%>"},
       {u"", u""},
   };
-  for (const Case& C : Cases) EXPECT_EQ(EvaluatePageVariables(C.Text, 2, 5), C.Expected) << "case " << (&C - Cases);
+  for (const Case& C : Cases) EXPECT_EQ(ReplacePageVariables(C.Text, 2, 5), C.Expected) << "case " << (&C - Cases);
 }
 
 TEST(TextVariables, FixedVariablesInOrderRegardlessOfCase) {
