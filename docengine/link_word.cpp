@@ -65,18 +65,19 @@ LinkStart FindLinkStart(std::u16string_view Low) {
   return Start;
 }
 
-}  // namespace
-
-int32_t ExtensionEndPos(const std::u16string& FileName) {
-  if (FileName.empty()) return 1;
-  size_t Slash = FileName.rfind(u'\\');
-  if (Slash == std::u16string::npos) return 0;
-  size_t Dot = FileName.find(u'.', Slash + 1);
-  if (Dot == std::u16string::npos) return 0;
-  size_t End = FileName.find_first_of(u" \"*?|", Dot);
-  if (End == std::u16string::npos) End = FileName.size();
-  return static_cast<int32_t>(End + 1);
+// 1-based position just after the extension of the last path component of
+// Rest, or 0 when that component has no full stop. Only backslashes part a
+// drive path: a slash after it starts an argument such as /p.
+size_t PathEndPos(std::u16string_view Rest) {
+  size_t Slash = Rest.rfind(u'\\');
+  if (Slash == std::u16string_view::npos) return 0;
+  size_t Dot = Rest.find(u'.', Slash + 1);
+  if (Dot == std::u16string_view::npos) return 0;
+  size_t End = Rest.find_first_of(u" \"*?|", Dot);
+  return (End == std::u16string_view::npos ? Rest.size() : End) + 1;
 }
+
+}  // namespace
 
 void NextLinkWord(const std::u16string& Text, int32_t& Pos, std::u16string& Link) {
   Link.clear();
@@ -89,9 +90,9 @@ void NextLinkWord(const std::u16string& Text, int32_t& Pos, std::u16string& Link
   Pos = static_cast<int32_t>(S);
   size_t E = S;  // 1-based, exclusive
   if (Start.IsPath) {
-    int32_t EndInRest = ExtensionEndPos(Low);
+    size_t EndInRest = PathEndPos(Low);
     if (EndInRest == 0) return;
-    E = First + static_cast<size_t>(EndInRest) - 1;
+    E = First + EndInRest - 1;
   } else {
     while (E <= Text.size() && IsLinkChar(Text[E - 1])) ++E;
   }

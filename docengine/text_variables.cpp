@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "platform/unicode_case.h"
+#include "docengine/utilities.h"
 
 namespace de {
 
@@ -41,24 +41,6 @@ size_t FindMark(const std::u16string& Text, std::u16string_view Mark, size_t Fro
 }
 
 }  // namespace
-
-std::u16string ReplaceAllIgnoreCase(const std::u16string& S, const std::u16string& OldPattern,
-                                    const std::u16string& NewPattern) {
-  if (S.empty() || OldPattern.empty()) return S;
-  // The upper-casing keeps every unit in place, so positions found in the
-  // folded copy are positions in S.
-  std::u16string Folded = platform::UnicodeUpperCase(S);
-  std::u16string Pattern = platform::UnicodeUpperCase(OldPattern);
-  std::u16string Result;
-  size_t From = 0;
-  for (size_t At = Folded.find(Pattern); At != std::u16string::npos; At = Folded.find(Pattern, From)) {
-    Result.append(S, From, At - From);
-    Result += NewPattern;
-    From = At + Pattern.size();
-  }
-  Result.append(S, From, std::u16string::npos);
-  return Result;
-}
 
 void FormatDateTimeVariables(const std::tm& Now, TdeFixedVariables& Values) {
   int Year = Now.tm_year + 1900;

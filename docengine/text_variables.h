@@ -47,9 +47,4 @@ std::u16string ResolveCallerVariables(const std::u16string& Text, const TdeVaria
 
 inline constexpr int32_t MaxCallerVariables = 4096;
 
-// S with every occurrence of OldPattern, compared without regard to case,
-// replaced by NewPattern.
-std::u16string ReplaceAllIgnoreCase(const std::u16string& S, const std::u16string& OldPattern,
-                                    const std::u16string& NewPattern);
-
 }  // namespace de

@@ -46,10 +46,10 @@ Word NextWord(const std::u16string& Text, size_t& At) {
 
 class LineBuilder {
  public:
-  LineBuilder(std::vector<std::u16string>& Lines, double Width, double FirstWidth, const TdeTextWidth& TextWidth)
+  LineBuilder(TWideStrings& Lines, double Width, double FirstWidth, const TdeTextWidth& TextWidth)
       : Lines_(Lines), Width_(Width), TextWidth_(TextWidth) {
-    Room_ = Lines_.size() <= 1 ? FirstWidth : Width;
-    if (!Lines_.empty()) Room_ -= TextWidth_(Lines_.back());
+    Room_ = Lines_.Count() <= 1 ? FirstWidth : Width;
+    if (Lines_.Count() > 0) Room_ -= TextWidth_(Last());
   }
 
   // False when the word cannot be placed at all and the text must stop.
@@ -57,8 +57,7 @@ class LineBuilder {
     double W = TextWidth_(Text);
     if (W == 0) return true;
     if (W <= Room_) {
-      if (Lines_.empty()) Lines_.emplace_back();
-      Lines_.back() += Text;
+      AppendToLast(Text);
       Room_ -= W;
       return true;
     }
@@ -70,20 +69,30 @@ class LineBuilder {
   }
 
   void LineBreak() {
-    if (Lines_.empty()) Lines_.emplace_back();
-    Lines_.back() += u"\r\n";
-    Lines_.emplace_back();
+    AppendToLast(u"\r\n");
+    Lines_.Add(u"");
     Room_ = Width_;
   }
 
  private:
+  std::u16string Last() const { return Lines_.Strings(Lines_.Count() - 1); }
+
+  // Adds to the last line, the first one when there is none yet.
+  void AppendToLast(const std::u16string& Text) {
+    if (Lines_.Count() == 0) {
+      Lines_.Add(Text);
+    } else {
+      Lines_.SetStrings(Lines_.Count() - 1, Last() + Text);
+    }
+  }
+
   // A line left empty by a line break takes the text, so that a long word
   // after a break does not leave a blank line behind it.
   void StartLine(const std::u16string& Text, double W) {
-    if (!Lines_.empty() && Lines_.back().empty()) {
-      Lines_.back() = Text;
+    if (Lines_.Count() > 0 && Last().empty()) {
+      Lines_.SetStrings(Lines_.Count() - 1, Text);
     } else {
-      Lines_.push_back(Text);
+      Lines_.Add(Text);
     }
     Room_ = Width_ - W;
   }
@@ -117,7 +126,7 @@ class LineBuilder {
     return true;
   }
 
-  std::vector<std::u16string>& Lines_;
+  TWideStrings& Lines_;
   double Width_;
   const TdeTextWidth& TextWidth_;
   double Room_ = 0;
@@ -125,11 +134,12 @@ class LineBuilder {
 
 }  // namespace
 
-int32_t WrapTextLines(const std::u16string& Text, std::vector<std::u16string>& Lines, double Width,
+int32_t WrapTextLines(const std::u16string& Text, TWideStrings& Lines, double Width,
                       double FirstWidth, bool AutoAdjust, double PenWidth, const TdeTextWidth& TextWidth) {
   int32_t Result = 0;
   if (AutoAdjust) {
-    Lines.assign(1, Text);
+    Lines.Clear();
+    Lines.Add(Text);
     Result = RoundPixels(TextWidth(Text + u" ") + 2 * PenWidth);
   } else {
     Result = RoundPixels(Width);
@@ -141,7 +151,7 @@ int32_t WrapTextLines(const std::u16string& Text, std::vector<std::u16string>& L
       if (W.BreakAfter) Builder.LineBreak();
     }
   }
-  if (!Lines.empty() && Lines.back().empty()) Lines.pop_back();
+  if (Lines.Count() > 0 && Lines.Strings(Lines.Count() - 1).empty()) Lines.Delete(Lines.Count() - 1);
   return Result;
 }
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "docengine/base_component.h"
+
 namespace de {
 
 // The width in pixels of a text as it is written.
@@ -24,7 +26,7 @@ using TdeTextWidth = std::function<double(const std::u16string&)>;
 // a line is broken into pieces; when not even its first character fits, the
 // rest of the text is dropped. Width <= 0 leaves Lines alone. An empty last
 // line is removed. Results are rounded half to even.
-int32_t WrapTextLines(const std::u16string& Text, std::vector<std::u16string>& Lines, double Width,
+int32_t WrapTextLines(const std::u16string& Text, TWideStrings& Lines, double Width,
                       double FirstWidth, bool AutoAdjust, double PenWidth, const TdeTextWidth& TextWidth);
 
 // Puts text items in reading order. Unless NoSorting, the items are sorted by

@@ -26,6 +26,7 @@ TEST(NextLinkWord, FindsLinksOfEveryKind) {
       {u"at http://www.x.com", 0, u"http://www.x.com", 4},
       // a drive path runs up to the blank after its extension
       {u"open C:\\dir\\file.pdf /p", 0, u"C:\\dir\\file.pdf", 6},
+      {u"C:\\a b\\my file.txt|x", 0, u"C:\\a b\\my file.txt", 1},
       // a path without an extension gives an empty link at the drive letter
       {u"open C:\\dir\\file now", 0, u"", 6},
       // the search starts at Pos (1-based), and the result is a position in Text
@@ -60,14 +61,6 @@ TEST(NextLinkWord, WalksThroughAllLinksOfAText) {
     Pos += static_cast<int32_t>(Link.size());
   }
   EXPECT_EQ(Found, (std::vector<std::u16string>{u"www.a.com", u"mail@b.org"}));
-}
-
-TEST(ExtensionEndPos, CutsTheFilePartOfACommand) {
-  EXPECT_EQ(ExtensionEndPos(u"C:\\dir\\file.pdf /p"), 16);
-  EXPECT_EQ(ExtensionEndPos(u"C:\\dir\\file.pdf"), 16);
-  EXPECT_EQ(ExtensionEndPos(u"C:\\dir.x\\file"), 0);
-  EXPECT_EQ(ExtensionEndPos(u"file.pdf"), 0);
-  EXPECT_EQ(ExtensionEndPos(u""), 1);
 }
 
 }  // namespace

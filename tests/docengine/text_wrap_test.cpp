@@ -16,6 +16,26 @@ double FixedWidth(const std::u16string& Text) {
 
 using Lines = std::vector<std::u16string>;
 
+TWideStrings ToWide(const Lines& From) {
+  TWideStrings To;
+  for (const std::u16string& Line : From) To.Add(Line);
+  return To;
+}
+
+Lines FromWide(const TWideStrings& From) {
+  Lines To;
+  for (int32_t I = 0; I < From.Count(); ++I) To.push_back(From.Strings(I));
+  return To;
+}
+
+// Wraps into a copy of Before; the lines afterwards and the result.
+std::pair<Lines, int32_t> Wrap(const std::u16string& Text, const Lines& Before, double Width, double FirstWidth,
+                               bool AutoAdjust = false, double PenWidth = 0) {
+  TWideStrings Wide = ToWide(Before);
+  int32_t Result = WrapTextLines(Text, Wide, Width, FirstWidth, AutoAdjust, PenWidth, FixedWidth);
+  return {FromWide(Wide), Result};
+}
+
 TEST(WrapText, BreaksWordsIntoLines) {
   struct Case {
     const char16_t* Text;
@@ -53,34 +73,25 @@ TEST(WrapText, BreaksWordsIntoLines) {
       {u"ab", 25.5, 25.5, {}, {u"ab"}, 26},
   };
   for (const Case& C : Cases) {
-    Lines Result = C.Before;
-    EXPECT_EQ(WrapTextLines(C.Text, Result, C.Width, C.FirstWidth, false, 0, FixedWidth), C.Result)
-        << "case " << (&C - Cases);
-    EXPECT_EQ(Result, C.Expected) << "case " << (&C - Cases);
+    auto [After, Result] = Wrap(C.Text, C.Before, C.Width, C.FirstWidth);
+    EXPECT_EQ(Result, C.Result) << "case " << (&C - Cases);
+    EXPECT_EQ(After, C.Expected) << "case " << (&C - Cases);
   }
 }
 
 TEST(WrapText, ZeroWidthLeavesLinesAlone) {
-  Lines Result = {u"keep", u""};
-  EXPECT_EQ(WrapTextLines(u"ab cd", Result, 0, 100, false, 0, FixedWidth), 0);
-  EXPECT_EQ(Result, (Lines{u"keep", u""}));
-  EXPECT_EQ(WrapTextLines(u"ab cd", Result, -3, 100, false, 0, FixedWidth), -3);
-  EXPECT_EQ(Result, (Lines{u"keep", u""}));
+  EXPECT_EQ(Wrap(u"ab cd", {u"keep", u""}, 0, 100), std::make_pair(Lines{u"keep", u""}, 0));
+  EXPECT_EQ(Wrap(u"ab cd", {u"keep", u""}, -3, 100), std::make_pair(Lines{u"keep", u""}, -3));
 }
 
 TEST(WrapText, SingleLineModeGivesTheNeededWidth) {
-  Lines Result = {u"old", u"lines"};
   // 3 letters, one blank, twice a pen of 1.5
-  EXPECT_EQ(WrapTextLines(u"a b", Result, 10, 10, true, 1.5, FixedWidth), 33);
-  EXPECT_EQ(Result, (Lines{u"a b"}));
-  EXPECT_EQ(WrapTextLines(u"", Result, 10, 10, true, 0, FixedWidth), 5);
-  EXPECT_TRUE(Result.empty());
+  EXPECT_EQ(Wrap(u"a b", {u"old", u"lines"}, 10, 10, true, 1.5), std::make_pair(Lines{u"a b"}, 33));
+  EXPECT_EQ(Wrap(u"", {u"old"}, 10, 10, true), std::make_pair(Lines{}, 5));
 }
 
 TEST(WrapText, NeverSplitsASurrogatePair) {
-  Lines Result;
-  WrapTextLines(u"a\U0001F600b", Result, 20, 20, false, 0, FixedWidth);
-  EXPECT_EQ(Result, (Lines{u"a", u"\U0001F600", u"b"}));
+  EXPECT_EQ(Wrap(u"a\U0001F600b", {}, 20, 20).first, (Lines{u"a", u"\U0001F600", u"b"}));
 }
 
 struct Placed {
