@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -126,7 +127,7 @@ class TdeCustomDocumentEngine : public TdeBaseComponent {
                                const platform::TBrush&) {}
   virtual void EncodeEllipse(double, double, double, double, const platform::TPen&, const platform::TBrush&) {}
   virtual void EncodePolygon(const TdePoints&, int32_t, bool, const platform::TPen&, const platform::TBrush&) {}
-  virtual void EncodePolyShape(TdePolyShapeItem&) {}
+  virtual void EncodePolyShape(TdePolyShapeItem&, bool /*Closed*/) {}
   virtual void EncodeArc(const TdePoint&, const TdePoint&, const TdePoint&, const TdePoint&, const platform::TPen&) {}
   virtual void EncodePie(const TdePoint&, const TdePoint&, const TdePoint&, const TdePoint&, const platform::TPen&,
                          const platform::TBrush&) {}
@@ -271,6 +272,10 @@ class TdeCustomDocumentEngine : public TdeBaseComponent {
   void EncodeItems(TdeItemList& List);
   // True when PagesToRender selects PageNo.
   bool IsPageToRender(int32_t PageNo) const;
+  // Hands a shape to the encoder of its kind; one short of points is skipped.
+  void EncodeShapeItem(TdeShapeItem& Item);
+  // Polygon and polyline figures go to EncodePolyShape; other kinds draw nothing.
+  void EncodePolyShapeItem(TdePolyShapeItem& Item);
   void FinishDocument();
   // A document is started and text is among the capabilities and the items to render.
   bool CanRecordText() const;
@@ -357,6 +362,11 @@ class TdeCustomDocumentEngine : public TdeBaseComponent {
   void UpdateBandRect();
   void DeleteOutputFiles();
   void OpenFirstOutputFile();
+  void EncodePage(TdePageItem& Page);
+  // Encodes a band's lists as band Type, unless the format places the band
+  // natively (Capability) and this is not page 1.
+  void EncodeBand(TdeBandType Type, TdeBandItem* Band, std::optional<TdeCapabilityKind> Capability, bool SortText);
+  void EncodeItem(TdeDocumentItem& Item);
 };
 
 }  // namespace de
