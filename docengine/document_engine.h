@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -74,13 +75,15 @@ class TdeCustomDocumentEngine : public TdeBaseComponent {
   virtual void BeginDoc();
   virtual void EndDoc();
   virtual void NewPage();
-  virtual void TextOutPerChar(double X, double Y, const std::u16string& Text);
+  // One run per character, each one text height further along the rotation:
+  // forwards for Direction 1, backwards for any other value.
+  virtual void TextOutPerChar(const std::u16string& Text, int32_t Direction, double X, double Y);
   virtual void TextOut(double X, double Y, const std::u16string& Text);
   virtual void TextRect(const TdeRect& Rect, double X, double Y, const std::u16string& Text);
   virtual void TextBox(const TdeRect& TextRect, const std::u16string& Text, TdeHAlignment HAlignment,
                        TdeVAlignment VAlignment);
   virtual void SetTextRotation(int32_t Angle);
-  virtual void SetTextAlignment(TdeHAlignment Alignment);
+  virtual TdeHAlignment SetTextAlignment(TdeHAlignment Alignment);
   virtual void PlayMetafile(platform::TMetafile& Metafile);
   virtual void PlayMetafile(const TdeRect& DestRect, platform::TMetafile& Metafile);
   virtual void PlayMetafile(double X, double Y, platform::TMetafile& Metafile);
@@ -124,7 +127,7 @@ class TdeCustomDocumentEngine : public TdeBaseComponent {
                                const platform::TBrush&) {}
   virtual void EncodeEllipse(double, double, double, double, const platform::TPen&, const platform::TBrush&) {}
   virtual void EncodePolygon(const TdePoints&, int32_t, bool, const platform::TPen&, const platform::TBrush&) {}
-  virtual void EncodePolyShape(TdePolyShapeItem&) {}
+  virtual void EncodePolyShape(TdePolyShapeItem&, bool /*Closed*/) {}
   virtual void EncodeArc(const TdePoint&, const TdePoint&, const TdePoint&, const TdePoint&, const platform::TPen&) {}
   virtual void EncodePie(const TdePoint&, const TdePoint&, const TdePoint&, const TdePoint&, const platform::TPen&,
                          const platform::TBrush&) {}
@@ -140,6 +143,23 @@ class TdeCustomDocumentEngine : public TdeBaseComponent {
   virtual void SortTextItems(TdeItemList& List);
   virtual bool IsImageFormatSupported(TdeOutputImageFormat Format, std::u16string& Message);
   virtual TModalResult RunSetupDialog() { return TModalResult::mrOk; }
+
+  // ---- Text measuring and wrapping, in screen pixels ----
+  // The extent of Text in Font measured through the system code page, one
+  // trailing CR LF left out; an empty text is 1 pixel wide and a blank high.
+  platform::TSize GetTextExtent(const std::u16string& Text, const platform::TFont& Font) const;
+  platform::TSize GetTextExtent(const std::string& Text, const platform::TFont& Font) const;
+  // In the measurement unit, in the engine's font.
+  double TextWidth(const std::u16string& Text) const;
+  double TextHeight(const std::u16string& Text) const;
+  // WrapTextLines with the engine's pen and the extents of Font.
+  int32_t WrapText(const std::u16string& Text, TWideStrings& Lines, double Width, double FirstWidth, bool AutoAdjust,
+                   const platform::TFont& Font) const;
+  // Writes the wrapped lines of Item through EncodeText inside the box at the
+  // item's position, Width by Height with the inner margins Margin; lines
+  // beyond the box's height are not written.
+  void DrawTextInBox(const TdeTextItem& Item, TdeHAlignment HAlign, TdeVAlignment VAlign, double Width,
+                     double Height, const TdeRect& Margin);
 
   // ---- Output files ----
   // Creates FileName (the full name, extension included), replacing an
@@ -252,7 +272,16 @@ class TdeCustomDocumentEngine : public TdeBaseComponent {
   void EncodeItems(TdeItemList& List);
   // True when PagesToRender selects PageNo.
   bool IsPageToRender(int32_t PageNo) const;
+  // Hands a shape to the encoder of its kind; one short of points is skipped.
+  void EncodeShapeItem(TdeShapeItem& Item);
+  // Polygon and polyline figures go to EncodePolyShape; other kinds draw nothing.
+  void EncodePolyShapeItem(TdePolyShapeItem& Item);
   void FinishDocument();
+  // A document is started and text is among the capabilities and the items to render.
+  bool CanRecordText() const;
+  // A text item at X, Y (pixels) with the one line Text and the current
+  // font, brush, rotation, alignment and text effects.
+  std::unique_ptr<TdeTextItem> NewTextItem(double X, double Y, const std::u16string& Text) const;
 
   // Raises E, or hands it to OnErrorMessage when that is assigned.
   template <typename E>
@@ -333,6 +362,11 @@ class TdeCustomDocumentEngine : public TdeBaseComponent {
   void UpdateBandRect();
   void DeleteOutputFiles();
   void OpenFirstOutputFile();
+  void EncodePage(TdePageItem& Page);
+  // Encodes a band's lists as band Type, unless the format places the band
+  // natively (Capability) and this is not page 1.
+  void EncodeBand(TdeBandType Type, TdeBandItem* Band, std::optional<TdeCapabilityKind> Capability, bool SortText);
+  void EncodeItem(TdeDocumentItem& Item);
 };
 
 }  // namespace de
