@@ -186,6 +186,32 @@ TEST(PageRendering, ThreePagesInBandOrder) {
   EXPECT_EQ(Engine.BandType(), TdeBandType::btContent);
 }
 
+// The same document through the drawing interface.
+TEST(PageRendering, DrawingCallsOfThreePagesInBandOrder) {
+  TRecordingEngine Engine;
+  Engine.Page().SetHeaderHeight(0.5);
+  Engine.Page().SetFooterHeight(0.5);
+  Engine.BeginDoc();
+  Engine.BeginHeader();
+  Engine.TextOut(0, 0, u"H");
+  Engine.EndHeader();
+  Engine.BeginFooter();
+  Engine.TextOut(0, 0, u"F");
+  Engine.EndFooter();
+  Engine.BeginWaterMark();
+  Engine.TextOut(1, 1, u"W");
+  Engine.EndWaterMark();
+  Engine.BeginStamp();
+  Engine.TextOut(2, 2, u"S");
+  Engine.EndStamp();
+  for (char16_t Page = u'1'; Page <= u'3'; ++Page) {
+    if (Page > u'1') Engine.NewPage();
+    Engine.TextOut(1, 1, std::u16string(u"P") + Page);
+  }
+  Engine.EndDoc();
+  EXPECT_EQ(Engine.Log, Concat({PageWithAllBands(1), PageWithAllBands(2), PageWithAllBands(3)}));
+}
+
 TEST(PageRendering, NativeBandsAreEncodedWithPageOneOnly) {
   const TdeCapabilityKind Kinds[] = {TdeCapabilityKind::ckHeader, TdeCapabilityKind::ckWatermark,
                                      TdeCapabilityKind::ckFooter, TdeCapabilityKind::ckStamp};
