@@ -12,6 +12,7 @@
 
 #include "docengine/bands.h"
 #include "docengine/base_component.h"
+#include "docengine/document_engine_interface.h"
 #include "docengine/document_item.h"
 #include "docengine/exceptions.h"
 #include "docengine/settings.h"
@@ -65,7 +66,7 @@ class TdeBaseDlg : public TdeBaseComponent {
 inline constexpr const char* kFileCreateErrorMessage =
     "File could not be created!\r\n\r\nPossible cause: It could be in use by some other application";
 
-class TdeCustomDocumentEngine : public TdeBaseComponent {
+class TdeCustomDocumentEngine : public TdeBaseComponent, public IdeDocumentEngine {
  public:
   // Output formats pass their own preferences class; none gives TdePreferences.
   explicit TdeCustomDocumentEngine(std::unique_ptr<TdePreferences> APreferences = nullptr);

@@ -178,6 +178,21 @@ TEST(Lifecycle, DocumentsPagesAndEncoderCalls) {
   EXPECT_EQ(engine.Calls.size(), 4u);
 }
 
+TEST(Lifecycle, ProcessAfterEachPageRendersAPageWhenTheNextBegins) {
+  RecordingEngine engine;
+  engine.Preferences().SetProcessAfterEachPage(true);
+  IdeDocumentEngine& document = engine;  // driven through the interface
+  document.BeginDoc();
+  document.NewPage();
+  EXPECT_EQ(engine.Calls, (std::vector<std::string>{"StartDocument", "StartPage 1", "EndPage 1"}));
+  EXPECT_EQ(engine.GetPageItem(0), nullptr);
+  document.SetWorkingPage(1);  // not available page by page
+  EXPECT_EQ(engine.CurrentPage(), 2);
+  document.EndDoc();
+  EXPECT_EQ(engine.Calls.back(), "EndDocument");
+  EXPECT_EQ(engine.Calls.size(), 6u);
+}
+
 TEST(Lifecycle, SetupDialogDecidesWhetherTheDocumentStarts) {
   struct Dialog : TdeBaseDlg {
     TModalResult Result = TModalResult::mrCancel;
