@@ -1,0 +1,48 @@
+// One set of document settings shared by several engines: a change reaches
+// every registered engine that still holds the old value.
+#pragma once
+
+#include <vector>
+
+#include "docengine/base_component.h"
+#include "docengine/settings.h"
+#include "docengine/utilities.h"
+#include "platform/graphics_types.h"
+
+namespace de {
+
+class TdeCustomDocumentEngine;
+
+class TdeDocSettings : public TdeBaseComponent {
+ public:
+  TdeDocSettings();
+  ~TdeDocSettings() override;
+
+  // Registers Engine and gives it the component's settings.
+  void AddEngine(TdeCustomDocumentEngine& Engine);
+  void RemoveEngine(TdeCustomDocumentEngine& Engine);
+  const std::vector<TdeCustomDocumentEngine*>& Engines() const { return FEngineList; }
+
+  platform::TColor BackgroundColor() const { return FBackgroundColor; }
+  void SetBackgroundColor(platform::TColor Value);
+  TdeBackgroundDisplayType BackgroundImageDisplayType() const { return FBackgroundDisplayType; }
+  void SetBackgroundImageDisplayType(TdeBackgroundDisplayType Value);
+  TdeUnitType MeasurementUnit() const { return FMeasurementUnit; }
+  void SetMeasurementUnit(TdeUnitType Value);
+  TdeDocInfo& DocInfo() { return FDocInfo; }
+  TdePageSettings& Page() { return FPage; }
+  TdePreferences& Preferences() { return FPreferences; }
+
+ private:
+  std::vector<TdeCustomDocumentEngine*> FEngineList;
+  platform::TColor FBackgroundColor = platform::clWhite;
+  TdeBackgroundDisplayType FBackgroundDisplayType = TdeBackgroundDisplayType::dtCenter;
+  TdeDocInfo FDocInfo{this};
+  TdePreferences FPreferences{this};
+  TdePageSettings FPage{this};
+  // Pixels until a unit is chosen, matching the page settings' factor of 1.
+  TdeUnitType FMeasurementUnit = TdeUnitType::muPixels;
+  double FNativeConversionFactor = 1.0;
+};
+
+}  // namespace de

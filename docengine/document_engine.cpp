@@ -1,0 +1,195 @@
+#include "docengine/document_engine.h"
+
+#include <cmath>
+
+#include "docengine/doc_settings.h"
+#include "platform/file.h"
+#include "platform/file_stream.h"
+#include "platform/shell.h"
+#include "platform/unicode_case.h"
+
+namespace de {
+
+TdeCustomDocumentEngine::TdeCustomDocumentEngine(std::unique_ptr<TdePreferences> APreferences)
+    : FPreferences(APreferences ? std::move(APreferences) : std::make_unique<TdePreferences>()) {
+  SetMeasurementUnit(TdeUnitType::muInches);
+}
+
+TdeCustomDocumentEngine::~TdeCustomDocumentEngine() {
+  if (FSettings != nullptr) FSettings->RemoveEngine(*this);
+}
+
+void TdeCustomDocumentEngine::BeginDoc() {
+  FNoSorting = false;
+  if (FIsDocumentStarted) return;
+  Notify(OnBeforeBeginDoc);
+  TModalResult result = TModalResult::mrOk;
+  if (FPreferences->ShowSetupDialog()) result = FSetupDialog != nullptr ? FSetupDialog->Execute(*this) : RunSetupDialog();
+  if (result == TModalResult::mrCancel) {
+    FEngineStatus = TdeEngineStatus::esCancelled;
+    return;
+  }
+  InitDocument();
+  NewPage();
+  StartDocument();
+  FEngineStatus = TdeEngineStatus::esStarted;
+  Notify(OnAfterBeginDoc);
+}
+
+void TdeCustomDocumentEngine::InitDocument() {
+  FIsDocumentStarted = true;
+  FPages.clear();
+  FMetafile = std::make_unique<platform::TMetafile>();
+  FHeaderItem = std::make_unique<TdeBandItem>();
+  FFooterItem = std::make_unique<TdeBandItem>();
+  FWatermarkItem = std::make_unique<TdeBandItem>();
+  FStampItem = std::make_unique<TdeBandItem>();
+  FEngineStateList.clear();
+  FDefaultState = SaveEngineState();
+  FEngineFileNames.clear();
+  FCurrentPage = 0;
+  FPageCount = 0;
+}
+
+TdePageItem* TdeCustomDocumentEngine::GetPageItem(int32_t Index) const {
+  if (Index < 0 || Index >= static_cast<int32_t>(FPages.size())) return nullptr;
+  return FPages[static_cast<size_t>(Index)].get();
+}
+
+void TdeCustomDocumentEngine::TranslateCanvas() {
+  FCanvas.reset();
+  if (FMetafile) EncodeMetafile(*FMetafile, 0.0, 0.0);
+}
+
+void TdeCustomDocumentEngine::OpenCanvas(const TdePageSettings& PageSettings) {
+  FMetafile->SetWidth(static_cast<int32_t>(std::nearbyint(PageSettings.Width())));
+  FMetafile->SetHeight(static_cast<int32_t>(std::nearbyint(PageSettings.Height())));
+  FCanvas = std::make_unique<platform::TMetafileCanvas>(*FMetafile);
+}
+
+void TdeCustomDocumentEngine::NewPage() {
+  if (!FIsDocumentStarted) return;
+  if (FAbortCreation) {
+    FPreferences->SetOpenAfterCreate(false);
+    EndDoc();
+    FAbortCreation = false;
+    return;
+  }
+  if (TdePageItem* current = GetPageItem(FCurrentPage - 1)) {
+    current->SetOffsetY(FCurrentOffsetY);
+    if (!FPreferences->ProcessAfterEachPage()) TranslateCanvas();
+    if (FPreferences->ProcessAfterEachPage()) RenderPage();
+  }
+  FCurrentPage = ++FPageCount;
+  auto page = std::make_unique<TdePageItem>(this);
+  page->SetSettings(FPage);
+  FCurrentDocumentItemList = &page->DocumentItems();
+  FCurrentTextItemList = &page->TextItems();
+  FCurrentOffsetY = page->OffsetY();
+  OpenCanvas(page->Settings());
+  FPages.push_back(std::move(page));
+  SetBandType(TdeBandType::btContent);
+}
+
+void TdeCustomDocumentEngine::EndDoc() {
+  if (!FIsDocumentStarted) return;
+  if (FPreferences->ProcessAfterEachPage()) {
+    RenderPage();
+  } else {
+    TranslateCanvas();
+    for (int32_t page = 1; page <= static_cast<int32_t>(FPages.size()); ++page) {
+      FCurrentPage = page;
+      RenderPage();
+    }
+  }
+  Notify(OnBeforeEndDoc);
+  FPages.clear();
+  EndDocument();
+  Notify(OnAfterEndDoc);
+  if (FPreferences->OpenAfterCreate() && !FEngineFileNames.empty()) platform::ShellOpenFile(FEngineFileNames.front());
+  FinishDocument();
+  FEngineStatus = TdeEngineStatus::esFinished;
+}
+
+void TdeCustomDocumentEngine::FinishDocument() {
+  // ClearEngineStates during the document may have removed the state saved at
+  // its start; then there is nothing to restore.
+  if (FDefaultState >= 0 && FDefaultState < static_cast<int32_t>(FEngineStateList.size()))
+    RestoreEngineState(FDefaultState);
+  FHeaderItem.reset();
+  FFooterItem.reset();
+  FWatermarkItem.reset();
+  FStampItem.reset();
+  FCanvas.reset();
+  FMetafile.reset();
+  if (FAbortCreation) DeleteOutputFiles();
+  FEngineFileNames.clear();
+  ClearEngineStates();
+  FPages.clear();
+  FCurrentDocumentItemList = nullptr;
+  FCurrentTextItemList = nullptr;
+  FCurrentPage = 0;
+  FPageCount = 0;
+  FTextRotationAngle = 0;
+  FTextAlignment = TdeHAlignment::haLeft;
+  FIsDocumentStarted = false;
+}
+
+void TdeCustomDocumentEngine::DeleteOutputFiles() {
+  for (const std::u16string& name : FEngineFileNames) {
+    if (platform::FileExists(name)) platform::DeleteFile(name);
+  }
+}
+
+void TdeCustomDocumentEngine::DiscardOutputFiles() {
+  DeleteOutputFiles();
+  FinishDocument();
+}
+
+std::unique_ptr<platform::TStream> TdeCustomDocumentEngine::CreateOutputFile(const std::u16string& FileName) {
+  if (platform::FileExists(FileName)) platform::DeleteFile(FileName);
+  try {
+    return std::make_unique<platform::TFileStream>(FileName, platform::fmCreate);
+  } catch (const platform::EStreamError&) {
+    FEngineStatus = TdeEngineStatus::esError;
+    DiscardOutputFiles();
+    throw EFileCreateError(kFileCreateErrorMessage);
+  }
+}
+
+namespace {
+
+// The extension of a file name, its full stop included; empty when the last
+// part of the path has none.
+std::u16string ExtractFileExt(const std::u16string& Name) {
+  const size_t dot = Name.find_last_of(u"./\\");
+  if (dot == std::u16string::npos || Name[dot] != u'.') return {};
+  return Name.substr(dot);
+}
+
+}  // namespace
+
+void TdeCustomDocumentEngine::SetFileName(const std::u16string& Value) {
+  if (FIsDocumentStarted) return;
+  const std::u16string extension = ExtractFileExt(Value);
+  if (!extension.empty() &&
+      platform::UnicodeUpperCase(extension) == platform::UnicodeUpperCase(u"." + FFileExtension)) {
+    FFileName = Value.substr(0, Value.size() - extension.size());
+  } else {
+    FFileName = Value;
+  }
+}
+
+void TdeCustomDocumentEngine::SetSettings(TdeDocSettings* Value) {
+  if (FSettings != nullptr) FSettings->RemoveEngine(*this);
+  FSettings = Value;
+  if (FSettings != nullptr) FSettings->AddEngine(*this);
+}
+
+void TdeCustomDocumentEngine::SetUserStream(platform::TStream* Value) {
+  if (!FIsDocumentStarted) FUserStream = Value;
+}
+
+bool TdeCustomDocumentEngine::IsImageFormatSupported(TdeOutputImageFormat, std::u16string&) { return true; }
+
+}  // namespace de

@@ -1,0 +1,373 @@
+// The document engine: records drawing calls as items per page and band, and
+// at EndDoc renders every page through the encoder operations that an output
+// format overrides.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "docengine/bands.h"
+#include "docengine/base_component.h"
+#include "docengine/document_engine_interface.h"
+#include "docengine/document_item.h"
+#include "docengine/exceptions.h"
+#include "docengine/settings.h"
+#include "docengine/utilities.h"
+#include "platform/enum_set.h"
+#include "platform/graphics_types.h"
+#include "platform/metafile.h"
+#include "platform/stream.h"
+
+namespace de {
+
+class TdeDocSettings;
+class TdeTextItem;
+class TdeTextBoxItem;
+class TdeImageItem;
+class TdeImageStream;
+class TdeShapeItem;
+class TdePolyShapeItem;
+class TdePolyPolygonItem;
+class TdePolyDrawItem;
+class TdeClipItem;
+class TdePathItem;
+class TdeEOFItem;
+class TdeParagraphItem;
+class TdeTableItem;
+class TdeCustomDocumentEngine;
+
+enum class TdeEngineStatus { esNone, esStarted, esFinished, esCancelled, esError };
+enum class TdeItemsToRenderKind { irText, irImage, irShape };
+using TdeItemsToRender = platform::EnumSet<TdeItemsToRenderKind>;
+enum class TdeCapabilityKind {
+  ckText, ckImage, ckShape, ckHeader, ckFooter, ckWatermark, ckStamp, ckImageStretch, ckImageFrame, ckInputRes
+};
+using TdeCapabilities = platform::EnumSet<TdeCapabilityKind>;
+enum class TdeReferencePoint { rpPage, rpMargin, rpBand };
+enum class TdeBandType { btContent, btHeader, btFooter, btWatermark, btStamp };
+enum class TModalResult { mrNone = 0, mrOk = 1, mrCancel = 2 };
+
+using TdeNotifyEvent = std::function<void(TdeCustomDocumentEngine& Sender)>;
+using TdeErrorMessageEvent = std::function<void(TdeCustomDocumentEngine& Sender, const Exception& AException)>;
+using TdeOnCalcVariablesEvent =
+    std::function<void(TdeCustomDocumentEngine& Sender, const std::u16string& Variable, std::u16string& Value)>;
+
+// A setup dialog shown by BeginDoc; the engine needs only its modal result.
+class TdeBaseDlg : public TdeBaseComponent {
+ public:
+  virtual TModalResult Execute(TdeCustomDocumentEngine& Engine) = 0;
+};
+
+// The message of EFileCreateError.
+inline constexpr const char* kFileCreateErrorMessage =
+    "File could not be created!\r\n\r\nPossible cause: It could be in use by some other application";
+
+class TdeCustomDocumentEngine : public TdeBaseComponent, public IdeDocumentEngine {
+ public:
+  // Output formats pass their own preferences class; none gives TdePreferences.
+  explicit TdeCustomDocumentEngine(std::unique_ptr<TdePreferences> APreferences = nullptr);
+  ~TdeCustomDocumentEngine() override;
+
+  // ---- Drawing interface ----
+  virtual void BeginDoc();
+  virtual void EndDoc();
+  virtual void NewPage();
+  // One run per character, each one text height further along the rotation:
+  // forwards for Direction 1, backwards for any other value.
+  virtual void TextOutPerChar(const std::u16string& Text, int32_t Direction, double X, double Y);
+  virtual void TextOut(double X, double Y, const std::u16string& Text);
+  virtual void TextRect(const TdeRect& Rect, double X, double Y, const std::u16string& Text);
+  virtual void TextBox(const TdeRect& TextRect, const std::u16string& Text, TdeHAlignment HAlignment,
+                       TdeVAlignment VAlignment);
+  virtual void SetTextRotation(int32_t Angle);
+  virtual TdeHAlignment SetTextAlignment(TdeHAlignment Alignment);
+  virtual void PlayMetafile(platform::TMetafile& Metafile);
+  virtual void PlayMetafile(const TdeRect& DestRect, platform::TMetafile& Metafile);
+  virtual void PlayMetafile(double X, double Y, platform::TMetafile& Metafile);
+  virtual void BeginHeader();
+  virtual void EndHeader();
+  virtual void ClearHeader();
+  virtual void BeginFooter();
+  virtual void EndFooter();
+  virtual void ClearFooter();
+  virtual void BeginWaterMark();
+  virtual void EndWaterMark();
+  virtual void ClearWaterMark();
+  virtual void BeginStamp();
+  virtual void EndStamp();
+  virtual void ClearStamp();
+  virtual int32_t SaveEngineState();
+  virtual void RestoreEngineState(int32_t Index);
+  virtual void ClearEngineStates();
+  virtual void SetWorkingPage(int32_t PageNo);
+
+  // ---- Encoder interface: output formats override these ----
+  virtual void StartPage() {}
+  virtual void EndPage() {}
+  virtual void StartDocument() {}
+  virtual void EndDocument() {}
+  virtual void EncodeText(TdeTextItem& Item);
+  virtual void EncodeTextBox(TdeTextBoxItem& Item);
+  virtual void EncodeParagraph(TdeParagraphItem&) {}
+  virtual void EncodeImage(TdeImageItem&) {}
+  virtual void EncodeImageStream(TdeImageStream&) {}
+  virtual void EncodeTable(TdeTableItem&) {}
+  virtual void EncodeCustomItem(TdeDocumentItem&) {}
+  virtual void EncodeClip(TdeClipItem&) {}
+  virtual void EncodePath(TdePathItem&) {}
+  virtual void EncodePolyPolygon(TdePolyPolygonItem&) {}
+  virtual void EncodeEOF(TdeEOFItem&) {}
+  virtual void EncodePolyDraw(TdePolyDrawItem&) {}
+  virtual void EncodeLine(double, double, double, double, const platform::TPen&) {}
+  virtual void EncodeRectangle(double, double, double, double, const platform::TPen&, const platform::TBrush&) {}
+  virtual void EncodeRoundRect(double, double, double, double, double, double, const platform::TPen&,
+                               const platform::TBrush&) {}
+  virtual void EncodeEllipse(double, double, double, double, const platform::TPen&, const platform::TBrush&) {}
+  virtual void EncodePolygon(const TdePoints&, int32_t, bool, const platform::TPen&, const platform::TBrush&) {}
+  virtual void EncodePolyShape(TdePolyShapeItem&, bool /*Closed*/) {}
+  virtual void EncodeArc(const TdePoint&, const TdePoint&, const TdePoint&, const TdePoint&, const platform::TPen&) {}
+  virtual void EncodePie(const TdePoint&, const TdePoint&, const TdePoint&, const TdePoint&, const platform::TPen&,
+                         const platform::TBrush&) {}
+  virtual void EncodeChord(const TdePoint&, const TdePoint&, const TdePoint&, const TdePoint&, const platform::TPen&,
+                           const platform::TBrush&) {}
+  virtual void EncodePolyBezier(const TdePoints&, int32_t, const platform::TPen&) {}
+  virtual void EncodePageBorder();
+  virtual std::u16string EvaluateVariables(const std::u16string& Text, bool PageVariables);
+  virtual std::u16string EvaluatePageVariables(const std::u16string& Text);
+  virtual void EncodeTextItems(TdeItemList& List);
+  // X and Y in pixels.
+  virtual void EncodeMetafile(platform::TMetafile& Metafile, double X, double Y);
+  virtual void SortTextItems(TdeItemList& List);
+  virtual bool IsImageFormatSupported(TdeOutputImageFormat Format, std::u16string& Message);
+  virtual TModalResult RunSetupDialog() { return TModalResult::mrOk; }
+
+  // ---- Text measuring and wrapping, in screen pixels ----
+  // The extent of Text in Font measured through the system code page, one
+  // trailing CR LF left out; an empty text is 1 pixel wide and a blank high.
+  platform::TSize GetTextExtent(const std::u16string& Text, const platform::TFont& Font) const;
+  platform::TSize GetTextExtent(const std::string& Text, const platform::TFont& Font) const;
+  // In the measurement unit, in the engine's font.
+  double TextWidth(const std::u16string& Text) const;
+  double TextHeight(const std::u16string& Text) const;
+  // WrapTextLines with the engine's pen and the extents of Font.
+  int32_t WrapText(const std::u16string& Text, TWideStrings& Lines, double Width, double FirstWidth, bool AutoAdjust,
+                   const platform::TFont& Font) const;
+  // Writes the wrapped lines of Item through EncodeText inside the box at the
+  // item's position, Width by Height with the inner margins Margin; lines
+  // beyond the box's height are not written.
+  void DrawTextInBox(const TdeTextItem& Item, TdeHAlignment HAlign, TdeVAlignment VAlign, double Width,
+                     double Height, const TdeRect& Margin);
+
+  // ---- Output files ----
+  // Creates FileName (the full name, extension included), replacing an
+  // existing file. When that fails the document is given up (its files
+  // deleted, the engine back to idle) and EFileCreateError is raised.
+  std::unique_ptr<platform::TStream> CreateOutputFile(const std::u16string& FileName);
+  // Deletes the files written for the document and finishes it.
+  void DiscardOutputFiles();
+  // The names of the files written for the current document.
+  std::vector<std::u16string>& EngineFileNames() { return FEngineFileNames; }
+
+  // ---- Units and the band rectangle ----
+  double ToPixelsX(double X) const;
+  double ToPixelsY(double Y) const;
+  TdeRect RectToPixels(const TdeRect& Rect) const;
+  // Converts the first Count points in place, band origin added.
+  void PointsToPixels(TdePoints& Points, int32_t Count) const;
+  // Left and top edges inside, right and bottom edges outside.
+  bool IsInsideBand(double X, double Y) const;
+  const TdeRect& BandRect() const { return FBandRect; }
+  TdeBandType BandType() const { return FBandType; }
+  void SetBandType(TdeBandType Value);
+  double NativeConversionFactor() const { return FNativeConversionFactor; }
+
+  // ---- Items ----
+  // Appends Item to the current text item list (a plain text item while text
+  // is sorted) or document item list; the index in that list.
+  int32_t AddItem(std::unique_ptr<TdeDocumentItem> Item);
+  // The page item of a 0-based index; null once the page was rendered.
+  TdePageItem* GetPageItem(int32_t Index) const;
+
+  // ---- Properties ----
+  const std::u16string& FileName() const { return FFileName; }
+  void SetFileName(const std::u16string& Value);
+  const std::u16string& FileExtension() const { return FFileExtension; }
+  void SetFileExtension(const std::u16string& Value) { FFileExtension = Value; }
+  const std::u16string& FileDescription() const { return FDescription; }
+  void SetFileDescription(const std::u16string& Value) { FDescription = Value; }
+  TdeUnitType MeasurementUnit() const { return FMeasurementUnit; }
+  void SetMeasurementUnit(TdeUnitType Value);
+  TdeReferencePoint ReferencePoint() const { return FReferencePoint; }
+  void SetReferencePoint(TdeReferencePoint Value);
+  int32_t InputXRes() const { return FInputXRes; }
+  void SetInputXRes(int32_t Value) { FInputXRes = Value; }
+  int32_t InputYRes() const { return FInputYRes; }
+  void SetInputYRes(int32_t Value) { FInputYRes = Value; }
+  TdeItemsToRender ItemsToRender() const { return FItemsToRender; }
+  void SetItemsToRender(TdeItemsToRender Value) { FItemsToRender = Value; }
+  const std::string& PagesToRender() const { return FPagesToRender; }
+  void SetPagesToRender(const std::string& Value) { FPagesToRender = Value; }
+  bool AutoPaginate() const { return FIsAutoPaginate; }
+  void SetAutoPaginate(bool Value) { FIsAutoPaginate = Value; }
+  TdeBaseDlg* SetupDialog() const { return FSetupDialog; }
+  void SetSetupDialog(TdeBaseDlg* Value) { FSetupDialog = Value; }
+  TdeDocSettings* Settings() const { return FSettings; }
+  // Leaves the old settings component and registers with the new one.
+  void SetSettings(TdeDocSettings* Value);
+  bool AbortCreation() const { return FAbortCreation; }
+  void SetAbortCreation(bool Value) { FAbortCreation = Value; }
+  platform::TStream* UserStream() const { return FUserStream; }
+  void SetUserStream(platform::TStream* Value);
+  platform::TMetafileCanvas* Canvas() const { return FCanvas.get(); }
+  int32_t CurrentPage() const { return FCurrentPage; }
+  int32_t PageCount() const { return FPageCount; }
+  TdeEngineStatus EngineStatus() const { return FEngineStatus; }
+  bool IsDocumentStarted() const { return FIsDocumentStarted; }
+  TdeCapabilities Capabilities() const { return FCapabilities; }
+
+  platform::TFont& Font() { return FFont; }
+  void SetFont(const platform::TFont& Value) { FFont = Value; }
+  platform::TFont& DefaultFont() { return FDefaultFont; }
+  void SetDefaultFont(const platform::TFont& Value) { FDefaultFont = Value; }
+  platform::TBrush& Brush() { return FBrush; }
+  void SetBrush(const platform::TBrush& Value) { FBrush = Value; }
+  platform::TPen& Pen() { return FPen; }
+  void SetPen(const platform::TPen& Value) { FPen = Value; }
+  TdeTextEffects& TextEffects() { return FTextEffects; }
+  TdeFrame& Frame() { return FFrame; }
+  void SetFrame(const TdeFrame& Value) { FFrame.Assign(Value); }
+  TdePageSettings& Page() { return FPage; }
+  void SetPage(const TdePageSettings& Value) { FPage.Assign(Value); }
+  TdeBorder& PageBorder() { return FPageBorder; }
+  void SetPageBorder(const TdeBorder& Value) { FPageBorder = Value; }
+  TdeImageSettings& ImageSettings() { return FImageSettings; }
+  void SetImageSettings(const TdeImageSettings& Value) { FImageSettings.Assign(Value); }
+  TdePreferences& Preferences() { return *FPreferences; }
+  void SetPreferences(const TdePreferences& Value) { FPreferences->Assign(Value); }
+  TdeDocInfo& DocInfo() { return FDocInfo; }
+  void SetDocInfo(const TdeDocInfo& Value) { FDocInfo.Assign(Value); }
+  platform::TColor BackgroundColor() const { return FBackgroundColor; }
+  void SetBackgroundColor(platform::TColor Value) { FBackgroundColor = Value; }
+  TdeBackgroundDisplayType BackgroundDisplayType() const { return FBackgroundDisplayType; }
+  void SetBackgroundDisplayType(TdeBackgroundDisplayType Value) { FBackgroundDisplayType = Value; }
+
+  TdeNotifyEvent OnBeforeBeginDoc;
+  TdeNotifyEvent OnAfterBeginDoc;
+  TdeNotifyEvent OnBeforeEndDoc;
+  TdeNotifyEvent OnAfterEndDoc;
+  TdeNotifyEvent OnBeforeBeginPage;
+  TdeNotifyEvent OnAfterBeginPage;
+  TdeNotifyEvent OnBeforeEndPage;
+  TdeNotifyEvent OnAfterEndPage;
+  TdeErrorMessageEvent OnErrorMessage;
+  TdeOnCalcVariablesEvent OnCalcVariables;
+
+ protected:
+  // Renders page FCurrentPage through the encoder operations and frees it.
+  void RenderPage();
+  // Hands each item to the encoder operation of its class.
+  void EncodeItems(TdeItemList& List);
+  // True when PagesToRender selects PageNo.
+  bool IsPageToRender(int32_t PageNo) const;
+  // Hands a shape to the encoder of its kind; one short of points is skipped.
+  void EncodeShapeItem(TdeShapeItem& Item);
+  // Polygon and polyline figures go to EncodePolyShape; other kinds draw nothing.
+  void EncodePolyShapeItem(TdePolyShapeItem& Item);
+  void FinishDocument();
+  // A document is started and text is among the capabilities and the items to render.
+  bool CanRecordText() const;
+  // A text item at X, Y (pixels) with the one line Text and the current
+  // font, brush, rotation, alignment and text effects.
+  std::unique_ptr<TdeTextItem> NewTextItem(double X, double Y, const std::u16string& Text) const;
+
+  // Raises E, or hands it to OnErrorMessage when that is assigned.
+  template <typename E>
+  void ReportError(const E& Error) {
+    if (!OnErrorMessage) throw Error;
+    OnErrorMessage(*this, Error);
+  }
+  void Notify(const TdeNotifyEvent& Event) {
+    if (Event) Event(*this);
+  }
+
+  std::vector<std::unique_ptr<TdePageItem>> FPages;
+  int32_t FTextRotationAngle = 0;
+  TdeHAlignment FTextAlignment = TdeHAlignment::haLeft;
+  TdeRect FBandRect;
+  int32_t FCurrentPage = 0;
+  int32_t FPageCount = 0;
+  int32_t FDefaultState = 0;
+  double FNativeConversionFactor = 1.0;
+  std::unique_ptr<TdeBandItem> FHeaderItem;
+  std::unique_ptr<TdeBandItem> FFooterItem;
+  std::unique_ptr<TdeBandItem> FWatermarkItem;
+  std::unique_ptr<TdeBandItem> FStampItem;
+  std::vector<std::unique_ptr<TdeEngineState>> FEngineStateList;
+  TdeItemList* FCurrentDocumentItemList = nullptr;
+  TdeItemList* FCurrentTextItemList = nullptr;
+  double FCurrentOffsetY = 0.0;
+  platform::TFont FFont;
+  platform::TBrush FBrush;
+  TdeTextEffects FTextEffects;
+  platform::TPen FPen;
+  TdeFrame FFrame{this};
+  std::unique_ptr<platform::TMetafileCanvas> FCanvas;
+  std::unique_ptr<platform::TMetafile> FMetafile;
+  TdeImageSettings FImageSettings{this};
+  std::unique_ptr<TdePreferences> FPreferences;
+  std::u16string FFileName;
+  TdeUnitType FMeasurementUnit = TdeUnitType::muInches;
+  platform::TStream* FUserStream = nullptr;
+  std::u16string FDescription;
+  std::u16string FFileExtension;
+  TdeDocInfo FDocInfo;
+  TdePageSettings FPage{this};
+  TdeBorder FPageBorder;
+  TdeCapabilities FCapabilities{TdeCapabilityKind::ckText, TdeCapabilityKind::ckImage, TdeCapabilityKind::ckShape};
+  platform::TFont FDefaultFont;
+  platform::TColor FBackgroundColor = platform::clWhite;
+  TdeBackgroundDisplayType FBackgroundDisplayType = TdeBackgroundDisplayType::dtCenter;
+  TdeItemsToRender FItemsToRender{TdeItemsToRenderKind::irText, TdeItemsToRenderKind::irImage,
+                                  TdeItemsToRenderKind::irShape};
+  std::string FPagesToRender;
+  TdeDocSettings* FSettings = nullptr;
+  std::vector<std::u16string> FEngineFileNames;
+  TdeEngineStatus FEngineStatus = TdeEngineStatus::esNone;
+  TdeBaseDlg* FSetupDialog = nullptr;
+  TdeReferencePoint FReferencePoint = TdeReferencePoint::rpBand;
+  int32_t FInputXRes = ScreenPixelsPerInch;
+  int32_t FInputYRes = ScreenPixelsPerInch;
+  bool FAbortCreation = false;
+  bool FNoSorting = false;
+  bool FIsDocumentStarted = false;
+  bool FSortTextItems = false;
+  TdeBandType FBandType = TdeBandType::btContent;
+  double FYFactor = 0.0;
+  bool FIsAutoPaginate = true;
+  TdePenJoinStyle FPenJoin = TdePenJoinStyle::pjsNone;
+  TdePenCapStyle FPenCap = TdePenCapStyle::pcsNone;
+  platform::TBiDiMode FBiDiMode = platform::TBiDiMode::bdLeftToRight;
+
+ private:
+  void InitDocument();
+  void BeginBand(TdeBandType Type, TdeBandItem& Band);
+  void EndBand(TdeBandItem& Band);
+  void ClearBand(TdeBandItem* Band);
+  // Turns what was drawn on the canvas into items of the current lists.
+  void TranslateCanvas();
+  void OpenCanvas(const TdePageSettings& PageSettings);
+  void UpdateBandRect();
+  void DeleteOutputFiles();
+  void OpenFirstOutputFile();
+  void EncodePage(TdePageItem& Page);
+  // Encodes a band's lists as band Type, unless the format places the band
+  // natively (Capability) and this is not page 1.
+  void EncodeBand(TdeBandType Type, TdeBandItem* Band, std::optional<TdeCapabilityKind> Capability, bool SortText);
+  void EncodeItem(TdeDocumentItem& Item);
+};
+
+}  // namespace de

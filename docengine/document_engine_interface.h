@@ -1,0 +1,87 @@
+// The document engine as an interface: its settings objects and its drawing
+// operations, for callers that hold an engine without knowing its format.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "docengine/document_item.h"
+#include "docengine/settings.h"
+#include "docengine/utilities.h"
+#include "platform/graphics_types.h"
+#include "platform/metafile.h"
+#include "platform/text_extent.h"
+
+namespace de {
+
+class IdeDocumentEngine {
+ public:
+  virtual ~IdeDocumentEngine() = default;
+
+  virtual platform::TColor BackgroundColor() const = 0;
+  virtual TdeBackgroundDisplayType BackgroundDisplayType() const = 0;
+  virtual platform::TBrush& Brush() = 0;
+  virtual platform::TFont& DefaultFont() = 0;
+  virtual const std::u16string& FileDescription() const = 0;
+  virtual TdeDocInfo& DocInfo() = 0;
+  virtual const std::u16string& FileExtension() const = 0;
+  virtual const std::u16string& FileName() const = 0;
+  virtual platform::TFont& Font() = 0;
+  virtual TdeFrame& Frame() = 0;
+  virtual TdeImageSettings& ImageSettings() = 0;
+  virtual TdePageSettings& Page() = 0;
+  virtual TdeBorder& PageBorder() = 0;
+  virtual platform::TPen& Pen() = 0;
+  virtual TdePreferences& Preferences() = 0;
+
+  virtual void SetBackgroundColor(platform::TColor Value) = 0;
+  virtual void SetBackgroundDisplayType(TdeBackgroundDisplayType Value) = 0;
+  virtual void SetBrush(const platform::TBrush& Value) = 0;
+  virtual void SetDefaultFont(const platform::TFont& Value) = 0;
+  virtual void SetFileDescription(const std::u16string& Value) = 0;
+  virtual void SetDocInfo(const TdeDocInfo& Value) = 0;
+  virtual void SetFileExtension(const std::u16string& Value) = 0;
+  virtual void SetFileName(const std::u16string& Value) = 0;
+  virtual void SetFont(const platform::TFont& Value) = 0;
+  virtual void SetFrame(const TdeFrame& Value) = 0;
+  virtual void SetImageSettings(const TdeImageSettings& Value) = 0;
+  virtual void SetPage(const TdePageSettings& Value) = 0;
+  virtual void SetPageBorder(const TdeBorder& Value) = 0;
+  virtual void SetPen(const platform::TPen& Value) = 0;
+  virtual void SetPreferences(const TdePreferences& Value) = 0;
+
+  virtual void BeginDoc() = 0;
+  virtual void EndDoc() = 0;
+  virtual void NewPage() = 0;
+  virtual void TextOutPerChar(const std::u16string& Text, int32_t Direction, double X, double Y) = 0;
+  virtual void TextOut(double X, double Y, const std::u16string& Text) = 0;
+  virtual void TextRect(const TdeRect& Rect, double X, double Y, const std::u16string& Text) = 0;
+  virtual void TextBox(const TdeRect& TextRect, const std::u16string& Text, TdeHAlignment HAlignment,
+                       TdeVAlignment VAlignment) = 0;
+  virtual void SetTextRotation(int32_t Angle) = 0;
+  virtual TdeHAlignment SetTextAlignment(TdeHAlignment Alignment) = 0;
+  virtual void PlayMetafile(platform::TMetafile& Metafile) = 0;
+  virtual void PlayMetafile(const TdeRect& DestRect, platform::TMetafile& Metafile) = 0;
+  virtual void PlayMetafile(double X, double Y, platform::TMetafile& Metafile) = 0;
+  virtual void BeginHeader() = 0;
+  virtual void EndHeader() = 0;
+  virtual void ClearHeader() = 0;
+  virtual void BeginFooter() = 0;
+  virtual void EndFooter() = 0;
+  virtual void ClearFooter() = 0;
+  virtual void BeginWaterMark() = 0;
+  virtual void EndWaterMark() = 0;
+  virtual void ClearWaterMark() = 0;
+  virtual void BeginStamp() = 0;
+  virtual void EndStamp() = 0;
+  virtual void ClearStamp() = 0;
+  virtual int32_t SaveEngineState() = 0;
+  virtual void RestoreEngineState(int32_t Index) = 0;
+  virtual void ClearEngineStates() = 0;
+  virtual void SetWorkingPage(int32_t PageNo) = 0;
+
+  virtual platform::TSize GetTextExtent(const std::u16string& Text, const platform::TFont& Font) const = 0;
+  virtual platform::TSize GetTextExtent(const std::string& Text, const platform::TFont& Font) const = 0;
+};
+
+}  // namespace de

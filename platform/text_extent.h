@@ -1,0 +1,26 @@
+// Text extents of a font request, measured as the screen measures them: the
+// font MatchFont chooses, advances from the font's horizontal metrics.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/graphics_types.h"
+
+namespace platform {
+
+struct TSize {
+  int32_t cx = 0;
+  int32_t cy = 0;
+  bool operator==(const TSize&) const = default;
+};
+
+// Width and height in screen pixels of Text in Font. The em height is
+// -Font.Height() pixels for a negative height; a positive height is the cell
+// height (the font's Windows ascent plus descent), and a zero height stands
+// for 12 points. Each glyph's advance is rounded to whole pixels before they
+// are summed, without kerning; the height is the rounded ascent plus the
+// rounded descent. A zero size when no font is installed for the request.
+TSize TextExtent(const TFont& Font, const std::u16string& Text);
+
+}  // namespace platform

@@ -1,0 +1,55 @@
+#include "platform/text_extent.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace platform {
+namespace {
+
+bool LiberationSansInstalled() {
+  Font request;
+  request.Name = "Liberation Sans";
+  const std::optional<FontFile> file = MatchFont(request);
+  return file && file->Family == "Liberation Sans";
+}
+
+TEST(TextExtent, AdvancesAreRoundedPerGlyphAtTheEmHeight) {
+  if (!LiberationSansInstalled()) GTEST_SKIP() << "Liberation Sans is not installed";
+  TFont font;
+  font.Name = "Liberation Sans";
+  font.SetHeight(-13);
+  // The font's published advance widths, in units of 2048 per em.
+  const double advances[] = {1479, 1139, 455, 455, 1139};  // H e l l o
+  int32_t expected = 0;
+  for (double advance : advances) expected += static_cast<int32_t>(std::nearbyint(advance * 13 / 2048));
+  EXPECT_EQ(TextExtent(font, u"Hello").cx, expected);
+  EXPECT_EQ(TextExtent(font, u"").cx, 0);
+}
+
+TEST(TextExtent, PositiveHeightIsTheCellHeight) {
+  if (!LiberationSansInstalled()) GTEST_SKIP() << "Liberation Sans is not installed";
+  TFont cell;
+  cell.Name = "Liberation Sans";
+  cell.SetHeight(23);
+  EXPECT_EQ(TextExtent(cell, u"H").cy, 23);
+  // The cell is larger than the em: the same pixel count as an em height
+  // measures wider glyphs.
+  TFont em = cell;
+  em.SetHeight(-23);
+  EXPECT_GT(TextExtent(em, u"HHHHHHHHHH").cx, TextExtent(cell, u"HHHHHHHHHH").cx);
+  EXPECT_GT(TextExtent(em, u"H").cy, 23);
+}
+
+TEST(TFont, SizeAndHeightAt96PixelsPerInch) {
+  TFont font;
+  font.SetSize(10);
+  EXPECT_EQ(font.Height(), -13);
+  font.SetHeight(-16);
+  EXPECT_EQ(font.Size(), 12);
+  EXPECT_EQ(RGB(1, 2, 3), 0x030201u);
+  EXPECT_EQ(GetRValue(clRed), 0xFF);
+}
+
+}  // namespace
+}  // namespace platform
