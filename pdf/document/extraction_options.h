@@ -1,5 +1,5 @@
-// The text-extraction settings a document carries for its page-text service,
-// copied into a text funnel before every extraction.
+// The text-extraction settings a document carries for its page-text service, copied into a text
+// funnel before every extraction.
 #pragma once
 
 namespace pdf {

@@ -1,6 +1,6 @@
-// The collector of page text: the interpreter hands it every shown run, it
-// merges runs that continue one another into blocks, and writes the blocks out
-// as text-run lines, raw text or a character layout.
+// The collector of page text: the interpreter hands it every shown run, it merges runs that
+// continue one another into blocks, and writes the blocks out as text-run lines, raw text or a
+// character layout.
 #pragma once
 
 #include <cstddef>
@@ -15,8 +15,8 @@
 
 namespace pdf {
 
-// One merged block of runs. P1, P4 and the attributes are the first run's, P2
-// and P3 the last run's.
+// One merged block of runs. P1, P4 and the attributes are the first run's, P2 and P3 the last
+// run's.
 struct TPDFTextFunnelBlock {
   // Page space: P1 start-bottom, P2 end-bottom, P3 end-top, P4 start-top.
   TPDFDoublePoint P1, P2, P3, P4;
@@ -28,8 +28,7 @@ struct TPDFTextFunnelBlock {
   std::string MatDump;
   std::string Color;
   double TextSize = 0.0;
-  // Rounded edges from UpdateSList; Top and Bottom count down from the page
-  // top.
+  // Rounded edges from UpdateSList; Top and Bottom count down from the page top.
   int32_t Left = 0, Top = 0, Right = 0, Bottom = 0;
   int32_t Width = 0, Height = 0;
   // Output-order indexes of neighbouring blocks, -1 for none.
@@ -38,7 +37,7 @@ struct TPDFTextFunnelBlock {
   int32_t HCentre = 0, VCentre = 0;
 };
 
-using PPDFTextFunnelBlock = TPDFTextFunnelBlock *;
+using PPDFTextFunnelBlock = TPDFTextFunnelBlock*;
 
 struct TPDFTextFunnelImage {
   std::string XObjectName;
@@ -60,38 +59,34 @@ class TPDFTextFunnel {
  public:
   TPDFTextFunnel();
 
-  // Forgets blocks and images; options, the pending match flag and the area
-  // stay.
+  // Forgets blocks and images; options, the pending match flag and the area stay.
   void Clear();
-  // One run of shown text. Mat maps the run's coordinates (X, Y, Width,
-  // Height, DX) to page space; DX holds the start of each UTF-16 unit of Text.
-  // Empty runs and runs with a coordinate or size that is not finite are
-  // dropped.
-  void AddText(const TPDFXForm &Mat, const std::u16string &Text, const std::string &Color, const std::string &FontName,
+  // One run of shown text. Mat maps the run's coordinates (X, Y, Width, Height, DX) to page space;
+  // DX holds the start of each UTF-16 unit of Text. Empty runs and runs with a coordinate or size
+  // that is not finite are dropped.
+  void AddText(const TPDFXForm& Mat, const std::u16string& Text, const std::string& Color, const std::string& FontName,
                double TextSize, double X, double Y, double Width, double Height, std::span<const double> DX);
   void SetNextMatch(bool Match) { FMatch = Match; }
-  // Top is the upper edge in page space (y upwards): the area reaches down to
-  // Top - Height.
+  // Top is the upper edge in page space (y upwards): the area reaches down to Top - Height.
   void SetArea(double Left, double Top, double Width, double Height);
   void SetNeedImages() { FNeedImages = true; }
-  void AddImage(const TPDFTextFunnelImage &Image) { FImages.push_back(Image); }
+  void AddImage(const TPDFTextFunnelImage& Image) { FImages.push_back(Image); }
 
-  // Computes the integer edges of every block and lists the blocks in arrival
-  // order.
+  // Computes the integer edges of every block and lists the blocks in arrival order.
   void UpdateSList();
-  // The I-th block of the output order (0-based), null outside it. The
-  // pointers hold until the next AddText or Clear.
+  // The I-th block of the output order (0-based), null outside it. The pointers hold until the next
+  // AddText or Clear.
   PPDFTextFunnelBlock TextBlock(int32_t I) const;
   int32_t BlockCount() const { return static_cast<int32_t>(FTextBlocks.size()); }
   // A copy of a block in arrival order; an empty block outside the range.
   TPDFTextFunnelBlock GetBlock(int32_t Index) const;
   int32_t ImageCount() const { return static_cast<int32_t>(FImages.size()); }
   TPDFTextFunnelImage GetImage(int32_t Index) const;
-  // Texts (UTF-8) of the blocks with all corners, or with Partial one corner,
-  // strictly inside the area; Top is the upper edge, y upwards.
-  void GetTextInArea(double Left, double Top, double Width, double Height, TZadevOREStringList &List,
+  // Texts (UTF-8) of the blocks with all corners, or with Partial one corner, strictly inside the
+  // area; Top is the upper edge, y upwards.
+  void GetTextInArea(double Left, double Top, double Width, double Height, TZadevOREStringList& List,
                      bool Partial) const;
-  void GetImagesInArea(double Left, double Top, double Width, double Height, TZadevOREStringList &List,
+  void GetImagesInArea(double Left, double Top, double Width, double Height, TZadevOREStringList& List,
                        bool Partial) const;
 
   // One text-run line per block, each ended by CR LF.
@@ -146,23 +141,23 @@ class TPDFTextFunnel {
     TJoinKind Kind = TJoinKind::jkNone;
     size_t Block = 0;
   };
-  // Block indexes keyed by a y coordinate, so that a run meets only the
-  // blocks near its baseline instead of every block of the page.
+  // Block indexes keyed by a y coordinate, so that a run meets only the blocks near its baseline
+  // instead of every block of the page.
   using TYIndex = std::multimap<double, size_t>;
 
-  bool AttributesAgree(const TPDFTextFunnelBlock &B, const TRun &R) const;
-  bool InArea(const TPDFDoublePoint &S) const;
-  bool Overlaps(const TRun &R) const;
-  TJoin FindJoin(const TRun &R) const;
-  void JoinBlock(const TJoin &J, const TRun &R);
-  void NewBlock(TRun &R);
+  bool AttributesAgree(const TPDFTextFunnelBlock& B, const TRun& R) const;
+  bool InArea(const TPDFDoublePoint& S) const;
+  bool Overlaps(const TRun& R) const;
+  TJoin FindJoin(const TRun& R) const;
+  void JoinBlock(const TJoin& J, const TRun& R);
+  void NewBlock(TRun& R);
   void OrderForOutput();
   std::u16string FormatX(double X) const;
   std::u16string FormatY(double Y) const;
-  void AppendCSVLine(std::u16string &Out, const TPDFTextFunnelBlock &B) const;
-  void AppendWidthsLine(std::u16string &Out, const TPDFTextFunnelBlock &B) const;
-  void LinkChains(const std::vector<TPDFIntPair> &Anchors);
-  void LayOutLine(const TPDFLineInfo &Line, std::vector<char16_t> &Buffer);
+  void AppendCSVLine(std::u16string& Out, const TPDFTextFunnelBlock& B) const;
+  void AppendWidthsLine(std::u16string& Out, const TPDFTextFunnelBlock& B) const;
+  void LinkChains(const std::vector<TPDFIntPair>& Anchors);
+  void LayOutLine(const TPDFLineInfo& Line, std::vector<char16_t>& Buffer);
 
   std::vector<TPDFTextFunnelBlock> FTextBlocks;
   std::vector<PPDFTextFunnelBlock> SList;

@@ -1,5 +1,4 @@
-// The three written forms of a filled funnel: text-run lines, raw text and the
-// character layout.
+// The three written forms of a filled funnel: text-run lines, raw text and the character layout.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -15,8 +14,8 @@ namespace {
 
 constexpr char16_t kLineEnd[] = u"\r\n";
 
-// Bounds of the character layout, which takes its size from page numbers: a
-// page 200 inches wide at one point per column needs 15400 columns.
+// Bounds of the character layout, which takes its size from page numbers: a page 200 inches wide at
+// one point per column needs 15400 columns.
 constexpr double kMaxLineLen = 65536;
 constexpr double kMaxRow = 100000;
 // Columns far off the line are dropped anyway; the bound keeps them in 64 bits.
@@ -27,27 +26,27 @@ constexpr int32_t kRowClaims = 10000;
 constexpr int32_t kMaxAnchorHeight = 175;
 constexpr int64_t kNoAnchorDistance = 9999;
 
-bool CompareBlocksTopLeft(const TPDFTextFunnelBlock *A, const TPDFTextFunnelBlock *B) {
+bool CompareBlocksTopLeft(const TPDFTextFunnelBlock* A, const TPDFTextFunnelBlock* B) {
   return A->Top != B->Top ? A->Top < B->Top : A->Left < B->Left;
 }
 
-bool CompareBlocksLeftTop(const TPDFTextFunnelBlock *A, const TPDFTextFunnelBlock *B) {
+bool CompareBlocksLeftTop(const TPDFTextFunnelBlock* A, const TPDFTextFunnelBlock* B) {
   return A->Left != B->Left ? A->Left < B->Left : A->Top < B->Top;
 }
 
-bool CompareLinesTop(const TPDFLineInfo &A, const TPDFLineInfo &B) { return A.Top < B.Top; }
+bool CompareLinesTop(const TPDFLineInfo& A, const TPDFLineInfo& B) { return A.Top < B.Top; }
 
-// Each byte becomes the unit of the same value: names and colours are not
-// decoded through any code page.
-void AppendBytes(std::u16string &Out, const std::string &Bytes) {
+// Each byte becomes the unit of the same value: names and colours are not decoded through any code
+// page.
+void AppendBytes(std::u16string& Out, const std::string& Bytes) {
   for (const char C : Bytes) Out += static_cast<char16_t>(static_cast<unsigned char>(C));
 }
 
-void AppendNumber(std::u16string &Out, double Value, int Decimals) { AppendBytes(Out, PDFFloatToStr(Value, Decimals)); }
+void AppendNumber(std::u16string& Out, double Value, int Decimals) { AppendBytes(Out, PDFFloatToStr(Value, Decimals)); }
 
-// CR would end the record early for a reader that splits at line ends; a
-// quote would end the quoted field.
-void AppendEscaped(std::u16string &Out, const std::u16string &Text) {
+// CR would end the record early for a reader that splits at line ends; a quote would end the quoted
+// field.
+void AppendEscaped(std::u16string& Out, const std::u16string& Text) {
   for (const char16_t C : Text) {
     if (C == u'\r') {
       Out += u' ';
@@ -86,14 +85,14 @@ std::u16string TPDFTextFunnel::FormatY(double Y) const {
   return out;
 }
 
-void TPDFTextFunnel::AppendCSVLine(std::u16string &Out, const TPDFTextFunnelBlock &B) const {
+void TPDFTextFunnel::AppendCSVLine(std::u16string& Out, const TPDFTextFunnelBlock& B) const {
   Out += u'"';
   AppendBytes(Out, B.FontName);
   Out += u"\",";
   AppendBytes(Out, B.Color);
   Out += u',';
   AppendNumber(Out, B.TextSize, 2);
-  for (const TPDFDoublePoint &P : {B.P1, B.P2, B.P3, B.P4}) {
+  for (const TPDFDoublePoint& P : {B.P1, B.P2, B.P3, B.P4}) {
     Out += u',';
     Out += FormatX(P.X);
     Out += u',';
@@ -105,10 +104,10 @@ void TPDFTextFunnel::AppendCSVLine(std::u16string &Out, const TPDFTextFunnelBloc
   Out += kLineEnd;
 }
 
-// Each unit's width is the distance to the next unit's start; the last one's
-// runs to the block's end.
-void TPDFTextFunnel::AppendWidthsLine(std::u16string &Out, const TPDFTextFunnelBlock &B) const {
-  const std::vector<double> &d = B.DXoffsets;
+// Each unit's width is the distance to the next unit's start; the last one's runs to the block's
+// end.
+void TPDFTextFunnel::AppendWidthsLine(std::u16string& Out, const TPDFTextFunnelBlock& B) const {
+  const std::vector<double>& d = B.DXoffsets;
   for (size_t k = 0; k < d.size(); ++k) {
     if (k > 0) Out += u',';
     const double next = k + 1 < d.size() ? d[k + 1] : B.P3.X;
@@ -120,7 +119,7 @@ void TPDFTextFunnel::AppendWidthsLine(std::u16string &Out, const TPDFTextFunnelB
 std::u16string TPDFTextFunnel::GetCSV() {
   OrderForOutput();
   std::u16string out;
-  for (const TPDFTextFunnelBlock *B : SList) {
+  for (const TPDFTextFunnelBlock* B : SList) {
     AppendCSVLine(out, *B);
     if (FOutputWidths) AppendWidthsLine(out, *B);
   }
@@ -130,7 +129,7 @@ std::u16string TPDFTextFunnel::GetCSV() {
 std::u16string TPDFTextFunnel::GetRawText() {
   OrderForOutput();
   std::u16string out;
-  for (const TPDFTextFunnelBlock *B : SList) {
+  for (const TPDFTextFunnelBlock* B : SList) {
     AppendEscaped(out, B->Text);
     out += kLineEnd;
   }
@@ -143,7 +142,7 @@ void TPDFTextFunnel::SetTokenAdjacency() {
   std::vector<int32_t> claims(kRowClaims, -1);
   std::vector<TPDFIntPair> anchors;
   for (size_t i = 0; i < SList.size(); ++i) {
-    const TPDFTextFunnelBlock &B = *SList[i];
+    const TPDFTextFunnelBlock& B = *SList[i];
     if (B.Height > kMaxAnchorHeight) continue;
     int32_t claimed = 0;
     for (int32_t r = std::max(B.Top, 0); r <= std::min(B.Bottom, kRowClaims - 1); ++r) {
@@ -155,25 +154,23 @@ void TPDFTextFunnel::SetTokenAdjacency() {
   }
   LinkChains(anchors);
   for (size_t i = 0; i < SList.size(); ++i) {
-    const TPDFTextFunnelBlock &B = *SList[i];
+    const TPDFTextFunnelBlock& B = *SList[i];
     if (B.RightLine != -1) SList[static_cast<size_t>(B.RightLine)]->LeftLine = static_cast<int32_t>(i);
     if (B.DownLine != -1) SList[static_cast<size_t>(B.DownLine)]->UpLine = static_cast<int32_t>(i);
   }
 }
 
-// Each block joins the row of the anchor nearest to it by vertical centre
-// (the earliest anchor among equally near ones) when it starts right of that
-// row's end.
-void TPDFTextFunnel::LinkChains(const std::vector<TPDFIntPair> &Anchors) {
+// Each block joins the row of the anchor nearest to it by vertical centre (the earliest anchor
+// among equally near ones) when it starts right of that row's end.
+void TPDFTextFunnel::LinkChains(const std::vector<TPDFIntPair>& Anchors) {
   std::map<int32_t, size_t> firstByCentre;  // centre -> earliest anchor with it
   for (size_t a = 0; a < Anchors.size(); ++a) firstByCentre.emplace(Anchors[a].VCentre, a);
-  // Only the first anchor of each centre is ever chosen, and it chooses
-  // itself, so it heads its row and every block added to a row arrives
-  // alone: the row's end is known without walking it.
+  // Only the first anchor of each centre is ever chosen, and it chooses itself, so it heads its row
+  // and every block added to a row arrives alone: the row's end is known without walking it.
   std::vector<size_t> rowEnd(SList.size());
   std::iota(rowEnd.begin(), rowEnd.end(), size_t{0});
   for (size_t i = 0; i < SList.size(); ++i) {
-    TPDFTextFunnelBlock &B = *SList[i];
+    TPDFTextFunnelBlock& B = *SList[i];
     size_t best = Anchors.size();
     int64_t bestDistance = kNoAnchorDistance;
     const auto consider = [&](std::map<int32_t, size_t>::const_iterator It) {
@@ -190,7 +187,7 @@ void TPDFTextFunnel::LinkChains(const std::vector<TPDFIntPair> &Anchors) {
     const size_t anchor = static_cast<size_t>(Anchors[best].Index);
     if (anchor == i) continue;
     const size_t e = rowEnd[anchor];
-    TPDFTextFunnelBlock &End = *SList[e];
+    TPDFTextFunnelBlock& End = *SList[e];
     if (int64_t{End.Right} >= int64_t{B.Left} + 5) continue;
     End.RightLine = static_cast<int32_t>(i);
     B.LeftLine = static_cast<int32_t>(e);
@@ -210,7 +207,7 @@ std::u16string TPDFTextFunnel::CreateTextLines() {
   std::u16string out;
   std::vector<char16_t> buffer(lineLen, u' ');
   double currentRow = 1;
-  for (const TPDFLineInfo &line : lines) {
+  for (const TPDFLineInfo& line : lines) {
     const double row = RoundClamped(SList[static_cast<size_t>(line.Index)]->Top / FVertScaleFactor, kMaxRow);
     if (currentRow < row) {
       for (double r = currentRow + 1; r < row; ++r) out += kLineEnd;
@@ -227,16 +224,16 @@ std::u16string TPDFTextFunnel::CreateTextLines() {
   return out;
 }
 
-// One row: each block's text at its column, pushed right past the previous
-// block's text, with one blank column between texts that do not touch.
-void TPDFTextFunnel::LayOutLine(const TPDFLineInfo &Line, std::vector<char16_t> &Buffer) {
+// One row: each block's text at its column, pushed right past the previous block's text, with one
+// blank column between texts that do not touch.
+void TPDFTextFunnel::LayOutLine(const TPDFLineInfo& Line, std::vector<char16_t>& Buffer) {
   int64_t lastCol = -1;
   double lastRight = -1;
   int32_t g = Line.Index;
-  // Links come from SetTokenAdjacency, which never loops; the step count
-  // still bounds a walk over links that were changed since.
+  // Links come from SetTokenAdjacency, which never loops; the step count still bounds a walk over
+  // links that were changed since.
   for (size_t steps = 0; g >= 0 && static_cast<size_t>(g) < SList.size() && steps < SList.size(); ++steps) {
-    TPDFTextFunnelBlock &B = *SList[static_cast<size_t>(g)];
+    TPDFTextFunnelBlock& B = *SList[static_cast<size_t>(g)];
     auto col = static_cast<int64_t>(RoundClamped(B.Left / FHorzScaleFactor, kMaxColumn));
     if (col <= lastCol + 1) col = B.Height / FHorzScaleFactor >= B.Left - lastRight ? lastCol + 1 : lastCol + 2;
     if (!B.Used) {
