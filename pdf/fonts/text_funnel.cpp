@@ -1,0 +1,282 @@
+// Collecting runs into blocks: the drop filters, the two join passes and the integer edges of the
+// output order.
+#include "pdf/fonts/text_funnel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <utility>
+
+#include "pdf/core/numbers.h"
+#include "pdf/core/unicode_transcoders.h"
+
+namespace pdf {
+
+namespace {
+
+constexpr size_t kNone = std::numeric_limits<size_t>::max();
+
+// A page with thousands of blocks ending within one run's reach of its baseline is hostile: the
+// join and overlap searches look at this many blocks of the index and then give up, so that a run
+// costs at most this much.
+constexpr int kMaxCandidates = 256;
+
+// Rounded edges stay far enough inside 32 bits that their differences and centres never overflow.
+constexpr double kEdgeLimit = 1 << 30;
+
+bool IsFinite(const TPDFDoublePoint& P) { return std::isfinite(P.X) && std::isfinite(P.Y); }
+
+double Distance(const TPDFDoublePoint& A, const TPDFDoublePoint& B) {
+  const double dx = A.X - B.X, dy = A.Y - B.Y;
+  return std::sqrt(dx * dx + dy * dy);
+}
+
+// Widens a search range so that values the exact tests accept are never cut off by the rounding of
+// the range's own bounds.
+double Slack(double Centre, double Reach) { return 1e-9 * (std::fabs(Centre) + std::fabs(Reach)) + 1e-300; }
+
+std::string MatrixKey(const TPDFXForm& M) {
+  return PDFFloatToStr(M.eM11, 4) + PDFFloatToStr(M.eM12, 4) + PDFFloatToStr(M.eM21, 4) + PDFFloatToStr(M.eM22, 4);
+}
+
+int32_t RoundEdge(double V) {
+  if (std::isnan(V)) return 0;
+  return static_cast<int32_t>(std::clamp(std::nearbyint(V), -kEdgeLimit, kEdgeLimit));
+}
+
+bool OnlyBlanks(const std::u16string& Text) {
+  return std::all_of(Text.begin(), Text.end(), [](char16_t C) { return C == u' '; });
+}
+
+bool InsideArea(const TPDFDoublePoint& P, double Left, double Top, double Width, double Height) {
+  return Left < P.X && P.X < Left + Width && Top - Height < P.Y && P.Y < Top;
+}
+
+template <class TCorners>
+bool CornersInArea(const TCorners& B, double Left, double Top, double Width, double Height, bool Partial) {
+  const TPDFDoublePoint corners[] = {B.P1, B.P2, B.P3, B.P4};
+  const auto inside = [&](const TPDFDoublePoint& P) { return InsideArea(P, Left, Top, Width, Height); };
+  return Partial ? std::any_of(std::begin(corners), std::end(corners), inside)
+                 : std::all_of(std::begin(corners), std::end(corners), inside);
+}
+
+std::string ImageToText(const TPDFTextFunnelImage& Image) {
+  const std::string name = Image.XObjectName.empty() ? std::string() : Image.XObjectName.substr(1);
+  return name + ' ' + PDFFloatToStr(Image.P1.X, 2) + ' ' + PDFFloatToStr(Image.P1.Y, 2) + ' ' +
+         PDFFloatToStr(std::fabs(Image.P2.X - Image.P1.X), 2) + ' ' +
+         PDFFloatToStr(std::fabs(Image.P3.Y - Image.P1.Y), 2);
+}
+
+}  // namespace
+
+// One run in page space, as AddText prepares it for the filters and the join.
+struct TPDFTextFunnel::TRun {
+  const std::u16string& Text;
+  const std::string& Color;
+  const std::string& FontName;
+  double TextSize = 0.0;
+  std::string MatDump;
+  TPDFDoublePoint Q1, Q2, Q3, Q4, Centre;
+  std::vector<double> Offsets;  // page-space x of each UTF-16 unit
+};
+
+TPDFTextFunnel::TPDFTextFunnel() = default;
+
+void TPDFTextFunnel::Clear() {
+  FTextBlocks.clear();
+  FImages.clear();
+  SList.clear();
+  FEndIndex.clear();
+  FEndEntries.clear();
+  FStartIndex.clear();
+  FMaxBoxHeight = 0.0;
+}
+
+void TPDFTextFunnel::SetArea(double Left, double Top, double Width, double Height) {
+  FHasArea = true;
+  FAreaLeft = Left;
+  FAreaTop = Top;
+  FAreaRight = Left + Width;
+  FAreaBottom = Top - Height;
+}
+
+void TPDFTextFunnel::AddText(const TPDFXForm& Mat, const std::u16string& Text, const std::string& Color,
+                             const std::string& FontName, double TextSize, double X, double Y, double Width,
+                             double Height, std::span<const double> DX) {
+  // A run without text or without a place on the page cannot be written out.
+  if (Text.empty() || !std::isfinite(TextSize)) return;
+  TRun R{Text, Color, FontName, TextSize, {}, {}, {}, {}, {}, {}, {}};
+  R.Q1 = TransformPoint(Mat, {X, Y});
+  R.Q2 = TransformPoint(Mat, {X + Width, Y});
+  R.Q3 = TransformPoint(Mat, {X + Width, Y + Height});
+  R.Q4 = TransformPoint(Mat, {X, Y + Height});
+  R.Centre = TransformPoint(Mat, {X + Width / 2.0, Y + Height / 2.0});
+  if (!IsFinite(R.Q1) || !IsFinite(R.Q2) || !IsFinite(R.Q3) || !IsFinite(R.Q4) || !IsFinite(R.Centre)) return;
+  // Units beyond the end of DX start where the last listed one does.
+  const auto dxAt = [&](size_t K) { return K < DX.size() ? DX[K] : (DX.empty() ? X : DX.back()); };
+  R.Offsets.resize(Text.size());
+  for (size_t k = 0; k < Text.size(); ++k) {
+    R.Offsets[k] = (dxAt(k) - dxAt(0)) * Mat.eM11 + R.Q1.X;
+    if (!std::isfinite(R.Offsets[k])) return;
+  }
+
+  if (FHasArea && !InArea(R.Q1)) return;
+  if (FIgnoreOverlaps && Overlaps(R)) return;
+  R.MatDump = MatrixKey(Mat);
+  // The output order points into the blocks, which are about to change.
+  SList.clear();
+  const TJoin join = FMatch ? FindJoin(R) : TJoin{};
+  const bool startsBlock = join.Kind == TJoinKind::jkNone || (join.Kind == TJoinKind::jkSpace && FSplitWords);
+  if (startsBlock)
+    NewBlock(R);
+  else
+    JoinBlock(join, R);
+  FMatch = true;
+}
+
+bool TPDFTextFunnel::AttributesAgree(const TPDFTextFunnelBlock& B, const TRun& R) const {
+  return (FIgnoreFont || B.FontName == R.FontName) && (FIgnoreColor || B.Color == R.Color) &&
+         (FIgnoreBlocks || B.MatDump == R.MatDump);
+}
+
+bool TPDFTextFunnel::InArea(const TPDFDoublePoint& S) const {
+  return FAreaLeft <= S.X && S.X <= FAreaRight && FAreaBottom <= S.Y && S.Y <= FAreaTop;
+}
+
+bool TPDFTextFunnel::Overlaps(const TRun& R) const {
+  if (OnlyBlanks(R.Text)) return true;
+  const TPDFDoublePoint& C = R.Centre;
+  // A block containing C starts at most FMaxBoxHeight below it; the nearest starts are looked at
+  // first.
+  const double low = C.Y - FMaxBoxHeight - Slack(C.Y, FMaxBoxHeight);
+  auto it = FStartIndex.upper_bound(C.Y);
+  for (int visited = 0; it != FStartIndex.begin() && visited < kMaxCandidates; ++visited) {
+    --it;
+    if (it->first < low) break;
+    const TPDFTextFunnelBlock& B = FTextBlocks[it->second];
+    if (B.P1.X <= C.X && C.X <= B.P3.X && B.P1.Y <= C.Y && C.Y <= B.P3.Y) return true;
+  }
+  return false;
+}
+
+// Both passes at once over the blocks whose end lies near the run's start: the first block in
+// arrival order that pass 1 accepts wins, otherwise the first that pass 2 accepts.
+TPDFTextFunnel::TJoin TPDFTextFunnel::FindJoin(const TRun& R) const {
+  const double size = R.TextSize;
+  // Distances are never negative: with no positive size no block is near enough.
+  if (!(size > 0.0)) return {};
+  const TPDFDoublePoint& S = R.Q1;
+  const double reach = std::max(size / 10.0, std::min(2.0, size));
+  const double slack = Slack(S.Y, reach);
+  // Newest blocks first: on one baseline they are the likely partners, and they are the ones a
+  // cut-off search must not miss.
+  const auto first = FEndIndex.lower_bound(S.Y - reach - slack);
+  auto it = FEndIndex.upper_bound(S.Y + reach + slack);
+  size_t first1 = kNone, first2 = kNone;
+  for (int visited = 0; it != first && visited < kMaxCandidates; ++visited) {
+    --it;
+    const size_t i = it->second;
+    if (i > first1) continue;
+    const TPDFTextFunnelBlock& B = FTextBlocks[i];
+    if (!AttributesAgree(B, R)) continue;
+    const double d = Distance(B.P2, S);
+    const bool within = B.P1.X < S.X && S.X < B.P2.X && S.Y == B.P2.Y;
+    if ((within ? 0.0 : d) < size / 10.0)
+      first1 = i;
+    else if (i < first2 && std::fabs(B.P2.Y - S.Y) < 2.0 && d < size)
+      first2 = i;
+  }
+  if (first1 != kNone) return {TJoinKind::jkPass1, first1};
+  if (first2 == kNone) return {};
+  const double d = Distance(FTextBlocks[first2].P2, S);
+  const bool direct = d < (FWordGap / 0.7) * size * 0.15;
+  return {direct ? TJoinKind::jkDirect : TJoinKind::jkSpace, first2};
+}
+
+void TPDFTextFunnel::JoinBlock(const TJoin& J, const TRun& R) {
+  TPDFTextFunnelBlock& B = FTextBlocks[J.Block];
+  const double blockEnd = B.P2.X;
+  auto from = R.Offsets.begin();
+  if (J.Kind == TJoinKind::jkSpace) {
+    B.Text += u' ';
+    B.DXoffsets.push_back(blockEnd);
+  } else if (J.Kind == TJoinKind::jkDirect && FSplitWords) {
+    // The word continues: its first unit starts where the block ended.
+    B.DXoffsets.push_back(blockEnd);
+    ++from;
+  }
+  B.Text += R.Text;
+  B.DXoffsets.insert(B.DXoffsets.end(), from, R.Offsets.end());
+  B.P2 = R.Q2;
+  B.P3 = R.Q3;
+  FEndIndex.erase(FEndEntries[J.Block]);
+  FEndEntries[J.Block] = FEndIndex.emplace(B.P2.Y, J.Block);
+  FMaxBoxHeight = std::max(FMaxBoxHeight, B.P3.Y - B.P1.Y);
+}
+
+void TPDFTextFunnel::NewBlock(TRun& R) {
+  TPDFTextFunnelBlock B;
+  B.P1 = R.Q1;
+  B.P2 = R.Q2;
+  B.P3 = R.Q3;
+  B.P4 = R.Q4;
+  B.Text = R.Text;
+  B.DXoffsets = std::move(R.Offsets);
+  B.FontName = R.FontName;
+  B.MatDump = std::move(R.MatDump);
+  B.Color = R.Color;
+  B.TextSize = R.TextSize;
+  const size_t index = FTextBlocks.size();
+  FEndEntries.push_back(FEndIndex.emplace(B.P2.Y, index));
+  FStartIndex.emplace(B.P1.Y, index);
+  FMaxBoxHeight = std::max(FMaxBoxHeight, B.P3.Y - B.P1.Y);
+  FTextBlocks.push_back(std::move(B));
+}
+
+void TPDFTextFunnel::UpdateSList() {
+  for (TPDFTextFunnelBlock& B : FTextBlocks) {
+    B.Left = RoundEdge(B.P1.X);
+    B.Top = RoundEdge(FPageHeight - B.P3.Y);
+    B.Right = RoundEdge(B.P3.X);
+    B.Bottom = RoundEdge(FPageHeight - B.P1.Y);
+    B.Width = B.Right - B.Left;
+    B.Height = B.Bottom - B.Top;
+    B.LeftLine = B.RightLine = B.UpLine = B.DownLine = -1;
+    B.VCentre = RoundEdge(B.Height / 2.0) + B.Top;
+    B.HCentre = RoundEdge(B.Width / 2.0) + B.Left;
+  }
+  SList.clear();
+  SList.reserve(FTextBlocks.size());
+  for (TPDFTextFunnelBlock& B : FTextBlocks) SList.push_back(&B);
+}
+
+PPDFTextFunnelBlock TPDFTextFunnel::TextBlock(int32_t I) const {
+  if (I < 0 || static_cast<size_t>(I) >= SList.size()) return nullptr;
+  return SList[static_cast<size_t>(I)];
+}
+
+TPDFTextFunnelBlock TPDFTextFunnel::GetBlock(int32_t Index) const {
+  if (Index < 0 || Index >= BlockCount()) return {};
+  return FTextBlocks[static_cast<size_t>(Index)];
+}
+
+TPDFTextFunnelImage TPDFTextFunnel::GetImage(int32_t Index) const {
+  if (Index < 0 || Index >= ImageCount()) return {};
+  return FImages[static_cast<size_t>(Index)];
+}
+
+void TPDFTextFunnel::GetTextInArea(double Left, double Top, double Width, double Height, TZadevOREStringList& List,
+                                   bool Partial) const {
+  List.Clear();
+  for (const TPDFTextFunnelBlock& B : FTextBlocks)
+    if (CornersInArea(B, Left, Top, Width, Height, Partial)) List.Add(WideToUTF8(B.Text));
+}
+
+void TPDFTextFunnel::GetImagesInArea(double Left, double Top, double Width, double Height, TZadevOREStringList& List,
+                                     bool Partial) const {
+  List.Clear();
+  for (const TPDFTextFunnelImage& Image : FImages)
+    if (CornersInArea(Image, Left, Top, Width, Height, Partial)) List.Add(ImageToText(Image));
+}
+
+}  // namespace pdf

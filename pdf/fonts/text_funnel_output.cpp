@@ -1,0 +1,252 @@
+// The three written forms of a filled funnel: text-run lines, raw text and the character layout.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <numeric>
+
+#include "pdf/core/numbers.h"
+#include "pdf/fonts/text_funnel.h"
+
+namespace pdf {
+
+namespace {
+
+constexpr char16_t kLineEnd[] = u"\r\n";
+
+// Bounds of the character layout, which takes its size from page numbers: a page 200 inches wide at
+// one point per column needs 15400 columns.
+constexpr double kMaxLineLen = 65536;
+constexpr double kMaxRow = 100000;
+// Columns far off the line are dropped anyway; the bound keeps them in 64 bits.
+constexpr double kMaxColumn = 1e15;
+
+// Row claims of the adjacency grouping, one per integer Top.
+constexpr int32_t kRowClaims = 10000;
+constexpr int32_t kMaxAnchorHeight = 175;
+constexpr int64_t kNoAnchorDistance = 9999;
+
+bool CompareBlocksTopLeft(const TPDFTextFunnelBlock* A, const TPDFTextFunnelBlock* B) {
+  return A->Top != B->Top ? A->Top < B->Top : A->Left < B->Left;
+}
+
+bool CompareBlocksLeftTop(const TPDFTextFunnelBlock* A, const TPDFTextFunnelBlock* B) {
+  return A->Left != B->Left ? A->Left < B->Left : A->Top < B->Top;
+}
+
+bool CompareLinesTop(const TPDFLineInfo& A, const TPDFLineInfo& B) { return A.Top < B.Top; }
+
+// Each byte becomes the unit of the same value: names and colours are not decoded through any code
+// page.
+void AppendBytes(std::u16string& Out, const std::string& Bytes) {
+  for (const char C : Bytes) Out += static_cast<char16_t>(static_cast<unsigned char>(C));
+}
+
+void AppendNumber(std::u16string& Out, double Value, int Decimals) { AppendBytes(Out, PDFFloatToStr(Value, Decimals)); }
+
+// CR would end the record early for a reader that splits at line ends; a quote would end the quoted
+// field.
+void AppendEscaped(std::u16string& Out, const std::u16string& Text) {
+  for (const char16_t C : Text) {
+    if (C == u'\r') {
+      Out += u' ';
+      continue;
+    }
+    if (C == u'"') Out += u'\\';
+    Out += C;
+  }
+}
+
+double RoundClamped(double V, double Limit) {
+  if (std::isnan(V)) return 0;
+  return std::clamp(std::nearbyint(V), -Limit, Limit);
+}
+
+}  // namespace
+
+void TPDFTextFunnel::OrderForOutput() {
+  UpdateSList();
+  if (FSortBlocks) std::stable_sort(SList.begin(), SList.end(), CompareBlocksTopLeft);
+}
+
+std::u16string TPDFTextFunnel::FormatX(double X) const {
+  double v = X * FScale;
+  if (FOrigin == 2 || FOrigin == 3) v = FPageWidth - v;
+  std::u16string out;
+  AppendNumber(out, v, 4);
+  return out;
+}
+
+std::u16string TPDFTextFunnel::FormatY(double Y) const {
+  double v = Y * FScale;
+  if (FOrigin == 1 || FOrigin == 2) v = FPageHeight - v;
+  std::u16string out;
+  AppendNumber(out, v, 4);
+  return out;
+}
+
+void TPDFTextFunnel::AppendCSVLine(std::u16string& Out, const TPDFTextFunnelBlock& B) const {
+  Out += u'"';
+  AppendBytes(Out, B.FontName);
+  Out += u"\",";
+  AppendBytes(Out, B.Color);
+  Out += u',';
+  AppendNumber(Out, B.TextSize, 2);
+  for (const TPDFDoublePoint& P : {B.P1, B.P2, B.P3, B.P4}) {
+    Out += u',';
+    Out += FormatX(P.X);
+    Out += u',';
+    Out += FormatY(P.Y);
+  }
+  Out += u",\"";
+  AppendEscaped(Out, B.Text);
+  Out += u'"';
+  Out += kLineEnd;
+}
+
+// Each unit's width is the distance to the next unit's start; the last one's runs to the block's
+// end.
+void TPDFTextFunnel::AppendWidthsLine(std::u16string& Out, const TPDFTextFunnelBlock& B) const {
+  const std::vector<double>& d = B.DXoffsets;
+  for (size_t k = 0; k < d.size(); ++k) {
+    if (k > 0) Out += u',';
+    const double next = k + 1 < d.size() ? d[k + 1] : B.P3.X;
+    AppendNumber(Out, (next - d[k]) * FScale, 4);
+  }
+  Out += kLineEnd;
+}
+
+std::u16string TPDFTextFunnel::GetCSV() {
+  OrderForOutput();
+  std::u16string out;
+  for (const TPDFTextFunnelBlock* B : SList) {
+    AppendCSVLine(out, *B);
+    if (FOutputWidths) AppendWidthsLine(out, *B);
+  }
+  return out;
+}
+
+std::u16string TPDFTextFunnel::GetRawText() {
+  OrderForOutput();
+  std::u16string out;
+  for (const TPDFTextFunnelBlock* B : SList) {
+    AppendEscaped(out, B->Text);
+    out += kLineEnd;
+  }
+  return out;
+}
+
+void TPDFTextFunnel::SetTokenAdjacency() {
+  UpdateSList();
+  std::stable_sort(SList.begin(), SList.end(), CompareBlocksLeftTop);
+  std::vector<int32_t> claims(kRowClaims, -1);
+  std::vector<TPDFIntPair> anchors;
+  for (size_t i = 0; i < SList.size(); ++i) {
+    const TPDFTextFunnelBlock& B = *SList[i];
+    if (B.Height > kMaxAnchorHeight) continue;
+    int32_t claimed = 0;
+    for (int32_t r = std::max(B.Top, 0); r <= std::min(B.Bottom, kRowClaims - 1); ++r) {
+      if (claims[static_cast<size_t>(r)] != -1) continue;
+      claims[static_cast<size_t>(r)] = static_cast<int32_t>(i);
+      ++claimed;
+    }
+    if (claimed > 0 && claimed > B.Height / 2.0) anchors.push_back({B.VCentre, static_cast<int32_t>(i)});
+  }
+  LinkChains(anchors);
+  for (size_t i = 0; i < SList.size(); ++i) {
+    const TPDFTextFunnelBlock& B = *SList[i];
+    if (B.RightLine != -1) SList[static_cast<size_t>(B.RightLine)]->LeftLine = static_cast<int32_t>(i);
+    if (B.DownLine != -1) SList[static_cast<size_t>(B.DownLine)]->UpLine = static_cast<int32_t>(i);
+  }
+}
+
+// Each block joins the row of the anchor nearest to it by vertical centre (the earliest anchor
+// among equally near ones) when it starts right of that row's end.
+void TPDFTextFunnel::LinkChains(const std::vector<TPDFIntPair>& Anchors) {
+  std::map<int32_t, size_t> firstByCentre;  // centre -> earliest anchor with it
+  for (size_t a = 0; a < Anchors.size(); ++a) firstByCentre.emplace(Anchors[a].VCentre, a);
+  // Only the first anchor of each centre is ever chosen, and it chooses itself, so it heads its row
+  // and every block added to a row arrives alone: the row's end is known without walking it.
+  std::vector<size_t> rowEnd(SList.size());
+  std::iota(rowEnd.begin(), rowEnd.end(), size_t{0});
+  for (size_t i = 0; i < SList.size(); ++i) {
+    TPDFTextFunnelBlock& B = *SList[i];
+    size_t best = Anchors.size();
+    int64_t bestDistance = kNoAnchorDistance;
+    const auto consider = [&](std::map<int32_t, size_t>::const_iterator It) {
+      const int64_t distance = std::abs(int64_t{It->first} - B.VCentre);
+      if (distance < bestDistance || (distance == bestDistance && best < Anchors.size() && It->second < best)) {
+        bestDistance = distance;
+        best = It->second;
+      }
+    };
+    const auto above = firstByCentre.lower_bound(B.VCentre);
+    if (above != firstByCentre.end()) consider(above);
+    if (above != firstByCentre.begin()) consider(std::prev(above));
+    if (best == Anchors.size()) continue;
+    const size_t anchor = static_cast<size_t>(Anchors[best].Index);
+    if (anchor == i) continue;
+    const size_t e = rowEnd[anchor];
+    TPDFTextFunnelBlock& End = *SList[e];
+    if (int64_t{End.Right} >= int64_t{B.Left} + 5) continue;
+    End.RightLine = static_cast<int32_t>(i);
+    B.LeftLine = static_cast<int32_t>(e);
+    rowEnd[anchor] = i;
+  }
+}
+
+std::u16string TPDFTextFunnel::CreateTextLines() {
+  const double width = std::trunc(FPageWidth / FHorzScaleFactor) + 1000;
+  const size_t lineLen = static_cast<size_t>(std::clamp(std::isnan(width) ? 0.0 : width, 0.0, kMaxLineLen));
+  std::vector<TPDFLineInfo> lines;
+  for (size_t i = 0; i < SList.size(); ++i) {
+    SList[i]->Used = false;
+    if (SList[i]->LeftLine == -1) lines.push_back({static_cast<int32_t>(i), SList[i]->Top});
+  }
+  std::stable_sort(lines.begin(), lines.end(), CompareLinesTop);
+  std::u16string out;
+  std::vector<char16_t> buffer(lineLen, u' ');
+  double currentRow = 1;
+  for (const TPDFLineInfo& line : lines) {
+    const double row = RoundClamped(SList[static_cast<size_t>(line.Index)]->Top / FVertScaleFactor, kMaxRow);
+    if (currentRow < row) {
+      for (double r = currentRow + 1; r < row; ++r) out += kLineEnd;
+      currentRow = row;
+    }
+    LayOutLine(line, buffer);
+    size_t used = buffer.size();
+    while (used > 0 && buffer[used - 1] <= u' ') --used;
+    out.append(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(used));
+    out += kLineEnd;
+    ++currentRow;
+    std::fill(buffer.begin(), buffer.end(), u' ');
+  }
+  return out;
+}
+
+// One row: each block's text at its column, pushed right past the previous block's text, with one
+// blank column between texts that do not touch.
+void TPDFTextFunnel::LayOutLine(const TPDFLineInfo& Line, std::vector<char16_t>& Buffer) {
+  int64_t lastCol = -1;
+  double lastRight = -1;
+  int32_t g = Line.Index;
+  // Links come from SetTokenAdjacency, which never loops; the step count still bounds a walk over
+  // links that were changed since.
+  for (size_t steps = 0; g >= 0 && static_cast<size_t>(g) < SList.size() && steps < SList.size(); ++steps) {
+    TPDFTextFunnelBlock& B = *SList[static_cast<size_t>(g)];
+    auto col = static_cast<int64_t>(RoundClamped(B.Left / FHorzScaleFactor, kMaxColumn));
+    if (col <= lastCol + 1) col = B.Height / FHorzScaleFactor >= B.Left - lastRight ? lastCol + 1 : lastCol + 2;
+    if (!B.Used) {
+      for (size_t k = 1; k <= B.Text.size(); ++k) {
+        const int64_t at = col + static_cast<int64_t>(k);
+        if (at >= 0 && at < static_cast<int64_t>(Buffer.size())) Buffer[static_cast<size_t>(at)] = B.Text[k - 1];
+      }
+      lastCol = col + static_cast<int64_t>(B.Text.size());
+      B.Used = true;
+    }
+    lastRight = B.Right;
+    g = B.RightLine;
+  }
+}
+
+}  // namespace pdf
