@@ -68,7 +68,7 @@ class TPDFTintColorSpace {
   void LoadCommon(TPDFArray* Source, const std::string& AResName);
   TPDFObject* Resolve(TPDFObject* Obj) const;
   // Runs the transform on Input and converts its outputs in the alternate space; with
-  // Fast the PostScript text is left alone. Colorants is the text put in parentheses.
+  // Fast the PostScript text stays at its fallback. Colorants is the text put in parentheses.
   // A Separation names the full-tint CMYK of its colorant (NameFullTint), a DeviceN
   // the CMYK of Input.
   void Convert(const std::vector<double>& Input, const std::string& Colorants, bool NameFullTint, bool Fast);
@@ -98,7 +98,7 @@ class TPDFSeparationColorSpace : public TPDFTintColorSpace {
 
   // For [/Separation name alternate tintTransform]; missing or ill-typed items are skipped.
   void LoadFromArray(TPDFArray* Source, const std::string& AResName);
-  // Sets ResultColor and, unless Fast, ResultName.
+  // Sets ResultColor and ResultName; with Fast the name stays "0.5 setgray".
   void GetColor(double Input, bool Fast);
 
   const std::string& SeparationName() const { return FSeparationName; }
@@ -116,7 +116,7 @@ class TPDFDeviceNColorSpace : public TPDFTintColorSpace {
 
   // For [/DeviceN names alternate tintTransform]; missing or ill-typed items are skipped.
   void LoadFromArray(TPDFArray* Source, const std::string& AResName);
-  // Black unless Input has as many tints as the transform has inputs.
+  // As Separation; black unless Input has as many tints as the transform has inputs.
   void GetColor(const TPDFDeviceNColor& Input, bool Fast);
 
   // The colorant names as "[A,B]".
