@@ -4,7 +4,6 @@
 // live here; the calculator (type 4) has its own unit.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
