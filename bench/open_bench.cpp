@@ -131,19 +131,8 @@ std::vector<std::string> QpdfArgs(const Sample& S) {
 // The corpus files of the manifest with the password that opens each.
 std::vector<Sample> CorpusSamples() {
   std::vector<Sample> samples;
-  const std::filesystem::path dir = testsupport::CorpusDir();
-  if (dir.empty()) return samples;
-  std::ifstream in(dir / "MANIFEST.tsv");
-  std::string line;
-  std::getline(in, line);
-  while (std::getline(in, line)) {
-    std::vector<std::string> cells;
-    std::stringstream fields(line);
-    std::string cell;
-    while (std::getline(fields, cell, '\t')) cells.push_back(cell);
-    if (cells.size() < 4) continue;
-    samples.push_back({cells[0], (dir / cells[0]).string(), cells[3] == "-" ? "" : cells[3]});
-  }
+  for (const testsupport::ManifestEntry& row : testsupport::CorpusManifest())
+    samples.push_back({row.File, (testsupport::CorpusDir() / row.File).string(), row.Password()});
   return samples;
 }
 

@@ -4,23 +4,15 @@
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
 
-#include <cmath>
-#include <limits>
-#include <memory>
-#include <type_traits>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "platform/freetype_face.h"
 
 namespace platform {
 
 namespace {
-
-struct TLibraryDeleter {
-  void operator()(FT_Library L) const { FT_Done_FreeType(L); }
-};
-struct TFaceDeleter {
-  void operator()(FT_Face F) const { FT_Done_Face(F); }
-};
-using TLibrary = std::unique_ptr<std::remove_pointer_t<FT_Library>, TLibraryDeleter>;
-using TFace = std::unique_ptr<std::remove_pointer_t<FT_Face>, TFaceDeleter>;
 
 enum class TPointKind { On, Conic, Cubic };
 
@@ -125,28 +117,16 @@ bool AppendContours(const FT_Outline& O, double Scale, std::vector<OutlineContou
   return true;
 }
 
-int32_t RoundedPixels(double Value) {
-  const double rounded = std::nearbyint(Value);
-  if (!(std::fabs(rounded) < std::numeric_limits<int32_t>::max())) return 0;
-  return static_cast<int32_t>(rounded);
-}
-
 }  // namespace
 
 std::optional<GlyphOutline> GetGlyphOutline(const Font& F, uint32_t CharCode) {
-  const std::optional<FontFile> file = MatchFont(F);
-  if (!file) return std::nullopt;
-  FT_Library raw_library = nullptr;
-  if (FT_Init_FreeType(&raw_library) != 0) return std::nullopt;
-  const TLibrary library(raw_library);
-  FT_Face raw_face = nullptr;
-  if (FT_New_Face(library.get(), file->Path.c_str(), static_cast<FT_Long>(file->Index), &raw_face) != 0)
-    return std::nullopt;
-  const TFace face(raw_face);
-  const FT_UInt glyph = FT_Get_Char_Index(face.get(), CharCode);
+  const std::optional<FreeTypeFace> font_face = FreeTypeFace::Open(F);
+  if (!font_face) return std::nullopt;
+  const FT_Face face = font_face->Get();
+  const FT_UInt glyph = FT_Get_Char_Index(face, CharCode);
   if (glyph == 0 || face->units_per_EM == 0) return std::nullopt;
   // Unscaled points keep the design's precision; the scale to pixels is ours.
-  if (FT_Load_Glyph(face.get(), glyph, FT_LOAD_NO_SCALE) != 0) return std::nullopt;
+  if (FT_Load_Glyph(face, glyph, FT_LOAD_NO_SCALE) != 0) return std::nullopt;
   const FT_GlyphSlot slot = face->glyph;
   if (slot->format != FT_GLYPH_FORMAT_OUTLINE) return std::nullopt;
   const double scale = static_cast<double>(FontPixelHeight(F.Size)) / face->units_per_EM;

@@ -6,30 +6,15 @@
 #include FT_ADVANCES_H
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
-#include <memory>
 #include <optional>
-#include <type_traits>
+#include <utility>
+
+#include "platform/freetype_face.h"
 
 namespace platform {
 
 namespace {
-
-struct TLibraryDeleter {
-  void operator()(FT_Library L) const { FT_Done_FreeType(L); }
-};
-struct TFaceDeleter {
-  void operator()(FT_Face F) const { FT_Done_Face(F); }
-};
-using TLibrary = std::unique_ptr<std::remove_pointer_t<FT_Library>, TLibraryDeleter>;
-using TFace = std::unique_ptr<std::remove_pointer_t<FT_Face>, TFaceDeleter>;
-
-int32_t RoundedPixels(double Value) {
-  const double rounded = std::nearbyint(Value);
-  if (!(std::fabs(rounded) < std::numeric_limits<int32_t>::max())) return 0;
-  return static_cast<int32_t>(rounded);
-}
 
 // The font's Windows ascent and descent in font units; the horizontal header's
 // values when the font has no OS/2 table.
@@ -66,27 +51,22 @@ TSize TextExtent(const TFont& Font, const std::u16string& Text) {
   request.Italic = Font.Style.Contains(TFontStyle::fsItalic);
   request.Charset = Font.Charset;
   request.Size = Font.Size();
-  const std::optional<FontFile> file = MatchFont(request);
-  if (!file) return {};
-  FT_Library raw_library = nullptr;
-  if (FT_Init_FreeType(&raw_library) != 0) return {};
-  const TLibrary library(raw_library);
-  FT_Face raw_face = nullptr;
-  if (FT_New_Face(library.get(), file->Path.c_str(), static_cast<FT_Long>(file->Index), &raw_face) != 0) return {};
-  const TFace face(raw_face);
+  const std::optional<FreeTypeFace> font_face = FreeTypeFace::Open(request);
+  if (!font_face) return {};
+  const FT_Face face = font_face->Get();
   const double units_per_em = face->units_per_EM;
   if (units_per_em <= 0) return {};
-  const auto [ascent, descent] = CellMetrics(face.get());
+  const auto [ascent, descent] = CellMetrics(face);
   const double scale = EmPixels(Font, ascent + descent, units_per_em) / units_per_em;
 
   TSize size;
   size.cy = RoundedPixels(ascent * scale) + RoundedPixels(descent * scale);
   int64_t width = 0;
   for (size_t pos = 0; pos < Text.size();) {
-    const FT_UInt glyph = FT_Get_Char_Index(face.get(), NextCodePoint(Text, pos));
+    const FT_UInt glyph = FT_Get_Char_Index(face, NextCodePoint(Text, pos));
     FT_Fixed advance = 0;
     // Glyph 0 (the font's missing-glyph shape) stands for unmapped characters.
-    if (FT_Get_Advance(face.get(), glyph, FT_LOAD_NO_SCALE, &advance) != 0) continue;
+    if (FT_Get_Advance(face, glyph, FT_LOAD_NO_SCALE, &advance) != 0) continue;
     width += RoundedPixels(static_cast<double>(advance) * scale);
   }
   size.cx = static_cast<int32_t>(std::min<int64_t>(width, std::numeric_limits<int32_t>::max()));

@@ -11,29 +11,19 @@
 // Any input that does not look as expected stops the build: a table that is
 // silently short would only show up as wrong text much later.
 #include <iconv.h>
-#include <zlib.h>
 
 #include <cstdint>
-#include <cstdio>
-#include <fstream>
 #include <map>
 #include <sstream>
-#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "resources/generator_support.h"
+
 namespace {
 
-[[noreturn]] void Fail(const std::string& Message) { throw std::runtime_error(Message); }
-
-std::string ReadFile(const std::string& Path) {
-  std::ifstream in(Path, std::ios::binary);
-  if (!in) Fail("cannot read " + Path);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using gensupport::Fail;
 
 // One table: (input size, code) -> target bytes.
 using TTable = std::map<std::pair<uint32_t, uint32_t>, std::string>;
@@ -41,10 +31,9 @@ using TTable = std::map<std::pair<uint32_t, uint32_t>, std::string>;
 // ---- reading CMap files -------------------------------------------------------
 
 // The whitespace-separated tokens of a CMap file, comments dropped.
-std::vector<std::string> Tokens(const std::string& Text) {
+std::vector<std::string> Tokens(const std::string& Path) {
   std::vector<std::string> tokens;
-  std::istringstream lines(Text);
-  for (std::string line; std::getline(lines, line);) {
+  for (std::string line : gensupport::ReadLines(Path)) {
     size_t comment = line.find('%');
     if (comment != std::string::npos) line.erase(comment);
     std::istringstream words(line);
@@ -82,7 +71,7 @@ std::string BigEndian16(uint32_t Value) {
 // Reads the cidrange/cidchar (CID targets) and bfrange/bfchar (UTF-16 targets)
 // sections; notdef sections and everything outside sections are skipped.
 TTable ReadCMap(const std::string& Path) {
-  std::vector<std::string> tokens = Tokens(ReadFile(Path));
+  std::vector<std::string> tokens = Tokens(Path);
   TTable table;
   auto put = [&](const std::string& Code, std::string Target) {
     table[{static_cast<uint32_t>(Code.size()), CodeOf(Code)}] = std::move(Target);
@@ -213,10 +202,6 @@ void CheckCount(const TTable& Table, size_t Minimum, const std::string& Name) {
 
 // ---- packing -------------------------------------------------------------------
 
-void PutLE(std::string& Out, uint32_t Value, int Bytes) {
-  for (int i = 0; i < Bytes; ++i) Out += static_cast<char>((Value >> (8 * i)) & 0xFF);
-}
-
 // One section per pair of input size and target size, ascending; inputs
 // ascending within a section, stored as deltas.
 std::string Pack(const TTable& Table) {
@@ -224,40 +209,21 @@ std::string Pack(const TTable& Table) {
   for (const auto& [key, target] : Table)
     sections[{key.first, static_cast<uint32_t>(target.size())}].emplace_back(key.second, target);
   std::string out;
-  PutLE(out, static_cast<uint32_t>(sections.size()), 4);
+  gensupport::PutLE(out, static_cast<uint32_t>(sections.size()), 4);
   for (const auto& [sizes, entries] : sections) {
     if (sizes.first < 1 || sizes.first > 4 || sizes.second > 64 || entries.size() > 65535) Fail("section out of bounds");
     int deltaBytes = sizes.first == 1 ? 1 : sizes.first == 2 ? 2 : 4;
-    PutLE(out, sizes.first, 4);
-    PutLE(out, sizes.second, 4);
-    PutLE(out, static_cast<uint32_t>(entries.size()), 4);
+    gensupport::PutLE(out, sizes.first, 4);
+    gensupport::PutLE(out, sizes.second, 4);
+    gensupport::PutLE(out, static_cast<uint32_t>(entries.size()), 4);
     uint32_t previous = 0;
     for (const auto& [code, target] : entries) {
-      PutLE(out, code - previous, deltaBytes);
+      gensupport::PutLE(out, code - previous, deltaBytes);
       previous = code;
     }
     for (const auto& [code, target] : entries) out += target;
   }
   return out;
-}
-
-std::string Compress(const std::string& Data) {
-  uLongf size = compressBound(static_cast<uLong>(Data.size()));
-  std::string out(size, '\0');
-  if (compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(Data.data()),
-                static_cast<uLong>(Data.size()), Z_BEST_COMPRESSION) != Z_OK)
-    Fail("compression failed");
-  out.resize(size);
-  return out;
-}
-
-void WriteArray(std::ostream& Out, const std::string& Name, const std::string& Bytes) {
-  Out << "constexpr unsigned char " << Name << "[] = {";
-  for (size_t i = 0; i < Bytes.size(); ++i) {
-    if (i % 20 == 0) Out << "\n   ";
-    Out << ' ' << static_cast<int>(static_cast<unsigned char>(Bytes[i])) << ',';
-  }
-  Out << "\n};\n\n";
 }
 
 void Run(const std::vector<std::string>& Args) {
@@ -272,38 +238,26 @@ void Run(const std::vector<std::string>& Args) {
   CheckCount(gbk, 21000, "GBK");
 
   const std::vector<std::pair<int, std::string>> resources = {
-      {11101, Compress(Pack(japan1))},          {11102, Compress(Pack(rksjProportional))},
-      {11103, Compress(Pack(rksj))},            {11104, Compress(Pack(shiftJIS))},
-      {11105, Compress(Pack(gbk))},
+      {11101, gensupport::Compress(Pack(japan1))},          {11102, gensupport::Compress(Pack(rksjProportional))},
+      {11103, gensupport::Compress(Pack(rksj))},            {11104, gensupport::Compress(Pack(shiftJIS))},
+      {11105, gensupport::Compress(Pack(gbk))},
   };
 
   std::ostringstream out;
   out << "// Generated at build time by resources/cmap_data_gen.cpp. Do not edit.\n"
       << "#include \"pdf/core/cmap_resources.h\"\n\nnamespace pdf {\n\nnamespace {\n\n";
-  for (const auto& [id, data] : resources) WriteArray(out, "kCMap" + std::to_string(id), data);
+  for (const auto& [id, data] : resources) gensupport::WriteArray(out, "kCMap" + std::to_string(id), data);
   out << "}  // namespace\n\nstd::string_view PredefinedCMapResource(int32_t ResID) {\n  switch (ResID) {\n";
   for (const auto& [id, data] : resources)
     out << "    case " << id << ":\n      return {reinterpret_cast<const char*>(kCMap" << id << "), sizeof kCMap" << id
         << "};\n";
   out << "    default:\n      return {};\n  }\n}\n\n}  // namespace pdf\n";
 
-  std::ofstream file(Args[4], std::ios::binary | std::ios::trunc);
-  file << out.str();
-  if (!file) Fail("cannot write " + Args[4]);
+  gensupport::WriteFile(Args[4], out.str());
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 5) {
-    std::fprintf(stderr, "usage: cmap_data_gen JAPAN1_UCS2 90MSP_RKSJ_H 90MS_RKSJ_H OUT.cpp\n");
-    return 2;
-  }
-  try {
-    Run(std::vector<std::string>(argv, argv + argc));
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "cmap_data_gen: %s\n", e.what());
-    return 1;
-  }
-  return 0;
+  return gensupport::RunGenerator(argc, argv, 5, "cmap_data_gen", "JAPAN1_UCS2 90MSP_RKSJ_H 90MS_RKSJ_H OUT.cpp", Run);
 }

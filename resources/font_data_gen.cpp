@@ -8,37 +8,25 @@
 // is silently short would only show up as wrong text much later.
 #include <ft2build.h>
 #include FT_FREETYPE_H
-#include <zlib.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
-#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "resources/generator_support.h"
+
 namespace {
 
-[[noreturn]] void Fail(const std::string& Message) { throw std::runtime_error(Message); }
-
-std::vector<std::string> ReadLines(const std::string& Path) {
-  std::ifstream in(Path, std::ios::binary);
-  if (!in) Fail("cannot read " + Path);
-  std::vector<std::string> lines;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
-  return lines;
-}
+using gensupport::Fail;
+using gensupport::PutLE;
+using gensupport::ReadLines;
 
 bool IsDataLine(const std::string& Line) { return !Line.empty() && Line[0] != '#'; }
 
@@ -58,10 +46,6 @@ TGlyphList ReadGlyphList(const std::string& Path) {
   }
   if (list.empty()) Fail("empty glyph list " + Path);
   return list;
-}
-
-void PutLE(std::string& Out, uint32_t Value, int Bytes) {
-  for (int i = 0; i < Bytes; ++i) Out += static_cast<char>((Value >> (8 * i)) & 0xFF);
 }
 
 // A 58-entry index of 24-bit 1-based positions for the first bytes 'A'..'z',
@@ -315,25 +299,6 @@ std::string BuildCIDWidths(const TGlyphList& Agl, const std::vector<TLatinRow>& 
 
 // ---- output ------------------------------------------------------------------
 
-std::string Compress(const std::string& Data) {
-  uLongf size = compressBound(static_cast<uLong>(Data.size()));
-  std::string out(size, '\0');
-  if (compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(Data.data()),
-                static_cast<uLong>(Data.size()), Z_BEST_COMPRESSION) != Z_OK)
-    Fail("compression failed");
-  out.resize(size);
-  return out;
-}
-
-void WriteArray(std::ostream& Out, const std::string& Name, const std::string& Bytes) {
-  Out << "constexpr unsigned char " << Name << "[] = {";
-  for (size_t i = 0; i < Bytes.size(); ++i) {
-    if (i % 20 == 0) Out << "\n   ";
-    Out << ' ' << static_cast<int>(static_cast<unsigned char>(Bytes[i])) << ',';
-  }
-  Out << "\n};\n\n";
-}
-
 void WriteAccessor(std::ostream& Out, const std::string& Function, const std::string& Array) {
   Out << "std::string_view " << Function << "() {\n  return {reinterpret_cast<const char*>(" << Array << "), sizeof "
       << Array << "};\n}\n\n";
@@ -350,38 +315,27 @@ void Run(const std::vector<std::string>& Args) {
   CheckStandardColumn(latin, afms[8]);
 
   std::vector<std::pair<std::string, std::string>> resources = {
-      {"GlyphListResource", Compress(PackGlyphList(agl))},
-      {"DingbatsGlyphListResource", Compress(PackGlyphList(dingbatsList))},
-      {"StandardFontTablesResource", Compress(BuildFontTables(latin, expert, afms, agl))},
-      {"HeiseiKakuGoW5WidthsResource", Compress(BuildCIDWidths(agl, latin, Args[6], Args[7]))},
+      {"GlyphListResource", gensupport::Compress(PackGlyphList(agl))},
+      {"DingbatsGlyphListResource", gensupport::Compress(PackGlyphList(dingbatsList))},
+      {"StandardFontTablesResource", gensupport::Compress(BuildFontTables(latin, expert, afms, agl))},
+      {"HeiseiKakuGoW5WidthsResource", gensupport::Compress(BuildCIDWidths(agl, latin, Args[6], Args[7]))},
   };
 
   std::ostringstream out;
   out << "// Generated at build time by resources/font_data_gen.cpp. Do not edit.\n"
       << "#include \"pdf/core/font_resources.h\"\n\nnamespace pdf {\n\nnamespace {\n\n";
-  for (size_t i = 0; i < resources.size(); ++i) WriteArray(out, "kResource" + std::to_string(i), resources[i].second);
+  for (size_t i = 0; i < resources.size(); ++i) gensupport::WriteArray(out, "kResource" + std::to_string(i), resources[i].second);
   out << "}  // namespace\n\n";
   for (size_t i = 0; i < resources.size(); ++i) WriteAccessor(out, resources[i].first, "kResource" + std::to_string(i));
   out << "}  // namespace pdf\n";
 
-  std::ofstream file(Args[8], std::ios::binary | std::ios::trunc);
-  file << out.str();
-  if (!file) Fail("cannot write " + Args[8]);
+  gensupport::WriteFile(Args[8], out.str());
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 9) {
-    std::fprintf(stderr,
-                 "usage: font_data_gen AFM_DIR GLYPHLIST DINGBATS_LIST LATIN_SET MAC_EXPERT CJK_FONT LATIN_FONT OUT.cpp\n");
-    return 2;
-  }
-  try {
-    Run(std::vector<std::string>(argv, argv + argc));
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "font_data_gen: %s\n", e.what());
-    return 1;
-  }
-  return 0;
+  return gensupport::RunGenerator(argc, argv, 9, "font_data_gen",
+                                  "AFM_DIR GLYPHLIST DINGBATS_LIST LATIN_SET MAC_EXPERT CJK_FONT LATIN_FONT OUT.cpp",
+                                  Run);
 }

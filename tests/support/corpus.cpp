@@ -31,10 +31,11 @@ std::string ReadFileBytes(const std::filesystem::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+bool IsKnownPassword(const std::string& Password) { return Password != "-" && Password != "?"; }
+
 std::string ManifestEntry::Password() const {
-  auto known = [](const std::string& P) { return P != "-" && P != "?"; };
-  if (known(UserPassword) && !UserPassword.empty()) return UserPassword;
-  return known(OwnerPassword) ? OwnerPassword : std::string();
+  if (IsKnownPassword(UserPassword) && !UserPassword.empty()) return UserPassword;
+  return IsKnownPassword(OwnerPassword) ? OwnerPassword : std::string();
 }
 
 std::vector<ManifestEntry> CorpusManifest() {

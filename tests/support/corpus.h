@@ -17,6 +17,10 @@ std::vector<std::filesystem::path> CorpusPdfs();
 // Reads a whole file as bytes.
 std::string ReadFileBytes(const std::filesystem::path& path);
 
+// Whether a password cell of the manifest holds a password: "-" stands for
+// none, "?" for one that is not known.
+bool IsKnownPassword(const std::string& Password);
+
 // One row of the corpus's MANIFEST.tsv.
 struct ManifestEntry {
   std::string File;

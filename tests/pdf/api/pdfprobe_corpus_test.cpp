@@ -6,35 +6,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/support/corpus.h"
 
 namespace {
-
-struct ManifestRow {
-  std::string File;
-  std::string UserPassword;
-  std::string Pages;
-};
-
-std::vector<ManifestRow> ReadManifest() {
-  std::vector<ManifestRow> rows;
-  std::ifstream in(testsupport::CorpusDir() / "MANIFEST.tsv");
-  std::string line;
-  std::getline(in, line);
-  while (std::getline(in, line)) {
-    std::vector<std::string> cells;
-    std::stringstream fields(line);
-    std::string cell;
-    while (std::getline(fields, cell, '\t')) cells.push_back(cell);
-    if (cells.size() >= 6) rows.push_back({cells[0], cells[3], cells[5]});
-  }
-  return rows;
-}
 
 struct ProgramRun {
   // The exit status, or -1 when the program ended by a signal.
@@ -75,15 +52,15 @@ bool HasLine(const std::string& Output, const std::string& Prefix) {
 
 TEST(PdfprobeCorpus, EveryFileReportsItsPagesAndInformation) {
   DOCOVIA_CORPUS_OR_SKIP();
-  const std::vector<ManifestRow> rows = ReadManifest();
+  const std::vector<testsupport::ManifestEntry> rows = testsupport::CorpusManifest();
   ASSERT_FALSE(rows.empty());
-  for (const ManifestRow& row : rows) {
+  for (const testsupport::ManifestEntry& row : rows) {
     SCOPED_TRACE(row.File);
     std::vector<std::string> args = {DOCOVIA_PDFPROBE, "info", (testsupport::CorpusDir() / row.File).string()};
     if (row.UserPassword != "-") args.insert(args.end(), {"--password", row.UserPassword});
     const ProgramRun run = RunProgram(args);
     ASSERT_EQ(run.Status, 0) << run.Output;
-    EXPECT_TRUE(HasLine(run.Output, "pages: " + row.Pages + "\n")) << run.Output;
+    EXPECT_TRUE(HasLine(run.Output, "pages: " + std::to_string(row.Pages) + "\n")) << run.Output;
     for (const char* key : {"version:", "Author:", "Title:", "Subject:", "Keywords:", "Creator:", "Producer:",
                             "CreationDate:", "ModDate:", "outlines:"})
       EXPECT_TRUE(HasLine(run.Output, key)) << key << "\n" << run.Output;

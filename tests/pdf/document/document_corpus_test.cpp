@@ -2,9 +2,7 @@
 // page count of the manifest; damaged files report whether they were repaired.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,30 +14,7 @@ using namespace pdf;
 
 namespace {
 
-struct ManifestRow {
-  std::string File;
-  std::string UserPassword;
-  std::string OwnerPassword;
-  int32_t Pages = 0;
-  std::string Features;
-};
-
-std::vector<ManifestRow> ReadManifest() {
-  std::vector<ManifestRow> rows;
-  std::ifstream in(testsupport::CorpusDir() / "MANIFEST.tsv");
-  std::string line;
-  std::getline(in, line);
-  while (std::getline(in, line)) {
-    std::vector<std::string> cells;
-    std::stringstream fields(line);
-    std::string cell;
-    while (std::getline(fields, cell, '\t')) cells.push_back(cell);
-    // A trailing empty cell is dropped by getline; the columns end with features.
-    if (cells.size() < 7) continue;
-    rows.push_back({cells[0], cells[3], cells[4], std::stoi(cells[5]), cells[6]});
-  }
-  return rows;
-}
+using testsupport::ManifestEntry;
 
 // Whether each damaged file (feature broken-xref) was opened through the
 // repair scan, and why:
@@ -62,7 +37,7 @@ struct Opened {
   bool Repaired = false;
 };
 
-Opened Open(const ManifestRow& Row, const std::string& Password) {
+Opened Open(const ManifestEntry& Row, const std::string& Password) {
   TPDFDocument doc;
   Opened opened;
   opened.Result = doc.LoadFromFile(platform::Utf8ToUtf16((testsupport::CorpusDir() / Row.File).string()),
@@ -72,7 +47,7 @@ Opened Open(const ManifestRow& Row, const std::string& Password) {
   return opened;
 }
 
-void ExpectOpens(const ManifestRow& Row, const std::string& Password, const char* Which) {
+void ExpectOpens(const ManifestEntry& Row, const std::string& Password, const char* Which) {
   SCOPED_TRACE(Row.File + " with the " + Which + " password");
   const Opened opened = Open(Row, Password);
   ASSERT_EQ(opened.Result, RADOLoadResult::lrOkay);
@@ -81,16 +56,14 @@ void ExpectOpens(const ManifestRow& Row, const std::string& Password, const char
   EXPECT_EQ(opened.Pages, Row.Pages);
 }
 
-bool Known(const std::string& Password) { return Password != "-" && Password != "?"; }
-
 TEST(DocumentCorpus, EveryFileOpensWithItsPasswords) {
   DOCOVIA_CORPUS_OR_SKIP();
-  const std::vector<ManifestRow> rows = ReadManifest();
+  const std::vector<ManifestEntry> rows = testsupport::CorpusManifest();
   ASSERT_FALSE(rows.empty());
-  for (const ManifestRow& row : rows) {
+  for (const ManifestEntry& row : rows) {
     const bool encrypted = row.UserPassword != "-";
     ExpectOpens(row, encrypted ? row.UserPassword : "", "user");
-    if (Known(row.OwnerPassword)) ExpectOpens(row, row.OwnerPassword, "owner");
+    if (testsupport::IsKnownPassword(row.OwnerPassword)) ExpectOpens(row, row.OwnerPassword, "owner");
     if (encrypted) {
       EXPECT_EQ(Open(row, "not the password").Result, RADOLoadResult::lrWrongPassword) << row.File;
     }
@@ -100,7 +73,7 @@ TEST(DocumentCorpus, EveryFileOpensWithItsPasswords) {
 TEST(DocumentCorpus, DamagedFilesAndTheRepairScan) {
   DOCOVIA_CORPUS_OR_SKIP();
   int damaged = 0;
-  for (const ManifestRow& row : ReadManifest()) {
+  for (const ManifestEntry& row : testsupport::CorpusManifest()) {
     if (row.Features.find("broken-xref") == std::string::npos) continue;
     ++damaged;
     const auto expected = kRepaired.find(row.File);

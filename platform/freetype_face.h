@@ -1,0 +1,45 @@
+// The FreeType face of an installed font, for the units of this layer that
+// measure or draw glyphs. Internal to platform/.
+#pragma once
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <type_traits>
+
+#include "platform/fonts.h"
+
+namespace platform {
+
+// A face with the library instance of its own, so that callers on different
+// threads never share one.
+class FreeTypeFace {
+ public:
+  // The face of the font that MatchFont() picks for F; none when no font
+  // matches or FreeType cannot open it.
+  static std::optional<FreeTypeFace> Open(const Font& F);
+
+  FT_Face Get() const { return FFace.get(); }
+
+ private:
+  struct TLibraryDeleter {
+    void operator()(FT_Library L) const { FT_Done_FreeType(L); }
+  };
+  struct TFaceDeleter {
+    void operator()(FT_Face F) const { FT_Done_Face(F); }
+  };
+
+  FreeTypeFace() = default;
+
+  // Declared before the face, which must go first.
+  std::unique_ptr<std::remove_pointer_t<FT_Library>, TLibraryDeleter> FLibrary;
+  std::unique_ptr<std::remove_pointer_t<FT_Face>, TFaceDeleter> FFace;
+};
+
+// A length in pixels rounded to whole pixels; 0 when it does not fit.
+int32_t RoundedPixels(double Value);
+
+}  // namespace platform
