@@ -152,10 +152,15 @@ void RADOPattern::ReadShading(TPDFDictionary* Dict) {
 bool RADOPattern::ReadSpace(TPDFObject* ColorSpace, TShadingSpace& Space) const {
   using TKind = TShadingSpace::TKind;
   auto device = [&Space](const std::string& Name) {
-    if (Name == "DeviceRGB") Space = {TKind::skRGB, 3, nullptr, nullptr};
-    else if (Name == "DeviceCMYK") Space = {TKind::skCMYK, 4, nullptr, nullptr};
-    else return false;
-    return true;
+    if (Name == "DeviceRGB") {
+      Space = {TKind::skRGB, 3, nullptr, nullptr};
+      return true;
+    }
+    if (Name == "DeviceCMYK") {
+      Space = {TKind::skCMYK, 4, nullptr, nullptr};
+      return true;
+    }
+    return false;
   };
   if (TPDFName* name = NameOf(ColorSpace)) return device(name->Name());
   TPDFArray* array = ArrayOf(ColorSpace);
