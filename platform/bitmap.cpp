@@ -55,6 +55,16 @@ size_t StrideOf(int32_t Width, int Bits) {
   return ((static_cast<size_t>(Width) * static_cast<size_t>(Bits) + 31) / 32) * 4;
 }
 
+// Most writers of uncompressed 32-bit files leave the fourth byte zero as
+// padding; read as alpha it would make the whole picture invisible.
+void MakeOpaqueWhenAlphaUnused(Bitmap& B) {
+  for (int32_t Y = 0; Y < B.Height(); ++Y)
+    for (int32_t X = 0; X < B.Width(); ++X)
+      if (B.ScanLine(Y)[X * 4 + 3] != 0) return;
+  for (int32_t Y = 0; Y < B.Height(); ++Y)
+    for (int32_t X = 0; X < B.Width(); ++X) B.ScanLine(Y)[X * 4 + 3] = 255;
+}
+
 }  // namespace
 
 bool CheckBitmapSize(int64_t Width, int64_t Height, std::string& Error) {
@@ -191,6 +201,7 @@ bool Bitmap::LoadFromBMP(std::string_view Data, std::string& Error) {
     const size_t SourceRow = TopDown ? static_cast<size_t>(Y) : static_cast<size_t>(FHeight - 1 - Y);
     std::memcpy(ScanLine(Y), Data.data() + OffBits + SourceRow * Stride, Stride);
   }
+  if (Format == TPixelFormat::pf32bit) MakeOpaqueWhenAlphaUnused(*this);
   XPelsPerMeter = static_cast<int32_t>(ReadLE32(Data, 38));
   YPelsPerMeter = static_cast<int32_t>(ReadLE32(Data, 42));
   return true;

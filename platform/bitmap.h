@@ -60,8 +60,8 @@ class Bitmap {
   uint8_t Alpha(int32_t X, int32_t Y) const;
 
   // Reads a BMP file (file header + 40-byte or longer info header, 1/8/24/32
-  // bits, uncompressed, rows bottom-up or top-down). On failure the bitmap is
-  // left empty.
+  // bits, uncompressed, rows bottom-up or top-down). A 32-bit file whose fourth
+  // bytes are all zero is read as opaque. On failure the bitmap is left empty.
   bool LoadFromBMP(std::string_view Data, std::string& Error);
   // The bitmap as a bottom-up uncompressed BMP file; empty for an empty bitmap.
   std::string SaveToBMP() const;

@@ -37,9 +37,24 @@ void InstallErrorManager(ErrorManager& Err, j_common_ptr Info) {
   Err.Message[0] = '\0';
 }
 
+// Progressive files may carry any number of scans, each a pass over the whole
+// image; beyond this many the file is treated as malformed rather than decoded
+// for ever. The library's own work arrays are capped likewise.
+constexpr int kMaxScans = 500;
+constexpr long kMaxLibraryMemory = 512L << 20;
+
+void LimitScans(j_common_ptr Info) {
+  auto* Decompress = reinterpret_cast<j_decompress_ptr>(Info);
+  if (Decompress->input_scan_number <= kMaxScans) return;
+  auto* Err = reinterpret_cast<ErrorManager*>(Info->err);
+  std::snprintf(Err->Message, sizeof Err->Message, "more than %d scans", kMaxScans);
+  std::longjmp(Err->Jump, 1);
+}
+
 struct DecodeState {
   jpeg_decompress_struct Info;
   ErrorManager Err;
+  jpeg_progress_mgr Progress;
 };
 
 bool RunDecode(DecodeState& S, std::string_view Data, bool HeaderOnly, JPEGImage& Out, std::string& Error) {
@@ -50,6 +65,9 @@ bool RunDecode(DecodeState& S, std::string_view Data, bool HeaderOnly, JPEGImage
     return false;
   }
   jpeg_create_decompress(&S.Info);
+  S.Info.mem->max_memory_to_use = kMaxLibraryMemory;
+  S.Progress.progress_monitor = LimitScans;
+  S.Info.progress = &S.Progress;
   jpeg_mem_src(&S.Info, reinterpret_cast<const unsigned char*>(Data.data()), static_cast<unsigned long>(Data.size()));
   jpeg_read_header(&S.Info, TRUE);
   if (!CheckBitmapSize(S.Info.image_width, S.Info.image_height, Error)) {

@@ -57,6 +57,17 @@ TEST(Bitmap, ReadsTopDownRows) {
   ExpectSamePixels(Source, Copy);
 }
 
+TEST(Bitmap, ThirtyTwoBitsWithoutAlphaReadOpaque) {
+  Bitmap Source = image_samples::Pattern(3, 2, TPixelFormat::pf32bit);
+  for (int32_t Y = 0; Y < 2; ++Y)
+    for (int32_t X = 0; X < 3; ++X) Source.SetPixel(X, Y, Source.Pixel(X, Y), 0);
+  Bitmap Copy;
+  std::string Error;
+  ASSERT_TRUE(Copy.LoadFromBMP(Source.SaveToBMP(), Error)) << Error;
+  EXPECT_EQ(Copy.Alpha(2, 1), 255);
+  EXPECT_EQ(Copy.Pixel(2, 1), Source.Pixel(2, 1));
+}
+
 TEST(Bitmap, OneBitRowsStartAtTheHighBit) {
   Bitmap B;
   std::string Error;

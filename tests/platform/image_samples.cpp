@@ -123,7 +123,9 @@ std::string SmallGIF(bool Interlaced) {
   return Out;
 }
 
-std::string CMYKJPEG(int32_t Width, int32_t Height, const std::string& Samples) {
+namespace {
+
+std::string WriteJPEG(int32_t Width, int32_t Height, int Components, bool Progressive, const std::string& Samples) {
   jpeg_compress_struct Info{};
   jpeg_error_mgr Err{};
   Info.err = jpeg_std_error(&Err);
@@ -133,13 +135,15 @@ std::string CMYKJPEG(int32_t Width, int32_t Height, const std::string& Samples) 
   jpeg_mem_dest(&Info, &Buffer, &Size);
   Info.image_width = static_cast<JDIMENSION>(Width);
   Info.image_height = static_cast<JDIMENSION>(Height);
-  Info.input_components = 4;
-  Info.in_color_space = JCS_CMYK;
+  Info.input_components = Components;
+  Info.in_color_space = Components == 4 ? JCS_CMYK : JCS_GRAYSCALE;
   jpeg_set_defaults(&Info);
   jpeg_set_quality(&Info, 95, TRUE);
+  if (Progressive) jpeg_simple_progression(&Info);
   jpeg_start_compress(&Info, TRUE);
   while (Info.next_scanline < Info.image_height) {
-    auto* Row = reinterpret_cast<JSAMPROW>(const_cast<char*>(Samples.data()) + Info.next_scanline * Width * 4);
+    auto* Row =
+        reinterpret_cast<JSAMPROW>(const_cast<char*>(Samples.data()) + Info.next_scanline * Width * Components);
     jpeg_write_scanlines(&Info, &Row, 1);
   }
   jpeg_finish_compress(&Info);
@@ -147,6 +151,18 @@ std::string CMYKJPEG(int32_t Width, int32_t Height, const std::string& Samples) 
   std::string Out(reinterpret_cast<const char*>(Buffer), Size);
   free(Buffer);
   return Out;
+}
+
+}  // namespace
+
+std::string CMYKJPEG(int32_t Width, int32_t Height, const std::string& Samples) {
+  return WriteJPEG(Width, Height, 4, false, Samples);
+}
+
+std::string ProgressiveJPEG() {
+  std::string Samples;
+  for (int I = 0; I < 16 * 16; ++I) Samples.push_back(static_cast<char>(I));
+  return WriteJPEG(16, 16, 1, true, Samples);
 }
 
 }  // namespace image_samples

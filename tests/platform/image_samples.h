@@ -28,5 +28,7 @@ std::string SmallGIF(bool Interlaced);
 
 // A four-component JPEG written straight through the library.
 std::string CMYKJPEG(int32_t Width, int32_t Height, const std::string& Samples);
+// A small grey progressive JPEG, also written straight through the library.
+std::string ProgressiveJPEG();
 
 }  // namespace image_samples

@@ -121,3 +121,19 @@ TEST(JPEGCodec, DamagedDataFailsCleanly) {
   std::string Out;
   EXPECT_FALSE(platform::EncodeJPEG(Bitmap(), 90, 0, Out, Error));
 }
+
+TEST(JPEGCodec, EndlessScansAreCut) {
+  const std::string Good = image_samples::ProgressiveJPEG();
+  JPEGImage Image;
+  std::string Error;
+  ASSERT_TRUE(platform::DecodeJPEG(Good, Image, Error)) << Error;
+  // Repeating the last scan 600 times keeps the file decodable scan by scan.
+  const size_t LastScan = Good.rfind("\xFF\xDA");
+  const size_t End = Good.rfind("\xFF\xD9");
+  ASSERT_LT(LastScan, End);
+  std::string Many = Good.substr(0, End);
+  for (int I = 0; I < 600; ++I) Many += Good.substr(LastScan, End - LastScan);
+  Many += "\xFF\xD9";
+  EXPECT_FALSE(platform::DecodeJPEG(Many, Image, Error));
+  EXPECT_EQ(Error, "JPEG decoding failed: more than 500 scans");
+}
