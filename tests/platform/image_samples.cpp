@@ -1,6 +1,6 @@
 #include "image_samples.h"
 
-#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -149,7 +149,7 @@ std::string WriteJPEG(int32_t Width, int32_t Height, int Components, bool Progre
   jpeg_finish_compress(&Info);
   jpeg_destroy_compress(&Info);
   std::string Out(reinterpret_cast<const char*>(Buffer), Size);
-  free(Buffer);
+  std::free(Buffer);
   return Out;
 }
 
