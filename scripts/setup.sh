@@ -11,6 +11,7 @@ PACKAGES=(
   clang-14 libclang-rt-14-dev
   locales
   libfreetype-dev libfontconfig-dev unzip
+  libjpeg62-turbo-dev libpng-dev libtiff-dev libgif-dev
   libpdfbox2-java fonts-liberation2 fonts-urw-base35 fonts-droid-fallback
   poppler-data
 )

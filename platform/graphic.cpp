@@ -1,0 +1,100 @@
+#include "platform/graphic.h"
+
+#include <utility>
+
+#include "platform/bitmap.h"
+#include "platform/gif_codec.h"
+#include "platform/jpeg_codec.h"
+#include "platform/tiff_codec.h"
+
+namespace platform {
+
+namespace {
+
+bool StartsWith(std::string_view Data, std::string_view Prefix) { return Data.substr(0, Prefix.size()) == Prefix; }
+
+uint32_t ReadBE32(std::string_view Data, size_t At) {
+  uint32_t Value = 0;
+  for (size_t I = 0; I < 4; ++I) Value = (Value << 8) | static_cast<uint8_t>(Data[At + I]);
+  return Value;
+}
+
+uint32_t ReadLE32(std::string_view Data, size_t At) {
+  uint32_t Value = 0;
+  for (size_t I = 4; I-- > 0;) Value = (Value << 8) | static_cast<uint8_t>(Data[At + I]);
+  return Value;
+}
+
+// The IHDR chunk must come first, right after the signature.
+bool PNGSize(std::string_view Data, int32_t& Width, int32_t& Height, std::string& Error) {
+  if (Data.size() < 24 || Data.substr(12, 4) != "IHDR") {
+    Error = "PNG header is missing";
+    return false;
+  }
+  if (!CheckBitmapSize(ReadBE32(Data, 16), ReadBE32(Data, 20), Error)) return false;
+  Width = static_cast<int32_t>(ReadBE32(Data, 16));
+  Height = static_cast<int32_t>(ReadBE32(Data, 20));
+  return true;
+}
+
+// A negative height marks rows stored top-down.
+bool BMPSize(std::string_view Data, int32_t& Width, int32_t& Height, std::string& Error) {
+  if (Data.size() < 26) {
+    Error = "BMP header is missing";
+    return false;
+  }
+  const auto W = static_cast<int32_t>(ReadLE32(Data, 18));
+  const auto H = static_cast<int32_t>(ReadLE32(Data, 22));
+  const int64_t AbsoluteHeight = H < 0 ? -int64_t{H} : H;
+  if (!CheckBitmapSize(W, AbsoluteHeight, Error)) return false;
+  Width = W;
+  Height = static_cast<int32_t>(AbsoluteHeight);
+  return true;
+}
+
+bool JPEGSize(std::string_view Data, int32_t& Width, int32_t& Height, std::string& Error) {
+  JPEGImage Header;
+  if (!ReadJPEGHeader(Data, Header, Error)) return false;
+  Width = Header.Width;
+  Height = Header.Height;
+  return true;
+}
+
+bool ReadSize(TGraphicFormat Format, std::string_view Data, int32_t& Width, int32_t& Height, std::string& Error) {
+  switch (Format) {
+    case TGraphicFormat::gfBMP: return BMPSize(Data, Width, Height, Error);
+    case TGraphicFormat::gfJPEG: return JPEGSize(Data, Width, Height, Error);
+    case TGraphicFormat::gfPNG: return PNGSize(Data, Width, Height, Error);
+    case TGraphicFormat::gfGIF: return ReadGIFSize(Data, Width, Height, Error);
+    case TGraphicFormat::gfTIFF: return ReadTIFFSize(Data, 0, Width, Height, Error);
+    case TGraphicFormat::gfUnknown: break;
+  }
+  Error = "Unknown picture format";
+  return false;
+}
+
+}  // namespace
+
+TGraphicFormat SniffGraphicFormat(std::string_view Data) {
+  using namespace std::string_view_literals;
+  if (StartsWith(Data, "\xFF\xD8\xFF"sv)) return TGraphicFormat::gfJPEG;
+  if (StartsWith(Data, "\x89PNG"sv)) return TGraphicFormat::gfPNG;
+  if (StartsWith(Data, "GIF"sv)) return TGraphicFormat::gfGIF;
+  if (StartsWith(Data, "BM"sv)) return TGraphicFormat::gfBMP;
+  if (StartsWith(Data, "II*\0"sv) || StartsWith(Data, "MM\0*"sv)) return TGraphicFormat::gfTIFF;
+  return TGraphicFormat::gfUnknown;
+}
+
+bool Graphic::LoadFromBytes(std::string Data, std::string& Error) {
+  *this = Graphic();
+  const TGraphicFormat Format = SniffGraphicFormat(Data);
+  int32_t Width = 0, Height = 0;
+  if (!ReadSize(Format, Data, Width, Height, Error)) return false;
+  FFormat = Format;
+  FWidth = Width;
+  FHeight = Height;
+  FBytes = std::move(Data);
+  return true;
+}
+
+}  // namespace platform

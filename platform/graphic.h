@@ -1,0 +1,35 @@
+// An encoded picture kept as its file bytes, with the format and pixel size
+// read from them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+enum class TGraphicFormat { gfUnknown, gfBMP, gfJPEG, gfPNG, gfGIF, gfTIFF };
+
+// The format named by the data's first bytes.
+TGraphicFormat SniffGraphicFormat(std::string_view Data);
+
+class Graphic {
+ public:
+  // Takes the bytes, sniffs the format and reads the pixel size from the
+  // headers. On failure the graphic is left empty with Error set.
+  bool LoadFromBytes(std::string Data, std::string& Error);
+
+  bool Empty() const { return FBytes.empty(); }
+  TGraphicFormat Format() const { return FFormat; }
+  int32_t Width() const { return FWidth; }
+  int32_t Height() const { return FHeight; }
+  const std::string& Bytes() const { return FBytes; }
+
+ private:
+  TGraphicFormat FFormat = TGraphicFormat::gfUnknown;
+  int32_t FWidth = 0;
+  int32_t FHeight = 0;
+  std::string FBytes;
+};
+
+}  // namespace platform

@@ -1,0 +1,199 @@
+#include "platform/jpeg_codec.h"
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include <jpeglib.h>
+
+namespace platform {
+
+namespace {
+
+// The library reports a fatal error by calling error_exit, which must not
+// return; it jumps back to the guarded call with the message kept. Every frame
+// the jump skips belongs to the library, so no destructor is bypassed.
+struct ErrorManager {
+  jpeg_error_mgr Base;
+  std::jmp_buf Jump;
+  char Message[JMSG_LENGTH_MAX];
+};
+
+[[noreturn]] void ExitByJump(j_common_ptr Info) {
+  auto* Err = reinterpret_cast<ErrorManager*>(Info->err);
+  Err->Base.format_message(Info, Err->Message);
+  std::longjmp(Err->Jump, 1);
+}
+
+// Warnings (corrupt data the library recovers from) would go to stderr.
+void IgnoreMessage(j_common_ptr) {}
+
+void InstallErrorManager(ErrorManager& Err, j_common_ptr Info) {
+  Info->err = jpeg_std_error(&Err.Base);
+  Err.Base.error_exit = ExitByJump;
+  Err.Base.output_message = IgnoreMessage;
+  Err.Message[0] = '\0';
+}
+
+// Progressive files may carry any number of scans, each a pass over the whole
+// image; beyond this many the file is treated as malformed rather than decoded
+// for ever. The library's own work arrays are capped likewise.
+constexpr int kMaxScans = 500;
+constexpr long kMaxLibraryMemory = 512L << 20;
+
+void LimitScans(j_common_ptr Info) {
+  auto* Decompress = reinterpret_cast<j_decompress_ptr>(Info);
+  if (Decompress->input_scan_number <= kMaxScans) return;
+  auto* Err = reinterpret_cast<ErrorManager*>(Info->err);
+  std::snprintf(Err->Message, sizeof Err->Message, "more than %d scans", kMaxScans);
+  std::longjmp(Err->Jump, 1);
+}
+
+struct DecodeState {
+  jpeg_decompress_struct Info;
+  ErrorManager Err;
+  jpeg_progress_mgr Progress;
+};
+
+bool RunDecode(DecodeState& S, std::string_view Data, bool HeaderOnly, JPEGImage& Out, std::string& Error) {
+  InstallErrorManager(S.Err, reinterpret_cast<j_common_ptr>(&S.Info));
+  if (setjmp(S.Err.Jump)) {
+    jpeg_destroy_decompress(&S.Info);
+    Error = std::string("JPEG decoding failed: ") + S.Err.Message;
+    return false;
+  }
+  jpeg_create_decompress(&S.Info);
+  S.Info.mem->max_memory_to_use = kMaxLibraryMemory;
+  S.Progress.progress_monitor = LimitScans;
+  S.Info.progress = &S.Progress;
+  jpeg_mem_src(&S.Info, reinterpret_cast<const unsigned char*>(Data.data()), static_cast<unsigned long>(Data.size()));
+  jpeg_read_header(&S.Info, TRUE);
+  if (!CheckBitmapSize(S.Info.image_width, S.Info.image_height, Error)) {
+    jpeg_destroy_decompress(&S.Info);
+    return false;
+  }
+  switch (S.Info.jpeg_color_space) {
+    case JCS_GRAYSCALE:
+      S.Info.out_color_space = JCS_GRAYSCALE;
+      Out.ColorSpace = TJPEGColorSpace::jcGray;
+      break;
+    case JCS_CMYK:
+    case JCS_YCCK:
+      S.Info.out_color_space = JCS_CMYK;
+      Out.ColorSpace = TJPEGColorSpace::jcCMYK;
+      Out.AdobeInverted = S.Info.saw_Adobe_marker;
+      break;
+    default:
+      S.Info.out_color_space = JCS_RGB;
+      Out.ColorSpace = TJPEGColorSpace::jcRGB;
+      break;
+  }
+  Out.Width = static_cast<int32_t>(S.Info.image_width);
+  Out.Height = static_cast<int32_t>(S.Info.image_height);
+  Out.Components = Out.ColorSpace == TJPEGColorSpace::jcGray ? 1 : Out.ColorSpace == TJPEGColorSpace::jcRGB ? 3 : 4;
+  if (!HeaderOnly) {
+    jpeg_start_decompress(&S.Info);
+    const size_t RowBytes = static_cast<size_t>(Out.Width) * static_cast<size_t>(Out.Components);
+    Out.Pixels.assign(RowBytes * static_cast<size_t>(Out.Height), '\0');
+    while (S.Info.output_scanline < S.Info.output_height) {
+      JSAMPROW Row = reinterpret_cast<JSAMPROW>(Out.Pixels.data() + RowBytes * S.Info.output_scanline);
+      jpeg_read_scanlines(&S.Info, &Row, 1);
+    }
+    jpeg_finish_decompress(&S.Info);
+  }
+  jpeg_destroy_decompress(&S.Info);
+  return true;
+}
+
+bool Decode(std::string_view Data, bool HeaderOnly, JPEGImage& Out, std::string& Error) {
+  Out = JPEGImage();
+  DecodeState S{};
+  if (RunDecode(S, Data, HeaderOnly, Out, Error)) return true;
+  Out = JPEGImage();
+  return false;
+}
+
+bool IsGreyIndexed(const Bitmap& Source) {
+  if (Source.BitsPerPixel() > 8) return false;
+  return std::all_of(Source.Palette.begin(), Source.Palette.end(), [](TColor C) {
+    return GetRValue(C) == GetGValue(C) && GetGValue(C) == GetBValue(C);
+  });
+}
+
+// One row of Source as grey or RGB samples.
+void ConvertRow(const Bitmap& Source, int32_t Y, bool Grey, std::vector<uint8_t>& Row) {
+  size_t At = 0;
+  for (int32_t X = 0; X < Source.Width(); ++X) {
+    const TColor C = Source.Pixel(X, Y);
+    Row[At++] = GetRValue(C);
+    if (!Grey) {
+      Row[At++] = GetGValue(C);
+      Row[At++] = GetBValue(C);
+    }
+  }
+}
+
+struct EncodeState {
+  jpeg_compress_struct Info;
+  ErrorManager Err;
+  unsigned char* Buffer = nullptr;
+  unsigned long Size = 0;
+  std::vector<uint8_t> Row;
+};
+
+bool RunEncode(EncodeState& S, const Bitmap& Source, int Quality, int DotsPerInch, std::string& Error) {
+  InstallErrorManager(S.Err, reinterpret_cast<j_common_ptr>(&S.Info));
+  if (setjmp(S.Err.Jump)) {
+    jpeg_destroy_compress(&S.Info);
+    Error = std::string("JPEG encoding failed: ") + S.Err.Message;
+    return false;
+  }
+  jpeg_create_compress(&S.Info);
+  jpeg_mem_dest(&S.Info, &S.Buffer, &S.Size);
+  const bool Grey = IsGreyIndexed(Source);
+  S.Info.image_width = static_cast<JDIMENSION>(Source.Width());
+  S.Info.image_height = static_cast<JDIMENSION>(Source.Height());
+  S.Info.input_components = Grey ? 1 : 3;
+  S.Info.in_color_space = Grey ? JCS_GRAYSCALE : JCS_RGB;
+  jpeg_set_defaults(&S.Info);
+  jpeg_set_quality(&S.Info, std::clamp(Quality, 1, 100), TRUE);
+  if (DotsPerInch > 0) {
+    S.Info.density_unit = 1;
+    S.Info.X_density = S.Info.Y_density = static_cast<UINT16>(std::min(DotsPerInch, 65535));
+  }
+  jpeg_start_compress(&S.Info, TRUE);
+  while (S.Info.next_scanline < S.Info.image_height) {
+    ConvertRow(Source, static_cast<int32_t>(S.Info.next_scanline), Grey, S.Row);
+    JSAMPROW Row = S.Row.data();
+    jpeg_write_scanlines(&S.Info, &Row, 1);
+  }
+  jpeg_finish_compress(&S.Info);
+  jpeg_destroy_compress(&S.Info);
+  return true;
+}
+
+}  // namespace
+
+bool ReadJPEGHeader(std::string_view Data, JPEGImage& Out, std::string& Error) {
+  return Decode(Data, true, Out, Error);
+}
+
+bool DecodeJPEG(std::string_view Data, JPEGImage& Out, std::string& Error) { return Decode(Data, false, Out, Error); }
+
+bool EncodeJPEG(const Bitmap& Source, int Quality, int DotsPerInch, std::string& Out, std::string& Error) {
+  Out.clear();
+  if (Source.Empty()) {
+    Error = "JPEG encoding failed: the bitmap is empty";
+    return false;
+  }
+  EncodeState S{};
+  S.Row.resize(static_cast<size_t>(Source.Width()) * 3);
+  const bool Done = RunEncode(S, Source, Quality, DotsPerInch, Error);
+  if (Done) Out.assign(reinterpret_cast<const char*>(S.Buffer), S.Size);
+  std::free(S.Buffer);
+  return Done;
+}
+
+}  // namespace platform
