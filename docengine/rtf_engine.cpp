@@ -7,16 +7,12 @@
 #include "docengine/rtf_text.h"
 #include "platform/codepage1252.h"
 
-#ifndef DOCOVIA_VERSION
-#define DOCOVIA_VERSION "0"
-#endif
-
 namespace de {
 
 namespace {
 
 // One line naming the writing engine and its version.
-constexpr char16_t kGenerator[] = u"Docovia " u"" DOCOVIA_VERSION;
+constexpr char16_t kGenerator[] = u"Docovia " DOCOVIA_VERSION;
 
 // Lengths beyond any page are clamped so that rounding stays defined.
 constexpr double kMaxTwips = 1e15;

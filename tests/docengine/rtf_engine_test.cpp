@@ -245,6 +245,39 @@ TEST(RTFEngine, SettingsAndRefusedBackground) {
   EXPECT_EQ(Rtf.rfind("{\\rtf1\\ansi\\ansicpg1252\\deff0\\deftab1440{", 0), 0u) << Rtf;
 }
 
+TEST(RTFEngine, HeaderAndFooterGroupsStandInTheFirstSectionOnly) {
+  RTFEngine Engine;
+  Engine.Page().SetHeaderHeight(48);
+  Engine.Page().SetFooterHeight(48);
+  const std::string Rtf = Engine.Document([](RTFEngine& E) {
+    E.BeginHeader();
+    E.TextOut(0, 0, u"Head");
+    E.EndHeader();
+    E.BeginFooter();
+    E.TextOut(0, 0, u"Foot");
+    E.EndFooter();
+    E.TextOut(0, 0, u"Body");
+    E.NewPage();
+    E.TextOut(0, 0, u"Body 2");
+  });
+  EXPECT_EQ(Count(Rtf, "{\\header {\\pard"), 1u) << Rtf;
+  EXPECT_EQ(Count(Rtf, "{\\footer {\\pard"), 1u) << Rtf;
+  const size_t FirstSection = Rtf.find("}\\sect");
+  EXPECT_LT(Rtf.find(" Body\\par}"), Rtf.find("{\\header "));
+  EXPECT_LT(Rtf.find(" Foot\\par}}"), FirstSection);
+  EXPECT_GT(Rtf.find(" Body 2\\par}"), FirstSection);
+  EXPECT_TRUE(BracesBalance(Rtf));
+}
+
+TEST(RTFEngine, UncreatableFileRaisesAndWritesNothing) {
+  RTFEngine Engine;
+  Engine.Preferences().SetOutputToUserStream(false);
+  Engine.SetFileName(u"/nonexistent-docovia-dir/doc");
+  EXPECT_THROW(Engine.BeginDoc(), EFileCreateError);
+  EXPECT_FALSE(Engine.IsDocumentStarted());
+  EXPECT_FALSE(std::filesystem::exists("/nonexistent-docovia-dir/doc.rtf"));
+}
+
 std::string ReadFile(const std::filesystem::path& Path) {
   std::ifstream In(Path, std::ios::binary);
   std::stringstream S;
