@@ -1,0 +1,126 @@
+// The RTF writer: an output format of the document engine that turns the
+// items of every page into one RTF file, written whole when the document ends.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "docengine/plain_sheet_engine.h"
+#include "platform/stream.h"
+
+namespace de {
+
+enum class TdeRTFEncodingType { etPositionalAccuracy, etEaseOfEditing };
+
+class TdeRTFPreferences : public TdePlainSheetPreferences {
+ public:
+  using TdePlainSheetPreferences::TdePlainSheetPreferences;
+
+  // Copies the RTF flags too when Source is RTF preferences.
+  void Assign(const TdePreferences& Source) override;
+
+  // Picture data as \bin data instead of hexadecimal text.
+  bool GraphicDataInBinary() const { return FGraphicDataInBinary; }
+  void SetGraphicDataInBinary(bool Value) { FGraphicDataInBinary = Value; }
+  // A page's metafile as one picture instead of items.
+  bool MetafileAsImage() const { return FMetafileAsImage; }
+  void SetMetafileAsImage(bool Value) { FMetafileAsImage = Value; }
+
+ private:
+  bool FGraphicDataInBinary = false;
+  bool FMetafileAsImage = false;
+};
+
+// The message of ExUnsupportedBackgroundDisplayType.
+inline constexpr const char* kUnsupportedBackgroundDisplayTypeMessage = "Unsupported Background Display Type ";
+
+class TdeRTFEngine : public TdeCustomPlainSheetEngine {
+ public:
+  TdeRTFEngine();
+
+  // ---- Encoder overrides ----
+  void StartDocument() override;
+  void EndDocument() override;
+  void StartPage() override;
+  void EndPage() override;
+  // One absolutely positioned frame per text item.
+  void EncodeText(TdeTextItem& Item) override;
+  // The section header carries the page border.
+  void EncodePageBorder() override {}
+
+  // ---- Text routines shared by the writer's encoders ----
+  // Font index, colour, size in half points and style keywords.
+  std::u16string FontToRTF(const platform::TFont& Font);
+  // Character shading of a brush; nothing for white or clear.
+  std::u16string CharShadingToRTF(const platform::TBrush& Brush);
+  // Web, mail and path words of escaped RTF Text as hyperlink fields, each
+  // word replaced where it stands; Text unchanged without ActiveHyperLinks.
+  std::u16string InsertHyperlinks(const std::u16string& Text);
+  // The leading characters of Text, taken while the part so far is not wider
+  // than Width pixels, so it may end one character wider.
+  std::u16string FitTextToWidth(const std::u16string& Text, double Width, const platform::TFont& Font) const;
+
+  // ---- Tables, bands and numbers ----
+  // 0-based index of the font table entry with Font's exact name and charset,
+  // appended when missing.
+  int32_t GetFontIndex(const platform::TFont& Font);
+  // 1-based colour table index of Color, appended when missing.
+  int32_t GetColorIndex(platform::TColor Color);
+  // Appends Text's bytes to the stream of the band being encoded.
+  void WriteToBand(const std::u16string& Text);
+  // A length in pixels as whole twips.
+  std::u16string R(double Pixels) const;
+
+  // ---- Properties ----
+  TdeRTFPreferences& Preferences();
+  void SetPreferences(const TdeRTFPreferences& Value);
+  TdeRTFEncodingType DocumentEncodingType() const { return FDocumentEncodingType; }
+  void SetDocumentEncodingType(TdeRTFEncodingType Value) { FDocumentEncodingType = Value; }
+  bool RemoveDuplicates() const { return FRemoveDuplicates; }
+  void SetRemoveDuplicates(bool Value) { FRemoveDuplicates = Value; }
+  // Refuses dtTile with ExUnsupportedBackgroundDisplayType.
+  void SetBackgroundImageDisplayType(TdeBackgroundDisplayType Value);
+  // Read in pixels, set in the measurement unit; StartDocument resets it.
+  double DefaultTabStop() const { return FDefaultTabStop; }
+  void SetDefaultTabStop(double Value) { FDefaultTabStop = ToPixelsX(Value); }
+
+ private:
+  struct TRepeatedText {
+    std::u16string Text;
+    double X = 0.0;
+    double Y = 0.0;
+  };
+
+  void WriteInfoGroup(std::u16string& Out);
+  void WriteDocumentSettings(std::u16string& Out) const;
+  std::u16string BorderToRTF(int32_t Width, platform::TColor Color, platform::TPenStyle Style);
+  std::u16string BuildFontTable() const;
+  std::u16string BuildColorTable() const;
+  // The duplicate test of RemoveDuplicates: true when Item is to be dropped.
+  bool IsDuplicate(const TdeTextItem& Item);
+  std::u16string EscapeFrameText(const TdeTextItem& Item, const std::u16string& Text) const;
+  std::u16string HyperlinkField(const std::u16string& Word);
+  void ReleaseDocument();
+
+  std::unique_ptr<platform::TMemoryStream> FRTFStream;
+  std::unique_ptr<platform::TMemoryStream> FHeaderStream;
+  std::unique_ptr<platform::TMemoryStream> FFooterStream;
+  std::unique_ptr<platform::TStream> FOwnedOutputStream;
+  platform::TStream* FOutputStream = nullptr;
+  std::vector<platform::TColor> FColorTable;
+  std::vector<std::pair<std::string, uint8_t>> FFontTable;
+  double FRTFFactor = 15.0;
+  double FDefaultTabStop = 0.0;
+  TdeRTFEncodingType FDocumentEncodingType = TdeRTFEncodingType::etPositionalAccuracy;
+  // The text item written last; none at the start of each document.
+  std::optional<TRepeatedText> FCheckRepeatText;
+  bool FRemoveDuplicates = false;
+  int32_t FCountTextItem = 1;
+  std::vector<TRepeatedText> FRepeatedText;
+};
+
+}  // namespace de

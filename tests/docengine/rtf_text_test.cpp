@@ -1,0 +1,47 @@
+#include "docengine/rtf_text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace de {
+namespace {
+
+TEST(RTFText, EscapeTextDoublesBackslashesAndEscapesBraces) {
+  EXPECT_EQ(EscapeText(u"a\\{b}"), u"a\\\\\\{b\\}");
+  EXPECT_EQ(EscapeText(u"\u00E9\u0101"), u"\u00E9\u0101");
+}
+
+TEST(RTFText, EscapeUnicodeTextWritesUnitsFrom256AsEscapes) {
+  struct Case {
+    std::u16string In;
+    std::u16string Out;
+  };
+  const Case Cases[] = {
+      {u"\u00E9", u"\u00E9"},
+      {u"\u00FF", u"\u00FF"},
+      {u"\u0100", u"\\u256?"},
+      {u"\u0101", u"\\u257?"},
+      {u"\u4E2D", u"\\u20013?"},
+      {u"\u7FFF", u"\\u32767?"},
+      {u"\u8000", u"\\u-32768?"},
+      {u"\uFF01", u"\\u-255?"},
+      {u"\U0001F600", u"\\u-10179?\\u-8704?"},
+      {u"a{b}\\", u"a\\{b\\}\\\\"},
+      {std::u16string(u"ab\0cd", 5), u"ab"},
+  };
+  for (const Case& C : Cases) EXPECT_EQ(EscapeUnicodeText(C.In), C.Out);
+}
+
+TEST(RTFText, FontNamesCharsetsAndBytes) {
+  EXPECT_EQ(EscapeFontName(u"A;b{c}\\d"), u"A\\'3bb\\{c\\}\\\\d");
+  EXPECT_EQ(CharsetOfCodePage(1252), 0);
+  EXPECT_EQ(CharsetOfCodePage(1251), 204);
+  EXPECT_EQ(CharsetOfCodePage(1200), 0);
+  EXPECT_EQ(CharsetOfCodePage(437), 0);
+  EXPECT_EQ(IntToRTF(-32768), u"-32768");
+  EXPECT_EQ(RTFToBytes(u"\u00E9\u20AC"), "\xE9\x80");
+}
+
+}  // namespace
+}  // namespace de
