@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs the main job on a sample. Until the converter
-# exists this runs the engine's self-check instead.
+# Sets up, builds and runs the main job on a sample. The converter is not
+# built yet, so this opens the sample PDF through the engine and prints what
+# it reads of it: document information, page sizes and fonts.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -9,5 +10,9 @@ bash scripts/setup.sh
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/docovia-ccache}
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$(nproc)"
-echo "(the converter is not built yet: running the self-check)"
+
+sample=tests/data/sample.pdf
+echo "(the converter is not built yet: inspecting $sample with the engine)"
 build/bin/docovia-selfcheck
+build/bin/pdfprobe info "$sample"
+build/bin/pdfprobe fonts "$sample" 1
