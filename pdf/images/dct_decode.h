@@ -1,0 +1,29 @@
+// The DCTDecode path of the image decoder: JPEG bytes kept as native data, or
+// drawn into the decoder's bitmap.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "pdf/graphics/color_manager.h"
+#include "platform/bitmap.h"
+
+namespace pdf {
+
+// The JPEG bytes of DCT data: a single line feed in front of the start-of-image
+// marker (0A FF D8) is dropped; anything else is kept as it is.
+std::string_view DCTJPEGBytes(std::string_view Data);
+
+// True when a CMYK image's samples are to be read as ink amounts: colour
+// space "DeviceCMYK" with no Decode array or the default one (compared as the
+// written PDF text). Every other CMYK JPEG is read in the inverted form.
+bool DCTUsesInkCMYK(std::string_view ColorSpace, std::string_view Decode);
+
+// Decodes Data into a 24-bit Width x Height bitmap, the JPEG picture stretched
+// over it. False with Error (and Out empty) when the bitmap cannot be sized or
+// the JPEG cannot be decoded.
+bool DecodeDCT(std::string_view Data, int32_t Width, int32_t Height, std::string_view ColorSpace,
+               std::string_view Decode, TPDFColorManager& ColorManager, platform::Bitmap& Out, std::string& Error);
+
+}  // namespace pdf

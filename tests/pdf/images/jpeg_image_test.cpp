@@ -1,0 +1,138 @@
+#include "pdf/images/jpeg_image.h"
+
+#include <gtest/gtest.h>
+
+#include "image_fixtures.h"
+#include "platform/jpeg_codec.h"
+
+namespace {
+
+using platform::TColor;
+
+void ExpectNear(TColor Actual, TColor Expected, int Tolerance = 3) {
+  EXPECT_NEAR(platform::GetRValue(Actual), platform::GetRValue(Expected), Tolerance);
+  EXPECT_NEAR(platform::GetGValue(Actual), platform::GetGValue(Expected), Tolerance);
+  EXPECT_NEAR(platform::GetBValue(Actual), platform::GetBValue(Expected), Tolerance);
+}
+
+int Big16(const std::string& S, size_t At) {
+  return static_cast<uint8_t>(S[At]) << 8 | static_cast<uint8_t>(S[At + 1]);
+}
+
+TEST(TPDFJPEGImage, EncodesBaselineJFIFWithDensityAndRoundTrips) {
+  pdf::TPDFJPEGImage Image;
+  Image.LoadFromBitmap(image_fixtures::FlatBitmap(10, 10, platform::RGB(30, 160, 220)));
+  Image.SetCompressionQuality(100);
+  Image.SetDPI(336);
+  std::string Bytes, Error;
+  ASSERT_TRUE(Image.SaveToStream(Bytes, Error)) << Error;
+  ASSERT_GT(Bytes.size(), 20u);
+  EXPECT_EQ(Bytes.substr(6, 5), std::string("JFIF\0", 5));
+  EXPECT_EQ(Bytes[13], 1);  // dots per inch
+  EXPECT_EQ(Big16(Bytes, 14), 336);
+  EXPECT_EQ(Big16(Bytes, 16), 336);
+  EXPECT_NE(Bytes.find("\xFF\xC0"), std::string::npos);  // baseline frame
+  EXPECT_EQ(Bytes.find("\xFF\xC2"), std::string::npos);
+
+  pdf::TPDFJPEGImage Back;
+  ASSERT_TRUE(Back.LoadFromStream(Bytes, Error)) << Error;
+  EXPECT_EQ(Back.GetWidth(), 10);
+  EXPECT_EQ(Back.GetHeight(), 10);
+  EXPECT_FALSE(Back.Grayscale());
+  const platform::Bitmap* Decoded = Back.Bitmap(Error);
+  ASSERT_NE(Decoded, nullptr) << Error;
+  ExpectNear(Decoded->Pixel(5, 5), platform::RGB(30, 160, 220));
+  // Loaded bytes are written back unchanged.
+  std::string Again;
+  ASSERT_TRUE(Back.SaveToStream(Again, Error));
+  EXPECT_EQ(Again, Bytes);
+  EXPECT_TRUE(Back.Equals(Image));
+}
+
+TEST(TPDFJPEGImage, GrayscaleEncodesOneComponent) {
+  pdf::TPDFJPEGImage Image;
+  Image.LoadFromBitmap(image_fixtures::FlatBitmap(8, 8, platform::RGB(100, 100, 100)));
+  Image.SetGrayscale(true);
+  std::string Bytes, Error;
+  ASSERT_TRUE(Image.SaveToStream(Bytes, Error)) << Error;
+  platform::JPEGImage Header;
+  ASSERT_TRUE(platform::ReadJPEGHeader(Bytes, Header, Error));
+  EXPECT_EQ(Header.ColorSpace, platform::TJPEGColorSpace::jcGray);
+  EXPECT_TRUE(Image.Grayscale());
+}
+
+TEST(TPDFJPEGImage, CMYKThroughTheColourManager) {
+  const uint8_t Stored[4] = {255, 0, 0, 64};
+  const std::string Data = image_fixtures::FlatCMYKJPEG(8, 8, Stored);
+  platform::JPEGImage Header;
+  std::string Error;
+  ASSERT_TRUE(platform::DecodeJPEG(Data, Header, Error));
+  EXPECT_TRUE(Header.AdobeInverted);
+
+  pdf::TPDFSimpleColorManager Manager;
+  auto Expected = [&Manager](double C, double M, double Y, double K) {
+    pdf::TPDFRGBColor RGB = Manager.CMYK2RGB({C, M, Y, K});
+    return Manager.RGB2Color(RGB);
+  };
+  pdf::TPDFJPEGImage Image;
+  Image.SetColorManager(&Manager);
+  ASSERT_TRUE(Image.LoadFromStream(Data, Error)) << Error;
+  const platform::Bitmap* Decoded = Image.Bitmap(Error);
+  ASSERT_NE(Decoded, nullptr) << Error;
+  ExpectNear(Decoded->Pixel(3, 3), Expected(0, 1, 1, 1 - 64 / 255.0));
+
+  Image.InvertCMYK();
+  Decoded = Image.Bitmap(Error);
+  ASSERT_NE(Decoded, nullptr) << Error;
+  EXPECT_EQ(Decoded->PixelFormat(), platform::TPixelFormat::pf24bit);
+  ExpectNear(Decoded->Pixel(3, 3), Expected(1, 0, 0, 64 / 255.0));
+}
+
+TEST(TPDFJPEGImage, GreyDataHasAGreyPaletteThatInvertCMYKTurnsRound) {
+  platform::Bitmap Grey;
+  std::string Error, Data;
+  ASSERT_TRUE(Grey.SetSize(8, 8, platform::TPixelFormat::pf8bit, Error));
+  ASSERT_TRUE(platform::EncodeJPEG(Grey, 100, 0, Data, Error));
+  pdf::TPDFJPEGImage Image;
+  ASSERT_TRUE(Image.LoadFromStream(Data, Error));
+  EXPECT_TRUE(Image.Grayscale());
+  const platform::Bitmap* Decoded = Image.Bitmap(Error);
+  ASSERT_NE(Decoded, nullptr);
+  ASSERT_EQ(Decoded->PixelFormat(), platform::TPixelFormat::pf8bit);
+  EXPECT_EQ(Decoded->Palette.front(), platform::clBlack);
+  Image.InvertCMYK();
+  Decoded = Image.Bitmap(Error);
+  ASSERT_NE(Decoded, nullptr);
+  EXPECT_EQ(Decoded->Palette.front(), platform::RGB(255, 255, 255));
+  EXPECT_EQ(Decoded->Palette.back(), platform::clBlack);
+}
+
+TEST(TPDFJPEGImage, PersistedFormAndItsFaults) {
+  pdf::TPDFJPEGImage Image;
+  Image.LoadFromBitmap(image_fixtures::FlatBitmap(4, 4, platform::RGB(9, 9, 9)));
+  std::string Stored, Error;
+  ASSERT_TRUE(Image.WriteData(Stored, Error)) << Error;
+  pdf::TPDFJPEGImage Back;
+  ASSERT_TRUE(Back.ReadData(Stored, Error)) << Error;
+  EXPECT_TRUE(Back.Equals(Image));
+  EXPECT_EQ(Back.GetWidth(), 4);
+
+  pdf::TPDFJPEGImage Empty;
+  ASSERT_TRUE(Empty.WriteData(Stored, Error));
+  EXPECT_EQ(Stored, std::string(4, '\0'));
+  EXPECT_TRUE(Empty.GetEmpty());
+
+  for (const std::string& Bad : {std::string("\x01\x00", 2), std::string("\xFF\xFF\xFF\xFF\xFF\xD8", 6),
+                                std::string("\x03\x00\x00\x00" "abc", 7)}) {
+    pdf::TPDFJPEGImage Faulty;
+    Error.clear();
+    EXPECT_FALSE(Faulty.ReadData(Bad, Error));
+    EXPECT_FALSE(Error.empty());
+    EXPECT_TRUE(Faulty.GetEmpty());
+  }
+  // Nothing to compress: a clean failure.
+  EXPECT_FALSE(Empty.Compress(Error));
+  EXPECT_EQ(Empty.Bitmap(Error), nullptr);
+}
+
+}  // namespace
