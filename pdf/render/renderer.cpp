@@ -4,6 +4,7 @@
 #include <cmath>
 #include <exception>
 #include <limits>
+#include <optional>
 #include <unordered_map>
 
 #include "pdf/core/numbers.h"
@@ -162,26 +163,24 @@ void TPDFRenderer::InterpretContent(TPDFPicasso& Canvas, TPDFObject* Source, con
   TPDFPicasso* outerCanvas = Picasso;
   Picasso = &Canvas;
   std::string content;
-  TRun* run = nullptr;
+  std::optional<TRun> run;
   try {
     content = BuildContentSource(Source, Text, ContainerIR);
-    TRun local(content);
-    run = &local;
-    local.Resources = SourceResources(Source, Text);
+    run.emplace(content);
+    run->Resources = SourceResources(Source, Text);
     if (Source != nullptr && Source->Owner() != nullptr) FStructure = Source->Owner();
     if (TPDFStream* stream = StreamOf(Source)) FStructure = stream->Dictionary()->Owner();
-    local.Operands.reserve(100);
+    run->Operands.reserve(100);
     if (FUseInitialState) {
       FUseInitialState = false;
-      local.State = FInitialState;
+      run->State = FInitialState;
     }
-    local.State.TM = IdentityXForm;
-    local.State.TLM = IdentityXForm;
-    local.State.CTM = CanvasMat;
-    RunLoop(local);
-    run = nullptr;
+    run->State.TM = IdentityXForm;
+    run->State.TLM = IdentityXForm;
+    run->State.CTM = CanvasMat;
+    RunLoop(*run);
   } catch (const std::exception& E) {
-    const size_t position = run != nullptr ? run->Tokens.Position() + 1 : 0;
+    const size_t position = run ? run->Tokens.Position() + 1 : 0;
     FErrorDesc = std::string("Rendering exception: ") + E.what() + "\r\nToken position " + std::to_string(position);
   }
   Picasso = outerCanvas;
