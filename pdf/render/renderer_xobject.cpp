@@ -2,19 +2,45 @@
 // decoded for the text funnel, and inline image data is passed over.
 #include <algorithm>
 
-#include "pdf/core/structure.h"
 #include "pdf/document/object_cast.h"
 #include "pdf/render/inline_image.h"
 #include "pdf/render/renderer_run.h"
 
 namespace pdf {
 
+namespace {
+
+int HexDigit(char C) {
+  if (C >= '0' && C <= '9') return C - '0';
+  if (C >= 'A' && C <= 'F') return C - 'A' + 10;
+  if (C >= 'a' && C <= 'f') return C - 'a' + 10;
+  return -1;
+}
+
+// A name token as the object parser reads it: ended by a delimiter the
+// tokenizer lets through, #XX escapes decoded. Parsed here rather than by the
+// document's structure, which would keep a new object for every Do.
+std::string NameText(std::string_view Token) {
+  if (Token.empty() || Token[0] != '/') return std::string(Token);
+  std::string name = "/";
+  for (size_t i = 1; i < Token.size(); ++i) {
+    const char c = Token[i];
+    if (c == ')' || c == '>' || c == '{' || c == '}' || c == '%') break;
+    if (c == '#' && i + 2 < Token.size() && HexDigit(Token[i + 1]) >= 0 && HexDigit(Token[i + 2]) >= 0) {
+      name += static_cast<char>(HexDigit(Token[i + 1]) * 16 + HexDigit(Token[i + 2]));
+      i += 2;
+    } else {
+      name += c;
+    }
+  }
+  return name;
+}
+
+}  // namespace
+
 void TPDFRenderer::DoXObject(TRun& Run, std::string_view Name) {
   if (!Run.Visible || Run.Resources == nullptr) return;
-  std::string name(Name);
-  if (FStructure != nullptr && !name.empty()) {
-    if (TPDFName* parsed = NameOf(FStructure->Decode(name))) name = "/" + parsed->Name();
-  }
+  const std::string name = NameText(Name);
   TPDFDictionary* xobjects = ResourceDict(Run, "XObject");
   if (xobjects == nullptr || name.size() < 2 || name[0] != '/') return;
   TPDFObject* entry = xobjects->FindValueByKeyName(name.substr(1), false);

@@ -140,8 +140,8 @@ TEST(TextShow, FormTextGoesThroughItsMatrix) {
   pdf::TPDFTextFunnel funnel;
   funnel.SetIgnoreDescenders(true);
   PageSpec spec;
-  spec.Content = "q 1 0 0 1 100 0 cm /Fm1 Do Q BT /F1 10 Tf 1 1 Td (after) Tj ET";
-  spec.Resources = "/XObject << /Fm1 10 0 R >>";
+  spec.Content = "q 1 0 0 1 100 0 cm /F#20m Do Q BT /F1 10 Tf 1 1 Td (after) Tj ET";
+  spec.Resources = "/XObject << /F#20m 10 0 R >>";
   spec.Streams[10] = {"/Type /XObject /Subtype /Form /BBox [0 0 100 100] /Matrix [2 0 0 2 10 20]",
                       "BT /F1 10 Tf 5 5 Td (form) Tj ET"};
   Extract(spec, funnel);
@@ -200,6 +200,37 @@ TEST(TextShow, ExtractionOptionsSelectTheOutput) {
   EXPECT_EQ(Extract(spec, funnel, 9), u"");
   const std::string lines = Utf8(Extract(spec, funnel, 7));
   EXPECT_NE(lines.find("Hi"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TextShow, CompositeFontCodesWidthsAndBlanks) {
+  pdf::TPDFTextFunnel funnel;
+  funnel.SetIgnoreDescenders(true);
+  PageSpec spec;
+  spec.Content = "BT /F2 10 Tf 100 100 Td <000100020001> Tj ET";
+  spec.Objects[12] =
+      "<< /Type /Font /Subtype /Type0 /BaseFont /Arial /Encoding /Identity-H /DescendantFonts [13 0 R] "
+      "/ToUnicode 14 0 R >>";
+  spec.Objects[13] =
+      "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Arial /CIDSystemInfo << /Registry (Adobe) "
+      "/Ordering (Identity) /Supplement 0 >> /DW 1000 /W [1 [500 600]] >>";
+  spec.Streams[14] = {"",
+                      "/CIDInit /ProcSet findresource begin 12 dict begin begincmap 1 begincodespacerange <0000> <FFFF> "
+                      "endcodespacerange 1 beginbfchar <0001> <0041> endbfchar endcmap CMapName currentdict "
+                      "/CMap defineresource pop end end"};
+  // A second /Font entry in the resources takes the place of the fixture's.
+  spec.Resources = "/Font << /F2 12 0 R >>";
+  Extract(spec, funnel);
+  ASSERT_EQ(funnel.BlockCount(), 1);
+  const auto block = funnel.GetBlock(0);
+  // Code 2 maps to nothing and reads as a blank; the advances come from /W.
+  EXPECT_EQ(Utf8(block.Text), "A A");
+  EXPECT_DOUBLE_EQ(block.DXoffsets[1], 105);
+  EXPECT_DOUBLE_EQ(block.DXoffsets[2], 111);
+  EXPECT_DOUBLE_EQ(block.P2.X, 116);
 }
 
 }  // namespace
