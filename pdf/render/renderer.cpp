@@ -21,10 +21,11 @@ constexpr int32_t kMaxInheritDepth = 64;
 
 const char* const kBoxNames[] = {"MediaBox", "CropBox", "BleedBox", "TrimBox", "ArtBox"};
 
-// Round half to even into the int32 range; NaN gives 0.
+// Round half to even, one short of the int32 maximum so that callers may add
+// one; NaN gives 0.
 int32_t RoundToInt(double Value) {
   if (!(Value == Value)) return 0;
-  const double r = std::nearbyint(std::clamp(Value, -2147483648.0, 2147483647.0));
+  const double r = std::nearbyint(std::clamp(Value, -2147483648.0, 2147483646.0));
   return static_cast<int32_t>(r);
 }
 
