@@ -8,6 +8,9 @@
 // per font with the name the engine reports, its kind, whether its program
 // is embedded or an installed font stands in (and which file), its encoding
 // and whether it has a ToUnicode map.
+//   pdfprobe text FILE PAGE [--password PW] [--raw]
+// prints the page's text-run lines (points, origin at the bottom left), or
+// with --raw the raw text of its blocks, in UTF-8.
 #include <cstdio>
 #include <exception>
 #include <set>
@@ -309,10 +312,57 @@ int FontsCommand(int argc, char** argv) {
   return Fonts(file, number, password);
 }
 
+// The text command.
+
+int TextUsage() {
+  std::fprintf(stderr, "usage: pdfprobe text FILE PAGE [--password PW] [--raw]\n");
+  return 2;
+}
+
+int Text(const std::string& FileName, int32_t Page, const std::string& Password, bool Raw) {
+  pdf::TZadevORE api;
+  if (api.LoadFromFile(platform::Utf8ToUtf16(FileName), platform::Utf8ToUtf16(Password)) != 1) {
+    std::printf("error: %s\n", ErrorText(api.LastErrorCode()).c_str());
+    return 1;
+  }
+  if (api.SelectPage(Page) != 1 || api.SelectedPage() != Page) {
+    std::printf("error: no page %d\n", Page);
+    return 1;
+  }
+  const std::string text = platform::Utf16ToUtf8(api.GetPageText(Raw ? 8 : 3));
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  return 0;
+}
+
+int TextCommand(int argc, char** argv) {
+  std::string file, page, password;
+  bool raw = false;
+  for (int i = 2; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--password" && i + 1 < argc) {
+      password = argv[++i];
+    } else if (arg == "--raw") {
+      raw = true;
+    } else if (arg.rfind("--", 0) == 0) {
+      return TextUsage();
+    } else if (file.empty()) {
+      file = arg;
+    } else if (page.empty()) {
+      page = arg;
+    } else {
+      return TextUsage();
+    }
+  }
+  const int32_t number = pdf::StrToIntDefA(page, 0);
+  if (file.empty() || number < 1) return TextUsage();
+  return Text(file, number, password, raw);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc >= 2 && std::string(argv[1]) == "fonts") return FontsCommand(argc, argv);
+  if (argc >= 2 && std::string(argv[1]) == "text") return TextCommand(argc, argv);
   if (argc < 3 || std::string(argv[1]) != "info") return Usage();
   std::string file;
   std::string password;

@@ -110,6 +110,20 @@ class TZadevORE {
   int32_t GetActionDest(int32_t ActionID);
   std::u16string GetPageLabel(int32_t Page);
 
+  // Text of the selected page: ExtractOptions 3 to 6 text-run lines (4 and 6
+  // split words, 5 and 6 add character widths), 7 text lines by adjacency,
+  // 8 the raw text; empty for any other value (0 to 2 have no extractor).
+  std::u16string GetPageText(int32_t ExtractOptions);
+  // OptionID 1 IgnoreFont, 2 IgnoreColor, 3 IgnoreBlocks, 4 OutputCMYK,
+  // 5 SortBlocks, 6 IgnoreDescenders, 7 IgnoreOverlaps, 8 IgnoreDuplicates;
+  // NewValue 0 or 1. 1 when set, else 0.
+  int32_t SetTextExtractionOptions(int32_t OptionID, int32_t NewValue);
+  int32_t SetTextExtractionWordGap(double NewWordGap);
+  // The area in the caller's unit and origin; a zero Width or Height switches it off (2).
+  int32_t SetTextExtractionArea(double Left, double Top, double Width, double Height);
+  // Options must be 0 and both factors at least 1.
+  int32_t SetTextExtractionScaling(int32_t Options, double Horizontal, double Vertical);
+
   // Typed lookups of IDs; null for an ID that does not stand for a live
   // object of that kind. A document must be in the list; fonts and PDF
   // objects must belong to the selected document.

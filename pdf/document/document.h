@@ -15,6 +15,7 @@
 #include "pdf/core/pdf_objects.h"
 #include "pdf/core/structure.h"
 #include "pdf/document/document_fonts.h"
+#include "pdf/document/extraction_options.h"
 #include "pdf/document/ind_obj.h"
 #include "pdf/document/page_tree.h"
 #include "pdf/document/security_handler.h"
@@ -121,6 +122,8 @@ class TPDFDocument {
   void SetScale(double Value) { FScale = Value; }
   int32_t Origin() const { return FOrigin; }
   void SetOrigin(int32_t Value) { FOrigin = Value; }
+  // The settings the page-text service copies into its text funnel.
+  RADOExtractionOptions TextExtractOptions;
 
  private:
   friend class TPDFIndObj;

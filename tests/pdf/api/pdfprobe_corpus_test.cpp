@@ -1,6 +1,7 @@
 // pdfprobe over every file of the shared corpus, with the passwords of its
 // manifest: each file opens, reports the manifest's page count and its
-// information entries, and the tool ends normally.
+// information entries, and the tool ends normally; the text command prints
+// the lines or the raw text of a page.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -65,6 +66,19 @@ TEST(PdfprobeCorpus, EveryFileReportsItsPagesAndInformation) {
                             "CreationDate:", "ModDate:", "outlines:"})
       EXPECT_TRUE(HasLine(run.Output, key)) << key << "\n" << run.Output;
   }
+}
+
+TEST(PdfprobeText, PrintsTextRunLinesOrRawText) {
+  EXPECT_EQ(RunProgram({DOCOVIA_PDFPROBE, "text", "file.pdf"}).Status, 2);
+  DOCOVIA_CORPUS_OR_SKIP();
+  const std::string file = (testsupport::CorpusDir() / "002-trivial-libre-office-writer.pdf").string();
+  const ProgramRun lines = RunProgram({DOCOVIA_PDFPROBE, "text", file, "1"});
+  ASSERT_EQ(lines.Status, 0);
+  EXPECT_TRUE(HasLine(lines.Output, "\"BAAAAA+DejaVuSans\",#000000,10,56.8,")) << lines.Output;
+  const ProgramRun raw = RunProgram({DOCOVIA_PDFPROBE, "text", file, "1", "--raw"});
+  ASSERT_EQ(raw.Status, 0);
+  EXPECT_TRUE(HasLine(raw.Output, "Lorem ipsum dolor sit amet")) << raw.Output;
+  EXPECT_EQ(RunProgram({DOCOVIA_PDFPROBE, "text", file, "9"}).Status, 1);
 }
 
 }  // namespace

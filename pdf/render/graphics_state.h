@@ -1,0 +1,77 @@
+// The interpreter's graphics and text state: one record per q level.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "pdf/graphics/matrix.h"
+
+namespace pdf {
+
+struct TPDFCMYKColor {
+  double Cyan = 0.0;
+  double Magenta = 0.0;
+  double Yellow = 0.0;
+  double Black = 0.0;
+};
+
+enum class TPDFBlendMode {
+  bmNormal,
+  bmMultiply,
+  bmScreen,
+  bmOverlay,
+  bmDarken,
+  bmLighten,
+  bmColorDodge,
+  bmColorBurn,
+  bmHardLight,
+  bmSoftLight,
+  bmDifference,
+  bmExclusion
+};
+
+inline constexpr TPDFXForm IdentityXForm{1.0, 0.0, 0.0, 1.0, 0.0, 0.0};
+
+struct TPDFGraphicsState {
+  // The current point in device coordinates.
+  double XPos = 110.0;
+  double YPos = 700.0;
+  // Colours are platform values, red in the low byte.
+  uint32_t FillColor = 0;
+  std::string FillColorEPS = "0 setgray";
+  TPDFCMYKColor FillColorCMYK;
+  uint32_t StrokeColor = 0;
+  std::string StrokeColorEPS = "0 setgray";
+  std::string FillColorSpace = "DeviceGray";
+  std::string StrokeColorSpace = "DeviceGray";
+  // Alternate space of the last Separation fill colour.
+  std::string AlternateFillCS;
+  double LineWidth = 1.0;
+  int32_t LineCap = 0;
+  int32_t LineJoin = 0;
+  double MiterLimit = 10.0;
+  TPDFXForm CTM = IdentityXForm;
+  TPDFXForm TM = IdentityXForm;
+  TPDFXForm TLM = IdentityXForm;
+  // Horizontal scaling in percent.
+  double TextScaling = 100.0;
+  double TextSize = 12.0;
+  // A font resource name with its slash, or the written form of a reference.
+  std::string TextFont;
+  double TextLeading = 0.0;
+  double CharSpacing = 0.0;
+  double WordSpacing = 0.0;
+  double TextRise = 0.0;
+  int32_t TextRenderingMode = 0;
+  double StrokeAlpha = 1.0;
+  double FillAlpha = 1.0;
+  TPDFBlendMode BlendMode = TPDFBlendMode::bmNormal;
+  int32_t ClipRegion = 0;
+  double DashPhase = 0.0;
+  std::vector<double> DashArray;
+  // When set, fill colour operators and the transparency entries of gs are ignored.
+  bool Knockout = false;
+};
+
+}  // namespace pdf

@@ -1,0 +1,263 @@
+#include "pdf/render/inline_image.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "pdf/core/flate.h"
+#include "pdf/document/object_cast.h"
+
+namespace pdf {
+
+namespace {
+
+// A Flate image is tried against this many EI candidates before the plain
+// search takes over, so that data full of "EI" cannot make the search quadratic.
+constexpr int kMaxInflateTries = 32;
+
+bool IsBlankByte(char C) { return C == 0 || C == 9 || C == 10 || C == 12 || C == 13 || C == 32; }
+
+bool EndsToken(char C) { return IsBlankByte(C) || C == '(' || C == '/' || C == '<' || C == '[' || C == ']'; }
+
+class TInlineReader {
+ public:
+  TInlineReader(std::string_view Data, size_t Pos) : FData(Data), FPos(Pos) {}
+
+  std::string_view Next() {
+    const size_t n = FData.size();
+    if (FPos + 1 >= n) return {};
+    while (FPos < n && IsBlankByte(FData[FPos])) ++FPos;
+    if (FPos + 1 == n) {
+      FPos = n;
+      return FData.substr(n - 1, 1);
+    }
+    if (FPos >= n) return {};
+    const size_t start = FPos;
+    const char first = FData[start];
+    size_t end = start + 1;
+    if (first == '(') {
+      for (int depth = 1; end < n && depth > 0; ++end) {
+        if (FData[end] == '\\') {
+          ++end;
+        } else if (FData[end] == '(') {
+          ++depth;
+        } else if (FData[end] == ')') {
+          --depth;
+        }
+      }
+    } else if (first == '<') {
+      const size_t close = n >= 2 ? FData.substr(0, n - 1).find('>', start + 1) : std::string_view::npos;
+      end = close == std::string_view::npos ? n : close + 1;
+      while (end < n && FData[end] == '>') ++end;
+    } else if (first != '\'' && first != '[' && first != ']') {
+      while (end < n && !EndsToken(FData[end])) ++end;
+    }
+    FPos = std::min(end, n);
+    return FData.substr(start, FPos - start);
+  }
+  size_t Pos() const { return FPos; }
+  void SetPos(size_t Pos) { FPos = std::min(Pos, FData.size()); }
+
+ private:
+  std::string_view FData;
+  size_t FPos;
+};
+
+std::string Expand(std::string_view Token) {
+  static const std::pair<const char*, const char*> kAbbreviations[] = {
+      {"/G", "/DeviceGray"},        {"/RGB", "/DeviceRGB"},     {"/CMYK", "/DeviceCMYK"},
+      {"/I", "/Indexed"},           {"/AHx", "/ASCIIHexDecode"}, {"/A85", "/ASCII85Decode"},
+      {"/LZW", "/LZWDecode"},       {"/Fl", "/FlateDecode"},    {"/RL", "/RunLengthDecode"},
+      {"/CCF", "/CCITTFaxDecode"}, {"/DCT", "/DCTDecode"}};
+  for (const auto& [shortName, fullName] : kAbbreviations) {
+    if (Token == shortName) return fullName;
+  }
+  return std::string(Token);
+}
+
+int32_t ToInt(std::string_view Token) {
+  int32_t value = 0;
+  const auto result = std::from_chars(Token.data(), Token.data() + Token.size(), value);
+  return result.ec == std::errc() && result.ptr == Token.data() + Token.size() ? value : 0;
+}
+
+// The value after a key: a token, or "[ " + items + blanks through "]", trimmed.
+std::string ReadValue(TInlineReader& Reader, bool ExpandNames) {
+  const std::string_view first = Reader.Next();
+  if (first != "[") return ExpandNames ? Expand(first) : std::string(first);
+  std::string text = "[ ";
+  for (std::string_view token = Reader.Next(); !token.empty(); token = Reader.Next()) {
+    text += ExpandNames ? Expand(token) : std::string(token);
+    if (token == "]") break;
+    text += ' ';
+  }
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+std::string ResolveInlineColorSpace(const std::string& Name, const TPDFFindObjectEvent& Resolve,
+                                    TPDFDictionary* Resources) {
+  if (std::string_view("/DeviceGray/DeviceRGB/DeviceCMYK/Indexed").find(Name) != std::string_view::npos) {
+    return Name.substr(1);
+  }
+  if (Resources == nullptr) return {};
+  const auto follow = [&](TPDFObject* Obj) -> TPDFObject* {
+    TPDFIndRef* ref = IndRefOf(Obj);
+    if (ref == nullptr) return Obj;
+    return Resolve ? Resolve(ref) : ref->Obj();
+  };
+  TPDFDictionary* spaces = DictionaryOf(follow(Resources->FindValueByKeyName("ColorSpace", false)));
+  if (spaces == nullptr) return "/DeviceRGB";
+  TPDFArray* array = ArrayOf(follow(spaces->FindValueByKeyName(Name.substr(1), false)));
+  TPDFName* family = array != nullptr && array->Count() >= 2 ? NameOf(array->GetItem(0)) : nullptr;
+  if (family == nullptr) return "/DeviceRGB";
+  return family->Name() == "CalRGB" ? "DeviceRGB" : family->Name();
+}
+
+std::string RunLengthDecode(const std::string& S) {
+  std::string out;
+  for (size_t i = 0; i < S.size();) {
+    const unsigned char length = static_cast<unsigned char>(S[i++]);
+    if (length == 128) break;
+    if (length < 128) {
+      const size_t count = std::min<size_t>(length + 1u, S.size() - i);
+      out.append(S, i, count);
+      i += count;
+    } else if (i < S.size()) {
+      out.append(257u - length, S[i++]);
+    }
+  }
+  return out;
+}
+
+bool IsEIEnd(std::string_view Data, size_t At) {
+  return At + 2 >= Data.size() || IsBlankByte(Data[At + 2]);
+}
+
+// The first "EI" at or after From that is followed by a blank or the end.
+size_t FindDelimitedEI(std::string_view Data, size_t From) {
+  for (size_t at = Data.find("EI", From); at != std::string_view::npos; at = Data.find("EI", at + 1)) {
+    if (IsEIEnd(Data, at)) return at;
+  }
+  return std::string_view::npos;
+}
+
+// Reads tokens from Reader until "EI"; true when found.
+bool ReadThroughEI(TInlineReader& Reader) {
+  for (std::string_view token = Reader.Next(); !token.empty(); token = Reader.Next()) {
+    if (token == "EI") return true;
+  }
+  return false;
+}
+
+// The offset just past the JPEG data starting at Start, npos when the markers end without EOI.
+size_t JpegEnd(std::string_view Data, size_t Start) {
+  size_t p = Start;
+  const auto byte = [&](size_t i) { return static_cast<unsigned char>(Data[i]); };
+  while (p + 2 < Data.size() && byte(p) == 0xFF) {
+    const unsigned char marker = byte(p + 1);
+    if (marker == 0xD9) return p + 2;
+    if (marker == 0xD8) {
+      p += 2;
+      continue;
+    }
+    if (p + 3 >= Data.size()) break;
+    p += 2 + ((size_t{byte(p + 2)} << 8) | byte(p + 3));
+    if (marker == 0xDA) {
+      while (p + 1 < Data.size() && !(byte(p) == 0xFF && byte(p + 1) != 0)) ++p;
+    }
+  }
+  return std::string_view::npos;
+}
+
+}  // namespace
+
+bool ParseInlineImage(std::string_view Data, size_t& Pos, TPDFInlineImage& Img, const TPDFFindObjectEvent& Resolve,
+                      TPDFDictionary* Resources) {
+  Img = TPDFInlineImage();
+  TInlineReader reader(Data, Pos);
+  std::string_view key = reader.Next();
+  for (; !key.empty() && key != "ID"; key = reader.Next()) {
+    if (key == "/W" || key == "/Width") {
+      Img.Width = ToInt(reader.Next());
+    } else if (key == "/H" || key == "/Height") {
+      Img.Height = ToInt(reader.Next());
+    } else if (key == "/BPC" || key == "/BitsPerComponent") {
+      Img.BitsPerComponent = ToInt(reader.Next());
+    } else if (key == "/IM" || key == "/ImageMask") {
+      Img.ImageMask = reader.Next() == "true";
+      if (Img.ImageMask) Img.ColorSpace = "/DeviceGray";
+    } else if (key == "/CS" || key == "/ColorSpace") {
+      Img.ColorSpace = ReadValue(reader, true);
+      if (!Img.ColorSpace.empty() && Img.ColorSpace[0] == '/') {
+        Img.ColorSpace = ResolveInlineColorSpace(Img.ColorSpace, Resolve, Resources);
+      }
+    } else if (key == "/D" || key == "/Decode") {
+      Img.Decode = ReadValue(reader, false);
+    } else if (key == "/DP" || key == "/DecodeParms") {
+      const std::string value = ReadValue(reader, false);
+      Img.DecodeParms = value.rfind("[", 0) == 0 ? value : "[ " + value + " ]";
+    } else if (key == "/F" || key == "/Filter") {
+      Img.Filter = ReadValue(reader, true);
+    } else {
+      reader.Next();
+    }
+  }
+  Pos = reader.Pos();
+  if (key != "ID") return false;
+  const size_t start = std::min(reader.Pos() + 1, Data.size());
+  Img.ImageStart = start;
+  const uint64_t row = (uint64_t(std::max(Img.Width, 0)) * uint64_t(std::max(Img.BitsPerComponent, 0)) + 7) / 8;
+  uint64_t expected = uint64_t(std::max(Img.Height, 0)) * row;
+  if (Img.ColorSpace == "RGB" || Img.ColorSpace == "DeviceRGB") expected *= 3;
+  if (Img.ColorSpace == "CMYK" || Img.ColorSpace == "DeviceCMYK") expected *= 4;
+  size_t end = std::string_view::npos;
+  bool tokenEnd = false;
+  reader.SetPos(start);
+  if (Img.Filter == "/DCTDecode" && start + 1 < Data.size() && static_cast<unsigned char>(Data[start]) == 0xFF &&
+      static_cast<unsigned char>(Data[start + 1]) == 0xD8) {
+    end = JpegEnd(Data, start);
+    if (end != std::string_view::npos) reader.SetPos(end);
+    tokenEnd = end != std::string_view::npos;
+  } else if (Img.Filter == "/ASCII85Decode" || (Img.Filter.size() > 2 && Img.Filter.compare(2, 14, "/ASCII85Decode") == 0)) {
+    const size_t tilde = Data.find("~>", start);
+    if (tilde != std::string_view::npos) {
+      end = tilde + 2;
+      reader.SetPos(end);
+      tokenEnd = true;
+    }
+  } else if (Img.Filter.empty()) {
+    const size_t from = expected < Data.size() - start ? start + static_cast<size_t>(expected) : Data.size();
+    end = Data.find("EI", from);
+  } else if (Img.Filter == "/FlateDecode" || Img.Filter == "[ /FlateDecode /RunLengthDecode ]") {
+    int tries = 0;
+    for (size_t at = FindDelimitedEI(Data, start); at != std::string_view::npos && tries < kMaxInflateTries;
+         at = FindDelimitedEI(Data, at + 1), ++tries) {
+      std::string decoded = FlateDecodeString(std::string(Data.substr(start, at - start)));
+      if (Img.Filter != "/FlateDecode") decoded = RunLengthDecode(decoded);
+      if (decoded.size() + 4 > expected || at + 2 >= Data.size()) {
+        end = at;
+        break;
+      }
+    }
+  }
+  if (tokenEnd) {
+    if (!ReadThroughEI(reader)) {
+      Pos = reader.Pos();
+      return false;
+    }
+    Img.ImageEnd = end;
+    Pos = reader.Pos();
+  } else {
+    if (end == std::string_view::npos) end = FindDelimitedEI(Data, start);
+    if (end == std::string_view::npos) {
+      Pos = Data.size();
+      return false;
+    }
+    Img.ImageEnd = end;
+    Pos = end;
+  }
+  Img.ImageData = std::string(Data.substr(start, Img.ImageEnd - start));
+  return true;
+}
+
+}  // namespace pdf

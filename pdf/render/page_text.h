@@ -1,0 +1,20 @@
+// The page-text operation of the page tree: one interpretation of the
+// selected page with the text funnel as destination.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "pdf/document/page_tree.h"
+#include "pdf/fonts/text_funnel.h"
+
+namespace pdf {
+
+// The text of Tree's selected page. Options 3 to 6 give the funnel's text-run
+// lines, 7 the character layout, 8 the raw text; Funnel (may be null: the
+// renderer's own is used) carries the caller's settings and stays the
+// caller's. The plain extractor behind the other options is not available:
+// they give empty text, as does a tree without a selected page.
+std::u16string ExtractText(TPDFPageTree& Tree, int32_t ExtractOptions, TPDFTextFunnel* Funnel);
+
+}  // namespace pdf

@@ -1,0 +1,375 @@
+#include "pdf/render/renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <limits>
+#include <optional>
+#include <unordered_map>
+
+#include "pdf/core/numbers.h"
+#include "pdf/core/structure.h"
+#include "pdf/document/object_cast.h"
+#include "pdf/render/renderer_run.h"
+
+namespace pdf {
+
+namespace {
+
+// Parent chains longer than this are treated as loops.
+constexpr int32_t kMaxInheritDepth = 64;
+
+const char* const kBoxNames[] = {"MediaBox", "CropBox", "BleedBox", "TrimBox", "ArtBox"};
+
+// Round half to even, one short of the int32 maximum so that callers may add
+// one; NaN gives 0.
+int32_t RoundToInt(double Value) {
+  if (!(Value == Value)) return 0;
+  const double r = std::nearbyint(std::clamp(Value, -2147483648.0, 2147483646.0));
+  return static_cast<int32_t>(r);
+}
+
+}  // namespace
+
+TPDFRenderer::TPDFRenderer(TPDFFontCollection* FontCollection)
+    : FFontCol(FontCollection), FOwnFunnel(std::make_unique<TPDFTextFunnel>()), FFunnel(FOwnFunnel.get()) {}
+
+TPDFRenderer::~TPDFRenderer() = default;
+
+void TPDFRenderer::SetTextFunnel(TPDFTextFunnel* Funnel) {
+  if (Funnel == nullptr) return;
+  FOwnFunnel.reset();
+  FFunnel = Funnel;
+}
+
+TPDFObject* TPDFRenderer::FindObject(TPDFIndRef* Ref) const {
+  if (Ref == nullptr) return nullptr;
+  return OnFindObject ? OnFindObject(Ref) : Ref->Obj();
+}
+
+TPDFObject* TPDFRenderer::Follow(TPDFObject* Obj) const {
+  TPDFIndRef* ref = IndRefOf(Obj);
+  return ref != nullptr ? FindObject(ref) : Obj;
+}
+
+TPDFObject* TPDFRenderer::FindInheritedValue(TPDFDictionary* Dict, const std::string& Key) const {
+  for (int32_t depth = 0; Dict != nullptr && depth < kMaxInheritDepth; ++depth) {
+    if (TPDFObject* value = Follow(Dict->FindValueByKeyName(Key, false))) return value;
+    Dict = DictionaryOf(Follow(Dict->FindValueByKeyName("Parent", false)));
+  }
+  return nullptr;
+}
+
+bool TPDFRenderer::GetPageBox(const std::string& Name, double& Left, double& Bottom, double& Right,
+                              double& Top) const {
+  TPDFObject* box = FindInheritedValue(FPageDict, Name);
+  if (box == nullptr && Name != "MediaBox") {
+    if (Name != "CropBox") box = FindInheritedValue(FPageDict, "CropBox");
+    if (box == nullptr) box = FindInheritedValue(FPageDict, "MediaBox");
+  }
+  TPDFArray* array = ArrayOf(box);
+  if (array == nullptr || array->Count() < 4) return false;
+  double v[4];
+  for (int32_t i = 0; i < 4; ++i) {
+    TPDFNumeric* n = NumericOf(Follow(array->GetItem(i)));
+    if (n == nullptr) return false;
+    v[i] = n->AsDouble();
+  }
+  Left = std::min(v[0], v[2]);
+  Right = std::max(v[0], v[2]);
+  Bottom = std::min(v[1], v[3]);
+  Top = std::max(v[1], v[3]);
+  return true;
+}
+
+void TPDFRenderer::Render() {
+  FUseInitialState = false;
+  if (FFontCol != nullptr) FFontCol->UsingTextFunnel = FDestination == TPDFRenderDest::rdTextFunnel;
+  if (FDPI == 0) FDPI = 1;
+  double left = 0, bottom = 0, right = 612, top = 792;
+  const int32_t crop = std::clamp(FCropType, 1, 5);
+  GetPageBox(kBoxNames[crop - 1], left, bottom, right, top);
+  double mLeft = 0, mBottom = 0, mRight = 612, mTop = 792;
+  GetPageBox("MediaBox", mLeft, mBottom, mRight, mTop);
+  left = std::max(left, mLeft);
+  bottom = std::max(bottom, mBottom);
+  right = std::min(right, mRight);
+  top = std::min(top, mTop);
+  double h = top - bottom;
+  if (h == 0) h = 1;
+  if (FDestination == TPDFRenderDest::rdTextFunnel) {
+    FFunnel->Clear();
+    FDPI = 72;
+  }
+  // Text runs and image corners stay in the page's own user space: neither
+  // the page box nor /Rotate moves them.
+  CanvasMat = IdentityXForm;
+  FMaxX = RoundToInt(right) + 1;
+  FMaxY = RoundToInt(top) + 1;
+  TPDFPicasso canvas;
+  canvas.FPageHeight = h;
+  StartMatrix = CanvasMat;
+  InterpretContent(canvas, FPageDict, nullptr, nullptr);
+}
+
+TPDFDictionary* TPDFRenderer::SourceResources(TPDFObject* Source, const std::string* Text) const {
+  if (TPDFDictionary* dict = DictionaryOf(Source)) {
+    if (Text != nullptr) {
+      TPDFDictionary* own = DictionaryOf(Follow(dict->FindValueByKeyName("Resources", false)));
+      return own != nullptr ? own : ParentResources;
+    }
+    return DictionaryOf(FindInheritedValue(dict, "Resources"));
+  }
+  if (TPDFStream* stream = StreamOf(Source)) {
+    TPDFDictionary* dict = stream->Dictionary();
+    if (TPDFDictionary* own = DictionaryOf(FindInheritedValue(dict, "Resources"))) return own;
+    const std::string type = dict->DictType();
+    return type.empty() || type == "XObject" ? ParentResources : nullptr;
+  }
+  return nullptr;
+}
+
+std::string TPDFRenderer::DecodedStream(TPDFStream* Stream, TPDFIndRef* Ref) {
+  if (Ref != nullptr && OnDecrypt) OnDecrypt(Stream, Ref);
+  std::string data = Stream->GetDecodedStream();
+  if (Ref != nullptr && OnEncrypt) OnEncrypt(Stream, Ref);
+  return data;
+}
+
+std::string TPDFRenderer::BuildContentSource(TPDFObject* Source, const std::string* Text, TPDFIndRef* ContainerIR) {
+  if (TPDFStream* stream = StreamOf(Source)) {
+    return ContainerIR != nullptr ? DecodedStream(stream, ContainerIR) : std::string();
+  }
+  TPDFDictionary* dict = DictionaryOf(Source);
+  if (dict == nullptr) return {};
+  if (Text != nullptr) return *Text;
+  TPDFObject* contents = dict->FindValueByKeyName("Contents", false);
+  if (TPDFStream* stream = StreamOf(Follow(contents))) return DecodedStream(stream, IndRefOf(contents));
+  std::string result;
+  if (TPDFArray* array = ArrayOf(Follow(contents))) {
+    for (int32_t i = 0; i < array->Count(); ++i) {
+      TPDFObject* item = array->GetItem(i);
+      if (TPDFStream* stream = StreamOf(Follow(item))) {
+        result += DecodedStream(stream, IndRefOf(item));
+        result += ' ';
+      }
+    }
+  }
+  return result;
+}
+
+void TPDFRenderer::InterpretContent(TPDFPicasso& Canvas, TPDFObject* Source, const std::string* Text,
+                                    TPDFIndRef* ContainerIR) {
+  FErrorDesc.clear();
+  TPDFPicasso* outerCanvas = Picasso;
+  Picasso = &Canvas;
+  std::string content;
+  std::optional<TRun> run;
+  try {
+    content = BuildContentSource(Source, Text, ContainerIR);
+    run.emplace(content);
+    run->Resources = SourceResources(Source, Text);
+    if (Source != nullptr && Source->Owner() != nullptr) FStructure = Source->Owner();
+    if (TPDFStream* stream = StreamOf(Source)) FStructure = stream->Dictionary()->Owner();
+    run->Operands.reserve(100);
+    if (FUseInitialState) {
+      FUseInitialState = false;
+      run->State = FInitialState;
+    }
+    run->State.TM = IdentityXForm;
+    run->State.TLM = IdentityXForm;
+    run->State.CTM = CanvasMat;
+    RunLoop(*run);
+  } catch (const std::exception& E) {
+    const size_t position = run ? run->Tokens.Position() + 1 : 0;
+    FErrorDesc = std::string("Rendering exception: ") + E.what() + "\r\nToken position " + std::to_string(position);
+  }
+  Picasso = outerCanvas;
+}
+
+void TPDFRenderer::RunLoop(TRun& Run) {
+  for (std::string_view token = Run.Tokens.NextToken(); !token.empty(); token = Run.Tokens.NextToken()) {
+    Dispatch(Run, token);
+  }
+}
+
+void TPDFRenderer::Dispatch(TRun& Run, std::string_view Token) {
+  static const std::unordered_map<std::string_view, TOp> kOps = {
+      {"q", TOp::op_q},      {"Q", TOp::op_Q},           {"BDC", TOp::opBDC},    {"BMC", TOp::opBMC},
+      {"EMC", TOp::opEMC},   {"[", TOp::opArray},        {"BT", TOp::opBT},      {"Tf", TOp::opTf},
+      {"Tm", TOp::opTm},     {"Td", TOp::opTd},          {"TD", TOp::opTD},      {"T*", TOp::opTStar},
+      {"Tz", TOp::opTz},     {"Ts", TOp::opTs},          {"Tr", TOp::opTr},      {"Tc", TOp::opTc},
+      {"Tw", TOp::opTw},     {"TL", TOp::opTL},          {"Tj", TOp::opTj},      {"TJ", TOp::opTJ},
+      {"'", TOp::opQuote},   {"\"", TOp::opDoubleQuote}, {"d1", TOp::op_d1},     {"m", TOp::op_m},
+      {"l", TOp::op_l},      {"c", TOp::op_c},           {"v", TOp::op_v},       {"y", TOp::op_y},
+      {"re", TOp::op_re},    {"h", TOp::op_h},           {"S", TOp::op_S},       {"s", TOp::op_s},
+      {"f", TOp::op_f},      {"F", TOp::op_F},           {"f*", TOp::op_fStar},  {"B", TOp::op_B},
+      {"B*", TOp::op_BStar}, {"b", TOp::op_b},           {"b*", TOp::op_bStar},  {"n", TOp::op_n},
+      {"W", TOp::op_W},      {"W*", TOp::op_WStar},      {"w", TOp::op_w},       {"J", TOp::op_J},
+      {"j", TOp::op_j},      {"M", TOp::op_M},           {"d", TOp::op_d},       {"cm", TOp::op_cm},
+      {"gs", TOp::op_gs},    {"cs", TOp::op_cs},         {"CS", TOp::op_CS},     {"sc", TOp::op_sc},
+      {"scn", TOp::op_scn},  {"SC", TOp::op_SC},         {"SCN", TOp::op_SCN},   {"g", TOp::op_g},
+      {"G", TOp::op_G},      {"rg", TOp::op_rg},         {"RG", TOp::op_RG},     {"k", TOp::op_k},
+      {"K", TOp::op_K},      {"sh", TOp::op_sh},         {"Do", TOp::opDo},      {"BI", TOp::opBI}};
+  const auto it = kOps.find(Token);
+  if (it == kOps.end()) {
+    PushOperand(Run, Token);
+    return;
+  }
+  const TOp op = it->second;
+  switch (op) {
+    case TOp::op_q:
+      SaveGraphicsState(Run);
+      break;
+    case TOp::op_Q:
+      RestoreGraphicsState(Run, true);
+      break;
+    case TOp::opBDC: {
+      const std::string_view properties = PopString(Run);
+      const std::string_view tag = PopString(Run);
+      BeginMarkedContent(Run, tag, properties);
+      break;
+    }
+    case TOp::opBMC:
+      BeginMarkedContent(Run, PopString(Run), {});
+      break;
+    case TOp::opEMC:
+      EndMarkedContent(Run);
+      break;
+    case TOp::opArray:
+      CollectArray(Run);
+      break;
+    case TOp::opDo:
+      DoXObject(Run, PopString(Run));
+      break;
+    case TOp::opBI:
+      SkipInlineImage(Run);
+      break;
+    default:
+      if (op <= TOp::op_d1) {
+        DispatchText(Run, op);
+      } else if (op <= TOp::op_gs) {
+        DispatchGraphics(Run, op);
+      } else {
+        DispatchColor(Run, op);
+      }
+  }
+}
+
+void TPDFRenderer::PushOperand(TRun& Run, std::string_view Token) {
+  if (Token.empty()) return;
+  if (Run.Operands.size() >= kMaxOperands) {
+    Run.Operands.erase(Run.Operands.begin(), Run.Operands.begin() + kMaxOperands / 2);
+  }
+  Run.Operands.push_back(Token);
+}
+
+double TPDFRenderer::PopNumber(TRun& Run) {
+  if (Run.Operands.empty()) return 0;
+  const std::string_view token = Run.Operands.back();
+  Run.Operands.pop_back();
+  return PDFStrToFloat(std::string(token));
+}
+
+std::string_view TPDFRenderer::PopString(TRun& Run) {
+  if (Run.Operands.empty()) return {};
+  const std::string_view token = Run.Operands.back();
+  Run.Operands.pop_back();
+  return token;
+}
+
+void TPDFRenderer::CollectArray(TRun& Run) {
+  Run.ShowCount = 0;
+  for (std::string_view token = Run.Tokens.NextToken(); !token.empty() && token != "]";
+       token = Run.Tokens.NextToken()) {
+    PushOperand(Run, token);
+    ++Run.ShowCount;
+  }
+  Run.ShowCount = std::min(Run.ShowCount, Run.Operands.size());
+}
+
+TPDFDictionary* TPDFRenderer::ResourceDict(const TRun& Run, const std::string& Category) const {
+  if (Run.Resources == nullptr) return nullptr;
+  return DictionaryOf(Follow(Run.Resources->FindValueByKeyName(Category, false)));
+}
+
+void TPDFRenderer::SaveGraphicsState(TRun& Run) {
+  Run.State.ClipRegion = 0;
+  if (Run.States.size() >= kMaxStateDepth) {
+    ++Run.StateOverflow;
+    return;
+  }
+  Run.States.push_back(Run.State);
+}
+
+void TPDFRenderer::RestoreGraphicsState(TRun& Run, bool ReselectFont) {
+  if (Run.StateOverflow > 0) {
+    --Run.StateOverflow;
+    Run.State = Run.States.back();
+  } else if (!Run.States.empty()) {
+    Run.State = std::move(Run.States.back());
+    Run.States.pop_back();
+  }
+  CanvasMat = Run.State.CTM;
+  if (ReselectFont) SelectFont(Run);
+}
+
+void TPDFRenderer::BeginMarkedContent(TRun& Run, std::string_view Tag, std::string_view Properties) {
+  Run.Marked.push_back(Run.Visible);
+  if (Tag != "/OC" || Properties.size() < 2 || Properties[0] != '/') return;
+  TPDFDictionary* properties = ResourceDict(Run, "Properties");
+  if (properties == nullptr) return;
+  TPDFIndRef* ref = IndRefOf(properties->FindValueByKeyName(std::string(Properties.substr(1)), false));
+  TPDFDictionary* group = DictionaryOf(FindObject(ref));
+  if (group == nullptr) return;
+  const std::string type = group->DictType();
+  if (type == "OCG") {
+    for (const TPDFOCGState& state : FOCGStateList) {
+      if (SameRef(state.OCGIndRef, ref)) Run.Visible = Run.Visible && state.Show;
+    }
+  } else if (type == "OCMD") {
+    Run.Visible = EvaluateOCMD(group);
+  }
+}
+
+void TPDFRenderer::EndMarkedContent(TRun& Run) {
+  if (Run.Marked.empty()) {
+    Run.Visible = true;
+    return;
+  }
+  Run.Visible = Run.Marked.back();
+  Run.Marked.pop_back();
+}
+
+bool TPDFRenderer::GroupShown(const TPDFIndRef* Group) const {
+  for (const TPDFOCGState& state : FOCGStateList) {
+    if (SameRef(state.OCGIndRef, Group) && !state.Show) return false;
+  }
+  return true;
+}
+
+bool TPDFRenderer::EvaluateOCMD(TPDFDictionary* OCMD) const {
+  std::vector<TPDFIndRef*> groups;
+  TPDFObject* entry = OCMD->FindValueByKeyName("OCGs", false);
+  TPDFObject* value = Follow(entry);
+  if (IndRefOf(entry) != nullptr && DictionaryOf(value) != nullptr) {
+    groups.push_back(IndRefOf(entry));
+  } else if (TPDFArray* array = ArrayOf(value)) {
+    for (int32_t i = 0; i < array->Count(); ++i) {
+      TPDFIndRef* ref = IndRefOf(array->GetItem(i));
+      if (ref != nullptr && DictionaryOf(FindObject(ref)) != nullptr) groups.push_back(ref);
+    }
+  }
+  TPDFName* policyName = NameOf(Follow(OCMD->FindValueByKeyName("P", false)));
+  const std::string policy = policyName != nullptr ? policyName->Name() : "AnyOn";
+  size_t on = 0;
+  for (TPDFIndRef* group : groups) on += GroupShown(group) ? 1 : 0;
+  const size_t off = groups.size() - on;
+  if (policy == "AllOn") return off == 0;
+  if (policy == "AnyOn") return on > 0;
+  if (policy == "AllOff") return on == 0;
+  if (policy == "AnyOff") return off > 0;
+  return false;
+}
+
+}  // namespace pdf

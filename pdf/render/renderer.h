@@ -1,0 +1,176 @@
+// The content-stream interpreter. It reads the operators of a page (and of
+// the forms the page invokes), keeps the graphics state with its stack, and
+// sends what the content shows to one destination. So far the text funnel is
+// the only destination served: shown text becomes positioned text runs;
+// paths and clips are read and dropped, image XObjects and inline images are
+// skipped.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pdf/core/pdf_objects.h"
+#include "pdf/document/optional_content.h"
+#include "pdf/fonts/font_collection.h"
+#include "pdf/fonts/text_funnel.h"
+#include "pdf/graphics/matrix.h"
+#include "pdf/render/content_tokenizer.h"
+#include "pdf/render/graphics_state.h"
+#include "pdf/render/picasso.h"
+
+namespace pdf {
+
+enum class TPDFRenderDest {
+  rdBitmap,
+  rdWMF,
+  rdEMF,
+  rdEPS,
+  rdPrinter,
+  rdTextFunnel,
+  rdImageList,
+  rdEMFPlus,
+  rdDeviceContext,
+  rdHTML5,
+  rdCairo,
+  rdCairoBitmap
+};
+
+// Forms nested deeper than this are not run: content that invokes itself
+// through a chain of forms would otherwise never end.
+inline constexpr int32_t kMaxFormDepth = 32;
+// The operand stack never holds more tokens than this; when it would, the
+// oldest half is dropped (operators only ever read the topmost tokens).
+inline constexpr size_t kMaxOperands = size_t{1} << 20;
+// q levels kept; deeper q and their Q only re-establish the deepest level.
+inline constexpr size_t kMaxStateDepth = 1024;
+
+class TPDFRenderer {
+ public:
+  explicit TPDFRenderer(TPDFFontCollection* FontCollection);
+  TPDFRenderer(const TPDFRenderer&) = delete;
+  TPDFRenderer& operator=(const TPDFRenderer&) = delete;
+  ~TPDFRenderer();
+
+  // Interprets PageDict for the destination. For the text funnel: the funnel
+  // is cleared and every run arrives in the page's default user space.
+  void Render();
+  // Interprets one content source on Canvas: a page or Type 3 font dictionary
+  // (with Text, that text instead of its /Contents) or a content stream
+  // (whose data is read only with a ContainerIR). Errors end this
+  // interpretation and are kept in ErrorDesc.
+  void InterpretContent(TPDFPicasso& Canvas, TPDFObject* Source, const std::string* Text, TPDFIndRef* ContainerIR);
+
+  // The funnel the text goes to. The renderer's own funnel is freed when
+  // another is given; a given funnel stays the caller's.
+  TPDFTextFunnel& TextFunnel() const { return *FFunnel; }
+  void SetTextFunnel(TPDFTextFunnel* Funnel);
+
+  TPDFDictionary* PageDict() const { return FPageDict; }
+  void SetPageDict(TPDFDictionary* Value) { FPageDict = Value; }
+  TPDFRenderDest Destination() const { return FDestination; }
+  void SetDestination(TPDFRenderDest Value) { FDestination = Value; }
+  double DPI() const { return FDPI; }
+  void SetDPI(double Value) { FDPI = Value; }
+  int32_t CropType() const { return FCropType; }
+  void SetCropType(int32_t Value) { FCropType = Value; }
+  const TPDFOCGStateList& OCGStateList() const { return FOCGStateList; }
+  void SetOCGStateList(TPDFOCGStateList Value) { FOCGStateList = std::move(Value); }
+  const std::string& ErrorDesc() const { return FErrorDesc; }
+  int32_t MaxX() const { return FMaxX; }
+  int32_t MaxY() const { return FMaxY; }
+
+  // The object Ref stands for: OnFindObject when assigned, else the reference's own lookup.
+  TPDFObject* FindObject(TPDFIndRef* Ref) const;
+  // Key of Dict, else of its /Parent chain (bounded); null at the top.
+  TPDFObject* FindInheritedValue(TPDFDictionary* Dict, const std::string& Key) const;
+  // The page box Name of PageDict (CropBox falls back to MediaBox, the other
+  // boxes to CropBox, then MediaBox), ordered so that Left <= Right and
+  // Bottom <= Top; false, with the outputs unchanged, without four numbers.
+  bool GetPageBox(const std::string& Name, double& Left, double& Bottom, double& Right, double& Top) const;
+
+  TPDFFindObjectEvent OnFindObject;
+  TPDFCryptStreamEvent OnDecrypt;
+  TPDFCryptStreamEvent OnEncrypt;
+
+  // The interpreter's current user-to-device matrix.
+  TPDFXForm CanvasMat = IdentityXForm;
+  TPDFXForm StartMatrix = IdentityXForm;
+  // Resources of the content that invoked a form; used when the form has none.
+  TPDFDictionary* ParentResources = nullptr;
+
+ private:
+  struct TRun;
+  enum class TOp;
+
+  // Interpretation.
+  TPDFDictionary* SourceResources(TPDFObject* Source, const std::string* Text) const;
+  std::string BuildContentSource(TPDFObject* Source, const std::string* Text, TPDFIndRef* ContainerIR);
+  std::string DecodedStream(TPDFStream* Stream, TPDFIndRef* Ref);
+  void RunLoop(TRun& Run);
+  void Dispatch(TRun& Run, std::string_view Token);
+  void DispatchText(TRun& Run, TOp Op);
+  void DispatchGraphics(TRun& Run, TOp Op);
+  void DispatchColor(TRun& Run, TOp Op);
+  void PushOperand(TRun& Run, std::string_view Token);
+  double PopNumber(TRun& Run);
+  std::string_view PopString(TRun& Run);
+  void CollectArray(TRun& Run);
+  TPDFObject* Follow(TPDFObject* Obj) const;
+  TPDFDictionary* ResourceDict(const TRun& Run, const std::string& Category) const;
+
+  // Graphics-state stack and marked content.
+  void SaveGraphicsState(TRun& Run);
+  void RestoreGraphicsState(TRun& Run, bool ReselectFont);
+  void BeginMarkedContent(TRun& Run, std::string_view Tag, std::string_view Properties);
+  void EndMarkedContent(TRun& Run);
+  bool EvaluateOCMD(TPDFDictionary* OCMD) const;
+  bool GroupShown(const TPDFIndRef* Group) const;
+
+  // Text.
+  void SelectFont(TRun& Run);
+  void NextLine(TRun& Run);
+  void ShowText(TRun& Run);
+  void ShowTextToFunnel(TRun& Run, const TPDFFontCollectionData& Font, double FMS, const TPDFXForm* FontMatrix);
+  std::string FunnelColorText(const TRun& Run) const;
+
+  // Paths, graphics state and colour.
+  void MovePoint(TRun& Run, double X, double Y);
+  void SetDash(TRun& Run);
+  void ApplyExtGState(TRun& Run, std::string_view Name);
+  std::string ResolveColorSpace(const TRun& Run, std::string_view Name) const;
+  void SetFillColorFromOperands(TRun& Run);
+  void SetStrokeColorFromOperands(TRun& Run);
+
+  // XObjects and inline images.
+  void DoXObject(TRun& Run, std::string_view Name);
+  void DoForm(TRun& Run, TPDFStream* Form, TPDFIndRef* Ref);
+  void SkipInlineImage(TRun& Run);
+
+  TPDFFontCollection* FFontCol;
+  std::unique_ptr<TPDFTextFunnel> FOwnFunnel;
+  TPDFTextFunnel* FFunnel;
+  TPDFDictionary* FPageDict = nullptr;
+  TPDFRenderDest FDestination = TPDFRenderDest::rdBitmap;
+  TPDFStructure* FStructure = nullptr;
+  double FDPI = 0.0;
+  int32_t FCropType = 2;
+  int32_t FMaxX = 0;
+  int32_t FMaxY = 0;
+  TPDFOCGStateList FOCGStateList;
+  std::string FErrorDesc;
+  TPDFGraphicsState FInitialState;
+  bool FUseInitialState = false;
+  TPDFPicasso* Picasso = nullptr;
+  // Forms being run, by reference key, so that a form never runs inside itself.
+  std::set<int64_t> FActiveForms;
+  int32_t FFormDepth = 0;
+  // References parsed from the written form a gs Font entry leaves in TextFont.
+  std::map<std::string, TPDFIndRef*, std::less<>> FFontRefs;
+};
+
+}  // namespace pdf

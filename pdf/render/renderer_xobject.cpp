@@ -1,0 +1,109 @@
+// XObjects and inline images: forms run as nested content; images are not
+// decoded for the text funnel, and inline image data is passed over.
+#include <algorithm>
+
+#include "pdf/document/object_cast.h"
+#include "pdf/render/inline_image.h"
+#include "pdf/render/renderer_run.h"
+
+namespace pdf {
+
+namespace {
+
+int HexDigit(char C) {
+  if (C >= '0' && C <= '9') return C - '0';
+  if (C >= 'A' && C <= 'F') return C - 'A' + 10;
+  if (C >= 'a' && C <= 'f') return C - 'a' + 10;
+  return -1;
+}
+
+// A name token as the object parser reads it: ended by a delimiter the
+// tokenizer lets through, #XX escapes decoded. Parsed here rather than by the
+// document's structure, which would keep a new object for every Do.
+std::string NameText(std::string_view Token) {
+  if (Token.empty() || Token[0] != '/') return std::string(Token);
+  std::string name = "/";
+  for (size_t i = 1; i < Token.size(); ++i) {
+    const char c = Token[i];
+    if (c == ')' || c == '>' || c == '{' || c == '}' || c == '%') break;
+    if (c == '#' && i + 2 < Token.size() && HexDigit(Token[i + 1]) >= 0 && HexDigit(Token[i + 2]) >= 0) {
+      name += static_cast<char>(HexDigit(Token[i + 1]) * 16 + HexDigit(Token[i + 2]));
+      i += 2;
+    } else {
+      name += c;
+    }
+  }
+  return name;
+}
+
+}  // namespace
+
+void TPDFRenderer::DoXObject(TRun& Run, std::string_view Name) {
+  if (!Run.Visible || Run.Resources == nullptr) return;
+  const std::string name = NameText(Name);
+  TPDFDictionary* xobjects = ResourceDict(Run, "XObject");
+  if (xobjects == nullptr || name.size() < 2 || name[0] != '/') return;
+  TPDFObject* entry = xobjects->FindValueByKeyName(name.substr(1), false);
+  TPDFIndRef* ref = IndRefOf(entry);
+  TPDFStream* stream = StreamOf(Follow(entry));
+  if (stream == nullptr) return;
+  TPDFDictionary* dict = stream->Dictionary();
+  TPDFIndRef* ocRef = IndRefOf(dict->FindValueByKeyName("OC", false));
+  if (TPDFDictionary* oc = DictionaryOf(FindObject(ocRef))) {
+    const std::string type = oc->DictType();
+    bool show = true;
+    if (type == "OCMD") {
+      show = EvaluateOCMD(oc);
+    } else if (type == "OCG") {
+      for (const TPDFOCGState& state : FOCGStateList) {
+        if (SameRef(state.OCGIndRef, ocRef)) show = state.Show;
+      }
+    }
+    if (!show) return;
+  }
+  TPDFName* subtype = NameOf(Follow(dict->FindValueByKeyName("Subtype", false)));
+  if (subtype != nullptr && subtype->Name() == "Form") DoForm(Run, stream, ref);
+}
+
+void TPDFRenderer::DoForm(TRun& Run, TPDFStream* Form, TPDFIndRef* Ref) {
+  // A form without a reference has no data to read (its content needs a
+  // container), so only referenced forms can nest.
+  if (Ref == nullptr || FFormDepth >= kMaxFormDepth) return;
+  const int64_t key = RefKey(Ref);
+  if (!FActiveForms.insert(key).second) return;
+  TPDFDictionary* dict = Form->Dictionary();
+  if (TPDFArray* matrix = ArrayOf(Follow(dict->FindValueByKeyName("Matrix", false)))) {
+    double m[6];
+    bool numbers = matrix->Count() == 6;
+    for (int32_t i = 0; numbers && i < 6; ++i) {
+      TPDFNumeric* n = NumericOf(Follow(matrix->GetItem(i)));
+      numbers = n != nullptr;
+      if (numbers) m[i] = n->AsDouble();
+    }
+    if (numbers) MultiplyXForm(CanvasMat, TPDFXForm{m[0], m[1], m[2], m[3], m[4], m[5]}, CanvasMat);
+  }
+  ParentResources = Run.Resources;
+  SaveGraphicsState(Run);
+  FUseInitialState = true;
+  FInitialState = Run.State;
+  if (ArrayOf(Follow(dict->FindValueByKeyName("BBox", false))) != nullptr) {
+    // The clip to the form's box has no effect without a canvas model.
+    Picasso->NullPath();
+    Run.PathOpen = false;
+  }
+  ++FFormDepth;
+  InterpretContent(*Picasso, Form, nullptr, Ref);
+  --FFormDepth;
+  FActiveForms.erase(key);
+  FUseInitialState = false;
+  RestoreGraphicsState(Run, true);
+}
+
+void TPDFRenderer::SkipInlineImage(TRun& Run) {
+  size_t pos = Run.Tokens.Position();
+  TPDFInlineImage image;
+  ParseInlineImage(Run.Tokens.Text(), pos, image, OnFindObject, Run.Resources);
+  Run.Tokens.SetPosition(pos);
+}
+
+}  // namespace pdf

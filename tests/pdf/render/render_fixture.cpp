@@ -1,0 +1,37 @@
+#include "tests/pdf/render/render_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include "pdf/render/page_text.h"
+#include "platform/file.h"
+
+namespace rendertest {
+
+std::string BuildPage(const PageSpec& Spec) {
+  testsupport::PdfBuilder pdf;
+  pdf.SetObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  pdf.SetObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  pdf.SetObject(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 5 0 R >> " +
+                       Spec.Resources + " >> /Contents 4 0 R " + Spec.PageEntries + " >>");
+  pdf.SetStream(4, "", Spec.Content);
+  pdf.SetObject(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+  for (const auto& [number, body] : Spec.Objects) pdf.SetObject(number, body);
+  for (const auto& [number, stream] : Spec.Streams) pdf.SetStream(number, stream.first, stream.second);
+  pdf.SetTrailer("/Root 1 0 R");
+  return pdf.Build();
+}
+
+std::unique_ptr<pdf::TPDFDocument> LoadPage(const PageSpec& Spec) {
+  auto doc = std::make_unique<pdf::TPDFDocument>();
+  EXPECT_EQ(doc->LoadFromString(BuildPage(Spec), u""), pdf::RADOLoadResult::lrOkay);
+  return doc;
+}
+
+std::u16string Extract(const PageSpec& Spec, pdf::TPDFTextFunnel& Funnel, int Option) {
+  auto doc = LoadPage(Spec);
+  return pdf::ExtractText(*doc->PageTree(), Option, &Funnel);
+}
+
+std::string Utf8(const std::u16string& Text) { return platform::Utf16ToUtf8(Text); }
+
+}  // namespace rendertest

@@ -1,0 +1,36 @@
+// One-page documents built in code for the interpreter's tests: the page
+// shows a content stream with the font /F1 (Helvetica) and the given extra
+// resources, page entries and objects.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "pdf/document/document.h"
+#include "pdf/fonts/text_funnel.h"
+#include "tests/support/pdf_builder.h"
+
+namespace rendertest {
+
+struct PageSpec {
+  std::string Content;
+  // Entries added to the page's /Resources dictionary (besides /Font).
+  std::string Resources;
+  // Entries added to the page dictionary.
+  std::string PageEntries;
+  // Further objects, from number 10 up.
+  std::map<int, std::string> Objects;
+  // Further stream objects: number -> (dictionary entries, data).
+  std::map<int, std::pair<std::string, std::string>> Streams;
+};
+
+std::string BuildPage(const PageSpec& Spec);
+std::unique_ptr<pdf::TPDFDocument> LoadPage(const PageSpec& Spec);
+
+// The blocks of page 1 after a text extraction with Option through Funnel.
+std::u16string Extract(const PageSpec& Spec, pdf::TPDFTextFunnel& Funnel, int Option = 3);
+
+std::string Utf8(const std::u16string& Text);
+
+}  // namespace rendertest

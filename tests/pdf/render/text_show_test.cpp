@@ -1,0 +1,236 @@
+// Text shown through the interpreter into the text funnel, end to end from a
+// document built in code.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "pdf/render/page_text.h"
+#include "tests/pdf/render/render_fixture.h"
+
+namespace {
+
+using rendertest::Extract;
+using rendertest::PageSpec;
+using rendertest::Utf8;
+
+// Helvetica advances in 1/1000 em.
+constexpr double kH = 722, kE = 556, kL = 222, kO = 556, kA = 667, kB = 667, kSpace = 278;
+
+std::vector<pdf::TPDFTextFunnelBlock> Blocks(const pdf::TPDFTextFunnel& Funnel) {
+  std::vector<pdf::TPDFTextFunnelBlock> blocks;
+  for (int i = 0; i < Funnel.BlockCount(); ++i) blocks.push_back(Funnel.GetBlock(i));
+  return blocks;
+}
+
+PageSpec Text(const std::string& Body) {
+  PageSpec spec;
+  spec.Content = "BT /F1 12 Tf 72 700 Td " + Body + " ET";
+  return spec;
+}
+
+TEST(TextShow, QuotedTextLineEndToEnd) {
+  pdf::TPDFTextFunnel funnel;
+  const std::string csv = Utf8(Extract(Text("(He said \"hi\") Tj"), funnel));
+  // Helvetica advances sum to 5156 units (the quotes are 355 each). Font, colour, size, the four corners (baseline moved down by the descent) and the escaped text.
+  EXPECT_EQ(csv.substr(csv.find(',')), ",#000000,12,72,697.516,133.872,697.516,133.872,708.616,72,708.616,"
+                                       "\"He said \\\"hi\\\"\"\r\n");
+}
+
+TEST(TextShow, TjAdvancesTheTextMatrixByTheWidths) {
+  pdf::TPDFTextFunnel funnel;
+  funnel.SetSplitWords(true);
+  Extract(Text("(Hello) Tj ( ) Tj (o) Tj"), funnel, 4);
+  const auto blocks = Blocks(funnel);
+  ASSERT_EQ(blocks.size(), 2u);
+  EXPECT_EQ(Utf8(blocks[0].Text), "Hello");
+  const double hello = (kH + kE + kL + kL + kO) * 12 / 1000;
+  EXPECT_DOUBLE_EQ(blocks[0].P2.X, 72 + hello);
+  EXPECT_DOUBLE_EQ(blocks[1].P1.X, 72 + hello + kSpace * 12 / 1000);
+  EXPECT_DOUBLE_EQ(blocks[0].P4.Y - blocks[0].P1.Y, blocks[0].P3.Y - blocks[0].P2.Y);
+  EXPECT_EQ(blocks[0].TextSize, 12);
+}
+
+TEST(TextShow, TJNumberMovesThePenAndSplitsTheRun) {
+  pdf::TPDFTextFunnel funnel;
+  funnel.SetSplitWords(true);
+  Extract(Text("[(Hel) -250 (lo)] TJ"), funnel, 4);
+  const auto blocks = Blocks(funnel);
+  ASSERT_FALSE(blocks.empty());
+  // Whether or not the funnel joins the two parts, "lo" starts 250 units after "Hel".
+  const auto& last = blocks.back();
+  const double lo = 72 + (kH + kE + kL + 250) * 12 / 1000;
+  EXPECT_DOUBLE_EQ(last.DXoffsets[last.DXoffsets.size() - 2], lo);
+  EXPECT_DOUBLE_EQ(blocks.front().DXoffsets[0], 72);
+}
+
+TEST(TextShow, CharSpacingAboveOneMakesEveryCharacterARun) {
+  pdf::TPDFTextFunnel funnel;
+  funnel.SetOutputWidths(true);
+  Extract(Text("2 Tc (AB) Tj (A) Tj"), funnel);
+  const auto blocks = Blocks(funnel);
+  ASSERT_FALSE(blocks.empty());
+  std::vector<double> starts;
+  for (const auto& b : blocks) starts.insert(starts.end(), b.DXoffsets.begin(), b.DXoffsets.end());
+  ASSERT_GE(starts.size(), 3u);
+  EXPECT_DOUBLE_EQ(starts[1], 72 + kA * 12 / 1000 + 2);
+  // The text matrix moved by both advances including the spacing.
+  EXPECT_DOUBLE_EQ(starts[2], 72 + (kA + kB) * 12 / 1000 + 4);
+}
+
+TEST(TextShow, SplitWordsSendsWordsAsBlocks) {
+  pdf::TPDFTextFunnel funnel;
+  funnel.SetSplitWords(true);
+  Extract(Text("(a b) Tj"), funnel, 4);
+  const auto blocks = Blocks(funnel);
+  ASSERT_EQ(blocks.size(), 2u);
+  EXPECT_EQ(Utf8(blocks[0].Text), "a");
+  EXPECT_EQ(Utf8(blocks[1].Text), "b");
+}
+
+TEST(TextShow, TextStateOperators) {
+  struct Case {
+    const char* Body;
+    double X, Y;  // P1 expected, baseline before the descent
+  };
+  const Case cases[] = {
+      {"(x) Tj", 72, 700},
+      {"10 20 Td (x) Tj", 82, 720},
+      {"14 TL T* (x) Tj", 72, 686},
+      {"5 -16 TD T* (x) Tj", 77, 668},
+      {"2 0 0 2 100 100 Tm (x) Tj", 100, 100},
+      {"3 Ts (x) Tj", 72, 703},
+      {"(a) ' ", 72, 700},
+      {"16 TL 1 2 (x) \"", 72, 684},
+  };
+  for (const Case& c : cases) {
+    pdf::TPDFTextFunnel funnel;
+    funnel.SetIgnoreDescenders(true);
+    Extract(Text(c.Body), funnel);
+    const auto blocks = Blocks(funnel);
+    ASSERT_EQ(blocks.size(), 1u) << c.Body;
+    EXPECT_NEAR(blocks[0].P1.X, c.X, 1e-9) << c.Body;
+    EXPECT_NEAR(blocks[0].P1.Y, c.Y, 1e-9) << c.Body;
+  }
+}
+
+TEST(TextShow, HorizontalScalingAndSizeScaleTheRun) {
+  pdf::TPDFTextFunnel funnel;
+  Extract(Text("50 Tz /F1 24 Tf (H) Tj"), funnel);
+  const auto blocks = Blocks(funnel);
+  ASSERT_EQ(blocks.size(), 1u);
+  EXPECT_DOUBLE_EQ(blocks[0].P2.X - blocks[0].P1.X, kH * 24 / 1000 * 0.5);
+  EXPECT_EQ(blocks[0].TextSize, 24);
+}
+
+TEST(TextShow, RotatedCroppedPageKeepsUserSpace) {
+  pdf::TPDFTextFunnel funnel;
+  PageSpec spec = Text("(x) Tj");
+  spec.Content = "BT /F1 12 Tf 150 160 Td (x) Tj ET";
+  spec.PageEntries = "/Rotate 90 /CropBox [100 100 300 300]";
+  funnel.SetIgnoreDescenders(true);
+  Extract(spec, funnel);
+  const auto blocks = Blocks(funnel);
+  ASSERT_EQ(blocks.size(), 1u);
+  EXPECT_DOUBLE_EQ(blocks[0].P1.X, 150);
+  EXPECT_DOUBLE_EQ(blocks[0].P1.Y, 160);
+}
+
+TEST(TextShow, FormTextGoesThroughItsMatrix) {
+  pdf::TPDFTextFunnel funnel;
+  funnel.SetIgnoreDescenders(true);
+  PageSpec spec;
+  spec.Content = "q 1 0 0 1 100 0 cm /F#20m Do Q BT /F1 10 Tf 1 1 Td (after) Tj ET";
+  spec.Resources = "/XObject << /F#20m 10 0 R >>";
+  spec.Streams[10] = {"/Type /XObject /Subtype /Form /BBox [0 0 100 100] /Matrix [2 0 0 2 10 20]",
+                      "BT /F1 10 Tf 5 5 Td (form) Tj ET"};
+  Extract(spec, funnel);
+  const auto blocks = Blocks(funnel);
+  ASSERT_EQ(blocks.size(), 2u);
+  EXPECT_EQ(Utf8(blocks[0].Text), "form");
+  EXPECT_DOUBLE_EQ(blocks[0].P1.X, 2 * 5 + 10 + 100);
+  EXPECT_DOUBLE_EQ(blocks[0].P1.Y, 2 * 5 + 20);
+  EXPECT_DOUBLE_EQ(blocks[0].TextSize, 20);
+  // The form's matrix and the page's cm are gone after Q.
+  EXPECT_DOUBLE_EQ(blocks[1].P1.X, 1);
+}
+
+TEST(TextShow, RunColours) {
+  struct Case {
+    const char* Ops;
+    bool CMYK;
+    const char* Color;
+  };
+  const Case cases[] = {
+      {"0.5 g", false, "#808080"},
+      {"1 0 0 rg", false, "#FF0000"},
+      {"0 0 0 1 k", false, "#231F20"},
+      {"0 0 0 0 k", false, "#FFFFFF"},
+      {"0 1 0.5 0 k", true, "00FF8000"},
+      {"1 0 0 rg", true, "#FF0000"},
+      {"/DeviceRGB cs 0 0 1 sc", false, "#0000FF"},
+      {"/CS0 cs 0 1 0 scn", false, "#00FF00"},
+      {"/CS1 cs 0.25 sc", false, "#404040"},
+      {"1 0 0 rg /Spot cs 0.5 scn", false, "#000000"},
+      {"/Undefined cs 1 1 0 sc", false, "#FFFF00"},
+      {"0.5 g 1 0 0 RG", false, "#808080"},
+  };
+  for (const Case& c : cases) {
+    pdf::TPDFTextFunnel funnel;
+    funnel.SetOutputCMYK(c.CMYK);
+    PageSpec spec;
+    spec.Content = std::string(c.Ops) + " BT /F1 12 Tf (x) Tj ET";
+    spec.Resources =
+        "/ColorSpace << /CS0 [/ICCBased 10 0 R] /CS1 [/CalGray << /WhitePoint [1 1 1] >>] "
+        "/Spot [/Separation /Gold /DeviceCMYK 11 0 R] >>";
+    spec.Streams[10] = {"/N 3", "profile"};
+    spec.Objects[11] = "<< /FunctionType 2 /Domain [0 1] /C0 [0 0 0 0] /C1 [0 0.2 1 0] /N 1 >>";
+    Extract(spec, funnel);
+    const auto blocks = Blocks(funnel);
+    ASSERT_EQ(blocks.size(), 1u) << c.Ops;
+    EXPECT_EQ(blocks[0].Color, c.Color) << c.Ops;
+  }
+}
+
+TEST(TextShow, ExtractionOptionsSelectTheOutput) {
+  pdf::TPDFTextFunnel funnel;
+  const PageSpec spec = Text("(Hi) Tj");
+  EXPECT_EQ(Utf8(Extract(spec, funnel, 8)), "Hi\r\n");
+  EXPECT_EQ(Extract(spec, funnel, 2), u"");
+  EXPECT_EQ(Extract(spec, funnel, 9), u"");
+  const std::string lines = Utf8(Extract(spec, funnel, 7));
+  EXPECT_NE(lines.find("Hi"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TextShow, CompositeFontCodesWidthsAndBlanks) {
+  pdf::TPDFTextFunnel funnel;
+  funnel.SetIgnoreDescenders(true);
+  PageSpec spec;
+  spec.Content = "BT /F2 10 Tf 100 100 Td <000100020001> Tj ET";
+  spec.Objects[12] =
+      "<< /Type /Font /Subtype /Type0 /BaseFont /Arial /Encoding /Identity-H /DescendantFonts [13 0 R] "
+      "/ToUnicode 14 0 R >>";
+  spec.Objects[13] =
+      "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Arial /CIDSystemInfo << /Registry (Adobe) "
+      "/Ordering (Identity) /Supplement 0 >> /DW 1000 /W [1 [500 600]] >>";
+  spec.Streams[14] = {"",
+                      "/CIDInit /ProcSet findresource begin 12 dict begin begincmap 1 begincodespacerange <0000> <FFFF> "
+                      "endcodespacerange 1 beginbfchar <0001> <0041> endbfchar endcmap CMapName currentdict "
+                      "/CMap defineresource pop end end"};
+  // A second /Font entry in the resources takes the place of the fixture's.
+  spec.Resources = "/Font << /F2 12 0 R >>";
+  Extract(spec, funnel);
+  ASSERT_EQ(funnel.BlockCount(), 1);
+  const auto block = funnel.GetBlock(0);
+  // Code 2 maps to nothing and reads as a blank; the advances come from /W.
+  EXPECT_EQ(Utf8(block.Text), "A A");
+  EXPECT_DOUBLE_EQ(block.DXoffsets[1], 105);
+  EXPECT_DOUBLE_EQ(block.DXoffsets[2], 111);
+  EXPECT_DOUBLE_EQ(block.P2.X, 116);
+}
+
+}  // namespace
