@@ -39,6 +39,7 @@ void TdeCustomDocumentEngine::BeginDoc() {
 void TdeCustomDocumentEngine::InitDocument() {
   FIsDocumentStarted = true;
   FPages.clear();
+  FImageResourceList.clear();
   FMetafile = std::make_unique<platform::TMetafile>();
   FHeaderItem = std::make_unique<TdeBandItem>();
   FFooterItem = std::make_unique<TdeBandItem>();
@@ -126,6 +127,7 @@ void TdeCustomDocumentEngine::FinishDocument() {
   FEngineFileNames.clear();
   ClearEngineStates();
   FPages.clear();
+  FImageResourceList.clear();
   FCurrentDocumentItemList = nullptr;
   FCurrentTextItemList = nullptr;
   FCurrentPage = 0;

@@ -17,7 +17,9 @@
 #include "docengine/exceptions.h"
 #include "docengine/settings.h"
 #include "docengine/utilities.h"
+#include "platform/bitmap.h"
 #include "platform/enum_set.h"
+#include "platform/graphic.h"
 #include "platform/graphics_types.h"
 #include "platform/metafile.h"
 #include "platform/stream.h"
@@ -105,6 +107,37 @@ class TdeCustomDocumentEngine : public TdeBaseComponent, public IdeDocumentEngin
   virtual void ClearEngineStates();
   virtual void SetWorkingPage(int32_t PageNo);
 
+  // ---- Pictures ----
+  // Appends a copy of AGraphic to the image resources and returns its index;
+  // -1 when no document is started or the format records no images. A graphic
+  // that cannot be copied is reported as EUnsupportedGraphics (-1 when
+  // OnErrorMessage takes the report). Sets UseImagesAsResources to IsResource.
+  int32_t AddImageResource(const platform::Graphic& AGraphic, bool IsResource);
+  int32_t AddImageAsResource(const platform::Graphic& AGraphic) { return AddImageResource(AGraphic, true); }
+  // AGraphic placed in ImageRect (measurement unit) by the image settings.
+  virtual void DrawImage(const TdeRect& ImageRect, const platform::Graphic& AGraphic);
+  // AGraphic at its pixel size (at the input resolution) with its top-left
+  // corner at the position X, Y in the measurement unit.
+  virtual void DrawImage(double X, double Y, const platform::Graphic& AGraphic);
+  // The image resource Index placed in ImageRect.
+  virtual void DrawImage(const TdeRect& ImageRect, int32_t Index);
+  // The resource entry Index; null outside the list.
+  const platform::Graphic* ImageResource(int32_t Index) const;
+  int32_t ImageResourceCount() const { return static_cast<int32_t>(FImageResourceList.size()); }
+
+  // ---- Picture conversions; each result belongs to the caller ----
+  // Baseline JPEG bytes of Bitmap, positioned at their end. A bitmap one pixel
+  // high is first made two high (its row repeated), since some readers refuse
+  // a single-row JPEG.
+  std::unique_ptr<platform::TMemoryStream> BitmapToJPEGStream(platform::Bitmap& Bitmap, int32_t Quality);
+  // A complete 8-bit RGB PNG file with a tRNS chunk for TransparentColor,
+  // positioned at its end.
+  std::unique_ptr<TdeExtMemStream> BitmapToPNGStream(const platform::Bitmap& Bitmap,
+                                                     platform::TColor TransparentColor);
+  // The item's picture at its output size, placed by its settings and the
+  // format's ckImageStretch and ckImageFrame capabilities.
+  std::unique_ptr<platform::Bitmap> ImageItemToBitmap(const TdeImageItem& Item);
+
   // ---- Encoder interface: output formats override these ----
   virtual void StartPage() {}
   virtual void EndPage() {}
@@ -115,6 +148,8 @@ class TdeCustomDocumentEngine : public TdeBaseComponent, public IdeDocumentEngin
   virtual void EncodeParagraph(TdeParagraphItem&) {}
   virtual void EncodeImage(TdeImageItem&) {}
   virtual void EncodeImageStream(TdeImageStream&) {}
+  // Bitmap (freed by the caller) with its top-left corner at X, Y in page pixels.
+  virtual void EncodeBitmap(platform::Bitmap&, double /*X*/, double /*Y*/) {}
   virtual void EncodeTable(TdeTableItem&) {}
   virtual void EncodeCustomItem(TdeDocumentItem&) {}
   virtual void EncodeClip(TdeClipItem&) {}
@@ -278,6 +313,11 @@ class TdeCustomDocumentEngine : public TdeBaseComponent, public IdeDocumentEngin
   // Polygon and polyline figures go to EncodePolyShape; other kinds draw nothing.
   void EncodePolyShapeItem(TdePolyShapeItem& Item);
   void FinishDocument();
+  // A document is started and images are among the capabilities and the items to render.
+  bool CanRecordImage() const;
+  // Places resource Index in R (pixels, without band origin) by the image
+  // settings; nothing for an unknown index or a corner outside the band.
+  void AddImageItem(TdeRect R, int32_t Index);
   // A document is started and text is among the capabilities and the items to render.
   bool CanRecordText() const;
   // A text item at X, Y (pixels) with the one line Text and the current
@@ -295,6 +335,7 @@ class TdeCustomDocumentEngine : public TdeBaseComponent, public IdeDocumentEngin
   }
 
   std::vector<std::unique_ptr<TdePageItem>> FPages;
+  std::vector<std::unique_ptr<platform::Graphic>> FImageResourceList;
   int32_t FTextRotationAngle = 0;
   TdeHAlignment FTextAlignment = TdeHAlignment::haLeft;
   TdeRect FBandRect;

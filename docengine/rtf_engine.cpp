@@ -92,13 +92,17 @@ int32_t TdeRTFEngine::GetColorIndex(platform::TColor Color) {
 }
 
 void TdeRTFEngine::WriteToBand(const std::u16string& Text) {
-  if (Text.empty() || !FRTFStream) return;
+  if (!Text.empty()) WriteBytesToBand(RTFToBytes(Text));
+}
+
+void TdeRTFEngine::WriteBytesToBand(const std::string& Bytes) {
+  if (Bytes.empty() || !FRTFStream) return;
   switch (FBandType) {
     case TdeBandType::btHeader:
-    case TdeBandType::btWatermark: Write(*FHeaderStream, Text); break;
-    case TdeBandType::btFooter: Write(*FFooterStream, Text); break;
+    case TdeBandType::btWatermark: FHeaderStream->WriteString(Bytes); break;
+    case TdeBandType::btFooter: FFooterStream->WriteString(Bytes); break;
     case TdeBandType::btContent:
-    case TdeBandType::btStamp: Write(*FRTFStream, Text); break;
+    case TdeBandType::btStamp: FRTFStream->WriteString(Bytes); break;
   }
 }
 

@@ -51,6 +51,23 @@ class TdeRTFEngine : public TdeCustomPlainSheetEngine {
   void EncodeText(TdeTextItem& Item) override;
   // The section header carries the page border.
   void EncodePageBorder() override {}
+  // An absolutely positioned frame holding the item's picture.
+  void EncodeImage(TdeImageItem& Item) override;
+  // A positioned picture of Bitmap in the engine's output image format.
+  void EncodeBitmap(platform::Bitmap& Bitmap, double X, double Y) override;
+  // GIF and the fax formats are refused with a message.
+  bool IsImageFormatSupported(TdeOutputImageFormat Format, std::u16string& Message) override;
+
+  // ---- Pictures ----
+  // The body of an item's \pict group: blip keyword, size, scale and data.
+  // Bytes, since binary data passes unconverted.
+  std::string WritePicture(const TdeImageItem& Item);
+  // Fills Stream with the DIB of Bitmap (positioned at it) and returns the
+  // header records of the metafile that wraps it, as hexadecimal text.
+  std::u16string BitmapToWMF(platform::TMemoryStream& Stream, const platform::Bitmap& Bitmap);
+  // Border keywords of Pen, per side of Frame when there is one.
+  std::u16string FrameBorderToRTF(const platform::TPen& Pen, const TdeFrame* Frame);
+  std::u16string ParaShadingToRTF(const platform::TBrush& Brush);
 
   // ---- Text routines shared by the writer's encoders ----
   // Font index, colour, size in half points and style keywords.
@@ -105,6 +122,17 @@ class TdeRTFEngine : public TdeCustomPlainSheetEngine {
   std::u16string EscapeFrameText(const TdeTextItem& Item, const std::u16string& Text) const;
   std::u16string HyperlinkField(const std::u16string& Word);
   void ReleaseDocument();
+  // Appends bytes as they are to the stream of the band being encoded.
+  void WriteBytesToBand(const std::string& Bytes);
+  struct TPicture {
+    std::string Blip;
+    // "\\picbmp\\picbpp4 " and the data, hexadecimal or binary.
+    std::string Data;
+    int32_t Width = 0;
+    int32_t Height = 0;
+  };
+  // Bitmap in Format (JPEG at Quality).
+  TPicture PictureOf(platform::Bitmap& Bitmap, TdeOutputImageFormat Format, int32_t Quality);
 
   std::unique_ptr<platform::TMemoryStream> FRTFStream;
   std::unique_ptr<platform::TMemoryStream> FHeaderStream;

@@ -1,0 +1,187 @@
+#include <cmath>
+#include <string>
+
+#include "docengine/items.h"
+#include "docengine/rtf_engine.h"
+#include "docengine/rtf_text.h"
+#include "docengine/utilities.h"
+
+namespace de {
+
+namespace {
+
+constexpr const char* kPictureData = "\\picbmp\\picbpp4 ";
+constexpr const char* kWMFEndRecord = "030000000000";
+constexpr uint32_t kMaxWMFSide = 0xFFFF;
+
+std::string Hex(const std::string& Bytes) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string Out;
+  Out.reserve(Bytes.size() * 2);
+  for (const char C : Bytes) {
+    const auto B = static_cast<uint8_t>(C);
+    Out += kDigits[B >> 4];
+    Out += kDigits[B & 0x0F];
+  }
+  return Out;
+}
+
+// Value in Digits upper-case hexadecimal digits, least significant byte first.
+std::string LittleEndianHex(uint32_t Value, int Digits) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string BigEndian(static_cast<size_t>(Digits), '0');
+  for (int I = Digits - 1; I >= 0; --I, Value >>= 4) BigEndian[static_cast<size_t>(I)] = kDigits[Value & 0x0F];
+  return ReverseHexPairs(BigEndian);
+}
+
+std::string Ascii(const std::u16string& Text) { return RTFToBytes(Text); }
+
+std::string Decimal(int64_t Value) { return Ascii(IntToRTF(Value)); }
+
+// The bytes of Stream from its position to its end.
+std::string Remaining(platform::TMemoryStream& Stream) {
+  const auto At = static_cast<size_t>(Stream.GetPosition());
+  return At < Stream.Data().size() ? Stream.Data().substr(At) : std::string();
+}
+
+}  // namespace
+
+bool TdeRTFEngine::IsImageFormatSupported(TdeOutputImageFormat Format, std::u16string& Message) {
+  switch (Format) {
+    case TdeOutputImageFormat::ifGIF:
+    case TdeOutputImageFormat::ifCCITT3:
+    case TdeOutputImageFormat::ifCCITT4: Message = u"The RTF Engine does not support this format"; return false;
+    default: return true;
+  }
+}
+
+std::u16string TdeRTFEngine::BitmapToWMF(platform::TMemoryStream& Stream, const platform::Bitmap& Bitmap) {
+  Stream.Clear();
+  const std::string File = Bitmap.SaveToBMP();
+  Stream.WriteString(File);
+  uint32_t S = 0;
+  for (size_t I = 0; I < 4 && 2 + I < File.size(); ++I) S |= uint32_t{static_cast<uint8_t>(File[2 + I])} << (8 * I);
+  const uint32_t A = S / 2 + 7;
+  const std::string W = LittleEndianHex(static_cast<uint32_t>(Bitmap.Width()), 4);
+  const std::string H = LittleEndianHex(static_cast<uint32_t>(Bitmap.Height()), 4);
+  const std::string Header = "010009000003" + LittleEndianHex(A + 36, 8) + "0000" + LittleEndianHex(A, 8) +
+                             "0000050000000b0200000000050000000c02" + H + W +
+                             "05000000090200000000050000000102ffffff000400000007010300" + LittleEndianHex(A, 8) +
+                             "430f2000cc000000" + H + W + "00000000" + H + W + "00000000\r\n";
+  Stream.SetPosition(File.size() >= 14 ? 14 : 0);
+  return std::u16string(Header.begin(), Header.end());
+}
+
+TdeRTFEngine::TPicture TdeRTFEngine::PictureOf(platform::Bitmap& Bitmap, TdeOutputImageFormat Format,
+                                               int32_t Quality) {
+  // The metafile records describe sides in 16 bits; a larger bitmap goes as PNG.
+  const bool FitsWMF = static_cast<uint32_t>(Bitmap.Width()) <= kMaxWMFSide &&
+                       static_cast<uint32_t>(Bitmap.Height()) <= kMaxWMFSide;
+  if (Format == TdeOutputImageFormat::ifBMP && !FitsWMF) Format = TdeOutputImageFormat::ifPNG;
+  TPicture Result;
+  Result.Width = Bitmap.Width();
+  Result.Height = Bitmap.Height();
+  std::unique_ptr<platform::TMemoryStream> Stream;
+  std::string WMFHeader;
+  if (Format == TdeOutputImageFormat::ifJPEG) {
+    Result.Blip = "\\jpegblip";
+    Stream = BitmapToJPEGStream(Bitmap, Quality);
+    Result.Height = Bitmap.Height();
+  } else if (Format == TdeOutputImageFormat::ifPNG) {
+    Result.Blip = "\\pngblip";
+    Stream = BitmapToPNGStream(Bitmap, platform::clWhite);
+  } else {
+    Result.Blip = "\\wmetafile8";
+    Stream = std::make_unique<platform::TMemoryStream>();
+    WMFHeader = Ascii(BitmapToWMF(*Stream, Bitmap));
+  }
+  if (Format != TdeOutputImageFormat::ifJPEG && Format != TdeOutputImageFormat::ifPNG) {
+    Result.Data = kPictureData + WMFHeader + Hex(Remaining(*Stream)) + kWMFEndRecord;
+    return Result;
+  }
+  Stream->SetPosition(0);
+  const std::string Data = Remaining(*Stream);
+  if (Preferences().GraphicDataInBinary())
+    Result.Data = kPictureData + std::string("\\bin") + Decimal(static_cast<int64_t>(Data.size())) + " " + Data;
+  else
+    Result.Data = kPictureData + Hex(Data);
+  return Result;
+}
+
+std::string TdeRTFEngine::WritePicture(const TdeImageItem& Item) {
+  std::unique_ptr<platform::Bitmap> Bitmap = ImageItemToBitmap(Item);
+  const TdeImageSettings& S = Item.Settings();
+  // Metafile pictures are written through their bitmap until the writer
+  // embeds enhanced metafiles.
+  const TdeOutputImageFormat Format =
+      S.OutputImageFormat() == TdeOutputImageFormat::ifMetafile ? TdeOutputImageFormat::ifBMP : S.OutputImageFormat();
+  const TPicture Picture = PictureOf(*Bitmap, Format, S.JPEGQuality);
+  double w = Picture.Width;
+  double h = Picture.Height;
+  // A resolution of 0 or below, other than -1, cannot scale; it counts as -1.
+  if (S.SourceDPI() > 0) {
+    w = std::nearbyint(w * ScreenPixelsPerInch / S.SourceDPI());
+    h = std::nearbyint(h * ScreenPixelsPerInch / S.SourceDPI());
+  }
+  const double ScaleW = std::max(w, 1.0);
+  const double ScaleH = std::max(h, 1.0);
+  return Picture.Blip + "\\picw" + Ascii(R(w)) + "\\pich" + Ascii(R(h)) + "\\picscalex" +
+         Decimal(static_cast<int64_t>(std::nearbyint(Item.Width() / ScaleW * 100))) + "\\picscaley" +
+         Decimal(static_cast<int64_t>(std::nearbyint(Item.Height() / ScaleH * 100))) + Picture.Data;
+}
+
+std::u16string TdeRTFEngine::FrameBorderToRTF(const platform::TPen& Pen, const TdeFrame* Frame) {
+  if (Pen.Style == platform::TPenStyle::psClear) return {};
+  std::u16string B;
+  switch (Pen.Style) {
+    case platform::TPenStyle::psDash: B = u"\\brdrdash"; break;
+    case platform::TPenStyle::psDot: B = u"\\brdrdot"; break;
+    case platform::TPenStyle::psDashDot: B = u"\\brdrdashd"; break;
+    case platform::TPenStyle::psDashDotDot: B = u"\\brdrdashdd"; break;
+    default: B = u"\\brdrs"; break;
+  }
+  B += u"\\brdrw" + R(Pen.Width) + u"\\brdrcf" + IntToRTF(GetColorIndex(Pen.Color));
+  if (Frame == nullptr) return B;
+  std::u16string Out;
+  if (Frame->IsTop) Out += u"\\brdrt" + B;
+  if (Frame->IsRight) Out += u"\\brdrr" + B;
+  if (Frame->IsBottom) Out += u"\\brdrb" + B;
+  if (Frame->IsLeft) Out += u"\\brdrl" + B;
+  return Out;
+}
+
+std::u16string TdeRTFEngine::ParaShadingToRTF(const platform::TBrush& Brush) {
+  std::u16string Keyword;
+  switch (Brush.Style) {
+    case platform::TBrushStyle::bsClear: return {};
+    case platform::TBrushStyle::bsSolid: Keyword = u"\\shading10000"; break;
+    case platform::TBrushStyle::bsHorizontal: Keyword = u"\\bghoriz"; break;
+    case platform::TBrushStyle::bsVertical: Keyword = u"\\bgvert"; break;
+    case platform::TBrushStyle::bsFDiagonal: Keyword = u"\\bgfdiag"; break;
+    case platform::TBrushStyle::bsBDiagonal: Keyword = u"\\bgbdiag"; break;
+    case platform::TBrushStyle::bsCross: Keyword = u"\\bgcross"; break;
+    case platform::TBrushStyle::bsDiagCross: Keyword = u"\\bgdcross"; break;
+  }
+  return Keyword + u"\\cfpat" + IntToRTF(GetColorIndex(Brush.Color));
+}
+
+void TdeRTFEngine::EncodeImage(TdeImageItem& Item) {
+  const TdeRect& D = Item.DisplayRect();
+  std::u16string Head = u"{\\pard\\pvpg\\phpg\\absw" + R(D.Right - D.Left) + u"\\absh" + R(D.Bottom - D.Top) +
+                        u"\\posx" + R(Item.X()) + u"\\posy" + R(Item.Y()) + u"\\overlay";
+  if (Item.Settings().IsFrame) Head += FrameBorderToRTF(Item.Pen(), &Item.Frame());
+  Head += ParaShadingToRTF(Item.Brush()) + u"{\\pict";
+  const std::string Body = WritePicture(Item);
+  WriteBytesToBand(Ascii(Head) + Body + "}\\par}");
+}
+
+void TdeRTFEngine::EncodeBitmap(platform::Bitmap& Bitmap, double X, double Y) {
+  const std::u16string Head = u"{\\pard\\pvpg\\phpg\\posx" + R(X) + u"\\posy" + R(Y) + u"\\overlay{\\pict";
+  TdeOutputImageFormat Format = ImageSettings().OutputImageFormat();
+  if (Format == TdeOutputImageFormat::ifMetafile) Format = TdeOutputImageFormat::ifBMP;
+  const TPicture Picture = PictureOf(Bitmap, Format, ImageSettings().JPEGQuality);
+  WriteBytesToBand(Ascii(Head) + Picture.Blip + "\\picw" + Ascii(R(Picture.Width)) + "\\pich" +
+                   Ascii(R(Picture.Height)) + Picture.Data + "}\\par}");
+}
+
+}  // namespace de

@@ -1,0 +1,197 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "docengine/document_engine.h"
+#include "docengine/items.h"
+#include "platform/png_codec.h"
+
+namespace de {
+namespace {
+
+platform::Graphic PNGOf(int32_t Width, int32_t Height, platform::TColor Color = platform::clRed) {
+  platform::Bitmap B;
+  std::string Error;
+  B.SetSize(Width, Height, platform::TPixelFormat::pf24bit, Error);
+  for (int32_t Y = 0; Y < Height; ++Y)
+    for (int32_t X = 0; X < Width; ++X) B.SetPixel(X, Y, Color);
+  std::string Bytes;
+  platform::EncodePNG(B, Bytes, Error);
+  platform::Graphic G;
+  G.LoadFromBytes(Bytes, Error);
+  return G;
+}
+
+// An engine in pixels, band from the page corner, recording one page.
+class ImageEngine : public TdeCustomDocumentEngine {
+ public:
+  ImageEngine() {
+    Preferences().SetShowSetupDialog(false);
+    Preferences().SetOpenAfterCreate(false);
+    SetMeasurementUnit(TdeUnitType::muPixels);
+    SetReferencePoint(TdeReferencePoint::rpPage);
+    BeginDoc();
+  }
+  ~ImageEngine() override { FinishDocument(); }
+
+  TdeImageItem* LastImage() {
+    TdeItemList& L = GetPageItem(0)->DocumentItems();
+    return L.empty() ? nullptr : dynamic_cast<TdeImageItem*>(L.back().get());
+  }
+  size_t ItemCount() { return GetPageItem(0)->DocumentItems().size(); }
+};
+
+struct PlacementCase {
+  int32_t gw, gh;
+  bool Stretch, Keep, Center;
+  double W, H, DX, DY;
+};
+
+TEST(ImagePlacement, RulesInA200By200Box) {
+  const PlacementCase Cases[] = {
+      {100, 50, false, false, false, 100, 50, 0, 0},   {100, 50, false, false, true, 100, 50, 50, 75},
+      {100, 50, true, false, false, 200, 200, 0, 0},   {100, 50, true, true, false, 200, 100, 0, 0},
+      {100, 50, true, true, true, 200, 100, 0, 50},    {300, 100, false, false, false, 200, 200, 0, 0},
+      {300, 100, false, true, false, 200, 67, 0, 0},   {300, 100, false, true, true, 200, 67, 0, 100.0 - 200.0 / 6},
+      {100, 300, false, true, true, 67, 200, 100.0 - 200.0 / 6, 0}, {50, 50, false, true, true, 50, 50, 75, 75},
+  };
+  for (const PlacementCase& C : Cases) {
+    ImageEngine E;
+    E.ImageSettings().Stretch = C.Stretch;
+    E.ImageSettings().KeepAspectRatio = C.Keep;
+    E.ImageSettings().Center = C.Center;
+    E.DrawImage(TdeRect{10, 20, 210, 220}, PNGOf(C.gw, C.gh));
+    SCOPED_TRACE(testing::Message() << C.gw << "x" << C.gh << " s" << C.Stretch << " k" << C.Keep << " c" << C.Center);
+    TdeImageItem* I = E.LastImage();
+    ASSERT_NE(I, nullptr);
+    EXPECT_EQ(I->Width(), C.W);
+    EXPECT_EQ(I->Height(), C.H);
+    EXPECT_DOUBLE_EQ(I->X(), 10 + C.DX);
+    EXPECT_DOUBLE_EQ(I->Y(), 20 + C.DY);
+    EXPECT_EQ(I->DisplayRect(), deRect(10, 20, 210, 220));
+    EXPECT_EQ(I->IndexNo(), 0);
+  }
+}
+
+TEST(ImagePlacement, AutoSizeFollowsSourceDPI) {
+  const struct {
+    int32_t DPI;
+    double W;
+  } Cases[] = {{192, 200}, {-1, 400}, {96, 400}};
+  for (const auto& C : Cases) {
+    ImageEngine E;
+    E.ImageSettings().AutoSize = true;
+    E.ImageSettings().Center = true;
+    E.ImageSettings().SetSourceDPI(C.DPI);
+    E.DrawImage(TdeRect{5, 5, 10, 10}, PNGOf(400, 100));
+    ASSERT_NE(E.LastImage(), nullptr);
+    EXPECT_EQ(E.LastImage()->Width(), C.W) << C.DPI;
+    EXPECT_EQ(E.LastImage()->X(), 5) << "no centring";
+    EXPECT_EQ(E.LastImage()->DisplayRect().Right, 5 + C.W);
+  }
+}
+
+TEST(ImagePlacement, PositionFormAndIndexForm) {
+  ImageEngine E;
+  E.SetMeasurementUnit(TdeUnitType::muInches);
+  E.ImageSettings().Stretch = true;
+  E.DrawImage(1.0, 1.0, PNGOf(30, 20));
+  TdeImageItem* I = E.LastImage();
+  ASSERT_NE(I, nullptr);
+  EXPECT_EQ(I->X(), 96);
+  EXPECT_EQ(I->Y(), 96);
+  EXPECT_EQ(I->Width(), 30);
+  EXPECT_EQ(I->Height(), 20);
+
+  E.DrawImage(TdeRect{0, 0, 1, 1}, 0);
+  EXPECT_EQ(E.ItemCount(), 2u);
+  EXPECT_EQ(E.LastImage()->IndexNo(), 0);
+  for (int32_t Bad : {-1, 1}) E.DrawImage(TdeRect{0, 0, 1, 1}, Bad);
+  EXPECT_EQ(E.ItemCount(), 2u);
+  // Outside the band: the copy stays in the resources but nothing is placed.
+  E.DrawImage(TdeRect{-1, 0, 1, 1}, PNGOf(2, 2));
+  EXPECT_EQ(E.ItemCount(), 2u);
+  EXPECT_EQ(E.ImageResourceCount(), 2);
+}
+
+TEST(ImageResources, UnknownBytesAndTheResourcePreference) {
+  ImageEngine E;
+  platform::Graphic Unknown;
+  std::string Error;
+  EXPECT_FALSE(Unknown.LoadFromBytes("not a picture", Error));
+  try {
+    E.AddImageResource(Unknown, false);
+    FAIL() << "no exception";
+  } catch (const EUnsupportedGraphics& X) {
+    EXPECT_STREQ(X.what(), "Unknown Graphics format");
+  }
+  EXPECT_EQ(E.ImageResourceCount(), 0);
+
+  std::string Reported;
+  E.OnErrorMessage = [&](TdeCustomDocumentEngine&, const Exception& X) { Reported = X.what(); };
+  E.DrawImage(TdeRect{0, 0, 10, 10}, Unknown);
+  EXPECT_EQ(Reported, "Unknown Graphics format");
+  EXPECT_EQ(E.ItemCount(), 0u);
+
+  E.Preferences().SetUseImagesAsResources(false);
+  EXPECT_EQ(E.AddImageAsResource(PNGOf(1, 1)), 0);
+  EXPECT_TRUE(E.Preferences().UseImagesAsResources());
+  EXPECT_EQ(E.AddImageAsResource(PNGOf(1, 1)), 1) << "equal pictures are not merged";
+
+  TdeCustomDocumentEngine Idle;
+  EXPECT_EQ(Idle.AddImageResource(PNGOf(1, 1), true), -1);
+}
+
+TEST(ImageConversions, ItemToBitmapCentresInTheBrushColour) {
+  ImageEngine E;
+  E.ImageSettings().Center = true;
+  E.Brush().Color = platform::clBlue;
+  E.DrawImage(TdeRect{0, 0, 200, 100}, PNGOf(100, 50));
+  E.LastImage()->SetWidth(200);
+  E.LastImage()->SetHeight(100);
+  auto B = E.ImageItemToBitmap(*E.LastImage());
+  ASSERT_EQ(B->Width(), 200);
+  ASSERT_EQ(B->Height(), 100);
+  EXPECT_EQ(B->Pixel(49, 25), platform::clBlue);
+  EXPECT_EQ(B->Pixel(50, 25), platform::clRed);
+  EXPECT_EQ(B->Pixel(149, 74), platform::clRed);
+  EXPECT_EQ(B->Pixel(150, 75), platform::clBlue);
+
+  E.ImageSettings().Stretch = true;
+  E.DrawImage(TdeRect{0, 0, 200, 100}, 0);
+  B = E.ImageItemToBitmap(*E.LastImage());
+  EXPECT_EQ(B->Pixel(0, 0), platform::clRed);
+  EXPECT_EQ(B->Pixel(199, 99), platform::clRed);
+}
+
+TEST(ImageConversions, PNGStreamLayout) {
+  ImageEngine E;
+  platform::Bitmap B;
+  std::string Error;
+  B.SetSize(1, 1, platform::TPixelFormat::pf24bit, Error);
+  B.SetPixel(0, 0, platform::clWhite);
+  auto S = E.BitmapToPNGStream(B, platform::clWhite);
+  const std::string& D = S->Data();
+  EXPECT_EQ(S->GetPosition(), S->GetSize());
+  EXPECT_EQ(D.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+  EXPECT_EQ(D.substr(8, 25), std::string("\0\0\0\x0dIHDR\0\0\0\1\0\0\0\1\x08\x02\0\0\0", 21) + D.substr(29, 4));
+  EXPECT_EQ(D.substr(33, 14), std::string("\0\0\0\x06tRNS\0\xff\0\xff\0\xff", 14));
+  EXPECT_EQ(D.substr(D.size() - 12), std::string("\0\0\0\0IEND\xae\x42\x60\x82", 12));
+  platform::Bitmap Back;
+  ASSERT_TRUE(platform::DecodePNG(D, Back, Error)) << Error;
+  EXPECT_EQ(Back.Pixel(0, 0), platform::clWhite);
+}
+
+TEST(ImageConversions, JPEGOfOneRowMakesItTwoHigh) {
+  ImageEngine E;
+  platform::Bitmap B;
+  std::string Error;
+  B.SetSize(4, 1, platform::TPixelFormat::pf24bit, Error);
+  auto S = E.BitmapToJPEGStream(B, 95);
+  EXPECT_EQ(B.Height(), 2);
+  EXPECT_EQ(S->Data().substr(0, 3), "\xff\xd8\xff");
+  EXPECT_EQ(S->GetPosition(), S->GetSize());
+}
+
+}  // namespace
+}  // namespace de

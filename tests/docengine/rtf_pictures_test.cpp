@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include "docengine/items.h"
+#include "docengine/rtf_demo.h"
+#include "docengine/rtf_engine.h"
+#include "platform/jpeg_codec.h"
+#include "platform/png_codec.h"
+
+namespace de {
+namespace {
+
+platform::Bitmap Filled(int32_t Width, int32_t Height, platform::TColor Color) {
+  platform::Bitmap B;
+  std::string Error;
+  B.SetSize(Width, Height, platform::TPixelFormat::pf24bit, Error);
+  for (int32_t Y = 0; Y < Height; ++Y)
+    for (int32_t X = 0; X < Width; ++X) B.SetPixel(X, Y, Color);
+  return B;
+}
+
+platform::Graphic PNGGraphic(int32_t Width, int32_t Height) {
+  std::string Bytes, Error;
+  platform::EncodePNG(Filled(Width, Height, platform::clRed), Bytes, Error);
+  platform::Graphic G;
+  G.LoadFromBytes(Bytes, Error);
+  return G;
+}
+
+std::string Hex(const std::string& Bytes) {
+  std::string Out;
+  char Buffer[3];
+  for (const char C : Bytes) {
+    std::snprintf(Buffer, sizeof Buffer, "%02X", static_cast<uint8_t>(C));
+    Out += Buffer;
+  }
+  return Out;
+}
+
+// A writer in pixels on a page without margins, writing into memory.
+class PictureEngine : public TdeRTFEngine {
+ public:
+  PictureEngine() {
+    Preferences().SetShowSetupDialog(false);
+    Preferences().SetOpenAfterCreate(false);
+    Preferences().SetOutputToUserStream(true);
+    SetUserStream(&Out);
+    SetMeasurementUnit(TdeUnitType::muPixels);
+    SetReferencePoint(TdeReferencePoint::rpPage);
+    ImageSettings().Stretch = true;
+    BeginDoc();
+  }
+  ~PictureEngine() override { FinishDocument(); }
+
+  TdeImageItem& Place(const TdeRect& R, const platform::Graphic& G) {
+    DrawImage(R, G);
+    return dynamic_cast<TdeImageItem&>(*GetPageItem(0)->DocumentItems().back());
+  }
+
+  platform::TMemoryStream Out;
+};
+
+TEST(RTFPictures, JPEGAndPNGHeadersAndHexData) {
+  PictureEngine E;
+  TdeImageItem& Item = E.Place(TdeRect{96, 96, 100, 98}, PNGGraphic(2, 1));
+  Item.Settings().JPEGQuality = 80;
+  std::string JPEG, PNG, Error;
+  ASSERT_TRUE(platform::EncodeJPEG(Filled(4, 2, platform::clRed), 80, 0, JPEG, Error));
+  EXPECT_EQ(E.WritePicture(Item),
+            "\\jpegblip\\picw60\\pich30\\picscalex100\\picscaley100\\picbmp\\picbpp4 " + Hex(JPEG));
+
+  Item.Settings().SetOutputImageFormat(TdeOutputImageFormat::ifPNG);
+  const std::string Picture = E.WritePicture(Item);
+  const std::string Head = "\\pngblip\\picw60\\pich30\\picscalex100\\picscaley100\\picbmp\\picbpp4 ";
+  ASSERT_EQ(Picture.substr(0, Head.size()), Head);
+  EXPECT_EQ(Picture.substr(Head.size()), Hex(E.BitmapToPNGStream(Filled(4, 2, platform::clRed), 0xFFFFFF)->Data()));
+
+  // Twice the source resolution halves the described size and doubles the scale.
+  Item.Settings().SetSourceDPI(192);
+  EXPECT_EQ(E.WritePicture(Item).rfind("\\pngblip\\picw30\\pich15\\picscalex200\\picscaley200\\picbmp", 0), 0u);
+}
+
+TEST(RTFPictures, BinaryDataAndTheMetafileWrapping) {
+  PictureEngine E;
+  TdeImageItem& Item = E.Place(TdeRect{0, 0, 4, 2}, PNGGraphic(4, 2));
+  E.Preferences().SetGraphicDataInBinary(true);
+  std::string JPEG, Error;
+  platform::EncodeJPEG(Filled(4, 2, platform::clRed), 100, 0, JPEG, Error);
+  EXPECT_EQ(E.WritePicture(Item), "\\jpegblip\\picw60\\pich30\\picscalex100\\picscaley100\\picbmp\\picbpp4 \\bin" +
+                                      std::to_string(JPEG.size()) + " " + JPEG);
+
+  // The bitmap form stays hexadecimal and ends with the end record.
+  Item.Settings().SetOutputImageFormat(TdeOutputImageFormat::ifBMP);
+  const std::string WMF = E.WritePicture(Item);
+  EXPECT_EQ(WMF.rfind("\\wmetafile8\\picw60\\pich30\\picscalex100\\picscaley100\\picbmp\\picbpp4 010009000003", 0), 0u);
+  EXPECT_EQ(WMF.substr(WMF.size() - 12), "030000000000");
+
+  // A 1078-byte BMP file: A = 546 words, total 582.
+  platform::Bitmap Small;
+  Small.SetSize(16, 16, platform::TPixelFormat::pf32bit, Error);
+  ASSERT_EQ(Small.SaveToBMP().size(), 1078u);
+  platform::TMemoryStream Stream;
+  const std::u16string Header = E.BitmapToWMF(Stream, Small);
+  EXPECT_EQ(Header.substr(0, 32), u"01000900000346020000000022020000");
+  EXPECT_EQ(Stream.GetPosition(), 14);
+  EXPECT_EQ(Header.substr(Header.size() - 2), u"\r\n");
+}
+
+TEST(RTFPictures, FrameShadingAndFormats) {
+  PictureEngine E;
+  TdeFrame Frame;
+  Frame.IsTop = true;
+  Frame.IsLeft = Frame.IsRight = Frame.IsBottom = false;
+  platform::TPen Pen;
+  Pen.Style = platform::TPenStyle::psDot;
+  const std::u16string Border = E.FrameBorderToRTF(Pen, &Frame);
+  EXPECT_EQ(Border.rfind(u"\\brdrt\\brdrdot\\brdrw15\\brdrcf", 0), 0u);
+  Frame.IsTop = false;
+  EXPECT_EQ(E.FrameBorderToRTF(Pen, &Frame), u"");
+  Pen.Style = platform::TPenStyle::psClear;
+  EXPECT_EQ(E.FrameBorderToRTF(Pen, nullptr), u"");
+  platform::TBrush Brush;
+  EXPECT_EQ(E.ParaShadingToRTF(Brush).rfind(u"\\shading10000\\cfpat", 0), 0u);
+  Brush.Style = platform::TBrushStyle::bsClear;
+  EXPECT_EQ(E.ParaShadingToRTF(Brush), u"");
+
+  EXPECT_THROW(E.ImageSettings().SetOutputImageFormat(TdeOutputImageFormat::ifGIF), ExInvalidImageFormat);
+  EXPECT_EQ(E.ImageSettings().OutputImageFormat(), TdeOutputImageFormat::ifJPEG);
+  std::u16string Message;
+  EXPECT_FALSE(E.IsImageFormatSupported(TdeOutputImageFormat::ifCCITT4, Message));
+  EXPECT_EQ(Message, u"The RTF Engine does not support this format");
+  EXPECT_TRUE(E.IsImageFormatSupported(TdeOutputImageFormat::ifPNG, Message));
+}
+
+// True when every group opens before it closes and all are closed.
+bool BracesBalance(const std::string& Text) {
+  int Depth = 0;
+  for (size_t I = 0; I < Text.size(); ++I) {
+    if (Text[I] == '\\') {
+      ++I;
+    } else if (Text[I] == '{') {
+      ++Depth;
+    } else if (Text[I] == '}' && --Depth < 0) {
+      return false;
+    }
+  }
+  return Depth == 0;
+}
+
+std::string Masked(std::string Text) {
+  Text = std::regex_replace(Text, std::regex(R"(\{\\creatim[^}]*\})"), "{\\creatim}");
+  return std::regex_replace(Text, std::regex(R"(\{\\doccomm Docovia [^}]*\})"), "{\\doccomm Docovia}");
+}
+
+TEST(RTFDemo, MatchesTheGoldenFile) {
+  platform::TMemoryStream Out;
+  TdeRTFEngine Engine;
+  Engine.Preferences().SetOutputToUserStream(true);
+  Engine.SetUserStream(&Out);
+  WriteDemoDocument(Engine);
+  const std::string Actual = Masked(Out.Data());
+  EXPECT_TRUE(BracesBalance(Actual));
+  EXPECT_FALSE(BracesBalance("{\\rtf1}}{"));
+  std::ifstream File(DOCOVIA_TEST_DATA "/rtfdemo.rtf", std::ios::binary);
+  ASSERT_TRUE(File) << "missing golden file";
+  std::stringstream Golden;
+  Golden << File.rdbuf();
+  EXPECT_EQ(Actual, Golden.str());
+}
+
+}  // namespace
+}  // namespace de
