@@ -15,10 +15,10 @@ export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/docovia-ccache}
 jobs=$(nproc)
 fuzz_seconds=${DOCOVIA_FUZZ_SECONDS:-20}
 # Seconds per fuzz target where it differs from the default: the object
-# parser and the filter chain run 30 s, the document loader needs 60 s to
-# reach its deeper paths; the readers behind those (cross-reference, catalog,
-# CMaps, functions) get a short run of their own.
-declare -A fuzz_time=([fuzz_decode]=30 [fuzz_stream_decode]=30 [fuzz_load_document]=60
+# parser, the filter chain and the content interpreter run 30 s, the document
+# loader needs 60 s to reach its deeper paths; the readers behind those
+# (cross-reference, catalog, CMaps, functions) get a short run of their own.
+declare -A fuzz_time=([fuzz_decode]=30 [fuzz_stream_decode]=30 [fuzz_content]=30 [fuzz_load_document]=60
   [fuzz_xref]=10 [fuzz_catalog]=10 [fuzz_cmap]=10 [fuzz_function]=10)
 
 step() { printf '\n== %s (%s)\n' "$1" "$(date +%T)"; }
