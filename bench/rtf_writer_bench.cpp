@@ -24,7 +24,8 @@ platform::Bitmap Ramp(int32_t Width, int32_t Height) {
   Result.SetSize(Width, Height, platform::TPixelFormat::pf24bit, Error);
   for (int32_t Y = 0; Y < Height; ++Y)
     for (int32_t X = 0; X < Width; ++X)
-      Result.SetPixel(X, Y, platform::RGB(static_cast<uint8_t>(X * 255 / Width), static_cast<uint8_t>(Y * 255 / Height), 128));
+      Result.SetPixel(X, Y, platform::RGB(static_cast<uint8_t>(X * 255 / Width), static_cast<uint8_t>(Y * 255 / Height),
+                                          128));
   return Result;
 }
 
@@ -72,8 +73,8 @@ void BM_RTFWriter100Pages(benchmark::State& State) {
     Bytes = Out.Data().size();
     benchmark::DoNotOptimize(Bytes);
   }
-  State.counters["pages_per_s"] = benchmark::Counter(static_cast<double>(kPages) * static_cast<double>(State.iterations()),
-                                                     benchmark::Counter::kIsRate);
+  const double Pages = static_cast<double>(kPages) * static_cast<double>(State.iterations());
+  State.counters["pages_per_s"] = benchmark::Counter(Pages, benchmark::Counter::kIsRate);
   State.counters["rtf_MB"] = static_cast<double>(Bytes) / 1e6;
   rusage Usage{};
   getrusage(RUSAGE_SELF, &Usage);

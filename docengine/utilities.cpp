@@ -1,6 +1,8 @@
 #include "docengine/utilities.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "platform/text_raster.h"
@@ -49,8 +51,12 @@ TdeRotatedTextLayout GetRotatedTextLayout(const platform::TFont& Font, int32_t A
   L.TextWidthY = Product(std::cos(Radians), Extent.cx);
   L.TextHeightX = Product(std::cos(Radians), Extent.cy);
   L.TextHeightY = Product(std::sin(Radians), Extent.cy);
-  L.BoundsWidth = L.TextWidthX + L.TextHeightX;
-  L.BoundsHeight = L.TextWidthY + L.TextHeightY;
+  // Extents near the integer range would overflow when added.
+  const auto Sum = [](int32_t A, int32_t B) {
+    return static_cast<int32_t>(std::min<int64_t>(int64_t{A} + B, std::numeric_limits<int32_t>::max()));
+  };
+  L.BoundsWidth = Sum(L.TextWidthX, L.TextHeightX);
+  L.BoundsHeight = Sum(L.TextWidthY, L.TextHeightY);
   if (A < 90) {
     L.OriginX = 0, L.OriginY = L.TextWidthY;
   } else if (A < 180) {

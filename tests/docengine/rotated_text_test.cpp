@@ -38,8 +38,10 @@ TEST(RotatedText, LayoutBoxAndOriginPerQuarter) {
     int32_t Angle;
     int32_t Width, Height, OriginX, OriginY;
   };
-  for (const Case& C : {Case{0, E.cx, E.cy, 0, 0}, Case{90, E.cy, E.cx, 0, E.cx}, Case{180, E.cx, E.cy, E.cx, E.cy},
-                        Case{270, E.cy, E.cx, E.cy, 0}, Case{-90, E.cy, E.cx, E.cy, 0}, Case{450, E.cy, E.cx, 0, E.cx}}) {
+  // Negative angles and whole turns fold into one turn.
+  const Case Cases[] = {{0, E.cx, E.cy, 0, 0},      {90, E.cy, E.cx, 0, E.cx},  {180, E.cx, E.cy, E.cx, E.cy},
+                        {270, E.cy, E.cx, E.cy, 0}, {-90, E.cy, E.cx, E.cy, 0}, {450, E.cy, E.cx, 0, E.cx}};
+  for (const Case& C : Cases) {
     const TdeRotatedTextLayout L = GetRotatedTextLayout(Font, C.Angle, u"Hello");
     EXPECT_EQ(L.BoundsWidth, C.Width) << C.Angle;
     EXPECT_EQ(L.BoundsHeight, C.Height) << C.Angle;
