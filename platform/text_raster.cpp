@@ -2,6 +2,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
 #include <cmath>
@@ -60,6 +61,31 @@ void Blit(Coverage& Cell, const FT_Bitmap& Glyph, int32_t Left, int32_t Top) {
   }
 }
 
+// A line across the cell, Top and Thickness in pixels from the cell's top.
+void FillLine(Coverage& Cell, int32_t Top, int32_t Thickness, int64_t Length) {
+  const int32_t Right = static_cast<int32_t>(std::min<int64_t>(Length, Cell.Width));
+  for (int32_t Y = std::max(Top, 0); Y < std::min(Top + std::max(Thickness, 1), Cell.Height); ++Y)
+    std::fill_n(Cell.Values.begin() + static_cast<ptrdiff_t>(Y) * Cell.Width, std::max(Right, 0), uint8_t{255});
+}
+
+// Underline and strike-out where the font places them; a strike-out at a
+// quarter of the em above the baseline when the font does not say.
+void DrawDecorations(Coverage& Cell, const TFont& Font, const ScreenFace& Screen, int32_t Baseline, int64_t Length) {
+  const FT_Face Face = Screen.Face.Get();
+  const auto Pixels = [&Screen](double Units) { return RoundedPixels(Units * Screen.Scale); };
+  if (Font.Style.Contains(TFontStyle::fsUnderline)) {
+    const int32_t Thickness = Pixels(Face->underline_thickness);
+    FillLine(Cell, Baseline - Pixels(Face->underline_position) - Thickness / 2, Thickness, Length);
+  }
+  if (Font.Style.Contains(TFontStyle::fsStrikeOut)) {
+    const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(Face, FT_SFNT_OS2));
+    const bool Known = os2 != nullptr && os2->version != 0xFFFF && os2->yStrikeoutSize > 0;
+    const int32_t Position = Known ? Pixels(os2->yStrikeoutPosition) : Pixels(Face->units_per_EM / 4.0);
+    const int32_t Thickness = Known ? Pixels(os2->yStrikeoutSize) : Pixels(Face->underline_thickness);
+    FillLine(Cell, Baseline - Position - Thickness / 2, Thickness, Length);
+  }
+}
+
 // The text's cell as TextExtent measures it, the glyphs at whole-pixel pen
 // positions on the rounded ascent.
 std::optional<Coverage> RenderCell(const TFont& Font, const std::u16string& Text, const TSize& Extent) {
@@ -81,6 +107,7 @@ std::optional<Coverage> RenderCell(const TFont& Font, const std::u16string& Text
            Baseline - Face->glyph->bitmap_top);
     Pen += Advance;
   }
+  DrawDecorations(Cell, Font, *Screen, Baseline, Pen);
   return Cell;
 }
 

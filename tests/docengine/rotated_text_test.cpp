@@ -89,6 +89,32 @@ TEST(RotatedText, BitmapHoldsTheTurnedGlyphsAndTheItemMoves) {
   EXPECT_NEAR(B.Bottom, E.cx - 1 - A.Left, 1.5);
 }
 
+// Rows whose every pixel across the text's width is ink: the decoration lines.
+int32_t FullRows(const platform::Bitmap& B) {
+  int32_t Rows = 0;
+  for (int32_t Y = 0; Y < B.Height(); ++Y) {
+    int32_t Dark = 0;
+    for (int32_t X = 0; X < B.Width(); ++X) Dark += platform::GetGValue(B.Pixel(X, Y)) < 128;
+    Rows += Dark >= B.Width() - 2;
+  }
+  return Rows;
+}
+
+TEST(RotatedText, UnderlineAndStrikeOutAreDrawn) {
+  platform::TFont Font = Tahoma();
+  platform::Bitmap B;
+  double X = 0, Y = 0;
+  if (!CreateRotatedTextBitmap(u"Hello", Font, 0, B, Y, X)) GTEST_SKIP() << "no font installed";
+  EXPECT_EQ(FullRows(B), 0);
+  Font.Style = {platform::TFontStyle::fsUnderline};
+  ASSERT_TRUE(CreateRotatedTextBitmap(u"Hello", Font, 0, B, Y, X));
+  const int32_t Underline = FullRows(B);
+  EXPECT_GE(Underline, 1);
+  Font.Style = {platform::TFontStyle::fsUnderline, platform::TFontStyle::fsStrikeOut};
+  ASSERT_TRUE(CreateRotatedTextBitmap(u"Hello", Font, 0, B, Y, X));
+  EXPECT_GT(FullRows(B), Underline);
+}
+
 TEST(RotatedText, RTFWriterPlacesAPictureForTurnedRunsOnly) {
   TdeRTFEngine Engine;
   platform::TMemoryStream Out;
