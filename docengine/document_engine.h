@@ -137,6 +137,11 @@ class TdeCustomDocumentEngine : public TdeBaseComponent, public IdeDocumentEngin
   // The item's picture at its output size, placed by its settings and the
   // format's ckImageStretch and ckImageFrame capabilities.
   std::unique_ptr<platform::Bitmap> ImageItemToBitmap(const TdeImageItem& Item);
+  // The item's first line turned by its RotationAngle on a white bitmap of
+  // the turned text's box; the item's X and Y move to the bitmap's top-left
+  // corner. An empty bitmap, the item unchanged, when no font is installed.
+  // Throws EUnsupportedGraphics when the box is too large for a bitmap.
+  std::unique_ptr<platform::Bitmap> RotatedTextToBitmap(TdeTextItem& Item);
 
   // ---- Encoder interface: output formats override these ----
   virtual void StartPage() {}

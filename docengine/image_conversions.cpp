@@ -1,10 +1,12 @@
 #include <array>
 #include <cmath>
+#include <memory>
 #include <string>
 
 #include "docengine/document_engine.h"
 #include "docengine/flate_filter.h"
 #include "docengine/items.h"
+#include "docengine/utilities.h"
 #include "platform/gif_codec.h"
 #include "platform/jpeg_codec.h"
 #include "platform/png_codec.h"
@@ -235,6 +237,20 @@ std::unique_ptr<platform::Bitmap> TdeCustomDocumentEngine::ImageItemToBitmap(con
       Result = Canvas(W, H);
     Draw(*Result, Picture, 0, 0);
   }
+  return Result;
+}
+
+std::unique_ptr<platform::Bitmap> TdeCustomDocumentEngine::RotatedTextToBitmap(TdeTextItem& Item) {
+  auto Result = std::make_unique<platform::Bitmap>();
+  const std::u16string Text = Item.Lines().Count() > 0 ? Item.Lines().Strings(0) : std::u16string();
+  const TdeRotatedTextLayout Layout = GetRotatedTextLayout(Item.Font(), Item.RotationAngle(), Text);
+  if (Layout.BoundsWidth <= 0 || Layout.BoundsHeight <= 0) return Result;
+  double X = Item.X();
+  double Y = Item.Y();
+  if (!CreateRotatedTextBitmap(Text, Item.Font(), Item.RotationAngle(), *Result, Y, X))
+    throw EUnsupportedGraphics("Image is too large");
+  Item.SetX(X);
+  Item.SetY(Y);
   return Result;
 }
 

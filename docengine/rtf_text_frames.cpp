@@ -1,6 +1,7 @@
 // The RTF writer's text items: one absolutely positioned frame paragraph per
 // item, and the text routines the writer's other encoders share.
 #include <cstdlib>
+#include <memory>
 
 #include "docengine/items.h"
 #include "docengine/link_word.h"
@@ -135,8 +136,15 @@ void TdeRTFEngine::EncodeText(TdeTextItem& Item) {
       FCheckRepeatText->Y == Item.Y())
     return;
   const std::u16string Evaluated = EvaluateVariables(Text, true);
-  // Rotated text is written as a picture, which this writer does not place yet.
-  if (Item.RotationAngle() == 0) {
+  // The repeat test compares where the text was drawn, not where its picture went.
+  const double X = Item.X();
+  const double Y = Item.Y();
+  if (Item.RotationAngle() != 0) {
+    Item.Lines().SetStrings(0, Evaluated);
+    const std::unique_ptr<platform::Bitmap> Picture = RotatedTextToBitmap(Item);
+    if (!Picture->Empty()) EncodeBitmap(*Picture, Item.X(), Item.Y());
+    Item.Lines().SetStrings(0, Text);
+  } else {
     std::u16string Frame = u"{\\pard\\pvpg\\phpg\\posy" + R(Item.Y()) + u"\\posx" + R(Item.X()) + u"\\overlay" +
                            FontToRTF(Item.Font()) + CharShadingToRTF(Item.Brush()) + u" ";
     if (Item.IsClipRect()) {
@@ -146,7 +154,7 @@ void TdeRTFEngine::EncodeText(TdeTextItem& Item) {
     Frame += InsertHyperlinks(EvaluateVariables(EscapeFrameText(Item, Text), true)) + u"\\par}";
     WriteToBand(Frame);
   }
-  FCheckRepeatText = TRepeatedText{Evaluated, Item.X(), Item.Y()};
+  FCheckRepeatText = TRepeatedText{Evaluated, X, Y};
 }
 
 }  // namespace de

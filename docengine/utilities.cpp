@@ -1,7 +1,11 @@
 #include "docengine/utilities.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <numbers>
 
+#include "platform/text_raster.h"
 #include "platform/unicode_case.h"
 
 namespace de {
@@ -31,6 +35,53 @@ TdeRect ScaleRect(const TdeRect& R, double Factor) {
 
 platform::TSize ScreenTextExtent(const std::u16string& Text, const platform::TFont& Font) {
   return platform::TextExtent(Font, Text);
+}
+
+TdeRotatedTextLayout GetRotatedTextLayout(const platform::TFont& Font, int32_t Angle, const std::u16string& Text) {
+  const int32_t A = (Angle % 360 + 360) % 360;
+  // The angle folded into the first quarter turn, measured from the vertical.
+  const int32_t C = A < 90 ? 90 - A : A < 180 ? A - 90 : A < 270 ? 270 - A : A - 270;
+  const double Radians = DegToRad(C);
+  const platform::TSize Extent = ScreenTextExtent(Text, Font);
+  const auto Product = [](double Factor, int32_t Length) {
+    return static_cast<int32_t>(std::nearbyint(Factor * Length));
+  };
+  TdeRotatedTextLayout L;
+  L.TextWidthX = Product(std::sin(Radians), Extent.cx);
+  L.TextWidthY = Product(std::cos(Radians), Extent.cx);
+  L.TextHeightX = Product(std::cos(Radians), Extent.cy);
+  L.TextHeightY = Product(std::sin(Radians), Extent.cy);
+  // Extents near the integer range would overflow when added.
+  const auto Sum = [](int32_t A, int32_t B) {
+    return static_cast<int32_t>(std::min<int64_t>(int64_t{A} + B, std::numeric_limits<int32_t>::max()));
+  };
+  L.BoundsWidth = Sum(L.TextWidthX, L.TextHeightX);
+  L.BoundsHeight = Sum(L.TextWidthY, L.TextHeightY);
+  if (A < 90) {
+    L.OriginX = 0, L.OriginY = L.TextWidthY;
+  } else if (A < 180) {
+    L.OriginX = L.TextWidthX, L.OriginY = L.BoundsHeight;
+  } else if (A < 270) {
+    L.OriginX = L.BoundsWidth, L.OriginY = L.TextHeightY;
+  } else {
+    L.OriginX = L.TextHeightX, L.OriginY = 0;
+  }
+  return L;
+}
+
+bool CreateRotatedTextBitmap(const std::u16string& Text, const platform::TFont& Font, int32_t Angle,
+                             platform::Bitmap& Bitmap, double& Y, double& X) {
+  const TdeRotatedTextLayout L = GetRotatedTextLayout(Font, Angle, Text);
+  if (L.BoundsWidth <= 0 || L.BoundsHeight <= 0) return false;
+  std::string Error;
+  if (!Bitmap.SetSize(L.BoundsWidth, L.BoundsHeight, platform::TPixelFormat::pf24bit, Error)) return false;
+  // White is the transparent colour of the pictures the writers make.
+  for (int32_t Row = 0; Row < L.BoundsHeight; ++Row)
+    for (int32_t Col = 0; Col < L.BoundsWidth; ++Col) Bitmap.SetPixel(Col, Row, platform::clWhite);
+  platform::DrawRotatedText(Bitmap, Font, Text, L.OriginX, L.OriginY, (Angle % 360 + 360) % 360);
+  X -= L.OriginX;
+  Y -= L.OriginY;
+  return true;
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/bitmap.h"
 #include "platform/fonts.h"
 #include "platform/graphics_types.h"
 #include "platform/text_extent.h"
@@ -46,6 +47,32 @@ TdeRect ScaleRect(const TdeRect& R, double Factor);
 
 // Width and height of Text in Font, in screen pixels.
 platform::TSize ScreenTextExtent(const std::u16string& Text, const platform::TFont& Font);
+
+// Where a text turned by an angle lands: the extents of its width and height
+// along x and y, its bounding box and, inside the box, the point where the
+// top-left corner of the unturned text goes.
+struct TdeRotatedTextLayout {
+  int32_t TextWidthX = 0;
+  int32_t TextWidthY = 0;
+  int32_t TextHeightX = 0;
+  int32_t TextHeightY = 0;
+  int32_t BoundsWidth = 0;
+  int32_t BoundsHeight = 0;
+  int32_t OriginX = 0;
+  int32_t OriginY = 0;
+  bool operator==(const TdeRotatedTextLayout&) const = default;
+};
+
+// The layout of Text in Font turned by Angle degrees counterclockwise. Any
+// angle, negative ones too, is taken modulo 360.
+TdeRotatedTextLayout GetRotatedTextLayout(const platform::TFont& Font, int32_t Angle, const std::u16string& Text);
+
+// Sizes Bitmap to the box of Text in Font turned by Angle, white, and draws the
+// turned text into it; X and Y, the text's position, become the position of
+// the bitmap's top-left corner. False, with nothing moved, when the box is
+// empty (no font installed) or too large for a bitmap.
+bool CreateRotatedTextBitmap(const std::u16string& Text, const platform::TFont& Font, int32_t Angle,
+                             platform::Bitmap& Bitmap, double& Y, double& X);
 
 // Text padded with blanks to fill Width pixels: between the words, or between
 // the characters of a single word; later gaps take the remainder.

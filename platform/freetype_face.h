@@ -8,9 +8,11 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <type_traits>
 
 #include "platform/fonts.h"
+#include "platform/graphics_types.h"
 
 namespace platform {
 
@@ -38,6 +40,20 @@ class FreeTypeFace {
   std::unique_ptr<std::remove_pointer_t<FT_Library>, TLibraryDeleter> FLibrary;
   std::unique_ptr<std::remove_pointer_t<FT_Face>, TFaceDeleter> FFace;
 };
+
+// The face of a screen font request with its scale: the em is -Font.Height()
+// pixels for a negative height, the cell (Windows ascent plus descent) is
+// Font.Height() pixels for a positive one, and 0 stands for 12 points.
+struct ScreenFace {
+  FreeTypeFace Face;
+  double Scale = 0.0;  // pixels per font unit
+  double Ascent = 0.0;  // font units
+  double Descent = 0.0;
+};
+std::optional<ScreenFace> OpenScreenFace(const TFont& Font);
+
+// The next code point of Text from Pos, a lone surrogate standing for itself.
+char32_t NextCodePoint(const std::u16string& Text, size_t& Pos);
 
 // A length in pixels rounded to whole pixels; 0 when it does not fit.
 int32_t RoundedPixels(double Value);

@@ -14,6 +14,7 @@ PACKAGES=(
   libjpeg62-turbo-dev libpng-dev libtiff-dev libgif-dev
   libpdfbox2-java fonts-liberation2 fonts-urw-base35 fonts-droid-fallback
   poppler-data
+  libreoffice-writer-nogui
 )
 
 SUDO=""
