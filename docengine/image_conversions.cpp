@@ -247,8 +247,9 @@ std::unique_ptr<platform::Bitmap> TdeCustomDocumentEngine::RotatedTextToBitmap(T
   if (Layout.BoundsWidth <= 0 || Layout.BoundsHeight <= 0) return Result;
   double X = Item.X();
   double Y = Item.Y();
+  // A run too large to draw is left out rather than ending the whole document.
   if (!CreateRotatedTextBitmap(Text, Item.Font(), Item.RotationAngle(), *Result, Y, X))
-    throw EUnsupportedGraphics("Image is too large");
+    return std::make_unique<platform::Bitmap>();
   Item.SetX(X);
   Item.SetY(Y);
   return Result;

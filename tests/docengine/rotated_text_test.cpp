@@ -100,6 +100,21 @@ int32_t FullRows(const platform::Bitmap& B) {
   return Rows;
 }
 
+TEST(RotatedText, ARunTooLargeToDrawIsLeftOut) {
+  TdeRTFEngine Engine;
+  TdeTextItem Item;
+  Item.Lines().Add(std::u16string(2000, u'W'));
+  platform::TFont Font = Tahoma();
+  Font.SetSize(1000);
+  Item.SetFont(Font);
+  Item.SetRotationAngle(45);
+  if (Engine.GetTextExtent(u"W", Font).cx <= 1) GTEST_SKIP() << "no font installed";
+  std::unique_ptr<platform::Bitmap> Picture;
+  EXPECT_NO_THROW(Picture = Engine.RotatedTextToBitmap(Item));
+  ASSERT_NE(Picture, nullptr);
+  EXPECT_TRUE(Picture->Empty());
+}
+
 TEST(RotatedText, UnderlineAndStrikeOutAreDrawn) {
   platform::TFont Font = Tahoma();
   platform::Bitmap B;
