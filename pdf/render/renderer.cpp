@@ -180,6 +180,7 @@ void TPDFRenderer::InterpretContent(TPDFPicasso& Canvas, TPDFObject* Source, con
     run->State.TLM = IdentityXForm;
     run->State.CTM = CanvasMat;
     RunLoop(*run);
+    if (TPDFDictionary* page = DictionaryOf(Source)) DrawAnnotations(*run, page);
   } catch (const std::exception& E) {
     const size_t position = run ? run->Tokens.Position() + 1 : 0;
     FErrorDesc = std::string("Rendering exception: ") + E.what() + "\r\nToken position " + std::to_string(position);
