@@ -3,7 +3,8 @@
 // sends what the content shows to one destination. So far the text funnel is
 // the only destination served: shown text becomes positioned text runs;
 // paths and clips are read and dropped, image XObjects and inline images are
-// skipped.
+// skipped. After a page's content, the normal appearances of its annotations
+// run as forms placed in their rectangles.
 #pragma once
 
 #include <cstdint>

@@ -39,7 +39,8 @@ void TPDFRenderer::DrawAnnotations(TRun& Run, TPDFDictionary* Page) {
     TPDFDictionary* annot = DictionaryOf(FindObject(ref));
     if (ref == nullptr || annot == nullptr) continue;
     TPDFNumeric* flags = NumericOf(Follow(annot->FindValueByKeyName("F", false)));
-    const int32_t f = flags != nullptr ? static_cast<int32_t>(std::nearbyint(std::clamp(flags->AsDouble(), -1e9, 1e9))) : 0;
+    const double value = flags != nullptr ? flags->AsDouble() : 0.0;
+    const int32_t f = value == value ? static_cast<int32_t>(std::nearbyint(std::clamp(value, -1e9, 1e9))) : 0;
     CanvasMat = StartMatrix;
     if ((f & kAnnotHidden) != 0) continue;
     const bool shown = FDestination == TPDFRenderDest::rdPrinter ? (f & kAnnotPrint) != 0 : (f & kAnnotNoView) == 0;

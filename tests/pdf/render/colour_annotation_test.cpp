@@ -146,8 +146,9 @@ TEST(AnnotationAppearance, AppearanceThatShowsItselfRunsOnce) {
   spec.Content = "";
   spec.PageEntries = "/Annots [20 0 R]";
   spec.Objects[20] = Annotation("/Subtype /FreeText", "30 0 R");
-  spec.Streams[30] = {"/Subtype /Form /BBox [0 0 100 50] /Resources << /Font << /F1 5 0 R >> /XObject << /Me 30 0 R >> >>",
-                      "BT /F1 10 Tf (Me) Tj ET /Me Do"};
+  spec.Streams[30] = {
+      "/Subtype /Form /BBox [0 0 100 50] /Resources << /Font << /F1 5 0 R >> /XObject << /Me 30 0 R >> >>",
+      "BT /F1 10 Tf (Me) Tj ET /Me Do"};
   pdf::TPDFTextFunnel funnel;
   Extract(spec, funnel);
   EXPECT_EQ(Blocks(funnel).size(), 1u);
