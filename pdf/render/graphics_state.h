@@ -5,16 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "pdf/graphics/color_manager.h"
 #include "pdf/graphics/matrix.h"
 
 namespace pdf {
 
-struct TPDFCMYKColor {
-  double Cyan = 0.0;
-  double Magenta = 0.0;
-  double Yellow = 0.0;
-  double Black = 0.0;
-};
+class RADOPattern;
 
 enum class TPDFBlendMode {
   bmNormal,
@@ -45,8 +41,11 @@ struct TPDFGraphicsState {
   std::string StrokeColorEPS = "0 setgray";
   std::string FillColorSpace = "DeviceGray";
   std::string StrokeColorSpace = "DeviceGray";
-  // Alternate space of the last Separation fill colour.
+  // Alternate space of the last Separation fill colour (or the base of an Indexed one).
   std::string AlternateFillCS;
+  // The renderer owns the patterns; null while a plain colour is current.
+  RADOPattern* FillPattern = nullptr;
+  RADOPattern* StrokePattern = nullptr;
   double LineWidth = 1.0;
   int32_t LineCap = 0;
   int32_t LineJoin = 0;

@@ -180,6 +180,9 @@ void TPDFRenderer::InterpretContent(TPDFPicasso& Canvas, TPDFObject* Source, con
     run->State.TLM = IdentityXForm;
     run->State.CTM = CanvasMat;
     RunLoop(*run);
+    // A form that failed inside the page leaves its error, and then the annotations stay undrawn.
+    TPDFDictionary* page = DictionaryOf(Source);
+    if (page != nullptr && FErrorDesc.empty()) DrawAnnotations(*run, page);
   } catch (const std::exception& E) {
     const size_t position = run ? run->Tokens.Position() + 1 : 0;
     FErrorDesc = std::string("Rendering exception: ") + E.what() + "\r\nToken position " + std::to_string(position);

@@ -3,7 +3,8 @@
 // sends what the content shows to one destination. So far the text funnel is
 // the only destination served: shown text becomes positioned text runs;
 // paths and clips are read and dropped, image XObjects and inline images are
-// skipped.
+// skipped. After a page's content, the normal appearances of its annotations
+// run as forms placed in their rectangles.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +19,10 @@
 #include "pdf/document/optional_content.h"
 #include "pdf/fonts/font_collection.h"
 #include "pdf/fonts/text_funnel.h"
+#include "pdf/graphics/color_manager.h"
+#include "pdf/graphics/color_spaces.h"
 #include "pdf/graphics/matrix.h"
+#include "pdf/graphics/pattern.h"
 #include "pdf/render/content_tokenizer.h"
 #include "pdf/render/graphics_state.h"
 #include "pdf/render/picasso.h"
@@ -48,6 +52,10 @@ inline constexpr int32_t kMaxFormDepth = 32;
 inline constexpr size_t kMaxOperands = size_t{1} << 20;
 // q levels kept; deeper q and their Q only re-establish the deepest level.
 inline constexpr size_t kMaxStateDepth = 1024;
+// Colour spaces one renderer reads; further ones read as DeviceRGB.
+inline constexpr size_t kMaxColorSpaces = 4096;
+// Colour components one operator takes at most (the largest DeviceN).
+inline constexpr int32_t kMaxColorComponents = 32;
 
 class TPDFRenderer {
  public:
@@ -106,6 +114,21 @@ class TPDFRenderer {
  private:
   struct TRun;
   enum class TOp;
+  // A colour as one colour space gives it.
+  struct TColor {
+    uint32_t Value = 0;
+    std::string EPS;
+    std::string Alternate;
+    bool HasCMYK = false;
+    TPDFCMYKColor CMYK;
+  };
+  // [/Indexed base hival lookup], the base already resolved.
+  struct TIndexedSpace {
+    std::string Base;
+    int32_t BaseComponents = 0;
+    int32_t HiVal = 0;
+    std::string Lookup;
+  };
 
   // Interpretation.
   TPDFDictionary* SourceResources(TPDFObject* Source, const std::string* Text) const;
@@ -142,9 +165,20 @@ class TPDFRenderer {
   void MovePoint(TRun& Run, double X, double Y);
   void SetDash(TRun& Run);
   void ApplyExtGState(TRun& Run, std::string_view Name);
-  std::string ResolveColorSpace(const TRun& Run, std::string_view Name) const;
+  std::string ResolveColorSpace(const TRun& Run, std::string_view Name);
+  std::string ResolveColorSpaceValue(TPDFObject* Value, const std::string& ResName, int32_t Depth);
+  std::string LoadIndexed(TPDFArray* Array, const std::string& ResName, int32_t Depth);
+  std::string KeepColorSpace(TPDFArray* Array, std::string Space);
+  int32_t ComponentCount(const std::string& Space) const;
+  bool SpaceColor(const std::string& Space, const std::vector<double>& Values, TColor& Out, int32_t Depth);
+  bool ColorFromOperands(TRun& Run, const std::string& Space, TColor& Out);
+  RADOPattern* FindPattern(const TRun& Run, std::string_view Name);
   void SetFillColorFromOperands(TRun& Run);
   void SetStrokeColorFromOperands(TRun& Run);
+
+  // Annotation appearances.
+  void DrawAnnotations(TRun& Run, TPDFDictionary* Page);
+  void DrawAnnotation(TRun& Run, TPDFDictionary* Annot);
 
   // XObjects and inline images.
   void DoXObject(TRun& Run, std::string_view Name);
@@ -171,6 +205,15 @@ class TPDFRenderer {
   int32_t FFormDepth = 0;
   // References parsed from the written form a gs Font entry leaves in TextFont.
   std::map<std::string, TPDFIndRef*, std::less<>> FFontRefs;
+  TPDFSimpleColorManager FColorManager;
+  // Colour spaces read so far; a space name carries its index in its list.
+  std::vector<std::unique_ptr<TPDFSeparationColorSpace>> FSeparationColors;
+  std::vector<std::unique_ptr<TPDFDeviceNColorSpace>> FDeviceNColors;
+  std::vector<std::unique_ptr<TPDFLabColorSpace>> FLabColors;
+  std::vector<TIndexedSpace> FIndexedColors;
+  // The space name given to each colour-space array already read.
+  std::map<const TPDFObject*, std::string> FColorSpaceNames;
+  std::vector<std::unique_ptr<RADOPattern>> FPatterns;
 };
 
 }  // namespace pdf

@@ -1,13 +1,10 @@
-// Path, clipping, graphics-state and colour operators. No canvas model paints
-// yet, so paths only move the current point; the fill colour matters as the
-// colour of text runs.
+// Path, clipping and graphics-state operators. No canvas model paints yet, so
+// paths only move the current point.
 #include <algorithm>
 #include <cmath>
-#include <functional>
 
 #include "pdf/core/numbers.h"
 #include "pdf/document/object_cast.h"
-#include "pdf/render/device_colors.h"
 #include "pdf/render/renderer_run.h"
 
 namespace pdf {
@@ -33,8 +30,6 @@ TPDFBlendMode BlendModeOf(const std::string& Name, TPDFBlendMode Current) {
   }
   return Current;
 }
-
-bool IsPatternSpace(const std::string& Space) { return Space == "Pattern" || Space.rfind("Pattern:", 0) == 0; }
 
 }  // namespace
 
@@ -149,131 +144,6 @@ void TPDFRenderer::ApplyExtGState(TRun& Run, std::string_view Name) {
   number("CA", [&](double V) { s.StrokeAlpha = V; });
   number("ca", [&](double V) { s.FillAlpha = V; });
   if (TPDFName* bm = NameOf(Follow(gs->FindValueByKeyName("BM", false)))) s.BlendMode = BlendModeOf(bm->Name(), s.BlendMode);
-}
-
-std::string TPDFRenderer::ResolveColorSpace(const TRun& Run, std::string_view Name) const {
-  if (Name == "/DeviceRGB" || Name == "/DeviceGray" || Name == "/DeviceCMYK" || Name == "/Pattern") {
-    return std::string(Name.substr(1));
-  }
-  TPDFDictionary* spaces = ResourceDict(Run, "ColorSpace");
-  if (spaces == nullptr || Name.size() < 2 || Name[0] != '/') return "DeviceRGB";
-  TPDFObject* value = Follow(spaces->FindValueByKeyName(std::string(Name.substr(1)), false));
-  if (TPDFName* name = NameOf(value)) {
-    const std::string& n = name->Name();
-    if (n == "DeviceRGB" || n == "DeviceGray" || n == "DeviceCMYK") return n;
-  }
-  TPDFArray* array = ArrayOf(value);
-  TPDFName* family = array != nullptr ? NameOf(Follow(array->GetItem(0))) : nullptr;
-  if (family == nullptr) return "DeviceRGB";
-  const std::string& f = family->Name();
-  if (f == "ICCBased") {
-    TPDFStream* profile = StreamOf(Follow(array->GetItem(1)));
-    if (profile == nullptr) return "DeviceRGB";
-    if (TPDFName* alternate = NameOf(Follow(profile->Dictionary()->FindValueByKeyName("Alternate", false)))) {
-      return alternate->Name();
-    }
-    TPDFNumeric* n = NumericOf(Follow(profile->Dictionary()->FindValueByKeyName("N", false)));
-    const int32_t components = n != nullptr ? n->AsInteger() : 0;
-    if (components == 1) return "DeviceGray";
-    if (components == 4) return "DeviceCMYK";
-    return "DeviceRGB";
-  }
-  if (f == "CalGray") return "DeviceGray";
-  if (f == "Pattern") return "Pattern";
-  // Spot, DeviceN and Lab colours are not converted yet: they paint black.
-  if (f == "Separation" || f == "DeviceN" || f == "Lab") return f;
-  return "DeviceRGB";
-}
-
-void TPDFRenderer::DispatchColor(TRun& Run, TOp Op) {
-  TPDFGraphicsState& s = Run.State;
-  switch (Op) {
-    case TOp::op_cs:
-      s.FillColorSpace = ResolveColorSpace(Run, PopString(Run));
-      break;
-    case TOp::op_CS:
-      s.StrokeColorSpace = ResolveColorSpace(Run, PopString(Run));
-      break;
-    case TOp::op_g:
-    case TOp::op_rg:
-    case TOp::op_k:
-      if (Run.UncolouredGlyph || s.Knockout) break;
-      s.FillColorSpace = Op == TOp::op_g ? "DeviceGray" : Op == TOp::op_rg ? "DeviceRGB" : "DeviceCMYK";
-      SetFillColorFromOperands(Run);
-      break;
-    case TOp::op_G:
-    case TOp::op_RG:
-    case TOp::op_K:
-      if (Run.UncolouredGlyph) break;
-      s.StrokeColorSpace = Op == TOp::op_G ? "DeviceGray" : Op == TOp::op_RG ? "DeviceRGB" : "DeviceCMYK";
-      SetStrokeColorFromOperands(Run);
-      break;
-    case TOp::op_sc:
-    case TOp::op_scn:
-      if (Run.UncolouredGlyph || s.Knockout) break;
-      if (Op == TOp::op_scn && IsPatternSpace(s.FillColorSpace)) {
-        s.FillColorSpace = "Pattern:" + std::string(PopString(Run));
-      }
-      SetFillColorFromOperands(Run);
-      break;
-    case TOp::op_SC:
-    case TOp::op_SCN:
-      if (Run.UncolouredGlyph) break;
-      if (Op == TOp::op_SCN && IsPatternSpace(s.StrokeColorSpace)) {
-        s.StrokeColorSpace = "Pattern:" + std::string(PopString(Run));
-      }
-      SetStrokeColorFromOperands(Run);
-      break;
-    default:  // sh: shadings fill nothing without a canvas model
-      s.FillColorSpace = "Pattern:" + std::string(PopString(Run));
-      if (!Run.UncolouredGlyph && !s.Knockout) SetFillColorFromOperands(Run);
-      Picasso->NullPath();
-  }
-}
-
-namespace {
-
-// The colour of the device spaces from the operands; false for other spaces.
-bool DeviceColor(const std::string& Space, const std::function<double()>& Pop, uint32_t& Color,
-                 TPDFCMYKColor* CMYK) {
-  if (Space == "DeviceRGB") {
-    TPDFRGBColor c;
-    c.Blue = Pop();
-    c.Green = Pop();
-    c.Red = Pop();
-    Color = RGB2Color(c);
-  } else if (Space == "DeviceCMYK") {
-    TPDFCMYKColor c;
-    c.Black = Pop();
-    c.Yellow = Pop();
-    c.Magenta = Pop();
-    c.Cyan = Pop();
-    Color = RGB2Color(CMYK2RGB(c));
-    if (CMYK != nullptr) *CMYK = c;
-  } else if (Space == "DeviceGray") {
-    const double g = Pop();
-    Color = RGB2Color(TPDFRGBColor{g, g, g});
-  } else {
-    return false;
-  }
-  return true;
-}
-
-}  // namespace
-
-void TPDFRenderer::SetFillColorFromOperands(TRun& Run) {
-  TPDFGraphicsState& s = Run.State;
-  s.AlternateFillCS.clear();
-  const auto pop = [&] { return PopNumber(Run); };
-  if (DeviceColor(s.FillColorSpace, pop, s.FillColor, &s.FillColorCMYK)) return;
-  if (s.FillColorSpace != "Pattern") s.FillColor = 0;
-}
-
-void TPDFRenderer::SetStrokeColorFromOperands(TRun& Run) {
-  TPDFGraphicsState& s = Run.State;
-  const auto pop = [&] { return PopNumber(Run); };
-  if (DeviceColor(s.StrokeColorSpace, pop, s.StrokeColor, nullptr)) return;
-  if (s.StrokeColorSpace != "Pattern") s.StrokeColor = 0;
 }
 
 }  // namespace pdf

@@ -171,7 +171,7 @@ TEST(TextShow, RunColours) {
       {"/DeviceRGB cs 0 0 1 sc", false, "#0000FF"},
       {"/CS0 cs 0 1 0 scn", false, "#00FF00"},
       {"/CS1 cs 0.25 sc", false, "#404040"},
-      {"1 0 0 rg /Spot cs 0.5 scn", false, "#000000"},
+      {"1 0 0 rg /Spot cs 0.5 scn", false, "#FDE17A"},
       {"/Undefined cs 1 1 0 sc", false, "#FFFF00"},
       {"0.5 g 1 0 0 RG", false, "#808080"},
   };
