@@ -65,8 +65,10 @@ def unescape(field):
 
 def run_texts(output):
     texts = []
-    for line in output.splitlines():
-        match = RUN_LINE.match(line)
+    # Only line feeds end lines: splitlines() would also cut at the control
+    # characters that glyphs without a name map to.
+    for line in output.split('\n'):
+        match = RUN_LINE.match(line.removesuffix('\r'))
         if match:
             texts.append(unescape(match.group(1)))
     return texts
