@@ -10,7 +10,9 @@
 // and whether it has a ToUnicode map.
 //   pdfprobe text FILE PAGE [--password PW] [--raw]
 // prints the page's text-run lines (points, origin at the bottom left), or
-// with --raw the raw text of its blocks, in UTF-8.
+// with --raw the raw text of its blocks, in UTF-8. PAGE may also be a range
+// FIRST-LAST or "all"; one process then reads every page of it (for speed
+// measurements) and a form feed line ends each page's text.
 #include <cstdio>
 #include <exception>
 #include <set>
@@ -315,22 +317,47 @@ int FontsCommand(int argc, char** argv) {
 // The text command.
 
 int TextUsage() {
-  std::fprintf(stderr, "usage: pdfprobe text FILE PAGE [--password PW] [--raw]\n");
+  std::fprintf(stderr, "usage: pdfprobe text FILE PAGE|FIRST-LAST|all [--password PW] [--raw]\n");
   return 2;
 }
 
-int Text(const std::string& FileName, int32_t Page, const std::string& Password, bool Raw) {
+// The pages a text command asks for; First is 0 on a malformed argument and
+// Last is 0 for "up to the last page".
+struct PageSpan {
+  int32_t First = 0;
+  int32_t Last = 0;
+  bool Single = false;
+};
+
+PageSpan ParsePageSpan(const std::string& Text) {
+  if (Text == "all") return {1, 0, false};
+  const size_t dash = Text.find('-');
+  if (dash == std::string::npos) {
+    const int32_t page = pdf::StrToIntDefA(Text, 0);
+    return {page, page, true};
+  }
+  const int32_t first = pdf::StrToIntDefA(Text.substr(0, dash), 0);
+  const int32_t last = pdf::StrToIntDefA(Text.substr(dash + 1), 0);
+  if (last < first) return {};
+  return {first, last, false};
+}
+
+int Text(const std::string& FileName, PageSpan Span, const std::string& Password, bool Raw) {
   pdf::TZadevORE api;
   if (api.LoadFromFile(platform::Utf8ToUtf16(FileName), platform::Utf8ToUtf16(Password)) != 1) {
     std::printf("error: %s\n", ErrorText(api.LastErrorCode()).c_str());
     return 1;
   }
-  if (api.SelectPage(Page) != 1 || api.SelectedPage() != Page) {
-    std::printf("error: no page %d\n", Page);
-    return 1;
+  const int32_t last = Span.Last == 0 ? api.PageCount() : Span.Last;
+  for (int32_t page = Span.First; page <= last; ++page) {
+    if (api.SelectPage(page) != 1 || api.SelectedPage() != page) {
+      std::printf("error: no page %d\n", page);
+      return 1;
+    }
+    const std::string text = platform::Utf16ToUtf8(api.GetPageText(Raw ? 8 : 3));
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    if (!Span.Single) std::fputs("\f\n", stdout);
   }
-  const std::string text = platform::Utf16ToUtf8(api.GetPageText(Raw ? 8 : 3));
-  std::fwrite(text.data(), 1, text.size(), stdout);
   return 0;
 }
 
@@ -353,9 +380,9 @@ int TextCommand(int argc, char** argv) {
       return TextUsage();
     }
   }
-  const int32_t number = pdf::StrToIntDefA(page, 0);
-  if (file.empty() || number < 1) return TextUsage();
-  return Text(file, number, password, raw);
+  const PageSpan span = ParsePageSpan(page);
+  if (file.empty() || span.First < 1) return TextUsage();
+  return Text(file, span, password, raw);
 }
 
 }  // namespace

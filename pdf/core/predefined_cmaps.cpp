@@ -27,11 +27,17 @@ const TRaderiPDFLibraryCMap& CachedCMap(int32_t ResID) {
   return *cache[slot];
 }
 
+// The GBK CMaps share one code space; the proportional and vertical forms
+// differ only in the CIDs they pick, not in the characters.
+bool IsGBKCMap(const std::string& CMapName) {
+  return CMapName == "GBK-EUC-H" || CMapName == "GBK-EUC-V" || CMapName == "GBKp-EUC-H" || CMapName == "GBKp-EUC-V";
+}
+
 // The table that splits the codes of CMapName, or none.
 const TRaderiPDFLibraryCMap* SplittingCMap(const std::string& CMapName) {
   if (CMapName == "90msp-RKSJ-H") return &CachedCMap(kRKSJProportional);
   if (CMapName == "90ms-RKSJ-H") return &CachedCMap(kRKSJ);
-  if (CMapName == "GBK-EUC-H") return &CachedCMap(kGBKToUnicode);
+  if (IsGBKCMap(CMapName)) return &CachedCMap(kGBKToUnicode);
   return nullptr;
 }
 
@@ -116,6 +122,8 @@ bool SplitCMapCodes(const std::string& CMapName, const std::string& /*CIDSystemI
 
 std::u16string PredefinedCMapToUnicode(const std::string& CMapName, const std::string& CIDSystemInfo, uint16_t Code) {
   if (IsPredefinedUnicodeCMap(CMapName)) return std::u16string(1, static_cast<char16_t>(Code));
+  // The GBK table maps codes straight to Unicode, whatever the collection.
+  if (IsGBKCMap(CMapName)) return CachedCMap(kGBKToUnicode).GetMappingToWideString(Code > 0xFF ? 2 : 1, Code);
   uint16_t cid = 0;
   if (IsIdentityCMap(CMapName)) cid = Code;
   else if (CMapName == "90msp-RKSJ-H") cid = CachedCMap(kRKSJProportional).GetMappingToWord(0, Code);

@@ -27,7 +27,7 @@ bool IsPredefinedUnicodeCMap(const std::string& CMapName);
 
 // Splits Text into the codes of CMapName. Identity-H/V and the Unicode CMaps
 // take big-endian byte pairs (an odd last byte is dropped; a surrogate pair
-// gives two codes); 90msp-RKSJ-H, 90ms-RKSJ-H and GBK-EUC-H take 1- and 2-byte
+// gives two codes); 90msp-RKSJ-H, 90ms-RKSJ-H and GBK(p)-EUC-H/V take 1- and 2-byte
 // codes by their tables, skipping unmapped byte pairs. False, with Codes left
 // as it was, for any other name. CIDSystemInfo is not consulted.
 bool SplitCMapCodes(const std::string& CMapName, const std::string& CIDSystemInfo, const std::string& Text,
@@ -36,7 +36,8 @@ bool SplitCMapCodes(const std::string& CMapName, const std::string& CIDSystemInf
 // The Unicode text of one code: a Unicode CMap's code is its own text;
 // Identity-H/V and the two RKSJ CMaps give a CID whose text comes from the
 // collection CIDSystemInfo ("Adobe-Japan1-n" through table 11101,
-// "Adobe-Identity-n" the code itself). Empty otherwise.
+// "Adobe-Identity-n" the code itself); GBK(p)-EUC-H/V codes map through the
+// GBK table (11105) to Unicode directly. Empty otherwise.
 std::u16string PredefinedCMapToUnicode(const std::string& CMapName, const std::string& CIDSystemInfo, uint16_t Code);
 
 // 131072-byte tables: Adobe-Japan1 CIDs 0 to 8959; Shift-JIS 1-byte codes

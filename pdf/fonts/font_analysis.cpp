@@ -4,6 +4,7 @@
 #include <tuple>
 
 #include "pdf/core/byte_string.h"
+#include "pdf/core/glyph_list.h"
 #include "pdf/core/predefined_cmaps.h"
 #include "pdf/core/standard_font_tables.h"
 #include "pdf/fonts/font_collection.h"
@@ -59,6 +60,18 @@ TPDFCharsetWide NamesToUnicode(const TPDFCharsetNames& Names) {
     if (glyph.Kind == TPDFGlyphNameKind::gnUnicode) texts[code] = std::u16string(1, static_cast<char16_t>(glyph.Value));
   }
   return texts;
+}
+
+// The standard dingbats font draws the glyph its installed program holds for
+// a code (see TPDFInstalledCFFRasterizer::FontGlyphName); the text is that
+// glyph's character, not the letter of the encoding's name.
+void DingbatsToUnicode(const TPDFFontRasterizer* Rasterizer, const TPDFCharsetNames& Names, TPDFCharsetWide& Texts) {
+  const auto* dingbats = dynamic_cast<const TPDFInstalledCFFRasterizer*>(Rasterizer);
+  if (dingbats == nullptr || dingbats->CharStringCount() == 0) return;
+  for (size_t code = 0; code < Texts.size(); ++code) {
+    const char16_t u = DingbatsGlyphNameToUnicode(dingbats->FontGlyphName(Names[code]));
+    if (u != 0) Texts[code] = std::u16string(1, u);
+  }
 }
 
 // The names the standard widths are looked up by: the Symbol font's "U+"
@@ -543,6 +556,7 @@ void TPDFFontCollection::ReadToUnicode(TAnalysis& A, TPDFFontCollectionData& Rec
     return;
   }
   Record.DisplayCSW = NamesToUnicode(A.Names);
+  if (A.StandardIndex == DingbatsFontIndex) DingbatsToUnicode(Record.Rasterizer.get(), A.Names, Record.DisplayCSW);
 }
 
 }  // namespace pdf

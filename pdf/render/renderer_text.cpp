@@ -265,7 +265,9 @@ void TPDFRenderer::ShowTextToFunnel(TRun& Run, const TPDFFontCollectionData& Fon
             FFunnel->SetNextMatch(false);
             x0 = b + g;
           } else if (tc > 1) {
-            run.Single(u, x0, b - x0 + g, b);
+            // The glyph's box ends before the spacing, so that a spacing as
+            // wide as a word space reads as one.
+            run.Single(u, x0, b - x0 + g - sp, b);
             FFunnel->SetNextMatch(true);
             x0 = b + g;
           } else if (tw > 1 && blank) {
@@ -297,7 +299,7 @@ void TPDFRenderer::ShowTextToFunnel(TRun& Run, const TPDFFontCollectionData& Fon
             x0 = b + g;
           } else if (tc > 1) {
             FFunnel->SetNextMatch(blank ? !split : true);
-            run.Single(u, x0, b - x0 + g, b);
+            run.Single(u, x0, b - x0 + g - sp, b);
             FFunnel->SetNextMatch(!split);
             x0 = b + g;
           } else {

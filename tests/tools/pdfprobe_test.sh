@@ -55,6 +55,12 @@ expect "repaired file" "repaired: yes" bash -c "'$probe' info '$seeds/cut.pdf' |
 expect "wrong password" "error: 404 password refused" "$probe" info "$seeds/aes128.pdf" --password nope
 expect "not a PDF file" "error: 401 cannot open or parse" "$probe" info "$0"
 expect "missing file" "error: file not found" "$probe" info "$seeds/none.pdf"
+# A page range reads every page in one process; a form feed ends each page.
+expect "text of all pages" "2" bash -c "'$probe' text '$seeds/classic.pdf' all | grep -c \$'\\f'"
+expect "text of a page range" "1" bash -c "'$probe' text '$seeds/classic.pdf' 2-2 --raw | grep -c \$'\\f'"
+expect "page range past the end" "error: no page 3" bash -c "'$probe' text '$seeds/classic.pdf' 2-3 | tail -1"
+expect "reversed page range" "usage: pdfprobe text FILE PAGE|FIRST-LAST|all [--password PW] [--raw]" \
+  "$probe" text "$seeds/classic.pdf" 2-1
 for bad in "$seeds/none.pdf" "$0"; do
   if "$probe" info "$bad" >/dev/null; then
     echo "pdfprobe: a file that does not open must exit 1: $bad"

@@ -50,6 +50,7 @@ TEST(PredefinedCMapsTest, SplitsCodes) {
       // An unmapped pair is skipped whole; the codes after it still count.
       {"90ms-RKSJ-H", Bytes({0x81, 0x7F, 0x41, 0x42, 0x82, 0xA0}), {0x41, 0x42, 0x82A0}},
       {"GBK-EUC-H", Bytes({0x41, 0xC4, 0xE3, 0x80}), {0x41, 0xC4E3, 0x80}},
+      {"GBKp-EUC-H", Bytes({0xCE, 0xD2, 0x41}), {0xCED2, 0x41}},
       {"UniJIS-UCS2-H", Bytes({0x30, 0x42, 0x00}), {0x3042}},
       // A supplementary character is a surrogate pair, two codes.
       {"UniJIS-UTF16-H", Bytes({0xD8, 0x40, 0xDC, 0x0B, 0x30, 0x42}), {0xD840, 0xDC0B, 0x3042}},
@@ -81,7 +82,10 @@ TEST(PredefinedCMapsTest, CodesToUnicode) {
       {"90msp-RKSJ-H", "Adobe-Japan1-2", 0x41, u"A"},     // proportional CID 34
       {"90ms-RKSJ-H", "Adobe-Japan1-2", 0x82A0, u"\u3042"},
       {"90ms-RKSJ-H", "Adobe-Japan1-2", 0x817F, u"\uFFFD"},  // no such code: CID 0
-      {"GBK-EUC-H", "Adobe-GB1-2", 0xC4E3, u""},
+      // GBK codes are Unicode through the GBK table, proportional form included.
+      {"GBK-EUC-H", "Adobe-GB1-2", 0xC4E3, u"\u4F60"},
+      {"GBKp-EUC-H", "Adobe-GB1-2", 0xCED2, u"\u6211"},
+      {"GBK-EUC-V", "Adobe-GB1-2", 0x41, u"A"},
       // The Unicode CMaps give their code whatever the collection.
       {"UniJIS-UCS2-H", "Adobe-Japan1-4", 0x3042, u"\u3042"},
       {"UniJIS-UCS2-V", "Adobe-Japan1-4", 0x3042, u"\u3042"},

@@ -481,6 +481,11 @@ TEST(FontCollection, DingbatsFromTheInstalledFont) {
   EXPECT_EQ(dingbats->FontGlyphName(data.Encoding[39]), "a119");
   EXPECT_EQ(dingbats->FontGlyphName(data.Encoding[161]), "a101");
   EXPECT_EQ(dingbats->FontGlyphName("a20"), "a20");
+  // The text is the dingbat drawn, not the letter of the encoding's name.
+  doc.Collection.FastGetFontData(10);
+  EXPECT_EQ(doc.Collection.GetWideMap(33), u"\u2701");   // a1
+  EXPECT_EQ(doc.Collection.GetWideMap(65), u"\u2721");   // a10
+  EXPECT_EQ(doc.Collection.GetWideMap(161), u"\u2761");  // a101
   testsupport::RecordingCanvas canvas;
   double x = 0, y = 0;
   EXPECT_TRUE(data.Rasterizer->RenderToCanvas(x, y, canvas, TPDFXForm{1, 0, 0, 1, 0, 0}, data.Encoding[33]));

@@ -70,12 +70,34 @@ TEST(TextShow, CharSpacingAboveOneMakesEveryCharacterARun) {
   Extract(Text("2 Tc (AB) Tj (A) Tj"), funnel);
   const auto blocks = Blocks(funnel);
   ASSERT_FALSE(blocks.empty());
+  // A 2-point spacing at 12 points is wide enough to read as word gaps; the
+  // characters' own starts are what counts here.
   std::vector<double> starts;
-  for (const auto& b : blocks) starts.insert(starts.end(), b.DXoffsets.begin(), b.DXoffsets.end());
+  for (const auto& b : blocks)
+    for (size_t k = 0; k < b.Text.size() && k < b.DXoffsets.size(); ++k)
+      if (b.Text[k] != u' ') starts.push_back(b.DXoffsets[k]);
   ASSERT_GE(starts.size(), 3u);
   EXPECT_DOUBLE_EQ(starts[1], 72 + kA * 12 / 1000 + 2);
   // The text matrix moved by both advances including the spacing.
   EXPECT_DOUBLE_EQ(starts[2], 72 + (kA + kB) * 12 / 1000 + 4);
+}
+
+// Character spacing as wide as a word space separates words (a typesetter
+// writes "of nitrate" as [(lo) -275 (fn)] with 2.75 Tc); narrow spacing does not.
+TEST(TextShow, WideCharSpacingReadsAsAWordGap) {
+  struct Case {
+    const char* Body;
+    const char* Text;
+  };
+  const Case cases[] = {
+      {"/F1 10 Tf 2.75 Tc [(lo) 275 (fn)] TJ", "l of n"},
+      {"/F1 30 Tf 1.5 Tc (word) Tj", "word"},
+  };
+  for (const Case& c : cases) {
+    pdf::TPDFTextFunnel funnel;
+    const std::string csv = Utf8(Extract(Text(c.Body), funnel));
+    EXPECT_NE(csv.find(std::string("\"") + c.Text + "\""), std::string::npos) << c.Body << "\n" << csv;
+  }
 }
 
 TEST(TextShow, SplitWordsSendsWordsAsBlocks) {
