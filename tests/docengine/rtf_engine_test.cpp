@@ -14,21 +14,15 @@
 
 #include "docengine/items.h"
 #include "platform/text_extent.h"
+#include "rtf_test_engine.h"
 
 namespace de {
 namespace {
 
-// A writer on a US letter page measured in pixels, text placed from the
-// page's corner, writing into a memory stream.
-class RTFEngine : public TdeRTFEngine {
+// The test writer on a US letter page without margins.
+class RTFEngine : public RTFTestEngine {
  public:
   RTFEngine() {
-    Preferences().SetShowSetupDialog(false);
-    Preferences().SetOpenAfterCreate(false);
-    Preferences().SetOutputToUserStream(true);
-    SetUserStream(&Out);
-    SetMeasurementUnit(TdeUnitType::muPixels);
-    SetReferencePoint(TdeReferencePoint::rpPage);
     Page().SetPaperSize(TdePaperSize::Custom);
     Page().SetWidth(816);
     Page().SetHeight(1056);
@@ -49,8 +43,6 @@ class RTFEngine : public TdeRTFEngine {
     EndDoc();
     return Out.Data();
   }
-
-  platform::TMemoryStream Out;
 };
 
 const std::string kHello = "{\\pard\\pvpg\\phpg\\posy720\\posx1440\\overlay\\f0\\cf1\\fs20 Hello\\par}";

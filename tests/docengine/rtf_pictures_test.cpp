@@ -10,6 +10,7 @@
 #include "docengine/rtf_engine.h"
 #include "platform/jpeg_codec.h"
 #include "platform/png_codec.h"
+#include "rtf_test_engine.h"
 
 namespace de {
 namespace {
@@ -41,16 +42,10 @@ std::string Hex(const std::string& Bytes) {
   return Out;
 }
 
-// A writer in pixels on a page without margins, writing into memory.
-class PictureEngine : public TdeRTFEngine {
+// The test writer stretching pictures to their boxes, its document begun.
+class PictureEngine : public RTFTestEngine {
  public:
   PictureEngine() {
-    Preferences().SetShowSetupDialog(false);
-    Preferences().SetOpenAfterCreate(false);
-    Preferences().SetOutputToUserStream(true);
-    SetUserStream(&Out);
-    SetMeasurementUnit(TdeUnitType::muPixels);
-    SetReferencePoint(TdeReferencePoint::rpPage);
     ImageSettings().Stretch = true;
     BeginDoc();
   }
@@ -60,8 +55,6 @@ class PictureEngine : public TdeRTFEngine {
     DrawImage(R, G);
     return dynamic_cast<TdeImageItem&>(*GetPageItem(0)->DocumentItems().back());
   }
-
-  platform::TMemoryStream Out;
 };
 
 TEST(RTFPictures, JPEGAndPNGHeadersAndHexData) {

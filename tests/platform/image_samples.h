@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/bitmap.h"
+#include "tests/support/sample_images.h"
 
 namespace image_samples {
 
@@ -13,8 +14,7 @@ namespace image_samples {
 // a varying alpha.
 platform::Bitmap Pattern(int32_t Width, int32_t Height, platform::TPixelFormat Format);
 
-// Fax pattern: the pixel at (X, Y) is black when this holds.
-bool FaxBlack(int32_t X, int32_t Y);
+using testsupport::FaxBlack;
 
 // A TIFF of three Width x Height pages: the fax pattern in CCITT G4, the same
 // in CCITT G3 (both min-is-white), and an uncompressed RGB page whose pixel

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/bitmap.h"
+#include "tests/support/sample_images.h"
 
 namespace image_fixtures {
 
@@ -14,10 +15,8 @@ std::string FlatCMYKJPEG(int32_t Width, int32_t Height, const uint8_t (&CMYK)[4]
 // A one-colour 24-bit bitmap.
 platform::Bitmap FlatBitmap(int32_t Width, int32_t Height, platform::TColor Color);
 
-// The fax test pattern: the pixel at (X, Y) is black when this holds.
-bool FaxBlack(int32_t X, int32_t Y);
-
-enum class FaxCoding { G4, G3OneD, G3TwoD, G3OneDFillBits };
+using testsupport::FaxBlack;
+using testsupport::FaxCoding;
 
 struct FaxSample {
   std::string TIFF;  // the whole file as the library wrote it

@@ -1,0 +1,83 @@
+#include "tests/support/sample_images.h"
+
+#include <jpeglib.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+namespace testsupport {
+
+std::string WriteJPEG(int32_t Width, int32_t Height, int Components, const std::string& Samples, int Quality,
+                      bool Progressive) {
+  jpeg_compress_struct Info{};
+  jpeg_error_mgr Err{};
+  Info.err = jpeg_std_error(&Err);
+  jpeg_create_compress(&Info);
+  unsigned char* Buffer = nullptr;
+  unsigned long Size = 0;
+  jpeg_mem_dest(&Info, &Buffer, &Size);
+  Info.image_width = static_cast<JDIMENSION>(Width);
+  Info.image_height = static_cast<JDIMENSION>(Height);
+  Info.input_components = Components;
+  Info.in_color_space = Components == 4 ? JCS_CMYK : JCS_GRAYSCALE;
+  jpeg_set_defaults(&Info);
+  // Stored as given: no colour transform between the samples and the file.
+  jpeg_set_colorspace(&Info, Info.in_color_space);
+  jpeg_set_quality(&Info, Quality, TRUE);
+  if (Progressive) jpeg_simple_progression(&Info);
+  jpeg_start_compress(&Info, TRUE);
+  const size_t Stride = static_cast<size_t>(Width) * static_cast<size_t>(Components);
+  while (Info.next_scanline < Info.image_height) {
+    auto* Row = reinterpret_cast<JSAMPROW>(const_cast<char*>(Samples.data()) + Info.next_scanline * Stride);
+    jpeg_write_scanlines(&Info, &Row, 1);
+  }
+  jpeg_finish_compress(&Info);
+  jpeg_destroy_compress(&Info);
+  std::string Out(reinterpret_cast<const char*>(Buffer), Size);
+  std::free(Buffer);
+  return Out;
+}
+
+bool FaxBlack(int32_t X, int32_t Y) { return (X / 3 + Y / 2) % 3 == 0 || X == Y; }
+
+void WriteFaxPage(TIFF* T, int32_t Width, int32_t Height, const FaxPage& Page) {
+  TIFFSetField(T, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(Width));
+  TIFFSetField(T, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(Height));
+  TIFFSetField(T, TIFFTAG_BITSPERSAMPLE, uint16_t{1});
+  TIFFSetField(T, TIFFTAG_SAMPLESPERPIXEL, uint16_t{1});
+  TIFFSetField(T, TIFFTAG_COMPRESSION, Page.Coding == FaxCoding::G4 ? COMPRESSION_CCITTFAX4 : COMPRESSION_CCITTFAX3);
+  if (Page.Coding == FaxCoding::G3TwoD) TIFFSetField(T, TIFFTAG_GROUP3OPTIONS, uint32_t{GROUP3OPT_2DENCODING});
+  if (Page.Coding == FaxCoding::G3OneDFillBits) TIFFSetField(T, TIFFTAG_GROUP3OPTIONS, uint32_t{GROUP3OPT_FILLBITS});
+  TIFFSetField(T, TIFFTAG_PHOTOMETRIC,
+               Page.MinIsBlack ? uint16_t{PHOTOMETRIC_MINISBLACK} : uint16_t{PHOTOMETRIC_MINISWHITE});
+  TIFFSetField(T, TIFFTAG_ROWSPERSTRIP, static_cast<uint32_t>(Height));
+  if (Page.XDPI > 0 && Page.YDPI > 0) {
+    TIFFSetField(T, TIFFTAG_XRESOLUTION, Page.XDPI);
+    TIFFSetField(T, TIFFTAG_YRESOLUTION, Page.YDPI);
+    TIFFSetField(T, TIFFTAG_RESOLUTIONUNIT, uint16_t{RESUNIT_INCH});
+  }
+  std::vector<uint8_t> Row(static_cast<size_t>((Width + 7) / 8));
+  for (int32_t Y = 0; Y < Height; ++Y) {
+    std::fill(Row.begin(), Row.end(), 0);
+    // Set bits are the coded black runs whatever the photometric says.
+    for (int32_t X = 0; X < Width; ++X)
+      if (FaxBlack(X, Y)) Row[static_cast<size_t>(X / 8)] |= static_cast<uint8_t>(0x80 >> (X % 8));
+    TIFFWriteScanline(T, Row.data(), static_cast<uint32_t>(Y), 0);
+  }
+}
+
+std::string TakeTemporaryFile(const std::string& Path) {
+  std::ostringstream Bytes;
+  {
+    std::ifstream In(Path, std::ios::binary);
+    Bytes << In.rdbuf();
+  }
+  std::filesystem::remove(Path);
+  return Bytes.str();
+}
+
+}  // namespace testsupport

@@ -1,0 +1,36 @@
+// Coded images for the codec tests, written straight through the codec
+// libraries so the decoders are checked against an independent encoder.
+#pragma once
+
+#include <tiffio.h>
+
+#include <cstdint>
+#include <string>
+
+namespace testsupport {
+
+// Width x Height samples of Components bytes per pixel (1 grey, 4 CMYK), row
+// after row, coded as a baseline or progressive JPEG of the given quality.
+std::string WriteJPEG(int32_t Width, int32_t Height, int Components, const std::string& Samples, int Quality,
+                      bool Progressive);
+
+// The fax test pattern: the pixel at (X, Y) is black when this holds.
+bool FaxBlack(int32_t X, int32_t Y);
+
+enum class FaxCoding { G4, G3OneD, G3TwoD, G3OneDFillBits };
+
+struct FaxPage {
+  FaxCoding Coding = FaxCoding::G4;
+  bool MinIsBlack = false;  // flips the photometric interpretation, not the coded runs
+  float XDPI = 0;  // no resolution is written while either is 0
+  float YDPI = 0;
+};
+
+// Sets up the current directory of T as one strip of the fax pattern and
+// writes its rows; the caller writes or closes the directory.
+void WriteFaxPage(TIFF* T, int32_t Width, int32_t Height, const FaxPage& Page);
+
+// A temporary file's bytes, the file removed afterwards.
+std::string TakeTemporaryFile(const std::string& Path);
+
+}  // namespace testsupport
