@@ -99,6 +99,61 @@ std::string DigestOf(const std::string& Data) {
   return hash.Final();
 }
 
+// The rotation amounts that tell SHA-256 from SHA-384/512; the rest of the
+// compression is the same over 32- or 64-bit words.
+struct TSha2Rotations {
+  int Sigma0[3];  // message schedule: two rotations and a shift
+  int Sigma1[3];
+  int Sum0[3];    // rounds: three rotations each
+  int Sum1[3];
+};
+
+constexpr TSha2Rotations kRotations256{{7, 18, 3}, {17, 19, 10}, {2, 13, 22}, {6, 11, 25}};
+constexpr TSha2Rotations kRotations512{{1, 8, 7}, {19, 61, 6}, {28, 34, 39}, {14, 18, 41}};
+
+// SHA-256 takes the upper 32 bits of the shared round constants.
+template <typename Word>
+Word RoundConstant(int T) {
+  return static_cast<Word>(kRound[T] >> (64 - 8 * sizeof(Word)));
+}
+
+template <typename Word, int Rounds>
+void Sha2Compress(Word (&Hash)[8], const std::uint8_t* Block, const TSha2Rotations& R) {
+  Word w[Rounds];
+  for (int t = 0; t < 16; ++t) w[t] = LoadBigEndian<Word>(Block + sizeof(Word) * t);
+  for (int t = 16; t < Rounds; ++t) {
+    const Word s0 = std::rotr(w[t - 15], R.Sigma0[0]) ^ std::rotr(w[t - 15], R.Sigma0[1]) ^ (w[t - 15] >> R.Sigma0[2]);
+    const Word s1 = std::rotr(w[t - 2], R.Sigma1[0]) ^ std::rotr(w[t - 2], R.Sigma1[1]) ^ (w[t - 2] >> R.Sigma1[2]);
+    w[t] = w[t - 16] + s0 + w[t - 7] + s1;
+  }
+  Word a = Hash[0], b = Hash[1], c = Hash[2], d = Hash[3];
+  Word e = Hash[4], f = Hash[5], g = Hash[6], h = Hash[7];
+  for (int t = 0; t < Rounds; ++t) {
+    const Word sum1 = std::rotr(e, R.Sum1[0]) ^ std::rotr(e, R.Sum1[1]) ^ std::rotr(e, R.Sum1[2]);
+    const Word choose = (e & f) ^ (~e & g);
+    const Word t1 = h + sum1 + choose + RoundConstant<Word>(t) + w[t];
+    const Word sum0 = std::rotr(a, R.Sum0[0]) ^ std::rotr(a, R.Sum0[1]) ^ std::rotr(a, R.Sum0[2]);
+    const Word majority = (a & b) ^ (a & c) ^ (b & c);
+    const Word t2 = sum0 + majority;
+    h = g;
+    g = f;
+    f = e;
+    e = d + t1;
+    d = c;
+    c = b;
+    b = a;
+    a = t1 + t2;
+  }
+  Hash[0] += a;
+  Hash[1] += b;
+  Hash[2] += c;
+  Hash[3] += d;
+  Hash[4] += e;
+  Hash[5] += f;
+  Hash[6] += g;
+  Hash[7] += h;
+}
+
 }  // namespace
 
 void TDCP_hash::CheckInitialized() const {
@@ -141,41 +196,7 @@ std::string TDCP_sha256::Final() {
   return digest;
 }
 
-void TDCP_sha256::Compress() {
-  std::uint32_t w[64];
-  for (int t = 0; t < 16; ++t) w[t] = LoadBigEndian<std::uint32_t>(HashBuffer + 4 * t);
-  for (int t = 16; t < 64; ++t) {
-    const std::uint32_t s0 = std::rotr(w[t - 15], 7) ^ std::rotr(w[t - 15], 18) ^ (w[t - 15] >> 3);
-    const std::uint32_t s1 = std::rotr(w[t - 2], 17) ^ std::rotr(w[t - 2], 19) ^ (w[t - 2] >> 10);
-    w[t] = w[t - 16] + s0 + w[t - 7] + s1;
-  }
-  std::uint32_t a = CurrentHash[0], b = CurrentHash[1], c = CurrentHash[2], d = CurrentHash[3];
-  std::uint32_t e = CurrentHash[4], f = CurrentHash[5], g = CurrentHash[6], h = CurrentHash[7];
-  for (int t = 0; t < 64; ++t) {
-    const std::uint32_t sum1 = std::rotr(e, 6) ^ std::rotr(e, 11) ^ std::rotr(e, 25);
-    const std::uint32_t choose = (e & f) ^ (~e & g);
-    const std::uint32_t t1 = h + sum1 + choose + static_cast<std::uint32_t>(kRound[t] >> 32) + w[t];
-    const std::uint32_t sum0 = std::rotr(a, 2) ^ std::rotr(a, 13) ^ std::rotr(a, 22);
-    const std::uint32_t majority = (a & b) ^ (a & c) ^ (b & c);
-    const std::uint32_t t2 = sum0 + majority;
-    h = g;
-    g = f;
-    f = e;
-    e = d + t1;
-    d = c;
-    c = b;
-    b = a;
-    a = t1 + t2;
-  }
-  CurrentHash[0] += a;
-  CurrentHash[1] += b;
-  CurrentHash[2] += c;
-  CurrentHash[3] += d;
-  CurrentHash[4] += e;
-  CurrentHash[5] += f;
-  CurrentHash[6] += g;
-  CurrentHash[7] += h;
-}
+void TDCP_sha256::Compress() { Sha2Compress<std::uint32_t, 64>(CurrentHash, HashBuffer, kRotations256); }
 
 // ---- SHA-384 and SHA-512 ----
 
@@ -213,41 +234,7 @@ std::string TDCP_sha512base::Finish(std::size_t DigestSize) {
   return std::string(reinterpret_cast<const char*>(full), DigestSize);
 }
 
-void TDCP_sha512base::Compress() {
-  std::uint64_t w[80];
-  for (int t = 0; t < 16; ++t) w[t] = LoadBigEndian<std::uint64_t>(HashBuffer + 8 * t);
-  for (int t = 16; t < 80; ++t) {
-    const std::uint64_t s0 = std::rotr(w[t - 15], 1) ^ std::rotr(w[t - 15], 8) ^ (w[t - 15] >> 7);
-    const std::uint64_t s1 = std::rotr(w[t - 2], 19) ^ std::rotr(w[t - 2], 61) ^ (w[t - 2] >> 6);
-    w[t] = w[t - 16] + s0 + w[t - 7] + s1;
-  }
-  std::uint64_t a = CurrentHash[0], b = CurrentHash[1], c = CurrentHash[2], d = CurrentHash[3];
-  std::uint64_t e = CurrentHash[4], f = CurrentHash[5], g = CurrentHash[6], h = CurrentHash[7];
-  for (int t = 0; t < 80; ++t) {
-    const std::uint64_t sum1 = std::rotr(e, 14) ^ std::rotr(e, 18) ^ std::rotr(e, 41);
-    const std::uint64_t choose = (e & f) ^ (~e & g);
-    const std::uint64_t t1 = h + sum1 + choose + kRound[t] + w[t];
-    const std::uint64_t sum0 = std::rotr(a, 28) ^ std::rotr(a, 34) ^ std::rotr(a, 39);
-    const std::uint64_t majority = (a & b) ^ (a & c) ^ (b & c);
-    const std::uint64_t t2 = sum0 + majority;
-    h = g;
-    g = f;
-    f = e;
-    e = d + t1;
-    d = c;
-    c = b;
-    b = a;
-    a = t1 + t2;
-  }
-  CurrentHash[0] += a;
-  CurrentHash[1] += b;
-  CurrentHash[2] += c;
-  CurrentHash[3] += d;
-  CurrentHash[4] += e;
-  CurrentHash[5] += f;
-  CurrentHash[6] += g;
-  CurrentHash[7] += h;
-}
+void TDCP_sha512base::Compress() { Sha2Compress<std::uint64_t, 80>(CurrentHash, HashBuffer, kRotations512); }
 
 void TDCP_sha384::Init() { Start(kInitial384); }
 std::string TDCP_sha384::Final() { return Finish(48); }
