@@ -16,6 +16,8 @@ declare -A allowed=(
   [pdf/render]="pdf/core pdf/document pdf/graphics pdf/images pdf/fonts platform"
   [pdf/api]="pdf/core pdf/document pdf/graphics pdf/images pdf/fonts pdf/render platform"
   [docengine]="platform"
+  [app]="pdf/core pdf/document pdf/graphics pdf/images pdf/fonts pdf/render pdf/api docengine platform"
+  [app/programs]="app pdf/core pdf/document pdf/graphics pdf/images pdf/fonts pdf/render pdf/api docengine platform"
 )
 
 status=0

@@ -12,6 +12,8 @@ PACKAGES=(
   locales
   libfreetype-dev libfontconfig-dev unzip
   libjpeg62-turbo-dev libpng-dev libtiff-dev libgif-dev
+  libcairo2-dev
+  qt6-base-dev libpugixml-dev
   libpdfbox2-java fonts-liberation2 fonts-urw-base35 fonts-droid-fallback
   poppler-data
   libreoffice-writer-nogui
