@@ -1,10 +1,11 @@
 // The content-stream interpreter. It reads the operators of a page (and of
 // the forms the page invokes), keeps the graphics state with its stack, and
-// sends what the content shows to one destination. So far the text funnel is
-// the only destination served: shown text becomes positioned text runs;
-// paths and clips are read and dropped, image XObjects and inline images are
-// skipped. After a page's content, the normal appearances of its annotations
-// run as forms placed in their rectangles.
+// sends what the content shows to one destination. The text funnel receives
+// shown text as positioned text runs; the image list receives every image
+// XObject with its corners; the drawing destinations get decoded images on
+// their canvas. Paths and clips are read and dropped. After a page's content,
+// the normal appearances of its annotations run as forms placed in their
+// rectangles.
 #pragma once
 
 #include <cstdint>
@@ -23,8 +24,10 @@
 #include "pdf/graphics/color_spaces.h"
 #include "pdf/graphics/matrix.h"
 #include "pdf/graphics/pattern.h"
+#include "pdf/images/image_decoder.h"
 #include "pdf/render/content_tokenizer.h"
 #include "pdf/render/graphics_state.h"
+#include "pdf/render/image_list.h"
 #include "pdf/render/picasso.h"
 
 namespace pdf {
@@ -56,6 +59,8 @@ inline constexpr size_t kMaxStateDepth = 1024;
 inline constexpr size_t kMaxColorSpaces = 4096;
 // Colour components one operator takes at most (the largest DeviceN).
 inline constexpr int32_t kMaxColorComponents = 32;
+// Bytes of decoded images one renderer keeps; beyond it the cache is emptied.
+inline constexpr int64_t kMaxImageCacheSize = 100000000;
 
 class TPDFRenderer {
  public:
@@ -89,6 +94,11 @@ class TPDFRenderer {
   const TPDFOCGStateList& OCGStateList() const { return FOCGStateList; }
   void SetOCGStateList(TPDFOCGStateList Value) { FOCGStateList = std::move(Value); }
   const std::string& ErrorDesc() const { return FErrorDesc; }
+  // Where the image-list destination puts the page's images (not owned).
+  void SetImageList(TPDFImageList* Value) { FImageList = Value; }
+  // Decoded image XObjects kept for reuse, and the sum of their data sizes.
+  size_t CachedImageCount() const { return FImageCollection.size(); }
+  int64_t TotalImageCollectionSize() const { return FTotalImageCollectionSize; }
   int32_t MaxX() const { return FMaxX; }
   int32_t MaxY() const { return FMaxY; }
 
@@ -183,7 +193,12 @@ class TPDFRenderer {
   // XObjects and inline images.
   void DoXObject(TRun& Run, std::string_view Name);
   void DoForm(TRun& Run, TPDFStream* Form, TPDFIndRef* Ref);
-  void SkipInlineImage(TRun& Run);
+  void DoImage(TRun& Run, TPDFStream* Image, TPDFIndRef* Ref);
+  std::unique_ptr<TPDFImageDecoder> NewImageDecoder();
+  void ListImage(const TPDFImageDecoder& Decoder);
+  void PaintImage(TRun& Run, const TPDFImageDecoder& Decoder);
+  void TrimImageCache();
+  void DoInlineImage(TRun& Run);
 
   TPDFFontCollection* FFontCol;
   std::unique_ptr<TPDFTextFunnel> FOwnFunnel;
@@ -214,6 +229,14 @@ class TPDFRenderer {
   // The space name given to each colour-space array already read.
   std::map<const TPDFObject*, std::string> FColorSpaceNames;
   std::vector<std::unique_ptr<RADOPattern>> FPatterns;
+  // Images.
+  struct TPDFDecodedImage {
+    int64_t Hash = 0;
+    std::unique_ptr<TPDFImageDecoder> ID;
+  };
+  TPDFImageList* FImageList = nullptr;
+  std::vector<TPDFDecodedImage> FImageCollection;
+  int64_t FTotalImageCollectionSize = 0;
 };
 
 }  // namespace pdf
