@@ -311,6 +311,16 @@ TEST(DocumentRepair, DamagedCrossReferencesStillOpen) {
     EXPECT_TRUE(doc.Repaired()) << c.Name;
     EXPECT_EQ(doc.PageCount(), c.Pages) << c.Name;
   }
+  // A startxref short of its section, inside the stream before it, leaves the stream whole.
+  testsupport::PdfBuilder streamed = OnePage();
+  streamed.SetObject(4, "<< /Length 12 >>\nstream\nstream bytes\nendstream");
+  std::string early = streamed.Build();
+  const size_t inside = early.rfind("endstream") + 3;
+  early.replace(early.rfind("startxref\n") + 10, std::string::npos, std::to_string(inside) + "\n%%EOF\n");
+  TPDFDocument streamDoc;
+  ASSERT_EQ(streamDoc.LoadFromString(early, u""), RADOLoadResult::lrOkay);
+  EXPECT_EQ(StreamData(streamDoc, 4), "stream bytes");
+
   TPDFDocument doc;
   ASSERT_EQ(doc.LoadFromString(cut, u""), RADOLoadResult::lrOkay);
   TPDFPageTree& tree = *doc.PageTree();
