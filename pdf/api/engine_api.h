@@ -18,6 +18,7 @@
 
 #include "pdf/api/object_ids.h"
 #include "pdf/document/document.h"
+#include "pdf/fonts/installed_font_cache.h"
 #include "platform/stream.h"
 
 namespace pdf {
@@ -179,6 +180,8 @@ class TZadevORE {
   TPDFFont* FSelFont = nullptr;
   int32_t FLastErrorCode = 0;
   TObjectIDTable FIntCasts;
+  // Installed fonts standing in for unembedded ones, kept across pages.
+  TPDFInstalledFontCache FInstalledFonts;
 };
 
 // The class the application instantiates.
