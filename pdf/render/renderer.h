@@ -25,7 +25,7 @@
 #include "pdf/graphics/pattern.h"
 #include "pdf/render/content_tokenizer.h"
 #include "pdf/render/graphics_state.h"
-#include "pdf/render/picasso.h"
+#include "pdf/graphics/picasso.h"
 
 namespace pdf {
 
