@@ -102,6 +102,7 @@ TPDFImageCorners LayoutAlignedImage(double PixelWidth, double PixelHeight, doubl
 void TPDFPicasso::DrawImage(double Left, double Top, double Width, double Height, const Bitmap& BM) {
   if (!DrawableRect(Left, Top, Width, Height) || BM.Empty()) return;
   if (FModel == TPDFPicassoModel::pmGDI) {
+    if (FCanvas == nullptr) return;
     const TRect Rect{GDICoord(Left), GDICoord(Top), GDICoord(Left + Width), GDICoord(Top + Height)};
     FCanvas->StretchDraw(Rect, BM);
     return;

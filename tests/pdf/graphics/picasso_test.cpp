@@ -206,6 +206,43 @@ TEST(PicassoPaint, FillRules) {
   }
 }
 
+TEST(PicassoPaint, FallsBackToTheIntegerModel) {
+  // A context without pixels cannot take the drawing layer: the canvas then
+  // draws without anti-aliasing or alpha on its own bitmap.
+  platform::Bitmap BM = MakeBitmap(10, 10, kWhite, platform::TPixelFormat::pf24bit);
+  {
+    platform::TCanvas Canvas(BM);
+    platform::DeviceContext* Memory = platform::CreateCompatibleDC(nullptr);
+    TPDFPicasso P;
+    P.SetupDeviceContext(10, 10, Memory);
+    P.UseGDIPlusModel(&Canvas, {});
+    EXPECT_EQ(TPDFPicassoModel::pmGDI, P.Model());
+    EXPECT_EQ(nullptr, P.GetCurrentClipRegion());
+    P.SetFillAlpha(0.5);
+    P.SetFillColor(kRed);
+    P.BeginPath();
+    P.MoveTo(0, 0);
+    P.AddLineToPath(5, 0);
+    P.AddLineToPath(5, 10);
+    P.AddLineToPath(0, 10);
+    P.FillPath();
+    P.Flush();
+    platform::DeleteDC(Memory);
+  }
+  EXPECT_EQ(kRed, BM.Pixel(2, 5));
+  EXPECT_EQ(kWhite, BM.Pixel(7, 5));
+  // Without any canvas nothing is drawn and nothing fails.
+  TPDFPicasso Bare;
+  Bare.UseGDIPlusModel(nullptr, {});
+  EXPECT_EQ(TPDFPicassoModel::pmGDI, Bare.Model());
+  Bare.BeginPath();
+  Bare.MoveTo(1, 1);
+  Bare.AddLineToPath(2, 2);
+  Bare.StrokeAndFillPath();
+  Bare.DrawImage(0, 0, 1, 1, BM);
+  EXPECT_EQ(2, Bare.CurrentX());
+}
+
 TEST(PicassoPaint, QuadraticSegmentIsTheEquivalentCubic) {
   Page Q(12, 8, TPDFPicassoModel::pmGDIPlus), C(12, 8, TPDFPicassoModel::pmGDIPlus);
   Q.Picasso.BeginPath();
