@@ -123,7 +123,8 @@ void TPDFPicasso::ApplyQuality() {
 
 void TPDFPicasso::ShutDownGDIPlus() {
   if (FToken == 0 || LazyInit()) return;
-  if (FGDIPlusStartupOutput.NotificationUnhook != nullptr) FGDIPlusStartupOutput.NotificationUnhook(FGDIPlusThreadToken);
+  if (FGDIPlusStartupOutput.NotificationUnhook != nullptr)
+    FGDIPlusStartupOutput.NotificationUnhook(FGDIPlusThreadToken);
   GdiplusShutdown(FToken);
   FToken = 0;
 }

@@ -366,7 +366,10 @@ TEST(PicassoPatterns, AxialShadingAndTile) {
   Tile.Populate(Dict("<< /PatternType 1 /TilingType 1 /BBox [0 0 4 4] /XStep 4 /YStep 4 >>"), nullptr);
   ASSERT_EQ(RADOPatternType::ptColorTile, Tile.PatternType());
   platform::Bitmap Cell = MakeBitmap(4, 4, kRed, platform::TPixelFormat::pf24bit);
-  for (int32_t Y = 0; Y < 4; ++Y) Cell.SetPixel(2, Y, kBlue), Cell.SetPixel(3, Y, kBlue);
+  for (int32_t Y = 0; Y < 4; ++Y) {
+    Cell.SetPixel(2, Y, kBlue);
+    Cell.SetPixel(3, Y, kBlue);
+  }
   Tile.TileImageData().LoadFromString(Png(Cell));
   Page T(16, 8, TPDFPicassoModel::pmGDIPlus);
   T.Picasso.SetFillPattern(&Tile);
@@ -470,11 +473,17 @@ TEST(PicassoImages, AlignedLayout) {
   // A 200 x 100 pixel image at 100 dpi (2 x 1 inches) in a box 4 inches
   // high at (1, 1) on a 100 dpi device.
   const Case Cases[] = {
-      {"small image at its small alignment", 400, {false, false, H::haLeft, V::vaTop, H::haCenter, V::vaBottom, R::raNone},
+      {"small image at its small alignment",
+       400,
+       {false, false, H::haLeft, V::vaTop, H::haCenter, V::vaBottom, R::raNone},
        {200, 400, 400, 400, 200, 500}},
-      {"expanded to the width", 400, {false, true, H::haLeft, V::vaCenter, H::haRight, V::vaBottom, R::raNone},
+      {"expanded to the width",
+       400,
+       {false, true, H::haLeft, V::vaCenter, H::haRight, V::vaBottom, R::raNone},
        {100, 200, 500, 200, 100, 400}},
-      {"turned clockwise into a portrait box", 200, {false, false, H::haLeft, V::vaTop, H::haLeft, V::vaTop, R::raClockwise},
+      {"turned clockwise into a portrait box",
+       200,
+       {false, false, H::haLeft, V::vaTop, H::haLeft, V::vaTop, R::raClockwise},
        {200, 100, 200, 300, 100, 100}},
   };
   for (const Case& C : Cases) {
