@@ -11,6 +11,7 @@
 #include "pdf/graphics/pattern.h"
 #include "platform/gdi.h"
 #include "platform/png_codec.h"
+#include "platform/tiff_codec.h"
 
 using namespace pdf;
 using platform::TColor;
@@ -515,6 +516,14 @@ TEST(PicassoImages, ReEncodesAStream) {
   ASSERT_TRUE(platform::DecodePNG(Out.Data(), Back, Error)) << Error;
   EXPECT_EQ(3, Back.Width());
   EXPECT_EQ(kBlue, Back.Pixel(2, 1));
+
+  // Group 4 output is one bit deep: blue is dark enough to become black.
+  platform::TMemoryStream Colour = StreamOf(BM.SaveToBMP()), Fax;
+  ASSERT_TRUE(G.Picasso.ConvertStreamToG4(Colour, Fax));
+  ASSERT_TRUE(platform::DecodeTIFF(Fax.Data(), 0, Back, Error)) << Error;
+  EXPECT_EQ(platform::TPixelFormat::pf1bit, Back.PixelFormat());
+  EXPECT_EQ(kBlack, Back.Pixel(1, 1));
+
   platform::TMemoryStream Bad = StreamOf("not an image"), Nothing;
   EXPECT_FALSE(G.Picasso.ConvertStream(Bad, Nothing, G.Picasso.PNGEncoderGUID()));
 }
