@@ -107,7 +107,7 @@ void TPDFRenderer::Render() {
   FMaxX = RoundToInt(right) + 1;
   FMaxY = RoundToInt(top) + 1;
   TPDFPicasso canvas;
-  canvas.FPageHeight = h;
+  canvas.SetPageHeight(h);
   StartMatrix = CanvasMat;
   InterpretContent(canvas, FPageDict, nullptr, nullptr);
 }

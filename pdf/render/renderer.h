@@ -25,11 +25,11 @@
 #include "pdf/graphics/color_spaces.h"
 #include "pdf/graphics/matrix.h"
 #include "pdf/graphics/pattern.h"
+#include "pdf/graphics/picasso.h"
 #include "pdf/images/image_decoder.h"
 #include "pdf/render/content_tokenizer.h"
 #include "pdf/render/graphics_state.h"
 #include "pdf/render/image_list.h"
-#include "pdf/render/picasso.h"
 
 namespace pdf {
 
