@@ -1,5 +1,6 @@
 #include "pdf/graphics/picasso.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace pdf {

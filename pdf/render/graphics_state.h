@@ -7,25 +7,11 @@
 
 #include "pdf/graphics/color_manager.h"
 #include "pdf/graphics/matrix.h"
+#include "pdf/graphics/picasso.h"
 
 namespace pdf {
 
 class RADOPattern;
-
-enum class TPDFBlendMode {
-  bmNormal,
-  bmMultiply,
-  bmScreen,
-  bmOverlay,
-  bmDarken,
-  bmLighten,
-  bmColorDodge,
-  bmColorBurn,
-  bmHardLight,
-  bmSoftLight,
-  bmDifference,
-  bmExclusion
-};
 
 inline constexpr TPDFXForm IdentityXForm{1.0, 0.0, 0.0, 1.0, 0.0, 0.0};
 

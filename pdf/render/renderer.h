@@ -1,10 +1,10 @@
 // The content-stream interpreter. It reads the operators of a page (and of
 // the forms the page invokes), keeps the graphics state with its stack, and
-// sends what the content shows to one destination. So far the text funnel is
-// the only destination served: shown text becomes positioned text runs;
-// paths and clips are read and dropped, image XObjects and inline images are
-// skipped. After a page's content, the normal appearances of its annotations
-// run as forms placed in their rectangles.
+// sends what the content shows to one destination: the text funnel (shown
+// text becomes positioned text runs) or the page bitmap, which Render sizes
+// from the page box, the resolution and the rotation. After a page's
+// content, the normal appearances of its annotations run as forms placed in
+// their rectangles.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +26,7 @@
 #include "pdf/render/content_tokenizer.h"
 #include "pdf/render/graphics_state.h"
 #include "pdf/graphics/picasso.h"
+#include "platform/bitmap.h"
 
 namespace pdf {
 
@@ -56,6 +57,9 @@ inline constexpr size_t kMaxStateDepth = 1024;
 inline constexpr size_t kMaxColorSpaces = 4096;
 // Colour components one operator takes at most (the largest DeviceN).
 inline constexpr int32_t kMaxColorComponents = 32;
+// Longest side of a drawing surface in pixels; larger pages are drawn at a
+// lower resolution.
+inline constexpr int32_t kMaxSurfaceSide = 32767;
 
 class TPDFRenderer {
  public:
@@ -65,7 +69,11 @@ class TPDFRenderer {
   ~TPDFRenderer();
 
   // Interprets PageDict for the destination. For the text funnel: the funnel
-  // is cleared and every run arrives in the page's default user space.
+  // is cleared and every run arrives in the page's default user space. For
+  // the bitmap: the page box of CropType (within the MediaBox), turned by
+  // /Rotate, is drawn on a white bitmap of DPI pixels per inch; a surface
+  // that would exceed kMaxSurfaceSide or the bitmap pixel cap is drawn at
+  // the highest resolution that fits, and DPI then tells that resolution.
   void Render();
   // Interprets one content source on Canvas: a page or Type 3 font dictionary
   // (with Text, that text instead of its /Contents) or a content stream
@@ -89,6 +97,10 @@ class TPDFRenderer {
   const TPDFOCGStateList& OCGStateList() const { return FOCGStateList; }
   void SetOCGStateList(TPDFOCGStateList Value) { FOCGStateList = std::move(Value); }
   const std::string& ErrorDesc() const { return FErrorDesc; }
+  const TGDIPlusSettings& GDIPlusSettings() const { return FGDIPlusSettings; }
+  void SetGDIPlusSettings(const TGDIPlusSettings& Value) { FGDIPlusSettings = Value; }
+  // The page drawn by the last bitmap rendering (24 bits).
+  const platform::Bitmap& Bitmap() const { return FBitmap; }
   int32_t MaxX() const { return FMaxX; }
   int32_t MaxY() const { return FMaxY; }
 
@@ -129,6 +141,13 @@ class TPDFRenderer {
     int32_t HiVal = 0;
     std::string Lookup;
   };
+
+  // Page set-up of the drawing destinations.
+  struct TPageBox {
+    double Left = 0, Bottom = 0, Right = 612, Top = 792;
+  };
+  TPageBox RenderBox() const;
+  void RenderToBitmap(const TPageBox& Box);
 
   // Interpretation.
   TPDFDictionary* SourceResources(TPDFObject* Source, const std::string* Text) const;
@@ -197,6 +216,8 @@ class TPDFRenderer {
   int32_t FMaxY = 0;
   TPDFOCGStateList FOCGStateList;
   std::string FErrorDesc;
+  TGDIPlusSettings FGDIPlusSettings;
+  platform::Bitmap FBitmap;
   TPDFGraphicsState FInitialState;
   bool FUseInitialState = false;
   TPDFPicasso* Picasso = nullptr;
