@@ -59,7 +59,7 @@ class TCanvas {
 
  private:
   Bitmap& FTarget;
-  std::unique_ptr<DeviceContext> FContext;
+  std::shared_ptr<DeviceContext> FContext;
 };
 
 // Path building (coordinates in pixels). A path lives from BeginPath to

@@ -266,8 +266,10 @@ GdipStatus GdipDrawImagePointRectI(GdiPlusGraphics* Graphics, GdiPlusImage* Imag
 GdipStatus GdipCreatePath(GdipFillMode Mode, GdiPlusPath** Path);
 GdipStatus GdipDeletePath(GdiPlusPath* Path);
 GdipStatus GdipSetPathFillMode(GdiPlusPath* Path, GdipFillMode Mode);
-// A line or curve continues the open figure when it starts at the figure's
-// last point, and starts a new figure otherwise.
+// A line or curve continues the open figure (joined to its last point by a
+// straight line when it starts elsewhere) or starts a new one after
+// GdipStartPathFigure or GdipClosePathFigure. A start point equal to the
+// figure's last point adds no point.
 GdipStatus GdipAddPathLine(GdiPlusPath* Path, float X1, float Y1, float X2, float Y2);
 GdipStatus GdipAddPathBezier(GdiPlusPath* Path, float X1, float Y1, float X2, float Y2, float X3, float Y3, float X4,
                              float Y4);
