@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "pdf/document/object_cast.h"
-#include "pdf/render/inline_image.h"
+#include "pdf/images/inline_image.h"
 #include "pdf/render/renderer_run.h"
 
 namespace pdf {
