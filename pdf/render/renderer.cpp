@@ -157,6 +157,7 @@ std::string TPDFRenderer::BuildContentSource(TPDFObject* Source, const std::stri
   if (TPDFStream* stream = StreamOf(Source)) {
     return ContainerIR != nullptr ? DecodedStream(stream, ContainerIR) : std::string();
   }
+  if (TPDFString* string = StringOf(Source)) return string->AsString();
   TPDFDictionary* dict = DictionaryOf(Source);
   if (dict == nullptr) return {};
   if (Text != nullptr) return *Text;

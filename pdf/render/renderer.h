@@ -4,7 +4,8 @@
 // text becomes positioned text runs) or the page bitmap, which Render sizes
 // from the page box, the resolution and the rotation. After a page's
 // content, the normal appearances of its annotations run as forms placed in
-// their rectangles.
+// their rectangles; Links without one get their border, Stamps without one a
+// built-in drawing.
 #pragma once
 
 #include <cstdint>
@@ -77,8 +78,8 @@ class TPDFRenderer {
   void Render();
   // Interprets one content source on Canvas: a page or Type 3 font dictionary
   // (with Text, that text instead of its /Contents) or a content stream
-  // (whose data is read only with a ContainerIR). Errors end this
-  // interpretation and are kept in ErrorDesc.
+  // (whose data is read only with a ContainerIR) or a string holding content
+  // without resources. Errors end this interpretation and are kept in ErrorDesc.
   void InterpretContent(TPDFPicasso& Canvas, TPDFObject* Source, const std::string* Text, TPDFIndRef* ContainerIR);
 
   // The funnel the text goes to. The renderer's own funnel is freed when
@@ -198,6 +199,9 @@ class TPDFRenderer {
   // Annotation appearances.
   void DrawAnnotations(TRun& Run, TPDFDictionary* Page);
   void DrawAnnotation(TRun& Run, TPDFDictionary* Annot);
+  void DrawAppearance(TRun& Run, TPDFDictionary* Annot, TPDFDictionary* AP, const double* Rect);
+  void DrawLinkBorder(TRun& Run, TPDFDictionary* Annot, const double* Rect);
+  void DrawStamp(TRun& Run, TPDFDictionary* Annot, const double* Rect);
 
   // XObjects and inline images.
   void DoXObject(TRun& Run, std::string_view Name);
