@@ -9,6 +9,8 @@
 
 #include "pdf/graphics/generic_canvas.h"
 #include "pdf/graphics/matrix.h"
+#include "platform/gdi.h"
+#include "platform/gdiplus.h"
 #include "platform/graphics_types.h"
 #include "platform/stream.h"
 
@@ -68,6 +70,14 @@ struct TPDFPicassoImageAlign {
   TPDFPicassoRotateAspect RotateMatchAspec = TPDFPicassoRotateAspect::raNone;
 };
 
+// A device context to draw on in place of the canvas's own.
+struct TPDFDeviceContextInfo {
+  bool UseDeviceContext = false;
+  int32_t Width = 0;
+  int32_t Height = 0;
+  platform::DeviceContext* TargetDC = nullptr;
+};
+
 // Upper-left, upper-right and lower-left corners of an image's parallelogram.
 struct TPDFImageCorners {
   double ULX = 0, ULY = 0, URX = 0, URY = 0, LLX = 0, LLY = 0;
@@ -87,12 +97,25 @@ class TPDFPicasso : public TPDFGenericCanvas {
   TPDFPicasso(const TPDFPicasso&) = delete;
   TPDFPicasso& operator=(const TPDFPicasso&) = delete;
 
-  // Model selection: at most one of these, before any drawing.
+  // Drawing on TargetDC (not owned) in place of the canvas; read by the next
+  // UseGDIPlusModel.
+  void SetupDeviceContext(int32_t Width, int32_t Height, platform::DeviceContext* TargetDC);
+
+  // Model selection: at most one of these, before any drawing. The canvas is
+  // not owned and must outlive this object.
+  void UseGDIModel(platform::TCanvas* Canvas);
+  // Falls back to the GDI model, silently, when the drawing layer cannot be
+  // loaded or started.
+  void UseGDIPlusModel(platform::TCanvas* Canvas, const TGDIPlusSettings& Settings);
   void UseHTML5Model(platform::TStream* Target);
   // Writes the end of the script with a canvas element of this size.
   void FinishHTML5(int32_t Width, int32_t Height);
 
   TPDFPicassoModel Model() const { return FModel; }
+  const platform::GdipGuid& BMPEncoderGUID() const { return FBMPEncoderGUID; }
+  const platform::GdipGuid& PNGEncoderGUID() const { return FPNGEncoderGUID; }
+  // Writes what was drawn so far into the canvas's bitmap.
+  void Flush();
   double PageHeight() const { return FPageHeight; }
   void SetPageHeight(double Value) { FPageHeight = Value; }
   double CurrentX() const { return FX; }
@@ -114,6 +137,16 @@ class TPDFPicasso : public TPDFGenericCanvas {
   // Ends the path without painting; applies a pending clip when the
   // settings ask for it.
   void NullPath();
+
+  // Clipping. The path being built also becomes a clip when it is next
+  // painted (after the painting) or ended by NullPath.
+  void SetClippingPath(TPDFFillMode FillMode);
+  // Fills the whole current clip with the current fill (sh).
+  void FillClippingPath();
+  // A region equal to the current clip, owned by the canvas until it is
+  // destroyed; null outside the drawing layer's model.
+  platform::GdiPlusRegion* GetCurrentClipRegion();
+  void SetClippingRegion(platform::GdiPlusRegion* ClipRegion);
 
   // Drawing state.
   void SetFillColor(uint32_t Color);
@@ -145,8 +178,40 @@ class TPDFPicasso : public TPDFGenericCanvas {
   uint32_t FillARGB() const;
   uint32_t StrokeARGB() const;
 
+  // Images. Parallelograms are given by their upper-left, upper-right and
+  // lower-left corners. Encoded images are read from the stream's position;
+  // one that cannot be read, or a degenerate parallelogram, draws nothing.
+  // Only the drawing layer's model draws encoded images.
+  void DrawImage(double Left, double Top, double Width, double Height, const platform::Bitmap& BM);
+  void DrawImagePoints(const TPDFImageCorners& Corners, const platform::Bitmap& BM);
   void DrawBitmap(const platform::Bitmap& BM, double ULX, double ULY, double URX, double URY, double LLX,
                   double LLY) override;
+  // Page (1-based) selects a frame of a multi-page image; 0 and 1 draw the first.
+  void DrawAnyImage(double Left, double Top, double Width, double Height, platform::TStream& Stream, int32_t Page,
+                    bool UseICM);
+  void DrawAnyImagePoints(const TPDFImageCorners& Corners, platform::TStream& Stream);
+  // Hides the pixels whose red, green and blue each lie between Min's and
+  // Max's (0xAARRGGBB); Width x Height pixels of the image are drawn.
+  void DrawAnyImagePointsChroma(const TPDFImageCorners& Corners, platform::TStream& Stream, int32_t Width,
+                                int32_t Height, uint32_t Min, uint32_t Max);
+  // Scales the image's alpha by Transparency (0 to 1).
+  void DrawTransparentImage(const TPDFImageCorners& Corners, platform::TStream& Stream, double Transparency);
+  void DrawAnyImageFast(int32_t Left, int32_t Top, int32_t Width, int32_t Height, platform::TStream& Stream);
+  void DrawAnyImageAlign(double Left, double Top, double Width, double Height, double HDPI, double VDPI,
+                         const TPDFPicassoImageAlign& Alignment, platform::TStream& Stream);
+
+  // Quality switches around image drawing.
+  void SmoothingOff();
+  void SmoothingOn();
+  void SetFastestMode();
+
+  // Re-encoding; they need the drawing layer started by UseGDIPlusModel.
+  bool ConvertStream(platform::TStream& InputStream, platform::TStream& OutputStream,
+                     const platform::GdipGuid& Encoder);
+  // A one-bit TIFF with CCITT Group 4 compression.
+  bool ConvertStreamToG4(platform::TStream& InputStream, platform::TStream& OutputStream);
+  bool ConvertFile(const std::u16string& InputFile, const std::u16string& OutputFile,
+                   const platform::GdipGuid& Encoder);
 
  private:
   bool Drawing() const { return FModel != TPDFPicassoModel::pmUnknown; }
@@ -154,6 +219,26 @@ class TPDFPicasso : public TPDFGenericCanvas {
     FX = X;
     FY = Y;
   }
+
+  bool GDIPlus() const { return FModel == TPDFPicassoModel::pmGDIPlus; }
+  bool LazyInit() const;
+  bool StartGDIPlus();
+  bool CreateGraphics();
+  void ApplyQuality();
+  void ShutDownGDIPlus();
+
+  void GDIPoint(double X, double Y, bool Move);
+  void GDIPaint(bool Fill, bool Stroke);
+  void GDIPlusPaint(bool Fill, bool Stroke);
+  void CompleteTwoPointPath();
+  void ApplyPendingClip(bool Clip);
+  platform::GdiPlusPen* CreatePen() const;
+  platform::GdiPlusBrush* CreateFillBrush() const;
+  platform::GdiPlusBrush* CreatePatternBrush(RADOPattern& Pattern) const;
+  platform::GdiPlusBrush* CreateAxialBrush(RADOPattern& Pattern) const;
+  platform::GdiPlusBrush* CreateTileBrush(RADOPattern& Pattern) const;
+  void DrawImageInto(const TPDFImageCorners& Corners, platform::GdiPlusImage* Image,
+                     const platform::GdiPlusImageAttributes* Attributes, float Width, float Height);
 
   void HTML5Write(const std::string& Statement);
   void HTML5FillStatements();
@@ -180,7 +265,19 @@ class TPDFPicasso : public TPDFGenericCanvas {
   RADOPattern* FStrokePattern = nullptr;
   double FPageHeight = 0.0;
   TPDFXForm FCurrentXForm{1, 0, 0, 1, 0, 0};
+  platform::TCanvas* FCanvas = nullptr;
+  TPDFDeviceContextInfo FDeviceContextInfo;
+  platform::GdiPlusGraphics* FGraphics = nullptr;
+  uintptr_t FToken = 0;
+  platform::GdiPlusPath* FPath = nullptr;
+  // Every region handed out, freed at destruction.
+  std::vector<platform::GdiPlusRegion*> FClipRegions;
+  platform::GdiPlusRegion* FLastClipRegion = nullptr;
+  platform::GdipGuid FBMPEncoderGUID;
+  platform::GdipGuid FPNGEncoderGUID;
   platform::TStream* FHTML5Target = nullptr;
+  platform::GdiplusStartupOutput FGDIPlusStartupOutput;
+  uintptr_t FGDIPlusThreadToken = 0;
 };
 
 // The number text of the script: at most three decimals.

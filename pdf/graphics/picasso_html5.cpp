@@ -3,6 +3,7 @@
 
 #include "pdf/core/numbers.h"
 #include "pdf/graphics/picasso.h"
+#include "pdf/graphics/picasso_internal.h"
 
 namespace pdf {
 
@@ -15,14 +16,14 @@ const char kHTML5Header[] =
     "  if (canvas.getContext) {\r\n"
     "    var ctx = canvas.getContext(\"2d\");\r\n";
 
-std::string HTML5Color(uint32_t Color) {
-  char text[8];
-  std::snprintf(text, sizeof text, "#%02X%02X%02X", platform::GetRValue(Color), platform::GetGValue(Color),
-                platform::GetBValue(Color));
-  return text;
-}
-
 }  // namespace
+
+std::string HTML5Color(uint32_t Color) {
+  char Text[8];
+  std::snprintf(Text, sizeof Text, "#%02X%02X%02X", platform::GetRValue(Color), platform::GetGValue(Color),
+                platform::GetBValue(Color));
+  return Text;
+}
 
 std::string HTML5Number(double Value) { return PDFFloatToStr(Value, 3); }
 
