@@ -3,6 +3,7 @@
 #include <cmath>
 #include <exception>
 
+#include "pdf/core/png.h"
 #include "pdf/fonts/font_collection.h"
 #include "pdf/images/jpeg_image.h"
 #include "pdf/render/renderer.h"
@@ -69,6 +70,12 @@ void WriteJPEG(const platform::Bitmap& Page, double DPI, int32_t Quality, platfo
   if (jpeg.SaveToStream(bytes, Error)) Write(Target, bytes);
 }
 
+void WritePNG(const platform::Bitmap& Page, double DPI, platform::TStream& Target) {
+  TPNGWriter writer(Page);
+  writer.SetDPI(RoundedDPI(DPI));
+  writer.SaveToStream(Target);
+}
+
 }  // namespace
 
 bool RenderPageToStream(TPDFPageTree& Tree, double DPI, int32_t Page, int32_t Options, int32_t JPEGQuality,
@@ -85,7 +92,9 @@ bool RenderPageToStream(TPDFPageTree& Tree, double DPI, int32_t Page, int32_t Op
   renderer.SetDPI(DPI);
   renderer.SetCropType(RenderCropType);
   renderer.SetOCGStateList(OCGStateList);
-  renderer.SetDestination(TPDFRenderDest::rdBitmap);
+  const bool html5 = static_cast<TOutput>(Options) == TOutput::HTML5;
+  renderer.SetDestination(html5 ? TPDFRenderDest::rdHTML5 : TPDFRenderDest::rdBitmap);
+  if (html5) renderer.SetHTML5Target(&Target);
   renderer.SetPageDict(Tree.GetPage(Page));
   renderer.Render();
   RenderError = renderer.ErrorDesc();
@@ -99,6 +108,9 @@ bool RenderPageToStream(TPDFPageTree& Tree, double DPI, int32_t Page, int32_t Op
         break;
       case TOutput::JPEG:
         WriteJPEG(bitmap, renderer.DPI(), JPEGQuality, Target, error);
+        break;
+      case TOutput::PNG:
+        WritePNG(bitmap, renderer.DPI(), Target);
         break;
       default:
         break;

@@ -106,7 +106,8 @@ void TPDFRenderer::Render() {
       break;
     case TPDFRenderDest::rdBitmap:
     case TPDFRenderDest::rdCairoBitmap:
-      RenderToBitmap(box);
+    case TPDFRenderDest::rdHTML5:
+      RenderToSurface(box);
       return;
     default:
       FErrorDesc = "This rendering destination is not available";
@@ -193,6 +194,9 @@ void TPDFRenderer::InterpretContent(TPDFPicasso& Canvas, TPDFObject* Source, con
     if (FUseInitialState) {
       FUseInitialState = false;
       run->State = FInitialState;
+    } else {
+      // An unbalanced Q goes back to the clip this content started with.
+      run->State.ClipRegion = Canvas.GetCurrentClipRegion();
     }
     run->State.TM = IdentityXForm;
     run->State.TLM = IdentityXForm;
@@ -315,7 +319,7 @@ TPDFDictionary* TPDFRenderer::ResourceDict(const TRun& Run, const std::string& C
 }
 
 void TPDFRenderer::SaveGraphicsState(TRun& Run) {
-  Run.State.ClipRegion = 0;
+  Run.State.ClipRegion = Picasso->GetCurrentClipRegion();
   if (Run.States.size() >= kMaxStateDepth) {
     ++Run.StateOverflow;
     return;
@@ -331,6 +335,7 @@ void TPDFRenderer::RestoreGraphicsState(TRun& Run, bool ReselectFont) {
     Run.State = std::move(Run.States.back());
     Run.States.pop_back();
   }
+  Picasso->SetClippingRegion(Run.State.ClipRegion);
   CanvasMat = Run.State.CTM;
   if (ReselectFont) SelectFont(Run);
 }

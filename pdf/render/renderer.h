@@ -62,6 +62,8 @@ inline constexpr int32_t kMaxColorComponents = 32;
 // lower resolution.
 inline constexpr int32_t kMaxSurfaceSide = 32767;
 
+class TPDFType3Rasterizer;
+
 class TPDFRenderer {
  public:
   explicit TPDFRenderer(TPDFFontCollection* FontCollection);
@@ -100,6 +102,8 @@ class TPDFRenderer {
   const std::string& ErrorDesc() const { return FErrorDesc; }
   const TGDIPlusSettings& GDIPlusSettings() const { return FGDIPlusSettings; }
   void SetGDIPlusSettings(const TGDIPlusSettings& Value) { FGDIPlusSettings = Value; }
+  // Where the HTML5 destination writes its script; not owned.
+  void SetHTML5Target(platform::TStream* Target) { FHTML5Target = Target; }
   // The page drawn by the last bitmap rendering (24 bits).
   const platform::Bitmap& Bitmap() const { return FBitmap; }
   int32_t MaxX() const { return FMaxX; }
@@ -148,7 +152,7 @@ class TPDFRenderer {
     double Left = 0, Bottom = 0, Right = 612, Top = 792;
   };
   TPageBox RenderBox() const;
-  void RenderToBitmap(const TPageBox& Box);
+  void RenderToSurface(const TPageBox& Box);
 
   // Interpretation.
   TPDFDictionary* SourceResources(TPDFObject* Source, const std::string* Text) const;
@@ -180,9 +184,25 @@ class TPDFRenderer {
   void ShowText(TRun& Run);
   void ShowTextToFunnel(TRun& Run, const TPDFFontCollectionData& Font, double FMS, const TPDFXForm* FontMatrix);
   std::string FunnelColorText(const TRun& Run) const;
+  void ShowTextOnCanvas(TRun& Run, TPDFFontCollectionData& Font, double FMS, TPDFType3Rasterizer* Type3);
+  // Adds glyph Name at (X, Y) of glyph space to the path, or runs a Type 3 glyph's procedure.
+  void DrawGlyph(TRun& Run, TPDFFontCollectionData& Font, TPDFType3Rasterizer* Type3, double& X, double& Y,
+                 const std::string& Name);
+  // Paints the glyph path of one show by the text rendering mode.
+  void PaintText(TRun& Run);
 
   // Paths, graphics state and colour.
   void MovePoint(TRun& Run, double X, double Y);
+  void LinePoint(TRun& Run, double X, double Y);
+  // A cubic segment; a null A is the current point.
+  void CurvePoints(TRun& Run, const TPDFDoublePoint* A, const TPDFDoublePoint& B, const TPDFDoublePoint& End);
+  void BeginPathOnce(TRun& Run);
+  void Rectangle(TRun& Run, double X, double Y, double W, double H);
+  // Makes the rectangle (X1, Y1)-(X2, Y2), mapped, the clipping path (even-odd).
+  void ClipRectangle(TRun& Run, double X1, double Y1, double X2, double Y2);
+  void ApplyFillState(const TRun& Run, TPDFFillMode Mode);
+  void ApplyStrokeState(const TRun& Run);
+  void PaintPath(TRun& Run, TOp Op);
   void SetDash(TRun& Run);
   void ApplyExtGState(TRun& Run, std::string_view Name);
   std::string ResolveColorSpace(const TRun& Run, std::string_view Name);
@@ -222,6 +242,7 @@ class TPDFRenderer {
   std::string FErrorDesc;
   TGDIPlusSettings FGDIPlusSettings;
   platform::Bitmap FBitmap;
+  platform::TStream* FHTML5Target = nullptr;
   TPDFGraphicsState FInitialState;
   bool FUseInitialState = false;
   TPDFPicasso* Picasso = nullptr;

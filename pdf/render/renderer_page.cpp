@@ -1,11 +1,14 @@
-// Page set-up of the bitmap destination: surface size, device matrix and
-// rotation, then the page's interpretation on the canvas.
+// Page set-up of the drawing destinations (the page bitmap and the HTML5
+// canvas page): surface size, device matrix and rotation, then the page's
+// interpretation on the canvas.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "pdf/document/object_cast.h"
 #include "pdf/render/renderer.h"
+#include "platform/gdi.h"
 
 namespace pdf {
 
@@ -55,7 +58,7 @@ double FittingResolution(double W, double H, double DPI) {
 
 }  // namespace
 
-void TPDFRenderer::RenderToBitmap(const TPageBox& Box) {
+void TPDFRenderer::RenderToSurface(const TPageBox& Box) {
   TPageBox box = Box;
   // A page box that misses the MediaBox leaves nothing: the MediaBox is drawn instead.
   if (box.Right < box.Left || box.Top < box.Bottom) {
@@ -69,23 +72,39 @@ void TPDFRenderer::RenderToBitmap(const TPageBox& Box) {
   if (turn == 90 || turn == 270) std::swap(w, h);
   if (!std::isfinite(FDPI) || FDPI < 0) FDPI = 1;
   FDPI = FittingResolution(w, h, FDPI);
+  const int32_t width = static_cast<int32_t>(CoveringPixels(w, FDPI));
+  const int32_t height = static_cast<int32_t>(CoveringPixels(h, FDPI));
+  const bool html5 = FDestination == TPDFRenderDest::rdHTML5;
   std::string error;
-  if (!FBitmap.SetSize(static_cast<int32_t>(CoveringPixels(w, FDPI)), static_cast<int32_t>(CoveringPixels(h, FDPI)),
-                       platform::TPixelFormat::pf24bit, error)) {
+  if (html5) FBitmap = platform::Bitmap();
+  if (!html5 && !FBitmap.SetSize(width, height, platform::TPixelFormat::pf24bit, error)) {
     FErrorDesc = error;
     return;
   }
   for (int32_t y = 0; y < FBitmap.Height(); ++y) std::memset(FBitmap.ScanLine(y), 0xFF, FBitmap.Stride());
-  FMaxX = FBitmap.Width();
-  FMaxY = FBitmap.Height();
+  FMaxX = width;
+  FMaxY = height;
   const double scale = FDPI / 72;
   CanvasMat = {scale, 0, 0, -scale, 0, static_cast<double>(FMaxY)};
   MultiplyXForm(CanvasMat, RotationMatrix(turn, w, h), CanvasMat);
   MultiplyXForm(CanvasMat, TPDFXForm{1, 0, 0, 1, -box.Left, -box.Bottom}, CanvasMat);
+  // The surface outlives the canvas, which draws on it until it is freed.
+  std::optional<platform::TCanvas> surface;
   TPDFPicasso canvas;
   canvas.SetPageHeight(h);
+  if (html5) {
+    canvas.UseHTML5Model(FHTML5Target);
+  } else {
+    surface.emplace(FBitmap);
+    if (FGDIPlusSettings.UseGDIPlus) {
+      canvas.UseGDIPlusModel(&*surface, FGDIPlusSettings);
+    } else {
+      canvas.UseGDIModel(&*surface);
+    }
+  }
   StartMatrix = CanvasMat;
   InterpretContent(canvas, FPageDict, nullptr, nullptr);
+  if (html5) canvas.FinishHTML5(width, height);
 }
 
 }  // namespace pdf

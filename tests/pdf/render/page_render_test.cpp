@@ -114,6 +114,24 @@ TEST(RenderPage, JPEGCarriesItsResolution) {
   EXPECT_EQ(static_cast<uint8_t>(jpeg[16]) << 8 | static_cast<uint8_t>(jpeg[17]), 336);
 }
 
+TEST(RenderPage, PNGCarriesItsResolution) {
+  auto doc = OnePage("/MediaBox [0 0 100 50]");
+  const std::string png = Render(*doc, 254, 5);
+  ASSERT_EQ(png.substr(1, 3), "PNG");
+  const size_t phys = png.find("pHYs");
+  ASSERT_NE(phys, std::string::npos);
+  const auto be32 = [&](size_t At) {
+    uint32_t v = 0;
+    for (size_t i = 0; i < 4; ++i) v = v << 8 | static_cast<uint8_t>(png.at(At + i));
+    return v;
+  };
+  // 254 dpi is 10000 pixels per metre.
+  EXPECT_NEAR(be32(phys + 4), 10000u, 1);
+  EXPECT_NEAR(be32(phys + 8), 10000u, 1);
+  EXPECT_EQ(png[phys + 12], 1);  // unit: metre
+  EXPECT_EQ(be32(16), 353u);  // width at 254 dpi: 352.8 covered
+}
+
 TEST(RenderPage, FormatsWithoutWriterWriteNothing) {
   auto doc = OnePage("/MediaBox [0 0 100 50]");
   std::string error;
