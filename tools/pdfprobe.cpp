@@ -17,6 +17,12 @@
 // renders the page at N dots per inch into FILE.EXT, the format chosen by the
 // extension: bmp, jpg, png, tif (--g4: Group 4 TIFF) or html (HTML5 canvas).
 // PAGE may be a range or "all" as for text; each page then goes to FILE-N.EXT.
+//   pdfprobe images FILE PAGE [--password PW] [--save DIR]
+// lists the images of the page's image list: a line "page N: C images", then
+// one line per image with its index, type, size in pixels, bits per pixel,
+// colour-space type and corners (points, origin at the bottom left: top-left,
+// top-right, bottom-right, bottom-left). With --save each image's data is
+// written to DIR/pN-I.jpg (.bmp, .tif). PAGE may be a range or "all" as for text.
 #include <cctype>
 #include <cstdio>
 #include <exception>
@@ -489,12 +495,109 @@ int RenderCommand(int argc, char** argv) {
   return Render(request);
 }
 
+// The images command.
+
+int ImagesUsage() {
+  std::fprintf(stderr, "usage: pdfprobe images FILE PAGE|FIRST-LAST|all [--password PW] [--save DIR]\n");
+  return 2;
+}
+
+const char* ImageTypeName(int32_t Type) {
+  switch (Type) {
+    case 1: return "JPEG";
+    case 2: return "BMP";
+    case 3: return "TIFF";
+    case 4: return "PNG";
+    default: return "unknown";
+  }
+}
+
+const char* ImageExtension(int32_t Type) {
+  switch (Type) {
+    case 1: return ".jpg";
+    case 3: return ".tif";
+    case 4: return ".png";
+    default: return ".bmp";
+  }
+}
+
+// Lists (and saves) the images of the selected page; false when saving failed.
+bool ListPageImages(pdf::TZadevORE& Api, int32_t Page, const std::string& SaveDir) {
+  const int32_t list = Api.GetPageImageList(0);
+  const int32_t count = Api.GetImageListCount(list);
+  std::printf("page %d: %d images\n", Page, count);
+  bool ok = true;
+  for (int32_t i = 1; i <= count; ++i) {
+    const int32_t type = Api.GetImageListItemIntProperty(list, i, 400);
+    std::printf("%d %s %dx%d bpp %d cs %d corners", i, ImageTypeName(type), Api.GetImageListItemIntProperty(list, i, 401),
+                Api.GetImageListItemIntProperty(list, i, 402), Api.GetImageListItemIntProperty(list, i, 403),
+                Api.GetImageListItemIntProperty(list, i, 404));
+    for (int32_t id = 501; id <= 508; id += 2) {
+      std::printf(" %s,%s", pdf::PDFFloatToStr(Api.GetImageListItemDblProperty(list, i, id), 4).c_str(),
+                  pdf::PDFFloatToStr(Api.GetImageListItemDblProperty(list, i, id + 1), 4).c_str());
+    }
+    if (!SaveDir.empty()) {
+      const std::string name = SaveDir + "/p" + std::to_string(Page) + "-" + std::to_string(i) + ImageExtension(type);
+      const bool saved = Api.SaveImageListItemDataToFile(list, i, 0, platform::Utf8ToUtf16(name)) == 1;
+      std::printf(saved ? " saved %s" : " not saved %s", name.c_str());
+      ok = ok && saved;
+    }
+    std::printf("\n");
+  }
+  Api.ReleaseImageList(list);
+  return ok;
+}
+
+int Images(const std::string& FileName, PageSpan Span, const std::string& Password, const std::string& SaveDir) {
+  pdf::TZadevORE api;
+  if (api.LoadFromFile(platform::Utf8ToUtf16(FileName), platform::Utf8ToUtf16(Password)) != 1) {
+    std::printf("error: %s\n", ErrorText(api.LastErrorCode()).c_str());
+    return 1;
+  }
+  api.SetMeasurementUnits(0);
+  api.SetOrigin(0);
+  const int32_t last = Span.Last == 0 ? api.PageCount() : Span.Last;
+  bool ok = true;
+  for (int32_t page = Span.First; page <= last; ++page) {
+    if (api.SelectPage(page) != 1 || api.SelectedPage() != page) {
+      std::printf("error: no page %d\n", page);
+      return 1;
+    }
+    ok = ListPageImages(api, page, SaveDir) && ok;
+  }
+  return ok ? 0 : 1;
+}
+
+int ImagesCommand(int argc, char** argv) {
+  std::string file, page, password, saveDir;
+  for (int i = 2; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--password" && i + 1 < argc) {
+      password = argv[++i];
+    } else if (arg == "--save" && i + 1 < argc) {
+      saveDir = argv[++i];
+    } else if (arg.rfind("--", 0) == 0) {
+      return ImagesUsage();
+    } else if (file.empty()) {
+      file = arg;
+    } else if (page.empty()) {
+      page = arg;
+    } else {
+      return ImagesUsage();
+    }
+  }
+  const PageSpan span = ParsePageSpan(page);
+  if (file.empty() || span.First < 1) return ImagesUsage();
+  return Images(file, span, password, saveDir);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc >= 2 && std::string(argv[1]) == "render") return RenderCommand(argc, argv);
   if (argc >= 2 && std::string(argv[1]) == "fonts") return FontsCommand(argc, argv);
   if (argc >= 2 && std::string(argv[1]) == "text") return TextCommand(argc, argv);
+  if (argc >= 2 && std::string(argv[1]) == "images") return ImagesCommand(argc, argv);
   if (argc < 3 || std::string(argv[1]) != "info") return Usage();
   std::string file;
   std::string password;

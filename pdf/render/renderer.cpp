@@ -268,7 +268,7 @@ void TPDFRenderer::Dispatch(TRun& Run, std::string_view Token) {
       DoXObject(Run, PopString(Run));
       break;
     case TOp::opBI:
-      SkipInlineImage(Run);
+      DoInlineImage(Run);
       break;
     default:
       if (op <= TOp::op_d1) {

@@ -1,11 +1,11 @@
 // The content-stream interpreter. It reads the operators of a page (and of
 // the forms the page invokes), keeps the graphics state with its stack, and
 // sends what the content shows to one destination: the text funnel (shown
-// text becomes positioned text runs) or the page bitmap, which Render sizes
-// from the page box, the resolution and the rotation. After a page's
-// content, the normal appearances of its annotations run as forms placed in
-// their rectangles; Links without one get their border, Stamps without one a
-// built-in drawing.
+// text becomes positioned text runs), the image list (every image XObject
+// with its corners) or the page bitmap, which Render sizes from the page box,
+// the resolution and the rotation. After a page's content, the normal
+// appearances of its annotations run as forms placed in their rectangles;
+// Links without one get their border, Stamps without one a built-in drawing.
 #pragma once
 
 #include <cstdint>
@@ -24,9 +24,11 @@
 #include "pdf/graphics/color_spaces.h"
 #include "pdf/graphics/matrix.h"
 #include "pdf/graphics/pattern.h"
+#include "pdf/images/image_decoder.h"
 #include "pdf/render/content_tokenizer.h"
 #include "pdf/render/graphics_state.h"
 #include "pdf/graphics/picasso.h"
+#include "pdf/render/image_list.h"
 #include "platform/bitmap.h"
 
 namespace pdf {
@@ -63,6 +65,8 @@ inline constexpr int32_t kMaxColorComponents = 32;
 inline constexpr int32_t kMaxSurfaceSide = 32767;
 
 class TPDFType3Rasterizer;
+// Bytes of decoded images one renderer keeps; beyond it the cache is emptied.
+inline constexpr int64_t kMaxImageCacheSize = 100000000;
 
 class TPDFRenderer {
  public:
@@ -106,6 +110,11 @@ class TPDFRenderer {
   void SetHTML5Target(platform::TStream* Target) { FHTML5Target = Target; }
   // The page drawn by the last bitmap rendering (24 bits).
   const platform::Bitmap& Bitmap() const { return FBitmap; }
+  // Where the image-list destination puts the page's images (not owned).
+  void SetImageList(TPDFImageList* Value) { FImageList = Value; }
+  // Decoded image XObjects kept for reuse, and the sum of their data sizes.
+  size_t CachedImageCount() const { return FImageCollection.size(); }
+  int64_t TotalImageCollectionSize() const { return FTotalImageCollectionSize; }
   int32_t MaxX() const { return FMaxX; }
   int32_t MaxY() const { return FMaxY; }
 
@@ -226,7 +235,12 @@ class TPDFRenderer {
   // XObjects and inline images.
   void DoXObject(TRun& Run, std::string_view Name);
   void DoForm(TRun& Run, TPDFStream* Form, TPDFIndRef* Ref);
-  void SkipInlineImage(TRun& Run);
+  void DoImage(TRun& Run, TPDFStream* Image, TPDFIndRef* Ref);
+  std::unique_ptr<TPDFImageDecoder> NewImageDecoder();
+  void ListImage(const TPDFImageDecoder& Decoder);
+  void PaintImage(TRun& Run, const TPDFImageDecoder& Decoder);
+  void TrimImageCache();
+  void DoInlineImage(TRun& Run);
 
   TPDFFontCollection* FFontCol;
   std::unique_ptr<TPDFTextFunnel> FOwnFunnel;
@@ -260,6 +274,14 @@ class TPDFRenderer {
   // The space name given to each colour-space array already read.
   std::map<const TPDFObject*, std::string> FColorSpaceNames;
   std::vector<std::unique_ptr<RADOPattern>> FPatterns;
+  // Images.
+  struct TPDFDecodedImage {
+    int64_t Hash = 0;
+    std::unique_ptr<TPDFImageDecoder> ID;
+  };
+  TPDFImageList* FImageList = nullptr;
+  std::vector<TPDFDecodedImage> FImageCollection;
+  int64_t FTotalImageCollectionSize = 0;
 };
 
 }  // namespace pdf
