@@ -2,8 +2,8 @@
 """Rendering likeness and speed: `pdfprobe render` against the system's
 pdftoppm on the corpus.
 
-Likeness: every page is rendered at 72 dpi by pdfprobe (BMP) and by pdftoppm
-(grey PGM scaled to the same pixel size); the mean absolute difference of the
+Likeness: every page's crop box is rendered at 72 dpi by pdfprobe (BMP) and by
+pdftoppm (grey PGM scaled to the same pixel size); the mean absolute difference of the
 grey levels (0-255) is printed per page, then how many pages stay below 8.
 Speed: both tools render every page of every file at 150 dpi, one process per
 file, best of ROUNDS; pages per second are printed for each.
@@ -108,6 +108,14 @@ def password_args(tool, password):
     return ["--password", password] if tool == "probe" else ["-upw", password]
 
 
+def reference(path, page, password, width, height, out):
+    """pdftoppm's grey rendering of the page's crop box (as pdfprobe renders it) at width x height."""
+    subprocess.run(["pdftoppm", "-q", "-gray", "-cropbox", "-singlefile", "-f", str(page), "-l", str(page),
+                    "-scale-to-x", str(width), "-scale-to-y", str(height)]
+                   + password_args("poppler", password) + [path, out],
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300)
+
+
 def likeness(probe, corpus, files, work, keep):
     results = []
     for name, password, pages in files:
@@ -125,14 +133,17 @@ def likeness(probe, corpus, files, work, keep):
                 results.append((name, page, None, "no output from pdfprobe"))
                 continue
             width, height, grey = read_bmp_grey(ours)
-            subprocess.run(["pdftoppm", "-q", "-gray", "-singlefile", "-f", str(page), "-l", str(page),
-                            "-scale-to-x", str(width), "-scale-to-y", str(height)]
-                           + password_args("poppler", password) + [path, ref],
-                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300)
+            # The scale is given for the unturned page: a turned page is asked again with the sides swapped.
+            for x, y in ((width, height), (height, width)):
+                reference(path, page, password, x, y, ref)
+                if not os.path.exists(ref + ".pgm"):
+                    break
+                rw, rh, rgrey = read_pgm(ref + ".pgm")
+                if (rw, rh) == (width, height):
+                    break
             if not os.path.exists(ref + ".pgm"):
                 results.append((name, page, None, "no output from pdftoppm"))
                 continue
-            rw, rh, rgrey = read_pgm(ref + ".pgm")
             note = "" if (rw, rh) == (width, height) else "sizes %dx%d and %dx%d" % (width, height, rw, rh)
             diff = mean_difference(grey, rgrey)
             results.append((name, page, diff, note))
@@ -156,7 +167,7 @@ def speed(probe, corpus, files, work, rounds):
         path = os.path.join(corpus, name)
         probe_runs.append([probe, "render", path, "all", "--dpi", "150", "--out", os.path.join(work, "p.bmp")]
                           + password_args("probe", password))
-        poppler_runs.append(["pdftoppm", "-q", "-r", "150"] + password_args("poppler", password)
+        poppler_runs.append(["pdftoppm", "-q", "-cropbox", "-r", "150"] + password_args("poppler", password)
                             + [path, os.path.join(work, "r")])
     best_probe = min(timed(probe_runs) for _ in range(rounds))
     best_poppler = min(timed(poppler_runs) for _ in range(rounds))

@@ -6,6 +6,7 @@
 #include "pdf/core/png.h"
 #include "pdf/fonts/font_collection.h"
 #include "pdf/images/jpeg_image.h"
+#include "pdf/images/tiff_output.h"
 #include "pdf/render/renderer.h"
 
 namespace pdf {
@@ -43,21 +44,8 @@ void Write(platform::TStream& Target, const std::string& Bytes) {
   if (!Bytes.empty()) Target.WriteString(Bytes);
 }
 
-// Pixels per metre of DPI, cut towards zero.
-int32_t PelsPerMeter(double DPI) {
-  const double v = DPI * 1000 / 25.4;
-  return std::isfinite(v) && std::fabs(v) < 2147483647.0 ? static_cast<int32_t>(v) : 0;
-}
-
 int32_t RoundedDPI(double DPI) {
   return std::isfinite(DPI) && std::fabs(DPI) < 1e9 ? static_cast<int32_t>(std::nearbyint(DPI)) : 0;
-}
-
-void WriteBMP(const platform::Bitmap& Page, double DPI, platform::TStream& Target) {
-  platform::Bitmap copy = Page;
-  copy.XPelsPerMeter = PelsPerMeter(DPI);
-  copy.YPelsPerMeter = copy.XPelsPerMeter;
-  Write(Target, copy.SaveToBMP());
 }
 
 void WriteJPEG(const platform::Bitmap& Page, double DPI, int32_t Quality, platform::TStream& Target,
@@ -104,13 +92,19 @@ bool RenderPageToStream(TPDFPageTree& Tree, double DPI, int32_t Page, int32_t Op
   try {
     switch (static_cast<TOutput>(Options)) {
       case TOutput::BMP:
-        WriteBMP(bitmap, renderer.DPI(), Target);
+        Write(Target, BMPWithResolution(bitmap, renderer.DPI()));
         break;
       case TOutput::JPEG:
         WriteJPEG(bitmap, renderer.DPI(), JPEGQuality, Target, error);
         break;
       case TOutput::PNG:
         WritePNG(bitmap, renderer.DPI(), Target);
+        break;
+      case TOutput::TIFF:
+        RenderBitmapToTiff(bitmap, Target, Settings, renderer.DPI());
+        break;
+      case TOutput::TIFFG4:
+        RenderBitmapToTiffG4(bitmap, Target, Settings, renderer.DPI());
         break;
       default:
         break;

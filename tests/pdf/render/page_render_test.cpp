@@ -9,6 +9,7 @@
 #include "pdf/render/page_render.h"
 #include "pdf/render/renderer.h"
 #include "platform/bitmap.h"
+#include "platform/tiff_codec.h"
 #include "tests/support/pdf_builder.h"
 
 namespace {
@@ -27,11 +28,10 @@ std::unique_ptr<pdf::TPDFDocument> OnePage(const std::string& PageEntries, const
 }
 
 std::string Render(pdf::TPDFDocument& Doc, double DPI, int32_t Options, std::string* Error = nullptr,
-                   int32_t CropType = 2) {
+                   int32_t CropType = 2, const pdf::TGDIPlusSettings& Settings = {}) {
   platform::TMemoryStream stream;
   std::string error;
-  EXPECT_TRUE(pdf::RenderPageToStream(*Doc.PageTree(), DPI, 1, Options, 100, pdf::TGDIPlusSettings(), stream, error,
-                                      CropType, {}));
+  EXPECT_TRUE(pdf::RenderPageToStream(*Doc.PageTree(), DPI, 1, Options, 100, Settings, stream, error, CropType, {}));
   if (Error != nullptr) *Error = error;
   return stream.Data();
 }
@@ -130,6 +130,38 @@ TEST(RenderPage, PNGCarriesItsResolution) {
   EXPECT_NEAR(be32(phys + 8), 10000u, 1);
   EXPECT_EQ(png[phys + 12], 1);  // unit: metre
   EXPECT_EQ(be32(16), 353u);  // width at 254 dpi: 352.8 covered
+}
+
+TEST(RenderPage, TIFFInColourAndGroup4) {
+  // Black, dark grey (100) and light grey (200) bands on white.
+  auto doc = OnePage("/MediaBox [0 0 60 20]", "0 g 0 0 10 20 re f 0.392 g 20 0 10 20 re f 0.784 g 40 0 10 20 re f");
+  pdf::TGDIPlusSettings settings;
+  settings.MonoThreshold = 128;
+  struct Case {
+    int32_t Options;
+    platform::TColor Dark, Light;
+  };
+  for (const Case& c : {Case{7, platform::RGB(100, 100, 100), platform::RGB(200, 200, 200)},
+                        Case{10, platform::clBlack, platform::clWhite}}) {
+    SCOPED_TRACE(c.Options);
+    const std::string tiff = Render(*doc, 72, c.Options, nullptr, 2, settings);
+    platform::Bitmap bitmap;
+    std::string error;
+    ASSERT_TRUE(platform::DecodeTIFF(tiff, 0, bitmap, error)) << error;
+    EXPECT_EQ(bitmap.Width(), 60);
+    EXPECT_EQ(bitmap.Height(), 20);
+    EXPECT_EQ(bitmap.Pixel(5, 10), platform::clBlack);
+    EXPECT_EQ(bitmap.Pixel(25, 10), c.Dark);
+    EXPECT_EQ(bitmap.Pixel(45, 10), c.Light);
+    EXPECT_EQ(bitmap.Pixel(55, 10), platform::clWhite);
+  }
+}
+
+TEST(RenderPage, HTML5PageIsAScript) {
+  auto doc = OnePage("/MediaBox [0 0 100 50]", "1 0 0 rg 0 0 10 10 re f");
+  const std::string html = Render(*doc, 72, 9);
+  EXPECT_NE(html.find("fillStyle"), std::string::npos);
+  EXPECT_NE(html.find("width=\"100\" height=\"50\""), std::string::npos);
 }
 
 TEST(RenderPage, FormatsWithoutWriterWriteNothing) {
