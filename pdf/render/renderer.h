@@ -63,6 +63,8 @@ inline constexpr int32_t kMaxColorComponents = 32;
 // Longest side of a drawing surface in pixels; larger pages are drawn at a
 // lower resolution.
 inline constexpr int32_t kMaxSurfaceSide = 32767;
+// Pattern cells rendered inside pattern cells at most.
+inline constexpr int32_t kMaxTileDepth = 4;
 
 class TPDFType3Rasterizer;
 // Bytes of decoded images one renderer keeps; beyond it the cache is emptied.
@@ -82,6 +84,11 @@ class TPDFRenderer {
   // that would exceed kMaxSurfaceSide or the bitmap pixel cap is drawn at
   // the highest resolution that fits, and DPI then tells that resolution.
   void Render();
+  // Draws one content source (a pattern cell) over the rectangle PageLeft,
+  // PageBottom, PageWidth x PageHeight (points) on a transparent 32-bit
+  // bitmap of DPI pixels per inch; only the bitmap destination draws.
+  void RenderSource(TPDFObject* Source, TPDFIndRef* ContainerIR, double PageLeft, double PageBottom, double PageWidth,
+                    double PageHeight);
   // Interprets one content source on Canvas: a page or Type 3 font dictionary
   // (with Text, that text instead of its /Contents) or a content stream
   // (whose data is read only with a ContainerIR) or a string holding content
@@ -222,6 +229,11 @@ class TPDFRenderer {
   bool SpaceColor(const std::string& Space, const std::vector<double>& Values, TColor& Out, int32_t Depth);
   bool ColorFromOperands(TRun& Run, const std::string& Space, TColor& Out);
   RADOPattern* FindPattern(const TRun& Run, std::string_view Name);
+  // Renders a coloured tiling pattern's cell into its tile image; the scale
+  // of that image relative to the page's resolution.
+  double RenderTileToStream(RADOPattern& Pattern, TPDFStream* Cell, TPDFIndRef* CellRef);
+  // Draws the page bitmap (or the HTML5 page) on a canvas of the chosen model.
+  void DrawOnSurface(TPDFObject* Source, TPDFIndRef* ContainerIR, double PageHeight);
   void SetFillColorFromOperands(TRun& Run);
   void SetStrokeColorFromOperands(TRun& Run);
 
@@ -257,6 +269,9 @@ class TPDFRenderer {
   TGDIPlusSettings FGDIPlusSettings;
   platform::Bitmap FBitmap;
   platform::TStream* FHTML5Target = nullptr;
+  // Pattern cells being rendered around this renderer; a cell that needs
+  // itself would otherwise never end.
+  int32_t FTileDepth = 0;
   TPDFGraphicsState FInitialState;
   bool FUseInitialState = false;
   TPDFPicasso* Picasso = nullptr;

@@ -88,11 +88,16 @@ void TPDFRenderer::RenderToSurface(const TPageBox& Box) {
   CanvasMat = {scale, 0, 0, -scale, 0, static_cast<double>(FMaxY)};
   MultiplyXForm(CanvasMat, RotationMatrix(turn, w, h), CanvasMat);
   MultiplyXForm(CanvasMat, TPDFXForm{1, 0, 0, 1, -box.Left, -box.Bottom}, CanvasMat);
+  StartMatrix = CanvasMat;
+  DrawOnSurface(FPageDict, nullptr, h);
+}
+
+void TPDFRenderer::DrawOnSurface(TPDFObject* Source, TPDFIndRef* ContainerIR, double PageHeight) {
   // The surface outlives the canvas, which draws on it until it is freed.
   std::optional<platform::TCanvas> surface;
   TPDFPicasso canvas;
-  canvas.SetPageHeight(h);
-  if (html5) {
+  canvas.SetPageHeight(PageHeight);
+  if (FDestination == TPDFRenderDest::rdHTML5) {
     canvas.UseHTML5Model(FHTML5Target);
   } else {
     surface.emplace(FBitmap);
@@ -102,9 +107,31 @@ void TPDFRenderer::RenderToSurface(const TPageBox& Box) {
       canvas.UseGDIModel(&*surface);
     }
   }
+  InterpretContent(canvas, Source, nullptr, ContainerIR);
+  if (FDestination == TPDFRenderDest::rdHTML5) canvas.FinishHTML5(FMaxX, FMaxY);
+}
+
+void TPDFRenderer::RenderSource(TPDFObject* Source, TPDFIndRef* ContainerIR, double PageLeft, double PageBottom,
+                                double PageWidth, double PageHeight) {
+  FUseInitialState = false;
+  if (FFontCol != nullptr) FFontCol->UsingTextFunnel = false;
+  if (!std::isfinite(FDPI) || FDPI <= 0) FDPI = 1;
+  CanvasMat = IdentityXForm;
+  FBitmap = platform::Bitmap();
+  if (FDestination != TPDFRenderDest::rdBitmap || !(PageWidth > 0) || !(PageHeight > 0)) return;
+  FDPI = FittingResolution(PageWidth, PageHeight, FDPI);
+  std::string error;
+  if (!FBitmap.SetSize(static_cast<int32_t>(CoveringPixels(PageWidth, FDPI)),
+                       static_cast<int32_t>(CoveringPixels(PageHeight, FDPI)), platform::TPixelFormat::pf32bit, error)) {
+    FErrorDesc = error;
+    return;
+  }
+  FMaxX = FBitmap.Width();
+  FMaxY = FBitmap.Height();
+  CanvasMat = {FMaxX / PageWidth, 0, 0, -FMaxY / PageHeight, 0, static_cast<double>(FMaxY)};
+  MultiplyXForm(CanvasMat, TPDFXForm{1, 0, 0, 1, -PageLeft, -PageBottom}, CanvasMat);
   StartMatrix = CanvasMat;
-  InterpretContent(canvas, FPageDict, nullptr, nullptr);
-  if (html5) canvas.FinishHTML5(width, height);
+  DrawOnSurface(Source, ContainerIR, PageHeight);
 }
 
 }  // namespace pdf

@@ -14,18 +14,21 @@
 namespace {
 
 // A 612 x 792 page with Helvetica as /F1, a 2 x 2 RGB image /Im1 (red,
-// green / blue, white) and a form /Fm1 that fills its whole box [0 0 50 50].
+// green / blue, white), a form /Fm1 that fills its whole box [0 0 50 50] and
+// a tiling pattern /P1 whose 20 x 20 cell holds a red 10 x 10 square.
 std::unique_ptr<pdf::TPDFDocument> Page(const std::string& Content, const std::string& PageEntries = "") {
   testsupport::PdfBuilder pdf;
   pdf.SetObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
   pdf.SetObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
   pdf.SetObject(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R " + PageEntries +
-                       " /Resources << /Font << /F1 5 0 R >> /XObject << /Im1 6 0 R /Fm1 7 0 R >> >> >>");
+                       " /Resources << /Font << /F1 5 0 R >> /XObject << /Im1 6 0 R /Fm1 7 0 R >> /Pattern << /P1 8 0 R >> >> >>");
   pdf.SetStream(4, "", Content);
   pdf.SetObject(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
   pdf.SetStream(6, "/Type /XObject /Subtype /Image /Width 2 /Height 2 /ColorSpace /DeviceRGB /BitsPerComponent 8",
                 std::string("\xFF\x00\x00\x00\xFF\x00\x00\x00\xFF\xFF\xFF\xFF", 12));
   pdf.SetStream(7, "/Type /XObject /Subtype /Form /BBox [0 0 50 50]", "0 g -1000 -1000 3000 3000 re f");
+  pdf.SetStream(8, "/Type /Pattern /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 20 20] /XStep 20 /YStep 20",
+                "1 0 0 rg 0 0 10 10 re f");
   pdf.SetTrailer("/Root 1 0 R");
   auto doc = std::make_unique<pdf::TPDFDocument>();
   EXPECT_EQ(doc->LoadFromString(pdf.Build(), u""), pdf::RADOLoadResult::lrOkay);
@@ -109,6 +112,18 @@ TEST(PagePixels, ClipsOfPathFormAndTextMode) {
   EXPECT_TRUE(Near(page.At(313, 170), platform::clBlue));
   EXPECT_TRUE(Near(page.At(340, 170), platform::clWhite));
   EXPECT_TRUE(Near(page.At(313, 230), platform::clWhite));
+}
+
+TEST(PagePixels, ColouredTilingPattern) {
+  Drawn page("/Pattern cs /P1 scn 0 0 200 200 re f");
+  ASSERT_TRUE(page.Renderer.ErrorDesc().empty()) << page.Renderer.ErrorDesc();
+  // Cells repeat every 20 points from the page's corner (rows 772 to 792).
+  EXPECT_TRUE(Near(page.At(5, 787), platform::clRed));
+  EXPECT_TRUE(Near(page.At(25, 787), platform::clRed));
+  EXPECT_TRUE(Near(page.At(185, 767), platform::clRed));
+  EXPECT_TRUE(Near(page.At(15, 787), platform::clWhite));
+  EXPECT_TRUE(Near(page.At(5, 777), platform::clWhite));
+  EXPECT_TRUE(Near(page.At(205, 787), platform::clWhite));
 }
 
 TEST(PagePixels, RotatedPageTurnsItsCorner) {
