@@ -123,12 +123,15 @@ void TPDFPicasso::ApplyQuality() {
 
 void TPDFPicasso::ShutDownGDIPlus() {
   if (FToken == 0 || LazyInit()) return;
-  if (FGDIPlusStartupOutput.NotificationUnhook != nullptr) FGDIPlusStartupOutput.NotificationUnhook(FGDIPlusThreadToken);
+  if (FGDIPlusStartupOutput.NotificationUnhook != nullptr)
+    FGDIPlusStartupOutput.NotificationUnhook(FGDIPlusThreadToken);
   GdiplusShutdown(FToken);
   FToken = 0;
 }
 
 bool TPDFPicasso::LazyInit() const { return FSettings.FileName == u"LazyInit"; }
+
+DeviceContext* TPDFPicasso::GDIContext() const { return FCanvas != nullptr ? FCanvas->Handle() : nullptr; }
 
 void TPDFPicasso::Flush() {
   if (FCanvas != nullptr) FCanvas->Flush();
@@ -137,7 +140,7 @@ void TPDFPicasso::Flush() {
 void TPDFPicasso::BeginPath() {
   switch (FModel) {
     case TPDFPicassoModel::pmGDI:
-      platform::BeginPath(FCanvas->Handle());
+      platform::BeginPath(GDIContext());
       break;
     case TPDFPicassoModel::pmGDIPlus:
       if (FPath != nullptr) GdipDeletePath(FPath);
@@ -157,7 +160,7 @@ void TPDFPicasso::MoveTo(double NewX, double NewY) {
   SetPoint(NewX, NewY);
   switch (FModel) {
     case TPDFPicassoModel::pmGDI:
-      MoveToEx(FCanvas->Handle(), GDICoord(NewX), GDICoord(NewY), nullptr);
+      MoveToEx(GDIContext(), GDICoord(NewX), GDICoord(NewY), nullptr);
       break;
     case TPDFPicassoModel::pmGDIPlus:
       if (FPath != nullptr) GdipStartPathFigure(FPath);
@@ -174,7 +177,7 @@ void TPDFPicasso::AddLineToPath(double EndX, double EndY) {
   if (!AllFinite({EndX, EndY})) return;
   switch (FModel) {
     case TPDFPicassoModel::pmGDI:
-      LineTo(FCanvas->Handle(), GDICoord(EndX), GDICoord(EndY));
+      LineTo(GDIContext(), GDICoord(EndX), GDICoord(EndY));
       break;
     case TPDFPicassoModel::pmGDIPlus:
       if (FPath != nullptr) {
@@ -196,7 +199,7 @@ void TPDFPicasso::AddBezierToPath(double CtAX, double CtAY, double CtBX, double 
     case TPDFPicassoModel::pmGDI: {
       const TPoint Points[3] = {
           {GDICoord(CtAX), GDICoord(CtAY)}, {GDICoord(CtBX), GDICoord(CtBY)}, {GDICoord(EndX), GDICoord(EndY)}};
-      PolyBezierTo(FCanvas->Handle(), Points, 3);
+      PolyBezierTo(GDIContext(), Points, 3);
       break;
     }
     case TPDFPicassoModel::pmGDIPlus:
@@ -231,7 +234,7 @@ void TPDFPicasso::AddQBezierToPath(double QX, double QY, double EndX, double End
 void TPDFPicasso::ClosePath() {
   switch (FModel) {
     case TPDFPicassoModel::pmGDI:
-      CloseFigure(FCanvas->Handle());
+      CloseFigure(GDIContext());
       break;
     case TPDFPicassoModel::pmGDIPlus:
       if (FPath != nullptr) GdipClosePathFigure(FPath);

@@ -227,7 +227,8 @@ class TPDFPicasso : public TPDFGenericCanvas {
   void ApplyQuality();
   void ShutDownGDIPlus();
 
-  void GDIPoint(double X, double Y, bool Move);
+  // Null without a canvas; the integer model's functions then do nothing.
+  platform::DeviceContext* GDIContext() const;
   void GDIPaint(bool Fill, bool Stroke);
   void GDIPlusPaint(bool Fill, bool Stroke);
   void CompleteTwoPointPath();

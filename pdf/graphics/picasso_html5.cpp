@@ -34,8 +34,9 @@ void TPDFPicasso::UseHTML5Model(platform::TStream* Target) {
 }
 
 void TPDFPicasso::FinishHTML5(int32_t Width, int32_t Height) {
-  HTML5Write("  }\r\n}\r\n</script>\r\n</head><body onload=\"RaderiPDFLibraryDraw()\">\r\n<canvas id=\"VUZCanvas\" width=\"" +
-             std::to_string(Width) + "\" height=\"" + std::to_string(Height) + "\"></canvas>\r\n</body></html>");
+  HTML5Write(
+      "  }\r\n}\r\n</script>\r\n</head><body onload=\"RaderiPDFLibraryDraw()\">\r\n<canvas id=\"VUZCanvas\" width=\"" +
+      std::to_string(Width) + "\" height=\"" + std::to_string(Height) + "\"></canvas>\r\n</body></html>");
 }
 
 void TPDFPicasso::HTML5Write(const std::string& Statement) {

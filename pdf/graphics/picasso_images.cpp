@@ -81,8 +81,8 @@ TPDFImageCorners LayoutAlignedImage(double PixelWidth, double PixelHeight, doubl
                                     const TPDFPicassoImageAlign& Align) {
   double IW = PixelWidth / HRes, IH = PixelHeight / VRes;
   const double BX = Left / HDPI, BY = Top / VDPI, BW = Width / HDPI, BH = Height / VDPI;
-  const bool Turned = Align.RotateMatchAspec != TPDFPicassoRotateAspect::raNone &&
-                      ((IW > IH && !(BW >= BH)) || (IW < IH && BW > BH));
+  const bool Turned =
+      Align.RotateMatchAspec != TPDFPicassoRotateAspect::raNone && ((IW > IH && !(BW >= BH)) || (IW < IH && BW > BH));
   if (Turned) std::swap(IW, IH);
   double S = 1;
   if (Align.ShrinkLargeImages && (BW < IW || BH < IH)) S = std::min(BW / IW, BH / IH);
@@ -90,7 +90,8 @@ TPDFImageCorners LayoutAlignedImage(double PixelWidth, double PixelHeight, doubl
   if (Align.ExpandSmallImages && S == 1 && Smaller) S = std::min(BW / IW, BH / IH);
   const bool UseSmall = !Align.ExpandSmallImages && Smaller;
   const double W = IW * S, H = IH * S;
-  const double X0 = BX + HorizontalOffset(UseSmall ? Align.SmallHorizontalAlignment : Align.HorizontalAlignment, BW - W);
+  const double X0 =
+      BX + HorizontalOffset(UseSmall ? Align.SmallHorizontalAlignment : Align.HorizontalAlignment, BW - W);
   const double Y0 = BY + VerticalOffset(UseSmall ? Align.SmallVerticalAlignment : Align.VerticalAlignment, BH - H);
   const double X1 = X0 + W, Y1 = Y0 + H;
   TPDFImageCorners C{X0, Y0, X1, Y0, X0, Y1};
@@ -102,6 +103,7 @@ TPDFImageCorners LayoutAlignedImage(double PixelWidth, double PixelHeight, doubl
 void TPDFPicasso::DrawImage(double Left, double Top, double Width, double Height, const Bitmap& BM) {
   if (!DrawableRect(Left, Top, Width, Height) || BM.Empty()) return;
   if (FModel == TPDFPicassoModel::pmGDI) {
+    if (FCanvas == nullptr) return;
     const TRect Rect{GDICoord(Left), GDICoord(Top), GDICoord(Left + Width), GDICoord(Top + Height)};
     FCanvas->StretchDraw(Rect, BM);
     return;
@@ -118,8 +120,7 @@ void TPDFPicasso::DrawImagePoints(const TPDFImageCorners& Corners, const Bitmap&
   if (ImagePtr Image = ImageOfBitmap(BM)) DrawImageInto(Corners, Image.get(), nullptr, 0, 0);
 }
 
-void TPDFPicasso::DrawBitmap(const Bitmap& BM, double ULX, double ULY, double URX, double URY, double LLX,
-                             double LLY) {
+void TPDFPicasso::DrawBitmap(const Bitmap& BM, double ULX, double ULY, double URX, double URY, double LLX, double LLY) {
   DrawImagePoints({ULX, ULY, URX, URY, LLX, LLY}, BM);
 }
 

@@ -75,6 +75,7 @@ void TPDFPicasso::StrokeAndFillPath() {
 }
 
 void TPDFPicasso::GDIPaint(bool Fill, bool Stroke) {
+  if (FCanvas == nullptr) return;
   FCanvas->Brush = {FFillColor, Fill ? TBrushStyle::bsSolid : TBrushStyle::bsClear};
   const double Width = std::isfinite(FLineWidth) ? std::clamp(FLineWidth, 0.0, kMaxDeviceCoordinate) : 0.0;
   FCanvas->Pen = {FStrokeColor, static_cast<int32_t>(std::nearbyint(Width)),

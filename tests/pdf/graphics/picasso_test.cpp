@@ -11,6 +11,7 @@
 #include "pdf/graphics/pattern.h"
 #include "platform/gdi.h"
 #include "platform/png_codec.h"
+#include "platform/tiff_codec.h"
 
 using namespace pdf;
 using platform::TColor;
@@ -206,6 +207,43 @@ TEST(PicassoPaint, FillRules) {
   }
 }
 
+TEST(PicassoPaint, FallsBackToTheIntegerModel) {
+  // A context without pixels cannot take the drawing layer: the canvas then
+  // draws without anti-aliasing or alpha on its own bitmap.
+  platform::Bitmap BM = MakeBitmap(10, 10, kWhite, platform::TPixelFormat::pf24bit);
+  {
+    platform::TCanvas Canvas(BM);
+    platform::DeviceContext* Memory = platform::CreateCompatibleDC(nullptr);
+    TPDFPicasso P;
+    P.SetupDeviceContext(10, 10, Memory);
+    P.UseGDIPlusModel(&Canvas, {});
+    EXPECT_EQ(TPDFPicassoModel::pmGDI, P.Model());
+    EXPECT_EQ(nullptr, P.GetCurrentClipRegion());
+    P.SetFillAlpha(0.5);
+    P.SetFillColor(kRed);
+    P.BeginPath();
+    P.MoveTo(0, 0);
+    P.AddLineToPath(5, 0);
+    P.AddLineToPath(5, 10);
+    P.AddLineToPath(0, 10);
+    P.FillPath();
+    P.Flush();
+    platform::DeleteDC(Memory);
+  }
+  EXPECT_EQ(kRed, BM.Pixel(2, 5));
+  EXPECT_EQ(kWhite, BM.Pixel(7, 5));
+  // Without any canvas nothing is drawn and nothing fails.
+  TPDFPicasso Bare;
+  Bare.UseGDIPlusModel(nullptr, {});
+  EXPECT_EQ(TPDFPicassoModel::pmGDI, Bare.Model());
+  Bare.BeginPath();
+  Bare.MoveTo(1, 1);
+  Bare.AddLineToPath(2, 2);
+  Bare.StrokeAndFillPath();
+  Bare.DrawImage(0, 0, 1, 1, BM);
+  EXPECT_EQ(2, Bare.CurrentX());
+}
+
 TEST(PicassoPaint, QuadraticSegmentIsTheEquivalentCubic) {
   Page Q(12, 8, TPDFPicassoModel::pmGDIPlus), C(12, 8, TPDFPicassoModel::pmGDIPlus);
   Q.Picasso.BeginPath();
@@ -329,7 +367,10 @@ TEST(PicassoPatterns, AxialShadingAndTile) {
   Tile.Populate(Dict("<< /PatternType 1 /TilingType 1 /BBox [0 0 4 4] /XStep 4 /YStep 4 >>"), nullptr);
   ASSERT_EQ(RADOPatternType::ptColorTile, Tile.PatternType());
   platform::Bitmap Cell = MakeBitmap(4, 4, kRed, platform::TPixelFormat::pf24bit);
-  for (int32_t Y = 0; Y < 4; ++Y) Cell.SetPixel(2, Y, kBlue), Cell.SetPixel(3, Y, kBlue);
+  for (int32_t Y = 0; Y < 4; ++Y) {
+    Cell.SetPixel(2, Y, kBlue);
+    Cell.SetPixel(3, Y, kBlue);
+  }
   Tile.TileImageData().LoadFromString(Png(Cell));
   Page T(16, 8, TPDFPicassoModel::pmGDIPlus);
   T.Picasso.SetFillPattern(&Tile);
@@ -433,11 +474,17 @@ TEST(PicassoImages, AlignedLayout) {
   // A 200 x 100 pixel image at 100 dpi (2 x 1 inches) in a box 4 inches
   // high at (1, 1) on a 100 dpi device.
   const Case Cases[] = {
-      {"small image at its small alignment", 400, {false, false, H::haLeft, V::vaTop, H::haCenter, V::vaBottom, R::raNone},
+      {"small image at its small alignment",
+       400,
+       {false, false, H::haLeft, V::vaTop, H::haCenter, V::vaBottom, R::raNone},
        {200, 400, 400, 400, 200, 500}},
-      {"expanded to the width", 400, {false, true, H::haLeft, V::vaCenter, H::haRight, V::vaBottom, R::raNone},
+      {"expanded to the width",
+       400,
+       {false, true, H::haLeft, V::vaCenter, H::haRight, V::vaBottom, R::raNone},
        {100, 200, 500, 200, 100, 400}},
-      {"turned clockwise into a portrait box", 200, {false, false, H::haLeft, V::vaTop, H::haLeft, V::vaTop, R::raClockwise},
+      {"turned clockwise into a portrait box",
+       200,
+       {false, false, H::haLeft, V::vaTop, H::haLeft, V::vaTop, R::raClockwise},
        {200, 100, 200, 300, 100, 100}},
   };
   for (const Case& C : Cases) {
@@ -469,6 +516,14 @@ TEST(PicassoImages, ReEncodesAStream) {
   ASSERT_TRUE(platform::DecodePNG(Out.Data(), Back, Error)) << Error;
   EXPECT_EQ(3, Back.Width());
   EXPECT_EQ(kBlue, Back.Pixel(2, 1));
+
+  // Group 4 output is one bit deep: blue is dark enough to become black.
+  platform::TMemoryStream Colour = StreamOf(BM.SaveToBMP()), Fax;
+  ASSERT_TRUE(G.Picasso.ConvertStreamToG4(Colour, Fax));
+  ASSERT_TRUE(platform::DecodeTIFF(Fax.Data(), 0, Back, Error)) << Error;
+  EXPECT_EQ(platform::TPixelFormat::pf1bit, Back.PixelFormat());
+  EXPECT_EQ(kBlack, Back.Pixel(1, 1));
+
   platform::TMemoryStream Bad = StreamOf("not an image"), Nothing;
   EXPECT_FALSE(G.Picasso.ConvertStream(Bad, Nothing, G.Picasso.PNGEncoderGUID()));
 }
