@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "pdf/core/numbers.h"
+#include "pdf/images/inline_image.h"
 
 namespace pdf {
 
@@ -16,6 +17,10 @@ bool EndsToken(char C) { return IsWhite(C) || std::string_view("(/<[]").find(C) 
 class TProcedureReader {
  public:
   explicit TProcedureReader(const std::string& Text) : FText(Text) {}
+
+  const std::string& Text() const { return FText; }
+  size_t Pos() const { return FPos; }
+  void SetPos(size_t Pos) { FPos = std::min(Pos, FText.size()); }
 
   std::string Next() {
     while (FPos < FText.size() && IsWhite(FText[FPos])) ++FPos;
@@ -152,8 +157,18 @@ std::string TPDFType3Rasterizer::GetCharProc(const std::string& CharName) const 
   return name == CharNames.end() ? std::string() : CharProcs[static_cast<size_t>(name - CharNames.begin())];
 }
 
-// The procedure's inline images are skipped whole, so that their data is
-// never read as operators.
+void TPDFType3Rasterizer::DrawInlineImage(const TPDFImageDecoder& Decoder, TPDFGenericCanvas& Canvas,
+                                          const TPDFXForm& M) const {
+  platform::Bitmap bitmap;
+  if (!Decoder.DrawableBitmap(FFillColor, bitmap)) return;
+  const TPDFDoublePoint ul = TransformPoint(M, {0, 1});
+  const TPDFDoublePoint ur = TransformPoint(M, {1, 1});
+  const TPDFDoublePoint ll = TransformPoint(M, {0, 0});
+  Canvas.DrawBitmap(bitmap, ul.X, ul.Y, ur.X, ur.Y, ll.X, ll.Y);
+}
+
+// A procedure's inline image is decoded the first time its glyph is drawn and
+// kept; its data is never read as operators.
 bool TPDFType3Rasterizer::RenderToCanvas(double& RX, double& RY, TPDFGenericCanvas& Canvas, const TPDFXForm& Mat,
                                          const std::string& CharName) {
   auto name = std::find(CharNames.begin(), CharNames.end(), CharName);
@@ -199,7 +214,22 @@ bool TPDFType3Rasterizer::RenderToCanvas(double& RX, double& RY, TPDFGenericCanv
       step.eM11 = operands.Take();
       MultiplyXForm(m, step, m);
     } else if (token == "BI") {
-      reader.SkipInlineImage();
+      const std::pair<std::string, size_t> key(CharName, reader.Pos());
+      auto cached = InlineImages.find(key);
+      if (cached == InlineImages.end()) {
+        size_t pos = reader.Pos();
+        TPDFInlineImage image;
+        if (!ParseInlineImage(reader.Text(), pos, image, nullptr, nullptr)) {
+          reader.SkipInlineImage();
+          continue;
+        }
+        auto decoder = std::make_unique<TPDFImageDecoder>();
+        decoder->LoadFromInlineImage(image, nullptr);
+        decoder->TokPos = static_cast<int32_t>(pos);
+        cached = InlineImages.emplace(key, std::move(decoder)).first;
+      }
+      DrawInlineImage(*cached->second, Canvas, m);
+      reader.SetPos(static_cast<size_t>(cached->second->TokPos));
     } else {
       operands.Push(std::move(token));
     }

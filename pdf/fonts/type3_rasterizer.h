@@ -11,12 +11,16 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pdf/core/pdf_objects.h"
 #include "pdf/fonts/font_rasterizer.h"
 #include "pdf/graphics/matrix.h"
+#include "pdf/images/image_decoder.h"
 
 namespace pdf {
 
@@ -54,10 +58,18 @@ class TPDFType3Rasterizer : public TPDFFontRasterizer {
   // Budget: the bytes the font's procedures may still take.
   std::string ReadCharProc(TPDFObject* Value, size_t& Budget) const;
 
+  // Draws Decoder's image on the unit square through M.
+  void DrawInlineImage(const TPDFImageDecoder& Decoder, TPDFGenericCanvas& Canvas, const TPDFXForm& M) const;
+
   TPDFDictionary* FDict = nullptr;
   std::vector<std::string> CharNames;  // in CharProcs order
   std::vector<std::string> CharProcs;  // the decoded procedures, parallel to CharNames
   uint32_t FFillColor = 0;
+  // The decoded inline images of the glyph procedures, each decoded once, by
+  // glyph name and the position of its data in the procedure (so that a
+  // procedure with two images never jumps back to the first); TokPos is the
+  // position after the image.
+  std::map<std::pair<std::string, size_t>, std::unique_ptr<TPDFImageDecoder>> InlineImages;
 };
 
 }  // namespace pdf

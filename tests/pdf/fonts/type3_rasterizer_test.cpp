@@ -162,14 +162,19 @@ TEST(Type3RasterizerTest, MalformedFontMatrixKeepsTheIdentity) {
   EXPECT_EQ(rasterizer.FontMatrix.eDy, 4);
 }
 
-TEST(Type3RasterizerTest, InlineImageDataIsNotReadAsOperators) {
+TEST(Type3RasterizerTest, InlineImagesAreDrawnAndTheirDataIsNotReadAsOperators) {
   Type3Font font(TProcs{
       {"image", "0 0 m BI /W 1 /H 1 /IM true ID \x01 9 9 l f EI 1 0 l f"},
       // Without an end the rest is read on after BI.
       {"open", "BI /W 1 ID 5 6 m f"},
+      // Each image of a procedure is drawn once per glyph, and the second never leads back to the first.
+      {"two", "BI /W 1 /H 1 /BPC 8 /CS /G ID \x80 EI BI /W 1 /H 1 /BPC 8 /CS /G ID \x40 EI 2 0 m f"},
   });
   TPDFType3Rasterizer rasterizer = font.Load();
-  EXPECT_EQ(Draw(rasterizer, "image", kIdentity), "B M 0 0 L 1 0 F");
+  for (int pass = 0; pass < 2; ++pass) {
+    EXPECT_EQ(Draw(rasterizer, "image", kIdentity), "B M 0 0 I L 1 0 F");
+    EXPECT_EQ(Draw(rasterizer, "two", kIdentity), "B I I M 2 0 F");
+  }
   EXPECT_EQ(Draw(rasterizer, "open", kIdentity), "B M 5 6 F");
 }
 
