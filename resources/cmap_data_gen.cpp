@@ -1,12 +1,15 @@
-// Build-time generator of the engine's five predefined CMap tables, each one
+// Build-time generator of the engine's predefined CMap tables, each one
 // packed CMap (the format of pdf/core/cmap.h) compressed with zlib:
 //   11101 Adobe-Japan1 CID -> Unicode text   (from the Adobe-Japan1-UCS2 CMap)
 //   11102 90msp-RKSJ-H code -> CID           (from that CMap)
 //   11103 90ms-RKSJ-H code -> CID            (from that CMap)
 //   11104 Shift-JIS code -> Unicode          (the codes of 11102, through iconv CP932)
 //   11105 GBK code -> Unicode                (through iconv GBK)
+//   11106 Adobe-Korea1 CID -> Unicode text   (from the Adobe-Korea1-UCS2 CMap)
+//   11107 Adobe-GB1 CID -> Unicode text      (from the Adobe-GB1-UCS2 CMap)
+//   11108 Adobe-CNS1 CID -> Unicode text     (from the Adobe-CNS1-UCS2 CMap)
 //
-// Usage: cmap_data_gen JAPAN1_UCS2 90MSP_RKSJ_H 90MS_RKSJ_H OUT.cpp
+// Usage: cmap_data_gen JAPAN1_UCS2 90MSP_RKSJ_H 90MS_RKSJ_H KOREA1_UCS2 GB1_UCS2 CNS1_UCS2 OUT.cpp
 //
 // Any input that does not look as expected stops the build: a table that is
 // silently short would only show up as wrong text much later.
@@ -172,6 +175,10 @@ TTable GBKTable() {
 
 // ---- selection and checks ----------------------------------------------------
 
+void CheckCount(const TTable& Table, size_t Minimum, const std::string& Name) {
+  if (Table.size() < Minimum) Fail(Name + ": only " + std::to_string(Table.size()) + " mappings");
+}
+
 TTable Japan1Table(const TTable& Ucs2) {
   TTable table;
   for (const auto& [key, target] : Ucs2)
@@ -181,6 +188,17 @@ TTable Japan1Table(const TTable& Ucs2) {
   for (const auto& [key, target] : table)
     if (target.empty() || target.size() > 16 || target.size() % 2 != 0) Fail("bad Japan1 target size");
   if (table.size() < 15000) Fail("too few Adobe-Japan1 mappings: " + std::to_string(table.size()));
+  return table;
+}
+
+// The CID -> Unicode table of another character collection.
+TTable CollectionTable(const TTable& Ucs2, size_t Minimum, const std::string& Name) {
+  TTable table;
+  for (const auto& [key, target] : Ucs2)
+    if (key.first == 2) table[key] = target;
+  for (const auto& [key, target] : table)
+    if (target.empty() || target.size() > 16 || target.size() % 2 != 0) Fail("bad " + Name + " target size");
+  CheckCount(table, Minimum, Name);
   return table;
 }
 
@@ -194,10 +212,6 @@ void CheckRKSJ(const TTable& Table, const std::string& Name) {
     ++(key.first == 1 ? single : dual);
   }
   if (single != 159 || dual < 7000) Fail(Name + ": unexpected code counts");
-}
-
-void CheckCount(const TTable& Table, size_t Minimum, const std::string& Name) {
-  if (Table.size() < Minimum) Fail(Name + ": only " + std::to_string(Table.size()) + " mappings");
 }
 
 // ---- packing -------------------------------------------------------------------
@@ -236,11 +250,15 @@ void Run(const std::vector<std::string>& Args) {
   CheckCount(shiftJIS, 7000, "Shift-JIS");
   TTable gbk = GBKTable();
   CheckCount(gbk, 21000, "GBK");
+  TTable korea1 = CollectionTable(ReadCMap(Args[4]), 17000, "Adobe-Korea1");
+  TTable gb1 = CollectionTable(ReadCMap(Args[5]), 29000, "Adobe-GB1");
+  TTable cns1 = CollectionTable(ReadCMap(Args[6]), 18000, "Adobe-CNS1");
 
   const std::vector<std::pair<int, std::string>> resources = {
       {11101, gensupport::Compress(Pack(japan1))},          {11102, gensupport::Compress(Pack(rksjProportional))},
       {11103, gensupport::Compress(Pack(rksj))},            {11104, gensupport::Compress(Pack(shiftJIS))},
-      {11105, gensupport::Compress(Pack(gbk))},
+      {11105, gensupport::Compress(Pack(gbk))},            {11106, gensupport::Compress(Pack(korea1))},
+      {11107, gensupport::Compress(Pack(gb1))},            {11108, gensupport::Compress(Pack(cns1))},
   };
 
   std::ostringstream out;
@@ -253,11 +271,12 @@ void Run(const std::vector<std::string>& Args) {
         << "};\n";
   out << "    default:\n      return {};\n  }\n}\n\n}  // namespace pdf\n";
 
-  gensupport::WriteFile(Args[4], out.str());
+  gensupport::WriteFile(Args[7], out.str());
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  return gensupport::RunGenerator(argc, argv, 5, "cmap_data_gen", "JAPAN1_UCS2 90MSP_RKSJ_H 90MS_RKSJ_H OUT.cpp", Run);
+  return gensupport::RunGenerator(argc, argv, 8, "cmap_data_gen",
+                                 "JAPAN1_UCS2 90MSP_RKSJ_H 90MS_RKSJ_H KOREA1_UCS2 GB1_UCS2 CNS1_UCS2 OUT.cpp", Run);
 }

@@ -19,6 +19,7 @@
 #include "pdf/api/object_ids.h"
 #include "pdf/document/document.h"
 #include "pdf/graphics/picasso.h"
+#include "pdf/fonts/installed_font_cache.h"
 #include "platform/stream.h"
 
 namespace pdf {
@@ -197,6 +198,8 @@ class TZadevORE {
   int32_t FJPEGQuality = 75;
   int32_t FRenderCropType = 2;
   std::string FLastRenderError;
+  // Installed fonts standing in for unembedded ones, kept across pages.
+  TPDFInstalledFontCache FInstalledFonts;
 };
 
 // The class the application instantiates.

@@ -7,7 +7,7 @@
 
 namespace pdf {
 
-// The resource of number ResID (11101 to 11105); empty for any other number.
+// The resource of number ResID (11101 to 11108); empty for any other number.
 std::string_view PredefinedCMapResource(int32_t ResID);
 
 }  // namespace pdf

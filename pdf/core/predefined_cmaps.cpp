@@ -17,11 +17,15 @@ constexpr int32_t kRKSJProportional = 11102;
 constexpr int32_t kRKSJ = 11103;
 constexpr int32_t kShiftJISToUnicode = 11104;
 constexpr int32_t kGBKToUnicode = 11105;
+constexpr int32_t kKorea1ToUnicode = 11106;
+constexpr int32_t kGB1ToUnicode = 11107;
+constexpr int32_t kCNS1ToUnicode = 11108;
+constexpr size_t kTableCount = 8;
 constexpr size_t kTableSize = 131072;
 
 const TRaderiPDFLibraryCMap& CachedCMap(int32_t ResID) {
-  static std::array<std::once_flag, 5> loaded;
-  static std::array<std::unique_ptr<TRaderiPDFLibraryCMap>, 5> cache;
+  static std::array<std::once_flag, kTableCount> loaded;
+  static std::array<std::unique_ptr<TRaderiPDFLibraryCMap>, kTableCount> cache;
   size_t slot = static_cast<size_t>(ResID - kJapan1ToUnicode);
   std::call_once(loaded.at(slot), [&] { cache[slot] = LoadPredefinedCMap(ResID); });
   return *cache[slot];
@@ -130,6 +134,9 @@ std::u16string PredefinedCMapToUnicode(const std::string& CMapName, const std::s
   else if (CMapName == "90ms-RKSJ-H") cid = CachedCMap(kRKSJ).GetMappingToWord(0, Code);
   else return {};
   if (CIDSystemInfo.starts_with("Adobe-Japan1-")) return CachedCMap(kJapan1ToUnicode).GetMappingToWideString(2, cid);
+  if (CIDSystemInfo.starts_with("Adobe-Korea1-")) return CachedCMap(kKorea1ToUnicode).GetMappingToWideString(2, cid);
+  if (CIDSystemInfo.starts_with("Adobe-GB1-")) return CachedCMap(kGB1ToUnicode).GetMappingToWideString(2, cid);
+  if (CIDSystemInfo.starts_with("Adobe-CNS1-")) return CachedCMap(kCNS1ToUnicode).GetMappingToWideString(2, cid);
   if (CIDSystemInfo.starts_with("Adobe-Identity-")) return std::u16string(1, static_cast<char16_t>(Code));
   return {};
 }

@@ -2,11 +2,12 @@
 // shown string into codes, the Unicode text of one code, and 128 KB
 // code-to-Unicode tables (two big-endian bytes per 16-bit code).
 //
-// The five built-in tables (resource numbers) are kept in a cache from their
+// The built-in tables (resource numbers) are kept in a cache from their
 // first use to the end of the program:
 //   11101 Adobe-Japan1 CID -> Unicode text, CIDs 0 to 15443
 //   11102 90msp-RKSJ-H code -> CID          11103 90ms-RKSJ-H code -> CID
 //   11104 Shift-JIS code -> Unicode         11105 GBK code -> Unicode
+//   11106 Adobe-Korea1, 11107 Adobe-GB1, 11108 Adobe-CNS1 CID -> Unicode text
 #pragma once
 
 #include <cstdint>
@@ -35,8 +36,8 @@ bool SplitCMapCodes(const std::string& CMapName, const std::string& CIDSystemInf
 
 // The Unicode text of one code: a Unicode CMap's code is its own text;
 // Identity-H/V and the two RKSJ CMaps give a CID whose text comes from the
-// collection CIDSystemInfo ("Adobe-Japan1-n" through table 11101,
-// "Adobe-Identity-n" the code itself); GBK(p)-EUC-H/V codes map through the
+// collection CIDSystemInfo ("Adobe-Japan1-n" through table 11101, Korea1,
+// GB1 and CNS1 through theirs, "Adobe-Identity-n" the code itself); GBK(p)-EUC-H/V codes map through the
 // GBK table (11105) to Unicode directly. Empty otherwise.
 std::u16string PredefinedCMapToUnicode(const std::string& CMapName, const std::string& CIDSystemInfo, uint16_t Code);
 

@@ -307,7 +307,7 @@ void TPDFFontCollection::ReadStandardFont(TAnalysis& A) {
 void TPDFFontCollection::LoadSystemFont(TAnalysis& A, const std::string& Name) {
   auto trueType = std::make_unique<TPDFTrueTypeRasterizer2>();
   NormalizeBaseFontName(Name, A.Flags, trueType->Font());
-  trueType->LoadFromFont();
+  trueType->LoadFromFont(InstalledFonts);
   A.SystemFont = trueType->Font();
   if (!trueType->HasCFFTable()) {
     A.Rasterizer = std::move(trueType);

@@ -21,6 +21,7 @@
 #include "pdf/core/pdf_objects.h"
 #include "pdf/fonts/cid_widths.h"
 #include "pdf/fonts/font_rasterizer.h"
+#include "pdf/fonts/installed_font_cache.h"
 #include "pdf/fonts/to_unicode_map.h"
 #include "platform/fonts.h"
 
@@ -116,6 +117,9 @@ class TPDFFontCollection {
   TPDFCryptStreamEvent OnEncrypt;
   // Rasterizers are made (and installed fonts chosen) only when set.
   bool InstallFonts = false;
+  // Where installed fonts are read once for many passes; unassigned, every
+  // pass reads them itself.
+  TPDFInstalledFontCache* InstalledFonts = nullptr;
   // The pass feeds the text funnel: symbolic TrueType fonts keep their
   // Differences in their glyph names.
   bool UsingTextFunnel = false;

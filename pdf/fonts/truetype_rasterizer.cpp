@@ -18,7 +18,6 @@ constexpr int64_t kOutlineBudget = int64_t{1} << 20;
 // Composites that use composites are followed this deep, no deeper.
 constexpr int kMaxCompositeDepth = 8;
 // Installed font files from this size on are not read.
-constexpr uint64_t kMaxSystemFontSize = 104857600;
 // Shape commands kept in the cache; glyphs beyond it are converted per use.
 constexpr int64_t kMaxCachedCommands = int64_t{1} << 20;
 
@@ -130,7 +129,7 @@ void AddCompositeGlyphOutline(TPDFGenericShape& Shape, const TPDFTrueTypeParser&
 
 bool TPDFTrueTypeRasterizer2::RenderToCanvas(double& RX, double& RY, TPDFGenericCanvas& Canvas,
                                              const TPDFXForm& Mat, const std::string& CharName) {
-  if (FParser.GlyphCount() < 1) return false;
+  if (Tables().GlyphCount() < 1) return false;
   std::unique_ptr<TPDFGenericShape> converted;
   const TPDFGenericShape* shape = nullptr;
   if (const auto cached = FCharShapes.find(CharName); cached != FCharShapes.end()) {
@@ -158,13 +157,13 @@ int32_t TPDFTrueTypeRasterizer2::FindGlyph(const std::string& CharName) const {
   const TPDFGlyphName name = ParseGlyphName(CharName);
   // A glyph number is final, 0 included: the look-ups below are for names.
   if (name.Kind == gnGlyph) return static_cast<int32_t>(std::min<uint32_t>(name.Value, INT32_MAX));
-  const int32_t unicodeMap = FParser.Findcmap(3, 1);
-  const bool hasPostNames = FParser.PostCount() > 0;
-  auto postGlyph = [&](const std::string& Name) { return std::max(0, FParser.HasPostName(Name)); };
+  const int32_t unicodeMap = Tables().Findcmap(3, 1);
+  const bool hasPostNames = Tables().PostCount() > 0;
+  auto postGlyph = [&](const std::string& Name) { return std::max(0, Tables().HasPostName(Name)); };
   int32_t g = 0;
   if (name.Kind == gnUnicode) {
     if (unicodeMap >= 0)
-      g = GlyphOfCode(FParser.Getcmap(unicodeMap), name.Value);
+      g = GlyphOfCode(Tables().Getcmap(unicodeMap), name.Value);
     else if (hasPostNames)
       g = postGlyph(UnicodeToGlyphName(static_cast<char16_t>(name.Value)));
   } else if (name.Kind == gnPost && hasPostNames) {
@@ -174,20 +173,20 @@ int32_t TPDFTrueTypeRasterizer2::FindGlyph(const std::string& CharName) const {
   // symbol, Macintosh and Unicode maps, in that order.
   if (g == 0 && FSymbolic && name.Kind == gnCode) {
     for (const auto& [platformID, encodingID] : {std::pair{3, 0}, std::pair{1, 0}, std::pair{3, 1}}) {
-      const int32_t map = FParser.Findcmap(static_cast<uint16_t>(platformID), static_cast<uint16_t>(encodingID));
-      if (map >= 0) g = GlyphOfLowByte(FParser.Getcmap(map), name.Value);
+      const int32_t map = Tables().Findcmap(static_cast<uint16_t>(platformID), static_cast<uint16_t>(encodingID));
+      if (map >= 0) g = GlyphOfLowByte(Tables().Getcmap(map), name.Value);
       if (g != 0) break;
     }
   }
   if (g == 0 && unicodeMap >= 0) {
     const char16_t u = GlyphNameToUnicode(CharName);
-    if (u != 0) g = GlyphOfCode(FParser.Getcmap(unicodeMap), u);
+    if (u != 0) g = GlyphOfCode(Tables().Getcmap(unicodeMap), u);
   }
   if (g == 0) {
-    const int32_t macMap = FParser.Findcmap(1, 0);
+    const int32_t macMap = Tables().Findcmap(1, 0);
     const int32_t code = MacRomanCode(CharName);
-    if (macMap >= 0 && code >= 0 && FParser.Getcmap(macMap).Codes.size() == 256)
-      g = GlyphOfCode(FParser.Getcmap(macMap), static_cast<uint32_t>(code));
+    if (macMap >= 0 && code >= 0 && Tables().Getcmap(macMap).Codes.size() == 256)
+      g = GlyphOfCode(Tables().Getcmap(macMap), static_cast<uint32_t>(code));
   }
   if (g == 0 && hasPostNames) g = postGlyph(CharName);
   return g;
@@ -195,38 +194,33 @@ int32_t TPDFTrueTypeRasterizer2::FindGlyph(const std::string& CharName) const {
 
 std::unique_ptr<TPDFGenericShape> TPDFTrueTypeRasterizer2::ConvertGlyph(int32_t Glyph) const {
   auto shape = std::make_unique<TPDFGenericShape>();
-  const uint16_t upem = FParser.GetHeadTable().unitsPerEm;
+  const uint16_t upem = Tables().GetHeadTable().unitsPerEm;
   const double scale = 1000.0 / (upem == 0 ? 2048 : upem);
   const TPDFXForm m{scale, 0, 0, scale, 0, 0};
-  const TPDFTTglyfTable data = FParser.GetGlyphData(Glyph);
+  const TPDFTTglyfTable data = Tables().GetGlyphData(Glyph);
   if (data.numberOfContours > 0) {
     AddSimpleGlyphOutline(*shape, data, m);
   } else {
     int64_t budget = kOutlineBudget;
-    AddCompositeGlyphOutline(*shape, FParser, data, m, 1, budget);
+    AddCompositeGlyphOutline(*shape, Tables(), data, m, 1, budget);
   }
   return shape;
 }
 
-void TPDFTrueTypeRasterizer2::LoadFromFont() {
-  // The platform hands out a collection member as a font of its own, with
-  // offsets counted from its own start, so the parser's TableOffset stays 0.
-  uint64_t size = platform::FontDataSize(FFont);
-  if (size > kMaxSystemFontSize) {
-    FFont.Name = "Arial";
-    size = platform::FontDataSize(FFont);
-  }
-  FFontData.clear();
-  if (size > 0 && size < kMaxSystemFontSize) FFontData = platform::GetFontData(FFont);
-  FParser.LoadFromString(FFontData);
-  FHasCFFTable = FParser.GetCFFDataPosition() > 0 && !FFontData.empty();
-  if (!FHasCFFTable) FFontData.clear();
+void TPDFTrueTypeRasterizer2::LoadFromFont(TPDFInstalledFontCache* Cache) {
+  FInstalled = Cache != nullptr ? Cache->Get(FFont) : ReadInstalledFont(FFont);
+  FFont = FInstalled->Font;
+}
+
+const std::string& TPDFTrueTypeRasterizer2::FontData() const {
+  static const std::string kNone;
+  return FInstalled ? FInstalled->Data : kNone;
 }
 
 void TPDFTrueTypeRasterizer2::GetWidths(const TPDFCharsetNames& CharSet, TPDFCharsetWidths& Widths) const {
   for (size_t code = 0; code < CharSet.size(); ++code) {
-    const int32_t glyph = FParser.HasPostName(CharSet[code]);
-    if (glyph >= 0) Widths[code] = FParser.GetWidth(glyph);
+    const int32_t glyph = Tables().HasPostName(CharSet[code]);
+    if (glyph >= 0) Widths[code] = Tables().GetWidth(glyph);
   }
 }
 

@@ -13,6 +13,7 @@
 
 #include "pdf/core/font_const.h"
 #include "pdf/fonts/font_rasterizer.h"
+#include "pdf/fonts/installed_font_cache.h"
 #include "pdf/fonts/truetype_parser.h"
 #include "pdf/graphics/generic_shape.h"
 #include "platform/fonts.h"
@@ -30,25 +31,27 @@ class TPDFTrueTypeRasterizer2 : public TPDFFontRasterizer {
                       const std::string& CharName) override;
   double FontMatrixScaling() override { return 1.0; }
 
-  // Reads the file of the installed font Font() names into the parser. A font
-  // of 100 MiB or more is replaced by Arial; one still that large, or none at
-  // all, leaves the parser without glyphs. The bytes are kept in FontData()
-  // only when the font has CFF outlines, for the CFF decoder.
-  void LoadFromFont();
+  // Takes the installed font Font() names (see ReadInstalledFont), from
+  // Cache when one is given; Font() becomes the font actually read. Its
+  // bytes are in FontData() only when the font has CFF outlines, for the CFF
+  // decoder.
+  void LoadFromFont(TPDFInstalledFontCache* Cache = nullptr);
   // Symbolic := bit value 4 of the font descriptor's Flags.
   void SetFlags(int32_t Flags) { FSymbolic = (Flags & 4) != 0; }
   // For each code whose glyph name is a post name of the font, Widths of the
   // code := that glyph's advance (1/1000 em); other codes keep their width.
   void GetWidths(const TPDFCharsetNames& CharSet, TPDFCharsetWidths& Widths) const;
 
-  // The font's tables; the font analysis loads the program through it.
+  // The tables of an embedded program; the font analysis loads it through
+  // this parser.
   TPDFTrueTypeParser& Parser() { return FParser; }
-  const TPDFTrueTypeParser& Parser() const { return FParser; }
+  // The font's tables: the installed font's once LoadFromFont ran.
+  const TPDFTrueTypeParser& Tables() const { return FInstalled ? FInstalled->Parser : FParser; }
   bool Symbolic() const { return FSymbolic; }
   // The installed font LoadFromFont reads, named and styled by the caller.
   platform::Font& Font() { return FFont; }
-  bool HasCFFTable() const { return FHasCFFTable; }
-  const std::string& FontData() const { return FFontData; }
+  bool HasCFFTable() const { return FInstalled && FInstalled->HasCFFTable; }
+  const std::string& FontData() const;
 
  private:
   // The glyph number CharName stands for; 0 when no look-up finds one.
@@ -59,8 +62,8 @@ class TPDFTrueTypeRasterizer2 : public TPDFFontRasterizer {
   bool FSymbolic = false;
   TPDFTrueTypeParser FParser;
   platform::Font FFont;
-  bool FHasCFFTable = false;
-  std::string FFontData;
+  // Shared with the cache and the other rasterizers of the same font.
+  std::shared_ptr<const TPDFInstalledFont> FInstalled;
   // Glyph name -> its outline; null for an empty glyph.
   std::unordered_map<std::string, std::unique_ptr<TPDFGenericShape>> FCharShapes;
   int64_t FCachedCommands = 0;

@@ -5,10 +5,12 @@
 
 namespace pdf {
 
-std::u16string ExtractText(TPDFPageTree& Tree, int32_t ExtractOptions, TPDFTextFunnel* Funnel) {
+std::u16string ExtractText(TPDFPageTree& Tree, int32_t ExtractOptions, TPDFTextFunnel* Funnel,
+                           TPDFInstalledFontCache* InstalledFonts) {
   if (ExtractOptions < 3 || ExtractOptions > 8 || Tree.ThisPage() == nullptr) return {};
   TPDFFontCollection fonts;
   fonts.InstallFonts = true;
+  fonts.InstalledFonts = InstalledFonts;
   TPDFRenderer renderer(&fonts);
   renderer.SetDestination(TPDFRenderDest::rdTextFunnel);
   renderer.SetPageDict(Tree.ThisPage());

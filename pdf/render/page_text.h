@@ -6,6 +6,7 @@
 #include <string>
 
 #include "pdf/document/page_tree.h"
+#include "pdf/fonts/installed_font_cache.h"
 #include "pdf/fonts/text_funnel.h"
 
 namespace pdf {
@@ -14,7 +15,9 @@ namespace pdf {
 // lines, 7 the character layout, 8 the raw text; Funnel (may be null: the
 // renderer's own is used) carries the caller's settings and stays the
 // caller's. The plain extractor behind the other options is not available:
-// they give empty text, as does a tree without a selected page.
-std::u16string ExtractText(TPDFPageTree& Tree, int32_t ExtractOptions, TPDFTextFunnel* Funnel);
+// they give empty text, as does a tree without a selected page. Installed
+// fonts come from InstalledFonts when given (it may serve many pages).
+std::u16string ExtractText(TPDFPageTree& Tree, int32_t ExtractOptions, TPDFTextFunnel* Funnel,
+                           TPDFInstalledFontCache* InstalledFonts = nullptr);
 
 }  // namespace pdf

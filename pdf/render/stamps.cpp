@@ -68,6 +68,7 @@ std::string_view LetterStrokes(char C) {
     case 'S': return "8c2c2c0a0a0808262666668484828260606000";
     case 'T': return "0c8c4c40";
     case 'U': return "0c02022020606082828c";
+    case 'V': return "0c40408c";
     case 'X': return "008c0c80";
     default: return {};
   }

@@ -32,8 +32,8 @@ TEST(EngineApiText, GetPageTextByOption) {
   const std::string words = platform::Utf16ToUtf8(api.GetPageText(4));
   EXPECT_NE(words.find("\"world\"\r\n"), std::string::npos) << words;
   EXPECT_EQ(platform::Utf16ToUtf8(api.GetPageText(8)), "Hello world\r\n");
-  EXPECT_EQ(api.GetPageText(9), u"");
-  EXPECT_EQ(api.GetPageText(-1), u"");
+  // Options 0 to 2 have no extractor behind them: empty text, and no error.
+  for (int32_t option : {-1, 0, 1, 2, 9}) EXPECT_EQ(api.GetPageText(option), u"") << option;
   EXPECT_EQ(api.LastErrorCode(), 0);
   // The top-left origin and inches reach the lines through the funnel.
   api.SetMeasurementUnits(2);

@@ -77,7 +77,11 @@ TEST(PredefinedCMapsTest, CodesToUnicode) {
       {"Identity-H", "Adobe-Identity-0", 0x1234, u"\u1234"},
       {"Identity-V", "Adobe-Japan1-4", 1, u" "},
       {"Identity-H", "Adobe-Japan1-4", 0, u"\uFFFD"},
-      {"Identity-H", "Adobe-Korea1-2", 0x1234, u""},
+      // Fonts of the other collections without ToUnicode read through their own tables.
+      {"Identity-H", "Adobe-Korea1-0", 0x0485, u"\uACC4"},
+      {"Identity-H", "Adobe-GB1-5", 34, u"A"},
+      {"Identity-V", "Adobe-CNS1-3", 1, u" "},
+      {"Identity-H", "Adobe-KR-9", 34, u""},
       {"90ms-RKSJ-H", "Adobe-Japan1-2", 0x41, u"A"},      // half-width CID 264
       {"90msp-RKSJ-H", "Adobe-Japan1-2", 0x41, u"A"},     // proportional CID 34
       {"90ms-RKSJ-H", "Adobe-Japan1-2", 0x82A0, u"\u3042"},
@@ -107,8 +111,8 @@ TEST(PredefinedCMapsTest, UnicodeCMapNames) {
 }
 
 TEST(PredefinedCMapsTest, TablesHoldTheBuiltInData) {
-  for (int32_t id = 11101; id <= 11105; ++id) EXPECT_FALSE(LoadPredefinedCMap(id)->Sections().empty()) << id;
-  EXPECT_THROW(LoadPredefinedCMap(11106), std::out_of_range);
+  for (int32_t id = 11101; id <= 11108; ++id) EXPECT_FALSE(LoadPredefinedCMap(id)->Sections().empty()) << id;
+  EXPECT_THROW(LoadPredefinedCMap(11109), std::out_of_range);
 
   auto rksj = LoadPredefinedCMap(11103);
   size_t single = 0, dual = 0;

@@ -49,8 +49,8 @@ TEST_F(InstalledFonts, FontFileReadIntoTheParser) {
   system.LoadFromFont();
   TPDFTrueTypeRasterizer2 file;
   file.Parser().LoadFromString(testsupport::ReadFileBytes(kLiberationSans));
-  EXPECT_GT(system.Parser().GlyphCount(), 1000);
-  EXPECT_EQ(file.Parser().GlyphCount(), system.Parser().GlyphCount());
+  EXPECT_GT(system.Tables().GlyphCount(), 1000);
+  EXPECT_EQ(file.Parser().GlyphCount(), system.Tables().GlyphCount());
   EXPECT_FALSE(system.HasCFFTable());
   EXPECT_TRUE(system.FontData().empty());
   bool drawn = false;
@@ -60,17 +60,46 @@ TEST_F(InstalledFonts, FontFileReadIntoTheParser) {
   TPDFTrueTypeRasterizer2 arial;
   arial.Font().Name = "Arial";
   arial.LoadFromFont();
-  EXPECT_EQ(file.Parser().GlyphCount(), arial.Parser().GlyphCount());
+  EXPECT_EQ(file.Parser().GlyphCount(), arial.Tables().GlyphCount());
+}
+
+TEST_F(InstalledFonts, CacheReadsEachFontOnceWithinItsBound) {
+  TPDFInstalledFontCache cache;
+  TPDFTrueTypeRasterizer2 first, second, other;
+  first.Font().Name = second.Font().Name = "Liberation Sans";
+  other.Font().Name = "Liberation Serif";
+  for (TPDFTrueTypeRasterizer2* r : {&first, &second, &other}) r->LoadFromFont(&cache);
+  EXPECT_EQ(&first.Tables(), &second.Tables());
+  EXPECT_NE(&first.Tables(), &other.Tables());
+  EXPECT_EQ(cache.Count(), 2u);
+  const size_t one = testsupport::ReadFileBytes(kLiberationSans).size();
+  EXPECT_GE(cache.Bytes(), one);
+
+  // Room for one font: the older goes, while the rasterizer holding it keeps it.
+  TPDFInstalledFontCache small(one + one / 2);
+  TPDFTrueTypeRasterizer2 sans, serif;
+  sans.Font().Name = "Liberation Sans";
+  serif.Font().Name = "Liberation Serif";
+  sans.LoadFromFont(&small);
+  serif.LoadFromFont(&small);
+  EXPECT_EQ(small.Count(), 1u);
+  EXPECT_LE(small.Bytes(), one + one / 2);
+  EXPECT_GT(sans.Tables().GlyphCount(), 1000);
+  // A font larger than the whole bound is read but not kept.
+  TPDFInstalledFontCache tiny(16);
+  sans.LoadFromFont(&tiny);
+  EXPECT_EQ(tiny.Count(), 0u);
+  EXPECT_GT(sans.Tables().GlyphCount(), 1000);
 }
 
 TEST_F(InstalledFonts, OpenTypeFontKeepsItsDataForTheCFFDecoder) {
   TPDFTrueTypeRasterizer2 r;
   r.Font().Name = "Nimbus Sans";
   r.LoadFromFont();
-  if (r.Parser().GetCFFDataPosition() == 0) GTEST_SKIP() << "no OpenType font installed for Nimbus Sans";
+  if (r.Tables().GetCFFDataPosition() == 0) GTEST_SKIP() << "no OpenType font installed for Nimbus Sans";
   EXPECT_TRUE(r.HasCFFTable());
   EXPECT_EQ("OTTO", r.FontData().substr(0, 4));
-  EXPECT_FALSE(r.Parser().GetCFFData().empty());
+  EXPECT_FALSE(r.Tables().GetCFFData().empty());
 }
 
 TEST_F(InstalledFonts, CharactersDrawnFromSystemOutlines) {
