@@ -18,8 +18,8 @@
 
 #include "pdf/api/object_ids.h"
 #include "pdf/document/document.h"
-#include "pdf/graphics/picasso.h"
 #include "pdf/fonts/installed_font_cache.h"
+#include "pdf/graphics/picasso.h"
 #include "platform/stream.h"
 
 namespace pdf {

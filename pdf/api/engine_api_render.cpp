@@ -19,7 +19,8 @@ int32_t TZadevORE::RenderPageToStream(double DPI, int32_t Page, int32_t Options,
   TPDFPageTree& tree = SelPageTree();
   const int32_t page = std::clamp(Page, 1, std::max(1, tree.PageCount()));
   const bool done = pdf::RenderPageToStream(tree, DPI * FRenderScale, page, Options, FJPEGQuality, FGDIPlusSettings,
-                                            Target, FLastRenderError, FRenderCropType, GetViewOCGList(*FSelDoc));
+                                            Target, FLastRenderError, FRenderCropType, GetViewOCGList(*FSelDoc),
+                                            &FInstalledFonts);
   return done ? 1 : 0;
 }
 

@@ -7,6 +7,7 @@
 
 #include "pdf/document/optional_content.h"
 #include "pdf/document/page_tree.h"
+#include "pdf/fonts/installed_font_cache.h"
 #include "pdf/graphics/picasso.h"
 #include "platform/stream.h"
 
@@ -18,9 +19,11 @@ namespace pdf {
 // 4 EPS, 6 GIF and 8 EMF+ are not available here: they write nothing and
 // say so in RenderError. Any other option renders and writes nothing.
 // RenderError receives the interpreter's error text; a page that fails part
-// way is still written as far as it was drawn. Always true.
+// way is still written as far as it was drawn. Installed fonts come from
+// InstalledFonts when given (it may serve many pages). Always true.
 bool RenderPageToStream(TPDFPageTree& Tree, double DPI, int32_t Page, int32_t Options, int32_t JPEGQuality,
                         const TGDIPlusSettings& Settings, platform::TStream& Target, std::string& RenderError,
-                        int32_t RenderCropType, const TPDFOCGStateList& OCGStateList);
+                        int32_t RenderCropType, const TPDFOCGStateList& OCGStateList,
+                        TPDFInstalledFontCache* InstalledFonts = nullptr);
 
 }  // namespace pdf
