@@ -158,9 +158,12 @@ TEST(RenderPage, TIFFInColourAndGroup4) {
 }
 
 TEST(RenderPage, HTML5PageIsAScript) {
-  auto doc = OnePage("/MediaBox [0 0 100 50]", "1 0 0 rg 0 0 10 10 re f");
+  // A line that ends where it starts is drawn a hundredth of its width back.
+  auto doc = OnePage("/MediaBox [0 0 100 50]", "1 0 0 rg 0 0 10 -10 re f 10 w 0 0 m 0 0 l S");
   const std::string html = Render(*doc, 72, 9);
-  EXPECT_NE(html.find("fillStyle"), std::string::npos);
+  EXPECT_NE(html.find("ctx.moveTo(0,50);ctx.lineTo(10,50);ctx.lineTo(10,60);ctx.lineTo(0,60);"), std::string::npos);
+  EXPECT_NE(html.find("fillStyle = \"#FF0000\""), std::string::npos);
+  EXPECT_NE(html.find("ctx.moveTo(0,50);ctx.lineTo(-0.1,49.9);"), std::string::npos);
   EXPECT_NE(html.find("width=\"100\" height=\"50\""), std::string::npos);
 }
 
