@@ -102,6 +102,12 @@ StraightPixel ReadStraight(uint32_t Premultiplied) {
   StraightPixel P;
   P.A = static_cast<uint8_t>(Premultiplied >> 24);
   if (P.A == 0) return P;
+  if (P.A == 255) {
+    P.R = static_cast<uint8_t>(Premultiplied >> 16);
+    P.G = static_cast<uint8_t>(Premultiplied >> 8);
+    P.B = static_cast<uint8_t>(Premultiplied);
+    return P;
+  }
   auto Un = [&](int Shift) {
     const uint32_t C = (Premultiplied >> Shift) & 0xFF;
     const uint32_t V = (C * 255 + P.A / 2) / P.A;

@@ -19,6 +19,7 @@
 #include "pdf/api/object_ids.h"
 #include "pdf/document/document.h"
 #include "pdf/fonts/installed_font_cache.h"
+#include "pdf/graphics/picasso.h"
 #include "platform/stream.h"
 
 namespace pdf {
@@ -127,6 +128,18 @@ class TZadevORE {
   // Options must be 0 and both factors at least 1.
   int32_t SetTextExtractionScaling(int32_t Options, double Horizontal, double Vertical);
 
+  // Renders page Page (clamped to the document) at DPI times the render scale
+  // into Target in output format Options (0 BMP, 1 JPEG, 5 PNG, 7 TIFF,
+  // 9 HTML5 canvas, 10 Group 4 TIFF; others write nothing). The selected page
+  // stays selected; the interpreter's error text goes to LastRenderError.
+  int32_t RenderPageToStream(double DPI, int32_t Page, int32_t Options, platform::TStream& Target);
+  int32_t SetRenderScale(double NewScale);
+  double GetRenderScale() const { return FRenderScale; }
+  // Clamped to 1..100.
+  int32_t SetJPEGQuality(int32_t Quality);
+  // 1 MediaBox, 2 CropBox, 3 BleedBox, 4 TrimBox, 5 ArtBox; other values are refused with 0.
+  int32_t SetRenderCropType(int32_t NewCropType);
+  std::u16string LastRenderError() const;
   // Image lists of the selected page. GetPageImageList makes a new list,
   // kept by the selected document, and answers its ID (0 when none is made).
   // Getters take a 1-based ImageIndex and answer 0 (or empty data) for an
@@ -180,6 +193,11 @@ class TZadevORE {
   TPDFFont* FSelFont = nullptr;
   int32_t FLastErrorCode = 0;
   TObjectIDTable FIntCasts;
+  TGDIPlusSettings FGDIPlusSettings;
+  double FRenderScale = 1.0;
+  int32_t FJPEGQuality = 75;
+  int32_t FRenderCropType = 2;
+  std::string FLastRenderError;
   // Installed fonts standing in for unembedded ones, kept across pages.
   TPDFInstalledFontCache FInstalledFonts;
 };

@@ -52,7 +52,8 @@ struct TPDFGraphicsState {
   double StrokeAlpha = 1.0;
   double FillAlpha = 1.0;
   TPDFBlendMode BlendMode = TPDFBlendMode::bmNormal;
-  int32_t ClipRegion = 0;
+  // The canvas clip saved by q; owned by the canvas.
+  platform::GdiPlusRegion* ClipRegion = nullptr;
   double DashPhase = 0.0;
   std::vector<double> DashArray;
   // When set, fill colour operators and the transparency entries of gs are ignored.

@@ -1,12 +1,11 @@
 // The content-stream interpreter. It reads the operators of a page (and of
 // the forms the page invokes), keeps the graphics state with its stack, and
-// sends what the content shows to one destination. The text funnel receives
-// shown text as positioned text runs; the image list receives every image
-// XObject with its corners; the drawing destinations get decoded images on
-// their canvas. Paths and clips are read and dropped. After a page's content,
-// the normal appearances of its annotations run as forms placed in their
-// rectangles; Links without one get their border, Stamps without one a
-// built-in drawing.
+// sends what the content shows to one destination: the text funnel (shown
+// text becomes positioned text runs), the image list (every image XObject
+// with its corners) or the page bitmap, which Render sizes from the page box,
+// the resolution and the rotation. After a page's content, the normal
+// appearances of its annotations run as forms placed in their rectangles;
+// Links without one get their border, Stamps without one a built-in drawing.
 #pragma once
 
 #include <cstdint>
@@ -25,11 +24,12 @@
 #include "pdf/graphics/color_spaces.h"
 #include "pdf/graphics/matrix.h"
 #include "pdf/graphics/pattern.h"
-#include "pdf/graphics/picasso.h"
 #include "pdf/images/image_decoder.h"
 #include "pdf/render/content_tokenizer.h"
 #include "pdf/render/graphics_state.h"
+#include "pdf/graphics/picasso.h"
 #include "pdf/render/image_list.h"
+#include "platform/bitmap.h"
 
 namespace pdf {
 
@@ -60,6 +60,13 @@ inline constexpr size_t kMaxStateDepth = 1024;
 inline constexpr size_t kMaxColorSpaces = 4096;
 // Colour components one operator takes at most (the largest DeviceN).
 inline constexpr int32_t kMaxColorComponents = 32;
+// Longest side of a drawing surface in pixels; larger pages are drawn at a
+// lower resolution.
+inline constexpr int32_t kMaxSurfaceSide = 32767;
+// Pattern cells rendered inside pattern cells at most.
+inline constexpr int32_t kMaxTileDepth = 4;
+
+class TPDFType3Rasterizer;
 // Bytes of decoded images one renderer keeps; beyond it the cache is emptied.
 inline constexpr int64_t kMaxImageCacheSize = 100000000;
 
@@ -71,8 +78,17 @@ class TPDFRenderer {
   ~TPDFRenderer();
 
   // Interprets PageDict for the destination. For the text funnel: the funnel
-  // is cleared and every run arrives in the page's default user space.
+  // is cleared and every run arrives in the page's default user space. For
+  // the bitmap: the page box of CropType (within the MediaBox), turned by
+  // /Rotate, is drawn on a white bitmap of DPI pixels per inch; a surface
+  // that would exceed kMaxSurfaceSide or the bitmap pixel cap is drawn at
+  // the highest resolution that fits, and DPI then tells that resolution.
   void Render();
+  // Draws one content source (a pattern cell) over the rectangle PageLeft,
+  // PageBottom, PageWidth x PageHeight (points) on a transparent 32-bit
+  // bitmap of DPI pixels per inch; only the bitmap destination draws.
+  void RenderSource(TPDFObject* Source, TPDFIndRef* ContainerIR, double PageLeft, double PageBottom, double PageWidth,
+                    double PageHeight);
   // Interprets one content source on Canvas: a page or Type 3 font dictionary
   // (with Text, that text instead of its /Contents) or a content stream
   // (whose data is read only with a ContainerIR) or a string holding content
@@ -95,6 +111,12 @@ class TPDFRenderer {
   const TPDFOCGStateList& OCGStateList() const { return FOCGStateList; }
   void SetOCGStateList(TPDFOCGStateList Value) { FOCGStateList = std::move(Value); }
   const std::string& ErrorDesc() const { return FErrorDesc; }
+  const TGDIPlusSettings& GDIPlusSettings() const { return FGDIPlusSettings; }
+  void SetGDIPlusSettings(const TGDIPlusSettings& Value) { FGDIPlusSettings = Value; }
+  // Where the HTML5 destination writes its script; not owned.
+  void SetHTML5Target(platform::TStream* Target) { FHTML5Target = Target; }
+  // The page drawn by the last bitmap rendering (24 bits).
+  const platform::Bitmap& Bitmap() const { return FBitmap; }
   // Where the image-list destination puts the page's images (not owned).
   void SetImageList(TPDFImageList* Value) { FImageList = Value; }
   // Decoded image XObjects kept for reuse, and the sum of their data sizes.
@@ -141,6 +163,13 @@ class TPDFRenderer {
     std::string Lookup;
   };
 
+  // Page set-up of the drawing destinations.
+  struct TPageBox {
+    double Left = 0, Bottom = 0, Right = 612, Top = 792;
+  };
+  TPageBox RenderBox() const;
+  void RenderToSurface(const TPageBox& Box);
+
   // Interpretation.
   TPDFDictionary* SourceResources(TPDFObject* Source, const std::string* Text) const;
   std::string BuildContentSource(TPDFObject* Source, const std::string* Text, TPDFIndRef* ContainerIR);
@@ -171,9 +200,25 @@ class TPDFRenderer {
   void ShowText(TRun& Run);
   void ShowTextToFunnel(TRun& Run, const TPDFFontCollectionData& Font, double FMS, const TPDFXForm* FontMatrix);
   std::string FunnelColorText(const TRun& Run) const;
+  void ShowTextOnCanvas(TRun& Run, TPDFFontCollectionData& Font, double FMS, TPDFType3Rasterizer* Type3);
+  // Adds glyph Name at (X, Y) of glyph space to the path, or runs a Type 3 glyph's procedure.
+  void DrawGlyph(TRun& Run, TPDFFontCollectionData& Font, TPDFType3Rasterizer* Type3, double& X, double& Y,
+                 const std::string& Name);
+  // Paints the glyph path of one show by the text rendering mode.
+  void PaintText(TRun& Run);
 
   // Paths, graphics state and colour.
   void MovePoint(TRun& Run, double X, double Y);
+  void LinePoint(TRun& Run, double X, double Y);
+  // A cubic segment; a null A is the current point.
+  void CurvePoints(TRun& Run, const TPDFDoublePoint* A, const TPDFDoublePoint& B, const TPDFDoublePoint& End);
+  void BeginPathOnce(TRun& Run);
+  void Rectangle(TRun& Run, double X, double Y, double W, double H);
+  // Makes the rectangle (X1, Y1)-(X2, Y2), mapped, the clipping path (even-odd).
+  void ClipRectangle(TRun& Run, double X1, double Y1, double X2, double Y2);
+  void ApplyFillState(const TRun& Run, TPDFFillMode Mode);
+  void ApplyStrokeState(const TRun& Run);
+  void PaintPath(TRun& Run, TOp Op);
   void SetDash(TRun& Run);
   void ApplyExtGState(TRun& Run, std::string_view Name);
   std::string ResolveColorSpace(const TRun& Run, std::string_view Name);
@@ -184,6 +229,11 @@ class TPDFRenderer {
   bool SpaceColor(const std::string& Space, const std::vector<double>& Values, TColor& Out, int32_t Depth);
   bool ColorFromOperands(TRun& Run, const std::string& Space, TColor& Out);
   RADOPattern* FindPattern(const TRun& Run, std::string_view Name);
+  // Renders a coloured tiling pattern's cell into its tile image; the scale
+  // of that image relative to the page's resolution.
+  double RenderTileToStream(RADOPattern& Pattern, TPDFStream* Cell, TPDFIndRef* CellRef);
+  // Draws the page bitmap (or the HTML5 page) on a canvas of the chosen model.
+  void DrawOnSurface(TPDFObject* Source, TPDFIndRef* ContainerIR, double PageHeight);
   void SetFillColorFromOperands(TRun& Run);
   void SetStrokeColorFromOperands(TRun& Run);
 
@@ -216,6 +266,12 @@ class TPDFRenderer {
   int32_t FMaxY = 0;
   TPDFOCGStateList FOCGStateList;
   std::string FErrorDesc;
+  TGDIPlusSettings FGDIPlusSettings;
+  platform::Bitmap FBitmap;
+  platform::TStream* FHTML5Target = nullptr;
+  // Pattern cells being rendered around this renderer; a cell that needs
+  // itself would otherwise never end.
+  int32_t FTileDepth = 0;
   TPDFGraphicsState FInitialState;
   bool FUseInitialState = false;
   TPDFPicasso* Picasso = nullptr;

@@ -110,7 +110,7 @@ void TPDFRenderer::DrawAppearance(TRun& Run, TPDFDictionary* Annot, TPDFDictiona
   const int64_t key = RefKey(container);
   if (FFormDepth >= kMaxFormDepth || !FActiveForms.insert(key).second) return;
   SaveGraphicsState(Run);
-  // The clip to the rectangle has no effect without a canvas model.
+  ClipRectangle(Run, left, bottom, right, top);
   Picasso->NullPath();
   Run.PathOpen = false;
   const TPDFXForm saved = CanvasMat;
@@ -179,8 +179,18 @@ void TPDFRenderer::DrawLinkBorder(TRun& Run, TPDFDictionary* Annot, const double
     }
   }
   Picasso->ClosePath();
-  // The border is also the clip, which has no effect without a canvas model.
+  Picasso->SetClippingPath(TPDFFillMode::pfAlternate);
   if (width != 0) {
+    // The border's width and dash are device units, handed over unchanged.
+    Picasso->SetStrokeAlpha(1);
+    Picasso->SetStrokePattern(nullptr);
+    Picasso->SetStrokeColor(Run.State.StrokeColor);
+    Picasso->SetLineWidth(width);
+    TGPDashArray dashes;
+    if (dash != nullptr) {
+      for (double v : Run.State.DashArray) dashes.push_back(static_cast<float>(v));
+    }
+    Picasso->SetLineDash(dashes, 0);
     Picasso->StrokePath();
   } else {
     Picasso->NullPath();

@@ -220,8 +220,47 @@ RADOPattern* TPDFRenderer::FindPattern(const TRun& Run, std::string_view Name) {
   auto pattern = std::make_unique<RADOPattern>(FColorManager);
   pattern->OnFindObject = OnFindObject;
   pattern->Populate(source, stream);
+  if (Picasso->Model() == TPDFPicassoModel::pmGDIPlus && stream != nullptr &&
+      pattern->PatternType() == RADOPatternType::ptColorTile) {
+    pattern->SetTileScale(RenderTileToStream(*pattern, stream, IndRefOf(entry)));
+  }
   FPatterns.push_back(std::move(pattern));
   return FPatterns.back().get();
+}
+
+double TPDFRenderer::RenderTileToStream(RADOPattern& Pattern, TPDFStream* Cell, TPDFIndRef* CellRef) {
+  if (FTileDepth >= kMaxTileDepth || CellRef == nullptr) return 1;
+  const double width = std::min(Pattern.GetStep(0), Pattern.GetBBox(2) - Pattern.GetBBox(0));
+  const double height = std::min(Pattern.GetStep(1), Pattern.GetBBox(3) - Pattern.GetBBox(1));
+  double dpi = FDPI;
+  if (dpi * width / 72 < 10 && dpi * height / 72 < 10) dpi *= 10;
+  // The cell's interpretation makes its own fonts current; this content's
+  // font is made current again afterwards.
+  TPDFFontCollectionData* font = FFontCol != nullptr ? FFontCol->FoundFontData() : nullptr;
+  TPDFRenderer child(FFontCol);
+  child.SetGDIPlusSettings(FGDIPlusSettings);
+  child.SetDestination(TPDFRenderDest::rdBitmap);
+  child.SetPageDict(FPageDict);
+  child.SetOCGStateList(FOCGStateList);
+  child.OnFindObject = OnFindObject;
+  child.OnDecrypt = OnDecrypt;
+  child.OnEncrypt = OnEncrypt;
+  child.FTileDepth = FTileDepth + 1;
+  child.SetDPI(dpi);
+  child.RenderSource(Cell, CellRef, Pattern.GetBBox(0), Pattern.GetBBox(1), width, height);
+  if (font != nullptr) FFontCol->FastGetFontData(font->ObjNum);
+  platform::TMemoryStream& tile = Pattern.TileImageData();
+  tile.Clear();
+  // A cell that paints nothing leaves no tile: a fully transparent image
+  // would read back as opaque black.
+  const platform::Bitmap& cell = child.Bitmap();
+  bool painted = false;
+  for (int32_t y = 0; y < cell.Height() && !painted; ++y) {
+    for (int32_t x = 0; x < cell.Width() && !painted; ++x) painted = cell.Alpha(x, y) != 0;
+  }
+  if (painted) tile.LoadFromString(cell.SaveToBMP());
+  tile.SetPosition(0);
+  return child.DPI() != 0 ? FDPI / child.DPI() : 1;
 }
 
 void TPDFRenderer::DispatchColor(TRun& Run, TOp Op) {
@@ -263,15 +302,17 @@ void TPDFRenderer::DispatchColor(TRun& Run, TOp Op) {
       }
       SetStrokeColorFromOperands(Run);
       break;
-    default:  // sh: without a canvas model the shading fills nothing visible
+    default:  // sh
       s.FillColorSpace = "Pattern:" + std::string(PopString(Run));
       if (!Run.UncolouredGlyph && !s.Knockout) SetFillColorFromOperands(Run);
-      Picasso->NullPath();
+      ApplyFillState(Run, TPDFFillMode::pfWinding);
+      Picasso->FillClippingPath();
   }
 }
 
 void TPDFRenderer::SetFillColorFromOperands(TRun& Run) {
   TPDFGraphicsState& s = Run.State;
+  Picasso->SetBlendMode(s.BlendMode);
   s.FillPattern = nullptr;
   s.AlternateFillCS.clear();
   if (s.FillColorSpace.rfind("Pattern:", 0) == 0) {

@@ -91,8 +91,12 @@ void TPDFRenderer::DoForm(TRun& Run, TPDFStream* Form, TPDFIndRef* Ref) {
   SaveGraphicsState(Run);
   FUseInitialState = true;
   FInitialState = Run.State;
-  if (ArrayOf(Follow(dict->FindValueByKeyName("BBox", false))) != nullptr) {
-    // The clip to the form's box has no effect without a canvas model.
+  if (TPDFArray* box = ArrayOf(Follow(dict->FindValueByKeyName("BBox", false)))) {
+    double b[4] = {0, 0, 0, 0};
+    for (int32_t i = 0; i < std::min<int32_t>(box->Count(), 4); ++i) {
+      if (TPDFNumeric* n = NumericOf(Follow(box->GetItem(i)))) b[i] = n->AsDouble();
+    }
+    if (box->Count() >= 4) ClipRectangle(Run, b[0], b[1], b[2], b[3]);
     Picasso->NullPath();
     Run.PathOpen = false;
   }
