@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <memory>
@@ -7,19 +8,31 @@
 #include "docengine/flate_filter.h"
 #include "docengine/items.h"
 #include "docengine/utilities.h"
-#include "platform/gif_codec.h"
-#include "platform/jpeg_codec.h"
-#include "platform/png_codec.h"
+#include "platform/gdi.h"
+#include "platform/gdiplus.h"
 
 namespace de {
 
 namespace {
 
+using platform::GdipStatus;
+
 constexpr size_t kIDATChunkSize = 10240;
+constexpr const char* kUnknownGraphicsFormat = "Unknown Graphics format";
+constexpr const char* kCannotDraw = "The picture cannot be drawn";
+constexpr const char* kCannotEncode = "The picture cannot be encoded";
 
 int32_t RoundEven(double Value) { return static_cast<int32_t>(std::nearbyint(Value)); }
 
-uint8_t Clamp255(int Value) { return static_cast<uint8_t>(Value < 0 ? 0 : (Value > 255 ? 255 : Value)); }
+struct ImageDisposer {
+  void operator()(platform::GdiPlusImage* Image) const { platform::GdipDisposeImage(Image); }
+};
+using ImagePtr = std::unique_ptr<platform::GdiPlusImage, ImageDisposer>;
+
+struct GraphicsDeleter {
+  void operator()(platform::GdiPlusGraphics* Graphics) const { platform::GdipDeleteGraphics(Graphics); }
+};
+using GraphicsPtr = std::unique_ptr<platform::GdiPlusGraphics, GraphicsDeleter>;
 
 // Makes an empty bitmap of Width x Height that every pixel can be written to.
 platform::Bitmap NewBitmap(int32_t Width, int32_t Height, platform::TPixelFormat Format) {
@@ -31,77 +44,38 @@ platform::Bitmap NewBitmap(int32_t Width, int32_t Height, platform::TPixelFormat
   return Result;
 }
 
-platform::Bitmap JPEGToBitmap(const platform::JPEGImage& Image) {
-  platform::Bitmap Result = NewBitmap(Image.Width, Image.Height, platform::TPixelFormat::pf24bit);
-  const auto* P = reinterpret_cast<const uint8_t*>(Image.Pixels.data());
-  const size_t Components = static_cast<size_t>(Image.Components);
-  for (int32_t Y = 0; Y < Image.Height; ++Y) {
-    for (int32_t X = 0; X < Image.Width; ++X) {
-      const uint8_t* S = P + (static_cast<size_t>(Y) * static_cast<size_t>(Image.Width) + static_cast<size_t>(X)) *
-                                 Components;
-      platform::TColor Color = 0;
-      if (Components == 1) {
-        Color = platform::RGB(S[0], S[0], S[0]);
-      } else if (Components == 3) {
-        Color = platform::RGB(S[0], S[1], S[2]);
-      } else {
-        int C = S[0], M = S[1], Ye = S[2], K = S[3];
-        if (Image.AdobeInverted) C = 255 - C, M = 255 - M, Ye = 255 - Ye, K = 255 - K;
-        Color = platform::RGB(Clamp255(255 - C - K), Clamp255(255 - M - K), Clamp255(255 - Ye - K));
-      }
-      Result.SetPixel(X, Y, Color);
-    }
-  }
+// The decoded picture of an encoded graphic.
+ImagePtr LoadGraphic(const platform::Graphic& G) {
+  platform::TMemoryStream Stream;
+  Stream.LoadFromString(G.Bytes());
+  platform::GdiPlusImage* Image = nullptr;
+  if (platform::GdipLoadImageFromStream(&Stream, &Image) != GdipStatus::Ok)
+    throw EUnsupportedGraphics(kUnknownGraphicsFormat);
+  return ImagePtr(Image);
+}
+
+// A new bitmap of Width x Height in Background, with Draw's drawing on it.
+// Pictures are resampled smoothly when scaled; pixel edges lie on whole
+// coordinates, so that a picture drawn unscaled at a whole position keeps its
+// pixels exactly. Transparent parts of a picture show the background.
+template <class F>
+std::unique_ptr<platform::Bitmap> PaintBitmap(int32_t Width, int32_t Height, platform::TPixelFormat Format,
+                                              platform::TColor Background, F&& Draw) {
+  auto Result = std::make_unique<platform::Bitmap>(NewBitmap(Width, Height, Format));
+  platform::TCanvas Canvas(*Result);
+  platform::GdiPlusGraphics* Handle = nullptr;
+  if (platform::GdipCreateFromHDC(Canvas.Handle(), &Handle) != GdipStatus::Ok) throw EUnsupportedGraphics(kCannotDraw);
+  GraphicsPtr Graphics(Handle);
+  platform::GdipSetPixelOffsetMode(Handle, platform::GdipPixelOffsetMode::Half);
+  platform::GdipSetInterpolationMode(Handle, platform::GdipInterpolationMode::HighQualityBicubic);
+  using platform::GdipARGB;
+  const GdipARGB Opaque = 0xFF000000u | static_cast<GdipARGB>(platform::GetRValue(Background)) << 16 |
+                          static_cast<GdipARGB>(platform::GetGValue(Background)) << 8 | platform::GetBValue(Background);
+  if (platform::GdipGraphicsClear(Handle, Opaque) != GdipStatus::Ok || Draw(Handle) != GdipStatus::Ok)
+    throw EUnsupportedGraphics(kCannotDraw);
+  // Deleting the graphics object writes its drawing into the bitmap.
+  Graphics.reset();
   return Result;
-}
-
-// The pixels of an encoded picture.
-platform::Bitmap DecodeGraphic(const platform::Graphic& G) {
-  platform::Bitmap Result;
-  std::string Error;
-  bool Ok = false;
-  switch (G.Format()) {
-    case platform::TGraphicFormat::gfBMP: Ok = Result.LoadFromBMP(G.Bytes(), Error); break;
-    case platform::TGraphicFormat::gfPNG: Ok = platform::DecodePNG(G.Bytes(), Result, Error); break;
-    case platform::TGraphicFormat::gfGIF: Ok = platform::DecodeGIF(G.Bytes(), Result, Error); break;
-    case platform::TGraphicFormat::gfJPEG: {
-      platform::JPEGImage Image;
-      if (!platform::DecodeJPEG(G.Bytes(), Image, Error)) break;
-      return JPEGToBitmap(Image);
-    }
-    default: Error = "Unknown Graphics format"; break;
-  }
-  if (!Ok) throw EUnsupportedGraphics(Error);
-  return Result;
-}
-
-void Fill(platform::Bitmap& Target, platform::TColor Color) {
-  for (int32_t Y = 0; Y < Target.Height(); ++Y)
-    for (int32_t X = 0; X < Target.Width(); ++X) Target.SetPixel(X, Y, Color);
-}
-
-// Source unscaled with its top-left corner at (Left, Top), cut to Target.
-void Draw(platform::Bitmap& Target, const platform::Bitmap& Source, int32_t Left, int32_t Top) {
-  for (int32_t Y = 0; Y < Source.Height(); ++Y) {
-    const int64_t TY = int64_t{Top} + Y;
-    if (TY < 0 || TY >= Target.Height()) continue;
-    for (int32_t X = 0; X < Source.Width(); ++X) {
-      const int64_t TX = int64_t{Left} + X;
-      if (TX >= 0 && TX < Target.Width())
-        Target.SetPixel(static_cast<int32_t>(TX), static_cast<int32_t>(TY), Source.Pixel(X, Y));
-    }
-  }
-}
-
-// Source stretched over the whole of Target, nearest pixel.
-void StretchDraw(platform::Bitmap& Target, const platform::Bitmap& Source) {
-  for (int32_t Y = 0; Y < Target.Height(); ++Y) {
-    const auto SY = static_cast<int32_t>(int64_t{Y} * Source.Height() / Target.Height());
-    for (int32_t X = 0; X < Target.Width(); ++X) {
-      const auto SX = static_cast<int32_t>(int64_t{X} * Source.Width() / Target.Width());
-      Target.SetPixel(X, Y, Source.Pixel(SX, SY));
-    }
-  }
 }
 
 std::array<uint32_t, 256> MakeCRCTable() {
@@ -135,15 +109,25 @@ std::unique_ptr<platform::TMemoryStream> TdeCustomDocumentEngine::BitmapToJPEGSt
                                                                                      int32_t Quality) {
   if (Bitmap.Height() == 1) {
     platform::Bitmap Taller = NewBitmap(Bitmap.Width(), 2, Bitmap.PixelFormat());
-    Draw(Taller, Bitmap, 0, 0);
-    Draw(Taller, Bitmap, 0, 1);
+    for (int32_t X = 0; X < Bitmap.Width(); ++X) {
+      Taller.SetPixel(X, 0, Bitmap.Pixel(X, 0));
+      Taller.SetPixel(X, 1, Bitmap.Pixel(X, 0));
+    }
     Bitmap = std::move(Taller);
   }
-  std::string Bytes;
-  std::string Error;
-  if (!platform::EncodeJPEG(Bitmap, Quality, 0, Bytes, Error)) throw EUnsupportedGraphics(Error);
+  platform::GdiPlusImage* Handle = nullptr;
+  if (platform::GdipCreateBitmapFromHBITMAP(&Bitmap, &Handle) != GdipStatus::Ok)
+    throw EUnsupportedGraphics(kCannotEncode);
+  const ImagePtr Image(Handle);
+  platform::GdipGuid Encoder;
+  if (!platform::GetGDIPlusEncoderClsid(u"image/jpeg", Encoder)) throw EUnsupportedGraphics(kCannotEncode);
+  const auto Value = static_cast<uint32_t>(std::max(Quality, 0));
+  const platform::GdipEncoderParameter Parameter{platform::EncoderQuality, 1,
+                                                 platform::GdipEncoderParameterValueType::Long, &Value};
+  const platform::GdipEncoderParameters Parameters{1, &Parameter};
   auto Result = std::make_unique<platform::TMemoryStream>();
-  Result->WriteString(Bytes);
+  if (platform::GdipSaveImageToStream(Image.get(), Result.get(), &Encoder, &Parameters) != GdipStatus::Ok)
+    throw EUnsupportedGraphics(kCannotEncode);
   return Result;
 }
 
@@ -183,12 +167,14 @@ std::unique_ptr<TdeExtMemStream> TdeCustomDocumentEngine::BitmapToPNGStream(cons
 
 std::unique_ptr<platform::Bitmap> TdeCustomDocumentEngine::ImageItemToBitmap(const TdeImageItem& Item) {
   const platform::Graphic* G = ImageResource(Item.IndexNo());
-  if (G == nullptr) throw EUnsupportedGraphics("Unknown Graphics format");
-  const platform::Bitmap Picture = DecodeGraphic(*G);
+  if (G == nullptr) throw EUnsupportedGraphics(kUnknownGraphicsFormat);
+  const ImagePtr Picture = LoadGraphic(*G);
+  uint32_t PictureWidth = 0, PictureHeight = 0;
+  platform::GdipGetImageWidth(Picture.get(), &PictureWidth);
+  platform::GdipGetImageHeight(Picture.get(), &PictureHeight);
+  const auto gw = static_cast<int32_t>(PictureWidth);
+  const auto gh = static_cast<int32_t>(PictureHeight);
   const TdeImageSettings& S = Item.Settings();
-  const platform::TPixelFormat Format = S.ImagePixelFormat;
-  const int32_t gw = Picture.Width();
-  const int32_t gh = Picture.Height();
   // A picture is never smaller than one pixel, whatever its item says.
   const int32_t W = std::max(1, RoundEven(Item.Width()));
   const int32_t H = std::max(1, RoundEven(Item.Height()));
@@ -197,47 +183,30 @@ std::unique_ptr<platform::Bitmap> TdeCustomDocumentEngine::ImageItemToBitmap(con
   const double dh = D.Bottom - D.Top;
   const bool FormatStretches = FCapabilities.Contains(TdeCapabilityKind::ckImageStretch);
   const bool FormatFrames = FCapabilities.Contains(TdeCapabilityKind::ckImageFrame);
-  const platform::TColor Background = Item.Brush().Color;
 
-  auto Canvas = [&](int32_t Width, int32_t Height) {
-    auto Result = std::make_unique<platform::Bitmap>(NewBitmap(Width, Height, Format));
-    Fill(*Result, Background);
-    return Result;
+  auto Stretched = [&](int32_t Width, int32_t Height) {
+    return PaintBitmap(Width, Height, S.ImagePixelFormat, Item.Brush().Color, [&](platform::GdiPlusGraphics* To) {
+      return platform::GdipDrawImageRectI(To, Picture.get(), 0, 0, Width, Height);
+    });
+  };
+  auto Unscaled = [&](int32_t Width, int32_t Height, int32_t X, int32_t Y) {
+    return PaintBitmap(Width, Height, S.ImagePixelFormat, Item.Brush().Color, [&](platform::GdiPlusGraphics* To) {
+      return platform::GdipDrawImageI(To, Picture.get(), X, Y);
+    });
   };
   const int32_t OffsetX = RoundEven((Item.Width() - gw) / 2);
   const int32_t OffsetY = RoundEven((Item.Height() - gh) / 2);
-  std::unique_ptr<platform::Bitmap> Result;
-  if (S.AutoSize || (S.Stretch && !FormatStretches)) {
-    Result = Canvas(W, H);
-    StretchDraw(*Result, Picture);
-  } else if (S.Stretch) {
-    Result = Canvas(gw, gh);
-    Draw(*Result, Picture, 0, 0);
-  } else if (S.Center && FormatFrames) {
-    if (dw > gw && dh > gh) {
-      Result = Canvas(gw, gh);
-      Draw(*Result, Picture, 0, 0);
-    } else if (dw < gw && dh < gh) {
-      Result = Canvas(W, H);
-      Draw(*Result, Picture, OffsetX, OffsetY);
-    } else if (dh < gh) {
-      Result = Canvas(gw, H);
-      Draw(*Result, Picture, 0, OffsetY);
-    } else {
-      Result = Canvas(W, gh);
-      Draw(*Result, Picture, OffsetX, 0);
-    }
-  } else if (S.Center) {
-    Result = Canvas(W, H);
-    Draw(*Result, Picture, OffsetX, OffsetY);
-  } else {
-    if (FormatFrames)
-      Result = Canvas(dw < gw ? W : gw, dh < gh ? H : gh);
-    else
-      Result = Canvas(W, H);
-    Draw(*Result, Picture, 0, 0);
+  if (S.AutoSize || (S.Stretch && !FormatStretches)) return Stretched(W, H);
+  if (S.Stretch) return Unscaled(gw, gh, 0, 0);
+  if (S.Center && FormatFrames) {
+    if (dw > gw && dh > gh) return Unscaled(gw, gh, 0, 0);
+    if (dw < gw && dh < gh) return Unscaled(W, H, OffsetX, OffsetY);
+    if (dh < gh) return Unscaled(gw, H, 0, OffsetY);
+    return Unscaled(W, gh, OffsetX, 0);
   }
-  return Result;
+  if (S.Center) return Unscaled(W, H, OffsetX, OffsetY);
+  if (FormatFrames) return Unscaled(dw < gw ? W : gw, dh < gh ? H : gh, 0, 0);
+  return Unscaled(W, H, 0, 0);
 }
 
 std::unique_ptr<platform::Bitmap> TdeCustomDocumentEngine::RotatedTextToBitmap(TdeTextItem& Item) {

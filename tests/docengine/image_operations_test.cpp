@@ -164,6 +164,48 @@ TEST(ImageConversions, ItemToBitmapCentresInTheBrushColour) {
   EXPECT_EQ(B->Pixel(199, 99), platform::clRed);
 }
 
+// A picture Width x 1: black on the left half, white on the right; the
+// pixels from Clear on transparent.
+platform::Graphic Halves(int32_t Width, int32_t Clear) {
+  platform::Bitmap B;
+  std::string Error;
+  B.SetSize(Width, 1, platform::TPixelFormat::pf32bit, Error);
+  for (int32_t X = 0; X < Width; ++X)
+    B.SetPixel(X, 0, X < Width / 2 ? platform::clBlack : platform::clWhite, X < Clear ? 255 : 0);
+  std::string Bytes;
+  platform::EncodePNG(B, Bytes, Error);
+  platform::Graphic G;
+  G.LoadFromBytes(Bytes, Error);
+  return G;
+}
+
+TEST(ImageConversions, StretchingBlendsAndUnscaledDrawingKeepsPixels) {
+  ImageEngine E;
+  E.ImageSettings().Stretch = true;
+  E.DrawImage(TdeRect{0, 0, 20, 2}, Halves(2, 2));
+  auto B = E.ImageItemToBitmap(*E.LastImage());
+  ASSERT_EQ(B->Width(), 20);
+  EXPECT_EQ(B->Pixel(0, 0), platform::clBlack);
+  EXPECT_EQ(B->Pixel(19, 1), platform::clWhite);
+  // Resampled, not repeated: the step between the halves becomes a ramp.
+  const uint8_t Middle = platform::GetRValue(B->Pixel(10, 0));
+  EXPECT_GT(Middle, 0);
+  EXPECT_LT(Middle, 255);
+
+  // Unscaled and centred, the picture's pixels stay exact; its transparent
+  // part shows the brush.
+  E.ImageSettings().Stretch = false;
+  E.ImageSettings().Center = true;
+  E.Brush().Color = platform::clBlue;
+  E.DrawImage(TdeRect{0, 0, 8, 1}, Halves(4, 3));
+  E.LastImage()->SetWidth(8);
+  B = E.ImageItemToBitmap(*E.LastImage());
+  ASSERT_EQ(B->Width(), 8);
+  const platform::TColor Row[8] = {platform::clBlue,  platform::clBlue,  platform::clBlack, platform::clBlack,
+                                   platform::clWhite, platform::clBlue,  platform::clBlue,  platform::clBlue};
+  for (int32_t X = 0; X < 8; ++X) EXPECT_EQ(B->Pixel(X, 0), Row[X]) << X;
+}
+
 TEST(ImageConversions, PNGStreamLayout) {
   ImageEngine E;
   platform::Bitmap B;

@@ -62,7 +62,8 @@ TEST(RTFPictures, JPEGAndPNGHeadersAndHexData) {
   TdeImageItem& Item = E.Place(TdeRect{96, 96, 100, 98}, PNGGraphic(2, 1));
   Item.Settings().JPEGQuality = 80;
   std::string JPEG, PNG, Error;
-  ASSERT_TRUE(platform::EncodeJPEG(Filled(4, 2, platform::clRed), 80, 0, JPEG, Error));
+  // A bitmap without a resolution of its own is written at the screen's.
+  ASSERT_TRUE(platform::EncodeJPEG(Filled(4, 2, platform::clRed), 80, 96, JPEG, Error));
   EXPECT_EQ(E.WritePicture(Item),
             "\\jpegblip\\picw60\\pich30\\picscalex100\\picscaley100\\picbmp\\picbpp4 " + Hex(JPEG));
 
@@ -82,7 +83,7 @@ TEST(RTFPictures, BinaryDataAndTheMetafileWrapping) {
   TdeImageItem& Item = E.Place(TdeRect{0, 0, 4, 2}, PNGGraphic(4, 2));
   E.Preferences().SetGraphicDataInBinary(true);
   std::string JPEG, Error;
-  platform::EncodeJPEG(Filled(4, 2, platform::clRed), 100, 0, JPEG, Error);
+  platform::EncodeJPEG(Filled(4, 2, platform::clRed), 100, 96, JPEG, Error);
   EXPECT_EQ(E.WritePicture(Item), "\\jpegblip\\picw60\\pich30\\picscalex100\\picscaley100\\picbmp\\picbpp4 \\bin" +
                                       std::to_string(JPEG.size()) + " " + JPEG);
 
