@@ -2,6 +2,7 @@
 // page with their properties, corners and file bytes.
 #include "pdf/api/engine_api.h"
 #include "pdf/core/wide_file_stream.h"
+#include "pdf/document/optional_content.h"
 #include "pdf/render/page_images.h"
 
 namespace pdf {
@@ -9,7 +10,7 @@ namespace pdf {
 TPDFImageList* TZadevORE::ImageListFromID(int32_t ID) const { return FIntCasts.IDToObject<TPDFImageList>(ID); }
 
 int32_t TZadevORE::GetPageImageList(int32_t) {
-  TPDFImageList* list = GetImageList(SelPageTree());
+  TPDFImageList* list = GetImageList(SelPageTree(), GetViewOCGList(*FSelDoc));
   return list != nullptr ? FIntCasts.ObjectToID(list, FSelDoc) : 0;
 }
 

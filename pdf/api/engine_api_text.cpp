@@ -1,6 +1,7 @@
 // Page text of the API object and its extraction settings.
 #include "pdf/api/engine_api.h"
 #include "pdf/document/document.h"
+#include "pdf/document/optional_content.h"
 #include "pdf/fonts/text_funnel.h"
 #include "pdf/render/page_text.h"
 
@@ -36,7 +37,7 @@ std::u16string TZadevORE::GetPageText(int32_t ExtractOptions) {
   if (o.HasArea) funnel.SetArea(o.AreaLeft, o.AreaTop, o.AreaWidth, o.AreaHeight);
   funnel.SetSplitWords(ExtractOptions == 4 || ExtractOptions == 6);
   funnel.SetOutputWidths(ExtractOptions == 5 || ExtractOptions == 6);
-  return ExtractText(SelPageTree(), ExtractOptions, &funnel, &FInstalledFonts);
+  return ExtractText(SelPageTree(), ExtractOptions, &funnel, &FInstalledFonts, GetViewOCGList(*FSelDoc));
 }
 
 int32_t TZadevORE::SetTextExtractionOptions(int32_t OptionID, int32_t NewValue) {

@@ -5,7 +5,7 @@
 
 namespace pdf {
 
-TPDFImageList* GetImageList(TPDFPageTree& Tree) {
+TPDFImageList* GetImageList(TPDFPageTree& Tree, const TPDFOCGStateList& OCGStateList) {
   if (Tree.ThisPage() == nullptr || Tree.ImageLists() == nullptr) return nullptr;
   auto* list = static_cast<TPDFImageList*>(Tree.ImageLists()->Add(std::make_unique<TPDFImageList>()));
   TPDFFontCollection fonts;
@@ -15,6 +15,7 @@ TPDFImageList* GetImageList(TPDFPageTree& Tree) {
   renderer.SetDestination(TPDFRenderDest::rdImageList);
   renderer.SetImageList(list);
   renderer.SetPageDict(Tree.ThisPage());
+  renderer.SetOCGStateList(OCGStateList);
   renderer.Render();
   return list;
 }

@@ -2,6 +2,7 @@
 // selected page with the image list as destination.
 #pragma once
 
+#include "pdf/document/optional_content.h"
 #include "pdf/document/page_tree.h"
 #include "pdf/render/image_list.h"
 
@@ -10,6 +11,6 @@ namespace pdf {
 // A new image list of Tree's selected page, kept in the tree's list of image
 // lists (which owns it). The images found before an interpretation error are
 // kept. Null when the tree has no selected page or no list to keep it in.
-TPDFImageList* GetImageList(TPDFPageTree& Tree);
+TPDFImageList* GetImageList(TPDFPageTree& Tree, const TPDFOCGStateList& OCGStateList = {});
 
 }  // namespace pdf

@@ -6,7 +6,7 @@
 namespace pdf {
 
 std::u16string ExtractText(TPDFPageTree& Tree, int32_t ExtractOptions, TPDFTextFunnel* Funnel,
-                           TPDFInstalledFontCache* InstalledFonts) {
+                           TPDFInstalledFontCache* InstalledFonts, const TPDFOCGStateList& OCGStateList) {
   if (ExtractOptions < 3 || ExtractOptions > 8 || Tree.ThisPage() == nullptr) return {};
   TPDFFontCollection fonts;
   fonts.InstallFonts = true;
@@ -14,6 +14,7 @@ std::u16string ExtractText(TPDFPageTree& Tree, int32_t ExtractOptions, TPDFTextF
   TPDFRenderer renderer(&fonts);
   renderer.SetDestination(TPDFRenderDest::rdTextFunnel);
   renderer.SetPageDict(Tree.ThisPage());
+  renderer.SetOCGStateList(OCGStateList);
   renderer.SetTextFunnel(Funnel);
   renderer.Render();
   TPDFTextFunnel& funnel = renderer.TextFunnel();

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "pdf/document/optional_content.h"
 #include "pdf/document/page_tree.h"
 #include "pdf/fonts/installed_font_cache.h"
 #include "pdf/fonts/text_funnel.h"
@@ -17,7 +18,10 @@ namespace pdf {
 // caller's. The plain extractor behind the other options is not available:
 // they give empty text, as does a tree without a selected page. Installed
 // fonts come from InstalledFonts when given (it may serve many pages).
+// OCGStateList says which optional-content groups are shown, as for
+// rendering, so that text on a layer the viewer hides is not extracted.
 std::u16string ExtractText(TPDFPageTree& Tree, int32_t ExtractOptions, TPDFTextFunnel* Funnel,
-                           TPDFInstalledFontCache* InstalledFonts = nullptr);
+                           TPDFInstalledFontCache* InstalledFonts = nullptr,
+                           const TPDFOCGStateList& OCGStateList = {});
 
 }  // namespace pdf

@@ -203,9 +203,12 @@ struct TFunnelRun {
   double H = 0;
   std::u16string Text;
   std::vector<double> DX;
+  // Text in hidden optional content still moves the text position but
+  // reaches no funnel: what the page does not show is not its text.
+  bool Visible = true;
 
   void Add(const std::u16string& T, double X, double W, const std::vector<double>& Offsets) {
-    Funnel.AddText(Mat, T, Color, FontName, Size, X, Y, W, H, Offsets);
+    if (Visible) Funnel.AddText(Mat, T, Color, FontName, Size, X, Y, W, H, Offsets);
   }
   void Flush(double X, double W) {
     Add(Text, X, W, DX);
@@ -249,6 +252,7 @@ void TPDFRenderer::ShowTextToFunnel(TRun& Run, const TPDFFontCollectionData& Fon
   const double tw = s.WordSpacing;
   const bool split = FFunnel->SplitWords();
   TFunnelRun run(*FFunnel, CanvasMat, FunnelColorText(Run), Font.FontName);
+  run.Visible = Run.Visible;
   run.Size = std::fabs(v) * std::hypot(CanvasMat.eM21, CanvasMat.eM22);
   run.Y = d + s.TextRise * e / tfs;
   run.H = a - d;

@@ -65,5 +65,28 @@ TEST(EngineApiText, ExtractionSettings) {
   EXPECT_EQ(doc.TextExtractOptions.WordGap, 1.5);
 }
 
+// Text on a layer the document's default view hides stays out of the page
+// text, as it stays out of the rendered page; a layer that is on shows.
+TEST(EngineApiText, HiddenLayersAreNotExtracted) {
+  testsupport::PdfBuilder pdf;
+  pdf.SetObject(1, "<< /Type /Catalog /Pages 2 0 R /OCProperties << /OCGs [6 0 R 7 0 R] /D << /OFF [6 0 R] >> >> >>");
+  pdf.SetObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  pdf.SetObject(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 5 0 R >> "
+                   "/Properties << /Off 6 0 R /On 7 0 R >> >> /Contents 4 0 R >>");
+  pdf.SetStream(4, "",
+                "/OC /Off BDC BT /F1 12 Tf 72 700 Td (Hidden) Tj ET EMC "
+                "/OC /On BDC BT /F1 12 Tf 72 600 Td (Shown) Tj ET EMC BT /F1 12 Tf 72 500 Td (Plain) Tj ET");
+  pdf.SetObject(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+  pdf.SetObject(6, "<< /Type /OCG /Name (Off) >>");
+  pdf.SetObject(7, "<< /Type /OCG /Name (On) >>");
+  pdf.SetTrailer("/Root 1 0 R");
+  TZadevORE api;
+  ASSERT_EQ(api.LoadFromString(pdf.Build(), u""), 1);
+  const std::string text = platform::Utf16ToUtf8(api.GetPageText(8));
+  EXPECT_EQ(text.find("Hidden"), std::string::npos) << text;
+  EXPECT_NE(text.find("Shown"), std::string::npos) << text;
+  EXPECT_NE(text.find("Plain"), std::string::npos) << text;
+}
+
 }  // namespace
 }  // namespace pdf
