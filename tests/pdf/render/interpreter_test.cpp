@@ -114,12 +114,14 @@ TEST(Interpreter, OptionalContentHidesForms) {
   }
 }
 
-TEST(Interpreter, TextIsNotHiddenByMarkedContent) {
-  PageSpec spec = OptionalContentPage("/OC /off BDC BT /F1 9 Tf (t) Tj ET EMC");
+// Hidden optional content gives no text; what follows it in the same text
+// object still does.
+TEST(Interpreter, TextInHiddenMarkedContentIsLeftOut) {
+  PageSpec spec = OptionalContentPage("BT /F1 9 Tf /OC /off BDC (t) Tj EMC (u) Tj ET");
   PageRun run(spec);
   auto* off = pdf::IndRefOf(run.Doc->Structure()->Decode("10 0 R"));
   run.Renderer.SetOCGStateList({{off, false}});
-  EXPECT_EQ(run.Texts(), "t|");
+  EXPECT_EQ(run.Texts(), "u|");
 }
 
 TEST(Interpreter, ErrorEndsTheInterpretationWithItsPosition) {
