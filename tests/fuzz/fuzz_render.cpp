@@ -1,0 +1,21 @@
+// Paints arbitrary bytes as the content stream of a small fixed page on the
+// raster canvas, at a low resolution so that each run stays quick; every
+// painting, clipping, pattern, shading and image path meets hostile operands.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "pdf/render/renderer.h"
+#include "tests/fuzz/fixed_page.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+  static fuzzing::FixedPage page;
+  page.Content->SetStream(std::string(reinterpret_cast<const char*>(Data), Size));
+  pdf::TPDFFontCollection fonts;
+  pdf::TPDFRenderer renderer(&fonts);
+  renderer.SetDPI(12);
+  renderer.SetDestination(pdf::TPDFRenderDest::rdBitmap);
+  renderer.SetPageDict(page.Page);
+  renderer.Render();
+  return 0;
+}
