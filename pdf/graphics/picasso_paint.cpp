@@ -92,6 +92,7 @@ void TPDFPicasso::GDIPaint(bool Fill, bool Stroke) {
 }
 
 void TPDFPicasso::GDIPlusPaint(bool Fill, bool Stroke) {
+  const double Width = AlignPathToPixels(Stroke);
   CompleteTwoPointPath();
   if (FPath != nullptr) {
     if (Fill) {
@@ -101,7 +102,7 @@ void TPDFPicasso::GDIPlusPaint(bool Fill, bool Stroke) {
       }
     }
     if (Stroke) {
-      if (GdiPlusPen* Pen = CreatePen()) {
+      if (GdiPlusPen* Pen = CreatePen(Width)) {
         GdipDrawPath(FGraphics, Pen, FPath);
         GdipDeletePen(Pen);
       }
@@ -120,6 +121,8 @@ void TPDFPicasso::ApplyPendingClip(bool Clip) {
   }
   if (FPath != nullptr) GdipDeletePath(FPath);
   FPath = nullptr;
+  FStraightPath = false;
+  FStraightSteps.clear();
 }
 
 // A path of a move and one line gets a zero-length line at its end, as a
@@ -138,8 +141,44 @@ void TPDFPicasso::NullPath() {
   FPath = nullptr;
 }
 
-GdiPlusPen* TPDFPicasso::CreatePen() const {
+double TPDFPicasso::AlignPathToPixels(bool Stroke) {
   const double Width = std::isfinite(FLineWidth) ? std::clamp(FLineWidth, 0.0, kMaxDeviceCoordinate) : 0.0;
+  // A line thinner than a pixel is drawn as the thinnest line the device
+  // shows, not as a faint grey one.
+  const double Visible = std::max(Width, 1.0);
+  // A clip keeps the exact outline.
+  if (FPath == nullptr || !FStraightPath || FIsClippingPath) return Visible;
+  std::vector<TPathStep> Steps = FStraightSteps;
+  if (!(Stroke ? SnapStrokeToPixels(Steps, Visible) : SnapRectangleToPixels(Steps))) return Visible;
+  GdiPlusPath* Path = nullptr;
+  if (GdipCreatePath(FPathFillMode, &Path) != GdipStatus::Ok) return Visible;
+  double LastX = 0, LastY = 0, StartX = 0, StartY = 0;
+  for (const TPathStep& S : Steps) {
+    switch (S.Kind) {
+      case TPathStep::TKind::Move:
+        GdipStartPathFigure(Path);
+        StartX = S.X;
+        StartY = S.Y;
+        break;
+      case TPathStep::TKind::Line:
+        GdipAddPathLine(Path, DeviceCoord(LastX), DeviceCoord(LastY), DeviceCoord(S.X), DeviceCoord(S.Y));
+        break;
+      case TPathStep::TKind::Close:
+        GdipClosePathFigure(Path);
+        LastX = StartX;
+        LastY = StartY;
+        continue;
+    }
+    LastX = S.X;
+    LastY = S.Y;
+  }
+  GdipDeletePath(FPath);
+  FPath = Path;
+  SetPoint(LastX, LastY);
+  return Stroke ? SnappedStrokeWidth(Visible) : Visible;
+}
+
+GdiPlusPen* TPDFPicasso::CreatePen(double Width) const {
   GdiPlusPen* Pen = nullptr;
   if (GdipCreatePen1(StrokeARGB(), static_cast<float>(Width), GdipUnit::Pixel, &Pen) != GdipStatus::Ok) {
     return nullptr;
@@ -261,6 +300,8 @@ void TPDFPicasso::FillClippingPath() {
   if (GdipGetVisibleClipBounds(FGraphics, &Bounds) != GdipStatus::Ok) return;
   if (FPath != nullptr) GdipDeletePath(FPath);
   FPath = nullptr;
+  // The clip's bounds are filled as they are.
+  FStraightPath = false;
   if (GdipCreatePath(GdipFillMode::Winding, &FPath) != GdipStatus::Ok) {
     FPath = nullptr;
     return;

@@ -292,6 +292,32 @@ TEST(PicassoPaint, DashedStroke) {
   EXPECT_EQ(kWhite, G.At(1, 0));
 }
 
+TEST(PicassoPaint, ThinRulesAndBoxesCoverWholePixels) {
+  Page G(30, 20, TPDFPicassoModel::pmGDIPlus);
+  // A rule a third of a pixel wide between rows 3 and 4, a hairline box
+  // inside row 10, and a slanted hairline.
+  G.Picasso.SetLineWidth(0.3);
+  G.Picasso.BeginPath();
+  G.Picasso.MoveTo(2, 3.9);
+  G.Picasso.AddLineToPath(28, 3.9);
+  G.Picasso.StrokePath();
+  G.FillRect(2.2, 10.3, 27.7, 10.5, kBlack);
+  G.Picasso.BeginPath();
+  G.Picasso.MoveTo(2, 14);
+  G.Picasso.AddLineToPath(28, 19);
+  G.Picasso.StrokePath();
+  for (int32_t X = 2; X < 28; ++X) {
+    EXPECT_EQ(kBlack, G.At(X, 3)) << X;
+    EXPECT_EQ(kWhite, G.At(X, 4)) << X;
+    EXPECT_EQ(kBlack, G.At(X, 10)) << X;
+    EXPECT_EQ(kWhite, G.At(X, 11)) << X;
+  }
+  // The slanted line is as dark across its rows as a one-pixel line.
+  int32_t Ink = 0;
+  for (int32_t Y = 13; Y < 20; ++Y) Ink += 255 - platform::GetGValue(G.At(15, Y));
+  EXPECT_GT(Ink, 220);
+}
+
 TEST(PicassoClip, ClipOfAnEndedPathDependsOnTheSetting) {
   struct Case {
     bool ProcessNullPath;
