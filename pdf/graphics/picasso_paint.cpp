@@ -149,7 +149,7 @@ double TPDFPicasso::AlignPathToPixels(bool Stroke) {
   // A clip keeps the exact outline.
   if (FPath == nullptr || !FStraightPath || FIsClippingPath) return Visible;
   std::vector<TPathStep> Steps = FStraightSteps;
-  if (!(Stroke ? SnapStrokeToPixels(Steps, Visible) : SnapRectangleToPixels(Steps))) return Visible;
+  if (!(Stroke ? SnapStrokeToPixels(Steps, Width) : SnapRectangleToPixels(Steps))) return Visible;
   GdiPlusPath* Path = nullptr;
   if (GdipCreatePath(FPathFillMode, &Path) != GdipStatus::Ok) return Visible;
   double LastX = 0, LastY = 0, StartX = 0, StartY = 0;
@@ -175,7 +175,7 @@ double TPDFPicasso::AlignPathToPixels(bool Stroke) {
   GdipDeletePath(FPath);
   FPath = Path;
   SetPoint(LastX, LastY);
-  return Stroke ? SnappedStrokeWidth(Visible) : Visible;
+  return Stroke ? SnappedStrokeWidth(Width) : Visible;
 }
 
 GdiPlusPen* TPDFPicasso::CreatePen(double Width) const {

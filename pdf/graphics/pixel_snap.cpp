@@ -21,18 +21,11 @@ bool InRange(const std::vector<TPathStep>& Steps) {
   });
 }
 
-// Centre of the pixel row (or column) nearest to V for odd widths, nearest
-// pixel boundary for even ones.
-double SnapCentre(double V, bool OddWidth) { return OddWidth ? std::floor(V) + 0.5 : std::nearbyint(V); }
-
 // The edges Low < High on whole pixels, at least one pixel apart.
 void SnapSpan(double Low, double High, double& NewLow, double& NewHigh) {
   NewLow = std::nearbyint(Low);
   NewHigh = std::nearbyint(High);
-  if (NewHigh <= NewLow) {
-    NewLow = std::floor((Low + High) / 2);
-    NewHigh = NewLow + 1;
-  }
+  if (NewHigh <= NewLow) NewHigh = NewLow + 1;
 }
 
 }  // namespace
@@ -44,7 +37,11 @@ double SnappedStrokeWidth(double Width) {
 
 bool SnapStrokeToPixels(std::vector<TPathStep>& Steps, double Width) {
   if (Steps.size() > kMaxSnappedSteps || !InRange(Steps)) return false;
-  const bool odd = std::fmod(SnappedStrokeWidth(Width), 2) == 1;
+  // A stroke starts on the pixel edge nearest to its own and is drawn
+  // SnappedStrokeWidth wide from there.
+  const double half = (std::isfinite(Width) ? std::max(Width, 0.0) : 0.0) / 2;
+  const double shift = SnappedStrokeWidth(Width) / 2;
+  const auto snap = [&](double Centre) { return std::nearbyint(Centre - half) + shift; };
   // Which points lie on a horizontal (snap Y) or vertical (snap X) segment.
   std::vector<bool> snapX(Steps.size()), snapY(Steps.size());
   bool any = false;
@@ -64,8 +61,8 @@ bool SnapStrokeToPixels(std::vector<TPathStep>& Steps, double Width) {
   }
   if (!any) return false;
   for (size_t i = 0; i < Steps.size(); ++i) {
-    if (snapX[i]) Steps[i].X = SnapCentre(Steps[i].X, odd);
-    if (snapY[i]) Steps[i].Y = SnapCentre(Steps[i].Y, odd);
+    if (snapX[i]) Steps[i].X = snap(Steps[i].X);
+    if (snapY[i]) Steps[i].Y = snap(Steps[i].Y);
   }
   return true;
 }

@@ -27,15 +27,15 @@ inline constexpr size_t kMaxSnappedSteps = 64;
 // its horizontal and vertical segments are aligned.
 double SnappedStrokeWidth(double Width);
 
-// Moves every horizontal segment to the row centre (odd widths) or row
-// boundary (even widths) nearest to it, and every vertical one likewise, so
-// that a stroke of SnappedStrokeWidth(Width) covers whole pixels. Slanted
+// Moves every horizontal segment so that a stroke of SnappedStrokeWidth(Width)
+// covers whole pixel rows from the row boundary nearest to the stroke's upper
+// edge, and every vertical one likewise for columns. Slanted
 // segments keep their ends unless they share them with a moved segment.
 // False, Steps unchanged, when there is nothing to align.
 bool SnapStrokeToPixels(std::vector<TPathStep>& Steps, double Width);
 
 // A path that is one closed axis-aligned rectangle gets its edges on whole
-// pixels, keeping at least one pixel in each direction. False, Steps
+// pixels (the nearest ones), keeping at least one pixel in each direction. False, Steps
 // unchanged, for any other path.
 bool SnapRectangleToPixels(std::vector<TPathStep>& Steps);
 

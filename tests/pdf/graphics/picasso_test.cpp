@@ -294,12 +294,12 @@ TEST(PicassoPaint, DashedStroke) {
 
 TEST(PicassoPaint, ThinRulesAndBoxesCoverWholePixels) {
   Page G(30, 20, TPDFPicassoModel::pmGDIPlus);
-  // A rule a third of a pixel wide between rows 3 and 4, a hairline box
-  // inside row 10, and a slanted hairline.
+  // A rule a third of a pixel wide across the boundary of rows 3 and 4
+  // (mostly in row 4), a hairline box inside row 10, and a slanted hairline.
   G.Picasso.SetLineWidth(0.3);
   G.Picasso.BeginPath();
-  G.Picasso.MoveTo(2, 3.9);
-  G.Picasso.AddLineToPath(28, 3.9);
+  G.Picasso.MoveTo(2, 3.95);
+  G.Picasso.AddLineToPath(28, 3.95);
   G.Picasso.StrokePath();
   G.FillRect(2.2, 10.3, 27.7, 10.5, kBlack);
   G.Picasso.BeginPath();
@@ -307,8 +307,8 @@ TEST(PicassoPaint, ThinRulesAndBoxesCoverWholePixels) {
   G.Picasso.AddLineToPath(28, 19);
   G.Picasso.StrokePath();
   for (int32_t X = 2; X < 28; ++X) {
-    EXPECT_EQ(kBlack, G.At(X, 3)) << X;
-    EXPECT_EQ(kWhite, G.At(X, 4)) << X;
+    EXPECT_EQ(kWhite, G.At(X, 3)) << X;
+    EXPECT_EQ(kBlack, G.At(X, 4)) << X;
     EXPECT_EQ(kBlack, G.At(X, 10)) << X;
     EXPECT_EQ(kWhite, G.At(X, 11)) << X;
   }

@@ -28,11 +28,12 @@ TEST(PixelSnap, StrokeWidths) {
 }
 
 TEST(PixelSnap, StraightStrokesMoveOntoPixelsSlantedOnesStay) {
-  // A one-pixel rule between two rows goes to the centre of the nearer row.
+  // A hairline whose upper edge (5.75) is nearest to row boundary 6 fills
+  // row 6 (centre 6.5).
   std::vector<TPathStep> Rule{{K::Move, 10.2, 5.9}, {K::Line, 40.7, 5.9}};
   ASSERT_TRUE(SnapStrokeToPixels(Rule, 0.3));
-  EXPECT_EQ(5.5, Rule[0].Y);
-  EXPECT_EQ(5.5, Rule[1].Y);
+  EXPECT_EQ(6.5, Rule[0].Y);
+  EXPECT_EQ(6.5, Rule[1].Y);
   EXPECT_EQ(10.2, Rule[0].X);  // along the rule nothing moves
   // Even widths sit on a row boundary; a vertical rule moves in X.
   std::vector<TPathStep> Wide{{K::Move, 7.4, 0}, {K::Line, 7.4, 30}};
