@@ -242,6 +242,8 @@ class TPDFPicasso : public TPDFGenericCanvas {
   platform::GdiPlusBrush* CreateFillBrush() const;
   platform::GdiPlusBrush* CreatePatternBrush(RADOPattern& Pattern) const;
   platform::GdiPlusBrush* CreateAxialBrush(RADOPattern& Pattern) const;
+  void ExtendedAxis(const TPDFDoublePoint& P0, const TPDFDoublePoint& P1, bool ExtendStart, bool ExtendEnd,
+                    double& Start, double& End) const;
   platform::GdiPlusBrush* CreateTileBrush(RADOPattern& Pattern) const;
   void DrawImageInto(const TPDFImageCorners& Corners, platform::GdiPlusImage* Image,
                      const platform::GdiPlusImageAttributes* Attributes, float Width, float Height);

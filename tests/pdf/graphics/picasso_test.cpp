@@ -409,6 +409,34 @@ TEST(PicassoPatterns, AxialShadingAndTile) {
   EXPECT_EQ(kBlue, T.At(14, 2));
 }
 
+TEST(PicassoPatterns, AxialShadingStopsOrHoldsItsColoursPastItsEnds) {
+  TPDFStructure S;
+  TPDFSimpleColorManager Manager;
+  struct Case {
+    const char* Extend;
+    TColor Before, After;
+  };
+  const Case Cases[] = {{"", kWhite, kWhite}, {"/Extend [true true]", kRed, kBlue},
+                        {"/Extend [false true]", kWhite, kBlue}, {"/Extend [true false]", kRed, kWhite}};
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Extend);
+    RADOPattern Axial(Manager);
+    Axial.Populate(static_cast<TPDFDictionary*>(S.Decode(
+                       std::string("<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [20 0 60 0] ") + C.Extend +
+                       " /Function << /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 1 >> >>")),
+                   nullptr);
+    ASSERT_EQ(RADOPatternType::ptAxial, Axial.PatternType());
+    Page G(100, 10, TPDFPicassoModel::pmGDIPlus);
+    G.Picasso.SetFillPattern(&Axial);
+    G.Picasso.FillClippingPath();
+    EXPECT_EQ(C.Before, G.At(1, 5));
+    EXPECT_EQ(C.Before, G.At(15, 5));
+    EXPECT_NEAR(128, platform::GetRValue(G.At(40, 5)), 8);
+    EXPECT_EQ(C.After, G.At(65, 5));
+    EXPECT_EQ(C.After, G.At(98, 5));
+  }
+}
+
 TEST(PicassoImages, BitmapIntoAParallelogram) {
   // Red top row, blue bottom row; a quarter turn puts the top on the right.
   platform::Bitmap BM = MakeBitmap(2, 2, kRed, platform::TPixelFormat::pf24bit);
