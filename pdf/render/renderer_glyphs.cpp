@@ -24,15 +24,16 @@ uint32_t GlyphOfCode(const std::string& Map, uint16_t Code) {
   return static_cast<uint32_t>(static_cast<uint8_t>(Map[at])) << 8 | static_cast<uint8_t>(Map[at + 1]);
 }
 
-// Upright text has its baseline moved onto the nearest pixel row: glyphs
-// then keep sharp horizontal edges, and a line of text does not turn grey or
-// change weight with the fraction of a pixel where it happens to fall.
+// Upright text has its baseline moved up onto the pixel boundary at or
+// above it: glyphs then keep sharp horizontal edges, and a line of text does
+// not turn grey or change weight with the fraction of a pixel where it
+// happens to fall.
 TPDFXForm BaselineOnPixelRow(const TPDFXForm& M, double X, double Y) {
   if (M.eM12 != 0 || M.eM21 != 0) return M;
   const double row = X * M.eM12 + Y * M.eM22 + M.eDy;
   if (!std::isfinite(row) || std::fabs(row) > 1e9) return M;
   TPDFXForm snapped = M;
-  snapped.eDy += std::nearbyint(row) - row;
+  snapped.eDy += std::floor(row) - row;
   return snapped;
 }
 
