@@ -145,7 +145,10 @@ void TPDFPicasso::BeginPath() {
     case TPDFPicassoModel::pmGDIPlus:
       if (FPath != nullptr) GdipDeletePath(FPath);
       FPath = nullptr;
-      if (GdipCreatePath(LayerFillMode(FFillMode), &FPath) != GdipStatus::Ok) FPath = nullptr;
+      FPathFillMode = LayerFillMode(FFillMode);
+      if (GdipCreatePath(FPathFillMode, &FPath) != GdipStatus::Ok) FPath = nullptr;
+      FStraightSteps.clear();
+      FStraightPath = true;
       break;
     case TPDFPicassoModel::pmHTML5:
       HTML5Write("ctx.beginPath();");
@@ -164,6 +167,7 @@ void TPDFPicasso::MoveTo(double NewX, double NewY) {
       break;
     case TPDFPicassoModel::pmGDIPlus:
       if (FPath != nullptr) GdipStartPathFigure(FPath);
+      RecordStep(TPathStep::TKind::Move, NewX, NewY);
       break;
     case TPDFPicassoModel::pmHTML5:
       HTML5Write("ctx.moveTo(" + HTML5Number(NewX) + "," + HTML5Number(NewY) + ");");
@@ -183,6 +187,7 @@ void TPDFPicasso::AddLineToPath(double EndX, double EndY) {
       if (FPath != nullptr) {
         GdipAddPathLine(FPath, DeviceCoord(FX), DeviceCoord(FY), DeviceCoord(EndX), DeviceCoord(EndY));
       }
+      RecordStep(TPathStep::TKind::Line, EndX, EndY);
       break;
     case TPDFPicassoModel::pmHTML5:
       HTML5Write("ctx.lineTo(" + HTML5Number(EndX) + "," + HTML5Number(EndY) + ");");
@@ -207,6 +212,7 @@ void TPDFPicasso::AddBezierToPath(double CtAX, double CtAY, double CtBX, double 
         GdipAddPathBezier(FPath, DeviceCoord(FX), DeviceCoord(FY), DeviceCoord(CtAX), DeviceCoord(CtAY),
                           DeviceCoord(CtBX), DeviceCoord(CtBY), DeviceCoord(EndX), DeviceCoord(EndY));
       }
+      FStraightPath = false;
       break;
     case TPDFPicassoModel::pmHTML5:
       HTML5Write("ctx.bezierCurveTo(" + HTML5Number(CtAX) + "," + HTML5Number(CtAY) + "," + HTML5Number(CtBX) + "," +
@@ -238,6 +244,7 @@ void TPDFPicasso::ClosePath() {
       break;
     case TPDFPicassoModel::pmGDIPlus:
       if (FPath != nullptr) GdipClosePathFigure(FPath);
+      RecordStep(TPathStep::TKind::Close, FX, FY);
       break;
     case TPDFPicassoModel::pmHTML5:
       HTML5Write("ctx.closePath();");
@@ -245,6 +252,14 @@ void TPDFPicasso::ClosePath() {
     case TPDFPicassoModel::pmUnknown:
       break;
   }
+}
+
+void TPDFPicasso::RecordStep(TPathStep::TKind Kind, double X, double Y) {
+  if (!FStraightPath) return;
+  // A line without a move starts where the current point is.
+  if (FStraightSteps.empty() && Kind != TPathStep::TKind::Move) FStraightSteps.push_back({TPathStep::TKind::Move, FX, FY});
+  FStraightSteps.push_back({Kind, X, Y});
+  if (FStraightSteps.size() > kMaxSnappedSteps) FStraightPath = false;
 }
 
 void TPDFPicasso::SetFillColor(uint32_t Color) {
@@ -269,7 +284,8 @@ void TPDFPicasso::SetLineDash(const TGPDashArray& DashArray, double Phase) {
 void TPDFPicasso::SetFillMode(TPDFFillMode NewMode) {
   FFillMode = NewMode;
   if (!GDIPlus() || FPath == nullptr || NewMode == TPDFFillMode::pfUnknown) return;
-  GdipSetPathFillMode(FPath, LayerFillMode(NewMode));
+  FPathFillMode = LayerFillMode(NewMode);
+  GdipSetPathFillMode(FPath, FPathFillMode);
 }
 
 uint32_t TPDFPicasso::FillARGB() const { return ARGB(FFillColor, FFillAlpha); }

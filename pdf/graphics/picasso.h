@@ -9,6 +9,7 @@
 
 #include "pdf/graphics/generic_canvas.h"
 #include "pdf/graphics/matrix.h"
+#include "pdf/graphics/pixel_snap.h"
 #include "platform/gdi.h"
 #include "platform/gdiplus.h"
 #include "platform/graphics_types.h"
@@ -232,11 +233,17 @@ class TPDFPicasso : public TPDFGenericCanvas {
   void GDIPaint(bool Fill, bool Stroke);
   void GDIPlusPaint(bool Fill, bool Stroke);
   void CompleteTwoPointPath();
+  void RecordStep(TPathStep::TKind Kind, double X, double Y);
+  // Rebuilds the path with its straight edges on the pixel grid for a
+  // stroke (Stroke) or a fill; the stroke width to draw with.
+  double AlignPathToPixels(bool Stroke);
   void ApplyPendingClip(bool Clip);
-  platform::GdiPlusPen* CreatePen() const;
+  platform::GdiPlusPen* CreatePen(double Width) const;
   platform::GdiPlusBrush* CreateFillBrush() const;
   platform::GdiPlusBrush* CreatePatternBrush(RADOPattern& Pattern) const;
   platform::GdiPlusBrush* CreateAxialBrush(RADOPattern& Pattern) const;
+  void ExtendedAxis(const TPDFDoublePoint& P0, const TPDFDoublePoint& P1, bool ExtendStart, bool ExtendEnd,
+                    double& Start, double& End) const;
   platform::GdiPlusBrush* CreateTileBrush(RADOPattern& Pattern) const;
   void DrawImageInto(const TPDFImageCorners& Corners, platform::GdiPlusImage* Image,
                      const platform::GdiPlusImageAttributes* Attributes, float Width, float Height);
@@ -271,6 +278,10 @@ class TPDFPicasso : public TPDFGenericCanvas {
   platform::GdiPlusGraphics* FGraphics = nullptr;
   uintptr_t FToken = 0;
   platform::GdiPlusPath* FPath = nullptr;
+  // The path being built while it has only straight segments and few steps.
+  std::vector<TPathStep> FStraightSteps;
+  bool FStraightPath = false;
+  platform::GdipFillMode FPathFillMode = platform::GdipFillMode::Alternate;
   // Every region handed out, freed at destruction.
   std::vector<platform::GdiPlusRegion*> FClipRegions;
   platform::GdiPlusRegion* FLastClipRegion = nullptr;

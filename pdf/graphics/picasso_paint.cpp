@@ -1,6 +1,8 @@
 // Painting, pens and brushes, patterns and clipping of the raster canvas.
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "pdf/graphics/pattern.h"
 #include "pdf/graphics/picasso.h"
@@ -92,6 +94,7 @@ void TPDFPicasso::GDIPaint(bool Fill, bool Stroke) {
 }
 
 void TPDFPicasso::GDIPlusPaint(bool Fill, bool Stroke) {
+  const double Width = AlignPathToPixels(Stroke);
   CompleteTwoPointPath();
   if (FPath != nullptr) {
     if (Fill) {
@@ -101,7 +104,7 @@ void TPDFPicasso::GDIPlusPaint(bool Fill, bool Stroke) {
       }
     }
     if (Stroke) {
-      if (GdiPlusPen* Pen = CreatePen()) {
+      if (GdiPlusPen* Pen = CreatePen(Width)) {
         GdipDrawPath(FGraphics, Pen, FPath);
         GdipDeletePen(Pen);
       }
@@ -120,6 +123,8 @@ void TPDFPicasso::ApplyPendingClip(bool Clip) {
   }
   if (FPath != nullptr) GdipDeletePath(FPath);
   FPath = nullptr;
+  FStraightPath = false;
+  FStraightSteps.clear();
 }
 
 // A path of a move and one line gets a zero-length line at its end, as a
@@ -138,8 +143,44 @@ void TPDFPicasso::NullPath() {
   FPath = nullptr;
 }
 
-GdiPlusPen* TPDFPicasso::CreatePen() const {
+double TPDFPicasso::AlignPathToPixels(bool Stroke) {
   const double Width = std::isfinite(FLineWidth) ? std::clamp(FLineWidth, 0.0, kMaxDeviceCoordinate) : 0.0;
+  // A line thinner than a pixel is drawn as the thinnest line the device
+  // shows, not as a faint grey one.
+  const double Visible = std::max(Width, 1.0);
+  // A clip keeps the exact outline.
+  if (FPath == nullptr || !FStraightPath || FIsClippingPath) return Visible;
+  std::vector<TPathStep> Steps = FStraightSteps;
+  if (!(Stroke ? SnapStrokeToPixels(Steps, Width) : SnapRectangleToPixels(Steps))) return Visible;
+  GdiPlusPath* Path = nullptr;
+  if (GdipCreatePath(FPathFillMode, &Path) != GdipStatus::Ok) return Visible;
+  double LastX = 0, LastY = 0, StartX = 0, StartY = 0;
+  for (const TPathStep& S : Steps) {
+    switch (S.Kind) {
+      case TPathStep::TKind::Move:
+        GdipStartPathFigure(Path);
+        StartX = S.X;
+        StartY = S.Y;
+        break;
+      case TPathStep::TKind::Line:
+        GdipAddPathLine(Path, DeviceCoord(LastX), DeviceCoord(LastY), DeviceCoord(S.X), DeviceCoord(S.Y));
+        break;
+      case TPathStep::TKind::Close:
+        GdipClosePathFigure(Path);
+        LastX = StartX;
+        LastY = StartY;
+        continue;
+    }
+    LastX = S.X;
+    LastY = S.Y;
+  }
+  GdipDeletePath(FPath);
+  FPath = Path;
+  SetPoint(LastX, LastY);
+  return Stroke ? SnappedStrokeWidth(Width) : Visible;
+}
+
+GdiPlusPen* TPDFPicasso::CreatePen(double Width) const {
   GdiPlusPen* Pen = nullptr;
   if (GdipCreatePen1(StrokeARGB(), static_cast<float>(Width), GdipUnit::Pixel, &Pen) != GdipStatus::Ok) {
     return nullptr;
@@ -182,7 +223,10 @@ GdiPlusBrush* TPDFPicasso::CreatePatternBrush(RADOPattern& Pattern) const {
 }
 
 // A linear gradient between the mapped end points of the axis, its colours
-// spread evenly along it.
+// spread evenly along it. Beyond an end the shading paints nothing unless
+// that end is extended, and then it goes on in the end colour: the
+// gradient is stretched over the visible area with its colours held
+// constant past the extended ends, and nothing is painted past its own.
 GdiPlusBrush* TPDFPicasso::CreateAxialBrush(RADOPattern& Pattern) const {
   const int32_t Count = Pattern.GetRGBCount();
   if (Count < 1) return nullptr;
@@ -190,20 +234,57 @@ GdiPlusBrush* TPDFPicasso::CreateAxialBrush(RADOPattern& Pattern) const {
   const TPDFDoublePoint P1 = TransformPoint(FCurrentXForm, {Pattern.GetCoords(2), Pattern.GetCoords(3)});
   // A gradient along no length has no direction.
   if (!AllFinite({P0.X, P0.Y, P1.X, P1.Y}) || (P0.X == P1.X && P0.Y == P1.Y)) return nullptr;
-  std::vector<GdipARGB> Colors(static_cast<size_t>(Count));
-  std::vector<float> Positions(static_cast<size_t>(Count));
-  for (int32_t I = 0; I < Count; ++I) {
-    Colors[I] = OpaqueARGB(Pattern.GetRGB(I, 0), Pattern.GetRGB(I, 1), Pattern.GetRGB(I, 2));
-    Positions[I] = Count > 1 ? static_cast<float>(I) / static_cast<float>(Count - 1) : 0.0f;
-  }
-  const GdipPointF From{DeviceCoord(P0.X), DeviceCoord(P0.Y)};
-  const GdipPointF To{DeviceCoord(P1.X), DeviceCoord(P1.Y)};
+  double Start = 0, End = 1;
+  ExtendedAxis(P0, P1, Pattern.GetExtend(0), Pattern.GetExtend(1), Start, End);
+  std::vector<GdipARGB> Colors;
+  std::vector<float> Positions;
+  const auto Add = [&](double Position, GdipARGB Color) {
+    const float At = static_cast<float>((Position - Start) / (End - Start));
+    if (!Positions.empty() && At <= Positions.back()) return;
+    Colors.push_back(Color);
+    Positions.push_back(At);
+  };
+  const auto ColorOf = [&](int32_t I) {
+    return OpaqueARGB(Pattern.GetRGB(I, 0), Pattern.GetRGB(I, 1), Pattern.GetRGB(I, 2));
+  };
+  Add(Start, ColorOf(0));
+  for (int32_t I = 0; I < Count; ++I) Add(Count > 1 ? static_cast<double>(I) / (Count - 1) : 0.0, ColorOf(I));
+  Add(End, ColorOf(Count - 1));
+  if (Colors.size() < 2) return nullptr;
+  const GdipPointF From{DeviceCoord(P0.X + (P1.X - P0.X) * Start), DeviceCoord(P0.Y + (P1.Y - P0.Y) * Start)};
+  const GdipPointF To{DeviceCoord(P0.X + (P1.X - P0.X) * End), DeviceCoord(P0.Y + (P1.Y - P0.Y) * End)};
   GdiPlusBrush* Brush = nullptr;
-  if (GdipCreateLineBrush(&From, &To, Colors.front(), Colors.back(), GdipWrapMode::Tile, &Brush) != GdipStatus::Ok) {
+  if (GdipCreateLineBrush(&From, &To, Colors.front(), Colors.back(), GdipWrapMode::Clamp, &Brush) !=
+      GdipStatus::Ok) {
     return nullptr;
   }
-  if (Count > 2) GdipSetLinePresetBlend(Brush, Colors.data(), Positions.data(), Count);
+  if (Colors.size() > 2) {
+    GdipSetLinePresetBlend(Brush, Colors.data(), Positions.data(), static_cast<int32_t>(Colors.size()));
+  }
   return Brush;
+}
+
+// The stretch of the axis, in axis lengths from P0 (0) to P1 (1), that
+// reaches every visible pixel on the sides that are extended.
+void TPDFPicasso::ExtendedAxis(const TPDFDoublePoint& P0, const TPDFDoublePoint& P1, bool ExtendStart,
+                               bool ExtendEnd, double& Start, double& End) const {
+  Start = 0;
+  End = 1;
+  GdipRectF Bounds;
+  if ((!ExtendStart && !ExtendEnd) || GdipGetVisibleClipBounds(FGraphics, &Bounds) != GdipStatus::Ok) return;
+  const double DX = P1.X - P0.X, DY = P1.Y - P0.Y, Length2 = DX * DX + DY * DY;
+  // A pixel of margin keeps the last edge pixels inside the gradient.
+  const double Left = Bounds.X - 1, Top = Bounds.Y - 1;
+  const double Right = Bounds.X + Bounds.Width + 1, Bottom = Bounds.Y + Bounds.Height + 1;
+  double Low = 0, High = 1;
+  for (const auto& [X, Y] : {std::pair{Left, Top}, {Right, Top}, {Left, Bottom}, {Right, Bottom}}) {
+    const double T = ((X - P0.X) * DX + (Y - P0.Y) * DY) / Length2;
+    Low = std::min(Low, T);
+    High = std::max(High, T);
+  }
+  if (!AllFinite({Low, High})) return;
+  if (ExtendStart) Start = Low;
+  if (ExtendEnd) End = High;
 }
 
 // A texture of the rendered cell, placed by the pattern matrix.
@@ -261,6 +342,8 @@ void TPDFPicasso::FillClippingPath() {
   if (GdipGetVisibleClipBounds(FGraphics, &Bounds) != GdipStatus::Ok) return;
   if (FPath != nullptr) GdipDeletePath(FPath);
   FPath = nullptr;
+  // The clip's bounds are filled as they are.
+  FStraightPath = false;
   if (GdipCreatePath(GdipFillMode::Winding, &FPath) != GdipStatus::Ok) {
     FPath = nullptr;
     return;

@@ -24,6 +24,19 @@ uint32_t GlyphOfCode(const std::string& Map, uint16_t Code) {
   return static_cast<uint32_t>(static_cast<uint8_t>(Map[at])) << 8 | static_cast<uint8_t>(Map[at + 1]);
 }
 
+// Upright text has its baseline moved up onto the pixel boundary at or
+// above it: glyphs then keep sharp horizontal edges, and a line of text does
+// not turn grey or change weight with the fraction of a pixel where it
+// happens to fall.
+TPDFXForm BaselineOnPixelRow(const TPDFXForm& M, double X, double Y) {
+  if (M.eM12 != 0 || M.eM21 != 0) return M;
+  const double row = X * M.eM12 + Y * M.eM22 + M.eDy;
+  if (!std::isfinite(row) || std::fabs(row) > 1e9) return M;
+  TPDFXForm snapped = M;
+  snapped.eDy += std::floor(row) - row;
+  return snapped;
+}
+
 }  // namespace
 
 void TPDFRenderer::ShowTextOnCanvas(TRun& Run, TPDFFontCollectionData& Font, double FMS, TPDFType3Rasterizer* Type3) {
@@ -93,7 +106,7 @@ void TPDFRenderer::ShowTextOnCanvas(TRun& Run, TPDFFontCollectionData& Font, dou
 void TPDFRenderer::DrawGlyph(TRun& Run, TPDFFontCollectionData& Font, TPDFType3Rasterizer* Type3, double& X,
                              double& Y, const std::string& Name) {
   if (Type3 == nullptr) {
-    Font.Rasterizer->RenderToCanvas(X, Y, *Picasso, CanvasMat, Name);
+    Font.Rasterizer->RenderToCanvas(X, Y, *Picasso, BaselineOnPixelRow(CanvasMat, X, Y), Name);
     return;
   }
   // A glyph that shows text in its own font would never end.

@@ -292,6 +292,32 @@ TEST(PicassoPaint, DashedStroke) {
   EXPECT_EQ(kWhite, G.At(1, 0));
 }
 
+TEST(PicassoPaint, ThinRulesAndBoxesCoverWholePixels) {
+  Page G(30, 20, TPDFPicassoModel::pmGDIPlus);
+  // A rule a third of a pixel wide across the boundary of rows 3 and 4
+  // (mostly in row 4), a hairline box inside row 10, and a slanted hairline.
+  G.Picasso.SetLineWidth(0.3);
+  G.Picasso.BeginPath();
+  G.Picasso.MoveTo(2, 3.95);
+  G.Picasso.AddLineToPath(28, 3.95);
+  G.Picasso.StrokePath();
+  G.FillRect(2.2, 10.3, 27.7, 10.5, kBlack);
+  G.Picasso.BeginPath();
+  G.Picasso.MoveTo(2, 14);
+  G.Picasso.AddLineToPath(28, 19);
+  G.Picasso.StrokePath();
+  for (int32_t X = 2; X < 28; ++X) {
+    EXPECT_EQ(kWhite, G.At(X, 3)) << X;
+    EXPECT_EQ(kBlack, G.At(X, 4)) << X;
+    EXPECT_EQ(kBlack, G.At(X, 10)) << X;
+    EXPECT_EQ(kWhite, G.At(X, 11)) << X;
+  }
+  // The slanted line is as dark across its rows as a one-pixel line.
+  int32_t Ink = 0;
+  for (int32_t Y = 13; Y < 20; ++Y) Ink += 255 - platform::GetGValue(G.At(15, Y));
+  EXPECT_GT(Ink, 220);
+}
+
 TEST(PicassoClip, ClipOfAnEndedPathDependsOnTheSetting) {
   struct Case {
     bool ProcessNullPath;
@@ -381,6 +407,34 @@ TEST(PicassoPatterns, AxialShadingAndTile) {
   EXPECT_EQ(kBlue, T.At(3, 5));
   EXPECT_EQ(kRed, T.At(12, 6));
   EXPECT_EQ(kBlue, T.At(14, 2));
+}
+
+TEST(PicassoPatterns, AxialShadingStopsOrHoldsItsColoursPastItsEnds) {
+  TPDFStructure S;
+  TPDFSimpleColorManager Manager;
+  struct Case {
+    const char* Extend;
+    TColor Before, After;
+  };
+  const Case Cases[] = {{"", kWhite, kWhite}, {"/Extend [true true]", kRed, kBlue},
+                        {"/Extend [false true]", kWhite, kBlue}, {"/Extend [true false]", kRed, kWhite}};
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Extend);
+    RADOPattern Axial(Manager);
+    Axial.Populate(static_cast<TPDFDictionary*>(S.Decode(
+                       std::string("<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [20 0 60 0] ") + C.Extend +
+                       " /Function << /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 1 >> >>")),
+                   nullptr);
+    ASSERT_EQ(RADOPatternType::ptAxial, Axial.PatternType());
+    Page G(100, 10, TPDFPicassoModel::pmGDIPlus);
+    G.Picasso.SetFillPattern(&Axial);
+    G.Picasso.FillClippingPath();
+    EXPECT_EQ(C.Before, G.At(1, 5));
+    EXPECT_EQ(C.Before, G.At(15, 5));
+    EXPECT_NEAR(128, platform::GetRValue(G.At(40, 5)), 8);
+    EXPECT_EQ(C.After, G.At(65, 5));
+    EXPECT_EQ(C.After, G.At(98, 5));
+  }
 }
 
 TEST(PicassoImages, BitmapIntoAParallelogram) {

@@ -114,6 +114,17 @@ TEST(PagePixels, ClipsOfPathFormAndTextMode) {
   EXPECT_TRUE(Near(page.At(313, 230), platform::clWhite));
 }
 
+TEST(PagePixels, UprightTextSitsOnAPixelRowAndHairlinesShow) {
+  // The baseline falls half-way into device row 191; the I's stem (x 309 to
+  // 317) then ends on the row above instead of fading out over two. A rule
+  // of a tenth of a point is still drawn black.
+  Drawn page("0 g BT /F1 96 Tf 300 600.5 Td (I) Tj ET 0.1 w 100 100.5 m 200 100.5 l S");
+  EXPECT_EQ(page.At(313, 190), platform::clBlack);
+  EXPECT_EQ(page.At(313, 191), platform::clWhite);
+  EXPECT_EQ(page.At(313, 150), platform::clBlack);
+  EXPECT_EQ(page.At(150, 691), platform::clBlack);
+}
+
 TEST(PagePixels, ColouredTilingPattern) {
   Drawn page("/Pattern cs /P1 scn 0 0 200 200 re f");
   ASSERT_TRUE(page.Renderer.ErrorDesc().empty()) << page.Renderer.ErrorDesc();
