@@ -124,15 +124,20 @@ bool SplitCMapCodes(const std::string& CMapName, const std::string& /*CIDSystemI
   return true;
 }
 
+std::optional<uint16_t> PredefinedCMapToCID(const std::string& CMapName, uint16_t Code) {
+  if (IsIdentityCMap(CMapName)) return Code;
+  if (CMapName == "90msp-RKSJ-H") return CachedCMap(kRKSJProportional).GetMappingToWord(0, Code);
+  if (CMapName == "90ms-RKSJ-H") return CachedCMap(kRKSJ).GetMappingToWord(0, Code);
+  return std::nullopt;
+}
+
 std::u16string PredefinedCMapToUnicode(const std::string& CMapName, const std::string& CIDSystemInfo, uint16_t Code) {
   if (IsPredefinedUnicodeCMap(CMapName)) return std::u16string(1, static_cast<char16_t>(Code));
   // The GBK table maps codes straight to Unicode, whatever the collection.
   if (IsGBKCMap(CMapName)) return CachedCMap(kGBKToUnicode).GetMappingToWideString(Code > 0xFF ? 2 : 1, Code);
-  uint16_t cid = 0;
-  if (IsIdentityCMap(CMapName)) cid = Code;
-  else if (CMapName == "90msp-RKSJ-H") cid = CachedCMap(kRKSJProportional).GetMappingToWord(0, Code);
-  else if (CMapName == "90ms-RKSJ-H") cid = CachedCMap(kRKSJ).GetMappingToWord(0, Code);
-  else return {};
+  const std::optional<uint16_t> found = PredefinedCMapToCID(CMapName, Code);
+  if (!found) return {};
+  const uint16_t cid = *found;
   if (CIDSystemInfo.starts_with("Adobe-Japan1-")) return CachedCMap(kJapan1ToUnicode).GetMappingToWideString(2, cid);
   if (CIDSystemInfo.starts_with("Adobe-Korea1-")) return CachedCMap(kKorea1ToUnicode).GetMappingToWideString(2, cid);
   if (CIDSystemInfo.starts_with("Adobe-GB1-")) return CachedCMap(kGB1ToUnicode).GetMappingToWideString(2, cid);

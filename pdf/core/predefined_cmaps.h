@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "pdf/core/cmap.h"
@@ -33,6 +34,11 @@ bool IsPredefinedUnicodeCMap(const std::string& CMapName);
 // as it was, for any other name. CIDSystemInfo is not consulted.
 bool SplitCMapCodes(const std::string& CMapName, const std::string& CIDSystemInfo, const std::string& Text,
                     TZadevORECodeList& Codes);
+
+// The CID of one code: Identity-H/V codes are CIDs themselves, the two RKSJ
+// CMaps map theirs through their tables (0 for a code they do not hold).
+// Nothing for the other CMaps, whose CIDs no built-in table gives.
+std::optional<uint16_t> PredefinedCMapToCID(const std::string& CMapName, uint16_t Code);
 
 // The Unicode text of one code: a Unicode CMap's code is its own text;
 // Identity-H/V and the two RKSJ CMaps give a CID whose text comes from the

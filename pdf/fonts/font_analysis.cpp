@@ -124,6 +124,7 @@ struct TPDFFontCollection::TAnalysis {
   std::optional<platform::Font> SystemFont;
   TPDFCharsetWidths Widths{};
   std::unique_ptr<TPDFCIDWidths> CIDWidths;
+  bool CIDWidthsByCharacter = false;
   int32_t DW2_v = 880;
   int32_t DW2_w1 = -1000;
   int32_t FirstChar = 0;
@@ -494,6 +495,7 @@ void TPDFFontCollection::ReadCIDWidths(TAnalysis& A) {
   if (A.Subtype == "CIDFontType0" && StartsWithA(A.FontName, "HeiseiKakuGo-W5")) {
     A.CIDWidths = std::make_unique<TPDFCIDWidths>(LoadBuiltInCIDWidths(HeiseiKakuGoW5Widths()));
     A.CIDWidths->AddDefault(defaultWidth, true);
+    A.CIDWidthsByCharacter = true;
   } else if (const TPDFArray* w = AsArray(Entry(A.Font, "W"))) {
     A.CIDWidths = std::make_unique<TPDFCIDWidths>(ParseCIDWidths(*w, defaultWidth, [this](TPDFObject* Obj) { return ResolveRef(Obj); }));
   } else {
@@ -527,6 +529,7 @@ int32_t TPDFFontCollection::AppendRecord(TAnalysis& A) {
   record->Rasterizer = std::move(A.Rasterizer);
   record->Encoding = A.Names;
   record->CIDWidths = std::move(A.CIDWidths);
+  record->CIDWidthsByCharacter = A.CIDWidthsByCharacter;
   record->Ascent = A.Ascent;
   record->Descent = A.Descent;
   record->Bound = A.Bound;

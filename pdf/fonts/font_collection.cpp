@@ -116,4 +116,20 @@ std::u16string TPDFFontCollection::GetWideMap(int32_t CharCode) const {
   return text;
 }
 
+std::optional<int32_t> TPDFFontCollection::GetCIDWidth(uint16_t Code) const {
+  const TPDFFontCollectionData* data = FFoundFontData;
+  if (data == nullptr || data->CIDWidths == nullptr) return std::nullopt;
+  int32_t key = Code;
+  if (data->CIDWidthsByCharacter) {
+    const std::u16string text = GetWideMap(Code);
+    if (text.size() == 1) key = text[0];
+  } else {
+    key = PredefinedCMapToCID(data->CIDEncoding, Code).value_or(Code);
+  }
+  const int32_t width = data->CIDWidths->Width(key);
+  // Without a default, the list's fallback of one em is no width of the font.
+  if (!data->CIDWidths->HasDefault() && width == 1000) return std::nullopt;
+  return width;
+}
+
 }  // namespace pdf

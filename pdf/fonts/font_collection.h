@@ -54,6 +54,9 @@ struct TPDFFontCollectionData {
   bool IsComposite = false;
   // CID fonts: the widths by CID; null for simple fonts.
   std::unique_ptr<TPDFCIDWidths> CIDWidths;
+  // The widths are the built-in table's, which is measured per Unicode
+  // character rather than per CID.
+  bool CIDWidthsByCharacter = false;
   double Ascent = 0;
   double Descent = 0;
   TPDFFontBound Bound;
@@ -104,6 +107,12 @@ class TPDFFontCollection {
   void GetCodeList(const std::string& Text, TZadevORECodeList& CodeList) const;
   // The Unicode text of one code of the current record; may be empty.
   std::u16string GetWideMap(int32_t CharCode) const;
+  // The advance of one code of the current composite record in 1/1000 em:
+  // the width of the code's CID, reached through the font's CMap (a CMap
+  // whose CIDs are not known leaves the code as its own CID), or for the
+  // built-in width table the width of the code's character. Nothing when
+  // the record has no width for it.
+  std::optional<int32_t> GetCIDWidth(uint16_t Code) const;
 
   // The current record; null until a look-up succeeds.
   TPDFFontCollectionData* FoundFontData() const { return FFoundFontData; }

@@ -2,6 +2,7 @@
 // font's rasterizer become one path painted by the text rendering mode, and
 // the glyphs of Type 3 fonts run their procedures as content.
 #include <cmath>
+#include <optional>
 
 #include "pdf/core/numbers.h"
 #include "pdf/core/structure.h"
@@ -60,10 +61,7 @@ void TPDFRenderer::ShowTextOnCanvas(TRun& Run, TPDFFontCollectionData& Font, dou
         FFontCol->GetCodeList(bytes, codes);
         for (uint16_t code : codes) {
           double advance = e;
-          if (Font.CIDWidths != nullptr) {
-            const int32_t width = Font.CIDWidths->Width(code);
-            if (Font.CIDWidths->HasDefault() || width != 1000) advance = width + tc * e / tfs;
-          }
+          if (const std::optional<int32_t> width = FFontCol->GetCIDWidth(code)) advance = *width + tc * e / tfs;
           if (draw) {
             double x = vertical ? px - advance / 2 : px;
             double y = vertical ? py - Font.DW2_v : rise;

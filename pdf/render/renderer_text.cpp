@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 #include "pdf/core/numbers.h"
 #include "pdf/core/structure.h"
@@ -296,12 +297,9 @@ void TPDFRenderer::ShowTextToFunnel(TRun& Run, const TPDFFontCollectionData& Fon
         for (uint16_t code : codes) {
           sp = 0;
           double g = e;
-          if (Font.CIDWidths != nullptr) {
-            const int32_t width = Font.CIDWidths->Width(code);
-            if (Font.CIDWidths->HasDefault() || width != 1000) {
-              sp = tc * e / tfs;
-              g = width + sp;
-            }
+          if (const std::optional<int32_t> width = FFontCol->GetCIDWidth(code)) {
+            sp = tc * e / tfs;
+            g = *width + sp;
           }
           std::u16string u = FFontCol->GetWideMap(code);
           if (u < u" ") u.assign(1, u' ');

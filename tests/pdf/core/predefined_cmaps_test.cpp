@@ -2,8 +2,10 @@
 #include "pdf/core/predefined_cmaps.h"
 
 #include <gtest/gtest.h>
+
 #include <iconv.h>
 
+#include <optional>
 #include <stdexcept>
 
 #include "tests/support/bytes.h"
@@ -100,6 +102,20 @@ TEST(PredefinedCMapsTest, CodesToUnicode) {
   };
   for (const TCase& c : cases)
     EXPECT_EQ(PredefinedCMapToUnicode(c.CMap, c.Collection, c.Code), c.Text) << c.CMap << " " << c.Code;
+}
+
+TEST(PredefinedCMapsTest, CIDOfACode) {
+  struct TCase {
+    const char* CMap;
+    uint16_t Code;
+    std::optional<uint16_t> CID;
+  };
+  const TCase cases[] = {
+      {"Identity-V", 0x1234, 0x1234}, {"90ms-RKSJ-H", 0x20, 231}, {"90ms-RKSJ-H", 0x41, 264},
+      {"90msp-RKSJ-H", 0x41, 34},     {"90ms-RKSJ-H", 0x817F, 0}, {"UniJIS-UCS2-H", 0x3042, std::nullopt},
+      {"GBK-EUC-H", 0xC4E3, std::nullopt},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(PredefinedCMapToCID(c.CMap, c.Code), c.CID) << c.CMap << " " << c.Code;
 }
 
 TEST(PredefinedCMapsTest, UnicodeCMapNames) {

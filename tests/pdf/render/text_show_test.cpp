@@ -5,7 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "pdf/core/font_const.h"
+#include "pdf/fonts/cid_widths.h"
+#include "pdf/fonts/font_collection.h"
 #include "pdf/render/page_text.h"
+#include "pdf/render/renderer.h"
 #include "tests/pdf/render/render_fixture.h"
 
 namespace {
@@ -253,6 +257,79 @@ TEST(TextShow, CompositeFontCodesWidthsAndBlanks) {
   EXPECT_DOUBLE_EQ(block.DXoffsets[1], 105);
   EXPECT_DOUBLE_EQ(block.DXoffsets[2], 111);
   EXPECT_DOUBLE_EQ(block.P2.X, 116);
+}
+
+}  // namespace
+
+namespace {
+
+// Helvetica as /F1 and a Type 0 font /F2 over an unembedded Adobe-Japan1
+// CIDFont.
+PageSpec JapaneseFontPage(const std::string& BaseFont, const std::string& CMap, const std::string& W,
+                          const std::string& Bytes) {
+  PageSpec spec;
+  spec.Content = "BT /F2 10 Tf 100 100 Td <" + Bytes + "> Tj ET";
+  spec.Resources = "/Font << /F1 5 0 R /F2 12 0 R >>";
+  spec.Objects[12] = "<< /Type /Font /Subtype /Type0 /BaseFont /" + BaseFont + " /Encoding /" + CMap +
+                     " /DescendantFonts [13 0 R] >>";
+  spec.Objects[13] = "<< /Type /Font /Subtype /CIDFontType0 /BaseFont /" + BaseFont +
+                     " /CIDSystemInfo << /Registry (Adobe) /Ordering (Japan1) /Supplement 2 >> /DW 1000 /W " + W +
+                     " >>";
+  return spec;
+}
+
+TEST(TextShow, CompositeWidthsAreLookedUpByCID) {
+  // The /W arrays give CID 65, the number of the code of "A", a width that
+  // only a look-up by code would find.
+  const pdf::TPDFCIDWidths builtIn = pdf::LoadBuiltInCIDWidths(pdf::HeiseiKakuGoW5Widths());
+  const int32_t katakanaA = builtIn.Width(0xFF71);
+  ASSERT_NE(katakanaA, builtIn.Width(0xB1));
+  struct Case {
+    const char* BaseFont;
+    const char* CMap;
+    const char* W;
+    const char* Bytes;
+    const char* Text;
+    double Advance;
+  };
+  const Case cases[] = {
+      // Half-width CIDs 231 to 389 (0x41 is CID 264); 0x8145 takes /DW.
+      {"Ryumin-Light", "90ms-RKSJ-H", "[65 [900] 231 389 500]", "41814542", "A\u30FBB", 500 + 1000 + 500},
+      // The proportional CMap sends 0x41 to CID 34.
+      {"Ryumin-Light", "90msp-RKSJ-H", "[34 [610] 65 [900]]", "4141", "AA", 2 * 610},
+      {"Ryumin-Light", "Identity-H", "[65 [900]]", "00410042", "", 900 + 1000},
+      // The built-in widths are measured per character: 0xB1 is U+FF71.
+      {"HeiseiKakuGo-W5", "90ms-RKSJ-H", "[]", "B1B1", "\uFF71\uFF71", 2.0 * katakanaA},
+  };
+  for (const Case& c : cases) {
+    pdf::TPDFTextFunnel funnel;
+    Extract(JapaneseFontPage(c.BaseFont, c.CMap, c.W, c.Bytes), funnel);
+    ASSERT_EQ(funnel.BlockCount(), 1) << c.CMap;
+    const auto block = funnel.GetBlock(0);
+    if (*c.Text != '\0') {
+      EXPECT_EQ(Utf8(block.Text), c.Text) << c.CMap;
+    }
+    EXPECT_DOUBLE_EQ(block.P1.X, 100) << c.CMap;
+    EXPECT_DOUBLE_EQ(block.P2.X, 100 + c.Advance * 10 / 1000) << c.BaseFont << " " << c.CMap;
+  }
+}
+
+// Drawn glyphs advance the same way: the I after two half-width A's (96
+// units of text space, 192 if CID 65's width were taken) has its stem at x
+// 205 to 213.
+TEST(TextShow, CompositeGlyphsAdvanceByCIDWidths) {
+  PageSpec spec = JapaneseFontPage("Ryumin-Light", "90ms-RKSJ-H", "[65 [900] 231 389 500]", "");
+  spec.Content = "0 g BT /F2 96 Tf 100 600 Td <4141> Tj /F1 96 Tf (I) Tj ET";
+  auto doc = rendertest::LoadPage(spec);
+  pdf::TPDFFontCollection fonts;
+  fonts.InstallFonts = true;
+  pdf::TPDFRenderer renderer(&fonts);
+  renderer.SetDestination(pdf::TPDFRenderDest::rdBitmap);
+  renderer.SetDPI(72);
+  renderer.SetPageDict(doc->PageTree()->ThisPage());
+  renderer.Render();
+  EXPECT_EQ(renderer.Bitmap().Pixel(209, 162), platform::clBlack);
+  EXPECT_EQ(renderer.Bitmap().Pixel(286, 162), platform::clWhite);
 }
 
 }  // namespace
