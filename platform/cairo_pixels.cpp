@@ -12,7 +12,16 @@ uint32_t* Row(cairo_surface_t* Surface, int32_t Y) {
                                      static_cast<size_t>(Y) * static_cast<size_t>(cairo_image_surface_get_stride(Surface)));
 }
 
-uint8_t Premultiply(uint8_t C, uint8_t A) { return static_cast<uint8_t>((C * A + 127) / 255); }
+uint32_t OpaqueValue(uint8_t R, uint8_t G, uint8_t B) {
+  return 0xFF000000u | (static_cast<uint32_t>(R) << 16) | (static_cast<uint32_t>(G) << 8) | B;
+}
+
+// The straight colour of a premultiplied value, packed like it.
+uint32_t StraightValue(uint32_t Premultiplied) {
+  const StraightPixel P = ReadStraight(Premultiplied);
+  return (static_cast<uint32_t>(P.A) << 24) | (static_cast<uint32_t>(P.R) << 16) |
+         (static_cast<uint32_t>(P.G) << 8) | P.B;
+}
 
 }  // namespace
 
@@ -41,19 +50,26 @@ SurfacePtr SurfaceFromBitmap(const Bitmap& Source) {
   if (!Surface) return nullptr;
   cairo_surface_flush(Surface.get());
   const int Bits = Source.BitsPerPixel();
+  const int32_t W = Source.Width();
+  // Indexed pixels go through a table of their palette's surface values.
+  uint32_t Opaque[256];
+  if (Bits <= 8) {
+    for (size_t I = 0; I < 256; ++I) {
+      const TColor C = I < Source.Palette.size() ? Source.Palette[I] : clBlack;
+      Opaque[I] = OpaqueValue(GetRValue(C), GetGValue(C), GetBValue(C));
+    }
+  }
   for (int32_t Y = 0; Y < Source.Height(); ++Y) {
     uint32_t* Out = Row(Surface.get(), Y);
     const uint8_t* In = Source.ScanLine(Y);
-    for (int32_t X = 0; X < Source.Width(); ++X) {
-      StraightPixel P{0, 0, 0, 255};
-      if (Bits >= 24) {
-        const uint8_t* Q = In + static_cast<size_t>(X) * static_cast<size_t>(Bits / 8);
-        P = {Q[2], Q[1], Q[0], Bits == 32 ? Q[3] : uint8_t{255}};
-      } else {
-        const TColor C = Source.Pixel(X, Y);
-        P = {GetRValue(C), GetGValue(C), GetBValue(C), 255};
-      }
-      Out[X] = WritePremultiplied(P);
+    if (Bits == 24) {
+      for (int32_t X = 0; X < W; ++X, In += 3) Out[X] = OpaqueValue(In[2], In[1], In[0]);
+    } else if (Bits == 32) {
+      for (int32_t X = 0; X < W; ++X, In += 4) Out[X] = WritePremultiplied({In[2], In[1], In[0], In[3]});
+    } else if (Bits == 8) {
+      for (int32_t X = 0; X < W; ++X) Out[X] = Opaque[In[X]];
+    } else {
+      for (int32_t X = 0; X < W; ++X) Out[X] = Opaque[(In[X >> 3] >> (7 - (X & 7))) & 1];
     }
   }
   cairo_surface_mark_dirty(Surface.get());
@@ -66,16 +82,26 @@ void SurfaceToBitmap(cairo_surface_t* Source, Bitmap& Target) {
       cairo_image_surface_get_height(Source) != Target.Height())
     return;
   cairo_surface_flush(Source);
+  const int32_t W = Target.Width();
   for (int32_t Y = 0; Y < Target.Height(); ++Y) {
     const uint32_t* In = Row(Source, Y);
     uint8_t* Out = Target.ScanLine(Y);
-    for (int32_t X = 0; X < Target.Width(); ++X) {
-      const StraightPixel P = ReadStraight(In[X]);
-      uint8_t* Q = Out + static_cast<size_t>(X) * static_cast<size_t>(Bits / 8);
-      Q[0] = P.B;
-      Q[1] = P.G;
-      Q[2] = P.R;
-      if (Bits == 32) Q[3] = P.A;
+    if (Bits == 24) {
+      for (int32_t X = 0; X < W; ++X, Out += 3) {
+        // Opaque pixels, nearly all of a page, need no division.
+        const uint32_t V = In[X] >> 24 == 0xFF ? In[X] : StraightValue(In[X]);
+        Out[0] = static_cast<uint8_t>(V);
+        Out[1] = static_cast<uint8_t>(V >> 8);
+        Out[2] = static_cast<uint8_t>(V >> 16);
+      }
+    } else {
+      for (int32_t X = 0; X < W; ++X, Out += 4) {
+        const StraightPixel P = ReadStraight(In[X]);
+        Out[0] = P.B;
+        Out[1] = P.G;
+        Out[2] = P.R;
+        Out[3] = P.A;
+      }
     }
   }
 }
@@ -96,32 +122,6 @@ double ClampCoordinate(double Value) {
   if (Value > kMaxCoordinate) return kMaxCoordinate;
   if (Value < -kMaxCoordinate) return -kMaxCoordinate;
   return Value;
-}
-
-StraightPixel ReadStraight(uint32_t Premultiplied) {
-  StraightPixel P;
-  P.A = static_cast<uint8_t>(Premultiplied >> 24);
-  if (P.A == 0) return P;
-  if (P.A == 255) {
-    P.R = static_cast<uint8_t>(Premultiplied >> 16);
-    P.G = static_cast<uint8_t>(Premultiplied >> 8);
-    P.B = static_cast<uint8_t>(Premultiplied);
-    return P;
-  }
-  auto Un = [&](int Shift) {
-    const uint32_t C = (Premultiplied >> Shift) & 0xFF;
-    const uint32_t V = (C * 255 + P.A / 2) / P.A;
-    return static_cast<uint8_t>(V > 255 ? 255 : V);
-  };
-  P.R = Un(16);
-  P.G = Un(8);
-  P.B = Un(0);
-  return P;
-}
-
-uint32_t WritePremultiplied(StraightPixel P) {
-  return (static_cast<uint32_t>(P.A) << 24) | (static_cast<uint32_t>(Premultiply(P.R, P.A)) << 16) |
-         (static_cast<uint32_t>(Premultiply(P.G, P.A)) << 8) | Premultiply(P.B, P.A);
 }
 
 }  // namespace platform
