@@ -1,5 +1,6 @@
 #include "platform/cairo_pixels.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -21,6 +22,52 @@ uint32_t StraightValue(uint32_t Premultiplied) {
   const StraightPixel P = ReadStraight(Premultiplied);
   return (static_cast<uint32_t>(P.A) << 24) | (static_cast<uint32_t>(P.R) << 16) |
          (static_cast<uint32_t>(P.G) << 8) | P.B;
+}
+
+// Rows of 24-bit pixels move four pixels (three words) at a time: the bytes
+// B, G, R of a pixel are the low three bytes of its surface value.
+static_assert(std::endian::native == std::endian::little);
+
+uint32_t Load32(const uint8_t* P) {
+  uint32_t V;
+  std::memcpy(&V, P, 4);
+  return V;
+}
+
+void Store32(uint8_t* P, uint32_t V) { std::memcpy(P, &V, 4); }
+
+void RowFrom24(const uint8_t* In, uint32_t* Out, int32_t W) {
+  int32_t X = 0;
+  for (; X + 4 <= W; X += 4, In += 12) {
+    const uint32_t A = Load32(In), B = Load32(In + 4), C = Load32(In + 8);
+    Out[X] = 0xFF000000u | A;
+    Out[X + 1] = 0xFF000000u | A >> 24 | B << 8;
+    Out[X + 2] = 0xFF000000u | B >> 16 | C << 16;
+    Out[X + 3] = 0xFF000000u | C >> 8;
+  }
+  for (; X < W; ++X, In += 3) Out[X] = OpaqueValue(In[2], In[1], In[0]);
+}
+
+void PixelTo24(uint32_t Value, uint8_t* Out) {
+  const uint32_t V = Value >> 24 == 0xFF ? Value : StraightValue(Value);
+  Out[0] = static_cast<uint8_t>(V);
+  Out[1] = static_cast<uint8_t>(V >> 8);
+  Out[2] = static_cast<uint8_t>(V >> 16);
+}
+
+void RowTo24(const uint32_t* In, uint8_t* Out, int32_t W) {
+  int32_t X = 0;
+  for (; X + 4 <= W; X += 4, Out += 12) {
+    // Opaque pixels, nearly all of a page, need no division.
+    if ((In[X] & In[X + 1] & In[X + 2] & In[X + 3]) >> 24 == 0xFF) {
+      Store32(Out, (In[X] & 0xFFFFFF) | In[X + 1] << 24);
+      Store32(Out + 4, (In[X + 1] >> 8 & 0xFFFF) | In[X + 2] << 16);
+      Store32(Out + 8, (In[X + 2] >> 16 & 0xFF) | In[X + 3] << 8);
+    } else {
+      for (int32_t K = 0; K < 4; ++K) PixelTo24(In[X + K], Out + 3 * K);
+    }
+  }
+  for (; X < W; ++X, Out += 3) PixelTo24(In[X], Out);
 }
 
 }  // namespace
@@ -63,7 +110,7 @@ SurfacePtr SurfaceFromBitmap(const Bitmap& Source) {
     uint32_t* Out = Row(Surface.get(), Y);
     const uint8_t* In = Source.ScanLine(Y);
     if (Bits == 24) {
-      for (int32_t X = 0; X < W; ++X, In += 3) Out[X] = OpaqueValue(In[2], In[1], In[0]);
+      RowFrom24(In, Out, W);
     } else if (Bits == 32) {
       for (int32_t X = 0; X < W; ++X, In += 4) Out[X] = WritePremultiplied({In[2], In[1], In[0], In[3]});
     } else if (Bits == 8) {
@@ -87,13 +134,7 @@ void SurfaceToBitmap(cairo_surface_t* Source, Bitmap& Target) {
     const uint32_t* In = Row(Source, Y);
     uint8_t* Out = Target.ScanLine(Y);
     if (Bits == 24) {
-      for (int32_t X = 0; X < W; ++X, Out += 3) {
-        // Opaque pixels, nearly all of a page, need no division.
-        const uint32_t V = In[X] >> 24 == 0xFF ? In[X] : StraightValue(In[X]);
-        Out[0] = static_cast<uint8_t>(V);
-        Out[1] = static_cast<uint8_t>(V >> 8);
-        Out[2] = static_cast<uint8_t>(V >> 16);
-      }
+      RowTo24(In, Out, W);
     } else {
       for (int32_t X = 0; X < W; ++X, Out += 4) {
         const StraightPixel P = ReadStraight(In[X]);
