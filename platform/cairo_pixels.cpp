@@ -1,5 +1,6 @@
 #include "platform/cairo_pixels.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -46,6 +47,18 @@ void RowFrom24(const uint8_t* In, uint32_t* Out, int32_t W) {
     Out[X + 3] = 0xFF000000u | C >> 8;
   }
   for (; X < W; ++X, In += 3) Out[X] = OpaqueValue(In[2], In[1], In[0]);
+}
+
+// True when every pixel of a 24-bit bitmap equals the first (a blank page):
+// such a surface is filled, not converted.
+bool Uniform24(const Bitmap& Source) {
+  const size_t RowBytes = static_cast<size_t>(Source.Width()) * 3;
+  const uint8_t* First = Source.ScanLine(0);
+  // A row equal to itself moved by one pixel repeats its first pixel.
+  if (std::memcmp(First + 3, First, RowBytes - 3) != 0) return false;
+  for (int32_t Y = 1; Y < Source.Height(); ++Y)
+    if (std::memcmp(Source.ScanLine(Y), First, RowBytes) != 0) return false;
+  return true;
 }
 
 void PixelTo24(uint32_t Value, uint8_t* Out) {
@@ -106,10 +119,13 @@ SurfacePtr SurfaceFromBitmap(const Bitmap& Source) {
       Opaque[I] = OpaqueValue(GetRValue(C), GetGValue(C), GetBValue(C));
     }
   }
+  const bool Blank = Bits == 24 && Uniform24(Source);
   for (int32_t Y = 0; Y < Source.Height(); ++Y) {
     uint32_t* Out = Row(Surface.get(), Y);
     const uint8_t* In = Source.ScanLine(Y);
-    if (Bits == 24) {
+    if (Blank) {
+      std::fill_n(Out, W, OpaqueValue(In[2], In[1], In[0]));
+    } else if (Bits == 24) {
       RowFrom24(In, Out, W);
     } else if (Bits == 32) {
       for (int32_t X = 0; X < W; ++X, In += 4) Out[X] = WritePremultiplied({In[2], In[1], In[0], In[3]});
