@@ -61,6 +61,15 @@ bool Uniform24(const Bitmap& Source) {
   return true;
 }
 
+void FillRow(uint32_t* Out, int32_t W, uint32_t Value) {
+  // White, the usual blank page, repeats a single byte.
+  if ((Value & 0xFF) * 0x01010101u == Value) {
+    std::memset(Out, static_cast<int>(Value & 0xFF), static_cast<size_t>(W) * 4);
+  } else {
+    std::fill_n(Out, W, Value);
+  }
+}
+
 void PixelTo24(uint32_t Value, uint8_t* Out) {
   const uint32_t V = Value >> 24 == 0xFF ? Value : StraightValue(Value);
   Out[0] = static_cast<uint8_t>(V);
@@ -124,7 +133,7 @@ SurfacePtr SurfaceFromBitmap(const Bitmap& Source) {
     uint32_t* Out = Row(Surface.get(), Y);
     const uint8_t* In = Source.ScanLine(Y);
     if (Blank) {
-      std::fill_n(Out, W, OpaqueValue(In[2], In[1], In[0]));
+      FillRow(Out, W, OpaqueValue(In[2], In[1], In[0]));
     } else if (Bits == 24) {
       RowFrom24(In, Out, W);
     } else if (Bits == 32) {

@@ -70,21 +70,25 @@ TEST(CairoPixels, BitmapsRoundTripThroughSurfacesInEveryFormat) {
 
 TEST(CairoPixels, PlainBitmapsAndAlmostPlainOnes) {
   struct Case {
+    TColor Plain;
     int32_t H, X, Y;  // height and the odd pixel (X -1 for none)
   };
-  for (const Case C : {Case{3, -1, -1}, Case{3, 4, 0}, Case{3, 0, 1}, Case{3, 4, 2}, Case{1, 3, 0}}) {
-    SCOPED_TRACE(testing::Message() << C.H << ": " << C.X << "," << C.Y);
+  const TColor Grey = RGB(10, 20, 30);
+  for (const Case C : {Case{Grey, 3, -1, -1}, Case{clWhite, 3, -1, -1}, Case{clWhite, 3, 4, 0}, Case{Grey, 3, 0, 1},
+                       Case{Grey, 3, 4, 2}, Case{Grey, 1, 3, 0}}) {
+    SCOPED_TRACE(testing::Message() << C.Plain << " " << C.H << ": " << C.X << "," << C.Y);
     Bitmap B;
     std::string Error;
     ASSERT_TRUE(B.SetSize(5, C.H, TPixelFormat::pf24bit, Error));
     for (int32_t Y = 0; Y < C.H; ++Y)
-      for (int32_t X = 0; X < 5; ++X) B.SetPixel(X, Y, RGB(10, 20, 30));
+      for (int32_t X = 0; X < 5; ++X) B.SetPixel(X, Y, C.Plain);
     if (C.X >= 0) B.SetPixel(C.X, C.Y, RGB(10, 20, 31));
     SurfacePtr S = SurfaceFromBitmap(B);
     ASSERT_TRUE(S);
+    const uint32_t Plain = 0xFF000000u | GetRValue(C.Plain) << 16 | GetGValue(C.Plain) << 8 | GetBValue(C.Plain);
     for (int32_t Y = 0; Y < C.H; ++Y)
       for (int32_t X = 0; X < 5; ++X)
-        EXPECT_EQ(SurfaceAt(S.get(), X, Y), X == C.X && Y == C.Y ? 0xFF0A141Fu : 0xFF0A141Eu) << X << "," << Y;
+        EXPECT_EQ(SurfaceAt(S.get(), X, Y), X == C.X && Y == C.Y ? 0xFF0A141Fu : Plain) << X << "," << Y;
   }
 }
 
