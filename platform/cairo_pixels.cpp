@@ -1,5 +1,7 @@
 #include "platform/cairo_pixels.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -12,7 +14,83 @@ uint32_t* Row(cairo_surface_t* Surface, int32_t Y) {
                                      static_cast<size_t>(Y) * static_cast<size_t>(cairo_image_surface_get_stride(Surface)));
 }
 
-uint8_t Premultiply(uint8_t C, uint8_t A) { return static_cast<uint8_t>((C * A + 127) / 255); }
+uint32_t OpaqueValue(uint8_t R, uint8_t G, uint8_t B) {
+  return 0xFF000000u | (static_cast<uint32_t>(R) << 16) | (static_cast<uint32_t>(G) << 8) | B;
+}
+
+// The straight colour of a premultiplied value, packed like it.
+uint32_t StraightValue(uint32_t Premultiplied) {
+  const StraightPixel P = ReadStraight(Premultiplied);
+  return (static_cast<uint32_t>(P.A) << 24) | (static_cast<uint32_t>(P.R) << 16) |
+         (static_cast<uint32_t>(P.G) << 8) | P.B;
+}
+
+// Rows of 24-bit pixels move four pixels (three words) at a time: the bytes
+// B, G, R of a pixel are the low three bytes of its surface value.
+static_assert(std::endian::native == std::endian::little);
+
+uint32_t Load32(const uint8_t* P) {
+  uint32_t V;
+  std::memcpy(&V, P, 4);
+  return V;
+}
+
+void Store32(uint8_t* P, uint32_t V) { std::memcpy(P, &V, 4); }
+
+void RowFrom24(const uint8_t* In, uint32_t* Out, int32_t W) {
+  int32_t X = 0;
+  for (; X + 4 <= W; X += 4, In += 12) {
+    const uint32_t A = Load32(In), B = Load32(In + 4), C = Load32(In + 8);
+    Out[X] = 0xFF000000u | A;
+    Out[X + 1] = 0xFF000000u | A >> 24 | B << 8;
+    Out[X + 2] = 0xFF000000u | B >> 16 | C << 16;
+    Out[X + 3] = 0xFF000000u | C >> 8;
+  }
+  for (; X < W; ++X, In += 3) Out[X] = OpaqueValue(In[2], In[1], In[0]);
+}
+
+// True when every pixel of a 24-bit bitmap equals the first (a blank page):
+// such a surface is filled, not converted.
+bool Uniform24(const Bitmap& Source) {
+  const size_t RowBytes = static_cast<size_t>(Source.Width()) * 3;
+  const uint8_t* First = Source.ScanLine(0);
+  // A row equal to itself moved by one pixel repeats its first pixel.
+  if (std::memcmp(First + 3, First, RowBytes - 3) != 0) return false;
+  for (int32_t Y = 1; Y < Source.Height(); ++Y)
+    if (std::memcmp(Source.ScanLine(Y), First, RowBytes) != 0) return false;
+  return true;
+}
+
+void FillRow(uint32_t* Out, int32_t W, uint32_t Value) {
+  // White, the usual blank page, repeats a single byte.
+  if ((Value & 0xFF) * 0x01010101u == Value) {
+    std::memset(Out, static_cast<int>(Value & 0xFF), static_cast<size_t>(W) * 4);
+  } else {
+    std::fill_n(Out, W, Value);
+  }
+}
+
+void PixelTo24(uint32_t Value, uint8_t* Out) {
+  const uint32_t V = Value >> 24 == 0xFF ? Value : StraightValue(Value);
+  Out[0] = static_cast<uint8_t>(V);
+  Out[1] = static_cast<uint8_t>(V >> 8);
+  Out[2] = static_cast<uint8_t>(V >> 16);
+}
+
+void RowTo24(const uint32_t* In, uint8_t* Out, int32_t W) {
+  int32_t X = 0;
+  for (; X + 4 <= W; X += 4, Out += 12) {
+    // Opaque pixels, nearly all of a page, need no division.
+    if ((In[X] & In[X + 1] & In[X + 2] & In[X + 3]) >> 24 == 0xFF) {
+      Store32(Out, (In[X] & 0xFFFFFF) | In[X + 1] << 24);
+      Store32(Out + 4, (In[X + 1] >> 8 & 0xFFFF) | In[X + 2] << 16);
+      Store32(Out + 8, (In[X + 2] >> 16 & 0xFF) | In[X + 3] << 8);
+    } else {
+      for (int32_t K = 0; K < 4; ++K) PixelTo24(In[X + K], Out + 3 * K);
+    }
+  }
+  for (; X < W; ++X, Out += 3) PixelTo24(In[X], Out);
+}
 
 }  // namespace
 
@@ -41,19 +119,29 @@ SurfacePtr SurfaceFromBitmap(const Bitmap& Source) {
   if (!Surface) return nullptr;
   cairo_surface_flush(Surface.get());
   const int Bits = Source.BitsPerPixel();
+  const int32_t W = Source.Width();
+  // Indexed pixels go through a table of their palette's surface values.
+  uint32_t Opaque[256];
+  if (Bits <= 8) {
+    for (size_t I = 0; I < 256; ++I) {
+      const TColor C = I < Source.Palette.size() ? Source.Palette[I] : clBlack;
+      Opaque[I] = OpaqueValue(GetRValue(C), GetGValue(C), GetBValue(C));
+    }
+  }
+  const bool Blank = Bits == 24 && Uniform24(Source);
   for (int32_t Y = 0; Y < Source.Height(); ++Y) {
     uint32_t* Out = Row(Surface.get(), Y);
     const uint8_t* In = Source.ScanLine(Y);
-    for (int32_t X = 0; X < Source.Width(); ++X) {
-      StraightPixel P{0, 0, 0, 255};
-      if (Bits >= 24) {
-        const uint8_t* Q = In + static_cast<size_t>(X) * static_cast<size_t>(Bits / 8);
-        P = {Q[2], Q[1], Q[0], Bits == 32 ? Q[3] : uint8_t{255}};
-      } else {
-        const TColor C = Source.Pixel(X, Y);
-        P = {GetRValue(C), GetGValue(C), GetBValue(C), 255};
-      }
-      Out[X] = WritePremultiplied(P);
+    if (Blank) {
+      FillRow(Out, W, OpaqueValue(In[2], In[1], In[0]));
+    } else if (Bits == 24) {
+      RowFrom24(In, Out, W);
+    } else if (Bits == 32) {
+      for (int32_t X = 0; X < W; ++X, In += 4) Out[X] = WritePremultiplied({In[2], In[1], In[0], In[3]});
+    } else if (Bits == 8) {
+      for (int32_t X = 0; X < W; ++X) Out[X] = Opaque[In[X]];
+    } else {
+      for (int32_t X = 0; X < W; ++X) Out[X] = Opaque[(In[X >> 3] >> (7 - (X & 7))) & 1];
     }
   }
   cairo_surface_mark_dirty(Surface.get());
@@ -66,16 +154,20 @@ void SurfaceToBitmap(cairo_surface_t* Source, Bitmap& Target) {
       cairo_image_surface_get_height(Source) != Target.Height())
     return;
   cairo_surface_flush(Source);
+  const int32_t W = Target.Width();
   for (int32_t Y = 0; Y < Target.Height(); ++Y) {
     const uint32_t* In = Row(Source, Y);
     uint8_t* Out = Target.ScanLine(Y);
-    for (int32_t X = 0; X < Target.Width(); ++X) {
-      const StraightPixel P = ReadStraight(In[X]);
-      uint8_t* Q = Out + static_cast<size_t>(X) * static_cast<size_t>(Bits / 8);
-      Q[0] = P.B;
-      Q[1] = P.G;
-      Q[2] = P.R;
-      if (Bits == 32) Q[3] = P.A;
+    if (Bits == 24) {
+      RowTo24(In, Out, W);
+    } else {
+      for (int32_t X = 0; X < W; ++X, Out += 4) {
+        const StraightPixel P = ReadStraight(In[X]);
+        Out[0] = P.B;
+        Out[1] = P.G;
+        Out[2] = P.R;
+        Out[3] = P.A;
+      }
     }
   }
 }
@@ -96,32 +188,6 @@ double ClampCoordinate(double Value) {
   if (Value > kMaxCoordinate) return kMaxCoordinate;
   if (Value < -kMaxCoordinate) return -kMaxCoordinate;
   return Value;
-}
-
-StraightPixel ReadStraight(uint32_t Premultiplied) {
-  StraightPixel P;
-  P.A = static_cast<uint8_t>(Premultiplied >> 24);
-  if (P.A == 0) return P;
-  if (P.A == 255) {
-    P.R = static_cast<uint8_t>(Premultiplied >> 16);
-    P.G = static_cast<uint8_t>(Premultiplied >> 8);
-    P.B = static_cast<uint8_t>(Premultiplied);
-    return P;
-  }
-  auto Un = [&](int Shift) {
-    const uint32_t C = (Premultiplied >> Shift) & 0xFF;
-    const uint32_t V = (C * 255 + P.A / 2) / P.A;
-    return static_cast<uint8_t>(V > 255 ? 255 : V);
-  };
-  P.R = Un(16);
-  P.G = Un(8);
-  P.B = Un(0);
-  return P;
-}
-
-uint32_t WritePremultiplied(StraightPixel P) {
-  return (static_cast<uint32_t>(P.A) << 24) | (static_cast<uint32_t>(Premultiply(P.R, P.A)) << 16) |
-         (static_cast<uint32_t>(Premultiply(P.G, P.A)) << 8) | Premultiply(P.B, P.A);
 }
 
 }  // namespace platform

@@ -47,7 +47,26 @@ double ClampCoordinate(double Value);
 struct StraightPixel {
   uint8_t R = 0, G = 0, B = 0, A = 0;
 };
-StraightPixel ReadStraight(uint32_t Premultiplied);
-uint32_t WritePremultiplied(StraightPixel P);
+// Inline: the pixel loops of the drawing layer call them once per pixel.
+inline StraightPixel ReadStraight(uint32_t Premultiplied) {
+  StraightPixel P;
+  P.A = static_cast<uint8_t>(Premultiplied >> 24);
+  if (P.A == 0) return P;
+  auto Un = [&](int Shift) {
+    const uint32_t C = (Premultiplied >> Shift) & 0xFF;
+    if (P.A == 255) return static_cast<uint8_t>(C);
+    const uint32_t V = (C * 255 + P.A / 2) / P.A;
+    return static_cast<uint8_t>(V > 255 ? 255 : V);
+  };
+  P.R = Un(16);
+  P.G = Un(8);
+  P.B = Un(0);
+  return P;
+}
+
+inline uint32_t WritePremultiplied(StraightPixel P) {
+  auto Pre = [&](uint8_t C) { return static_cast<uint32_t>((C * P.A + 127) / 255); };
+  return (static_cast<uint32_t>(P.A) << 24) | (Pre(P.R) << 16) | (Pre(P.G) << 8) | Pre(P.B);
+}
 
 }  // namespace platform

@@ -30,7 +30,12 @@ class DeviceContext : public std::enable_shared_from_this<DeviceContext> {
   std::vector<Op> Path;
   TPoint Current;
 
-  // Writes the working pixels into the owner's bitmap.
+  // The working pixels may differ from the owner's bitmap while a graphics
+  // object lives on them or once something was painted since the last flush.
+  int32_t LiveGraphics = 0;
+  bool Dirty = false;
+
+  // Writes the working pixels into the owner's bitmap when they may differ.
   void Flush();
 };
 

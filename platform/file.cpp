@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <vector>
@@ -193,9 +194,12 @@ int64_t FileRead(TFileHandle handle, void* buffer, int64_t count) {
 int64_t FileWrite(TFileHandle handle, const void* buffer, int64_t count) {
   if (count < 0) return -1;
   const auto* in = static_cast<const char*>(buffer);
+  // Pieces of at most 1 MiB: one write of many megabytes into a new file costs
+  // the kernel several times more than the same bytes in pieces.
+  constexpr int64_t kPiece = int64_t{1} << 20;
   int64_t done = 0;
   while (done < count) {
-    const ssize_t n = ::write(handle, in + done, static_cast<size_t>(count - done));
+    const ssize_t n = ::write(handle, in + done, static_cast<size_t>(std::min(count - done, kPiece)));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return -1;
     done += n;

@@ -47,6 +47,7 @@ bool PaintPath(DeviceContext* DC, bool Fill, bool Stroke) {
   std::vector<DeviceContext::Op> Path;
   Path.swap(DC->Path);
   if (!DC->Surface || DC->Owner == nullptr) return true;
+  DC->Dirty = true;
   const TCanvas& Canvas = *DC->Owner;
   Context C(DC->Surface.get());
   cairo_set_antialias(C.Cr, CAIRO_ANTIALIAS_NONE);
@@ -72,7 +73,9 @@ bool PaintPath(DeviceContext* DC, bool Fill, bool Stroke) {
 }  // namespace
 
 void DeviceContext::Flush() {
+  if (!Dirty && LiveGraphics == 0) return;
   if (Owner != nullptr && Surface) SurfaceToBitmap(Surface.get(), Owner->Target());
+  Dirty = false;
 }
 
 TCanvas::TCanvas(Bitmap& Target) : FTarget(Target) {}
@@ -102,6 +105,7 @@ void TCanvas::StretchDraw(const TRect& Rect, const Bitmap& Source) {
   if (!DC->Surface || W == 0 || H == 0) return;
   SurfacePtr Picture = SurfaceFromBitmap(Source);
   if (!Picture) return;
+  DC->Dirty = true;
   Context C(DC->Surface.get());
   cairo_translate(C.Cr, Rect.Left, Rect.Top);
   cairo_scale(C.Cr, static_cast<double>(W) / Source.Width(), static_cast<double>(H) / Source.Height());

@@ -179,6 +179,7 @@ St Paint(GdiPlusGraphics& G, F&& Body) {
 
 St NewGraphics(cairo_surface_t* Surface, std::shared_ptr<DeviceContext> DC, GdiPlusGraphics** Graphics) {
   auto* G = new GdiPlusGraphics();
+  if (DC) ++DC->LiveGraphics;
   G->DC = std::move(DC);
   G->Surface.reset(cairo_surface_reference(Surface));
   Reset(*G);
@@ -249,7 +250,11 @@ St GdipGetImageGraphicsContext(GdiPlusImage* Image, GdiPlusGraphics** Graphics) 
 St GdipDeleteGraphics(GdiPlusGraphics* Graphics) {
   if (Graphics == nullptr) return St::InvalidParameter;
   cairo_surface_flush(Graphics->Surface.get());
-  if (Graphics->DC) Graphics->DC->Flush();
+  if (Graphics->DC) {
+    --Graphics->DC->LiveGraphics;
+    Graphics->DC->Dirty = true;
+    Graphics->DC->Flush();
+  }
   delete Graphics;
   return St::Ok;
 }

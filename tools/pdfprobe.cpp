@@ -454,13 +454,14 @@ int Render(const RenderRequest& Request) {
       status = 1;
     }
     const std::string name = Request.Span.Single ? Request.Out : PageFileName(Request.Out, page);
-    std::FILE* f = std::fopen(name.c_str(), "wb");
-    if (f == nullptr || std::fwrite(stream.Data().data(), 1, stream.Data().size(), f) != stream.Data().size()) {
+    const platform::TFileHandle f = platform::FileCreate(platform::Utf8ToUtf16(name));
+    const auto size = static_cast<int64_t>(stream.Data().size());
+    const bool written = f != platform::kInvalidFileHandle && platform::FileWrite(f, stream.Data().data(), size) == size;
+    platform::FileClose(f);
+    if (!written) {
       std::printf("error: cannot write %s\n", name.c_str());
-      if (f != nullptr) std::fclose(f);
       return 1;
     }
-    std::fclose(f);
   }
   return status;
 }

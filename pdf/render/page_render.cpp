@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <exception>
+#include <utility>
 
 #include "pdf/core/png.h"
 #include "pdf/fonts/font_collection.h"
@@ -40,8 +41,16 @@ bool Unavailable(int32_t Options) {
   }
 }
 
-void Write(platform::TStream& Target, const std::string& Bytes) {
-  if (!Bytes.empty()) Target.WriteString(Bytes);
+void Write(platform::TStream& Target, std::string Bytes) {
+  if (Bytes.empty()) return;
+  // A page is megabytes: an empty memory stream takes them over instead of copying.
+  auto* memory = dynamic_cast<platform::TMemoryStream*>(&Target);
+  if (memory != nullptr && memory->GetSize() == 0) {
+    memory->LoadFromString(std::move(Bytes));
+    memory->Seek(0, platform::TSeekOrigin::soEnd);
+    return;
+  }
+  Target.WriteString(Bytes);
 }
 
 int32_t RoundedDPI(double DPI) {
@@ -55,7 +64,7 @@ void WriteJPEG(const platform::Bitmap& Page, double DPI, int32_t Quality, platfo
   jpeg.SetCompressionQuality(Quality);
   jpeg.SetDPI(RoundedDPI(DPI));
   std::string bytes;
-  if (jpeg.SaveToStream(bytes, Error)) Write(Target, bytes);
+  if (jpeg.SaveToStream(bytes, Error)) Write(Target, std::move(bytes));
 }
 
 void WritePNG(const platform::Bitmap& Page, double DPI, platform::TStream& Target) {

@@ -104,6 +104,20 @@ TEST(RenderPage, BMPCarriesItsResolution) {
   EXPECT_EQ(LE32(bmp, 42), 2834u);
 }
 
+TEST(RenderPage, PagesFollowWhatTheStreamHoldsAndLeaveItAtTheEnd) {
+  auto doc = OnePage("/MediaBox [0 0 40 30]");
+  const std::string page = Render(*doc, 72, 0);
+  ASSERT_FALSE(page.empty());
+  for (const std::string before : {"", "head"}) {
+    platform::TMemoryStream stream;
+    stream.WriteString(before);
+    std::string error;
+    ASSERT_TRUE(pdf::RenderPageToStream(*doc->PageTree(), 72, 1, 0, 100, {}, stream, error, 2, {}));
+    stream.WriteString("tail");
+    EXPECT_EQ(stream.Data(), before + page + "tail");
+  }
+}
+
 TEST(RenderPage, JPEGCarriesItsResolution) {
   auto doc = OnePage("/MediaBox [0 0 100 50]");
   const std::string jpeg = Render(*doc, 336, 1);

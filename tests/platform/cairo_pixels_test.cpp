@@ -1,0 +1,136 @@
+#include "platform/cairo_pixels.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/device_context.h"
+#include "platform/gdi.h"
+
+using namespace platform;
+
+namespace {
+
+uint32_t SurfaceAt(cairo_surface_t* S, int32_t X, int32_t Y) {
+  const uint8_t* Row = cairo_image_surface_get_data(S) + static_cast<size_t>(Y) * cairo_image_surface_get_stride(S);
+  return reinterpret_cast<const uint32_t*>(Row)[X];
+}
+
+void SetSurfaceAt(cairo_surface_t* S, int32_t X, int32_t Y, uint32_t V) {
+  uint8_t* Row = cairo_image_surface_get_data(S) + static_cast<size_t>(Y) * cairo_image_surface_get_stride(S);
+  reinterpret_cast<uint32_t*>(Row)[X] = V;
+}
+
+// A bitmap of noise; widths around four exercise whole groups and the rest.
+Bitmap Noise(int32_t W, int32_t H, TPixelFormat Format, uint32_t Seed) {
+  Bitmap B;
+  std::string Error;
+  EXPECT_TRUE(B.SetSize(W, H, Format, Error));
+  uint32_t State = Seed;
+  for (int32_t Y = 0; Y < H; ++Y)
+    for (size_t I = 0; I < B.Stride(); ++I) {
+      State = State * 1664525u + 1013904223u;
+      B.ScanLine(Y)[I] = static_cast<uint8_t>(State >> 24);
+    }
+  B.Palette.resize(B.Palette.size() / 2);  // upper indexes read as black
+  return B;
+}
+
+}  // namespace
+
+TEST(CairoPixels, BitmapsRoundTripThroughSurfacesInEveryFormat) {
+  for (TPixelFormat Format : {TPixelFormat::pf1bit, TPixelFormat::pf8bit, TPixelFormat::pf24bit,
+                              TPixelFormat::pf32bit}) {
+    for (int32_t W = 1; W <= 9; ++W) {
+      SCOPED_TRACE(testing::Message() << "bits " << static_cast<int>(Format) << " width " << W);
+      const Bitmap In = Noise(W, 3, Format, static_cast<uint32_t>(W));
+      SurfacePtr S = SurfaceFromBitmap(In);
+      ASSERT_TRUE(S);
+      const bool Alpha = Format == TPixelFormat::pf32bit;
+      Bitmap Out;
+      std::string Error;
+      ASSERT_TRUE(Out.SetSize(W, 3, Alpha ? TPixelFormat::pf32bit : TPixelFormat::pf24bit, Error));
+      SurfaceToBitmap(S.get(), Out);
+      for (int32_t Y = 0; Y < 3; ++Y)
+        for (int32_t X = 0; X < W; ++X) {
+          const TColor C = In.Pixel(X, Y);
+          const StraightPixel P{GetRValue(C), GetGValue(C), GetBValue(C), In.Alpha(X, Y)};
+          const uint32_t Value = WritePremultiplied(P);
+          ASSERT_EQ(SurfaceAt(S.get(), X, Y), Value) << X << "," << Y;
+          const StraightPixel Back = ReadStraight(Value);
+          EXPECT_EQ(Out.Pixel(X, Y), RGB(Back.R, Back.G, Back.B)) << X << "," << Y;
+          EXPECT_EQ(Out.Alpha(X, Y), Alpha ? P.A : 255);
+          if (P.A == 255) {
+            EXPECT_EQ(Out.Pixel(X, Y), C);
+          }
+        }
+    }
+  }
+}
+
+TEST(CairoPixels, PlainBitmapsAndAlmostPlainOnes) {
+  struct Case {
+    TColor Plain;
+    int32_t H, X, Y;  // height and the odd pixel (X -1 for none)
+  };
+  const TColor Grey = RGB(10, 20, 30);
+  for (const Case C : {Case{Grey, 3, -1, -1}, Case{clWhite, 3, -1, -1}, Case{clWhite, 3, 4, 0}, Case{Grey, 3, 0, 1},
+                       Case{Grey, 3, 4, 2}, Case{Grey, 1, 3, 0}}) {
+    SCOPED_TRACE(testing::Message() << C.Plain << " " << C.H << ": " << C.X << "," << C.Y);
+    Bitmap B;
+    std::string Error;
+    ASSERT_TRUE(B.SetSize(5, C.H, TPixelFormat::pf24bit, Error));
+    for (int32_t Y = 0; Y < C.H; ++Y)
+      for (int32_t X = 0; X < 5; ++X) B.SetPixel(X, Y, C.Plain);
+    if (C.X >= 0) B.SetPixel(C.X, C.Y, RGB(10, 20, 31));
+    SurfacePtr S = SurfaceFromBitmap(B);
+    ASSERT_TRUE(S);
+    const uint32_t Plain = 0xFF000000u | GetRValue(C.Plain) << 16 | GetGValue(C.Plain) << 8 | GetBValue(C.Plain);
+    for (int32_t Y = 0; Y < C.H; ++Y)
+      for (int32_t X = 0; X < 5; ++X)
+        EXPECT_EQ(SurfaceAt(S.get(), X, Y), X == C.X && Y == C.Y ? 0xFF0A141Fu : Plain) << X << "," << Y;
+  }
+}
+
+TEST(CairoPixels, TranslucentPixelsAmongOpaqueOnesLoseTheirPremultiplication) {
+  SurfacePtr S = NewSurface(9, 1);
+  ASSERT_TRUE(S);
+  for (int32_t X = 0; X < 9; ++X) SetSurfaceAt(S.get(), X, 0, 0xFF102030u);
+  SetSurfaceAt(S.get(), 2, 0, 0x80402000u);  // half-covered (128, 64, 0)
+  SetSurfaceAt(S.get(), 8, 0, 0x00000000u);  // clear, in the row's tail
+  cairo_surface_mark_dirty(S.get());
+  Bitmap B;
+  std::string Error;
+  ASSERT_TRUE(B.SetSize(9, 1, TPixelFormat::pf24bit, Error));
+  SurfaceToBitmap(S.get(), B);
+  EXPECT_EQ(B.Pixel(2, 0), RGB(128, 64, 0));
+  EXPECT_EQ(B.Pixel(8, 0), clBlack);
+  for (int32_t X : {0, 1, 3, 4, 7}) EXPECT_EQ(B.Pixel(X, 0), RGB(0x10, 0x20, 0x30)) << X;
+}
+
+TEST(CairoPixels, PaintingAfterAFlushStillReachesTheBitmap) {
+  Bitmap B;
+  std::string Error;
+  ASSERT_TRUE(B.SetSize(8, 8, TPixelFormat::pf24bit, Error));
+  TCanvas Canvas(B);
+  DeviceContext* DC = Canvas.Handle();
+  auto Square = [&](int32_t X0, TColor C) {
+    Canvas.Brush.Color = C;
+    Canvas.Pen.Style = TPenStyle::psClear;
+    BeginPath(DC);
+    MoveToEx(DC, X0, 0, nullptr);
+    LineTo(DC, X0 + 4, 0);
+    LineTo(DC, X0 + 4, 4);
+    LineTo(DC, X0, 4);
+    CloseFigure(DC);
+    EndPath(DC);
+    FillPath(DC);
+  };
+  Square(0, clWhite);
+  Canvas.Flush();
+  EXPECT_EQ(B.Pixel(1, 1), clWhite);
+  Square(4, RGB(0, 0, 255));
+  Canvas.Flush();
+  EXPECT_EQ(B.Pixel(5, 1), RGB(0, 0, 255));
+  EXPECT_EQ(B.Pixel(1, 1), clWhite);
+}
