@@ -100,7 +100,7 @@ void TConvertToWord::Execute(TPDFDocumentList& Documents, std::stop_token Token)
 
 void TConvertToWord::ConvertDocument(TPDFDocument& Document, size_t Report) {
   Document.LoadPDFFromFile(Document.Filename(), Document.Password());
-  if (Document.DocumentID() <= 0) return Fail(Report, LoadFailure(Document.DocumentID()));
+  if (!Document.Loaded()) return Fail(Report, LoadFailure(Document.DocumentID()));
   TPDFLibrary& library = *Document.PDFLib();
   const int32_t engineDocument = library.SelectedDocument();
   const std::u16string tmpName = platform::CreateTempFile();

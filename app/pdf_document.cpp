@@ -6,7 +6,7 @@ void TPDFDocument::LoadPDFFromFile(const std::u16string& FileName, const std::u1
   FFilename = FileName;
   FPassword = Password;
   FDocumentID = FPDFLibrary->LoadDocumentFile(FileName, Password);
-  if (FDocumentID <= 0) return;
+  if (!Loaded()) return;
   Author = FPDFLibrary->Author();
   Title = FPDFLibrary->Title();
   Subject = FPDFLibrary->Subject();
@@ -32,7 +32,7 @@ std::unique_ptr<TPDFPage> TPDFDocument::GetPageProperties(int32_t PageIndex) {
 
 std::unique_ptr<platform::TMemoryStream> TPDFDocument::GetPagePreview(int32_t PageIndex, double ScaleValue,
                                                                       int32_t ImageType, int32_t JpegQuality) {
-  if (FDocumentID <= 0) return nullptr;
+  if (!Loaded()) return nullptr;
   const bool selected = FPDFLibrary->SelectPage(PageIndex) != 0;
   if (ImageType == 1) FPDFLibrary->SetJPEGQuality(JpegQuality);
   if (!selected) return nullptr;

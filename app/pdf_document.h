@@ -83,6 +83,8 @@ class TPDFDocument : public TDocument {
   void LoadPDFFromFile(const std::u16string& FileName, const std::u16string& Password);
   // 1 when the last load opened the file, else what the wrapper answered.
   int32_t DocumentID() const { return FDocumentID; }
+  // Only 1 means loaded: the engine's error codes are positive numbers too.
+  bool Loaded() const { return FDocumentID == 1; }
 
   // The page's size, or null when it cannot be selected.
   std::unique_ptr<TPDFPage> GetPageProperties(int32_t PageIndex);

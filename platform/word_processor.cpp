@@ -75,6 +75,10 @@ std::vector<std::u16string> WordProcessor::ConvertFiles(const std::vector<std::u
     Error = "unknown target format";
     return written;
   }
+  if (!Available()) {
+    Error = "the office program \"" + FProgram + "\" was not found";
+    return written;
+  }
   // A private profile keeps the run apart from a desktop office that may be open.
   if (FProfile.empty()) FProfile = Utf16ToUtf8(CreateTempFolder());
   const std::string out = Utf16ToUtf8(OutFolder);
@@ -95,10 +99,6 @@ std::vector<std::u16string> WordProcessor::ConvertFiles(const std::vector<std::u
 
 int WordProcessor::RunOffice(const std::vector<std::string>& Args, std::chrono::seconds Limit, std::string& Error) {
   const std::string program = FindOnPath(FProgram);
-  if (program.empty()) {
-    Error = "the office program \"" + FProgram + "\" was not found";
-    return -1;
-  }
   std::vector<char*> argv;
   for (const std::string& a : Args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);

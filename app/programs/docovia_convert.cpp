@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
     auto document = std::make_unique<app::TPDFDocument>(&library);
     document->LoadPDFFromFile(file, options.Password);
     // The task loads each file again when its turn comes.
-    if (document->DocumentID() > 0) library.RemoveDocument(library.SelectedDocument());
+    if (document->Loaded()) library.RemoveDocument(library.SelectedDocument());
     document->SetStartPageIndex(options.HasPages ? options.First : 1);
     document->SetStopPageIndex(options.HasPages ? options.Last : static_cast<int32_t>(document->PageCount()));
     documents.push_back(std::move(document));
