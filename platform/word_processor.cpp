@@ -61,9 +61,9 @@ WordProcessor::~WordProcessor() { RemoveFolderTree(Utf8ToUtf16(FProfile)); }
 
 bool WordProcessor::Available() const { return !FindOnPath(FProgram).empty(); }
 
-void WordProcessor::SetTimeLimit(std::chrono::seconds Base, std::chrono::seconds PerFile) {
+void WordProcessor::SetTimeLimit(std::chrono::seconds Base, std::chrono::seconds PerKiB) {
   FBaseLimit = Base;
-  FPerFileLimit = PerFile;
+  FPerKiBLimit = PerKiB;
 }
 
 std::vector<std::u16string> WordProcessor::ConvertFiles(const std::vector<std::u16string>& RtfFiles, int32_t Format,
@@ -84,8 +84,14 @@ std::vector<std::u16string> WordProcessor::ConvertFiles(const std::vector<std::u
   const std::string out = Utf16ToUtf8(OutFolder);
   std::vector<std::string> args = {FProgram, "-env:UserInstallation=file://" + FProfile, "--headless",
                                    "--norestore", "--nolockcheck", "--convert-to", target.Filter, "--outdir", out};
-  for (const std::u16string& f : RtfFiles) args.push_back(Utf16ToUtf8(f));
-  const auto limit = FBaseLimit + FPerFileLimit * static_cast<int>(RtfFiles.size());
+  std::uintmax_t kib = 0;
+  for (const std::u16string& f : RtfFiles) {
+    args.push_back(Utf16ToUtf8(f));
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(args.back(), ec);
+    kib += ec ? 0 : size / 1024 + 1;
+  }
+  const auto limit = FBaseLimit + FPerKiBLimit * static_cast<int64_t>(kib);
   if (RunOffice(args, limit, Error) != 0) return written;
   for (size_t i = 0; i < RtfFiles.size(); ++i) {
     const std::filesystem::path source(Utf16ToUtf8(RtfFiles[i]));

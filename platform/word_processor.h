@@ -25,8 +25,9 @@ class WordProcessor {
 
   // Whether the office program can be found.
   bool Available() const;
-  // The limit of one office run: Base plus PerFile for each file.
-  void SetTimeLimit(std::chrono::seconds Base, std::chrono::seconds PerFile);
+  // The limit of one office run: Base plus PerKiB for each KiB of RTF, since
+  // the office reads positioned text slowly (minutes for a large file).
+  void SetTimeLimit(std::chrono::seconds Base, std::chrono::seconds PerKiB);
 
   // Loads every RTF file and saves it in Format (wpFormatDOC or wpFormatDOCX)
   // into OutFolder, under its own base name with the format's extension, in
@@ -44,7 +45,7 @@ class WordProcessor {
   std::string FProgram;
   std::string FProfile;
   std::chrono::seconds FBaseLimit{120};
-  std::chrono::seconds FPerFileLimit{30};
+  std::chrono::seconds FPerKiBLimit{1};
 };
 
 }  // namespace platform
