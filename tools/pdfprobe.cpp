@@ -13,6 +13,17 @@
 // with --raw the raw text of its blocks, in UTF-8. PAGE may also be a range
 // FIRST-LAST or "all"; one process then reads every page of it (for speed
 // measurements) and a form feed line ends each page's text.
+//   pdfprobe render FILE PAGE [--password PW] --dpi N --out FILE.EXT [--g4]
+// renders the page at N dots per inch into FILE.EXT, the format chosen by the
+// extension: bmp, jpg, png, tif (--g4: Group 4 TIFF) or html (HTML5 canvas).
+// PAGE may be a range or "all" as for text; each page then goes to FILE-N.EXT.
+//   pdfprobe images FILE PAGE [--password PW] [--save DIR]
+// lists the images of the page's image list: a line "page N: C images", then
+// one line per image with its index, type, size in pixels, bits per pixel,
+// colour-space type and corners (points, origin at the bottom left: top-left,
+// top-right, bottom-right, bottom-left). With --save each image's data is
+// written to DIR/pN-I.jpg (.bmp, .tif). PAGE may be a range or "all" as for text.
+#include <cctype>
 #include <cstdio>
 #include <exception>
 #include <set>
@@ -26,6 +37,7 @@
 #include "pdf/fonts/font_collection.h"
 #include "platform/font_data.h"
 #include "platform/file.h"
+#include "platform/stream.h"
 
 namespace {
 
@@ -385,11 +397,207 @@ int TextCommand(int argc, char** argv) {
   return Text(file, span, password, raw);
 }
 
+// The render command.
+
+int RenderUsage() {
+  std::fprintf(stderr,
+               "usage: pdfprobe render FILE PAGE|FIRST-LAST|all [--password PW] --dpi N "
+               "--out FILE.(bmp|jpg|png|tif|html) [--g4]\n");
+  return 2;
+}
+
+// The output format of a file name's extension; -1 when none fits.
+int32_t OutputFormat(const std::string& FileName, bool G4) {
+  const size_t dot = FileName.rfind('.');
+  if (dot == std::string::npos) return -1;
+  std::string ext = FileName.substr(dot + 1);
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (ext == "tif" || ext == "tiff") return G4 ? 10 : 7;
+  if (G4) return -1;
+  if (ext == "bmp") return 0;
+  if (ext == "jpg" || ext == "jpeg") return 1;
+  if (ext == "png") return 5;
+  if (ext == "html" || ext == "htm") return 9;
+  return -1;
+}
+
+std::string PageFileName(const std::string& Pattern, int32_t Page) {
+  const size_t dot = Pattern.rfind('.');
+  return Pattern.substr(0, dot) + "-" + std::to_string(Page) + Pattern.substr(dot);
+}
+
+struct RenderRequest {
+  std::string File, Password, Out;
+  PageSpan Span;
+  double DPI = 0;
+  int32_t Format = -1;
+};
+
+int Render(const RenderRequest& Request) {
+  pdf::TZadevORE api;
+  if (api.LoadFromFile(platform::Utf8ToUtf16(Request.File), platform::Utf8ToUtf16(Request.Password)) != 1) {
+    std::printf("error: %s\n", ErrorText(api.LastErrorCode()).c_str());
+    return 1;
+  }
+  const int32_t last = Request.Span.Last == 0 ? api.PageCount() : Request.Span.Last;
+  int status = 0;
+  for (int32_t page = Request.Span.First; page <= last; ++page) {
+    if (page > api.PageCount()) {
+      std::printf("error: no page %d\n", page);
+      return 1;
+    }
+    platform::TMemoryStream stream;
+    api.RenderPageToStream(Request.DPI, page, Request.Format, stream);
+    const std::string error = platform::Utf16ToUtf8(api.LastRenderError());
+    if (!error.empty()) {
+      std::printf("page %d: %s\n", page, error.c_str());
+      status = 1;
+    }
+    const std::string name = Request.Span.Single ? Request.Out : PageFileName(Request.Out, page);
+    std::FILE* f = std::fopen(name.c_str(), "wb");
+    if (f == nullptr || std::fwrite(stream.Data().data(), 1, stream.Data().size(), f) != stream.Data().size()) {
+      std::printf("error: cannot write %s\n", name.c_str());
+      if (f != nullptr) std::fclose(f);
+      return 1;
+    }
+    std::fclose(f);
+  }
+  return status;
+}
+
+int RenderCommand(int argc, char** argv) {
+  RenderRequest request;
+  std::string page;
+  bool g4 = false;
+  for (int i = 2; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--password" && i + 1 < argc) {
+      request.Password = argv[++i];
+    } else if (arg == "--dpi" && i + 1 < argc) {
+      request.DPI = pdf::PDFStrToFloat(argv[++i]);
+    } else if (arg == "--out" && i + 1 < argc) {
+      request.Out = argv[++i];
+    } else if (arg == "--g4") {
+      g4 = true;
+    } else if (arg.rfind("--", 0) == 0) {
+      return RenderUsage();
+    } else if (request.File.empty()) {
+      request.File = arg;
+    } else if (page.empty()) {
+      page = arg;
+    } else {
+      return RenderUsage();
+    }
+  }
+  request.Span = ParsePageSpan(page);
+  request.Format = OutputFormat(request.Out, g4);
+  if (request.File.empty() || request.Span.First < 1 || !(request.DPI > 0) || request.Format < 0) return RenderUsage();
+  return Render(request);
+}
+
+// The images command.
+
+int ImagesUsage() {
+  std::fprintf(stderr, "usage: pdfprobe images FILE PAGE|FIRST-LAST|all [--password PW] [--save DIR]\n");
+  return 2;
+}
+
+const char* ImageTypeName(int32_t Type) {
+  switch (Type) {
+    case 1: return "JPEG";
+    case 2: return "BMP";
+    case 3: return "TIFF";
+    case 4: return "PNG";
+    default: return "unknown";
+  }
+}
+
+const char* ImageExtension(int32_t Type) {
+  switch (Type) {
+    case 1: return ".jpg";
+    case 3: return ".tif";
+    case 4: return ".png";
+    default: return ".bmp";
+  }
+}
+
+// Lists (and saves) the images of the selected page; false when saving failed.
+bool ListPageImages(pdf::TZadevORE& Api, int32_t Page, const std::string& SaveDir) {
+  const int32_t list = Api.GetPageImageList(0);
+  const int32_t count = Api.GetImageListCount(list);
+  std::printf("page %d: %d images\n", Page, count);
+  bool ok = true;
+  for (int32_t i = 1; i <= count; ++i) {
+    const int32_t type = Api.GetImageListItemIntProperty(list, i, 400);
+    std::printf("%d %s %dx%d bpp %d cs %d corners", i, ImageTypeName(type), Api.GetImageListItemIntProperty(list, i, 401),
+                Api.GetImageListItemIntProperty(list, i, 402), Api.GetImageListItemIntProperty(list, i, 403),
+                Api.GetImageListItemIntProperty(list, i, 404));
+    for (int32_t id = 501; id <= 508; id += 2) {
+      std::printf(" %s,%s", pdf::PDFFloatToStr(Api.GetImageListItemDblProperty(list, i, id), 4).c_str(),
+                  pdf::PDFFloatToStr(Api.GetImageListItemDblProperty(list, i, id + 1), 4).c_str());
+    }
+    if (!SaveDir.empty()) {
+      const std::string name = SaveDir + "/p" + std::to_string(Page) + "-" + std::to_string(i) + ImageExtension(type);
+      const bool saved = Api.SaveImageListItemDataToFile(list, i, 0, platform::Utf8ToUtf16(name)) == 1;
+      std::printf(saved ? " saved %s" : " not saved %s", name.c_str());
+      ok = ok && saved;
+    }
+    std::printf("\n");
+  }
+  Api.ReleaseImageList(list);
+  return ok;
+}
+
+int Images(const std::string& FileName, PageSpan Span, const std::string& Password, const std::string& SaveDir) {
+  pdf::TZadevORE api;
+  if (api.LoadFromFile(platform::Utf8ToUtf16(FileName), platform::Utf8ToUtf16(Password)) != 1) {
+    std::printf("error: %s\n", ErrorText(api.LastErrorCode()).c_str());
+    return 1;
+  }
+  api.SetMeasurementUnits(0);
+  api.SetOrigin(0);
+  const int32_t last = Span.Last == 0 ? api.PageCount() : Span.Last;
+  bool ok = true;
+  for (int32_t page = Span.First; page <= last; ++page) {
+    if (api.SelectPage(page) != 1 || api.SelectedPage() != page) {
+      std::printf("error: no page %d\n", page);
+      return 1;
+    }
+    ok = ListPageImages(api, page, SaveDir) && ok;
+  }
+  return ok ? 0 : 1;
+}
+
+int ImagesCommand(int argc, char** argv) {
+  std::string file, page, password, saveDir;
+  for (int i = 2; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--password" && i + 1 < argc) {
+      password = argv[++i];
+    } else if (arg == "--save" && i + 1 < argc) {
+      saveDir = argv[++i];
+    } else if (arg.rfind("--", 0) == 0) {
+      return ImagesUsage();
+    } else if (file.empty()) {
+      file = arg;
+    } else if (page.empty()) {
+      page = arg;
+    } else {
+      return ImagesUsage();
+    }
+  }
+  const PageSpan span = ParsePageSpan(page);
+  if (file.empty() || span.First < 1) return ImagesUsage();
+  return Images(file, span, password, saveDir);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 2 && std::string(argv[1]) == "render") return RenderCommand(argc, argv);
   if (argc >= 2 && std::string(argv[1]) == "fonts") return FontsCommand(argc, argv);
   if (argc >= 2 && std::string(argv[1]) == "text") return TextCommand(argc, argv);
+  if (argc >= 2 && std::string(argv[1]) == "images") return ImagesCommand(argc, argv);
   if (argc < 3 || std::string(argv[1]) != "info") return Usage();
   std::string file;
   std::string password;

@@ -18,9 +18,12 @@
 
 #include "pdf/api/object_ids.h"
 #include "pdf/document/document.h"
+#include "pdf/graphics/picasso.h"
 #include "platform/stream.h"
 
 namespace pdf {
+
+class TPDFImageList;
 
 // Codes of LastErrorCode.
 inline constexpr int32_t ErrCannotOpen = 401;
@@ -124,12 +127,45 @@ class TZadevORE {
   // Options must be 0 and both factors at least 1.
   int32_t SetTextExtractionScaling(int32_t Options, double Horizontal, double Vertical);
 
+  // Renders page Page (clamped to the document) at DPI times the render scale
+  // into Target in output format Options (0 BMP, 1 JPEG, 5 PNG, 7 TIFF,
+  // 9 HTML5 canvas, 10 Group 4 TIFF; others write nothing). The selected page
+  // stays selected; the interpreter's error text goes to LastRenderError.
+  int32_t RenderPageToStream(double DPI, int32_t Page, int32_t Options, platform::TStream& Target);
+  int32_t SetRenderScale(double NewScale);
+  double GetRenderScale() const { return FRenderScale; }
+  // Clamped to 1..100.
+  int32_t SetJPEGQuality(int32_t Quality);
+  // 1 MediaBox, 2 CropBox, 3 BleedBox, 4 TrimBox, 5 ArtBox; other values are refused with 0.
+  int32_t SetRenderCropType(int32_t NewCropType);
+  std::u16string LastRenderError() const;
+  // Image lists of the selected page. GetPageImageList makes a new list,
+  // kept by the selected document, and answers its ID (0 when none is made).
+  // Getters take a 1-based ImageIndex and answer 0 (or empty data) for an
+  // unknown list, an index outside the list or an unknown property:
+  // 400 type (1 JPEG, 2 BMP, 3 TIFF), 401 width, 402 height, 403 bits per
+  // pixel, 404 colour-space type; 501 to 508 the x and y of the top-left,
+  // top-right, bottom-right and bottom-left corners, in the document's unit
+  // and origin. Options are accepted and not used.
+  int32_t GetPageImageList(int32_t Options);
+  int32_t GetImageListCount(int32_t ImageListID);
+  int32_t GetImageListItemIntProperty(int32_t ImageListID, int32_t ImageIndex, int32_t PropertyID);
+  double GetImageListItemDblProperty(int32_t ImageListID, int32_t ImageIndex, int32_t PropertyID);
+  // The image's file bytes: JPEG as stored, fax data as TIFF, other images as BMP.
+  std::string GetImageListItemDataToString(int32_t ImageListID, int32_t ImageIndex, int32_t Options);
+  // Writes those bytes to ImageFileName; 0 without bytes (no file is made) or when writing fails.
+  int32_t SaveImageListItemDataToFile(int32_t ImageListID, int32_t ImageIndex, int32_t Options,
+                                      const std::u16string& ImageFileName);
+  // Frees an image list of the selected document.
+  int32_t ReleaseImageList(int32_t ImageListID);
+
   // Typed lookups of IDs; null for an ID that does not stand for a live
   // object of that kind. A document must be in the list; fonts and PDF
   // objects must belong to the selected document.
   TPDFDocument* DocumentFromID(int32_t ID) const;
   TPDFFont* FontFromID(int32_t ID) const;
   TPDFObject* PDFObjectFromID(int32_t ID) const;
+  TPDFImageList* ImageListFromID(int32_t ID) const;
 
   // The caller's lengths and coordinates as points on the selected page, by
   // its document's unit and origin.
@@ -156,6 +192,11 @@ class TZadevORE {
   TPDFFont* FSelFont = nullptr;
   int32_t FLastErrorCode = 0;
   TObjectIDTable FIntCasts;
+  TGDIPlusSettings FGDIPlusSettings;
+  double FRenderScale = 1.0;
+  int32_t FJPEGQuality = 75;
+  int32_t FRenderCropType = 2;
+  std::string FLastRenderError;
 };
 
 // The class the application instantiates.

@@ -73,7 +73,7 @@ void TPDFDocument::ResetDocument() {
 
 void TPDFDocument::NewPageTree(TPDFDictionary* Pages) {
   FPageTree.reset();
-  FPageTree = std::make_unique<TPDFPageTree>(Pages, nullptr, nullptr);
+  FPageTree = std::make_unique<TPDFPageTree>(Pages, &FImages, &FImageLists);
   FPageTree->OnFindPage = [this](TPDFIndRef* PageRef) { return FindPage(PageRef); };
   if (Pages == nullptr) return;
   FPageTree->OnDecrypt = [this](int32_t ObjNum, int32_t GenNum) { DoPageTreeDecrypt(ObjNum, GenNum); };

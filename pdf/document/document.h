@@ -17,6 +17,7 @@
 #include "pdf/document/document_fonts.h"
 #include "pdf/document/extraction_options.h"
 #include "pdf/document/ind_obj.h"
+#include "pdf/document/object_list.h"
 #include "pdf/document/page_tree.h"
 #include "pdf/document/security_handler.h"
 #include "platform/stream.h"
@@ -99,6 +100,8 @@ class TPDFDocument {
   TPDFStructure* Structure() { return &FStructure; }
   // The document's font resources; emptied whenever the document's objects are.
   TPDFFontList& Fonts() { return FFonts; }
+  // The image lists made by the page operations; they live as long as the document.
+  TObjectList& ImageLists() { return FImageLists; }
   bool NoPagesDict() const { return FNoPagesDict; }
   // The object index came from the repair scan.
   bool Repaired() const { return FRepaired; }
@@ -187,6 +190,8 @@ class TPDFDocument {
   mutable int8_t FUserPasswordBlank = -1;
   std::unique_ptr<TPDFPageTree> FPageTree;
   TPDFFontList FFonts;
+  TObjectList FImages;
+  TObjectList FImageLists;
 
   bool FLinearized = false;
   bool FNoPagesDict = false;

@@ -47,6 +47,16 @@ class TSourceStream : public platform::TStream {
   int64_t FPosition = 0;
 };
 
+// Whether a cross-reference section can start at Pos: the keyword "xref" or
+// the header of a cross-reference stream object. A startxref that points
+// elsewhere (into a stream's data, say) must not cut the object there short.
+bool IsSectionStart(std::string_view Source, int64_t Pos) {
+  if (Pos < 0 || static_cast<size_t>(Pos) >= Source.size()) return false;
+  std::string_view rest = Source.substr(static_cast<size_t>(Pos));
+  while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\r' || rest.front() == '\n')) rest.remove_prefix(1);
+  return rest.starts_with("xref") || (!rest.empty() && rest.front() >= '0' && rest.front() <= '9');
+}
+
 }  // namespace
 
 bool TPDFDocument::LoadXRef() {
@@ -158,7 +168,8 @@ void TPDFDocument::BuildObjectIndex() {
   };
   std::vector<TItem> items;
   items.reserve(XRefPosList.size() + XRefTable.size());
-  for (const int64_t pos : XRefPosList) items.push_back({pos, -1});
+  for (const int64_t pos : XRefPosList)
+    if (IsSectionStart(FSource, pos)) items.push_back({pos, -1});
   for (size_t k = 0; k < XRefTable.size(); ++k)
     if (XRefTable[k].InUse) items.push_back({XRefTable[k].ObjPos, static_cast<int32_t>(k)});
   // At one position a section comes first, then the entries by number: the

@@ -151,7 +151,27 @@ bool TPDFIndObj::FindStreamData(std::string_view S, int64_t& Start, int64_t& Len
     TPDFIndObj* target = FParent->FindObj(ref->ObjNum, ref->GenNum);
     length = target != nullptr ? target->Obj() : nullptr;
   }
-  if (length == nullptr || length->SpyType() != 'n') return false;
+  // The data ends at "endstream", less the end of line before it, never
+  // with the keyword itself.
+  auto DataBefore = [&](int64_t EndstreamPos) {
+    int64_t end = EndstreamPos;
+    if (At(end - 1) == '\n') --end;
+    if (At(end - 1) == '\r') --end;
+    return end > p ? end - p : 0;
+  };
+  if (length == nullptr || length->SpyType() != 'n') {
+    // Without a usable Length the data would be lost: the first "endstream"
+    // ends it. The keyword must follow the dictionary, so that a dictionary
+    // is never joined to the stream of an object after it.
+    for (size_t i = static_cast<size_t>(dictLength); i < keyword; ++i) {
+      if (!IsWhite(S[i])) return false;
+    }
+    const size_t found = S.find("endstream", static_cast<size_t>(p - 1));
+    if (found == std::string_view::npos) return false;
+    Start = p;
+    Len = DataBefore(static_cast<int64_t>(found) + 1);
+    return true;
+  }
   const double declared = std::nearbyint(static_cast<TPDFNumeric*>(length)->AsDouble());
   // A negative or absurd Length is as good as a wrong one: "endstream" decides.
   Len = declared > 0 && declared < static_cast<double>(size) ? static_cast<int64_t>(declared) : 0;
@@ -185,12 +205,7 @@ bool TPDFIndObj::FindStreamData(std::string_view S, int64_t& Start, int64_t& Len
   if (k == 0) return false;
   Start = p;
   if (pastEnd) {
-    // The declared data ran past this object: it ends at "endstream", less
-    // the end of line before it, never with the keyword itself.
-    int64_t end = e + k - 1;
-    if (At(end - 1) == '\n') --end;
-    if (At(end - 1) == '\r') --end;
-    Len = end > p ? end - p : 0;
+    Len = DataBefore(e + k - 1);
   } else if (k > 1) {
     Len += k - 1;
   }

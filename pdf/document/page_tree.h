@@ -24,8 +24,8 @@
 namespace pdf {
 
 class TPDFStructure;
-// The document's owning lists (its images, and the image lists of its pages);
-// the page tree only keeps them for the page operations.
+// The document's owning lists (its images, and the image lists of its pages)
+// are TObjectLists; the page tree only keeps them for the page operations.
 class TObjectList;
 
 using TPDFDecryptEvent = std::function<void(int32_t ObjNum, int32_t GenNum)>;

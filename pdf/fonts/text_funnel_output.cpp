@@ -7,6 +7,7 @@
 
 #include "pdf/core/numbers.h"
 #include "pdf/fonts/text_funnel.h"
+#include "platform/bidi.h"
 
 namespace pdf {
 
@@ -57,6 +58,26 @@ void AppendEscaped(std::u16string& Out, const std::u16string& Text) {
   }
 }
 
+// Blocks hold their units left to right by position; right-to-left text is
+// written in reading order. Items follow their units.
+template <class T>
+std::vector<T> InReadingOrder(const std::vector<int32_t>& Order, const std::vector<T>& Items) {
+  if (Order.size() != Items.size()) return Items;
+  std::vector<T> ordered;
+  ordered.reserve(Items.size());
+  for (const int32_t index : Order) ordered.push_back(Items[static_cast<size_t>(index)]);
+  return ordered;
+}
+
+std::u16string ReadingText(const std::u16string& Text) {
+  const std::vector<int32_t> order = platform::VisualToLogicalOrder(Text);
+  if (order.size() != Text.size()) return Text;
+  std::u16string ordered;
+  ordered.reserve(Text.size());
+  for (const int32_t index : order) ordered += Text[static_cast<size_t>(index)];
+  return ordered;
+}
+
 double RoundClamped(double V, double Limit) {
   if (std::isnan(V)) return 0;
   return std::clamp(std::nearbyint(V), -Limit, Limit);
@@ -99,7 +120,7 @@ void TPDFTextFunnel::AppendCSVLine(std::u16string& Out, const TPDFTextFunnelBloc
     Out += FormatY(P.Y);
   }
   Out += u",\"";
-  AppendEscaped(Out, B.Text);
+  AppendEscaped(Out, ReadingText(B.Text));
   Out += u'"';
   Out += kLineEnd;
 }
@@ -108,10 +129,12 @@ void TPDFTextFunnel::AppendCSVLine(std::u16string& Out, const TPDFTextFunnelBloc
 // end.
 void TPDFTextFunnel::AppendWidthsLine(std::u16string& Out, const TPDFTextFunnelBlock& B) const {
   const std::vector<double>& d = B.DXoffsets;
-  for (size_t k = 0; k < d.size(); ++k) {
+  std::vector<double> widths(d.size());
+  for (size_t k = 0; k < d.size(); ++k) widths[k] = ((k + 1 < d.size() ? d[k + 1] : B.P3.X) - d[k]) * FScale;
+  if (d.size() == B.Text.size()) widths = InReadingOrder(platform::VisualToLogicalOrder(B.Text), widths);
+  for (size_t k = 0; k < widths.size(); ++k) {
     if (k > 0) Out += u',';
-    const double next = k + 1 < d.size() ? d[k + 1] : B.P3.X;
-    AppendNumber(Out, (next - d[k]) * FScale, 4);
+    AppendNumber(Out, widths[k], 4);
   }
   Out += kLineEnd;
 }
@@ -130,7 +153,7 @@ std::u16string TPDFTextFunnel::GetRawText() {
   OrderForOutput();
   std::u16string out;
   for (const TPDFTextFunnelBlock* B : SList) {
-    AppendEscaped(out, B->Text);
+    AppendEscaped(out, ReadingText(B->Text));
     out += kLineEnd;
   }
   return out;

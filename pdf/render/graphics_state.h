@@ -7,25 +7,11 @@
 
 #include "pdf/graphics/color_manager.h"
 #include "pdf/graphics/matrix.h"
+#include "pdf/graphics/picasso.h"
 
 namespace pdf {
 
 class RADOPattern;
-
-enum class TPDFBlendMode {
-  bmNormal,
-  bmMultiply,
-  bmScreen,
-  bmOverlay,
-  bmDarken,
-  bmLighten,
-  bmColorDodge,
-  bmColorBurn,
-  bmHardLight,
-  bmSoftLight,
-  bmDifference,
-  bmExclusion
-};
 
 inline constexpr TPDFXForm IdentityXForm{1.0, 0.0, 0.0, 1.0, 0.0, 0.0};
 
@@ -66,7 +52,8 @@ struct TPDFGraphicsState {
   double StrokeAlpha = 1.0;
   double FillAlpha = 1.0;
   TPDFBlendMode BlendMode = TPDFBlendMode::bmNormal;
-  int32_t ClipRegion = 0;
+  // The canvas clip saved by q; owned by the canvas.
+  platform::GdiPlusRegion* ClipRegion = nullptr;
   double DashPhase = 0.0;
   std::vector<double> DashArray;
   // When set, fill colour operators and the transparency entries of gs are ignored.

@@ -82,32 +82,50 @@ bool TPDFRenderer::GetPageBox(const std::string& Name, double& Left, double& Bot
   return true;
 }
 
+TPDFRenderer::TPageBox TPDFRenderer::RenderBox() const {
+  TPageBox box;
+  const int32_t crop = std::clamp(FCropType, 1, 5);
+  GetPageBox(kBoxNames[crop - 1], box.Left, box.Bottom, box.Right, box.Top);
+  TPageBox media;
+  GetPageBox("MediaBox", media.Left, media.Bottom, media.Right, media.Top);
+  box.Left = std::max(box.Left, media.Left);
+  box.Bottom = std::max(box.Bottom, media.Bottom);
+  box.Right = std::min(box.Right, media.Right);
+  box.Top = std::min(box.Top, media.Top);
+  return box;
+}
+
 void TPDFRenderer::Render() {
   FUseInitialState = false;
   if (FFontCol != nullptr) FFontCol->UsingTextFunnel = FDestination == TPDFRenderDest::rdTextFunnel;
   if (FDPI == 0) FDPI = 1;
-  double left = 0, bottom = 0, right = 612, top = 792;
-  const int32_t crop = std::clamp(FCropType, 1, 5);
-  GetPageBox(kBoxNames[crop - 1], left, bottom, right, top);
-  double mLeft = 0, mBottom = 0, mRight = 612, mTop = 792;
-  GetPageBox("MediaBox", mLeft, mBottom, mRight, mTop);
-  left = std::max(left, mLeft);
-  bottom = std::max(bottom, mBottom);
-  right = std::min(right, mRight);
-  top = std::min(top, mTop);
-  double h = top - bottom;
-  if (h == 0) h = 1;
+  const TPageBox box = RenderBox();
+  switch (FDestination) {
+    case TPDFRenderDest::rdTextFunnel:
+    case TPDFRenderDest::rdImageList:
+      break;
+    case TPDFRenderDest::rdBitmap:
+    case TPDFRenderDest::rdCairoBitmap:
+    case TPDFRenderDest::rdHTML5:
+      RenderToSurface(box);
+      return;
+    default:
+      FErrorDesc = "This rendering destination is not available";
+      return;
+  }
   if (FDestination == TPDFRenderDest::rdTextFunnel) {
     FFunnel->Clear();
     FDPI = 72;
   }
+  double h = box.Top - box.Bottom;
+  if (h == 0) h = 1;
   // Text runs and image corners stay in the page's own user space: neither
   // the page box nor /Rotate moves them.
   CanvasMat = IdentityXForm;
-  FMaxX = RoundToInt(right) + 1;
-  FMaxY = RoundToInt(top) + 1;
+  FMaxX = RoundToInt(box.Right) + 1;
+  FMaxY = RoundToInt(box.Top) + 1;
   TPDFPicasso canvas;
-  canvas.FPageHeight = h;
+  canvas.SetPageHeight(h);
   StartMatrix = CanvasMat;
   InterpretContent(canvas, FPageDict, nullptr, nullptr);
 }
@@ -140,6 +158,7 @@ std::string TPDFRenderer::BuildContentSource(TPDFObject* Source, const std::stri
   if (TPDFStream* stream = StreamOf(Source)) {
     return ContainerIR != nullptr ? DecodedStream(stream, ContainerIR) : std::string();
   }
+  if (TPDFString* string = StringOf(Source)) return string->AsString();
   TPDFDictionary* dict = DictionaryOf(Source);
   if (dict == nullptr) return {};
   if (Text != nullptr) return *Text;
@@ -175,6 +194,9 @@ void TPDFRenderer::InterpretContent(TPDFPicasso& Canvas, TPDFObject* Source, con
     if (FUseInitialState) {
       FUseInitialState = false;
       run->State = FInitialState;
+    } else {
+      // An unbalanced Q goes back to the clip this content started with.
+      run->State.ClipRegion = Canvas.GetCurrentClipRegion();
     }
     run->State.TM = IdentityXForm;
     run->State.TLM = IdentityXForm;
@@ -246,7 +268,7 @@ void TPDFRenderer::Dispatch(TRun& Run, std::string_view Token) {
       DoXObject(Run, PopString(Run));
       break;
     case TOp::opBI:
-      SkipInlineImage(Run);
+      DoInlineImage(Run);
       break;
     default:
       if (op <= TOp::op_d1) {
@@ -297,7 +319,7 @@ TPDFDictionary* TPDFRenderer::ResourceDict(const TRun& Run, const std::string& C
 }
 
 void TPDFRenderer::SaveGraphicsState(TRun& Run) {
-  Run.State.ClipRegion = 0;
+  Run.State.ClipRegion = Picasso->GetCurrentClipRegion();
   if (Run.States.size() >= kMaxStateDepth) {
     ++Run.StateOverflow;
     return;
@@ -313,6 +335,7 @@ void TPDFRenderer::RestoreGraphicsState(TRun& Run, bool ReselectFont) {
     Run.State = std::move(Run.States.back());
     Run.States.pop_back();
   }
+  Picasso->SetClippingRegion(Run.State.ClipRegion);
   CanvasMat = Run.State.CTM;
   if (ReselectFont) SelectFont(Run);
 }

@@ -1,10 +1,11 @@
 // The content-stream interpreter. It reads the operators of a page (and of
 // the forms the page invokes), keeps the graphics state with its stack, and
-// sends what the content shows to one destination. So far the text funnel is
-// the only destination served: shown text becomes positioned text runs;
-// paths and clips are read and dropped, image XObjects and inline images are
-// skipped. After a page's content, the normal appearances of its annotations
-// run as forms placed in their rectangles.
+// sends what the content shows to one destination: the text funnel (shown
+// text becomes positioned text runs), the image list (every image XObject
+// with its corners) or the page bitmap, which Render sizes from the page box,
+// the resolution and the rotation. After a page's content, the normal
+// appearances of its annotations run as forms placed in their rectangles;
+// Links without one get their border, Stamps without one a built-in drawing.
 #pragma once
 
 #include <cstdint>
@@ -23,9 +24,12 @@
 #include "pdf/graphics/color_spaces.h"
 #include "pdf/graphics/matrix.h"
 #include "pdf/graphics/pattern.h"
+#include "pdf/images/image_decoder.h"
 #include "pdf/render/content_tokenizer.h"
 #include "pdf/render/graphics_state.h"
-#include "pdf/render/picasso.h"
+#include "pdf/graphics/picasso.h"
+#include "pdf/render/image_list.h"
+#include "platform/bitmap.h"
 
 namespace pdf {
 
@@ -56,6 +60,13 @@ inline constexpr size_t kMaxStateDepth = 1024;
 inline constexpr size_t kMaxColorSpaces = 4096;
 // Colour components one operator takes at most (the largest DeviceN).
 inline constexpr int32_t kMaxColorComponents = 32;
+// Longest side of a drawing surface in pixels; larger pages are drawn at a
+// lower resolution.
+inline constexpr int32_t kMaxSurfaceSide = 32767;
+
+class TPDFType3Rasterizer;
+// Bytes of decoded images one renderer keeps; beyond it the cache is emptied.
+inline constexpr int64_t kMaxImageCacheSize = 100000000;
 
 class TPDFRenderer {
  public:
@@ -65,12 +76,16 @@ class TPDFRenderer {
   ~TPDFRenderer();
 
   // Interprets PageDict for the destination. For the text funnel: the funnel
-  // is cleared and every run arrives in the page's default user space.
+  // is cleared and every run arrives in the page's default user space. For
+  // the bitmap: the page box of CropType (within the MediaBox), turned by
+  // /Rotate, is drawn on a white bitmap of DPI pixels per inch; a surface
+  // that would exceed kMaxSurfaceSide or the bitmap pixel cap is drawn at
+  // the highest resolution that fits, and DPI then tells that resolution.
   void Render();
   // Interprets one content source on Canvas: a page or Type 3 font dictionary
   // (with Text, that text instead of its /Contents) or a content stream
-  // (whose data is read only with a ContainerIR). Errors end this
-  // interpretation and are kept in ErrorDesc.
+  // (whose data is read only with a ContainerIR) or a string holding content
+  // without resources. Errors end this interpretation and are kept in ErrorDesc.
   void InterpretContent(TPDFPicasso& Canvas, TPDFObject* Source, const std::string* Text, TPDFIndRef* ContainerIR);
 
   // The funnel the text goes to. The renderer's own funnel is freed when
@@ -89,6 +104,17 @@ class TPDFRenderer {
   const TPDFOCGStateList& OCGStateList() const { return FOCGStateList; }
   void SetOCGStateList(TPDFOCGStateList Value) { FOCGStateList = std::move(Value); }
   const std::string& ErrorDesc() const { return FErrorDesc; }
+  const TGDIPlusSettings& GDIPlusSettings() const { return FGDIPlusSettings; }
+  void SetGDIPlusSettings(const TGDIPlusSettings& Value) { FGDIPlusSettings = Value; }
+  // Where the HTML5 destination writes its script; not owned.
+  void SetHTML5Target(platform::TStream* Target) { FHTML5Target = Target; }
+  // The page drawn by the last bitmap rendering (24 bits).
+  const platform::Bitmap& Bitmap() const { return FBitmap; }
+  // Where the image-list destination puts the page's images (not owned).
+  void SetImageList(TPDFImageList* Value) { FImageList = Value; }
+  // Decoded image XObjects kept for reuse, and the sum of their data sizes.
+  size_t CachedImageCount() const { return FImageCollection.size(); }
+  int64_t TotalImageCollectionSize() const { return FTotalImageCollectionSize; }
   int32_t MaxX() const { return FMaxX; }
   int32_t MaxY() const { return FMaxY; }
 
@@ -130,6 +156,13 @@ class TPDFRenderer {
     std::string Lookup;
   };
 
+  // Page set-up of the drawing destinations.
+  struct TPageBox {
+    double Left = 0, Bottom = 0, Right = 612, Top = 792;
+  };
+  TPageBox RenderBox() const;
+  void RenderToSurface(const TPageBox& Box);
+
   // Interpretation.
   TPDFDictionary* SourceResources(TPDFObject* Source, const std::string* Text) const;
   std::string BuildContentSource(TPDFObject* Source, const std::string* Text, TPDFIndRef* ContainerIR);
@@ -160,9 +193,25 @@ class TPDFRenderer {
   void ShowText(TRun& Run);
   void ShowTextToFunnel(TRun& Run, const TPDFFontCollectionData& Font, double FMS, const TPDFXForm* FontMatrix);
   std::string FunnelColorText(const TRun& Run) const;
+  void ShowTextOnCanvas(TRun& Run, TPDFFontCollectionData& Font, double FMS, TPDFType3Rasterizer* Type3);
+  // Adds glyph Name at (X, Y) of glyph space to the path, or runs a Type 3 glyph's procedure.
+  void DrawGlyph(TRun& Run, TPDFFontCollectionData& Font, TPDFType3Rasterizer* Type3, double& X, double& Y,
+                 const std::string& Name);
+  // Paints the glyph path of one show by the text rendering mode.
+  void PaintText(TRun& Run);
 
   // Paths, graphics state and colour.
   void MovePoint(TRun& Run, double X, double Y);
+  void LinePoint(TRun& Run, double X, double Y);
+  // A cubic segment; a null A is the current point.
+  void CurvePoints(TRun& Run, const TPDFDoublePoint* A, const TPDFDoublePoint& B, const TPDFDoublePoint& End);
+  void BeginPathOnce(TRun& Run);
+  void Rectangle(TRun& Run, double X, double Y, double W, double H);
+  // Makes the rectangle (X1, Y1)-(X2, Y2), mapped, the clipping path (even-odd).
+  void ClipRectangle(TRun& Run, double X1, double Y1, double X2, double Y2);
+  void ApplyFillState(const TRun& Run, TPDFFillMode Mode);
+  void ApplyStrokeState(const TRun& Run);
+  void PaintPath(TRun& Run, TOp Op);
   void SetDash(TRun& Run);
   void ApplyExtGState(TRun& Run, std::string_view Name);
   std::string ResolveColorSpace(const TRun& Run, std::string_view Name);
@@ -179,11 +228,19 @@ class TPDFRenderer {
   // Annotation appearances.
   void DrawAnnotations(TRun& Run, TPDFDictionary* Page);
   void DrawAnnotation(TRun& Run, TPDFDictionary* Annot);
+  void DrawAppearance(TRun& Run, TPDFDictionary* Annot, TPDFDictionary* AP, const double* Rect);
+  void DrawLinkBorder(TRun& Run, TPDFDictionary* Annot, const double* Rect);
+  void DrawStamp(TRun& Run, TPDFDictionary* Annot, const double* Rect);
 
   // XObjects and inline images.
   void DoXObject(TRun& Run, std::string_view Name);
   void DoForm(TRun& Run, TPDFStream* Form, TPDFIndRef* Ref);
-  void SkipInlineImage(TRun& Run);
+  void DoImage(TRun& Run, TPDFStream* Image, TPDFIndRef* Ref);
+  std::unique_ptr<TPDFImageDecoder> NewImageDecoder();
+  void ListImage(const TPDFImageDecoder& Decoder);
+  void PaintImage(TRun& Run, const TPDFImageDecoder& Decoder);
+  void TrimImageCache();
+  void DoInlineImage(TRun& Run);
 
   TPDFFontCollection* FFontCol;
   std::unique_ptr<TPDFTextFunnel> FOwnFunnel;
@@ -197,6 +254,9 @@ class TPDFRenderer {
   int32_t FMaxY = 0;
   TPDFOCGStateList FOCGStateList;
   std::string FErrorDesc;
+  TGDIPlusSettings FGDIPlusSettings;
+  platform::Bitmap FBitmap;
+  platform::TStream* FHTML5Target = nullptr;
   TPDFGraphicsState FInitialState;
   bool FUseInitialState = false;
   TPDFPicasso* Picasso = nullptr;
@@ -214,6 +274,14 @@ class TPDFRenderer {
   // The space name given to each colour-space array already read.
   std::map<const TPDFObject*, std::string> FColorSpaceNames;
   std::vector<std::unique_ptr<RADOPattern>> FPatterns;
+  // Images.
+  struct TPDFDecodedImage {
+    int64_t Hash = 0;
+    std::unique_ptr<TPDFImageDecoder> ID;
+  };
+  TPDFImageList* FImageList = nullptr;
+  std::vector<TPDFDecodedImage> FImageCollection;
+  int64_t FTotalImageCollectionSize = 0;
 };
 
 }  // namespace pdf

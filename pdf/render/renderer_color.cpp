@@ -263,15 +263,17 @@ void TPDFRenderer::DispatchColor(TRun& Run, TOp Op) {
       }
       SetStrokeColorFromOperands(Run);
       break;
-    default:  // sh: without a canvas model the shading fills nothing visible
+    default:  // sh
       s.FillColorSpace = "Pattern:" + std::string(PopString(Run));
       if (!Run.UncolouredGlyph && !s.Knockout) SetFillColorFromOperands(Run);
-      Picasso->NullPath();
+      ApplyFillState(Run, TPDFFillMode::pfWinding);
+      Picasso->FillClippingPath();
   }
 }
 
 void TPDFRenderer::SetFillColorFromOperands(TRun& Run) {
   TPDFGraphicsState& s = Run.State;
+  Picasso->SetBlendMode(s.BlendMode);
   s.FillPattern = nullptr;
   s.AlternateFillCS.clear();
   if (s.FillColorSpace.rfind("Pattern:", 0) == 0) {

@@ -1,5 +1,5 @@
-// Path, clipping and graphics-state operators. No canvas model paints yet, so
-// paths only move the current point.
+// Path, clipping and graphics-state operators, and the fill and stroke state
+// handed to the canvas before painting.
 #include <algorithm>
 #include <cmath>
 
@@ -40,6 +40,134 @@ void TPDFRenderer::MovePoint(TRun& Run, double X, double Y) {
   Picasso->MoveTo(p.X, p.Y);
 }
 
+void TPDFRenderer::LinePoint(TRun& Run, double X, double Y) {
+  const TPDFDoublePoint p = TransformPoint(CanvasMat, {X, Y});
+  TPDFGraphicsState& s = Run.State;
+  // A line that ends where it starts would paint nothing, not even its caps.
+  if (p.X == s.XPos && p.Y == s.YPos) {
+    Picasso->AddLineToPath(p.X - 0.01 * s.LineWidth, p.Y - 0.01 * s.LineWidth);
+  } else {
+    Picasso->AddLineToPath(p.X, p.Y);
+  }
+  s.XPos = p.X;
+  s.YPos = p.Y;
+}
+
+void TPDFRenderer::CurvePoints(TRun& Run, const TPDFDoublePoint* A, const TPDFDoublePoint& B,
+                               const TPDFDoublePoint& End) {
+  const TPDFDoublePoint a = A != nullptr ? TransformPoint(CanvasMat, *A) : TPDFDoublePoint{Run.State.XPos, Run.State.YPos};
+  const TPDFDoublePoint b = TransformPoint(CanvasMat, B);
+  const TPDFDoublePoint e = TransformPoint(CanvasMat, End);
+  Picasso->AddBezierToPath(a.X, a.Y, b.X, b.Y, e.X, e.Y);
+  Run.State.XPos = e.X;
+  Run.State.YPos = e.Y;
+}
+
+void TPDFRenderer::BeginPathOnce(TRun& Run) {
+  if (Run.PathOpen) return;
+  Picasso->BeginPath();
+  Run.PathOpen = true;
+}
+
+void TPDFRenderer::Rectangle(TRun& Run, double X, double Y, double W, double H) {
+  BeginPathOnce(Run);
+  MovePoint(Run, X, Y);
+  const double xPos = Run.State.XPos;
+  const double yPos = Run.State.YPos;
+  for (const TPDFDoublePoint& corner : {TPDFDoublePoint{X + W, Y}, {X + W, Y + H}, {X, Y + H}}) {
+    const TPDFDoublePoint p = TransformPoint(CanvasMat, corner);
+    Picasso->AddLineToPath(p.X, p.Y);
+  }
+  Picasso->ClosePath();
+  Run.State.XPos = xPos;
+  Run.State.YPos = yPos;
+}
+
+void TPDFRenderer::ClipRectangle(TRun& Run, double X1, double Y1, double X2, double Y2) {
+  BeginPathOnce(Run);
+  const TPDFDoublePoint corners[] = {{X1, Y1}, {X1, Y2}, {X2, Y2}, {X2, Y1}};
+  for (size_t i = 0; i < 4; ++i) {
+    const TPDFDoublePoint p = TransformPoint(CanvasMat, corners[i]);
+    if (i == 0) {
+      Picasso->MoveTo(p.X, p.Y);
+    } else {
+      Picasso->AddLineToPath(p.X, p.Y);
+    }
+  }
+  Picasso->ClosePath();
+  Picasso->SetClippingPath(TPDFFillMode::pfAlternate);
+}
+
+void TPDFRenderer::ApplyFillState(const TRun& Run, TPDFFillMode Mode) {
+  const TPDFGraphicsState& s = Run.State;
+  Picasso->SetFillAlpha(s.FillAlpha);
+  Picasso->SetFillMode(Mode);
+  if (s.FillPattern != nullptr) {
+    Picasso->SetCurrentXForm(CanvasMat);
+    Picasso->SetFillPattern(s.FillPattern);
+  } else {
+    Picasso->SetFillPattern(nullptr);
+    Picasso->SetFillColor(s.FillColor);
+  }
+}
+
+void TPDFRenderer::ApplyStrokeState(const TRun& Run) {
+  const TPDFGraphicsState& s = Run.State;
+  Picasso->SetStrokeAlpha(s.StrokeAlpha);
+  if (s.StrokePattern != nullptr) {
+    Picasso->SetCurrentXForm(CanvasMat);
+    Picasso->SetStrokePattern(s.StrokePattern);
+  } else {
+    Picasso->SetStrokePattern(nullptr);
+    Picasso->SetStrokeColor(s.StrokeColor);
+  }
+  Picasso->SetLineWidth(std::hypot(CanvasMat.eM21 * s.LineWidth, CanvasMat.eM22 * s.LineWidth));
+  TGPDashArray dash;
+  double phase = 0;
+  if (!s.DashArray.empty()) {
+    const double w = s.LineWidth;
+    phase = w > 0 ? s.DashPhase / w : s.DashPhase;
+    for (size_t i = 0; i < s.DashArray.size(); ++i) {
+      const double v = s.DashArray[i];
+      const double adjusted = w <= 0 ? v : i % 2 == 0 ? (v + 0.99 * w) / w : (v - 0.99 * w) / w;
+      dash.push_back(static_cast<float>(adjusted));
+    }
+  }
+  Picasso->SetLineDash(dash, phase);
+  Picasso->SetLineJoinStyle(s.LineJoin);
+  Picasso->SetLineCapStyle(s.LineCap);
+  Picasso->SetMiterLimit(s.MiterLimit);
+}
+
+void TPDFRenderer::PaintPath(TRun& Run, TOp Op) {
+  Run.PathOpen = false;
+  if (!Run.Visible) {
+    Picasso->NullPath();
+    return;
+  }
+  const bool evenOdd = Op == TOp::op_fStar || Op == TOp::op_BStar || Op == TOp::op_bStar;
+  const TPDFFillMode mode = evenOdd ? TPDFFillMode::pfAlternate : TPDFFillMode::pfWinding;
+  switch (Op) {
+    case TOp::op_S:
+    case TOp::op_s:
+      ApplyStrokeState(Run);
+      if (Op == TOp::op_s) Picasso->ClosePath();
+      Picasso->StrokePath();
+      break;
+    case TOp::op_f:
+    case TOp::op_F:
+    case TOp::op_fStar:
+      ApplyFillState(Run, mode);
+      Picasso->FillPath();
+      break;
+    default:  // B, B*, b, b*
+      ApplyStrokeState(Run);
+      ApplyFillState(Run, mode);
+      if (Op == TOp::op_b || Op == TOp::op_bStar) Picasso->ClosePath();
+      Picasso->StrokeAndFillPath();
+  }
+}
+
 void TPDFRenderer::DispatchGraphics(TRun& Run, TOp Op) {
   TPDFGraphicsState& s = Run.State;
   double n[6];
@@ -48,28 +176,44 @@ void TPDFRenderer::DispatchGraphics(TRun& Run, TOp Op) {
   };
   switch (Op) {
     case TOp::op_m:
+      pop(2);
+      BeginPathOnce(Run);
+      MovePoint(Run, n[0], n[1]);
+      break;
     case TOp::op_l:
       pop(2);
-      if (Op == TOp::op_m) Run.PathOpen = true;
-      MovePoint(Run, n[0], n[1]);
+      LinePoint(Run, n[0], n[1]);
       break;
-    case TOp::op_c:
+    case TOp::op_c: {
       pop(6);
-      MovePoint(Run, n[4], n[5]);
+      const TPDFDoublePoint first{n[0], n[1]};
+      CurvePoints(Run, &first, {n[2], n[3]}, {n[4], n[5]});
       break;
+    }
     case TOp::op_v:
-    case TOp::op_y:
       pop(4);
-      MovePoint(Run, n[2], n[3]);
+      CurvePoints(Run, nullptr, {n[0], n[1]}, {n[2], n[3]});
       break;
+    case TOp::op_y: {
+      pop(4);
+      const TPDFDoublePoint first{n[0], n[1]};
+      CurvePoints(Run, &first, {n[2], n[3]}, {n[2], n[3]});
+      break;
+    }
     case TOp::op_re:
       pop(4);
-      Run.PathOpen = true;
-      MovePoint(Run, n[0], n[1]);
+      Rectangle(Run, n[0], n[1], n[2], n[3]);
       break;
     case TOp::op_h:
+      Picasso->ClosePath();
+      break;
     case TOp::op_W:
     case TOp::op_WStar:
+      Picasso->SetClippingPath(Op == TOp::op_W ? TPDFFillMode::pfWinding : TPDFFillMode::pfAlternate);
+      break;
+    case TOp::op_n:
+      Picasso->NullPath();
+      Run.PathOpen = false;
       break;
     case TOp::op_w:
       s.LineWidth = PopNumber(Run);
@@ -96,9 +240,8 @@ void TPDFRenderer::DispatchGraphics(TRun& Run, TOp Op) {
     case TOp::op_gs:
       ApplyExtGState(Run, PopString(Run));
       break;
-    default:  // the painting operators and n end the path
-      Picasso->NullPath();
-      Run.PathOpen = false;
+    default:
+      PaintPath(Run, Op);
   }
 }
 

@@ -148,20 +148,29 @@ void TPDFRenderer::ShowText(TRun& Run) {
     font->Rasterizer->RenderingMode = s.TextRenderingMode;
     fms = font->Rasterizer->FontMatrixScaling();
   }
+  const bool funnel = FDestination == TPDFRenderDest::rdTextFunnel;
+  if (!funnel) {
+    ApplyFillState(Run, TPDFFillMode::pfUnknown);
+    ApplyStrokeState(Run);
+  }
   const TPDFXForm saved = CanvasMat;
   MultiplyXForm(CanvasMat, s.TM, CanvasMat);
   double e = 1000.0;
   if (type3 != nullptr) {
     e = 1.0;
     MultiplyXForm(CanvasMat, type3->FontMatrix, CanvasMat);
+    type3->SetFillColor(s.FillColor);
   }
   MultiplyXForm(CanvasMat, Scale(s.TextSize / e * s.TextScaling / 100.0, s.TextSize / e), CanvasMat);
   Picasso->BeginPath();
-  if (FDestination == TPDFRenderDest::rdTextFunnel) {
+  if (funnel) {
     ShowTextToFunnel(Run, *font, fms, type3 != nullptr ? &type3->FontMatrix : nullptr);
+  } else {
+    ShowTextOnCanvas(Run, *font, fms, type3);
   }
   Run.ShowCount = 0;
   CanvasMat = saved;
+  if (!funnel) PaintText(Run);
 }
 
 std::string TPDFRenderer::FunnelColorText(const TRun& Run) const {

@@ -1,9 +1,12 @@
-// XObjects and inline images: forms run as nested content; images are not
-// decoded for the text funnel, and inline image data is passed over.
+// XObjects and inline images: forms run as nested content; images are
+// decoded (image XObjects once per renderer, through the cache) and listed
+// or painted; the text funnel passes over them undecoded.
 #include <algorithm>
+#include <array>
+#include <cmath>
 
 #include "pdf/document/object_cast.h"
-#include "pdf/render/inline_image.h"
+#include "pdf/images/inline_image.h"
 #include "pdf/render/renderer_run.h"
 
 namespace pdf {
@@ -62,7 +65,9 @@ void TPDFRenderer::DoXObject(TRun& Run, std::string_view Name) {
     if (!show) return;
   }
   TPDFName* subtype = NameOf(Follow(dict->FindValueByKeyName("Subtype", false)));
-  if (subtype != nullptr && subtype->Name() == "Form") DoForm(Run, stream, ref);
+  if (subtype == nullptr) return;
+  if (subtype->Name() == "Form") DoForm(Run, stream, ref);
+  if (subtype->Name() == "Image" && FDestination != TPDFRenderDest::rdTextFunnel) DoImage(Run, stream, ref);
 }
 
 void TPDFRenderer::DoForm(TRun& Run, TPDFStream* Form, TPDFIndRef* Ref) {
@@ -86,8 +91,12 @@ void TPDFRenderer::DoForm(TRun& Run, TPDFStream* Form, TPDFIndRef* Ref) {
   SaveGraphicsState(Run);
   FUseInitialState = true;
   FInitialState = Run.State;
-  if (ArrayOf(Follow(dict->FindValueByKeyName("BBox", false))) != nullptr) {
-    // The clip to the form's box has no effect without a canvas model.
+  if (TPDFArray* box = ArrayOf(Follow(dict->FindValueByKeyName("BBox", false)))) {
+    double b[4] = {0, 0, 0, 0};
+    for (int32_t i = 0; i < std::min<int32_t>(box->Count(), 4); ++i) {
+      if (TPDFNumeric* n = NumericOf(Follow(box->GetItem(i)))) b[i] = n->AsDouble();
+    }
+    if (box->Count() >= 4) ClipRectangle(Run, b[0], b[1], b[2], b[3]);
     Picasso->NullPath();
     Run.PathOpen = false;
   }
@@ -99,11 +108,126 @@ void TPDFRenderer::DoForm(TRun& Run, TPDFStream* Form, TPDFIndRef* Ref) {
   RestoreGraphicsState(Run, true);
 }
 
-void TPDFRenderer::SkipInlineImage(TRun& Run) {
+namespace {
+
+// The corners of the unit square through M: top-left, top-right, bottom-left, bottom-right.
+std::array<TPDFDoublePoint, 4> ImageCorners(const TPDFXForm& M) {
+  return {TransformPoint(M, {0, 1}), TransformPoint(M, {1, 1}), TransformPoint(M, {0, 0}), TransformPoint(M, {1, 0})};
+}
+
+}  // namespace
+
+std::unique_ptr<TPDFImageDecoder> TPDFRenderer::NewImageDecoder() {
+  auto decoder = std::make_unique<TPDFImageDecoder>();
+  decoder->SetColorManager(&FColorManager);
+  decoder->FOnFindObject = OnFindObject;
+  decoder->FRenderToEPS = FDestination == TPDFRenderDest::rdEPS;
+  return decoder;
+}
+
+void TPDFRenderer::DoImage(TRun& Run, TPDFStream* Image, TPDFIndRef* Ref) {
+  const int64_t hash = Ref != nullptr ? (int64_t{Ref->GenNum} << 32) + static_cast<uint32_t>(Ref->ObjNum) : 0;
+  TPDFImageDecoder* decoder = nullptr;
+  if (Ref != nullptr) {
+    for (const TPDFDecodedImage& cached : FImageCollection) {
+      if (cached.Hash == hash) decoder = cached.ID.get();
+    }
+  }
+  std::unique_ptr<TPDFImageDecoder> once;
+  if (decoder == nullptr) {
+    std::unique_ptr<TPDFImageDecoder> made = NewImageDecoder();
+    const auto corners = ImageCorners(CanvasMat);
+    made->FHorizontalSize = std::fabs(corners[0].X - corners[1].X) / FDPI;
+    made->FVerticalSize = std::fabs(corners[0].Y - corners[2].Y) / FDPI;
+    if (FDestination == TPDFRenderDest::rdImageList) made->FDecodeMode = TPDFImageDecodeMode::dmToNative;
+    made->FOnDecrypt = OnDecrypt;
+    made->FOnEncrypt = OnEncrypt;
+    made->OldFillColor = Run.State.FillColor;
+    if (Ref != nullptr && OnDecrypt) OnDecrypt(Image, Ref);
+    bool failed = false;
+    try {
+      made->LoadFromPDFStream(Image);
+      failed = made->FLoadException;
+    } catch (const std::exception&) {
+      failed = true;
+    }
+    if (Ref != nullptr && OnEncrypt) OnEncrypt(Image, Ref);
+    // An image that cannot be decoded is left out; the rest of the page goes on.
+    if (failed) {
+      FErrorDesc = "Error rendering image";
+      return;
+    }
+    if (Ref != nullptr) {
+      TrimImageCache();
+      FTotalImageCollectionSize += made->ImageDataSize();
+      decoder = made.get();
+      FImageCollection.push_back({hash, std::move(made)});
+    } else {
+      once = std::move(made);
+      decoder = once.get();
+    }
+  }
+  if (FDestination == TPDFRenderDest::rdImageList) {
+    ListImage(*decoder);
+  } else if (FDestination != TPDFRenderDest::rdEPS) {
+    PaintImage(Run, *decoder);
+  }
+}
+
+void TPDFRenderer::ListImage(const TPDFImageDecoder& Decoder) {
+  // Images without a decoder of their own (JPEG 2000, JBIG2) have no data to hand out.
+  if (FImageList == nullptr || !Decoder.ValidImage()) return;
+  TPDFImageListItem item;
+  item.ImageType = Decoder.FNativeType == TPDFImageListItemType::nitTIFF   ? TPDFImageListItemType::nitTIFF
+                   : Decoder.FNativeType == TPDFImageListItemType::nitJPEG ? TPDFImageListItemType::nitJPEG
+                                                                           : TPDFImageListItemType::nitBMP;
+  item.ImageData = Decoder.NativeImageData();
+  item.PixelWidth = Decoder.FWidth;
+  item.PixelHeight = Decoder.FHeight;
+  const std::string& space = Decoder.FColorSpace;
+  const int32_t bits = Decoder.FBitsPerComponent;
+  item.ColorSpaceType = space == "DeviceGray" ? 1 : space == "DeviceRGB" ? 2 : space == "DeviceCMYK" ? 3 : -1;
+  item.BitsPerPixel = space == "DeviceGray" ? bits : space == "DeviceRGB" ? 3 * bits : space == "DeviceCMYK" ? 4 * bits : -1;
+  item.Corners = ImageCorners(CanvasMat);
+  FImageList->AddImage(item);
+}
+
+void TPDFRenderer::PaintImage(TRun& Run, const TPDFImageDecoder& Decoder) {
+  platform::Bitmap bitmap;
+  if (!Decoder.DrawableBitmap(Run.State.FillColor, bitmap)) return;
+  const auto c = ImageCorners(CanvasMat);
+  Picasso->DrawBitmap(bitmap, c[0].X, c[0].Y, c[1].X, c[1].Y, c[2].X, c[2].Y);
+}
+
+void TPDFRenderer::TrimImageCache() {
+  FTotalImageCollectionSize = 0;
+  for (const TPDFDecodedImage& cached : FImageCollection) FTotalImageCollectionSize += cached.ID->ImageDataSize();
+  if (FTotalImageCollectionSize <= kMaxImageCacheSize) return;
+  FImageCollection.clear();
+  FTotalImageCollectionSize = 0;
+}
+
+void TPDFRenderer::DoInlineImage(TRun& Run) {
   size_t pos = Run.Tokens.Position();
   TPDFInlineImage image;
-  ParseInlineImage(Run.Tokens.Text(), pos, image, OnFindObject, Run.Resources);
+  const bool parsed = ParseInlineImage(Run.Tokens.Text(), pos, image, OnFindObject, Run.Resources);
   Run.Tokens.SetPosition(pos);
+  // Inline images are never listed, and only a drawing destination paints them.
+  if (!parsed || FDestination == TPDFRenderDest::rdTextFunnel || FDestination == TPDFRenderDest::rdImageList ||
+      FDestination == TPDFRenderDest::rdEPS) {
+    return;
+  }
+  if (TPDFDictionary* spaces = ResourceDict(Run, "ColorSpace")) {
+    const std::string name = image.ColorSpace.rfind('/', 0) == 0 ? image.ColorSpace.substr(1) : image.ColorSpace;
+    image.ColorSpaceObj = Follow(spaces->FindValueByKeyName(name, false));
+  }
+  std::unique_ptr<TPDFImageDecoder> decoder = NewImageDecoder();
+  try {
+    decoder->LoadFromInlineImage(image, Run.Resources != nullptr ? Run.Resources->Owner() : nullptr);
+  } catch (const std::exception&) {
+    return;
+  }
+  PaintImage(Run, *decoder);
 }
 
 }  // namespace pdf

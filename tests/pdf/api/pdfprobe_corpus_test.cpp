@@ -1,7 +1,7 @@
 // pdfprobe over every file of the shared corpus, with the passwords of its
 // manifest: each file opens, reports the manifest's page count and its
 // information entries, and the tool ends normally; the text command prints
-// the lines or the raw text of a page.
+// the lines or the raw text of a page; the images command lists every page.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -79,6 +79,24 @@ TEST(PdfprobeText, PrintsTextRunLinesOrRawText) {
   ASSERT_EQ(raw.Status, 0);
   EXPECT_TRUE(HasLine(raw.Output, "Lorem ipsum dolor sit amet")) << raw.Output;
   EXPECT_EQ(RunProgram({DOCOVIA_PDFPROBE, "text", file, "9"}).Status, 1);
+}
+
+TEST(PdfprobeImages, ListsEveryPageOfEveryFile) {
+  EXPECT_EQ(RunProgram({DOCOVIA_PDFPROBE, "images", "file.pdf"}).Status, 2);
+  DOCOVIA_CORPUS_OR_SKIP();
+  for (const testsupport::ManifestEntry& row : testsupport::CorpusManifest()) {
+    if (!testsupport::IsKnownPassword(row.UserPassword) && row.UserPassword != "-") continue;
+    SCOPED_TRACE(row.File);
+    std::vector<std::string> args = {DOCOVIA_PDFPROBE, "images", (testsupport::CorpusDir() / row.File).string(), "all"};
+    if (row.UserPassword != "-") args.insert(args.end(), {"--password", row.UserPassword});
+    const ProgramRun run = RunProgram(args);
+    ASSERT_EQ(run.Status, 0) << run.Output;
+    EXPECT_TRUE(HasLine(run.Output, "page " + std::to_string(row.Pages) + ": ")) << run.Output;
+  }
+  const std::string file = (testsupport::CorpusDir() / "cmykjpeg.pdf").string();
+  const ProgramRun one = RunProgram({DOCOVIA_PDFPROBE, "images", file, "1"});
+  ASSERT_EQ(one.Status, 0);
+  EXPECT_TRUE(HasLine(one.Output, "1 JPEG 200x150 bpp 32 cs 3 corners ")) << one.Output;
 }
 
 }  // namespace

@@ -115,12 +115,16 @@ TEST(DocumentObjects, StreamDataAndItsLength) {
       {"<< /Length 6 >>\nstream\nabcd\nendstream", "abcd\ne"},
       {"<< /Length 4 >>\nstream abcd\nendstream", "(no stream)"},
       {"<< /Length 6 0 R >>\nstream\nabcdefgh\nendstream", "abcdefgh"},
-      {"<< >>\nstream\nabcd\nendstream", "(no stream)"},
+      // Without a usable Length the data runs to the first "endstream".
+      {"<< >>\nstream\nabcd\nendstream", "abcd"},
+      {"<< /Length /Four >>\nstream\r\nab\ncd\r\nendstream endstream", "ab\ncd"},
+      {"<< >>\nstream\nabcd", "(no stream)"},
+      {"<< >> endobj 9 0 obj << >>\nstream\nabcd\nendstream", "(no stream)"},
       // Past the object's bytes: the data ends before "endstream", never with it.
       {"<< /Length 999 >>\nstream\nabcd\nendstream", "abcd"},
       {"<< /Length -5 >>\nstream\nabcd\r\nendstream", "abcd\r\n"},
-      // A Length that is the stream itself is no number.
-      {"<< /Length 4 0 R >>\nstream\nabcd\nendstream", "(no stream)"},
+      // A Length that is the stream itself is no number either.
+      {"<< /Length 4 0 R >>\nstream\nabcd\nendstream", "abcd"},
   };
   for (const Case& c : cases) {
     testsupport::PdfBuilder pdf = OnePage();
@@ -307,6 +311,16 @@ TEST(DocumentRepair, DamagedCrossReferencesStillOpen) {
     EXPECT_TRUE(doc.Repaired()) << c.Name;
     EXPECT_EQ(doc.PageCount(), c.Pages) << c.Name;
   }
+  // A startxref short of its section, inside the stream before it, leaves the stream whole.
+  testsupport::PdfBuilder streamed = OnePage();
+  streamed.SetObject(4, "<< /Length 12 >>\nstream\nstream bytes\nendstream");
+  std::string early = streamed.Build();
+  const size_t inside = early.rfind("endstream") + 3;
+  early.replace(early.rfind("startxref\n") + 10, std::string::npos, std::to_string(inside) + "\n%%EOF\n");
+  TPDFDocument streamDoc;
+  ASSERT_EQ(streamDoc.LoadFromString(early, u""), RADOLoadResult::lrOkay);
+  EXPECT_EQ(StreamData(streamDoc, 4), "stream bytes");
+
   TPDFDocument doc;
   ASSERT_EQ(doc.LoadFromString(cut, u""), RADOLoadResult::lrOkay);
   TPDFPageTree& tree = *doc.PageTree();

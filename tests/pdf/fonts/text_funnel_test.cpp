@@ -148,6 +148,39 @@ TEST(TextFunnelCSV, WidthsLineAndRawText) {
   EXPECT_EQ(WideToUTF8(funnel.GetRawText()), "ab\\\"cd\r\n");
 }
 
+TEST(TextFunnelCSV, RightToLeftTextIsWrittenInReadingOrder) {
+  struct Case {
+    std::u16string Visual;
+    std::u16string Reading;
+  };
+  // Pages place right-to-left letters left to right; numbers and Latin
+  // words inside them keep their own order.
+  const Case cases[] = {
+      {u"?\u05DD\u05DC\u05D5\u05DB \u05D1", u"\u05D1 \u05DB\u05D5\u05DC\u05DD?"},
+      {u"\u05D1 15 \u05D0", u"\u05D0 15 \u05D1"},
+      // The paragraph runs in the direction most of its letters take.
+      {u"\u0628\u0627 PDF", u"\u0627\u0628 PDF"},
+      {u"PDF \u05D3\u05D2\u05D1\u05D0", u"\u05D0\u05D1\u05D2\u05D3 PDF"},
+      {u"ab \"c\"", u"ab \"c\""},
+  };
+  for (const Case& c : cases) {
+    TPDFTextFunnel funnel;
+    Add(funnel, {.Text = c.Visual, .X = 10, .Y = 0});
+    EXPECT_EQ(funnel.GetRawText(), [&] {
+      std::u16string escaped;
+      for (char16_t u : c.Reading) escaped += u == u'"' ? std::u16string(u"\\\"") : std::u16string(1, u);
+      return escaped + u"\r\n";
+    }()) << WideToUTF8(c.Visual);
+  }
+  // Each width stays with its letter.
+  TPDFTextFunnel funnel;
+  funnel.SetOutputWidths(true);
+  const std::vector<double> dx = {0, 1, 3};
+  funnel.AddText(kIdentity, u"\u05D0\u05D1\u05D2", "#000000", "F", 10, 0, 0, 6, 10, dx);
+  const std::string csv = CSV(funnel);
+  EXPECT_EQ(csv.substr(csv.find(",\"") + 1), WideToUTF8(u"\"\u05D2\u05D1\u05D0\"\r\n3,2,1\r\n"));
+}
+
 TEST(TextFunnelCSV, EmptyFunnelWritesNothing) {
   TPDFTextFunnel funnel;
   EXPECT_EQ(funnel.GetCSV(), u"");

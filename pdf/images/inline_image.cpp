@@ -1,10 +1,11 @@
-#include "pdf/render/inline_image.h"
+#include "pdf/images/inline_image.h"
 
 #include <algorithm>
 #include <charconv>
 
 #include "pdf/core/flate.h"
 #include "pdf/document/object_cast.h"
+#include "pdf/images/run_length.h"
 
 namespace pdf {
 
@@ -113,22 +114,6 @@ std::string ResolveInlineColorSpace(const std::string& Name, const TPDFFindObjec
   return family->Name() == "CalRGB" ? "DeviceRGB" : family->Name();
 }
 
-std::string RunLengthDecode(const std::string& S) {
-  std::string out;
-  for (size_t i = 0; i < S.size();) {
-    const unsigned char length = static_cast<unsigned char>(S[i++]);
-    if (length == 128) break;
-    if (length < 128) {
-      const size_t count = std::min<size_t>(length + 1u, S.size() - i);
-      out.append(S, i, count);
-      i += count;
-    } else if (i < S.size()) {
-      out.append(257u - length, S[i++]);
-    }
-  }
-  return out;
-}
-
 bool IsEIEnd(std::string_view Data, size_t At) {
   return At + 2 >= Data.size() || IsBlankByte(Data[At + 2]);
 }
@@ -233,7 +218,7 @@ bool ParseInlineImage(std::string_view Data, size_t& Pos, TPDFInlineImage& Img, 
     for (size_t at = FindDelimitedEI(Data, start); at != std::string_view::npos && tries < kMaxInflateTries;
          at = FindDelimitedEI(Data, at + 1), ++tries) {
       std::string decoded = FlateDecodeString(std::string(Data.substr(start, at - start)));
-      if (Img.Filter != "/FlateDecode") decoded = RunLengthDecode(decoded);
+      if (Img.Filter != "/FlateDecode") decoded = RunLengthDecodeString(decoded);
       if (decoded.size() + 4 > expected || at + 2 >= Data.size()) {
         end = at;
         break;

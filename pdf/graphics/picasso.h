@@ -1,0 +1,286 @@
+// The raster canvas: the generic canvas that actually paints. The owner picks
+// one drawing model before anything is drawn; until then (pmUnknown) every
+// call only moves the current point, which is all text extraction needs.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "pdf/graphics/generic_canvas.h"
+#include "pdf/graphics/matrix.h"
+#include "platform/gdi.h"
+#include "platform/gdiplus.h"
+#include "platform/graphics_types.h"
+#include "platform/stream.h"
+
+namespace pdf {
+
+class RADOPattern;
+
+enum class TPDFPicassoModel { pmUnknown, pmGDI, pmGDIPlus, pmHTML5 };
+enum class TPDFFillMode { pfUnknown, pfWinding, pfAlternate };
+// Kept for the caller; no model blends.
+enum class TPDFBlendMode {
+  bmNormal,
+  bmMultiply,
+  bmScreen,
+  bmOverlay,
+  bmDarken,
+  bmLighten,
+  bmColorDodge,
+  bmColorBurn,
+  bmHardLight,
+  bmSoftLight,
+  bmDifference,
+  bmExclusion,
+  bmHue,
+  bmSaturation,
+  bmColor,
+  bmLuminosity
+};
+
+// The rendering settings that every render call receives a copy of.
+struct TGDIPlusSettings {
+  // The drawing library's file, or "LazyInit" when the host has started it.
+  std::u16string FileName = u"gdiplus.dll";
+  bool Smoothing = true;
+  bool UseGDIPlus = true;
+  bool AccurateInterpolation = true;
+  bool SmoothImages = false;
+  // Whether a clip set by W n takes effect.
+  bool ProcessNullPath = true;
+  int32_t MonoThreshold = 0;
+};
+
+// Dash and gap lengths in pen widths.
+using TGPDashArray = std::vector<float>;
+
+enum class TPDFPicassoHorzAlign { haLeft, haCenter, haRight };
+enum class TPDFPicassoVertAlign { vaTop, vaCenter, vaBottom };
+enum class TPDFPicassoRotateAspect { raNone, raClockwise, raAntiClockwise };
+
+struct TPDFPicassoImageAlign {
+  bool ShrinkLargeImages = false;
+  bool ExpandSmallImages = false;
+  TPDFPicassoHorzAlign HorizontalAlignment = TPDFPicassoHorzAlign::haLeft;
+  TPDFPicassoVertAlign VerticalAlignment = TPDFPicassoVertAlign::vaTop;
+  TPDFPicassoHorzAlign SmallHorizontalAlignment = TPDFPicassoHorzAlign::haLeft;
+  TPDFPicassoVertAlign SmallVerticalAlignment = TPDFPicassoVertAlign::vaTop;
+  TPDFPicassoRotateAspect RotateMatchAspec = TPDFPicassoRotateAspect::raNone;
+};
+
+// A device context to draw on in place of the canvas's own.
+struct TPDFDeviceContextInfo {
+  bool UseDeviceContext = false;
+  int32_t Width = 0;
+  int32_t Height = 0;
+  platform::DeviceContext* TargetDC = nullptr;
+};
+
+// Upper-left, upper-right and lower-left corners of an image's parallelogram.
+struct TPDFImageCorners {
+  double ULX = 0, ULY = 0, URX = 0, URY = 0, LLX = 0, LLY = 0;
+};
+
+// Places an image of PixelWidth x PixelHeight at HRes x VRes pixels per inch
+// into the box (Left, Top, Width, Height) of a HDPI x VDPI device as Align
+// asks: scaled, aligned and possibly turned a quarter.
+TPDFImageCorners LayoutAlignedImage(double PixelWidth, double PixelHeight, double HRes, double VRes, double Left,
+                                    double Top, double Width, double Height, double HDPI, double VDPI,
+                                    const TPDFPicassoImageAlign& Align);
+
+class TPDFPicasso : public TPDFGenericCanvas {
+ public:
+  TPDFPicasso();
+  ~TPDFPicasso() override;
+  TPDFPicasso(const TPDFPicasso&) = delete;
+  TPDFPicasso& operator=(const TPDFPicasso&) = delete;
+
+  // Drawing on TargetDC (not owned) in place of the canvas; read by the next
+  // UseGDIPlusModel.
+  void SetupDeviceContext(int32_t Width, int32_t Height, platform::DeviceContext* TargetDC);
+
+  // Model selection: at most one of these, before any drawing. The canvas is
+  // not owned and must outlive this object.
+  void UseGDIModel(platform::TCanvas* Canvas);
+  // Falls back to the GDI model, silently, when the drawing layer cannot be
+  // loaded or started.
+  void UseGDIPlusModel(platform::TCanvas* Canvas, const TGDIPlusSettings& Settings);
+  void UseHTML5Model(platform::TStream* Target);
+  // Writes the end of the script with a canvas element of this size.
+  void FinishHTML5(int32_t Width, int32_t Height);
+
+  TPDFPicassoModel Model() const { return FModel; }
+  const platform::GdipGuid& BMPEncoderGUID() const { return FBMPEncoderGUID; }
+  const platform::GdipGuid& PNGEncoderGUID() const { return FPNGEncoderGUID; }
+  // Writes what was drawn so far into the canvas's bitmap.
+  void Flush();
+  double PageHeight() const { return FPageHeight; }
+  void SetPageHeight(double Value) { FPageHeight = Value; }
+  double CurrentX() const { return FX; }
+  double CurrentY() const { return FY; }
+
+  // Path building, in device coordinates. A segment with a coordinate that
+  // is not finite is left out and keeps the current point.
+  void BeginPath() override;
+  void MoveTo(double NewX, double NewY) override;
+  void AddLineToPath(double EndX, double EndY) override;
+  void AddBezierToPath(double CtAX, double CtAY, double CtBX, double CtBY, double EndX, double EndY) override;
+  void AddQBezierToPath(double QX, double QY, double EndX, double EndY) override;
+  void ClosePath() override;
+
+  // Painting, each consuming the path.
+  void StrokePath() override;
+  void FillPath() override;
+  void StrokeAndFillPath() override;
+  // Ends the path without painting; applies a pending clip when the
+  // settings ask for it.
+  void NullPath();
+
+  // Clipping. The path being built also becomes a clip when it is next
+  // painted (after the painting) or ended by NullPath.
+  void SetClippingPath(TPDFFillMode FillMode);
+  // Fills the whole current clip with the current fill (sh).
+  void FillClippingPath();
+  // A region equal to the current clip, owned by the canvas until it is
+  // destroyed; null outside the drawing layer's model.
+  platform::GdiPlusRegion* GetCurrentClipRegion();
+  void SetClippingRegion(platform::GdiPlusRegion* ClipRegion);
+
+  // Drawing state.
+  void SetFillColor(uint32_t Color);
+  void SetFillColor(uint8_t Red, uint8_t Green, uint8_t Blue);
+  void SetStrokeColor(uint32_t Color);
+  void SetStrokeColor(uint8_t Red, uint8_t Green, uint8_t Blue);
+  void SetFillAlpha(double NewFillAlpha) { FFillAlpha = NewFillAlpha; }
+  void SetStrokeAlpha(double NewStrokeAlpha) { FStrokeAlpha = NewStrokeAlpha; }
+  // Not owned; the colours stay as they are.
+  void SetFillPattern(RADOPattern* Pattern) { FFillPattern = Pattern; }
+  void SetStrokePattern(RADOPattern* Pattern) { FStrokePattern = Pattern; }
+  void SetLineWidth(double NewWidth) { FLineWidth = NewWidth; }
+  void SetLineCapStyle(int32_t Style) { FLineCapStyle = Style; }
+  void SetLineJoinStyle(int32_t Style) { FLineJoinStyle = Style; }
+  void SetMiterLimit(double Limit) { FMiterLimit = Limit; }
+  // Lengths and phase in pen widths; an empty array draws solid lines.
+  void SetLineDash(const TGPDashArray& DashArray, double Phase);
+  void SetBlendMode(TPDFBlendMode NewBlendMode) { FBlendMode = NewBlendMode; }
+  // Maps pattern space to device space for shading brushes.
+  void SetCurrentXForm(const TPDFXForm& NewCurrentXForm) { FCurrentXForm = NewCurrentXForm; }
+  void SetFillMode(TPDFFillMode NewMode);
+
+  uint32_t FillColor() const { return FFillColor; }
+  uint32_t StrokeColor() const { return FStrokeColor; }
+  RADOPattern* FillPattern() const { return FFillPattern; }
+  RADOPattern* StrokePattern() const { return FStrokePattern; }
+  TPDFBlendMode BlendMode() const { return FBlendMode; }
+  // Colour and alpha as 0xAARRGGBB.
+  uint32_t FillARGB() const;
+  uint32_t StrokeARGB() const;
+
+  // Images. Parallelograms are given by their upper-left, upper-right and
+  // lower-left corners. Encoded images are read from the stream's position;
+  // one that cannot be read, or a degenerate parallelogram, draws nothing.
+  // Only the drawing layer's model draws encoded images.
+  void DrawImage(double Left, double Top, double Width, double Height, const platform::Bitmap& BM);
+  void DrawImagePoints(const TPDFImageCorners& Corners, const platform::Bitmap& BM);
+  void DrawBitmap(const platform::Bitmap& BM, double ULX, double ULY, double URX, double URY, double LLX,
+                  double LLY) override;
+  // Page (1-based) selects a frame of a multi-page image; 0 and 1 draw the first.
+  void DrawAnyImage(double Left, double Top, double Width, double Height, platform::TStream& Stream, int32_t Page,
+                    bool UseICM);
+  void DrawAnyImagePoints(const TPDFImageCorners& Corners, platform::TStream& Stream);
+  // Hides the pixels whose red, green and blue each lie between Min's and
+  // Max's (0xAARRGGBB); Width x Height pixels of the image are drawn.
+  void DrawAnyImagePointsChroma(const TPDFImageCorners& Corners, platform::TStream& Stream, int32_t Width,
+                                int32_t Height, uint32_t Min, uint32_t Max);
+  // Scales the image's alpha by Transparency (0 to 1).
+  void DrawTransparentImage(const TPDFImageCorners& Corners, platform::TStream& Stream, double Transparency);
+  void DrawAnyImageFast(int32_t Left, int32_t Top, int32_t Width, int32_t Height, platform::TStream& Stream);
+  void DrawAnyImageAlign(double Left, double Top, double Width, double Height, double HDPI, double VDPI,
+                         const TPDFPicassoImageAlign& Alignment, platform::TStream& Stream);
+
+  // Quality switches around image drawing.
+  void SmoothingOff();
+  void SmoothingOn();
+  void SetFastestMode();
+
+  // Re-encoding; they need the drawing layer started by UseGDIPlusModel.
+  bool ConvertStream(platform::TStream& InputStream, platform::TStream& OutputStream,
+                     const platform::GdipGuid& Encoder);
+  // A one-bit TIFF with CCITT Group 4 compression.
+  bool ConvertStreamToG4(platform::TStream& InputStream, platform::TStream& OutputStream);
+  bool ConvertFile(const std::u16string& InputFile, const std::u16string& OutputFile,
+                   const platform::GdipGuid& Encoder);
+
+ private:
+  bool Drawing() const { return FModel != TPDFPicassoModel::pmUnknown; }
+  void SetPoint(double X, double Y) {
+    FX = X;
+    FY = Y;
+  }
+
+  bool GDIPlus() const { return FModel == TPDFPicassoModel::pmGDIPlus; }
+  bool LazyInit() const;
+  bool StartGDIPlus();
+  bool CreateGraphics();
+  void ApplyQuality();
+  void ShutDownGDIPlus();
+
+  void GDIPoint(double X, double Y, bool Move);
+  void GDIPaint(bool Fill, bool Stroke);
+  void GDIPlusPaint(bool Fill, bool Stroke);
+  void CompleteTwoPointPath();
+  void ApplyPendingClip(bool Clip);
+  platform::GdiPlusPen* CreatePen() const;
+  platform::GdiPlusBrush* CreateFillBrush() const;
+  platform::GdiPlusBrush* CreatePatternBrush(RADOPattern& Pattern) const;
+  platform::GdiPlusBrush* CreateAxialBrush(RADOPattern& Pattern) const;
+  platform::GdiPlusBrush* CreateTileBrush(RADOPattern& Pattern) const;
+  void DrawImageInto(const TPDFImageCorners& Corners, platform::GdiPlusImage* Image,
+                     const platform::GdiPlusImageAttributes* Attributes, float Width, float Height);
+
+  void HTML5Write(const std::string& Statement);
+  void HTML5FillStatements();
+
+  double FX = 0.0;
+  double FY = 0.0;
+  TGDIPlusSettings FSettings;
+  uint32_t FFillColor = 0;
+  uint32_t FStrokeColor = 0;
+  double FLineWidth = 0.0;
+  int32_t FLineCapStyle = 0;
+  int32_t FLineJoinStyle = 0;
+  double FMiterLimit = 0.0;
+  TGPDashArray FLineDashArray;
+  double FLineDashPhase = 0.0;
+  TPDFPicassoModel FModel = TPDFPicassoModel::pmUnknown;
+  double FStrokeAlpha = 1.0;
+  double FFillAlpha = 1.0;
+  TPDFBlendMode FBlendMode = TPDFBlendMode::bmNormal;
+  TPDFFillMode FFillMode = TPDFFillMode::pfUnknown;
+  bool FIsClippingPath = false;
+  bool FNeedClipRegion = true;
+  RADOPattern* FFillPattern = nullptr;
+  RADOPattern* FStrokePattern = nullptr;
+  double FPageHeight = 0.0;
+  TPDFXForm FCurrentXForm{1, 0, 0, 1, 0, 0};
+  platform::TCanvas* FCanvas = nullptr;
+  TPDFDeviceContextInfo FDeviceContextInfo;
+  platform::GdiPlusGraphics* FGraphics = nullptr;
+  uintptr_t FToken = 0;
+  platform::GdiPlusPath* FPath = nullptr;
+  // Every region handed out, freed at destruction.
+  std::vector<platform::GdiPlusRegion*> FClipRegions;
+  platform::GdiPlusRegion* FLastClipRegion = nullptr;
+  platform::GdipGuid FBMPEncoderGUID;
+  platform::GdipGuid FPNGEncoderGUID;
+  platform::TStream* FHTML5Target = nullptr;
+  platform::GdiplusStartupOutput FGDIPlusStartupOutput;
+  uintptr_t FGDIPlusThreadToken = 0;
+};
+
+// The number text of the script: at most three decimals.
+std::string HTML5Number(double Value);
+
+}  // namespace pdf

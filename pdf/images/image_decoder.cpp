@@ -1,0 +1,362 @@
+// Loading of an image: the image dictionary (or inline image record), its
+// colour space, masks and filter chain, then the dispatch to a decode path;
+// and the outputs the image list and the image search read.
+#include "pdf/images/image_decoder.h"
+
+#include <cmath>
+
+#include "pdf/core/ascii85.h"
+#include "pdf/core/ascii_hex.h"
+#include "pdf/core/byte_string.h"
+#include "pdf/core/flate.h"
+#include "pdf/core/lzw.h"
+#include "pdf/core/structure.h"
+#include "pdf/document/object_cast.h"
+#include "pdf/images/run_length.h"
+
+namespace pdf {
+
+namespace {
+
+// Indexed spaces whose base is again Indexed (invalid) stop here.
+constexpr int32_t kMaxColorSpaceDepth = 4;
+
+std::string TextOf(const TPDFObject* Obj) {
+  std::string text;
+  if (Obj != nullptr) Obj->Output(text);
+  return text;
+}
+
+std::string Trimmed(std::string_view S) {
+  const size_t first = S.find_first_not_of(" \t\r\n");
+  if (first == std::string_view::npos) return {};
+  const size_t last = S.find_last_not_of(" \t\r\n");
+  return std::string(S.substr(first, last - first + 1));
+}
+
+void ReplaceAll(std::string& S, std::string_view From, std::string_view To) {
+  for (size_t at = S.find(From); at != std::string::npos; at = S.find(From, at + To.size())) {
+    S.replace(at, From.size(), To);
+  }
+}
+
+}  // namespace
+
+bool DecodeInverted(std::string_view Decode) { return Decode.substr(0, 5) == "[ 1 0"; }
+
+TPDFImageDecoder::TPDFImageDecoder()
+    : FBitmap(std::make_unique<platform::Bitmap>()),
+      FOwnColorManager(std::make_unique<TPDFSimpleColorManager>()),
+      FColorManager(FOwnColorManager.get()) {}
+
+TPDFImageDecoder::~TPDFImageDecoder() {
+  // The colour spaces convert through the colour manager; they go first.
+  FLabColorSpace.reset();
+  FSeparationColorSpace.reset();
+  FDeviceNColorSpace.reset();
+}
+
+void TPDFImageDecoder::SetColorManager(TPDFColorManager* NewColorManager) {
+  if (NewColorManager == nullptr) return;
+  FColorManager = NewColorManager;
+  FOwnColorManager.reset();
+}
+
+TPDFObject* TPDFImageDecoder::FindObject(TPDFIndRef* IndRef) const {
+  if (IndRef == nullptr) return nullptr;
+  return FOnFindObject ? FOnFindObject(IndRef) : IndRef->Obj();
+}
+
+TPDFObject* TPDFImageDecoder::Resolve(TPDFObject* Obj) const {
+  TPDFIndRef* ref = IndRefOf(Obj);
+  return ref != nullptr ? FindObject(ref) : Obj;
+}
+
+void TPDFImageDecoder::LoadFromPDFStream(TPDFStream* Source) {
+  FSource = Source;
+  FParentStructure = Source != nullptr ? Source->Dictionary()->Owner() : nullptr;
+  LoadImageDict();
+}
+
+std::string TPDFImageDecoder::StreamBytes(TPDFObject* Value) {
+  TPDFIndRef* ref = IndRefOf(Value);
+  TPDFStream* stream = StreamOf(Resolve(Value));
+  if (stream == nullptr) return {};
+  if (ref != nullptr && FOnDecrypt) FOnDecrypt(stream, ref);
+  std::string bytes = stream->GetDecodedStream();
+  if (ref != nullptr && FOnEncrypt) FOnEncrypt(stream, ref);
+  return bytes;
+}
+
+void TPDFImageDecoder::LoadImageDict() {
+  TPDFDictionary* dict = FSource != nullptr ? FSource->Dictionary() : nullptr;
+  if (dict == nullptr) return;
+  const auto value = [&](const char* Key) { return Resolve(dict->FindValueByKeyName(Key, false)); };
+  const auto integer = [&](const char* Key) {
+    TPDFNumeric* n = NumericOf(value(Key));
+    return n != nullptr ? n->AsInteger() : 0;
+  };
+  FWidth = integer("Width");
+  FHeight = integer("Height");
+  TPDFObject* decode = value("Decode");
+  FDecode = ArrayOf(decode) != nullptr ? TextOf(decode) : std::string();
+  TPDFObject* parms = value("DecodeParms");
+  if (DictionaryOf(parms) != nullptr) {
+    FDecodeParms = "[ " + TextOf(parms) + " ]";
+  } else if (ArrayOf(parms) != nullptr) {
+    FDecodeParms = TextOf(parms);
+  }
+  if (TPDFObject* space = value("ColorSpace")) LoadColorSpace(space, FColorSpace);
+  FBitsPerComponent = integer("BitsPerComponent");
+  TPDFBoolean* imageMask = dynamic_cast<TPDFBoolean*>(dict->FindValueByKeyName("ImageMask", false));
+  if (FBitsPerComponent == 1 && imageMask != nullptr && imageMask->AsBoolean()) {
+    if (FChildMask) {
+      FColorSpace = "DeviceGray";
+      FDecode = DecodeInverted(FDecode) ? "" : "[ 1 0 ]";
+    } else {
+      FMaskType = TPDFMaskType::mtStencil;
+    }
+  }
+  if (TPDFObject* filter = value("Filter")) FFilter = TextOf(filter);
+  FImageData = FSource->Stream();
+  if (!FChildMask) {
+    if (FMaskType == TPDFMaskType::mtNone) LoadMask(dict, "SMask", TPDFMaskType::mtSoft);
+    if (FMaskType == TPDFMaskType::mtNone) LoadMask(dict, "Mask", TPDFMaskType::mtExplicit);
+  }
+  ApplyFilters();
+}
+
+void TPDFImageDecoder::LoadMask(TPDFDictionary* Dict, const std::string& Key, TPDFMaskType Type) {
+  TPDFObject* entry = Dict->FindValueByKeyName(Key, false);
+  TPDFIndRef* ref = IndRefOf(entry);
+  TPDFObject* mask = Resolve(entry);
+  if (TPDFStream* stream = StreamOf(mask)) {
+    TPDFImageDecoder child;
+    child.FOnFindObject = FOnFindObject;
+    child.FOnDecrypt = FOnDecrypt;
+    child.FOnEncrypt = FOnEncrypt;
+    child.FChildMask = true;
+    if (ref != nullptr && FOnDecrypt) FOnDecrypt(stream, ref);
+    child.LoadFromPDFStream(stream);
+    if (ref != nullptr && FOnEncrypt) FOnEncrypt(stream, ref);
+    if (child.FBitmap != nullptr && !child.FBitmap->Empty()) {
+      FMaskBitmap = std::move(child.FBitmap);
+      FMaskDecode = child.FDecode;
+      FMaskType = Type;
+    }
+    return;
+  }
+  TPDFArray* keys = ArrayOf(mask);
+  if (keys == nullptr || Type != TPDFMaskType::mtExplicit) return;
+  FMaskColor.assign(static_cast<size_t>(keys->Count()), 0.0);
+  for (int32_t i = 0; i < keys->Count(); ++i) {
+    if (TPDFNumeric* n = NumericOf(Resolve(keys->GetItem(i)))) FMaskColor[static_cast<size_t>(i)] = n->AsDouble();
+  }
+  FMaskType = TPDFMaskType::mtColorKey;
+}
+
+void TPDFImageDecoder::LoadColorSpace(TPDFObject* Value, std::string& Name, int32_t Depth) {
+  if (TPDFName* name = NameOf(Value)) {
+    Name = name->Name();
+    return;
+  }
+  TPDFArray* array = ArrayOf(Value);
+  TPDFName* family = array != nullptr && array->Count() > 0 ? NameOf(array->GetItem(0)) : nullptr;
+  if (family == nullptr) return;
+  const std::string& f = family->Name();
+  if (f == "DeviceGray" || f == "DeviceRGB" || f == "DeviceCMYK") {
+    Name = f;
+  } else if (f == "CalGray") {
+    Name = "DeviceGray";
+  } else if (f == "CalRGB") {
+    Name = "DeviceRGB";
+  } else if (f == "Indexed") {
+    if (Depth < kMaxColorSpaceDepth) LoadIndexed(array, Depth);
+    Name = "Indexed";
+  } else if (f == "DeviceN") {
+    Name = "DeviceN";
+    FDeviceNColorSpace = std::make_unique<TPDFDeviceNColorSpace>(*FColorManager);
+    FDeviceNColorSpace->OnFindObject = FOnFindObject;
+    FDeviceNColorSpace->LoadFromArray(array, "");
+  } else if (f == "Lab") {
+    Name = "Lab";
+    FLabColorSpace = std::make_unique<TPDFLabColorSpace>();
+    FLabColorSpace->OnFindObject = FOnFindObject;
+    FLabColorSpace->LoadFromArray(array);
+  } else if (f == "Separation") {
+    Name = "Separation";
+    FSeparationColorSpace = std::make_unique<TPDFSeparationColorSpace>(*FColorManager);
+    FSeparationColorSpace->OnFindObject = FOnFindObject;
+    FSeparationColorSpace->LoadFromArray(array, "");
+  } else if (f == "ICCBased" && array->Count() >= 2) {
+    LoadICCBased(array, Name);
+  }
+}
+
+void TPDFImageDecoder::LoadIndexed(TPDFArray* Array, int32_t Depth) {
+  std::string base;
+  LoadColorSpace(Resolve(Array->GetItem(1)), base, Depth + 1);
+  FIndexedBaseColorSpace = base;
+  TPDFNumeric* hival = NumericOf(Resolve(Array->GetItem(2)));
+  FIndexedHival = hival != nullptr ? hival->AsInteger() : -1;
+  TPDFObject* lookup = Array->GetItem(3);
+  if (TPDFString* bytes = StringOf(Resolve(lookup))) {
+    FIndexedData = bytes->AsString();
+  } else {
+    FIndexedData = StreamBytes(lookup);
+  }
+}
+
+void TPDFImageDecoder::LoadICCBased(TPDFArray* Array, std::string& Name) {
+  TPDFObject* item = Array->GetItem(1);
+  TPDFStream* profile = StreamOf(Resolve(item));
+  if (profile == nullptr) return;
+  FICCProfile = StreamBytes(item);
+  TPDFDictionary* dict = profile->Dictionary();
+  if (TPDFName* alternate = NameOf(Resolve(dict->FindValueByKeyName("Alternate", false)))) {
+    Name = alternate->Name();
+  }
+  if (!Name.empty()) return;
+  TPDFNumeric* n = NumericOf(Resolve(dict->FindValueByKeyName("N", false)));
+  const int32_t components = n != nullptr ? n->AsInteger() : 0;
+  if (components == 1) Name = "DeviceGray";
+  if (components == 3) Name = "DeviceRGB";
+  if (components == 4) Name = "DeviceCMYK";
+}
+
+void TPDFImageDecoder::LoadFromInlineImage(const TPDFInlineImage& Img, TPDFStructure* ParentStructure) {
+  FParentStructure = ParentStructure;
+  FWidth = Img.Width;
+  FHeight = Img.Height;
+  FBitsPerComponent = Img.BitsPerComponent;
+  FColorSpace = Img.ColorSpace;
+  FFilter = Img.Filter;
+  FImageData = Img.ImageData;
+  FDecodeParms = Img.DecodeParms;
+  FDecode = Img.Decode;
+  ReplaceAll(FColorSpace, "/G", "/DeviceGray");
+  ReplaceAll(FColorSpace, "/RGB", "/DeviceRGB");
+  ReplaceAll(FColorSpace, "/CMYK", "/DeviceCMYK");
+  ReplaceAll(FColorSpace, "/I ", "/Indexed ");
+  if (Img.ColorSpaceObj != nullptr) LoadColorSpace(Img.ColorSpaceObj, FColorSpace);
+  if (Img.ImageMask) FMaskType = TPDFMaskType::mtStencil;
+  std::erase(FColorSpace, '/');
+  if (FColorSpace.rfind("[ Indexed ", 0) == 0 && FColorSpace.size() >= 12) {
+    const std::string inner = FColorSpace.substr(10, FColorSpace.size() - 12);
+    const size_t blank = inner.find(' ');
+    FIndexedBaseColorSpace = inner.substr(0, blank);
+    const std::string rest = blank == std::string::npos ? std::string() : inner.substr(blank + 1);
+    const size_t blank2 = rest.find(' ');
+    FIndexedHival = StrToIntDefA(rest.substr(0, blank2), 0);
+    const std::string lookup = blank2 == std::string::npos ? std::string() : Trimmed(rest.substr(blank2 + 1));
+    if (lookup.rfind('<', 0) == 0) {
+      FIndexedData = ASCIIHexDecodeString(lookup);
+    } else if (lookup.rfind('(', 0) == 0) {
+      FIndexedData = TPDFStructure::DecodeString(lookup);
+    } else {
+      FIndexedData = lookup;
+    }
+    FColorSpace = "Indexed";
+  }
+  ApplyFilters();
+}
+
+void TPDFImageDecoder::DecodeParmsToList(TPDFDictionary* Parms) {
+  FParms.Clear();
+  if (Parms == nullptr) return;
+  for (int32_t i = 0; i < Parms->Count(); ++i) {
+    const TPDFEntry entry = Parms->GetEntry(i);
+    TPDFObject* v = Resolve(entry.Value);
+    if (entry.Key != nullptr && v != nullptr) FParms.Add(entry.Key->Name() + "=" + TextOf(v));
+  }
+}
+
+namespace {
+
+TPDFFlateParms PredictorParms(const TZadevOREStringList& Parms, const std::string& ColorSpace) {
+  const auto integer = [&](const char* Name, int32_t Default) { return StrToIntDefA(Parms.GetValue(Name), Default); };
+  TPDFFlateParms result;
+  result.Predictor = integer("Predictor", 1);
+  result.Colors = integer("Colors", 1);
+  result.BitsPerComponent = integer("BitsPerComponent", 8);
+  result.Columns = integer("Columns", 1);
+  result.ColorSpace = ColorSpace;
+  return result;
+}
+
+}  // namespace
+
+void TPDFImageDecoder::ApplyFilters() {
+  if (FFilter.find('[') == std::string::npos) FFilter = "[ " + Trimmed(FFilter) + " ]";
+  TPDFStructure parser;
+  if (FParentStructure != nullptr) parser.OnIndObjLookup = FParentStructure->OnIndObjLookup;
+  TPDFArray* filters = ArrayOf(parser.Decode(FFilter));
+  TPDFArray* parms = ArrayOf(parser.Decode(FDecodeParms));
+  TPDFDictionary* codecParms = nullptr;
+  if (filters != nullptr) {
+    for (int32_t i = 0; i < filters->Count(); ++i) {
+      TPDFName* name = NameOf(filters->GetItem(i));
+      TPDFDictionary* p = parms != nullptr ? DictionaryOf(Resolve(parms->GetItem(i))) : nullptr;
+      if (name == nullptr) continue;
+      const std::string& n = name->Name();
+      if (n == "LZWDecode" || n == "LZW") {
+        DecodeParmsToList(p);
+        TPDFLZWDecompressor lzw;
+        lzw.FillOrder = TPDFLZWFillOrder::foTop;
+        lzw.InitialCodeSize = 9;
+        lzw.EarlyChange = StrToIntDefA(FParms.GetValue("EarlyChange"), 1) == 1;
+        if (StrToIntDefA(FParms.GetValue("Predictor"), 0) < 1) {
+          FImageData = lzw.Decompress(FImageData);
+        } else {
+          FImageData = lzw.Decompress(FImageData, PredictorParms(FParms, FColorSpace));
+        }
+      } else if (n == "RunLengthDecode" || n == "RL") {
+        FImageData = RunLengthDecodeString(FImageData);
+      } else if (n == "FlateDecode" || n == "Fl") {
+        DecodeParmsToList(p);
+        FImageData = FParms.Count() == 0 ? FlateDecodeString(FImageData)
+                                         : FlateDecodeWithPredictor(FImageData, PredictorParms(FParms, FColorSpace));
+      } else if (n == "ASCIIHexDecode" || n == "AHx") {
+        FImageData = ASCIIHexDecodeString("<" + FImageData + ">");
+      } else if (n == "ASCII85Decode" || n == "A85") {
+        FImageData = ASCII85DecodeString(FImageData);
+      } else if (n == "DCTDecode" || n == "DCT" || n == "JPEGDecode") {
+        FCodec = "DCTDecode";
+        codecParms = p;
+      } else if (n == "CCITTFaxDecode" || n == "CCF") {
+        FCodec = "CCITTFaxDecode";
+        codecParms = p;
+      } else if (n == "JBIG2Decode") {
+        FCodec = "JBIG2Decode";
+        if (p != nullptr) FGlobalsRef = IndRefOf(p->FindValueByKeyName("JBIG2Globals", false));
+      } else if (n == "JPXDecode") {
+        FCodec = "JPXDecode";
+        codecParms = p;
+      }
+    }
+  }
+  DecodeParmsToList(codecParms);
+  if (FCodec.empty()) {
+    DecodeSamples();
+  } else if (FCodec == "DCTDecode") {
+    DecodeDCT();
+  } else if (FCodec == "CCITTFaxDecode") {
+    DecodeCCITT();
+  }
+  // JPEG 2000 and JBIG2 data have no decoder here: the image stays invalid,
+  // so it is neither drawn nor listed.
+}
+
+std::string TPDFImageDecoder::NativeImageData() const { return FImageStream ? *FImageStream : ImageData(); }
+
+std::string TPDFImageDecoder::ImageData() const { return FBitmap != nullptr ? FBitmap->SaveToBMP() : std::string(); }
+
+platform::TColor TPDFImageDecoder::GetCenterColor() const {
+  return FBitmap != nullptr ? FBitmap->Pixel(FWidth / 2, FHeight / 2) : 0;
+}
+
+int64_t TPDFImageDecoder::ImageDataSize() const {
+  return static_cast<int64_t>(FImageStream ? FImageStream->size() : FImageData.size());
+}
+
+}  // namespace pdf

@@ -1,0 +1,160 @@
+// TPDFImageDecoder: turns one PDF image (an image XObject or an inline image)
+// into a bitmap with its mask for drawing, or into its "native" bytes for the
+// page image list: JPEG bytes unchanged, fax data wrapped as TIFF, every other
+// image as the BMP file of its decoded bitmap.
+//
+// One decoder serves one image: create, configure (colour manager, events,
+// decode mode), load once, then read. Text forms (colour-space names, filter
+// lists, DecodeParms and Decode arrays) are kept as the object writer prints
+// them; a Decode array counts as inverted when its text starts "[ 1 0".
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pdf/core/pdf_objects.h"
+#include "pdf/core/string_list.h"
+#include "pdf/graphics/color_manager.h"
+#include "pdf/graphics/color_spaces.h"
+#include "pdf/images/inline_image.h"
+#include "platform/bitmap.h"
+
+namespace pdf {
+
+class TPDFStructure;
+
+enum class TPDFImageDecodeMode { dmToBitmap, dmToNative };
+// mtStencil: the image is a stencil painted in the fill colour; mtExplicit
+// and mtSoft: FMaskBitmap (white = shown); mtColorKey: FMaskColor ranges.
+enum class TPDFMaskType { mtNone, mtStencil, mtExplicit, mtSoft, mtColorKey };
+// What FImageStream holds; also the item type of the page image list.
+enum class TPDFImageListItemType { nitUnknown, nitJPEG, nitBMP, nitTIFF, nitPNG };
+
+// Whether a Decode array's text starts with "[ 1 0".
+bool DecodeInverted(std::string_view Decode);
+
+class TPDFImageDecoder {
+ public:
+  TPDFImageDecoder();
+  ~TPDFImageDecoder();
+  TPDFImageDecoder(const TPDFImageDecoder&) = delete;
+  TPDFImageDecoder& operator=(const TPDFImageDecoder&) = delete;
+
+  // Uses NewColorManager (not owned) in place of the decoder's own.
+  void SetColorManager(TPDFColorManager* NewColorManager);
+  // FOnFindObject when set, else the reference's own lookup.
+  TPDFObject* FindObject(TPDFIndRef* IndRef) const;
+
+  // Loads an image XObject: dictionary, colour space, masks, filters and the
+  // decode path. Failures leave FLoadException set (or the image invalid);
+  // nothing is thrown.
+  void LoadFromPDFStream(TPDFStream* Source);
+  // Loads a parsed inline image; ParentStructure (may be null) resolves
+  // references met by the filter parameters.
+  void LoadFromInlineImage(const TPDFInlineImage& Img, TPDFStructure* ParentStructure);
+
+  // FImageStream's bytes when there are any, else ImageData.
+  std::string NativeImageData() const;
+  // FBitmap as a BMP file; empty without a bitmap.
+  std::string ImageData() const;
+  std::string BitmapAsString() const { return ImageData(); }
+  // The colour of the pixel at (FWidth / 2, FHeight / 2); 0 without a bitmap.
+  platform::TColor GetCenterColor() const;
+  // Bytes held: FImageStream's size, else FImageData's; the renderer's cache counts them.
+  int64_t ImageDataSize() const;
+
+  // The decoded image ready to be painted: a 32-bit bitmap whose alpha comes
+  // from the mask (scaled to the larger of image and mask), a colour key, or
+  // for a stencil the paint pixels in FillColor on transparency. False when
+  // the image is not valid or nothing drawable was decoded.
+  bool DrawableBitmap(platform::TColor FillColor, platform::Bitmap& Out) const;
+
+  bool ValidImage() const { return FValidImage; }
+
+  // Settings and results, read and written by the renderer and the document's image search.
+  TPDFStream* FSource = nullptr;
+  TPDFStructure* FParentStructure = nullptr;
+  int32_t FWidth = 0;
+  int32_t FHeight = 0;
+  std::string FColorSpace;
+  // Null after the conversion to PNG (dmToBitmap mode without mask).
+  std::unique_ptr<platform::Bitmap> FBitmap;
+  std::string FFilter;
+  int32_t FBitsPerComponent = 0;
+  std::string FIndexedBaseColorSpace;
+  std::string FIndexedData;
+  int32_t FIndexedHival = 0;
+  std::string FImageData;
+  std::string FDecodeParms;
+  std::string FDecode;
+  std::unique_ptr<platform::Bitmap> FMaskBitmap;
+  std::string FMaskDecode;
+  std::vector<double> FMaskColor;
+  TPDFFindObjectEvent FOnFindObject;
+  TPDFCryptStreamEvent FOnDecrypt;
+  TPDFCryptStreamEvent FOnEncrypt;
+  TPDFMaskType FMaskType = TPDFMaskType::mtNone;
+  bool FChildMask = false;
+  TPDFImageDecodeMode FDecodeMode = TPDFImageDecodeMode::dmToBitmap;
+  TPDFImageListItemType FNativeType = TPDFImageListItemType::nitUnknown;
+  // The image's extent on the device in inches; set by the renderer, not used here.
+  double FHorizontalSize = 0.0;
+  double FVerticalSize = 0.0;
+  // Encoded form (JPEG, TIFF or PNG bytes); absent when the bitmap is the image.
+  std::optional<std::string> FImageStream;
+  std::string FICCProfile;
+  std::unique_ptr<TPDFLabColorSpace> FLabColorSpace;
+  std::unique_ptr<TPDFSeparationColorSpace> FSeparationColorSpace;
+  std::unique_ptr<TPDFDeviceNColorSpace> FDeviceNColorSpace;
+  // The decoded bitmap stays after the PNG conversion.
+  bool FRenderToEPS = false;
+  bool FLoadException = false;
+  bool FDrawException = false;
+  // Kept for callers that cache decoders (the position after an inline image, the fill colour at creation).
+  int32_t TokPos = 0;
+  platform::TColor OldFillColor = 0;
+
+ private:
+  TPDFObject* Resolve(TPDFObject* Obj) const;
+  void LoadImageDict();
+  void LoadMask(TPDFDictionary* Dict, const std::string& Key, TPDFMaskType Type);
+  void LoadColorSpace(TPDFObject* Value, std::string& Name, int32_t Depth = 0);
+  void LoadIndexed(TPDFArray* Array, int32_t Depth);
+  void LoadICCBased(TPDFArray* Array, std::string& Name);
+  std::string StreamBytes(TPDFObject* Value);
+  void ApplyFilters();
+  void DecodeParmsToList(TPDFDictionary* Parms);
+
+  // Decode paths.
+  void DecodeSamples();
+  bool DecodeOneBitGray(bool Invert);
+  bool ConvertRows(int32_t Components, bool Invert);
+  bool BuildIndexedPalette(std::vector<platform::TColor>& Palette);
+  void ConvertLabBitmap(platform::Bitmap& Bitmap);
+  void ConvertSeparationBitmap(platform::Bitmap& Bitmap);
+  void ConvertDeviceNBitmap(platform::Bitmap& Bitmap);
+  void ApplyICCProfile(platform::Bitmap& Bitmap);
+  void FinishAsPNG(bool Stencil);
+  void DecodeDCT();
+  void DecodeCCITT();
+  platform::TColor CMYKColor(double C, double M, double Y, double K);
+  // Sets FLoadException when the bitmap cannot take the size.
+  bool SizeBitmap(platform::Bitmap& Bitmap, int32_t Width, int32_t Height, platform::TPixelFormat Format);
+
+  // Drawing helpers.
+  bool SourceBitmap(platform::Bitmap& Out) const;
+  void ColorKeyRange(platform::TColor& Low, platform::TColor& High) const;
+
+  std::unique_ptr<TPDFColorManager> FOwnColorManager;
+  TPDFColorManager* FColorManager;
+  std::string FCodec;
+  TPDFIndRef* FGlobalsRef = nullptr;
+  TZadevOREStringList FParms;
+  bool FValidImage = false;
+};
+
+}  // namespace pdf

@@ -1,0 +1,324 @@
+// The decode path of raw samples (no codec filter): one-bit grey images stay
+// one-bit bitmaps, everything else becomes a 24-bit bitmap in device RGB.
+// Also the colour conversions the codec paths apply to their bitmaps.
+#include <algorithm>
+#include <cmath>
+
+#include "pdf/images/image_decoder.h"
+#include "platform/png_codec.h"
+
+namespace pdf {
+
+namespace {
+
+uint8_t ToByte(double V) {
+  if (!(V > 0)) return 0;
+  if (V >= 1) return 255;
+  return static_cast<uint8_t>(std::nearbyint(V * 255));
+}
+
+platform::TColor RGBColor(const TPDFRGBColor& C) { return platform::RGB(ToByte(C.Red), ToByte(C.Green), ToByte(C.Blue)); }
+
+void PutPixel(uint8_t* Row, int32_t X, platform::TColor C) {
+  Row[3 * X] = platform::GetBValue(C);
+  Row[3 * X + 1] = platform::GetGValue(C);
+  Row[3 * X + 2] = platform::GetRValue(C);
+}
+
+// The bytes of one row of N-component samples of Bits bits.
+uint64_t RowBytes(int32_t Components, int32_t Width, int32_t Bits) {
+  const uint64_t samples = uint64_t(Components) * uint64_t(Width);
+  switch (Bits) {
+    case 1: return (samples + 7) / 8;
+    case 2: return (samples + 3) / 4;
+    case 4: return (samples + 1) / 2;
+    case 8: return samples;
+    case 16: return 2 * samples;
+    default: return uint64_t(Width);
+  }
+}
+
+// Reads rows of sample data; rows beyond the data read as zero bytes.
+class TSampleRows {
+ public:
+  TSampleRows(const std::string& Data, int32_t Components, int32_t Width, int32_t Bits)
+      : FData(Data), FBits(Bits), FRowBytes(pdf::RowBytes(Components, Width, Bits)) {
+    // Room for every sample a row is read for, whatever the depth.
+    FRow.resize(static_cast<size_t>(std::max<uint64_t>(FRowBytes, 2 * uint64_t(Components) * uint64_t(Width))));
+  }
+  void Load(int32_t Y) {
+    const uint64_t start = uint64_t(Y) * FRowBytes;
+    const uint64_t have = start < FData.size() ? std::min<uint64_t>(FRowBytes, FData.size() - start) : 0;
+    std::fill(FRow.begin(), FRow.end(), uint8_t{0});
+    if (have > 0) std::copy_n(FData.data() + start, have, FRow.begin());
+  }
+  // Sample K of the loaded row: the raw value, or scaled to 0..255.
+  uint8_t Sample(size_t K, bool Scaled) const {
+    switch (FBits) {
+      case 1: {
+        const int v = (FRow[K / 8] >> (7 - K % 8)) & 1;
+        return static_cast<uint8_t>(Scaled ? v * 255 : v);
+      }
+      case 2: {
+        const int v = (FRow[K / 4] >> (6 - 2 * (K % 4))) & 3;
+        return static_cast<uint8_t>(Scaled ? v * 255 / 3 : v);
+      }
+      case 4: {
+        const int v = K % 2 == 0 ? FRow[K / 2] >> 4 : FRow[K / 2] & 15;
+        return static_cast<uint8_t>(Scaled ? v * 255 / 15 : v);
+      }
+      case 16: return FRow[2 * K];
+      default: return FRow[K];
+    }
+  }
+
+ private:
+  const std::string& FData;
+  int32_t FBits;
+  uint64_t FRowBytes;
+  std::vector<uint8_t> FRow;
+};
+
+}  // namespace
+
+bool TPDFImageDecoder::SizeBitmap(platform::Bitmap& Bitmap, int32_t Width, int32_t Height,
+                                  platform::TPixelFormat Format) {
+  std::string error;
+  if (Bitmap.SetSize(Width, Height, Format, error)) return true;
+  FLoadException = true;
+  return false;
+}
+
+platform::TColor TPDFImageDecoder::CMYKColor(double C, double M, double Y, double K) {
+  return RGBColor(FColorManager->CMYK2RGB({C, M, Y, K}));
+}
+
+void TPDFImageDecoder::DecodeSamples() {
+  FValidImage = true;
+  const bool stencil = FMaskType == TPDFMaskType::mtStencil;
+  // A stencil paints where its samples are 0 unless Decode says otherwise.
+  const bool invert = DecodeInverted(FDecode) != stencil;
+  if (FColorSpace == "DeviceGray" && FBitsPerComponent == 1 && !stencil) {
+    DecodeOneBitGray(invert);
+    return;
+  }
+  FBitmap = std::make_unique<platform::Bitmap>();
+  if (!SizeBitmap(*FBitmap, FWidth, FHeight, platform::TPixelFormat::pf24bit)) return;
+  int32_t n = 1;
+  if (FColorSpace == "Lab" || FColorSpace == "DeviceRGB") n = 3;
+  if (FColorSpace == "DeviceCMYK") n = 4;
+  if (FColorSpace == "DeviceN" && FDeviceNColorSpace != nullptr) n = std::max(FDeviceNColorSpace->ComponentCount(), 1);
+  const uint64_t needed = uint64_t(FHeight) * RowBytes(n, FWidth, FBitsPerComponent);
+  if (FImageData.size() > needed) FImageData.resize(static_cast<size_t>(needed));
+  try {
+    if (!ConvertRows(n, invert)) return;
+    if (!FICCProfile.empty()) ApplyICCProfile(*FBitmap);
+    if (FColorSpace == "Lab" || (FColorSpace == "Indexed" && FIndexedBaseColorSpace == "Lab")) {
+      ConvertLabBitmap(*FBitmap);
+    }
+    if (FColorSpace == "Separation") ConvertSeparationBitmap(*FBitmap);
+  } catch (const std::exception&) {
+    // A conversion that fails keeps what was written so far.
+  }
+  if (FLoadException) return;
+  if (stencil) {
+    if (FDecodeMode == TPDFImageDecodeMode::dmToBitmap) FinishAsPNG(true);
+  } else if (FMaskType == TPDFMaskType::mtNone && !FChildMask && FDecodeMode == TPDFImageDecodeMode::dmToBitmap) {
+    FImageData.clear();
+    FinishAsPNG(false);
+  }
+}
+
+bool TPDFImageDecoder::DecodeOneBitGray(bool Invert) {
+  FBitmap = std::make_unique<platform::Bitmap>();
+  if (!SizeBitmap(*FBitmap, FWidth, FHeight, platform::TPixelFormat::pf1bit)) return false;
+  FBitmap->Palette = {platform::clBlack, platform::RGB(255, 255, 255)};
+  const size_t rowBytes = (static_cast<size_t>(FWidth) + 7) / 8;
+  const uint64_t needed = uint64_t(FHeight) * rowBytes;
+  if (FImageData.size() > needed) FImageData.resize(static_cast<size_t>(needed));
+  for (int32_t y = 0; y < FHeight; ++y) {
+    uint8_t* row = FBitmap->ScanLine(y);
+    const uint64_t start = uint64_t(y) * rowBytes;
+    for (size_t i = 0; i < rowBytes; ++i) {
+      const uint8_t b = start + i < FImageData.size() ? static_cast<uint8_t>(FImageData[start + i]) : 0;
+      row[i] = Invert ? static_cast<uint8_t>(~b) : b;
+    }
+  }
+  FDecode = "[ 0 1 ]";
+  return true;
+}
+
+bool TPDFImageDecoder::ConvertRows(int32_t Components, bool Invert) {
+  TSampleRows rows(FImageData, Components, FWidth, FBitsPerComponent);
+  const bool grey = FColorSpace == "DeviceGray" || FColorSpace == "Separation" || FMaskType == TPDFMaskType::mtStencil;
+  std::vector<platform::TColor> palette;
+  std::unique_ptr<platform::Bitmap> keyMask;
+  if (!grey && FColorSpace == "Indexed" && BuildIndexedPalette(palette) && FMaskType == TPDFMaskType::mtColorKey) {
+    keyMask = std::make_unique<platform::Bitmap>();
+    if (!SizeBitmap(*keyMask, FWidth, FHeight, platform::TPixelFormat::pf24bit)) return false;
+  }
+  const double keyLow = FMaskColor.size() >= 2 ? FMaskColor[0] : 1;
+  const double keyHigh = FMaskColor.size() >= 2 ? FMaskColor[1] : 0;
+  std::vector<double> tints(static_cast<size_t>(Components));
+  std::vector<uint8_t> last;
+  platform::TColor lastColor = 0;
+  for (int32_t y = 0; y < FHeight; ++y) {
+    rows.Load(y);
+    uint8_t* out = FBitmap->ScanLine(y);
+    uint8_t* mask = keyMask != nullptr ? keyMask->ScanLine(y) : nullptr;
+    for (int32_t x = 0; x < FWidth; ++x) {
+      const size_t k = size_t(x) * size_t(Components);
+      if (grey) {
+        uint8_t v = rows.Sample(k, true);
+        if (Invert) v = static_cast<uint8_t>(255 - v);
+        PutPixel(out, x, platform::RGB(v, v, v));
+      } else if (FColorSpace == "DeviceRGB" || FColorSpace == "Lab") {
+        PutPixel(out, x, platform::RGB(rows.Sample(k, true), rows.Sample(k + 1, true), rows.Sample(k + 2, true)));
+      } else if (FColorSpace == "DeviceCMYK" || (FColorSpace == "DeviceN" && FDeviceNColorSpace != nullptr)) {
+        // Neighbouring pixels often repeat: convert only when the samples change.
+        std::vector<uint8_t> samples(static_cast<size_t>(Components));
+        for (int32_t c = 0; c < Components; ++c) samples[size_t(c)] = rows.Sample(k + size_t(c), true);
+        if (samples != last) {
+          last = samples;
+          if (FColorSpace == "DeviceCMYK") {
+            lastColor = CMYKColor(samples[0] / 255.0, samples[1] / 255.0, samples[2] / 255.0, samples[3] / 255.0);
+          } else {
+            for (size_t c = 0; c < samples.size(); ++c) tints[c] = samples[c] / 255.0;
+            FDeviceNColorSpace->GetColor(tints, true);
+            lastColor = FDeviceNColorSpace->ResultColor();
+          }
+        }
+        PutPixel(out, x, lastColor);
+      } else if (!palette.empty()) {
+        const uint8_t index = rows.Sample(k, false);
+        PutPixel(out, x, palette[index]);
+        if (mask != nullptr) {
+          const uint8_t shown = keyLow <= index && index <= keyHigh ? 0 : 255;
+          mask[3 * x] = mask[3 * x + 1] = mask[3 * x + 2] = shown;
+        }
+      }
+    }
+  }
+  if (grey) FDecode = "[ 0 1 ]";
+  if (FColorSpace == "DeviceRGB" || FColorSpace == "Lab") FDecode = "[ 0 1 0 1 0 1 ]";
+  if (keyMask != nullptr) {
+    FMaskBitmap = std::move(keyMask);
+    FMaskType = TPDFMaskType::mtExplicit;
+  }
+  return true;
+}
+
+bool TPDFImageDecoder::BuildIndexedPalette(std::vector<platform::TColor>& Palette) {
+  const std::string& base = FIndexedBaseColorSpace;
+  const size_t n = base == "DeviceRGB" || base == "Lab" ? 3
+                   : base == "DeviceGray"               ? 1
+                   : base == "DeviceCMYK"               ? 4
+                   : base == "DeviceN" && FDeviceNColorSpace != nullptr
+                       ? static_cast<size_t>(std::max(FDeviceNColorSpace->ComponentCount(), 0))
+                       : 0;
+  if (n == 0) return false;
+  const auto at = [&](size_t I) { return static_cast<uint8_t>(FIndexedData[I]); };
+  Palette.assign(256, platform::clBlack);
+  std::vector<double> tints(n);
+  for (int32_t e = 0; e < 256; ++e) {
+    const int32_t i = std::min(e, FIndexedHival);
+    if (i < 0 || (size_t(i) + 1) * n > FIndexedData.size()) continue;
+    const size_t o = size_t(i) * n;
+    platform::TColor& c = Palette[size_t(e)];
+    if (n == 1) {
+      c = platform::RGB(at(o), at(o), at(o));
+    } else if (base == "DeviceRGB" || base == "Lab") {
+      c = platform::RGB(at(o), at(o + 1), at(o + 2));
+    } else if (base == "DeviceCMYK") {
+      c = CMYKColor(at(o) / 255.0, at(o + 1) / 255.0, at(o + 2) / 255.0, at(o + 3) / 255.0);
+    } else {
+      for (size_t j = 0; j < n; ++j) tints[j] = at(o + j) / 255.0;
+      FDeviceNColorSpace->GetColor(tints, true);
+      c = FDeviceNColorSpace->ResultColor();
+    }
+  }
+  return true;
+}
+
+void TPDFImageDecoder::ConvertLabBitmap(platform::Bitmap& Bitmap) {
+  if (FLabColorSpace == nullptr || Bitmap.PixelFormat() != platform::TPixelFormat::pf24bit) return;
+  double l[256], a[256], b[256];
+  for (int32_t v = 0; v < 256; ++v) {
+    l[v] = v * 100.0 / 255;
+    a[v] = FLabColorSpace->ScaleA(v, 255);
+    b[v] = FLabColorSpace->ScaleB(v, 255);
+  }
+  // Hands the space's white point and range to the colour manager.
+  FLabColorSpace->GetColor({0, 0, 0}, *FColorManager);
+  for (int32_t y = 0; y < Bitmap.Height(); ++y) {
+    uint8_t* row = Bitmap.ScanLine(y);
+    for (int32_t x = 0; x < Bitmap.Width(); ++x) {
+      TPDFLabColor lab{l[row[3 * x + 2]], a[row[3 * x + 1]], b[row[3 * x]]};
+      PutPixel(row, x, RGBColor(FColorManager->Lab2RGB(lab)));
+    }
+  }
+}
+
+void TPDFImageDecoder::ConvertSeparationBitmap(platform::Bitmap& Bitmap) {
+  if (FSeparationColorSpace == nullptr || Bitmap.PixelFormat() != platform::TPixelFormat::pf24bit) return;
+  platform::TColor table[256];
+  for (int32_t t = 0; t < 256; ++t) {
+    FSeparationColorSpace->GetColor(t / 255.0, true);
+    table[t] = FSeparationColorSpace->ResultColor();
+  }
+  for (int32_t y = 0; y < Bitmap.Height(); ++y) {
+    uint8_t* row = Bitmap.ScanLine(y);
+    for (int32_t x = 0; x < Bitmap.Width(); ++x) PutPixel(row, x, table[row[3 * x]]);
+  }
+}
+
+void TPDFImageDecoder::ConvertDeviceNBitmap(platform::Bitmap& Bitmap) {
+  if (FDeviceNColorSpace == nullptr || Bitmap.PixelFormat() != platform::TPixelFormat::pf24bit) return;
+  std::vector<double> tints(static_cast<size_t>(std::max(FDeviceNColorSpace->ComponentCount(), 1)), 0.0);
+  platform::TColor table[256];
+  for (int32_t t = 0; t < 256; ++t) {
+    tints[0] = t / 255.0;
+    FDeviceNColorSpace->GetColor(tints, true);
+    table[t] = FDeviceNColorSpace->ResultColor();
+  }
+  for (int32_t y = 0; y < Bitmap.Height(); ++y) {
+    uint8_t* row = Bitmap.ScanLine(y);
+    for (int32_t x = 0; x < Bitmap.Width(); ++x) PutPixel(row, x, table[row[3 * x]]);
+  }
+}
+
+void TPDFImageDecoder::ApplyICCProfile(platform::Bitmap&) {
+  // Profiles are applied by the colour-managed drawing layer when it loads the
+  // image; without it the bitmap keeps the alternate space's colours. Either
+  // way the profile is applied at most once.
+  FICCProfile.clear();
+}
+
+void TPDFImageDecoder::FinishAsPNG(bool Stencil) {
+  std::string error;
+  std::string png;
+  bool encoded = false;
+  if (Stencil) {
+    // Two colours, nearest to each pixel: the paint pixels are the white ones.
+    platform::Bitmap mono;
+    if (!SizeBitmap(mono, FBitmap->Width(), FBitmap->Height(), platform::TPixelFormat::pf1bit)) return;
+    mono.Palette = {platform::clBlack, platform::RGB(255, 255, 255)};
+    for (int32_t y = 0; y < mono.Height(); ++y) {
+      const uint8_t* row = FBitmap->ScanLine(y);
+      for (int32_t x = 0; x < mono.Width(); ++x) mono.SetIndex(x, y, row[3 * x] >= 128 ? 1 : 0);
+    }
+    encoded = platform::EncodePNG(mono, png, error);
+    if (encoded) *FBitmap = std::move(mono);
+  } else {
+    encoded = platform::EncodePNG(*FBitmap, png, error);
+  }
+  if (!encoded) {
+    FLoadException = true;
+    return;
+  }
+  FImageStream = std::move(png);
+  if (!FRenderToEPS) FBitmap.reset();
+  FNativeType = TPDFImageListItemType::nitPNG;
+}
+
+}  // namespace pdf

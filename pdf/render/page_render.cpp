@@ -1,0 +1,125 @@
+#include "pdf/render/page_render.h"
+
+#include <cmath>
+#include <exception>
+
+#include "pdf/core/png.h"
+#include "pdf/fonts/font_collection.h"
+#include "pdf/images/jpeg_image.h"
+#include "pdf/render/renderer.h"
+
+namespace pdf {
+
+namespace {
+
+enum class TOutput : int32_t {
+  BMP = 0,
+  JPEG = 1,
+  WMF = 2,
+  EMF = 3,
+  EPS = 4,
+  PNG = 5,
+  GIF = 6,
+  TIFF = 7,
+  EMFPlus = 8,
+  HTML5 = 9,
+  TIFFG4 = 10
+};
+
+bool Unavailable(int32_t Options) {
+  switch (static_cast<TOutput>(Options)) {
+    case TOutput::WMF:
+    case TOutput::EMF:
+    case TOutput::EPS:
+    case TOutput::GIF:
+    case TOutput::EMFPlus:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void Write(platform::TStream& Target, const std::string& Bytes) {
+  if (!Bytes.empty()) Target.WriteString(Bytes);
+}
+
+// Pixels per metre of DPI, cut towards zero.
+int32_t PelsPerMeter(double DPI) {
+  const double v = DPI * 1000 / 25.4;
+  return std::isfinite(v) && std::fabs(v) < 2147483647.0 ? static_cast<int32_t>(v) : 0;
+}
+
+int32_t RoundedDPI(double DPI) {
+  return std::isfinite(DPI) && std::fabs(DPI) < 1e9 ? static_cast<int32_t>(std::nearbyint(DPI)) : 0;
+}
+
+void WriteBMP(const platform::Bitmap& Page, double DPI, platform::TStream& Target) {
+  platform::Bitmap copy = Page;
+  copy.XPelsPerMeter = PelsPerMeter(DPI);
+  copy.YPelsPerMeter = copy.XPelsPerMeter;
+  Write(Target, copy.SaveToBMP());
+}
+
+void WriteJPEG(const platform::Bitmap& Page, double DPI, int32_t Quality, platform::TStream& Target,
+               std::string& Error) {
+  TPDFJPEGImage jpeg;
+  jpeg.LoadFromBitmap(Page);
+  jpeg.SetCompressionQuality(Quality);
+  jpeg.SetDPI(RoundedDPI(DPI));
+  std::string bytes;
+  if (jpeg.SaveToStream(bytes, Error)) Write(Target, bytes);
+}
+
+void WritePNG(const platform::Bitmap& Page, double DPI, platform::TStream& Target) {
+  TPNGWriter writer(Page);
+  writer.SetDPI(RoundedDPI(DPI));
+  writer.SaveToStream(Target);
+}
+
+}  // namespace
+
+bool RenderPageToStream(TPDFPageTree& Tree, double DPI, int32_t Page, int32_t Options, int32_t JPEGQuality,
+                        const TGDIPlusSettings& Settings, platform::TStream& Target, std::string& RenderError,
+                        int32_t RenderCropType, const TPDFOCGStateList& OCGStateList) {
+  if (Unavailable(Options)) {
+    RenderError = "This output format is not available";
+    return true;
+  }
+  TPDFFontCollection fonts;
+  fonts.InstallFonts = true;
+  TPDFRenderer renderer(&fonts);
+  renderer.SetGDIPlusSettings(Settings);
+  renderer.SetDPI(DPI);
+  renderer.SetCropType(RenderCropType);
+  renderer.SetOCGStateList(OCGStateList);
+  const bool html5 = static_cast<TOutput>(Options) == TOutput::HTML5;
+  renderer.SetDestination(html5 ? TPDFRenderDest::rdHTML5 : TPDFRenderDest::rdBitmap);
+  if (html5) renderer.SetHTML5Target(&Target);
+  renderer.SetPageDict(Tree.GetPage(Page));
+  renderer.Render();
+  RenderError = renderer.ErrorDesc();
+  const platform::Bitmap& bitmap = renderer.Bitmap();
+  if (bitmap.Empty()) return true;
+  std::string error;
+  try {
+    switch (static_cast<TOutput>(Options)) {
+      case TOutput::BMP:
+        WriteBMP(bitmap, renderer.DPI(), Target);
+        break;
+      case TOutput::JPEG:
+        WriteJPEG(bitmap, renderer.DPI(), JPEGQuality, Target, error);
+        break;
+      case TOutput::PNG:
+        WritePNG(bitmap, renderer.DPI(), Target);
+        break;
+      default:
+        break;
+    }
+  } catch (const std::exception& E) {
+    error = E.what();
+  }
+  if (RenderError.empty()) RenderError = error;
+  return true;
+}
+
+}  // namespace pdf

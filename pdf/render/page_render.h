@@ -1,0 +1,26 @@
+// Rendering one page of a page tree into a stream, in one of the engine's
+// output formats.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "pdf/document/optional_content.h"
+#include "pdf/document/page_tree.h"
+#include "pdf/graphics/picasso.h"
+#include "platform/stream.h"
+
+namespace pdf {
+
+// Renders page Page (1 .. PageCount; the selection does not change) at DPI
+// and writes it to Target by Options: 0 BMP, 1 JPEG at JPEGQuality,
+// 5 PNG, 7 TIFF, 9 an HTML5 canvas page, 10 Group 4 TIFF. 2 WMF, 3 EMF,
+// 4 EPS, 6 GIF and 8 EMF+ are not available here: they write nothing and
+// say so in RenderError. Any other option renders and writes nothing.
+// RenderError receives the interpreter's error text; a page that fails part
+// way is still written as far as it was drawn. Always true.
+bool RenderPageToStream(TPDFPageTree& Tree, double DPI, int32_t Page, int32_t Options, int32_t JPEGQuality,
+                        const TGDIPlusSettings& Settings, platform::TStream& Target, std::string& RenderError,
+                        int32_t RenderCropType, const TPDFOCGStateList& OCGStateList);
+
+}  // namespace pdf

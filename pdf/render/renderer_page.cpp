@@ -1,0 +1,110 @@
+// Page set-up of the drawing destinations (the page bitmap and the HTML5
+// canvas page): surface size, device matrix and rotation, then the page's
+// interpretation on the canvas.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <optional>
+
+#include "pdf/document/object_cast.h"
+#include "pdf/render/renderer.h"
+#include "platform/gdi.h"
+
+namespace pdf {
+
+namespace {
+
+// The smallest number of pixels that covers Points at DPI.
+double CoveringPixels(double Points, double DPI) {
+  const double exact = Points * DPI / 72;
+  double pixels = std::nearbyint(exact);
+  if (pixels < exact) pixels += 1;
+  return pixels;
+}
+
+// /Rotate as a quarter turn 0, 90, 180 or 270.
+int32_t QuarterTurn(TPDFObject* Rotate) {
+  TPDFNumeric* n = NumericOf(Rotate);
+  if (n == nullptr || !std::isfinite(n->AsDouble())) return 0;
+  const double rounded = std::nearbyint(std::clamp(n->AsDouble(), -1e9, 1e9));
+  int32_t r = (static_cast<int32_t>(rounded) / 90 % 4) * 90;
+  if (r < 0) r += 360;
+  return r;
+}
+
+// Maps the page turned by R back onto the upright surface of width W and height H.
+TPDFXForm RotationMatrix(int32_t R, double W, double H) {
+  switch (R) {
+    case 90:
+      return {0, -1, 1, 0, 0, H};
+    case 180:
+      return {-1, 0, 0, -1, W, H};
+    case 270:
+      return {0, 1, -1, 0, W, 0};
+    default:
+      return IdentityXForm;
+  }
+}
+
+// Lowers DPI until a W x H point page fits on one surface.
+double FittingResolution(double W, double H, double DPI) {
+  const double longest = std::max(W, H);
+  if (CoveringPixels(longest, DPI) > kMaxSurfaceSide) DPI = (kMaxSurfaceSide - 1) * 72.0 / longest;
+  const double pixels = CoveringPixels(W, DPI) * CoveringPixels(H, DPI);
+  const double cap = static_cast<double>(platform::kMaxBitmapPixels);
+  if (pixels > cap) DPI *= std::sqrt(cap / pixels) * 0.999;
+  return DPI;
+}
+
+}  // namespace
+
+void TPDFRenderer::RenderToSurface(const TPageBox& Box) {
+  TPageBox box = Box;
+  // A page box that misses the MediaBox leaves nothing: the MediaBox is drawn instead.
+  if (box.Right < box.Left || box.Top < box.Bottom) {
+    box = TPageBox();
+    GetPageBox("MediaBox", box.Left, box.Bottom, box.Right, box.Top);
+  }
+  double w = box.Right - box.Left;
+  double h = box.Bottom == box.Top ? 1 : box.Top - box.Bottom;
+  if (w == 0) w = 1;
+  const int32_t turn = QuarterTurn(FindInheritedValue(FPageDict, "Rotate"));
+  if (turn == 90 || turn == 270) std::swap(w, h);
+  if (!std::isfinite(FDPI) || FDPI < 0) FDPI = 1;
+  FDPI = FittingResolution(w, h, FDPI);
+  const int32_t width = static_cast<int32_t>(CoveringPixels(w, FDPI));
+  const int32_t height = static_cast<int32_t>(CoveringPixels(h, FDPI));
+  const bool html5 = FDestination == TPDFRenderDest::rdHTML5;
+  std::string error;
+  if (html5) FBitmap = platform::Bitmap();
+  if (!html5 && !FBitmap.SetSize(width, height, platform::TPixelFormat::pf24bit, error)) {
+    FErrorDesc = error;
+    return;
+  }
+  for (int32_t y = 0; y < FBitmap.Height(); ++y) std::memset(FBitmap.ScanLine(y), 0xFF, FBitmap.Stride());
+  FMaxX = width;
+  FMaxY = height;
+  const double scale = FDPI / 72;
+  CanvasMat = {scale, 0, 0, -scale, 0, static_cast<double>(FMaxY)};
+  MultiplyXForm(CanvasMat, RotationMatrix(turn, w, h), CanvasMat);
+  MultiplyXForm(CanvasMat, TPDFXForm{1, 0, 0, 1, -box.Left, -box.Bottom}, CanvasMat);
+  // The surface outlives the canvas, which draws on it until it is freed.
+  std::optional<platform::TCanvas> surface;
+  TPDFPicasso canvas;
+  canvas.SetPageHeight(h);
+  if (html5) {
+    canvas.UseHTML5Model(FHTML5Target);
+  } else {
+    surface.emplace(FBitmap);
+    if (FGDIPlusSettings.UseGDIPlus) {
+      canvas.UseGDIPlusModel(&*surface, FGDIPlusSettings);
+    } else {
+      canvas.UseGDIModel(&*surface);
+    }
+  }
+  StartMatrix = CanvasMat;
+  InterpretContent(canvas, FPageDict, nullptr, nullptr);
+  if (html5) canvas.FinishHTML5(width, height);
+}
+
+}  // namespace pdf

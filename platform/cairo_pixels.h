@@ -1,0 +1,53 @@
+// Cairo image surfaces of the drawing layer: size bounds, coordinate bounds,
+// and the conversion between bitmaps and premultiplied 32-bit surfaces.
+#pragma once
+
+#include <cairo.h>
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/bitmap.h"
+
+namespace platform {
+
+// Cairo cannot address a surface side above this.
+inline constexpr int32_t kMaxSurfaceSide = 32767;
+// Cairo keeps coordinates in 24.8 fixed point; points are pulled inside this
+// range before cairo sees them.
+inline constexpr double kMaxCoordinate = 4194304.0;
+
+struct SurfaceDeleter {
+  void operator()(cairo_surface_t* Surface) const { cairo_surface_destroy(Surface); }
+};
+using SurfacePtr = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
+
+struct PatternDeleter {
+  void operator()(cairo_pattern_t* Pattern) const { cairo_pattern_destroy(Pattern); }
+};
+using PatternPtr = std::unique_ptr<cairo_pattern_t, PatternDeleter>;
+
+// A cleared (transparent) ARGB32 surface; null when a side is not within 1 ..
+// kMaxSurfaceSide, the pixel count is above kMaxBitmapPixels or cairo fails.
+SurfacePtr NewSurface(int32_t Width, int32_t Height);
+// A copy of the surface (its own pixels).
+SurfacePtr CopySurface(cairo_surface_t* Source);
+// The bitmap's pixels, premultiplied; 24-bit and indexed bitmaps are opaque.
+SurfacePtr SurfaceFromBitmap(const Bitmap& Source);
+// Writes the surface into Target, which must already have the surface's size:
+// 32 bits get straight alpha, 24 bits the colour alone; other formats are left.
+void SurfaceToBitmap(cairo_surface_t* Source, Bitmap& Target);
+// True when any pixel is less than opaque.
+bool SurfaceHasAlpha(cairo_surface_t* Surface);
+
+// NaN becomes 0; values are pulled into +-kMaxCoordinate.
+double ClampCoordinate(double Value);
+
+// Reads and writes one pixel of an ARGB32 surface as straight colour values.
+struct StraightPixel {
+  uint8_t R = 0, G = 0, B = 0, A = 0;
+};
+StraightPixel ReadStraight(uint32_t Premultiplied);
+uint32_t WritePremultiplied(StraightPixel P);
+
+}  // namespace platform

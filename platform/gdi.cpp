@@ -1,0 +1,177 @@
+#include "platform/gdi.h"
+
+#include <cmath>
+
+#include "platform/device_context.h"
+
+namespace platform {
+
+namespace {
+
+// Paths of more points than this are dropped rather than grown.
+constexpr size_t kMaxPathOps = size_t{1} << 22;
+
+struct Context {
+  explicit Context(cairo_surface_t* Surface) : Cr(cairo_create(Surface)) {}
+  ~Context() { cairo_destroy(Cr); }
+  Context(const Context&) = delete;
+  Context& operator=(const Context&) = delete;
+  cairo_t* Cr;
+};
+
+void SetColor(cairo_t* Cr, TColor C) {
+  cairo_set_source_rgb(Cr, GetRValue(C) / 255.0, GetGValue(C) / 255.0, GetBValue(C) / 255.0);
+}
+
+void AddPath(cairo_t* Cr, const std::vector<DeviceContext::Op>& Path) {
+  for (const DeviceContext::Op& Op : Path) {
+    switch (Op.Kind) {
+      case DeviceContext::OpKind::Move: cairo_move_to(Cr, Op.P[0].X, Op.P[0].Y); break;
+      case DeviceContext::OpKind::Line: cairo_line_to(Cr, Op.P[0].X, Op.P[0].Y); break;
+      case DeviceContext::OpKind::Curve:
+        cairo_curve_to(Cr, Op.P[0].X, Op.P[0].Y, Op.P[1].X, Op.P[1].Y, Op.P[2].X, Op.P[2].Y);
+        break;
+      case DeviceContext::OpKind::Close: cairo_close_path(Cr); break;
+    }
+  }
+}
+
+bool CanBuild(DeviceContext* DC) { return DC != nullptr && DC->Building && DC->Path.size() < kMaxPathOps; }
+
+// Paints the ended path: the interior with the brush, then the outline with the
+// pen. Pixel-exact like the plain device context: no anti-aliasing, even-odd
+// interiors, round pen ends, and one-pixel outlines centred on pixel rows.
+bool PaintPath(DeviceContext* DC, bool Fill, bool Stroke) {
+  if (DC == nullptr || !DC->Ended) return false;
+  DC->Ended = false;
+  std::vector<DeviceContext::Op> Path;
+  Path.swap(DC->Path);
+  if (!DC->Surface || DC->Owner == nullptr) return true;
+  const TCanvas& Canvas = *DC->Owner;
+  Context C(DC->Surface.get());
+  cairo_set_antialias(C.Cr, CAIRO_ANTIALIAS_NONE);
+  if (Fill && Canvas.Brush.Style != TBrushStyle::bsClear) {
+    AddPath(C.Cr, Path);
+    cairo_set_fill_rule(C.Cr, CAIRO_FILL_RULE_EVEN_ODD);
+    SetColor(C.Cr, Canvas.Brush.Color);
+    cairo_fill(C.Cr);
+  }
+  if (Stroke && Canvas.Pen.Style != TPenStyle::psClear) {
+    const int32_t Width = Canvas.Pen.Width < 1 ? 1 : Canvas.Pen.Width;
+    if (Width % 2 == 1) cairo_translate(C.Cr, 0.5, 0.5);
+    AddPath(C.Cr, Path);
+    cairo_set_line_width(C.Cr, Width);
+    cairo_set_line_cap(C.Cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(C.Cr, CAIRO_LINE_JOIN_ROUND);
+    SetColor(C.Cr, Canvas.Pen.Color);
+    cairo_stroke(C.Cr);
+  }
+  return true;
+}
+
+}  // namespace
+
+void DeviceContext::Flush() {
+  if (Owner != nullptr && Surface) SurfaceToBitmap(Surface.get(), Owner->Target());
+}
+
+TCanvas::TCanvas(Bitmap& Target) : FTarget(Target) {}
+
+TCanvas::~TCanvas() {
+  Flush();
+  if (FContext) FContext->Owner = nullptr;
+}
+
+DeviceContext* TCanvas::Handle() {
+  if (!FContext) {
+    FContext = std::make_shared<DeviceContext>();
+    FContext->Owner = this;
+    FContext->Surface = SurfaceFromBitmap(FTarget);
+  }
+  return FContext.get();
+}
+
+void TCanvas::Flush() {
+  if (FContext) FContext->Flush();
+}
+
+void TCanvas::StretchDraw(const TRect& Rect, const Bitmap& Source) {
+  DeviceContext* DC = Handle();
+  const int64_t W = static_cast<int64_t>(Rect.Right) - Rect.Left;
+  const int64_t H = static_cast<int64_t>(Rect.Bottom) - Rect.Top;
+  if (!DC->Surface || W == 0 || H == 0) return;
+  SurfacePtr Picture = SurfaceFromBitmap(Source);
+  if (!Picture) return;
+  Context C(DC->Surface.get());
+  cairo_translate(C.Cr, Rect.Left, Rect.Top);
+  cairo_scale(C.Cr, static_cast<double>(W) / Source.Width(), static_cast<double>(H) / Source.Height());
+  cairo_set_source_surface(C.Cr, Picture.get(), 0, 0);
+  cairo_pattern_set_filter(cairo_get_source(C.Cr), CAIRO_FILTER_NEAREST);
+  cairo_rectangle(C.Cr, 0, 0, Source.Width(), Source.Height());
+  cairo_fill(C.Cr);
+}
+
+bool BeginPath(DeviceContext* DC) {
+  if (DC == nullptr) return false;
+  DC->Path.clear();
+  DC->Building = true;
+  DC->Ended = false;
+  return true;
+}
+
+bool MoveToEx(DeviceContext* DC, int32_t X, int32_t Y, TPoint* Old) {
+  if (DC == nullptr) return false;
+  if (Old != nullptr) *Old = DC->Current;
+  DC->Current = {X, Y};
+  if (CanBuild(DC)) DC->Path.push_back({DeviceContext::OpKind::Move, {DC->Current}});
+  return true;
+}
+
+bool LineTo(DeviceContext* DC, int32_t X, int32_t Y) {
+  if (DC == nullptr) return false;
+  if (CanBuild(DC)) {
+    if (DC->Path.empty()) DC->Path.push_back({DeviceContext::OpKind::Move, {DC->Current}});
+    DC->Path.push_back({DeviceContext::OpKind::Line, {TPoint{X, Y}}});
+  }
+  DC->Current = {X, Y};
+  return true;
+}
+
+bool PolyBezierTo(DeviceContext* DC, const TPoint* Points, uint32_t Count) {
+  if (DC == nullptr || Points == nullptr || Count % 3 != 0) return false;
+  for (uint32_t I = 0; I < Count; I += 3) {
+    if (CanBuild(DC)) {
+      if (DC->Path.empty()) DC->Path.push_back({DeviceContext::OpKind::Move, {DC->Current}});
+      DC->Path.push_back({DeviceContext::OpKind::Curve, {Points[I], Points[I + 1], Points[I + 2]}});
+    }
+    DC->Current = Points[I + 2];
+  }
+  return true;
+}
+
+bool CloseFigure(DeviceContext* DC) {
+  if (!CanBuild(DC)) return false;
+  DC->Path.push_back({DeviceContext::OpKind::Close, {}});
+  return true;
+}
+
+bool EndPath(DeviceContext* DC) {
+  if (DC == nullptr || !DC->Building) return false;
+  DC->Building = false;
+  DC->Ended = true;
+  return true;
+}
+
+bool FillPath(DeviceContext* DC) { return PaintPath(DC, true, false); }
+bool StrokePath(DeviceContext* DC) { return PaintPath(DC, false, true); }
+bool StrokeAndFillPath(DeviceContext* DC) { return PaintPath(DC, true, true); }
+
+DeviceContext* CreateCompatibleDC(DeviceContext*) { return new DeviceContext(); }
+
+bool DeleteDC(DeviceContext* DC) {
+  if (DC == nullptr || DC->Owner != nullptr || DC->Surface) return false;
+  delete DC;
+  return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,88 @@
+// The plain device-context drawing of the raster canvas's fallback model: a
+// canvas over a bitmap with a pen and a brush, integer path building, and the
+// painting of the built path. No transparency, anti-aliasing or clipping.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/bitmap.h"
+#include "platform/graphics_types.h"
+
+namespace platform {
+
+struct TPoint {
+  int32_t X = 0;
+  int32_t Y = 0;
+};
+
+struct TRect {
+  int32_t Left = 0;
+  int32_t Top = 0;
+  int32_t Right = 0;
+  int32_t Bottom = 0;
+};
+
+class TCanvas;
+
+// A device context: the drawing state of one canvas (its path), or a memory
+// context without pixels from CreateCompatibleDC, on which drawing does
+// nothing. The graphics objects of gdiplus.h draw on a context's pixels.
+class DeviceContext;
+
+// A canvas on a bitmap. Drawing goes into a 32-bit working copy of the
+// bitmap's pixels, made at the first use of Handle(); the bitmap receives the
+// drawing at Flush(), at the deletion of a graphics object made on Handle(),
+// and when the canvas is destroyed. 24- and 32-bit bitmaps take the drawing;
+// 1- and 8-bit bitmaps can be drawn on but are not written back. The bitmap
+// must not change size while the canvas lives, and should not be written
+// directly between the first Handle() and the next Flush().
+class TCanvas {
+ public:
+  explicit TCanvas(Bitmap& Target);
+  ~TCanvas();
+  TCanvas(const TCanvas&) = delete;
+  TCanvas& operator=(const TCanvas&) = delete;
+
+  // Read when a path is painted: Pen.Style psClear draws no outline, Brush.Style
+  // bsClear no interior; Pen.Width 0 draws one pixel wide.
+  TPen Pen;
+  TBrush Brush;
+
+  DeviceContext* Handle();
+  Bitmap& Target() { return FTarget; }
+  // Copies the whole of Source into Rect (right and bottom exclusive), scaled
+  // by nearest pixel; Rect may be mirrored (Right < Left, Bottom < Top).
+  void StretchDraw(const TRect& Rect, const Bitmap& Source);
+  // Writes the drawing done so far into the bitmap.
+  void Flush();
+
+ private:
+  Bitmap& FTarget;
+  std::shared_ptr<DeviceContext> FContext;
+};
+
+// Path building (coordinates in pixels). A path lives from BeginPath to
+// EndPath; painting consumes it. Each function returns false on a null context
+// or a call out of order.
+bool BeginPath(DeviceContext* DC);
+// Old, when given, receives the previous current position.
+bool MoveToEx(DeviceContext* DC, int32_t X, int32_t Y, TPoint* Old);
+bool LineTo(DeviceContext* DC, int32_t X, int32_t Y);
+// Count must be a multiple of 3: control point, control point, end point.
+bool PolyBezierTo(DeviceContext* DC, const TPoint* Points, uint32_t Count);
+bool CloseFigure(DeviceContext* DC);
+bool EndPath(DeviceContext* DC);
+// Paint the ended path with the canvas's brush (alternate fill rule) and/or
+// pen, then discard it.
+bool FillPath(DeviceContext* DC);
+bool StrokePath(DeviceContext* DC);
+bool StrokeAndFillPath(DeviceContext* DC);
+
+// A memory context without pixels, usable as a reference context; free it
+// with DeleteDC. DC may be null.
+DeviceContext* CreateCompatibleDC(DeviceContext* DC);
+// Frees a context made by CreateCompatibleDC; false for anything else.
+bool DeleteDC(DeviceContext* DC);
+
+}  // namespace platform

@@ -1,0 +1,141 @@
+// The objects behind the drawing layer's handles, shared by its sources.
+#pragma once
+
+#include <cairo.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/cairo_pixels.h"
+#include "platform/device_context.h"
+#include "platform/gdiplus.h"
+#include "platform/graphic.h"
+
+namespace platform {
+
+// A path as figures of points: each figure starts with a point, then lines
+// (one point each) and curves (three points each); a closed figure ends with
+// a close.
+struct PathData {
+  enum class Kind { Start, Line, Curve, Close };
+  struct Step {
+    Kind K;
+    double X[3];
+    double Y[3];
+  };
+  std::vector<Step> Steps;
+  bool FigureOpen = false;
+  int32_t PointCount = 0;
+  double LastX = 0, LastY = 0;
+
+  // Appends the path to Cr's current path (coordinates clamped).
+  void Emit(cairo_t* Cr) const;
+};
+
+// A region: everything, combined in order with paths and other regions.
+struct RegionData;
+struct RegionStep {
+  GdipCombineMode Mode = GdipCombineMode::Replace;
+  std::shared_ptr<const PathData> Path;  // a path ...
+  GdipFillMode Fill = GdipFillMode::Alternate;
+  std::shared_ptr<const RegionData> Region;  // ... or a region
+};
+struct RegionData {
+  std::vector<RegionStep> Steps;
+  // True when cairo's own clip can hold the region: every step replaces or
+  // intersects (Nested: a region inside another may replace only first).
+  bool IntersectionsOnly(bool Nested = false) const;
+  // Renders the region into an A8 mask of the given size (1 inside).
+  SurfacePtr Mask(int32_t Width, int32_t Height) const;
+};
+
+}  // namespace platform
+
+struct platform::GdiPlusPath {
+  GdipFillMode Fill = GdipFillMode::Alternate;
+  std::shared_ptr<PathData> Data = std::make_shared<PathData>();
+};
+
+struct platform::GdiPlusRegion {
+  RegionData Data;
+};
+
+struct platform::GdiPlusMatrix {
+  cairo_matrix_t M;
+};
+
+struct platform::GdiPlusPen {
+  GdipARGB Color = 0;
+  double Width = 1;
+  std::vector<double> Dash;  // in pen widths
+  double DashOffset = 0;     // in pen widths
+  GdipLineJoin Join = GdipLineJoin::Miter;
+  GdipLineCap StartCap = GdipLineCap::Flat;
+  GdipLineCap EndCap = GdipLineCap::Flat;
+  GdipDashCap DashCap = GdipDashCap::Flat;
+  double MiterLimit = 10;
+};
+
+struct platform::GdiPlusBrush {
+  enum class Kind { Solid, Linear, Texture };
+  Kind K = Kind::Solid;
+  GdipARGB Color = 0;
+  // Linear: the end points and the colour stops; texture: the tile.
+  GdipPointF P1, P2;
+  std::vector<std::pair<double, GdipARGB>> Stops;
+  SurfacePtr Tile;
+  GdipWrapMode Wrap = GdipWrapMode::Tile;
+  cairo_matrix_t Transform;  // brush space to device space
+
+  GdiPlusBrush() { cairo_matrix_init_identity(&Transform); }
+};
+
+struct platform::GdiPlusImage {
+  std::string Encoded;  // the file the image came from, for its other frames
+  TGraphicFormat Format = TGraphicFormat::gfUnknown;
+  uint32_t FrameCount = 1;
+  uint32_t ActiveFrame = 0;
+  SurfacePtr Pixels;
+  GdipPixelFormat PixelFormat = GdipPixelFormat::Format32bppARGB;
+  float XDpi = 96, YDpi = 96;
+  struct Property {
+    uint32_t Id;
+    uint16_t Type;
+    std::string Value;
+  };
+  std::vector<Property> Properties;
+};
+
+struct platform::GdiPlusImageAttributes {
+  bool KeyEnabled = false;
+  GdipARGB KeyLow = 0, KeyHigh = 0;
+  bool MatrixEnabled = false;
+  GdipColorMatrix Matrix;
+};
+
+struct platform::GdiPlusGraphics {
+  std::shared_ptr<DeviceContext> DC;  // null when drawing on an image
+  SurfacePtr Surface;                 // a reference of its own
+  cairo_t* Cr = nullptr;
+  GdipSmoothingMode Smoothing = GdipSmoothingMode::None;
+  GdipPixelOffsetMode PixelOffset = GdipPixelOffsetMode::Default;
+  GdipInterpolationMode Interpolation = GdipInterpolationMode::Bilinear;
+  GdipCompositingMode Compositing = GdipCompositingMode::SourceOver;
+  GdipCompositingQuality Quality = GdipCompositingQuality::Default;
+  float XDpi = 96, YDpi = 96;
+  RegionData Clip;
+  SurfacePtr ClipMask;  // for clips cairo cannot hold, made on demand
+  bool ClipApplied = false;
+
+  ~GdiPlusGraphics() {
+    if (Cr != nullptr) cairo_destroy(Cr);
+  }
+};
+
+namespace platform {
+
+// True when every value is finite.
+bool AllFinite(std::initializer_list<double> Values);
+
+}  // namespace platform

@@ -1,0 +1,264 @@
+#include "pdf/images/image_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "pdf/core/ascii85.h"
+#include "pdf/core/flate.h"
+#include "pdf/core/structure.h"
+#include "pdf/document/object_cast.h"
+#include "pdf/images/run_length.h"
+
+namespace {
+
+using namespace std::string_literals;
+using pdf::TPDFImageDecodeMode;
+using pdf::TPDFImageDecoder;
+using pdf::TPDFMaskType;
+using platform::RGB;
+using platform::TColor;
+
+constexpr TColor kBlack = RGB(0, 0, 0);
+constexpr TColor kWhite = RGB(255, 255, 255);
+
+// Image streams made from dictionary text and data; "N 0 R" in a dictionary
+// names the stream added as object N.
+class ImageDecoderTest : public ::testing::Test {
+ protected:
+  pdf::TPDFStream* Stream(const std::string& Dict, const std::string& Data) {
+    return FStructure.NewStreamWithDict(Data, pdf::DictionaryOf(FStructure.Decode(Dict)));
+  }
+  void AddObject(int Number, pdf::TPDFObject* Obj) { FObjects[Number] = Obj; }
+
+  std::unique_ptr<TPDFImageDecoder> Load(const std::string& Dict, const std::string& Data,
+                                         TPDFImageDecodeMode Mode = TPDFImageDecodeMode::dmToNative) {
+    auto decoder = std::make_unique<TPDFImageDecoder>();
+    decoder->FOnFindObject = [this](pdf::TPDFIndRef* Ref) -> pdf::TPDFObject* {
+      const auto it = FObjects.find(Ref->ObjNum);
+      return it != FObjects.end() ? it->second : nullptr;
+    };
+    decoder->FDecodeMode = Mode;
+    decoder->LoadFromPDFStream(Stream(Dict, Data));
+    return decoder;
+  }
+
+  static std::vector<TColor> Row(const platform::Bitmap& B, int32_t Y = 0) {
+    std::vector<TColor> colours;
+    for (int32_t x = 0; x < B.Width(); ++x) colours.push_back(B.Pixel(x, Y));
+    return colours;
+  }
+
+  pdf::TPDFStructure FStructure;
+  std::map<int, pdf::TPDFObject*> FObjects;
+};
+
+TColor ThroughManager(double C, double M, double Y, double K) {
+  pdf::TPDFSimpleColorManager manager;
+  pdf::TPDFRGBColor rgb = manager.CMYK2RGB({C, M, Y, K});
+  return manager.RGB2Color(rgb);
+}
+
+TEST_F(ImageDecoderTest, SamplesOfEveryDepthAndColourSpace) {
+  const TColor grey51 = RGB(51, 51, 51), grey204 = RGB(204, 204, 204);
+  const TColor red = RGB(255, 0, 0), green = RGB(0, 255, 0);
+  struct Case {
+    const char* Dict;
+    std::string Data;
+    std::vector<TColor> Pixels;
+  } cases[] = {
+      {"/Width 8 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 1", "\x0F",
+       {kBlack, kBlack, kBlack, kBlack, kWhite, kWhite, kWhite, kWhite}},
+      {"/Width 8 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 1 /Decode [1 0]", "\x0F",
+       {kWhite, kWhite, kWhite, kWhite, kBlack, kBlack, kBlack, kBlack}},
+      {"/Width 2 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 4", "\x3C", {grey51, grey204}},
+      {"/Width 2 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 2", "\x6C", {RGB(85, 85, 85), RGB(170, 170, 170)}},
+      {"/Width 1 /Height 1 /ColorSpace /DeviceRGB /BitsPerComponent 16", "\x12\x34\x56\x78\x9A\xBC",
+       {RGB(0x12, 0x56, 0x9A)}},
+      {"/Width 1 /Height 1 /ColorSpace /DeviceCMYK /BitsPerComponent 8", std::string("\0\0\0\xFF", 4),
+       {ThroughManager(0, 0, 0, 1)}},
+      {"/Width 3 /Height 1 /ColorSpace [/Indexed /DeviceRGB 1 <FF000000FF00>] /BitsPerComponent 8",
+       std::string("\0\1\2", 3), {red, green, green}},
+      // A lookup too short for entry 2 gives black there.
+      {"/Width 3 /Height 1 /ColorSpace [/Indexed /DeviceRGB 2 <FF000000FF00>] /BitsPerComponent 8",
+       std::string("\0\1\2", 3), {red, green, kBlack}},
+      {"/Width 2 /Height 1 /ColorSpace [/Indexed /DeviceRGB /x <FF0000>] /BitsPerComponent 8", std::string("\0\0", 2),
+       {kBlack, kBlack}},
+      {"/Width 2 /Height 1 /ColorSpace [/Indexed /DeviceGray 255 <0080>] /BitsPerComponent 1", "\x40",
+       {kBlack, RGB(128, 128, 128)}},
+      {"/Width 2 /Height 1 /ColorSpace /Pattern /BitsPerComponent 8", "\xFF\xFF", {kBlack, kBlack}},
+      // Short data reads as zero samples.
+      {"/Width 2 /Height 2 /ColorSpace /DeviceGray /BitsPerComponent 8", "\xFF", {kWhite, kBlack}},
+      // A stencil without Decode paints its 0 samples, which come out white.
+      {"/Width 2 /Height 1 /ImageMask true /BitsPerComponent 1", "\x40", {kWhite, kBlack}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Dict);
+    auto decoder = Load(std::string("<< ") + c.Dict + " >>", c.Data);
+    ASSERT_FALSE(decoder->FLoadException);
+    ASSERT_NE(decoder->FBitmap, nullptr);
+    EXPECT_EQ(Row(*decoder->FBitmap), c.Pixels);
+    EXPECT_FALSE(decoder->FImageStream.has_value());
+  }
+}
+
+TEST_F(ImageDecoderTest, FilterChainPassesEachFilterItsOwnParameters) {
+  // One RGB row of four pixels behind PNG predictor "None", deflated, then ASCII85.
+  const std::string row = std::string("\0", 1) + "\x10\x20\x30\x40\x50\x60\x70\x80\x90\xA0\xB0\xC0";
+  const std::string coded = pdf::ASCII85EncodeString(pdf::FlateEncodeString(row));
+  auto decoder = Load(
+      "<< /Width 4 /Height 1 /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter [/ASCII85Decode /FlateDecode] "
+      "/DecodeParms [null << /Predictor 12 /Columns 4 /Colors 3 >>] >>",
+      coded);
+  ASSERT_NE(decoder->FBitmap, nullptr);
+  EXPECT_EQ(Row(*decoder->FBitmap), (std::vector<TColor>{RGB(0x10, 0x20, 0x30), RGB(0x40, 0x50, 0x60),
+                                                         RGB(0x70, 0x80, 0x90), RGB(0xA0, 0xB0, 0xC0)}));
+  // A lone filter name works like a one-item array.
+  const std::string flat = pdf::FlateEncodeString("\x11\x22");
+  for (const char* filter : {"/FlateDecode", "[/FlateDecode]"}) {
+    auto one = Load(std::string("<< /Width 2 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8 /Filter ") +
+                        filter + " >>",
+                    flat);
+    EXPECT_EQ(Row(*one->FBitmap), (std::vector<TColor>{RGB(0x11, 0x11, 0x11), RGB(0x22, 0x22, 0x22)}));
+  }
+  EXPECT_EQ(pdf::RunLengthDecodeString("\x02\x41\x42\x43\xFE\x44\x80\x45"), "ABCDDD");
+  EXPECT_EQ(pdf::RunLengthDecodeString("\x00\x41\xFE"s), "A");
+}
+
+TEST_F(ImageDecoderTest, MasksFromColourKeysAndMaskStreams) {
+  // An Indexed colour key becomes a mask bitmap hiding indexes 3 to 5.
+  auto keyed = Load("<< /Width 4 /Height 1 /ColorSpace [/Indexed /DeviceGray 255 <00112233445566>] "
+                    "/BitsPerComponent 8 /Mask [3 5] >>",
+                    std::string("\2\3\5\6", 4));
+  EXPECT_EQ(keyed->FMaskType, TPDFMaskType::mtExplicit);
+  ASSERT_NE(keyed->FMaskBitmap, nullptr);
+  EXPECT_EQ(Row(*keyed->FMaskBitmap), (std::vector<TColor>{kWhite, kBlack, kBlack, kWhite}));
+
+  auto rgbKey = Load("<< /Width 1 /Height 1 /ColorSpace /DeviceRGB /BitsPerComponent 8 /Mask [0 /X 255 255 0 0] >>",
+                     "abc");
+  EXPECT_EQ(rgbKey->FMaskType, TPDFMaskType::mtColorKey);
+  EXPECT_EQ(rgbKey->FMaskColor, (std::vector<double>{0, 0, 255, 255, 0, 0}));
+
+  // SMask wins over Mask; an SMask that yields no bitmap lets the Mask apply.
+  AddObject(5, Stream("<< /Width 2 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8 >>", "\x00\xFF"s));
+  AddObject(6, Stream("<< /Width 0 /Height 0 /ColorSpace /DeviceGray /BitsPerComponent 8 >>", ""));
+  auto soft = Load("<< /Width 4 /Height 2 /ColorSpace /DeviceRGB /BitsPerComponent 8 /SMask 5 0 R /Mask [0 1 0 1 0 1] >>",
+                   std::string(24, '\x80'));
+  EXPECT_EQ(soft->FMaskType, TPDFMaskType::mtSoft);
+  ASSERT_NE(soft->FMaskBitmap, nullptr);
+  EXPECT_EQ(Row(*soft->FMaskBitmap), (std::vector<TColor>{kBlack, kWhite}));
+  auto fallback = Load("<< /Width 1 /Height 1 /ColorSpace /DeviceRGB /BitsPerComponent 8 /SMask 6 0 R /Mask [0 1 0 1 0 1] >>",
+                       "abc");
+  EXPECT_EQ(fallback->FMaskType, TPDFMaskType::mtColorKey);
+}
+
+TEST_F(ImageDecoderTest, DrawableBitmapCarriesMaskColourKeyAndStencil) {
+  AddObject(5, Stream("<< /Width 2 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8 >>", "\x00\xFF"s));
+  auto soft = Load("<< /Width 4 /Height 2 /ColorSpace /DeviceRGB /BitsPerComponent 8 /SMask 5 0 R >>",
+                   std::string(24, '\x80'), TPDFImageDecodeMode::dmToBitmap);
+  platform::Bitmap out;
+  ASSERT_TRUE(soft->DrawableBitmap(0, out));
+  ASSERT_EQ(out.Width(), 4);
+  EXPECT_EQ(out.Alpha(1, 1), 0);
+  EXPECT_EQ(out.Alpha(2, 1), 255);
+  EXPECT_EQ(out.Pixel(2, 1), RGB(0x80, 0x80, 0x80));
+
+  auto keyed = Load("<< /Width 2 /Height 1 /ColorSpace /DeviceRGB /BitsPerComponent 8 "
+                    "/Mask [250 255 250 255 250 255] >>",
+                    "\xFB\xFC\xFD\x10\x20\x30", TPDFImageDecodeMode::dmToBitmap);
+  ASSERT_TRUE(keyed->DrawableBitmap(0, out));
+  EXPECT_EQ(out.Alpha(0, 0), 0);
+  EXPECT_EQ(out.Alpha(1, 0), 255);
+
+  // Drawn twice, a stencil paints its 0 samples in each fill colour.
+  auto stencil = Load("<< /Width 2 /Height 1 /ImageMask true /BitsPerComponent 1 >>", "\x40",
+                      TPDFImageDecodeMode::dmToBitmap);
+  EXPECT_EQ(stencil->FNativeType, pdf::TPDFImageListItemType::nitPNG);
+  EXPECT_EQ(stencil->FBitmap, nullptr);
+  for (const TColor fill : {RGB(255, 0, 0), RGB(0, 0, 255)}) {
+    ASSERT_TRUE(stencil->DrawableBitmap(fill, out));
+    EXPECT_EQ(out.Pixel(0, 0), fill);
+    EXPECT_EQ(out.Alpha(0, 0), 255);
+    EXPECT_EQ(out.Alpha(1, 0), 0);
+  }
+}
+
+TEST_F(ImageDecoderTest, DrawingModeKeepsPngAndNativeModeKeepsBitmap) {
+  const std::string dict = "<< /Width 3 /Height 3 /ColorSpace /DeviceGray /BitsPerComponent 8 >>";
+  const std::string data = "\x00\x10\x20\x30\x40\x50\x60\x70\x80"s;
+  auto drawn = Load(dict, data, TPDFImageDecodeMode::dmToBitmap);
+  EXPECT_EQ(drawn->FBitmap, nullptr);
+  ASSERT_TRUE(drawn->FImageStream.has_value());
+  EXPECT_EQ(drawn->FImageStream->compare(0, 4, "\x89PNG"), 0);
+  EXPECT_EQ(drawn->ImageDataSize(), static_cast<int64_t>(drawn->FImageStream->size()));
+  EXPECT_EQ(drawn->GetCenterColor(), 0u);
+
+  auto native = Load(dict, data);
+  EXPECT_EQ(native->GetCenterColor(), RGB(0x40, 0x40, 0x40));
+  const std::string bmp = native->NativeImageData();
+  platform::Bitmap back;
+  std::string error;
+  ASSERT_TRUE(back.LoadFromBMP(bmp, error)) << error;
+  EXPECT_EQ(back.Pixel(2, 2), RGB(0x80, 0x80, 0x80));
+}
+
+TEST_F(ImageDecoderTest, DctDataIsKeptAsJpegBytes) {
+  const std::string jpeg = "\xFF\xD8\xFF\xD9";
+  auto one = Load("<< /Width 1 /Height 1 /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /DCTDecode >>", "\x0A" + jpeg);
+  EXPECT_EQ(one->FNativeType, pdf::TPDFImageListItemType::nitJPEG);
+  EXPECT_EQ(one->NativeImageData(), jpeg);
+  auto kept = Load("<< /Width 1 /Height 1 /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /DCT >>", "\x0D\x0A" + jpeg);
+  EXPECT_EQ(kept->NativeImageData(), "\x0D\x0A" + jpeg);
+  // Drawing needs the picture: undecodable data fails the load.
+  auto broken = Load("<< /Width 1 /Height 1 /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /DCTDecode >>", jpeg,
+                     TPDFImageDecodeMode::dmToBitmap);
+  EXPECT_TRUE(broken->FLoadException);
+}
+
+TEST_F(ImageDecoderTest, UnusableImagesFailOrStayInvalid) {
+  auto huge = Load("<< /Width 100000 /Height 100000 /ColorSpace /DeviceGray /BitsPerComponent 8 >>", "");
+  EXPECT_TRUE(huge->FLoadException);
+  auto hugeJpeg = Load("<< /Width 100000 /Height 100000 /ColorSpace /DeviceGray /BitsPerComponent 8 /Filter /DCTDecode >>",
+                       "\xFF\xD8");
+  EXPECT_TRUE(hugeJpeg->FLoadException);
+  for (const char* filter : {"/JBIG2Decode", "/JPXDecode"}) {
+    auto later = Load(std::string("<< /Width 2 /Height 2 /ColorSpace /DeviceGray /BitsPerComponent 1 /Filter ") + filter +
+                          " >>",
+                      "xx");
+    EXPECT_FALSE(later->FLoadException);
+    EXPECT_FALSE(later->ValidImage());
+  }
+}
+
+TEST_F(ImageDecoderTest, ColourSpacesResolve) {
+  AddObject(7, Stream("<< /N 3 >>", "profile"));
+  AddObject(8, Stream("<< /N 3 /Alternate /DeviceGray >>", "profile"));
+  struct Case {
+    const char* Space;
+    const char* Expected;
+  } cases[] = {{"[/ICCBased 7 0 R]", "DeviceRGB"}, {"[/ICCBased 8 0 R]", "DeviceGray"}, {"[/CalRGB << >>]", "DeviceRGB"},
+               {"/Pattern", "Pattern"},          {"[/CalCMYK << >>]", ""}};
+  for (const Case& c : cases) {
+    auto decoder = Load(std::string("<< /Width 1 /Height 1 /BitsPerComponent 8 /ColorSpace ") + c.Space + " >>", "x");
+    EXPECT_EQ(decoder->FColorSpace, c.Expected) << c.Space;
+  }
+}
+
+TEST(InlineImageDecoderTest, IndexedArrayTextGivesBaseHivalAndLookup) {
+  const std::string content = "BI /W 2 /H 1 /BPC 8 /CS [/I /RGB 1 <FF000000FF00>] ID \x01\x00 EI Q"s;
+  size_t pos = 2;
+  pdf::TPDFInlineImage image;
+  ASSERT_TRUE(pdf::ParseInlineImage(content, pos, image, nullptr, nullptr));
+  TPDFImageDecoder decoder;
+  decoder.FDecodeMode = TPDFImageDecodeMode::dmToNative;
+  decoder.LoadFromInlineImage(image, nullptr);
+  EXPECT_EQ(decoder.FColorSpace, "Indexed");
+  EXPECT_EQ(decoder.FIndexedBaseColorSpace, "DeviceRGB");
+  EXPECT_EQ(decoder.FIndexedHival, 1);
+  EXPECT_EQ(decoder.FIndexedData, std::string("\xFF\0\0\0\xFF\0", 6));
+  ASSERT_NE(decoder.FBitmap, nullptr);
+  EXPECT_EQ(decoder.FBitmap->Pixel(0, 0), RGB(0, 255, 0));
+  EXPECT_EQ(decoder.FBitmap->Pixel(1, 0), RGB(255, 0, 0));
+}
+
+}  // namespace

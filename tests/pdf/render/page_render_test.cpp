@@ -1,0 +1,146 @@
+// Rendering a page to a stream: surface size from the page box, rotation and
+// resolution, and the bytes each output format writes.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "pdf/document/document.h"
+#include "pdf/render/page_render.h"
+#include "pdf/render/renderer.h"
+#include "platform/bitmap.h"
+#include "tests/support/pdf_builder.h"
+
+namespace {
+
+// One page whose dictionary holds PageEntries, showing Content.
+std::unique_ptr<pdf::TPDFDocument> OnePage(const std::string& PageEntries, const std::string& Content = "") {
+  testsupport::PdfBuilder pdf;
+  pdf.SetObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  pdf.SetObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  pdf.SetObject(3, "<< /Type /Page /Parent 2 0 R /Contents 4 0 R " + PageEntries + " >>");
+  pdf.SetStream(4, "", Content);
+  pdf.SetTrailer("/Root 1 0 R");
+  auto doc = std::make_unique<pdf::TPDFDocument>();
+  EXPECT_EQ(doc->LoadFromString(pdf.Build(), u""), pdf::RADOLoadResult::lrOkay);
+  return doc;
+}
+
+std::string Render(pdf::TPDFDocument& Doc, double DPI, int32_t Options, std::string* Error = nullptr,
+                   int32_t CropType = 2) {
+  platform::TMemoryStream stream;
+  std::string error;
+  EXPECT_TRUE(pdf::RenderPageToStream(*Doc.PageTree(), DPI, 1, Options, 100, pdf::TGDIPlusSettings(), stream, error,
+                                      CropType, {}));
+  if (Error != nullptr) *Error = error;
+  return stream.Data();
+}
+
+uint32_t LE32(const std::string& Data, size_t At) {
+  uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<uint8_t>(Data.at(At + i));
+  return v;
+}
+
+struct SizeCase {
+  const char* Entries;
+  double DPI;
+  int32_t CropType;
+  int32_t Width, Height;
+};
+
+TEST(RenderPage, SurfaceSizeFollowsBoxRotationAndResolution) {
+  const SizeCase cases[] = {
+      {"/MediaBox [0 0 595 842]", 72, 2, 595, 842},
+      {"/MediaBox [0 0 595 842]", 100, 2, 827, 1170},
+      {"/MediaBox [0 0 595 842]", 336, 2, 2777, 3930},
+      {"/MediaBox [595 842 0 0]", 72, 2, 595, 842},
+      {"/MediaBox [0 0 595 842] /CropBox [10 10 300 400]", 72, 2, 290, 390},
+      {"/MediaBox [0 0 595 842] /CropBox [10 10 300 400]", 72, 1, 595, 842},
+      {"/MediaBox [0 0 595 842] /CropBox [-50 -50 100 900]", 72, 2, 100, 842},
+      {"/MediaBox [0 0 595 842] /CropBox [700 700 800 800]", 72, 2, 595, 842},
+      {"", 72, 2, 612, 792},
+      {"/MediaBox [0 0 612 792] /Rotate 90", 72, 2, 792, 612},
+      {"/MediaBox [0 0 612 792] /Rotate -90", 72, 2, 792, 612},
+      {"/MediaBox [0 0 612 792] /Rotate 180", 72, 2, 612, 792},
+      {"/MediaBox [0 0 612 792] /Rotate 45", 72, 2, 612, 792},
+      {"/MediaBox [0 0 612 792] /Rotate 450", 72, 2, 792, 612},
+      {"/MediaBox [0 0 100 0]", 72, 2, 100, 1},
+  };
+  for (const SizeCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Entries) + " at " + std::to_string(c.DPI));
+    auto doc = OnePage(c.Entries);
+    const std::string bmp = Render(*doc, c.DPI, 0, nullptr, c.CropType);
+    platform::Bitmap bitmap;
+    std::string error;
+    ASSERT_TRUE(bitmap.LoadFromBMP(bmp, error)) << error;
+    EXPECT_EQ(bitmap.Width(), c.Width);
+    EXPECT_EQ(bitmap.Height(), c.Height);
+    EXPECT_EQ(bitmap.Pixel(c.Width / 2, c.Height / 2), platform::clWhite);
+  }
+}
+
+TEST(RenderPage, OversizedPageIsDrawnAtALowerResolution) {
+  auto doc = OnePage("/MediaBox [0 0 14400 200]");
+  pdf::TPDFFontCollection fonts;
+  pdf::TPDFRenderer renderer(&fonts);
+  renderer.SetDestination(pdf::TPDFRenderDest::rdBitmap);
+  renderer.SetPageDict(doc->PageTree()->ThisPage());
+  renderer.SetDPI(600);
+  renderer.Render();
+  EXPECT_LE(renderer.Bitmap().Width(), pdf::kMaxSurfaceSide);
+  EXPECT_GT(renderer.Bitmap().Width(), 32000);
+  EXPECT_LT(renderer.DPI(), 164);
+  EXPECT_TRUE(renderer.ErrorDesc().empty());
+
+}
+
+TEST(RenderPage, BMPCarriesItsResolution) {
+  auto doc = OnePage("/MediaBox [0 0 595 842]");
+  const std::string bmp = Render(*doc, 72, 0);
+  ASSERT_GE(bmp.size(), 48u);
+  EXPECT_EQ(bmp.substr(0, 2), "BM");
+  EXPECT_EQ(LE32(bmp, 38), 2834u);
+  EXPECT_EQ(LE32(bmp, 42), 2834u);
+}
+
+TEST(RenderPage, JPEGCarriesItsResolution) {
+  auto doc = OnePage("/MediaBox [0 0 100 50]");
+  const std::string jpeg = Render(*doc, 336, 1);
+  ASSERT_GE(jpeg.size(), 20u);
+  EXPECT_EQ(jpeg.substr(6, 5), std::string("JFIF\0", 5));
+  EXPECT_EQ(jpeg[13], 1);  // dots per inch
+  EXPECT_EQ(static_cast<uint8_t>(jpeg[14]) << 8 | static_cast<uint8_t>(jpeg[15]), 336);
+  EXPECT_EQ(static_cast<uint8_t>(jpeg[16]) << 8 | static_cast<uint8_t>(jpeg[17]), 336);
+}
+
+TEST(RenderPage, PNGCarriesItsResolution) {
+  auto doc = OnePage("/MediaBox [0 0 100 50]");
+  const std::string png = Render(*doc, 254, 5);
+  ASSERT_EQ(png.substr(1, 3), "PNG");
+  const size_t phys = png.find("pHYs");
+  ASSERT_NE(phys, std::string::npos);
+  const auto be32 = [&](size_t At) {
+    uint32_t v = 0;
+    for (size_t i = 0; i < 4; ++i) v = v << 8 | static_cast<uint8_t>(png.at(At + i));
+    return v;
+  };
+  // 254 dpi is 10000 pixels per metre.
+  EXPECT_NEAR(be32(phys + 4), 10000u, 1);
+  EXPECT_NEAR(be32(phys + 8), 10000u, 1);
+  EXPECT_EQ(png[phys + 12], 1);  // unit: metre
+  EXPECT_EQ(be32(16), 353u);  // width at 254 dpi: 352.8 covered
+}
+
+TEST(RenderPage, FormatsWithoutWriterWriteNothing) {
+  auto doc = OnePage("/MediaBox [0 0 100 50]");
+  std::string error;
+  EXPECT_EQ(Render(*doc, 72, 11, &error), "");
+  EXPECT_EQ(error, "");
+  for (int32_t option : {2, 3, 4, 6, 8}) {
+    EXPECT_EQ(Render(*doc, 72, option, &error), "");
+    EXPECT_EQ(error, "This output format is not available");
+  }
+}
+
+}  // namespace

@@ -1,0 +1,491 @@
+#include "platform/gdiplus.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "image_samples.h"
+#include "platform/tiff_codec.h"
+
+using namespace platform;
+
+namespace {
+
+constexpr TColor kRed = RGB(255, 0, 0), kGreen = RGB(0, 255, 0), kBlue = RGB(0, 0, 255);
+
+// A graphics object on a bitmap filled with Background, aliased like the
+// canvas's fast settings.
+class Page {
+ public:
+  Page(int32_t W, int32_t H, TPixelFormat Format = TPixelFormat::pf24bit, TColor Background = clWhite,
+       uint8_t Alpha = 255) {
+    std::string Error;
+    EXPECT_TRUE(B.SetSize(W, H, Format, Error));
+    for (int32_t Y = 0; Y < H; ++Y)
+      for (int32_t X = 0; X < W; ++X) B.SetPixel(X, Y, Background, Alpha);
+    Canvas = std::make_unique<TCanvas>(B);
+    EXPECT_EQ(GdipCreateFromHDC(Canvas->Handle(), &G), GdipStatus::Ok);
+    GdipSetSmoothingMode(G, GdipSmoothingMode::None);
+    GdipSetPixelOffsetMode(G, GdipPixelOffsetMode::Half);
+    GdipSetInterpolationMode(G, GdipInterpolationMode::NearestNeighbor);
+  }
+  ~Page() {
+    GdipDeleteGraphics(G);
+  }
+  TColor At(int32_t X, int32_t Y) {
+    Canvas->Flush();
+    return B.Pixel(X, Y);
+  }
+  uint8_t AlphaAt(int32_t X, int32_t Y) {
+    Canvas->Flush();
+    return B.Alpha(X, Y);
+  }
+
+  Bitmap B;
+  std::unique_ptr<TCanvas> Canvas;
+  GdiPlusGraphics* G = nullptr;
+};
+
+struct PathHolder {
+  explicit PathHolder(GdipFillMode Mode = GdipFillMode::Alternate) { GdipCreatePath(Mode, &P); }
+  ~PathHolder() { GdipDeletePath(P); }
+  void Rect(float X0, float Y0, float X1, float Y1) {
+    GdipStartPathFigure(P);
+    GdipAddPathLine(P, X0, Y0, X1, Y0);
+    GdipAddPathLine(P, X1, Y0, X1, Y1);
+    GdipAddPathLine(P, X1, Y1, X0, Y1);
+    GdipClosePathFigure(P);
+  }
+  GdiPlusPath* P = nullptr;
+};
+
+GdipARGB Opaque(TColor C) { return 0xFF000000u | GetRValue(C) << 16 | GetGValue(C) << 8 | GetBValue(C); }
+
+void Fill(Page& Pg, GdiPlusPath* Path, TColor C) {
+  GdiPlusBrush* Brush = nullptr;
+  ASSERT_EQ(GdipCreateSolidFill(Opaque(C), &Brush), GdipStatus::Ok);
+  EXPECT_EQ(GdipFillPath(Pg.G, Brush, Path), GdipStatus::Ok);
+  GdipDeleteBrush(Brush);
+}
+
+void FillAll(Page& Pg, TColor C) {
+  PathHolder P;
+  P.Rect(-10, -10, 1000, 1000);
+  Fill(Pg, P.P, C);
+}
+
+// A small image whose pixels are given row by row.
+GdiPlusImage* MakeImage(int32_t W, int32_t H, const std::vector<TColor>& Pixels) {
+  std::vector<uint8_t> Data(static_cast<size_t>(W * H * 4));
+  for (size_t I = 0; I < Pixels.size(); ++I) {
+    Data[I * 4] = GetBValue(Pixels[I]);
+    Data[I * 4 + 1] = GetGValue(Pixels[I]);
+    Data[I * 4 + 2] = GetRValue(Pixels[I]);
+    Data[I * 4 + 3] = 255;
+  }
+  GdiPlusImage* Image = nullptr;
+  EXPECT_EQ(GdipCreateBitmapFromScan0(W, H, W * 4, GdipPixelFormat::Format32bppARGB, Data.data(), &Image),
+            GdipStatus::Ok);
+  return Image;
+}
+
+}  // namespace
+
+TEST(GdiPlus, FillModesDecideNestedFigures) {
+  for (GdipFillMode Mode : {GdipFillMode::Alternate, GdipFillMode::Winding}) {
+    Page Pg(30, 30);
+    PathHolder P(Mode);
+    P.Rect(0, 0, 20, 20);
+    P.Rect(5, 5, 15, 15);  // same direction: inside is covered twice
+    Fill(Pg, P.P, kRed);
+    EXPECT_EQ(Pg.At(2, 2), kRed);
+    EXPECT_EQ(Pg.At(10, 10), Mode == GdipFillMode::Winding ? kRed : clWhite);
+    EXPECT_EQ(Pg.At(25, 25), clWhite);
+  }
+}
+
+TEST(GdiPlus, DashesAreInPenWidthsAndUnsoundOnesDrawSolid) {
+  struct Case {
+    std::vector<float> Dash;
+    bool Gaps;
+  };
+  const Case Cases[] = {{{2, 2}, true}, {{-1, 2}, false}, {{0, 2}, false}, {{2, std::nanf("")}, false}};
+  for (const Case& C : Cases) {
+    Page Pg(60, 10);
+    GdiPlusPen* Pen = nullptr;
+    ASSERT_EQ(GdipCreatePen1(Opaque(kBlue), 2, GdipUnit::Pixel, &Pen), GdipStatus::Ok);
+    ASSERT_EQ(GdipSetPenDashArray(Pen, C.Dash.data(), static_cast<int32_t>(C.Dash.size())), GdipStatus::Ok);
+    PathHolder P;
+    GdipAddPathLine(P.P, 0, 5, 60, 5);
+    EXPECT_EQ(GdipDrawPath(Pg.G, Pen, P.P), GdipStatus::Ok);
+    GdipDeletePen(Pen);
+    // Dash 2 x width 2: pixels 0-3 drawn, 4-7 blank.
+    EXPECT_EQ(Pg.At(1, 5), kBlue);
+    EXPECT_EQ(Pg.At(6, 5), C.Gaps ? clWhite : kBlue) << C.Dash[0];
+  }
+}
+
+TEST(GdiPlus, DashCapsAreFlatWhateverTheLineCaps) {
+  Page Pg(60, 20);
+  GdiPlusPen* Pen = nullptr;
+  ASSERT_EQ(GdipCreatePen1(Opaque(kBlue), 4, GdipUnit::Pixel, &Pen), GdipStatus::Ok);
+  const float Dash[] = {1, 1};
+  GdipSetPenDashArray(Pen, Dash, 2);
+  GdipSetPenStartCap(Pen, GdipLineCap::Square);
+  GdipSetPenEndCap(Pen, GdipLineCap::Square);
+  GdipSetPenDashCap197819(Pen, GdipDashCap::Flat);
+  PathHolder P;
+  GdipAddPathLine(P.P, 10, 10, 50, 10);
+  GdipDrawPath(Pg.G, Pen, P.P);
+  GdipDeletePen(Pen);
+  EXPECT_EQ(Pg.At(11, 10), kBlue);
+  EXPECT_EQ(Pg.At(14, 10), clWhite);  // a square cap would reach 2 pixels into the gap
+  EXPECT_EQ(Pg.At(8, 10), clWhite);
+}
+
+TEST(GdiPlus, PathContinuesFigureAndCountsPoints) {
+  PathHolder P;
+  GdipStartPathFigure(P.P);
+  GdipAddPathLine(P.P, 1, 1, 5, 1);
+  int32_t Count = 0;
+  GdipGetPointCount(P.P, &Count);
+  EXPECT_EQ(Count, 2);
+  GdipAddPathLine(P.P, 5, 1, 5, 1);  // the zero-length completion of a two-point path
+  GdipGetPointCount(P.P, &Count);
+  EXPECT_EQ(Count, 3);
+  GdipAddPathBezier(P.P, 5, 1, 6, 2, 7, 3, 8, 4);
+  GdipGetPointCount(P.P, &Count);
+  EXPECT_EQ(Count, 6);
+  EXPECT_EQ(GdipAddPathLine(P.P, std::nanf(""), 0, 1, 1), GdipStatus::InvalidParameter);
+  GdipGetPointCount(P.P, &Count);
+  EXPECT_EQ(Count, 6);
+}
+
+TEST(GdiPlus, ThreeStopGradientAndTiling) {
+  Page Pg(100, 4);
+  const GdipPointF A{0, 0}, B{100, 0};
+  GdiPlusBrush* Brush = nullptr;
+  ASSERT_EQ(GdipCreateLineBrush(&A, &B, Opaque(kRed), Opaque(kBlue), GdipWrapMode::Tile, &Brush), GdipStatus::Ok);
+  const GdipARGB Colors[] = {Opaque(kRed), Opaque(kGreen), Opaque(kBlue)};
+  const float Positions[] = {0, 0.5f, 1};
+  ASSERT_EQ(GdipSetLinePresetBlend(Brush, Colors, Positions, 3), GdipStatus::Ok);
+  const float Bad[] = {0, 0.7f, 0.5f};
+  EXPECT_EQ(GdipSetLinePresetBlend(Brush, Colors, Bad, 3), GdipStatus::InvalidParameter);
+  PathHolder P;
+  P.Rect(0, 0, 100, 4);
+  GdipFillPath(Pg.G, Brush, P.P);
+  GdipDeleteBrush(Brush);
+  const TColor Left = Pg.At(0, 1), Middle = Pg.At(50, 1), Right = Pg.At(99, 1);
+  EXPECT_GT(GetRValue(Left), 240);
+  EXPECT_GT(GetGValue(Middle), 240);
+  EXPECT_LT(GetRValue(Middle) + GetBValue(Middle), 15);
+  EXPECT_GT(GetBValue(Right), 240);
+  EXPECT_NEAR(GetGValue(Pg.At(25, 1)), 128, 4);
+}
+
+TEST(GdiPlus, TextureTransformScaleOrder) {
+  // 2 x 2 tile: red, green / blue, white; scaled 10 times, shifted 5 pixels.
+  GdiPlusImage* Tile = MakeImage(2, 2, {kRed, kGreen, kBlue, clWhite});
+  for (GdipMatrixOrder Order : {GdipMatrixOrder::Prepend, GdipMatrixOrder::Append}) {
+    Page Pg(60, 40, TPixelFormat::pf24bit, clBlack);
+    GdiPlusBrush* Brush = nullptr;
+    ASSERT_EQ(GdipCreateTexture2(Tile, GdipWrapMode::Tile, 0, 0, 2, 2, &Brush), GdipStatus::Ok);
+    GdiPlusMatrix* M = nullptr;
+    GdipCreateMatrix2(1, 0, 0, 1, 5, 0, &M);
+    ASSERT_EQ(GdipSetTextureTransform(Brush, M), GdipStatus::Ok);
+    ASSERT_EQ(GdipScaleTextureTransform(Brush, 10, 10, Order), GdipStatus::Ok);
+    PathHolder P;
+    P.Rect(0, 0, 60, 40);
+    GdipFillPath(Pg.G, Brush, P.P);
+    GdipDeleteBrush(Brush);
+    GdipDeleteMatrix(M);
+    if (Order == GdipMatrixOrder::Prepend) {  // scale first, then the shift: tiles start at x = 5
+      EXPECT_EQ(Pg.At(7, 3), kRed);
+      EXPECT_EQ(Pg.At(17, 3), kGreen);
+      EXPECT_EQ(Pg.At(3, 3), kGreen);
+      EXPECT_EQ(Pg.At(7, 13), kBlue);
+      EXPECT_EQ(Pg.At(27, 23), kRed);
+      EXPECT_EQ(Pg.At(27, 33), kBlue);
+    } else {  // shift scaled as well: tiles start at x = 50
+      EXPECT_EQ(Pg.At(52, 3), kRed);
+      EXPECT_EQ(Pg.At(47, 3), kGreen);
+    }
+  }
+  GdiPlusMatrix* Singular = nullptr;
+  GdipCreateMatrix2(1, 2, 2, 4, 0, 0, &Singular);
+  GdiPlusBrush* Brush = nullptr;
+  GdipCreateTexture2(Tile, GdipWrapMode::Tile, 0, 0, 2, 2, &Brush);
+  EXPECT_EQ(GdipSetTextureTransform(Brush, Singular), GdipStatus::InvalidParameter);
+  EXPECT_EQ(GdipInvertMatrix(Singular), GdipStatus::InvalidParameter);
+  EXPECT_EQ(GdipScaleTextureTransform(Brush, 0, 1, GdipMatrixOrder::Prepend), GdipStatus::InvalidParameter);
+  EXPECT_EQ(GdipCreateTexture2(Tile, GdipWrapMode::Tile, 1, 1, 2, 2, &Brush), GdipStatus::InvalidParameter);
+  GdipDeleteBrush(Brush);
+  GdipDeleteMatrix(Singular);
+  GdipDisposeImage(Tile);
+}
+
+TEST(GdiPlus, ImagesIntoParallelograms) {
+  GdiPlusImage* Image = MakeImage(2, 2, {kRed, kGreen, kBlue, clBlack});
+  Page Pg(40, 40);
+  // Mirrored: the image's upper-left corner is the target's upper-right one.
+  const GdipPointF Mirror[3] = {{30, 10}, {10, 10}, {30, 30}};
+  ASSERT_EQ(GdipDrawImagePoints(Pg.G, Image, Mirror, 3), GdipStatus::Ok);
+  EXPECT_EQ(Pg.At(25, 15), kRed);
+  EXPECT_EQ(Pg.At(15, 15), kGreen);
+  EXPECT_EQ(Pg.At(25, 25), kBlue);
+  EXPECT_EQ(Pg.At(5, 5), clWhite);
+  // Turned a quarter: image x runs down the page, image y to the left.
+  Page Turned(40, 40);
+  const GdipPointF Quarter[3] = {{30, 10}, {30, 30}, {10, 10}};
+  ASSERT_EQ(GdipDrawImagePoints(Turned.G, Image, Quarter, 3), GdipStatus::Ok);
+  EXPECT_EQ(Turned.At(25, 15), kRed);
+  EXPECT_EQ(Turned.At(25, 25), kGreen);
+  EXPECT_EQ(Turned.At(15, 15), kBlue);
+  // A flat parallelogram draws nothing and does not upset later drawing.
+  const GdipPointF Flat[3] = {{0, 0}, {10, 10}, {20, 20}};
+  EXPECT_EQ(GdipDrawImagePoints(Pg.G, Image, Flat, 3), GdipStatus::Ok);
+  EXPECT_EQ(GdipDrawImageRect(Pg.G, Image, 0, 0, 4, 4), GdipStatus::Ok);
+  EXPECT_EQ(Pg.At(1, 1), kRed);
+  GdipDisposeImage(Image);
+}
+
+TEST(GdiPlus, ColourKeyAndConstantAlpha) {
+  GdiPlusImage* Image = MakeImage(2, 1, {kRed, kBlue});
+  GdiPlusImageAttributes* Key = nullptr;
+  GdipCreateImageAttributes(&Key);
+  ASSERT_EQ(GdipSetImageAttributesColorKeys(Key, GdipColorAdjustType::Bitmap, true, 0xFF0000F0, 0xFF0000FF),
+            GdipStatus::Ok);
+  Page Pg(20, 10);
+  const GdipPointF P[3] = {{0, 0}, {20, 0}, {0, 10}};
+  ASSERT_EQ(GdipDrawImagePointsRect(Pg.G, Image, P, 3, 0, 0, 2, 1, GdipUnit::Pixel, Key), GdipStatus::Ok);
+  EXPECT_EQ(Pg.At(5, 5), kRed);
+  EXPECT_EQ(Pg.At(15, 5), clWhite);
+
+  GdiPlusImageAttributes* Half = nullptr;
+  GdipCreateImageAttributes(&Half);
+  GdipColorMatrix M;
+  for (int I = 0; I < 5; ++I) M.M[I][I] = 1;
+  M.M[3][3] = 0.5f;
+  ASSERT_EQ(GdipSetImageAttributesColorMatrix(Half, GdipColorAdjustType::Bitmap, true, &M, nullptr,
+                                              GdipColorMatrixFlags::Default),
+            GdipStatus::Ok);
+  Page Clear(20, 10, TPixelFormat::pf32bit, clBlack, 0);
+  ASSERT_EQ(GdipDrawImagePointsRect(Clear.G, Image, P, 3, 0, 0, 2, 1, GdipUnit::Pixel, Half), GdipStatus::Ok);
+  EXPECT_EQ(Clear.AlphaAt(5, 5), 128);
+  EXPECT_EQ(Clear.At(5, 5), kRed);
+  EXPECT_EQ(Clear.AlphaAt(15, 5), 128);
+  GdipDisposeImageAttributes(Key);
+  GdipDisposeImageAttributes(Half);
+  GdipDisposeImage(Image);
+}
+
+TEST(GdiPlus, ClipSurvivesRegionRoundTripAndCombines) {
+  Page Pg(40, 20);
+  PathHolder Left, Right, Middle;
+  Left.Rect(0, 0, 10, 20);
+  Right.Rect(30, 0, 40, 20);
+  Middle.Rect(5, 0, 35, 20);
+  // Left or right, then saved.
+  GdipSetClipPath(Pg.G, Left.P, GdipCombineMode::Replace);
+  GdipSetClipPath(Pg.G, Right.P, GdipCombineMode::Union);
+  GdiPlusRegion* Saved = nullptr;
+  GdipCreateRegion(&Saved);
+  ASSERT_EQ(GdipGetClip(Pg.G, Saved), GdipStatus::Ok);
+  GdipRectF Bounds;
+  GdipGetVisibleClipBounds(Pg.G, &Bounds);
+  EXPECT_EQ(Bounds.X, 0);
+  EXPECT_EQ(Bounds.Width, 40);
+  // Narrowed by intersection: only 5-10 and 30-35 remain.
+  GdipSetClipPath(Pg.G, Middle.P, GdipCombineMode::Intersect);
+  FillAll(Pg, kRed);
+  EXPECT_EQ(Pg.At(2, 5), clWhite);
+  EXPECT_EQ(Pg.At(7, 5), kRed);
+  EXPECT_EQ(Pg.At(20, 5), clWhite);
+  EXPECT_EQ(Pg.At(32, 5), kRed);
+  EXPECT_EQ(Pg.At(37, 5), clWhite);
+  // Back to the saved clip.
+  ASSERT_EQ(GdipSetClipRegion(Pg.G, Saved, GdipCombineMode::Replace), GdipStatus::Ok);
+  FillAll(Pg, kBlue);
+  EXPECT_EQ(Pg.At(2, 5), kBlue);
+  EXPECT_EQ(Pg.At(20, 5), clWhite);
+  EXPECT_EQ(Pg.At(37, 5), kBlue);
+  // An everything-region lifts the clip.
+  GdiPlusRegion* All = nullptr;
+  GdipCreateRegion(&All);
+  GdipSetClipRegion(Pg.G, All, GdipCombineMode::Replace);
+  FillAll(Pg, kGreen);
+  EXPECT_EQ(Pg.At(20, 5), kGreen);
+  GdipDeleteRegion(All);
+  GdipDeleteRegion(Saved);
+}
+
+TEST(GdiPlus, HostileValuesNeverReachTheSurface) {
+  Page Pg(20, 20);
+  PathHolder Huge;
+  Huge.Rect(-1e30f, -1e30f, 1e30f, 1e30f);
+  Fill(Pg, Huge.P, kRed);
+  EXPECT_EQ(Pg.At(10, 10), kRed);
+  GdiPlusPen* Pen = nullptr;
+  EXPECT_EQ(GdipCreatePen1(Opaque(kRed), std::numeric_limits<float>::infinity(), GdipUnit::Pixel, &Pen),
+            GdipStatus::InvalidParameter);
+  EXPECT_EQ(GdipCreatePen1(Opaque(kRed), -1, GdipUnit::Pixel, &Pen), GdipStatus::InvalidParameter);
+  GdiPlusImage* Image = nullptr;
+  EXPECT_EQ(GdipCreateBitmapFromScan0(40000, 1, 0, GdipPixelFormat::Format32bppARGB, nullptr, &Image),
+            GdipStatus::InvalidParameter);
+  EXPECT_EQ(GdipCreateBitmapFromScan0(4, 4, 4, GdipPixelFormat::Format32bppARGB, nullptr, &Image), GdipStatus::Ok);
+  const GdipPointF Nan[3] = {{std::nanf(""), 0}, {1, 0}, {0, 1}};
+  EXPECT_EQ(GdipDrawImagePoints(Pg.G, Image, Nan, 3), GdipStatus::Ok);
+  EXPECT_EQ(GdipDrawImageRect(Pg.G, Image, 0, 0, 1e30f, 1e30f), GdipStatus::Ok);
+  GdipDisposeImage(Image);
+  FillAll(Pg, kBlue);
+  EXPECT_EQ(Pg.At(10, 10), kBlue);
+}
+
+TEST(GdiPlus, EncodersByMimeTypeRoundTrip) {
+  EXPECT_EQ(LoadGDIPlus(), 3);
+  EXPECT_EQ(GDIPlusStatus(), 3);
+  GdipGuid Clsid;
+  EXPECT_FALSE(GetGDIPlusEncoderClsid(u"image/PNG", Clsid));
+  std::vector<TColor> Halves;  // red left, blue right: wide enough for lossy coding
+  for (int I = 0; I < 16 * 8; ++I) Halves.push_back(I % 16 < 8 ? kRed : kBlue);
+  GdiPlusImage* Image = MakeImage(16, 8, Halves);
+  GdipBitmapSetResolution(Image, 300, 300);
+  for (const char16_t* Mime : {u"image/bmp", u"image/png", u"image/jpeg", u"image/tiff", u"image/gif"}) {
+    SCOPED_TRACE(std::string(Mime, Mime + std::char_traits<char16_t>::length(Mime)));
+    ASSERT_TRUE(GetGDIPlusEncoderClsid(Mime, Clsid));
+    TMemoryStream Stream;
+    ASSERT_EQ(GdipSaveImageToStream(Image, &Stream, &Clsid, nullptr), GdipStatus::Ok);
+    Stream.SetPosition(0);
+    GdiPlusImage* Back = nullptr;
+    ASSERT_EQ(GdipLoadImageFromStream(&Stream, &Back), GdipStatus::Ok);
+    uint32_t W = 0, H = 0;
+    GdipGetImageWidth(Back, &W);
+    GdipGetImageHeight(Back, &H);
+    EXPECT_EQ(W, 16u);
+    EXPECT_EQ(H, 8u);
+    float Dpi = 0;
+    GdipGetImageHorizontalResolution(Back, &Dpi);
+    if (std::u16string_view(Mime) != u"image/gif") {
+      EXPECT_NEAR(Dpi, 300, 0.5);
+    }
+    Page Pg(16, 8);
+    GdipDrawImageI(Pg.G, Back, 0, 0);
+    const TColor Blue = Pg.At(13, 4);
+    EXPECT_GT(GetRValue(Pg.At(2, 4)), 200);
+    EXPECT_GT(GetBValue(Blue), 200);
+    EXPECT_LT(GetRValue(Blue), 60);
+    GdipDisposeImage(Back);
+  }
+  EXPECT_FALSE(GetGDIPlusEncoderClsid(u"image/x-unknown", Clsid));
+  GdipGuid Unknown{};
+  TMemoryStream Stream;
+  EXPECT_NE(GdipSaveImageToStream(Image, &Stream, &Unknown, nullptr), GdipStatus::Ok);
+  GdipDisposeImage(Image);
+  UnloadGDIPlus();
+  EXPECT_EQ(GDIPlusStatus(), 0);
+}
+
+TEST(GdiPlus, FaxTIFFAndJPEGQualityParameters) {
+  GdiPlusImage* Image = MakeImage(16, 2, std::vector<TColor>(32, RGB(200, 200, 200)));
+  Page Dark(0 + 16, 2);
+  GdiPlusGraphics* G = nullptr;
+  ASSERT_EQ(GdipGetImageGraphicsContext(Image, &G), GdipStatus::Ok);
+  PathHolder P;
+  P.Rect(0, 0, 8, 2);
+  GdiPlusBrush* Brush = nullptr;
+  GdipCreateSolidFill(Opaque(RGB(100, 100, 100)), &Brush);
+  GdipFillPath(G, Brush, P.P);
+  GdipDeleteBrush(Brush);
+  GdipDeleteGraphics(G);
+
+  GdipGuid Tiff;
+  ASSERT_TRUE(GetGDIPlusEncoderClsid(u"image/tiff", Tiff));
+  const uint32_t G4 = 4, One = 1;
+  const GdipEncoderParameter List[2] = {{EncoderCompression, 1, GdipEncoderParameterValueType::Long, &G4},
+                                        {EncoderColorDepth, 1, GdipEncoderParameterValueType::Long, &One}};
+  const GdipEncoderParameters Parameters{2, List};
+  TMemoryStream Stream;
+  ASSERT_EQ(GdipSaveImageToStream(Image, &Stream, &Tiff, &Parameters), GdipStatus::Ok);
+  Bitmap Fax;
+  std::string Error;
+  ASSERT_TRUE(DecodeTIFF(Stream.Data(), 0, Fax, Error)) << Error;
+  EXPECT_EQ(Fax.PixelFormat(), TPixelFormat::pf1bit);
+  EXPECT_EQ(Fax.Pixel(3, 1), clBlack);
+  EXPECT_EQ(Fax.Pixel(12, 1), clWhite);
+
+  GdipGuid Jpeg;
+  ASSERT_TRUE(GetGDIPlusEncoderClsid(u"image/jpeg", Jpeg));
+  size_t Sizes[2] = {};
+  for (uint32_t Quality : {10u, 100u}) {
+    const GdipEncoderParameter Q{EncoderQuality, 1, GdipEncoderParameterValueType::Long, &Quality};
+    const GdipEncoderParameters One1{1, &Q};
+    TMemoryStream Out;
+    ASSERT_EQ(GdipSaveImageToStream(Image, &Out, &Jpeg, &One1), GdipStatus::Ok);
+    Sizes[Quality == 100] = Out.Data().size();
+  }
+  EXPECT_LT(Sizes[0], Sizes[1]);
+  GdipDisposeImage(Image);
+}
+
+TEST(GdiPlus, FramesOfMultiPageImages) {
+  TMemoryStream Stream;
+  Stream.LoadFromString(image_samples::ThreePageTIFF(20, 10));
+  GdiPlusImage* Image = nullptr;
+  ASSERT_EQ(GdipLoadImageFromStream(&Stream, &Image), GdipStatus::Ok);
+  uint32_t Count = 0;
+  ASSERT_EQ(GdipImageGetFrameCount(Image, &FrameDimensionPage, &Count), GdipStatus::Ok);
+  EXPECT_EQ(Count, 3u);
+  EXPECT_EQ(SelectImageFrame(Image, 0), GdipStatus::GenericError);
+  EXPECT_EQ(SelectImageFrame(Image, 4), GdipStatus::GenericError);
+  ASSERT_EQ(SelectImageFrame(Image, 3), GdipStatus::Ok);
+  Page Pg(20, 10);
+  GdipDrawImageI(Pg.G, Image, 0, 0);
+  EXPECT_EQ(Pg.At(3, 5), RGB(30, 100, 200));
+  GdipDisposeImage(Image);
+
+  TMemoryStream Garbage;
+  Garbage.LoadFromString("not an image");
+  EXPECT_EQ(GdipLoadImageFromStream(&Garbage, &Image), GdipStatus::UnknownImageFormat);
+}
+
+TEST(Gdi, PathsPaintPixelExact) {
+  Bitmap B;
+  std::string Error;
+  ASSERT_TRUE(B.SetSize(20, 20, TPixelFormat::pf24bit, Error));
+  {
+    TCanvas Canvas(B);
+    DeviceContext* DC = Canvas.Handle();
+    Canvas.Brush.Color = kRed;
+    Canvas.Pen.Color = kBlue;
+    Canvas.Pen.Width = 1;
+    ASSERT_TRUE(BeginPath(DC));
+    MoveToEx(DC, 2, 2, nullptr);
+    LineTo(DC, 10, 2);
+    LineTo(DC, 10, 10);
+    LineTo(DC, 2, 10);
+    CloseFigure(DC);
+    EndPath(DC);
+    ASSERT_TRUE(FillPath(DC));
+    EXPECT_FALSE(FillPath(DC));  // the path was consumed
+    BeginPath(DC);
+    MoveToEx(DC, 0, 15, nullptr);
+    LineTo(DC, 19, 15);
+    EndPath(DC);
+    StrokePath(DC);
+    Canvas.StretchDraw({12, 0, 20, 8}, B);  // the bitmap as it was: black
+  }
+  EXPECT_EQ(B.Pixel(2, 2), kRed);
+  EXPECT_EQ(B.Pixel(9, 9), kRed);
+  EXPECT_EQ(B.Pixel(10, 10), clBlack);
+  EXPECT_EQ(B.Pixel(5, 15), kBlue);
+  EXPECT_EQ(B.Pixel(5, 14), clBlack);
+  EXPECT_EQ(B.Pixel(5, 16), clBlack);
+  DeviceContext* Memory = CreateCompatibleDC(nullptr);
+  GdiPlusGraphics* G = nullptr;
+  EXPECT_EQ(GdipCreateFromHDC(Memory, &G), GdipStatus::GenericError);
+  EXPECT_TRUE(DeleteDC(Memory));
+}
