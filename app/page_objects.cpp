@@ -186,6 +186,7 @@ void TPDFDocument::ParserImages(int32_t Page, TPDFObjectList& List) {
     image->leftBottom = corner(index, pcmHoriBottomLeft, pcmVertBottomLeft);
     InsertImageObject(List, std::move(image));
   }
+  FPDFLibrary->ReleaseImageList(imageList);
 }
 
 }  // namespace app

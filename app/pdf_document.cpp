@@ -46,9 +46,10 @@ std::unique_ptr<platform::TMemoryStream> TPDFDocument::GetPagePreview(int32_t Pa
 TImageType TPDFDocument::SavePageImageToFile(int32_t PageIndex, int32_t ImageIndex, const std::u16string& SaveFile) {
   if (FPDFLibrary->SelectPage(PageIndex) == 0) return TImageType::ifUnknown;
   const int32_t list = FPDFLibrary->GetPageImageList(0);
-  if (list == 0 || FPDFLibrary->SaveImageListItemDataToFile(list, ImageIndex, 0, SaveFile) <= 0)
-    return TImageType::ifUnknown;
-  return GetImageTypeOfFile(SaveFile);
+  if (list == 0) return TImageType::ifUnknown;
+  const bool saved = FPDFLibrary->SaveImageListItemDataToFile(list, ImageIndex, 0, SaveFile) > 0;
+  FPDFLibrary->ReleaseImageList(list);
+  return saved ? GetImageTypeOfFile(SaveFile) : TImageType::ifUnknown;
 }
 
 namespace {

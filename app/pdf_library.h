@@ -71,6 +71,8 @@ class TPDFLibrary {
   double GetImageListItemDblProperty(int32_t ImageListID, int32_t ImageIndex, TPDFImageCoordinateMode PropertyID);
   int32_t SaveImageListItemDataToFile(int32_t ImageListID, int32_t ImageIndex, int32_t Options,
                                       const std::u16string& ImageFileName);
+  // Frees a list the engine would otherwise keep with its document.
+  int32_t ReleaseImageList(int32_t ImageListID);
   // Rendering of a page into a stream.
   int32_t SetJPEGQuality(int32_t Quality);
   int32_t SetRenderScale(double NewScale);

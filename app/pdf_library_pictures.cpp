@@ -3,28 +3,28 @@
 
 namespace app {
 
-// The engine does not list a page's pictures yet: every page answers with no
-// image list, so pages keep their text and pages without text stay empty.
-int32_t TPDFLibrary::GetPageImageList(int32_t /*Options*/) { return 0; }
-int32_t TPDFLibrary::GetImageListCount(int32_t /*ImageListID*/) { return 0; }
+int32_t TPDFLibrary::GetPageImageList(int32_t Options) { return FPDFLib->GetPageImageList(Options); }
 
-double TPDFLibrary::GetImageListItemDblProperty(int32_t /*ImageListID*/, int32_t /*ImageIndex*/,
-                                                TPDFImageCoordinateMode /*PropertyID*/) {
-  return 0.0;
+int32_t TPDFLibrary::GetImageListCount(int32_t ImageListID) { return FPDFLib->GetImageListCount(ImageListID); }
+
+double TPDFLibrary::GetImageListItemDblProperty(int32_t ImageListID, int32_t ImageIndex,
+                                                TPDFImageCoordinateMode PropertyID) {
+  return FPDFLib->GetImageListItemDblProperty(ImageListID, ImageIndex, ImageCoordinatePropertyID(PropertyID));
 }
 
-int32_t TPDFLibrary::SaveImageListItemDataToFile(int32_t /*ImageListID*/, int32_t /*ImageIndex*/,
-                                                 int32_t /*Options*/, const std::u16string& /*ImageFileName*/) {
-  return 0;
+int32_t TPDFLibrary::SaveImageListItemDataToFile(int32_t ImageListID, int32_t ImageIndex, int32_t Options,
+                                                 const std::u16string& ImageFileName) {
+  return FPDFLib->SaveImageListItemDataToFile(ImageListID, ImageIndex, Options, ImageFileName);
 }
 
-// The engine does not render pages yet.
-int32_t TPDFLibrary::SetJPEGQuality(int32_t /*Quality*/) { return 1; }
-int32_t TPDFLibrary::SetRenderScale(double /*NewScale*/) { return 1; }
+int32_t TPDFLibrary::ReleaseImageList(int32_t ImageListID) { return FPDFLib->ReleaseImageList(ImageListID); }
 
-int32_t TPDFLibrary::RenderPageToStream(int32_t /*DPI*/, int32_t /*Page*/, int32_t /*Options*/,
-                                        platform::TStream& /*Target*/) {
-  return 0;
+int32_t TPDFLibrary::SetJPEGQuality(int32_t Quality) { return FPDFLib->SetJPEGQuality(Quality); }
+
+int32_t TPDFLibrary::SetRenderScale(double NewScale) { return FPDFLib->SetRenderScale(NewScale); }
+
+int32_t TPDFLibrary::RenderPageToStream(int32_t DPI, int32_t Page, int32_t Options, platform::TStream& Target) {
+  return FPDFLib->RenderPageToStream(DPI, Page, Options, Target);
 }
 
 }  // namespace app

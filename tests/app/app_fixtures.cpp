@@ -17,14 +17,17 @@ std::string BuildPdf(const std::vector<TestPage>& Pages) {
   b.SetObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
   b.SetObject(3, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
   b.SetObject(4, "<< /Type /Font /Subtype /TrueType /BaseFont /Arial,BoldItalic /Encoding /WinAnsiEncoding >>");
+  // 2 x 2 pixels: red, green, blue, white.
+  b.SetStream(5, "/Type /XObject /Subtype /Image /Width 2 /Height 2 /ColorSpace /DeviceRGB /BitsPerComponent 8",
+              std::string("\xFF\x00\x00\x00\xFF\x00\x00\x00\xFF\xFF\xFF\xFF", 12));
   std::string kids;
-  int next = 5;
+  int next = 6;
   for (const TestPage& p : Pages) {
     const int page = next++;
     const int content = next++;
     std::ostringstream dict;
     dict << "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " << p.Width << " " << p.Height
-         << "] /Resources << /Font << /F1 3 0 R /F2 4 0 R >> >> /Contents " << content << " 0 R >>";
+         << "] /Resources << /Font << /F1 3 0 R /F2 4 0 R >> /XObject << /Im1 5 0 R >> >> /Contents " << content << " 0 R >>";
     b.SetObject(page, dict.str());
     b.SetStream(content, "", p.Content);
     kids += std::to_string(page) + " 0 R ";

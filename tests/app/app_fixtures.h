@@ -10,7 +10,8 @@ namespace apptest {
 struct TestPage {
   double Width = 612;
   double Height = 792;
-  // Content stream; font /F1 is Helvetica, /F2 Arial,BoldItalic.
+  // Content stream; font /F1 is Helvetica, /F2 Arial,BoldItalic, image /Im1
+  // 2 x 2 pixels of four colours.
   std::string Content;
 };
 

@@ -136,6 +136,31 @@ TEST_F(ConvertTest, EachPageTakesItsOwnSize) {
   EXPECT_NE(rtf.find("Deep"), std::string::npos);
 }
 
+TEST_F(ConvertTest, PictureBelowEveryRunComesAfterThem) {
+  const auto f = Input("i.pdf", apptest::BuildPdf({{612, 792,
+      "BT /F1 12 Tf 72 700 Td (Top) Tj ET q 144 0 0 72 72 100 cm /Im1 Do Q"}}));
+  Add(f);
+  ASSERT_TRUE(Convert(u".rtf")[0].Converted());
+  const std::string rtf = Rtf("i.rtf");
+  const size_t text = rtf.find("Top"), picture = rtf.find("{\\pict");
+  ASSERT_NE(text, std::string::npos);
+  ASSERT_NE(picture, std::string::npos);
+  EXPECT_LT(text, picture);
+  // Two inches wide, one high.
+  EXPECT_NE(rtf.find("\\absw2880\\absh1440"), std::string::npos);
+  EXPECT_TRUE(Dir.Files("tmp").empty());
+}
+
+TEST_F(ConvertTest, PageWithoutTextBecomesOnePictureFillingIt) {
+  const auto f = Input("v.pdf", apptest::BuildPdf({{612, 792, "0 0 1 rg 100 100 200 300 re f"}}));
+  Add(f);
+  ASSERT_TRUE(Convert(u".rtf")[0].Converted());
+  const std::string rtf = Rtf("v.rtf");
+  EXPECT_EQ(Count(rtf, "{\\pict"), 1u);
+  // The band: the page less the 0.1 inch side margins, from its corner.
+  EXPECT_NE(rtf.find("\\absw11952\\absh15840\\posx144\\posy0"), std::string::npos) << rtf.substr(0, 2000);
+}
+
 // Fails the conversion of the file named Victim at its first page.
 class FailingMonitor : public IConvertMonitor {
  public:
