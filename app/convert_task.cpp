@@ -199,8 +199,7 @@ void TConvertToWord::DrawPicture(TPDFDocument& Document, const TPDFObjectProp& O
   if (name.empty()) return;
   Document.SavePageImageToFile(PageIndex, Object.ImageID, name);
   if (const std::unique_ptr<platform::Graphic> graphic = LoadGraphicOfFile(name))
-    FRTFEngine.DrawImage(de::TdeRect{Object.leftTop.x, Object.leftTop.y, Object.rightBottom.x, Object.rightBottom.y},
-                         *graphic);
+    DrawGraphic(de::TdeRect{Object.leftTop.x, Object.leftTop.y, Object.rightBottom.x, Object.rightBottom.y}, *graphic);
   platform::DeleteFile(name);
 }
 
@@ -212,7 +211,15 @@ void TConvertToWord::DrawPageView(TPDFDocument& Document, const TPDFObjectProp& 
   if (!graphic.LoadFromBytes(stream->Data(), error)) return;
   // The band starts 0.1 inch in: the picture fills the band, the page less
   // its side margins, whatever the rendering's resolution.
-  FRTFEngine.DrawImage(de::TdeRect{0.0, 0.0, std::max(0.0, FPageWidth - 0.2), FPageHeight}, graphic);
+  DrawGraphic(de::TdeRect{0.0, 0.0, std::max(0.0, FPageWidth - 0.2), FPageHeight}, graphic);
+}
+
+void TConvertToWord::DrawGraphic(const de::TdeRect& Rect, const platform::Graphic& Graphic) {
+  // A picture the writer cannot take is left out; the rest of the document still comes.
+  try {
+    FRTFEngine.DrawImage(Rect, Graphic);
+  } catch (const de::EUnsupportedGraphics&) {
+  }
 }
 
 int32_t TConvertToWord::SaveFormat() const {

@@ -96,6 +96,7 @@ class TConvertToWord {
   void HandOverToWordProcessor();
   void DrawPicture(TPDFDocument& Document, const TPDFObjectProp& Object, int32_t PageIndex);
   void DrawPageView(TPDFDocument& Document, const TPDFObjectProp& Object, int32_t PageIndex);
+  void DrawGraphic(const de::TdeRect& Rect, const platform::Graphic& Graphic);
   void Fail(size_t Report, const std::string& Error);
   // Tells the monitor that the document's outcome is final.
   void Finish(size_t Report);

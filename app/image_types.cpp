@@ -6,7 +6,9 @@
 #include <iterator>
 #include <system_error>
 
+#include "platform/bitmap.h"
 #include "platform/file.h"
+#include "platform/tiff_codec.h"
 
 namespace app {
 
@@ -57,11 +59,19 @@ TImageType GetImageTypeOfFile(const std::u16string& FileName) {
 }
 
 std::unique_ptr<platform::Graphic> LoadGraphicOfFile(const std::u16string& FileName) {
-  if (GetImageTypeOfFile(FileName) == TImageType::ifUnknown) return nullptr;
+  const TImageType type = GetImageTypeOfFile(FileName);
+  if (type == TImageType::ifUnknown) return nullptr;
   std::string bytes;
   if (!ReadWholeFile(FileName, bytes)) return nullptr;
-  auto graphic = std::make_unique<platform::Graphic>();
   std::string error;
+  if (type == TImageType::ifTIF) {
+    // TIFF is decoded here, as the system's imaging component would, and
+    // handed on as a bitmap, which every consumer of graphics can draw.
+    platform::Bitmap bitmap;
+    if (!platform::DecodeTIFF(bytes, 0, bitmap, error)) return nullptr;
+    bytes = bitmap.SaveToBMP();
+  }
+  auto graphic = std::make_unique<platform::Graphic>();
   if (!graphic->LoadFromBytes(std::move(bytes), error)) return nullptr;
   return graphic;
 }

@@ -7,6 +7,7 @@
 #include "app/convert_control.h"
 #include "app/convert_task.h"
 #include "app_fixtures.h"
+#include "platform/file.h"
 #include "platform/task.h"
 
 namespace app {
@@ -235,6 +236,34 @@ TEST_F(ConvertTest, TargetNamesDropTheLastFourCharacters) {
   EXPECT_EQ(task.GetTargetFileName(doc), apptest::U16(Out()) + u"/x..docx");
   doc.LoadPDFFromFile(u"/somewhere/a.PDF", u"");
   EXPECT_EQ(task.GetTargetFileName(doc), apptest::U16(Out()) + u"/a.docx");
+}
+
+}  // namespace
+}  // namespace app
+
+#include "tests/support/corpus.h"
+
+namespace app {
+namespace {
+
+TEST_F(ConvertTest, EveryCorpusFileConvertsToRtfWithAPagePerPage) {
+  DOCOVIA_CORPUS_OR_SKIP();
+  const std::vector<testsupport::ManifestEntry> rows = testsupport::CorpusManifest();
+  for (const testsupport::ManifestEntry& row : rows) {
+    auto doc = std::make_unique<TPDFDocument>(&Library);
+    doc->LoadPDFFromFile(apptest::U16(testsupport::CorpusDir() / row.File), platform::Utf8ToUtf16(row.Password()));
+    doc->SetStartPageIndex(1);
+    doc->SetStopPageIndex(row.Pages);
+    Docs.push_back(std::move(doc));
+  }
+  const std::vector<TConvertReport> reports = Convert(u".rtf");
+  ASSERT_EQ(reports.size(), rows.size());
+  for (size_t i = 0; i < rows.size(); ++i) {
+    ASSERT_TRUE(reports[i].Converted()) << rows[i].File << ": " << reports[i].Error;
+    EXPECT_EQ(Count(apptest::ReadFile(platform::Utf16ToUtf8(reports[i].TargetFileName)), "\\pgwsxn"),
+              static_cast<size_t>(rows[i].Pages)) << rows[i].File;
+  }
+  EXPECT_TRUE(Dir.Files("tmp").empty());
 }
 
 }  // namespace

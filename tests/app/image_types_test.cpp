@@ -3,6 +3,7 @@
 #include "app/image_types.h"
 #include "platform/bitmap.h"
 #include "app_fixtures.h"
+#include "tests/support/sample_images.h"
 
 namespace app {
 namespace {
@@ -42,6 +43,20 @@ TEST(ImageTypes, GraphicClassFollowsTheContentNotTheName) {
   EXPECT_EQ(bmp->Width(), 1);
   EXPECT_FALSE(LoadGraphicOfFile(apptest::U16(dir.Write("be.tif", std::string("MM\x00*\x00\x00\x00\x08", 8)))));
   EXPECT_EQ(GetImageFileWithExt(apptest::U16(dir.Path() / "x.jpg"), apptest::U16(dir.Path() / "copy")), u"copy.bmp");
+}
+
+TEST(ImageTypes, FaxTiffLoadsAsABitmapTheWriterCanDraw) {
+  apptest::ScratchFolder dir;
+  const std::filesystem::path path = dir.Path() / "fax.tif";
+  TIFF* t = TIFFOpen(path.c_str(), "w");
+  ASSERT_TRUE(t);
+  testsupport::WriteFaxPage(t, 40, 30, testsupport::FaxPage{});
+  TIFFClose(t);
+  const auto graphic = LoadGraphicOfFile(apptest::U16(path));
+  ASSERT_TRUE(graphic);
+  EXPECT_EQ(graphic->Format(), platform::TGraphicFormat::gfBMP);
+  EXPECT_EQ(graphic->Width(), 40);
+  EXPECT_EQ(graphic->Height(), 30);
 }
 
 TEST(ImageTypes, TextsOfTheTypes) {
