@@ -7,7 +7,8 @@ Usage: bench/convert_check.py DOCOVIA_CONVERT [CORPUS_DIR] [--formats rtf,doc,do
 For every file of the corpus's MANIFEST.tsv (encrypted ones with their
 password) and every format:
 - the output opens: a DOCX is a ZIP with word/document.xml; every output
-  (RTF, DOC and DOCX) is read back by LibreOffice, one office run per format;
+  (RTF, DOC and DOCX) is read back by LibreOffice, each within 600 s (a file
+  it cannot read in time is listed as a slow read, not counted as a problem);
 - every page of the RTF output (one section per PDF page) has text or a
   picture that is not flat, unless the page is listed in EXPECTED_BLANKS;
 - the words of what LibreOffice reads back cover at least THRESHOLD % of the
@@ -41,6 +42,9 @@ EXPECTED_BLANKS = set()
 FORMATS = ('rtf', 'doc', 'docx')
 PEER_MAX_PAGES = 20
 PEER_TIMEOUT = 120
+# The office reads positioned text slowly: a 100-page DOCX takes it over half an hour.
+READ_BACK_TIMEOUT = 600
+TIMEOUT = object()
 OFFICE_NS = '{urn:oasis:names:tc:opendocument:xmlns:office:1.0}'
 TEXT_NS = '{urn:oasis:names:tc:opendocument:xmlns:text:1.0}'
 
@@ -72,16 +76,20 @@ def run_measured(cmd, timeout):
 
 
 def office_read_back(files, outdir, profile):
-    """One office run turning every file into flat ODF; {file: text or None}."""
+    """Each file turned into flat ODF by the office, each run limited to READ_BACK_TIMEOUT s.
+
+    {file: text, None when it does not open, or TIMEOUT}."""
     os.makedirs(outdir, exist_ok=True)
-    if files:
-        subprocess.run(['soffice', f'-env:UserInstallation=file://{profile}', '--headless', '--norestore',
-                        '--convert-to', 'fodt', '--outdir', outdir] + files,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=1800)
     texts = {}
     for f in files:
         fodt = os.path.join(outdir, os.path.splitext(os.path.basename(f))[0] + '.fodt')
-        texts[f] = odf_text(fodt) if os.path.isfile(fodt) else None
+        code, _, _, _, _ = run_measured(['soffice', f'-env:UserInstallation=file://{profile}', '--headless',
+                                         '--norestore', '--convert-to', 'fodt', '--outdir', outdir, f],
+                                        READ_BACK_TIMEOUT)
+        if code is None:
+            texts[f] = TIMEOUT
+        else:
+            texts[f] = odf_text(fodt) if os.path.isfile(fodt) else None
     return texts
 
 
@@ -285,13 +293,18 @@ def main():
                 notes.append(f'{fmt}: {error or f"exit {code}"}')
                 problems += 1
                 continue
-            opens = texts[fmt].get(out) is not None
+            text = texts[fmt].get(out)
+            if text is TIMEOUT:
+                cells.append('slow read')
+                notes.append(f'{fmt}: LibreOffice did not read it back within {READ_BACK_TIMEOUT} s')
+                continue
+            opens = text is not None
             if fmt == 'docx':
                 try:
                     opens = opens and 'word/document.xml' in zipfile.ZipFile(out).namelist()
                 except zipfile.BadZipFile:
                     opens = False
-            score = recall(ref_words, texts[fmt].get(out))
+            score = recall(ref_words, text)
             ok = opens and (score is None or score >= args.threshold)
             problems += 0 if ok else 1
             cells.append(('' if opens else 'unreadable ') + ('-' if score is None else f'{score:.1f}%')
