@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs the main job on a sample. The converter is not
-# built yet, so this opens the sample PDF through the engine and prints what
-# it reads of it: document information, page sizes, fonts and the text-run
-# lines of page 1, and writes the RTF writer's demonstration document.
+# Sets up, builds and runs the main job on a sample: converts
+# tests/data/sample.pdf to RTF and to DOCX with docovia-convert and says where
+# the results are. DOCX needs LibreOffice, which the setup step installs.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -13,11 +12,9 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$(nproc)"
 
 sample=tests/data/sample.pdf
-echo "(the converter is not built yet: inspecting $sample with the engine)"
-build/bin/docovia-selfcheck
-build/bin/pdfprobe info "$sample"
-build/bin/pdfprobe fonts "$sample" 1
-build/bin/pdfprobe text "$sample" 1
-mkdir -p build/out
-build/bin/rtfdemo build/out/rtfdemo.rtf
-echo "RTF demonstration document written to build/out/rtfdemo.rtf"
+out=build/out
+mkdir -p "$out"
+rm -f "$out/sample.rtf" "$out/sample.docx"
+build/bin/docovia-convert --format rtf --out "$out" "$sample"
+build/bin/docovia-convert --format docx --out "$out" "$sample"
+echo "Converted $sample: $root/$out/sample.rtf and $root/$out/sample.docx"

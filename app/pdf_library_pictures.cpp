@@ -1,0 +1,30 @@
+// The wrapper's picture services: the page's image list and page rendering.
+#include "app/pdf_library.h"
+
+namespace app {
+
+int32_t TPDFLibrary::GetPageImageList(int32_t Options) { return FPDFLib->GetPageImageList(Options); }
+
+int32_t TPDFLibrary::GetImageListCount(int32_t ImageListID) { return FPDFLib->GetImageListCount(ImageListID); }
+
+double TPDFLibrary::GetImageListItemDblProperty(int32_t ImageListID, int32_t ImageIndex,
+                                                TPDFImageCoordinateMode PropertyID) {
+  return FPDFLib->GetImageListItemDblProperty(ImageListID, ImageIndex, ImageCoordinatePropertyID(PropertyID));
+}
+
+int32_t TPDFLibrary::SaveImageListItemDataToFile(int32_t ImageListID, int32_t ImageIndex, int32_t Options,
+                                                 const std::u16string& ImageFileName) {
+  return FPDFLib->SaveImageListItemDataToFile(ImageListID, ImageIndex, Options, ImageFileName);
+}
+
+int32_t TPDFLibrary::ReleaseImageList(int32_t ImageListID) { return FPDFLib->ReleaseImageList(ImageListID); }
+
+int32_t TPDFLibrary::SetJPEGQuality(int32_t Quality) { return FPDFLib->SetJPEGQuality(Quality); }
+
+int32_t TPDFLibrary::SetRenderScale(double NewScale) { return FPDFLib->SetRenderScale(NewScale); }
+
+int32_t TPDFLibrary::RenderPageToStream(int32_t DPI, int32_t Page, int32_t Options, platform::TStream& Target) {
+  return FPDFLib->RenderPageToStream(DPI, Page, Options, Target);
+}
+
+}  // namespace app
