@@ -1,0 +1,98 @@
+// The main window: the list of PDF files with their ranges and passwords, the
+// output folder and format, and the start of a conversion.
+#pragma once
+
+#include <QMainWindow>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "app/pdf_document.h"
+
+class QAction;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+
+namespace app {
+
+class TPDFLibrary;
+class TfrmAbout;
+class TfrmPageRange;
+
+// Grid columns, in order.
+enum class TGridColumn { colPDFFile, colPagecount, colRange, colPassword };
+
+class TfrmMain : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  // Shows a folder to the user when a conversion has ended.
+  using TFolderOpener = std::function<void(const QString& Folder)>;
+
+  // SettingsFile is read when the window is first shown and written when it
+  // is destroyed.
+  explicit TfrmMain(const QString& SettingsFile, QWidget* Parent = nullptr);
+  ~TfrmMain() override;
+
+  void SetFolderOpener(TFolderOpener Opener) { FOpenFolder = std::move(Opener); }
+
+  void LoadSettings(const QString& FileName);
+  void SaveSettings(const QString& FileName) const;
+
+  TPDFLibrary& PDFLibrary() { return *FPDFLibrary; }
+  const TPDFDocumentList& PDFDocuments() const { return FPDFDocuments; }
+
+  QTableWidget* ngPDF = nullptr;
+  QLineEdit* edtFolder = nullptr;
+  QComboBox* cmbFormat = nullptr;
+  QPushButton* btnConvert = nullptr;
+  QAction* actAddPDF = nullptr;
+  QAction* actEdit = nullptr;
+  QAction* actRemove = nullptr;
+  QAction* actClear = nullptr;
+  QAction* actConvert = nullptr;
+
+ public slots:
+  void actAddPDFExecute();
+  void actEditExecute();
+  void actRemoveExecute();
+  void actClearExecute();
+  void actConvertExecute();
+  void edtFolderButtonClick();
+  void ngPDFDblClick();
+  void About1Click();
+  void Website1Click();
+
+ protected:
+  void showEvent(QShowEvent* Event) override;
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+ private:
+  void CreateActions();
+  void CreateMenus();
+  QWidget* CreateToolbar();
+  QWidget* CreateGrid();
+  QWidget* CreateOutputControls();
+  void FormShow();
+  void UpdateActions();
+  // The selected grid row, -1 when none is.
+  int SelectedRow() const;
+  QString Cell(int Row, TGridColumn Column) const;
+  void SetCell(int Row, TGridColumn Column, const QString& Text);
+  // Fills Row from a closed page-range window and (re)loads Document from it.
+  void TakeFromPageRange(int Row, TPDFDocument& Document, const TfrmPageRange& Frm);
+  void FreeDocuments();
+
+  QString FSettingsFile;
+  bool FShownOnce = false;
+  TFolderOpener FOpenFolder;
+  // The documents refer to the library, so they are declared after it and
+  // go first.
+  std::unique_ptr<TPDFLibrary> FPDFLibrary;
+  TPDFDocumentList FPDFDocuments;
+  TfrmAbout* FfrmAbout = nullptr;
+};
+
+}  // namespace app
