@@ -1,0 +1,313 @@
+#include "app/convert_task.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <exception>
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+#include "app/image_types.h"
+#include "platform/file.h"
+#include "platform/temp_file.h"
+
+namespace app {
+
+namespace {
+
+std::filesystem::path PathOf(const std::u16string& Name) { return std::filesystem::path(platform::Utf16ToUtf8(Name)); }
+
+std::u16string LowerAscii(std::u16string Text) {
+  for (char16_t& c : Text)
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+  return Text;
+}
+
+bool Contains(const std::u16string& Text, std::u16string_view Part) { return Text.find(Part) != std::u16string::npos; }
+
+std::string LoadFailure(int32_t Code) {
+  if (Code == pdf::ErrPassword) return "a password is needed or the one given was refused";
+  if (Code == pdf::ErrCannotOpen) return "the file is not a readable PDF";
+  return "the file cannot be opened";
+}
+
+// Moves a file, copying when the rename cannot cross file systems.
+bool MoveFile(const std::u16string& From, const std::u16string& To) {
+  std::error_code ec;
+  std::filesystem::rename(PathOf(From), PathOf(To), ec);
+  if (!ec) return true;
+  ec.clear();
+  std::filesystem::copy_file(PathOf(From), PathOf(To), std::filesystem::copy_options::overwrite_existing, ec);
+  if (ec) return false;
+  std::filesystem::remove(PathOf(From), ec);
+  return true;
+}
+
+}  // namespace
+
+void SetupRTFEngine(de::TdeRTFEngine& Engine) {
+  Engine.SetFileExtension(u"rtf");
+  Engine.SetFileDescription(u"Rich Text Format");
+  Engine.SetInputXRes(96);
+  Engine.SetInputYRes(96);
+  Engine.SetReferencePoint(de::TdeReferencePoint::rpBand);
+  platform::TFont& font = Engine.Font();
+  font.Name = "Tahoma";
+  font.SetHeight(-11);
+  font.Charset = platform::DEFAULT_CHARSET;
+  Engine.ImageSettings().SetSourceDPI(96);
+  Engine.ImageSettings().SetOutputImageFormat(de::TdeOutputImageFormat::ifJPEG);
+  Engine.Page().SetBinNumber(0);
+  Engine.Preferences().SetGraphicDataInBinary(false);
+  Engine.SetDocumentEncodingType(de::TdeRTFEncodingType::etPositionalAccuracy);
+}
+
+TConvertToWord::TConvertToWord(de::TdeRTFEngine& RTFEngine, platform::WordProcessor* TextControl,
+                               std::u16string SaveFolder, std::u16string WordFileExt, IConvertMonitor* Monitor)
+    : FRTFEngine(RTFEngine),
+      FTextControl(TextControl),
+      FSaveFolder(std::move(SaveFolder)),
+      FWordFileExt(std::move(WordFileExt)),
+      FMonitor(Monitor) {}
+
+TConvertToWord::~TConvertToWord() {
+  for (const std::u16string& name : FTempFiles)
+    if (platform::FileExists(name)) platform::DeleteFile(name);
+}
+
+void TConvertToWord::Execute(TPDFDocumentList& Documents, std::stop_token Token) {
+  FCanceled = false;
+  for (const std::unique_ptr<TPDFDocument>& document : Documents) {
+    // Checked between documents only: a document begun is always finished.
+    if (Token.stop_requested()) {
+      FCanceled = true;
+      break;
+    }
+    if (!document) continue;
+    FReports.push_back({document->Filename(), {}, {}});
+    const size_t report = FReports.size() - 1;
+    try {
+      ConvertDocument(*document, report);
+    } catch (const std::exception& e) {
+      Fail(report, e.what());
+    } catch (...) {
+      Fail(report, "unexpected failure");
+    }
+  }
+  HandOverToWordProcessor();
+}
+
+void TConvertToWord::ConvertDocument(TPDFDocument& Document, size_t Report) {
+  Document.LoadPDFFromFile(Document.Filename(), Document.Password());
+  if (!Document.Loaded()) return Fail(Report, LoadFailure(Document.DocumentID()));
+  TPDFLibrary& library = *Document.PDFLib();
+  const int32_t engineDocument = library.SelectedDocument();
+  const std::u16string tmpName = platform::CreateTempFile();
+  if (tmpName.empty()) {
+    library.RemoveDocument(engineDocument);
+    return Fail(Report, "no temporary file could be created");
+  }
+  FTempFiles.push_back(tmpName);
+  const std::u16string rtfName = tmpName.substr(0, tmpName.size() - 4) + u".rtf";
+  FTempFiles.push_back(rtfName);
+  try {
+    WriteRtf(Document, rtfName);
+  } catch (...) {
+    // A writer left holding a begun document would add the next one's pages to it.
+    if (FRTFEngine.IsDocumentStarted()) FRTFEngine.DiscardOutputFiles();
+    library.RemoveDocument(engineDocument);
+    throw;
+  }
+  // The task loaded its own copy of the file; it is not needed any longer.
+  library.RemoveDocument(engineDocument);
+  ConvertRtfToTarget(Document, rtfName, Report);
+}
+
+void TConvertToWord::WriteRtf(TPDFDocument& Document, const std::u16string& RtfFileName) {
+  const int32_t first = std::max(1, Document.StartPageIndex());
+  const int32_t last = std::min(Document.StopPageIndex(), static_cast<int32_t>(Document.PageCount()));
+  SetupEnginePage(Document, first <= last ? first : 1);
+  FRTFEngine.Preferences().SetShowSetupDialog(false);
+  FRTFEngine.Preferences().SetOpenAfterCreate(false);
+  FRTFEngine.ImageSettings().Center = true;
+  FRTFEngine.ImageSettings().Stretch = true;
+  FRTFEngine.ImageSettings().JPEGQuality = 95;
+  FRTFEngine.SetFileName(RtfFileName);
+  FRTFEngine.BeginDoc();
+  for (int32_t page = first; page <= last; ++page) {
+    if (page != first) {
+      // Each output page takes its own PDF page's size.
+      SetupEnginePage(Document, page);
+      FRTFEngine.NewPage();
+    }
+    TPDFObjectQueue objects = Document.GetPageObjects(page);
+    DrawPageObjects(Document, objects, page);
+    if (FMonitor) FMonitor->PageConverted(Document, page, first, last);
+  }
+  FRTFEngine.EndDoc();
+}
+
+void TConvertToWord::SetupEnginePage(TPDFDocument& Document, int32_t PageIndex) {
+  const std::unique_ptr<TPDFPage> page = Document.GetPageProperties(PageIndex);
+  if (!page) return;
+  de::TdePageSettings& settings = FRTFEngine.Page();
+  settings.SetPaperSize(de::TdePaperSize::Custom);
+  settings.SetWidth(page->Width);
+  settings.SetHeight(page->Height);
+  settings.SetLeftMargin(0.1);
+  settings.SetRightMargin(0.1);
+  settings.SetTopMargin(0.0);
+  settings.SetBottomMargin(0.0);
+  FPageWidth = page->Width;
+  FPageHeight = page->Height;
+}
+
+void TConvertToWord::DrawPageObjects(TPDFDocument& Document, TPDFObjectQueue& Objects, int32_t PageIndex) {
+  while (!Objects.empty()) {
+    const std::unique_ptr<TPDFObjectProp> object = std::move(Objects.front());
+    Objects.pop_front();
+    if (!object) continue;
+    switch (object->objSort) {
+      case TPDFObjectSort::poText: {
+        const std::u16string font = LowerAscii(object->TextFontName);
+        DrawTextRun(object->Text, ColorTextToColor(object->TextColor, platform::clBlack), Contains(font, u"bold"),
+                    Contains(font, u"italic"), object->TextSize, object->leftTop.x, object->leftTop.y);
+        break;
+      }
+      case TPDFObjectSort::poImage: DrawPicture(Document, *object, PageIndex); break;
+      case TPDFObjectSort::poVectorGraphic: break;
+      case TPDFObjectSort::poPageView: DrawPageView(Document, *object, PageIndex); break;
+    }
+  }
+}
+
+void TConvertToWord::DrawTextRun(const std::u16string& Text, platform::TColor Color, bool Bold, bool Italic,
+                                 double Size, double X, double Y) {
+  platform::TFont& font = FRTFEngine.Font();
+  const double points = std::isfinite(Size) ? std::clamp(std::trunc(Size), 0.0, 1638.0) : 0.0;
+  font.SetSize(static_cast<int32_t>(points));
+  font.Color = Color;
+  font.Style = {};
+  if (Bold) font.Style.Include(platform::TFontStyle::fsBold);
+  if (Italic) font.Style.Include(platform::TFontStyle::fsItalic);
+  FRTFEngine.TextOut(X, Y, Text);
+}
+
+void TConvertToWord::DrawPicture(TPDFDocument& Document, const TPDFObjectProp& Object, int32_t PageIndex) {
+  const std::u16string name = platform::CreateTempFile();
+  if (name.empty()) return;
+  Document.SavePageImageToFile(PageIndex, Object.ImageID, name);
+  if (const std::unique_ptr<platform::Graphic> graphic = LoadGraphicOfFile(name))
+    FRTFEngine.DrawImage(de::TdeRect{Object.leftTop.x, Object.leftTop.y, Object.rightBottom.x, Object.rightBottom.y},
+                         *graphic);
+  platform::DeleteFile(name);
+}
+
+void TConvertToWord::DrawPageView(TPDFDocument& Document, const TPDFObjectProp& /*Object*/, int32_t PageIndex) {
+  const std::unique_ptr<platform::TMemoryStream> stream = Document.GetPagePreview(PageIndex, 3.5, 1, 100);
+  if (!stream || stream->Data().empty()) return;
+  std::string error;
+  platform::Graphic graphic;
+  if (!graphic.LoadFromBytes(stream->Data(), error)) return;
+  // The band starts 0.1 inch in: the picture fills the band, the page less
+  // its side margins, whatever the rendering's resolution.
+  FRTFEngine.DrawImage(de::TdeRect{0.0, 0.0, std::max(0.0, FPageWidth - 0.2), FPageHeight}, graphic);
+}
+
+int32_t TConvertToWord::SaveFormat() const {
+  const std::u16string ext = LowerAscii(FWordFileExt);
+  if (ext == u".doc") return platform::wpFormatDOC;
+  if (ext == u".docx") return platform::wpFormatDOCX;
+  return platform::wpFormatRTF;
+}
+
+void TConvertToWord::ConvertRtfToTarget(const TPDFDocument& Document, const std::u16string& RtfFileName,
+                                        size_t Report) {
+  const int32_t format = SaveFormat();
+  if (format != platform::wpFormatRTF) {
+    FPending.push_back({Report, RtfFileName, &Document});
+    return;
+  }
+  const std::u16string target = GetTargetFileName(Document);
+  std::error_code ec;
+  std::filesystem::copy_file(PathOf(RtfFileName), PathOf(target), std::filesystem::copy_options::overwrite_existing,
+                             ec);
+  if (ec) return Fail(Report, "cannot write " + platform::Utf16ToUtf8(target) + ": " + ec.message());
+  FReports[Report].TargetFileName = target;
+  Finish(Report);
+}
+
+void TConvertToWord::HandOverToWordProcessor() {
+  if (FPending.empty()) return;
+  std::vector<std::u16string> sources;
+  for (const TPending& p : FPending) sources.push_back(p.RtfFileName);
+  std::string error;
+  std::vector<std::u16string> written(sources.size());
+  const std::u16string outFolder = platform::CreateTempFolder();
+  if (!FTextControl) error = "no word processor to write Word documents";
+  else if (outFolder.empty()) error = "no temporary folder could be created";
+  else written = FTextControl->ConvertFiles(sources, SaveFormat(), outFolder, error);
+  for (size_t i = 0; i < FPending.size(); ++i) {
+    TConvertReport& report = FReports[FPending[i].Report];
+    if (written[i].empty()) {
+      report.Error = error.empty() ? "the word processor wrote no document" : error;
+    } else {
+      const std::u16string target = GetTargetFileName(*FPending[i].Document);
+      if (MoveFile(written[i], target)) report.TargetFileName = target;
+      else report.Error = "cannot write " + platform::Utf16ToUtf8(target);
+    }
+    Finish(FPending[i].Report);
+  }
+  FPending.clear();
+  platform::RemoveFolderTree(outFolder);
+}
+
+void TConvertToWord::Fail(size_t Report, const std::string& Error) {
+  FReports[Report].Error = Error;
+  Finish(Report);
+}
+
+void TConvertToWord::Finish(size_t Report) {
+  if (FMonitor) FMonitor->DocumentFinished(FReports[Report]);
+}
+
+std::u16string TConvertToWord::GetTargetFileName(const TPDFDocument& Document) const {
+  const std::u16string& file = Document.Filename();
+  const size_t slash = file.rfind(u'/');
+  std::u16string name = slash == std::u16string::npos ? file : file.substr(slash + 1);
+  name.resize(name.size() > 4 ? name.size() - 4 : 0);
+  std::u16string target = FSaveFolder;
+  if (!target.empty() && target.back() != u'/') target += u'/';
+  target += name + FWordFileExt;
+  return platform::FileExists(target) ? MakeUniqueFileName(target) : target;
+}
+
+std::u16string TConvertToWord::MakeUniqueFileName(const std::u16string& FileName) {
+  const size_t slash = FileName.rfind(u'/');
+  const std::u16string folder = slash == std::u16string::npos ? std::u16string() : FileName.substr(0, slash + 1);
+  const std::u16string name = FileName.substr(folder.size());
+  const size_t dot = name.rfind(u'.');
+  const std::u16string stem = dot == std::u16string::npos ? name : name.substr(0, dot);
+  const std::u16string ext = dot == std::u16string::npos ? std::u16string() : name.substr(dot);
+  std::u16string current = FileName;
+  for (int32_t n = 1; platform::FileExists(current) && n < INT32_MAX; ++n)
+    current = folder + stem + u"_" + platform::Utf8ToUtf16(std::to_string(n)) + ext;
+  return current;
+}
+
+void ConvertToWordTask(platform::TTask& Task, IConvertMonitor* Monitor, TConvertOutcome& Outcome) {
+  TPDFDocumentList* const* documents = Task.Param<TPDFDocumentList*>(kParamPDFDocuments);
+  de::TdeRTFEngine* const* engine = Task.Param<de::TdeRTFEngine*>(kParamRTFEngine);
+  if (!documents || !*documents || !engine || !*engine) return;
+  const std::u16string* folder = Task.Param<std::u16string>(kParamSaveFolder);
+  const std::u16string* ext = Task.Param<std::u16string>(kParamWordFileExt);
+  platform::WordProcessor* const* control = Task.Param<platform::WordProcessor*>(kParamTextControl);
+  TConvertToWord convert(**engine, control ? *control : nullptr, folder ? *folder : std::u16string(),
+                         ext ? *ext : std::u16string(), Monitor);
+  convert.Execute(**documents, Task.CancellationToken());
+  Outcome.Canceled = convert.Canceled();
+  Outcome.Reports = convert.Reports();
+}
+
+}  // namespace app

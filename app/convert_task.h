@@ -1,0 +1,128 @@
+// The conversion task "ConvertToWord": every listed PDF, one after the
+// other, drawn page by page into the RTF writer and handed over as RTF, DOC
+// or DOCX to the output folder.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+#include "app/pdf_document.h"
+#include "docengine/rtf_engine.h"
+#include "platform/task.h"
+#include "platform/word_processor.h"
+
+namespace app {
+
+// Names of the task and of its parameters.
+inline constexpr const char* kConvertTaskName = "ConvertToWord";
+inline constexpr const char* kParamPDFDocuments = "param_pdfdocuments";  // TPDFDocumentList*
+inline constexpr const char* kParamSaveFolder = "param_savefolder";      // std::u16string
+inline constexpr const char* kParamWordFileExt = "param_wordfileext";    // std::u16string
+inline constexpr const char* kParamTextControl = "param_textcontrol";    // platform::WordProcessor*
+inline constexpr const char* kParamRTFEngine = "param_rtfengine";        // de::TdeRTFEngine*
+
+// The outcome of one document of a run.
+struct TConvertReport {
+  std::u16string FileName;
+  // The file written; empty when the document failed.
+  std::u16string TargetFileName;
+  std::string Error;
+  bool Converted() const { return Error.empty(); }
+};
+
+// Hears of a run's progress, on the task's thread.
+class IConvertMonitor {
+ public:
+  virtual ~IConvertMonitor() = default;
+  // Page (of First to Last) of Document is drawn.
+  virtual void PageConverted(const TPDFDocument& /*Document*/, int32_t /*Page*/, int32_t /*First*/,
+                             int32_t /*Last*/) {}
+  // A document is written to its target or has failed.
+  virtual void DocumentFinished(const TConvertReport& /*Report*/) {}
+};
+
+// The writer's settings as the main window makes it: RTF files, inches from
+// the band's corner, "Tahoma" at 8 points, JPEG pictures.
+void SetupRTFEngine(de::TdeRTFEngine& Engine);
+
+class TConvertToWord {
+ public:
+  // TextControl may be null when WordFileExt is neither ".doc" nor ".docx".
+  TConvertToWord(de::TdeRTFEngine& RTFEngine, platform::WordProcessor* TextControl, std::u16string SaveFolder,
+                 std::u16string WordFileExt, IConvertMonitor* Monitor = nullptr);
+  // Removes what the run left in the temporary folder.
+  ~TConvertToWord();
+  TConvertToWord(const TConvertToWord&) = delete;
+  TConvertToWord& operator=(const TConvertToWord&) = delete;
+
+  // Converts the documents in list order, checking Token before each one; a
+  // document that fails is reported and the next one converted. Word
+  // documents are made in one hand-over when the run ends, cancelled or not.
+  void Execute(TPDFDocumentList& Documents, std::stop_token Token);
+  bool Canceled() const { return FCanceled; }
+  const std::vector<TConvertReport>& Reports() const { return FReports; }
+
+  // The output folder, the file's name less its last four characters and
+  // the task's extension; made unique when that file exists.
+  std::u16string GetTargetFileName(const TPDFDocument& Document) const;
+  // The first of FileName, then FileName with "_1", "_2", ... before its
+  // extension, that does not exist.
+  static std::u16string MakeUniqueFileName(const std::u16string& FileName);
+  // The writer's page size from PDF page PageIndex, margins 0.1 inch left
+  // and right; nothing changes when the page cannot be selected.
+  void SetupEnginePage(TPDFDocument& Document, int32_t PageIndex);
+  // Draws and disposes of every object of one page.
+  void DrawPageObjects(TPDFDocument& Document, TPDFObjectQueue& Objects, int32_t PageIndex);
+  // One run in the writer's design-time font at Size truncated to whole points.
+  void DrawTextRun(const std::u16string& Text, platform::TColor Color, bool Bold, bool Italic, double Size, double X,
+                   double Y);
+
+ private:
+  struct TPending {
+    size_t Report;
+    std::u16string RtfFileName;
+    const TPDFDocument* Document;
+  };
+
+  void ConvertDocument(TPDFDocument& Document, size_t Report);
+  // Draws the pages of the document's range into the temporary RTF file.
+  void WriteRtf(TPDFDocument& Document, const std::u16string& RtfFileName);
+  // RTF is copied to its target now; Word documents wait for the hand-over.
+  void ConvertRtfToTarget(const TPDFDocument& Document, const std::u16string& RtfFileName, size_t Report);
+  // One office run for every pending RTF file, each result moved to its target.
+  void HandOverToWordProcessor();
+  void DrawPicture(TPDFDocument& Document, const TPDFObjectProp& Object, int32_t PageIndex);
+  void DrawPageView(TPDFDocument& Document, const TPDFObjectProp& Object, int32_t PageIndex);
+  void Fail(size_t Report, const std::string& Error);
+  // Tells the monitor that the document's outcome is final.
+  void Finish(size_t Report);
+  int32_t SaveFormat() const;
+
+  de::TdeRTFEngine& FRTFEngine;
+  platform::WordProcessor* FTextControl;
+  std::u16string FSaveFolder;
+  std::u16string FWordFileExt;
+  IConvertMonitor* FMonitor;
+  bool FCanceled = false;
+  std::vector<TConvertReport> FReports;
+  std::vector<TPending> FPending;
+  std::vector<std::u16string> FTempFiles;
+  // The current page's size, for the whole-page picture.
+  double FPageWidth = 0.0;
+  double FPageHeight = 0.0;
+};
+
+// What a run leaves behind for the main thread.
+struct TConvertOutcome {
+  bool Canceled = false;
+  std::vector<TConvertReport> Reports;
+};
+
+// The body of the task: reads the five parameters and runs the conversion.
+// Without the document list or the writer it does nothing.
+void ConvertToWordTask(platform::TTask& Task, IConvertMonitor* Monitor, TConvertOutcome& Outcome);
+
+}  // namespace app

@@ -1,0 +1,119 @@
+#include "app/image_types.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "platform/file.h"
+
+namespace app {
+
+namespace {
+
+std::filesystem::path PathOf(const std::u16string& Name) { return std::filesystem::path(platform::Utf16ToUtf8(Name)); }
+
+// Whole files only: picture files the engine writes stay far below this.
+constexpr std::uintmax_t kMaxPictureFile = 256u << 20;
+
+bool ReadWholeFile(const std::u16string& FileName, std::string& Bytes) {
+  std::error_code ec;
+  const std::uintmax_t size = std::filesystem::file_size(PathOf(FileName), ec);
+  if (ec || size > kMaxPictureFile) return false;
+  std::ifstream in(PathOf(FileName), std::ios::binary);
+  if (!in) return false;
+  Bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return true;
+}
+
+struct TSignature {
+  TImageType Type;
+  std::string_view Bytes;
+};
+constexpr TSignature kSignatures[] = {
+    {TImageType::ifJPG, "\xFF\xD8\xFF"},
+    {TImageType::ifGIF, "GIF"},
+    {TImageType::ifPNG, "\x89PNG"},
+    {TImageType::ifBMP, "BM"},
+    {TImageType::ifTIF, "II*"},
+};
+
+}  // namespace
+
+std::u16string DocumentFormatExtension(int32_t ItemIndex) {
+  if (ItemIndex < 0 || ItemIndex >= static_cast<int32_t>(kDocumentFormats.size())) return {};
+  return kDocumentFormats[static_cast<size_t>(ItemIndex)].Extension;
+}
+
+TImageType GetImageTypeOfFile(const std::u16string& FileName) {
+  std::ifstream in(PathOf(FileName), std::ios::binary);
+  char head[5];
+  if (!in.read(head, sizeof head)) return TImageType::ifUnknown;
+  const std::string_view bytes(head, sizeof head);
+  for (const TSignature& s : kSignatures)
+    if (bytes.starts_with(s.Bytes)) return s.Type;
+  return TImageType::ifUnknown;
+}
+
+std::unique_ptr<platform::Graphic> LoadGraphicOfFile(const std::u16string& FileName) {
+  if (GetImageTypeOfFile(FileName) == TImageType::ifUnknown) return nullptr;
+  std::string bytes;
+  if (!ReadWholeFile(FileName, bytes)) return nullptr;
+  auto graphic = std::make_unique<platform::Graphic>();
+  std::string error;
+  if (!graphic->LoadFromBytes(std::move(bytes), error)) return nullptr;
+  return graphic;
+}
+
+std::u16string GetImageFileWithExt(const std::u16string& Source, const std::u16string& DestBase) {
+  const TImageType type = GetImageTypeOfFile(Source);
+  if (type == TImageType::ifUnknown) return {};
+  const std::filesystem::path dest = PathOf(DestBase + ImageTypeToExt(type));
+  std::error_code ec;
+  std::filesystem::copy_file(PathOf(Source), dest, std::filesystem::copy_options::overwrite_existing, ec);
+  if (ec) return {};
+  return platform::Utf8ToUtf16(dest.filename().string());
+}
+
+TImageType ExtToImageType(const std::u16string& Ext) {
+  std::u16string lower = Ext;
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; });
+  for (const TImageType t : {TImageType::ifJPG, TImageType::ifGIF, TImageType::ifPNG, TImageType::ifBMP,
+                             TImageType::ifTIF})
+    if (lower == ImageTypeToExt(t)) return t;
+  return TImageType::ifUnknown;
+}
+
+std::u16string ImageTypeToExt(TImageType ImageType) {
+  switch (ImageType) {
+    case TImageType::ifJPG: return u".jpg";
+    case TImageType::ifGIF: return u".gif";
+    case TImageType::ifBMP: return u".bmp";
+    case TImageType::ifPNG: return u".png";
+    case TImageType::ifTIF: return u".tif";
+    case TImageType::ifUnknown: break;
+  }
+  return {};
+}
+
+std::u16string ImageTypeToMime(TImageType ImageType) {
+  switch (ImageType) {
+    case TImageType::ifJPG: return u"image/jpeg";
+    case TImageType::ifGIF: return u"image/gif";
+    case TImageType::ifBMP: return u"image/bmp";
+    case TImageType::ifPNG: return u"image/png";
+    case TImageType::ifTIF: return u"image/tiff";
+    case TImageType::ifUnknown: break;
+  }
+  return u"Unknown Type";
+}
+
+std::u16string PadNumber(int32_t Value, const std::u16string& Mask) {
+  const std::u16string digits = platform::Utf8ToUtf16(std::to_string(Value));
+  if (digits.size() >= Mask.size()) return digits;
+  return Mask.substr(0, Mask.size() - digits.size()) + digits;
+}
+
+}  // namespace app

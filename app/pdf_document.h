@@ -1,0 +1,129 @@
+// The application's own view of one PDF of the user's list: its file,
+// password and page range, and each page as an ordered list of page objects
+// (text runs and pictures in reading order, or one whole-page picture). It
+// reaches the engine only through the shared wrapper.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/image_types.h"
+#include "app/pdf_library.h"
+#include "platform/graphics_types.h"
+#include "platform/stream.h"
+
+namespace app {
+
+// Document information shared by the document kinds.
+class TDocument {
+ public:
+  std::u16string Title, Subject, Author, Creator, Producer, Description, Publisher, ISBN, PublicationDate;
+};
+
+enum class TPDFObjectSort { poText, poImage, poVectorGraphic, poPageView };
+
+// Inches from the page's top-left corner, y growing downwards.
+struct TFloatPoint {
+  double x = 0.0;
+  double y = 0.0;
+};
+
+struct TPDFObjectProp {
+  TPDFObjectSort objSort = TPDFObjectSort::poText;
+  TFloatPoint leftTop;
+  TFloatPoint leftBottom;
+  TFloatPoint rightTop;
+  TFloatPoint rightBottom;
+  std::u16string Text;
+  std::u16string TextFontName;
+  double TextSize = 0.0;
+  std::u16string TextColor;
+  // 1-based index in the page's image list; 0 for the other kinds.
+  int32_t ImageID = 0;
+};
+
+using TPDFObjectList = std::vector<std::unique_ptr<TPDFObjectProp>>;
+using TPDFObjectQueue = std::deque<std::unique_ptr<TPDFObjectProp>>;
+
+struct TPDFPage {
+  int32_t PageNo = 0;
+  double Width = 0.0;
+  double Height = 0.0;
+  TPDFPageOrientation PageOrientation = TPDFPageOrientation::ppoPortrait;
+};
+
+// One text-run line of the engine as a record; lines without the expected
+// separators still give one, with empty fields and zero numbers.
+TPDFObjectProp ParseTextRunLine(const std::u16string& Line);
+// The engine's page text split into lines at CR LF only, so that a line feed
+// inside a text stays in its run.
+std::vector<std::u16string> SplitTextRunLines(const std::u16string& Text);
+// The two reading-order comparers: truncated inch differences of the tops,
+// the left edges deciding between exactly equal tops.
+int32_t CompareRunsByTop(const TPDFObjectProp& Left, const TPDFObjectProp& Right);
+int32_t CompareRunsByTopLeft(const TPDFObjectProp& Left, const TPDFObjectProp& Right);
+// The quicksort whose order among equal items the reading order relies on.
+void SortObjects(TPDFObjectList& List, int32_t (*Compare)(const TPDFObjectProp&, const TPDFObjectProp&));
+// Places a picture before the first object whose bottom lies below the
+// picture's top, or after the last object when none does.
+void InsertImageObject(TPDFObjectList& List, std::unique_ptr<TPDFObjectProp> Image);
+
+// "#RRGGBB" as a colour with red in the low byte; any text without the hash
+// sign is no colour; Default when the digits do not read.
+platform::TColor ColorTextToColor(const std::u16string& Text, platform::TColor Default);
+
+class TPDFDocument : public TDocument {
+ public:
+  explicit TPDFDocument(TPDFLibrary* Library = nullptr) : FPDFLibrary(Library) {}
+
+  // Loads the file into the engine, selected, in inches from the top-left corner.
+  void LoadPDFFromFile(const std::u16string& FileName, const std::u16string& Password);
+  // 1 when the last load opened the file, else what the wrapper answered.
+  int32_t DocumentID() const { return FDocumentID; }
+  // Only 1 means loaded: the engine's error codes are positive numbers too.
+  bool Loaded() const { return FDocumentID == 1; }
+
+  // The page's size, or null when it cannot be selected.
+  std::unique_ptr<TPDFPage> GetPageProperties(int32_t PageIndex);
+  // The page's objects in reading order; one poPageView record for a page
+  // without text runs.
+  TPDFObjectQueue GetPageObjects(int32_t Page);
+  // The page rendered at 96 times ScaleValue dots per inch, positioned at 0;
+  // null when the document is not loaded or the page cannot be selected.
+  std::unique_ptr<platform::TMemoryStream> GetPagePreview(int32_t PageIndex, double ScaleValue, int32_t ImageType,
+                                                          int32_t JpegQuality);
+  // Writes picture ImageIndex of the page's image list to SaveFile; the type
+  // read from the file, ifUnknown on failure.
+  TImageType SavePageImageToFile(int32_t PageIndex, int32_t ImageIndex, const std::u16string& SaveFile);
+
+  const std::u16string& Filename() const { return FFilename; }
+  const std::u16string& Password() const { return FPassword; }
+  void SetPassword(const std::u16string& Value) { FPassword = Value; }
+  TPDFLibrary* PDFLib() const { return FPDFLibrary; }
+  void SetPDFLib(TPDFLibrary* Value) { FPDFLibrary = Value; }
+  int32_t StartPageIndex() const { return FStartPageIndex; }
+  void SetStartPageIndex(int32_t Value) { FStartPageIndex = Value; }
+  int32_t StopPageIndex() const { return FStopPageIndex; }
+  void SetStopPageIndex(int32_t Value) { FStopPageIndex = Value; }
+  uint32_t PageCount() const { return FPageCount; }
+
+ private:
+  void ParserTexts(int32_t Page, TPDFObjectList& List);
+  void ParserImages(int32_t Page, TPDFObjectList& List);
+
+  std::u16string FPassword;
+  std::u16string FFilename;
+  TPDFLibrary* FPDFLibrary = nullptr;
+  int32_t FDocumentID = 0;
+  int32_t FStopPageIndex = 0;
+  int32_t FStartPageIndex = 0;
+  uint32_t FPageCount = 0;
+};
+
+// The main window's documents, one per row of its list.
+using TPDFDocumentList = std::vector<std::unique_ptr<TPDFDocument>>;
+
+}  // namespace app

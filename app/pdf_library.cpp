@@ -1,0 +1,80 @@
+#include "app/pdf_library.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "platform/fonts.h"
+
+namespace app {
+
+namespace {
+
+// The default font for new text: the first of these that is installed.
+constexpr std::array<const char*, 10> kDefaultFontCandidates = {
+    "Arial Unicode MS", "Times New Roman", "Courier", "Courier New", "Arial",
+    "Arial Black", "Verdana", "Trebuchet MS", "Georgia", "Comic Snas MS"};
+
+std::u16string Widen(const char* Text) {
+  std::u16string out;
+  for (const char* p = Text; *p; ++p) out += static_cast<char16_t>(static_cast<unsigned char>(*p));
+  return out;
+}
+
+}  // namespace
+
+int32_t ImageCoordinatePropertyID(TPDFImageCoordinateMode Mode) { return 501 + static_cast<int32_t>(Mode); }
+
+int32_t ImagePropertyID(TPDFImagePropertyMode Mode) { return 400 + static_cast<int32_t>(Mode); }
+
+TPDFLibrary::TPDFLibrary() : FPDFLib(std::make_unique<pdf::TRaderiPDFLibrary0912>()) {
+  FDefaultDocumentID = FPDFLib->NewDocument();
+  const std::vector<std::string> installed = platform::EnumFontFamilies(platform::DEFAULT_CHARSET);
+  for (const char* name : kDefaultFontCandidates) {
+    if (std::find(installed.begin(), installed.end(), name) == installed.end()) continue;
+    FDefaultFontName = Widen(name);
+    FDefaultFontValid = true;
+    break;
+  }
+}
+
+TPDFLibrary::~TPDFLibrary() = default;
+
+int32_t TPDFLibrary::LoadDocumentFile(const std::u16string& Path, const std::u16string& Pass) {
+  const int32_t r = FPDFLib->LoadFromFile(Path, Pass);
+  if (r != 0) return r;
+  const int32_t code = FPDFLib->LastErrorCode();
+  const int32_t id = FPDFLib->SelectedDocument();
+  if (id > 0) FPDFLib->RemoveDocument(id);
+  return code;
+}
+
+std::u16string TPDFLibrary::Author() { return FPDFLib->GetInformation(1); }
+std::u16string TPDFLibrary::Title() { return FPDFLib->GetInformation(2); }
+std::u16string TPDFLibrary::Subject() { return FPDFLib->GetInformation(3); }
+std::u16string TPDFLibrary::Keywords() { return FPDFLib->GetInformation(4); }
+std::u16string TPDFLibrary::Creator() { return FPDFLib->GetInformation(5); }
+std::u16string TPDFLibrary::Producer() { return FPDFLib->GetInformation(6); }
+
+int32_t TPDFLibrary::PageCount() { return FPDFLib->PageCount(); }
+int32_t TPDFLibrary::SelectPage(int32_t PageId) { return FPDFLib->SelectPage(PageId); }
+int32_t TPDFLibrary::SelectedPage() { return FPDFLib->SelectedPage(); }
+
+TPageSize TPDFLibrary::PageDimensions() { return {FPDFLib->PageWidth(), FPDFLib->PageHeight()}; }
+
+int32_t TPDFLibrary::SetOrigin(TPDFOriginCoord Coord) { return FPDFLib->SetOrigin(static_cast<int32_t>(Coord)); }
+
+void TPDFLibrary::SetPageMeasurementUnits(TPDFMeasurementUnits Value) {
+  FPDFLib->SetMeasurementUnits(Value == TPDFMeasurementUnits::pmuInchs ? 2 : 1);
+  FPageMeasurementUnits = Value;
+}
+
+std::u16string TPDFLibrary::GetPageText(int32_t ExtractOptions) { return FPDFLib->GetPageText(ExtractOptions); }
+
+int32_t TPDFLibrary::NewDocument() { return FPDFLib->NewDocument(); }
+int32_t TPDFLibrary::DocumentCount() { return FPDFLib->DocumentCount(); }
+int32_t TPDFLibrary::SelectDocument(int32_t DocId) { return FPDFLib->SelectDocument(DocId); }
+int32_t TPDFLibrary::SelectedDocument() { return FPDFLib->SelectedDocument(); }
+int32_t TPDFLibrary::RemoveDocument(int32_t DocId) { return FPDFLib->RemoveDocument(DocId); }
+
+}  // namespace app

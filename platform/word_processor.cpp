@@ -1,0 +1,137 @@
+#include "platform/word_processor.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "platform/file.h"
+#include "platform/temp_file.h"
+
+extern char** environ;
+
+namespace platform {
+
+namespace {
+
+struct TTargetFormat {
+  const char* Extension;
+  const char* Filter;
+};
+
+bool TargetFormat(int32_t Format, TTargetFormat& Out) {
+  if (Format == wpFormatDOC) Out = {"doc", "doc:MS Word 97"};
+  else if (Format == wpFormatDOCX) Out = {"docx", "docx:MS Word 2007 XML"};
+  else return false;
+  return true;
+}
+
+bool IsExecutable(const std::string& Path) { return access(Path.c_str(), X_OK) == 0; }
+
+std::string FindOnPath(const std::string& Program) {
+  if (Program.find('/') != std::string::npos) return IsExecutable(Program) ? Program : std::string();
+  const char* path = std::getenv("PATH");
+  std::string dirs = path ? path : "/usr/bin:/bin";
+  size_t start = 0;
+  while (start <= dirs.size()) {
+    const size_t end = std::min(dirs.find(':', start), dirs.size());
+    const std::string candidate = dirs.substr(start, end - start) + "/" + Program;
+    if (end > start && IsExecutable(candidate)) return candidate;
+    start = end + 1;
+  }
+  return {};
+}
+
+}  // namespace
+
+WordProcessor::WordProcessor(std::string Program) : FProgram(std::move(Program)) {
+  if (FProgram.empty()) {
+    const char* env = std::getenv("DOCOVIA_SOFFICE");
+    FProgram = env && *env ? env : "soffice";
+  }
+}
+
+WordProcessor::~WordProcessor() { RemoveFolderTree(Utf8ToUtf16(FProfile)); }
+
+bool WordProcessor::Available() const { return !FindOnPath(FProgram).empty(); }
+
+void WordProcessor::SetTimeLimit(std::chrono::seconds Base, std::chrono::seconds PerFile) {
+  FBaseLimit = Base;
+  FPerFileLimit = PerFile;
+}
+
+std::vector<std::u16string> WordProcessor::ConvertFiles(const std::vector<std::u16string>& RtfFiles, int32_t Format,
+                                                        const std::u16string& OutFolder, std::string& Error) {
+  std::vector<std::u16string> written(RtfFiles.size());
+  TTargetFormat target;
+  if (RtfFiles.empty()) return written;
+  if (!TargetFormat(Format, target)) {
+    Error = "unknown target format";
+    return written;
+  }
+  if (!Available()) {
+    Error = "the office program \"" + FProgram + "\" was not found";
+    return written;
+  }
+  // A private profile keeps the run apart from a desktop office that may be open.
+  if (FProfile.empty()) FProfile = Utf16ToUtf8(CreateTempFolder());
+  const std::string out = Utf16ToUtf8(OutFolder);
+  std::vector<std::string> args = {FProgram, "-env:UserInstallation=file://" + FProfile, "--headless",
+                                   "--norestore", "--nolockcheck", "--convert-to", target.Filter, "--outdir", out};
+  for (const std::u16string& f : RtfFiles) args.push_back(Utf16ToUtf8(f));
+  const auto limit = FBaseLimit + FPerFileLimit * static_cast<int>(RtfFiles.size());
+  if (RunOffice(args, limit, Error) != 0) return written;
+  for (size_t i = 0; i < RtfFiles.size(); ++i) {
+    const std::filesystem::path source(Utf16ToUtf8(RtfFiles[i]));
+    const std::filesystem::path result =
+        std::filesystem::path(out) / (source.stem().string() + "." + target.Extension);
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(result, ec)) written[i] = Utf8ToUtf16(result.string());
+  }
+  return written;
+}
+
+int WordProcessor::RunOffice(const std::vector<std::string>& Args, std::chrono::seconds Limit, std::string& Error) {
+  const std::string program = FindOnPath(FProgram);
+  std::vector<char*> argv;
+  for (const std::string& a : Args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  // Its own process group, so a run past the limit goes with all its children.
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setpgroup(&attr, 0);
+  pid_t pid = 0;
+  const int rc = posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attr);
+  if (rc != 0) {
+    Error = "the office program could not be started";
+    return -1;
+  }
+  const auto deadline = std::chrono::steady_clock::now() + Limit;
+  int status = 0;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      kill(-pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      Error = "the office program ran longer than " + std::to_string(Limit.count()) + " s and was stopped";
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return 0;
+}
+
+}  // namespace platform

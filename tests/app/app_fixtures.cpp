@@ -1,0 +1,73 @@
+#include "app_fixtures.h"
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "platform/file.h"
+#include "tests/support/pdf_builder.h"
+
+namespace apptest {
+
+std::string BuildPdf(const std::vector<TestPage>& Pages) {
+  testsupport::PdfBuilder b;
+  b.SetObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  b.SetObject(3, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+  b.SetObject(4, "<< /Type /Font /Subtype /TrueType /BaseFont /Arial,BoldItalic /Encoding /WinAnsiEncoding >>");
+  std::string kids;
+  int next = 5;
+  for (const TestPage& p : Pages) {
+    const int page = next++;
+    const int content = next++;
+    std::ostringstream dict;
+    dict << "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " << p.Width << " " << p.Height
+         << "] /Resources << /Font << /F1 3 0 R /F2 4 0 R >> >> /Contents " << content << " 0 R >>";
+    b.SetObject(page, dict.str());
+    b.SetStream(content, "", p.Content);
+    kids += std::to_string(page) + " 0 R ";
+  }
+  b.SetObject(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(Pages.size()) + " >>");
+  b.SetTrailer("/Root 1 0 R");
+  return b.Build();
+}
+
+std::string OneLinePdf(const std::string& Text) {
+  return BuildPdf({{612, 792, "BT /F1 12 Tf 72 700 Td (" + Text + ") Tj ET"}});
+}
+
+ScratchFolder::ScratchFolder() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "docovia-app-XXXXXX").string();
+  FPath = mkdtemp(pattern.data());
+}
+
+ScratchFolder::~ScratchFolder() {
+  std::error_code ec;
+  std::filesystem::remove_all(FPath, ec);
+}
+
+std::filesystem::path ScratchFolder::Write(const std::string& Name, const std::string& Bytes) const {
+  const std::filesystem::path path = FPath / Name;
+  std::ofstream(path, std::ios::binary) << Bytes;
+  return path;
+}
+
+std::vector<std::string> ScratchFolder::Files(const std::string& Sub) const {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(Sub.empty() ? FPath : FPath / Sub, ec))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string ReadFile(const std::filesystem::path& Path) {
+  std::ifstream in(Path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::u16string U16(const std::filesystem::path& Path) { return platform::Utf8ToUtf16(Path.string()); }
+
+}  // namespace apptest

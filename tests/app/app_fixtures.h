@@ -1,0 +1,42 @@
+// PDF files and folders for the application tests.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace apptest {
+
+struct TestPage {
+  double Width = 612;
+  double Height = 792;
+  // Content stream; font /F1 is Helvetica, /F2 Arial,BoldItalic.
+  std::string Content;
+};
+
+// A PDF of the given pages.
+std::string BuildPdf(const std::vector<TestPage>& Pages);
+// One page with one line of text at (72, 700).
+std::string OneLinePdf(const std::string& Text);
+
+// A fresh folder removed with its contents at the end of the scope.
+class ScratchFolder {
+ public:
+  ScratchFolder();
+  ~ScratchFolder();
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  const std::filesystem::path& Path() const { return FPath; }
+  // Writes Bytes to the file Name in the folder; its full path.
+  std::filesystem::path Write(const std::string& Name, const std::string& Bytes) const;
+  // The names of the files in Sub (the folder itself when empty), sorted.
+  std::vector<std::string> Files(const std::string& Sub = {}) const;
+
+ private:
+  std::filesystem::path FPath;
+};
+
+std::string ReadFile(const std::filesystem::path& Path);
+std::u16string U16(const std::filesystem::path& Path);
+
+}  // namespace apptest

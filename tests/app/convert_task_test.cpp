@@ -1,0 +1,216 @@
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <stdexcept>
+
+#include "app/convert_control.h"
+#include "app/convert_task.h"
+#include "app_fixtures.h"
+#include "platform/task.h"
+
+namespace app {
+namespace {
+
+class ConvertTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directories(Dir.Path() / "in");
+    std::filesystem::create_directories(Dir.Path() / "tmp");
+    std::filesystem::create_directories(Out());
+    // The task's temporary files land here, where the test can see them.
+    const char* old = getenv("TMPDIR");
+    FOldTmp = old ? old : "";
+    setenv("TMPDIR", (Dir.Path() / "tmp").c_str(), 1);
+    SetupRTFEngine(Engine);
+  }
+  void TearDown() override {
+    if (FOldTmp.empty()) unsetenv("TMPDIR");
+    else setenv("TMPDIR", FOldTmp.c_str(), 1);
+  }
+
+  std::filesystem::path Input(const std::string& Name, const std::string& Bytes) {
+    return Dir.Write("in/" + Name, Bytes);
+  }
+  TPDFDocument& Add(const std::filesystem::path& File, int32_t First = 1, int32_t Last = 1) {
+    auto doc = std::make_unique<TPDFDocument>(&Library);
+    doc->LoadPDFFromFile(apptest::U16(File), u"");
+    doc->SetStartPageIndex(First);
+    doc->SetStopPageIndex(Last);
+    Docs.push_back(std::move(doc));
+    return *Docs.back();
+  }
+  std::vector<TConvertReport> Convert(const std::u16string& Ext, IConvertMonitor* Monitor = nullptr,
+                                      platform::WordProcessor* Words = nullptr) {
+    TConvertToWord task(Engine, Words, apptest::U16(Out()), Ext, Monitor);
+    task.Execute(Docs, std::stop_token());
+    return task.Reports();
+  }
+  std::filesystem::path Out() const { return Dir.Path() / "out"; }
+  std::string Rtf(const std::string& Name) const { return apptest::ReadFile(Out() / Name); }
+
+  apptest::ScratchFolder Dir;
+  TPDFLibrary Library;
+  de::TdeRTFEngine Engine;
+  TPDFDocumentList Docs;
+
+ private:
+  std::string FOldTmp;
+};
+
+size_t Count(const std::string& Text, const std::string& Part) {
+  size_t n = 0;
+  for (size_t at = Text.find(Part); at != std::string::npos; at = Text.find(Part, at + 1)) ++n;
+  return n;
+}
+
+TEST_F(ConvertTest, SameFileTwiceGetsASuffixAndLeavesNoTemporaryFiles) {
+  const auto a = Input("a.pdf", apptest::OneLinePdf("Hello"));
+  Add(a);
+  Add(a);
+  const std::vector<TConvertReport> reports = Convert(u".rtf");
+  ASSERT_EQ(reports.size(), 2u);
+  EXPECT_TRUE(reports[0].Converted() && reports[1].Converted());
+  EXPECT_EQ(Dir.Files("out"), (std::vector<std::string>{"a.rtf", "a_1.rtf"}));
+  EXPECT_NE(Rtf("a_1.rtf").find("Hello"), std::string::npos);
+  EXPECT_TRUE(Dir.Files("tmp").empty());
+  EXPECT_EQ(TConvertToWord::MakeUniqueFileName(apptest::U16(Out() / "a.rtf")), apptest::U16(Out() / "a_2.rtf"));
+}
+
+TEST_F(ConvertTest, WordDocumentsInOneHandOver) {
+  const auto a = Input("a.pdf", apptest::OneLinePdf("Hello"));
+  Add(a);
+  Add(a);
+  {
+    platform::WordProcessor words;
+    if (!words.Available()) GTEST_SKIP() << "no office program";
+    const std::vector<TConvertReport> reports = Convert(u".docx", nullptr, &words);
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_TRUE(reports[0].Converted()) << reports[0].Error;
+    EXPECT_TRUE(reports[1].Converted()) << reports[1].Error;
+  }
+  EXPECT_EQ(Dir.Files("out"), (std::vector<std::string>{"a.docx", "a_1.docx"}));
+  const std::string docx = Rtf("a_1.docx");
+  EXPECT_EQ(docx.substr(0, 2), "PK");
+  EXPECT_NE(docx.find("word/document.xml"), std::string::npos);
+  EXPECT_TRUE(Dir.Files("tmp").empty());
+}
+
+TEST_F(ConvertTest, MissingOfficeFailsEachWordDocumentClearly) {
+  Add(Input("a.pdf", apptest::OneLinePdf("Hello")));
+  platform::WordProcessor words("/nonexistent/soffice");
+  const std::vector<TConvertReport> reports = Convert(u".doc", nullptr, &words);
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_NE(reports[0].Error.find("not found"), std::string::npos);
+  EXPECT_TRUE(Dir.Files("out").empty());
+  EXPECT_TRUE(Dir.Files("tmp").empty());
+}
+
+TEST_F(ConvertTest, RunsAreTahomaAtWholePointsWithStyleFromTheFontName) {
+  Add(Input("s.pdf", apptest::BuildPdf({{612, 792, "BT /F2 11.9 Tf 72 700 Td (Styled) Tj ET"}})));
+  ASSERT_TRUE(Convert(u".rtf")[0].Converted());
+  const std::string rtf = Rtf("s.rtf");
+  EXPECT_NE(rtf.find("\\fs22 \\b \\i Styled"), std::string::npos) << rtf;
+  EXPECT_NE(rtf.find("{\\fonttbl{\\f0 Tahoma;}}"), std::string::npos);
+}
+
+TEST_F(ConvertTest, RangeWithFirstAfterLastGivesOneEmptyPage) {
+  const auto f = Input("r.pdf", apptest::BuildPdf({{612, 792, "BT /F1 12 Tf 72 700 Td (One) Tj ET"},
+                                                   {612, 792, "BT /F1 12 Tf 72 700 Td (Two) Tj ET"}}));
+  Add(f, 2, 1);
+  ASSERT_TRUE(Convert(u".rtf")[0].Converted());
+  const std::string rtf = Rtf("r.rtf");
+  EXPECT_EQ(Count(rtf, "\\pgwsxn"), 1u);
+  EXPECT_EQ(rtf.find("One"), std::string::npos);
+  EXPECT_EQ(rtf.find("Two"), std::string::npos);
+}
+
+TEST_F(ConvertTest, EachPageTakesItsOwnSize) {
+  const auto f = Input("g.pdf", apptest::BuildPdf({{612, 792, "BT /F1 12 Tf 72 700 Td (Small) Tj ET"},
+                                                   {612, 1584, "BT /F1 12 Tf 72 100 Td (Deep) Tj ET"}}));
+  Add(f, 1, 2);
+  ASSERT_TRUE(Convert(u".rtf")[0].Converted());
+  const std::string rtf = Rtf("g.rtf");
+  EXPECT_NE(rtf.find("\\pghsxn15840"), std::string::npos);
+  EXPECT_NE(rtf.find("\\pghsxn31680"), std::string::npos);
+  EXPECT_NE(rtf.find("Deep"), std::string::npos);
+}
+
+// Fails the conversion of the file named Victim at its first page.
+class FailingMonitor : public IConvertMonitor {
+ public:
+  explicit FailingMonitor(std::u16string Victim) : FVictim(std::move(Victim)) {}
+  void PageConverted(const TPDFDocument& Document, int32_t, int32_t, int32_t) override {
+    if (Document.Filename().ends_with(FVictim)) throw std::runtime_error("drawing failed");
+  }
+
+ private:
+  std::u16string FVictim;
+};
+
+TEST_F(ConvertTest, FailingDocumentIsReportedAndTheNextOneConverted) {
+  Add(Dir.Path() / "in" / "missing.pdf");
+  Add(Input("a.pdf", apptest::OneLinePdf("FromA")));
+  Add(Input("b.pdf", apptest::OneLinePdf("FromB")));
+  FailingMonitor monitor(u"a.pdf");
+  const std::vector<TConvertReport> reports = Convert(u".rtf", &monitor);
+  ASSERT_EQ(reports.size(), 3u);
+  EXPECT_FALSE(reports[0].Converted());
+  EXPECT_EQ(reports[1].Error, "drawing failed");
+  ASSERT_TRUE(reports[2].Converted());
+  EXPECT_EQ(Dir.Files("out"), (std::vector<std::string>{"b.rtf"}));
+  // The writer was brought back to idle: b's document holds nothing of a's.
+  const std::string rtf = Rtf("b.rtf");
+  EXPECT_EQ(rtf.find("FromA"), std::string::npos);
+  EXPECT_NE(rtf.find("FromB"), std::string::npos);
+  EXPECT_TRUE(Dir.Files("tmp").empty());
+}
+
+// Cancels the run while its first document is drawn.
+class CancellingMonitor : public IConvertMonitor {
+ public:
+  TConvertControl* Control = nullptr;
+  void PageConverted(const TPDFDocument&, int32_t, int32_t, int32_t) override {
+    if (Control) Control->Cancel();
+  }
+};
+
+TEST_F(ConvertTest, CancelDuringTheFirstDocumentKeepsOnlyItAndOpensNoFolder) {
+  for (const char* name : {"a.pdf", "b.pdf", "c.pdf"}) Add(Input(name, apptest::OneLinePdf(name)));
+  platform::TCallQueue queue;
+  std::vector<std::u16string> opened;
+  int ends = 0;
+  TConvertControl control(queue.Poster(), [&](const std::u16string& Folder) { opened.push_back(Folder); });
+  control.OnTaskTerminated = [&](const TConvertOutcome&) { ++ends; };
+  CancellingMonitor monitor;
+  monitor.Control = &control;
+  control.SetMonitor(&monitor);
+  ASSERT_TRUE(control.Start(Docs, apptest::U16(Out()), u".rtf", nullptr, Engine));
+  EXPECT_FALSE(control.Start(Docs, apptest::U16(Out()), u".rtf", nullptr, Engine));
+  queue.RunUntil([&] { return !control.Running(); });
+  EXPECT_EQ(ends, 1);
+  EXPECT_TRUE(control.Outcome().Canceled);
+  EXPECT_EQ(Dir.Files("out"), (std::vector<std::string>{"a.rtf"}));
+  EXPECT_NE(Rtf("a.rtf").find("a.pdf"), std::string::npos);
+  EXPECT_TRUE(opened.empty());
+
+  // A new run after the end starts afresh, and a run that is not cancelled opens the folder.
+  monitor.Control = nullptr;
+  ASSERT_TRUE(control.Start(Docs, apptest::U16(Out()), u".rtf", nullptr, Engine));
+  queue.RunUntil([&] { return !control.Running(); });
+  EXPECT_EQ(control.Outcome().Reports.size(), 3u);
+  EXPECT_EQ(opened, (std::vector<std::u16string>{apptest::U16(Out())}));
+  EXPECT_EQ(Dir.Files("out").size(), 4u);
+}
+
+TEST_F(ConvertTest, TargetNamesDropTheLastFourCharacters) {
+  TConvertToWord task(Engine, nullptr, apptest::U16(Out()) + u"/", u".docx");
+  TPDFDocument doc(&Library);
+  doc.LoadPDFFromFile(u"/somewhere/x.pdfa", u"");
+  EXPECT_EQ(task.GetTargetFileName(doc), apptest::U16(Out()) + u"/x..docx");
+  doc.LoadPDFFromFile(u"/somewhere/a.PDF", u"");
+  EXPECT_EQ(task.GetTargetFileName(doc), apptest::U16(Out()) + u"/a.docx");
+}
+
+}  // namespace
+}  // namespace app

@@ -1,0 +1,215 @@
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <memory>
+
+#include "app/pdf_document.h"
+#include "app/pdf_library.h"
+#include "app_fixtures.h"
+#include "tests/support/pdf_builder.h"
+#include "tests/support/pdf_encryptor.h"
+
+namespace app {
+namespace {
+
+TEST(TextRunLine, ReadsEveryField) {
+  const TPDFObjectProp r =
+      ParseTextRunLine(u"\"Arial,BoldItalic\",#FF0000,11.9,1,2.5,3,2.5,3,2.25,1.0000,2.25,\"a, b\"");
+  EXPECT_EQ(r.objSort, TPDFObjectSort::poText);
+  EXPECT_EQ(r.TextFontName, u"Arial,BoldItalic");
+  EXPECT_EQ(r.TextColor, u"#FF0000");
+  EXPECT_DOUBLE_EQ(r.TextSize, 11.9);
+  EXPECT_DOUBLE_EQ(r.leftBottom.x, 1);
+  EXPECT_DOUBLE_EQ(r.leftBottom.y, 2.5);
+  EXPECT_DOUBLE_EQ(r.rightBottom.x, 3);
+  EXPECT_DOUBLE_EQ(r.rightTop.y, 2.25);
+  EXPECT_DOUBLE_EQ(r.leftTop.x, 1);
+  EXPECT_DOUBLE_EQ(r.leftTop.y, 2.25);
+  // Only the ten separators after the font name split fields.
+  EXPECT_EQ(r.Text, u"a, b");
+}
+
+TEST(TextRunLine, NumbersIgnoreTheLocaleAndBadOnesReadAsZero) {
+  const char* old = std::setlocale(LC_NUMERIC, nullptr);
+  const std::string saved = old ? old : "C";
+  std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+  const TPDFObjectProp r = ParseTextRunLine(u"\"F\",#000000,2.5000,x,1e,,4,5,6,7,8,\"t\"");
+  std::setlocale(LC_NUMERIC, saved.c_str());
+  EXPECT_DOUBLE_EQ(r.TextSize, 2.5);
+  EXPECT_EQ(r.leftBottom.x, 0);
+  EXPECT_EQ(r.leftBottom.y, 0);
+  EXPECT_EQ(r.rightBottom.x, 0);
+  EXPECT_DOUBLE_EQ(r.leftTop.y, 8);
+}
+
+TEST(TextRunLine, LineWithoutSeparatorsStillGivesARecord) {
+  const TPDFObjectProp r = ParseTextRunLine(u"garbage");
+  EXPECT_EQ(r.TextFontName, u"");
+  EXPECT_EQ(r.TextSize, 0);
+  EXPECT_EQ(r.leftTop.y, 0);
+}
+
+TEST(TextRunLine, LineFeedQuoteAndBackslashSurvive) {
+  // As the engine writes it: a quote escaped, a backslash and a line feed as they are.
+  const std::u16string page =
+      u"\"F\",#000000,12,1,2,3,2,3,1,1,1,\"a\nb\\\"c\\d\\\"\"\r\n\"G\",#000000,12,1,4,3,4,3,3,1,3,\"x\"\r\n";
+  const std::vector<std::u16string> lines = SplitTextRunLines(page);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(ParseTextRunLine(lines[0]).Text, u"a\nb\"c\\d\"");
+  EXPECT_EQ(ParseTextRunLine(lines[1]).Text, u"x");
+}
+
+std::unique_ptr<TPDFObjectProp> MakeRun(double Top, double Left, const char16_t* Name, double Bottom = -1) {
+  auto r = std::make_unique<TPDFObjectProp>();
+  r->leftTop = {Left, Top};
+  r->leftBottom = {Left, Bottom < 0 ? Top + 0.2 : Bottom};
+  r->Text = Name;
+  return r;
+}
+
+std::u16string Order(const TPDFObjectList& List) {
+  std::u16string out;
+  for (const auto& r : List) out += r->Text;
+  return out;
+}
+
+TEST(ReadingOrder, ComparersTruncateToWholeInches) {
+  const auto a = MakeRun(1.0, 0.0, u"a"), b = MakeRun(1.3, 5.0, u"b"), c = MakeRun(1.0, 2.5, u"c"), d = MakeRun(2.1, 0, u"d");
+  EXPECT_EQ(CompareRunsByTop(*a, *b), 0);
+  EXPECT_LT(CompareRunsByTop(*a, *d), 0);
+  EXPECT_EQ(CompareRunsByTopLeft(*a, *b), 0);  // tops differ: left edges play no part
+  EXPECT_LT(CompareRunsByTopLeft(*a, *c), 0);  // equal tops: 2.5 inches further right
+  EXPECT_GT(CompareRunsByTopLeft(*c, *a), 0);
+}
+
+TEST(ReadingOrder, QuicksortKeepsItsOrderAmongEqualItems) {
+  // Tops within one inch compare equal; the outcome is the quicksort's, not the y order.
+  TPDFObjectList list;
+  list.push_back(MakeRun(0.6, 0, u"a"));
+  list.push_back(MakeRun(3.0, 0, u"b"));
+  list.push_back(MakeRun(0.3, 0, u"c"));
+  list.push_back(MakeRun(0.1, 0, u"d"));
+  SortObjects(list, CompareRunsByTop);
+  // Pivot b: b and d swap; then [a d c] around pivot d, where a and c swap.
+  EXPECT_EQ(Order(list), u"cdab");
+}
+
+TEST(ReadingOrder, ManyRunsSortWithoutDeepRecursion) {
+  TPDFObjectList list;
+  for (int i = 200000; i > 0; --i) list.push_back(MakeRun(i, 0, u""));
+  SortObjects(list, CompareRunsByTop);
+  for (size_t i = 1; i < list.size(); ++i) ASSERT_LT(list[i - 1]->leftTop.y, list[i]->leftTop.y);
+}
+
+TEST(ReadingOrder, PicturesGoBeforeTheFirstRunBelowThemOrLast) {
+  TPDFObjectList list;
+  list.push_back(MakeRun(1.0, 0, u"a", 1.2));
+  list.push_back(MakeRun(3.0, 0, u"b", 3.2));
+  InsertImageObject(list, MakeRun(2.0, 0, u"P"));  // b's bottom 3.2 lies below its top
+  InsertImageObject(list, MakeRun(9.0, 0, u"Q"));  // below every object: after the last
+  EXPECT_EQ(Order(list), u"aPbQ");
+}
+
+TEST(ColorText, HashRgbBecomesAColourWithRedLow) {
+  EXPECT_EQ(ColorTextToColor(u"#FF0000", platform::clBlue), platform::clRed);
+  EXPECT_EQ(ColorTextToColor(u"#0000ff", platform::clRed), platform::clBlue);
+  EXPECT_EQ(ColorTextToColor(u"FF0000", platform::clBlue), platform::clNone);
+  EXPECT_EQ(ColorTextToColor(u"#GG0000", platform::clBlue), platform::clBlue);
+}
+
+TEST(PageObjects, PagesOfAFileInReadingOrder) {
+  apptest::ScratchFolder dir;
+  const auto file = dir.Write("p.pdf", apptest::BuildPdf({
+      {612, 792, "BT /F1 12 Tf 72 500 Td (lower) Tj ET BT /F1 12 Tf 72 700 Td (upper) Tj ET"},
+      {612, 792, ""},
+  }));
+  TPDFLibrary library;
+  TPDFDocument doc(&library);
+  doc.LoadPDFFromFile(apptest::U16(file), u"");
+  ASSERT_EQ(doc.DocumentID(), 1);
+  EXPECT_EQ(doc.PageCount(), 2u);
+  const std::unique_ptr<TPDFPage> page = doc.GetPageProperties(1);
+  ASSERT_TRUE(page);
+  EXPECT_DOUBLE_EQ(page->Width, 8.5);
+  EXPECT_DOUBLE_EQ(page->Height, 11);
+
+  TPDFObjectQueue objects = doc.GetPageObjects(1);
+  ASSERT_EQ(objects.size(), 2u);
+  EXPECT_EQ(objects[0]->Text, u"upper");
+  EXPECT_NEAR(objects[0]->leftTop.x, 1.0, 0.01);
+  EXPECT_EQ(objects[1]->Text, u"lower");
+  // A page without text runs, and a page that does not exist, become one whole-page picture.
+  for (int p : {2, 3}) {
+    TPDFObjectQueue view = doc.GetPageObjects(p);
+    ASSERT_EQ(view.size(), 1u);
+    EXPECT_EQ(view[0]->objSort, TPDFObjectSort::poPageView);
+  }
+  EXPECT_FALSE(doc.GetPageProperties(3));
+}
+
+TEST(PageObjects, FailedLoadReportsTheEngineCode) {
+  apptest::ScratchFolder dir;
+  TPDFLibrary library;
+  TPDFDocument doc(&library);
+  doc.LoadPDFFromFile(apptest::U16(dir.Write("bad.pdf", "not a PDF at all")), u"");
+  EXPECT_EQ(doc.DocumentID(), pdf::ErrCannotOpen);
+  EXPECT_EQ(doc.PageCount(), 0u);
+}
+
+}  // namespace
+}  // namespace app
+
+namespace app {
+namespace {
+
+TEST(PageObjects, TextWithLineFeedQuoteAndBackslashComesThroughUnchanged) {
+  apptest::ScratchFolder dir;
+  TPDFLibrary library;
+  TPDFDocument doc(&library);
+  doc.LoadPDFFromFile(apptest::U16(dir.Write("t.pdf", apptest::OneLinePdf("a\\nb\"c\\\\d\""))), u"");
+  TPDFObjectQueue objects = doc.GetPageObjects(1);
+  ASSERT_EQ(objects.size(), 1u);
+  EXPECT_EQ(objects[0]->Text, u"a\nb\"c\\d\"");
+}
+
+}  // namespace
+}  // namespace app
+
+
+namespace app {
+namespace {
+
+TEST(PDFLibrary, RefusedPasswordGivesItsCodeAndDropsTheSelectedDocument) {
+  testsupport::EncryptionSetup setup;
+  setup.UserPassword = "pw";
+  testsupport::PdfEncryptor encryptor(setup);
+  testsupport::PdfBuilder b;
+  b.SetObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  b.SetObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  b.SetObject(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] >>");
+  b.SetObject(4, encryptor.EncryptDictionary());
+  b.SetTrailer("/Root 1 0 R /Encrypt 4 0 R /ID " + encryptor.IdArray());
+  apptest::ScratchFolder dir;
+  const std::u16string file = apptest::U16(dir.Write("e.pdf", b.Build()));
+
+  TPDFLibrary library;
+  const int32_t before = library.DocumentCount();
+  EXPECT_EQ(library.LoadDocumentFile(file, u"pw"), 1);
+  EXPECT_EQ(library.DocumentCount(), before + 1);
+  EXPECT_EQ(library.LoadDocumentFile(file, u"wrong"), pdf::ErrPassword);
+  EXPECT_EQ(library.DocumentCount(), before);
+
+  TPDFDocument doc(&library);
+  doc.LoadPDFFromFile(file, u"");
+  EXPECT_FALSE(doc.Loaded());
+  doc.LoadPDFFromFile(file, u"pw");
+  ASSERT_TRUE(doc.Loaded());
+  // Inches from the top-left corner.
+  const std::unique_ptr<TPDFPage> page = doc.GetPageProperties(1);
+  ASSERT_TRUE(page);
+  EXPECT_NEAR(page->Width, 200 / 72.0, 1e-9);
+  EXPECT_EQ(page->PageOrientation, TPDFPageOrientation::ppoLandscape);
+}
+
+}  // namespace
+}  // namespace app
