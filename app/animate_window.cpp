@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QPushButton>
 #include <cmath>
 
@@ -86,9 +87,14 @@ TfrmAnimate::TfrmAnimate(QWidget* MainWindow) : QDialog(MainWindow) {
 void TfrmAnimate::LoadAnimation() { ImageAnimate->Start(); }
 
 void TfrmAnimate::btnCancelClick() {
-  const auto Answer =
-      QMessageBox::question(this, "Question", "Are you sure to cancel the current operation?",
-                            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+  // The conversion may end while the question is open; its end frees this
+  // window and the question with it, so neither may be touched afterwards.
+  const QPointer<TfrmAnimate> Self(this);
+  auto* Box = new QMessageBox(QMessageBox::Question, "Question", "Are you sure to cancel the current operation?",
+                              QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
+  const int Answer = Box->exec();
+  if (!Self) return;
+  delete Box;
   if (Answer != QMessageBox::Yes) return;
   FCanceled = true;
   if (parentWidget()) QCoreApplication::postEvent(parentWidget(), new QEvent(kCancelConversionEvent));

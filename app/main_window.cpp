@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QEvent>
@@ -19,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include "app/about_window.h"
+#include "app/animate_window.h"
 #include "app/page_range_window.h"
 #include "app/pdf_document.h"
 #include "app/pdf_library.h"
@@ -46,7 +48,15 @@ QToolButton* ToolButton(QWidget* Parent) {
 }  // namespace
 
 TfrmMain::TfrmMain(const QString& SettingsFile, QWidget* Parent)
-    : QMainWindow(Parent), FSettingsFile(SettingsFile), FOpenFolder(OpenFolder), FPDFLibrary(std::make_unique<TPDFLibrary>()) {
+    : QMainWindow(Parent),
+      FSettingsFile(SettingsFile),
+      FOpenFolder(OpenFolder),
+      FPDFLibrary(std::make_unique<TPDFLibrary>()),
+      FConvertControl([this](std::function<void()> Call) { QMetaObject::invokeMethod(this, std::move(Call), Qt::QueuedConnection); },
+                      [this](const std::u16string& Folder) { FOpenFolder(QString::fromStdU16String(Folder)); }) {
+  GPDFLibrary = FPDFLibrary.get();
+  SetupRTFEngine(RTFEngine);
+  FConvertControl.OnTaskTerminated = [this](const TConvertOutcome&) { TaskTerminated(); };
   setWindowTitle("Docovia");
   setFont(QFont("Tahoma", 8));
   resize(648, 519);
@@ -65,7 +75,10 @@ TfrmMain::TfrmMain(const QString& SettingsFile, QWidget* Parent)
   UpdateActions();
 }
 
-TfrmMain::~TfrmMain() { SaveSettings(FSettingsFile); }
+TfrmMain::~TfrmMain() {
+  SaveSettings(FSettingsFile);
+  GPDFLibrary = nullptr;
+}
 
 void TfrmMain::CreateActions() {
   actAddPDF = new QAction("Add PDFs", this);
@@ -285,7 +298,37 @@ void TfrmMain::actClearExecute() {
 
 void TfrmMain::FreeDocuments() { FPDFDocuments.clear(); }
 
-void TfrmMain::actConvertExecute() {}
+void TfrmMain::actConvertExecute() {
+  if (!GFrmAnimate) GFrmAnimate = new TfrmAnimate(this);
+  GFrmAnimate->show();
+  centralWidget()->setEnabled(false);
+  menuBar()->setEnabled(false);
+  GFrmAnimate->activateWindow();
+  static constexpr const char16_t* kExtensions[] = {u".rtf", u".doc", u".docx"};
+  const int Format = cmbFormat->currentIndex();
+  const std::u16string Extension = Format >= 0 && Format < 3 ? kExtensions[Format] : u"";
+  FConvertControl.Start(FPDFDocuments, edtFolder->text().toStdU16String(), Extension, &txControl, RTFEngine);
+}
+
+void TfrmMain::TaskTerminated() {
+  if (!GFrmAnimate) return;
+  GFrmAnimate->hide();
+  centralWidget()->setEnabled(true);
+  menuBar()->setEnabled(true);
+  activateWindow();
+  delete GFrmAnimate;
+  GFrmAnimate = nullptr;
+}
+
+bool TfrmMain::event(QEvent* Event) {
+  if (Event->type() == kCancelConversionEvent) FConvertControl.Cancel();
+  return QMainWindow::event(Event);
+}
+
+void TfrmMain::closeEvent(QCloseEvent* Event) {
+  if (Converting()) Event->ignore();
+  else QMainWindow::closeEvent(Event);
+}
 
 void TfrmMain::edtFolderButtonClick() {
   const QString Folder = QFileDialog::getExistingDirectory(this, edtFolder->text(), edtFolder->text());

@@ -7,7 +7,10 @@
 #include <memory>
 #include <vector>
 
+#include "app/convert_control.h"
 #include "app/pdf_document.h"
+#include "docengine/rtf_engine.h"
+#include "platform/word_processor.h"
 
 class QAction;
 class QComboBox;
@@ -19,6 +22,7 @@ namespace app {
 
 class TPDFLibrary;
 class TfrmAbout;
+class TfrmAnimate;
 class TfrmPageRange;
 
 // Grid columns, in order.
@@ -42,6 +46,9 @@ class TfrmMain : public QMainWindow {
   void SaveSettings(const QString& FileName) const;
 
   TPDFLibrary& PDFLibrary() { return *FPDFLibrary; }
+  bool Converting() const { return FConvertControl.Running(); }
+  // The wait window of the running conversion, null between conversions.
+  TfrmAnimate* WaitWindow() const { return GFrmAnimate; }
   const TPDFDocumentList& PDFDocuments() const { return FPDFDocuments; }
 
   QTableWidget* ngPDF = nullptr;
@@ -67,6 +74,10 @@ class TfrmMain : public QMainWindow {
 
  protected:
   void showEvent(QShowEvent* Event) override;
+  // Takes the wait window's cancel request to the running task.
+  bool event(QEvent* Event) override;
+  // The task uses the documents, so the window stays while it runs.
+  void closeEvent(QCloseEvent* Event) override;
   bool eventFilter(QObject* Watched, QEvent* Event) override;
 
  private:
@@ -84,6 +95,7 @@ class TfrmMain : public QMainWindow {
   // Fills Row from a closed page-range window and (re)loads Document from it.
   void TakeFromPageRange(int Row, TPDFDocument& Document, const TfrmPageRange& Frm);
   void FreeDocuments();
+  void TaskTerminated();
 
   QString FSettingsFile;
   bool FShownOnce = false;
@@ -93,6 +105,12 @@ class TfrmMain : public QMainWindow {
   std::unique_ptr<TPDFLibrary> FPDFLibrary;
   TPDFDocumentList FPDFDocuments;
   TfrmAbout* FfrmAbout = nullptr;
+  TfrmAnimate* GFrmAnimate = nullptr;
+  de::TdeRTFEngine RTFEngine;
+  platform::WordProcessor txControl;
+  // Declared last: its destructor stops a running task before the documents,
+  // the writer and the word processor go.
+  TConvertControl FConvertControl;
 };
 
 }  // namespace app

@@ -6,13 +6,16 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTableWidget>
 
+#include "app/animate_window.h"
 #include "app/page_range_window.h"
 #include "app/password_window.h"
 #include "app/pdf_document.h"
+#include "tests/app/app_fixtures.h"
 #include "tests/app/window_test_support.h"
 
 namespace {
@@ -50,6 +53,16 @@ class MainWindow : public ::testing::Test {
   }
 
   void Select(int R) { Main.ngPDF->selectRow(R); }
+
+  // Waits (with the event loop running) until the conversion has ended.
+  void WaitForTaskEnd() {
+    for (int I = 0; I < 600 && Main.Converting(); ++I) {
+      QEventLoop Loop;
+      QTimer::singleShot(50, &Loop, &QEventLoop::quit);
+      Loop.exec();
+    }
+    ASSERT_FALSE(Main.Converting());
+  }
 
   apptest::PdfFolder Files;
   QTemporaryDir Dir;
@@ -152,6 +165,62 @@ TEST_F(MainWindow, ActionsFollowRowsAndSelection) {
 
   Add(Six, "All Pages");
   EXPECT_EQ(Main.PDFDocuments().size(), 1u);
+}
+
+TEST_F(MainWindow, ConvertShowsWaitWindowThenOpensTheOutputFolder) {
+  const QString Out = Dir.filePath("out/sub");
+  QStringList Opened;
+  Main.SetFolderOpener([&](const QString& Folder) { Opened << Folder; });
+  Main.show();
+  Add(Files.Write("a.pdf", apptest::OneLinePdf("Hello")), "All Pages");
+  Main.edtFolder->setText(Out);
+  Main.cmbFormat->setCurrentIndex(0);
+
+  Main.actConvert->trigger();
+  ASSERT_NE(Main.WaitWindow(), nullptr);
+  EXPECT_TRUE(Main.WaitWindow()->isVisible());
+  EXPECT_TRUE(Main.WaitWindow()->isEnabled());
+  EXPECT_FALSE(Main.centralWidget()->isEnabled());
+  WaitForTaskEnd();
+  EXPECT_EQ(Main.WaitWindow(), nullptr);
+  EXPECT_TRUE(Main.centralWidget()->isEnabled());
+  EXPECT_TRUE(QFileInfo(QDir(Out).filePath("a.rtf")).isFile());
+  EXPECT_EQ(Opened, QStringList{Out});
+
+  // A second run starts anew and does not overwrite the first output.
+  Main.actConvert->trigger();
+  WaitForTaskEnd();
+  EXPECT_TRUE(QFileInfo(QDir(Out).filePath("a_1.rtf")).isFile());
+  EXPECT_EQ(Opened.size(), 2);
+}
+
+TEST_F(MainWindow, CancelRequestStopsBeforeTheNextDocumentAndOpensNothing) {
+  bool Opened = false;
+  Main.SetFolderOpener([&](const QString&) { Opened = true; });
+  for (const char* Name : {"a.pdf", "b.pdf", "c.pdf"}) Add(Files.Write(Name, apptest::OneLinePdf(Name)), "All Pages");
+  Main.edtFolder->setText(Dir.filePath("out"));
+  Main.actConvert->trigger();
+  QEvent Request(app::kCancelConversionEvent);
+  QCoreApplication::sendEvent(&Main, &Request);
+  WaitForTaskEnd();
+  EXPECT_FALSE(Opened);
+  EXPECT_FALSE(QFileInfo(QDir(Dir.filePath("out")).filePath("c.rtf")).exists());
+}
+
+TEST_F(MainWindow, RunEndingWhileTheCancelQuestionIsOpenClosesBoth) {
+  QStringList Opened;
+  Main.SetFolderOpener([&](const QString& Folder) { Opened << Folder; });
+  Add(Files.Write("a.pdf", apptest::OneLinePdf("a")), "All Pages");
+  Main.edtFolder->setText(Dir.filePath("out"));
+  Main.actConvert->trigger();
+  {
+    // The question is left unanswered until the run's end takes it away.
+    ModalScript Script({[](QWidget*) {}});
+    Main.WaitWindow()->btnCancel->click();
+    EXPECT_EQ(Main.WaitWindow(), nullptr);
+  }
+  WaitForTaskEnd();
+  EXPECT_EQ(Opened, QStringList{Dir.filePath("out")});
 }
 
 TEST_F(MainWindow, FileColumnTakesGridWidthLess240) {
