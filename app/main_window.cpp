@@ -53,10 +53,10 @@ TfrmMain::TfrmMain(const QString& SettingsFile, QWidget* Parent)
       FOpenFolder(OpenFolder),
       FPDFLibrary(std::make_unique<TPDFLibrary>()),
       FConvertControl([this](std::function<void()> Call) { QMetaObject::invokeMethod(this, std::move(Call), Qt::QueuedConnection); },
-                      [this](const std::u16string& Folder) { FOpenFolder(QString::fromStdU16String(Folder)); }) {
+                      nullptr) {
   GPDFLibrary = FPDFLibrary.get();
   SetupRTFEngine(RTFEngine);
-  FConvertControl.OnTaskTerminated = [this](const TConvertOutcome&) { TaskTerminated(); };
+  FConvertControl.OnTaskTerminated = [this](const TConvertOutcome& Outcome) { TaskTerminated(Outcome); };
   setWindowTitle("Docovia");
   setFont(QFont("Tahoma", 8));
   resize(648, 519);
@@ -310,14 +310,19 @@ void TfrmMain::actConvertExecute() {
   FConvertControl.Start(FPDFDocuments, edtFolder->text().toStdU16String(), Extension, &txControl, RTFEngine);
 }
 
-void TfrmMain::TaskTerminated() {
-  if (!GFrmAnimate) return;
-  GFrmAnimate->hide();
-  centralWidget()->setEnabled(true);
-  menuBar()->setEnabled(true);
-  activateWindow();
-  delete GFrmAnimate;
-  GFrmAnimate = nullptr;
+void TfrmMain::TaskTerminated(const TConvertOutcome& Outcome) {
+  bool Canceled = Outcome.Canceled;
+  if (GFrmAnimate) {
+    Canceled = Canceled || GFrmAnimate->Canceled();
+    GFrmAnimate->hide();
+    centralWidget()->setEnabled(true);
+    menuBar()->setEnabled(true);
+    activateWindow();
+    delete GFrmAnimate;
+    GFrmAnimate = nullptr;
+  }
+  const QString Folder = edtFolder->text();
+  if (!Canceled && QFileInfo(Folder).isDir()) FOpenFolder(Folder);
 }
 
 bool TfrmMain::event(QEvent* Event) {

@@ -95,7 +95,9 @@ class TfrmMain : public QMainWindow {
   // Fills Row from a closed page-range window and (re)loads Document from it.
   void TakeFromPageRange(int Row, TPDFDocument& Document, const TfrmPageRange& Frm);
   void FreeDocuments();
-  void TaskTerminated();
+  // Closes the wait window and, unless the run was cancelled, shows the
+  // output folder.
+  void TaskTerminated(const TConvertOutcome& Outcome);
 
   QString FSettingsFile;
   bool FShownOnce = false;
