@@ -1,0 +1,351 @@
+#include "app/main_window.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStyle>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "app/about_window.h"
+#include "app/animate_window.h"
+#include "app/page_range_window.h"
+#include "app/pdf_document.h"
+#include "app/pdf_library.h"
+#include "app/settings.h"
+#include "app/url_opener.h"
+
+namespace app {
+
+namespace {
+
+constexpr int kColumnCount = 4;
+// The file column takes what the other visible columns leave.
+constexpr int kOtherColumnsWidth = 240;
+
+int Col(TGridColumn Column) { return static_cast<int>(Column); }
+
+QToolButton* ToolButton(QWidget* Parent) {
+  auto* Button = new QToolButton(Parent);
+  Button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+  Button->setAutoRaise(true);
+  Button->setMinimumWidth(64);
+  return Button;
+}
+
+}  // namespace
+
+TfrmMain::TfrmMain(const QString& SettingsFile, QWidget* Parent)
+    : QMainWindow(Parent),
+      FSettingsFile(SettingsFile),
+      FOpenFolder(OpenFolder),
+      FPDFLibrary(std::make_unique<TPDFLibrary>()),
+      FConvertControl([this](std::function<void()> Call) { QMetaObject::invokeMethod(this, std::move(Call), Qt::QueuedConnection); },
+                      nullptr) {
+  GPDFLibrary = FPDFLibrary.get();
+  SetupRTFEngine(RTFEngine);
+  FConvertControl.OnTaskTerminated = [this](const TConvertOutcome& Outcome) { TaskTerminated(Outcome); };
+  setWindowTitle("Docovia");
+  setFont(QFont("Tahoma", 8));
+  resize(648, 519);
+  CreateActions();
+  CreateMenus();
+
+  auto* Central = new QWidget(this);
+  auto* Layout = new QVBoxLayout(Central);
+  Layout->setContentsMargins(0, 0, 0, 0);
+  Layout->addWidget(CreateToolbar());
+  Layout->addWidget(CreateGrid(), 1);
+  Layout->addWidget(CreateOutputControls());
+  setCentralWidget(Central);
+
+  FfrmAbout = new TfrmAbout(this);
+  UpdateActions();
+}
+
+TfrmMain::~TfrmMain() {
+  SaveSettings(FSettingsFile);
+  GPDFLibrary = nullptr;
+}
+
+void TfrmMain::CreateActions() {
+  actAddPDF = new QAction("Add PDFs", this);
+  actAddPDF->setIcon(style()->standardIcon(QStyle::SP_FileDialogNewFolder));
+  actEdit = new QAction("Edit", this);
+  actEdit->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+  actRemove = new QAction("Delete", this);
+  actRemove->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
+  actClear = new QAction("Clear", this);
+  actClear->setIcon(style()->standardIcon(QStyle::SP_DialogResetButton));
+  actConvert = new QAction("Convert Now!", this);
+  connect(actAddPDF, &QAction::triggered, this, &TfrmMain::actAddPDFExecute);
+  connect(actEdit, &QAction::triggered, this, &TfrmMain::actEditExecute);
+  connect(actRemove, &QAction::triggered, this, &TfrmMain::actRemoveExecute);
+  connect(actClear, &QAction::triggered, this, &TfrmMain::actClearExecute);
+  connect(actConvert, &QAction::triggered, this, &TfrmMain::actConvertExecute);
+}
+
+void TfrmMain::CreateMenus() {
+  QMenu* File = menuBar()->addMenu("&File");
+  File->addAction(actAddPDF);
+  File->addAction(actEdit);
+  File->addSeparator();
+  connect(File->addAction("Exit"), &QAction::triggered, this, &QWidget::close);
+
+  QMenu* Edit = menuBar()->addMenu("&Edit");
+  Edit->addAction(actRemove);
+  Edit->addAction(actClear);
+
+  menuBar()->addMenu("&Build")->addAction(actConvert);
+
+  QMenu* Software = menuBar()->addMenu("Software");
+  connect(Software->addAction("Docovia PDF Tools"), &QAction::triggered, this,
+          [] { OpenURL(QString(kMakerWebSite) + "products/"); });
+
+  QMenu* Help = menuBar()->addMenu("&Help");
+  connect(Help->addAction("Website..."), &QAction::triggered, this, &TfrmMain::Website1Click);
+  Help->addSeparator();
+  connect(Help->addAction("About..."), &QAction::triggered, this, &TfrmMain::About1Click);
+}
+
+QWidget* TfrmMain::CreateToolbar() {
+  auto* Panel = new QWidget(this);
+  Panel->setObjectName("ToolbarPanel");
+  Panel->setAttribute(Qt::WA_StyledBackground);
+  Panel->setStyleSheet(
+      "#ToolbarPanel { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #f4f8fd, stop:1 #c9d9ee); }");
+  auto* Row = new QHBoxLayout(Panel);
+  for (QAction* Action : {actAddPDF, actEdit, actRemove, actClear}) {
+    QToolButton* Button = ToolButton(Panel);
+    Button->setDefaultAction(Action);
+    Button->setVisible(Action != actClear);
+    Row->addWidget(Button);
+  }
+  Row->addStretch(1);
+  QToolButton* Website = ToolButton(Panel);
+  Website->setText("Website");
+  Website->setIcon(style()->standardIcon(QStyle::SP_DriveNetIcon));
+  connect(Website, &QToolButton::clicked, this, &TfrmMain::Website1Click);
+  QToolButton* About = ToolButton(Panel);
+  About->setText("About");
+  About->setIcon(style()->standardIcon(QStyle::SP_MessageBoxInformation));
+  connect(About, &QToolButton::clicked, this, &TfrmMain::About1Click);
+  Row->addWidget(Website);
+  Row->addWidget(About);
+  return Panel;
+}
+
+QWidget* TfrmMain::CreateGrid() {
+  ngPDF = new QTableWidget(0, kColumnCount, this);
+  ngPDF->setHorizontalHeaderLabels({"PDF File", "Page Count", "Convert Range", QString()});
+  ngPDF->setColumnWidth(Col(TGridColumn::colPDFFile), 400);
+  ngPDF->setColumnWidth(Col(TGridColumn::colPagecount), 100);
+  ngPDF->setColumnWidth(Col(TGridColumn::colRange), 120);
+  ngPDF->setColumnHidden(Col(TGridColumn::colPassword), true);
+  ngPDF->setSelectionBehavior(QAbstractItemView::SelectRows);
+  ngPDF->setSelectionMode(QAbstractItemView::SingleSelection);
+  ngPDF->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  ngPDF->verticalHeader()->hide();
+  ngPDF->horizontalHeader()->setStretchLastSection(false);
+  ngPDF->installEventFilter(this);
+  connect(ngPDF, &QTableWidget::cellDoubleClicked, this, &TfrmMain::ngPDFDblClick);
+  connect(ngPDF, &QTableWidget::itemSelectionChanged, this, &TfrmMain::UpdateActions);
+  connect(ngPDF->model(), &QAbstractItemModel::rowsInserted, this, &TfrmMain::UpdateActions);
+  connect(ngPDF->model(), &QAbstractItemModel::rowsRemoved, this, &TfrmMain::UpdateActions);
+  return ngPDF;
+}
+
+QWidget* TfrmMain::CreateOutputControls() {
+  auto* Panel = new QWidget(this);
+  edtFolder = new QLineEdit(Panel);
+  QAction* Browse = edtFolder->addAction(style()->standardIcon(QStyle::SP_DirOpenIcon), QLineEdit::TrailingPosition);
+  connect(Browse, &QAction::triggered, this, &TfrmMain::edtFolderButtonClick);
+  cmbFormat = new QComboBox(Panel);
+  cmbFormat->addItems({"Rich Text Format (*.rtf)", "Microsoft Word 97-2003 format (*.doc)", "Microsoft Word format (*.docx)"});
+  cmbFormat->setCurrentIndex(-1);
+
+  btnConvert = new QPushButton(Panel);
+  btnConvert->setText(actConvert->text());
+  QFont Bold = btnConvert->font();
+  Bold.setBold(true);
+  btnConvert->setFont(Bold);
+  btnConvert->setDefault(true);
+  btnConvert->setMinimumHeight(40);
+  connect(btnConvert, &QPushButton::clicked, actConvert, &QAction::trigger);
+  connect(actConvert, &QAction::enabledChanged, btnConvert, &QPushButton::setEnabled);
+
+  auto* Grid = new QGridLayout(Panel);
+  Grid->addWidget(new QLabel("Output Folder:", Panel), 0, 0);
+  Grid->addWidget(edtFolder, 0, 1);
+  Grid->addWidget(new QLabel("Document Format:", Panel), 1, 0);
+  Grid->addWidget(cmbFormat, 1, 1);
+  Grid->addWidget(btnConvert, 0, 2, 2, 1);
+  Grid->setColumnStretch(1, 1);
+  return Panel;
+}
+
+void TfrmMain::showEvent(QShowEvent* Event) {
+  if (!FShownOnce) {
+    FShownOnce = true;
+    FormShow();
+  }
+  QMainWindow::showEvent(Event);
+}
+
+void TfrmMain::FormShow() {
+  if (QFileInfo::exists(FSettingsFile)) LoadSettings(FSettingsFile);
+  if (edtFolder->text().isEmpty()) {
+    const QString Folder = GetDefaultOutputFolder();
+    if (QFileInfo(Folder).isDir()) edtFolder->setText(Folder);
+  }
+  if (cmbFormat->currentIndex() < 0) cmbFormat->setCurrentIndex(0);
+}
+
+void TfrmMain::LoadSettings(const QString& FileName) {
+  TSettings Settings;
+  if (!ReadSettings(FileName, Settings)) return;
+  edtFolder->setText(Settings.OutputFolder);
+  const bool Known = Settings.OutFormat >= 0 && Settings.OutFormat < cmbFormat->count();
+  cmbFormat->setCurrentIndex(Known ? Settings.OutFormat : -1);
+}
+
+void TfrmMain::SaveSettings(const QString& FileName) const {
+  WriteSettings(FileName, TSettings{edtFolder->text(), cmbFormat->currentIndex()});
+}
+
+bool TfrmMain::eventFilter(QObject* Watched, QEvent* Event) {
+  if (Watched == ngPDF && Event->type() == QEvent::Resize)
+    ngPDF->setColumnWidth(Col(TGridColumn::colPDFFile), ngPDF->width() - kOtherColumnsWidth);
+  return QMainWindow::eventFilter(Watched, Event);
+}
+
+void TfrmMain::UpdateActions() {
+  const bool Selected = SelectedRow() >= 0;
+  const bool HasRows = ngPDF->rowCount() > 0;
+  actEdit->setEnabled(Selected);
+  actRemove->setEnabled(Selected);
+  actClear->setEnabled(HasRows);
+  actConvert->setEnabled(HasRows);
+}
+
+int TfrmMain::SelectedRow() const {
+  const QModelIndexList Rows = ngPDF->selectionModel()->selectedRows();
+  return Rows.isEmpty() ? -1 : Rows.first().row();
+}
+
+QString TfrmMain::Cell(int Row, TGridColumn Column) const {
+  const QTableWidgetItem* Item = ngPDF->item(Row, Col(Column));
+  return Item ? Item->text() : QString();
+}
+
+void TfrmMain::SetCell(int Row, TGridColumn Column, const QString& Text) {
+  ngPDF->setItem(Row, Col(Column), new QTableWidgetItem(Text));
+}
+
+void TfrmMain::TakeFromPageRange(int Row, TPDFDocument& Document, const TfrmPageRange& Frm) {
+  SetCell(Row, TGridColumn::colPDFFile, Frm.PDFFilename());
+  SetCell(Row, TGridColumn::colPagecount, QString::number(FPDFLibrary->PageCount()));
+  SetCell(Row, TGridColumn::colRange, Frm.GetPDFRange());
+  SetCell(Row, TGridColumn::colPassword, Frm.PDFPassword());
+  Document.LoadPDFFromFile(Frm.PDFFilename().toStdU16String(), Frm.PDFPassword().toStdU16String());
+  Document.SetStartPageIndex(Frm.GetRangeFrom());
+  Document.SetStopPageIndex(Frm.GetRangeTo());
+}
+
+void TfrmMain::actAddPDFExecute() {
+  TfrmPageRange Frm(*FPDFLibrary, this);
+  if (Frm.exec() != QDialog::Accepted) return;
+  auto Document = std::make_unique<TPDFDocument>(FPDFLibrary.get());
+  const int Row = ngPDF->rowCount();
+  ngPDF->insertRow(Row);
+  TakeFromPageRange(Row, *Document, Frm);
+  FPDFDocuments.push_back(std::move(Document));
+}
+
+void TfrmMain::actEditExecute() {
+  const int Row = SelectedRow();
+  if (Row < 0 || Row >= static_cast<int>(FPDFDocuments.size())) return;
+  TfrmPageRange Frm(*FPDFLibrary, this);
+  Frm.OpenListedFile(Cell(Row, TGridColumn::colPDFFile), Cell(Row, TGridColumn::colPassword));
+  Frm.SetPDFRange(Cell(Row, TGridColumn::colRange));
+  if (Frm.exec() != QDialog::Accepted) return;
+  TakeFromPageRange(Row, *FPDFDocuments[Row], Frm);
+}
+
+void TfrmMain::actRemoveExecute() {
+  const int Row = SelectedRow();
+  if (Row < 0) return;
+  if (Row < static_cast<int>(FPDFDocuments.size())) FPDFDocuments.erase(FPDFDocuments.begin() + Row);
+  ngPDF->removeRow(Row);
+}
+
+void TfrmMain::actClearExecute() {
+  FreeDocuments();
+  ngPDF->setRowCount(0);
+}
+
+void TfrmMain::FreeDocuments() { FPDFDocuments.clear(); }
+
+void TfrmMain::actConvertExecute() {
+  if (!GFrmAnimate) GFrmAnimate = new TfrmAnimate(this);
+  GFrmAnimate->show();
+  centralWidget()->setEnabled(false);
+  menuBar()->setEnabled(false);
+  GFrmAnimate->activateWindow();
+  static constexpr const char16_t* kExtensions[] = {u".rtf", u".doc", u".docx"};
+  const int Format = cmbFormat->currentIndex();
+  const std::u16string Extension = Format >= 0 && Format < 3 ? kExtensions[Format] : u"";
+  FConvertControl.Start(FPDFDocuments, edtFolder->text().toStdU16String(), Extension, &txControl, RTFEngine);
+}
+
+void TfrmMain::TaskTerminated(const TConvertOutcome& Outcome) {
+  bool Canceled = Outcome.Canceled;
+  if (GFrmAnimate) {
+    Canceled = Canceled || GFrmAnimate->Canceled();
+    GFrmAnimate->hide();
+    centralWidget()->setEnabled(true);
+    menuBar()->setEnabled(true);
+    activateWindow();
+    delete GFrmAnimate;
+    GFrmAnimate = nullptr;
+  }
+  const QString Folder = edtFolder->text();
+  if (!Canceled && QFileInfo(Folder).isDir()) FOpenFolder(Folder);
+}
+
+bool TfrmMain::event(QEvent* Event) {
+  if (Event->type() == kCancelConversionEvent) FConvertControl.Cancel();
+  return QMainWindow::event(Event);
+}
+
+void TfrmMain::closeEvent(QCloseEvent* Event) {
+  if (Converting()) Event->ignore();
+  else QMainWindow::closeEvent(Event);
+}
+
+void TfrmMain::edtFolderButtonClick() {
+  const QString Folder = QFileDialog::getExistingDirectory(this, edtFolder->text(), edtFolder->text());
+  if (!Folder.isEmpty()) edtFolder->setText(QDir::toNativeSeparators(Folder));
+}
+
+void TfrmMain::ngPDFDblClick() {
+  if (SelectedRow() >= 0) actEdit->trigger();
+}
+
+void TfrmMain::About1Click() { FfrmAbout->exec(); }
+
+void TfrmMain::Website1Click() { OpenWebSite(); }
+
+}  // namespace app

@@ -1,0 +1,118 @@
+// The main window: the list of PDF files with their ranges and passwords, the
+// output folder and format, and the start of a conversion.
+#pragma once
+
+#include <QMainWindow>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "app/convert_control.h"
+#include "app/pdf_document.h"
+#include "docengine/rtf_engine.h"
+#include "platform/word_processor.h"
+
+class QAction;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+
+namespace app {
+
+class TPDFLibrary;
+class TfrmAbout;
+class TfrmAnimate;
+class TfrmPageRange;
+
+// Grid columns, in order.
+enum class TGridColumn { colPDFFile, colPagecount, colRange, colPassword };
+
+class TfrmMain : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  // Shows a folder to the user when a conversion has ended.
+  using TFolderOpener = std::function<void(const QString& Folder)>;
+
+  // SettingsFile is read when the window is first shown and written when it
+  // is destroyed.
+  explicit TfrmMain(const QString& SettingsFile, QWidget* Parent = nullptr);
+  ~TfrmMain() override;
+
+  void SetFolderOpener(TFolderOpener Opener) { FOpenFolder = std::move(Opener); }
+
+  void LoadSettings(const QString& FileName);
+  void SaveSettings(const QString& FileName) const;
+
+  TPDFLibrary& PDFLibrary() { return *FPDFLibrary; }
+  bool Converting() const { return FConvertControl.Running(); }
+  // The wait window of the running conversion, null between conversions.
+  TfrmAnimate* WaitWindow() const { return GFrmAnimate; }
+  const TPDFDocumentList& PDFDocuments() const { return FPDFDocuments; }
+
+  QTableWidget* ngPDF = nullptr;
+  QLineEdit* edtFolder = nullptr;
+  QComboBox* cmbFormat = nullptr;
+  QPushButton* btnConvert = nullptr;
+  QAction* actAddPDF = nullptr;
+  QAction* actEdit = nullptr;
+  QAction* actRemove = nullptr;
+  QAction* actClear = nullptr;
+  QAction* actConvert = nullptr;
+
+ public slots:
+  void actAddPDFExecute();
+  void actEditExecute();
+  void actRemoveExecute();
+  void actClearExecute();
+  void actConvertExecute();
+  void edtFolderButtonClick();
+  void ngPDFDblClick();
+  void About1Click();
+  void Website1Click();
+
+ protected:
+  void showEvent(QShowEvent* Event) override;
+  // Takes the wait window's cancel request to the running task.
+  bool event(QEvent* Event) override;
+  // The task uses the documents, so the window stays while it runs.
+  void closeEvent(QCloseEvent* Event) override;
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+ private:
+  void CreateActions();
+  void CreateMenus();
+  QWidget* CreateToolbar();
+  QWidget* CreateGrid();
+  QWidget* CreateOutputControls();
+  void FormShow();
+  void UpdateActions();
+  // The selected grid row, -1 when none is.
+  int SelectedRow() const;
+  QString Cell(int Row, TGridColumn Column) const;
+  void SetCell(int Row, TGridColumn Column, const QString& Text);
+  // Fills Row from a closed page-range window and (re)loads Document from it.
+  void TakeFromPageRange(int Row, TPDFDocument& Document, const TfrmPageRange& Frm);
+  void FreeDocuments();
+  // Closes the wait window and, unless the run was cancelled, shows the
+  // output folder.
+  void TaskTerminated(const TConvertOutcome& Outcome);
+
+  QString FSettingsFile;
+  bool FShownOnce = false;
+  TFolderOpener FOpenFolder;
+  // The documents refer to the library, so they are declared after it and
+  // go first.
+  std::unique_ptr<TPDFLibrary> FPDFLibrary;
+  TPDFDocumentList FPDFDocuments;
+  TfrmAbout* FfrmAbout = nullptr;
+  TfrmAnimate* GFrmAnimate = nullptr;
+  de::TdeRTFEngine RTFEngine;
+  platform::WordProcessor txControl;
+  // Declared last: its destructor stops a running task before the documents,
+  // the writer and the word processor go.
+  TConvertControl FConvertControl;
+};
+
+}  // namespace app

@@ -1,0 +1,246 @@
+#include "app/main_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTableWidget>
+
+#include "app/animate_window.h"
+#include "app/page_range_window.h"
+#include "app/password_window.h"
+#include "app/pdf_document.h"
+#include "tests/app/app_fixtures.h"
+#include "tests/app/window_test_support.h"
+
+namespace {
+
+using app::TfrmMain;
+using app::TfrmPageRange;
+using app::TfrmPassword;
+using apptest::As;
+using apptest::ModalScript;
+
+class MainWindow : public ::testing::Test {
+ protected:
+  // "Add PDFs" with Path, the password (if one is asked) and a range text.
+  void Add(const QString& Path, const QString& Range, const QString& Password = QString()) {
+    std::vector<ModalScript::Step> Steps{As<TfrmPageRange>([Path, Range](TfrmPageRange& Frm) {
+      Frm.OpenChosenFile(Path);
+      Frm.SetPDFRange(Range);
+      Frm.accept();
+    })};
+    if (!Password.isEmpty())
+      Steps.push_back(As<TfrmPassword>([Password](TfrmPassword& P) {
+        P.edtPassword->setText(Password);
+        P.accept();
+      }));
+    ModalScript Script(Steps);
+    Main.actAddPDFExecute();
+    EXPECT_EQ(Script.StepsTaken(), Steps.size());
+    EXPECT_EQ(Script.Unexpected(), 0);
+  }
+
+  QStringList Row(int R) const {
+    QStringList Cells;
+    for (int C = 0; C < Main.ngPDF->columnCount(); ++C) Cells << Main.ngPDF->item(R, C)->text();
+    return Cells;
+  }
+
+  void Select(int R) { Main.ngPDF->selectRow(R); }
+
+  // Waits (with the event loop running) until the conversion has ended.
+  void WaitForTaskEnd() {
+    for (int I = 0; I < 600 && Main.Converting(); ++I) {
+      QEventLoop Loop;
+      QTimer::singleShot(50, &Loop, &QEventLoop::quit);
+      Loop.exec();
+    }
+    ASSERT_FALSE(Main.Converting());
+  }
+
+  apptest::PdfFolder Files;
+  QTemporaryDir Dir;
+  // Showing the window makes the default output folder under HOME.
+  apptest::ScopedEnv HomeEnv{"HOME", Dir.path()};
+  TfrmMain Main{Dir.filePath("Setting.xml")};
+};
+
+TEST_F(MainWindow, AddPDFsFillsRowAndDocument) {
+  const QString Six = Files.Plain("six.pdf", 6), Locked = Files.Encrypted("locked.pdf", "secret");
+  Add(Six, "2-5");
+  Add(Locked, "All Pages", "secret");
+  ASSERT_EQ(Main.ngPDF->rowCount(), 2);
+  EXPECT_EQ(Row(0), QStringList({Six, "6", "2-5", ""}));
+  EXPECT_EQ(Row(1), QStringList({Locked, "1", "All Pages", "secret"}));
+  EXPECT_TRUE(Main.ngPDF->isColumnHidden(3));
+  ASSERT_EQ(Main.PDFDocuments().size(), 2u);
+  EXPECT_EQ(Main.PDFDocuments()[0]->StartPageIndex(), 2);
+  EXPECT_EQ(Main.PDFDocuments()[0]->StopPageIndex(), 5);
+  EXPECT_EQ(Main.PDFDocuments()[1]->StopPageIndex(), 1);
+  EXPECT_EQ(Main.PDFDocuments()[1]->Password(), u"secret");
+}
+
+TEST_F(MainWindow, CancelledAddLeavesListAlone) {
+  ModalScript Script({[](QWidget* Modal) { static_cast<QDialog*>(Modal)->reject(); }});
+  Main.actAddPDFExecute();
+  EXPECT_EQ(Main.ngPDF->rowCount(), 0);
+  EXPECT_TRUE(Main.PDFDocuments().empty());
+}
+
+TEST_F(MainWindow, EditChangesTheSelectedRowInPlaceAndKeepsItsPassword) {
+  const QString Six = Files.Plain("six.pdf", 6), Locked = Files.Encrypted("locked.pdf", "secret");
+  Add(Six, "All Pages");
+  Add(Locked, "All Pages", "secret");
+  const app::TPDFDocument* Second = Main.PDFDocuments()[1].get();
+
+  Select(1);
+  QString ShownFile;
+  {
+    // No password window: the row's password opens the file.
+    ModalScript Script({As<TfrmPageRange>([&](TfrmPageRange& Frm) {
+      ShownFile = Frm.PDFFilename();
+      Frm.accept();
+    })});
+    Main.ngPDFDblClick();
+    EXPECT_EQ(Script.Unexpected(), 0);
+  }
+  EXPECT_EQ(ShownFile, Locked);
+  EXPECT_EQ(Row(1), QStringList({Locked, "1", "All Pages", "secret"}));
+  EXPECT_EQ(Main.PDFDocuments()[1].get(), Second);
+  EXPECT_EQ(Second->Password(), u"secret");
+
+  Select(0);
+  {
+    ModalScript Script({As<TfrmPageRange>([](TfrmPageRange& Frm) {
+      EXPECT_TRUE(Frm.rdAllPages->isChecked());
+      Frm.rdRange->setChecked(true);
+      Frm.edtFrom->setValue(3);
+      Frm.edtTo->setValue(4);
+      Frm.accept();
+    })});
+    Main.actEditExecute();
+  }
+  EXPECT_EQ(Row(0), QStringList({Six, "6", "3-4", ""}));
+  EXPECT_EQ(Main.PDFDocuments()[0]->StartPageIndex(), 3);
+  EXPECT_EQ(Main.PDFDocuments()[0]->StopPageIndex(), 4);
+  EXPECT_EQ(Main.ngPDF->rowCount(), 2);
+}
+
+TEST_F(MainWindow, ActionsFollowRowsAndSelection) {
+  auto Enabled = [this] {
+    return std::vector<bool>{Main.actAddPDF->isEnabled(), Main.actEdit->isEnabled(), Main.actRemove->isEnabled(),
+                             Main.actClear->isEnabled(), Main.actConvert->isEnabled()};
+  };
+  using V = std::vector<bool>;
+  EXPECT_EQ(Enabled(), V({true, false, false, false, false}));
+  {
+    // Double-click with no row selected opens nothing.
+    ModalScript Script({});
+    Main.ngPDFDblClick();
+    EXPECT_EQ(Script.Unexpected(), 0);
+  }
+
+  const QString Six = Files.Plain("six.pdf", 6);
+  Add(Six, "All Pages");
+  Add(Files.Plain("two.pdf", 2), "All Pages");
+  EXPECT_EQ(Enabled(), V({true, false, false, true, true}));
+  Select(0);
+  EXPECT_EQ(Enabled(), V({true, true, true, true, true}));
+
+  Main.actRemove->trigger();
+  ASSERT_EQ(Main.ngPDF->rowCount(), 1);
+  ASSERT_EQ(Main.PDFDocuments().size(), 1u);
+  EXPECT_EQ(Main.PDFDocuments()[0]->Filename(), Files.Path("two.pdf").toStdU16String());
+
+  Main.actClear->trigger();
+  EXPECT_EQ(Main.ngPDF->rowCount(), 0);
+  EXPECT_TRUE(Main.PDFDocuments().empty());
+  EXPECT_EQ(Enabled(), V({true, false, false, false, false}));
+
+  Add(Six, "All Pages");
+  EXPECT_EQ(Main.PDFDocuments().size(), 1u);
+}
+
+TEST_F(MainWindow, ConvertShowsWaitWindowThenOpensTheOutputFolder) {
+  const QString Out = Dir.filePath("out/sub");
+  QStringList Opened;
+  Main.SetFolderOpener([&](const QString& Folder) { Opened << Folder; });
+  Main.show();
+  Add(Files.Write("a.pdf", apptest::OneLinePdf("Hello")), "All Pages");
+  Main.edtFolder->setText(Out);
+  Main.cmbFormat->setCurrentIndex(0);
+
+  Main.actConvert->trigger();
+  ASSERT_NE(Main.WaitWindow(), nullptr);
+  EXPECT_TRUE(Main.WaitWindow()->isVisible());
+  EXPECT_TRUE(Main.WaitWindow()->isEnabled());
+  EXPECT_FALSE(Main.centralWidget()->isEnabled());
+  WaitForTaskEnd();
+  EXPECT_EQ(Main.WaitWindow(), nullptr);
+  EXPECT_TRUE(Main.centralWidget()->isEnabled());
+  EXPECT_TRUE(QFileInfo(QDir(Out).filePath("a.rtf")).isFile());
+  EXPECT_EQ(Opened, QStringList{Out});
+
+  // A second run starts anew and does not overwrite the first output.
+  Main.actConvert->trigger();
+  WaitForTaskEnd();
+  EXPECT_TRUE(QFileInfo(QDir(Out).filePath("a_1.rtf")).isFile());
+  EXPECT_EQ(Opened.size(), 2);
+}
+
+TEST_F(MainWindow, CancelRequestStopsBeforeTheNextDocumentAndOpensNothing) {
+  bool Opened = false;
+  Main.SetFolderOpener([&](const QString&) { Opened = true; });
+  for (const char* Name : {"a.pdf", "b.pdf", "c.pdf"}) Add(Files.Write(Name, apptest::OneLinePdf(Name)), "All Pages");
+  Main.edtFolder->setText(Dir.filePath("out"));
+  Main.actConvert->trigger();
+  QEvent Request(app::kCancelConversionEvent);
+  QCoreApplication::sendEvent(&Main, &Request);
+  WaitForTaskEnd();
+  EXPECT_FALSE(Opened);
+  EXPECT_FALSE(QFileInfo(QDir(Dir.filePath("out")).filePath("c.rtf")).exists());
+}
+
+TEST_F(MainWindow, RunEndingWhileTheCancelQuestionIsOpenClosesBoth) {
+  QStringList Opened;
+  Main.SetFolderOpener([&](const QString& Folder) { Opened << Folder; });
+  Add(Files.Write("a.pdf", apptest::OneLinePdf("a")), "All Pages");
+  Main.edtFolder->setText(Dir.filePath("out"));
+  Main.actConvert->trigger();
+  {
+    // The question is left unanswered until the run's end takes it away.
+    ModalScript Script({[](QWidget*) {}});
+    Main.WaitWindow()->btnCancel->click();
+    EXPECT_EQ(Main.WaitWindow(), nullptr);
+  }
+  WaitForTaskEnd();
+  EXPECT_EQ(Opened, QStringList{Dir.filePath("out")});
+}
+
+TEST_F(MainWindow, FileColumnTakesGridWidthLess240) {
+  Main.show();
+  Main.ngPDF->resize(500, 200);
+  EXPECT_EQ(Main.ngPDF->columnWidth(0), 260);
+}
+
+TEST_F(MainWindow, ScreenshotWithRows) {
+  Main.show();
+  Add(Files.Plain("annual report.pdf", 12), "All Pages");
+  Add(Files.Plain("invoice-2024.pdf", 3), "2-3");
+  Add(Files.Encrypted("contract.pdf", "secret"), "All Pages", "secret");
+  Main.edtFolder->setText("/home/user/Documents/Docovia");
+  Select(1);
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(QDir().mkpath(DOCOVIA_SCREENSHOT_DIR));
+  const QString Png = QDir(DOCOVIA_SCREENSHOT_DIR).filePath("main_window.png");
+  ASSERT_TRUE(Main.grab().save(Png));
+  EXPECT_GT(QFileInfo(Png).size(), 1000);
+}
+
+}  // namespace

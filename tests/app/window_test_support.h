@@ -1,0 +1,136 @@
+// Helpers of the window tests: answering modal windows from a script, and
+// small PDF files in a temporary folder.
+#pragma once
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/support/pdf_builder.h"
+#include "tests/support/pdf_encryptor.h"
+#include "tests/support/sample_pdfs.h"
+
+namespace apptest {
+
+// Answers each modal window that opens with the next step, in order. A step
+// runs from the event loop, so it may itself open further modal windows.
+// Windows beyond the script are rejected and counted as unexpected.
+class ModalScript {
+ public:
+  using Step = std::function<void(QWidget* Modal)>;
+
+  explicit ModalScript(std::vector<Step> Steps) : FSteps(std::move(Steps)) {
+    FTimer.setInterval(5);
+    QObject::connect(&FTimer, &QTimer::timeout, [this] { Poll(); });
+    FTimer.start();
+  }
+
+  size_t StepsTaken() const { return FNext; }
+  int Unexpected() const { return FUnexpected; }
+
+ private:
+  void Poll() {
+    QWidget* Modal = QApplication::activeModalWidget();
+    if (!Modal || Seen(Modal)) return;
+    FSeen.emplace_back(Modal);
+    if (FNext >= FSteps.size()) {
+      ++FUnexpected;
+      QTimer::singleShot(0, Modal, [Modal] { static_cast<QDialog*>(Modal)->reject(); });
+      return;
+    }
+    Step Next = FSteps[FNext++];
+    QTimer::singleShot(0, Modal, [Next, Modal] { Next(Modal); });
+  }
+
+  // A window answered before may come back on top when the one it opened
+  // closes; it is not answered again.
+  bool Seen(QWidget* Modal) const {
+    for (const QPointer<QWidget>& W : FSeen)
+      if (W == Modal) return true;
+    return false;
+  }
+
+  QTimer FTimer;
+  std::vector<Step> FSteps;
+  size_t FNext = 0;
+  int FUnexpected = 0;
+  std::vector<QPointer<QWidget>> FSeen;
+};
+
+// Sets an environment variable for the life of the object.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* Name, const QString& Value) : FName(Name), FOld(qgetenv(Name)), FHad(qEnvironmentVariableIsSet(Name)) {
+    qputenv(Name, Value.toUtf8());
+  }
+  ~ScopedEnv() {
+    if (FHad) qputenv(FName, FOld);
+    else qunsetenv(FName);
+  }
+
+ private:
+  const char* FName;
+  QByteArray FOld;
+  bool FHad;
+};
+
+// A step that notes a message box's text and closes it.
+inline ModalScript::Step NoteMessage(std::vector<QString>& Texts) {
+  return [&Texts](QWidget* Modal) {
+    auto* Box = qobject_cast<QMessageBox*>(Modal);
+    Texts.push_back(Box ? Box->text() : QString("(not a message box)"));
+    static_cast<QDialog*>(Modal)->accept();
+  };
+}
+
+// A step that treats the modal window as a T.
+template <typename T>
+ModalScript::Step As(std::function<void(T&)> Body) {
+  return [Body](QWidget* Modal) {
+    if (auto* Window = qobject_cast<T*>(Modal)) Body(*Window);
+    else static_cast<QDialog*>(Modal)->reject();
+  };
+}
+
+// PDF files written into a folder removed with the object.
+class PdfFolder {
+ public:
+  QString Plain(const QString& Name, int Pages) { return Write(Name, testsupport::BuildManyPagesPdf(Pages)); }
+
+  // One page, opened only with UserPassword.
+  QString Encrypted(const QString& Name, const std::string& UserPassword) {
+    testsupport::EncryptionSetup Setup;
+    Setup.Cipher = testsupport::PdfCipher::RC4_128;
+    Setup.UserPassword = UserPassword;
+    Setup.OwnerPassword = "owner";
+    const testsupport::PdfEncryptor Encryptor(Setup);
+    testsupport::PdfBuilder Pdf;
+    Pdf.SetObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    Pdf.SetObject(2, "<< /Type /Pages /Count 1 /Kids [3 0 R] >>");
+    Pdf.SetObject(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] >>");
+    Encryptor.Finish(Pdf, 4, "/Root 1 0 R");
+    return Write(Name, Pdf.Build());
+  }
+
+  QString Write(const QString& Name, const std::string& Bytes) {
+    const QString Path = FDir.filePath(Name);
+    QFile File(Path);
+    if (File.open(QIODevice::WriteOnly)) File.write(Bytes.data(), static_cast<qint64>(Bytes.size()));
+    return Path;
+  }
+
+  QString Path(const QString& Name) const { return FDir.filePath(Name); }
+
+ private:
+  QTemporaryDir FDir;
+};
+
+}  // namespace apptest
