@@ -209,9 +209,12 @@ void TConvertToWord::DrawPageView(TPDFDocument& Document, const TPDFObjectProp& 
   std::string error;
   platform::Graphic graphic;
   if (!graphic.LoadFromBytes(stream->Data(), error)) return;
-  // The band starts 0.1 inch in: the picture fills the band, the page less
-  // its side margins, whatever the rendering's resolution.
-  DrawGraphic(de::TdeRect{0.0, 0.0, std::max(0.0, FPageWidth - 0.2), FPageHeight}, graphic);
+  // The band starts 0.1 inch in: the picture fills the band's width, the page
+  // less its side margins, whatever the rendering's resolution, and keeps the
+  // page's proportions so that nothing on it is squeezed.
+  const double width = std::max(0.0, FPageWidth - 0.2);
+  const double height = FPageWidth > 0.0 ? FPageHeight * width / FPageWidth : 0.0;
+  DrawGraphic(de::TdeRect{0.0, 0.0, width, height}, graphic);
 }
 
 void TConvertToWord::DrawGraphic(const de::TdeRect& Rect, const platform::Graphic& Graphic) {

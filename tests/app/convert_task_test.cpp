@@ -158,8 +158,9 @@ TEST_F(ConvertTest, PageWithoutTextBecomesOnePictureFillingIt) {
   ASSERT_TRUE(Convert(u".rtf")[0].Converted());
   const std::string rtf = Rtf("v.rtf");
   EXPECT_EQ(Count(rtf, "{\\pict"), 1u);
-  // The band: the page less the 0.1 inch side margins, from its corner.
-  EXPECT_NE(rtf.find("\\absw11952\\absh15840\\posx144\\posy0"), std::string::npos) << rtf.substr(0, 2000);
+  // The band's width (the page less the 0.1 inch side margins) from its
+  // corner, in the page's proportions: 8.3 x 10.74 inches.
+  EXPECT_NE(rtf.find("\\absw11952\\absh15467\\posx144\\posy0"), std::string::npos) << rtf.substr(0, 2000);
 }
 
 // Fails the conversion of the file named Victim at its first page.
