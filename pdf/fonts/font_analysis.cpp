@@ -246,11 +246,13 @@ void TPDFFontCollection::ReadDescriptor(TAnalysis& A) {
   A.Descent = DescriptorMetric(AsNumber(Entry(A.Descriptor, "Descent")));
   A.CapHeight = DescriptorMetric(AsNumber(Entry(A.Descriptor, "CapHeight")));
   if (const TPDFNumeric* flags = AsNumber(Entry(A.Descriptor, "Flags"))) A.Flags = flags->AsInteger();
+  // Every family keeps the box: text runs take their height from it when a
+  // descriptor gives Ascent and Descent as 0, as some producers write them.
+  ReadFontBox(AsArray(Entry(A.Descriptor, "FontBBox")), A.Bound);
 }
 
 void TPDFFontCollection::ReadType1Family(TAnalysis& A) {
   ReadDescriptor(A);
-  ReadFontBox(AsArray(Entry(A.Descriptor, "FontBBox")), A.Bound);
   std::unique_ptr<TPDFType1Decoder> type1;
   if (InstallFonts) {
     WithStream(A.Descriptor, "FontFile", [&](TPDFStream& S) {

@@ -41,6 +41,21 @@ TEST(TextShow, QuotedTextLineEndToEnd) {
                                        "\"He said \\\"hi\\\"\"\r\n");
 }
 
+// A TrueType descriptor with Ascent and Descent 0 (as some producers write
+// them) still gives runs their height, from the font box.
+TEST(TextShow, ZeroAscentAndDescentTakeTheFontBox) {
+  PageSpec spec = Text("(H) Tj");
+  spec.Objects[5] = "<< /Type /Font /Subtype /TrueType /BaseFont /Arial /FirstChar 72 /LastChar 72 "
+                    "/Widths [722] /FontDescriptor 10 0 R >>";
+  spec.Objects[10] = "<< /Type /FontDescriptor /FontName /Arial /Flags 32 /Ascent 0 /Descent 0 "
+                     "/CapHeight 700 /FontBBox [-500 -300 1300 1000] >>";
+  pdf::TPDFTextFunnel funnel;
+  const std::string csv = Utf8(Extract(spec, funnel));
+  // Size 12 at (72, 700): bottom 700 - 3.6, top 700 + 12.
+  EXPECT_NE(csv.find(",72,696.4,"), std::string::npos) << csv;
+  EXPECT_NE(csv.find(",712,72,712,"), std::string::npos) << csv;
+}
+
 TEST(TextShow, TjAdvancesTheTextMatrixByTheWidths) {
   pdf::TPDFTextFunnel funnel;
   funnel.SetSplitWords(true);
