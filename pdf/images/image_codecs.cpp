@@ -62,16 +62,8 @@ void TPDFImageDecoder::DecodeCCITT() {
     FLoadException = true;
     return;
   }
-  if (stencil && !FChildMask) {
-    std::string png;
-    if (!platform::EncodePNG(*FBitmap, png, error)) {
-      FLoadException = true;
-      return;
-    }
-    FImageStream = std::move(png);
-    if (!FRenderToEPS) FBitmap.reset();
-    FNativeType = TPDFImageListItemType::nitPNG;
-  }
+  // The decoded page is already two-coloured: it is stored as it is.
+  if (stencil && !FChildMask) FinishAsPNG(false);
 }
 
 }  // namespace pdf

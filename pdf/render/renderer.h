@@ -216,6 +216,8 @@ class TPDFRenderer {
   void Rectangle(TRun& Run, double X, double Y, double W, double H);
   // Makes the rectangle (X1, Y1)-(X2, Y2), mapped, the clipping path (even-odd).
   void ClipRectangle(TRun& Run, double X1, double Y1, double X2, double Y2);
+  // The closed path of the rectangle's four corners on the device.
+  void RectanglePath(double X1, double Y1, double X2, double Y2);
   void ApplyFillState(const TRun& Run, TPDFFillMode Mode);
   void ApplyStrokeState(const TRun& Run);
   void PaintPath(TRun& Run, TOp Op);

@@ -169,16 +169,7 @@ void TPDFRenderer::DrawLinkBorder(TRun& Run, TPDFDictionary* Annot, const double
       if (count % 2 == 1) Run.State.DashArray.push_back(value);
     }
   }
-  const double corners[4][2] = {{Rect[0], Rect[1]}, {Rect[0], Rect[3]}, {Rect[2], Rect[3]}, {Rect[2], Rect[1]}};
-  for (int32_t i = 0; i < 4; ++i) {
-    const TPDFDoublePoint p = TransformPoint(CanvasMat, {corners[i][0], corners[i][1]});
-    if (i == 0) {
-      Picasso->MoveTo(p.X, p.Y);
-    } else {
-      Picasso->AddLineToPath(p.X, p.Y);
-    }
-  }
-  Picasso->ClosePath();
+  RectanglePath(Rect[0], Rect[1], Rect[2], Rect[3]);
   Picasso->SetClippingPath(TPDFFillMode::pfAlternate);
   if (width != 0) {
     // The border's width and dash are device units, handed over unchanged.

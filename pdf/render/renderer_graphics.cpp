@@ -85,6 +85,11 @@ void TPDFRenderer::Rectangle(TRun& Run, double X, double Y, double W, double H) 
 
 void TPDFRenderer::ClipRectangle(TRun& Run, double X1, double Y1, double X2, double Y2) {
   BeginPathOnce(Run);
+  RectanglePath(X1, Y1, X2, Y2);
+  Picasso->SetClippingPath(TPDFFillMode::pfAlternate);
+}
+
+void TPDFRenderer::RectanglePath(double X1, double Y1, double X2, double Y2) {
   const TPDFDoublePoint corners[] = {{X1, Y1}, {X1, Y2}, {X2, Y2}, {X2, Y1}};
   for (size_t i = 0; i < 4; ++i) {
     const TPDFDoublePoint p = TransformPoint(CanvasMat, corners[i]);
@@ -95,7 +100,6 @@ void TPDFRenderer::ClipRectangle(TRun& Run, double X1, double Y1, double X2, dou
     }
   }
   Picasso->ClosePath();
-  Picasso->SetClippingPath(TPDFFillMode::pfAlternate);
 }
 
 void TPDFRenderer::ApplyFillState(const TRun& Run, TPDFFillMode Mode) {
