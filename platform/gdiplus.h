@@ -198,6 +198,7 @@ struct GdiPlusRegion;
 struct GdiPlusImage;  // bitmap or metafile
 struct GdiPlusImageAttributes;
 struct GdiPlusMatrix;
+struct GdiPlusMask;  // 8-bit coverage of a filled path
 
 // ---- The layer as a whole -------------------------------------------------
 
@@ -242,6 +243,20 @@ GdipStatus GdipSetClipRegion(GdiPlusGraphics* Graphics, GdiPlusRegion* Region, G
 GdipStatus GdipGetClip(GdiPlusGraphics* Graphics, GdiPlusRegion* Region);
 GdipStatus GdipFillPath(GdiPlusGraphics* Graphics, GdiPlusBrush* Brush, GdiPlusPath* Path);
 GdipStatus GdipDrawPath(GdiPlusGraphics* Graphics, GdiPlusPen* Pen, GdiPlusPath* Path);
+
+// Coverage masks: a path filled once and painted many times. A mask holds
+// Path's coverage as GdipFillPath on Graphics would fill it (smoothing, pixel
+// offset and the path's fill rule; the clip plays no part) over the device
+// pixels X .. X + Width - 1, Y .. Y + Height - 1. Sides must lie within 1 ..
+// 4096.
+GdipStatus GdipCreatePathMask(GdiPlusGraphics* Graphics, GdiPlusPath* Path, int32_t X, int32_t Y, int32_t Width,
+                              int32_t Height, GdiPlusMask** Mask);
+// Paints Brush through Mask, its first pixel on device pixel (X, Y), within
+// the clip. WrongState, nothing painted, while the clip is one that only a
+// full-surface mask can hold: per small mask that costs more than a path.
+GdipStatus GdipFillMask(GdiPlusGraphics* Graphics, GdiPlusBrush* Brush, const GdiPlusMask* Mask, int32_t X,
+                        int32_t Y);
+GdipStatus GdipDeleteMask(GdiPlusMask* Mask);
 
 // Image drawing. Points are the upper-left, upper-right and lower-left corners
 // of the target parallelogram (Count must be 3). Source rectangles are in

@@ -366,6 +366,50 @@ St GdipDrawPath(GdiPlusGraphics* Graphics, GdiPlusPen* Pen, GdiPlusPath* Path) {
   });
 }
 
+// Masks are meant for glyphs and small shapes; a larger one is refused
+// rather than allocated.
+constexpr int32_t kMaxMaskSide = 4096;
+
+St GdipCreatePathMask(GdiPlusGraphics* Graphics, GdiPlusPath* Path, int32_t X, int32_t Y, int32_t Width,
+                      int32_t Height, GdiPlusMask** Mask) {
+  if (Graphics == nullptr || Path == nullptr || Mask == nullptr || Width < 1 || Height < 1 ||
+      Width > kMaxMaskSide || Height > kMaxMaskSide)
+    return St::InvalidParameter;
+  SurfacePtr Coverage(cairo_image_surface_create(CAIRO_FORMAT_A8, Width, Height));
+  if (cairo_surface_status(Coverage.get()) != CAIRO_STATUS_SUCCESS) return St::OutOfMemory;
+  cairo_t* Cr = cairo_create(Coverage.get());
+  cairo_set_antialias(Cr, AntiAliased(Graphics->Smoothing) ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+  cairo_translate(Cr, -static_cast<double>(X), -static_cast<double>(Y));
+  if (!HalfPixelOffset(Graphics->PixelOffset)) cairo_translate(Cr, 0.5, 0.5);
+  cairo_set_fill_rule(Cr, Path->Fill == GdipFillMode::Winding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
+  Path->Data->Emit(Cr);
+  cairo_fill(Cr);
+  const bool Failed = cairo_status(Cr) != CAIRO_STATUS_SUCCESS;
+  cairo_destroy(Cr);
+  if (Failed) return St::GenericError;
+  cairo_surface_flush(Coverage.get());
+  *Mask = new GdiPlusMask{std::move(Coverage)};
+  return St::Ok;
+}
+
+St GdipFillMask(GdiPlusGraphics* Graphics, GdiPlusBrush* Brush, const GdiPlusMask* Mask, int32_t X, int32_t Y) {
+  if (Graphics == nullptr || Brush == nullptr || Mask == nullptr || !Mask->Coverage) return St::InvalidParameter;
+  if (!Ready(*Graphics)) return St::GenericError;
+  if (Graphics->ClipMask) return St::WrongState;
+  return Paint(*Graphics, [&](cairo_t* Cr) {
+    // The brush keeps the space it is set in; the mask goes on whole device pixels.
+    SetBrushSource(Cr, *Brush, Graphics->Interpolation);
+    cairo_identity_matrix(Cr);
+    cairo_mask_surface(Cr, Mask->Coverage.get(), X, Y);
+  });
+}
+
+St GdipDeleteMask(GdiPlusMask* Mask) {
+  if (Mask == nullptr) return St::InvalidParameter;
+  delete Mask;
+  return St::Ok;
+}
+
 St GdipDrawImageRect(GdiPlusGraphics* Graphics, GdiPlusImage* Image, float X, float Y, float Width, float Height) {
   if (Image == nullptr || !Image->Pixels) return St::InvalidParameter;
   const GdipPointF P[3] = {{X, Y}, {X + Width, Y}, {X, Y + Height}};

@@ -65,6 +65,10 @@ struct platform::GdiPlusMatrix {
   cairo_matrix_t M;
 };
 
+struct platform::GdiPlusMask {
+  SurfacePtr Coverage;  // A8
+};
+
 struct platform::GdiPlusPen {
   GdipARGB Color = 0;
   double Width = 1;

@@ -46,6 +46,7 @@ TPDFPicasso::TPDFPicasso() = default;
 TPDFPicasso::~TPDFPicasso() {
   if (!GDIPlus()) return;
   if (FPath != nullptr) GdipDeletePath(FPath);
+  if (FMaskBrush != nullptr) GdipDeleteBrush(FMaskBrush);
   for (GdiPlusRegion* Region : FClipRegions) GdipDeleteRegion(Region);
   GdipDeleteGraphics(FGraphics);
   ShutDownGDIPlus();

@@ -18,6 +18,7 @@
 namespace pdf {
 
 class RADOPattern;
+class TPDFOutlineRecorder;
 
 enum class TPDFPicassoModel { pmUnknown, pmGDI, pmGDIPlus, pmHTML5 };
 enum class TPDFFillMode { pfUnknown, pfWinding, pfAlternate };
@@ -149,6 +150,18 @@ class TPDFPicasso : public TPDFGenericCanvas {
   platform::GdiPlusRegion* GetCurrentClipRegion();
   void SetClippingRegion(platform::GdiPlusRegion* ClipRegion);
 
+  // Coverage masks, which only the drawing layer's model paints. The mask of
+  // Outline filled as FillPath fills (winding), Left and Top being the device
+  // pixel of its first pixel and Bytes its size; null when the outline is
+  // empty, its box is wider or higher than MaxSide pixels, or outside that model.
+  bool CanFillMasks() const { return GDIPlus() && FGraphics != nullptr; }
+  platform::GdiPlusMask* CreateCoverageMask(const TPDFOutlineRecorder& Outline, int32_t MaxSide, int32_t& Left,
+                                            int32_t& Top, size_t& Bytes) const;
+  // Paints the current fill (colour or pattern, alpha) through Mask with its
+  // first pixel on (X, Y), within the clip. False, nothing painted, when the
+  // canvas cannot: the shape must then be filled as a path.
+  bool FillMask(const platform::GdiPlusMask* Mask, int32_t X, int32_t Y);
+
   // Drawing state.
   void SetFillColor(uint32_t Color);
   void SetFillColor(uint8_t Red, uint8_t Green, uint8_t Blue);
@@ -278,6 +291,11 @@ class TPDFPicasso : public TPDFGenericCanvas {
   platform::GdiPlusGraphics* FGraphics = nullptr;
   uintptr_t FToken = 0;
   platform::GdiPlusPath* FPath = nullptr;
+  // The brush of the last mask painted, kept while the fill it was made for stays.
+  platform::GdiPlusBrush* FMaskBrush = nullptr;
+  uint32_t FMaskBrushARGB = 0;
+  RADOPattern* FMaskBrushPattern = nullptr;
+  TPDFXForm FMaskBrushXForm;
   // The path being built while it has only straight segments and few steps.
   std::vector<TPathStep> FStraightSteps;
   bool FStraightPath = false;

@@ -1,9 +1,11 @@
 // Painting, pens and brushes, patterns and clipping of the raster canvas.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 #include <vector>
 
+#include "pdf/graphics/glyph_mask_cache.h"
 #include "pdf/graphics/pattern.h"
 #include "pdf/graphics/picasso.h"
 #include "pdf/graphics/picasso_internal.h"
@@ -13,6 +15,9 @@ namespace pdf {
 using namespace platform;
 
 namespace {
+
+// A mask placed this far off the surface shows nothing anyway.
+constexpr double kMaxMaskOffset = 1.0e8;
 
 GdipARGB OpaqueARGB(double Red, double Green, double Blue) {
   const auto Byte = [](double V) { return static_cast<uint32_t>(std::nearbyint(std::clamp(V, 0.0, 1.0) * 255.0)); };
@@ -111,6 +116,40 @@ void TPDFPicasso::GDIPlusPaint(bool Fill, bool Stroke) {
     }
   }
   ApplyPendingClip(true);
+}
+
+GdiPlusMask* TPDFPicasso::CreateCoverageMask(const TPDFOutlineRecorder& Outline, int32_t MaxSide, int32_t& Left,
+                                             int32_t& Top, size_t& Bytes) const {
+  if (!CanFillMasks() || Outline.Empty() || Outline.Path() == nullptr) return nullptr;
+  // A pixel of margin: the drawing layer may centre pixels on whole coordinates.
+  const double X0 = std::floor(Outline.Left()) - 1, Y0 = std::floor(Outline.Top()) - 1;
+  const double X1 = std::ceil(Outline.Right()) + 1, Y1 = std::ceil(Outline.Bottom()) + 1;
+  if (!AllFinite({X0, Y0, X1, Y1}) || X1 - X0 > MaxSide || Y1 - Y0 > MaxSide || std::fabs(X0) > kMaxMaskOffset ||
+      std::fabs(Y0) > kMaxMaskOffset)
+    return nullptr;
+  GdiPlusMask* Mask = nullptr;
+  Left = static_cast<int32_t>(X0);
+  Top = static_cast<int32_t>(Y0);
+  const int32_t Width = static_cast<int32_t>(X1 - X0), Height = static_cast<int32_t>(Y1 - Y0);
+  if (GdipCreatePathMask(FGraphics, Outline.Path(), Left, Top, Width, Height, &Mask) != GdipStatus::Ok) return nullptr;
+  Bytes = static_cast<size_t>((Width + 3) & ~3) * static_cast<size_t>(Height);
+  return Mask;
+}
+
+bool TPDFPicasso::FillMask(const GdiPlusMask* Mask, int32_t X, int32_t Y) {
+  if (!CanFillMasks() || Mask == nullptr) return false;
+  const uint32_t Color = FillARGB();
+  const bool Same = FMaskBrush != nullptr && FMaskBrushARGB == Color && FMaskBrushPattern == FFillPattern &&
+                    (FFillPattern == nullptr || std::memcmp(&FMaskBrushXForm, &FCurrentXForm, sizeof FCurrentXForm) == 0);
+  if (!Same) {
+    if (FMaskBrush != nullptr) GdipDeleteBrush(FMaskBrush);
+    FMaskBrush = CreateFillBrush();
+    FMaskBrushARGB = Color;
+    FMaskBrushPattern = FFillPattern;
+    FMaskBrushXForm = FCurrentXForm;
+  }
+  // Without a brush there is nothing to paint, as with a path.
+  return FMaskBrush == nullptr || GdipFillMask(FGraphics, FMaskBrush, Mask, X, Y) == GdipStatus::Ok;
 }
 
 // A clip set with this path applies now (after any painting), and the path

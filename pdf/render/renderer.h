@@ -22,6 +22,7 @@
 #include "pdf/fonts/text_funnel.h"
 #include "pdf/graphics/color_manager.h"
 #include "pdf/graphics/color_spaces.h"
+#include "pdf/graphics/glyph_mask_cache.h"
 #include "pdf/graphics/matrix.h"
 #include "pdf/graphics/pattern.h"
 #include "pdf/images/image_decoder.h"
@@ -204,6 +205,10 @@ class TPDFRenderer {
   // Adds glyph Name at (X, Y) of glyph space to the path, or runs a Type 3 glyph's procedure.
   void DrawGlyph(TRun& Run, TPDFFontCollectionData& Font, TPDFType3Rasterizer* Type3, double& X, double& Y,
                  const std::string& Name);
+  // Paints a filled upright glyph of a font program at once through its
+  // cached coverage mask; false when it must join the show's path instead.
+  bool FillGlyphByMask(const TRun& Run, TPDFFontCollectionData& Font, double X, double Y, const TPDFXForm& M,
+                       const std::string& Name);
   // Paints the glyph path of one show by the text rendering mode.
   void PaintText(TRun& Run);
 
@@ -277,6 +282,7 @@ class TPDFRenderer {
   TPDFGraphicsState FInitialState;
   bool FUseInitialState = false;
   TPDFPicasso* Picasso = nullptr;
+  TPDFGlyphMaskCache FGlyphMasks;
   // Forms being run, by reference key, so that a form never runs inside itself.
   std::set<int64_t> FActiveForms;
   int32_t FFormDepth = 0;

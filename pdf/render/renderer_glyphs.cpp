@@ -104,7 +104,8 @@ void TPDFRenderer::ShowTextOnCanvas(TRun& Run, TPDFFontCollectionData& Font, dou
 void TPDFRenderer::DrawGlyph(TRun& Run, TPDFFontCollectionData& Font, TPDFType3Rasterizer* Type3, double& X,
                              double& Y, const std::string& Name) {
   if (Type3 == nullptr) {
-    Font.Rasterizer->RenderToCanvas(X, Y, *Picasso, BaselineOnPixelRow(CanvasMat, X, Y), Name);
+    const TPDFXForm m = BaselineOnPixelRow(CanvasMat, X, Y);
+    if (!FillGlyphByMask(Run, Font, X, Y, m, Name)) Font.Rasterizer->RenderToCanvas(X, Y, *Picasso, m, Name);
     return;
   }
   // A glyph that shows text in its own font would never end.
@@ -122,6 +123,42 @@ void TPDFRenderer::DrawGlyph(TRun& Run, TPDFFontCollectionData& Font, TPDFType3R
   RestoreGraphicsState(Run, false);
   CanvasMat = saved;
   FFontCol->FastGetFontData(Font.ObjNum);
+}
+
+bool TPDFRenderer::FillGlyphByMask(const TRun& Run, TPDFFontCollectionData& Font, double X, double Y,
+                                   const TPDFXForm& M, const std::string& Name) {
+  // Stroked and clipping text needs the outline itself; turned or slanted
+  // glyphs would need a mask per angle.
+  if (Run.State.TextRenderingMode != 0 || !Picasso->CanFillMasks() || M.eM12 != 0 || M.eM21 != 0) return false;
+  const double em = 1000 * std::fmax(std::fabs(M.eM11), std::fabs(M.eM22));
+  const double ox = X * M.eM11 + M.eDx, oy = Y * M.eM22 + M.eDy;
+  if (!(em > 0 && em <= kMaxGlyphMaskEm) || !(std::fabs(ox) < 1e8 && std::fabs(oy) < 1e8)) return false;
+  int32_t px = 0, phase = 0;
+  GlyphPlacement(ox, px, phase);
+  // The baseline lies on a pixel row already.
+  const auto py = static_cast<int32_t>(std::lround(oy));
+  TPDFGlyphKey key{Font.Rasterizer.get(), Name, M.eM11, M.eM22, phase};
+  const TPDFGlyphMask* glyph = FGlyphMasks.Find(key);
+  if (glyph == nullptr) {
+    // The outline with its origin at the phase's place in pixel (0, 0).
+    TPDFXForm local = M;
+    local.eDx += static_cast<double>(phase) / kGlyphPhases - ox;
+    local.eDy -= oy;
+    TPDFOutlineRecorder outline;
+    double gx = X, gy = Y;
+    Font.Rasterizer->RenderToCanvas(gx, gy, outline, local, Name);
+    TPDFGlyphMask made;
+    size_t bytes = 0;
+    if (outline.Empty()) {
+      made.Blank = true;
+    } else if (!outline.IsRectangle()) {
+      made.Mask = Picasso->CreateCoverageMask(outline, static_cast<int32_t>(2 * kMaxGlyphMaskEm), made.Left,
+                                              made.Top, bytes);
+    }
+    glyph = &FGlyphMasks.Add(std::move(key), made, bytes);
+  }
+  if (glyph->Blank) return true;
+  return glyph->Mask != nullptr && Picasso->FillMask(glyph->Mask, px + glyph->Left, py + glyph->Top);
 }
 
 void TPDFRenderer::PaintText(TRun& Run) {

@@ -323,6 +323,69 @@ TEST(GdiPlus, ClipSurvivesRegionRoundTripAndCombines) {
   GdipDeleteRegion(Saved);
 }
 
+// A blob of a curve and lines, as glyph outlines are, moved by (DX, DY).
+void Blob(GdiPlusPath* P, float DX, float DY) {
+  GdipStartPathFigure(P);
+  GdipAddPathBezier(P, DX + 0.3f, DY + 1.6f, DX + 9.8f, DY - 2.1f, DX + 14.2f, DY + 7.7f, DX + 6.1f, DY + 12.4f);
+  GdipAddPathLine(P, DX + 6.1f, DY + 12.4f, DX + 1.2f, DY + 9.35f);
+  GdipClosePathFigure(P);
+}
+
+TEST(GdiPlus, MaskPaintsWhatThePathFillWouldThroughTheClip) {
+  for (GdipPixelOffsetMode Offset : {GdipPixelOffsetMode::Half, GdipPixelOffsetMode::None}) {
+    Page ByPath(40, 30), ByMask(40, 30);
+    // The clip's edge between pixel columns 17 and 18 however pixels are centred.
+    PathHolder Clip;
+    Clip.Rect(0, 0, Offset == GdipPixelOffsetMode::Half ? 18.0f : 17.5f, 30);
+    for (Page* Pg : {&ByPath, &ByMask}) {
+      GdipSetSmoothingMode(Pg->G, GdipSmoothingMode::AntiAlias);
+      GdipSetPixelOffsetMode(Pg->G, Offset);
+      GdipSetClipPath(Pg->G, Clip.P, GdipCombineMode::Replace);
+    }
+    GdiPlusBrush* Brush = nullptr;
+    ASSERT_EQ(GdipCreateSolidFill(0xC0FF0000u, &Brush), GdipStatus::Ok);
+    PathHolder Placed(GdipFillMode::Winding), AtOrigin(GdipFillMode::Winding);
+    Blob(Placed.P, 9, 11);
+    Blob(AtOrigin.P, 0, 0);
+    ASSERT_EQ(GdipFillPath(ByPath.G, Brush, Placed.P), GdipStatus::Ok);
+    GdiPlusMask* Mask = nullptr;
+    ASSERT_EQ(GdipCreatePathMask(ByMask.G, AtOrigin.P, -2, -3, 19, 19, &Mask), GdipStatus::Ok);
+    ASSERT_EQ(GdipFillMask(ByMask.G, Brush, Mask, 9 - 2, 11 - 3), GdipStatus::Ok);
+    int32_t Painted = 0;
+    for (int32_t Y = 0; Y < 30; ++Y) {
+      for (int32_t X = 0; X < 40; ++X) {
+        const TColor A = ByPath.At(X, Y), B = ByMask.At(X, Y);
+        Painted += A != clWhite ? 1 : 0;
+        ASSERT_LE(std::abs(GetGValue(A) - GetGValue(B)), 1) << X << "," << Y;
+        ASSERT_LE(std::abs(GetBValue(A) - GetBValue(B)), 1) << X << "," << Y;
+      }
+    }
+    EXPECT_GT(Painted, 50);
+    // Column 18, inside the shape, lies beyond the clip.
+    EXPECT_NE(ByMask.At(16, 16), clWhite);
+    EXPECT_EQ(ByMask.At(18, 16), clWhite);
+    // A clip that needs a mask of its own refuses, painting nothing.
+    PathHolder Other;
+    Other.Rect(30, 0, 40, 30);
+    GdipSetClipPath(ByMask.G, Other.P, GdipCombineMode::Union);
+    EXPECT_EQ(GdipFillMask(ByMask.G, Brush, Mask, 28, 5), GdipStatus::WrongState);
+    EXPECT_EQ(ByMask.At(33, 15), clWhite);
+    GdipDeleteMask(Mask);
+    GdipDeleteBrush(Brush);
+  }
+}
+
+TEST(GdiPlus, MaskSizesOutsideTheBoundAreRefused) {
+  Page Pg(10, 10);
+  PathHolder P;
+  P.Rect(0, 0, 5, 5);
+  GdiPlusMask* Mask = nullptr;
+  for (auto [W, H] : {std::pair{0, 5}, {5, -1}, {4097, 5}, {5, 4097}}) {
+    EXPECT_EQ(GdipCreatePathMask(Pg.G, P.P, 0, 0, W, H, &Mask), GdipStatus::InvalidParameter) << W << "x" << H;
+  }
+  EXPECT_EQ(Mask, nullptr);
+}
+
 TEST(GdiPlus, HostileValuesNeverReachTheSurface) {
   Page Pg(20, 20);
   PathHolder Huge;

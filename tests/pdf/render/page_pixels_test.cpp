@@ -2,6 +2,8 @@
 // text, an image, clips and the page rotation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -146,6 +148,65 @@ TEST(PagePixels, RotatedPageTurnsItsCorner) {
   EXPECT_TRUE(Near(page.At(15, 55), platform::clWhite));
   EXPECT_TRUE(Near(page.At(35, 25), platform::clWhite));
   EXPECT_TRUE(Near(page.At(15, 600), platform::clWhite));
+}
+
+TEST(PagePixels, FilledTextThroughMasksMatchesTheOutlineFill) {
+  // Filled text (mode 0) goes through cached glyph masks, text that also
+  // clips (mode 4) fills its outline: glyphs at whole and quarter points, some
+  // repeated, coloured and patterned, one cut by a clip, must look the same.
+  // Each glyph has its own q Q, which ends the clip of mode 4.
+  const auto Content = [](const std::string& Mode) {
+    std::string content = "q 0 0 300 792 re W n ";
+    const auto Show = [&](const char* Fill, double X, double Y, const char* Text) {
+      content += "q BT /F1 30 Tf " + Mode + " Tr " + Fill + " " + std::to_string(X) + " " + std::to_string(Y) +
+                 " Td (" + Text + ") Tj ET Q ";
+    };
+    const char* red = "0.8 0.1 0 rg";
+    const char* pattern = "/Pattern cs /P1 scn";
+    Show(red, 100.25, 500, "a");
+    Show(red, 120.75, 500, "g");
+    Show(red, 141.5, 500, "a");
+    Show(red, 161.5, 500, "a");
+    Show(red, 186.75, 500, "W");
+    Show(red, 290, 500, "H");
+    Show(pattern, 100, 440, "Ha");
+    Show(pattern, 161.25, 440, "a");
+    return content + "Q";
+  };
+  Drawn masked(Content("0")), outlined(Content("4"));
+  // The largest channel difference and the ink of both over rows Top to Bottom.
+  struct Compared {
+    int Largest = 0;
+    int64_t MaskedInk = 0, OutlinedInk = 0;
+  };
+  const auto Compare = [&](int32_t Top, int32_t Bottom) {
+    Compared c;
+    for (int32_t y = Top; y < Bottom; ++y) {
+      for (int32_t x = 90; x < 320; ++x) {
+        const platform::TColor a = masked.At(x, y), b = outlined.At(x, y);
+        for (int shift : {0, 8, 16}) {
+          const int ca = int((a >> shift) & 0xFF), cb = int((b >> shift) & 0xFF);
+          c.Largest = std::max(c.Largest, std::abs(ca - cb));
+          c.MaskedInk += 255 - ca;
+          c.OutlinedInk += 255 - cb;
+        }
+      }
+    }
+    return c;
+  };
+  // Solid glyphs: the same to a level of rounding.
+  const Compared solid = Compare(250, 310);
+  EXPECT_LE(solid.Largest, 1);
+  EXPECT_GT(solid.OutlinedInk, 255 * 1500);
+  // A pattern under an outline is blended by another rasterizer of the
+  // drawing library, whose edge pixels differ a little from the mask's.
+  const Compared patterned = Compare(310, 370);
+  EXPECT_LE(patterned.Largest, 32);
+  EXPECT_GT(patterned.OutlinedInk, 255 * 150);
+  EXPECT_NEAR(double(patterned.MaskedInk), double(patterned.OutlinedInk), patterned.OutlinedInk * 0.02);
+  // The H straddles the clip's edge at x 300.
+  EXPECT_EQ(masked.DarkIn(300, 250, 320, 300), 0);
+  EXPECT_GT(masked.DarkIn(290, 250, 300, 300), 20);
 }
 
 }  // namespace

@@ -1,0 +1,158 @@
+#include "pdf/graphics/glyph_mask_cache.h"
+
+#include <cmath>
+#include <functional>
+#include <utility>
+
+namespace pdf {
+
+using namespace platform;
+
+namespace {
+
+bool Finite(double A, double B) { return std::isfinite(A) && std::isfinite(B); }
+
+// What an entry costs beyond its mask pixels: the key, the node, the mask's
+// own record.
+constexpr size_t kEntryOverhead = 160;
+
+}  // namespace
+
+TPDFOutlineRecorder::TPDFOutlineRecorder() {
+  if (GdipCreatePath(GdipFillMode::Winding, &FPath) != GdipStatus::Ok) FPath = nullptr;
+}
+
+TPDFOutlineRecorder::~TPDFOutlineRecorder() {
+  if (FPath != nullptr) GdipDeletePath(FPath);
+}
+
+void TPDFOutlineRecorder::BeginPath() {
+  if (FPath != nullptr) GdipDeletePath(FPath);
+  if (GdipCreatePath(GdipFillMode::Winding, &FPath) != GdipStatus::Ok) FPath = nullptr;
+  FHasSegment = false;
+  FHasBounds = false;
+  FSteps.clear();
+  FStraight = true;
+}
+
+void TPDFOutlineRecorder::Include(double X, double Y) {
+  if (!FHasBounds) {
+    FLeft = FRight = X;
+    FTop = FBottom = Y;
+    FHasBounds = true;
+    return;
+  }
+  FLeft = std::fmin(FLeft, X);
+  FRight = std::fmax(FRight, X);
+  FTop = std::fmin(FTop, Y);
+  FBottom = std::fmax(FBottom, Y);
+}
+
+void TPDFOutlineRecorder::Step(TPathStep::TKind Kind, double X, double Y) {
+  if (!FStraight) return;
+  if (FSteps.empty() && Kind != TPathStep::TKind::Move) FSteps.push_back({TPathStep::TKind::Move, FX, FY});
+  FSteps.push_back({Kind, X, Y});
+  if (FSteps.size() > kMaxSnappedSteps) FStraight = false;
+}
+
+void TPDFOutlineRecorder::MoveTo(double NewX, double NewY) {
+  if (!Finite(NewX, NewY)) return;
+  if (FPath != nullptr) GdipStartPathFigure(FPath);
+  FX = NewX;
+  FY = NewY;
+  Step(TPathStep::TKind::Move, NewX, NewY);
+}
+
+void TPDFOutlineRecorder::AddLineToPath(double EndX, double EndY) {
+  if (!Finite(EndX, EndY)) return;
+  if (FPath != nullptr) {
+    GdipAddPathLine(FPath, static_cast<float>(FX), static_cast<float>(FY), static_cast<float>(EndX),
+                    static_cast<float>(EndY));
+  }
+  Include(FX, FY);
+  Include(EndX, EndY);
+  FHasSegment = true;
+  Step(TPathStep::TKind::Line, EndX, EndY);
+  FX = EndX;
+  FY = EndY;
+}
+
+void TPDFOutlineRecorder::AddBezierToPath(double CtAX, double CtAY, double CtBX, double CtBY, double EndX,
+                                          double EndY) {
+  if (!Finite(CtAX, CtAY) || !Finite(CtBX, CtBY) || !Finite(EndX, EndY)) return;
+  if (FPath != nullptr) {
+    GdipAddPathBezier(FPath, static_cast<float>(FX), static_cast<float>(FY), static_cast<float>(CtAX),
+                      static_cast<float>(CtAY), static_cast<float>(CtBX), static_cast<float>(CtBY),
+                      static_cast<float>(EndX), static_cast<float>(EndY));
+  }
+  Include(FX, FY);
+  Include(CtAX, CtAY);
+  Include(CtBX, CtBY);
+  Include(EndX, EndY);
+  FHasSegment = true;
+  FStraight = false;
+  FX = EndX;
+  FY = EndY;
+}
+
+void TPDFOutlineRecorder::AddQBezierToPath(double QX, double QY, double EndX, double EndY) {
+  // The same curve as a cubic: controls two thirds of the way to Q.
+  AddBezierToPath(FX + (QX - FX) * 2.0 / 3.0, FY + (QY - FY) * 2.0 / 3.0, QX + (EndX - QX) / 3.0,
+                  QY + (EndY - QY) / 3.0, EndX, EndY);
+}
+
+void TPDFOutlineRecorder::ClosePath() {
+  if (FPath != nullptr) GdipClosePathFigure(FPath);
+  Step(TPathStep::TKind::Close, FX, FY);
+}
+
+bool TPDFOutlineRecorder::IsRectangle() const {
+  if (!FStraight) return false;
+  std::vector<TPathStep> Steps = FSteps;
+  return SnapRectangleToPixels(Steps);
+}
+
+void GlyphPlacement(double X, int32_t& Pixel, int32_t& Phase) {
+  const double Nearest = std::floor(X * kGlyphPhases + 0.5);
+  const double Whole = std::floor(Nearest / kGlyphPhases);
+  Pixel = static_cast<int32_t>(Whole);
+  Phase = static_cast<int32_t>(Nearest - Whole * kGlyphPhases);
+}
+
+TPDFGlyphMaskCache::~TPDFGlyphMaskCache() { Clear(); }
+
+size_t TPDFGlyphMaskCache::THash::operator()(const TPDFGlyphKey& Key) const {
+  size_t H = std::hash<const void*>()(Key.Font);
+  const auto Mix = [&H](size_t V) { H ^= V + 0x9E3779B97F4A7C15ull + (H << 6) + (H >> 2); };
+  Mix(std::hash<std::string>()(Key.Glyph));
+  Mix(std::hash<double>()(Key.ScaleX));
+  Mix(std::hash<double>()(Key.ScaleY));
+  Mix(static_cast<size_t>(Key.Phase));
+  return H;
+}
+
+const TPDFGlyphMask* TPDFGlyphMaskCache::Find(const TPDFGlyphKey& Key) const {
+  const auto It = FGlyphs.find(Key);
+  return It != FGlyphs.end() ? &It->second : nullptr;
+}
+
+const TPDFGlyphMask& TPDFGlyphMaskCache::Add(TPDFGlyphKey Key, TPDFGlyphMask Glyph, size_t Bytes) {
+  if (const auto It = FGlyphs.find(Key); It != FGlyphs.end()) {
+    if (Glyph.Mask != nullptr) GdipDeleteMask(Glyph.Mask);
+    return It->second;
+  }
+  const size_t Cost = Bytes + kEntryOverhead + Key.Glyph.size();
+  if (FBytes + Cost > FMaxBytes) Clear();
+  FBytes += Cost;
+  return FGlyphs.emplace(std::move(Key), Glyph).first->second;
+}
+
+void TPDFGlyphMaskCache::Clear() {
+  for (auto& [Key, Glyph] : FGlyphs) {
+    if (Glyph.Mask != nullptr) GdipDeleteMask(Glyph.Mask);
+  }
+  FGlyphs.clear();
+  FBytes = 0;
+}
+
+}  // namespace pdf
