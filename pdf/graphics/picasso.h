@@ -243,6 +243,8 @@ class TPDFPicasso : public TPDFGenericCanvas {
 
   // Null without a canvas; the integer model's functions then do nothing.
   platform::DeviceContext* GDIContext() const;
+  // Paints the current path by the model in use.
+  void Paint(bool Fill, bool Stroke);
   void GDIPaint(bool Fill, bool Stroke);
   void GDIPlusPaint(bool Fill, bool Stroke);
   void CompleteTwoPointPath();

@@ -32,49 +32,28 @@ bool UsableDash(const TGPDashArray& Dash) {
 
 }  // namespace
 
-void TPDFPicasso::StrokePath() {
-  switch (FModel) {
-    case TPDFPicassoModel::pmGDI:
-      GDIPaint(false, true);
-      break;
-    case TPDFPicassoModel::pmGDIPlus:
-      GDIPlusPaint(false, true);
-      break;
-    case TPDFPicassoModel::pmHTML5:
-      HTML5Write("ctx.strokeStyle = \"" + HTML5Color(FStrokeColor) + "\";");
-      HTML5Write("ctx.stroke();");
-      break;
-    case TPDFPicassoModel::pmUnknown:
-      break;
-  }
-}
+void TPDFPicasso::StrokePath() { Paint(false, true); }
 
-void TPDFPicasso::FillPath() {
-  switch (FModel) {
-    case TPDFPicassoModel::pmGDI:
-      GDIPaint(true, false);
-      break;
-    case TPDFPicassoModel::pmGDIPlus:
-      GDIPlusPaint(true, false);
-      break;
-    case TPDFPicassoModel::pmHTML5:
-      HTML5FillStatements();
-      break;
-    case TPDFPicassoModel::pmUnknown:
-      break;
-  }
-}
+void TPDFPicasso::FillPath() { Paint(true, false); }
 
-void TPDFPicasso::StrokeAndFillPath() {
+void TPDFPicasso::StrokeAndFillPath() { Paint(true, true); }
+
+void TPDFPicasso::Paint(bool Fill, bool Stroke) {
   switch (FModel) {
     case TPDFPicassoModel::pmGDI:
-      GDIPaint(true, true);
+      GDIPaint(Fill, Stroke);
       break;
     case TPDFPicassoModel::pmGDIPlus:
-      GDIPlusPaint(true, true);
+      GDIPlusPaint(Fill, Stroke);
       break;
     case TPDFPicassoModel::pmHTML5:
-      HTML5FillStatements();
+      // The script fills a path that is both filled and stroked.
+      if (Fill) {
+        HTML5FillStatements();
+      } else {
+        HTML5Write("ctx.strokeStyle = \"" + HTML5Color(FStrokeColor) + "\";");
+        HTML5Write("ctx.stroke();");
+      }
       break;
     case TPDFPicassoModel::pmUnknown:
       break;
