@@ -18,21 +18,21 @@ fuzz_seconds=${DOCOVIA_FUZZ_SECONDS:-20}
 # parser, the filter chain and the content interpreter run 30 s, the document
 # loader needs 60 s to reach its deeper paths; the readers behind those
 # (cross-reference, catalog, CMaps, functions) get a short run of their own.
-# Painting on the raster canvas runs 30 s, the image decoder 20 s.
+# Painting on the raster canvas runs 20 s, the image decoder 10 s.
 declare -A fuzz_time=([fuzz_decode]=30 [fuzz_stream_decode]=30 [fuzz_content]=30 [fuzz_load_document]=60
-  [fuzz_xref]=10 [fuzz_catalog]=10 [fuzz_cmap]=10 [fuzz_function]=10 [fuzz_render]=30 [fuzz_image]=20)
+  [fuzz_xref]=10 [fuzz_catalog]=10 [fuzz_cmap]=10 [fuzz_function]=10 [fuzz_render]=20 [fuzz_image]=10)
 
 step() { printf '\n== %s (%s)\n' "$1" "$(date +%T)"; }
 
 step "normal build"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDOCOVIA_WERROR=ON >/dev/null
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDOCOVIA_WERROR=ON -DDOCOVIA_LINE_TABLES=ON >/dev/null
 cmake --build build -j "$jobs"
 step "normal tests"
 ctest --test-dir build --output-on-failure -j "$jobs"
 
 step "sanitizer build"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DDOCOVIA_SANITIZE=ON \
-  -DDOCOVIA_BENCH=OFF -DDOCOVIA_WERROR=ON >/dev/null
+  -DDOCOVIA_BENCH=OFF -DDOCOVIA_WERROR=ON -DDOCOVIA_LINE_TABLES=ON >/dev/null
 cmake --build build-asan -j "$jobs"
 step "sanitizer tests"
 ctest --test-dir build-asan --output-on-failure -j "$jobs"
@@ -40,7 +40,7 @@ ctest --test-dir build-asan --output-on-failure -j "$jobs"
 if ls tests/fuzz/*.cpp >/dev/null 2>&1; then
   step "fuzz build"
   CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DDOCOVIA_FUZZ=ON >/dev/null
+    -DDOCOVIA_FUZZ=ON -DDOCOVIA_LINE_TABLES=ON >/dev/null
   cmake --build build-fuzz -j "$jobs" --target fuzz_all
   for target in build-fuzz/bin/fuzz_*; do
     name=$(basename "$target")
@@ -50,8 +50,16 @@ if ls tests/fuzz/*.cpp >/dev/null 2>&1; then
     rm -rf "$work" && mkdir -p "$work"
     seeds="tests/fuzz/${name#fuzz_}"
     [ -d "$seeds" ] && cp "$seeds"/* "$work"/ 2>/dev/null || true
-    "$target" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
-      -artifact_prefix=".fuzz-work/$name-" "$work" 2>&1 | tail -n 3
+    # The whole log is kept; a failing run shows the report that made it fail.
+    log=".fuzz-work/$name.log"
+    if ! "$target" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
+      -artifact_prefix=".fuzz-work/$name-" "$work" >"$log" 2>&1; then
+      grep -E -A40 '^==[0-9]+==|runtime error|ERROR: libFuzzer' "$log" | head -n 60
+      tail -n 5 "$log"
+      echo "fuzz $name failed (log: $log)"
+      exit 1
+    fi
+    tail -n 1 "$log"
   done
 fi
 

@@ -22,7 +22,7 @@ constexpr size_t kNone = std::numeric_limits<size_t>::max();
 constexpr int kMaxCandidates = 256;
 
 // Rounded edges stay far enough inside 32 bits that their differences and centres never overflow.
-constexpr double kEdgeLimit = 1 << 30;
+constexpr double kEdgeLimit = 1 << 29;
 
 bool IsFinite(const TPDFDoublePoint& P) { return std::isfinite(P.X) && std::isfinite(P.Y); }
 

@@ -395,9 +395,12 @@ TEST(TextFunnelHostile, HugeCoordinatesStayBounded) {
   funnel.SetPageHeight(1e300);
   Add(funnel, {u"far", 1e300, -1e300});
   Add(funnel, {u"near", 10, 1e300 - 1e290});
+  // From far left to far right: its width and centre still fit.
+  Add(funnel, {u"wide", -1e300, 5, 1e301, 1e301});
   funnel.UpdateSList();
-  EXPECT_EQ(funnel.TextBlock(0)->Left, 1 << 30);
-  EXPECT_EQ(funnel.TextBlock(2), nullptr);
+  EXPECT_EQ(funnel.TextBlock(0)->Left, 1 << 29);
+  EXPECT_EQ(funnel.TextBlock(2)->Width, 1 << 30);
+  EXPECT_EQ(funnel.TextBlock(3), nullptr);
   funnel.SetTokenAdjacency();
   const std::u16string layout = funnel.CreateTextLines();
   EXPECT_LT(layout.size(), 1000000u);
