@@ -35,7 +35,6 @@ import tempfile
 import time
 import xml.etree.ElementTree as ET
 import zipfile
-import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from word_recall import password_args, words  # noqa: E402
