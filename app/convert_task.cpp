@@ -211,9 +211,16 @@ void TConvertToWord::DrawPageView(TPDFDocument& Document, const TPDFObjectProp& 
   if (!graphic.LoadFromBytes(stream->Data(), error)) return;
   // The band starts 0.1 inch in: the picture fills the band's width, the page
   // less its side margins, whatever the rendering's resolution, and keeps the
-  // page's proportions so that nothing on it is squeezed.
-  const double width = std::max(0.0, FPageWidth - 0.2);
-  const double height = FPageWidth > 0.0 ? FPageHeight * width / FPageWidth : 0.0;
+  // rendering's proportions so that nothing on it is squeezed. Those are the
+  // page's own but for a turned page (/Rotate 90 or 270), which is rendered
+  // as a viewer shows it while the page size stays the unturned one; such a
+  // picture is made smaller until it fits the page's height too.
+  double width = std::max(0.0, FPageWidth - 0.2);
+  double height = graphic.Width() > 0 ? width * graphic.Height() / graphic.Width() : 0.0;
+  if (height > FPageHeight && height > 0.0) {
+    width *= FPageHeight / height;
+    height = FPageHeight;
+  }
   DrawGraphic(de::TdeRect{0.0, 0.0, width, height}, graphic);
 }
 

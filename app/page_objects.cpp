@@ -1,6 +1,7 @@
 // A page as the ordered list of its objects: the engine's text-run lines
 // read into records, put in reading order, and the page's pictures placed
 // among them.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <utility>
@@ -60,6 +61,15 @@ int32_t TruncatedSign(double Difference) {
 }
 
 bool IsTextRun(const std::unique_ptr<TPDFObjectProp>& P) { return P->objSort == TPDFObjectSort::poText; }
+
+bool IsBlank(char16_t C) {
+  return C == u' ' || C == u'\t' || C == u'\n' || C == u'\r' || C == 0xA0 || C == 0x1680 ||
+         (C >= 0x2000 && C <= 0x200B) || C == 0x202F || C == 0x205F || C == 0x3000 || C == 0xFEFF;
+}
+
+bool ShowsText(const std::unique_ptr<TPDFObjectProp>& P) {
+  return std::any_of(P->Text.begin(), P->Text.end(), [](char16_t C) { return !IsBlank(C); });
+}
 
 }  // namespace
 
@@ -160,6 +170,12 @@ void TPDFDocument::ParserTexts(int32_t Page, TPDFObjectList& List) {
   if (FPDFLibrary->SelectPage(Page) == 0) return;
   for (const std::u16string& line : SplitTextRunLines(FPDFLibrary->GetPageText(3)))
     List.push_back(std::make_unique<TPDFObjectProp>(ParseTextRunLine(line)));
+  // Runs of spaces alone show nothing: such a page is drawn whole, so that
+  // pictures the image list does not hold (inline images) still come.
+  if (std::none_of(List.begin(), List.end(), ShowsText)) {
+    List.clear();
+    return;
+  }
   SortObjects(List, CompareRunsByTop);
   SortObjects(List, CompareRunsByTopLeft);
 }

@@ -27,7 +27,7 @@ std::string BuildPdf(const std::vector<TestPage>& Pages) {
     const int content = next++;
     std::ostringstream dict;
     dict << "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " << p.Width << " " << p.Height
-         << "] /Resources << /Font << /F1 3 0 R /F2 4 0 R >> /XObject << /Im1 5 0 R >> >> /Contents " << content << " 0 R >>";
+         << "] /Resources << /Font << /F1 3 0 R /F2 4 0 R >> /XObject << /Im1 5 0 R >> >> /Contents " << content << " 0 R /Rotate " << p.Rotate << " >>";
     b.SetObject(page, dict.str());
     b.SetStream(content, "", p.Content);
     kids += std::to_string(page) + " 0 R ";

@@ -13,6 +13,7 @@ struct TestPage {
   // Content stream; font /F1 is Helvetica, /F2 Arial,BoldItalic, image /Im1
   // 2 x 2 pixels of four colours.
   std::string Content;
+  int Rotate = 0;
 };
 
 // A PDF of the given pages.

@@ -163,6 +163,15 @@ TEST_F(ConvertTest, PageWithoutTextBecomesOnePictureFillingIt) {
   EXPECT_NE(rtf.find("\\absw11952\\absh15467\\posx144\\posy0"), std::string::npos) << rtf.substr(0, 2000);
 }
 
+TEST_F(ConvertTest, TurnedPageWithoutTextKeepsTheRenderingsProportions) {
+  Add(Input("r.pdf", apptest::BuildPdf({{612, 792, "0 0 1 rg 100 100 200 300 re f", 90}})));
+  ASSERT_TRUE(Convert(u".rtf")[0].Converted());
+  const std::string rtf = Rtf("r.rtf");
+  // Shown turned, the page is 11 x 8.5 inches: across the band's 8.3 inches
+  // it is 6.41 inches high, not stretched to the unturned page's 10.74.
+  EXPECT_NE(rtf.find("\\absw11952\\absh9236\\posx144\\posy0"), std::string::npos) << rtf.substr(0, 2000);
+}
+
 // Fails the conversion of the file named Victim at its first page.
 class FailingMonitor : public IConvertMonitor {
  public:

@@ -122,12 +122,13 @@ TEST(PageObjects, PagesOfAFileInReadingOrder) {
   const auto file = dir.Write("p.pdf", apptest::BuildPdf({
       {612, 792, "BT /F1 12 Tf 72 500 Td (lower) Tj ET BT /F1 12 Tf 72 700 Td (upper) Tj ET"},
       {612, 792, ""},
+      {612, 792, "BT /F1 12 Tf 72 700 Td (  ) Tj ET q 72 0 0 72 72 500 cm /Im1 Do Q"},
   }));
   TPDFLibrary library;
   TPDFDocument doc(&library);
   doc.LoadPDFFromFile(apptest::U16(file), u"");
   ASSERT_EQ(doc.DocumentID(), 1);
-  EXPECT_EQ(doc.PageCount(), 2u);
+  EXPECT_EQ(doc.PageCount(), 3u);
   const std::unique_ptr<TPDFPage> page = doc.GetPageProperties(1);
   ASSERT_TRUE(page);
   EXPECT_DOUBLE_EQ(page->Width, 8.5);
@@ -138,13 +139,14 @@ TEST(PageObjects, PagesOfAFileInReadingOrder) {
   EXPECT_EQ(objects[0]->Text, u"upper");
   EXPECT_NEAR(objects[0]->leftTop.x, 1.0, 0.01);
   EXPECT_EQ(objects[1]->Text, u"lower");
-  // A page without text runs, and a page that does not exist, become one whole-page picture.
-  for (int p : {2, 3}) {
+  // A page without text runs, one whose runs are blank, and a page that does
+  // not exist become one whole-page picture.
+  for (int p : {2, 3, 4}) {
     TPDFObjectQueue view = doc.GetPageObjects(p);
     ASSERT_EQ(view.size(), 1u);
     EXPECT_EQ(view[0]->objSort, TPDFObjectSort::poPageView);
   }
-  EXPECT_FALSE(doc.GetPageProperties(3));
+  EXPECT_FALSE(doc.GetPageProperties(4));
 }
 
 TEST(PageObjects, FailedLoadReportsTheEngineCode) {
