@@ -84,13 +84,22 @@ bool TPDFImageDecoder::DrawableBitmap(platform::TColor FillColor, platform::Bitm
            platform::GetGValue(low) <= platform::GetGValue(C) && platform::GetGValue(C) <= platform::GetGValue(high) &&
            platform::GetBValue(low) <= platform::GetBValue(C) && platform::GetBValue(C) <= platform::GetBValue(high);
   };
+  // Rows are written in place: a page image can hold millions of pixels.
+  const auto put = [](uint8_t* P, platform::TColor C, uint8_t Alpha) {
+    P[0] = platform::GetBValue(C);
+    P[1] = platform::GetGValue(C);
+    P[2] = platform::GetRValue(C);
+    P[3] = Alpha;
+  };
   for (int32_t y = 0; y < height; ++y) {
+    uint8_t* row = Out.ScanLine(y);
     for (int32_t x = 0; x < width; ++x) {
+      uint8_t* pixel = row + static_cast<size_t>(x) * 4;
       const platform::TColor c = Stretched(image, x, y, width, height);
       if (stencil) {
         // The paint pixels of a stencil are its white ones.
         const bool paint = platform::GetRValue(c) >= 128;
-        Out.SetPixel(x, y, paint ? FillColor : platform::clBlack, paint ? 255 : 0);
+        put(pixel, paint ? FillColor : platform::clBlack, paint ? 255 : 0);
         continue;
       }
       uint8_t alpha = 255;
@@ -100,7 +109,7 @@ bool TPDFImageDecoder::DrawableBitmap(platform::TColor FillColor, platform::Bitm
       } else if (FMaskType == TPDFMaskType::mtColorKey && within(c)) {
         alpha = 0;
       }
-      Out.SetPixel(x, y, c, alpha);
+      put(pixel, c, alpha);
     }
   }
   return true;
