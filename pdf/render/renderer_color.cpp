@@ -221,10 +221,9 @@ RADOPattern* TPDFRenderer::FindPattern(const TRun& Run, std::string_view Name) {
   TPDFStream* stream = StreamOf(value);
   TPDFDictionary* source = stream != nullptr ? stream->Dictionary() : DictionaryOf(value);
   if (source == nullptr) return nullptr;
-  RADOPattern* pattern = nullptr;
-  for (const auto& known : FPatterns) {
-    if (known->SourceDict() == source) pattern = known.get();
-  }
+  const auto known = std::find_if(FPatterns.begin(), FPatterns.end(),
+                                  [&](const auto& Known) { return Known->SourceDict() == source; });
+  RADOPattern* pattern = known != FPatterns.end() ? known->get() : nullptr;
   if (pattern == nullptr) {
     auto made = std::make_unique<RADOPattern>(FColorManager);
     made->OnFindObject = OnFindObject;
