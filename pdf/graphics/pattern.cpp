@@ -65,6 +65,7 @@ void RADOPattern::Reset() {
   // A tile rendered for the previous dictionary does not belong to the next one.
   FTileImageData.Clear();
   FTileScale = 1.0;
+  FTileResolution = 0.0;
   FCoords = {};
   FDomain = {0, 1};
   FExtend = {};

@@ -52,9 +52,14 @@ class RADOPattern {
   RADOPatternType PatternType() const { return FPatternType; }
   // The encoded image of one rendered cell, written by the interpreter.
   platform::TMemoryStream& TileImageData() { return FTileImageData; }
+  const platform::TMemoryStream& TileImageData() const { return FTileImageData; }
   // Scale of that image relative to pattern space, set by the interpreter.
   double TileScale() const { return FTileScale; }
   void SetTileScale(double Value) { FTileScale = Value; }
+  // Pixels per inch of pattern space asked of the cell when it was rendered
+  // (0 before), so that the cell is rendered again only for another size.
+  double TileResolution() const { return FTileResolution; }
+  void SetTileResolution(double Value) { FTileResolution = Value; }
 
   // Resolves references; without it a reference resolves through its owner.
   TPDFFindObjectEvent OnFindObject;
@@ -86,6 +91,7 @@ class RADOPattern {
   double FXStep = 0.0;
   double FYStep = 0.0;
   double FTileScale = 1.0;
+  double FTileResolution = 0.0;
 };
 
 }  // namespace pdf

@@ -66,6 +66,10 @@ inline constexpr int32_t kMaxColorComponents = 32;
 inline constexpr int32_t kMaxSurfaceSide = 32767;
 // Pattern cells rendered inside pattern cells at most.
 inline constexpr int32_t kMaxTileDepth = 4;
+// Pixels of one rendered pattern cell at most (about a letter page at 150
+// dpi); a cell that covers more of the device is rendered coarser and
+// stretched by its brush.
+inline constexpr double kMaxTilePixels = double(1 << 21);
 
 class TPDFType3Rasterizer;
 // Bytes of decoded images one renderer keeps; beyond it the cache is emptied.
@@ -123,6 +127,9 @@ class TPDFRenderer {
   // Decoded image XObjects kept for reuse, and the sum of their data sizes.
   size_t CachedImageCount() const { return FImageCollection.size(); }
   int64_t TotalImageCollectionSize() const { return FTotalImageCollectionSize; }
+  // Patterns and shadings read so far, in the order they were first used.
+  size_t CachedPatternCount() const { return FPatterns.size(); }
+  const RADOPattern& CachedPattern(size_t Index) const { return *FPatterns[Index]; }
   int32_t MaxX() const { return FMaxX; }
   int32_t MaxY() const { return FMaxY; }
 
@@ -236,9 +243,12 @@ class TPDFRenderer {
   bool SpaceColor(const std::string& Space, const std::vector<double>& Values, TColor& Out, int32_t Depth);
   bool ColorFromOperands(TRun& Run, const std::string& Space, TColor& Out);
   RADOPattern* FindPattern(const TRun& Run, std::string_view Name);
-  // Renders a coloured tiling pattern's cell into its tile image; the scale
-  // of that image relative to the page's resolution.
-  double RenderTileToStream(RADOPattern& Pattern, TPDFStream* Cell, TPDFIndRef* CellRef);
+  // Pixels per inch of pattern space at which a tiling pattern's cell is
+  // rendered for this renderer's resolution; 0 when it covers nothing.
+  double TileResolution(const RADOPattern& Pattern) const;
+  // Renders a coloured tiling pattern's cell at Resolution into its tile
+  // image and sets the scale of that image relative to the page's resolution.
+  void RenderTileToStream(RADOPattern& Pattern, TPDFStream* Cell, TPDFIndRef* CellRef, double Resolution);
   // Draws the page bitmap (or the HTML5 page) on a canvas of the chosen model.
   void DrawOnSurface(TPDFObject* Source, TPDFIndRef* ContainerIR, double PageHeight);
   void SetFillColorFromOperands(TRun& Run);

@@ -26,6 +26,13 @@ bool HandleOf(const std::string& Space, std::string_view Family, size_t Count, s
   return error == std::errc() && end == last && Index < Count;
 }
 
+// The part of a tiling pattern's cell that one tile shows, in pattern units:
+// one step, or the box where that is smaller.
+void CellSize(const RADOPattern& Pattern, double& Width, double& Height) {
+  Width = std::min(Pattern.GetStep(0), Pattern.GetBBox(2) - Pattern.GetBBox(0));
+  Height = std::min(Pattern.GetStep(1), Pattern.GetBBox(3) - Pattern.GetBBox(1));
+}
+
 // A number as PostScript colour operators take it, with its blank.
 std::string EPSNumber(double Value) { return PDFFloatToStr(Value, 3) + " "; }
 
@@ -214,26 +221,59 @@ RADOPattern* TPDFRenderer::FindPattern(const TRun& Run, std::string_view Name) {
   TPDFStream* stream = StreamOf(value);
   TPDFDictionary* source = stream != nullptr ? stream->Dictionary() : DictionaryOf(value);
   if (source == nullptr) return nullptr;
-  for (const auto& pattern : FPatterns) {
-    if (pattern->SourceDict() == source) return pattern.get();
+  const auto known = std::find_if(FPatterns.begin(), FPatterns.end(),
+                                  [&](const auto& Known) { return Known->SourceDict() == source; });
+  RADOPattern* pattern = known != FPatterns.end() ? known->get() : nullptr;
+  if (pattern == nullptr) {
+    auto made = std::make_unique<RADOPattern>(FColorManager);
+    made->OnFindObject = OnFindObject;
+    made->Populate(source, stream);
+    FPatterns.push_back(std::move(made));
+    pattern = FPatterns.back().get();
   }
-  auto pattern = std::make_unique<RADOPattern>(FColorManager);
-  pattern->OnFindObject = OnFindObject;
-  pattern->Populate(source, stream);
+  // The cell is painted once for each size it takes on the device.
   if (Picasso->Model() == TPDFPicassoModel::pmGDIPlus && stream != nullptr &&
       pattern->PatternType() == RADOPatternType::ptColorTile) {
-    pattern->SetTileScale(RenderTileToStream(*pattern, stream, IndRefOf(entry)));
+    const double resolution = TileResolution(*pattern);
+    if (resolution != pattern->TileResolution()) RenderTileToStream(*pattern, stream, IndRefOf(entry), resolution);
   }
-  FPatterns.push_back(std::move(pattern));
-  return FPatterns.back().get();
+  return pattern;
 }
 
-double TPDFRenderer::RenderTileToStream(RADOPattern& Pattern, TPDFStream* Cell, TPDFIndRef* CellRef) {
-  if (FTileDepth >= kMaxTileDepth || CellRef == nullptr) return 1;
-  const double width = std::min(Pattern.GetStep(0), Pattern.GetBBox(2) - Pattern.GetBBox(0));
-  const double height = std::min(Pattern.GetStep(1), Pattern.GetBBox(3) - Pattern.GetBBox(1));
-  double dpi = FDPI;
+// The cell is sized by what it covers on the device: its brush maps pattern
+// space by the pattern matrix at the page's resolution, so a cell given in
+// huge units under a tiny matrix spans a few pixels, where rendering it in
+// its own units would cost a bitmap of the largest size allowed per pattern.
+// A cell that spans fewer than ten pixels both ways is rendered ten times
+// finer, so that its brush averages small details instead of dropping them.
+double TPDFRenderer::TileResolution(const RADOPattern& Pattern) const {
+  double width = 0, height = 0;
+  CellSize(Pattern, width, height);
+  const double scale = FDPI / 72 * std::max(std::hypot(Pattern.GetMatrix(0), Pattern.GetMatrix(1)),
+                                            std::hypot(Pattern.GetMatrix(2), Pattern.GetMatrix(3)));
+  if (!(width > 0) || !(height > 0) || !std::isfinite(scale) || !(scale > 0)) return 0;
+  double dpi = 72 * scale;
   if (dpi * width / 72 < 10 && dpi * height / 72 < 10) dpi *= 10;
+  const auto pixels = [&](double DPI) { return CoveringPixels(width, DPI) * CoveringPixels(height, DPI); };
+  if (pixels(dpi) <= kMaxTilePixels) return dpi;
+  // The finest resolution within the cap: the pixels never shrink as it grows.
+  double low = 0, high = dpi;
+  for (int32_t i = 0; i < 64; ++i) {
+    const double middle = (low + high) / 2;
+    (pixels(middle) <= kMaxTilePixels ? low : high) = middle;
+  }
+  return low;
+}
+
+void TPDFRenderer::RenderTileToStream(RADOPattern& Pattern, TPDFStream* Cell, TPDFIndRef* CellRef,
+                                      double Resolution) {
+  platform::TMemoryStream& tile = Pattern.TileImageData();
+  tile.Clear();
+  Pattern.SetTileResolution(Resolution);
+  Pattern.SetTileScale(1);
+  if (FTileDepth >= kMaxTileDepth || CellRef == nullptr) return;
+  double width = 0, height = 0;
+  CellSize(Pattern, width, height);
   // The cell's interpretation makes its own fonts current; this content's
   // font is made current again afterwards.
   TPDFFontCollectionData* font = FFontCol != nullptr ? FFontCol->FoundFontData() : nullptr;
@@ -246,11 +286,9 @@ double TPDFRenderer::RenderTileToStream(RADOPattern& Pattern, TPDFStream* Cell, 
   child.OnDecrypt = OnDecrypt;
   child.OnEncrypt = OnEncrypt;
   child.FTileDepth = FTileDepth + 1;
-  child.SetDPI(dpi);
+  child.SetDPI(Resolution);
   child.RenderSource(Cell, CellRef, Pattern.GetBBox(0), Pattern.GetBBox(1), width, height);
   if (font != nullptr) FFontCol->FastGetFontData(font->ObjNum);
-  platform::TMemoryStream& tile = Pattern.TileImageData();
-  tile.Clear();
   // A cell that paints nothing leaves no tile: a fully transparent image
   // would read back as opaque black.
   const platform::Bitmap& cell = child.Bitmap();
@@ -260,7 +298,7 @@ double TPDFRenderer::RenderTileToStream(RADOPattern& Pattern, TPDFStream* Cell, 
   }
   if (painted) tile.LoadFromString(cell.SaveToBMP());
   tile.SetPosition(0);
-  return child.DPI() != 0 ? FDPI / child.DPI() : 1;
+  if (child.DPI() != 0) Pattern.SetTileScale(FDPI / child.DPI());
 }
 
 void TPDFRenderer::DispatchColor(TRun& Run, TOp Op) {

@@ -7,20 +7,19 @@
 #include <optional>
 
 #include "pdf/document/object_cast.h"
-#include "pdf/render/renderer.h"
+#include "pdf/render/renderer_run.h"
 #include "platform/gdi.h"
 
 namespace pdf {
 
-namespace {
-
-// The smallest number of pixels that covers Points at DPI.
 double CoveringPixels(double Points, double DPI) {
   const double exact = Points * DPI / 72;
   double pixels = std::nearbyint(exact);
   if (pixels < exact) pixels += 1;
   return pixels;
 }
+
+namespace {
 
 // /Rotate as a quarter turn 0, 90, 180 or 270.
 int32_t QuarterTurn(TPDFObject* Rotate) {

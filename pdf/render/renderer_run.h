@@ -28,6 +28,9 @@ enum class TPDFRenderer::TOp {
   opDo, opBI
 };
 
+// The smallest number of pixels that covers Points at DPI.
+double CoveringPixels(double Points, double DPI);
+
 struct TPDFRenderer::TRun {
   explicit TRun(std::string_view Content) : Tokens(Content) {}
 
