@@ -1,9 +1,11 @@
 // The analysis of one font dictionary into a font record.
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <tuple>
 
 #include "pdf/core/byte_string.h"
+#include "pdf/core/cmap_parser.h"
 #include "pdf/core/glyph_list.h"
 #include "pdf/core/predefined_cmaps.h"
 #include "pdf/core/standard_font_tables.h"
@@ -449,6 +451,19 @@ bool TPDFFontCollection::SubstituteCJKByParent(TAnalysis& A) {
   } else if (encoding == "UniGB-UCS2-H" || encoding == "UniCNS-UCS2-H") {
     SetCJKFont(A, platform::GB2312_CHARSET, false);
     A.CIDToGIDMap.clear();
+  } else if (const std::string_view ordering = PredefinedCMapOrdering(encoding); !ordering.empty()) {
+    // Every other predefined CMap: an installed font of its collection's
+    // script draws each code as the character its CID stands for.
+    const uint8_t charset = ordering == "Japan1"   ? platform::SHIFTJIS_CHARSET
+                            : ordering == "Korea1" ? platform::HANGUL_CHARSET
+                            : ordering == "CNS1"   ? platform::CHINESEBIG5_CHARSET
+                                                   : platform::GB2312_CHARSET;
+    SetCJKFont(A, charset, ordering == "Japan1");
+    if (IsPredefinedUnicodeCMap(encoding)) {
+      A.CIDToGIDMap.clear();
+    } else {
+      BuildCMapUnicodeMap(encoding, A.CIDToGIDMap);
+    }
   } else {
     return false;
   }
@@ -544,13 +559,50 @@ int32_t TPDFFontCollection::AppendRecord(TAnalysis& A) {
   return static_cast<int32_t>(FFontData.size()) - 1;
 }
 
-void TPDFFontCollection::ReadToUnicode(TAnalysis& A, TPDFFontCollectionData& Record) {
-  const std::string cmap = ReadStream(A.Font, "ToUnicode");
-  if (!cmap.empty()) {
+bool TPDFFontCollection::ReadUnicodeMaps(const TPDFDictionary* Font, std::vector<TPDFCMap>& Parts, std::string& Base,
+                                         bool& SingleByte) const {
+  const TPDFDictionary* holder = Font;
+  std::string key = "ToUnicode";
+  // A chain of embedded maps (or one that uses itself) is cut after a few.
+  for (int depth = 0; depth < kMaxUseCMaps && holder != nullptr; ++depth) {
+    TPDFObject* value = Entry(holder, key);
+    const TPDFStream* stream = AsStream(value);
+    if (stream == nullptr) {
+      if (depth > 0) Base = NameOf(value);
+      break;
+    }
+    const std::string text = ReadStream(holder, key);
+    if (text.empty()) break;
     bool singleByte = false;
-    ParseToUnicodeCMap(cmap, singleByte, Record.DisplayCS2);
+    ParseToUnicodeCMap(text, singleByte, Parts.emplace_back());
+    if (depth == 0) SingleByte = singleByte;
+    Base = UseCMapName(text);
+    holder = stream->Dictionary();
+    key = "UseCMap";
+  }
+  return !Parts.empty();
+}
+
+void TPDFFontCollection::ReadToUnicode(TAnalysis& A, TPDFFontCollectionData& Record) {
+  std::vector<TPDFCMap> parts;
+  std::string base;
+  bool singleByte = false;
+  if (ReadUnicodeMaps(A.Font, parts, base, singleByte)) {
     if (!(Record.IsComposite && A.EmbeddedCMap)) Record.SingleByteCMap = singleByte;
-    Record.DisplayCSW = ApplyToUnicodeMap(Record.DisplayCS2, NamesToUnicode(A.Names));
+    Record.DisplayCS2Base = base;
+    // A composite font takes the first entry that covers a code, a simple
+    // font the last: either way a map's own entries win over what it uses.
+    TPDFCharsetWide texts = NamesToUnicode(A.Names);
+    if (!base.empty()) {
+      for (size_t code = 0; code < texts.size(); ++code) {
+        std::u16string used = UsedCMapToUnicode(base, static_cast<uint16_t>(code));
+        if (!used.empty()) texts[code] = std::move(used);
+      }
+    }
+    for (auto part = parts.rbegin(); part != parts.rend(); ++part) texts = ApplyToUnicodeMap(*part, texts);
+    Record.DisplayCSW = std::move(texts);
+    Record.DisplayCS2.clear();
+    for (TPDFCMap& part : parts) std::move(part.begin(), part.end(), std::back_inserter(Record.DisplayCS2));
     return;
   }
   if (A.Symbolic && A.SavedDifferences != nullptr) {
