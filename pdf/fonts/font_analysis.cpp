@@ -66,12 +66,13 @@ TPDFCharsetWide NamesToUnicode(const TPDFCharsetNames& Names) {
 
 // The standard dingbats font draws the glyph its installed program holds for
 // a code (see TPDFInstalledCFFRasterizer::FontGlyphName); the text is that
-// glyph's character, not the letter of the encoding's name.
+// glyph's character from the dingbats glyph list, not the letter of a Latin
+// name. Without the installed program the names are looked up as they are.
 void DingbatsToUnicode(const TPDFFontRasterizer* Rasterizer, const TPDFCharsetNames& Names, TPDFCharsetWide& Texts) {
   const auto* dingbats = dynamic_cast<const TPDFInstalledCFFRasterizer*>(Rasterizer);
-  if (dingbats == nullptr || dingbats->CharStringCount() == 0) return;
+  const bool installed = dingbats != nullptr && dingbats->CharStringCount() > 0;
   for (size_t code = 0; code < Texts.size(); ++code) {
-    const char16_t u = DingbatsGlyphNameToUnicode(dingbats->FontGlyphName(Names[code]));
+    const char16_t u = DingbatsGlyphNameToUnicode(installed ? dingbats->FontGlyphName(Names[code]) : Names[code]);
     if (u != 0) Texts[code] = std::u16string(1, u);
   }
 }
@@ -293,6 +294,11 @@ void TPDFFontCollection::ReadStandardFont(TAnalysis& A) {
     A.BaseEncoding = TPDFEncodingVector::peSymbol;
     GetCharsetUnicodeNames(TPDFEncodingVector::peSymbol, A.Names);
   }
+  // The dingbats have no letters: every code takes the font's own encoding,
+  // whatever Latin encoding the font names (Differences still apply), so
+  // that codes beyond the standard encoding's reach draw their dingbats and
+  // read as them.
+  if (A.StandardIndex == DingbatsFontIndex) GetDingbatsCharsetNames(A.Names);
   if (!InstallFonts) return;
   if (A.StandardIndex == DingbatsFontIndex) {
     A.FontName = "DBNDingbats";
@@ -563,12 +569,17 @@ bool TPDFFontCollection::ReadUnicodeMaps(const TPDFDictionary* Font, std::vector
                                          bool& SingleByte) const {
   const TPDFDictionary* holder = Font;
   std::string key = "ToUnicode";
-  // A chain of embedded maps (or one that uses itself) is cut after a few.
+  std::vector<const TPDFStream*> visited;
+  // A chain of embedded maps is cut after a few, and one that comes back to
+  // a map already read ends there.
   for (int depth = 0; depth < kMaxUseCMaps && holder != nullptr; ++depth) {
     TPDFObject* value = Entry(holder, key);
     const TPDFStream* stream = AsStream(value);
+    if (std::find(visited.begin(), visited.end(), stream) != visited.end()) break;
+    visited.push_back(stream);
     if (stream == nullptr) {
-      if (depth > 0) Base = NameOf(value);
+      // A map may name the predefined map it uses in its dictionary too.
+      if (depth > 0 && !NameOf(value).empty()) Base = NameOf(value);
       break;
     }
     const std::string text = ReadStream(holder, key);
@@ -576,7 +587,7 @@ bool TPDFFontCollection::ReadUnicodeMaps(const TPDFDictionary* Font, std::vector
     bool singleByte = false;
     ParseToUnicodeCMap(text, singleByte, Parts.emplace_back());
     if (depth == 0) SingleByte = singleByte;
-    Base = UseCMapName(text);
+    if (Base.empty()) Base = UseCMapName(text);
     holder = stream->Dictionary();
     key = "UseCMap";
   }
