@@ -8,8 +8,11 @@
 //   11106 Adobe-Korea1 CID -> Unicode text   (from the Adobe-Korea1-UCS2 CMap)
 //   11107 Adobe-GB1 CID -> Unicode text      (from the Adobe-GB1-UCS2 CMap)
 //   11108 Adobe-CNS1 CID -> Unicode text     (from the Adobe-CNS1-UCS2 CMap)
+//   11109 and up: code -> CID of every other horizontal predefined CMap of
+//         the four collections, with an index of names (a vertical CMap
+//         decodes as its horizontal twin, so only those are kept)
 //
-// Usage: cmap_data_gen JAPAN1_UCS2 90MSP_RKSJ_H 90MS_RKSJ_H KOREA1_UCS2 GB1_UCS2 CNS1_UCS2 OUT.cpp
+// Usage: cmap_data_gen JAPAN1_UCS2 90MSP_RKSJ_H 90MS_RKSJ_H KOREA1_UCS2 GB1_UCS2 CNS1_UCS2 CMAP_ROOT OUT.cpp
 //
 // Any input that does not look as expected stops the build: a table that is
 // silently short would only show up as wrong text much later.
@@ -19,6 +22,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -72,8 +76,11 @@ std::string BigEndian16(uint32_t Value) {
 }
 
 // Reads the cidrange/cidchar (CID targets) and bfrange/bfchar (UTF-16 targets)
-// sections; notdef sections and everything outside sections are skipped.
-TTable ReadCMap(const std::string& Path) {
+// sections; notdef sections and everything outside sections are skipped. A
+// "usecmap" brings in the named map from the same folder; the file's own
+// mappings take precedence over it.
+TTable ReadCMap(const std::string& Path, int Depth = 0) {
+  if (Depth > 4) Fail("usecmap nested too deeply at " + Path);
   std::vector<std::string> tokens = Tokens(Path);
   TTable table;
   auto put = [&](const std::string& Code, std::string Target) {
@@ -82,7 +89,11 @@ TTable ReadCMap(const std::string& Path) {
   std::string section;
   for (size_t i = 0; i < tokens.size();) {
     const std::string& t = tokens[i];
-    if (t == "begincidrange" || t == "begincidchar" || t == "beginbfrange" || t == "beginbfchar") {
+    if (section.empty() && t == "usecmap" && i > 0 && tokens[i - 1].size() > 1 && tokens[i - 1][0] == '/') {
+      const std::string folder = Path.substr(0, Path.rfind('/') + 1);
+      for (auto& [key, target] : ReadCMap(folder + tokens[i - 1].substr(1), Depth + 1)) table.emplace(key, target);
+      ++i;
+    } else if (t == "begincidrange" || t == "begincidchar" || t == "beginbfrange" || t == "beginbfchar") {
       section = t.substr(5);
       ++i;
     } else if (!section.empty() && t == "end" + section) {
@@ -214,6 +225,37 @@ void CheckRKSJ(const TTable& Table, const std::string& Name) {
   if (single != 159 || dual < 7000) Fail(Name + ": unexpected code counts");
 }
 
+// ---- the predefined CMaps ----------------------------------------------------
+
+struct TPredefined {
+  const char* Ordering;  // the collection, also the folder under the CMap root
+  const char* Name;
+};
+
+// The horizontal predefined CMaps of the four collections; 90msp-RKSJ-H and
+// 90ms-RKSJ-H are the tables 11102 and 11103.
+constexpr TPredefined kPredefined[] = {
+    {"Japan1", "83pv-RKSJ-H"},      {"Japan1", "90pv-RKSJ-H"},      {"Japan1", "Add-RKSJ-H"},
+    {"Japan1", "EUC-H"},            {"Japan1", "Ext-RKSJ-H"},       {"Japan1", "H"},
+    {"Japan1", "UniJIS-UCS2-H"},    {"Japan1", "UniJIS-UCS2-HW-H"}, {"Japan1", "UniJIS-UTF16-H"},
+    {"GB1", "GB-EUC-H"},            {"GB1", "GBpc-EUC-H"},          {"GB1", "GBK-EUC-H"},
+    {"GB1", "GBKp-EUC-H"},          {"GB1", "GBK2K-H"},             {"GB1", "UniGB-UCS2-H"},
+    {"GB1", "UniGB-UTF16-H"},       {"CNS1", "B5pc-H"},             {"CNS1", "HKscs-B5-H"},
+    {"CNS1", "ETen-B5-H"},          {"CNS1", "ETenms-B5-H"},        {"CNS1", "CNS-EUC-H"},
+    {"CNS1", "UniCNS-UCS2-H"},      {"CNS1", "UniCNS-UTF16-H"},     {"Korea1", "KSC-EUC-H"},
+    {"Korea1", "KSCms-UHC-H"},      {"Korea1", "KSCms-UHC-HW-H"},   {"Korea1", "KSCpc-EUC-H"},
+    {"Korea1", "UniKS-UCS2-H"},     {"Korea1", "UniKS-UTF16-H"},
+};
+constexpr int32_t kFirstPredefinedID = 11109;
+
+// A table of CIDs: 2-byte targets, codes of 1 to 4 bytes.
+TTable CIDTable(const TTable& Table, const std::string& Name) {
+  for (const auto& [key, target] : Table)
+    if (key.first < 1 || key.first > 4 || target.size() != 2) Fail(Name + " is no code-to-CID map");
+  CheckCount(Table, 90, Name);
+  return Table;
+}
+
 // ---- packing -------------------------------------------------------------------
 
 // One section per pair of input size and target size, ascending; inputs
@@ -254,29 +296,45 @@ void Run(const std::vector<std::string>& Args) {
   TTable gb1 = CollectionTable(ReadCMap(Args[5]), 29000, "Adobe-GB1");
   TTable cns1 = CollectionTable(ReadCMap(Args[6]), 18000, "Adobe-CNS1");
 
-  const std::vector<std::pair<int, std::string>> resources = {
+  std::vector<std::pair<int, std::string>> resources = {
       {11101, gensupport::Compress(Pack(japan1))},          {11102, gensupport::Compress(Pack(rksjProportional))},
       {11103, gensupport::Compress(Pack(rksj))},            {11104, gensupport::Compress(Pack(shiftJIS))},
       {11105, gensupport::Compress(Pack(gbk))},            {11106, gensupport::Compress(Pack(korea1))},
       {11107, gensupport::Compress(Pack(gb1))},            {11108, gensupport::Compress(Pack(cns1))},
   };
 
+  // Every predefined CMap by name, the two RKSJ tables among them.
+  std::vector<std::tuple<std::string, std::string, int>> index = {{"90msp-RKSJ-H", "Japan1", 11102},
+                                                                  {"90ms-RKSJ-H", "Japan1", 11103}};
+  int32_t id = kFirstPredefinedID;
+  for (const TPredefined& p : kPredefined) {
+    const std::string path = Args[7] + "/Adobe-" + p.Ordering + "/" + p.Name;
+    resources.emplace_back(id, gensupport::Compress(Pack(CIDTable(ReadCMap(path), p.Name))));
+    index.emplace_back(p.Name, p.Ordering, id++);
+  }
+
   std::ostringstream out;
   out << "// Generated at build time by resources/cmap_data_gen.cpp. Do not edit.\n"
-      << "#include \"pdf/core/cmap_resources.h\"\n\nnamespace pdf {\n\nnamespace {\n\n";
+      << "#include \"pdf/core/cmap_resources.h\"\n\n#include <array>\n\nnamespace pdf {\n\nnamespace {\n\n";
   for (const auto& [id, data] : resources) gensupport::WriteArray(out, "kCMap" + std::to_string(id), data);
   out << "}  // namespace\n\nstd::string_view PredefinedCMapResource(int32_t ResID) {\n  switch (ResID) {\n";
   for (const auto& [id, data] : resources)
     out << "    case " << id << ":\n      return {reinterpret_cast<const char*>(kCMap" << id << "), sizeof kCMap" << id
         << "};\n";
-  out << "    default:\n      return {};\n  }\n}\n\n}  // namespace pdf\n";
+  out << "    default:\n      return {};\n  }\n}\n\n";
+  out << "std::span<const TPredefinedCMapEntry> PredefinedCMapIndex() {\n"
+      << "  static constexpr std::array<TPredefinedCMapEntry, " << index.size() << "> kIndex = {{\n";
+  for (const auto& [name, ordering, resID] : index)
+    out << "      {\"" << name << "\", \"" << ordering << "\", " << resID << "},\n";
+  out << "  }};\n  return kIndex;\n}\n\n}  // namespace pdf\n";
 
-  gensupport::WriteFile(Args[7], out.str());
+  gensupport::WriteFile(Args[8], out.str());
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  return gensupport::RunGenerator(argc, argv, 8, "cmap_data_gen",
-                                 "JAPAN1_UCS2 90MSP_RKSJ_H 90MS_RKSJ_H KOREA1_UCS2 GB1_UCS2 CNS1_UCS2 OUT.cpp", Run);
+  return gensupport::RunGenerator(argc, argv, 9, "cmap_data_gen",
+                                 "JAPAN1_UCS2 90MSP_RKSJ_H 90MS_RKSJ_H KOREA1_UCS2 GB1_UCS2 CNS1_UCS2 CMAP_ROOT OUT.cpp",
+                                 Run);
 }

@@ -186,7 +186,8 @@ int WidthOf(const TAfm& Afm, const std::string& Name, const std::string& Font) {
 // Layout, little-endian: Latin glyphs (count; name, Unicode, four 16-bit
 // codes, twelve widths), Symbol glyphs (count; name, code, Unicode, width),
 // MacExpert glyphs (count; name, code), 223 ZapfDingbats widths for the codes
-// 32..254, then per standard font its box (left, bottom, right, top), ascent
+// 32..254, the ZapfDingbats glyph names of the same codes (its built-in
+// encoding; empty without a glyph), then per standard font its box (left, bottom, right, top), ascent
 // and descent as 16-bit signed values.
 std::string BuildFontTables(const std::vector<TLatinRow>& Latin, const std::vector<std::pair<std::string, int>>& Expert,
                             const std::vector<TAfm>& Afms, const TGlyphList& Agl) {
@@ -218,9 +219,14 @@ std::string BuildFontTables(const std::vector<TLatinRow>& Latin, const std::vect
   }
 
   std::array<int, 256> dingbats{};
-  for (const auto& [name, glyph] : Afms[13].Glyphs)
-    if (glyph.Code >= 0 && glyph.Code < 256) dingbats[glyph.Code] = glyph.Width;
+  std::array<std::string, 256> dingbatNames;
+  for (const auto& [name, glyph] : Afms[13].Glyphs) {
+    if (glyph.Code < 0 || glyph.Code >= 256) continue;
+    dingbats[glyph.Code] = glyph.Width;
+    dingbatNames[glyph.Code] = name;
+  }
   for (int code = 32; code <= 254; ++code) w.U16(dingbats[code]);
+  for (int code = 32; code <= 254; ++code) w.Name(dingbatNames[code]);
 
   return w.Out;
 }

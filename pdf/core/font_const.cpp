@@ -152,6 +152,13 @@ void GetCharsetUnicodeNames(TPDFEncodingVector Encoding, TPDFCharsetNames& Names
     if (IsByteCode(glyph.Code)) Names[static_cast<size_t>(glyph.Code)] = UnicodeName(glyph.Unicode);
 }
 
+void GetDingbatsCharsetNames(TPDFCharsetNames& Names) {
+  Names.fill(".notdef");
+  const auto& names = StandardFontTables().DingbatsNames;
+  for (size_t i = 0; i < names.size(); ++i)
+    if (!names[i].empty()) Names[kFirstDingbatsCode + i] = names[i];
+}
+
 void ApplyDifferences(TPDFCharsetNames& Names, const TPDFArray& Differences) {
   int64_t code = 0;  // wide enough that advancing past any number never overflows
   for (int32_t i = 0; i < Differences.Count(); ++i) {

@@ -26,6 +26,9 @@ using TPDFCharsetWidths = std::array<double, 256>;
 // leaves free get ".notdef" ("bullet", "space" or "hyphen" in WinAnsi, "space"
 // at 202 in MacRoman), except in Symbol, where they stay empty.
 void GetCharsetNames(TPDFEncodingVector Encoding, TPDFCharsetNames& Names);
+// The built-in encoding of the standard font ZapfDingbats: "a1" ... "a191"
+// and "space" by code, ".notdef" for codes without a glyph.
+void GetDingbatsCharsetNames(TPDFCharsetNames& Names);
 // Every name emptied; for peSymbol each code of the Symbol font gets "U+XXXX".
 void GetCharsetUnicodeNames(TPDFEncodingVector Encoding, TPDFCharsetNames& Names);
 // A number sets the running code, a name is stored there (when within 0..255)

@@ -13,19 +13,18 @@ namespace pdf {
 namespace {
 
 constexpr int32_t kJapan1ToUnicode = 11101;
-constexpr int32_t kRKSJProportional = 11102;
-constexpr int32_t kRKSJ = 11103;
 constexpr int32_t kShiftJISToUnicode = 11104;
 constexpr int32_t kGBKToUnicode = 11105;
 constexpr int32_t kKorea1ToUnicode = 11106;
 constexpr int32_t kGB1ToUnicode = 11107;
 constexpr int32_t kCNS1ToUnicode = 11108;
-constexpr size_t kTableCount = 8;
+// Room for every built-in table, numbered from 11101.
+constexpr size_t kTableSlots = 64;
 constexpr size_t kTableSize = 131072;
 
 const TRaderiPDFLibraryCMap& CachedCMap(int32_t ResID) {
-  static std::array<std::once_flag, kTableCount> loaded;
-  static std::array<std::unique_ptr<TRaderiPDFLibraryCMap>, kTableCount> cache;
+  static std::array<std::once_flag, kTableSlots> loaded;
+  static std::array<std::unique_ptr<TRaderiPDFLibraryCMap>, kTableSlots> cache;
   size_t slot = static_cast<size_t>(ResID - kJapan1ToUnicode);
   std::call_once(loaded.at(slot), [&] { cache[slot] = LoadPredefinedCMap(ResID); });
   return *cache[slot];
@@ -37,38 +36,58 @@ bool IsGBKCMap(const std::string& CMapName) {
   return CMapName == "GBK-EUC-H" || CMapName == "GBK-EUC-V" || CMapName == "GBKp-EUC-H" || CMapName == "GBKp-EUC-V";
 }
 
-// The table that splits the codes of CMapName, or none.
-const TRaderiPDFLibraryCMap* SplittingCMap(const std::string& CMapName) {
-  if (CMapName == "90msp-RKSJ-H") return &CachedCMap(kRKSJProportional);
-  if (CMapName == "90ms-RKSJ-H") return &CachedCMap(kRKSJ);
-  if (IsGBKCMap(CMapName)) return &CachedCMap(kGBKToUnicode);
+bool IsIdentityCMap(const std::string& CMapName) { return CMapName == "Identity-H" || CMapName == "Identity-V"; }
+
+// A vertical CMap decodes as its horizontal twin: the same codes, CIDs and
+// characters; only the writing direction differs, which the name still tells.
+std::string HorizontalTwin(const std::string& CMapName) {
+  if (CMapName == "V") return "H";
+  if (CMapName.ends_with("-V")) return CMapName.substr(0, CMapName.size() - 1) + "H";
+  return CMapName;
+}
+
+// The built-in entry of CMapName (or of its horizontal twin); null for a
+// name that is not built in.
+const TPredefinedCMapEntry* FindPredefined(const std::string& CMapName) {
+  const std::string name = HorizontalTwin(CMapName);
+  for (const TPredefinedCMapEntry& entry : PredefinedCMapIndex())
+    if (entry.Name == name) return &entry;
   return nullptr;
 }
 
-bool IsIdentityCMap(const std::string& CMapName) { return CMapName == "Identity-H" || CMapName == "Identity-V"; }
+// The CID to Unicode table of a collection ordering; 0 for one not built in.
+int32_t CollectionTable(std::string_view Ordering) {
+  if (Ordering == "Japan1") return kJapan1ToUnicode;
+  if (Ordering == "Korea1") return kKorea1ToUnicode;
+  if (Ordering == "GB1") return kGB1ToUnicode;
+  if (Ordering == "CNS1") return kCNS1ToUnicode;
+  return 0;
+}
+
+std::u16string CIDToUnicode(std::string_view Ordering, uint16_t CID) {
+  const int32_t table = CollectionTable(Ordering);
+  return table == 0 ? std::u16string() : CachedCMap(table).GetMappingToWideString(2, CID);
+}
 
 // A byte that the table does not hold as a 1-byte code starts a 2-byte code;
 // a 2-byte code it does not hold is skipped whole, and the next code is
 // tried as a 1-byte code again, so that one bad pair does not lose the rest
-// of the string.
+// of the string. Codes of 3 and 4 bytes (the extended planes of some CMaps)
+// have no place among 16-bit codes: they are skipped whole too.
 TZadevORECodeList SplitByTable(const TRaderiPDFLibraryCMap& CMap, const std::string& Text) {
   TZadevORECodeList codes;
   size_t position = 0;
-  uint32_t size = 1;
   while (position < Text.size()) {
-    uint32_t code = static_cast<unsigned char>(Text[position]);
-    if (size == 2 && position + 1 < Text.size())
-      code = (code << 8) | static_cast<unsigned char>(Text[position + 1]);
-    if (CMap.ContainsCode(size, code)) {
-      codes.push_back(static_cast<uint16_t>(code));
-      position += size;
-      size = 1;
-    } else if (size == 1) {
-      size = 2;
-    } else {
-      position += 2;
-      size = 1;
+    uint32_t code = 0;
+    size_t size = 0;
+    bool found = false;
+    while (!found && size < 4 && position + size < Text.size()) {
+      code = (code << 8) | static_cast<unsigned char>(Text[position + size]);
+      ++size;
+      found = CMap.ContainsCode(static_cast<uint32_t>(size), code);
     }
+    if (found && size <= 2) codes.push_back(static_cast<uint16_t>(code));
+    position += found ? size : 2;
   }
   return codes;
 }
@@ -118,32 +137,63 @@ bool SplitCMapCodes(const std::string& CMapName, const std::string& /*CIDSystemI
                                             static_cast<unsigned char>(Text[i + 1])));
     return true;
   }
-  const TRaderiPDFLibraryCMap* cmap = SplittingCMap(CMapName);
-  if (cmap == nullptr) return false;
-  Codes = SplitByTable(*cmap, Text);
+  const TPredefinedCMapEntry* entry = FindPredefined(CMapName);
+  if (entry == nullptr) return false;
+  // The GBK code page splits the GBK CMaps, whose single bytes it all maps.
+  Codes = SplitByTable(CachedCMap(IsGBKCMap(CMapName) ? kGBKToUnicode : entry->ResID), Text);
   return true;
+}
+
+bool IsPredefinedCMap(const std::string& CMapName) {
+  return IsIdentityCMap(CMapName) || FindPredefined(CMapName) != nullptr;
+}
+
+std::string_view PredefinedCMapOrdering(const std::string& CMapName) {
+  const TPredefinedCMapEntry* entry = FindPredefined(CMapName);
+  return entry == nullptr ? std::string_view() : entry->Ordering;
 }
 
 std::optional<uint16_t> PredefinedCMapToCID(const std::string& CMapName, uint16_t Code) {
   if (IsIdentityCMap(CMapName)) return Code;
-  if (CMapName == "90msp-RKSJ-H") return CachedCMap(kRKSJProportional).GetMappingToWord(0, Code);
-  if (CMapName == "90ms-RKSJ-H") return CachedCMap(kRKSJ).GetMappingToWord(0, Code);
-  return std::nullopt;
+  const TPredefinedCMapEntry* entry = FindPredefined(CMapName);
+  if (entry == nullptr) return std::nullopt;
+  return CachedCMap(entry->ResID).GetMappingToWord(0, Code);
 }
 
 std::u16string PredefinedCMapToUnicode(const std::string& CMapName, const std::string& CIDSystemInfo, uint16_t Code) {
   if (IsPredefinedUnicodeCMap(CMapName)) return std::u16string(1, static_cast<char16_t>(Code));
   // The GBK table maps codes straight to Unicode, whatever the collection.
   if (IsGBKCMap(CMapName)) return CachedCMap(kGBKToUnicode).GetMappingToWideString(Code > 0xFF ? 2 : 1, Code);
-  const std::optional<uint16_t> found = PredefinedCMapToCID(CMapName, Code);
-  if (!found) return {};
-  const uint16_t cid = *found;
-  if (CIDSystemInfo.starts_with("Adobe-Japan1-")) return CachedCMap(kJapan1ToUnicode).GetMappingToWideString(2, cid);
-  if (CIDSystemInfo.starts_with("Adobe-Korea1-")) return CachedCMap(kKorea1ToUnicode).GetMappingToWideString(2, cid);
-  if (CIDSystemInfo.starts_with("Adobe-GB1-")) return CachedCMap(kGB1ToUnicode).GetMappingToWideString(2, cid);
-  if (CIDSystemInfo.starts_with("Adobe-CNS1-")) return CachedCMap(kCNS1ToUnicode).GetMappingToWideString(2, cid);
+  // A CMap's CIDs belong to its own collection, whatever the font claims.
+  if (const TPredefinedCMapEntry* entry = FindPredefined(CMapName))
+    return CIDToUnicode(entry->Ordering, CachedCMap(entry->ResID).GetMappingToWord(0, Code));
+  if (!IsIdentityCMap(CMapName)) return {};
   if (CIDSystemInfo.starts_with("Adobe-Identity-")) return std::u16string(1, static_cast<char16_t>(Code));
+  for (std::string_view ordering : {"Japan1", "Korea1", "GB1", "CNS1"})
+    if (CIDSystemInfo.starts_with("Adobe-" + std::string(ordering) + "-")) return CIDToUnicode(ordering, Code);
   return {};
+}
+
+std::u16string UsedCMapToUnicode(const std::string& CMapName, uint16_t Code) {
+  for (std::string_view ordering : {"Japan1", "Korea1", "GB1", "CNS1"})
+    if (CMapName == "Adobe-" + std::string(ordering) + "-UCS2") return CIDToUnicode(ordering, Code);
+  if (IsIdentityCMap(CMapName)) return {};
+  return PredefinedCMapToUnicode(CMapName, std::string(), Code);
+}
+
+void BuildCMapUnicodeMap(const std::string& CMapName, std::string& Table) {
+  Table.assign(kTableSize, '\0');
+  const TPredefinedCMapEntry* entry = FindPredefined(CMapName);
+  if (entry == nullptr) return;
+  for (const TRaderiPDFLibraryCMapSection& section : CachedCMap(entry->ResID).Sections()) {
+    if (section.InputSize > 2) continue;
+    for (uint32_t code : section.Inputs) {
+      const std::u16string text = PredefinedCMapToUnicode(CMapName, std::string(), static_cast<uint16_t>(code));
+      if (text.size() != 1) continue;
+      Table[2 * code] = static_cast<char>(text[0] >> 8);
+      Table[2 * code + 1] = static_cast<char>(text[0] & 0xFF);
+    }
+  }
 }
 
 void BuildJapan1UnicodeMap(std::string& Table) {

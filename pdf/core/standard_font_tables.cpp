@@ -86,6 +86,7 @@ TPDFStandardFontTables LoadTables() {
   ReadSymbol(in, tables);
   ReadMacExpert(in, tables);
   for (int32_t& width : tables.DingbatsWidths) width = static_cast<int32_t>(in.U16());
+  for (std::string& name : tables.DingbatsNames) name = in.Name();
   // The first of two equal names keeps the look-up, as a search in table order would.
   for (size_t i = 0; i < tables.Latin.size(); ++i)
     tables.LatinIndex.emplace(tables.Latin[i].Name, static_cast<int32_t>(i));

@@ -1,9 +1,11 @@
 // The analysis of one font dictionary into a font record.
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <tuple>
 
 #include "pdf/core/byte_string.h"
+#include "pdf/core/cmap_parser.h"
 #include "pdf/core/glyph_list.h"
 #include "pdf/core/predefined_cmaps.h"
 #include "pdf/core/standard_font_tables.h"
@@ -64,12 +66,13 @@ TPDFCharsetWide NamesToUnicode(const TPDFCharsetNames& Names) {
 
 // The standard dingbats font draws the glyph its installed program holds for
 // a code (see TPDFInstalledCFFRasterizer::FontGlyphName); the text is that
-// glyph's character, not the letter of the encoding's name.
+// glyph's character from the dingbats glyph list, not the letter of a Latin
+// name. Without the installed program the names are looked up as they are.
 void DingbatsToUnicode(const TPDFFontRasterizer* Rasterizer, const TPDFCharsetNames& Names, TPDFCharsetWide& Texts) {
   const auto* dingbats = dynamic_cast<const TPDFInstalledCFFRasterizer*>(Rasterizer);
-  if (dingbats == nullptr || dingbats->CharStringCount() == 0) return;
+  const bool installed = dingbats != nullptr && dingbats->CharStringCount() > 0;
   for (size_t code = 0; code < Texts.size(); ++code) {
-    const char16_t u = DingbatsGlyphNameToUnicode(dingbats->FontGlyphName(Names[code]));
+    const char16_t u = DingbatsGlyphNameToUnicode(installed ? dingbats->FontGlyphName(Names[code]) : Names[code]);
     if (u != 0) Texts[code] = std::u16string(1, u);
   }
 }
@@ -291,6 +294,11 @@ void TPDFFontCollection::ReadStandardFont(TAnalysis& A) {
     A.BaseEncoding = TPDFEncodingVector::peSymbol;
     GetCharsetUnicodeNames(TPDFEncodingVector::peSymbol, A.Names);
   }
+  // The dingbats have no letters: every code takes the font's own encoding,
+  // whatever Latin encoding the font names (Differences still apply), so
+  // that codes beyond the standard encoding's reach draw their dingbats and
+  // read as them.
+  if (A.StandardIndex == DingbatsFontIndex) GetDingbatsCharsetNames(A.Names);
   if (!InstallFonts) return;
   if (A.StandardIndex == DingbatsFontIndex) {
     A.FontName = "DBNDingbats";
@@ -449,6 +457,19 @@ bool TPDFFontCollection::SubstituteCJKByParent(TAnalysis& A) {
   } else if (encoding == "UniGB-UCS2-H" || encoding == "UniCNS-UCS2-H") {
     SetCJKFont(A, platform::GB2312_CHARSET, false);
     A.CIDToGIDMap.clear();
+  } else if (const std::string_view ordering = PredefinedCMapOrdering(encoding); !ordering.empty()) {
+    // Every other predefined CMap: an installed font of its collection's
+    // script draws each code as the character its CID stands for.
+    const uint8_t charset = ordering == "Japan1"   ? platform::SHIFTJIS_CHARSET
+                            : ordering == "Korea1" ? platform::HANGUL_CHARSET
+                            : ordering == "CNS1"   ? platform::CHINESEBIG5_CHARSET
+                                                   : platform::GB2312_CHARSET;
+    SetCJKFont(A, charset, ordering == "Japan1");
+    if (IsPredefinedUnicodeCMap(encoding)) {
+      A.CIDToGIDMap.clear();
+    } else {
+      BuildCMapUnicodeMap(encoding, A.CIDToGIDMap);
+    }
   } else {
     return false;
   }
@@ -544,13 +565,55 @@ int32_t TPDFFontCollection::AppendRecord(TAnalysis& A) {
   return static_cast<int32_t>(FFontData.size()) - 1;
 }
 
-void TPDFFontCollection::ReadToUnicode(TAnalysis& A, TPDFFontCollectionData& Record) {
-  const std::string cmap = ReadStream(A.Font, "ToUnicode");
-  if (!cmap.empty()) {
+bool TPDFFontCollection::ReadUnicodeMaps(const TPDFDictionary* Font, std::vector<TPDFCMap>& Parts, std::string& Base,
+                                         bool& SingleByte) const {
+  const TPDFDictionary* holder = Font;
+  std::string key = "ToUnicode";
+  std::vector<const TPDFStream*> visited;
+  // A chain of embedded maps is cut after a few, and one that comes back to
+  // a map already read ends there.
+  for (int depth = 0; depth < kMaxUseCMaps && holder != nullptr; ++depth) {
+    TPDFObject* value = Entry(holder, key);
+    const TPDFStream* stream = AsStream(value);
+    if (std::find(visited.begin(), visited.end(), stream) != visited.end()) break;
+    visited.push_back(stream);
+    if (stream == nullptr) {
+      // A map may name the predefined map it uses in its dictionary too.
+      if (depth > 0 && !NameOf(value).empty()) Base = NameOf(value);
+      break;
+    }
+    const std::string text = ReadStream(holder, key);
+    if (text.empty()) break;
     bool singleByte = false;
-    ParseToUnicodeCMap(cmap, singleByte, Record.DisplayCS2);
+    ParseToUnicodeCMap(text, singleByte, Parts.emplace_back());
+    if (depth == 0) SingleByte = singleByte;
+    if (Base.empty()) Base = UseCMapName(text);
+    holder = stream->Dictionary();
+    key = "UseCMap";
+  }
+  return !Parts.empty();
+}
+
+void TPDFFontCollection::ReadToUnicode(TAnalysis& A, TPDFFontCollectionData& Record) {
+  std::vector<TPDFCMap> parts;
+  std::string base;
+  bool singleByte = false;
+  if (ReadUnicodeMaps(A.Font, parts, base, singleByte)) {
     if (!(Record.IsComposite && A.EmbeddedCMap)) Record.SingleByteCMap = singleByte;
-    Record.DisplayCSW = ApplyToUnicodeMap(Record.DisplayCS2, NamesToUnicode(A.Names));
+    Record.DisplayCS2Base = base;
+    // A composite font takes the first entry that covers a code, a simple
+    // font the last: either way a map's own entries win over what it uses.
+    TPDFCharsetWide texts = NamesToUnicode(A.Names);
+    if (!base.empty()) {
+      for (size_t code = 0; code < texts.size(); ++code) {
+        std::u16string used = UsedCMapToUnicode(base, static_cast<uint16_t>(code));
+        if (!used.empty()) texts[code] = std::move(used);
+      }
+    }
+    for (auto part = parts.rbegin(); part != parts.rend(); ++part) texts = ApplyToUnicodeMap(*part, texts);
+    Record.DisplayCSW = std::move(texts);
+    Record.DisplayCS2.clear();
+    for (TPDFCMap& part : parts) std::move(part.begin(), part.end(), std::back_inserter(Record.DisplayCS2));
     return;
   }
   if (A.Symbolic && A.SavedDifferences != nullptr) {

@@ -87,11 +87,11 @@ void TPDFFontCollection::GetCodeList(const std::string& Text, TZadevORECodeList&
     for (char c : Text) CodeList.push_back(static_cast<uint8_t>(c));
     return;
   }
-  // A CMap the predefined ones do not include (an embedded one among them)
-  // still gives two-byte codes below, rather than no text at all.
-  if (data->DisplayCS2.empty() && !data->CIDSystemInfo.empty() &&
-      SplitCMapCodes(data->CIDEncoding, data->CIDSystemInfo, Text, CodeList))
-    return;
+  // A predefined CMap splits by its own code lengths, with or without a
+  // ToUnicode map (whose codes are the same). A CMap the predefined ones do
+  // not include (an embedded one among them) still gives two-byte codes
+  // below, rather than no text at all.
+  if (SplitCMapCodes(data->CIDEncoding, data->CIDSystemInfo, Text, CodeList)) return;
   CodeList.reserve(Text.size() / 2);
   for (size_t i = 0; i + 1 < Text.size(); i += 2)
     CodeList.push_back(static_cast<uint16_t>((static_cast<uint8_t>(Text[i]) << 8) | static_cast<uint8_t>(Text[i + 1])));
@@ -105,8 +105,9 @@ std::u16string TPDFFontCollection::GetWideMap(int32_t CharCode) const {
       if (entry.StartCode <= CharCode && CharCode <= entry.EndCode)
         return CMapEntryText(entry, static_cast<uint32_t>(CharCode));
     }
-    if (!data->DisplayCS2.empty() || data->CIDSystemInfo.empty()) return {};
     const auto code = static_cast<uint16_t>(CharCode);
+    if (!data->DisplayCS2Base.empty()) return UsedCMapToUnicode(data->DisplayCS2Base, code);
+    if (!data->DisplayCS2.empty() || data->CIDSystemInfo.empty()) return {};
     std::u16string text = PredefinedCMapToUnicode(data->CIDEncoding, data->CIDSystemInfo, code);
     return text.empty() ? std::u16string(1, static_cast<char16_t>(code)) : text;
   }

@@ -62,8 +62,12 @@ struct TPDFFontCollectionData {
   TPDFFontBound Bound;
   // Simple fonts: the Unicode text of each code.
   TPDFCharsetWide DisplayCSW;
-  // The entries of the font's ToUnicode map; empty without one.
+  // The entries of the font's ToUnicode map, then those of the embedded maps
+  // it uses; empty without one.
   TPDFCMap DisplayCS2;
+  // The predefined CMap the ToUnicode map uses ("usecmap") for the codes
+  // its own entries do not cover; empty for none.
+  std::string DisplayCS2Base;
   int32_t FirstChar = 0;
   int32_t LastChar = 0;
   // CID fonts: two bytes per code, big-endian, at offset 2 x code: glyph
@@ -171,6 +175,11 @@ class TPDFFontCollection {
   void ReadCIDWidths(TAnalysis& A);
   int32_t AppendRecord(TAnalysis& A);
   void ReadToUnicode(TAnalysis& A, TPDFFontCollectionData& Record);
+  // Reads the ToUnicode map of Font and the embedded maps it uses, nearest
+  // first, into Parts; Base is the predefined map the last of them uses.
+  // False when the font has no ToUnicode data.
+  bool ReadUnicodeMaps(const TPDFDictionary* Font, std::vector<TPDFCMap>& Parts, std::string& Base,
+                       bool& SingleByte) const;
 
   std::vector<int32_t> FMapObjNum;
   std::vector<int32_t> FMapIndex;

@@ -164,7 +164,10 @@ void ParseToUnicodeCMap(const std::string& CMapText, bool& SingleByte, TPDFCMap&
   SingleByte = false;
   const std::string_view text(CMapText);
   size_t pos = 0;
-  if (!ReadCodespace(text, pos, SingleByte)) return;
+  if (!ReadCodespace(text, pos, SingleByte)) {
+    if (UseCMapName(CMapText).empty()) return;
+    pos = 0;
+  }
   TKeyword bfRange(text, "beginbfrange"), bfChar(text, "beginbfchar");
   TKeyword cidRange(text, "begincidrange"), cidChar(text, "begincidchar");
   TKeyword endBfRange(text, "endbfrange"), endBfChar(text, "endbfchar");
@@ -199,6 +202,19 @@ void ParseToUnicodeCMap(const std::string& CMapText, bool& SingleByte, TPDFCMap&
     if (last) return;
     pos = bodyEnd + endWord.Size();
   }
+}
+
+std::string UseCMapName(const std::string& CMapText) {
+  const std::string_view text(CMapText);
+  const size_t use = text.find("usecmap");
+  if (use == std::string_view::npos) return {};
+  const size_t slash = text.substr(0, use).rfind('/');
+  if (slash == std::string_view::npos) return {};
+  std::string_view name = text.substr(slash + 1, use - slash - 1);
+  while (!name.empty() && std::string_view(" \t\r\n\f").find(name.back()) != std::string_view::npos) name.remove_suffix(1);
+  // Only a name standing right before the operator counts.
+  if (name.empty() || name.find_first_of(" \t\r\n\f/<>[]()") != std::string_view::npos) return {};
+  return std::string(name);
 }
 
 std::u16string CMapEntryText(const TPDFCMapEntry& Entry, uint32_t Code) {

@@ -35,8 +35,12 @@ inline constexpr size_t MaxCMapEntries = size_t{1} << 18;
 // Parses the text of a ToUnicode or encoding CMap into Map (cleared first).
 // SingleByte tells whether the first codespace range has two-digit codes.
 // Only bfrange/bfchar sections are read, or cidrange/cidchar ones when the
-// map has no bf section at all.
+// map has no bf section at all. A map that uses another ("usecmap") may
+// leave the codespace to it; any other map without one stays empty.
 void ParseToUnicodeCMap(const std::string& CMapText, bool& SingleByte, TPDFCMap& Map);
+
+// The name of the map a CMap text uses ("/Name usecmap"); empty without one.
+std::string UseCMapName(const std::string& CMapText);
 
 // The text of Code under Entry (Code within the entry's range).
 std::u16string CMapEntryText(const TPDFCMapEntry& Entry, uint32_t Code);

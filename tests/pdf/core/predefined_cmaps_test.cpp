@@ -8,6 +8,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "pdf/core/cmap_resources.h"
 #include "tests/support/bytes.h"
 
 using namespace pdf;
@@ -64,7 +65,7 @@ TEST(PredefinedCMapsTest, SplitsCodes) {
     EXPECT_EQ(codes, c.Codes) << c.CMap;
   }
   TZadevORECodeList codes = {7};
-  EXPECT_FALSE(SplitCMapCodes("B5pc-H", "Adobe-CNS1-0", Bytes({1, 2}), codes));
+  EXPECT_FALSE(SplitCMapCodes("KSC-Johab-H", "Adobe-Korea1-0", Bytes({1, 2}), codes));
   EXPECT_EQ(codes, TZadevORECodeList{7});
 }
 
@@ -112,8 +113,8 @@ TEST(PredefinedCMapsTest, CIDOfACode) {
   };
   const TCase cases[] = {
       {"Identity-V", 0x1234, 0x1234}, {"90ms-RKSJ-H", 0x20, 231}, {"90ms-RKSJ-H", 0x41, 264},
-      {"90msp-RKSJ-H", 0x41, 34},     {"90ms-RKSJ-H", 0x817F, 0}, {"UniJIS-UCS2-H", 0x3042, std::nullopt},
-      {"GBK-EUC-H", 0xC4E3, std::nullopt},
+      {"90msp-RKSJ-H", 0x41, 34},     {"90ms-RKSJ-H", 0x817F, 0}, {"UniJIS-UCS2-H", 0x3042, 843},
+      {"GBK-EUC-H", 0xC4E3, 2886},    {"90ms-RKSJ-V", 0x41, 264}, {"KSC-Johab-H", 0x41, std::nullopt},
   };
   for (const TCase& c : cases) EXPECT_EQ(PredefinedCMapToCID(c.CMap, c.Code), c.CID) << c.CMap << " " << c.Code;
 }
@@ -128,7 +129,9 @@ TEST(PredefinedCMapsTest, UnicodeCMapNames) {
 
 TEST(PredefinedCMapsTest, TablesHoldTheBuiltInData) {
   for (int32_t id = 11101; id <= 11108; ++id) EXPECT_FALSE(LoadPredefinedCMap(id)->Sections().empty()) << id;
-  EXPECT_THROW(LoadPredefinedCMap(11109), std::out_of_range);
+  for (const TPredefinedCMapEntry& entry : PredefinedCMapIndex())
+    EXPECT_FALSE(LoadPredefinedCMap(entry.ResID)->Sections().empty()) << entry.Name;
+  EXPECT_THROW(LoadPredefinedCMap(11200), std::out_of_range);
 
   auto rksj = LoadPredefinedCMap(11103);
   size_t single = 0, dual = 0;
@@ -158,4 +161,87 @@ TEST(PredefinedCMapsTest, TablesHoldTheBuiltInData) {
   for (uint32_t code : {0x41u, 0x8140u, 0xB0A1u, 0xC4E3u, 0xFE4Fu})
     EXPECT_EQ(TableValue(gbk, code), ViaIconv("GBK", code)) << std::hex << code;
   EXPECT_EQ(TableValue(gbk, 0xFE50), 0);  // beyond the table's codes
+}
+
+// Every predefined CMap of the four collections decodes a string into codes
+// and the codes into text through its CIDs; a vertical CMap reads as its
+// horizontal twin.
+TEST(PredefinedCMapsTest, EveryPredefinedCMapGivesItsText) {
+  struct TCase {
+    const char* CMap;
+    std::string Text;
+    std::u16string Unicode;
+  };
+  const std::string hiraganaA = Bytes({0x82, 0xA0});  // あ in Shift-JIS
+  const std::string zhongGB = Bytes({0xD6, 0xD0});    // 中 in GB 2312
+  const std::string zhongBig5 = Bytes({0xA4, 0xA4});  // 中 in Big Five
+  const std::string gaKSC = Bytes({0xB0, 0xA1});      // 가 in KS X 1001
+  const TCase cases[] = {
+      {"83pv-RKSJ-H", "A" + hiraganaA, u"A\u3042"},
+      {"90ms-RKSJ-H", "A" + hiraganaA, u"A\u3042"},
+      {"90ms-RKSJ-V", "A" + hiraganaA, u"A\u3042"},
+      {"90msp-RKSJ-H", "A" + hiraganaA, u"A\u3042"},
+      {"90msp-RKSJ-V", "A" + hiraganaA, u"A\u3042"},
+      {"90pv-RKSJ-H", "A" + hiraganaA, u"A\u3042"},
+      {"Add-RKSJ-H", "A" + hiraganaA, u"A\u3042"},
+      {"Add-RKSJ-V", "A" + hiraganaA, u"A\u3042"},
+      {"Ext-RKSJ-H", "A" + hiraganaA, u"A\u3042"},
+      {"Ext-RKSJ-V", "A" + hiraganaA, u"A\u3042"},
+      {"EUC-H", Bytes({0x41, 0xA4, 0xA2, 0xA4, 0xA4, 0xA4, 0xA6, 0xA4, 0xA8, 0xA4, 0xAA}), u"A\u3042\u3044\u3046\u3048\u304A"},
+      {"EUC-V", Bytes({0xA4, 0xA2}), u"\u3042"},
+      {"H", Bytes({0x24, 0x22}), u"\u3042"},
+      {"V", Bytes({0x24, 0x22}), u"\u3042"},
+      {"UniJIS-UCS2-H", Bytes({0x30, 0x42}), u"\u3042"},
+      {"UniJIS-UCS2-V", Bytes({0x30, 0x42}), u"\u3042"},
+      {"UniJIS-UCS2-HW-H", Bytes({0x30, 0x42, 0x00, 0x41}), u"\u3042A"},
+      {"UniJIS-UCS2-HW-V", Bytes({0x30, 0x42}), u"\u3042"},
+      {"UniJIS-UTF16-H", Bytes({0x30, 0x42}), u"\u3042"},
+      {"UniJIS-UTF16-V", Bytes({0x30, 0x42}), u"\u3042"},
+      {"GB-EUC-H", "A" + zhongGB, u"A\u4E2D"},
+      {"GB-EUC-V", zhongGB, u"\u4E2D"},
+      {"GBpc-EUC-H", "A" + zhongGB, u"A\u4E2D"},
+      {"GBpc-EUC-V", zhongGB, u"\u4E2D"},
+      {"GBK-EUC-H", "A" + zhongGB, u"A\u4E2D"},
+      {"GBK-EUC-V", zhongGB, u"\u4E2D"},
+      {"GBKp-EUC-H", "A" + zhongGB, u"A\u4E2D"},
+      {"GBKp-EUC-V", zhongGB, u"\u4E2D"},
+      {"GBK2K-H", "A" + zhongGB, u"A\u4E2D"},
+      {"GBK2K-V", zhongGB, u"\u4E2D"},
+      {"UniGB-UCS2-H", Bytes({0x4E, 0x2D}), u"\u4E2D"},
+      {"UniGB-UCS2-V", Bytes({0x4E, 0x2D}), u"\u4E2D"},
+      {"UniGB-UTF16-H", Bytes({0x4E, 0x2D}), u"\u4E2D"},
+      {"UniGB-UTF16-V", Bytes({0x4E, 0x2D}), u"\u4E2D"},
+      {"B5pc-H", "A" + zhongBig5, u"A\u4E2D"},
+      {"B5pc-V", zhongBig5, u"\u4E2D"},
+      {"HKscs-B5-H", "A" + zhongBig5, u"A\u4E2D"},
+      {"HKscs-B5-V", zhongBig5, u"\u4E2D"},
+      {"ETen-B5-H", "A" + zhongBig5, u"A\u4E2D"},
+      {"ETen-B5-V", zhongBig5, u"\u4E2D"},
+      {"ETenms-B5-H", "A" + zhongBig5, u"A\u4E2D"},
+      {"ETenms-B5-V", zhongBig5, u"\u4E2D"},
+      {"CNS-EUC-H", Bytes({0x41, 0xC4, 0xE3}), u"A\u4E2D"},
+      {"CNS-EUC-V", Bytes({0xC4, 0xE3}), u"\u4E2D"},
+      {"UniCNS-UCS2-H", Bytes({0x4E, 0x2D}), u"\u4E2D"},
+      {"UniCNS-UCS2-V", Bytes({0x4E, 0x2D}), u"\u4E2D"},
+      {"UniCNS-UTF16-H", Bytes({0x4E, 0x2D}), u"\u4E2D"},
+      {"UniCNS-UTF16-V", Bytes({0x4E, 0x2D}), u"\u4E2D"},
+      {"KSC-EUC-H", "A" + gaKSC, u"A\uAC00"},
+      {"KSC-EUC-V", gaKSC, u"\uAC00"},
+      {"KSCms-UHC-H", "A" + gaKSC + Bytes({0x81, 0x41}), u"A\uAC00\uAC02"},
+      {"KSCms-UHC-V", gaKSC, u"\uAC00"},
+      {"KSCms-UHC-HW-H", "A" + gaKSC, u"A\uAC00"},
+      {"KSCms-UHC-HW-V", gaKSC, u"\uAC00"},
+      {"KSCpc-EUC-H", "A" + gaKSC, u"A\uAC00"},
+      {"UniKS-UCS2-H", Bytes({0xAC, 0x00}), u"\uAC00"},
+      {"UniKS-UCS2-V", Bytes({0xAC, 0x00}), u"\uAC00"},
+      {"UniKS-UTF16-H", Bytes({0xAC, 0x00}), u"\uAC00"},
+      {"UniKS-UTF16-V", Bytes({0xAC, 0x00}), u"\uAC00"},
+  };
+  for (const TCase& c : cases) {
+    TZadevORECodeList codes;
+    ASSERT_TRUE(SplitCMapCodes(c.CMap, "", c.Text, codes)) << c.CMap;
+    std::u16string text;
+    for (uint16_t code : codes) text += PredefinedCMapToUnicode(c.CMap, "", code);
+    EXPECT_EQ(text, c.Unicode) << c.CMap;
+  }
 }

@@ -481,15 +481,44 @@ TEST(FontCollection, DingbatsFromTheInstalledFont) {
   EXPECT_EQ(dingbats->FontGlyphName(data.Encoding[39]), "a119");
   EXPECT_EQ(dingbats->FontGlyphName(data.Encoding[161]), "a101");
   EXPECT_EQ(dingbats->FontGlyphName("a20"), "a20");
+  // Codes beyond the standard encoding's reach take the dingbats' own
+  // encoding: 211 is a159, drawn and read as that dingbat.
+  EXPECT_EQ(data.Encoding[211], "a159");
+  EXPECT_EQ(dingbats->FontGlyphName(data.Encoding[211]), "a159");
   // The text is the dingbat drawn, not the letter of the encoding's name.
   doc.Collection.FastGetFontData(10);
   EXPECT_EQ(doc.Collection.GetWideMap(33), u"\u2701");   // a1
   EXPECT_EQ(doc.Collection.GetWideMap(65), u"\u2721");   // a10
   EXPECT_EQ(doc.Collection.GetWideMap(161), u"\u2761");  // a101
+  EXPECT_EQ(doc.Collection.GetWideMap(211), u"\u2793");  // a159
   testsupport::RecordingCanvas canvas;
   double x = 0, y = 0;
   EXPECT_TRUE(data.Rasterizer->RenderToCanvas(x, y, canvas, TPDFXForm{1, 0, 0, 1, 0, 0}, data.Encoding[33]));
   EXPECT_GT(canvas.Calls.size(), 4u);
+  testsupport::RecordingCanvas high;
+  EXPECT_TRUE(data.Rasterizer->RenderToCanvas(x, y, high, TPDFXForm{1, 0, 0, 1, 0, 0}, data.Encoding[211]));
+  EXPECT_GT(high.Calls.size(), 4u);
+}
+
+// Whatever Latin encoding a dingbats font names, its codes keep the dingbats'
+// own names and texts (Differences still apply), installed font or not.
+TEST(FontCollection, DingbatsTakeTheirOwnEncoding) {
+  FontDocument doc;
+  doc.Object(10, "<< /Type /Font /Subtype /Type1 /BaseFont /ZapfDingbats >>");
+  doc.Object(11, "<< /Type /Font /Subtype /Type1 /BaseFont /ZapfDingbats /Encoding /WinAnsiEncoding >>");
+  doc.Object(12, "<< /Type /Font /Subtype /Type1 /BaseFont /ZapfDingbats /Encoding "
+                 "<< /Differences [211 /a1] >> >>");
+  for (int font : {10, 11}) {
+    const TPDFFontCollectionData& data = doc.Analyse(font, false);
+    EXPECT_EQ(data.Encoding[211], "a159") << font;
+    EXPECT_EQ(data.Encoding[172], "a120") << font;
+    EXPECT_EQ(doc.Collection.GetWideMap(211), u"\u2793") << font;
+    EXPECT_EQ(doc.Collection.GetWideMap(172), u"\u2460") << font;
+    EXPECT_EQ(doc.Collection.GetWideMap(33), u"\u2701") << font;
+  }
+  const TPDFFontCollectionData& different = doc.Analyse(12, false);
+  EXPECT_EQ(different.Encoding[211], "a1");
+  EXPECT_EQ(doc.Collection.GetWideMap(211), u"\u2701");
 }
 
 TEST(FontCollection, Type3Font) {

@@ -35,6 +35,8 @@ TEST(ToUnicodeMap, Codespace) {
       {CMap(chars), false, 1},
       {CMap(chars, "<00> <zz>"), true, 0},  // unreadable second code: no map
       {"1 beginbfchar\n<01> <0041>\nendbfchar", false, 0},  // no codespace
+      // A map that uses another may leave the codespace to it.
+      {"/Adobe-GB1-UCS2 usecmap 1 beginbfchar\n<01> <0041>\nendbfchar", false, 1},
       {"endcodespacerange <00> <FF> begincodespacerange " + chars, false, 0},
   };
   for (const Case& c : cases) {
@@ -117,4 +119,16 @@ TEST(ToUnicodeMap, LastCoveringEntryWinsForSimpleFonts) {
   EXPECT_EQ(result[9], u"E");
   EXPECT_EQ(result[10], u"y");
   EXPECT_EQ(result[255], u"5");
+}
+
+TEST(ToUnicodeMap, NameOfTheMapUsed) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"begincmap /Adobe-Korea1-UCS2 usecmap 1 begincodespacerange", "Adobe-Korea1-UCS2"},
+      {"/Base\n  usecmap", "Base"},
+      {"begincmap usecmap", ""},
+      {"/CMapName /X def (a) usecmap", ""},
+      {"/A [ usecmap", ""},
+      {"begincmap 1 begincodespacerange <00> <FF> endcodespacerange", ""},
+  };
+  for (const auto& [text, name] : cases) EXPECT_EQ(UseCMapName(text), name) << text;
 }

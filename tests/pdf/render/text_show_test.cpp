@@ -347,4 +347,82 @@ TEST(TextShow, CompositeGlyphsAdvanceByCIDWidths) {
   EXPECT_EQ(renderer.Bitmap().Pixel(286, 162), platform::clWhite);
 }
 
+// A Type 0 font /F2 over an unembedded CIDFont of the collection Ordering,
+// with the encoding CMap and, when given, a ToUnicode stream.
+PageSpec CJKFontPage(const std::string& CMap, const std::string& Ordering, const std::string& Bytes,
+                     const std::string& ToUnicode = "") {
+  PageSpec spec;
+  spec.Content = "BT /F2 10 Tf 100 100 Td <" + Bytes + "> Tj ET";
+  spec.Resources = "/Font << /F2 12 0 R >>";
+  spec.Objects[12] = "<< /Type /Font /Subtype /Type0 /BaseFont /CJKFont /Encoding /" + CMap +
+                     " /DescendantFonts [13 0 R]" + (ToUnicode.empty() ? "" : " /ToUnicode 14 0 R") + " >>";
+  spec.Objects[13] = "<< /Type /Font /Subtype /CIDFontType0 /BaseFont /CJKFont /FontDescriptor 16 0 R "
+                     "/CIDSystemInfo << /Registry (Adobe) /Ordering (" + Ordering + ") /Supplement 2 >> /DW 1000 >>";
+  spec.Objects[16] = "<< /Type /FontDescriptor /FontName /CJKFont /Flags 4 /Ascent 880 /Descent -120 >>";
+  if (!ToUnicode.empty()) spec.Streams[14] = {"", ToUnicode};
+  return spec;
+}
+
+// Fonts without their programs whose codes only their predefined CMap can
+// read: a vertical CMap reads as its horizontal twin, and byte-encoded
+// codes reach their text through their CIDs.
+TEST(TextShow, PredefinedCMapFontsWithoutToUnicode) {
+  struct TCase {
+    const char* CMap;
+    const char* Ordering;
+    const char* Bytes;
+    const char* Text;
+  };
+  const TCase cases[] = {
+      {"90ms-RKSJ-V", "Japan1", "82A082A282A4", "\u3042\u3044\u3046"},
+      {"90ms-RKSJ-H", "Japan1", "82A082A282A4", "\u3042\u3044\u3046"},
+      {"EUC-H", "Japan1", "A4A2A4A4A4A6A4A8A4AA", "\u3042\u3044\u3046\u3048\u304A"},
+      {"UniJIS-UCS2-V", "Japan1", "30423044", "\u3042\u3044"},
+      {"KSC-EUC-H", "Korea1", "B0A1B0A2", "\uAC00\uAC01"},
+      {"B5pc-V", "CNS1", "A4A4A4E5", "\u4E2D\u6587"},
+  };
+  for (const TCase& c : cases) {
+    pdf::TPDFTextFunnel funnel;
+    Extract(CJKFontPage(c.CMap, c.Ordering, c.Bytes), funnel);
+    ASSERT_EQ(funnel.BlockCount(), 1) << c.CMap;
+    EXPECT_EQ(Utf8(funnel.GetBlock(0).Text), c.Text) << c.CMap;
+  }
+}
+
+// A ToUnicode map that takes its mappings from a predefined map (usecmap),
+// directly or through an embedded map it uses; its own entries win.
+TEST(TextShow, ToUnicodeThroughUseCMap) {
+  const std::string direct =
+      "/CIDInit /ProcSet findresource begin 12 dict begin begincmap /Adobe-Korea1-UCS2 usecmap "
+      "1 beginbfchar <0002> <0058> endbfchar endcmap CMapName currentdict /CMap defineresource pop end end";
+  pdf::TPDFTextFunnel funnel;
+  Extract(CJKFontPage("Identity-H", "Korea1", "043E00020441", direct), funnel);
+  ASSERT_EQ(funnel.BlockCount(), 1);
+  EXPECT_EQ(Utf8(funnel.GetBlock(0).Text), "\uAC00X\uAC07");
+
+  PageSpec chained = CJKFontPage("Identity-H", "Korea1", "043E000200030441",
+                                 "/CIDInit /ProcSet findresource begin 12 dict begin begincmap 1 begincodespacerange "
+                                 "<0000> <FFFF> endcodespacerange 1 beginbfchar <0002> <0058> endbfchar endcmap end end");
+  chained.Streams[14].first = "/UseCMap 15 0 R";
+  chained.Streams[15] = {"/UseCMap 14 0 R",
+                         "/CIDInit /ProcSet findresource begin 12 dict begin begincmap /Adobe-Korea1-UCS2 usecmap "
+                         "2 beginbfchar <0002> <005A> <0003> <0059> endbfchar endcmap end end"};
+  pdf::TPDFTextFunnel chainedFunnel;
+  Extract(chained, chainedFunnel);
+  ASSERT_EQ(chainedFunnel.BlockCount(), 1);
+  EXPECT_EQ(Utf8(chainedFunnel.GetBlock(0).Text), "\uAC00XY\uAC07");
+}
+
+// The standard dingbats font reads codes beyond the standard encoding as
+// their dingbats.
+TEST(TextShow, DingbatsTextRuns) {
+  PageSpec spec;
+  spec.Content = "BT /F2 10 Tf 100 100 Td <21D3AC> Tj ET";
+  spec.Resources = "/Font << /F2 12 0 R >>";
+  spec.Objects[12] = "<< /Type /Font /Subtype /Type1 /BaseFont /ZapfDingbats >>";
+  pdf::TPDFTextFunnel funnel;
+  const std::string csv = Utf8(Extract(spec, funnel));
+  EXPECT_NE(csv.find("\"\u2701\u2793\u2460\""), std::string::npos) << csv;
+}
+
 }  // namespace
