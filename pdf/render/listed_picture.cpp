@@ -12,15 +12,11 @@ namespace {
 // native data of a picture that fills the page exactly are kept.
 constexpr double kEdgeTolerance = 1e-3;
 
-struct TArea {
-  double Left, Bottom, Right, Top;
-};
-
 // The part of an upright placement that lies on the page; false when the
 // placement is not upright, or lies wholly on or wholly off the page.
-bool VisiblePart(const TPDFXForm& Placed, const TPDFPageArea& Area, TArea& Part) {
+bool VisiblePart(const TPDFXForm& Placed, const TPDFPageArea& Area, TPDFPageArea& Part) {
   if (Placed.eM12 != 0 || Placed.eM21 != 0 || !(Placed.eM11 > 0) || !(Placed.eM22 > 0)) return false;
-  const TArea whole{Placed.eDx, Placed.eDy, Placed.eDx + Placed.eM11, Placed.eDy + Placed.eM22};
+  const TPDFPageArea whole{Placed.eDx, Placed.eDy, Placed.eDx + Placed.eM11, Placed.eDy + Placed.eM22};
   if (!std::isfinite(whole.Right) || !std::isfinite(whole.Top)) return false;
   const bool inside = whole.Left >= Area.Left - kEdgeTolerance && whole.Right <= Area.Right + kEdgeTolerance &&
                       whole.Bottom >= Area.Bottom - kEdgeTolerance && whole.Top <= Area.Top + kEdgeTolerance;
@@ -102,7 +98,7 @@ bool TurnBitmap(const platform::Bitmap& Source, TPDFImageTurn Turn, platform::Bi
 }
 
 bool CropToArea(platform::Bitmap& Picture, TPDFXForm& Placement, const TPDFPageArea& Area) {
-  TArea part;
+  TPDFPageArea part;
   if (Picture.Empty() || !VisiblePart(Placement, Area, part)) return false;
   int32_t x0, x1, y0, y1;
   PixelRange((part.Left - Placement.eDx) / Placement.eM11, (part.Right - Placement.eDx) / Placement.eM11,
@@ -130,7 +126,7 @@ bool PlacePictureAsShown(const TPDFImageDecoder& Decoder, const TPDFXForm& Place
   const TPDFImageTurn turn = UprightTurn(Placement);
   TPDFXForm placed;
   MultiplyXForm(placed, turn.Matrix(), Placement);
-  TArea part;
+  TPDFPageArea part;
   if (!stencil && turn.Identity() && !VisiblePart(placed, Area, part)) return false;
   platform::Bitmap source, picture;
   if (stencil ? !Decoder.DrawableBitmap(Fill, source) : !Decoder.SourceBitmap(source)) return false;
