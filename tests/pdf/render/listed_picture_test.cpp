@@ -23,15 +23,19 @@ constexpr TColor kWhite = RGB(255, 255, 255);
 
 // Two 2 x 2 stencils of the same samples (0 1 / 1 1): /M0 with the default
 // Decode paints the top-left sample only, /M1 with Decode [1 0] the other
-// three. /Im1 is a 2 x 1 RGB image, red then blue.
+// three. /M2 and /M3 are their twins whose data end after the first row.
+// /Im1 is a 2 x 1 RGB image, red then blue.
 rendertest::PageSpec MaskPage(const std::string& Content) {
   rendertest::PageSpec spec;
-  spec.Resources = "/XObject << /M0 10 0 R /M1 11 0 R /Im1 12 0 R >>";
+  spec.Resources = "/XObject << /M0 10 0 R /M1 11 0 R /Im1 12 0 R /M2 13 0 R /M3 14 0 R >>";
   spec.Streams[10] = {"/Subtype /Image /Width 2 /Height 2 /ImageMask true /BitsPerComponent 1", "\x40\xC0"};
   spec.Streams[11] = {"/Subtype /Image /Width 2 /Height 2 /ImageMask true /BitsPerComponent 1 /Decode [1 0]",
                       "\x40\xC0"};
   spec.Streams[12] = {"/Subtype /Image /Width 2 /Height 1 /ColorSpace /DeviceRGB /BitsPerComponent 8",
                       std::string("\xFF\x00\x00\x00\x00\xFF", 6)};
+  spec.Streams[13] = {"/Subtype /Image /Width 2 /Height 2 /ImageMask true /BitsPerComponent 1", "\x40"};
+  spec.Streams[14] = {"/Subtype /Image /Width 2 /Height 2 /ImageMask true /BitsPerComponent 1 /Decode [1 0]",
+                      "\x40"};
   spec.Content = Content;
   return spec;
 }
@@ -78,7 +82,8 @@ pdf::TPDFDoublePoint Corner(const pdf::TPDFImageList& List, int32_t Index, TPDFI
 }
 
 TEST(StencilMask, PaintsTheFillColourWhereItsDecodeSaysAndNothingBeyondItsEdges) {
-  PageRun page(MaskPage(kMasks), pdf::TPDFRenderDest::rdBitmap);
+  PageRun page(MaskPage(std::string(kMasks) + " q 100 0 0 100 100 50 cm /M2 Do Q q 100 0 0 100 300 50 cm /M3 Do Q"),
+               pdf::TPDFRenderDest::rdBitmap);
   ASSERT_TRUE(page.Renderer.ErrorDesc().empty()) << page.Renderer.ErrorDesc();
   struct Probe {
     int32_t X, Y;
@@ -96,6 +101,9 @@ TEST(StencilMask, PaintsTheFillColourWhereItsDecodeSaysAndNothingBeyondItsEdges)
       {125, 417, kWhite}, {125, 467, kRed}, {175, 467, kWhite}, {125, 491, kRed}, {125, 492, kWhite},
       // /M1 mirrored at x 300..400, y 492..592: the unpainted sample at the top right.
       {325, 517, kRed}, {375, 517, kWhite}, {325, 567, kRed}, {375, 567, kRed},
+      // /M2 and /M3 at y 642..742: the row their data lack paints nothing.
+      {125, 667, kRed}, {175, 667, kWhite}, {125, 717, kWhite}, {175, 717, kWhite},
+      {325, 667, kWhite}, {375, 667, kRed}, {325, 717, kWhite}, {375, 717, kWhite},
   };
   for (const Probe& p : probes) {
     SCOPED_TRACE(testing::Message() << "(" << p.X << ", " << p.Y << ")");
