@@ -72,6 +72,9 @@ class TPDFImageDecoder {
   // for a stencil the paint pixels in FillColor on transparency. False when
   // the image is not valid or nothing drawable was decoded.
   bool DrawableBitmap(platform::TColor FillColor, platform::Bitmap& Out) const;
+  // The decoded image without its mask, from the bitmap or the encoded form
+  // (JPEG, PNG, BMP or TIFF bytes); false when there is none.
+  bool SourceBitmap(platform::Bitmap& Out) const;
 
   bool ValidImage() const { return FValidImage; }
 
@@ -146,7 +149,6 @@ class TPDFImageDecoder {
   bool SizeBitmap(platform::Bitmap& Bitmap, int32_t Width, int32_t Height, platform::TPixelFormat Format);
 
   // Drawing helpers.
-  bool SourceBitmap(platform::Bitmap& Out) const;
   void ColorKeyRange(platform::TColor& Low, platform::TColor& High) const;
 
   std::unique_ptr<TPDFColorManager> FOwnColorManager;

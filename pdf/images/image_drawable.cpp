@@ -97,9 +97,11 @@ bool TPDFImageDecoder::DrawableBitmap(platform::TColor FillColor, platform::Bitm
       uint8_t* pixel = row + static_cast<size_t>(x) * 4;
       const platform::TColor c = Stretched(image, x, y, width, height);
       if (stencil) {
-        // The paint pixels of a stencil are its white ones.
+        // The paint pixels of a stencil are its white ones. The others are
+        // white as well as transparent, so that a reader that drops the
+        // alpha shows them as the blank page.
         const bool paint = platform::GetRValue(c) >= 128;
-        put(pixel, paint ? FillColor : platform::clBlack, paint ? 255 : 0);
+        put(pixel, paint ? FillColor : platform::RGB(255, 255, 255), paint ? 255 : 0);
         continue;
       }
       uint8_t alpha = 255;

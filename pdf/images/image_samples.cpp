@@ -38,18 +38,18 @@ uint64_t RowBytes(int32_t Components, int32_t Width, int32_t Bits) {
   }
 }
 
-// Reads rows of sample data; rows beyond the data read as zero bytes.
+// Reads rows of sample data; bytes beyond the data read as Missing.
 class TSampleRows {
  public:
-  TSampleRows(const std::string& Data, int32_t Components, int32_t Width, int32_t Bits)
-      : FData(Data), FBits(Bits), FRowBytes(pdf::RowBytes(Components, Width, Bits)) {
+  TSampleRows(const std::string& Data, int32_t Components, int32_t Width, int32_t Bits, uint8_t Missing)
+      : FData(Data), FBits(Bits), FRowBytes(pdf::RowBytes(Components, Width, Bits)), FMissing(Missing) {
     // Room for every sample a row is read for, whatever the depth.
     FRow.resize(static_cast<size_t>(std::max<uint64_t>(FRowBytes, 2 * uint64_t(Components) * uint64_t(Width))));
   }
   void Load(int32_t Y) {
     const uint64_t start = uint64_t(Y) * FRowBytes;
     const uint64_t have = start < FData.size() ? std::min<uint64_t>(FRowBytes, FData.size() - start) : 0;
-    std::fill(FRow.begin(), FRow.end(), uint8_t{0});
+    std::fill(FRow.begin(), FRow.end(), FMissing);
     if (have > 0) std::copy_n(FData.data() + start, have, FRow.begin());
   }
   // Sample K of the loaded row: the raw value, or scaled to 0..255.
@@ -76,6 +76,7 @@ class TSampleRows {
   const std::string& FData;
   int32_t FBits;
   uint64_t FRowBytes;
+  uint8_t FMissing;
   std::vector<uint8_t> FRow;
 };
 
@@ -149,8 +150,11 @@ bool TPDFImageDecoder::DecodeOneBitGray(bool Invert) {
 }
 
 bool TPDFImageDecoder::ConvertRows(int32_t Components, bool Invert) {
-  TSampleRows rows(FImageData, Components, FWidth, FBitsPerComponent);
-  const bool grey = FColorSpace == "DeviceGray" || FColorSpace == "Separation" || FMaskType == TPDFMaskType::mtStencil;
+  // Samples missing from a stencil's data paint nothing: all ones when 1
+  // is its no-paint value (the default Decode, which arrives here inverted).
+  const bool stencil = FMaskType == TPDFMaskType::mtStencil;
+  TSampleRows rows(FImageData, Components, FWidth, FBitsPerComponent, stencil && Invert ? 0xFF : 0x00);
+  const bool grey = FColorSpace == "DeviceGray" || FColorSpace == "Separation" || stencil;
   std::vector<platform::TColor> palette;
   std::unique_ptr<platform::Bitmap> keyMask;
   if (!grey && FColorSpace == "Indexed" && BuildIndexedPalette(palette) && FMaskType == TPDFMaskType::mtColorKey) {

@@ -266,7 +266,7 @@ class TPDFRenderer {
   void DoForm(TRun& Run, TPDFStream* Form, TPDFIndRef* Ref);
   void DoImage(TRun& Run, TPDFStream* Image, TPDFIndRef* Ref);
   std::unique_ptr<TPDFImageDecoder> NewImageDecoder();
-  void ListImage(const TPDFImageDecoder& Decoder);
+  void ListImage(TRun& Run, const TPDFImageDecoder& Decoder);
   void PaintImage(TRun& Run, const TPDFImageDecoder& Decoder);
   void TrimImageCache();
   void DoInlineImage(TRun& Run);

@@ -7,6 +7,7 @@
 
 #include "pdf/document/object_cast.h"
 #include "pdf/images/inline_image.h"
+#include "pdf/render/listed_picture.h"
 #include "pdf/render/renderer_run.h"
 
 namespace pdf {
@@ -108,15 +109,6 @@ void TPDFRenderer::DoForm(TRun& Run, TPDFStream* Form, TPDFIndRef* Ref) {
   RestoreGraphicsState(Run, true);
 }
 
-namespace {
-
-// The corners of the unit square through M: top-left, top-right, bottom-left, bottom-right.
-std::array<TPDFDoublePoint, 4> ImageCorners(const TPDFXForm& M) {
-  return {TransformPoint(M, {0, 1}), TransformPoint(M, {1, 1}), TransformPoint(M, {0, 0}), TransformPoint(M, {1, 0})};
-}
-
-}  // namespace
-
 std::unique_ptr<TPDFImageDecoder> TPDFRenderer::NewImageDecoder() {
   auto decoder = std::make_unique<TPDFImageDecoder>();
   decoder->SetColorManager(&FColorManager);
@@ -168,27 +160,31 @@ void TPDFRenderer::DoImage(TRun& Run, TPDFStream* Image, TPDFIndRef* Ref) {
     }
   }
   if (FDestination == TPDFRenderDest::rdImageList) {
-    ListImage(*decoder);
+    ListImage(Run, *decoder);
   } else if (FDestination != TPDFRenderDest::rdEPS) {
     PaintImage(Run, *decoder);
   }
 }
 
-void TPDFRenderer::ListImage(const TPDFImageDecoder& Decoder) {
+void TPDFRenderer::ListImage(TRun& Run, const TPDFImageDecoder& Decoder) {
   // Images without a decoder of their own (JPEG 2000, JBIG2) have no data to hand out.
   if (FImageList == nullptr || !Decoder.ValidImage()) return;
   TPDFImageListItem item;
-  item.ImageType = Decoder.FNativeType == TPDFImageListItemType::nitTIFF   ? TPDFImageListItemType::nitTIFF
-                   : Decoder.FNativeType == TPDFImageListItemType::nitJPEG ? TPDFImageListItemType::nitJPEG
-                                                                           : TPDFImageListItemType::nitBMP;
-  item.ImageData = Decoder.NativeImageData();
-  item.PixelWidth = Decoder.FWidth;
-  item.PixelHeight = Decoder.FHeight;
   const std::string& space = Decoder.FColorSpace;
   const int32_t bits = Decoder.FBitsPerComponent;
   item.ColorSpaceType = space == "DeviceGray" ? 1 : space == "DeviceRGB" ? 2 : space == "DeviceCMYK" ? 3 : -1;
   item.BitsPerPixel = space == "DeviceGray" ? bits : space == "DeviceRGB" ? 3 * bits : space == "DeviceCMYK" ? 4 * bits : -1;
-  item.Corners = ImageCorners(CanvasMat);
+  const TPageBox box = RenderBox();
+  if (!PlacePictureAsShown(Decoder, CanvasMat, Run.State.FillColor, {box.Left, box.Bottom, box.Right, box.Top},
+                           item)) {
+    item.ImageType = Decoder.FNativeType == TPDFImageListItemType::nitTIFF   ? TPDFImageListItemType::nitTIFF
+                     : Decoder.FNativeType == TPDFImageListItemType::nitJPEG ? TPDFImageListItemType::nitJPEG
+                                                                             : TPDFImageListItemType::nitBMP;
+    item.ImageData = Decoder.NativeImageData();
+    item.PixelWidth = Decoder.FWidth;
+    item.PixelHeight = Decoder.FHeight;
+    item.Corners = ImageCorners(CanvasMat);
+  }
   FImageList->AddImage(item);
 }
 

@@ -2,12 +2,14 @@
 
 #include <stdlib.h>
 
+#include <cctype>
 #include <stdexcept>
 
 #include "app/convert_control.h"
 #include "app/convert_task.h"
 #include "app_fixtures.h"
 #include "platform/file.h"
+#include "platform/jpeg_codec.h"
 #include "platform/task.h"
 
 namespace app {
@@ -150,6 +152,45 @@ TEST_F(ConvertTest, PictureBelowEveryRunComesAfterThem) {
   // Two inches wide, one high.
   EXPECT_NE(rtf.find("\\absw2880\\absh1440"), std::string::npos);
   EXPECT_TRUE(Dir.Files("tmp").empty());
+}
+
+// The JPEG bytes of the document's first picture.
+std::string FirstPicture(const std::string& Rtf) {
+  const std::string data = "\\picbpp4 ";
+  const size_t pict = Rtf.find("\\jpegblip");
+  size_t at = pict == std::string::npos ? pict : Rtf.find(data, pict);
+  if (at == std::string::npos) return {};
+  at += data.size();
+  std::string bytes;
+  for (; at + 1 < Rtf.size() && std::isxdigit(static_cast<unsigned char>(Rtf[at])); at += 2)
+    bytes += static_cast<char>(std::stoi(Rtf.substr(at, 2), nullptr, 16));
+  return bytes;
+}
+
+TEST_F(ConvertTest, MirroredPictureKeepsTheOrientationThePageShows) {
+  // Im1 is red, green over blue, white; drawn mirrored the page shows green,
+  // red over white, blue.
+  const auto f = Input("m.pdf", apptest::BuildPdf({{612, 792,
+      "BT /F1 12 Tf 72 700 Td (Top) Tj ET q -144 0 0 144 216 300 cm /Im1 Do Q"}}));
+  Add(f);
+  ASSERT_TRUE(Convert(u".rtf")[0].Converted());
+  platform::JPEGImage picture;
+  std::string error;
+  ASSERT_TRUE(platform::DecodeJPEG(FirstPicture(Rtf("m.rtf")), picture, error)) << error;
+  ASSERT_EQ(picture.Components, 3);
+  const auto at = [&](int32_t X, int32_t Y) {
+    const size_t o = (static_cast<size_t>(Y) * picture.Width + X) * 3;
+    return platform::RGB(uint8_t(picture.Pixels[o]), uint8_t(picture.Pixels[o + 1]), uint8_t(picture.Pixels[o + 2]));
+  };
+  const int32_t left = picture.Width / 4, right = picture.Width * 3 / 4;
+  const int32_t top = picture.Height / 4, bottom = picture.Height * 3 / 4;
+  const std::pair<platform::TColor, platform::TColor> probes[] = {
+      {at(left, top), platform::RGB(0, 255, 0)}, {at(right, top), platform::RGB(255, 0, 0)},
+      {at(left, bottom), platform::RGB(255, 255, 255)}, {at(right, bottom), platform::RGB(0, 0, 255)}};
+  for (const auto& [actual, expected] : probes) {
+    for (const int shift : {0, 8, 16})
+      EXPECT_NEAR(int(actual >> shift & 0xFF), int(expected >> shift & 0xFF), 40) << std::hex << actual;
+  }
 }
 
 TEST_F(ConvertTest, PageWithoutTextBecomesOnePictureFillingIt) {

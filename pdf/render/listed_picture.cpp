@@ -1,0 +1,143 @@
+#include "pdf/render/listed_picture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace pdf {
+
+namespace {
+
+// Edges closer than this (in points) to the page's count as on it: the
+// native data of a picture that fills the page exactly are kept.
+constexpr double kEdgeTolerance = 1e-3;
+
+// The part of an upright placement that lies on the page; false when the
+// placement is not upright, or lies wholly on or wholly off the page.
+bool VisiblePart(const TPDFXForm& Placed, const TPDFPageArea& Area, TPDFPageArea& Part) {
+  if (Placed.eM12 != 0 || Placed.eM21 != 0 || !(Placed.eM11 > 0) || !(Placed.eM22 > 0)) return false;
+  const TPDFPageArea whole{Placed.eDx, Placed.eDy, Placed.eDx + Placed.eM11, Placed.eDy + Placed.eM22};
+  if (!std::isfinite(whole.Right) || !std::isfinite(whole.Top)) return false;
+  const bool inside = whole.Left >= Area.Left - kEdgeTolerance && whole.Right <= Area.Right + kEdgeTolerance &&
+                      whole.Bottom >= Area.Bottom - kEdgeTolerance && whole.Top <= Area.Top + kEdgeTolerance;
+  Part = {std::max(whole.Left, Area.Left), std::max(whole.Bottom, Area.Bottom), std::min(whole.Right, Area.Right),
+          std::min(whole.Top, Area.Top)};
+  return !inside && Part.Left < Part.Right && Part.Bottom < Part.Top;
+}
+
+// The pixels [First, Last) of Count that cover the fraction From..To of a side.
+void PixelRange(double From, double To, int32_t Count, int32_t& First, int32_t& Last) {
+  First = std::clamp(static_cast<int32_t>(std::nearbyint(From * Count)), 0, Count - 1);
+  Last = std::clamp(static_cast<int32_t>(std::nearbyint(To * Count)), First + 1, Count);
+}
+
+}  // namespace
+
+std::array<TPDFDoublePoint, 4> ImageCorners(const TPDFXForm& M) {
+  return {TransformPoint(M, {0, 1}), TransformPoint(M, {1, 1}), TransformPoint(M, {0, 0}), TransformPoint(M, {1, 0})};
+}
+
+TPDFXForm TPDFImageTurn::Matrix() const {
+  const double sx = FlipX ? -1 : 1, sy = FlipY ? -1 : 1;
+  const double dx = FlipX ? 1 : 0, dy = FlipY ? 1 : 0;
+  // Exchanged axes: u comes from v' and v from u'.
+  return Swap ? TPDFXForm{0, sy, sx, 0, dx, dy} : TPDFXForm{sx, 0, 0, sy, dx, dy};
+}
+
+TPDFImageTurn UprightTurn(const TPDFXForm& M) {
+  TPDFImageTurn best;
+  double bestScore = -INFINITY;
+  for (int32_t i = 0; i < 8; ++i) {
+    const TPDFImageTurn turn{(i & 4) != 0, (i & 1) != 0, (i & 2) != 0};
+    TPDFXForm placed;
+    MultiplyXForm(placed, turn.Matrix(), M);
+    // How far the picture's rows run rightwards and its columns upwards.
+    const double across = std::hypot(placed.eM11, placed.eM12), up = std::hypot(placed.eM21, placed.eM22);
+    if (!(across > 0) || !(up > 0) || !std::isfinite(across) || !std::isfinite(up)) return {};
+    const double score = placed.eM11 / across + placed.eM22 / up;
+    if (score > bestScore + 1e-9) {
+      bestScore = score;
+      best = turn;
+    }
+  }
+  return best;
+}
+
+bool TurnBitmap(const platform::Bitmap& Source, TPDFImageTurn Turn, platform::Bitmap& Out) {
+  if (Source.Empty()) return false;
+  const int32_t w = Source.Width(), h = Source.Height();
+  const int32_t outW = Turn.Swap ? h : w, outH = Turn.Swap ? w : h;
+  const bool alpha = Source.PixelFormat() == platform::TPixelFormat::pf32bit;
+  std::string error;
+  if (!Out.SetSize(outW, outH, alpha ? platform::TPixelFormat::pf32bit : platform::TPixelFormat::pf24bit, error)) {
+    return false;
+  }
+  const bool direct = alpha || Source.PixelFormat() == platform::TPixelFormat::pf24bit;
+  const size_t bytes = alpha ? 4 : 3;
+  for (int32_t y = 0; y < outH; ++y) {
+    uint8_t* row = Out.ScanLine(y);
+    // Columns of the turned picture count from its left, rows of both from the bottom.
+    const int32_t up = outH - 1 - y;
+    for (int32_t x = 0; x < outW; ++x) {
+      int32_t u = Turn.Swap ? up : x, v = Turn.Swap ? x : up;
+      if (Turn.FlipX) u = w - 1 - u;
+      if (Turn.FlipY) v = h - 1 - v;
+      const int32_t sy = h - 1 - v;
+      uint8_t* to = row + static_cast<size_t>(x) * bytes;
+      if (direct) {
+        std::memcpy(to, Source.ScanLine(sy) + static_cast<size_t>(u) * bytes, bytes);
+      } else {
+        const platform::TColor c = Source.Pixel(u, sy);
+        to[0] = platform::GetBValue(c);
+        to[1] = platform::GetGValue(c);
+        to[2] = platform::GetRValue(c);
+      }
+    }
+  }
+  return true;
+}
+
+bool CropToArea(platform::Bitmap& Picture, TPDFXForm& Placement, const TPDFPageArea& Area) {
+  TPDFPageArea part;
+  if (Picture.Empty() || !VisiblePart(Placement, Area, part)) return false;
+  int32_t x0, x1, y0, y1;
+  PixelRange((part.Left - Placement.eDx) / Placement.eM11, (part.Right - Placement.eDx) / Placement.eM11,
+             Picture.Width(), x0, x1);
+  // Rows count from the top.
+  const double top = Placement.eDy + Placement.eM22;
+  PixelRange((top - part.Top) / Placement.eM22, (top - part.Bottom) / Placement.eM22, Picture.Height(), y0, y1);
+  platform::Bitmap cut;
+  std::string error;
+  if (!cut.SetSize(x1 - x0, y1 - y0, Picture.PixelFormat(), error)) return false;
+  const size_t bytes = static_cast<size_t>(Picture.BitsPerPixel() / 8);
+  for (int32_t y = y0; y < y1; ++y) {
+    std::memcpy(cut.ScanLine(y - y0), Picture.ScanLine(y) + static_cast<size_t>(x0) * bytes,
+                static_cast<size_t>(x1 - x0) * bytes);
+  }
+  Picture = std::move(cut);
+  // The part fills the page's edge exactly; less than a pixel of scale is given up for it.
+  Placement = {part.Right - part.Left, 0, 0, part.Top - part.Bottom, part.Left, part.Bottom};
+  return true;
+}
+
+bool PlacePictureAsShown(const TPDFImageDecoder& Decoder, const TPDFXForm& Placement, platform::TColor Fill,
+                         const TPDFPageArea& Area, TPDFImageListItem& Item) {
+  const bool stencil = Decoder.FMaskType == TPDFMaskType::mtStencil;
+  const TPDFImageTurn turn = UprightTurn(Placement);
+  TPDFXForm placed;
+  MultiplyXForm(placed, turn.Matrix(), Placement);
+  TPDFPageArea part;
+  if (!stencil && turn.Identity() && !VisiblePart(placed, Area, part)) return false;
+  platform::Bitmap source, picture;
+  if (stencil ? !Decoder.DrawableBitmap(Fill, source) : !Decoder.SourceBitmap(source)) return false;
+  if (!TurnBitmap(source, turn, picture)) return false;
+  CropToArea(picture, placed, Area);
+  Item.ImageType = TPDFImageListItemType::nitBMP;
+  Item.ImageData = picture.SaveToBMP();
+  Item.PixelWidth = picture.Width();
+  Item.PixelHeight = picture.Height();
+  Item.Corners = ImageCorners(placed);
+  return true;
+}
+
+}  // namespace pdf

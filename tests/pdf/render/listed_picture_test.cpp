@@ -1,0 +1,192 @@
+// Stencil masks and placed images as the page shows them: drawn on the page
+// bitmap, and handed out by the page's image list.
+#include "pdf/render/listed_picture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "pdf/fonts/font_collection.h"
+#include "pdf/render/image_list.h"
+#include "pdf/render/renderer.h"
+#include "tests/pdf/render/render_fixture.h"
+
+namespace {
+
+using pdf::TPDFImageListItemCorner;
+using platform::RGB;
+using platform::TColor;
+
+constexpr TColor kRed = RGB(255, 0, 0);
+constexpr TColor kBlue = RGB(0, 0, 255);
+constexpr TColor kWhite = RGB(255, 255, 255);
+
+// Two 2 x 2 stencils of the same samples (0 1 / 1 1): /M0 with the default
+// Decode paints the top-left sample only, /M1 with Decode [1 0] the other
+// three. /M2 and /M3 are their twins whose data end after the first row.
+// /Im1 is a 2 x 1 RGB image, red then blue.
+rendertest::PageSpec MaskPage(const std::string& Content) {
+  rendertest::PageSpec spec;
+  spec.Resources = "/XObject << /M0 10 0 R /M1 11 0 R /Im1 12 0 R /M2 13 0 R /M3 14 0 R >>";
+  spec.Streams[10] = {"/Subtype /Image /Width 2 /Height 2 /ImageMask true /BitsPerComponent 1", "\x40\xC0"};
+  spec.Streams[11] = {"/Subtype /Image /Width 2 /Height 2 /ImageMask true /BitsPerComponent 1 /Decode [1 0]",
+                      "\x40\xC0"};
+  spec.Streams[12] = {"/Subtype /Image /Width 2 /Height 1 /ColorSpace /DeviceRGB /BitsPerComponent 8",
+                      std::string("\xFF\x00\x00\x00\x00\xFF", 6)};
+  spec.Streams[13] = {"/Subtype /Image /Width 2 /Height 2 /ImageMask true /BitsPerComponent 1", "\x40"};
+  spec.Streams[14] = {"/Subtype /Image /Width 2 /Height 2 /ImageMask true /BitsPerComponent 1 /Decode [1 0]",
+                      "\x40"};
+  spec.Content = Content;
+  return spec;
+}
+
+// Each mask 100 x 100 points: upright, upright, upside down, mirrored.
+const char* const kMasks =
+    "1 0 0 rg q 100 0 0 100 100 600 cm /M0 Do Q q 100 0 0 100 300 600 cm /M1 Do Q "
+    "q 100 0 0 -100 100 400 cm /M0 Do Q q -100 0 0 100 400 200 cm /M1 Do Q";
+
+struct PageRun {
+  explicit PageRun(const rendertest::PageSpec& Spec, pdf::TPDFRenderDest Destination)
+      : Doc(rendertest::LoadPage(Spec)), Renderer(&Fonts) {
+    Renderer.SetDestination(Destination);
+    Renderer.SetDPI(72);
+    Renderer.SetImageList(&List);
+    Renderer.SetPageDict(Doc->PageTree()->ThisPage());
+    Renderer.Render();
+  }
+  std::unique_ptr<pdf::TPDFDocument> Doc;
+  pdf::TPDFFontCollection Fonts;
+  pdf::TPDFRenderer Renderer;
+  pdf::TPDFImageList List;
+};
+
+::testing::AssertionResult Near(TColor Actual, TColor Expected) {
+  const auto close = [](uint8_t A, uint8_t B) { return std::abs(int(A) - int(B)) <= 24; };
+  if (close(platform::GetRValue(Actual), platform::GetRValue(Expected)) &&
+      close(platform::GetGValue(Actual), platform::GetGValue(Expected)) &&
+      close(platform::GetBValue(Actual), platform::GetBValue(Expected))) {
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure() << std::hex << "colour " << Actual << " instead of " << Expected;
+}
+
+platform::Bitmap ItemBitmap(const pdf::TPDFImageList& List, int32_t Index) {
+  platform::Bitmap bitmap;
+  std::string error;
+  EXPECT_TRUE(bitmap.LoadFromBMP(List.ImageData(Index), error)) << error;
+  return bitmap;
+}
+
+pdf::TPDFDoublePoint Corner(const pdf::TPDFImageList& List, int32_t Index, TPDFImageListItemCorner C) {
+  return {List.ImageCorner(Index, C, true), List.ImageCorner(Index, C, false)};
+}
+
+TEST(StencilMask, PaintsTheFillColourWhereItsDecodeSaysAndNothingBeyondItsEdges) {
+  PageRun page(MaskPage(std::string(kMasks) + " q 100 0 0 100 100 50 cm /M2 Do Q q 100 0 0 100 300 50 cm /M3 Do Q"),
+               pdf::TPDFRenderDest::rdBitmap);
+  ASSERT_TRUE(page.Renderer.ErrorDesc().empty()) << page.Renderer.ErrorDesc();
+  struct Probe {
+    int32_t X, Y;
+    TColor Colour;
+  };
+  const Probe probes[] = {
+      // /M0 upright at x 100..200, y 92..192: the top-left quarter only.
+      {125, 117, kRed}, {175, 117, kWhite}, {125, 167, kWhite}, {175, 167, kWhite},
+      // Its edge rows and columns: painted inside, untouched outside.
+      {125, 92, kRed}, {125, 91, kWhite}, {100, 117, kRed}, {99, 117, kWhite},
+      // /M1 with Decode [1 0] at x 300..400: all but the top-left quarter.
+      {325, 117, kWhite}, {375, 117, kRed}, {325, 167, kRed}, {375, 167, kRed},
+      {375, 191, kRed}, {375, 192, kWhite}, {399, 167, kRed}, {400, 167, kWhite},
+      // /M0 upside down at y 392..492: its first row at the bottom.
+      {125, 417, kWhite}, {125, 467, kRed}, {175, 467, kWhite}, {125, 491, kRed}, {125, 492, kWhite},
+      // /M1 mirrored at x 300..400, y 492..592: the unpainted sample at the top right.
+      {325, 517, kRed}, {375, 517, kWhite}, {325, 567, kRed}, {375, 567, kRed},
+      // /M2 and /M3 at y 642..742: the row their data lack paints nothing.
+      {125, 667, kRed}, {175, 667, kWhite}, {125, 717, kWhite}, {175, 717, kWhite},
+      {325, 667, kWhite}, {375, 667, kRed}, {325, 717, kWhite}, {375, 717, kWhite},
+  };
+  for (const Probe& p : probes) {
+    SCOPED_TRACE(testing::Message() << "(" << p.X << ", " << p.Y << ")");
+    EXPECT_TRUE(Near(page.Renderer.Bitmap().Pixel(p.X, p.Y), p.Colour));
+  }
+}
+
+TEST(StencilMask, ImageListHandsOutTheFillColourOnTransparencyTheWayThePageShowsIt) {
+  PageRun page(MaskPage(kMasks), pdf::TPDFRenderDest::rdImageList);
+  ASSERT_EQ(page.List.ImageCount(), 4);
+  struct Case {
+    int32_t Index;
+    // Alpha of the data's top-left, top-right, bottom-left, bottom-right pixel.
+    uint8_t Alpha[4];
+    pdf::TPDFDoublePoint TopLeft, BottomRight;
+  };
+  const Case cases[] = {
+      {1, {255, 0, 0, 0}, {100, 700}, {200, 600}},
+      {2, {0, 255, 255, 255}, {300, 700}, {400, 600}},
+      {3, {0, 0, 255, 0}, {100, 400}, {200, 300}},
+      {4, {255, 0, 255, 255}, {300, 300}, {400, 200}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Index);
+    const platform::Bitmap data = ItemBitmap(page.List, c.Index);
+    ASSERT_EQ(data.PixelFormat(), platform::TPixelFormat::pf32bit);
+    const int32_t xs[] = {0, 1, 0, 1}, ys[] = {0, 0, 1, 1};
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_EQ(data.Alpha(xs[i], ys[i]), c.Alpha[i]) << "pixel " << i;
+      if (c.Alpha[i] == 255) {
+        EXPECT_EQ(data.Pixel(xs[i], ys[i]), kRed) << "pixel " << i;
+      }
+    }
+    const auto topLeft = Corner(page.List, c.Index, TPDFImageListItemCorner::icTopLeft);
+    const auto bottomRight = Corner(page.List, c.Index, TPDFImageListItemCorner::icBottomRight);
+    EXPECT_DOUBLE_EQ(topLeft.X, c.TopLeft.X);
+    EXPECT_DOUBLE_EQ(topLeft.Y, c.TopLeft.Y);
+    EXPECT_DOUBLE_EQ(bottomRight.X, c.BottomRight.X);
+    EXPECT_DOUBLE_EQ(bottomRight.Y, c.BottomRight.Y);
+  }
+}
+
+TEST(ListedPicture, MirroredTurnedAndOverhangingImagesAreListedAsThePageShowsThem) {
+  struct Case {
+    const char* Matrix;
+    // The data's pixels, row by row from the top.
+    int32_t Width, Height;
+    std::vector<TColor> Pixels;
+    pdf::TPDFDoublePoint TopLeft, BottomRight;
+  };
+  const Case cases[] = {
+      {"100 0 0 50 100 100", 2, 1, {kRed, kBlue}, {100, 150}, {200, 100}},
+      {"-100 0 0 50 200 100", 2, 1, {kBlue, kRed}, {100, 150}, {200, 100}},
+      {"100 0 0 -50 100 150", 2, 1, {kRed, kBlue}, {100, 150}, {200, 100}},
+      // A quarter turn anticlockwise: the first pixel at the bottom.
+      {"0 100 -50 0 150 100", 1, 2, {kBlue, kRed}, {100, 200}, {150, 100}},
+      // Clockwise, and turned over (the axes exchanged).
+      {"0 -100 50 0 100 200", 1, 2, {kRed, kBlue}, {100, 200}, {150, 100}},
+      {"0 100 50 0 100 100", 1, 2, {kBlue, kRed}, {100, 200}, {150, 100}},
+      // Half of it past the page's right edge at 612.
+      {"100 0 0 50 562 100", 1, 1, {kRed}, {562, 150}, {612, 100}},
+      // Turned half a turn and reaching past the bottom edge.
+      {"-100 0 0 -50 200 25", 2, 1, {kBlue, kRed}, {100, 25}, {200, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Matrix);
+    PageRun page(MaskPage(std::string("q ") + c.Matrix + " cm /Im1 Do Q"), pdf::TPDFRenderDest::rdImageList);
+    ASSERT_EQ(page.List.ImageCount(), 1);
+    EXPECT_EQ(page.List.ImagePixelWidth(1), c.Width);
+    EXPECT_EQ(page.List.ImagePixelHeight(1), c.Height);
+    const platform::Bitmap data = ItemBitmap(page.List, 1);
+    ASSERT_EQ(data.Width(), c.Width);
+    ASSERT_EQ(data.Height(), c.Height);
+    for (int32_t i = 0; i < c.Width * c.Height; ++i) {
+      EXPECT_EQ(data.Pixel(i % c.Width, i / c.Width), c.Pixels[static_cast<size_t>(i)]) << "pixel " << i;
+    }
+    const auto topLeft = Corner(page.List, 1, TPDFImageListItemCorner::icTopLeft);
+    const auto bottomRight = Corner(page.List, 1, TPDFImageListItemCorner::icBottomRight);
+    EXPECT_DOUBLE_EQ(topLeft.X, c.TopLeft.X);
+    EXPECT_DOUBLE_EQ(topLeft.Y, c.TopLeft.Y);
+    EXPECT_DOUBLE_EQ(bottomRight.X, c.BottomRight.X);
+    EXPECT_DOUBLE_EQ(bottomRight.Y, c.BottomRight.Y);
+  }
+}
+
+}  // namespace
