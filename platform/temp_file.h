@@ -1,4 +1,5 @@
-// Temporary files and folders in the system's temporary folder.
+// Temporary files and folders: in the system's temporary folder, and beside
+// an output in the making.
 #pragma once
 
 #include <string>
