@@ -279,7 +279,8 @@ TEST_F(ConvertTest, PictureTheWriterCannotReadBackIsLeftOutWithAWarning) {
   const std::vector<TConvertReport> reports = Convert(u".rtf");
   ASSERT_EQ(reports.size(), 2u);
   ASSERT_TRUE(reports[0].Converted()) << reports[0].Error;
-  EXPECT_EQ(reports[0].Warnings, (std::vector<std::string>{"page 1: a picture was left out (Unknown Graphics format)"}));
+  EXPECT_EQ(reports[0].Warnings,
+            (std::vector<std::string>{"page 1: a picture was left out (Unknown Graphics format)"}));
   const std::string rtf = Rtf("t.rtf");
   EXPECT_NE(rtf.find("Above"), std::string::npos);
   EXPECT_NE(rtf.find("Below"), std::string::npos);
