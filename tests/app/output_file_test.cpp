@@ -44,27 +44,31 @@ TEST(OutputFileName, CountersGoBeforeTheLastExtension) {
 
 TEST(OutputFile, ConcurrentCommitsTakeDistinctNamesAndLeaveNoTemporaryFiles) {
   apptest::ScratchFolder dir;
-  const auto source = dir.Write("source.rtf", std::string(100000, 'x') + "}");
-  std::filesystem::create_directories(dir.Path() / "out");
-  const std::u16string target = apptest::U16(dir.Path() / "out" / "a.rtf");
+  const auto source = dir.Write("source.rtf", std::string(1000, 'x') + "}");
   constexpr int kRuns = 8;
-  std::vector<std::u16string> names(kRuns);
-  std::latch start(kRuns);
-  std::vector<std::thread> runs;
-  for (int i = 0; i < kRuns; ++i)
-    runs.emplace_back([&, i] {
-      TOutputFile output(target);
-      std::string error;
-      start.arrive_and_wait();
-      if (output.Commit(apptest::U16(source), error)) names[i] = output.ReservedName();
-    });
-  for (std::thread& t : runs) t.join();
-  const std::set<std::u16string> distinct(names.begin(), names.end());
-  EXPECT_EQ(distinct.size(), static_cast<size_t>(kRuns));
-  EXPECT_EQ(dir.Files("out"), (std::vector<std::string>{"a.rtf", "a_1.rtf", "a_2.rtf", "a_3.rtf", "a_4.rtf",
-                                                         "a_5.rtf", "a_6.rtf", "a_7.rtf"}));
-  for (const std::u16string& name : names)
-    EXPECT_EQ(apptest::ReadFile(platform::Utf16ToUtf8(name)), apptest::ReadFile(source));
+  const std::vector<std::string> expected = {"a.rtf",   "a_1.rtf", "a_2.rtf", "a_3.rtf",
+                                             "a_4.rtf", "a_5.rtf", "a_6.rtf", "a_7.rtf"};
+  // Rounds, since a race shows in some of them only.
+  for (int round = 0; round < 20; ++round) {
+    const std::string out = "out" + std::to_string(round);
+    std::filesystem::create_directories(dir.Path() / out);
+    const std::u16string target = apptest::U16(dir.Path() / out / "a.rtf");
+    std::vector<std::u16string> names(kRuns);
+    std::latch start(kRuns);
+    std::vector<std::thread> runs;
+    for (int i = 0; i < kRuns; ++i)
+      runs.emplace_back([&, i] {
+        TOutputFile output(target);
+        std::string error;
+        start.arrive_and_wait();
+        if (output.Commit(apptest::U16(source), error)) names[i] = output.ReservedName();
+      });
+    for (std::thread& t : runs) t.join();
+    ASSERT_EQ(std::set<std::u16string>(names.begin(), names.end()).size(), static_cast<size_t>(kRuns)) << round;
+    ASSERT_EQ(dir.Files(out), expected) << round;
+    for (const std::u16string& name : names)
+      ASSERT_EQ(apptest::ReadFile(platform::Utf16ToUtf8(name)), apptest::ReadFile(source));
+  }
 }
 
 TEST(OutputFile, FailedWriteLeavesNothingAndAnUncommittedOutputIsRemoved) {
