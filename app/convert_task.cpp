@@ -1,22 +1,18 @@
 #include "app/convert_task.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <exception>
-#include <filesystem>
-#include <system_error>
 #include <utility>
 
 #include "app/image_types.h"
+#include "app/output_file.h"
 #include "platform/file.h"
 #include "platform/temp_file.h"
 
 namespace app {
 
 namespace {
-
-std::filesystem::path PathOf(const std::u16string& Name) { return std::filesystem::path(platform::Utf16ToUtf8(Name)); }
 
 std::u16string LowerAscii(std::u16string Text) {
   for (char16_t& c : Text)
@@ -30,18 +26,6 @@ std::string LoadFailure(int32_t Code) {
   if (Code == pdf::ErrPassword) return "a password is needed or the one given was refused";
   if (Code == pdf::ErrCannotOpen) return "the file is not a readable PDF";
   return "the file cannot be opened";
-}
-
-// Moves a file, copying when the rename cannot cross file systems.
-bool MoveFile(const std::u16string& From, const std::u16string& To) {
-  std::error_code ec;
-  std::filesystem::rename(PathOf(From), PathOf(To), ec);
-  if (!ec) return true;
-  ec.clear();
-  std::filesystem::copy_file(PathOf(From), PathOf(To), std::filesystem::copy_options::overwrite_existing, ec);
-  if (ec) return false;
-  std::filesystem::remove(PathOf(From), ec);
-  return true;
 }
 
 }  // namespace
@@ -85,7 +69,7 @@ void TConvertToWord::Execute(TPDFDocumentList& Documents, std::stop_token Token)
       break;
     }
     if (!document) continue;
-    FReports.push_back({document->Filename(), {}, {}});
+    FReports.push_back({document->Filename(), {}, {}, {}});
     const size_t report = FReports.size() - 1;
     try {
       ConvertDocument(*document, report);
@@ -121,6 +105,7 @@ void TConvertToWord::ConvertDocument(TPDFDocument& Document, size_t Report) {
   }
   // The task loaded its own copy of the file; it is not needed any longer.
   library.RemoveDocument(engineDocument);
+  FReports[Report].Warnings = FRTFEngine.Warnings();
   ConvertRtfToTarget(Document, rtfName, Report);
 }
 
@@ -246,13 +231,15 @@ void TConvertToWord::ConvertRtfToTarget(const TPDFDocument& Document, const std:
     FPending.push_back({Report, RtfFileName, &Document});
     return;
   }
-  const std::u16string target = GetTargetFileName(Document);
-  std::error_code ec;
-  std::filesystem::copy_file(PathOf(RtfFileName), PathOf(target), std::filesystem::copy_options::overwrite_existing,
-                             ec);
-  if (ec) return Fail(Report, "cannot write " + platform::Utf16ToUtf8(target) + ": " + ec.message());
-  FReports[Report].TargetFileName = target;
+  PlaceOutput(Document, RtfFileName, Report);
   Finish(Report);
+}
+
+void TConvertToWord::PlaceOutput(const TPDFDocument& Document, const std::u16string& Source, size_t Report) {
+  TOutputFile output(GetTargetFileName(Document));
+  std::string error;
+  if (output.Commit(Source, error)) FReports[Report].TargetFileName = output.ReservedName();
+  else FReports[Report].Error = error;
 }
 
 void TConvertToWord::HandOverToWordProcessor() {
@@ -270,9 +257,7 @@ void TConvertToWord::HandOverToWordProcessor() {
     if (written[i].empty()) {
       report.Error = error.empty() ? "the word processor wrote no document" : error;
     } else {
-      const std::u16string target = GetTargetFileName(*FPending[i].Document);
-      if (MoveFile(written[i], target)) report.TargetFileName = target;
-      else report.Error = "cannot write " + platform::Utf16ToUtf8(target);
+      PlaceOutput(*FPending[i].Document, written[i], FPending[i].Report);
     }
     Finish(FPending[i].Report);
   }
@@ -290,27 +275,7 @@ void TConvertToWord::Finish(size_t Report) {
 }
 
 std::u16string TConvertToWord::GetTargetFileName(const TPDFDocument& Document) const {
-  const std::u16string& file = Document.Filename();
-  const size_t slash = file.rfind(u'/');
-  std::u16string name = slash == std::u16string::npos ? file : file.substr(slash + 1);
-  name.resize(name.size() > 4 ? name.size() - 4 : 0);
-  std::u16string target = FSaveFolder;
-  if (!target.empty() && target.back() != u'/') target += u'/';
-  target += name + FWordFileExt;
-  return platform::FileExists(target) ? MakeUniqueFileName(target) : target;
-}
-
-std::u16string TConvertToWord::MakeUniqueFileName(const std::u16string& FileName) {
-  const size_t slash = FileName.rfind(u'/');
-  const std::u16string folder = slash == std::u16string::npos ? std::u16string() : FileName.substr(0, slash + 1);
-  const std::u16string name = FileName.substr(folder.size());
-  const size_t dot = name.rfind(u'.');
-  const std::u16string stem = dot == std::u16string::npos ? name : name.substr(0, dot);
-  const std::u16string ext = dot == std::u16string::npos ? std::u16string() : name.substr(dot);
-  std::u16string current = FileName;
-  for (int32_t n = 1; platform::FileExists(current) && n < INT32_MAX; ++n)
-    current = folder + stem + u"_" + platform::Utf8ToUtf16(std::to_string(n)) + ext;
-  return current;
+  return OutputFileName(FSaveFolder, Document.Filename(), FWordFileExt);
 }
 
 void ConvertToWordTask(platform::TTask& Task, IConvertMonitor* Monitor, TConvertOutcome& Outcome) {

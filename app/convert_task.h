@@ -30,6 +30,8 @@ struct TConvertReport {
   // The file written; empty when the document failed.
   std::u16string TargetFileName;
   std::string Error;
+  // What the written document lacks, one line each (a picture left out).
+  std::vector<std::string> Warnings;
   bool Converted() const { return Error.empty(); }
 };
 
@@ -65,12 +67,10 @@ class TConvertToWord {
   bool Canceled() const { return FCanceled; }
   const std::vector<TConvertReport>& Reports() const { return FReports; }
 
-  // The output folder, the file's name less its last four characters and
-  // the task's extension; made unique when that file exists.
+  // The output folder, the file's name less a final ".pdf" and the task's
+  // extension: the first of the names the output may take ("_1", "_2", ...
+  // are added when it is written and the name is taken).
   std::u16string GetTargetFileName(const TPDFDocument& Document) const;
-  // The first of FileName, then FileName with "_1", "_2", ... before its
-  // extension, that does not exist.
-  static std::u16string MakeUniqueFileName(const std::u16string& FileName);
   // The writer's page size from PDF page PageIndex, margins 0.1 inch left
   // and right; nothing changes when the page cannot be selected.
   void SetupEnginePage(TPDFDocument& Document, int32_t PageIndex);
@@ -94,6 +94,9 @@ class TConvertToWord {
   void ConvertRtfToTarget(const TPDFDocument& Document, const std::u16string& RtfFileName, size_t Report);
   // One office run for every pending RTF file, each result moved to its target.
   void HandOverToWordProcessor();
+  // Copies the finished Source into the output folder under the document's
+  // target name, or the first free one of its series, whole or not at all.
+  void PlaceOutput(const TPDFDocument& Document, const std::u16string& Source, size_t Report);
   void DrawPicture(TPDFDocument& Document, const TPDFObjectProp& Object, int32_t PageIndex);
   void DrawPageView(TPDFDocument& Document, const TPDFObjectProp& Object, int32_t PageIndex);
   void DrawGraphic(const de::TdeRect& Rect, const platform::Graphic& Graphic);

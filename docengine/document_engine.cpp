@@ -48,8 +48,13 @@ void TdeCustomDocumentEngine::InitDocument() {
   FEngineStateList.clear();
   FDefaultState = SaveEngineState();
   FEngineFileNames.clear();
+  FWarnings.clear();
   FCurrentPage = 0;
   FPageCount = 0;
+}
+
+void TdeCustomDocumentEngine::LeaveOut(const std::string& What, const std::exception& Why) {
+  FWarnings.push_back("page " + std::to_string(FCurrentPage) + ": " + What + " was left out (" + Why.what() + ")");
 }
 
 TdePageItem* TdeCustomDocumentEngine::GetPageItem(int32_t Index) const {

@@ -211,6 +211,9 @@ class TdeCustomDocumentEngine : public TdeBaseComponent, public IdeDocumentEngin
   void DiscardOutputFiles();
   // The names of the files written for the current document.
   std::vector<std::u16string>& EngineFileNames() { return FEngineFileNames; }
+  // What the current or last document lost while it was written, one line
+  // each (a picture that could not be encoded); emptied by BeginDoc.
+  const std::vector<std::string>& Warnings() const { return FWarnings; }
 
   // ---- Units and the band rectangle ----
   double ToPixelsX(double X) const;
@@ -338,6 +341,8 @@ class TdeCustomDocumentEngine : public TdeBaseComponent, public IdeDocumentEngin
   void Notify(const TdeNotifyEvent& Event) {
     if (Event) Event(*this);
   }
+  // Notes in Warnings that What on the page being rendered was left out, and Why.
+  void LeaveOut(const std::string& What, const std::exception& Why);
 
   std::vector<std::unique_ptr<TdePageItem>> FPages;
   std::vector<std::unique_ptr<platform::Graphic>> FImageResourceList;
@@ -382,6 +387,7 @@ class TdeCustomDocumentEngine : public TdeBaseComponent, public IdeDocumentEngin
   std::string FPagesToRender;
   TdeDocSettings* FSettings = nullptr;
   std::vector<std::u16string> FEngineFileNames;
+  std::vector<std::string> FWarnings;
   TdeEngineStatus FEngineStatus = TdeEngineStatus::esNone;
   TdeBaseDlg* FSetupDialog = nullptr;
   TdeReferencePoint FReferencePoint = TdeReferencePoint::rpBand;

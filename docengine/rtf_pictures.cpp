@@ -166,12 +166,20 @@ std::u16string TdeRTFEngine::ParaShadingToRTF(const platform::TBrush& Brush) {
 }
 
 void TdeRTFEngine::EncodeImage(TdeImageItem& Item) {
+  // A picture that cannot be read back or encoded is left out before any of
+  // its frame, colours included, is written, so that the rest of the document
+  // still comes.
+  std::string Body;
+  try {
+    Body = WritePicture(Item);
+  } catch (const EUnsupportedGraphics& Why) {
+    return LeaveOut("a picture", Why);
+  }
   const TdeRect& D = Item.DisplayRect();
   std::u16string Head = u"{\\pard\\pvpg\\phpg\\absw" + R(D.Right - D.Left) + u"\\absh" + R(D.Bottom - D.Top) +
                         u"\\posx" + R(Item.X()) + u"\\posy" + R(Item.Y()) + u"\\overlay";
   if (Item.Settings().IsFrame) Head += FrameBorderToRTF(Item.Pen(), &Item.Frame());
   Head += ParaShadingToRTF(Item.Brush()) + u"{\\pict";
-  const std::string Body = WritePicture(Item);
   WriteBytesToBand(Ascii(Head) + Body + "}\\par}");
 }
 
@@ -179,7 +187,12 @@ void TdeRTFEngine::EncodeBitmap(platform::Bitmap& Bitmap, double X, double Y) {
   const std::u16string Head = u"{\\pard\\pvpg\\phpg\\posx" + R(X) + u"\\posy" + R(Y) + u"\\overlay{\\pict";
   TdeOutputImageFormat Format = ImageSettings().OutputImageFormat();
   if (Format == TdeOutputImageFormat::ifMetafile) Format = TdeOutputImageFormat::ifBMP;
-  const TPicture Picture = PictureOf(Bitmap, Format, ImageSettings().JPEGQuality);
+  TPicture Picture;
+  try {
+    Picture = PictureOf(Bitmap, Format, ImageSettings().JPEGQuality);
+  } catch (const EUnsupportedGraphics& Why) {
+    return LeaveOut("a picture", Why);
+  }
   WriteBytesToBand(Ascii(Head) + Picture.Blip + "\\picw" + Ascii(R(Picture.Width)) + "\\pich" +
                    Ascii(R(Picture.Height)) + Picture.Data + "}\\par}");
 }

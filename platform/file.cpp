@@ -5,8 +5,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <system_error>
 #include <vector>
 
 namespace platform {
@@ -71,7 +74,10 @@ size_t DecodeUtf8(const std::string& text, size_t i, char32_t& c) {
 
 // A path for the system calls; false for names no file can have.
 bool ToPath(const std::u16string& name, std::string& path) {
-  if (name.empty() || name.find(u'\0') != std::u16string::npos) return false;
+  if (name.empty() || name.find(u'\0') != std::u16string::npos) {
+    errno = ENOENT;
+    return false;
+  }
   path = Utf16ToUtf8(name);
   return true;
 }
@@ -132,6 +138,23 @@ std::string NormalisePath(const std::string& path) {
 
 bool OpenModeIsValid(uint16_t mode) { return (mode & 0x3) != 0x3 && ((mode >> 4) & 0xF) <= 4; }
 
+// Bytes FileWrite may still write before it fails as on a full disk; negative
+// for no fault. Set by tests only.
+std::atomic<int64_t> gWriteFaultBudget{-1};
+
+// How many of count bytes may be written now; sets errno to ENOSPC when none.
+int64_t AllowedByFault(int64_t count) {
+  int64_t budget = gWriteFaultBudget.load();
+  while (budget >= 0) {
+    const int64_t allowed = std::min(budget, count);
+    if (gWriteFaultBudget.compare_exchange_weak(budget, budget - allowed)) {
+      if (allowed == 0) errno = ENOSPC;
+      return allowed;
+    }
+  }
+  return count;
+}
+
 }  // namespace
 
 std::string Utf16ToUtf8(const std::u16string& text) {
@@ -173,6 +196,8 @@ TFileHandle FileOpen(const std::u16string& name, uint16_t mode) {
 
 TFileHandle FileCreate(const std::u16string& name) { return OpenPath(name, O_RDWR | O_CREAT | O_TRUNC); }
 
+TFileHandle FileCreateExclusive(const std::u16string& name) { return OpenPath(name, O_RDWR | O_CREAT | O_EXCL); }
+
 void FileClose(TFileHandle handle) {
   if (handle != kInvalidFileHandle) ::close(handle);
 }
@@ -199,7 +224,9 @@ int64_t FileWrite(TFileHandle handle, const void* buffer, int64_t count) {
   constexpr int64_t kPiece = int64_t{1} << 20;
   int64_t done = 0;
   while (done < count) {
-    const ssize_t n = ::write(handle, in + done, static_cast<size_t>(std::min(count - done, kPiece)));
+    const int64_t piece = AllowedByFault(std::min(count - done, kPiece));
+    if (piece == 0) return -1;
+    const ssize_t n = ::write(handle, in + done, static_cast<size_t>(piece));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return -1;
     done += n;
@@ -219,6 +246,15 @@ bool FileTruncate(TFileHandle handle) {
   return position >= 0 && ::ftruncate(handle, position) == 0;
 }
 
+bool FileFlush(TFileHandle handle) { return ::fsync(handle) == 0; }
+
+bool FileCloseChecked(TFileHandle handle) {
+  // The descriptor is gone after close whatever it returns; it is never retried.
+  return handle != kInvalidFileHandle && (::close(handle) == 0 || errno == EINTR);
+}
+
+void SetWriteFaultForTesting(int64_t Bytes) { gWriteFaultBudget.store(Bytes < 0 ? -1 : Bytes); }
+
 bool FileExists(const std::u16string& name) {
   struct stat st {};
   return StatName(name, st) && !S_ISDIR(st.st_mode);
@@ -233,6 +269,13 @@ bool DeleteFile(const std::u16string& name) {
   std::string path;
   return ToPath(name, path) && ::unlink(path.c_str()) == 0;
 }
+
+bool RenameFile(const std::u16string& from, const std::u16string& to) {
+  std::string fromPath, toPath;
+  return ToPath(from, fromPath) && ToPath(to, toPath) && std::rename(fromPath.c_str(), toPath.c_str()) == 0;
+}
+
+std::string SystemErrorText(int error) { return std::generic_category().message(error); }
 
 std::u16string FullPathName(const std::u16string& name) {
   std::string path;

@@ -34,6 +34,10 @@ bool FileModeCreates(uint16_t mode);
 TFileHandle FileOpen(const std::u16string& name, uint16_t mode);
 // Creates the file, or truncates an existing one, for reading and writing.
 TFileHandle FileCreate(const std::u16string& name);
+// Creates the file for reading and writing only when no file of that name
+// exists, in one step, so that of any number of callers exactly one gets it;
+// kInvalidFileHandle otherwise (errno EEXIST when the name is taken).
+TFileHandle FileCreateExclusive(const std::u16string& name);
 void FileClose(TFileHandle handle);
 
 // Byte counts moved, -1 on failure.
@@ -43,10 +47,25 @@ int64_t FileWrite(TFileHandle handle, const void* buffer, int64_t count);
 int64_t FileSeek(TFileHandle handle, int64_t offset, TSeekOrigin origin);
 // Ends the file at its current position; false (errno set) on failure.
 bool FileTruncate(TFileHandle handle);
+// Brings what was written to the disk, so that a full disk is reported now
+// rather than lost at a later write-back; false (errno set) on failure.
+bool FileFlush(TFileHandle handle);
+// Closes the handle; false (errno set) when the system reports that written
+// data was lost.
+bool FileCloseChecked(TFileHandle handle);
+
+// For tests: once Bytes more bytes have passed FileWrite, it fails with
+// ENOSPC as on a full disk; a negative value ends the fault.
+void SetWriteFaultForTesting(int64_t Bytes);
 
 bool FileExists(const std::u16string& name);
 bool DirectoryExists(const std::u16string& name);
 bool DeleteFile(const std::u16string& name);
+// Renames from to to in one step, replacing a file of that name; false
+// (errno set) on failure, from a folder on another file system too.
+bool RenameFile(const std::u16string& from, const std::u16string& to);
+// The system's text for an errno value ("No space left on device").
+std::string SystemErrorText(int error);
 // The absolute form of name against the current folder, with "." and ".."
 // resolved textually (links are not followed); empty for an empty name.
 std::u16string FullPathName(const std::u16string& name);

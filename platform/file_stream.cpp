@@ -1,5 +1,7 @@
 #include "platform/file_stream.h"
 
+#include <cerrno>
+
 namespace platform {
 
 TFileStream::TFileStream(const std::u16string& FileName, uint16_t Mode) : FFileName(FileName) {
@@ -16,7 +18,14 @@ int64_t TFileStream::Read(void* buffer, int64_t count) {
 
 int64_t TFileStream::Write(const void* buffer, int64_t count) {
   const int64_t moved = FileWrite(FHandle, buffer, count);
-  return moved < 0 ? 0 : moved;
+  if (moved >= 0) return moved;
+  FWriteError = errno;
+  return 0;
+}
+
+std::string TFileStream::WriteErrorMessage() const {
+  if (FWriteError == 0) return TStream::WriteErrorMessage();
+  return "Cannot write file \"" + Utf16ToUtf8(FFileName) + "\": " + SystemErrorText(FWriteError);
 }
 
 int64_t TFileStream::Seek(int64_t offset, TSeekOrigin origin) { return FileSeek(FHandle, offset, origin); }

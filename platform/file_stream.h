@@ -31,9 +31,15 @@ class TFileStream : public TStream {
 
   const std::u16string& FileName() const { return FFileName; }
 
+ protected:
+  // Names the file and the system's reason ("No space left on device").
+  std::string WriteErrorMessage() const override;
+
  private:
   std::u16string FFileName;
   TFileHandle FHandle = kInvalidFileHandle;
+  // errno of the last failed write; 0 when none failed.
+  int FWriteError = 0;
 };
 
 }  // namespace platform

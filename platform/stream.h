@@ -37,6 +37,10 @@ class TStream {
 
   // Copies count bytes from source's position; count 0 copies the whole source from its start.
   int64_t CopyFrom(TStream& source, int64_t count);
+
+ protected:
+  // The message of EStreamError when a write falls short.
+  virtual std::string WriteErrorMessage() const { return "Stream write error"; }
 };
 
 class TMemoryStream : public TStream {

@@ -3,11 +3,13 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 #include <vector>
 
 #include "platform/file.h"
+#include "platform/random.h"
 
 namespace platform {
 
@@ -26,6 +28,23 @@ std::u16string CreateTempFile() {
   if (fd < 0) return {};
   close(fd);
   return Utf8ToUtf16(name.data());
+}
+
+std::u16string CreateTempFileIn(const std::u16string& Folder, TFileHandle& Handle) {
+  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::u16string prefix = Folder;
+  if (!prefix.empty() && prefix.back() != u'/') prefix += u'/';
+  // Not mkstemps: its files are readable by their owner only, and the output
+  // keeps the permissions of the file it is made in.
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::u16string name = prefix + u".dcv";
+    for (int i = 0; i < 6; ++i) name += static_cast<char16_t>(kLetters[RandomBelow(sizeof kLetters - 1)]);
+    name += u".part";
+    Handle = FileCreateExclusive(name);
+    if (Handle != kInvalidFileHandle) return name;
+    if (errno != EEXIST) return {};
+  }
+  return {};
 }
 
 std::u16string CreateTempFolder() {

@@ -84,6 +84,8 @@ class TProgress : public app::IConvertMonitor {
   }
   void DocumentFinished(const app::TConvertReport& Report) override {
     const std::string file = platform::Utf16ToUtf8(Report.FileName);
+    for (const std::string& warning : Report.Warnings)
+      std::cerr << "docovia-convert: " << file << ": warning: " << warning << "\n";
     if (Report.Converted()) std::cout << file << " -> " << platform::Utf16ToUtf8(Report.TargetFileName) << "\n";
     else std::cerr << "docovia-convert: " << file << ": " << Report.Error << "\n";
   }

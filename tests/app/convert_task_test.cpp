@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <sys/mount.h>
 
 #include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
 #include <stdexcept>
 
 #include "app/convert_control.h"
@@ -11,6 +15,7 @@
 #include "platform/file.h"
 #include "platform/jpeg_codec.h"
 #include "platform/task.h"
+#include "tests/support/pdf_builder.h"
 
 namespace app {
 namespace {
@@ -77,7 +82,8 @@ TEST_F(ConvertTest, SameFileTwiceGetsASuffixAndLeavesNoTemporaryFiles) {
   EXPECT_EQ(Dir.Files("out"), (std::vector<std::string>{"a.rtf", "a_1.rtf"}));
   EXPECT_NE(Rtf("a_1.rtf").find("Hello"), std::string::npos);
   EXPECT_TRUE(Dir.Files("tmp").empty());
-  EXPECT_EQ(TConvertToWord::MakeUniqueFileName(apptest::U16(Out() / "a.rtf")), apptest::U16(Out() / "a_2.rtf"));
+  ASSERT_TRUE(Convert(u".rtf")[1].Converted());
+  EXPECT_EQ(Dir.Files("out"), (std::vector<std::string>{"a.rtf", "a_1.rtf", "a_2.rtf", "a_3.rtf"}));
 }
 
 TEST_F(ConvertTest, WordDocumentsInOneHandOver) {
@@ -280,13 +286,111 @@ TEST_F(ConvertTest, CancelDuringTheFirstDocumentKeepsOnlyItAndOpensNoFolder) {
   EXPECT_EQ(Dir.Files("out").size(), 4u);
 }
 
-TEST_F(ConvertTest, TargetNamesDropTheLastFourCharacters) {
+TEST_F(ConvertTest, TargetNamesDropOnlyAFinalPdf) {
   TConvertToWord task(Engine, nullptr, apptest::U16(Out()) + u"/", u".docx");
   TPDFDocument doc(&Library);
   doc.LoadPDFFromFile(u"/somewhere/x.pdfa", u"");
-  EXPECT_EQ(task.GetTargetFileName(doc), apptest::U16(Out()) + u"/x..docx");
+  EXPECT_EQ(task.GetTargetFileName(doc), apptest::U16(Out()) + u"/x.pdfa.docx");
   doc.LoadPDFFromFile(u"/somewhere/a.PDF", u"");
   EXPECT_EQ(task.GetTargetFileName(doc), apptest::U16(Out()) + u"/a.docx");
+}
+
+// A page whose text surrounds a picture of 1 x 40000 pixels, taller than any
+// picture the writer can read back when it writes the document.
+std::string TallPicturePdf() {
+  testsupport::PdfBuilder b;
+  b.SetObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  b.SetObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  b.SetObject(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 5 0 R >> "
+                 "/XObject << /Im1 6 0 R >> >> /Contents 4 0 R >>");
+  b.SetStream(4, "", "BT /F1 12 Tf 72 700 Td (Above) Tj ET q 20 0 0 500 100 150 cm /Im1 Do Q "
+                     "BT /F1 12 Tf 72 60 Td (Below) Tj ET");
+  b.SetObject(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+  std::string rows(40000, '\0');
+  for (size_t i = 0; i < rows.size(); ++i) rows[i] = static_cast<char>(i % 251);
+  b.SetStream(6, "/Type /XObject /Subtype /Image /Width 1 /Height 40000 /ColorSpace /DeviceGray /BitsPerComponent 8",
+              rows);
+  b.SetTrailer("/Root 1 0 R");
+  return b.Build();
+}
+
+TEST_F(ConvertTest, PictureTheWriterCannotReadBackIsLeftOutWithAWarning) {
+  Add(Input("t.pdf", TallPicturePdf()));
+  Add(Input("b.pdf", apptest::OneLinePdf("Next")));
+  const std::vector<TConvertReport> reports = Convert(u".rtf");
+  ASSERT_EQ(reports.size(), 2u);
+  ASSERT_TRUE(reports[0].Converted()) << reports[0].Error;
+  EXPECT_EQ(reports[0].Warnings,
+            (std::vector<std::string>{"page 1: a picture was left out (Unknown Graphics format)"}));
+  const std::string rtf = Rtf("t.rtf");
+  EXPECT_NE(rtf.find("Above"), std::string::npos);
+  EXPECT_NE(rtf.find("Below"), std::string::npos);
+  EXPECT_EQ(rtf.find("{\\pict"), std::string::npos);
+  // The next document owes nothing to the one before.
+  EXPECT_TRUE(reports[1].Converted());
+  EXPECT_TRUE(reports[1].Warnings.empty());
+}
+
+// Writes through the file layer fail as on a full disk once Bytes more were written.
+class WriteFault {
+ public:
+  explicit WriteFault(int64_t Bytes) { platform::SetWriteFaultForTesting(Bytes); }
+  ~WriteFault() { platform::SetWriteFaultForTesting(-1); }
+  WriteFault(const WriteFault&) = delete;
+  WriteFault& operator=(const WriteFault&) = delete;
+};
+
+TEST_F(ConvertTest, FullDiskFailsTheDocumentWithItsCauseAndLeavesNothing) {
+  Add(Input("a.pdf", apptest::OneLinePdf("Hello")));
+  ASSERT_TRUE(Convert(u".rtf")[0].Converted());
+  const std::string first = Rtf("a.rtf");
+  const std::string cause = ": No space left on device";
+  {
+    // The temporary RTF file cannot be written.
+    WriteFault fault(0);
+    const std::string error = Convert(u".rtf")[0].Error;
+    EXPECT_NE(error.find(cause), std::string::npos) << error;
+    EXPECT_EQ(error.find("Stream write error"), std::string::npos) << error;
+  }
+  {
+    // Written whole in the temporary folder, the output fails in the output folder.
+    WriteFault fault(static_cast<int64_t>(first.size()) + 100);
+    EXPECT_EQ(Convert(u".rtf")[0].Error, "cannot write " + (Out() / "a.rtf").string() + cause);
+  }
+  if (platform::WordProcessor words; words.Available()) {
+    WriteFault fault(static_cast<int64_t>(first.size()) + 100);
+    EXPECT_EQ(Convert(u".docx", nullptr, &words)[0].Error, "cannot write " + (Out() / "a.docx").string() + cause);
+  }
+  // The earlier output is untouched, and nothing was added beside it.
+  EXPECT_EQ(Dir.Files("out"), (std::vector<std::string>{"a.rtf"}));
+  EXPECT_EQ(Rtf("a.rtf"), first);
+  EXPECT_TRUE(Dir.Files("tmp").empty());
+}
+
+// The output folder on a small file system of its own, full to its last
+// block; skipped where the test may not mount one.
+TEST_F(ConvertTest, OutputFolderOnAFullDiskGetsNoTruncatedFile) {
+  if (mount("docovia-test", Out().c_str(), "tmpfs", 0, "size=64k") != 0)
+    GTEST_SKIP() << "no tmpfs could be mounted: " << std::strerror(errno);
+  struct Unmount {
+    std::filesystem::path Folder;
+    ~Unmount() { umount2(Folder.c_str(), MNT_DETACH); }
+  } unmount{Out()};
+  {
+    std::ofstream filler(Out() / "filler", std::ios::binary);
+    const std::string block(4096, 'f');
+    while (filler.write(block.data(), static_cast<std::streamsize>(block.size())) && filler.flush()) {
+    }
+  }
+  Add(Input("a.pdf", apptest::OneLinePdf("Hello")));
+  const std::string error = Convert(u".rtf")[0].Error;
+  EXPECT_EQ(error, "cannot write " + (Out() / "a.rtf").string() + ": No space left on device");
+  EXPECT_EQ(Dir.Files("out"), (std::vector<std::string>{"filler"}));
+  // With room again the output takes its own name, not a "_1" beside a broken file.
+  std::filesystem::remove(Out() / "filler");
+  ASSERT_TRUE(Convert(u".rtf")[0].Converted());
+  EXPECT_EQ(Dir.Files("out"), (std::vector<std::string>{"a.rtf"}));
+  EXPECT_NE(Rtf("a.rtf").find("Hello"), std::string::npos);
 }
 
 }  // namespace

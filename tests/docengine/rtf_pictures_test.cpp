@@ -4,6 +4,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "docengine/items.h"
 #include "docengine/rtf_demo.h"
@@ -148,6 +149,25 @@ bool BracesBalance(const std::string& Text) {
 std::string Masked(std::string Text) {
   Text = std::regex_replace(Text, std::regex(R"(\{\\creatim[^}]*\})"), "{\\creatim}");
   return std::regex_replace(Text, std::regex(R"(\{\\doccomm Docovia [^}]*\})"), "{\\doccomm Docovia}");
+}
+
+TEST(RTFPictures, PictureThatCannotBeReadBackIsLeftOutWithAWarning) {
+  RTFTestEngine E;
+  E.BeginDoc();
+  E.TextOut(10, 10, u"Kept");
+  // Taller than any bitmap the drawing layer makes.
+  E.DrawImage(TdeRect{10, 40, 30, 400}, PNGGraphic(1, 40000));
+  E.DrawImage(TdeRect{40, 40, 44, 42}, PNGGraphic(2, 1));
+  ASSERT_NO_THROW(E.EndDoc());
+  const std::string& Rtf = E.Out.Data();
+  EXPECT_NE(Rtf.find("Kept"), std::string::npos);
+  EXPECT_EQ(Rtf.find("{\\pict"), Rtf.rfind("{\\pict"));
+  EXPECT_NE(Rtf.find("\\absw60\\absh30"), std::string::npos);
+  EXPECT_EQ(E.Warnings(), (std::vector<std::string>{"page 1: a picture was left out (Unknown Graphics format)"}));
+  // A new document starts without them.
+  E.BeginDoc();
+  EXPECT_TRUE(E.Warnings().empty());
+  E.EndDoc();
 }
 
 TEST(RTFDemo, MatchesTheGoldenFile) {

@@ -1,0 +1,131 @@
+#include "app/output_file.h"
+
+#include <cerrno>
+#include <climits>
+#include <utility>
+#include <vector>
+
+#include "platform/file.h"
+#include "platform/temp_file.h"
+
+namespace app {
+
+namespace {
+
+size_t NameStart(const std::u16string& FileName) {
+  const size_t slash = FileName.rfind(u'/');
+  return slash == std::u16string::npos ? 0 : slash + 1;
+}
+
+// A name that is only ".pdf" keeps it: without it nothing but a hidden name is left.
+bool EndsWithPdf(const std::u16string& Name) {
+  if (Name.size() <= 4 || Name[Name.size() - 4] != u'.') return false;
+  const std::u16string_view ext(Name.data() + Name.size() - 3, 3);
+  const std::u16string_view lower = u"pdf", upper = u"PDF";
+  for (size_t i = 0; i < 3; ++i)
+    if (ext[i] != lower[i] && ext[i] != upper[i]) return false;
+  return true;
+}
+
+std::string Failure(const char* What, const std::u16string& Name, int Error) {
+  return std::string(What) + " " + platform::Utf16ToUtf8(Name) + ": " + platform::SystemErrorText(Error);
+}
+
+// Copies the rest of From into To; false, errno set, when a read or write fails.
+bool CopyData(platform::TFileHandle From, platform::TFileHandle To) {
+  std::vector<char> buffer(1 << 20);
+  for (;;) {
+    const int64_t n = platform::FileRead(From, buffer.data(), static_cast<int64_t>(buffer.size()));
+    if (n < 0) return false;
+    if (n == 0) return true;
+    if (platform::FileWrite(To, buffer.data(), n) != n) return false;
+  }
+}
+
+}  // namespace
+
+std::u16string OutputFileName(const std::u16string& Folder, const std::u16string& PdfFileName,
+                              const std::u16string& Extension) {
+  std::u16string name = PdfFileName.substr(NameStart(PdfFileName));
+  if (EndsWithPdf(name)) name.resize(name.size() - 4);
+  std::u16string result = Folder;
+  if (!result.empty() && result.back() != u'/') result += u'/';
+  return result + name + Extension;
+}
+
+std::u16string NumberedFileName(const std::u16string& FileName, int32_t N) {
+  if (N == 0) return FileName;
+  const size_t start = NameStart(FileName);
+  size_t dot = FileName.rfind(u'.');
+  if (dot == std::u16string::npos || dot < start) dot = FileName.size();
+  return FileName.substr(0, dot) + u"_" + platform::Utf8ToUtf16(std::to_string(N)) + FileName.substr(dot);
+}
+
+TOutputFile::TOutputFile(std::u16string FileName) : FFileName(std::move(FileName)) {}
+
+TOutputFile::~TOutputFile() { Discard(); }
+
+bool TOutputFile::Commit(const std::u16string& Source, std::string& Error) {
+  if (!CopyToTemp(Source, Error) || !Reserve(Error)) {
+    Discard();
+    return false;
+  }
+  if (!platform::RenameFile(FTempName, FReservedName)) {
+    Error = Failure("cannot write", FReservedName, errno);
+    Discard();
+    return false;
+  }
+  FTempName.clear();
+  FCommitted = true;
+  return true;
+}
+
+void TOutputFile::Discard() {
+  if (FCommitted) return;
+  if (!FTempName.empty()) platform::DeleteFile(FTempName);
+  if (!FReservedName.empty()) platform::DeleteFile(FReservedName);
+  FTempName.clear();
+  FReservedName.clear();
+}
+
+bool TOutputFile::CopyToTemp(const std::u16string& Source, std::string& Error) {
+  const platform::TFileHandle from = platform::FileOpen(Source, platform::fmOpenRead);
+  if (from == platform::kInvalidFileHandle) {
+    Error = Failure("cannot read", Source, errno);
+    return false;
+  }
+  const size_t slash = FFileName.rfind(u'/');
+  const std::u16string folder = slash == std::u16string::npos ? u"." : FFileName.substr(0, slash + 1);
+  platform::TFileHandle to = platform::kInvalidFileHandle;
+  FTempName = platform::CreateTempFileIn(folder, to);
+  bool copied = !FTempName.empty() && CopyData(from, to) && platform::FileFlush(to);
+  int error = errno;
+  platform::FileClose(from);
+  // Some file systems report a full disk only when the file is closed.
+  if (!platform::FileCloseChecked(to) && copied) {
+    copied = false;
+    error = errno;
+  }
+  if (!copied) Error = Failure("cannot write", FFileName, error);
+  return copied;
+}
+
+bool TOutputFile::Reserve(std::string& Error) {
+  for (int32_t n = 0; n < INT32_MAX; ++n) {
+    const std::u16string name = NumberedFileName(FFileName, n);
+    const platform::TFileHandle handle = platform::FileCreateExclusive(name);
+    if (handle != platform::kInvalidFileHandle) {
+      platform::FileClose(handle);
+      FReservedName = name;
+      return true;
+    }
+    if (errno != EEXIST) {
+      Error = Failure("cannot create", name, errno);
+      return false;
+    }
+  }
+  Error = "no free name for " + platform::Utf16ToUtf8(FFileName);
+  return false;
+}
+
+}  // namespace app

@@ -1,0 +1,53 @@
+// Where a conversion's outputs go: their names, and the making of each one in
+// the output folder so that it appears whole or not at all, under a name no
+// other run takes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace app {
+
+// Folder, the PDF's file name less a final ".pdf" in any letter case (any
+// other name kept whole), and Extension.
+std::u16string OutputFileName(const std::u16string& Folder, const std::u16string& PdfFileName,
+                              const std::u16string& Extension);
+// FileName with "_" and N put before the extension of its last part, or at
+// its end when it has none; FileName itself for N = 0.
+std::u16string NumberedFileName(const std::u16string& FileName, int32_t N);
+
+// One output in the making. Commit copies a finished file into a temporary
+// file in the output folder, reserves the first free name of the series
+// FileName, FileName_1, FileName_2, ... by creating it exclusively, and
+// renames the copy over that reservation. Until Commit succeeds, what exists
+// of the output (the temporary file, the reservation) is removed by Discard
+// and with the object.
+class TOutputFile {
+ public:
+  explicit TOutputFile(std::u16string FileName);
+  ~TOutputFile();
+  TOutputFile(const TOutputFile&) = delete;
+  TOutputFile& operator=(const TOutputFile&) = delete;
+
+  // False with Error naming the file and the system's reason ("cannot write
+  // /out/a.rtf: No space left on device"); then nothing of it is left.
+  bool Commit(const std::u16string& Source, std::string& Error);
+  // Removes the temporary file and the reservation unless committed.
+  void Discard();
+
+  // The temporary file in the output folder; empty while there is none.
+  const std::u16string& TempName() const { return FTempName; }
+  // The name reserved (the output's name once committed); empty until then.
+  const std::u16string& ReservedName() const { return FReservedName; }
+
+ private:
+  bool CopyToTemp(const std::u16string& Source, std::string& Error);
+  bool Reserve(std::string& Error);
+
+  std::u16string FFileName;
+  std::u16string FTempName;
+  std::u16string FReservedName;
+  bool FCommitted = false;
+};
+
+}  // namespace app
