@@ -1,15 +1,29 @@
-// Temporary files and folders in the system's temporary folder.
+// Temporary files and folders in the system's temporary folder. Every one
+// made here is remembered until it is removed or handed on, so that a run
+// that is interrupted can take away everything it made.
 #pragma once
 
 #include <string>
 
 namespace platform {
 
-// A new, empty file named by the system, ending in ".tmp"; empty on failure.
-std::u16string CreateTempFile();
-// A new, empty folder named by the system; empty on failure.
-std::u16string CreateTempFolder();
+// A new, empty file named by the system, ending in ".tmp"; empty on failure,
+// with Error (when given) naming the folder and the system's reason.
+std::u16string CreateTempFile(std::string* Error = nullptr);
+// A new, empty folder named by the system; empty on failure, as above.
+std::u16string CreateTempFolder(std::string* Error = nullptr);
+// Removes File; nothing for an empty name.
+void RemoveTempFile(const std::u16string& File);
 // Removes Folder with everything in it; nothing for an empty name.
 void RemoveFolderTree(const std::u16string& Folder);
+
+// Paths made by other means that an interrupted run must not leave behind
+// (a file written under a name of its own, say): TrackPath when it is made,
+// UntrackPath once it is kept or removed. Both are safe from any thread.
+void TrackPath(const std::u16string& Path);
+void UntrackPath(const std::u16string& Path);
+// Removes every path still tracked, files and folder trees alike: the last
+// act of a program that was interrupted.
+void RemoveTrackedPaths();
 
 }  // namespace platform
