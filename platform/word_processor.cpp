@@ -95,7 +95,15 @@ std::vector<std::u16string> WordProcessor::ConvertFiles(const std::vector<std::u
     kib += ec ? 0 : size / 1024 + 1;
   }
   const auto limit = FBaseLimit + FPerKiBLimit * static_cast<int64_t>(kib);
-  if (RunOffice(args, limit, Abort, Error) != 0) return written;
+  if (RunOffice(args, limit, Abort, Error) != 0) {
+    // A profile whose office program was stopped midway is not to be trusted
+    // again, and an aborting program is about to leave.
+    if (Abort.stop_requested()) {
+      RemoveFolderTree(Utf8ToUtf16(FProfile));
+      FProfile.clear();
+    }
+    return written;
+  }
   for (size_t i = 0; i < RtfFiles.size(); ++i) {
     const std::filesystem::path source(Utf16ToUtf8(RtfFiles[i]));
     const std::filesystem::path result =

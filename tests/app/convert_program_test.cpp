@@ -208,48 +208,6 @@ TEST_F(ConvertProgram, AnOutputFolderItMadeGoesWhenNothingWasWrittenIntoIt) {
   EXPECT_TRUE(std::filesystem::is_regular_file(Dir.Path() / "new/deeper/thirty.rtf"));
 }
 
-// Processes whose command line mentions Text.
-std::vector<std::string> ProcessesMentioning(const std::string& Text) {
-  std::vector<std::string> found;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    std::ifstream file(entry.path() / "cmdline", std::ios::binary);
-    std::stringstream line;
-    line << file.rdbuf();
-    if (line.str().find(Text) != std::string::npos) found.push_back(entry.path().filename().string());
-  }
-  return found;
-}
-
-// Gone, or only a zombie waiting for a parent that does not reap it.
-bool ProcessGone(pid_t Pid) {
-  std::ifstream stat("/proc/" + std::to_string(Pid) + "/stat");
-  std::string fields;
-  if (!std::getline(stat, fields)) return true;
-  const size_t close = fields.rfind(')');
-  return close != std::string::npos && close + 2 < fields.size() && fields[close + 2] == 'Z';
-}
-
-// The office program's private profile has been made: it is running.
-bool OfficeStarted(const std::filesystem::path& Tmp) {
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(Tmp, ec))
-    if (std::filesystem::exists(entry.path() / "user", ec)) return true;
-  return false;
-}
-
-// An office program that starts, writes half a document and then takes its
-// time, with a child of its own; it notes both process numbers in Pids.
-std::string SlowOffice(const std::filesystem::path& Pids) {
-  return "#!/bin/sh\n"
-         "for a; do case \"$a\" in -env:UserInstallation=file://*) profile=${a#-env:UserInstallation=file://};; esac; done\n"
-         "out=''; prev=''; for a; do [ \"$prev\" = --outdir ] && out=$a; prev=$a; done\n"
-         "sleep 60 &\n"
-         "echo $$ $! > '" + Pids.string() + "'\n"
-         "for a; do case \"$a\" in *.rtf) echo partial > \"$out/$(basename \"$a\" .rtf).docx\";; esac; done\n"
-         "mkdir -p \"$profile/user\"\n"
-         "wait\n";
-}
-
 TEST_F(ConvertProgram, AnInterruptLeavesNoOfficeProgramNoTemporaryFileAndNoPartialOutput) {
   enum class Moment { AfterFirstPage, WhileTheOfficeRuns };
   struct Case {
@@ -264,7 +222,7 @@ TEST_F(ConvertProgram, AnInterruptLeavesNoOfficeProgramNoTemporaryFileAndNoParti
       {true, SIGINT, Moment::AfterFirstPage},
       {true, SIGINT, Moment::WhileTheOfficeRuns},
   };
-  const std::filesystem::path office = Dir.Write("office", SlowOffice(Dir.Path() / "pids"));
+  const std::filesystem::path office = Dir.Write("office", apptest::SlowOffice(Dir.Path() / "pids"));
   chmod(office.c_str(), 0755);
   const bool haveOffice = platform::WordProcessor().Available();
   for (const Case& c : cases) {
@@ -278,15 +236,15 @@ TEST_F(ConvertProgram, AnInterruptLeavesNoOfficeProgramNoTemporaryFileAndNoParti
     ConvertProcess run(Dir.Path(), {"--format", "docx", "--out", "out", At("thirty.pdf")}, env);
     const bool reached = c.When == Moment::AfterFirstPage
                              ? run.WaitUntil([&] { return run.Err().find(": page 1 (1 of 30)\n") != std::string::npos; })
-                             : run.WaitUntil([&] { return OfficeStarted(Tmp()); });
+                             : run.WaitUntil([&] { return apptest::OfficeStarted(Tmp()); });
     ASSERT_TRUE(reached) << run.Err();
     run.Signal(c.Signal);
     EXPECT_EQ(run.Finish(), 128 + c.Signal) << run.Err();
     EXPECT_NE(run.Err().find("docovia-convert: interrupted\n"), std::string::npos) << run.Err();
     EXPECT_EQ(run.Out(), "");
-    EXPECT_EQ(ProcessesMentioning(Tmp().string()), std::vector<std::string>{});
+    EXPECT_EQ(apptest::ProcessesMentioning(Tmp().string()), std::vector<std::string>{});
     std::ifstream pids(Dir.Path() / "pids");
-    for (pid_t pid; pids >> pid;) EXPECT_TRUE(ProcessGone(pid)) << pid;
+    for (pid_t pid; pids >> pid;) EXPECT_TRUE(apptest::ProcessGone(pid)) << pid;
     EXPECT_EQ(Dir.Files("tmp"), std::vector<std::string>{});
     EXPECT_FALSE(std::filesystem::exists(Dir.Path() / "out"));
   }
