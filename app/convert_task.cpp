@@ -106,13 +106,12 @@ void TConvertToWord::ConvertDocument(TPDFDocument& Document, size_t Report) {
   if (!Document.Loaded()) return Fail(Report, LoadFailure(Document.DocumentID(), !Document.Password().empty()));
   TPDFLibrary& library = *Document.PDFLib();
   const int32_t engineDocument = library.SelectedDocument();
-  const std::string rangeProblem = PageRangeProblem(Document.StartPageIndex(), Document.StopPageIndex(),
-                                                    static_cast<int32_t>(Document.PageCount()));
-  std::string tempProblem;
-  const std::u16string tmpName = rangeProblem.empty() ? platform::CreateTempFile(&tempProblem) : u"";
+  std::string problem = PageRangeProblem(Document.StartPageIndex(), Document.StopPageIndex(),
+                                         static_cast<int32_t>(Document.PageCount()));
+  const std::u16string tmpName = problem.empty() ? platform::CreateTempFile(&problem) : u"";
   if (tmpName.empty()) {
     library.RemoveDocument(engineDocument);
-    return Fail(Report, rangeProblem.empty() ? tempProblem : rangeProblem);
+    return Fail(Report, problem);
   }
   FTempFiles.push_back(tmpName);
   const std::u16string rtfName = tmpName.substr(0, tmpName.size() - 4) + u".rtf";

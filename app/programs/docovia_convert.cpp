@@ -35,7 +35,8 @@ constexpr const char* kHelp =
     "  --format rtf|doc|docx  the documents' format (default rtf); DOC and DOCX are\n"
     "                         made from the RTF by the office program\n"
     "  --out DIR              the folder to write into (default: the current folder);\n"
-    "                         made when missing\n"
+    "                         made when missing, and removed again when nothing\n"
+    "                         could be written into it\n"
     "  --password PW          the password of encrypted files\n"
     "  --pages FIRST-LAST     convert only these pages, counted from 1\n"
     "  -h, --help             show this help and exit\n"
@@ -93,7 +94,7 @@ TParse ParseArguments(int argc, char** argv, TOptions& Options) {
         std::cerr << "docovia-convert: --pages takes FIRST-LAST, page numbers from 1 with FIRST not after LAST\n";
         return TParse::Usage;
       }
-    } else if (arg.starts_with("-") && arg != "-") {
+    } else if (arg.starts_with("-")) {
       // A file whose name starts with a dash is given as ./-name.
       std::cerr << "docovia-convert: unknown or incomplete option \"" << arg << "\"\n";
       return TParse::Usage;
