@@ -20,7 +20,13 @@ bool TConvertControl::Start(TPDFDocumentList& Documents, const std::u16string& S
                             const std::u16string& WordFileExt, platform::WordProcessor* TextControl,
                             de::TdeRTFEngine& RTFEngine) {
   if (FConvertThread) return false;
+  FMadeFolders.clear();
   std::error_code ec;
+  for (std::filesystem::path folder(platform::Utf16ToUtf8(SaveFolder)); !folder.empty() && !exists(folder, ec);
+       folder = folder.parent_path()) {
+    FMadeFolders.push_back(folder);
+    if (folder == folder.parent_path()) break;
+  }
   std::filesystem::create_directories(std::filesystem::path(platform::Utf16ToUtf8(SaveFolder)), ec);
   FSaveFolder = SaveFolder;
   FOutcome = {};
@@ -33,8 +39,9 @@ bool TConvertControl::Start(TPDFDocumentList& Documents, const std::u16string& S
       .SetParameter(kParamTextControl, TextControl)
       .SetParameter(kParamRTFEngine, static_cast<de::TdeRTFEngine*>(&RTFEngine));
   std::weak_ptr<TConvertControl*> self = FSelf;
-  FConvertThread->Run(FPost, [self] {
-    if (const std::shared_ptr<TConvertControl*> alive = self.lock()) (*alive)->TaskTerminated();
+  const uint64_t run = ++FRun;
+  FConvertThread->Run(FPost, [self, run] {
+    if (const std::shared_ptr<TConvertControl*> alive = self.lock()) (*alive)->TaskTerminated(run);
   });
   return true;
 }
@@ -43,11 +50,33 @@ void TConvertControl::Cancel() {
   if (FConvertThread) FConvertThread->Cancel();
 }
 
-void TConvertControl::TaskTerminated() {
+void TConvertControl::Abort() {
+  if (FConvertThread) FConvertThread->Abort();
+}
+
+void TConvertControl::AbortAndWait() {
+  if (!FConvertThread) return;
+  FConvertThread->Abort();
+  FConvertThread->WaitFor();
+  TaskTerminated(FRun);
+}
+
+void TConvertControl::TaskTerminated(uint64_t Run) {
+  if (Run != FRun || !FConvertThread) return;
+  RemoveUnusedFolders();
   if (OnTaskTerminated) OnTaskTerminated(FOutcome);
   // The body has returned; this only joins its thread.
   FConvertThread.reset();
   if (!FOutcome.Canceled && FOpener && platform::DirectoryExists(FSaveFolder)) FOpener(FSaveFolder);
+}
+
+void TConvertControl::RemoveUnusedFolders() {
+  for (const TConvertReport& report : FOutcome.Reports)
+    if (report.Converted()) return;
+  // Only empty folders go: anything else in them was put there by someone.
+  std::error_code ec;
+  for (const std::filesystem::path& folder : FMadeFolders)
+    if (!std::filesystem::remove(folder, ec)) break;
 }
 
 }  // namespace app

@@ -2,9 +2,12 @@
 // side of a run, without the window itself.
 #pragma once
 
+#include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/convert_task.h"
 #include "platform/task.h"
@@ -30,6 +33,12 @@ class TConvertControl {
              platform::WordProcessor* TextControl, de::TdeRTFEngine& RTFEngine);
   // Signals the running task's cancellation token.
   void Cancel();
+  // Stops the running task as soon as it can, its office program at once,
+  // leaving nothing unfinished behind; safe on the main thread only.
+  void Abort();
+  // Aborts the running task, waits for it and ends the run now rather than
+  // when its end notice arrives: for a window that is closing.
+  void AbortAndWait();
   bool Running() const { return FConvertThread != nullptr; }
 
   // Hears of pages and documents on the task's thread; set before Start.
@@ -41,12 +50,18 @@ class TConvertControl {
   const TConvertOutcome& Outcome() const { return FOutcome; }
 
  private:
-  void TaskTerminated();
+  // Ends run number Run unless it has been ended already.
+  void TaskTerminated(uint64_t Run);
+  // Removes the folders that Start made when nothing was written into them.
+  void RemoveUnusedFolders();
 
   platform::TMainThreadPost FPost;
   TFolderOpener FOpener;
   IConvertMonitor* FMonitor = nullptr;
   std::u16string FSaveFolder;
+  // The folders Start made for the output, deepest first.
+  std::vector<std::filesystem::path> FMadeFolders;
+  uint64_t FRun = 0;
   TConvertOutcome FOutcome;
   std::unique_ptr<platform::TTask> FConvertThread;
   // Lets an end notice that arrives after this object is gone do nothing.

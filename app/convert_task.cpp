@@ -5,6 +5,7 @@
 #include <exception>
 #include <utility>
 
+#include "app/convert_failures.h"
 #include "app/image_types.h"
 #include "app/output_file.h"
 #include "platform/file.h"
@@ -21,12 +22,6 @@ std::u16string LowerAscii(std::u16string Text) {
 }
 
 bool Contains(const std::u16string& Text, std::u16string_view Part) { return Text.find(Part) != std::u16string::npos; }
-
-std::string LoadFailure(int32_t Code) {
-  if (Code == pdf::ErrPassword) return "a password is needed or the one given was refused";
-  if (Code == pdf::ErrCannotOpen) return "the file is not a readable PDF";
-  return "the file cannot be opened";
-}
 
 }  // namespace
 
@@ -56,14 +51,16 @@ TConvertToWord::TConvertToWord(de::TdeRTFEngine& RTFEngine, platform::WordProces
       FMonitor(Monitor) {}
 
 TConvertToWord::~TConvertToWord() {
-  for (const std::u16string& name : FTempFiles)
-    if (platform::FileExists(name)) platform::DeleteFile(name);
+  for (const std::u16string& name : FTempFiles) platform::RemoveTempFile(name);
 }
 
-void TConvertToWord::Execute(TPDFDocumentList& Documents, std::stop_token Token) {
+void TConvertToWord::Execute(TPDFDocumentList& Documents, std::stop_token Token, std::stop_token Abort) {
   FCanceled = false;
+  FAbort = Abort;
+  const std::string folderProblem = OutputFolderProblem(FSaveFolder);
   for (const std::unique_ptr<TPDFDocument>& document : Documents) {
-    // Checked between documents only: a document begun is always finished.
+    // Checked between documents only: a document begun is finished unless
+    // the run is aborted.
     if (Token.stop_requested()) {
       FCanceled = true;
       break;
@@ -71,6 +68,10 @@ void TConvertToWord::Execute(TPDFDocumentList& Documents, std::stop_token Token)
     if (!document) continue;
     FReports.push_back({document->Filename(), {}, {}, {}});
     const size_t report = FReports.size() - 1;
+    if (!folderProblem.empty()) {
+      Fail(report, folderProblem);
+      continue;
+    }
     try {
       ConvertDocument(*document, report);
     } catch (const std::exception& e) {
@@ -83,20 +84,27 @@ void TConvertToWord::Execute(TPDFDocumentList& Documents, std::stop_token Token)
 }
 
 void TConvertToWord::ConvertDocument(TPDFDocument& Document, size_t Report) {
+  const std::string inputProblem = InputFileProblem(Document.Filename());
+  if (!inputProblem.empty()) return Fail(Report, inputProblem);
   Document.LoadPDFFromFile(Document.Filename(), Document.Password());
-  if (!Document.Loaded()) return Fail(Report, LoadFailure(Document.DocumentID()));
+  if (!Document.Loaded()) return Fail(Report, LoadFailure(Document.DocumentID(), !Document.Password().empty()));
   TPDFLibrary& library = *Document.PDFLib();
   const int32_t engineDocument = library.SelectedDocument();
-  const std::u16string tmpName = platform::CreateTempFile();
+  std::string problem = PageRangeProblem(Document.StartPageIndex(), Document.StopPageIndex(),
+                                         static_cast<int32_t>(Document.PageCount()));
+  const std::u16string tmpName = problem.empty() ? platform::CreateTempFile(&problem) : u"";
   if (tmpName.empty()) {
     library.RemoveDocument(engineDocument);
-    return Fail(Report, "no temporary file could be created");
+    return Fail(Report, problem);
   }
   FTempFiles.push_back(tmpName);
   const std::u16string rtfName = tmpName.substr(0, tmpName.size() - 4) + u".rtf";
+  // The writer makes it by name; tracked like the files made here.
+  platform::TrackPath(rtfName);
   FTempFiles.push_back(rtfName);
+  bool written = false;
   try {
-    WriteRtf(Document, rtfName);
+    written = WriteRtf(Document, rtfName);
   } catch (...) {
     // A writer left holding a begun document would add the next one's pages to it.
     if (FRTFEngine.IsDocumentStarted()) FRTFEngine.DiscardOutputFiles();
@@ -105,11 +113,12 @@ void TConvertToWord::ConvertDocument(TPDFDocument& Document, size_t Report) {
   }
   // The task loaded its own copy of the file; it is not needed any longer.
   library.RemoveDocument(engineDocument);
+  if (!written) return Fail(Report, kInterrupted);
   FReports[Report].Warnings = FRTFEngine.Warnings();
   ConvertRtfToTarget(Document, rtfName, Report);
 }
 
-void TConvertToWord::WriteRtf(TPDFDocument& Document, const std::u16string& RtfFileName) {
+bool TConvertToWord::WriteRtf(TPDFDocument& Document, const std::u16string& RtfFileName) {
   const int32_t first = std::max(1, Document.StartPageIndex());
   const int32_t last = std::min(Document.StopPageIndex(), static_cast<int32_t>(Document.PageCount()));
   SetupEnginePage(Document, first <= last ? first : 1);
@@ -121,6 +130,10 @@ void TConvertToWord::WriteRtf(TPDFDocument& Document, const std::u16string& RtfF
   FRTFEngine.SetFileName(RtfFileName);
   FRTFEngine.BeginDoc();
   for (int32_t page = first; page <= last; ++page) {
+    if (FAbort.stop_requested()) {
+      FRTFEngine.DiscardOutputFiles();
+      return false;
+    }
     if (page != first) {
       // Each output page takes its own PDF page's size.
       SetupEnginePage(Document, page);
@@ -131,6 +144,7 @@ void TConvertToWord::WriteRtf(TPDFDocument& Document, const std::u16string& RtfF
     if (FMonitor) FMonitor->PageConverted(Document, page, first, last);
   }
   FRTFEngine.EndDoc();
+  return true;
 }
 
 void TConvertToWord::SetupEnginePage(TPDFDocument& Document, int32_t PageIndex) {
@@ -185,7 +199,7 @@ void TConvertToWord::DrawPicture(TPDFDocument& Document, const TPDFObjectProp& O
   Document.SavePageImageToFile(PageIndex, Object.ImageID, name);
   if (const std::unique_ptr<platform::Graphic> graphic = LoadGraphicOfFile(name))
     DrawGraphic(de::TdeRect{Object.leftTop.x, Object.leftTop.y, Object.rightBottom.x, Object.rightBottom.y}, *graphic);
-  platform::DeleteFile(name);
+  platform::RemoveTempFile(name);
 }
 
 void TConvertToWord::DrawPageView(TPDFDocument& Document, const TPDFObjectProp& /*Object*/, int32_t PageIndex) {
@@ -248,13 +262,14 @@ void TConvertToWord::HandOverToWordProcessor() {
   for (const TPending& p : FPending) sources.push_back(p.RtfFileName);
   std::string error;
   std::vector<std::u16string> written(sources.size());
-  const std::u16string outFolder = platform::CreateTempFolder();
+  const std::u16string outFolder = FTextControl ? platform::CreateTempFolder(&error) : u"";
   if (!FTextControl) error = "no word processor to write Word documents";
-  else if (outFolder.empty()) error = "no temporary folder could be created";
-  else written = FTextControl->ConvertFiles(sources, SaveFormat(), outFolder, error);
+  else if (!outFolder.empty()) written = FTextControl->ConvertFiles(sources, SaveFormat(), outFolder, error, FAbort);
   for (size_t i = 0; i < FPending.size(); ++i) {
     TConvertReport& report = FReports[FPending[i].Report];
-    if (written[i].empty()) {
+    if (FAbort.stop_requested()) {
+      report.Error = kInterrupted;
+    } else if (written[i].empty()) {
       report.Error = error.empty() ? "the word processor wrote no document" : error;
     } else {
       PlaceOutput(*FPending[i].Document, written[i], FPending[i].Report);
@@ -287,8 +302,8 @@ void ConvertToWordTask(platform::TTask& Task, IConvertMonitor* Monitor, TConvert
   platform::WordProcessor* const* control = Task.Param<platform::WordProcessor*>(kParamTextControl);
   TConvertToWord convert(**engine, control ? *control : nullptr, folder ? *folder : std::u16string(),
                          ext ? *ext : std::u16string(), Monitor);
-  convert.Execute(**documents, Task.CancellationToken());
-  Outcome.Canceled = convert.Canceled();
+  convert.Execute(**documents, Task.CancellationToken(), Task.AbortToken());
+  Outcome.Canceled = convert.Canceled() || Task.AbortToken().stop_requested();
   Outcome.Reports = convert.Reports();
 }
 

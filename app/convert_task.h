@@ -63,7 +63,10 @@ class TConvertToWord {
   // Converts the documents in list order, checking Token before each one; a
   // document that fails is reported and the next one converted. Word
   // documents are made in one hand-over when the run ends, cancelled or not.
-  void Execute(TPDFDocumentList& Documents, std::stop_token Token);
+  // Abort stops the run between pages and stops the office program: the
+  // document in hand and those waiting for the hand-over fail as
+  // interrupted, and nothing unfinished is left.
+  void Execute(TPDFDocumentList& Documents, std::stop_token Token, std::stop_token Abort = {});
   bool Canceled() const { return FCanceled; }
   const std::vector<TConvertReport>& Reports() const { return FReports; }
 
@@ -88,8 +91,9 @@ class TConvertToWord {
   };
 
   void ConvertDocument(TPDFDocument& Document, size_t Report);
-  // Draws the pages of the document's range into the temporary RTF file.
-  void WriteRtf(TPDFDocument& Document, const std::u16string& RtfFileName);
+  // Draws the pages of the document's range into the temporary RTF file;
+  // false, with the writer idle again, when the run is aborted.
+  bool WriteRtf(TPDFDocument& Document, const std::u16string& RtfFileName);
   // RTF is copied to its target now; Word documents wait for the hand-over.
   void ConvertRtfToTarget(const TPDFDocument& Document, const std::u16string& RtfFileName, size_t Report);
   // One office run for every pending RTF file, each result moved to its target.
@@ -111,6 +115,7 @@ class TConvertToWord {
   std::u16string FWordFileExt;
   IConvertMonitor* FMonitor;
   bool FCanceled = false;
+  std::stop_token FAbort;
   std::vector<TConvertReport> FReports;
   std::vector<TPending> FPending;
   std::vector<std::u16string> FTempFiles;
@@ -121,6 +126,7 @@ class TConvertToWord {
 
 // What a run leaves behind for the main thread.
 struct TConvertOutcome {
+  // Cancelled by the user or aborted.
   bool Canceled = false;
   std::vector<TConvertReport> Reports;
 };

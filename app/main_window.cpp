@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QStyle>
 #include <QTableWidget>
@@ -321,8 +322,18 @@ void TfrmMain::TaskTerminated(const TConvertOutcome& Outcome) {
     delete GFrmAnimate;
     GFrmAnimate = nullptr;
   }
+  if (!Canceled) ShowFailures(Outcome);
   const QString Folder = edtFolder->text();
   if (!Canceled && QFileInfo(Folder).isDir()) FOpenFolder(Folder);
+}
+
+void TfrmMain::ShowFailures(const TConvertOutcome& Outcome) {
+  QStringList Lines;
+  for (const TConvertReport& Report : Outcome.Reports)
+    if (!Report.Converted())
+      Lines << QString::fromStdU16String(Report.FileName) + ": " + QString::fromStdString(Report.Error);
+  if (Lines.isEmpty()) return;
+  QMessageBox::warning(this, "Docovia", "These files were not converted:\n\n" + Lines.join("\n"));
 }
 
 bool TfrmMain::event(QEvent* Event) {
@@ -331,8 +342,10 @@ bool TfrmMain::event(QEvent* Event) {
 }
 
 void TfrmMain::closeEvent(QCloseEvent* Event) {
-  if (Converting()) Event->ignore();
-  else QMainWindow::closeEvent(Event);
+  // Closing during a run stops it: the office program goes at once and
+  // nothing the run made is left behind.
+  FConvertControl.AbortAndWait();
+  QMainWindow::closeEvent(Event);
 }
 
 void TfrmMain::edtFolderButtonClick() {

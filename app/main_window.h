@@ -76,7 +76,7 @@ class TfrmMain : public QMainWindow {
   void showEvent(QShowEvent* Event) override;
   // Takes the wait window's cancel request to the running task.
   bool event(QEvent* Event) override;
-  // The task uses the documents, so the window stays while it runs.
+  // Aborts a running conversion before the window goes.
   void closeEvent(QCloseEvent* Event) override;
   bool eventFilter(QObject* Watched, QEvent* Event) override;
 
@@ -98,6 +98,8 @@ class TfrmMain : public QMainWindow {
   // Closes the wait window and, unless the run was cancelled, shows the
   // output folder.
   void TaskTerminated(const TConvertOutcome& Outcome);
+  // Lists the files of the run that failed, each with its reason.
+  void ShowFailures(const TConvertOutcome& Outcome);
 
   QString FSettingsFile;
   bool FShownOnce = false;

@@ -75,6 +75,9 @@ bool TOutputFile::Commit(const std::u16string& Source, std::string& Error) {
     Discard();
     return false;
   }
+  // The renamed file is the output now: an interrupt must leave it.
+  platform::UntrackPath(FTempName);
+  platform::UntrackPath(FReservedName);
   FTempName.clear();
   FCommitted = true;
   return true;
@@ -82,8 +85,8 @@ bool TOutputFile::Commit(const std::u16string& Source, std::string& Error) {
 
 void TOutputFile::Discard() {
   if (FCommitted) return;
-  if (!FTempName.empty()) platform::DeleteFile(FTempName);
-  if (!FReservedName.empty()) platform::DeleteFile(FReservedName);
+  platform::RemoveTempFile(FTempName);
+  platform::RemoveTempFile(FReservedName);
   FTempName.clear();
   FReservedName.clear();
 }
@@ -116,6 +119,8 @@ bool TOutputFile::Reserve(std::string& Error) {
     const platform::TFileHandle handle = platform::FileCreateExclusive(name);
     if (handle != platform::kInvalidFileHandle) {
       platform::FileClose(handle);
+      // Until the output is renamed over it, the reservation is ours to remove on an interrupt.
+      platform::TrackPath(name);
       FReservedName = name;
       return true;
     }

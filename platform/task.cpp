@@ -54,6 +54,11 @@ void TTask::Run(TMainThreadPost Post, std::function<void()> OnTerminated) {
 
 void TTask::Cancel() { FStop.request_stop(); }
 
+void TTask::Abort() {
+  FAbort.request_stop();
+  FStop.request_stop();
+}
+
 void TTask::WaitFor() {
   if (FThread.joinable() && FThread.get_id() != std::this_thread::get_id()) FThread.join();
 }

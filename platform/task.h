@@ -62,6 +62,11 @@ class TTask {
   // Signals the cancellation token; the body decides where it stops.
   void Cancel();
   std::stop_token CancellationToken() const { return FStop.get_token(); }
+  // Asks the body to stop as soon as it can, its work unfinished (the
+  // program is being interrupted or closed): signals the abort token and the
+  // cancellation token.
+  void Abort();
+  std::stop_token AbortToken() const { return FAbort.get_token(); }
   // Blocks until the body has returned.
   void WaitFor();
 
@@ -70,6 +75,7 @@ class TTask {
   TBody FBody;
   std::map<std::string, std::any> FParams;
   std::stop_source FStop;
+  std::stop_source FAbort;
   std::jthread FThread;
 };
 

@@ -3,8 +3,11 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <system_error>
 #include <vector>
 
@@ -20,14 +23,57 @@ std::vector<char> Template(const char* Tail) {
   return std::vector<char>(path.c_str(), path.c_str() + path.size() + 1);
 }
 
+// What the process has made and not yet removed or kept. It is process-wide
+// because an interrupt concerns the whole process, whichever thread made the
+// path.
+class TTrackedPaths {
+ public:
+  static TTrackedPaths& Instance() {
+    static TTrackedPaths paths;
+    return paths;
+  }
+
+  void Add(const std::u16string& Path) {
+    const std::lock_guard<std::mutex> hold(FLock);
+    FPaths.push_back(Path);
+  }
+  void Remove(const std::u16string& Path) {
+    const std::lock_guard<std::mutex> hold(FLock);
+    const auto it = std::find(FPaths.rbegin(), FPaths.rend(), Path);
+    if (it != FPaths.rend()) FPaths.erase(std::next(it).base());
+  }
+  void RemoveAll() {
+    const std::lock_guard<std::mutex> hold(FLock);
+    // Newest first: a file made inside a tracked folder goes before the folder.
+    for (auto it = FPaths.rbegin(); it != FPaths.rend(); ++it) {
+      std::error_code ec;
+      std::filesystem::remove_all(std::filesystem::path(Utf16ToUtf8(*it)), ec);
+    }
+    FPaths.clear();
+  }
+
+ private:
+  std::mutex FLock;
+  std::vector<std::u16string> FPaths;
+};
+
+void SetError(std::string* Error, int Code) {
+  if (Error) *Error = "cannot create a temporary file in " + Utf16ToUtf8(TempPath()) + ": " + std::strerror(Code);
+}
+
 }  // namespace
 
-std::u16string CreateTempFile() {
+std::u16string CreateTempFile(std::string* Error) {
   std::vector<char> name = Template("XXXXXX.tmp");
   const int fd = mkstemps(name.data(), 4);
-  if (fd < 0) return {};
+  if (fd < 0) {
+    SetError(Error, errno);
+    return {};
+  }
   close(fd);
-  return Utf8ToUtf16(name.data());
+  const std::u16string path = Utf8ToUtf16(name.data());
+  TrackPath(path);
+  return path;
 }
 
 std::u16string CreateTempFileIn(const std::u16string& Folder, TFileHandle& Handle) {
@@ -41,22 +87,43 @@ std::u16string CreateTempFileIn(const std::u16string& Folder, TFileHandle& Handl
     for (int i = 0; i < 6; ++i) name += static_cast<char16_t>(kLetters[RandomBelow(sizeof kLetters - 1)]);
     name += u".part";
     Handle = FileCreateExclusive(name);
-    if (Handle != kInvalidFileHandle) return name;
+    if (Handle != kInvalidFileHandle) {
+      TrackPath(name);
+      return name;
+    }
     if (errno != EEXIST) return {};
   }
   return {};
 }
 
-std::u16string CreateTempFolder() {
+std::u16string CreateTempFolder(std::string* Error) {
   std::vector<char> name = Template("XXXXXX");
-  if (mkdtemp(name.data()) == nullptr) return {};
-  return Utf8ToUtf16(name.data());
+  if (mkdtemp(name.data()) == nullptr) {
+    SetError(Error, errno);
+    return {};
+  }
+  const std::u16string path = Utf8ToUtf16(name.data());
+  TrackPath(path);
+  return path;
+}
+
+void RemoveTempFile(const std::u16string& File) {
+  if (File.empty()) return;
+  DeleteFile(File);
+  UntrackPath(File);
 }
 
 void RemoveFolderTree(const std::u16string& Folder) {
   if (Folder.empty()) return;
   std::error_code ec;
   std::filesystem::remove_all(std::filesystem::path(Utf16ToUtf8(Folder)), ec);
+  UntrackPath(Folder);
 }
+
+void TrackPath(const std::u16string& Path) { TTrackedPaths::Instance().Add(Path); }
+
+void UntrackPath(const std::u16string& Path) { TTrackedPaths::Instance().Remove(Path); }
+
+void RemoveTrackedPaths() { TTrackedPaths::Instance().RemoveAll(); }
 
 }  // namespace platform

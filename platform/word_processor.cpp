@@ -9,6 +9,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string_view>
+#include <mutex>
 #include <thread>
 
 #include "platform/file.h"
@@ -67,7 +69,8 @@ void WordProcessor::SetTimeLimit(std::chrono::seconds Base, std::chrono::seconds
 }
 
 std::vector<std::u16string> WordProcessor::ConvertFiles(const std::vector<std::u16string>& RtfFiles, int32_t Format,
-                                                        const std::u16string& OutFolder, std::string& Error) {
+                                                        const std::u16string& OutFolder, std::string& Error,
+                                                        std::stop_token Abort) {
   std::vector<std::u16string> written(RtfFiles.size());
   TTargetFormat target;
   if (RtfFiles.empty()) return written;
@@ -92,7 +95,15 @@ std::vector<std::u16string> WordProcessor::ConvertFiles(const std::vector<std::u
     kib += ec ? 0 : size / 1024 + 1;
   }
   const auto limit = FBaseLimit + FPerKiBLimit * static_cast<int64_t>(kib);
-  if (RunOffice(args, limit, Error) != 0) return written;
+  if (RunOffice(args, limit, Abort, Error) != 0) {
+    // A profile whose office program was stopped midway is not to be trusted
+    // again, and an aborting program is about to leave.
+    if (Abort.stop_requested()) {
+      RemoveFolderTree(Utf8ToUtf16(FProfile));
+      FProfile.clear();
+    }
+    return written;
+  }
   for (size_t i = 0; i < RtfFiles.size(); ++i) {
     const std::filesystem::path source(Utf16ToUtf8(RtfFiles[i]));
     const std::filesystem::path result =
@@ -103,11 +114,24 @@ std::vector<std::u16string> WordProcessor::ConvertFiles(const std::vector<std::u
   return written;
 }
 
-int WordProcessor::RunOffice(const std::vector<std::string>& Args, std::chrono::seconds Limit, std::string& Error) {
+int WordProcessor::RunOffice(const std::vector<std::string>& Args, std::chrono::seconds Limit, std::stop_token Abort,
+                             std::string& Error) {
+  if (Abort.stop_requested()) {
+    Error = "interrupted";
+    return -1;
+  }
   const std::string program = FindOnPath(FProgram);
   std::vector<char*> argv;
   for (const std::string& a : Args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
+  // Its own temporary files go inside the private profile, so that they go
+  // with it even when the program is stopped before it can remove them.
+  const std::string tmpdir = "TMPDIR=" + FProfile;
+  std::vector<char*> env;
+  for (char** e = environ; *e; ++e)
+    if (std::string_view(*e).substr(0, 7) != "TMPDIR=") env.push_back(*e);
+  env.push_back(const_cast<char*>(tmpdir.c_str()));
+  env.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
@@ -119,23 +143,41 @@ int WordProcessor::RunOffice(const std::vector<std::string>& Args, std::chrono::
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
   posix_spawnattr_setpgroup(&attr, 0);
   pid_t pid = 0;
-  const int rc = posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), environ);
+  const int rc = posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), env.data());
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
   if (rc != 0) {
     Error = "the office program could not be started";
     return -1;
   }
-  const auto deadline = std::chrono::steady_clock::now() + Limit;
+  // The group is stopped from whichever thread aborts, but never once its
+  // leader is reaped, when its number may already belong to someone else.
+  std::mutex reaping;
+  bool reaped = false;
+  const std::stop_callback stopOnAbort(Abort, [&] {
+    const std::lock_guard<std::mutex> hold(reaping);
+    if (!reaped) kill(-pid, SIGKILL);
+  });
   int status = 0;
-  while (waitpid(pid, &status, WNOHANG) == 0) {
+  const auto reap = [&](int Options) {
+    const std::lock_guard<std::mutex> hold(reaping);
+    reaped = waitpid(pid, &status, Options) != 0;
+    return reaped;
+  };
+  const auto deadline = std::chrono::steady_clock::now() + Limit;
+  while (!reap(WNOHANG)) {
     if (std::chrono::steady_clock::now() >= deadline) {
       kill(-pid, SIGKILL);
-      waitpid(pid, &status, 0);
+      reap(0);
       Error = "the office program ran longer than " + std::to_string(Limit.count()) + " s and was stopped";
       return -1;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  if (Abort.stop_requested()) {
+    // What the office program left in the output folder may be unfinished.
+    Error = "interrupted";
+    return -1;
   }
   return 0;
 }

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -35,12 +36,17 @@ class WordProcessor {
   // written, or an empty name when none was: the office program reports
   // success even when it wrote nothing, so only the file counts. Error tells
   // why a run failed as a whole (not found, killed after the time limit).
+  // Abort stops the office program and all it started at once, and nothing
+  // counts as written then.
   std::vector<std::u16string> ConvertFiles(const std::vector<std::u16string>& RtfFiles, int32_t Format,
-                                           const std::u16string& OutFolder, std::string& Error);
+                                           const std::u16string& OutFolder, std::string& Error,
+                                           std::stop_token Abort = {});
 
  private:
-  // 0 on a normal exit; -1 when the program could not start or ran too long.
-  int RunOffice(const std::vector<std::string>& Args, std::chrono::seconds Limit, std::string& Error);
+  // 0 on a normal exit; -1 when the program could not start, ran too long or
+  // was aborted.
+  int RunOffice(const std::vector<std::string>& Args, std::chrono::seconds Limit, std::stop_token Abort,
+                std::string& Error);
 
   std::string FProgram;
   std::string FProfile;

@@ -2,7 +2,8 @@
 //   docovia-convert [--format rtf|doc|docx] [--out DIR] [--password PW]
 //                   [--pages FIRST-LAST] FILE.pdf...
 // Prints a progress line per page and a line per file; exits with 0 only
-// when every file was converted.
+// when every file was converted. An interrupt (SIGINT, SIGTERM, SIGHUP)
+// stops the run, the office program with it, and removes all it made.
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -11,18 +12,40 @@
 #include <vector>
 
 #include "app/convert_control.h"
+#include "app/convert_failures.h"
 #include "app/convert_task.h"
 #include "app/pdf_document.h"
 #include "app/pdf_library.h"
+#include "app/version.h"
 #include "docengine/rtf_engine.h"
 #include "platform/file.h"
+#include "platform/interrupt_watcher.h"
 #include "platform/task.h"
+#include "platform/temp_file.h"
 #include "platform/word_processor.h"
 
 namespace {
 
 constexpr const char* kUsage =
     "usage: docovia-convert [--format rtf|doc|docx] [--out DIR] [--password PW] [--pages FIRST-LAST] FILE.pdf...\n";
+
+constexpr const char* kHelp =
+    "Converts PDF files into RTF, DOC or DOCX documents, one per PDF, named after it.\n"
+    "\n"
+    "  --format rtf|doc|docx  the documents' format (default rtf); DOC and DOCX are\n"
+    "                         made from the RTF by the office program\n"
+    "  --out DIR              the folder to write into (default: the current folder);\n"
+    "                         made when missing, and removed again when nothing\n"
+    "                         could be written into it\n"
+    "  --password PW          the password of encrypted files\n"
+    "  --pages FIRST-LAST     convert only these pages, counted from 1\n"
+    "  -h, --help             show this help and exit\n"
+    "  --version              show the version and exit\n"
+    "\n"
+    "A name already taken gets _1, _2, ... added. Progress goes to the standard error,\n"
+    "one line \"FILE -> DOCUMENT\" per converted file to the standard output.\n"
+    "Exit status: 0 when every file was converted, 1 when one failed, 2 for a usage\n"
+    "error, 128 plus the signal's number when interrupted.\n";
 
 struct TOptions {
   std::u16string Extension = u".rtf";
@@ -34,26 +57,32 @@ struct TOptions {
   std::vector<std::u16string> Files;
 };
 
+enum class TParse { Run, Usage, Help, Version };
+
 bool ParsePages(const std::string& Text, TOptions& Options) {
   int first = 0, last = 0;
   char tail = 0;
-  if (std::sscanf(Text.c_str(), "%d-%d%c", &first, &last, &tail) != 2 || first < 1 || last < 1) return false;
+  if (std::sscanf(Text.c_str(), "%d-%d%c", &first, &last, &tail) != 2 || first < 1 || last < first) return false;
   Options.First = first;
   Options.Last = last;
   Options.HasPages = true;
   return true;
 }
 
-// False, with a message, for arguments that do not make a run.
-bool ParseArguments(int argc, char** argv, TOptions& Options) {
+// Usage, with a message, for arguments that do not make a run.
+TParse ParseArguments(int argc, char** argv, TOptions& Options) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     const bool hasValue = i + 1 < argc;
-    if (arg == "--format" && hasValue) {
+    if (arg == "--help" || arg == "-h") {
+      return TParse::Help;
+    } else if (arg == "--version") {
+      return TParse::Version;
+    } else if (arg == "--format" && hasValue) {
       const std::string format = argv[++i];
       if (format != "rtf" && format != "doc" && format != "docx") {
         std::cerr << "docovia-convert: unknown format \"" << format << "\"\n";
-        return false;
+        return TParse::Usage;
       }
       Options.Extension = platform::Utf8ToUtf16("." + format);
     } else if (arg == "--out" && hasValue) {
@@ -62,18 +91,19 @@ bool ParseArguments(int argc, char** argv, TOptions& Options) {
       Options.Password = platform::Utf8ToUtf16(argv[++i]);
     } else if (arg == "--pages" && hasValue) {
       if (!ParsePages(argv[++i], Options)) {
-        std::cerr << "docovia-convert: --pages takes FIRST-LAST, two page numbers from 1\n";
-        return false;
+        std::cerr << "docovia-convert: --pages takes FIRST-LAST, page numbers from 1 with FIRST not after LAST\n";
+        return TParse::Usage;
       }
-    } else if (arg.starts_with("--")) {
+    } else if (arg.starts_with("-")) {
+      // A file whose name starts with a dash is given as ./-name.
       std::cerr << "docovia-convert: unknown or incomplete option \"" << arg << "\"\n";
-      return false;
+      return TParse::Usage;
     } else {
       Options.Files.push_back(platform::FullPathName(platform::Utf8ToUtf16(arg)));
     }
   }
   if (Options.Files.empty()) std::cerr << "docovia-convert: no PDF file given\n";
-  return !Options.Files.empty();
+  return Options.Files.empty() ? TParse::Usage : TParse::Run;
 }
 
 class TProgress : public app::IConvertMonitor {
@@ -86,18 +116,33 @@ class TProgress : public app::IConvertMonitor {
     const std::string file = platform::Utf16ToUtf8(Report.FileName);
     for (const std::string& warning : Report.Warnings)
       std::cerr << "docovia-convert: " << file << ": warning: " << warning << "\n";
-    if (Report.Converted()) std::cout << file << " -> " << platform::Utf16ToUtf8(Report.TargetFileName) << "\n";
-    else std::cerr << "docovia-convert: " << file << ": " << Report.Error << "\n";
+    if (Report.Converted()) {
+      std::cout << file << " -> " << platform::Utf16ToUtf8(Report.TargetFileName) << "\n";
+      return;
+    }
+    const std::string hint = Report.Error == app::kPasswordNeeded ? " with --password" : "";
+    std::cerr << "docovia-convert: " << file << ": " << Report.Error << hint << "\n";
   }
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // First of all, before any thread starts: from here on an interrupt asks
+  // the run to stop instead of ending the program on the spot.
+  platform::TCallQueue queue;
+  app::TConvertControl* running = nullptr;
+  platform::TInterruptWatcher interrupts([post = queue.Poster(), &running](int) {
+    post([&running] {
+      if (running) running->Abort();
+    });
+  });
   TOptions options;
-  if (!ParseArguments(argc, argv, options)) {
-    std::cerr << kUsage;
-    return 2;
+  switch (ParseArguments(argc, argv, options)) {
+    case TParse::Help: std::cout << kUsage << "\n" << kHelp; return 0;
+    case TParse::Version: std::cout << "docovia-convert " << app::kVersion << "\n"; return 0;
+    case TParse::Usage: std::cerr << kUsage; return 2;
+    case TParse::Run: break;
   }
   app::TPDFLibrary library;
   app::TPDFDocumentList documents;
@@ -114,11 +159,17 @@ int main(int argc, char** argv) {
   app::SetupRTFEngine(engine);
   platform::WordProcessor wordProcessor;
   TProgress progress;
-  platform::TCallQueue queue;
   app::TConvertControl control(queue.Poster(), {});
   control.SetMonitor(&progress);
-  control.Start(documents, options.OutFolder, options.Extension, &wordProcessor, engine);
+  if (!interrupts.Signal()) control.Start(documents, options.OutFolder, options.Extension, &wordProcessor, engine);
+  running = &control;
   queue.RunUntil([&] { return !control.Running(); });
+  running = nullptr;
+  if (const int signal = interrupts.Signal()) {
+    std::cerr << "docovia-convert: interrupted\n";
+    platform::RemoveTrackedPaths();
+    return platform::TInterruptWatcher::ExitStatus(signal);
+  }
   const app::TConvertOutcome& outcome = control.Outcome();
   bool allConverted = outcome.Reports.size() == documents.size();
   for (const app::TConvertReport& report : outcome.Reports) allConverted = allConverted && report.Converted();

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <string>
 
 #include "platform/file.h"
 #include "tests/support/pdf_builder.h"
@@ -72,5 +73,42 @@ std::string ReadFile(const std::filesystem::path& Path) {
 }
 
 std::u16string U16(const std::filesystem::path& Path) { return platform::Utf8ToUtf16(Path.string()); }
+
+std::vector<std::string> ProcessesMentioning(const std::string& Text) {
+  std::vector<std::string> found;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    std::ifstream file(entry.path() / "cmdline", std::ios::binary);
+    std::stringstream line;
+    line << file.rdbuf();
+    if (line.str().find(Text) != std::string::npos) found.push_back(entry.path().filename().string());
+  }
+  return found;
+}
+
+bool ProcessGone(int Pid) {
+  std::ifstream stat("/proc/" + std::to_string(Pid) + "/stat");
+  std::string fields;
+  if (!std::getline(stat, fields)) return true;
+  const size_t close = fields.rfind(')');
+  return close != std::string::npos && close + 2 < fields.size() && fields[close + 2] == 'Z';
+}
+
+bool OfficeStarted(const std::filesystem::path& Tmp) {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(Tmp, ec))
+    if (std::filesystem::exists(entry.path() / "user", ec)) return true;
+  return false;
+}
+
+std::string SlowOffice(const std::filesystem::path& Pids) {
+  return "#!/bin/sh\n"
+         "for a; do case \"$a\" in -env:UserInstallation=file://*) profile=${a#-env:UserInstallation=file://};; esac; done\n"
+         "out=''; prev=''; for a; do [ \"$prev\" = --outdir ] && out=$a; prev=$a; done\n"
+         "sleep 60 &\n"
+         "echo $$ $! > '" + Pids.string() + "'\n"
+         "for a; do case \"$a\" in *.rtf) echo partial > \"$out/$(basename \"$a\" .rtf).docx\";; esac; done\n"
+         "mkdir -p \"$profile/user\"\n"
+         "wait\n";
+}
 
 }  // namespace apptest

@@ -39,6 +39,17 @@ class ScratchFolder {
 };
 
 std::string ReadFile(const std::filesystem::path& Path);
+
+// An office program for the converter (DOCOVIA_SOFFICE) that starts, writes
+// half a document for each RTF file and then takes its time, with a child
+// of its own; it notes both process numbers in Pids.
+std::string SlowOffice(const std::filesystem::path& Pids);
+// The office program's private profile has been made in Tmp: it is running.
+bool OfficeStarted(const std::filesystem::path& Tmp);
+// Processes whose command line mentions Text.
+std::vector<std::string> ProcessesMentioning(const std::string& Text);
+// Gone, or only a zombie waiting for a parent that does not reap it.
+bool ProcessGone(int Pid);
 std::u16string U16(const std::filesystem::path& Path);
 
 }  // namespace apptest

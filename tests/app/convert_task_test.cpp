@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "app/convert_control.h"
+#include "app/convert_failures.h"
 #include "app/convert_task.h"
 #include "app_fixtures.h"
 #include "platform/file.h"
@@ -284,6 +285,42 @@ TEST_F(ConvertTest, CancelDuringTheFirstDocumentKeepsOnlyItAndOpensNoFolder) {
   EXPECT_EQ(control.Outcome().Reports.size(), 3u);
   EXPECT_EQ(opened, (std::vector<std::u16string>{apptest::U16(Out())}));
   EXPECT_EQ(Dir.Files("out").size(), 4u);
+}
+
+// Aborts the run when the given page has been drawn.
+class AbortingMonitor : public IConvertMonitor {
+ public:
+  AbortingMonitor(std::stop_source& Source, int32_t AtPage) : FSource(Source), FAtPage(AtPage) {}
+  void PageConverted(const TPDFDocument&, int32_t Page, int32_t, int32_t) override {
+    if (Page == FAtPage) FSource.request_stop();
+  }
+
+ private:
+  std::stop_source& FSource;
+  int32_t FAtPage;
+};
+
+TEST_F(ConvertTest, AbortStopsBetweenPagesAndLeavesNothingUnfinished) {
+  const auto f = Input("t.pdf", apptest::BuildPdf({{612, 792, "BT /F1 12 Tf 72 700 Td (One) Tj ET"},
+                                                   {612, 792, "BT /F1 12 Tf 72 700 Td (Two) Tj ET"},
+                                                   {612, 792, "BT /F1 12 Tf 72 700 Td (Three) Tj ET"}}));
+  Add(f, 1, 3);
+  Add(Input("u.pdf", apptest::OneLinePdf("Next")));
+  std::stop_source abort;
+  AbortingMonitor monitor(abort, 1);
+  {
+    TConvertToWord task(Engine, nullptr, apptest::U16(Out()), u".rtf", &monitor);
+    task.Execute(Docs, abort.get_token(), abort.get_token());
+    ASSERT_EQ(task.Reports().size(), 1u);
+    EXPECT_EQ(task.Reports()[0].Error, kInterrupted);
+    EXPECT_TRUE(task.Canceled());
+  }
+  EXPECT_TRUE(Dir.Files("out").empty());
+  EXPECT_TRUE(Dir.Files("tmp").empty());
+  // The writer is idle again: the next run's document holds nothing of the aborted one.
+  Docs.erase(Docs.begin());
+  ASSERT_TRUE(Convert(u".rtf")[0].Converted());
+  EXPECT_EQ(Rtf("u.rtf").find("One"), std::string::npos);
 }
 
 TEST_F(ConvertTest, TargetNamesDropOnlyAFinalPdf) {

@@ -10,6 +10,9 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 
 #include "app/animate_window.h"
 #include "app/page_range_window.h"
@@ -64,10 +67,27 @@ class MainWindow : public ::testing::Test {
     ASSERT_FALSE(Main.Converting());
   }
 
+  // Runs the event loop until Done answers true; false after a generous guard.
+  static bool SpinUntil(const std::function<bool()>& Done) {
+    for (int I = 0; I < 1200 && !Done(); ++I) {
+      QEventLoop Loop;
+      QTimer::singleShot(50, &Loop, &QEventLoop::quit);
+      Loop.exec();
+    }
+    return Done();
+  }
+
+  std::filesystem::path Tmp() const { return Dir.filePath("tmp").toStdString(); }
+
   apptest::PdfFolder Files;
   QTemporaryDir Dir;
   // Showing the window makes the default output folder under HOME.
   apptest::ScopedEnv HomeEnv{"HOME", Dir.path()};
+  // The runs' temporary files land where the tests can see them, and the
+  // word processor is whatever a test writes as "office".
+  bool TmpMade = QDir().mkpath(Dir.filePath("tmp"));
+  apptest::ScopedEnv TmpEnv{"TMPDIR", Dir.filePath("tmp")};
+  apptest::ScopedEnv OfficeEnv{"DOCOVIA_SOFFICE", Dir.filePath("office")};
   TfrmMain Main{Dir.filePath("Setting.xml")};
 };
 
@@ -221,6 +241,48 @@ TEST_F(MainWindow, RunEndingWhileTheCancelQuestionIsOpenClosesBoth) {
   }
   WaitForTaskEnd();
   EXPECT_EQ(Opened, QStringList{Dir.filePath("out")});
+}
+
+TEST_F(MainWindow, FailedFilesAreListedWithTheirReasons) {
+  Main.SetFolderOpener([](const QString&) {});
+  Add(Files.Write("a.pdf", apptest::OneLinePdf("a")), "All Pages");
+  Add(Files.Write("b.pdf", apptest::OneLinePdf("b")), "All Pages");
+  QFile::remove(Files.Path("b.pdf"));
+  Main.edtFolder->setText(Dir.filePath("out"));
+  std::vector<QString> Messages;
+  ModalScript Script({apptest::NoteMessage(Messages)});
+  Main.actConvert->trigger();
+  WaitForTaskEnd();
+  ASSERT_EQ(Messages.size(), 1u);
+  EXPECT_TRUE(Messages[0].contains(Files.Path("b.pdf") + ": no such file")) << Messages[0].toStdString();
+  EXPECT_FALSE(Messages[0].contains("a.pdf")) << Messages[0].toStdString();
+}
+
+TEST_F(MainWindow, ClosingDuringARunStopsItsOfficeProgramAndLeavesNothing) {
+  const std::filesystem::path Pids = Dir.filePath("pids").toStdString();
+  const QString Office = Dir.filePath("office");
+  QFile Script(Office);
+  ASSERT_TRUE(Script.open(QIODevice::WriteOnly));
+  Script.write(QByteArray::fromStdString(apptest::SlowOffice(Pids)));
+  Script.close();
+  Script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  Main.show();
+  Add(Files.Write("a.pdf", apptest::OneLinePdf("a")), "All Pages");
+  Main.edtFolder->setText(Dir.filePath("out"));
+  Main.cmbFormat->setCurrentIndex(2);
+  Main.actConvert->trigger();
+  ASSERT_TRUE(SpinUntil([&] { return apptest::OfficeStarted(Tmp()); }));
+
+  EXPECT_TRUE(Main.close());
+  EXPECT_FALSE(Main.Converting());
+  EXPECT_EQ(Main.WaitWindow(), nullptr);
+  std::ifstream Numbers(Pids);
+  int Count = 0;
+  for (int Pid; Numbers >> Pid; ++Count) EXPECT_TRUE(apptest::ProcessGone(Pid)) << Pid;
+  EXPECT_EQ(Count, 2);
+  EXPECT_EQ(apptest::ProcessesMentioning(Tmp().string()), std::vector<std::string>{});
+  EXPECT_TRUE(QDir(Dir.filePath("tmp")).isEmpty());
+  EXPECT_FALSE(QFileInfo::exists(Dir.filePath("out")));
 }
 
 TEST_F(MainWindow, FileColumnTakesGridWidthLess240) {

@@ -33,7 +33,10 @@ class ModalScript {
     FTimer.start();
   }
 
-  size_t StepsTaken() const { return FNext; }
+  // Steps that have run to their end, not merely been scheduled: a caller
+  // that closes the window once every step is taken must not beat the last
+  // step to it on a busy machine.
+  size_t StepsTaken() const { return FDone; }
   int Unexpected() const { return FUnexpected; }
 
  private:
@@ -47,7 +50,10 @@ class ModalScript {
       return;
     }
     Step Next = FSteps[FNext++];
-    QTimer::singleShot(0, Modal, [Next, Modal] { Next(Modal); });
+    QTimer::singleShot(0, Modal, [this, Next, Modal] {
+      Next(Modal);
+      ++FDone;
+    });
   }
 
   // A window answered before may come back on top when the one it opened
@@ -61,6 +67,7 @@ class ModalScript {
   QTimer FTimer;
   std::vector<Step> FSteps;
   size_t FNext = 0;
+  size_t FDone = 0;
   int FUnexpected = 0;
   std::vector<QPointer<QWidget>> FSeen;
 };

@@ -66,6 +66,44 @@ TEST(WordProcessor, ARunPastItsLimitIsStopped) {
   EXPECT_NE(error.find("stopped"), std::string::npos);
 }
 
+TEST(WordProcessor, AnAbortStopsTheOfficeProgramAndItsChildren) {
+  // Notes its own number and its child's (whole, when the file appears),
+  // then waits for the child.
+  FakeOffice office("sleep 30 & echo $$ $! > \"$PIDS.new\"; mv \"$PIDS.new\" \"$PIDS\"; wait");
+  WordProcessor words(office.Program());
+  std::stop_source abort;
+  const std::string pids = Utf16ToUtf8(office.Dir()) + "/pids";
+  setenv("PIDS", pids.c_str(), 1);
+  std::thread aborter([&] {
+    while (!std::filesystem::exists(pids)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    abort.request_stop();
+  });
+  std::string error;
+  EXPECT_EQ(words.ConvertFiles({office.Input()}, wpFormatDOCX, office.Dir(), error, abort.get_token()),
+            std::vector<std::u16string>{u""});
+  aborter.join();
+  unsetenv("PIDS");
+  EXPECT_EQ(error, "interrupted");
+  std::ifstream numbers(pids);
+  int count = 0;
+  for (pid_t pid; numbers >> pid; ++count) {
+    // The office program is reaped; its child is gone or a zombie of a parent
+    // that does not reap. A killed process takes a moment to die on a busy
+    // machine, so its state is read until it is dead, for at most 10 s.
+    std::string fields;
+    for (int tries = 0; tries < 1000; ++tries) {
+      std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+      if (!std::getline(stat, fields) || fields[fields.rfind(')') + 2] == 'Z') {
+        fields.clear();
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(fields.empty()) << fields;
+  }
+  EXPECT_EQ(count, 2);
+}
+
 TEST(WordProcessor, MissingProgramIsReported) {
   WordProcessor words("/nonexistent/office");
   EXPECT_FALSE(words.Available());
