@@ -230,6 +230,42 @@ TEST_F(ImageDecoderTest, UnusableImagesFailOrStayInvalid) {
   }
 }
 
+TEST_F(ImageDecoderTest, DeclaredSizeMustBeWithinReachOfTheData) {
+  const std::string rgb1000 = "/Width 1000 /Height 1000 /ColorSpace /DeviceRGB /BitsPerComponent 8";
+  const std::string bits8192 = "/Width 8192 /Height 2048 /ColorSpace /DeviceGray /BitsPerComponent 1 /Decode [1 0]";
+  struct Case {
+    std::string Dict;
+    std::string Data;
+    bool Loads;
+    // First and last row's first pixel when the image loads.
+    TColor Top, Bottom;
+  } cases[] = {
+      {"/Width 1 /Height 268435456 /ColorSpace /DeviceRGB /BitsPerComponent 8", std::string(16, '\x7F'), false, kBlack, kBlack},
+      {"/Width 3 /Height 4777777 /ColorSpace /DeviceRGB /BitsPerComponent 8", std::string(16, '\x7F'), false, kBlack, kBlack},
+      {"/Width 8 /Height 268435456 /ColorSpace /DeviceGray /BitsPerComponent 1", std::string(16, '\xFF'), false, kBlack, kBlack},
+      // A sixteenth of 3,000,000 bytes is enough; a byte less is not. The
+      // rows past the data are zero samples.
+      {rgb1000, std::string(187500, '\xFF'), true, kWhite, kBlack},
+      {rgb1000, std::string(187499, '\xFF'), false, kBlack, kBlack},
+      // Inverted one-bit rows: the data's 1 bits black, the missing 0 bits white.
+      {bits8192, std::string(131072, '\xFF'), true, kBlack, kWhite},
+      // Small images may lack any amount of data.
+      {"/Width 100 /Height 100 /ColorSpace /DeviceRGB /BitsPerComponent 8", "", true, kBlack, kBlack},
+      // The size counts the decoded data, not the compressed bytes.
+      {"/Width 1275 /Height 1650 /ColorSpace /DeviceGray /BitsPerComponent 8 /Filter /FlateDecode",
+       pdf::FlateEncodeString(std::string(1275 * 1650, '\xFF')), true, kWhite, kWhite},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Dict + " with " + std::to_string(c.Data.size()) + " bytes");
+    auto decoder = Load("<< " + c.Dict + " >>", c.Data);
+    EXPECT_EQ(decoder->FLoadException, !c.Loads);
+    if (!c.Loads) continue;
+    ASSERT_NE(decoder->FBitmap, nullptr);
+    EXPECT_EQ(decoder->FBitmap->Pixel(0, 0), c.Top);
+    EXPECT_EQ(decoder->FBitmap->Pixel(0, decoder->FHeight - 1), c.Bottom);
+  }
+}
+
 TEST_F(ImageDecoderTest, ColourSpacesResolve) {
   AddObject(7, Stream("<< /N 3 >>", "profile"));
   AddObject(8, Stream("<< /N 3 /Alternate /DeviceGray >>", "profile"));
