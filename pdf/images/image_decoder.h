@@ -70,8 +70,12 @@ class TPDFImageDecoder {
   // The decoded image ready to be painted: a 32-bit bitmap whose alpha comes
   // from the mask (scaled to the larger of image and mask), a colour key, or
   // for a stencil the paint pixels in FillColor on transparency. False when
-  // the image is not valid or nothing drawable was decoded.
-  bool DrawableBitmap(platform::TColor FillColor, platform::Bitmap& Out) const;
+  // the image is not valid or nothing drawable was decoded. DrawnWidth and
+  // DrawnHeight, the device pixels the image's sides cover, let an image
+  // with many more pixels than that come out smaller, each pixel the
+  // average of a block, never below the drawn size; 0 keeps the full size.
+  bool DrawableBitmap(platform::TColor FillColor, platform::Bitmap& Out, double DrawnWidth = 0,
+                      double DrawnHeight = 0) const;
 
   bool ValidImage() const { return FValidImage; }
 
@@ -146,7 +150,8 @@ class TPDFImageDecoder {
   bool SizeBitmap(platform::Bitmap& Bitmap, int32_t Width, int32_t Height, platform::TPixelFormat Format);
 
   // Drawing helpers.
-  bool SourceBitmap(platform::Bitmap& Out) const;
+  // The bitmap to draw: FBitmap, else FImageStream decoded into Decoded; null when neither serves.
+  const platform::Bitmap* SourceBitmap(platform::Bitmap& Decoded) const;
   void ColorKeyRange(platform::TColor& Low, platform::TColor& High) const;
 
   std::unique_ptr<TPDFColorManager> FOwnColorManager;

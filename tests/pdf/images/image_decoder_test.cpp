@@ -183,6 +183,28 @@ TEST_F(ImageDecoderTest, DrawableBitmapCarriesMaskColourKeyAndStencil) {
   }
 }
 
+TEST_F(ImageDecoderTest, DrawnSmallEachPixelAveragesItsBlockWeightedByAlpha) {
+  // Left block: red among greens, only the red shown; right block: black
+  // and white columns, all shown.
+  AddObject(5, Stream("<< /Width 4 /Height 2 /ColorSpace /DeviceGray /BitsPerComponent 8 >>",
+                      "\xFF\x00\xFF\xFF\x00\x00\xFF\xFF"s));
+  const std::string red = "\xFF\x00\x00"s, green = "\x00\xFF\x00"s, black = "\x00\x00\x00"s, white = "\xFF\xFF\xFF"s;
+  auto image = Load("<< /Width 4 /Height 2 /ColorSpace /DeviceRGB /BitsPerComponent 8 /SMask 5 0 R >>",
+                    red + green + black + white + green + green + black + white, TPDFImageDecodeMode::dmToBitmap);
+  platform::Bitmap out;
+  ASSERT_TRUE(image->DrawableBitmap(0, out, 2, 1));
+  ASSERT_EQ(out.Width(), 2);
+  ASSERT_EQ(out.Height(), 1);
+  EXPECT_EQ(out.Pixel(0, 0), RGB(255, 0, 0));
+  EXPECT_EQ(out.Alpha(0, 0), 64);
+  EXPECT_EQ(out.Pixel(1, 0), RGB(128, 128, 128));
+  EXPECT_EQ(out.Alpha(1, 0), 255);
+  // Never fewer pixels than the drawing covers: three pixels wide keeps all four.
+  ASSERT_TRUE(image->DrawableBitmap(0, out, 3, 1));
+  EXPECT_EQ(out.Width(), 4);
+  EXPECT_EQ(out.Height(), 1);
+}
+
 TEST_F(ImageDecoderTest, DrawingModeKeepsPngAndNativeModeKeepsBitmap) {
   const std::string dict = "<< /Width 3 /Height 3 /ColorSpace /DeviceGray /BitsPerComponent 8 >>";
   const std::string data = "\x00\x10\x20\x30\x40\x50\x60\x70\x80"s;

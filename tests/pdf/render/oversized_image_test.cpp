@@ -1,6 +1,7 @@
 // Images whose declared size is out of all proportion to their data cost
 // memory in proportion to the data, whether the page is drawn or its images
-// listed; an image whose data does fill it still decodes in full.
+// listed; an image whose data does fill it still decodes in full, and is
+// drawn from no more pixels than the device shows of it.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -59,6 +60,12 @@ TEST(OversizedImage, ListingAndDrawingFollowTheDataNotTheDeclaredSize) {
        ImagesPage(1, "/Width 1000 /Height 1000 /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /FlateDecode",
                   pdf::FlateEncodeString(std::string(3000000, '\xFF'))),
        1, 3000000, 64 * kMiB},
+      // A one-bit 4000 x 4000 page of 2 MB drawn over 100 x 400 pixels:
+      // its drawing is not made at its full size of 64 MB in 32 bits.
+      {"one-bit 4000 x 4000 page drawn small",
+       ImagesPage(1, "/Width 4000 /Height 4000 /ColorSpace /DeviceGray /BitsPerComponent 1 /Filter /FlateDecode",
+                  pdf::FlateEncodeString(std::string(2000000, '\x55'))),
+       1, 2000000, 32 * kMiB},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
