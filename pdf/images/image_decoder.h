@@ -62,7 +62,8 @@ class TPDFImageDecoder {
   // FBitmap as a BMP file; empty without a bitmap.
   std::string ImageData() const;
   std::string BitmapAsString() const { return ImageData(); }
-  // The colour of the pixel at (FWidth / 2, FHeight / 2); 0 without a bitmap.
+  // The colour of the bitmap's centre pixel, (FWidth / 2, FHeight / 2) when
+  // it has the declared size; 0 without a bitmap.
   platform::TColor GetCenterColor() const;
   // Bytes held: FImageStream's size, else FImageData's; the renderer's cache counts them.
   int64_t ImageDataSize() const;
