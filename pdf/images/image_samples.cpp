@@ -44,11 +44,11 @@ uint64_t RowBytes(int32_t Components, int32_t Width, int32_t Bits) {
 // stream), but data that covers less than 1/kMaxShortfall of the declared
 // rows holds nothing worth showing: the size then only claims memory, as a
 // 16-byte image declared 1 x 268,435,456 would claim a gigabyte. Such an
-// image is malformed. 16 keeps every picture that shows a recognisable
-// strip of itself, and bounds the bitmap to 16 times the data's own size
-// (24 bits per one-bit sample at the most). Images whose declared samples
-// fit in kFreeShortfallBytes are exempt: their cost is small whatever
-// their data, and empty placeholder images of modest size stay as they were.
+// image is malformed. At 16 a damaged picture still shows a strip of
+// itself, while its bitmap stays within 16 times what its data alone would
+// make. Images whose declared samples fit in kFreeShortfallBytes are
+// exempt: they cost little whatever their data, and small placeholder
+// images without data stay as they were.
 constexpr uint64_t kMaxShortfall = 16;
 constexpr uint64_t kFreeShortfallBytes = uint64_t{1} << 20;
 
