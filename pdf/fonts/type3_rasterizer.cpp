@@ -1,6 +1,7 @@
 #include "pdf/fonts/type3_rasterizer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string_view>
 
 #include "pdf/core/numbers.h"
@@ -159,11 +160,14 @@ std::string TPDFType3Rasterizer::GetCharProc(const std::string& CharName) const 
 
 void TPDFType3Rasterizer::DrawInlineImage(const TPDFImageDecoder& Decoder, TPDFGenericCanvas& Canvas,
                                           const TPDFXForm& M) const {
-  platform::Bitmap bitmap;
-  if (!Decoder.DrawableBitmap(FFillColor, bitmap)) return;
   const TPDFDoublePoint ul = TransformPoint(M, {0, 1});
   const TPDFDoublePoint ur = TransformPoint(M, {1, 1});
   const TPDFDoublePoint ll = TransformPoint(M, {0, 0});
+  // The bitmap painted need not be finer than the device pixels it covers.
+  const double drawnWidth = std::max(1.0, std::hypot(ur.X - ul.X, ur.Y - ul.Y));
+  const double drawnHeight = std::max(1.0, std::hypot(ll.X - ul.X, ll.Y - ul.Y));
+  platform::Bitmap bitmap;
+  if (!Decoder.DrawableBitmap(FFillColor, bitmap, drawnWidth, drawnHeight)) return;
   Canvas.DrawBitmap(bitmap, ul.X, ul.Y, ur.X, ur.Y, ll.X, ll.Y);
 }
 

@@ -15,6 +15,9 @@ bool DCTUsesInkCMYK(std::string_view ColorSpace, std::string_view Decode) {
 
 namespace {
 
+// The most pixels a declared size may have for each pixel of the picture.
+constexpr uint64_t kMaxStretch = 16;
+
 // Nearest-neighbour stretch of Source over the whole of Out.
 void StretchInto(const platform::Bitmap& Source, platform::Bitmap& Out) {
   const int64_t SW = Source.Width();
@@ -37,7 +40,8 @@ void StretchInto(const platform::Bitmap& Source, platform::Bitmap& Out) {
 
 bool DecodeDCT(std::string_view Data, int32_t Width, int32_t Height, std::string_view ColorSpace,
                std::string_view Decode, TPDFColorManager& ColorManager, platform::Bitmap& Out, std::string& Error) {
-  if (!Out.SetSize(Width, Height, platform::TPixelFormat::pf24bit, Error)) return false;
+  Out = platform::Bitmap();
+  if (!platform::CheckBitmapSize(Width, Height, Error)) return false;
   TPDFJPEGImage Image;
   Image.SetColorManager(&ColorManager);
   if (DCTUsesInkCMYK(ColorSpace, Decode)) Image.InvertCMYK();
@@ -46,6 +50,16 @@ bool DecodeDCT(std::string_view Data, int32_t Width, int32_t Height, std::string
   if (!Picture) {
     if (Error.empty()) Error = "JPEG decoding failed: no data";
     Out = platform::Bitmap();
+    return false;
+  }
+  // Stretching only repeats the picture's pixels, and a drawing maps the
+  // bitmap onto the image's corners whatever its size; a declared size many
+  // times the picture's own would only claim memory, so the picture then
+  // keeps its own size.
+  const bool stretch = uint64_t(Width) * uint64_t(Height) / kMaxStretch <=
+                       uint64_t(Picture->Width()) * uint64_t(Picture->Height());
+  if (!Out.SetSize(stretch ? Width : Picture->Width(), stretch ? Height : Picture->Height(),
+                   platform::TPixelFormat::pf24bit, Error)) {
     return false;
   }
   StretchInto(*Picture, Out);

@@ -21,8 +21,9 @@ std::string_view DCTJPEGBytes(std::string_view Data);
 bool DCTUsesInkCMYK(std::string_view ColorSpace, std::string_view Decode);
 
 // Decodes Data into a 24-bit Width x Height bitmap, the JPEG picture stretched
-// over it. False with Error (and Out empty) when the bitmap cannot be sized or
-// the JPEG cannot be decoded.
+// over it; when Width x Height is more than 16 times the picture's own pixels,
+// the bitmap keeps the picture's size. False with Error (and Out empty) when
+// the size is beyond the bitmap cap or the JPEG cannot be decoded.
 bool DecodeDCT(std::string_view Data, int32_t Width, int32_t Height, std::string_view ColorSpace,
                std::string_view Decode, TPDFColorManager& ColorManager, platform::Bitmap& Out, std::string& Error);
 

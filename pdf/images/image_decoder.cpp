@@ -352,7 +352,8 @@ std::string TPDFImageDecoder::NativeImageData() const { return FImageStream ? *F
 std::string TPDFImageDecoder::ImageData() const { return FBitmap != nullptr ? FBitmap->SaveToBMP() : std::string(); }
 
 platform::TColor TPDFImageDecoder::GetCenterColor() const {
-  return FBitmap != nullptr ? FBitmap->Pixel(FWidth / 2, FHeight / 2) : 0;
+  // The bitmap's own centre: a JPEG picture may keep a size of its own.
+  return FBitmap != nullptr ? FBitmap->Pixel(FBitmap->Width() / 2, FBitmap->Height() / 2) : 0;
 }
 
 int64_t TPDFImageDecoder::ImageDataSize() const {

@@ -62,7 +62,8 @@ class TPDFImageDecoder {
   // FBitmap as a BMP file; empty without a bitmap.
   std::string ImageData() const;
   std::string BitmapAsString() const { return ImageData(); }
-  // The colour of the pixel at (FWidth / 2, FHeight / 2); 0 without a bitmap.
+  // The colour of the bitmap's centre pixel, (FWidth / 2, FHeight / 2) when
+  // it has the declared size; 0 without a bitmap.
   platform::TColor GetCenterColor() const;
   // Bytes held: FImageStream's size, else FImageData's; the renderer's cache counts them.
   int64_t ImageDataSize() const;
@@ -70,11 +71,16 @@ class TPDFImageDecoder {
   // The decoded image ready to be painted: a 32-bit bitmap whose alpha comes
   // from the mask (scaled to the larger of image and mask), a colour key, or
   // for a stencil the paint pixels in FillColor on transparency. False when
-  // the image is not valid or nothing drawable was decoded.
-  bool DrawableBitmap(platform::TColor FillColor, platform::Bitmap& Out) const;
-  // The decoded image without its mask, from the bitmap or the encoded form
-  // (JPEG, PNG, BMP or TIFF bytes); false when there is none.
-  bool SourceBitmap(platform::Bitmap& Out) const;
+  // the image is not valid or nothing drawable was decoded. DrawnWidth and
+  // DrawnHeight, the device pixels the image's sides cover, let an image
+  // with many more pixels than that come out smaller, each pixel the
+  // average of a block, never below the drawn size; 0 keeps the full size.
+  bool DrawableBitmap(platform::TColor FillColor, platform::Bitmap& Out, double DrawnWidth = 0,
+                      double DrawnHeight = 0) const;
+  // The decoded image without its mask: FBitmap, else the encoded form
+  // (JPEG, PNG, BMP or TIFF bytes) decoded into Decoded; null when neither
+  // serves.
+  const platform::Bitmap* SourceBitmap(platform::Bitmap& Decoded) const;
 
   bool ValidImage() const { return FValidImage; }
 

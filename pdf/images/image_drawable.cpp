@@ -25,23 +25,60 @@ platform::TColor Stretched(const platform::Bitmap& Source, int32_t X, int32_t Y,
                       static_cast<int32_t>(int64_t(Y) * Source.Height() / Height));
 }
 
+// How many pixels of an image Natural pixels long make one pixel of its
+// drawing when it is drawn Drawn device pixels long: 1 unless the image has
+// at least twice the pixels it is drawn over, so that an image is never
+// painted from fewer pixels than the device shows of it. Drawn 0 (or not a
+// number) asks for the full size.
+int32_t Reduction(int32_t Natural, double Drawn) {
+  if (!(Drawn > 0) || !std::isfinite(Drawn)) return 1;
+  const double target = std::max(1.0, std::ceil(Drawn));
+  return static_cast<int32_t>(std::clamp(std::floor(Natural / target), 1.0, static_cast<double>(Natural)));
+}
+
+// A block of pixels being averaged: colour sums weighted by alpha and plain.
+struct TBlockSum {
+  uint64_t Weighted[3] = {0, 0, 0};
+  uint64_t Plain[3] = {0, 0, 0};
+  uint64_t Alpha = 0;
+  uint64_t Count = 0;
+
+  void Add(platform::TColor C, uint8_t A) {
+    const uint8_t bgr[3] = {platform::GetBValue(C), platform::GetGValue(C), platform::GetRValue(C)};
+    for (int i = 0; i < 3; ++i) {
+      Weighted[i] += uint64_t{bgr[i]} * A;
+      Plain[i] += bgr[i];
+    }
+    Alpha += A;
+    ++Count;
+  }
+  // Writes B, G, R, A; a block of one pixel is that pixel unchanged.
+  void Put(uint8_t* P) const {
+    for (int i = 0; i < 3; ++i) {
+      P[i] = static_cast<uint8_t>(Alpha > 0 ? (Weighted[i] + Alpha / 2) / Alpha : (Plain[i] + Count / 2) / Count);
+    }
+    P[3] = static_cast<uint8_t>((Alpha + Count / 2) / Count);
+  }
+};
+
 }  // namespace
 
-bool TPDFImageDecoder::SourceBitmap(platform::Bitmap& Out) const {
-  std::string error;
-  if (FBitmap != nullptr && !FBitmap->Empty()) {
-    Out = *FBitmap;
-    return true;
-  }
-  if (!FImageStream) return false;
+const platform::Bitmap* TPDFImageDecoder::SourceBitmap(platform::Bitmap& Decoded) const {
+  if (FBitmap != nullptr && !FBitmap->Empty()) return FBitmap.get();
+  if (!FImageStream) return nullptr;
   const std::string& data = *FImageStream;
-  if (StartsWith(data, "\x89PNG")) return platform::DecodePNG(data, Out, error);
-  if (StartsWith(data, "BM")) return Out.LoadFromBMP(data, error);
-  if (StartsWith(data, "II*")) return platform::DecodeTIFF(data, 0, Out, error);
-  if (StartsWith(data, "\xFF\xD8")) {
-    return pdf::DecodeDCT(data, FWidth, FHeight, FColorSpace, FDecode, *FColorManager, Out, error);
+  std::string error;
+  bool decoded = false;
+  if (StartsWith(data, "\x89PNG")) {
+    decoded = platform::DecodePNG(data, Decoded, error);
+  } else if (StartsWith(data, "BM")) {
+    decoded = Decoded.LoadFromBMP(data, error);
+  } else if (StartsWith(data, "II*")) {
+    decoded = platform::DecodeTIFF(data, 0, Decoded, error);
+  } else if (StartsWith(data, "\xFF\xD8")) {
+    decoded = pdf::DecodeDCT(data, FWidth, FHeight, FColorSpace, FDecode, *FColorManager, Decoded, error);
   }
-  return false;
+  return decoded && !Decoded.Empty() ? &Decoded : nullptr;
 }
 
 void TPDFImageDecoder::ColorKeyRange(platform::TColor& Low, platform::TColor& High) const {
@@ -66,16 +103,20 @@ void TPDFImageDecoder::ColorKeyRange(platform::TColor& Low, platform::TColor& Hi
   }
 }
 
-bool TPDFImageDecoder::DrawableBitmap(platform::TColor FillColor, platform::Bitmap& Out) const {
+bool TPDFImageDecoder::DrawableBitmap(platform::TColor FillColor, platform::Bitmap& Out, double DrawnWidth,
+                                      double DrawnHeight) const {
   if (!FValidImage) return false;
-  platform::Bitmap image;
-  if (!SourceBitmap(image) || image.Empty()) return false;
-  std::string error;
+  platform::Bitmap decoded;
+  const platform::Bitmap* image = SourceBitmap(decoded);
+  if (image == nullptr) return false;
   const bool stencil = FMaskType == TPDFMaskType::mtStencil;
   const platform::Bitmap* mask = !stencil && FMaskBitmap != nullptr && !FMaskBitmap->Empty() ? FMaskBitmap.get() : nullptr;
-  const int32_t width = mask != nullptr ? std::max(image.Width(), mask->Width()) : image.Width();
-  const int32_t height = mask != nullptr ? std::max(image.Height(), mask->Height()) : image.Height();
-  if (!Out.SetSize(width, height, platform::TPixelFormat::pf32bit, error)) return false;
+  const int32_t width = mask != nullptr ? std::max(image->Width(), mask->Width()) : image->Width();
+  const int32_t height = mask != nullptr ? std::max(image->Height(), mask->Height()) : image->Height();
+  const int32_t fx = Reduction(width, DrawnWidth);
+  const int32_t fy = Reduction(height, DrawnHeight);
+  std::string error;
+  if (!Out.SetSize((width - 1) / fx + 1, (height - 1) / fy + 1, platform::TPixelFormat::pf32bit, error)) return false;
   const bool reverse = DecodeInverted(FMaskDecode);
   platform::TColor low = 0, high = 0;
   if (FMaskType == TPDFMaskType::mtColorKey) ColorKeyRange(low, high);
@@ -84,35 +125,38 @@ bool TPDFImageDecoder::DrawableBitmap(platform::TColor FillColor, platform::Bitm
            platform::GetGValue(low) <= platform::GetGValue(C) && platform::GetGValue(C) <= platform::GetGValue(high) &&
            platform::GetBValue(low) <= platform::GetBValue(C) && platform::GetBValue(C) <= platform::GetBValue(high);
   };
-  // Rows are written in place: a page image can hold millions of pixels.
-  const auto put = [](uint8_t* P, platform::TColor C, uint8_t Alpha) {
-    P[0] = platform::GetBValue(C);
-    P[1] = platform::GetGValue(C);
-    P[2] = platform::GetRValue(C);
-    P[3] = Alpha;
-  };
-  for (int32_t y = 0; y < height; ++y) {
-    uint8_t* row = Out.ScanLine(y);
-    for (int32_t x = 0; x < width; ++x) {
-      uint8_t* pixel = row + static_cast<size_t>(x) * 4;
-      const platform::TColor c = Stretched(image, x, y, width, height);
-      if (stencil) {
-        // The paint pixels of a stencil are its white ones. The others are
-        // white as well as transparent, so that a reader that drops the
-        // alpha shows them as the blank page.
-        const bool paint = platform::GetRValue(c) >= 128;
-        put(pixel, paint ? FillColor : platform::RGB(255, 255, 255), paint ? 255 : 0);
-        continue;
-      }
-      uint8_t alpha = 255;
-      if (mask != nullptr) {
-        alpha = platform::GetRValue(Stretched(*mask, x, y, width, height));
-        if (reverse) alpha = static_cast<uint8_t>(255 - alpha);
-      } else if (FMaskType == TPDFMaskType::mtColorKey && within(c)) {
-        alpha = 0;
-      }
-      put(pixel, c, alpha);
+  // The colour and alpha of pixel (X, Y) of the image at its full size.
+  const auto pixelAt = [&](int32_t X, int32_t Y, platform::TColor& C) -> uint8_t {
+    C = Stretched(*image, X, Y, width, height);
+    if (stencil) {
+      // The paint pixels of a stencil are its white ones. The others are
+      // white as well as transparent, so that a reader that drops the
+      // alpha shows them as the blank page.
+      const bool paint = platform::GetRValue(C) >= 128;
+      C = paint ? FillColor : platform::RGB(255, 255, 255);
+      return paint ? 255 : 0;
     }
+    if (mask != nullptr) {
+      const uint8_t alpha = platform::GetRValue(Stretched(*mask, X, Y, width, height));
+      return reverse ? static_cast<uint8_t>(255 - alpha) : alpha;
+    }
+    return FMaskType == TPDFMaskType::mtColorKey && within(C) ? 0 : 255;
+  };
+  // Each pixel of Out averages a block of fx x fy pixels, its colour
+  // weighted by alpha; a block wholly transparent keeps its plain average.
+  // Rows are written in place: a page image can hold millions of pixels.
+  std::vector<TBlockSum> sums(static_cast<size_t>(Out.Width()));
+  for (int32_t oy = 0; oy < Out.Height(); ++oy) {
+    std::fill(sums.begin(), sums.end(), TBlockSum{});
+    for (int32_t y = oy * fy; y < std::min(height, (oy + 1) * fy); ++y) {
+      for (int32_t x = 0; x < width; ++x) {
+        platform::TColor c;
+        const uint8_t alpha = pixelAt(x, y, c);
+        sums[static_cast<size_t>(x / fx)].Add(c, alpha);
+      }
+    }
+    uint8_t* row = Out.ScanLine(oy);
+    for (size_t ox = 0; ox < sums.size(); ++ox) sums[ox].Put(row + 4 * ox);
   }
   return true;
 }

@@ -3,6 +3,7 @@
 // Also the colour conversions the codec paths apply to their bitmaps.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "pdf/images/image_decoder.h"
 #include "platform/png_codec.h"
@@ -38,6 +39,23 @@ uint64_t RowBytes(int32_t Components, int32_t Width, int32_t Bits) {
   }
 }
 
+// Sample data may fall short of the declared size; the missing rows read as
+// bytes that show nothing. A short tail is ordinary damage (a cut download, a broken
+// stream), but data that covers less than 1/kMaxShortfall of the declared
+// rows holds nothing worth showing: the size then only claims memory, as a
+// 16-byte image declared 1 x 268,435,456 would claim a gigabyte. Such an
+// image is malformed. At 16 a damaged picture still shows a strip of
+// itself, while its bitmap stays within 16 times what its data alone would
+// make. Images whose declared samples fit in kFreeShortfallBytes are
+// exempt: they cost little whatever their data, and small placeholder
+// images without data stay as they were.
+constexpr uint64_t kMaxShortfall = 16;
+constexpr uint64_t kFreeShortfallBytes = uint64_t{1} << 20;
+
+bool DataFillsDeclaredSize(uint64_t Present, uint64_t Needed) {
+  return Needed <= kFreeShortfallBytes || Needed / kMaxShortfall <= Present;
+}
+
 // Reads rows of sample data; bytes beyond the data read as Missing.
 class TSampleRows {
  public:
@@ -46,6 +64,8 @@ class TSampleRows {
     // Room for every sample a row is read for, whatever the depth.
     FRow.resize(static_cast<size_t>(std::max<uint64_t>(FRowBytes, 2 * uint64_t(Components) * uint64_t(Width))));
   }
+  // Whether row Y lies wholly beyond the data: all such rows are alike.
+  bool Padding(int32_t Y) const { return uint64_t(Y) * FRowBytes >= FData.size(); }
   void Load(int32_t Y) {
     const uint64_t start = uint64_t(Y) * FRowBytes;
     const uint64_t have = start < FData.size() ? std::min<uint64_t>(FRowBytes, FData.size() - start) : 0;
@@ -103,13 +123,17 @@ void TPDFImageDecoder::DecodeSamples() {
     DecodeOneBitGray(invert);
     return;
   }
-  FBitmap = std::make_unique<platform::Bitmap>();
-  if (!SizeBitmap(*FBitmap, FWidth, FHeight, platform::TPixelFormat::pf24bit)) return;
   int32_t n = 1;
   if (FColorSpace == "Lab" || FColorSpace == "DeviceRGB") n = 3;
   if (FColorSpace == "DeviceCMYK") n = 4;
   if (FColorSpace == "DeviceN" && FDeviceNColorSpace != nullptr) n = std::max(FDeviceNColorSpace->ComponentCount(), 1);
-  const uint64_t needed = uint64_t(FHeight) * RowBytes(n, FWidth, FBitsPerComponent);
+  const uint64_t needed = uint64_t(std::max(FHeight, 0)) * RowBytes(n, FWidth, FBitsPerComponent);
+  if (!DataFillsDeclaredSize(FImageData.size(), needed)) {
+    FLoadException = true;
+    return;
+  }
+  FBitmap = std::make_unique<platform::Bitmap>();
+  if (!SizeBitmap(*FBitmap, FWidth, FHeight, platform::TPixelFormat::pf24bit)) return;
   if (FImageData.size() > needed) FImageData.resize(static_cast<size_t>(needed));
   try {
     if (!ConvertRows(n, invert)) return;
@@ -131,13 +155,21 @@ void TPDFImageDecoder::DecodeSamples() {
 }
 
 bool TPDFImageDecoder::DecodeOneBitGray(bool Invert) {
+  const size_t rowBytes = (static_cast<size_t>(std::max(FWidth, 0)) + 7) / 8;
+  const uint64_t needed = uint64_t(std::max(FHeight, 0)) * rowBytes;
+  if (!DataFillsDeclaredSize(FImageData.size(), needed)) {
+    FLoadException = true;
+    return false;
+  }
   FBitmap = std::make_unique<platform::Bitmap>();
   if (!SizeBitmap(*FBitmap, FWidth, FHeight, platform::TPixelFormat::pf1bit)) return false;
   FBitmap->Palette = {platform::clBlack, platform::RGB(255, 255, 255)};
-  const size_t rowBytes = (static_cast<size_t>(FWidth) + 7) / 8;
-  const uint64_t needed = uint64_t(FHeight) * rowBytes;
   if (FImageData.size() > needed) FImageData.resize(static_cast<size_t>(needed));
-  for (int32_t y = 0; y < FHeight; ++y) {
+  // Rows beyond the data are zero samples: the fresh bitmap already holds
+  // them unless they are to be inverted.
+  const int32_t covered = static_cast<int32_t>(std::min<uint64_t>((FImageData.size() + rowBytes - 1) / rowBytes,
+                                                                 uint64_t(FHeight)));
+  for (int32_t y = 0; y < (Invert ? FHeight : covered); ++y) {
     uint8_t* row = FBitmap->ScanLine(y);
     const uint64_t start = uint64_t(y) * rowBytes;
     for (size_t i = 0; i < rowBytes; ++i) {
@@ -149,62 +181,139 @@ bool TPDFImageDecoder::DecodeOneBitGray(bool Invert) {
   return true;
 }
 
-bool TPDFImageDecoder::ConvertRows(int32_t Components, bool Invert) {
-  // Samples missing from a stencil's data paint nothing: all ones when 1
-  // is its no-paint value (the default Decode, which arrives here inverted).
-  const bool stencil = FMaskType == TPDFMaskType::mtStencil;
-  TSampleRows rows(FImageData, Components, FWidth, FBitsPerComponent, stencil && Invert ? 0xFF : 0x00);
-  const bool grey = FColorSpace == "DeviceGray" || FColorSpace == "Separation" || stencil;
-  std::vector<platform::TColor> palette;
-  std::unique_ptr<platform::Bitmap> keyMask;
-  if (!grey && FColorSpace == "Indexed" && BuildIndexedPalette(palette) && FMaskType == TPDFMaskType::mtColorKey) {
-    keyMask = std::make_unique<platform::Bitmap>();
-    if (!SizeBitmap(*keyMask, FWidth, FHeight, platform::TPixelFormat::pf24bit)) return false;
+namespace {
+
+// How the samples of a row become pixels, decided once per image.
+enum class TRowKind { rkGrey, rkRGB, rkInks, rkIndexed, rkNone };
+
+// One image's conversion: the row kind and what it needs.
+struct TRowJob {
+  TRowKind Kind = TRowKind::rkNone;
+  int32_t Components = 1;
+  bool Invert = false;
+  // What bytes the data lacks read as.
+  uint8_t Missing = 0;
+  std::vector<platform::TColor> Palette;
+  double KeyLow = 1;
+  double KeyHigh = 0;
+  // The colour of one pixel's ink samples (CMYK or DeviceN, scaled to 0..255).
+  std::function<platform::TColor(const std::vector<uint8_t>&)> Inks;
+};
+
+void GreyRow(const TSampleRows& Rows, int32_t Width, int32_t Components, bool Invert, uint8_t* Out) {
+  const auto flip = static_cast<uint8_t>(Invert ? 255 : 0);
+  for (int32_t x = 0; x < Width; ++x) {
+    const auto v = static_cast<uint8_t>(Rows.Sample(size_t(x) * size_t(Components), true) ^ flip);
+    Out[3 * x] = Out[3 * x + 1] = Out[3 * x + 2] = v;
   }
-  const double keyLow = FMaskColor.size() >= 2 ? FMaskColor[0] : 1;
-  const double keyHigh = FMaskColor.size() >= 2 ? FMaskColor[1] : 0;
-  std::vector<double> tints(static_cast<size_t>(Components));
-  std::vector<uint8_t> last;
-  platform::TColor lastColor = 0;
-  for (int32_t y = 0; y < FHeight; ++y) {
-    rows.Load(y);
-    uint8_t* out = FBitmap->ScanLine(y);
-    uint8_t* mask = keyMask != nullptr ? keyMask->ScanLine(y) : nullptr;
-    for (int32_t x = 0; x < FWidth; ++x) {
-      const size_t k = size_t(x) * size_t(Components);
-      if (grey) {
-        uint8_t v = rows.Sample(k, true);
-        if (Invert) v = static_cast<uint8_t>(255 - v);
-        PutPixel(out, x, platform::RGB(v, v, v));
-      } else if (FColorSpace == "DeviceRGB" || FColorSpace == "Lab") {
-        PutPixel(out, x, platform::RGB(rows.Sample(k, true), rows.Sample(k + 1, true), rows.Sample(k + 2, true)));
-      } else if (FColorSpace == "DeviceCMYK" || (FColorSpace == "DeviceN" && FDeviceNColorSpace != nullptr)) {
-        // Neighbouring pixels often repeat: convert only when the samples change.
-        std::vector<uint8_t> samples(static_cast<size_t>(Components));
-        for (int32_t c = 0; c < Components; ++c) samples[size_t(c)] = rows.Sample(k + size_t(c), true);
-        if (samples != last) {
-          last = samples;
-          if (FColorSpace == "DeviceCMYK") {
-            lastColor = CMYKColor(samples[0] / 255.0, samples[1] / 255.0, samples[2] / 255.0, samples[3] / 255.0);
-          } else {
-            for (size_t c = 0; c < samples.size(); ++c) tints[c] = samples[c] / 255.0;
-            FDeviceNColorSpace->GetColor(tints, true);
-            lastColor = FDeviceNColorSpace->ResultColor();
-          }
-        }
-        PutPixel(out, x, lastColor);
-      } else if (!palette.empty()) {
-        const uint8_t index = rows.Sample(k, false);
-        PutPixel(out, x, palette[index]);
-        if (mask != nullptr) {
-          const uint8_t shown = keyLow <= index && index <= keyHigh ? 0 : 255;
-          mask[3 * x] = mask[3 * x + 1] = mask[3 * x + 2] = shown;
-        }
-      }
+}
+
+void RGBRow(const TSampleRows& Rows, int32_t Width, int32_t Components, uint8_t* Out) {
+  for (int32_t x = 0; x < Width; ++x) {
+    const size_t k = size_t(x) * size_t(Components);
+    PutPixel(Out, x, platform::RGB(Rows.Sample(k, true), Rows.Sample(k + 1, true), Rows.Sample(k + 2, true)));
+  }
+}
+
+// Palette entries of the row's indexes; a colour key hides the indexes in
+// [KeyLow, KeyHigh] in Mask (255 shown, 0 hidden).
+void IndexedRow(const TSampleRows& Rows, int32_t Width, const TRowJob& Job, uint8_t* Out, uint8_t* Mask) {
+  for (int32_t x = 0; x < Width; ++x) {
+    const uint8_t index = Rows.Sample(size_t(x) * size_t(Job.Components), false);
+    PutPixel(Out, x, Job.Palette[index]);
+    if (Mask != nullptr) {
+      const uint8_t shown = Job.KeyLow <= index && index <= Job.KeyHigh ? 0 : 255;
+      Mask[3 * x] = Mask[3 * x + 1] = Mask[3 * x + 2] = shown;
     }
   }
-  if (grey) FDecode = "[ 0 1 ]";
-  if (FColorSpace == "DeviceRGB" || FColorSpace == "Lab") FDecode = "[ 0 1 0 1 0 1 ]";
+}
+
+void InksRow(const TSampleRows& Rows, int32_t Width, const TRowJob& Job, std::vector<uint8_t>& Samples,
+             std::vector<uint8_t>& Last, platform::TColor& LastColor, uint8_t* Out) {
+  for (int32_t x = 0; x < Width; ++x) {
+    const size_t k = size_t(x) * size_t(Job.Components);
+    for (size_t c = 0; c < Samples.size(); ++c) Samples[c] = Rows.Sample(k + c, true);
+    // Neighbouring pixels often repeat: convert only when the samples change.
+    if (Samples != Last) {
+      Last = Samples;
+      LastColor = Job.Inks(Samples);
+    }
+    PutPixel(Out, x, LastColor);
+  }
+}
+
+// Converts every row of Data into Out (and the colour-key mask when given).
+// Rows wholly beyond the data are alike: the first is converted, the others
+// copy it.
+void ConvertAllRows(const std::string& Data, int32_t Bits, const TRowJob& Job, platform::Bitmap& Out,
+                    platform::Bitmap* Mask) {
+  const int32_t width = Out.Width();
+  TSampleRows rows(Data, Job.Components, width, Bits, Job.Missing);
+  std::vector<uint8_t> samples(static_cast<size_t>(Job.Components));
+  std::vector<uint8_t> last;
+  platform::TColor lastColor = 0;
+  int32_t padding = -1;
+  for (int32_t y = 0; y < Out.Height(); ++y) {
+    uint8_t* out = Out.ScanLine(y);
+    uint8_t* mask = Mask != nullptr ? Mask->ScanLine(y) : nullptr;
+    if (padding >= 0) {
+      std::copy_n(Out.ScanLine(padding), Out.Stride(), out);
+      if (mask != nullptr) std::copy_n(Mask->ScanLine(padding), Mask->Stride(), mask);
+      continue;
+    }
+    if (rows.Padding(y)) padding = y;
+    rows.Load(y);
+    switch (Job.Kind) {
+      case TRowKind::rkGrey: GreyRow(rows, width, Job.Components, Job.Invert, out); break;
+      case TRowKind::rkRGB: RGBRow(rows, width, Job.Components, out); break;
+      case TRowKind::rkInks: InksRow(rows, width, Job, samples, last, lastColor, out); break;
+      case TRowKind::rkIndexed: IndexedRow(rows, width, Job, out, mask); break;
+      case TRowKind::rkNone: return;
+    }
+  }
+}
+
+}  // namespace
+
+bool TPDFImageDecoder::ConvertRows(int32_t Components, bool Invert) {
+  TRowJob job;
+  job.Components = Components;
+  job.Invert = Invert;
+  // Samples missing from a stencil's data paint nothing: all ones when 1
+  // is its no-paint value (the default Decode, which arrives here inverted).
+  if (FMaskType == TPDFMaskType::mtStencil && Invert) job.Missing = 0xFF;
+  if (FColorSpace == "DeviceGray" || FColorSpace == "Separation" || FMaskType == TPDFMaskType::mtStencil) {
+    job.Kind = TRowKind::rkGrey;
+  } else if (FColorSpace == "DeviceRGB" || FColorSpace == "Lab") {
+    job.Kind = TRowKind::rkRGB;
+  } else if (FColorSpace == "DeviceCMYK") {
+    job.Kind = TRowKind::rkInks;
+    job.Inks = [this](const std::vector<uint8_t>& S) {
+      return CMYKColor(S[0] / 255.0, S[1] / 255.0, S[2] / 255.0, S[3] / 255.0);
+    };
+  } else if (FColorSpace == "DeviceN" && FDeviceNColorSpace != nullptr) {
+    job.Kind = TRowKind::rkInks;
+    job.Inks = [this, tints = std::vector<double>(size_t(Components))](const std::vector<uint8_t>& S) mutable {
+      for (size_t c = 0; c < S.size(); ++c) tints[c] = S[c] / 255.0;
+      FDeviceNColorSpace->GetColor(tints, true);
+      return FDeviceNColorSpace->ResultColor();
+    };
+  } else if (FColorSpace == "Indexed" && BuildIndexedPalette(job.Palette)) {
+    job.Kind = TRowKind::rkIndexed;
+  }
+  std::unique_ptr<platform::Bitmap> keyMask;
+  if (job.Kind == TRowKind::rkIndexed && FMaskType == TPDFMaskType::mtColorKey) {
+    keyMask = std::make_unique<platform::Bitmap>();
+    if (!SizeBitmap(*keyMask, FWidth, FHeight, platform::TPixelFormat::pf24bit)) return false;
+    if (FMaskColor.size() >= 2) {
+      job.KeyLow = FMaskColor[0];
+      job.KeyHigh = FMaskColor[1];
+    }
+  }
+  // Any other space leaves the bitmap black.
+  ConvertAllRows(FImageData, FBitsPerComponent, job, *FBitmap, keyMask.get());
+  if (job.Kind == TRowKind::rkGrey) FDecode = "[ 0 1 ]";
+  if (job.Kind == TRowKind::rkRGB) FDecode = "[ 0 1 0 1 0 1 ]";
   if (keyMask != nullptr) {
     FMaskBitmap = std::move(keyMask);
     FMaskType = TPDFMaskType::mtExplicit;

@@ -128,9 +128,10 @@ bool PlacePictureAsShown(const TPDFImageDecoder& Decoder, const TPDFXForm& Place
   MultiplyXForm(placed, turn.Matrix(), Placement);
   TPDFPageArea part;
   if (!stencil && turn.Identity() && !VisiblePart(placed, Area, part)) return false;
-  platform::Bitmap source, picture;
-  if (stencil ? !Decoder.DrawableBitmap(Fill, source) : !Decoder.SourceBitmap(source)) return false;
-  if (!TurnBitmap(source, turn, picture)) return false;
+  platform::Bitmap drawable, decoded, picture;
+  const platform::Bitmap* source =
+      stencil ? (Decoder.DrawableBitmap(Fill, drawable) ? &drawable : nullptr) : Decoder.SourceBitmap(decoded);
+  if (source == nullptr || !TurnBitmap(*source, turn, picture)) return false;
   CropToArea(picture, placed, Area);
   Item.ImageType = TPDFImageListItemType::nitBMP;
   Item.ImageData = picture.SaveToBMP();

@@ -189,9 +189,12 @@ void TPDFRenderer::ListImage(TRun& Run, const TPDFImageDecoder& Decoder) {
 }
 
 void TPDFRenderer::PaintImage(TRun& Run, const TPDFImageDecoder& Decoder) {
-  platform::Bitmap bitmap;
-  if (!Decoder.DrawableBitmap(Run.State.FillColor, bitmap)) return;
   const auto c = ImageCorners(CanvasMat);
+  // The bitmap painted need not be finer than the device pixels it covers.
+  const double drawnWidth = std::max(1.0, std::hypot(c[1].X - c[0].X, c[1].Y - c[0].Y));
+  const double drawnHeight = std::max(1.0, std::hypot(c[2].X - c[0].X, c[2].Y - c[0].Y));
+  platform::Bitmap bitmap;
+  if (!Decoder.DrawableBitmap(Run.State.FillColor, bitmap, drawnWidth, drawnHeight)) return;
   Picasso->DrawBitmap(bitmap, c[0].X, c[0].Y, c[1].X, c[1].Y, c[2].X, c[2].Y);
 }
 

@@ -98,6 +98,26 @@ TEST(DecodeDCT, StretchesThePictureOverTheImageSize) {
   ExpectNear(Out.Pixel(31, 3), platform::RGB(255, 255, 255));
 }
 
+TEST(DecodeDCT, ADeclaredSizeFarBeyondThePictureKeepsThePictureSize) {
+  platform::Bitmap B;
+  std::string Error;
+  ASSERT_TRUE(B.SetSize(16, 8, platform::TPixelFormat::pf8bit, Error));
+  std::string Jpeg;
+  ASSERT_TRUE(platform::EncodeJPEG(B, 100, 0, Jpeg, Error)) << Error;
+  pdf::TPDFSimpleColorManager Manager;
+  // Up to 16 times the picture's 128 pixels the bitmap takes the declared size.
+  const struct {
+    int32_t Width, Height, OutWidth, OutHeight;
+  } Cases[] = {{64, 32, 64, 32}, {64, 33, 16, 8}, {16384, 16384, 16, 8}};
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(std::to_string(C.Width) + " x " + std::to_string(C.Height));
+    platform::Bitmap Out;
+    ASSERT_TRUE(pdf::DecodeDCT(Jpeg, C.Width, C.Height, "DeviceGray", "", Manager, Out, Error)) << Error;
+    EXPECT_EQ(Out.Width(), C.OutWidth);
+    EXPECT_EQ(Out.Height(), C.OutHeight);
+  }
+}
+
 TEST(DecodeDCT, FailuresLeaveNoBitmap) {
   const std::string Good = EncodeFlat(platform::RGB(1, 2, 3), false);
   struct Case {

@@ -183,6 +183,28 @@ TEST_F(ImageDecoderTest, DrawableBitmapCarriesMaskColourKeyAndStencil) {
   }
 }
 
+TEST_F(ImageDecoderTest, DrawnSmallEachPixelAveragesItsBlockWeightedByAlpha) {
+  // Left block: red among greens, only the red shown; right block: black
+  // and white columns, all shown.
+  AddObject(5, Stream("<< /Width 4 /Height 2 /ColorSpace /DeviceGray /BitsPerComponent 8 >>",
+                      "\xFF\x00\xFF\xFF\x00\x00\xFF\xFF"s));
+  const std::string red = "\xFF\x00\x00"s, green = "\x00\xFF\x00"s, black = "\x00\x00\x00"s, white = "\xFF\xFF\xFF"s;
+  auto image = Load("<< /Width 4 /Height 2 /ColorSpace /DeviceRGB /BitsPerComponent 8 /SMask 5 0 R >>",
+                    red + green + black + white + green + green + black + white, TPDFImageDecodeMode::dmToBitmap);
+  platform::Bitmap out;
+  ASSERT_TRUE(image->DrawableBitmap(0, out, 2, 1));
+  ASSERT_EQ(out.Width(), 2);
+  ASSERT_EQ(out.Height(), 1);
+  EXPECT_EQ(out.Pixel(0, 0), RGB(255, 0, 0));
+  EXPECT_EQ(out.Alpha(0, 0), 64);
+  EXPECT_EQ(out.Pixel(1, 0), RGB(128, 128, 128));
+  EXPECT_EQ(out.Alpha(1, 0), 255);
+  // Never fewer pixels than the drawing covers: three pixels wide keeps all four.
+  ASSERT_TRUE(image->DrawableBitmap(0, out, 3, 1));
+  EXPECT_EQ(out.Width(), 4);
+  EXPECT_EQ(out.Height(), 1);
+}
+
 TEST_F(ImageDecoderTest, DrawingModeKeepsPngAndNativeModeKeepsBitmap) {
   const std::string dict = "<< /Width 3 /Height 3 /ColorSpace /DeviceGray /BitsPerComponent 8 >>";
   const std::string data = "\x00\x10\x20\x30\x40\x50\x60\x70\x80"s;
@@ -227,6 +249,42 @@ TEST_F(ImageDecoderTest, UnusableImagesFailOrStayInvalid) {
                       "xx");
     EXPECT_FALSE(later->FLoadException);
     EXPECT_FALSE(later->ValidImage());
+  }
+}
+
+TEST_F(ImageDecoderTest, DeclaredSizeMustBeWithinReachOfTheData) {
+  const std::string rgb1000 = "/Width 1000 /Height 1000 /ColorSpace /DeviceRGB /BitsPerComponent 8";
+  const std::string bits8192 = "/Width 8192 /Height 2048 /ColorSpace /DeviceGray /BitsPerComponent 1 /Decode [1 0]";
+  struct Case {
+    std::string Dict;
+    std::string Data;
+    bool Loads;
+    // First and last row's first pixel when the image loads.
+    TColor Top, Bottom;
+  } cases[] = {
+      {"/Width 1 /Height 268435456 /ColorSpace /DeviceRGB /BitsPerComponent 8", std::string(16, '\x7F'), false, kBlack, kBlack},
+      {"/Width 3 /Height 4777777 /ColorSpace /DeviceRGB /BitsPerComponent 8", std::string(16, '\x7F'), false, kBlack, kBlack},
+      {"/Width 8 /Height 268435456 /ColorSpace /DeviceGray /BitsPerComponent 1", std::string(16, '\xFF'), false, kBlack, kBlack},
+      // A sixteenth of 3,000,000 bytes is enough; a byte less is not. The
+      // rows past the data are zero samples.
+      {rgb1000, std::string(187500, '\xFF'), true, kWhite, kBlack},
+      {rgb1000, std::string(187499, '\xFF'), false, kBlack, kBlack},
+      // Inverted one-bit rows: the data's 1 bits black, the missing 0 bits white.
+      {bits8192, std::string(131072, '\xFF'), true, kBlack, kWhite},
+      // Small images may lack any amount of data.
+      {"/Width 100 /Height 100 /ColorSpace /DeviceRGB /BitsPerComponent 8", "", true, kBlack, kBlack},
+      // The size counts the decoded data, not the compressed bytes.
+      {"/Width 1275 /Height 1650 /ColorSpace /DeviceGray /BitsPerComponent 8 /Filter /FlateDecode",
+       pdf::FlateEncodeString(std::string(1275 * 1650, '\xFF')), true, kWhite, kWhite},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Dict + " with " + std::to_string(c.Data.size()) + " bytes");
+    auto decoder = Load("<< " + c.Dict + " >>", c.Data);
+    EXPECT_EQ(decoder->FLoadException, !c.Loads);
+    if (!c.Loads) continue;
+    ASSERT_NE(decoder->FBitmap, nullptr);
+    EXPECT_EQ(decoder->FBitmap->Pixel(0, 0), c.Top);
+    EXPECT_EQ(decoder->FBitmap->Pixel(0, decoder->FHeight - 1), c.Bottom);
   }
 }
 
