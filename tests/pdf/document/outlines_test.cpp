@@ -176,12 +176,12 @@ TEST(Destinations, PageFromReferenceInNestedTree) {
   int32_t expected = 0;
   for (int page : {10, 11, 12, 13, 14}) {
     TPDFIndRef* ref = s.NewIndirectRef(page, 0);
-    EXPECT_EQ(GetPageFromRef(ref), expected) << page;
+    EXPECT_EQ(GetPageFromRef(*doc, ref), expected) << page;
     TPDFArray* dest = s.NewArray({ref, s.NewName("Fit")});
     EXPECT_EQ(GetDestPage(*doc, dest), ++expected) << page;
   }
   for (int bad : {20, 23, 99}) {
-    EXPECT_EQ(GetPageFromRef(s.NewIndirectRef(bad, 0)), 0) << bad;
+    EXPECT_EQ(GetPageFromRef(*doc, s.NewIndirectRef(bad, 0)), 0) << bad;
     EXPECT_EQ(GetDestPage(*doc, s.NewArray({s.NewIndirectRef(bad, 0)})), 0) << bad;
   }
 }
