@@ -18,8 +18,9 @@ class TPDFDocument;
 TPDFObject* GetNamedDestination(TPDFDocument& Doc, const std::string& DestName);
 
 // 0-based index of the page Ref stands for, counted through the Kids of its
-// Parent chain; 0 when Ref does not lead to a page of a tree.
-int32_t GetPageFromRef(TPDFIndRef* Ref);
+// Parent chain with the pages Doc's page tree lists under each node; 0 when
+// Ref does not lead to a page of a tree.
+int32_t GetPageFromRef(TPDFDocument& Doc, TPDFIndRef* Ref);
 
 // The destination array of Dest: an array, a dictionary's D array, or the
 // array (or dictionary with a D array) a string or name is the name of; a

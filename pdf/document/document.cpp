@@ -122,12 +122,15 @@ RADOLoadResult TPDFDocument::OpenSource(const std::u16string& Password) {
   FNoPagesDict = true;
   if (!ReadHeader() || !LoadXRef()) return RADOLoadResult::lrError;
   RADOLoadResult result = Authenticate(Password);
+  if (result == RADOLoadResult::lrWrongPassword && !FRepaired && !EncryptDictionaryFound()) {
+    // The sections read, but they do not lead to the Encrypt dictionary, so
+    // no password could be checked: they are not to be trusted.
+    result = RepairAndAuthenticate(Password);
+  }
   if (result != RADOLoadResult::lrOkay) return result;
   if (!CatalogUsable() && !FRepaired) {
     // The sections read, but they do not lead to the pages: they are not to be trusted.
-    FSecurity.Reset();
-    RepairIndex();
-    result = Authenticate(Password);
+    result = RepairAndAuthenticate(Password);
     if (result != RADOLoadResult::lrOkay) return result;
   }
   if (!CatalogUsable()) FindCatalog();
@@ -150,6 +153,16 @@ RADOLoadResult TPDFDocument::Authenticate(const std::u16string& Password) {
   FSecurity.TryPassword(Password);
   if (!FSecurity.IsUserPassword() && !FSecurity.IsOwnerPassword()) return RADOLoadResult::lrWrongPassword;
   return RADOLoadResult::lrOkay;
+}
+
+RADOLoadResult TPDFDocument::RepairAndAuthenticate(const std::u16string& Password) {
+  FSecurity.Reset();
+  RepairIndex();
+  return Authenticate(Password);
+}
+
+bool TPDFDocument::EncryptDictionaryFound() {
+  return AsDictionary(FTrailer->FindValueByKeyName("Encrypt", true)) != nullptr;
 }
 
 bool TPDFDocument::UserPasswordBlank() const {

@@ -137,6 +137,10 @@ class TPDFDocument {
   void NewPageTree(TPDFDictionary* Pages);
   RADOLoadResult OpenSource(const std::u16string& Password);
   RADOLoadResult Authenticate(const std::u16string& Password);
+  // Rebuilds the index with the repair scan and tries Password again.
+  RADOLoadResult RepairAndAuthenticate(const std::u16string& Password);
+  // Whether the trailer's Encrypt entry leads to a dictionary.
+  bool EncryptDictionaryFound();
   bool ReadHeader();
   bool LoadXRef();
   bool ReadXRefSections();

@@ -96,21 +96,26 @@ TPDFPageTree::TPDFPageTree(TPDFDictionary* APages, TObjectList* AImages, TObject
 TPDFPageTree::~TPDFPageTree() = default;
 
 int32_t TPDFPageTree::PageCount() {
-  const int32_t count = FPagesDict != nullptr ? std::max(FPagesDict->IntValue("Count", 0), 0) : 0;
-  FKnownPages.erase(FKnownPages.upper_bound(count), FKnownPages.end());
-  return count;
+  const int32_t claimed = FPagesDict != nullptr ? std::max(FPagesDict->IntValue("Count", 0), 0) : 0;
+  if (claimed != FListedCount) ListPages(claimed);
+  return static_cast<int32_t>(FPageSlots.size());
+}
+
+int32_t TPDFPageTree::NodePageCount(const TPDFDictionary* Node) {
+  PageCount();
+  auto found = FNodePages.find(Node);
+  return found != FNodePages.end() ? found->second : 0;
 }
 
 TPDFDictionary* TPDFPageTree::GetPage(int32_t PageNum) {
-  const int32_t count = PageCount();
-  if (PageNum < 1 || PageNum > count) return nullptr;
-  FParentNode = FPagesDict;
-  TPDFArray* kids = AsArray(FPagesDict->FindValueByKeyName("Kids", true));
-  if (kids == nullptr) return nullptr;
-  TPDFDictionary* page = DirectPage(kids, PageNum, count);
-  if (page == nullptr) page = WalkPageTree(kids, PageNum);
-  if (page != nullptr) FKnownPages[PageNum] = {page, PageObjNum, PageGenNum};
-  return page;
+  if (PageNum < 1 || PageNum > PageCount()) return nullptr;
+  const TPageSlot slot = FPageSlots[static_cast<size_t>(PageNum - 1)];
+  TPDFIndRef* kid = slot.Index < slot.Kids->Count() ? AsIndRef(slot.Kids->GetItem(slot.Index)) : nullptr;
+  if (kid == nullptr) return nullptr;
+  FParentNode = slot.Parent;
+  VisitKid(slot.Kids, kid);
+  TPDFDictionary* page = AsDictionary(kid->Obj());
+  return page != nullptr ? page : RepairKid(slot.Kids, slot.Index);
 }
 
 void TPDFPageTree::VisitKid(TPDFArray* Kids, TPDFIndRef* Kid) {
@@ -120,54 +125,51 @@ void TPDFPageTree::VisitKid(TPDFArray* Kids, TPDFIndRef* Kid) {
   PageGenNum = Kid->GenNum;
 }
 
-// A flat Kids array that holds exactly the counted pages is indexed straight away.
-TPDFDictionary* TPDFPageTree::DirectPage(TPDFArray* Kids, int32_t PageNum, int32_t Count) {
-  if (Kids->Count() != Count) return nullptr;
-  TPDFIndRef* kid = AsIndRef(Kids->GetItem(PageNum - 1));
-  if (kid == nullptr) return nullptr;
-  VisitKid(Kids, kid);
-  TPDFDictionary* page = AsDictionary(kid->Obj());
-  return page != nullptr && page->DictType() == "Page" ? page : nullptr;
+// The /Count of a file can claim any number; the pages are what the walk finds.
+void TPDFPageTree::ListPages(int32_t Claimed) {
+  FListedCount = Claimed;
+  FPageSlots.clear();
+  FNodePages.clear();
+  TPDFArray* kids = Claimed > 0 ? AsArray(FPagesDict->FindValueByKeyName("Kids", true)) : nullptr;
+  if (kids == nullptr) return;
+  std::unordered_set<const TPDFDictionary*> entered{FPagesDict};
+  ListKids(FPagesDict, kids, Claimed, 0, entered);
+  FNodePages[FPagesDict] = static_cast<int32_t>(FPageSlots.size());
 }
 
-// Goes down one Kids array per level, skipping whole subtrees by their /Count.
-// Each level descends at most once, so the work is bounded by the depth limit
-// times the Kids lengths; a node already descended into is not entered again.
-TPDFDictionary* TPDFPageTree::WalkPageTree(TPDFArray* Kids, int32_t PageNum) {
-  std::unordered_set<const TPDFDictionary*> entered{FPagesDict};
-  int64_t counter = 0;
-  for (int32_t depth = 0; Kids != nullptr && depth < MaxPageTreeDepth; ++depth) {
-    TPDFArray* below = nullptr;
-    for (int32_t i = 0; i < Kids->Count() && below == nullptr; ++i) {
-      TPDFIndRef* kid = AsIndRef(Kids->GetItem(i));
-      if (kid == nullptr) continue;
-      VisitKid(Kids, kid);
-      TPDFDictionary* node = AsDictionary(kid->Obj());
-      if (node == nullptr) node = RepairKid(Kids, i);
-      if (node == nullptr) continue;
-      const std::string type = NodeType(node);
-      if (type == "Page") {
-        if (++counter == PageNum) return node;
-      } else if (type == "Pages") {
-        const int64_t pages = ClaimedCount(node);
-        if (PageNum > counter + pages) {
-          counter += pages;
-          continue;
-        }
-        TPDFArray* nodeKids = AsArray(node->FindValueByKeyName("Kids", true));
-        if (nodeKids == nullptr || !entered.insert(node).second) continue;
-        FParentNode = node;
-        below = nodeKids;
-      }
+// Lists the pages below Kids in order, at most Budget of them. A Pages node
+// adds at most its own /Count, so a node claiming fewer pages than it holds
+// keeps its first ones, and one claiming more adds only those it holds. Each
+// node is entered once, which bounds the walk by the size of the file. A kid
+// that resolves to no dictionary counts as the blank page it becomes when it
+// is looked up.
+void TPDFPageTree::ListKids(TPDFDictionary* Node, TPDFArray* Kids, int64_t Budget, int32_t Depth,
+                            std::unordered_set<const TPDFDictionary*>& Entered) {
+  const size_t first = FPageSlots.size();
+  auto listed = [&] { return static_cast<int64_t>(FPageSlots.size() - first); };
+  for (int32_t i = 0; i < Kids->Count() && listed() < Budget; ++i) {
+    TPDFIndRef* kid = AsIndRef(Kids->GetItem(i));
+    if (kid == nullptr) continue;
+    TPDFDictionary* dict = AsDictionary(kid->Obj());
+    if (dict == nullptr) {
+      if (FStructure->OnNewIndObj) FPageSlots.push_back({Kids, i, Node});
+      continue;
     }
-    Kids = below;
+    const std::string type = NodeType(dict);
+    if (type == "Page") {
+      FPageSlots.push_back({Kids, i, Node});
+    } else if (type == "Pages" && Depth + 1 < MaxPageTreeDepth && Entered.insert(dict).second) {
+      TPDFArray* nodeKids = AsArray(dict->FindValueByKeyName("Kids", true));
+      if (nodeKids == nullptr) continue;
+      const size_t before = FPageSlots.size();
+      ListKids(dict, nodeKids, std::min(Budget - listed(), ClaimedCount(dict)), Depth + 1, Entered);
+      FNodePages[dict] = static_cast<int32_t>(FPageSlots.size() - before);
+    }
   }
-  return nullptr;
 }
 
 // A kid that stands for no dictionary becomes a blank page of the default size
-// in the node being walked. It counts as a page at once, so that this walk and
-// every later one number the pages alike.
+// in the node that holds it (FParentNode).
 TPDFDictionary* TPDFPageTree::RepairKid(TPDFArray* Kids, int32_t Index) {
   TPDFStructure* s = FStructure;
   if (!s->OnNewIndObj) return nullptr;
@@ -230,15 +232,7 @@ void TPDFPageTree::SetPage(int32_t Value) {
   GotPageHeight = false;
   if (Value < 1 || Value > PageCount()) Value = FPage;
   FCanDraw = false;
-  auto known = FKnownPages.find(Value);
-  if (known != FKnownPages.end()) {
-    FPageDict = known->second.Page;
-    // The numbers of the page itself, so that Decrypt reaches the right object.
-    PageObjNum = known->second.ObjNum;
-    PageGenNum = known->second.GenNum;
-  } else {
-    FPageDict = GetPage(Value);
-  }
+  FPageDict = GetPage(Value);
   if (FPageDict != nullptr) {
     FPage = Value;
     FPageContent.clear();

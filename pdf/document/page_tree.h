@@ -7,15 +7,19 @@
 // nothing becomes a blank page, a page without any MediaBox gets one when its
 // size is asked for, and a selected page gets a drawing layer of its own.
 //
-// Every walk over Kids and every climb over Parent is bounded, so a tree whose
-// links loop or a /Count that lies never hangs or exhausts memory.
+// The pages are listed by one walk over the Kids arrays, in which every Pages
+// node holds at most the pages its /Count claims and never more than the walk
+// finds below it; a node met a second time (a loop, or a subtree shared by two
+// parents) holds none. The walk and every climb over Parent are bounded, so a
+// tree whose links loop or whose /Count lies never hangs or exhausts memory.
 #pragma once
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "pdf/core/pdf_objects.h"
@@ -56,9 +60,13 @@ class TPDFPageTree {
   TPDFPageTree& operator=(const TPDFPageTree&) = delete;
   ~TPDFPageTree();
 
-  // The root's /Count (0 when missing or negative); read afresh on every call.
+  // The pages the walk finds, at most the root's /Count (0 when missing or
+  // negative). The /Count is read on every call and the pages are listed
+  // again when it has changed.
   int32_t PageCount();
-  // The dictionary of page PageNum, null outside 1..PageCount or when the walk finds none.
+  // The pages listed under Pages node Node, 0 for a node the walk did not enter.
+  int32_t NodePageCount(const TPDFDictionary* Node);
+  // The dictionary of page PageNum, null outside 1..PageCount.
   TPDFDictionary* GetPage(int32_t PageNum);
   // The Kids reference of page PageNumber, null when there is none; the lookup
   // state of the selected page is kept.
@@ -122,10 +130,12 @@ class TPDFPageTree {
   TFindPageEvent OnFindPage;
 
  private:
-  struct TKnownPage {
-    TPDFDictionary* Page = nullptr;
-    int32_t ObjNum = 0;
-    int32_t GenNum = 0;
+  // Where one page hangs in the tree: its place in a Kids array and the node
+  // holding that array.
+  struct TPageSlot {
+    TPDFArray* Kids;
+    int32_t Index;
+    TPDFDictionary* Parent;
   };
   struct TLookupState {
     TPDFIndRef* PagePointer;
@@ -138,8 +148,9 @@ class TPDFPageTree {
   TLookupState SaveLookup() const;
   void RestoreLookup(const TLookupState& State);
   void VisitKid(TPDFArray* Kids, TPDFIndRef* Kid);
-  TPDFDictionary* DirectPage(TPDFArray* Kids, int32_t PageNum, int32_t Count);
-  TPDFDictionary* WalkPageTree(TPDFArray* Kids, int32_t PageNum);
+  void ListPages(int32_t Claimed);
+  void ListKids(TPDFDictionary* Node, TPDFArray* Kids, int64_t Budget, int32_t Depth,
+                std::unordered_set<const TPDFDictionary*>& Entered);
   TPDFDictionary* RepairKid(TPDFArray* Kids, int32_t Index);
   // Makes Obj a new indirect object of the document; null when the document cannot.
   TPDFIndRef* RegisterNew(TPDFObject* Obj);
@@ -174,9 +185,11 @@ class TPDFPageTree {
   bool FUseUnsafeLayers = false;
   bool GotPageWidth = false;
   bool GotPageHeight = false;
-  // Pages found so far by number; filled as pages are found, never sized by
-  // the /Count, which may lie.
-  std::map<int32_t, TKnownPage> FKnownPages;
+  // The pages in order, as the last walk listed them for the root's /Count
+  // FListedCount (-1 before the first walk).
+  std::vector<TPageSlot> FPageSlots;
+  std::unordered_map<const TPDFDictionary*, int32_t> FNodePages;
+  int32_t FListedCount = -1;
 };
 
 }  // namespace pdf

@@ -185,6 +185,7 @@ void RADORawAnalyser::FindTrailers(std::string_view Data) {
     const std::string_view text = segment.substr(open, static_cast<size_t>(length));
     if (obj->SpyType() != 'D' || text.size() < 2 || text.substr(text.size() - 2) != ">>") continue;
     if (FLastTrailer.empty()) FLastTrailer = text;
+    NoteEncryptEntries(*static_cast<const TPDFDictionary*>(obj), open);
     if (HasKey(*static_cast<const TPDFDictionary*>(obj), "Root")) {
       FRootTrailer = text;
       return;
@@ -216,6 +217,7 @@ void RADORawAnalyser::ScanObjects(std::string_view Data, const std::vector<TFoun
         AddObjectStreamMembers(Data, header, *dict, header.Body + dataStart, end, Found, Kinds);
     } else if (isStream && type == "XRef") {
       Kinds.back() = TObjectKind::okXRef;
+      NoteEncryptEntries(*dict, header.Body);
       if (!HasKey(*dict, "Root")) continue;
       for (const char* key : {"Type", "W", "Index", "Length", "Filter", "DecodeParms", "Prev"})
         dict->DeleteEntryByKeyName(key);
@@ -331,7 +333,20 @@ void RADORawAnalyser::BuildTrailerFromObjects() {
   FTrailer = "<< /Size " + IntToStrA(highest < std::numeric_limits<int32_t>::max() ? highest + 1 : highest) +
              " /Root " + RefText(FObjNumList[FCatalogIndex], FGenNumList[FCatalogIndex]);
   if (FInfoIndex >= 0) FTrailer += " /Info " + RefText(FObjNumList[FInfoIndex], FGenNumList[FInfoIndex]);
-  FTrailer += " >>";
+  FTrailer += FEncryptEntries + " >>";
+}
+
+void RADORawAnalyser::NoteEncryptEntries(const TPDFDictionary& Dict, size_t At) {
+  if (!HasKey(Dict, "Encrypt") || (!FEncryptEntries.empty() && At < FEncryptEntriesAt)) return;
+  FEncryptEntries.clear();
+  FEncryptEntriesAt = At;
+  for (const char* key : {"Encrypt", "ID"}) {
+    const TPDFObject* value = Dict.FindValueByKeyName(key, false);
+    if (value == nullptr) continue;
+    std::string text;
+    value->Output(text);
+    FEncryptEntries += std::string(" /") + key + " " + text;
+  }
 }
 
 }  // namespace pdf

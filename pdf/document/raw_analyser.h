@@ -26,7 +26,9 @@
 //    DecodeParms, Prev);
 // 3. else "<< /Size S /Root R /Info I >>" built from the last catalog
 //    (/Type /Catalog) and information dictionary found (Info only when one was
-//    found; S is the highest object number found + 1);
+//    found; S is the highest object number found + 1), with the /Encrypt and
+//    /ID of the last trailer or cross-reference stream dictionary that has an
+//    /Encrypt, so that an encrypted file is still decrypted;
 // 4. else the dictionary after the last "trailer" keyword, without a /Root;
 // 5. else empty.
 #pragma once
@@ -94,6 +96,9 @@ class RADORawAnalyser {
   // Keeps the copy of each object number nearest the end of the file.
   void KeepLastCopies(const std::vector<TFoundObject>& Found, const std::vector<TObjectKind>& Kinds);
   void BuildTrailerFromObjects();
+  // Keeps Dict's /Encrypt and /ID when it has an /Encrypt and stands at At,
+  // after every dictionary noted so far.
+  void NoteEncryptEntries(const TPDFDictionary& Dict, size_t At);
   bool ValidIndex(int32_t Index) const { return Index >= 0 && Index < FObjectCount; }
 
   std::string FDebug;
@@ -110,6 +115,9 @@ class RADORawAnalyser {
   std::string FRootTrailer;
   std::string FLastTrailer;
   std::string FLastXRefDict;
+  // " /Encrypt E /ID I" of the last dictionary noted, and where it stands.
+  std::string FEncryptEntries;
+  size_t FEncryptEntriesAt = 0;
   int32_t FCatalogIndex = -1;
   int32_t FInfoIndex = -1;
   int64_t FEntriesLeft = 0;

@@ -247,6 +247,20 @@ TEST(EngineApi, PageSelection) {
   EXPECT_EQ(api.SelectedPage(), 2);
 }
 
+TEST(EngineApi, PageCountIsWhatTheTreeHoldsNotWhatItsRootClaims) {
+  testsupport::PdfBuilder pdf;
+  pdf.SetObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  pdf.SetObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 2000000000 >>");
+  pdf.SetObject(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>");
+  pdf.SetTrailer("/Root 1 0 R");
+  TZadevORE api;
+  ASSERT_EQ(api.LoadFromString(pdf.Build(), u""), 1);
+  EXPECT_EQ(api.PageCount(), 1);
+  EXPECT_EQ(api.PageWidth(), 200);
+  for (const int32_t page : {2, 2000000000}) EXPECT_EQ(api.SelectPage(page), 0) << page;
+  EXPECT_EQ(api.SelectedPage(), 1);
+}
+
 TEST(EngineApi, UnitsAndOrigins) {
   TZadevORE api;  // the blank page is Letter
   const struct {

@@ -24,8 +24,11 @@ struct XRefRow {
 
 // Appends an update section that is a cross-reference stream (object
 // StreamNum, listed in its own rows) with one subsection per row.
+// Without a startxref in Bytes the stream is the file's only section.
 std::string AppendXRefStream(std::string Bytes, int StreamNum, std::vector<XRefRow> Rows, const std::string& Entries) {
-  const std::string startxref = Bytes.substr(Bytes.rfind("startxref\n") + 10);
+  const size_t startxref = Bytes.rfind("startxref\n");
+  const std::string prev =
+      startxref == std::string::npos ? "" : " /Prev " + std::to_string(std::stol(Bytes.substr(startxref + 10)));
   const long at = static_cast<long>(Bytes.size());
   Rows.push_back({StreamNum, 1, at, 0});
   std::string index;
@@ -38,7 +41,7 @@ std::string AppendXRefStream(std::string Bytes, int StreamNum, std::vector<XRefR
     data += static_cast<char>(row.Field3 & 0xFF);
   }
   Bytes += std::to_string(StreamNum) + " 0 obj\n<< /Type /XRef /Size " + std::to_string(StreamNum + 1) +
-           " /W [1 4 2] /Index [" + index + "] /Prev " + std::to_string(std::stol(startxref)) + " " + Entries +
+           " /W [1 4 2] /Index [" + index + "]" + prev + " " + Entries +
            " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream\nendobj\nstartxref\n" +
            std::to_string(at) + "\n%%EOF\n";
   return Bytes;
@@ -47,6 +50,11 @@ std::string AppendXRefStream(std::string Bytes, int StreamNum, std::vector<XRefR
 struct EncryptedFile {
   std::string Bytes;
   std::string XRefData;
+  // The file before the cross-reference stream was added: one classic table.
+  std::string Classic;
+  // Where each object of the classic file starts.
+  std::vector<XRefRow> Rows;
+  std::string TrailerEntries;
 };
 
 // Catalog 1, pages 2, page 3 with content 5, a string in 4, the Encrypt
@@ -66,10 +74,12 @@ EncryptedFile MakeEncrypted(PdfCipher Cipher) {
   encryptor.SetStream(pdf, 5, "", "BT (Hello) Tj ET");
   encryptor.SetStream(pdf, 7, "/Type /ObjStm /N 1 /First 4", "8 0 (member)");
   encryptor.Finish(pdf, 6, "/Root 1 0 R");
-  const std::string classic = pdf.Build();
   EncryptedFile file;
-  file.Bytes = AppendXRefStream(classic, 20, {{8, 2, 7, 0}},
-                                "/Root 1 0 R /Encrypt 6 0 R /ID " + encryptor.IdArray());
+  file.Classic = pdf.Build();
+  for (int num = 1; num <= 7; ++num) file.Rows.push_back({num, 1, pdf.OffsetOf(num), 0});
+  file.Rows.push_back({8, 2, 7, 0});
+  file.TrailerEntries = "/Root 1 0 R /Encrypt 6 0 R /ID " + encryptor.IdArray();
+  file.Bytes = AppendXRefStream(file.Classic, 20, {{8, 2, 7, 0}}, file.TrailerEntries);
   const size_t data = file.Bytes.find(">>\nstream\n", file.Bytes.rfind("20 0 obj")) + 10;
   file.XRefData = file.Bytes.substr(data, file.Bytes.rfind("\nendstream") - data);
   return file;
@@ -145,6 +155,52 @@ TEST(DocumentSecurity, RepairedEncryptedFile) {
   TPDFDocument doc;
   ASSERT_EQ(doc.LoadFromString(bytes, u"user"), RADOLoadResult::lrOkay);
   EXPECT_TRUE(doc.Repaired());
+  EXPECT_EQ(StringOf(doc, 4, "Title"), "Secret title");
+}
+
+// Overwrites Bytes from From up to To with Fill.
+std::string Blanked(std::string Bytes, size_t From, size_t To, char Fill) {
+  return Bytes.replace(From, To - From, To - From, Fill);
+}
+
+TEST(DocumentSecurity, DamagedEntriesWithAnIntactTrailerOpenWithThePassword) {
+  const EncryptedFile file = MakeEncrypted(PdfCipher::AES128);
+  const std::string& classic = file.Classic;
+  // The entries after the subsection header, up to the trailer.
+  const size_t entries = classic.find('\n', classic.rfind("xref\n0 ")) + 1;
+  const size_t trailer = classic.rfind("trailer");
+  const std::string streamOnly = AppendXRefStream(classic.substr(0, classic.rfind("xref\n0 ")), 20, file.Rows,
+                                                  file.TrailerEntries);
+  const size_t data = streamOnly.find(">>\nstream\n", streamOnly.rfind("20 0 obj")) + 10;
+  const size_t dataEnd = streamOnly.rfind("\nendstream");
+  const std::string zeroDigits = Blanked(classic, entries, trailer - 1, '0');
+  const size_t root = classic.find("/Root", trailer);
+  const struct {
+    const char* Name;
+    std::string Bytes;
+  } cases[] = {
+      {"table of zero digits", zeroDigits},
+      // The catalog is found among the objects, and Encrypt and ID are still taken from the trailer.
+      {"trailer without its Root", Blanked(zeroDigits, root, root + 11, ' ')},
+      {"table of zero bytes", Blanked(classic, entries, trailer - 1, '\0')},
+      {"stream of zero bytes", Blanked(streamOnly, data, dataEnd, '\0')},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TPDFDocument doc;
+    const RADOLoadResult opened = doc.LoadFromString(c.Bytes, u"user");
+    EXPECT_EQ(opened, RADOLoadResult::lrOkay);
+    if (opened != RADOLoadResult::lrOkay) continue;
+    EXPECT_TRUE(doc.Repaired());
+    EXPECT_EQ(doc.PageCount(), 1);
+    EXPECT_EQ(StringOf(doc, 4, "Title"), "Secret title");
+    EXPECT_EQ(static_cast<TPDFStream*>(doc.FindObj(5)->Obj())->Stream(), "BT (Hello) Tj ET");
+    EXPECT_EQ(doc.LoadFromString(c.Bytes, u"wrong"), RADOLoadResult::lrWrongPassword);
+  }
+  // Undamaged, the stream-only file opens without the repair scan.
+  TPDFDocument doc;
+  ASSERT_EQ(doc.LoadFromString(streamOnly, u"owner"), RADOLoadResult::lrOkay);
+  EXPECT_FALSE(doc.Repaired());
   EXPECT_EQ(StringOf(doc, 4, "Title"), "Secret title");
 }
 

@@ -70,19 +70,21 @@ TEST(DocumentHeader, VersionAndTheRetryAfterLeadingJunk) {
   }
 }
 
-TEST(DocumentLoad, OpeningIsLazy) {
+TEST(DocumentLoad, OpeningIsLazyBeyondThePageTree) {
+  constexpr int64_t pages = 10000;
   TPDFDocument doc;
-  ASSERT_EQ(doc.LoadFromString(testsupport::BuildManyPagesPdf(10000), u""), RADOLoadResult::lrOkay);
-  EXPECT_EQ(doc.PageCount(), 10000);
+  ASSERT_EQ(doc.LoadFromString(testsupport::BuildManyPagesPdf(pages), u""), RADOLoadResult::lrOkay);
+  EXPECT_EQ(doc.PageCount(), pages);
   EXPECT_FALSE(doc.Repaired());
-  // Catalog, root, the first node, page 1 and its content stream.
-  EXPECT_LE(doc.ParsedObjCount(), 6);
+  // Catalog, root, the 100 nodes and the pages, which are counted by walking
+  // to each, and page 1's content stream: no other page's content.
+  EXPECT_LE(doc.ParsedObjCount(), 2 + 100 + pages + 1);
   const int64_t opened = doc.ParsedObjCount();
-  // A later page costs the page-tree nodes before it, not the pages.
+  // A later page costs its own content stream.
   doc.PageTree()->SetPage(7777);
   EXPECT_EQ(doc.PageTree()->Page(), 7777);
   EXPECT_EQ(doc.PageTree()->PageWidth(), 612);
-  EXPECT_LE(doc.ParsedObjCount() - opened, 200);
+  EXPECT_LE(doc.ParsedObjCount() - opened, 2);
 }
 
 TEST(DocumentLoad, FailuresReportedAndTheDocumentReset) {

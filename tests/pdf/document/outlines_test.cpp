@@ -176,14 +176,29 @@ TEST(Destinations, PageFromReferenceInNestedTree) {
   int32_t expected = 0;
   for (int page : {10, 11, 12, 13, 14}) {
     TPDFIndRef* ref = s.NewIndirectRef(page, 0);
-    EXPECT_EQ(GetPageFromRef(ref), expected) << page;
+    EXPECT_EQ(GetPageFromRef(*doc, ref), expected) << page;
     TPDFArray* dest = s.NewArray({ref, s.NewName("Fit")});
     EXPECT_EQ(GetDestPage(*doc, dest), ++expected) << page;
   }
   for (int bad : {20, 23, 99}) {
-    EXPECT_EQ(GetPageFromRef(s.NewIndirectRef(bad, 0)), 0) << bad;
+    EXPECT_EQ(GetPageFromRef(*doc, s.NewIndirectRef(bad, 0)), 0) << bad;
     EXPECT_EQ(GetDestPage(*doc, s.NewArray({s.NewIndirectRef(bad, 0)})), 0) << bad;
   }
+}
+
+TEST(Destinations, PageAfterANodeThatClaimsMorePagesThanItHolds) {
+  testsupport::PdfBuilder pdf;
+  pdf.SetObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  pdf.SetObject(2, "<< /Type /Pages /Count 2000000000 /Kids [3 0 R 5 0 R] >>");
+  pdf.SetObject(3, "<< /Type /Pages /Parent 2 0 R /Count 2000000000 /Kids [4 0 R] >>");
+  pdf.SetObject(4, "<< /Type /Page /Parent 3 0 R >>");
+  pdf.SetObject(5, "<< /Type /Page /Parent 2 0 R >>");
+  pdf.SetTrailer("/Root 1 0 R");
+  auto doc = Load(pdf);
+  TPDFStructure& s = *doc->Structure();
+  EXPECT_EQ(doc->PageCount(), 2);
+  EXPECT_EQ(GetPageFromRef(*doc, s.NewIndirectRef(5, 0)), 1);
+  EXPECT_EQ(GetDestPage(*doc, s.NewArray({s.NewIndirectRef(5, 0), s.NewName("Fit")})), 2);
 }
 
 TEST(OutlineRoot, MissingTypedOutlineAndDirectRoots) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <vector>
 #include <string>
 
 #include "pdf/core/structure.h"
@@ -135,11 +136,11 @@ TEST(PageTreeTest, KidThatResolvesToNothingBecomesABlankPageCountedAtOnce) {
   TPDFPageTree tree(store.Dict(1), nullptr, nullptr);
   // Asked first, page 3 must still be the page below the third kid, not the repaired second.
   EXPECT_EQ(tree.GetPage(3), store.Dict(3));
+  TPDFDictionary* blank = tree.GetPage(2);
   auto* kids = static_cast<TPDFArray*>(store.Dict(1)->FindValueByKeyName("Kids", false));
   const auto* ref = dynamic_cast<TPDFIndRef*>(kids->GetItem(1));
   ASSERT_NE(ref, nullptr);
   ASSERT_NE(ref->ObjNum, 99);
-  TPDFDictionary* blank = tree.GetPage(2);
   ASSERT_NE(blank, nullptr);
   EXPECT_EQ(blank, store.Dict(ref->ObjNum));
   EXPECT_EQ(blank->DictType(), "Page");
@@ -284,13 +285,11 @@ TEST(PageTreeTest, CyclesInKidsAndParentEnd) {
   store.Set(4, "<< /Type /Page /Parent 5 0 R >>");
   store.Set(5, "<< /Type /Pages /Parent 4 0 R >>");
   TPDFPageTree tree(store.Dict(1), nullptr, nullptr);
-  for (int32_t page = 1; page <= 10; ++page) {
-    TPDFDictionary* found = tree.GetPage(page);
-    EXPECT_TRUE(found == nullptr || found == store.Dict(4)) << page;
-  }
-  EXPECT_EQ(tree.GetPage(6), store.Dict(4));
+  // A node met again on the way down holds no pages.
+  EXPECT_EQ(tree.PageCount(), 1);
+  EXPECT_EQ(tree.GetPage(1), store.Dict(4));
   EXPECT_EQ(FindInheritedValue(store.Dict(4), "Rotate"), nullptr);
-  tree.SetPage(6);
+  tree.SetPage(1);
   EXPECT_EQ(tree.PageWidth(), 612);
   EXPECT_NE(tree.Resources(), nullptr);
 }
@@ -310,35 +309,62 @@ TEST(PageTreeTest, TreesAndParentChainsDeeperThanTheLimitAreCutOff) {
   EXPECT_EQ(Text(FindInheritedValue(store.Dict(MaxPageTreeDepth / 2), "Rotate")), "180");
 }
 
-TEST(PageTreeTest, LyingCountsNeitherCrashNorAllocate) {
+TEST(PageTreeTest, LyingCountsGiveAtMostThePagesTheWalkFinds) {
+  // Root 1 holds node 2 (pages 4 and 5) and page 3; each node holds at most
+  // what its /Count claims and never more than it has.
   struct Case {
-    std::string Count;
-    int32_t PageCount;
+    std::string RootCount;
+    std::string NodeCount;
+    std::vector<int32_t> Pages;
   };
-  const Case cases[] = {{"2147483647", 2147483647}, {"99999999999", 2147483647}, {"-1", 0}, {"/Two", 0}, {"9 0 R", 3}};
+  const Case cases[] = {
+      {"2147483647", "2000000000", {4, 5, 3}},
+      {"99999999999", "2", {4, 5, 3}},
+      {"9 0 R", "2000000000", {4, 5, 3}},
+      {"2", "2000000000", {4, 5}},
+      {"3", "1", {4, 3}},
+      {"3", "0", {3}},
+      {"3", "/Two", {3}},
+      {"-1", "2", {}},
+      {"/Two", "2", {}},
+  };
   for (const Case& c : cases) {
     ObjectStore store;
-    store.Set(1, "<< /Type /Pages /Kids [2 0 R 3 0 R] /Count " + c.Count + " >>");
-    store.Set(2, "<< /Type /Pages /Kids [4 0 R] /Count 2000000000 >>");
+    store.Set(1, "<< /Type /Pages /Kids [2 0 R 3 0 R] /Count " + c.RootCount + " >>");
+    store.Set(2, "<< /Type /Pages /Kids [4 0 R 5 0 R] /Count " + c.NodeCount + " >>");
     store.Set(3, "<< /Type /Page >>");
     store.Set(4, "<< /Type /Page >>");
+    store.Set(5, "<< /Type /Page >>");
     store.Set(9, "3");
     TPDFPageTree tree(store.Dict(1), nullptr, nullptr);
-    EXPECT_EQ(tree.PageCount(), c.PageCount) << c.Count;
-    if (c.PageCount == 0) {
-      EXPECT_EQ(tree.Page(), 0);
-      EXPECT_EQ(tree.GetPage(1), nullptr);
-      continue;
+    const auto count = static_cast<int32_t>(c.Pages.size());
+    ASSERT_EQ(tree.PageCount(), count) << c.RootCount << " " << c.NodeCount;
+    for (int32_t page = 1; page <= count; ++page) {
+      EXPECT_EQ(tree.GetPage(page), store.Dict(c.Pages[page - 1])) << c.RootCount << " " << c.NodeCount;
     }
-    EXPECT_EQ(tree.GetPage(1), store.Dict(4)) << c.Count;
-    EXPECT_EQ(tree.GetPage(2), nullptr) << c.Count;
-    EXPECT_EQ(tree.GetPage(c.PageCount), nullptr) << c.Count;
-    tree.SetPage(c.PageCount);
-    EXPECT_EQ(tree.Page(), 1) << c.Count;
+    EXPECT_EQ(tree.GetPage(count + 1), nullptr);
+    tree.SetPage(count + 1);
+    EXPECT_EQ(tree.Page(), count > 0 ? 1 : 0);
   }
 }
 
-TEST(PageTreeTest, TenThousandPagesResolveOnlyWhatIsNeeded) {
+TEST(PageTreeTest, NodeSharedByManyParentsHoldsItsPagesOnce) {
+  // Every node lists the next one twice and claims two billion pages: walked
+  // as a tree this would be 2^40 pages of one dictionary.
+  constexpr int32_t levels = 40;
+  ObjectStore store;
+  for (int32_t n = 1; n <= levels; ++n) {
+    const std::string next = std::to_string(n + 1) + " 0 R ";
+    store.Set(n, "<< /Type /Pages /Count 2000000000 /Kids [" + next + next + "] >>");
+  }
+  store.Set(levels + 1, "<< /Type /Page >>");
+  TPDFPageTree tree(store.Dict(1), nullptr, nullptr);
+  EXPECT_EQ(tree.PageCount(), 2);
+  EXPECT_EQ(tree.GetPage(2), store.Dict(levels + 1));
+  EXPECT_EQ(tree.NodePageCount(store.Dict(2)), 2);
+}
+
+TEST(PageTreeTest, TenThousandPagesAreCountedInOneWalkAndFoundWithoutAnother) {
   constexpr int32_t nodes = 100;
   constexpr int32_t perNode = 100;
   ObjectStore store;
@@ -359,11 +385,12 @@ TEST(PageTreeTest, TenThousandPagesResolveOnlyWhatIsNeeded) {
   store.Lookups = 0;
   TPDFPageTree tree(store.Dict(1), nullptr, nullptr);
   EXPECT_EQ(tree.PageCount(), 10000);
-  EXPECT_LE(store.Lookups, 8);
+  EXPECT_LE(store.Lookups, nodes * perNode + nodes + 8);
 
   store.Lookups = 0;
   EXPECT_EQ(tree.GetPage(10000), store.Dict(1000 + 9999));
-  EXPECT_LE(store.Lookups, nodes + perNode + 2);
+  EXPECT_EQ(tree.ParentNode(), store.Dict(1 + nodes));
+  EXPECT_LE(store.Lookups, 2);
 
   for (int32_t page = 1; page <= nodes * perNode; page += 97) {
     ASSERT_EQ(tree.GetPage(page), store.Dict(999 + page)) << page;

@@ -100,6 +100,16 @@ TEST(RawAnalyser, TrailerWithARootIsPreferred) {
        "<< /Size 2 /Root 1 0 R >>"},
       {"trailer without Root and nothing else", "%PDF-1.4\ntrailer\n<< /Size 3 /Encrypt 5 0 R >>\n",
        "<< /Size 3 /Encrypt 5 0 R >>"},
+      // An encrypted file stays encrypted: the last Encrypt and ID in the file go with the catalog.
+      {"catalog with the Encrypt and ID of a trailer without Root",
+       "%PDF-1.4\n" + catalog + "trailer\n<< /Size 3 /Encrypt 5 0 R /ID [<01> <02>] >>\n" +
+           "trailer\n<< /Size 3 /Encrypt 6 0 R /ID [<03> <04>] >>\ntrailer\n<< /Size 3 >>\n",
+       "<< /Size 2 /Root 1 0 R /Encrypt 6 0 R /ID [ <03> <04> ] >>"},
+      {"catalog with the Encrypt and ID of a cross-reference stream",
+       "%PDF-1.4\n" + catalog + "trailer\n<< /Size 3 /Encrypt 5 0 R /ID [<01> <02>] >>\n" +
+           "2 0 obj\n" + StreamBody("/Type /XRef /Size 3 /W [1 2 1] /Encrypt << /V 1 >> /ID [<05> <06>]", "") +
+           "\nendobj\n",
+       "<< /Size 3 /Root 1 0 R /Encrypt <<\n/V 1\n>>\n /ID [ <05> <06> ] >>"},
       {"keyword without dictionary", "%PDF-1.4\ntrailer\n", ""},
       {"dictionary never closed", "%PDF-1.4\ntrailer\n<< /Size 3 /Root 1 0 R", ""},
   };
