@@ -17,7 +17,7 @@
 #include "app_fixtures.h"
 #include "platform/word_processor.h"
 #include "tests/support/pdf_builder.h"
-#include "tests/support/pdf_encryptor.h"
+#include "tests/support/sample_pdfs.h"
 
 extern char** environ;
 
@@ -134,17 +134,7 @@ std::string ThirtyPages() {
 }
 
 std::string LockedPdf() {
-  testsupport::EncryptionSetup setup;
-  setup.Cipher = testsupport::PdfCipher::AES128;
-  setup.UserPassword = "secret";
-  setup.OwnerPassword = "owner";
-  const testsupport::PdfEncryptor encryptor(setup);
-  testsupport::PdfBuilder pdf;
-  pdf.SetObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
-  pdf.SetObject(2, "<< /Type /Pages /Count 1 /Kids [3 0 R] >>");
-  pdf.SetObject(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] >>");
-  encryptor.Finish(pdf, 4, "/Root 1 0 R");
-  return pdf.Build();
+  return testsupport::BuildEncryptedPagePdf(testsupport::PdfCipher::AES128, "secret", "owner");
 }
 
 class ConvertProgram : public ::testing::Test {

@@ -114,17 +114,7 @@ class PdfFolder {
 
   // One page, opened only with UserPassword.
   QString Encrypted(const QString& Name, const std::string& UserPassword) {
-    testsupport::EncryptionSetup Setup;
-    Setup.Cipher = testsupport::PdfCipher::RC4_128;
-    Setup.UserPassword = UserPassword;
-    Setup.OwnerPassword = "owner";
-    const testsupport::PdfEncryptor Encryptor(Setup);
-    testsupport::PdfBuilder Pdf;
-    Pdf.SetObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
-    Pdf.SetObject(2, "<< /Type /Pages /Count 1 /Kids [3 0 R] >>");
-    Pdf.SetObject(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] >>");
-    Encryptor.Finish(Pdf, 4, "/Root 1 0 R");
-    return Write(Name, Pdf.Build());
+    return Write(Name, testsupport::BuildEncryptedPagePdf(testsupport::PdfCipher::RC4_128, UserPassword, "owner"));
   }
 
   QString Write(const QString& Name, const std::string& Bytes) {

@@ -34,4 +34,19 @@ std::string BuildManyPagesPdf(int Pages) {
   return pdf.Build();
 }
 
+std::string BuildEncryptedPagePdf(PdfCipher Cipher, const std::string& UserPassword,
+                                  const std::string& OwnerPassword) {
+  EncryptionSetup setup;
+  setup.Cipher = Cipher;
+  setup.UserPassword = UserPassword;
+  setup.OwnerPassword = OwnerPassword;
+  const PdfEncryptor encryptor(setup);
+  PdfBuilder pdf;
+  pdf.SetObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  pdf.SetObject(2, "<< /Type /Pages /Count 1 /Kids [3 0 R] >>");
+  pdf.SetObject(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] >>");
+  encryptor.Finish(pdf, 4, "/Root 1 0 R");
+  return pdf.Build();
+}
+
 }  // namespace testsupport

@@ -11,7 +11,7 @@
 #include "platform/file.h"
 #include "tests/support/corpus.h"
 #include "tests/support/pdf_builder.h"
-#include "tests/support/pdf_encryptor.h"
+#include "tests/support/sample_pdfs.h"
 
 using namespace pdf;
 
@@ -31,17 +31,7 @@ std::string TwoPagePdf() {
 }
 
 std::string EncryptedPdf() {
-  testsupport::EncryptionSetup setup;
-  setup.Cipher = testsupport::PdfCipher::AES128;
-  setup.UserPassword = "user";
-  setup.OwnerPassword = "owner";
-  const testsupport::PdfEncryptor encryptor(setup);
-  testsupport::PdfBuilder pdf;
-  pdf.SetObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
-  pdf.SetObject(2, "<< /Type /Pages /Count 1 /Kids [3 0 R] >>");
-  pdf.SetObject(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] >>");
-  encryptor.Finish(pdf, 4, "/Root 1 0 R");
-  return pdf.Build();
+  return testsupport::BuildEncryptedPagePdf(testsupport::PdfCipher::AES128, "user", "owner");
 }
 
 // A file in the test's temporary folder, removed with the object.
