@@ -1,5 +1,7 @@
 // The RTF writer's text items: one absolutely positioned frame paragraph per
 // item, and the text routines the writer's other encoders share.
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 
@@ -7,6 +9,7 @@
 #include "docengine/link_word.h"
 #include "docengine/rtf_engine.h"
 #include "docengine/rtf_text.h"
+#include "platform/text_extent.h"
 
 namespace de {
 
@@ -126,6 +129,22 @@ std::u16string TdeRTFEngine::EscapeFrameText(const TdeTextItem& Item, const std:
   return EscapeUnicodeText(Text);
 }
 
+std::u16string TdeRTFEngine::FitWidthToRTF(const TdeTextItem& Item, const std::u16string& Text) const {
+  const double Width = Item.FitWidth();
+  if (!(Width > 0)) return {};
+  // A frame of automatic width takes the text's width in the writer's font;
+  // where that is wider than the run it stands for, the next run's frame,
+  // placed where the run ends, covers the end of this one. The frame gets the
+  // run's width and the text is narrowed to fit into it.
+  std::u16string Out = u"\\absw" + R(Width);
+  const double Natural = platform::TextAdvanceWidth(Item.Font(), Text);
+  if (Natural > Width) {
+    const double Percent = std::floor(100.0 * Width / Natural);
+    Out += u"\\charscalex" + IntToRTF(static_cast<int64_t>(std::max(1.0, Percent)));
+  }
+  return Out;
+}
+
 void TdeRTFEngine::EncodeText(TdeTextItem& Item) {
   if (Item.Lines().Count() == 0) return;
   if (FRemoveDuplicates && IsDuplicate(Item)) return;
@@ -145,8 +164,9 @@ void TdeRTFEngine::EncodeText(TdeTextItem& Item) {
     if (!Picture->Empty()) EncodeBitmap(*Picture, Item.X(), Item.Y());
     Item.Lines().SetStrings(0, Text);
   } else {
-    std::u16string Frame = u"{\\pard\\pvpg\\phpg\\posy" + R(Item.Y()) + u"\\posx" + R(Item.X()) + u"\\overlay" +
-                           FontToRTF(Item.Font()) + CharShadingToRTF(Item.Brush()) + u" ";
+    std::u16string Frame = u"{\\pard\\pvpg\\phpg\\posy" + R(Item.Y()) + u"\\posx" + R(Item.X()) +
+                           FitWidthToRTF(Item, Text) + u"\\overlay" + FontToRTF(Item.Font()) +
+                           CharShadingToRTF(Item.Brush()) + u" ";
     if (Item.IsClipRect()) {
       const TdeRect& Clip = Item.ClipRect();
       Frame += u"\\absh-" + R(Clip.Bottom - Clip.Top) + u"\\absw" + R(Clip.Right - Clip.Left + 10) + u" ";

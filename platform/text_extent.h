@@ -23,4 +23,9 @@ struct TSize {
 // rounded descent. A zero size when no font is installed for the request.
 TSize TextExtent(const TFont& Font, const std::u16string& Text);
 
+// Width in screen pixels of Text in Font, from the advances as the font gives
+// them, unrounded: what a layout at a finer resolution than the screen's (a
+// word processor's) takes. 0 when no font is installed for the request.
+double TextAdvanceWidth(const TFont& Font, const std::u16string& Text);
+
 }  // namespace platform

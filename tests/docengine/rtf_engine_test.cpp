@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -213,6 +214,38 @@ TEST(RTFEngine, ClippedWesternTextIsCutAfterTheWidth) {
   if (He <= 1) GTEST_SKIP() << "no font installed";
   EXPECT_EQ(Engine.FitTextToWidth(u"Hello", He, Font), u"Hel");
   EXPECT_EQ(Engine.FitTextToWidth(u"", He, Font), u"");
+}
+
+// A run given the width it takes on its page gets a frame of that width, and
+// its whole text is narrowed to fit where the writer's font is wider.
+TEST(RTFEngine, FittedRunTakesItsWidthAndKeepsItsText) {
+  // A writer per document: each would drop a first run repeating the last one before.
+  const auto Fitted = [](double Width) {
+    RTFEngine Engine;
+    return Engine.Document([&](RTFEngine& E) { E.TextOutFitted(96, 48, Width, u"Hello"); });
+  };
+  const double Natural = platform::TextAdvanceWidth(RTFEngine().Font(), u"Hello");
+  if (Natural <= 1) GTEST_SKIP() << "no font installed";
+  struct Case {
+    double Width;     // pixels
+    bool Narrowed;
+  };
+  for (const Case& C : {Case{Natural * 2, false}, Case{Natural * 0.5, true}, Case{Natural * 0.905, true}}) {
+    const std::string Rtf = Fitted(C.Width);
+    std::smatch M;
+    ASSERT_TRUE(std::regex_search(Rtf, M, std::regex(R"(\\posx1440\\absw(\d+)(\\charscalex(\d+))?\\overlay[^ ]* Hello\\par\})")))
+        << Rtf;
+    EXPECT_EQ(std::stoi(M[1]), static_cast<int>(std::nearbyint(C.Width * 15))) << C.Width;
+    ASSERT_EQ(M[2].matched, C.Narrowed) << Rtf;
+    if (!C.Narrowed) continue;
+    // The narrowed text fits, and a point more would not.
+    const int Percent = std::stoi(M[3]);
+    EXPECT_LE(Natural * Percent / 100, C.Width);
+    EXPECT_GT(Natural * (Percent + 1) / 100, C.Width);
+  }
+  // Without a usable width the run is a plain frame.
+  for (double Width : {0.0, -5.0, std::nan("")})
+    EXPECT_EQ(Count(Fitted(Width), kHello), 1u) << Width;
 }
 
 TEST(RTFEngine, SettingsAndRefusedBackground) {
