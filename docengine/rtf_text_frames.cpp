@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 #include "docengine/items.h"
 #include "docengine/link_word.h"
@@ -130,16 +131,22 @@ std::u16string TdeRTFEngine::EscapeFrameText(const TdeTextItem& Item, const std:
 }
 
 std::u16string TdeRTFEngine::FitWidthToRTF(const TdeTextItem& Item, const std::u16string& Text) const {
-  const double Width = Item.FitWidth();
-  if (!(Width > 0)) return {};
   // A frame of automatic width takes the text's width in the writer's font;
   // where that is wider than the run it stands for, the next run's frame,
   // placed where the run ends, covers the end of this one. The frame gets the
-  // run's width and the text is narrowed to fit into it.
+  // run's width and the text is narrowed to fit into it. A text the font
+  // cannot measure keeps a frame of its own width: a frame too narrow for it
+  // would wrap it onto lines that cover the runs below.
+  const double Width = Item.FitWidth();
+  if (!(Width > 0)) return {};
+  const std::optional<double> Natural = platform::TextAdvanceWidth(Item.Font(), Text);
+  if (!Natural) return {};
   std::u16string Out = u"\\absw" + R(Width);
-  const double Natural = platform::TextAdvanceWidth(Item.Font(), Text);
-  if (Natural > Width) {
-    const double Percent = std::floor(100.0 * Width / Natural);
+  // The word processor's layout may round a little wider than the measure:
+  // the text keeps a hundredth of the width to spare.
+  const double Room = Width * 0.99;
+  if (*Natural > Room) {
+    const double Percent = std::floor(100.0 * Room / *Natural);
     Out += u"\\charscalex" + IntToRTF(static_cast<int64_t>(std::max(1.0, Percent)));
   }
   return Out;

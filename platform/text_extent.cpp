@@ -14,15 +14,16 @@ namespace platform {
 
 namespace {
 
-// Each advance of Text in font units through Add; glyph 0 (the font's
-// missing-glyph shape) stands for unmapped characters.
+// Each advance of Text in font units through Add, with whether the font maps
+// the character; glyph 0 (the font's missing-glyph shape) stands for unmapped
+// characters.
 template <typename TAdd>
 void ForEachAdvance(FT_Face Face, const std::u16string& Text, TAdd Add) {
   for (size_t pos = 0; pos < Text.size();) {
     const FT_UInt glyph = FT_Get_Char_Index(Face, NextCodePoint(Text, pos));
     FT_Fixed advance = 0;
     if (FT_Get_Advance(Face, glyph, FT_LOAD_NO_SCALE, &advance) != 0) continue;
-    Add(static_cast<double>(advance));
+    Add(static_cast<double>(advance), glyph != 0);
   }
 }
 
@@ -36,16 +37,21 @@ TSize TextExtent(const TFont& Font, const std::u16string& Text) {
   TSize size;
   size.cy = RoundedPixels(screen->Ascent * scale) + RoundedPixels(screen->Descent * scale);
   int64_t width = 0;
-  ForEachAdvance(screen->Face.Get(), Text, [&](double advance) { width += RoundedPixels(advance * scale); });
+  ForEachAdvance(screen->Face.Get(), Text, [&](double advance, bool) { width += RoundedPixels(advance * scale); });
   size.cx = static_cast<int32_t>(std::min<int64_t>(width, std::numeric_limits<int32_t>::max()));
   return size;
 }
 
-double TextAdvanceWidth(const TFont& Font, const std::u16string& Text) {
+std::optional<double> TextAdvanceWidth(const TFont& Font, const std::u16string& Text) {
   const std::optional<ScreenFace> screen = OpenScreenFace(Font);
-  if (!screen) return 0.0;
+  if (!screen) return std::nullopt;
   double units = 0.0;
-  ForEachAdvance(screen->Face.Get(), Text, [&](double advance) { units += advance; });
+  bool mapped = true;
+  ForEachAdvance(screen->Face.Get(), Text, [&](double advance, bool inFont) {
+    units += advance;
+    mapped = mapped && inFont;
+  });
+  if (!mapped) return std::nullopt;
   return units * screen->Scale;
 }
 
