@@ -10,6 +10,7 @@
 #include "docengine/link_word.h"
 #include "docengine/rtf_engine.h"
 #include "docengine/rtf_text.h"
+#include "platform/fonts.h"
 #include "platform/text_extent.h"
 
 namespace de {
@@ -130,6 +131,22 @@ std::u16string TdeRTFEngine::EscapeFrameText(const TdeTextItem& Item, const std:
   return EscapeUnicodeText(Text);
 }
 
+namespace {
+
+// The text's width in pixels at the size the frame writes (whole points), not
+// at the font's whole-pixel height, which is up to half a pixel smaller per em.
+std::optional<double> WidthAtWrittenSize(const std::u16string& Text, const platform::TFont& Font) {
+  constexpr int32_t kProbeEm = 1000;
+  platform::TFont Probe = Font;
+  Probe.SetHeight(-kProbeEm);
+  const std::optional<double> Width = platform::TextAdvanceWidth(Probe, Text);
+  if (!Width) return std::nullopt;
+  const double EmPixels = std::abs(Font.Size()) * platform::ScreenPixelsPerInch / 72.0;
+  return *Width * EmPixels / kProbeEm;
+}
+
+}  // namespace
+
 std::u16string TdeRTFEngine::FitWidthToRTF(const TdeTextItem& Item, const std::u16string& Text) const {
   // A frame of automatic width takes the text's width in the writer's font;
   // where that is wider than the run it stands for, the next run's frame,
@@ -139,7 +156,7 @@ std::u16string TdeRTFEngine::FitWidthToRTF(const TdeTextItem& Item, const std::u
   // would wrap it onto lines that cover the runs below.
   const double Width = Item.FitWidth();
   if (!(Width > 0)) return {};
-  const std::optional<double> Natural = platform::TextAdvanceWidth(Item.Font(), Text);
+  const std::optional<double> Natural = WidthAtWrittenSize(Text, Item.Font());
   if (!Natural) return {};
   std::u16string Out = u"\\absw" + R(Width);
   // The word processor's layout may round a little wider than the measure:

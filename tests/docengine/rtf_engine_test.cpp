@@ -226,9 +226,13 @@ TEST(RTFEngine, FittedRunTakesItsWidthAndKeepsItsText) {
     RTFEngine Engine;
     return Engine.Document([&](RTFEngine& E) { E.TextOutFitted(96, 48, Width, Text); });
   };
-  const std::optional<double> Measured = platform::TextAdvanceWidth(RTFEngine().Font(), u"Hello");
+  // The text's width at the 10 points the frame writes, 13 1/3 pixels per em
+  // (the font's own height is a whole 13 pixels).
+  platform::TFont Probe = RTFEngine().Font();
+  Probe.SetHeight(-3000);
+  const std::optional<double> Measured = platform::TextAdvanceWidth(Probe, u"Hello");
   if (!Measured) GTEST_SKIP() << "no font installed";
-  const double Natural = *Measured;
+  const double Natural = *Measured * (40.0 / 3) / 3000;
   struct Case {
     double Width;  // pixels
     bool Narrowed;
