@@ -171,7 +171,8 @@ void TConvertToWord::DrawPageObjects(TPDFDocument& Document, TPDFObjectQueue& Ob
       case TPDFObjectSort::poText: {
         const std::u16string font = LowerAscii(object->TextFontName);
         DrawTextRun(object->Text, ColorTextToColor(object->TextColor, platform::clBlack), Contains(font, u"bold"),
-                    Contains(font, u"italic"), object->TextSize, object->leftTop.x, object->leftTop.y);
+                    Contains(font, u"italic"), object->TextSize, object->leftTop.x, object->leftTop.y,
+                    std::hypot(object->rightTop.x - object->leftTop.x, object->rightTop.y - object->leftTop.y));
         break;
       }
       case TPDFObjectSort::poImage: DrawPicture(Document, *object, PageIndex); break;
@@ -182,7 +183,7 @@ void TConvertToWord::DrawPageObjects(TPDFDocument& Document, TPDFObjectQueue& Ob
 }
 
 void TConvertToWord::DrawTextRun(const std::u16string& Text, platform::TColor Color, bool Bold, bool Italic,
-                                 double Size, double X, double Y) {
+                                 double Size, double X, double Y, double Width) {
   platform::TFont& font = FRTFEngine.Font();
   const double points = std::isfinite(Size) ? std::clamp(std::trunc(Size), 0.0, 1638.0) : 0.0;
   font.SetSize(static_cast<int32_t>(points));
@@ -190,7 +191,7 @@ void TConvertToWord::DrawTextRun(const std::u16string& Text, platform::TColor Co
   font.Style = {};
   if (Bold) font.Style.Include(platform::TFontStyle::fsBold);
   if (Italic) font.Style.Include(platform::TFontStyle::fsItalic);
-  FRTFEngine.TextOut(X, Y, Text);
+  FRTFEngine.TextOutFitted(X, Y, Width, Text);
 }
 
 void TConvertToWord::DrawPicture(TPDFDocument& Document, const TPDFObjectProp& Object, int32_t PageIndex) {

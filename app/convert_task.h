@@ -79,9 +79,10 @@ class TConvertToWord {
   void SetupEnginePage(TPDFDocument& Document, int32_t PageIndex);
   // Draws and disposes of every object of one page.
   void DrawPageObjects(TPDFDocument& Document, TPDFObjectQueue& Objects, int32_t PageIndex);
-  // One run in the writer's design-time font at Size truncated to whole points.
+  // One run in the writer's design-time font at Size truncated to whole points,
+  // fitted into Width, the run's length on the PDF page.
   void DrawTextRun(const std::u16string& Text, platform::TColor Color, bool Bold, bool Italic, double Size, double X,
-                   double Y);
+                   double Y, double Width);
 
  private:
   struct TPending {

@@ -82,6 +82,10 @@ class TdeCustomDocumentEngine : public TdeBaseComponent, public IdeDocumentEngin
   // forwards for Direction 1, backwards for any other value.
   virtual void TextOutPerChar(const std::u16string& Text, int32_t Direction, double X, double Y);
   virtual void TextOut(double X, double Y, const std::u16string& Text);
+  // A run that takes Width where it was drawn, whatever its width in the
+  // engine's font: an output format fits the text into that width. A Width
+  // that is not positive is a plain TextOut.
+  virtual void TextOutFitted(double X, double Y, double Width, const std::u16string& Text);
   virtual void TextRect(const TdeRect& Rect, double X, double Y, const std::u16string& Text);
   virtual void TextBox(const TdeRect& TextRect, const std::u16string& Text, TdeHAlignment HAlignment,
                        TdeVAlignment VAlignment);

@@ -84,6 +84,10 @@ class TdeTextItem : public TdeDocumentItem {
   void SetIsWideString(bool Value) { FIsWideString = Value; }
   platform::TBiDiMode BiDiMode() const { return FBiDiMode; }
   void SetBiDiMode(platform::TBiDiMode Value) { FBiDiMode = Value; }
+  // The width in pixels the run takes where it was drawn; 0 when the text takes
+  // its own width in the item's font.
+  double FitWidth() const { return FFitWidth; }
+  void SetFitWidth(double Value) { FFitWidth = Value; }
   // Per-character advances in pixels from a metafile text record; empty otherwise.
   std::vector<double>& CharSpaceArray() { return FCharSpaceArray; }
   const std::vector<double>& CharSpaceArray() const { return FCharSpaceArray; }
@@ -102,6 +106,7 @@ class TdeTextItem : public TdeDocumentItem {
   bool FIsFromMetafile = false;
   bool FIsWideString = false;
   platform::TBiDiMode FBiDiMode = platform::TBiDiMode::bdLeftToRight;
+  double FFitWidth = 0.0;
   std::vector<double> FCharSpaceArray;
 };
 

@@ -120,6 +120,8 @@ class TdeRTFEngine : public TdeCustomPlainSheetEngine {
   // The duplicate test of RemoveDuplicates: true when Item is to be dropped.
   bool IsDuplicate(const TdeTextItem& Item);
   std::u16string EscapeFrameText(const TdeTextItem& Item, const std::u16string& Text) const;
+  // The width and character scaling of the frame of a run that takes a given width.
+  std::u16string FitWidthToRTF(const TdeTextItem& Item, const std::u16string& Text) const;
   std::u16string HyperlinkField(const std::u16string& Word);
   void ReleaseDocument();
   // Appends bytes as they are to the stream of the band being encoded.

@@ -1,12 +1,17 @@
 // The RTF writer's text items: one absolutely positioned frame paragraph per
 // item, and the text routines the writer's other encoders share.
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 #include "docengine/items.h"
 #include "docengine/link_word.h"
 #include "docengine/rtf_engine.h"
 #include "docengine/rtf_text.h"
+#include "platform/fonts.h"
+#include "platform/text_extent.h"
 
 namespace de {
 
@@ -126,6 +131,44 @@ std::u16string TdeRTFEngine::EscapeFrameText(const TdeTextItem& Item, const std:
   return EscapeUnicodeText(Text);
 }
 
+namespace {
+
+// The text's width in pixels at the size the frame writes (whole points), not
+// at the font's whole-pixel height, which is up to half a pixel smaller per em.
+std::optional<double> WidthAtWrittenSize(const std::u16string& Text, const platform::TFont& Font) {
+  constexpr int32_t kProbeEm = 1000;
+  platform::TFont Probe = Font;
+  Probe.SetHeight(-kProbeEm);
+  const std::optional<double> Width = platform::TextAdvanceWidth(Probe, Text);
+  if (!Width) return std::nullopt;
+  const double EmPixels = std::abs(Font.Size()) * platform::ScreenPixelsPerInch / 72.0;
+  return *Width * EmPixels / kProbeEm;
+}
+
+}  // namespace
+
+std::u16string TdeRTFEngine::FitWidthToRTF(const TdeTextItem& Item, const std::u16string& Text) const {
+  // A frame of automatic width takes the text's width in the writer's font;
+  // where that is wider than the run it stands for, the next run's frame,
+  // placed where the run ends, covers the end of this one. The frame gets the
+  // run's width and the text is narrowed to fit into it. A text the font
+  // cannot measure keeps a frame of its own width: a frame too narrow for it
+  // would wrap it onto lines that cover the runs below.
+  const double Width = Item.FitWidth();
+  if (!(Width > 0)) return {};
+  const std::optional<double> Natural = WidthAtWrittenSize(Text, Item.Font());
+  if (!Natural) return {};
+  std::u16string Out = u"\\absw" + R(Width);
+  // The word processor's layout may round a little wider than the measure:
+  // the text keeps a hundredth of the width to spare.
+  const double Room = Width * 0.99;
+  if (*Natural > Room) {
+    const double Percent = std::floor(100.0 * Room / *Natural);
+    Out += u"\\charscalex" + IntToRTF(static_cast<int64_t>(std::max(1.0, Percent)));
+  }
+  return Out;
+}
+
 void TdeRTFEngine::EncodeText(TdeTextItem& Item) {
   if (Item.Lines().Count() == 0) return;
   if (FRemoveDuplicates && IsDuplicate(Item)) return;
@@ -145,8 +188,9 @@ void TdeRTFEngine::EncodeText(TdeTextItem& Item) {
     if (!Picture->Empty()) EncodeBitmap(*Picture, Item.X(), Item.Y());
     Item.Lines().SetStrings(0, Text);
   } else {
-    std::u16string Frame = u"{\\pard\\pvpg\\phpg\\posy" + R(Item.Y()) + u"\\posx" + R(Item.X()) + u"\\overlay" +
-                           FontToRTF(Item.Font()) + CharShadingToRTF(Item.Brush()) + u" ";
+    std::u16string Frame = u"{\\pard\\pvpg\\phpg\\posy" + R(Item.Y()) + u"\\posx" + R(Item.X()) +
+                           FitWidthToRTF(Item, Text) + u"\\overlay" + FontToRTF(Item.Font()) +
+                           CharShadingToRTF(Item.Brush()) + u" ";
     if (Item.IsClipRect()) {
       const TdeRect& Clip = Item.ClipRect();
       Frame += u"\\absh-" + R(Clip.Bottom - Clip.Top) + u"\\absw" + R(Clip.Right - Clip.Left + 10) + u" ";

@@ -48,6 +48,10 @@ std::unique_ptr<TdeTextItem> TdeCustomDocumentEngine::NewTextItem(double X, doub
 }
 
 void TdeCustomDocumentEngine::TextOut(double X, double Y, const std::u16string& Text) {
+  TextOutFitted(X, Y, 0.0, Text);
+}
+
+void TdeCustomDocumentEngine::TextOutFitted(double X, double Y, double Width, const std::u16string& Text) {
   if (!CanRecordText()) return;
   FNoSorting = false;
   const double PX = ToPixelsX(X) + FBandRect.Left;
@@ -55,6 +59,7 @@ void TdeCustomDocumentEngine::TextOut(double X, double Y, const std::u16string& 
   if (!IsInsideBand(PX, PY)) return;
   std::unique_ptr<TdeTextItem> Item = NewTextItem(PX, PY, Text);
   Item->SetBiDiMode(FBiDiMode);
+  if (std::isfinite(Width) && Width > 0) Item->SetFitWidth(ToPixelsX(Width));
   AddItem(std::move(Item));
 }
 

@@ -7,32 +7,52 @@
 #include <algorithm>
 #include <limits>
 #include <optional>
-#include <utility>
 
 #include "platform/freetype_face.h"
 
 namespace platform {
 
+namespace {
+
+// Each advance of Text in font units through Add, with whether the font maps
+// the character; glyph 0 (the font's missing-glyph shape) stands for unmapped
+// characters.
+template <typename TAdd>
+void ForEachAdvance(FT_Face Face, const std::u16string& Text, TAdd Add) {
+  for (size_t pos = 0; pos < Text.size();) {
+    const FT_UInt glyph = FT_Get_Char_Index(Face, NextCodePoint(Text, pos));
+    FT_Fixed advance = 0;
+    if (FT_Get_Advance(Face, glyph, FT_LOAD_NO_SCALE, &advance) != 0) continue;
+    Add(static_cast<double>(advance), glyph != 0);
+  }
+}
+
+}  // namespace
+
 TSize TextExtent(const TFont& Font, const std::u16string& Text) {
   const std::optional<ScreenFace> screen = OpenScreenFace(Font);
   if (!screen) return {};
-  const FT_Face face = screen->Face.Get();
   const double scale = screen->Scale;
-  const double ascent = screen->Ascent;
-  const double descent = screen->Descent;
 
   TSize size;
-  size.cy = RoundedPixels(ascent * scale) + RoundedPixels(descent * scale);
+  size.cy = RoundedPixels(screen->Ascent * scale) + RoundedPixels(screen->Descent * scale);
   int64_t width = 0;
-  for (size_t pos = 0; pos < Text.size();) {
-    const FT_UInt glyph = FT_Get_Char_Index(face, NextCodePoint(Text, pos));
-    FT_Fixed advance = 0;
-    // Glyph 0 (the font's missing-glyph shape) stands for unmapped characters.
-    if (FT_Get_Advance(face, glyph, FT_LOAD_NO_SCALE, &advance) != 0) continue;
-    width += RoundedPixels(static_cast<double>(advance) * scale);
-  }
+  ForEachAdvance(screen->Face.Get(), Text, [&](double advance, bool) { width += RoundedPixels(advance * scale); });
   size.cx = static_cast<int32_t>(std::min<int64_t>(width, std::numeric_limits<int32_t>::max()));
   return size;
+}
+
+std::optional<double> TextAdvanceWidth(const TFont& Font, const std::u16string& Text) {
+  const std::optional<ScreenFace> screen = OpenScreenFace(Font);
+  if (!screen) return std::nullopt;
+  double units = 0.0;
+  bool mapped = true;
+  ForEachAdvance(screen->Face.Get(), Text, [&](double advance, bool inFont) {
+    units += advance;
+    mapped = mapped && inFont;
+  });
+  if (!mapped) return std::nullopt;
+  return units * screen->Scale;
 }
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/graphics_types.h"
@@ -22,5 +23,12 @@ struct TSize {
 // are summed, without kerning; the height is the rounded ascent plus the
 // rounded descent. A zero size when no font is installed for the request.
 TSize TextExtent(const TFont& Font, const std::u16string& Text);
+
+// Width in screen pixels of Text in Font, from the advances as the font gives
+// them, unrounded: what a layout at a finer resolution than the screen's (a
+// word processor's) takes. None when no font is installed for the request or
+// the font lacks a character of Text, which a word processor would then take
+// from another font of other widths.
+std::optional<double> TextAdvanceWidth(const TFont& Font, const std::u16string& Text);
 
 }  // namespace platform

@@ -14,7 +14,7 @@ PACKAGES=(
   libjpeg62-turbo-dev libpng-dev libtiff-dev libgif-dev
   libcairo2-dev
   qt6-base-dev libpugixml-dev
-  libpdfbox2-java fonts-liberation2 fonts-urw-base35 fonts-droid-fallback
+  libpdfbox2-java fonts-liberation2 fonts-urw-base35 fonts-droid-fallback fonts-wine
   poppler-data
   libreoffice-writer-nogui
 )
@@ -44,4 +44,19 @@ if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
   else
     $SUDO localedef -i de_DE -f UTF-8 de_DE.UTF-8
   fi
+fi
+
+# The document engine writes its runs in Tahoma. The font with Tahoma's family
+# name and metrics lies in a folder fontconfig does not scan; our configuration
+# adds that font alone, for our programs and for LibreOffice's conversions.
+FONT_CONF_SRC="$(dirname "${BASH_SOURCE[0]}")/fontconfig/60-docovia-tahoma.conf"
+FONT_CONF_DST=/etc/fonts/conf.d/60-docovia-tahoma.conf
+if ! cmp -s "$FONT_CONF_SRC" "$FONT_CONF_DST"; then
+  echo "setup: installing $FONT_CONF_DST"
+  $SUDO install -m 644 "$FONT_CONF_SRC" "$FONT_CONF_DST"
+  $SUDO fc-cache -f >/dev/null
+fi
+if ! fc-match -f '%{family}' Tahoma | grep -q '^Tahoma'; then
+  echo "setup: fontconfig does not find Tahoma" >&2
+  exit 1
 fi

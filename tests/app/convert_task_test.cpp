@@ -124,6 +124,18 @@ TEST_F(ConvertTest, RunsAreTahomaAtWholePointsWithStyleFromTheFontName) {
   EXPECT_NE(rtf.find("{\\fonttbl{\\f0 Tahoma;}}"), std::string::npos);
 }
 
+TEST_F(ConvertTest, EachRunTakesItsWidthOnThePdfPage) {
+  // Helvetica's advances of "Hello world" add up to 4945 per 1000: at 12 points
+  // and horizontal scaling of 50 % the run is 29.67 points, 593 twips wide,
+  // narrower than the writer's font sets it. Its frame takes that width and
+  // the text, narrowed, stays whole.
+  Add(Input("w.pdf", apptest::BuildPdf({{612, 792, "BT /F1 12 Tf 50 Tz 72 700 Td (Hello world) Tj ET"}})));
+  ASSERT_TRUE(Convert(u".rtf")[0].Converted());
+  const std::string rtf = Rtf("w.rtf");
+  EXPECT_NE(rtf.find("\\posx1584\\absw593\\charscalex"), std::string::npos) << rtf;
+  EXPECT_NE(rtf.find(" Hello world\\par}"), std::string::npos) << rtf;
+}
+
 TEST_F(ConvertTest, RangeWithFirstAfterLastGivesOneEmptyPage) {
   const auto f = Input("r.pdf", apptest::BuildPdf({{612, 792, "BT /F1 12 Tf 72 700 Td (One) Tj ET"},
                                                    {612, 792, "BT /F1 12 Tf 72 700 Td (Two) Tj ET"}}));

@@ -4,10 +4,12 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -213,6 +215,47 @@ TEST(RTFEngine, ClippedWesternTextIsCutAfterTheWidth) {
   if (He <= 1) GTEST_SKIP() << "no font installed";
   EXPECT_EQ(Engine.FitTextToWidth(u"Hello", He, Font), u"Hel");
   EXPECT_EQ(Engine.FitTextToWidth(u"", He, Font), u"");
+}
+
+// A run given the width it takes on its page gets a frame of that width, and
+// its whole text is narrowed to fit, with a hundredth to spare, where the
+// writer's font is wider.
+TEST(RTFEngine, FittedRunTakesItsWidthAndKeepsItsText) {
+  // A writer per document: each would drop a first run repeating the last one before.
+  const auto Fitted = [](double Width, const std::u16string& Text) {
+    RTFEngine Engine;
+    return Engine.Document([&](RTFEngine& E) { E.TextOutFitted(96, 48, Width, Text); });
+  };
+  // The text's width at the 10 points the frame writes, 13 1/3 pixels per em
+  // (the font's own height is a whole 13 pixels).
+  platform::TFont Probe = RTFEngine().Font();
+  Probe.SetHeight(-3000);
+  const std::optional<double> Measured = platform::TextAdvanceWidth(Probe, u"Hello");
+  if (!Measured) GTEST_SKIP() << "no font installed";
+  const double Natural = *Measured * (40.0 / 3) / 3000;
+  struct Case {
+    double Width;  // pixels
+    bool Narrowed;
+  };
+  for (const Case& C : {Case{Natural * 2, false}, Case{Natural * 1.02, false}, Case{Natural * 1.005, true},
+                        Case{Natural * 0.5, true}, Case{Natural * 0.905, true}}) {
+    const std::string Rtf = Fitted(C.Width, u"Hello");
+    std::smatch M;
+    ASSERT_TRUE(std::regex_search(Rtf, M, std::regex(R"(\\posx1440\\absw(\d+)(\\charscalex(\d+))?\\overlay[^ ]* Hello\\par\})")))
+        << Rtf;
+    EXPECT_EQ(std::stoi(M[1]), static_cast<int>(std::nearbyint(C.Width * 15))) << C.Width;
+    ASSERT_EQ(M[2].matched, C.Narrowed) << C.Width / Natural;
+    if (!C.Narrowed) continue;
+    // The narrowed text fits, and a point more would not.
+    const int Percent = std::stoi(M[3]);
+    EXPECT_LE(Natural * Percent / 100, C.Width * 0.99);
+    EXPECT_GT(Natural * (Percent + 1) / 100, C.Width * 0.99);
+  }
+  // Without a usable width the run is a plain frame.
+  for (double Width : {0.0, -5.0, std::nan("")}) EXPECT_EQ(Count(Fitted(Width, u"Hello"), kHello), 1u) << Width;
+  // A character the font lacks comes from another font of unknown width: the
+  // frame keeps the text's own width.
+  EXPECT_NE(Fitted(Natural, u"Hello\u4E2D").find("\\posx1440\\overlay"), std::string::npos);
 }
 
 TEST(RTFEngine, SettingsAndRefusedBackground) {

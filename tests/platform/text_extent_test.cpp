@@ -27,6 +27,18 @@ TEST(TextExtent, AdvancesAreRoundedPerGlyphAtTheEmHeight) {
   EXPECT_EQ(TextExtent(font, u"").cx, 0);
 }
 
+TEST(TextExtent, AdvanceWidthIsUnrounded) {
+  if (!LiberationSansInstalled()) GTEST_SKIP() << "Liberation Sans is not installed";
+  TFont font;
+  font.Name = "Liberation Sans";
+  font.SetHeight(-13);
+  // H e l l o: each advance rounded alone would give 9 + 7 + 3 + 3 + 7.
+  EXPECT_DOUBLE_EQ(TextAdvanceWidth(font, u"Hello").value_or(0), (1479.0 + 1139 + 455 + 455 + 1139) * 13 / 2048);
+  EXPECT_EQ(TextAdvanceWidth(font, u""), 0.0);
+  // A character the font lacks leaves the width unknown.
+  EXPECT_FALSE(TextAdvanceWidth(font, u"He\u4E2Dllo").has_value());
+}
+
 TEST(TextExtent, PositiveHeightIsTheCellHeight) {
   if (!LiberationSansInstalled()) GTEST_SKIP() << "Liberation Sans is not installed";
   TFont cell;
