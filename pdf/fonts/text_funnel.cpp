@@ -80,6 +80,33 @@ struct TPDFTextFunnel::TRun {
   std::vector<double> Offsets;  // page-space x of each UTF-16 unit
 };
 
+// The blocks on a run's line that lie before its start, seen along the run's baseline: position 0
+// is the run's start, positions grow in reading direction. Only the two last centres are kept; that
+// is enough to tell whether some block other than a given one lies between that block's end and
+// the run.
+struct TPDFTextFunnel::TLineBefore {
+  bool Known = false;  // false when the run gives no direction to measure along
+  TPDFDoublePoint Start, Along;
+  double Last = -std::numeric_limits<double>::infinity(), SecondLast = Last;
+  size_t LastBlock = kNone;
+
+  double Position(const TPDFDoublePoint& P) const { return (P.X - Start.X) * Along.X + (P.Y - Start.Y) * Along.Y; }
+  void Take(double Centre, size_t Block) {
+    if (Centre > Last) {
+      SecondLast = Last;
+      Last = Centre;
+      LastBlock = Block;
+    } else if (Centre > SecondLast) {
+      SecondLast = Centre;
+    }
+  }
+  // A block whose centre lies after B's end and before the run shows between them; joining across
+  // it would make the joined block cover it.
+  bool Separates(size_t Block, const TPDFTextFunnelBlock& B) const {
+    return Known && (Block == LastBlock ? SecondLast : Last) > Position(B.P2);
+  }
+};
+
 TPDFTextFunnel::TPDFTextFunnel() = default;
 
 void TPDFTextFunnel::Clear() {
@@ -173,6 +200,9 @@ TPDFTextFunnel::TJoin TPDFTextFunnel::FindJoin(const TRun& R) const {
   const auto first = FEndIndex.lower_bound(S.Y - reach - slack);
   auto it = FEndIndex.upper_bound(S.Y + reach + slack);
   size_t first1 = kNone, first2 = kNone;
+  // Looked up once, when the first partner turns up.
+  TLineBefore line;
+  bool lineLooked = false;
   for (int visited = 0; it != first && visited < kMaxCandidates; ++visited) {
     --it;
     const size_t i = it->second;
@@ -181,16 +211,63 @@ TPDFTextFunnel::TJoin TPDFTextFunnel::FindJoin(const TRun& R) const {
     if (!AttributesAgree(B, R)) continue;
     const double d = Distance(B.P2, S);
     const bool within = B.P1.X < S.X && S.X < B.P2.X && S.Y == B.P2.Y;
-    if ((within ? 0.0 : d) < size / 10.0)
-      first1 = i;
-    else if (i < first2 && std::fabs(B.P2.Y - S.Y) < 2.0 && d < size)
-      first2 = i;
+    const bool pass1 = (within ? 0.0 : d) < size / 10.0;
+    if (!pass1 && !(i < first2 && std::fabs(B.P2.Y - S.Y) < 2.0 && d < size)) continue;
+    if (!lineLooked) {
+      line = LineBefore(R);
+      lineLooked = true;
+    }
+    if (line.Separates(i, B)) continue;
+    (pass1 ? first1 : first2) = i;
   }
   if (first1 != kNone) return {TJoinKind::jkPass1, first1};
   if (first2 == kNone) return {};
   const double d = Distance(FTextBlocks[first2].P2, S);
   const bool direct = d < (FWordGap / 0.7) * size * 0.15;
   return {direct ? TJoinKind::jkDirect : TJoinKind::jkSpace, first2};
+}
+
+TPDFTextFunnel::TLineBefore TPDFTextFunnel::LineBefore(const TRun& R) const {
+  TLineBefore line;
+  line.Start = R.Q1;
+  // The reading direction is the run's own; a run of no width takes it from its upright side.
+  TPDFDoublePoint along{R.Q2.X - R.Q1.X, R.Q2.Y - R.Q1.Y};
+  if (along.X == 0.0 && along.Y == 0.0) along = {R.Q4.Y - R.Q1.Y, R.Q1.X - R.Q4.X};
+  const double length = std::hypot(along.X, along.Y);
+  if (!(length > 0.0) || !std::isfinite(length)) return line;
+  line.Along = {along.X / length, along.Y / length};
+  line.Known = true;
+  // Across the line: the run's extent and every block's, measured on the upright side.
+  const TPDFDoublePoint up{-line.Along.Y, line.Along.X};
+  const auto across = [&](const TPDFDoublePoint& P) { return (P.X - R.Q1.X) * up.X + (P.Y - R.Q1.Y) * up.Y; };
+  const auto span = [&](const TPDFDoublePoint (&P)[4]) {
+    std::pair<double, double> s{across(P[0]), across(P[0])};
+    for (const TPDFDoublePoint& p : P) s = {std::min(s.first, across(p)), std::max(s.second, across(p))};
+    return s;
+  };
+  const auto run = span({R.Q1, R.Q2, R.Q3, R.Q4});
+  const double runHeight = run.second - run.first;
+  if (!(runHeight > 0.0)) return line;
+
+  // An upright block sharing the run's line starts between one box height below the run and the
+  // run's top; the nearest starts are looked at first.
+  const double top = std::max({R.Q1.Y, R.Q2.Y, R.Q3.Y, R.Q4.Y});
+  const double bottom = std::min({R.Q1.Y, R.Q2.Y, R.Q3.Y, R.Q4.Y}) - FMaxBoxHeight;
+  const double low = bottom - Slack(bottom, FMaxBoxHeight);
+  auto it = FStartIndex.upper_bound(top + Slack(top, FMaxBoxHeight));
+  for (int visited = 0; it != FStartIndex.begin() && visited < kMaxCandidates; ++visited) {
+    --it;
+    if (it->first < low) break;
+    const TPDFTextFunnelBlock& B = FTextBlocks[it->second];
+    const auto block = span({B.P1, B.P2, B.P3, B.P4});
+    // On the same line: the two overlap across by more than half the lower of them, which keeps
+    // the neighbouring lines of tightly set text out.
+    const double overlap = std::min(run.second, block.second) - std::max(run.first, block.first);
+    if (!(overlap > 0.5 * std::min(runHeight, block.second - block.first))) continue;
+    const double centre = line.Position({(B.P1.X + B.P3.X) / 2.0, (B.P1.Y + B.P3.Y) / 2.0});
+    if (centre < 0.0) line.Take(centre, it->second);
+  }
+  return line;
 }
 
 void TPDFTextFunnel::JoinBlock(const TJoin& J, const TRun& R) {

@@ -136,6 +136,7 @@ class TPDFTextFunnel {
 
  private:
   struct TRun;
+  struct TLineBefore;
   enum class TJoinKind { jkNone, jkPass1, jkDirect, jkSpace };
   struct TJoin {
     TJoinKind Kind = TJoinKind::jkNone;
@@ -149,6 +150,7 @@ class TPDFTextFunnel {
   bool InArea(const TPDFDoublePoint& S) const;
   bool Overlaps(const TRun& R) const;
   TJoin FindJoin(const TRun& R) const;
+  TLineBefore LineBefore(const TRun& R) const;
   void JoinBlock(const TJoin& J, const TRun& R);
   void NewBlock(TRun& R);
   void OrderForOutput();

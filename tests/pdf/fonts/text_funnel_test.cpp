@@ -263,6 +263,45 @@ TEST(TextFunnelJoin, RunsOnOneLine) {
   }
 }
 
+// A run does not join a block across another block lying between them on the line: the joined
+// block would cover it. Only blocks centred in the gap and sharing most of the line's height count.
+TEST(TextFunnelJoin, NoJoinAcrossABlockBetween) {
+  struct Case {
+    const char* Name;
+    std::vector<TestRun> Runs;
+    std::vector<std::u16string> Blocks;
+  };
+  const std::string bold = "Times,Bold", regular = "Times", grey = "#808080";
+  const std::vector<Case> cases = {
+      {"bold initials between regular text",
+       {{u"V", 0, 0, 12, 4, bold},
+        {u"A ", 4, 0, 12, 4, regular},
+        {u"I", 12, 0, 12, 4, bold},
+        {u"nformation", 16, 0, 12, 4, regular}},
+       {u"V", u"A ", u"I", u"nformation"}},
+      {"a raised footnote mark",
+       {{u"stores", 0, 0}, {u"2", 36.5, 3, 8, 4}, {u". 45", 41, 0}},
+       {u"stores", u"2", u". 45"}},
+      {"a later partner past the block between takes the run",
+       {{u"a", 0, 0, 20, 6, bold}, {u"b", 6, 0, 20, 6, regular}, {u"c", 12, 0, 20, 6, bold}, {u"d", 20.5, 0, 20, 6, bold}},
+       {u"a", u"b", u"cd"}},
+      {"a shadow centred on the block does not separate",
+       {{u"ab", 0, 0}, {u"ab", 1, -1, 12, 6, regular, grey}, {u"cd", 19, 0}},
+       {u"ab cd", u"ab"}},
+      {"the neighbouring line of tight text does not separate",
+       {{u"ab", 0, 0}, {u"xyzxyz", 0, -10}, {u"cd", 19, 0}},
+       {u"ab cd", u"xyzxyz"}},
+      {"a block before the partner does not separate",
+       {{u"x", 0, 0, 12, 6, regular}, {u"ab", 6, 0}, {u"cd", 25, 0}},
+       {u"x", u"ab cd"}},
+  };
+  for (const Case& c : cases) {
+    TPDFTextFunnel funnel;
+    for (const TestRun& r : c.Runs) Add(funnel, r);
+    EXPECT_EQ(Texts(funnel), c.Blocks) << c.Name;
+  }
+}
+
 TEST(TextFunnelJoin, JoinedBlockKeepsFirstRunAndTakesLastEnd) {
   TPDFTextFunnel funnel;
   funnel.SetIgnoreFont(true);

@@ -129,6 +129,18 @@ TEST(TextShow, SplitWordsSendsWordsAsBlocks) {
   EXPECT_EQ(Utf8(blocks[1].Text), "b");
 }
 
+// Initials shown in another colour between the rest of a heading's words: every run keeps its own
+// block, in the order shown, and no block reaches into the next.
+TEST(TextShow, InterleavedRunsComeOutInPageOrder) {
+  pdf::TPDFTextFunnel funnel;
+  Extract(Text("0 0 1 rg (V) Tj 0 g (A ) Tj 0 0 1 rg (I) Tj 0 g (nformation) Tj"), funnel);
+  const auto blocks = Blocks(funnel);
+  std::vector<std::string> texts;
+  for (const auto& b : blocks) texts.push_back(Utf8(b.Text));
+  EXPECT_EQ(texts, (std::vector<std::string>{"V", "A ", "I", "nformation"}));
+  for (size_t k = 1; k < blocks.size(); ++k) EXPECT_GE(blocks[k].P1.X, blocks[k - 1].P2.X - 1e-9) << texts[k];
+}
+
 TEST(TextShow, TextStateOperators) {
   struct Case {
     const char* Body;
