@@ -176,6 +176,9 @@ void TPDFDocument::ParserTexts(int32_t Page, TPDFObjectList& List) {
     List.clear();
     return;
   }
+  // Beside other text they are left out: each run becomes an opaque frame,
+  // and one that shows nothing would only hide what lies under it.
+  std::erase_if(List, [](const std::unique_ptr<TPDFObjectProp>& P) { return !ShowsText(P); });
   SortObjects(List, CompareRunsByTop);
   SortObjects(List, CompareRunsByTopLeft);
 }

@@ -149,6 +149,20 @@ TEST(PageObjects, PagesOfAFileInReadingOrder) {
   EXPECT_FALSE(doc.GetPageProperties(4));
 }
 
+TEST(PageObjects, BlankRunsBesideTextAreLeftOut) {
+  // The blank run lies over the picture; as a frame it would hide part of it.
+  apptest::ScratchFolder dir;
+  const auto file = dir.Write("b.pdf", apptest::BuildPdf({{612, 792,
+      "BT /F1 12 Tf 72 700 Td (word) Tj ET q 144 0 0 144 72 400 cm /Im1 Do Q BT /F1 24 Tf 100 450 Td (    ) Tj ET"}}));
+  TPDFLibrary library;
+  TPDFDocument doc(&library);
+  doc.LoadPDFFromFile(apptest::U16(file), u"");
+  TPDFObjectQueue objects = doc.GetPageObjects(1);
+  ASSERT_EQ(objects.size(), 2u);
+  EXPECT_EQ(objects[0]->Text, u"word");
+  EXPECT_EQ(objects[1]->objSort, TPDFObjectSort::poImage);
+}
+
 TEST(PageObjects, FailedLoadReportsTheEngineCode) {
   apptest::ScratchFolder dir;
   TPDFLibrary library;
