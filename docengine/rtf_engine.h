@@ -11,6 +11,7 @@
 
 #include "docengine/plain_sheet_engine.h"
 #include "platform/stream.h"
+#include "platform/text_extent.h"
 
 namespace de {
 
@@ -122,6 +123,9 @@ class TdeRTFEngine : public TdeCustomPlainSheetEngine {
   std::u16string EscapeFrameText(const TdeTextItem& Item, const std::u16string& Text) const;
   // The width and character scaling of the frame of a run that takes a given width.
   std::u16string FitWidthToRTF(const TdeTextItem& Item, const std::u16string& Text) const;
+  // Text's width in pixels in Font at the whole-point size a frame writes;
+  // none when the font cannot measure it.
+  std::optional<double> WidthAtWrittenSize(const std::u16string& Text, const platform::TFont& Font) const;
   std::u16string HyperlinkField(const std::u16string& Word);
   void ReleaseDocument();
   // Appends bytes as they are to the stream of the band being encoded.
@@ -149,6 +153,8 @@ class TdeRTFEngine : public TdeCustomPlainSheetEngine {
   // The text item written last; none at the start of each document.
   std::optional<TRepeatedText> FCheckRepeatText;
   bool FRemoveDuplicates = false;
+  // Every run's frame is measured: the writer's fonts are opened once.
+  mutable platform::TAdvanceWidths FAdvanceWidths;
   int32_t FCountTextItem = 1;
   std::vector<TRepeatedText> FRepeatedText;
 };

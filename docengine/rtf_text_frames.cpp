@@ -11,7 +11,6 @@
 #include "docengine/rtf_engine.h"
 #include "docengine/rtf_text.h"
 #include "platform/fonts.h"
-#include "platform/text_extent.h"
 
 namespace de {
 
@@ -131,21 +130,17 @@ std::u16string TdeRTFEngine::EscapeFrameText(const TdeTextItem& Item, const std:
   return EscapeUnicodeText(Text);
 }
 
-namespace {
-
-// The text's width in pixels at the size the frame writes (whole points), not
-// at the font's whole-pixel height, which is up to half a pixel smaller per em.
-std::optional<double> WidthAtWrittenSize(const std::u16string& Text, const platform::TFont& Font) {
+std::optional<double> TdeRTFEngine::WidthAtWrittenSize(const std::u16string& Text, const platform::TFont& Font) const {
+  // Measured at the size the frame writes (whole points), not at the font's
+  // whole-pixel height, which is up to half a pixel smaller per em.
   constexpr int32_t kProbeEm = 1000;
   platform::TFont Probe = Font;
   Probe.SetHeight(-kProbeEm);
-  const std::optional<double> Width = platform::TextAdvanceWidth(Probe, Text);
+  const std::optional<double> Width = FAdvanceWidths.Of(Probe, Text);
   if (!Width) return std::nullopt;
   const double EmPixels = std::abs(Font.Size()) * platform::ScreenPixelsPerInch / 72.0;
   return *Width * EmPixels / kProbeEm;
 }
-
-}  // namespace
 
 std::u16string TdeRTFEngine::FitWidthToRTF(const TdeTextItem& Item, const std::u16string& Text) const {
   // A frame of automatic width takes the text's width in the writer's font;

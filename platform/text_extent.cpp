@@ -6,7 +6,11 @@
 
 #include <algorithm>
 #include <limits>
+#include <map>
+#include <memory>
 #include <optional>
+#include <string>
+#include <tuple>
 
 #include "platform/freetype_face.h"
 
@@ -42,8 +46,22 @@ TSize TextExtent(const TFont& Font, const std::u16string& Text) {
   return size;
 }
 
-std::optional<double> TextAdvanceWidth(const TFont& Font, const std::u16string& Text) {
-  const std::optional<ScreenFace> screen = OpenScreenFace(Font);
+// The faces opened so far, by what selects a face and its scale.
+struct TAdvanceWidths::TFaces {
+  using TKey = std::tuple<std::string, bool, bool, uint8_t, int32_t>;
+  std::map<TKey, std::optional<ScreenFace>> Opened;
+};
+
+TAdvanceWidths::TAdvanceWidths() : FFaces(std::make_unique<TFaces>()) {}
+
+TAdvanceWidths::~TAdvanceWidths() = default;
+
+std::optional<double> TAdvanceWidths::Of(const TFont& Font, const std::u16string& Text) {
+  const TFaces::TKey key{Font.Name, Font.Style.Contains(TFontStyle::fsBold), Font.Style.Contains(TFontStyle::fsItalic),
+                         Font.Charset, Font.Height()};
+  auto it = FFaces->Opened.find(key);
+  if (it == FFaces->Opened.end()) it = FFaces->Opened.emplace(key, OpenScreenFace(Font)).first;
+  const std::optional<ScreenFace>& screen = it->second;
   if (!screen) return std::nullopt;
   double units = 0.0;
   bool mapped = true;
@@ -53,6 +71,10 @@ std::optional<double> TextAdvanceWidth(const TFont& Font, const std::u16string& 
   });
   if (!mapped) return std::nullopt;
   return units * screen->Scale;
+}
+
+std::optional<double> TextAdvanceWidth(const TFont& Font, const std::u16string& Text) {
+  return TAdvanceWidths().Of(Font, Text);
 }
 
 }  // namespace platform

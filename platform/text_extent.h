@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -30,5 +31,21 @@ TSize TextExtent(const TFont& Font, const std::u16string& Text);
 // the font lacks a character of Text, which a word processor would then take
 // from another font of other widths.
 std::optional<double> TextAdvanceWidth(const TFont& Font, const std::u16string& Text);
+
+// TextAdvanceWidth for many texts: each font request is matched and its file
+// opened once, not for every text measured.
+class TAdvanceWidths {
+ public:
+  TAdvanceWidths();
+  ~TAdvanceWidths();
+  TAdvanceWidths(const TAdvanceWidths&) = delete;
+  TAdvanceWidths& operator=(const TAdvanceWidths&) = delete;
+
+  std::optional<double> Of(const TFont& Font, const std::u16string& Text);
+
+ private:
+  struct TFaces;
+  std::unique_ptr<TFaces> FFaces;
+};
 
 }  // namespace platform
