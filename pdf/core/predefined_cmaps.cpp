@@ -3,7 +3,9 @@
 #include <array>
 #include <mutex>
 #include <stdexcept>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "pdf/core/cmap_resources.h"
 #include "pdf/core/flate.h"
@@ -38,21 +40,23 @@ bool IsGBKCMap(const std::string& CMapName) {
 
 bool IsIdentityCMap(const std::string& CMapName) { return CMapName == "Identity-H" || CMapName == "Identity-V"; }
 
-// A vertical CMap decodes as its horizontal twin: the same codes, CIDs and
-// characters; only the writing direction differs, which the name still tells.
-std::string HorizontalTwin(const std::string& CMapName) {
-  if (CMapName == "V") return "H";
-  if (CMapName.ends_with("-V")) return CMapName.substr(0, CMapName.size() - 1) + "H";
-  return CMapName;
-}
-
-// The built-in entry of CMapName (or of its horizontal twin); null for a
-// name that is not built in.
+// The built-in entry of CMapName; null for a name that is not built in. A
+// vertical CMap decodes as its horizontal twin: the same codes, CIDs and
+// characters; only the writing direction differs, which the name still
+// tells. Looked up for every code shown, so the names are indexed once.
 const TPredefinedCMapEntry* FindPredefined(const std::string& CMapName) {
-  const std::string name = HorizontalTwin(CMapName);
-  for (const TPredefinedCMapEntry& entry : PredefinedCMapIndex())
-    if (entry.Name == name) return &entry;
-  return nullptr;
+  static const std::unordered_map<std::string, const TPredefinedCMapEntry*> byName = [] {
+    std::unordered_map<std::string, const TPredefinedCMapEntry*> names;
+    for (const TPredefinedCMapEntry& entry : PredefinedCMapIndex()) {
+      const std::string name(entry.Name);
+      names.emplace(name, &entry);
+      if (name == "H") names.emplace("V", &entry);
+      else if (name.ends_with("-H")) names.emplace(name.substr(0, name.size() - 1) + "V", &entry);
+    }
+    return names;
+  }();
+  const auto found = byName.find(CMapName);
+  return found != byName.end() ? found->second : nullptr;
 }
 
 // The CID to Unicode table of a collection ordering; 0 for one not built in.
