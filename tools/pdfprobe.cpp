@@ -7,7 +7,8 @@
 // lists the fonts of the page's resources and of its form XObjects: one line
 // per font with the name the engine reports, its kind, whether its program
 // is embedded or an installed font stands in (and which file), its encoding
-// and whether it has a ToUnicode map.
+// and whether it has a ToUnicode map. PAGE may be a range or "all" as for
+// text; each page's list then follows a line "page N:".
 //   pdfprobe text FILE PAGE [--password PW] [--raw]
 // prints the page's text-run lines (points, origin at the bottom left), or
 // with --raw the raw text of its blocks, in UTF-8. PAGE may also be a range
@@ -147,10 +148,31 @@ int Info(const std::string& FileName, const std::string& Password) {
   return 0;
 }
 
+// The pages a command asks for; First is 0 on a malformed argument and
+// Last is 0 for "up to the last page".
+struct PageSpan {
+  int32_t First = 0;
+  int32_t Last = 0;
+  bool Single = false;
+};
+
+PageSpan ParsePageSpan(const std::string& Text) {
+  if (Text == "all") return {1, 0, false};
+  const size_t dash = Text.find('-');
+  if (dash == std::string::npos) {
+    const int32_t page = pdf::StrToIntDefA(Text, 0);
+    return {page, page, true};
+  }
+  const int32_t first = pdf::StrToIntDefA(Text.substr(0, dash), 0);
+  const int32_t last = pdf::StrToIntDefA(Text.substr(dash + 1), 0);
+  if (last < first) return {};
+  return {first, last, false};
+}
+
 // The fonts command.
 
 int FontsUsage() {
-  std::fprintf(stderr, "usage: pdfprobe fonts FILE PAGE [--password PW]\n");
+  std::fprintf(stderr, "usage: pdfprobe fonts FILE PAGE|FIRST-LAST|all [--password PW]\n");
   return 2;
 }
 
@@ -279,7 +301,9 @@ class TFontLister {
   int32_t FFailures = 0;
 };
 
-int Fonts(const std::string& FileName, int32_t Page, const std::string& Password) {
+// Lists the fonts of each page of Span, each page with a collection of its
+// own, as a conversion meets them; a page range names each page first.
+int Fonts(const std::string& FileName, PageSpan Span, const std::string& Password) {
   pdf::TPDFDocument document;
   pdf::RADOLoadResult result;
   try {
@@ -293,16 +317,22 @@ int Fonts(const std::string& FileName, int32_t Page, const std::string& Password
     return 1;
   }
   pdf::TPDFPageTree& tree = *document.PageTree();
-  tree.SetPage(Page);
-  if (tree.Page() != Page || tree.ThisPage() == nullptr) {
-    std::printf("error: no page %d\n", Page);
-    return 1;
+  const int32_t last = Span.Last == 0 ? tree.PageCount() : Span.Last;
+  int32_t failures = 0;
+  for (int32_t page = Span.First; page <= last; ++page) {
+    tree.SetPage(page);
+    if (tree.Page() != page || tree.ThisPage() == nullptr) {
+      std::printf("error: no page %d\n", page);
+      return 1;
+    }
+    if (!Span.Single) std::printf("page %d:\n", page);
+    pdf::TPDFFontCollection collection;
+    collection.InstallFonts = true;
+    TFontLister lister(collection);
+    lister.List(tree.Resources(), "", 0);
+    failures += lister.Failures();
   }
-  pdf::TPDFFontCollection collection;
-  collection.InstallFonts = true;
-  TFontLister lister(collection);
-  lister.List(tree.Resources(), "", 0);
-  return lister.Failures() == 0 ? 0 : 1;
+  return failures == 0 ? 0 : 1;
 }
 
 int FontsCommand(int argc, char** argv) {
@@ -321,9 +351,9 @@ int FontsCommand(int argc, char** argv) {
       return FontsUsage();
     }
   }
-  const int32_t number = pdf::StrToIntDefA(page, 0);
-  if (file.empty() || number < 1) return FontsUsage();
-  return Fonts(file, number, password);
+  const PageSpan span = ParsePageSpan(page);
+  if (file.empty() || span.First < 1) return FontsUsage();
+  return Fonts(file, span, password);
 }
 
 // The text command.
@@ -331,27 +361,6 @@ int FontsCommand(int argc, char** argv) {
 int TextUsage() {
   std::fprintf(stderr, "usage: pdfprobe text FILE PAGE|FIRST-LAST|all [--password PW] [--raw]\n");
   return 2;
-}
-
-// The pages a text command asks for; First is 0 on a malformed argument and
-// Last is 0 for "up to the last page".
-struct PageSpan {
-  int32_t First = 0;
-  int32_t Last = 0;
-  bool Single = false;
-};
-
-PageSpan ParsePageSpan(const std::string& Text) {
-  if (Text == "all") return {1, 0, false};
-  const size_t dash = Text.find('-');
-  if (dash == std::string::npos) {
-    const int32_t page = pdf::StrToIntDefA(Text, 0);
-    return {page, page, true};
-  }
-  const int32_t first = pdf::StrToIntDefA(Text.substr(0, dash), 0);
-  const int32_t last = pdf::StrToIntDefA(Text.substr(dash + 1), 0);
-  if (last < first) return {};
-  return {first, last, false};
 }
 
 int Text(const std::string& FileName, PageSpan Span, const std::string& Password, bool Raw) {
