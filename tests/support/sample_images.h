@@ -30,6 +30,21 @@ struct FaxPage {
 // writes its rows; the caller writes or closes the directory.
 void WriteFaxPage(TIFF* T, int32_t Width, int32_t Height, const FaxPage& Page);
 
+// How the library codes a raster in EncodeFax.
+struct FaxEncoding {
+  FaxCoding Coding = FaxCoding::G4;
+  bool FillBits = false;   // Group 3: each end-of-line code padded to end on a byte boundary
+  bool ByteAlign = false;  // every row begins on a byte boundary
+  bool NoEOL = false;      // Group 3 rows without end-of-line codes
+  bool NoRTC = false;      // no end-of-data codes after the last row
+  bool LSBFirst = false;   // fill order 2: each byte's first bit is its lowest
+};
+
+// A packed one-bit raster (rows of (Width + 7) / 8 bytes, first pixel in the
+// highest bit, set bits black) coded by the TIFF library as one strip: the
+// strip's bytes as stored.
+std::string EncodeFax(const std::string& Raster, int32_t Width, int32_t Height, const FaxEncoding& Encoding);
+
 // A temporary file's bytes, the file removed afterwards.
 std::string TakeTemporaryFile(const std::string& Path);
 
