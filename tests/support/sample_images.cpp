@@ -114,6 +114,54 @@ std::string EncodeFax(const std::string& Raster, int32_t Width, int32_t Height, 
   return strip;
 }
 
+std::string BitText(const std::string& Bytes) {
+  std::string bits;
+  bits.reserve(Bytes.size() * 8);
+  for (char c : Bytes)
+    for (int i = 7; i >= 0; --i) bits += (static_cast<uint8_t>(c) >> i) & 1 ? '1' : '0';
+  return bits;
+}
+
+std::string BitBytes(const std::string& Bits) {
+  std::string out((Bits.size() + 7) / 8, '\0');
+  for (size_t i = 0; i < Bits.size(); ++i)
+    if (Bits[i] == '1') out[i / 8] = static_cast<char>(out[i / 8] | (0x80 >> (i % 8)));
+  return out;
+}
+
+std::vector<size_t> EOLStarts(const std::string& Bits) {
+  std::vector<size_t> starts;
+  size_t zeros = 0;
+  for (size_t i = 0; i < Bits.size(); ++i) {
+    if (Bits[i] == '0') {
+      ++zeros;
+      continue;
+    }
+    if (zeros >= 11) starts.push_back(i - 11);
+    zeros = 0;
+  }
+  return starts;
+}
+
+std::string AlignedGroup4(const std::string& Raster, int32_t Width, int32_t Height) {
+  const size_t stride = (static_cast<size_t>(Width) + 7) / 8;
+  const auto row = [&](int32_t Y) { return Raster.substr(stride * static_cast<size_t>(Y), stride); };
+  // The codes of the last row of Rows, which end where the end-of-block code begins.
+  const auto codesBeforeEnd = [&](const std::string& Rows, int32_t Count) {
+    const std::string bits = BitText(EncodeFax(Rows, Width, Count, {FaxCoding::G4}));
+    return bits.substr(0, EOLStarts(bits).at(0));
+  };
+  std::string bits;
+  for (int32_t y = 0; y < Height; ++y) {
+    std::string codes = codesBeforeEnd(row(y), 1);
+    if (y > 0) codes = codesBeforeEnd(row(y - 1) + row(y), 2).substr(codesBeforeEnd(row(y - 1), 1).size());
+    bits += codes;
+    bits.resize((bits.size() + 7) / 8 * 8, '0');
+  }
+  bits += "000000000001000000000001";
+  return BitBytes(bits);
+}
+
 std::string TakeTemporaryFile(const std::string& Path) {
   std::ostringstream Bytes;
   {

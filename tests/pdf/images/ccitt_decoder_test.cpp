@@ -46,34 +46,9 @@ std::string TestRaster(int32_t Width, int32_t Height) {
   return raster;
 }
 
-std::string ToBits(const std::string& Bytes) {
-  std::string bits;
-  for (char c : Bytes)
-    for (int i = 7; i >= 0; --i) bits += (static_cast<uint8_t>(c) >> i) & 1 ? '1' : '0';
-  return bits;
-}
-
-std::string FromBits(const std::string& Bits) {
-  std::string out((Bits.size() + 7) / 8, '\0');
-  for (size_t i = 0; i < Bits.size(); ++i)
-    if (Bits[i] == '1') out[i / 8] = static_cast<char>(out[i / 8] | (0x80 >> (i % 8)));
-  return out;
-}
-
-// The bit positions where end-of-line codes start (eleven zeros, then a 1).
-std::vector<size_t> EOLStarts(const std::string& Bits) {
-  std::vector<size_t> starts;
-  size_t zeros = 0;
-  for (size_t i = 0; i < Bits.size(); ++i) {
-    if (Bits[i] == '0') {
-      ++zeros;
-      continue;
-    }
-    if (zeros >= 11) starts.push_back(i - 11);
-    zeros = 0;
-  }
-  return starts;
-}
+using testsupport::EOLStarts;
+std::string ToBits(const std::string& Bytes) { return testsupport::BitText(Bytes); }
+std::string FromBits(const std::string& Bits) { return testsupport::BitBytes(Bits); }
 
 enum class Coding { T41D, T42D, T6 };
 
@@ -100,11 +75,13 @@ TEST(CCITTDecoder, LibraryCodedDataDecodesToItsRasterBitForBit) {
   const std::vector<Case> cases = {
       {"g4", {FaxCoding::G4}, Coding::T6, false},
       {"g4 lsb first", {FaxCoding::G4, false, false, false, false, true}, Coding::T6, false},
+      {"g4 byte aligned", {FaxCoding::G4, false, true}, Coding::T6, true},
       {"g4 no end of block", {FaxCoding::G4, false, false, false, true}, Coding::T6, false},
       {"g3 1d with eol", {FaxCoding::G3OneD}, Coding::T41D, false},
       {"g3 1d eol fill bits", {FaxCoding::G3OneD, true}, Coding::T41D, true},
       {"g3 1d lsb first", {FaxCoding::G3OneD, false, false, false, false, true}, Coding::T41D, false},
       {"g3 1d no eol aligned", {FaxCoding::G3OneD, false, true, true, true}, Coding::T41D, true},
+      {"g3 1d no eol", {FaxCoding::G3OneD, false, false, true}, Coding::T41D, false},
       {"g3 1d no rtc", {FaxCoding::G3OneD, false, false, false, true}, Coding::T41D, false},
       {"g3 2d", {FaxCoding::G3TwoD}, Coding::T42D, false},
       {"g3 2d eol fill bits", {FaxCoding::G3TwoD, true}, Coding::T42D, true},
@@ -115,7 +92,9 @@ TEST(CCITTDecoder, LibraryCodedDataDecodesToItsRasterBitForBit) {
     const std::string raster = TestRaster(width, height);
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.Name) + " width " + std::to_string(width));
-      const std::string data = testsupport::EncodeFax(raster, width, height, c.Encoding);
+      const std::string data = c.Encoding.ByteAlign && c.Encoding.Coding == FaxCoding::G4
+                                   ? testsupport::AlignedGroup4(raster, width, height)
+                                   : testsupport::EncodeFax(raster, width, height, c.Encoding);
       TCCITTByteArray out;
       ASSERT_TRUE(Decode(c.Decoder, width, height, c.Encoding.LSBFirst, c.Align, data, out));
       ASSERT_EQ(AsString(out), raster);
