@@ -26,6 +26,7 @@
 namespace pdf {
 
 class TPDFStructure;
+class TJpeg2000Bitmap;
 
 enum class TPDFImageDecodeMode { dmToBitmap, dmToNative };
 // mtStencil: the image is a stencil painted in the fill colour; mtExplicit
@@ -150,6 +151,9 @@ class TPDFImageDecoder {
   void FinishAsPNG(bool Stencil);
   void DecodeDCT();
   void DecodeCCITT();
+  void DecodeJPX();
+  bool TakeJPXBitmap(TJpeg2000Bitmap& Picture);
+  void ExpandJPXIndexed(int32_t Precision);
   platform::TColor CMYKColor(double C, double M, double Y, double K);
   // Sets FLoadException when the bitmap cannot take the size.
   bool SizeBitmap(platform::Bitmap& Bitmap, int32_t Width, int32_t Height, platform::TPixelFormat Format);
