@@ -157,6 +157,41 @@ int32_t ChooseReduction(opj_codec_t* Codec, const opj_image_t& Image, size_t Dat
   return -1;
 }
 
+uint32_t Big32(std::string_view Data, size_t At) {
+  return uint32_t(uint8_t(Data[At])) << 24 | uint32_t(uint8_t(Data[At + 1])) << 16 | uint32_t(uint8_t(Data[At + 2])) << 8 |
+         uint8_t(Data[At + 3]);
+}
+
+// The codec reads ahead in blocks, so what it consumed is told by the data's
+// structure: a JP2 file ends with its codestream box, a codestream with its
+// end marker or its last tile-part. Anything unclear counts as the whole.
+size_t JP2Length(std::string_view Data) {
+  uint64_t at = 0;
+  while (at + 8 <= Data.size()) {
+    uint64_t length = Big32(Data, at);
+    if (length == 1 && at + 16 <= Data.size()) length = uint64_t(Big32(Data, at + 8)) << 32 | Big32(Data, at + 12);
+    if (length < 8) break;
+    if (Data.substr(at + 4, 4) == "jp2c") return static_cast<size_t>(std::min<uint64_t>(at + length, Data.size()));
+    at += length;
+  }
+  return Data.size();
+}
+
+size_t CodestreamLength(std::string_view Data) {
+  uint64_t at = 2;
+  while (at + 4 <= Data.size() && uint8_t(Data[at]) == 0xFF) {
+    const uint8_t marker = uint8_t(Data[at + 1]);
+    if (marker == 0xD9) return static_cast<size_t>(at + 2);
+    if (marker == 0x90) {
+      if (at + 10 > Data.size() || Big32(Data, at + 6) == 0) break;
+      at += Big32(Data, at + 6);
+    } else {
+      at += 2 + (uint32_t(uint8_t(Data[at + 2])) << 8 | uint8_t(Data[at + 3]));
+    }
+  }
+  return static_cast<size_t>(std::min<uint64_t>(at, Data.size()));
+}
+
 TCodecImage Decode(std::string_view Data, bool JP2, uint64_t& Consumed, int32_t& Reduction) {
   TCodecMessages messages;
   TCodec codec(opj_create_decompress(JP2 ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K));
@@ -179,7 +214,7 @@ TCodecImage Decode(std::string_view Data, bool JP2, uint64_t& Consumed, int32_t&
          opj_decode(codec.get(), stream.get(), image.get()) && opj_end_decompress(codec.get(), stream.get());
   }
   if (!ok || !image || image->numcomps == 0) throw EJpeg2000Error(kDecodeFailed, messages.Error);
-  Consumed = memory.Position;
+  Consumed = std::min<uint64_t>(memory.Position, JP2 ? JP2Length(Data) : CodestreamLength(Data));
   return image;
 }
 
