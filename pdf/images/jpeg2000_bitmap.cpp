@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace pdf {
@@ -162,34 +163,69 @@ uint32_t Big32(std::string_view Data, size_t At) {
          uint8_t(Data[At + 3]);
 }
 
-// The codec reads ahead in blocks, so what it consumed is told by the data's
-// structure: a JP2 file ends with its codestream box, a codestream with its
-// end marker or its last tile-part. Anything unclear counts as the whole.
-size_t JP2Length(std::string_view Data) {
+// Where the codestream lies in a JP2 file: the contents of its codestream
+// box, up to the box's end or the data's. Empty when there is none.
+std::pair<size_t, size_t> JP2Codestream(std::string_view Data) {
   uint64_t at = 0;
   while (at + 8 <= Data.size()) {
-    uint64_t length = Big32(Data, at);
-    if (length == 1 && at + 16 <= Data.size()) length = uint64_t(Big32(Data, at + 8)) << 32 | Big32(Data, at + 12);
-    if (length < 8) break;
-    if (Data.substr(at + 4, 4) == "jp2c") return static_cast<size_t>(std::min<uint64_t>(at + length, Data.size()));
+    uint64_t length = Big32(Data, at), header = 8;
+    if (length == 1 && at + 16 <= Data.size()) {
+      length = uint64_t(Big32(Data, at + 8)) << 32 | Big32(Data, at + 12);
+      header = 16;
+    }
+    if (length == 0) length = Data.size() - at;
+    if (length < header) break;
+    if (Data.substr(at + 4, 4) == "jp2c") {
+      return {static_cast<size_t>(at + header), static_cast<size_t>(std::min<uint64_t>(at + length, Data.size()))};
+    }
     at += length;
   }
-  return Data.size();
+  return {Data.size(), Data.size()};
 }
 
-size_t CodestreamLength(std::string_view Data) {
+// Walks a codestream's markers: the main header's segments, then tile-part
+// after tile-part by their lengths, up to the end marker or to where the
+// structure stops making sense. Returns where the walk ended; Overlong is
+// the offset of a tile-part that claims more bytes than follow it.
+size_t WalkCodestream(std::string_view Data, size_t& Overlong) {
+  Overlong = std::string_view::npos;
   uint64_t at = 2;
   while (at + 4 <= Data.size() && uint8_t(Data[at]) == 0xFF) {
     const uint8_t marker = uint8_t(Data[at + 1]);
     if (marker == 0xD9) return static_cast<size_t>(at + 2);
     if (marker == 0x90) {
       if (at + 10 > Data.size() || Big32(Data, at + 6) == 0) break;
+      if (Big32(Data, at + 6) > Data.size() - at) {
+        Overlong = static_cast<size_t>(at);
+        break;
+      }
       at += Big32(Data, at + 6);
     } else {
       at += 2 + (uint32_t(uint8_t(Data[at + 2])) << 8 | uint8_t(Data[at + 3]));
     }
   }
   return static_cast<size_t>(std::min<uint64_t>(at, Data.size()));
+}
+
+// The codec reads ahead in blocks, so what it consumed is told by the data's
+// structure: a JP2 file ends with its codestream box, a codestream with its
+// end marker or its last tile-part.
+size_t DataLength(std::string_view Data, bool JP2) {
+  size_t overlong;
+  return JP2 ? JP2Codestream(Data).second : WalkCodestream(Data, overlong);
+}
+
+// A tile-part cut short claims more bytes than the data holds, and the codec
+// would reserve all of them: its length is set to what is there, in Copy.
+std::string_view FitTileParts(std::string_view Data, bool JP2, std::string& Copy) {
+  const auto [begin, end] = JP2 ? JP2Codestream(Data) : std::pair<size_t, size_t>{0, Data.size()};
+  size_t overlong;
+  WalkCodestream(Data.substr(begin, end - begin), overlong);
+  if (overlong == std::string_view::npos) return Data;
+  Copy = Data;
+  const uint32_t fits = static_cast<uint32_t>(end - begin - overlong);
+  for (int i = 0; i < 4; ++i) Copy[begin + overlong + 6 + i] = static_cast<char>(fits >> (24 - 8 * i));
+  return Copy;
 }
 
 TCodecImage Decode(std::string_view Data, bool JP2, uint64_t& Consumed, int32_t& Reduction) {
@@ -199,7 +235,8 @@ TCodecImage Decode(std::string_view Data, bool JP2, uint64_t& Consumed, int32_t&
   RouteMessages(codec.get(), messages);
   opj_dparameters_t parameters;
   opj_set_default_decoder_parameters(&parameters);
-  TMemory memory{Data};
+  std::string fitted;
+  TMemory memory{FitTileParts(Data, JP2, fitted)};
   TCodecStream stream = MemoryStream(memory, true);
   opj_image_t* header = nullptr;
   bool ok = stream && opj_setup_decoder(codec.get(), &parameters) &&
@@ -214,7 +251,7 @@ TCodecImage Decode(std::string_view Data, bool JP2, uint64_t& Consumed, int32_t&
          opj_decode(codec.get(), stream.get(), image.get()) && opj_end_decompress(codec.get(), stream.get());
   }
   if (!ok || !image || image->numcomps == 0) throw EJpeg2000Error(kDecodeFailed, messages.Error);
-  Consumed = std::min<uint64_t>(memory.Position, JP2 ? JP2Length(Data) : CodestreamLength(Data));
+  Consumed = std::min<uint64_t>(memory.Position, DataLength(Data, JP2));
   return image;
 }
 
