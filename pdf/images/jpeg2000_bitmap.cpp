@@ -185,20 +185,14 @@ std::pair<size_t, size_t> JP2Codestream(std::string_view Data) {
 
 // Walks a codestream's markers: the main header's segments, then tile-part
 // after tile-part by their lengths, up to the end marker or to where the
-// structure stops making sense. Returns where the walk ended; Overlong is
-// the offset of a tile-part that claims more bytes than follow it.
-size_t WalkCodestream(std::string_view Data, size_t& Overlong) {
-  Overlong = std::string_view::npos;
+// structure stops making sense. Returns where the walk ended.
+size_t CodestreamLength(std::string_view Data) {
   uint64_t at = 2;
   while (at + 4 <= Data.size() && uint8_t(Data[at]) == 0xFF) {
     const uint8_t marker = uint8_t(Data[at + 1]);
     if (marker == 0xD9) return static_cast<size_t>(at + 2);
     if (marker == 0x90) {
       if (at + 10 > Data.size() || Big32(Data, at + 6) == 0) break;
-      if (Big32(Data, at + 6) > Data.size() - at) {
-        Overlong = static_cast<size_t>(at);
-        break;
-      }
       at += Big32(Data, at + 6);
     } else {
       at += 2 + (uint32_t(uint8_t(Data[at + 2])) << 8 | uint8_t(Data[at + 3]));
@@ -211,21 +205,23 @@ size_t WalkCodestream(std::string_view Data, size_t& Overlong) {
 // structure: a JP2 file ends with its codestream box, a codestream with its
 // end marker or its last tile-part.
 size_t DataLength(std::string_view Data, bool JP2) {
-  size_t overlong;
-  return JP2 ? JP2Codestream(Data).second : WalkCodestream(Data, overlong);
+  return JP2 ? JP2Codestream(Data).second : CodestreamLength(Data);
 }
 
 // A tile-part cut short claims more bytes than the data holds, and the codec
-// would reserve all of them: its length is set to what is there, in Copy.
+// would reserve all of them: such lengths are set to what is there, in Copy.
+// Every start-of-tile marker segment is looked for, not only those a walk of
+// the markers reaches, since the codec skips damaged segments to find them.
 std::string_view FitTileParts(std::string_view Data, bool JP2, std::string& Copy) {
-  const auto [begin, end] = JP2 ? JP2Codestream(Data) : std::pair<size_t, size_t>{0, Data.size()};
-  size_t overlong;
-  WalkCodestream(Data.substr(begin, end - begin), overlong);
-  if (overlong == std::string_view::npos) return Data;
-  Copy = Data;
-  const uint32_t fits = static_cast<uint32_t>(end - begin - overlong);
-  for (int i = 0; i < 4; ++i) Copy[begin + overlong + 6 + i] = static_cast<char>(fits >> (24 - 8 * i));
-  return Copy;
+  const size_t end = JP2 ? JP2Codestream(Data).second : Data.size();
+  constexpr std::string_view kSOT("\xFF\x90\x00\x0A", 4);
+  for (size_t at = Data.find(kSOT); at != std::string_view::npos && at + 10 <= end; at = Data.find(kSOT, at + 1)) {
+    const uint64_t fits = end - at;
+    if (Big32(Data, at + 6) <= fits) continue;
+    if (Copy.empty()) Copy = Data;
+    for (int i = 0; i < 4; ++i) Copy[at + 6 + size_t(i)] = static_cast<char>(fits >> (24 - 8 * i));
+  }
+  return Copy.empty() ? Data : std::string_view(Copy);
 }
 
 TCodecImage Decode(std::string_view Data, bool JP2, uint64_t& Consumed, int32_t& Reduction) {

@@ -149,6 +149,19 @@ TEST(Jpeg2000BitmapTest, BadDataRaisesItsMessage) {
   }
 }
 
+TEST(Jpeg2000BitmapTest, TilePartsLongerThanTheDataDecodeWhatIsThere) {
+  J2KComponent ramp;
+  for (int32_t i = 0; i < 64; ++i) ramp.Samples.push_back(i * 4);
+  for (const bool codestream : {true, false}) {
+    std::string data = WriteJPEG2000(8, 8, {ramp}, J2KColour::Grey, codestream);
+    const size_t sot = data.find("\xFF\x90\x00\x0A"s);
+    ASSERT_NE(sot, std::string::npos);
+    data.replace(sot + 6, 4, "\xF0\x00\x00\x00"s);
+    const TJpeg2000Bitmap b = Load(data);
+    EXPECT_EQ(PixelBytes(b, 7, 7), std::vector<int>{252});
+  }
+}
+
 TEST(Jpeg2000BitmapTest, HugeImagesOfLittleDataDecodeAtALowerResolution) {
   // 1,600 x 1,600 samples of one value code into a few hundred bytes: beyond
   // what such data may cost, so the image comes out halved.
