@@ -23,7 +23,7 @@ constexpr char kDecodeFailed[] = "JPEG 2000 image decoding failed";
 // instead (each halving quarters the samples), and refused only when its
 // resolution levels do not reach down far enough.
 constexpr uint64_t kMaxDecodedSamples = uint64_t{1} << 26;
-constexpr uint64_t kFreeSamples = uint64_t{1} << 22;
+constexpr uint64_t kFreeSamples = uint64_t{1} << 20;
 constexpr uint64_t kSamplesPerDataByte = 1024;
 
 // The most bytes of codec messages kept for the error's detail.

@@ -145,6 +145,8 @@ TEST(Jpeg2000BitmapTest, BadDataRaisesItsMessage) {
       ADD_FAILURE() << "no error for " << c.Data.size() << " bytes";
     } catch (const EJpeg2000Error& e) {
       EXPECT_STREQ(e.what(), c.Message);
+      // The codec's own message comes with the error.
+      EXPECT_EQ(e.Detail().empty(), c.Message[0] == 'U') << e.Detail();
     }
   }
 }
@@ -163,15 +165,15 @@ TEST(Jpeg2000BitmapTest, TilePartsLongerThanTheDataDecodeWhatIsThere) {
 }
 
 TEST(Jpeg2000BitmapTest, HugeImagesOfLittleDataDecodeAtALowerResolution) {
-  // 1,600 x 1,600 samples of one value code into a few hundred bytes: beyond
+  // 1,000 x 1,000 samples of one value code into a few hundred bytes: beyond
   // what such data may cost, so the image comes out halved.
-  const std::string data = WriteJPEG2000(1600, 1600, {FlatComponent(1600, 1600, 77)}, J2KColour::Grey, true);
-  ASSERT_LT(data.size(), 4096u);
+  const std::string data = WriteJPEG2000(1000, 1000, {FlatComponent(1000, 1000, 77)}, J2KColour::Grey, true);
+  ASSERT_LT(data.size(), 1024u);
   const TJpeg2000Bitmap b = Load(data);
   EXPECT_EQ(b.Reduction(), 1);
-  EXPECT_EQ(b.Width(), 800);
-  EXPECT_EQ(b.Height(), 800);
-  EXPECT_EQ(PixelBytes(b, 799, 799), std::vector<int>{77});
+  EXPECT_EQ(b.Width(), 500);
+  EXPECT_EQ(b.Height(), 500);
+  EXPECT_EQ(PixelBytes(b, 499, 499), std::vector<int>{77});
 }
 
 TEST(Jpeg2000BitmapTest, StreamsLoadFromTheirPositionAndSaveAsJP2) {
