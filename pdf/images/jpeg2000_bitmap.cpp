@@ -26,6 +26,14 @@ constexpr uint64_t kMaxDecodedSamples = uint64_t{1} << 26;
 constexpr uint64_t kFreeSamples = uint64_t{1} << 20;
 constexpr uint64_t kSamplesPerDataByte = 1024;
 
+// The codec keeps some kilobytes of state for every component of every tile
+// from the moment it reads the main header, before any check of ours can
+// run on what it read. Complete data holds at least a byte for each of them;
+// a header that declares more than kMaxTileComponents of them and more than
+// one for every kDataBytesPerTileComponent bytes of data is refused.
+constexpr uint64_t kMaxTileComponents = 4096;
+constexpr uint64_t kDataBytesPerTileComponent = 64;
+
 // The most bytes of codec messages kept for the error's detail.
 constexpr size_t kMaxDetail = 512;
 
@@ -224,7 +232,23 @@ std::string_view FitTileParts(std::string_view Data, bool JP2, std::string& Copy
   return Copy.empty() ? Data : std::string_view(Copy);
 }
 
+// Whether the tiles and components the image size segment declares stay
+// within what the data can justify; data without a readable segment is left
+// to the codec to refuse.
+bool TileComponentsFit(std::string_view Data, bool JP2) {
+  const std::string_view code = Data.substr(JP2 ? JP2Codestream(Data).first : 0);
+  if (code.size() < 42 || code.substr(0, 4) != "\xFF\x4F\xFF\x51") return true;
+  const auto tilesAlong = [&](size_t Extent, size_t TileSize, size_t TileOffset) -> uint64_t {
+    const uint64_t extent = Big32(code, Extent), size = Big32(code, TileSize), offset = Big32(code, TileOffset);
+    return size == 0 || extent <= offset ? 0 : (extent - offset + size - 1) / size;
+  };
+  const uint64_t components = uint32_t(uint8_t(code[40])) << 8 | uint8_t(code[41]);
+  const uint64_t units = tilesAlong(8, 24, 32) * tilesAlong(12, 28, 36) * components;
+  return units <= std::max<uint64_t>(kMaxTileComponents, Data.size() / kDataBytesPerTileComponent);
+}
+
 TCodecImage Decode(std::string_view Data, bool JP2, uint64_t& Consumed, int32_t& Reduction) {
+  if (!TileComponentsFit(Data, JP2)) throw EJpeg2000Error(kDecodeFailed, "more tiles than the data can hold");
   TCodecMessages messages;
   TCodec codec(opj_create_decompress(JP2 ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K));
   if (!codec) throw EJpeg2000Error(kDecodeFailed);

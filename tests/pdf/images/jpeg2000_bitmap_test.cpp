@@ -129,6 +129,10 @@ TEST(Jpeg2000BitmapTest, OpacityAndCMYKAreTold) {
 
 TEST(Jpeg2000BitmapTest, BadDataRaisesItsMessage) {
   const std::string good = WriteJPEG2000(8, 8, {FlatComponent(8, 8, 3)}, J2KColour::Grey, true);
+  // 128 x 128 tiles of one pixel: far more than a few bytes can hold.
+  std::string tiles = good;
+  tiles.replace(8, 8, "\0\0\0\x80\0\0\0\x80"s);
+  tiles.replace(24, 8, "\0\0\0\x01\0\0\0\x01"s);
   struct Case {
     std::string Data;
     const char* Message;
@@ -136,6 +140,7 @@ TEST(Jpeg2000BitmapTest, BadDataRaisesItsMessage) {
       {std::string("\x00\x00\x00\x0CjP ", 7), "Unknown JPEG 2000 file type"},
       {"GIF89a..........", "Unknown JPEG 2000 file type"},
       {good.substr(0, 12), "JPEG 2000 image decoding failed"},
+      {tiles, "JPEG 2000 image decoding failed"},
       {std::string("\x00\x00\x00\x0CjP  \r\n\x87\n", 12) + std::string(40, 'x'), "JPEG 2000 image decoding failed"},
   };
   for (const Case& c : cases) {
