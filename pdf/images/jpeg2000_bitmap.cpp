@@ -152,7 +152,8 @@ uint64_t SamplesAt(const opj_image_t& Image, int32_t Reduction) {
 
 // The fewest halvings that bring the image within its budget, or -1.
 int32_t ChooseReduction(opj_codec_t* Codec, const opj_image_t& Image, size_t DataSize) {
-  const uint64_t budget = std::clamp<uint64_t>(uint64_t(DataSize) * kSamplesPerDataByte, kFreeSamples, kMaxDecodedSamples);
+  const uint64_t budget =
+      std::clamp<uint64_t>(uint64_t(DataSize) * kSamplesPerDataByte, kFreeSamples, kMaxDecodedSamples);
   if (SamplesAt(Image, 0) <= budget) return 0;
   TCodecInfo info(opj_get_cstr_info(Codec));
   if (!info || info->m_default_tile_info.tccp_info == nullptr) return -1;
@@ -167,8 +168,8 @@ int32_t ChooseReduction(opj_codec_t* Codec, const opj_image_t& Image, size_t Dat
 }
 
 uint32_t Big32(std::string_view Data, size_t At) {
-  return uint32_t(uint8_t(Data[At])) << 24 | uint32_t(uint8_t(Data[At + 1])) << 16 | uint32_t(uint8_t(Data[At + 2])) << 8 |
-         uint8_t(Data[At + 3]);
+  return uint32_t(uint8_t(Data[At])) << 24 | uint32_t(uint8_t(Data[At + 1])) << 16 |
+         uint32_t(uint8_t(Data[At + 2])) << 8 | uint8_t(Data[At + 3]);
 }
 
 // Where the codestream lies in a JP2 file: the contents of its codestream
@@ -319,7 +320,7 @@ void WriteChannel(const TChannel& Channel, platform::Bitmap& Bitmap) {
     for (int64_t x = 0; x < width; ++x) row[static_cast<size_t>(x)] = Channel.ToByte(samples[x / dx]);
     uint8_t* pixels = Bitmap.ScanLine(static_cast<int32_t>(y));
     for (int32_t b : Channel.Bytes) {
-      for (int64_t x = 0; x < width; ++x) pixels[static_cast<size_t>(x) * bpp + static_cast<size_t>(b)] = row[size_t(x)];
+      for (int64_t x = 0; x < width; ++x) pixels[size_t(x) * bpp + size_t(b)] = row[size_t(x)];
     }
   }
 }
@@ -380,7 +381,9 @@ size_t TJpeg2000Bitmap::LoadFromBytes(std::string_view Data) {
     channels.emplace_back(*opacity[0], std::vector<int32_t>{3});
     format = platform::TPixelFormat::pf32bit;
   }
-  FGreyPrecision = format == platform::TPixelFormat::pf8bit ? static_cast<int32_t>(std::clamp<OPJ_UINT32>(colour[0]->prec, 1, 31)) : 8;
+  FGreyPrecision = format == platform::TPixelFormat::pf8bit
+                       ? static_cast<int32_t>(std::clamp<OPJ_UINT32>(colour[0]->prec, 1, 31))
+                       : 8;
   std::string error;
   const uint64_t width = ReducedExtent(img.x0, img.x1, FReduction), height = ReducedExtent(img.y0, img.y1, FReduction);
   if (!platform::CheckBitmapSize(int64_t(width), int64_t(height), error) ||
@@ -444,7 +447,7 @@ void TJpeg2000Bitmap::SaveToStream(platform::TStream& Stream) const {
       const platform::TColor c = direct ? 0 : Pixel(x, y);
       const uint8_t bgr[3] = {platform::GetBValue(c), platform::GetGValue(c), platform::GetRValue(c)};
       for (int32_t k = 0; k < count; ++k) {
-        image->comps[k].data[at] = direct ? row[static_cast<size_t>(x * (alpha ? 4 : 3) + kByteOf[k])] : bgr[kByteOf[k]];
+        image->comps[k].data[at] = direct ? row[size_t(x * (alpha ? 4 : 3) + kByteOf[k])] : bgr[kByteOf[k]];
       }
     }
   }

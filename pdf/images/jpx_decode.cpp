@@ -128,7 +128,8 @@ bool TPDFImageDecoder::TakeJPXBitmap(TJpeg2000Bitmap& Picture) {
 void TPDFImageDecoder::ExpandJPXIndexed(int32_t Precision) {
   // BitsPerComponent is optional for JPEG 2000 data: only another depth
   // than 8 keeps the indexes as they are.
-  if (FBitmap->PixelFormat() != platform::TPixelFormat::pf8bit || (FBitsPerComponent != 8 && FBitsPerComponent != 0)) return;
+  if (FBitmap->PixelFormat() != platform::TPixelFormat::pf8bit) return;
+  if (FBitsPerComponent != 8 && FBitsPerComponent != 0) return;
   std::vector<platform::TColor> palette;
   if (!BuildIndexedPalette(palette)) return;
   // Indexes of fewer bits were scaled to bytes; they are scaled back.

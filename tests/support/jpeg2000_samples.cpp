@@ -124,7 +124,8 @@ std::string WritePaletteJP2(int32_t Width, int32_t Height, const std::vector<int
   index.Samples = Indexes;
   const std::string codestream = WriteJPEG2000(Width, Height, {index}, J2KColour::Unspecified, true);
   const int entries = int(PaletteRGB.size() / 3);
-  const std::string ihdr = Big32(uint32_t(Height)) + Big32(uint32_t(Width)) + Big16(1) + "\x07\x07" + std::string(2, '\0');
+  const std::string ihdr =
+      Big32(uint32_t(Height)) + Big32(uint32_t(Width)) + Big16(1) + "\x07\x07" + std::string(2, '\0');
   const std::string colr = std::string("\x01\x00\x00", 3) + Big32(16);
   const std::string pclr = Big16(entries) + "\x03\x07\x07\x07" + PaletteRGB;
   std::string cmap;
