@@ -126,6 +126,16 @@ TEST_F(JPXDecodeTest, OpacityChannelIsTheSoftMaskOnlyWhenAskedFor) {
   auto own = Load("/SMaskInData 1 /SMask 9 0 R", RGBAData());
   EXPECT_EQ(own->FMaskType, TPDFMaskType::mtSoft);
   EXPECT_EQ(drawn(*own).second, 0x40);
+
+  // JPEG 2000 data as the soft mask of another image.
+  FObjects[8] = Stream("<< /Width 1 /Height 1 /ColorSpace /DeviceGray /Filter /JPXDecode >>",
+                       WriteJPEG2000(1, 1, {Samples({0x30})}, J2KColour::Grey));
+  auto masked = std::make_unique<TPDFImageDecoder>();
+  masked->FOnFindObject = [this](pdf::TPDFIndRef* Ref) { return FObjects[Ref->ObjNum]; };
+  masked->LoadFromPDFStream(
+      Stream("<< /Width 1 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8 /SMask 8 0 R >>", "\x80"));
+  EXPECT_EQ(masked->FMaskType, TPDFMaskType::mtSoft);
+  EXPECT_EQ(drawn(*masked).second, 0x30);
 }
 
 TEST_F(JPXDecodeTest, NativeFormIsTheDecodedBitmapAndFailuresAreLoadErrors) {
