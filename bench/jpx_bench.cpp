@@ -5,7 +5,8 @@
 //                         --decode-child), start-up included;
 //   opj_decompress/FILE   the codec's own tool as a process, writing raw
 //                         samples to a temporary file; its counter codec_MP/s
-//                         is over the decode time the tool reports itself.
+//                         is over the decode time the tool reports itself
+//                         (given for decodes of 5 ms and more).
 // Each row counts megapixels per second (MP/s). bench/jpx_bench.py extracts
 // the corpus's JPEG 2000 images, runs this and prints the ratios.
 #include <benchmark/benchmark.h>
@@ -86,7 +87,9 @@ void Process(benchmark::State& State, const std::vector<std::string>& Args, doub
     if (Reports) reported += ReportedSeconds(output);
   }
   State.counters["MP/s"] = benchmark::Counter(Pixels / 1e6, benchmark::Counter::kIsIterationInvariantRate);
-  if (reported > 0) State.counters["codec_MP/s"] = Pixels / 1e6 * static_cast<double>(State.iterations()) / reported;
+  // The tool reports whole milliseconds: shorter decodes give no figure.
+  const double iterations = static_cast<double>(State.iterations());
+  if (reported / iterations >= 0.005) State.counters["codec_MP/s"] = Pixels / 1e6 * iterations / reported;
 }
 
 int DecodeChild(const std::string& Path) {

@@ -7,8 +7,9 @@ with `pdfimages -jp2` (poppler-utils); a bare codestream is named .j2k so that
 opj_decompress reads it. build/bin/jpx_bench then decodes each image in turn
 three ways: in its own process, as a child process per decode (start-up
 included), and through opj_decompress as a process (raw samples written to a
-temporary file; the tool also reports its own decode time). Megapixels per
-second are printed per image and over all images, with the ratios ours / peer.
+temporary file; the tool also reports its own decode time, in whole
+milliseconds, so only for decodes of 5 ms and more). Megapixels per second
+are printed per image and over all images, with the ratios ours / peer.
 
 Usage: bench/jpx_bench.py JPX_BENCH [CORPUS_DIR] [--min-time SECONDS]
 The corpus folder defaults to $DOCOVIA_CORPUS; exit status 77 when it or a
@@ -78,7 +79,7 @@ def main():
     print(f"{'image':28} {'ours':>9} {'ours proc':>9} {'opj proc':>9} {'opj codec':>9}   MP/s")
     keys = kinds + ("codec",)
     # Over all images: the megapixels decoded over the time their decodes took.
-    totals = {k: [0.0, 0.0] for k in keys}
+    totals = {k: [0.0, 0.0] for k in keys + ("same",)}
     scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
     for path in images:
         name = os.path.basename(path)
@@ -93,11 +94,15 @@ def main():
             if rate > 0:
                 totals[key][0] += megapixels
                 totals[key][1] += megapixels / rate
+        # Ours over the same images as the tool's own decode time.
+        if rates[3] > 0:
+            totals["same"][0] += megapixels
+            totals["same"][1] += megapixels / rates[0]
     overall = {k: (mp / t if t else 0.0) for k, (mp, t) in totals.items()}
     print(f"{'all images':28} " + " ".join(f"{overall[k]:9.2f}" for k in keys))
     if overall["opj_decompress"] and overall["codec"]:
         print(f"ratio ours / opj_decompress: in process / its reported decode time "
-              f"{overall['docovia'] / overall['codec']:.2f}; process / process "
+              f"{overall['same'] / overall['codec']:.2f}; process / process "
               f"{overall['docovia-process'] / overall['opj_decompress']:.2f}")
 
 if __name__ == "__main__":
