@@ -45,8 +45,6 @@ EXPECTED_BLANKS = {
     ('bug_1087.pdf', 1): NEEDS_DECODER + ' (JBIG2 with a fax mask)',
     ('bitmap-symbol-symhuff-texthuff.pdf', 1): NEEDS_DECODER + ' (JBIG2)',
     ('bitmap-refine.pdf', 1): NEEDS_DECODER + ' (JBIG2)',
-    ('issue12213.pdf', 1): NEEDS_DECODER + ' (JPEG 2000)',
-    ('issue5475.pdf', 1): NEEDS_DECODER + ' (JPEG 2000)',
     ('bug1708041.pdf', 2): 'the page has no content stream',
     ('bug1708041.pdf', 3): 'the page has no content stream',
     ('bug1708041.pdf', 4): 'the page has no content stream',

@@ -26,6 +26,7 @@
 namespace pdf {
 
 class TPDFStructure;
+class TJpeg2000Bitmap;
 
 enum class TPDFImageDecodeMode { dmToBitmap, dmToNative };
 // mtStencil: the image is a stencil painted in the fill colour; mtExplicit
@@ -155,6 +156,9 @@ class TPDFImageDecoder {
   // FBitmap made from a fax raster Columns wide; false (with FLoadException)
   // when the bitmap cannot take the size.
   bool FaxBitmap(const std::vector<uint8_t>& Raster, int32_t Columns, bool Swap);
+  void DecodeJPX();
+  bool TakeJPXBitmap(TJpeg2000Bitmap& Picture);
+  void ExpandJPXIndexed(int32_t Precision);
   platform::TColor CMYKColor(double C, double M, double Y, double K);
   // Sets FLoadException when the bitmap cannot take the size.
   bool SizeBitmap(platform::Bitmap& Bitmap, int32_t Width, int32_t Height, platform::TPixelFormat Format);

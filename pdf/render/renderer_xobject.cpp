@@ -167,7 +167,7 @@ void TPDFRenderer::DoImage(TRun& Run, TPDFStream* Image, TPDFIndRef* Ref) {
 }
 
 void TPDFRenderer::ListImage(TRun& Run, const TPDFImageDecoder& Decoder) {
-  // Images without a decoder of their own (JPEG 2000, JBIG2) have no data to hand out.
+  // Images without a decoder of their own (JBIG2) have no data to hand out.
   if (FImageList == nullptr || !Decoder.ValidImage()) return;
   TPDFImageListItem item;
   const std::string& space = Decoder.FColorSpace;

@@ -243,13 +243,9 @@ TEST_F(ImageDecoderTest, UnusableImagesFailOrStayInvalid) {
   auto hugeJpeg = Load("<< /Width 100000 /Height 100000 /ColorSpace /DeviceGray /BitsPerComponent 8 /Filter /DCTDecode >>",
                        "\xFF\xD8");
   EXPECT_TRUE(hugeJpeg->FLoadException);
-  for (const char* filter : {"/JBIG2Decode", "/JPXDecode"}) {
-    auto later = Load(std::string("<< /Width 2 /Height 2 /ColorSpace /DeviceGray /BitsPerComponent 1 /Filter ") + filter +
-                          " >>",
-                      "xx");
-    EXPECT_FALSE(later->FLoadException);
-    EXPECT_FALSE(later->ValidImage());
-  }
+  auto jbig2 = Load("<< /Width 2 /Height 2 /ColorSpace /DeviceGray /BitsPerComponent 1 /Filter /JBIG2Decode >>", "xx");
+  EXPECT_FALSE(jbig2->FLoadException);
+  EXPECT_FALSE(jbig2->ValidImage());
 }
 
 TEST_F(ImageDecoderTest, DeclaredSizeMustBeWithinReachOfTheData) {

@@ -55,10 +55,11 @@ TEST(ImageListTest, PageImagesAreListedWithTypeSizeCornersAndData) {
   renderer.SetImageList(&list);
   renderer.SetPageDict(doc->PageTree()->ThisPage());
   renderer.Render();
-  // The failed image is reported and skipped; the JPEG 2000 image has no decoder yet; the inline image is not listed.
+  // The oversized image and the JPEG 2000 data that does not decode are
+  // reported and skipped; the inline image is not listed.
   EXPECT_EQ(renderer.ErrorDesc(), "Error rendering image");
   ASSERT_EQ(list.ImageCount(), 4);
-  EXPECT_EQ(renderer.CachedImageCount(), 4u);
+  EXPECT_EQ(renderer.CachedImageCount(), 3u);
 
   EXPECT_EQ(list.ImageType(1), TPDFImageListItemType::nitJPEG);
   EXPECT_EQ(list.ImageData(1), page.Jpeg);
