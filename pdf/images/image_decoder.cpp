@@ -342,9 +342,11 @@ void TPDFImageDecoder::ApplyFilters() {
     DecodeDCT();
   } else if (FCodec == "CCITTFaxDecode") {
     DecodeCCITT();
+  } else if (FCodec == "JBIG2Decode") {
+    DecodeJBIG2();
   }
-  // JPEG 2000 and JBIG2 data have no decoder here: the image stays invalid,
-  // so it is neither drawn nor listed.
+  // JPEG 2000 data has no decoder here: the image stays invalid, so it is
+  // neither drawn nor listed.
 }
 
 std::string TPDFImageDecoder::NativeImageData() const { return FImageStream ? *FImageStream : ImageData(); }

@@ -122,6 +122,9 @@ class TPDFImageDecoder {
   // The decoded bitmap stays after the PNG conversion.
   bool FRenderToEPS = false;
   bool FLoadException = false;
+  // The data failed part-way: the image holds what was decoded before the
+  // damage, is drawn, and is reported as an error.
+  bool FDamagedData = false;
   bool FDrawException = false;
   // Kept for callers that cache decoders (the position after an inline image, the fill colour at creation).
   int32_t TokPos = 0;
@@ -150,6 +153,7 @@ class TPDFImageDecoder {
   void FinishAsPNG(bool Stencil);
   void DecodeDCT();
   void DecodeCCITT();
+  void DecodeJBIG2();
   platform::TColor CMYKColor(double C, double M, double Y, double K);
   // Sets FLoadException when the bitmap cannot take the size.
   bool SizeBitmap(platform::Bitmap& Bitmap, int32_t Width, int32_t Height, platform::TPixelFormat Format);

@@ -23,7 +23,7 @@ constexpr TGenericLayout kLayouts[4] = {
     {3, 1, 5, 2, 4, 4, 0x3953},
     {4, 2, 5, 2, 3, 1, 0x079A},
     {3, 1, 4, 1, 2, 1, 0x0E3},
-    {0, 0, 5, 1, 4, 1, 0x18A},
+    {0, 0, 5, 1, 4, 1, 0x18B},
 };
 
 int PixelOf(const uint8_t* Row, int32_t X, int32_t Width) { return Row != nullptr && X >= 0 && X < Width ? Row[X] : 0; }
@@ -162,7 +162,7 @@ void TJBIG2Bitmap::readGenericRefinementRegion(TArithmeticDecoder& Arithmetic, c
   bool ltp = false;
   for (int32_t y = 0; y < height; ++y) {
     if (Params.typicalPredictionGenericRefinementOn) {
-      if (Arithmetic.decodeBit(template0 ? 0x0010 : 0x0008, stats) != 0) ltp = !ltp;
+      if (Arithmetic.decodeBit(template0 ? 0x0040 : 0x0008, stats) != 0) ltp = !ltp;
     }
     for (int32_t x = 0; x < width; ++x) {
       const int32_t rx = x - dx;

@@ -243,13 +243,18 @@ TEST_F(ImageDecoderTest, UnusableImagesFailOrStayInvalid) {
   auto hugeJpeg = Load("<< /Width 100000 /Height 100000 /ColorSpace /DeviceGray /BitsPerComponent 8 /Filter /DCTDecode >>",
                        "\xFF\xD8");
   EXPECT_TRUE(hugeJpeg->FLoadException);
-  for (const char* filter : {"/JBIG2Decode", "/JPXDecode"}) {
-    auto later = Load(std::string("<< /Width 2 /Height 2 /ColorSpace /DeviceGray /BitsPerComponent 1 /Filter ") + filter +
-                          " >>",
-                      "xx");
-    EXPECT_FALSE(later->FLoadException);
-    EXPECT_FALSE(later->ValidImage());
-  }
+  const std::string bilevel = "<< /Width 2 /Height 2 /ColorSpace /DeviceGray /BitsPerComponent 1 /Filter ";
+  auto later = Load(bilevel + "/JPXDecode >>", "xx");
+  EXPECT_FALSE(later->FLoadException);
+  EXPECT_FALSE(later->ValidImage());
+  // A JBIG2 stream without a page is nothing to draw; one cut inside a
+  // segment header is damaged data.
+  auto noPage = Load(bilevel + "/JBIG2Decode >>", "\0\0\0\0\x33\0\x01\0\0\0\0"s);
+  EXPECT_FALSE(noPage->FLoadException);
+  EXPECT_FALSE(noPage->ValidImage());
+  auto cut = Load(bilevel + "/JBIG2Decode >>", "xx");
+  EXPECT_TRUE(cut->FLoadException);
+  EXPECT_FALSE(cut->ValidImage());
 }
 
 TEST_F(ImageDecoderTest, DeclaredSizeMustBeWithinReachOfTheData) {

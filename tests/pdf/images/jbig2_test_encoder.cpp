@@ -172,7 +172,7 @@ std::vector<Offset> TemplatePixels(int Template) {
 
 void EncodeGeneric(MQEncoder& Encoder, std::vector<uint8_t>& Stats, const Image& Img, int Template, bool TPGDON,
                    const std::vector<int>& ATX, const std::vector<int>& ATY) {
-  static constexpr uint32_t kTypical[4] = {0x3953, 0x079A, 0x0E3, 0x18A};
+  static constexpr uint32_t kTypical[4] = {0x3953, 0x079A, 0x0E3, 0x18B};
   const std::vector<Offset> pixels = TemplatePixels(Template);
   bool ltp = false;
   for (int32_t y = 0; y < Img.Height; ++y) {
@@ -236,7 +236,7 @@ std::string Segment(uint32_t Number, int Type, const std::vector<uint32_t>& Refe
     }
   }
   s += static_cast<char>(Page);
-  if (Type != 51) s += U32(UnknownLength ? 0xFFFFFFFFu : static_cast<uint32_t>(Data.size()));
+  s += U32(UnknownLength ? 0xFFFFFFFFu : static_cast<uint32_t>(Data.size()));
   return s + Data;
 }
 
