@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "pdf/images/jbig2_symbols.h"
+
 namespace pdf {
 
 namespace {
@@ -106,6 +108,10 @@ TSegmentHeader TJBIG2StreamDecoder::readSegmentHeader() {
 
 std::unique_ptr<TSegment> TJBIG2StreamDecoder::createSegment(const TSegmentHeader& Header) {
   switch (Header.segmentType) {
+    case 0: return std::make_unique<TSymbolDictionarySegment>(*this, Header);
+    case 4:
+    case 6:
+    case 7: return std::make_unique<TTextRegionSegment>(*this, Header);
     case 36:
     case 38:
     case 39: return std::make_unique<TGenericRegionSegment>(*this, Header);
