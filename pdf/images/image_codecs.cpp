@@ -1,7 +1,11 @@
 // The codec decode paths of the image decoder: DCT (JPEG) and CCITT fax
 // data, each kept in its coded form for the image list or decoded into the
 // decoder's bitmap for drawing.
+#include <algorithm>
+
 #include "pdf/core/byte_string.h"
+#include "pdf/core/flate.h"
+#include "pdf/images/ccitt_decoder.h"
 #include "pdf/images/dct_decode.h"
 #include "pdf/images/image_decoder.h"
 #include "pdf/images/tiff_maker.h"
@@ -36,6 +40,58 @@ void TPDFImageDecoder::DecodeDCT() {
   if (!FICCProfile.empty()) ApplyICCProfile(*FBitmap);
 }
 
+namespace {
+
+// The decoded raster of coded fax data, set bits black. False when the data
+// does not decode.
+bool DecodeFaxRaster(const TPDFFaxParms& Parms, int32_t Height, std::string_view Data, TCCITTByteArray& Raster) {
+  TPDFCCITTDecoder decoder(Parms.Columns, Height, 1, Parms.EncodedByteAlign);
+  if (Parms.K < 0) return decoder.DecodeT6(Raster, Data);
+  if (Parms.K == 0) return decoder.DecodeT41D(Raster, Data);
+  try {
+    decoder.DecodeT42D(Raster, Data);
+    return true;
+  } catch (const EInvalidOperation&) {
+    // Damaged two-dimensional data takes the same way as the other codings.
+    return false;
+  }
+}
+
+}  // namespace
+
+void TPDFImageDecoder::FaxColors(bool Swap, platform::TColor& Zero, platform::TColor& One) {
+  const platform::TColor white = platform::RGB(255, 255, 255);
+  const bool stencil = FMaskType == TPDFMaskType::mtStencil;
+  std::vector<platform::TColor> palette;
+  if (stencil || FColorSpace == "DeviceGray") {
+    Zero = white;
+    One = platform::clBlack;
+  } else if (FColorSpace == "Indexed" && FIndexedHival > 0 && BuildIndexedPalette(palette)) {
+    // A black fax pixel is the sample 0 of a picture whose black is not 1.
+    Zero = palette[1];
+    One = palette[0];
+  } else {
+    Zero = platform::clBlack;
+    One = white;
+  }
+  // A stencil's paint pixels are its white ones.
+  if (Swap != stencil) std::swap(Zero, One);
+}
+
+bool TPDFImageDecoder::FaxBitmap(const std::vector<uint8_t>& Raster, size_t Stride, bool Swap) {
+  FBitmap = std::make_unique<platform::Bitmap>();
+  const int32_t width = FWidth > 0 ? FWidth : StrToIntDefA(FParms.GetValue("Columns"), 1728);
+  if (!SizeBitmap(*FBitmap, width, FHeight, platform::TPixelFormat::pf1bit)) return false;
+  platform::TColor zero = 0, one = 0;
+  FaxColors(Swap, zero, one);
+  FBitmap->Palette = {zero, one};
+  const size_t bytes = std::min(Stride, (static_cast<size_t>(width) + 7) / 8);
+  for (int32_t y = 0; y < FHeight; ++y) {
+    std::copy_n(Raster.begin() + static_cast<ptrdiff_t>(Stride * static_cast<size_t>(y)), bytes, FBitmap->ScanLine(y));
+  }
+  return true;
+}
+
 void TPDFImageDecoder::DecodeCCITT() {
   FValidImage = true;
   TPDFFaxParms parms;
@@ -44,19 +100,38 @@ void TPDFImageDecoder::DecodeCCITT() {
   parms.BlackIs1 = FParms.GetValue("BlackIs1") == "true";
   parms.Columns = StrToIntDefA(FParms.GetValue("Columns"), 1728);
   const bool stencil = FMaskType == TPDFMaskType::mtStencil;
-  std::string tiff;
+  const bool inverted = DecodeInverted(FDecode);
   std::string error;
-  if (!WrapFaxAsTIFF(FImageData, parms, FHeight, DecodeInverted(FDecode), stencil, tiff, error)) {
+  const size_t stride = (static_cast<size_t>(std::max(parms.Columns, 0)) + 7) / 8;
+  if (!platform::CheckBitmapSize(parms.Columns, FHeight, error) ||
+      stride * static_cast<size_t>(FHeight) > kMaxDecodedStreamSize) {
+    FLoadException = true;
+    return;
+  }
+  // Byte-aligned Group 4 rows have no TIFF form: the list gets their bitmap.
+  const bool alignedGroup4 = parms.K < 0 && parms.EncodedByteAlign;
+  const bool toNative = FDecodeMode == TPDFImageDecodeMode::dmToNative;
+  if (!toNative || alignedGroup4) {
+    TCCITTByteArray raster;
+    if (DecodeFaxRaster(parms, FHeight, FImageData, raster)) {
+      const bool swap = parms.BlackIs1 != (inverted && !FChildMask);
+      if (!FaxBitmap(raster, stride, swap)) return;
+      if (stencil && !toNative) FinishAsPNG(false);
+      return;
+    }
+  }
+  std::string tiff;
+  if (!WrapFaxAsTIFF(FImageData, parms, FHeight, inverted, stencil, tiff, error)) {
     FLoadException = true;
     return;
   }
   FImageData.clear();
-  if (FDecodeMode == TPDFImageDecodeMode::dmToNative) {
+  if (toNative) {
     FNativeType = TPDFImageListItemType::nitTIFF;
     FImageStream = std::move(tiff);
     return;
   }
-  // Drawing decodes the wrapped file; a stencil's paint pixels come out white.
+  // Data our decoder refused may still be read by the TIFF reader.
   FBitmap = std::make_unique<platform::Bitmap>();
   if (!platform::DecodeTIFF(tiff, 0, *FBitmap, error)) {
     FLoadException = true;

@@ -1,12 +1,14 @@
 #include "tests/support/sample_images.h"
 
 #include <jpeglib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <vector>
 
 namespace testsupport {
@@ -68,6 +70,96 @@ void WriteFaxPage(TIFF* T, int32_t Width, int32_t Height, const FaxPage& Page) {
       if (FaxBlack(X, Y)) Row[static_cast<size_t>(X / 8)] |= static_cast<uint8_t>(0x80 >> (X % 8));
     TIFFWriteScanline(T, Row.data(), static_cast<uint32_t>(Y), 0);
   }
+}
+
+std::string EncodeFax(const std::string& Raster, int32_t Width, int32_t Height, const FaxEncoding& Encoding) {
+  std::string path = (std::filesystem::temp_directory_path() / "docovia_fax_XXXXXX").string();
+  const int fd = mkstemp(path.data());
+  if (fd < 0) throw std::runtime_error("cannot make a temporary file");
+  close(fd);
+  TIFF* t = TIFFOpen(path.c_str(), "w");
+  if (t == nullptr) throw std::runtime_error("cannot write a TIFF");
+  const bool group4 = Encoding.Coding == FaxCoding::G4;
+  TIFFSetField(t, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(Width));
+  TIFFSetField(t, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(Height));
+  TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, uint16_t{1});
+  TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, uint16_t{1});
+  TIFFSetField(t, TIFFTAG_COMPRESSION, group4 ? COMPRESSION_CCITTFAX4 : COMPRESSION_CCITTFAX3);
+  TIFFSetField(t, TIFFTAG_PHOTOMETRIC, uint16_t{PHOTOMETRIC_MINISWHITE});
+  TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, static_cast<uint32_t>(Height));
+  if (Encoding.LSBFirst) TIFFSetField(t, TIFFTAG_FILLORDER, uint16_t{FILLORDER_LSB2MSB});
+  if (!group4) {
+    uint32_t options = Encoding.Coding == FaxCoding::G3TwoD ? GROUP3OPT_2DENCODING : 0;
+    if (Encoding.FillBits) options |= GROUP3OPT_FILLBITS;
+    TIFFSetField(t, TIFFTAG_GROUP3OPTIONS, options);
+  }
+  int mode = FAXMODE_CLASSIC;
+  if (Encoding.ByteAlign) mode |= FAXMODE_BYTEALIGN;
+  if (Encoding.NoEOL) mode |= FAXMODE_NOEOL;
+  if (Encoding.NoRTC) mode |= FAXMODE_NORTC;
+  TIFFSetField(t, TIFFTAG_FAXMODE, mode);
+  const size_t stride = (static_cast<size_t>(Width) + 7) / 8;
+  std::vector<uint8_t> row(stride);
+  for (int32_t y = 0; y < Height; ++y) {
+    std::copy_n(Raster.begin() + static_cast<std::ptrdiff_t>(stride * static_cast<size_t>(y)), stride, row.begin());
+    TIFFWriteScanline(t, row.data(), static_cast<uint32_t>(y), 0);
+  }
+  TIFFClose(t);
+  t = TIFFOpen(path.c_str(), "r");
+  if (t == nullptr) throw std::runtime_error("cannot read the TIFF back");
+  std::string strip(static_cast<size_t>(TIFFRawStripSize(t, 0)), '\0');
+  TIFFReadRawStrip(t, 0, strip.data(), static_cast<tmsize_t>(strip.size()));
+  TIFFClose(t);
+  std::filesystem::remove(path);
+  return strip;
+}
+
+std::string BitText(const std::string& Bytes) {
+  std::string bits;
+  bits.reserve(Bytes.size() * 8);
+  for (char c : Bytes)
+    for (int i = 7; i >= 0; --i) bits += (static_cast<uint8_t>(c) >> i) & 1 ? '1' : '0';
+  return bits;
+}
+
+std::string BitBytes(const std::string& Bits) {
+  std::string out((Bits.size() + 7) / 8, '\0');
+  for (size_t i = 0; i < Bits.size(); ++i)
+    if (Bits[i] == '1') out[i / 8] = static_cast<char>(out[i / 8] | (0x80 >> (i % 8)));
+  return out;
+}
+
+std::vector<size_t> EOLStarts(const std::string& Bits) {
+  std::vector<size_t> starts;
+  size_t zeros = 0;
+  for (size_t i = 0; i < Bits.size(); ++i) {
+    if (Bits[i] == '0') {
+      ++zeros;
+      continue;
+    }
+    if (zeros >= 11) starts.push_back(i - 11);
+    zeros = 0;
+  }
+  return starts;
+}
+
+std::string AlignedGroup4(const std::string& Raster, int32_t Width, int32_t Height) {
+  const size_t stride = (static_cast<size_t>(Width) + 7) / 8;
+  const auto row = [&](int32_t Y) { return Raster.substr(stride * static_cast<size_t>(Y), stride); };
+  // The codes of the last row of Rows, which end where the end-of-block code begins.
+  const auto codesBeforeEnd = [&](const std::string& Rows, int32_t Count) {
+    const std::string bits = BitText(EncodeFax(Rows, Width, Count, {FaxCoding::G4}));
+    return bits.substr(0, EOLStarts(bits).at(0));
+  };
+  std::string bits;
+  for (int32_t y = 0; y < Height; ++y) {
+    std::string codes = codesBeforeEnd(row(y), 1);
+    if (y > 0) codes = codesBeforeEnd(row(y - 1) + row(y), 2).substr(codesBeforeEnd(row(y - 1), 1).size());
+    bits += codes;
+    bits.resize((bits.size() + 7) / 8 * 8, '0');
+  }
+  bits += "000000000001000000000001";
+  return BitBytes(bits);
 }
 
 std::string TakeTemporaryFile(const std::string& Path) {
