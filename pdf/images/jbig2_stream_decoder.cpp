@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "pdf/images/jbig2_halftone.h"
 #include "pdf/images/jbig2_symbols.h"
 
 namespace pdf {
@@ -112,6 +113,10 @@ std::unique_ptr<TSegment> TJBIG2StreamDecoder::createSegment(const TSegmentHeade
     case 4:
     case 6:
     case 7: return std::make_unique<TTextRegionSegment>(*this, Header);
+    case 16: return std::make_unique<TPatternDictionarySegment>(*this, Header);
+    case 20:
+    case 22:
+    case 23: return std::make_unique<THalftoneRegionSegment>(*this, Header);
     case 36:
     case 38:
     case 39: return std::make_unique<TGenericRegionSegment>(*this, Header);
