@@ -6,6 +6,7 @@
 
 #include "pdf/images/jbig2_bitmap.h"
 #include "tests/pdf/images/jbig2_test_encoder.h"
+#include "tests/support/sample_images.h"
 
 namespace {
 
@@ -219,6 +220,44 @@ TEST(JBIG2DecoderTest, ScanlinesAndPagesThatAreNotThere) {
   for (const int32_t outside : {-1, 2, 50}) {
     EXPECT_FALSE(decoder.GetScanline(outside, row));
     EXPECT_EQ(row, std::vector<uint8_t>(3, 0));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Img as a packed raster, first pixel in the top bit, set bits black.
+std::string Packed(const jbig2_test::Image& Img) {
+  const int32_t rowBytes = (Img.Width + 7) / 8;
+  std::string raster(static_cast<size_t>(rowBytes * Img.Height), '\0');
+  for (int32_t y = 0; y < Img.Height; ++y) {
+    for (int32_t x = 0; x < Img.Width; ++x) {
+      if (Img.At(x, y)) raster[static_cast<size_t>(y * rowBytes + x / 8)] |= static_cast<char>(0x80 >> (x % 8));
+    }
+  }
+  return raster;
+}
+
+TEST(JBIG2DecoderTest, MMRCodedRegions) {
+  const Image img = Pattern(45, 19, 7);
+  const std::string coded = testsupport::EncodeFax(Packed(img), img.Width, img.Height, {});
+  ASSERT_FALSE(coded.empty());
+  const std::string page = Segment(0, 48, {}, 1, PageInfo(45, 19));
+  const std::string region = RegionInfo(45, 19, 0, 0, 0) + '\x01';
+  // The data length bounds the MMR data; a region after it starts right there.
+  const std::string stream =
+      page + Segment(1, 38, {}, 1, region + coded) + Segment(2, 38, {}, 1, GenericRegionData(img, 0, 0, 2));
+  TPDFJBIG2Decoder decoder;
+  ASSERT_TRUE(decoder.LoadFromByteArray(page + Segment(1, 38, {}, 1, region + coded)));
+  EXPECT_FALSE(decoder.FDamaged);
+  EXPECT_EQ(Decoded(decoder).Pixels, img.Pixels);
+  ASSERT_TRUE(decoder.LoadFromByteArray(stream));
+  EXPECT_EQ(Decoded(decoder).Pixels, std::vector<uint8_t>(img.Pixels.size(), 0));
+  // Damaged codes end the region early without a hang.
+  for (const std::string& junk : {std::string(40, '\xFF'), std::string(40, '\0'), std::string("\x10\x01\x23")}) {
+    ASSERT_TRUE(decoder.LoadFromByteArray(page + Segment(1, 38, {}, 1, region + junk)));
+    EXPECT_FALSE(decoder.FDamaged);
   }
 }
 

@@ -1,5 +1,10 @@
 #include "tests/pdf/images/jbig2_test_encoder.h"
 
+#include <algorithm>
+#include <stdexcept>
+
+#include "pdf/images/jbig2_huffman.h"
+
 namespace jbig2_test {
 
 namespace {
@@ -171,7 +176,7 @@ std::vector<Offset> TemplatePixels(int Template) {
 }  // namespace
 
 void EncodeGeneric(MQEncoder& Encoder, std::vector<uint8_t>& Stats, const Image& Img, int Template, bool TPGDON,
-                   const std::vector<int>& ATX, const std::vector<int>& ATY) {
+                   const std::vector<int>& ATX, const std::vector<int>& ATY, const Image* Skip) {
   static constexpr uint32_t kTypical[4] = {0x3953, 0x079A, 0x0E3, 0x18B};
   const std::vector<Offset> pixels = TemplatePixels(Template);
   bool ltp = false;
@@ -184,6 +189,7 @@ void EncodeGeneric(MQEncoder& Encoder, std::vector<uint8_t>& Stats, const Image&
       if (ltp) continue;
     }
     for (int32_t x = 0; x < Img.Width; ++x) {
+      if (Skip != nullptr && Skip->At(x, y) != 0) continue;
       uint32_t context = 0;
       for (const Offset& o : pixels) {
         const int p = o.Y >= 100 ? Img.At(x + ATX[static_cast<size_t>(o.Y - 100)], y + ATY[static_cast<size_t>(o.Y - 100)])
@@ -215,6 +221,46 @@ void EncodeRefinement(MQEncoder& Encoder, std::vector<uint8_t>& Stats, const Ima
       Encoder.Encode(Img.At(x, y), context, Stats);
     }
   }
+}
+
+void BitWriter::Put(uint64_t Value, int Count) {
+  for (int i = Count - 1; i >= 0; --i) {
+    FBits.push_back(((Value >> i) & 1) != 0);
+    ++FCount;
+  }
+}
+
+void BitWriter::PutHuffman(int Table, int64_t Value, bool Oob) {
+  // The prefixes come from the decoder's table builder, whose codes the
+  // decoder tests check against the published ones.
+  for (const pdf::THuffmanTable& line : pdf::StandardHuffmanTable(Table)) {
+    if (line.rangeLen == pdf::kHuffmanEndOfTable) break;
+    if (Oob != (line.rangeLen == pdf::kHuffmanOOB)) continue;
+    if (Oob) {
+      Put(line.prefix, static_cast<int>(line.prefixLen));
+      return;
+    }
+    if (line.rangeLen == pdf::kHuffmanLowerRange) {
+      if (Value >= line.val) continue;
+      Put(line.prefix, static_cast<int>(line.prefixLen));
+      Put(static_cast<uint64_t>(line.val - Value), 32);
+      return;
+    }
+    const int64_t span = int64_t{1} << std::min<uint32_t>(line.rangeLen, 40);
+    if (Value < line.val || Value >= line.val + span) continue;
+    Put(line.prefix, static_cast<int>(line.prefixLen));
+    Put(static_cast<uint64_t>(Value - line.val), static_cast<int>(line.rangeLen));
+    return;
+  }
+  throw std::logic_error("value outside the table");
+}
+
+std::string BitWriter::Bytes() const {
+  std::string bytes((FBits.size() + 7) / 8, '\0');
+  for (size_t i = 0; i < FBits.size(); ++i) {
+    if (FBits[i]) bytes[i / 8] = static_cast<char>(bytes[i / 8] | (0x80 >> (i % 8)));
+  }
+  return bytes;
 }
 
 std::string U32(uint32_t V) {

@@ -47,11 +47,26 @@ Image Pattern(int32_t Width, int32_t Height, int Seed = 0);
 
 // Generic region coding of Img (each context computed pixel by pixel from
 // the template's pixel list), using Encoder and Stats.
+// Pixels set in Skip are not coded.
 void EncodeGeneric(MQEncoder& Encoder, std::vector<uint8_t>& Stats, const Image& Img, int Template, bool TPGDON,
-                   const std::vector<int>& ATX, const std::vector<int>& ATY);
+                   const std::vector<int>& ATX, const std::vector<int>& ATY, const Image* Skip = nullptr);
 // Refinement coding of Img against Ref at offset (DX, DY), template 1 without typical prediction.
 void EncodeRefinement(MQEncoder& Encoder, std::vector<uint8_t>& Stats, const Image& Img, const Image& Ref, int DX,
                       int DY, int Template, const std::vector<int>& AT);
+
+// Bits written first bit highest; Bytes pads the last byte with zeros.
+class BitWriter {
+ public:
+  void Put(uint64_t Value, int Count);
+  // Writes Value with a standard table (B.1 to B.15), or OOB.
+  void PutHuffman(int Table, int64_t Value, bool Oob = false);
+  void Align() { while (FCount % 8 != 0) Put(0, 1); }
+  std::string Bytes() const;
+
+ private:
+  std::vector<bool> FBits;
+  size_t FCount = 0;
+};
 
 // Segment writing.
 std::string U32(uint32_t V);
