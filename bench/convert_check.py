@@ -42,9 +42,6 @@ from word_recall import password_args, words  # noqa: E402
 # Pages that are rightly blank in the output, with the reason.
 NEEDS_DECODER = 'its only content is an image the engine cannot decode yet'
 EXPECTED_BLANKS = {
-    ('bug_1087.pdf', 1): NEEDS_DECODER + ' (JBIG2 with a fax mask)',
-    ('bitmap-symbol-symhuff-texthuff.pdf', 1): NEEDS_DECODER + ' (JBIG2)',
-    ('bitmap-refine.pdf', 1): NEEDS_DECODER + ' (JBIG2)',
     ('issue12213.pdf', 1): NEEDS_DECODER + ' (JPEG 2000)',
     ('issue5475.pdf', 1): NEEDS_DECODER + ' (JPEG 2000)',
     ('bug1708041.pdf', 2): 'the page has no content stream',

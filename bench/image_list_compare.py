@@ -2,8 +2,8 @@
 """Images per page: `pdfprobe images FILE all` against `pdfimages -list`
 (poppler-utils) over the corpus. Prints one row per page where either tool
 finds an image, with the reason for each difference: pdfimages also lists
-masks (smask, mask rows), inline images and JPEG 2000 / JBIG2 images, which
-the page image list leaves out by design or until their decoders exist.
+masks (smask, mask rows), inline images and JPEG 2000 images, which the
+page image list leaves out by design or until their decoder exists.
 
 Usage: bench/image_list_compare.py PDFPROBE [CORPUS_DIR]
 Exit status 1 when a difference has no known reason.
@@ -54,8 +54,8 @@ def reasons(rows):
             why["masks"] += 1
         elif obj == "[inline]":
             why["inline"] += 1
-        elif enc in ("jpx", "jbig2"):
-            why[enc + " decoder to come"] += 1
+        elif enc == "jpx":
+            why["jpx decoder to come"] += 1
     return why
 
 
