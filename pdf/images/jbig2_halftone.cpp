@@ -7,8 +7,8 @@ namespace pdf {
 
 namespace {
 
-// Gray values of more bits than this cannot index a pattern dictionary.
-constexpr int kMaxBitsPerPixel = 30;
+// Patterns of one dictionary: gray values of up to 16 bits.
+constexpr int64_t kMaxPatterns = int64_t{1} << 16;
 
 }  // namespace
 
@@ -21,6 +21,8 @@ void TPatternDictionarySegment::readSegment() {
   const int32_t height = reader.readByte();
   const uint32_t grayMax = reader.readInt32();
   const int64_t count = int64_t{grayMax} + 1;
+  if (count > kMaxPatterns) throw EJBIG2Error("JBIG2 pattern dictionary of too many patterns");
+  decoder.budget().Charge(count);
   TArithmeticDecoder& arithmetic = decoder.getArithmeticDecoder();
   if (!mmr) {
     arithmetic.resetGenericStats(patternTemplate, nullptr);
@@ -69,7 +71,9 @@ void THalftoneRegionSegment::readSegment() {
   }
   const std::vector<TJBIG2Bitmap>& patterns = dictionary->getBitmaps();
   const int bitsPerPixel = CodeLength(patterns.size());
-  if (bitsPerPixel > kMaxBitsPerPixel) throw EJBIG2Error("JBIG2 halftone of too many patterns");
+  const int64_t cells = int64_t{gridWidth} * gridHeight;
+  if (cells > kJBIG2MaxPixels) throw EJBIG2Error("JBIG2 halftone grid too large");
+  decoder.budget().Charge(cells);
   const int64_t patternWidth = patterns[0].getWidth();
   const int64_t patternHeight = patterns[0].getHeight();
   TArithmeticDecoder& arithmetic = decoder.getArithmeticDecoder();
