@@ -22,10 +22,16 @@ class EJBIG2Error : public std::runtime_error {
 constexpr int64_t kJBIG2MaxPixels = int64_t{1} << 28;
 
 // Pixels made or placed by one stream; a stream that asks for more is
-// malformed, so that neither memory nor time grows without bound.
+// malformed, so that neither memory nor time grows without bound. The
+// budget grows with the coded data: a few bytes may well code a large blank
+// page, but not any number of them.
 class TJBIG2WorkBudget {
  public:
-  explicit TJBIG2WorkBudget(int64_t Limit = int64_t{1} << 30) : FLeft(Limit) {}
+  explicit TJBIG2WorkBudget(int64_t Limit = int64_t{1} << 25) : FLeft(Limit) {}
+  // The budget of DataBytes of coded data.
+  static TJBIG2WorkBudget ForData(size_t DataBytes) {
+    return TJBIG2WorkBudget((int64_t{1} << 25) + (static_cast<int64_t>(DataBytes) << 12));
+  }
   // Counts Pixels (at least one per call, so that empty steps count too).
   void Charge(int64_t Pixels);
 

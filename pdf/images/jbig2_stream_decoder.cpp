@@ -39,6 +39,7 @@ void TJBIG2StreamDecoder::decodeJBIG2(std::string_view Data) {
   segments.clear();
   bitmaps.clear();
   FDamaged = false;
+  FBudget = TJBIG2WorkBudget::ForData(Data.size() + globalData.size());
   useReader(Data);
   if (checkHeader()) {
     // A stand-alone file: its own header, no global data.
