@@ -10,6 +10,7 @@
 #include "pdf/document/object_cast.h"
 #include "pdf/images/run_length.h"
 #include "tests/pdf/images/jbig2_test_encoder.h"
+#include "tests/support/sample_images.h"
 
 namespace {
 
@@ -402,4 +403,27 @@ TEST_F(ImageDecoderTest, JBIG2ImagesWithGlobalSegmentsDecode) {
   EXPECT_TRUE(damaged->ValidImage());
   EXPECT_TRUE(damaged->FDamagedData);
   EXPECT_FALSE(damaged->FLoadException);
+}
+
+TEST_F(ImageDecoderTest, ExplicitFaxMaskKeepsItsPolarityWhateverReadsIt) {
+  // A Group 4 mask whose left half is black: black fax pixels are the
+  // mask's 0 samples, which show the image. With a damaged byte the data
+  // is refused by our fax decoder and read by the TIFF reader instead.
+  const int32_t width = 16, height = 8;
+  std::string raster(static_cast<size_t>(2 * height), '\0');
+  for (int32_t y = 0; y < height; ++y) raster[static_cast<size_t>(2 * y)] = '\xFF';
+  const std::string coded = testsupport::EncodeFax(raster, width, height, {});
+  std::string damaged = coded;
+  damaged[4] = '\x55';
+  for (const std::string& data : {coded, damaged}) {
+    AddObject(9, Stream("<< /Width 16 /Height 8 /ImageMask true /BitsPerComponent 1 /Filter /CCITTFaxDecode "
+                        "/DecodeParms << /K -1 /Columns 16 >> >>",
+                        data));
+    auto image = Load("<< /Width 16 /Height 8 /ColorSpace /DeviceGray /BitsPerComponent 8 /Mask 9 0 R >>",
+                      std::string(128, '\0'), TPDFImageDecodeMode::dmToBitmap);
+    platform::Bitmap out;
+    ASSERT_TRUE(image->DrawableBitmap(0, out)) << data.size();
+    EXPECT_EQ(out.Alpha(2, 0), 255) << data.size();
+    EXPECT_EQ(out.Alpha(12, 0), 0) << data.size();
+  }
 }
