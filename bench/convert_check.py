@@ -42,6 +42,8 @@ from word_recall import password_args, words  # noqa: E402
 # Pages that are rightly blank in the output, with the reason.
 NEEDS_DECODER = 'its only content is an image the engine cannot decode yet'
 EXPECTED_BLANKS = {
+    ('bitmap-symbol-symhuffcustom-texthuffcustom.pdf', 1):
+        'its only content is a JBIG2 image coded with Huffman tables of its own, which are not decoded',
     ('issue12213.pdf', 1): NEEDS_DECODER + ' (JPEG 2000)',
     ('issue5475.pdf', 1): NEEDS_DECODER + ' (JPEG 2000)',
     ('bug1708041.pdf', 2): 'the page has no content stream',
