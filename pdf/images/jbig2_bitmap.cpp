@@ -125,6 +125,7 @@ void TJBIG2Bitmap::readArithmetic(TArithmeticDecoder& Arithmetic, const TGeneric
         continue;
       }
     }
+    if (Params.budget != nullptr) Params.budget->ChargeWork(width);
     const uint8_t* row2 = layout.Row2Bits > 0 ? Row(y - 2) : nullptr;
     const uint8_t* row1 = Row(y - 1);
     uint8_t* row0 = Row(y);

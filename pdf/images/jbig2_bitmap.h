@@ -30,6 +30,8 @@ struct TGenericDecodeParams {
   TJBIG2AdaptivePixels adaptiveTemplateY{};
   // Bytes of MMR data; negative when the data ends with its end-of-block code.
   int64_t mmrDataLength = -1;
+  // Charged with every row decoded arithmetically; none when null.
+  TJBIG2WorkBudget* budget = nullptr;
 };
 
 struct TRefinementDecodeParams {

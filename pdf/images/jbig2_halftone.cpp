@@ -22,7 +22,7 @@ void TPatternDictionarySegment::readSegment() {
   const uint32_t grayMax = reader.readInt32();
   const int64_t count = int64_t{grayMax} + 1;
   if (count > kMaxPatterns) throw EJBIG2Error("JBIG2 pattern dictionary of too many patterns");
-  decoder.budget().Charge(count);
+  decoder.budget().ChargeMemory(count);
   TArithmeticDecoder& arithmetic = decoder.getArithmeticDecoder();
   if (!mmr) {
     arithmetic.resetGenericStats(patternTemplate, nullptr);
@@ -35,6 +35,7 @@ void TPatternDictionarySegment::readSegment() {
   params.adaptiveTemplateX = {static_cast<int8_t>(-width), -3, 2, -2};
   params.adaptiveTemplateY = {0, -1, -2, -2};
   params.mmrDataLength = static_cast<int64_t>(reader.remaining());
+  params.budget = &decoder.budget();
   collective.readBitmap(arithmetic, &decoder.getMMRDecoder(), params);
   bitmaps.reserve(static_cast<size_t>(count));
   for (int64_t i = 0; i < count; ++i) {
@@ -73,7 +74,7 @@ void THalftoneRegionSegment::readSegment() {
   const int bitsPerPixel = CodeLength(patterns.size());
   const int64_t cells = int64_t{gridWidth} * gridHeight;
   if (cells > kJBIG2MaxPixels) throw EJBIG2Error("JBIG2 halftone grid too large");
-  decoder.budget().Charge(cells);
+  decoder.budget().ChargeWork(cells);
   const int64_t patternWidth = patterns[0].getWidth();
   const int64_t patternHeight = patterns[0].getHeight();
   TArithmeticDecoder& arithmetic = decoder.getArithmeticDecoder();
@@ -109,6 +110,7 @@ void THalftoneRegionSegment::readSegment() {
     params.adaptiveTemplateX = {static_cast<int8_t>(grayTemplate <= 1 ? 3 : 2), -3, 2, -2};
     params.adaptiveTemplateY = {-1, -1, -2, -2};
     params.mmrDataLength = -1;
+    params.budget = &decoder.budget();
     bits.readBitmap(arithmetic, &decoder.getMMRDecoder(), params);
     for (uint32_t mg = 0; mg < gridHeight; ++mg) {
       const uint8_t* row = bits.Row(static_cast<int32_t>(mg));
@@ -123,7 +125,7 @@ void THalftoneRegionSegment::readSegment() {
       if (enableSkip && skip.getPixel(static_cast<int32_t>(ng), static_cast<int32_t>(mg)) != 0) continue;
       const uint32_t value = gray[static_cast<size_t>(mg) * gridWidth + static_cast<size_t>(ng)];
       if (value >= patterns.size()) continue;
-      decoder.budget().Charge(patternWidth * patternHeight);
+      decoder.budget().ChargeWork(patternWidth * patternHeight);
       region.combine(patterns[value], static_cast<int32_t>(cellX(mg, ng)), static_cast<int32_t>(cellY(mg, ng)), combOp);
     }
   }

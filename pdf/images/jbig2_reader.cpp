@@ -2,9 +2,14 @@
 
 namespace pdf {
 
-void TJBIG2WorkBudget::Charge(int64_t Pixels) {
-  FLeft -= Pixels > 1 ? Pixels : 1;
-  if (FLeft < 0) throw EJBIG2Error("JBIG2 data asks for too much work");
+void TJBIG2WorkBudget::ChargeMemory(int64_t Pixels) {
+  FMemoryLeft -= Pixels;
+  if (FMemoryLeft < 0) throw EJBIG2Error("JBIG2 bitmaps beyond the size cap");
+}
+
+void TJBIG2WorkBudget::ChargeWork(int64_t Pixels) {
+  FWorkLeft -= Pixels > 1 ? Pixels : 1;
+  if (FWorkLeft < 0) throw EJBIG2Error("JBIG2 data asks for too much work");
 }
 
 TStreamReader::TStreamReader(std::string_view Data) : data(Data), FLimit(Data.size()) {}

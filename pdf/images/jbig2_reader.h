@@ -21,22 +21,22 @@ class EJBIG2Error : public std::runtime_error {
 // Bitmaps larger than this many pixels are malformed data.
 constexpr int64_t kJBIG2MaxPixels = int64_t{1} << 28;
 
-// Pixels made or placed by one stream; a stream that asks for more is
-// malformed, so that neither memory nor time grows without bound. The
-// budget grows with the coded data: a few bytes may well code a large blank
-// page, but not any number of them.
+// What one stream may cost: the pixels of all its bitmaps (memory), and the
+// pixels it decodes or places (time). A stream that asks for more is
+// malformed. The time budget grows with the coded data: a few bytes may well
+// code a large page whose rows repeat, but not any amount of decoding.
 class TJBIG2WorkBudget {
  public:
-  explicit TJBIG2WorkBudget(int64_t Limit = int64_t{1} << 25) : FLeft(Limit) {}
-  // The budget of DataBytes of coded data.
-  static TJBIG2WorkBudget ForData(size_t DataBytes) {
-    return TJBIG2WorkBudget((int64_t{1} << 25) + (static_cast<int64_t>(DataBytes) << 12));
-  }
-  // Counts Pixels (at least one per call, so that empty steps count too).
-  void Charge(int64_t Pixels);
+  TJBIG2WorkBudget() : TJBIG2WorkBudget(0) {}
+  explicit TJBIG2WorkBudget(size_t DataBytes)
+      : FMemoryLeft(kJBIG2MaxPixels), FWorkLeft((int64_t{1} << 23) + (static_cast<int64_t>(DataBytes) << 10)) {}
+  void ChargeMemory(int64_t Pixels);
+  // Counts at least one step, so that empty steps count too.
+  void ChargeWork(int64_t Pixels);
 
  private:
-  int64_t FLeft;
+  int64_t FMemoryLeft;
+  int64_t FWorkLeft;
 };
 
 class TStreamReader {

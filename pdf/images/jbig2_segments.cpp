@@ -37,7 +37,7 @@ void TPageInformationSegment::readSegment() {
 void TPageInformationSegment::growTo(int64_t Bottom) {
   if (!heightUnknown() || Bottom <= pageBitmap.getHeight()) return;
   if (Bottom > kJBIG2MaxPixels) throw EJBIG2Error("JBIG2 page grows beyond the size cap");
-  decoder.budget().Charge(int64_t{pageBitmap.getWidth()} * (Bottom - pageBitmap.getHeight()));
+  decoder.budget().ChargeMemory(int64_t{pageBitmap.getWidth()} * (Bottom - pageBitmap.getHeight()));
   pageBitmap.expand(static_cast<int32_t>(Bottom), defaultPixelValue);
 }
 
@@ -80,7 +80,8 @@ void TRegionSegment::placeRegion(TJBIG2Bitmap&& Bitmap) {
   // Every region kind extends a page of unknown height, so that none of
   // its rows is lost.
   target->growTo(int64_t{regionBitmapYLocation} + Bitmap.getHeight());
-  decoder.budget().Charge(int64_t{Bitmap.getWidth()} * Bitmap.getHeight());
+  // Combining costs a fraction of decoding a pixel.
+  decoder.budget().ChargeWork(int64_t{Bitmap.getWidth()} * Bitmap.getHeight() / 8);
   target->getPageBitmap().combine(Bitmap, regionBitmapXLocation, regionBitmapYLocation, externalCombinationOperator);
 }
 
@@ -137,6 +138,7 @@ void TGenericRegionSegment::readSegment() {
     arithmetic.start();
   }
   params.mmrDataLength = length;
+  params.budget = &decoder.budget();
   TJBIG2Bitmap bitmap = decoder.newBitmap(regionBitmapWidth, height);
   bitmap.readBitmap(arithmetic, &decoder.getMMRDecoder(), params);
   if (unknownLength) {
@@ -169,7 +171,7 @@ void TRefinementRegionSegment::readSegment() {
   if (referred.size() == 1) {
     params.referredToBitmap = decoder.findBitmap(referred[0]);
   } else if (target != nullptr) {
-    decoder.budget().Charge(int64_t{regionBitmapWidth} * regionBitmapHeight);
+    decoder.budget().ChargeMemory(int64_t{regionBitmapWidth} * regionBitmapHeight);
     pageArea = target->getPageBitmap().getSlice(regionBitmapXLocation, regionBitmapYLocation, regionBitmapWidth,
                                                 regionBitmapHeight);
     params.referredToBitmap = &pageArea;
@@ -178,6 +180,7 @@ void TRefinementRegionSegment::readSegment() {
   arithmetic.resetRefinementStats(params.grTemplate, nullptr);
   arithmetic.start();
   TJBIG2Bitmap bitmap = decoder.newBitmap(regionBitmapWidth, regionBitmapHeight);
+  decoder.budget().ChargeWork(int64_t{regionBitmapWidth} * regionBitmapHeight);
   bitmap.readGenericRefinementRegion(arithmetic, params);
   placeRegion(std::move(bitmap));
 }

@@ -39,7 +39,7 @@ void TJBIG2StreamDecoder::decodeJBIG2(std::string_view Data) {
   segments.clear();
   bitmaps.clear();
   FDamaged = false;
-  FBudget = TJBIG2WorkBudget::ForData(Data.size() + globalData.size());
+  FBudget = TJBIG2WorkBudget(Data.size() + globalData.size());
   useReader(Data);
   if (checkHeader()) {
     // A stand-alone file: its own header, no global data.
@@ -208,7 +208,7 @@ const TJBIG2Bitmap* TJBIG2StreamDecoder::findBitmap(int32_t BitmapNumber) const 
 
 TJBIG2Bitmap TJBIG2StreamDecoder::newBitmap(int64_t Width, int64_t Height) {
   if (Width < 0 || Height < 0 || Width * Height > kJBIG2MaxPixels) throw EJBIG2Error("JBIG2 bitmap size out of range");
-  FBudget.Charge(Width * Height);
+  FBudget.ChargeMemory(Width * Height);
   return TJBIG2Bitmap(static_cast<int32_t>(Width), static_cast<int32_t>(Height));
 }
 

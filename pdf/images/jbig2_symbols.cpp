@@ -132,7 +132,7 @@ void TSymbolDictionarySegment::decodeHeightClasses(const TFlags& Flags, std::vec
       if (decoded >= NewSymbols) throw EJBIG2Error("JBIG2 dictionary holds more symbols than it declares");
       symbolWidth += dw.intResult;
       if (symbolWidth < 0 || symbolWidth > kJBIG2MaxPixels) throw EJBIG2Error("JBIG2 symbol width out of range");
-      decoder.budget().Charge(symbolWidth * height);
+      decoder.budget().ChargeWork(1);
       if (Flags.huffman && !Flags.refAgg) {
         widths.push_back(symbolWidth);
         totalWidth += symbolWidth;
@@ -144,6 +144,7 @@ void TSymbolDictionarySegment::decodeHeightClasses(const TFlags& Flags, std::vec
         params.gbTemplate = Flags.sdTemplate;
         params.adaptiveTemplateX = Flags.atX;
         params.adaptiveTemplateY = Flags.atY;
+        params.budget = &decoder.budget();
         newSymbols.back().readBitmap(arithmetic, nullptr, params);
         Symbols.push_back(&newSymbols.back());
       }
@@ -229,6 +230,7 @@ const TJBIG2Bitmap* TSymbolDictionarySegment::decodeRefinedSymbol(const TFlags& 
     params.referenceDY = rdy.intResult;
     params.adaptiveTemplateX = Flags.rAtX;
     params.adaptiveTemplateY = Flags.rAtY;
+    decoder.budget().ChargeWork(Width * Height);
     symbol.readGenericRefinementRegion(arithmetic, params);
     if (dataEnd >= 0) reader.setPosition(std::min<size_t>(static_cast<size_t>(dataEnd), reader.limit()));
     return &symbol;

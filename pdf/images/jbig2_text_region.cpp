@@ -80,7 +80,9 @@ const TJBIG2Bitmap* TTextRegionDecoder::Instance(const TJBIG2Bitmap* Symbol, TJB
   }
   const int64_t width = (Symbol != nullptr ? Symbol->getWidth() : 0) + rdw;
   const int64_t height = (Symbol != nullptr ? Symbol->getHeight() : 0) + rdh;
-  Refined = FDecoder.newBitmap(width, height);
+  // A bitmap of this instance alone: it costs decoding, not lasting memory.
+  if (width < 0 || height < 0 || width * height > kJBIG2MaxPixels) throw EJBIG2Error("JBIG2 refined symbol too large");
+  Refined = TJBIG2Bitmap(static_cast<int32_t>(width), static_cast<int32_t>(height));
   TRefinementDecodeParams params;
   params.grTemplate = FP.SBRTEMPLATE;
   params.referredToBitmap = Symbol;
@@ -88,6 +90,7 @@ const TJBIG2Bitmap* TTextRegionDecoder::Instance(const TJBIG2Bitmap* Symbol, TJB
   params.referenceDY = Clamped(FloorHalf(rdh) + rdy);
   params.adaptiveTemplateX = FP.refinementAdaptiveX;
   params.adaptiveTemplateY = FP.refinementAdaptiveY;
+  FDecoder.budget().ChargeWork(width * height);
   Refined.readGenericRefinementRegion(FArith, params);
   // Huffman coding goes on after the refinement's own bytes.
   if (dataEnd >= 0) FReader.setPosition(std::min<size_t>(static_cast<size_t>(dataEnd), FReader.limit()));
@@ -109,7 +112,7 @@ void TTextRegionDecoder::Place(const TJBIG2Bitmap& Bitmap, int64_t T, int64_t& C
     x = right ? T - (w - 1) : T;
     CurS += h - 1;
   }
-  FDecoder.budget().Charge(w * h);
+  FDecoder.budget().ChargeWork(w * h);
   FRegion.combine(Bitmap, Clamped(x), Clamped(y), FP.SBCOMBOP);
 }
 
@@ -142,7 +145,7 @@ void TTextRegionDecoder::Run() {
       TJBIG2Bitmap refined;
       const TJBIG2Bitmap* bitmap = Instance(known ? FP.symbols[static_cast<size_t>(id)] : nullptr, refined);
       if (known && bitmap != nullptr) Place(*bitmap, stripT + curT, curS);
-      FDecoder.budget().Charge(1);
+      FDecoder.budget().ChargeWork(1);
       ++instances;
     }
   }

@@ -193,7 +193,10 @@ TEST(JBIG2DecoderTest, DamagedDataKeepsWhatWasComposed) {
       {"region too large", good + Segment(2, 38, {}, 1, RegionInfo(1 << 20, 1 << 20, 0, 0, 0) + std::string(9, '\0')),
        true},
       {"page too large", Segment(0, 48, {}, 1, PageInfo(1 << 16, 1 << 16)), false},
-      {"page costlier than its data allows", Segment(0, 48, {}, 1, PageInfo(1 << 14, 1 << 14)), false},
+      {"decoding costlier than its data allows",
+       Segment(0, 48, {}, 1, PageInfo(1 << 13, 1 << 13)) +
+           Segment(1, 38, {}, 1, RegionInfo(1 << 13, 1 << 13, 0, 0, 0) + std::string(9, '\0') + "\xFF\xAC"),
+       true, false},
       {"long referred-to count", good + U32(2) + '\x26' + "\xE0\xFF\xFF\xFF", true},
       {"unknown length without marker", good + Segment(2, 38, {}, 1, GenericRegionData(img, 0, 0, 2), true).substr(0, 60),
        true},
