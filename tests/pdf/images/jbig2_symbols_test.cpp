@@ -34,10 +34,14 @@ void Draw(Image& Page, const Image& Symbol, int32_t X, int32_t Y) {
 }
 
 // An arithmetically coded dictionary of height classes (symbols of one
-// height, by increasing width), exporting every new symbol.
-std::string ArithDictionary(const std::vector<std::vector<Image>>& Classes) {
+// height, by increasing width), exporting every new symbol; Generic holds
+// the generic statistics it starts from and ends with, Flags its flags word,
+// Inputs the number of symbols it takes in (and does not export).
+std::string ArithDictionary(const std::vector<std::vector<Image>>& Classes, std::vector<uint8_t>* Generic = nullptr,
+                            uint16_t Flags = 0, uint32_t Inputs = 0) {
   MQEncoder encoder;
-  std::vector<uint8_t> dh, dw, ex, gb;
+  std::vector<uint8_t> dh, dw, ex, own;
+  std::vector<uint8_t>& gb = Generic != nullptr ? *Generic : own;
   int32_t height = 0;
   uint32_t count = 0;
   for (const std::vector<Image>& cls : Classes) {
@@ -52,9 +56,9 @@ std::string ArithDictionary(const std::vector<std::vector<Image>>& Classes) {
     }
     encoder.EncodeInt(0, dw, true);
   }
-  encoder.EncodeInt(0, ex);
+  encoder.EncodeInt(Inputs, ex);
   encoder.EncodeInt(count, ex);
-  std::string data = U16(0);
+  std::string data = U16(Flags);
   for (size_t i = 0; i < 4; ++i) data += {static_cast<char>(kATX[i]), static_cast<char>(kATY[i])};
   return data + U32(count) + U32(count) + encoder.Finish();
 }
@@ -134,6 +138,23 @@ TEST(JBIG2SymbolTest, SymbolsOfSeveralDictionariesAndRefinedInstances) {
   Image expected(20, 12);
   Draw(expected, kB, 1, 2);
   Draw(expected, refinedA, 1 + 2 + 2, 2);
+  EXPECT_EQ(page.Pixels, expected.Pixels);
+}
+
+TEST(JBIG2SymbolTest, RetainedStatisticsCarryOverToTheNextDictionary) {
+  // The second dictionary is coded with the statistics the first one ended
+  // with; its symbols decode only when the decoder takes them over too.
+  std::vector<uint8_t> generic;
+  const std::string first = ArithDictionary({{kA}}, &generic, 0x0200);
+  const std::string second = ArithDictionary({{kB}}, &generic, 0x0100, 1);
+  const std::string stream = Segment(0, 48, {}, 1, PageInfo(12, 9)) + Segment(1, 0, {}, 1, first) +
+                             Segment(2, 0, {1}, 1, second) +
+                             Segment(3, 6, {2}, 1, ArithTextRegion(12, 9, 0x10, 0, 1, 2, {{0, 0}}));
+  bool damaged = true;
+  const Image page = Decode(stream, &damaged);
+  EXPECT_FALSE(damaged);
+  Image expected(12, 9);
+  Draw(expected, kB, 2, 1);
   EXPECT_EQ(page.Pixels, expected.Pixels);
 }
 
