@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <bit>
 
+#include "pdf/core/flate.h"
+
 namespace pdf {
 
 namespace {
@@ -13,6 +15,8 @@ constexpr const char* kTooManyChanges = "Too many colour changes in one fax row.
 
 // Room for the two entries that end a reference row.
 constexpr size_t kRowEndEntries = 2;
+// A row with more colour changes than this is damage, not a picture.
+constexpr size_t kMaxChangesPerRow = size_t{1} << 24;
 
 }  // namespace
 
@@ -21,11 +25,15 @@ TPDFCCITTDecoder::TPDFCCITTDecoder(int32_t AWidth, int32_t AHeight, int32_t AFil
 
 void TPDFCCITTDecoder::Start(TCCITTByteArray& Buffer, std::string_view CompData) {
   if (FFillOrder != 1 && FFillOrder != 2) throw EInvalidOperation("tag must be either 1 or 2.");
-  Buffer.assign(Stride() * static_cast<size_t>(FHeight), 0);
+  const uint64_t bytes = uint64_t{Stride()} * static_cast<uint64_t>(FHeight);
+  if (bytes > kMaxDecodedStreamSize) throw EInvalidOperation("Fax image too large.");
+  Buffer.assign(static_cast<size_t>(bytes), 0);
   FReader = TFaxBitReader(CompData, FFillOrder == 2);
   // A row has at most one change per pixel, and every change costs at least
-  // one bit of data: the arrays never need to be larger than either.
-  const size_t changes = std::min<size_t>(static_cast<size_t>(FWidth), CompData.size() * 8) + 1;
+  // one bit of data: the arrays never need to be larger than either, nor
+  // larger than any real row needs.
+  const size_t changes =
+      std::min({static_cast<size_t>(FWidth), CompData.size() * 8, kMaxChangesPerRow}) + 1;
   PrevChangingElems.assign(changes + kRowEndEntries, FWidth);
   CurrChangingElems.assign(changes + kRowEndEntries, FWidth);
   // The row above the first is white.

@@ -78,16 +78,18 @@ void TPDFImageDecoder::FaxColors(bool Swap, platform::TColor& Zero, platform::TC
   if (Swap != stencil) std::swap(Zero, One);
 }
 
-bool TPDFImageDecoder::FaxBitmap(const std::vector<uint8_t>& Raster, size_t Stride, bool Swap) {
+bool TPDFImageDecoder::FaxBitmap(const std::vector<uint8_t>& Raster, int32_t Columns, bool Swap) {
   FBitmap = std::make_unique<platform::Bitmap>();
-  const int32_t width = FWidth > 0 ? FWidth : StrToIntDefA(FParms.GetValue("Columns"), 1728);
+  const size_t stride = (static_cast<size_t>(Columns) + 7) / 8;
+  // The raster is Columns wide; the picture takes the image's own width.
+  const int32_t width = FWidth > 0 ? FWidth : Columns;
   if (!SizeBitmap(*FBitmap, width, FHeight, platform::TPixelFormat::pf1bit)) return false;
   platform::TColor zero = 0, one = 0;
   FaxColors(Swap, zero, one);
   FBitmap->Palette = {zero, one};
-  const size_t bytes = std::min(Stride, (static_cast<size_t>(width) + 7) / 8);
+  const size_t bytes = std::min(stride, (static_cast<size_t>(width) + 7) / 8);
   for (int32_t y = 0; y < FHeight; ++y) {
-    std::copy_n(Raster.begin() + static_cast<ptrdiff_t>(Stride * static_cast<size_t>(y)), bytes, FBitmap->ScanLine(y));
+    std::copy_n(Raster.begin() + static_cast<ptrdiff_t>(stride * static_cast<size_t>(y)), bytes, FBitmap->ScanLine(y));
   }
   return true;
 }
@@ -115,7 +117,7 @@ void TPDFImageDecoder::DecodeCCITT() {
     TCCITTByteArray raster;
     if (DecodeFaxRaster(parms, FHeight, FImageData, raster)) {
       const bool swap = parms.BlackIs1 != (inverted && !FChildMask);
-      if (!FaxBitmap(raster, stride, swap)) return;
+      if (!FaxBitmap(raster, parms.Columns, swap)) return;
       if (stencil && !toNative) FinishAsPNG(false);
       return;
     }

@@ -156,9 +156,9 @@ class TPDFImageDecoder {
   void DecodeJBIG2();
   // The colours of a fax raster's clear and set (black) bits.
   void FaxColors(bool Swap, platform::TColor& Zero, platform::TColor& One);
-  // FBitmap made from a fax raster of Stride bytes a row; false (with
-  // FLoadException) when the bitmap cannot take the size.
-  bool FaxBitmap(const std::vector<uint8_t>& Raster, size_t Stride, bool Swap);
+  // FBitmap made from a fax raster Columns wide; false (with FLoadException)
+  // when the bitmap cannot take the size.
+  bool FaxBitmap(const std::vector<uint8_t>& Raster, int32_t Columns, bool Swap);
   platform::TColor CMYKColor(double C, double M, double Y, double K);
   // Sets FLoadException when the bitmap cannot take the size.
   bool SizeBitmap(platform::Bitmap& Bitmap, int32_t Width, int32_t Height, platform::TPixelFormat Format);

@@ -213,7 +213,7 @@ TEST(CCITTDecoder, Group4UncompressedMode) {
   EXPECT_EQ(out, TCCITTByteArray{0xA4});
 }
 
-TEST(CCITTDecoder, RowsWithMoreChangesThanPixelsAreDamage) {
+TEST(CCITTDecoder, HostileDataMeetsItsLimits) {
   // Horizontal pairs of empty runs add changes without moving on.
   std::string bits;
   for (int i = 0; i < 40; ++i) bits += "001" "00110101" "0000110111";
@@ -221,6 +221,12 @@ TEST(CCITTDecoder, RowsWithMoreChangesThanPixelsAreDamage) {
   TCCITTByteArray out;
   EXPECT_FALSE(decoder.DecodeT6(out, FromBits(bits)));
   EXPECT_EQ(out, TCCITTByteArray(4, 0));
+  // A raster beyond the decoded-size cap is refused before anything is made.
+  TPDFCCITTDecoder huge(1 << 20, 1 << 20, 1, false);
+  TCCITTByteArray none;
+  EXPECT_FALSE(huge.DecodeT6(none, FromBits("1")));
+  EXPECT_TRUE(none.empty());
+  EXPECT_THROW(huge.DecodeT42D(none, FromBits("1")), pdf::EInvalidOperation);
 }
 
 }  // namespace
