@@ -42,9 +42,8 @@ from word_recall import password_args, words  # noqa: E402
 # Pages that are rightly blank in the output, with the reason.
 NEEDS_DECODER = 'its only content is an image the engine cannot decode yet'
 EXPECTED_BLANKS = {
-    ('bug_1087.pdf', 1): NEEDS_DECODER + ' (JBIG2 with a fax mask)',
-    ('bitmap-symbol-symhuff-texthuff.pdf', 1): NEEDS_DECODER + ' (JBIG2)',
-    ('bitmap-refine.pdf', 1): NEEDS_DECODER + ' (JBIG2)',
+    ('bitmap-symbol-symhuffcustom-texthuffcustom.pdf', 1):
+        'its only content is a JBIG2 image coded with Huffman tables of its own, which are not decoded',
     ('bug1708041.pdf', 2): 'the page has no content stream',
     ('bug1708041.pdf', 3): 'the page has no content stream',
     ('bug1708041.pdf', 4): 'the page has no content stream',

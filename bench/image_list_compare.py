@@ -2,8 +2,8 @@
 """Images per page: `pdfprobe images FILE all` against `pdfimages -list`
 (poppler-utils) over the corpus. Prints one row per page where either tool
 finds an image, with the reason for each difference: pdfimages also lists
-masks (smask, mask rows), inline images and JBIG2 images, which the page
-image list leaves out by design or until their decoder exists.
+masks (smask, mask rows) and inline images, which the page image list
+leaves out by design.
 
 Usage: bench/image_list_compare.py PDFPROBE [CORPUS_DIR]
 Exit status 1 when a difference has no known reason.
@@ -54,8 +54,6 @@ def reasons(rows):
             why["masks"] += 1
         elif obj == "[inline]":
             why["inline"] += 1
-        elif enc == "jbig2":
-            why["jbig2 decoder to come"] += 1
     return why
 
 

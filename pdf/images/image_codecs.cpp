@@ -123,7 +123,7 @@ void TPDFImageDecoder::DecodeCCITT() {
     }
   }
   std::string tiff;
-  if (!WrapFaxAsTIFF(FImageData, parms, FHeight, inverted, stencil, tiff, error)) {
+  if (!WrapFaxAsTIFF(FImageData, parms, FHeight, inverted && !FChildMask, stencil, tiff, error)) {
     FLoadException = true;
     return;
   }

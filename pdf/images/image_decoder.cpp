@@ -344,8 +344,10 @@ void TPDFImageDecoder::ApplyFilters() {
     DecodeCCITT();
   } else if (FCodec == "JPXDecode") {
     DecodeJPX();
+  } else if (FCodec == "JBIG2Decode") {
+    DecodeJBIG2();
   }
-  // JBIG2 data have no decoder here: the image stays invalid, so it is
+  // Data of any other kind has no decoder here: the image stays invalid, so it is
   // neither drawn nor listed.
 }
 

@@ -123,6 +123,9 @@ class TPDFImageDecoder {
   // The decoded bitmap stays after the PNG conversion.
   bool FRenderToEPS = false;
   bool FLoadException = false;
+  // The data failed part-way: the image holds what was decoded before the
+  // damage, is drawn, and is reported as an error.
+  bool FDamagedData = false;
   bool FDrawException = false;
   // Kept for callers that cache decoders (the position after an inline image, the fill colour at creation).
   int32_t TokPos = 0;
@@ -151,6 +154,7 @@ class TPDFImageDecoder {
   void FinishAsPNG(bool Stencil);
   void DecodeDCT();
   void DecodeCCITT();
+  void DecodeJBIG2();
   // The colours of a fax raster's clear and set (black) bits.
   void FaxColors(bool Swap, platform::TColor& Zero, platform::TColor& One);
   // FBitmap made from a fax raster Columns wide; false (with FLoadException)

@@ -149,6 +149,8 @@ void TPDFRenderer::DoImage(TRun& Run, TPDFStream* Image, TPDFIndRef* Ref) {
       FErrorDesc = "Error rendering image";
       return;
     }
+    // Damaged data that still gave part of the image: drawn and reported.
+    if (made->FDamagedData) FErrorDesc = "Error rendering image";
     if (Ref != nullptr) {
       TrimImageCache();
       FTotalImageCollectionSize += made->ImageDataSize();
@@ -167,7 +169,7 @@ void TPDFRenderer::DoImage(TRun& Run, TPDFStream* Image, TPDFIndRef* Ref) {
 }
 
 void TPDFRenderer::ListImage(TRun& Run, const TPDFImageDecoder& Decoder) {
-  // Images without a decoder of their own (JBIG2) have no data to hand out.
+  // Images that did not decode have no data to hand out.
   if (FImageList == nullptr || !Decoder.ValidImage()) return;
   TPDFImageListItem item;
   const std::string& space = Decoder.FColorSpace;

@@ -9,6 +9,8 @@
 #include "pdf/core/structure.h"
 #include "pdf/document/object_cast.h"
 #include "pdf/images/run_length.h"
+#include "tests/pdf/images/jbig2_test_encoder.h"
+#include "tests/support/sample_images.h"
 
 namespace {
 
@@ -243,9 +245,15 @@ TEST_F(ImageDecoderTest, UnusableImagesFailOrStayInvalid) {
   auto hugeJpeg = Load("<< /Width 100000 /Height 100000 /ColorSpace /DeviceGray /BitsPerComponent 8 /Filter /DCTDecode >>",
                        "\xFF\xD8");
   EXPECT_TRUE(hugeJpeg->FLoadException);
-  auto jbig2 = Load("<< /Width 2 /Height 2 /ColorSpace /DeviceGray /BitsPerComponent 1 /Filter /JBIG2Decode >>", "xx");
-  EXPECT_FALSE(jbig2->FLoadException);
-  EXPECT_FALSE(jbig2->ValidImage());
+  const std::string bilevel = "<< /Width 2 /Height 2 /ColorSpace /DeviceGray /BitsPerComponent 1 /Filter ";
+  // A JBIG2 stream without a page is nothing to draw; one cut inside a
+  // segment header is damaged data.
+  auto noPage = Load(bilevel + "/JBIG2Decode >>", "\0\0\0\0\x33\0\x01\0\0\0\0"s);
+  EXPECT_FALSE(noPage->FLoadException);
+  EXPECT_FALSE(noPage->ValidImage());
+  auto cut = Load(bilevel + "/JBIG2Decode >>", "xx");
+  EXPECT_TRUE(cut->FLoadException);
+  EXPECT_FALSE(cut->ValidImage());
 }
 
 TEST_F(ImageDecoderTest, DeclaredSizeMustBeWithinReachOfTheData) {
@@ -316,3 +324,103 @@ TEST(InlineImageDecoderTest, IndexedArrayTextGivesBaseHivalAndLookup) {
 }
 
 }  // namespace
+
+namespace {
+
+// A JBIG2 page of 4 x 1 pixels, black at x = 1 and 2, from a text region
+// whose symbol dictionary lives in the global stream.
+struct JBIG2Sample {
+  std::string Globals, Page;
+};
+
+JBIG2Sample MakeJBIG2Sample() {
+  using namespace jbig2_test;
+  Image symbol(2, 1);
+  symbol.Pixels = {1, 1};
+  MQEncoder dictionary;
+  std::vector<uint8_t> dh, dw, ex, gb;
+  dictionary.EncodeInt(1, dh);
+  dictionary.EncodeInt(2, dw);
+  EncodeGeneric(dictionary, gb, symbol, 0, false, {3, -3, 2, -2}, {-1, -1, -2, -2});
+  dictionary.EncodeInt(0, dw, true);
+  dictionary.EncodeInt(0, ex);
+  dictionary.EncodeInt(1, ex);
+  const std::string at = "\x03\xFF\xFD\xFF\x02\xFE\xFE\xFE";
+  MQEncoder text;
+  std::vector<uint8_t> dt, fs, ds, id;
+  text.EncodeInt(0, dt);
+  text.EncodeInt(0, dt);
+  text.EncodeInt(1, fs);
+  text.EncodeIAID(0, 0, id);
+  text.EncodeInt(0, ds, true);
+  return {Segment(1, 0, {}, 1, U16(0) + at + U32(1) + U32(1) + dictionary.Finish()),
+          Segment(2, 48, {}, 1, PageInfo(4, 1)) +
+              Segment(3, 6, {1}, 1, RegionInfo(4, 1, 0, 0, 0) + U16(0x10) + U32(1) + text.Finish())};
+}
+
+}  // namespace
+
+TEST_F(ImageDecoderTest, JBIG2ImagesWithGlobalSegmentsDecode) {
+  const JBIG2Sample sample = MakeJBIG2Sample();
+  AddObject(9, Stream("<< >>", sample.Globals));
+  const std::string dict = "/Width 4 /Height 1 /BitsPerComponent 1 /Filter /JBIG2Decode /DecodeParms << /JBIG2Globals 9 0 R >>";
+  const TColor red = RGB(255, 0, 0), blue = RGB(0, 0, 255);
+  struct Case {
+    std::string Extra;
+    TColor Set, Clear;  // the colours of black and white JBIG2 pixels
+  } cases[] = {
+      {"/ColorSpace /DeviceGray", kBlack, kWhite},
+      {"/ColorSpace /DeviceGray /Decode [1 0]", kWhite, kBlack},
+      {"/ColorSpace [/Indexed /DeviceRGB 1 <FF00000000FF>]", red, blue},
+  };
+  platform::Bitmap out;
+  for (const Case& c : cases) {
+    auto image = Load("<< " + dict + " " + c.Extra + " >>", sample.Page, TPDFImageDecodeMode::dmToBitmap);
+    ASSERT_TRUE(image->ValidImage()) << c.Extra;
+    EXPECT_FALSE(image->FDamagedData);
+    ASSERT_TRUE(image->DrawableBitmap(0, out));
+    EXPECT_EQ(Row(out), (std::vector<TColor>{c.Clear, c.Set, c.Set, c.Clear})) << c.Extra;
+  }
+  // A stencil paints its black pixels in the fill colour; the image list
+  // gets the page as a BMP.
+  auto stencil = Load("<< " + dict + " /ImageMask true >>", sample.Page, TPDFImageDecodeMode::dmToBitmap);
+  ASSERT_TRUE(stencil->DrawableBitmap(red, out));
+  EXPECT_EQ(out.Pixel(1, 0), red);
+  EXPECT_EQ(out.Alpha(0, 0), 0);
+  auto listed = Load("<< " + dict + " /ColorSpace /DeviceGray >>", sample.Page);
+  EXPECT_EQ(listed->NativeImageData().substr(0, 2), "BM");
+  // Without its global segments the text region has no symbols: a white page.
+  auto alone = Load("<< /Width 4 /Height 1 /BitsPerComponent 1 /Filter /JBIG2Decode /ColorSpace /DeviceGray >>",
+                    sample.Page, TPDFImageDecodeMode::dmToBitmap);
+  ASSERT_TRUE(alone->DrawableBitmap(0, out));
+  EXPECT_EQ(Row(out), std::vector<TColor>(4, kWhite));
+  // Damaged data after the page: drawn as decoded, and marked.
+  auto damaged = Load("<< " + dict + " /ColorSpace /DeviceGray >>", sample.Page + "\x00\x00\x00\x09\x26"s,
+                      TPDFImageDecodeMode::dmToBitmap);
+  EXPECT_TRUE(damaged->ValidImage());
+  EXPECT_TRUE(damaged->FDamagedData);
+  EXPECT_FALSE(damaged->FLoadException);
+}
+
+TEST_F(ImageDecoderTest, ExplicitFaxMaskKeepsItsPolarityWhateverReadsIt) {
+  // A Group 4 mask whose left half is black: black fax pixels are the
+  // mask's 0 samples, which show the image. With a damaged byte the data
+  // is refused by our fax decoder and read by the TIFF reader instead.
+  const int32_t width = 16, height = 8;
+  std::string raster(static_cast<size_t>(2 * height), '\0');
+  for (int32_t y = 0; y < height; ++y) raster[static_cast<size_t>(2 * y)] = '\xFF';
+  const std::string coded = testsupport::EncodeFax(raster, width, height, {});
+  std::string damaged = coded;
+  damaged[4] = '\x55';
+  for (const std::string& data : {coded, damaged}) {
+    AddObject(9, Stream("<< /Width 16 /Height 8 /ImageMask true /BitsPerComponent 1 /Filter /CCITTFaxDecode "
+                        "/DecodeParms << /K -1 /Columns 16 >> >>",
+                        data));
+    auto image = Load("<< /Width 16 /Height 8 /ColorSpace /DeviceGray /BitsPerComponent 8 /Mask 9 0 R >>",
+                      std::string(128, '\0'), TPDFImageDecodeMode::dmToBitmap);
+    platform::Bitmap out;
+    ASSERT_TRUE(image->DrawableBitmap(0, out)) << data.size();
+    EXPECT_EQ(out.Alpha(2, 0), 255) << data.size();
+    EXPECT_EQ(out.Alpha(12, 0), 0) << data.size();
+  }
+}

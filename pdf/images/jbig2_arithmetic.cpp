@@ -1,0 +1,175 @@
+#include "pdf/images/jbig2_arithmetic.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace pdf {
+
+namespace {
+
+struct TQeState {
+  uint16_t Qe;
+  uint8_t NMPS, NLPS, Switch;
+};
+
+// The probability estimation states of the MQ coder.
+constexpr TQeState kStates[47] = {
+    {0x5601, 1, 1, 1},   {0x3401, 2, 6, 0},   {0x1801, 3, 9, 0},   {0x0AC1, 4, 12, 0},  {0x0521, 5, 29, 0},
+    {0x0221, 38, 33, 0}, {0x5601, 7, 6, 1},   {0x5401, 8, 14, 0},  {0x4801, 9, 14, 0},  {0x3801, 10, 14, 0},
+    {0x3001, 11, 17, 0}, {0x2401, 12, 18, 0}, {0x1C01, 13, 20, 0}, {0x1601, 29, 21, 0}, {0x5601, 15, 14, 1},
+    {0x5401, 16, 14, 0}, {0x5101, 17, 15, 0}, {0x4801, 18, 16, 0}, {0x3801, 19, 17, 0}, {0x3401, 20, 18, 0},
+    {0x3001, 21, 19, 0}, {0x2801, 22, 19, 0}, {0x2401, 23, 20, 0}, {0x2201, 24, 21, 0}, {0x1C01, 25, 22, 0},
+    {0x1801, 26, 23, 0}, {0x1601, 27, 24, 0}, {0x1401, 28, 25, 0}, {0x1201, 29, 26, 0}, {0x1101, 30, 27, 0},
+    {0x0AC1, 31, 28, 0}, {0x09C1, 32, 29, 0}, {0x08A1, 33, 30, 0}, {0x0521, 34, 31, 0}, {0x0441, 35, 32, 0},
+    {0x02A1, 36, 33, 0}, {0x0221, 37, 34, 0}, {0x0141, 38, 35, 0}, {0x0111, 39, 36, 0}, {0x0085, 40, 37, 0},
+    {0x0049, 41, 38, 0}, {0x0025, 42, 39, 0}, {0x0015, 43, 40, 0}, {0x0009, 44, 41, 0}, {0x0005, 45, 42, 0},
+    {0x0001, 45, 43, 0}, {0x5601, 46, 46, 0}};
+
+void ResetTo(TArithmeticDecoderStats& Stats, size_t Size, const TArithmeticDecoderStats* Previous) {
+  if (Previous != nullptr && Previous->getContextSize() == Size) {
+    Stats.codingContextTable = Previous->codingContextTable;
+  } else if (Stats.getContextSize() == Size) {
+    Stats.reset();
+  } else {
+    Stats.codingContextTable.assign(Size, 0);
+  }
+}
+
+}  // namespace
+
+int GenericContextBits(int Template) {
+  static constexpr int kBits[4] = {16, 13, 10, 10};
+  return kBits[Template & 3];
+}
+
+int RefinementContextBits(int Template) { return Template == 0 ? 13 : 10; }
+
+void TArithmeticDecoderStats::overwrite(const TArithmeticDecoderStats& Stats) {
+  const size_t n = std::min(getContextSize(), Stats.getContextSize());
+  std::copy_n(Stats.codingContextTable.begin(), n, codingContextTable.begin());
+}
+
+void TArithmeticDecoder::start() {
+  bytePosition = reader.position();
+  c = static_cast<uint32_t>(reader.byteOrFF(bytePosition) ^ 0xFF) << 16;
+  byteIn();
+  c <<= 7;
+  counter -= 7;
+  a = 0x8000;
+}
+
+void TArithmeticDecoder::byteIn() {
+  // B is the byte at bytePosition. The reader follows the bytes taken, and
+  // stops at an FF that a marker follows, as the coded data ends there.
+  const uint8_t b = reader.byteOrFF(bytePosition);
+  const uint8_t b1 = reader.byteOrFF(bytePosition + 1);
+  if (b == 0xFF) {
+    if (b1 > 0x8F) {
+      counter = 8;
+    } else {
+      ++bytePosition;
+      c += 0xFE00 - (static_cast<uint32_t>(b1) << 9);
+      counter = 7;
+    }
+  } else {
+    ++bytePosition;
+    c += 0xFF00 - (static_cast<uint32_t>(b1) << 8);
+    counter = 8;
+  }
+  if (bytePosition <= reader.limit()) reader.setPosition(bytePosition);
+}
+
+int TArithmeticDecoder::decodeBit(uint32_t Context, TArithmeticDecoderStats& Stats) {
+  if (Context >= Stats.codingContextTable.size()) throw EJBIG2Error("JBIG2 context outside its statistics");
+  uint8_t& cell = Stats.codingContextTable[Context];
+  const int index = cell >> 1;
+  const int mps = cell & 1;
+  const TQeState& state = kStates[index];
+  const uint32_t qe = state.Qe;
+  int result;
+  a -= qe;
+  if ((c >> 16) < a) {
+    if (a & 0x8000) return mps;
+    if (a < qe) {
+      result = 1 - mps;
+      cell = static_cast<uint8_t>((state.NLPS << 1) | (state.Switch ? 1 - mps : mps));
+    } else {
+      result = mps;
+      cell = static_cast<uint8_t>((state.NMPS << 1) | mps);
+    }
+  } else {
+    c -= a << 16;
+    if (a < qe) {
+      result = mps;
+      cell = static_cast<uint8_t>((state.NMPS << 1) | mps);
+    } else {
+      result = 1 - mps;
+      cell = static_cast<uint8_t>((state.NLPS << 1) | (state.Switch ? 1 - mps : mps));
+    }
+    a = qe;
+  }
+  do {
+    if (counter == 0) byteIn();
+    a <<= 1;
+    c <<= 1;
+    --counter;
+  } while ((a & 0x8000) == 0);
+  return result;
+}
+
+int TArithmeticDecoder::decodeIntBit(uint32_t& Previous, TArithmeticDecoderStats& Stats) {
+  const int bit = decodeBit(Previous, Stats);
+  Previous = Previous < 256 ? (Previous << 1) | static_cast<uint32_t>(bit)
+                            : (((Previous << 1) | static_cast<uint32_t>(bit)) & 511) | 256;
+  return bit;
+}
+
+uint32_t TArithmeticDecoder::decodeIntBits(int Count, uint32_t& Previous, TArithmeticDecoderStats& Stats) {
+  uint32_t value = 0;
+  for (int i = 0; i < Count; ++i) value = (value << 1) | static_cast<uint32_t>(decodeIntBit(Previous, Stats));
+  return value;
+}
+
+TDecodeIntResult TArithmeticDecoder::decodeInt(TArithmeticDecoderStats& Stats) {
+  uint32_t previous = 1;
+  const int sign = decodeIntBit(previous, Stats);
+  // Prefixes 0, 10, 110, 1110, 11110 and 11111 select the range.
+  static constexpr int kBits[6] = {2, 4, 6, 8, 12, 32};
+  static constexpr int64_t kOffset[6] = {0, 4, 20, 84, 340, 4436};
+  int range = 0;
+  while (range < 5 && decodeIntBit(previous, Stats) == 1) ++range;
+  const int64_t value = decodeIntBits(kBits[range], previous, Stats) + kOffset[range];
+  if (sign == 1 && value == 0) return {0, false};
+  const int64_t signedValue = sign == 1 ? -value : value;
+  // Values beyond 32 bits are no valid data; they are kept in range.
+  const int64_t clamped = std::clamp<int64_t>(signedValue, std::numeric_limits<int32_t>::min(),
+                                              std::numeric_limits<int32_t>::max());
+  return {static_cast<int32_t>(clamped), true};
+}
+
+int64_t TArithmeticDecoder::decodeIAID(int CodeLen, TArithmeticDecoderStats& Stats) {
+  uint64_t previous = 1;
+  for (int i = 0; i < CodeLen; ++i) {
+    previous = (previous << 1) | static_cast<uint64_t>(decodeBit(static_cast<uint32_t>(previous), Stats));
+  }
+  return static_cast<int64_t>(previous - (uint64_t{1} << CodeLen));
+}
+
+void TArithmeticDecoder::resetGenericStats(int Template, const TArithmeticDecoderStats* Previous) {
+  ResetTo(genericRegionStats, size_t{1} << GenericContextBits(Template), Previous);
+}
+
+void TArithmeticDecoder::resetRefinementStats(int Template, const TArithmeticDecoderStats* Previous) {
+  ResetTo(refinementRegionStats, size_t{1} << RefinementContextBits(Template), Previous);
+}
+
+void TArithmeticDecoder::resetIntStats(int SymbolCodeLength) {
+  for (TArithmeticDecoderStats* stats : {&iadhStats, &iadwStats, &iaexStats, &iaaiStats, &iadtStats, &iaitStats,
+                                         &iafsStats, &iadsStats, &iardxStats, &iardyStats, &iardwStats, &iardhStats,
+                                         &iariStats}) {
+    stats->reset();
+  }
+  ResetTo(iaidStats, size_t{1} << (SymbolCodeLength + 1), nullptr);
+}
+
+}  // namespace pdf

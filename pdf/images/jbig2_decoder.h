@@ -1,0 +1,32 @@
+// TPDFJBIG2Decoder: the JBIG2 decoder as the image decoder sees it. It
+// decodes page 1 of a JBIG2Decode stream (with its JBIG2Globals bytes) or of
+// a stand-alone JBIG2 file into rows of one byte per pixel, 1 black.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "pdf/images/jbig2_bitmap.h"
+
+namespace pdf {
+
+class TPDFJBIG2Decoder {
+ public:
+  // True when a page of positive size came out; FWidth, FHeight and the
+  // scanlines then hold it. Damaged data yields the page as far as it was
+  // composed, with FDamaged set.
+  bool LoadFromByteArray(std::string_view ImageData, std::string_view GlobalData = {});
+  // FWidth bytes: a copy of Row and True, or zeros and False outside the page.
+  bool GetScanline(int32_t Row, std::vector<uint8_t>& Data) const;
+  const uint8_t* Scanline(int32_t Row) const { return FPage.Row(Row); }
+
+  int32_t FWidth = 0;
+  int32_t FHeight = 0;
+  bool FDamaged = false;
+
+ private:
+  TJBIG2Bitmap FPage;
+};
+
+}  // namespace pdf

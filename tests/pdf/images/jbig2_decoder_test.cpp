@@ -1,0 +1,268 @@
+// JBIG2 streams made in the test decode to the bitmaps they were made from:
+// generic and refinement regions, page composition and the stream's framing.
+#include "pdf/images/jbig2_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include "pdf/images/jbig2_bitmap.h"
+#include "tests/pdf/images/jbig2_test_encoder.h"
+#include "tests/support/sample_images.h"
+
+namespace {
+
+using namespace jbig2_test;
+using pdf::TPDFJBIG2Decoder;
+
+Image Decoded(const TPDFJBIG2Decoder& Decoder) {
+  Image img(Decoder.FWidth, Decoder.FHeight);
+  for (int32_t y = 0; y < img.Height; ++y) {
+    for (int32_t x = 0; x < img.Width; ++x) img.Set(x, y, Decoder.Scanline(y)[x]);
+  }
+  return img;
+}
+
+std::string PageWith(const Image& Img, int Template, bool TPGDON) {
+  return Segment(0, 48, {}, 1, PageInfo(Img.Width, Img.Height)) +
+         Segment(1, 38, {}, 1, GenericRegionData(Img, 0, 0, 0, Template, TPGDON));
+}
+
+TEST(JBIG2DecoderTest, GenericRegionsOfEveryTemplateRoundTrip) {
+  for (int t = 0; t < 4; ++t) {
+    for (const bool tpgdon : {false, true}) {
+      Image img = Pattern(37, 23, t);
+      // Repeated rows exercise typical prediction, the first one white.
+      for (int32_t x = 0; x < img.Width; ++x) {
+        img.Set(x, 0, 0);
+        img.Set(x, 10, img.At(x, 9));
+      }
+      TPDFJBIG2Decoder decoder;
+      ASSERT_TRUE(decoder.LoadFromByteArray(PageWith(img, t, tpgdon))) << t;
+      EXPECT_FALSE(decoder.FDamaged);
+      EXPECT_EQ(Decoded(decoder).Pixels, img.Pixels) << "template " << t << " TPGDON " << tpgdon;
+    }
+  }
+}
+
+TEST(JBIG2DecoderTest, AdaptivePixelsAnywhereAbove) {
+  const Image img = Pattern(40, 20, 3);
+  const std::vector<int> atx = {-7, 5, -1, 0}, aty = {-1, -3, -4, -2};
+  std::string data = RegionInfo(40, 20, 0, 0, 0) + '\0';
+  for (size_t i = 0; i < 4; ++i) data += {static_cast<char>(atx[i]), static_cast<char>(aty[i])};
+  MQEncoder encoder;
+  std::vector<uint8_t> stats;
+  EncodeGeneric(encoder, stats, img, 0, false, atx, aty);
+  data += encoder.Finish();
+  TPDFJBIG2Decoder decoder;
+  ASSERT_TRUE(decoder.LoadFromByteArray(Segment(0, 48, {}, 1, PageInfo(40, 20)) + Segment(1, 38, {}, 1, data)));
+  EXPECT_EQ(Decoded(decoder).Pixels, img.Pixels);
+}
+
+TEST(JBIG2DecoderTest, RefinementOfAnIntermediateRegionAndOfThePage) {
+  const Image base = Pattern(30, 16, 1);
+  Image refined = base;
+  for (int32_t x = 3; x < 20; ++x) refined.Set(x, 7, 1 - refined.At(x, 7));
+  for (const int tmpl : {0, 1}) {
+    const std::vector<int> at = {-1, -1, -1, -1};
+    MQEncoder encoder;
+    std::vector<uint8_t> stats;
+    EncodeRefinement(encoder, stats, refined, base, 0, 0, tmpl, at);
+    std::string data = RegionInfo(30, 16, 0, 0, 4) + static_cast<char>(tmpl);
+    if (tmpl == 0) data += std::string(4, '\xFF');
+    data += encoder.Finish();
+    // Against an intermediate region, and against the page area under it.
+    const std::string viaIntermediate = Segment(0, 48, {}, 1, PageInfo(30, 16)) +
+                                        Segment(1, 36, {}, 1, GenericRegionData(base, 0, 0, 0)) +
+                                        Segment(2, 42, {1}, 1, data);
+    const std::string viaPage = Segment(0, 48, {}, 1, PageInfo(30, 16)) +
+                                Segment(1, 38, {}, 1, GenericRegionData(base, 0, 0, 0)) + Segment(2, 42, {}, 1, data);
+    for (const std::string& stream : {viaIntermediate, viaPage}) {
+      TPDFJBIG2Decoder decoder;
+      ASSERT_TRUE(decoder.LoadFromByteArray(stream));
+      EXPECT_FALSE(decoder.FDamaged);
+      EXPECT_EQ(Decoded(decoder).Pixels, refined.Pixels) << "template " << tmpl;
+    }
+  }
+}
+
+TEST(JBIG2DecoderTest, EveryCombinationOperatorAndTheDefaultPixel) {
+  // A 2 x 2 region with pixels 0 1 / 0 1 over a page row of 0 0 and 1 1.
+  Image region(2, 2);
+  region.Set(1, 0, 1);
+  region.Set(1, 1, 1);
+  struct Case {
+    int Op;
+    int DefaultPixel;
+    std::vector<uint8_t> Expected;  // the page's four pixels
+  } cases[] = {
+      {0, 0, {0, 1, 0, 1}}, {1, 0, {0, 0, 0, 0}}, {2, 0, {0, 1, 0, 1}}, {3, 0, {1, 0, 1, 0}}, {4, 0, {0, 1, 0, 1}},
+      {0, 1, {1, 1, 1, 1}}, {1, 1, {0, 1, 0, 1}}, {2, 1, {1, 0, 1, 0}}, {3, 1, {0, 1, 0, 1}}, {4, 1, {0, 1, 0, 1}},
+  };
+  for (const Case& c : cases) {
+    const std::string stream = Segment(0, 48, {}, 1, PageInfo(2, 2, c.DefaultPixel << 2)) +
+                               Segment(1, 38, {}, 1, GenericRegionData(region, 0, 0, c.Op));
+    TPDFJBIG2Decoder decoder;
+    ASSERT_TRUE(decoder.LoadFromByteArray(stream));
+    EXPECT_EQ(Decoded(decoder).Pixels, c.Expected) << "operator " << c.Op << " default " << c.DefaultPixel;
+  }
+}
+
+TEST(JBIG2DecoderTest, RegionsOutsideThePageAreClipped) {
+  Image region(4, 4);
+  for (int32_t i = 0; i < 4; ++i) region.Set(i, i, 1);
+  const std::string stream = Segment(0, 48, {}, 1, PageInfo(6, 6)) +
+                             Segment(1, 38, {}, 1, GenericRegionData(region, 0xFFFFFFFE, 0xFFFFFFFF, 0)) +
+                             Segment(2, 38, {}, 1, GenericRegionData(region, 4, 4, 0));
+  TPDFJBIG2Decoder decoder;
+  ASSERT_TRUE(decoder.LoadFromByteArray(stream));
+  const Image page = Decoded(decoder);
+  Image expected(6, 6);
+  expected.Set(0, 1, 1);  // (2, 2) and (3, 3) of the first region
+  expected.Set(1, 2, 1);
+  expected.Set(4, 4, 1);
+  expected.Set(5, 5, 1);
+  EXPECT_EQ(page.Pixels, expected.Pixels);
+}
+
+TEST(JBIG2DecoderTest, StripedPageOfUnknownHeightGrows) {
+  const Image stripe = Pattern(16, 8, 2);
+  // Default pixel 1: rows the page grows by start black.
+  const std::string stream = Segment(0, 48, {}, 1, PageInfo(16, 0xFFFFFFFF, 4, 0x8000 | 8)) +
+                             Segment(1, 38, {}, 1, GenericRegionData(stripe, 0, 0, 4)) +
+                             Segment(2, 50, {}, 1, U32(7)) +
+                             Segment(3, 38, {}, 1, GenericRegionData(stripe, 0, 8, 4)) +
+                             Segment(4, 50, {}, 1, U32(19)) + Segment(5, 49, {}, 1, "") + Segment(6, 51, {}, 0, "") +
+                             "bytes after the end of the file are not read";
+  TPDFJBIG2Decoder decoder;
+  ASSERT_TRUE(decoder.LoadFromByteArray(stream));
+  EXPECT_FALSE(decoder.FDamaged);
+  ASSERT_EQ(decoder.FHeight, 20);
+  const Image page = Decoded(decoder);
+  for (int32_t y = 0; y < 16; ++y) {
+    for (int32_t x = 0; x < 16; ++x) ASSERT_EQ(page.At(x, y), stripe.At(x, y % 8)) << x << "," << y;
+  }
+  for (int32_t x = 0; x < 16; ++x) EXPECT_EQ(page.At(x, 19), 1);
+}
+
+TEST(JBIG2DecoderTest, UnknownLengthRegionEndsAtItsMarkerAndRowCount) {
+  // The region claims 0xFFFFFFFF rows; the row count after the marker says 9.
+  const Image img = Pattern(12, 9, 4);
+  std::string data = GenericRegionData(img, 0, 0, 0);
+  data.replace(4, 4, U32(0xFFFFFFFF));
+  const std::string stream = Segment(0, 48, {}, 1, PageInfo(12, 9)) + Segment(1, 38, {}, 1, data, true) + U32(9) +
+                             Segment(2, 53, {}, 1, "a tables segment is passed over") +
+                             Segment(3, 38, {}, 1, GenericRegionData(img, 0, 0, 2));
+  TPDFJBIG2Decoder decoder;
+  ASSERT_TRUE(decoder.LoadFromByteArray(stream));
+  EXPECT_FALSE(decoder.FDamaged);
+  // The same picture XORed onto itself: all white.
+  EXPECT_EQ(Decoded(decoder).Pixels, std::vector<uint8_t>(12 * 9, 0));
+}
+
+TEST(JBIG2DecoderTest, StandAloneFilesInBothOrganisations) {
+  const Image img = Pattern(10, 6, 5);
+  const std::string page = Segment(0, 48, {}, 1, PageInfo(10, 6));
+  const std::string region = Segment(1, 38, {}, 1, GenericRegionData(img, 0, 0, 0));
+  const std::string id = "\x97JB2\r\n\x1A\n";
+  const std::string sequential = id + '\x01' + U32(1) + page + region;
+  // Random access: both headers (each cut before its data), then the data.
+  const size_t pageHeader = page.size() - PageInfo(10, 6).size();
+  const size_t regionHeader = region.size() - GenericRegionData(img, 0, 0, 0).size();
+  const std::string randomAccess = id + '\x00' + U32(1) + page.substr(0, pageHeader) +
+                                   region.substr(0, regionHeader) + Segment(2, 51, {}, 1, "") +
+                                   page.substr(pageHeader) + region.substr(regionHeader);
+  for (const std::string& file : {sequential, randomAccess}) {
+    TPDFJBIG2Decoder decoder;
+    // Global data is not used with a stand-alone file.
+    ASSERT_TRUE(decoder.LoadFromByteArray(file, "not JBIG2 at all"));
+    EXPECT_FALSE(decoder.FDamaged);
+    EXPECT_EQ(Decoded(decoder).Pixels, img.Pixels);
+  }
+}
+
+TEST(JBIG2DecoderTest, DamagedDataKeepsWhatWasComposed) {
+  const Image img = Pattern(10, 6, 6);
+  const std::string good = Segment(0, 48, {}, 1, PageInfo(10, 6)) + Segment(1, 38, {}, 1, GenericRegionData(img, 0, 0, 0));
+  struct Case {
+    std::string Name;
+    std::string Stream;
+    bool Page;
+    bool Unchanged = true;  // the page is the first region's alone
+  } cases[] = {
+      {"cut in a header", good + std::string("\0\0\0\x02\x26", 5), true},
+      {"length past the end", good + Segment(2, 38, {}, 1, GenericRegionData(img, 0, 0, 2)).substr(0, 40), true, false},
+      {"region too large", good + Segment(2, 38, {}, 1, RegionInfo(1 << 20, 1 << 20, 0, 0, 0) + std::string(9, '\0')),
+       true},
+      {"page too large", Segment(0, 48, {}, 1, PageInfo(1 << 16, 1 << 16)), false},
+      {"decoding costlier than its data allows",
+       Segment(0, 48, {}, 1, PageInfo(1 << 13, 1 << 13)) +
+           Segment(1, 38, {}, 1, RegionInfo(1 << 13, 1 << 13, 0, 0, 0) + std::string(9, '\0') + "\xFF\xAC"),
+       true, false},
+      {"long referred-to count", good + U32(2) + '\x26' + "\xE0\xFF\xFF\xFF", true},
+      {"unknown length without marker", good + Segment(2, 38, {}, 1, GenericRegionData(img, 0, 0, 2), true).substr(0, 60),
+       true},
+  };
+  for (const Case& c : cases) {
+    TPDFJBIG2Decoder decoder;
+    EXPECT_EQ(decoder.LoadFromByteArray(c.Stream), c.Page) << c.Name;
+    EXPECT_TRUE(decoder.FDamaged) << c.Name;
+    if (c.Page && c.Unchanged) {
+      EXPECT_EQ(Decoded(decoder).Pixels, img.Pixels) << c.Name;
+    }
+  }
+}
+
+TEST(JBIG2DecoderTest, ScanlinesAndPagesThatAreNotThere) {
+  TPDFJBIG2Decoder decoder;
+  EXPECT_FALSE(decoder.LoadFromByteArray(""));
+  // A page of another association, and a page of zero size, give nothing.
+  EXPECT_FALSE(decoder.LoadFromByteArray(Segment(0, 48, {}, 2, PageInfo(4, 4))));
+  EXPECT_FALSE(decoder.LoadFromByteArray(Segment(0, 48, {}, 1, PageInfo(4, 0))));
+  ASSERT_TRUE(decoder.LoadFromByteArray(Segment(0, 48, {}, 1, PageInfo(3, 2, 4))));
+  std::vector<uint8_t> row;
+  EXPECT_TRUE(decoder.GetScanline(1, row));
+  EXPECT_EQ(row, std::vector<uint8_t>(3, 1));
+  for (const int32_t outside : {-1, 2, 50}) {
+    EXPECT_FALSE(decoder.GetScanline(outside, row));
+    EXPECT_EQ(row, std::vector<uint8_t>(3, 0));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Img as a packed raster, first pixel in the top bit, set bits black.
+std::string Packed(const jbig2_test::Image& Img) {
+  const int32_t rowBytes = (Img.Width + 7) / 8;
+  std::string raster(static_cast<size_t>(rowBytes * Img.Height), '\0');
+  for (int32_t y = 0; y < Img.Height; ++y) {
+    for (int32_t x = 0; x < Img.Width; ++x) {
+      if (Img.At(x, y)) raster[static_cast<size_t>(y * rowBytes + x / 8)] |= static_cast<char>(0x80 >> (x % 8));
+    }
+  }
+  return raster;
+}
+
+TEST(JBIG2DecoderTest, MMRCodedRegions) {
+  const Image img = Pattern(45, 19, 7);
+  const std::string coded = testsupport::EncodeFax(Packed(img), img.Width, img.Height, {});
+  ASSERT_FALSE(coded.empty());
+  const std::string page = Segment(0, 48, {}, 1, PageInfo(45, 19));
+  const std::string region = RegionInfo(45, 19, 0, 0, 0) + '\x01';
+  // The data length bounds the MMR data; a region after it starts right there.
+  const std::string stream =
+      page + Segment(1, 38, {}, 1, region + coded) + Segment(2, 38, {}, 1, GenericRegionData(img, 0, 0, 2));
+  TPDFJBIG2Decoder decoder;
+  ASSERT_TRUE(decoder.LoadFromByteArray(page + Segment(1, 38, {}, 1, region + coded)));
+  EXPECT_FALSE(decoder.FDamaged);
+  EXPECT_EQ(Decoded(decoder).Pixels, img.Pixels);
+  ASSERT_TRUE(decoder.LoadFromByteArray(stream));
+  EXPECT_EQ(Decoded(decoder).Pixels, std::vector<uint8_t>(img.Pixels.size(), 0));
+  // Damaged codes end the region early without a hang.
+  for (const std::string& junk : {std::string(40, '\xFF'), std::string(40, '\0'), std::string("\x10\x01\x23")}) {
+    ASSERT_TRUE(decoder.LoadFromByteArray(page + Segment(1, 38, {}, 1, region + junk)));
+    EXPECT_FALSE(decoder.FDamaged);
+  }
+}
+
+}  // namespace
