@@ -57,15 +57,8 @@ std::string Place(int N, int32_t Left, int32_t Top) {
          " Do Q ";
 }
 
-struct Rendered {
-  Rendered(const rendertest::PageSpec& Spec, pdf::TPDFRenderDest Dest)
-      : Doc(rendertest::LoadPage(Spec)), Renderer(&Fonts) {
-    Renderer.SetDestination(Dest);
-    Renderer.SetDPI(72);
-    Renderer.SetImageList(&List);
-    Renderer.SetPageDict(Doc->PageTree()->ThisPage());
-    Renderer.Render();
-  }
+struct Rendered : rendertest::RenderedPage {
+  using RenderedPage::RenderedPage;
   // Whether the image drawn at (Left, Top) shows Black on the pattern's
   // black pixels and White on the others, probed at each pixel's centre.
   void ExpectPattern(int32_t Left, int32_t Top, TColor Black, TColor White) const {
@@ -75,10 +68,6 @@ struct Rendered {
         ASSERT_EQ(c, testsupport::FaxBlack(x, y) ? Black : White) << x << "," << y;
       }
   }
-  std::unique_ptr<pdf::TPDFDocument> Doc;
-  pdf::TPDFFontCollection Fonts;
-  pdf::TPDFImageList List;
-  pdf::TPDFRenderer Renderer;
 };
 
 TEST(FaxPage, OneDimensionalImagesWithoutEndOfBlockDraw) {

@@ -46,15 +46,9 @@ platform::Bitmap ReadBMP(const std::string& Data) {
 
 TEST(ImageListTest, PageImagesAreListedWithTypeSizeCornersAndData) {
   ImagePage page;
-  auto doc = rendertest::LoadPage(page.Spec);
-  pdf::TPDFImageList list;
-  pdf::TPDFFontCollection fonts;
-  pdf::TPDFRenderer renderer(&fonts);
-  renderer.SetDestination(pdf::TPDFRenderDest::rdImageList);
-  renderer.SetDPI(72);
-  renderer.SetImageList(&list);
-  renderer.SetPageDict(doc->PageTree()->ThisPage());
-  renderer.Render();
+  rendertest::RenderedPage rendered(page.Spec, pdf::TPDFRenderDest::rdImageList);
+  const pdf::TPDFRenderer& renderer = rendered.Renderer;
+  const pdf::TPDFImageList& list = rendered.List;
   // The oversized image and the JPEG 2000 data that does not decode are
   // reported and skipped; the inline image is not listed.
   EXPECT_EQ(renderer.ErrorDesc(), "Error rendering image");

@@ -21,15 +21,9 @@ TEST(JBIG2PageTest, ImagesAreListedAndDamagedOnesReported) {
     spec.Streams[10] = {"/Subtype /Image /Width 4 /Height 2 /ColorSpace /DeviceGray /BitsPerComponent 1 /Filter /JBIG2Decode",
                         kBlackPage + (damaged ? "\x00\x00\x00\x01\x26"s : ""s)};
     spec.Content = "q 40 0 0 20 0 0 cm /Im1 Do Q";
-    auto doc = rendertest::LoadPage(spec);
-    pdf::TPDFImageList list;
-    pdf::TPDFFontCollection fonts;
-    pdf::TPDFRenderer renderer(&fonts);
-    renderer.SetDestination(pdf::TPDFRenderDest::rdImageList);
-    renderer.SetDPI(72);
-    renderer.SetImageList(&list);
-    renderer.SetPageDict(doc->PageTree()->ThisPage());
-    renderer.Render();
+    rendertest::RenderedPage page(spec, pdf::TPDFRenderDest::rdImageList);
+    const pdf::TPDFRenderer& renderer = page.Renderer;
+    const pdf::TPDFImageList& list = page.List;
     EXPECT_EQ(renderer.ErrorDesc(), damaged ? "Error rendering image" : "") << damaged;
     ASSERT_EQ(list.ImageCount(), 1) << damaged;
     EXPECT_EQ(list.ImageType(1), pdf::TPDFImageListItemType::nitBMP);

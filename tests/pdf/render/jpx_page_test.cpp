@@ -37,13 +37,8 @@ rendertest::PageSpec JPXPage() {
 }
 
 TEST(JPXPageTest, ImagesAreDrawnAndABrokenOneIsLeftOut) {
-  auto doc = rendertest::LoadPage(JPXPage());
-  pdf::TPDFFontCollection fonts;
-  pdf::TPDFRenderer renderer(&fonts);
-  renderer.SetDestination(pdf::TPDFRenderDest::rdBitmap);
-  renderer.SetDPI(72);
-  renderer.SetPageDict(doc->PageTree()->ThisPage());
-  renderer.Render();
+  rendertest::RenderedPage rendered(JPXPage(), pdf::TPDFRenderDest::rdBitmap);
+  const pdf::TPDFRenderer& renderer = rendered.Renderer;
   EXPECT_EQ(renderer.ErrorDesc(), "Error rendering image");
   const platform::Bitmap& page = renderer.Bitmap();
   EXPECT_EQ(page.Pixel(150, 150), platform::RGB(255, 128, 0));
@@ -55,15 +50,8 @@ TEST(JPXPageTest, ImagesAreDrawnAndABrokenOneIsLeftOut) {
 }
 
 TEST(JPXPageTest, ListedAsTheDecodedBitmap) {
-  auto doc = rendertest::LoadPage(JPXPage());
-  pdf::TPDFImageList list;
-  pdf::TPDFFontCollection fonts;
-  pdf::TPDFRenderer renderer(&fonts);
-  renderer.SetDestination(pdf::TPDFRenderDest::rdImageList);
-  renderer.SetDPI(72);
-  renderer.SetImageList(&list);
-  renderer.SetPageDict(doc->PageTree()->ThisPage());
-  renderer.Render();
+  rendertest::RenderedPage rendered(JPXPage(), pdf::TPDFRenderDest::rdImageList);
+  const pdf::TPDFImageList& list = rendered.List;
   ASSERT_EQ(list.ImageCount(), 3);
   EXPECT_EQ(list.ImageType(1), pdf::TPDFImageListItemType::nitBMP);
   EXPECT_EQ(list.ImageColorSpaceType(1), 2);

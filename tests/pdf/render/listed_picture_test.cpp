@@ -45,21 +45,6 @@ const char* const kMasks =
     "1 0 0 rg q 100 0 0 100 100 600 cm /M0 Do Q q 100 0 0 100 300 600 cm /M1 Do Q "
     "q 100 0 0 -100 100 400 cm /M0 Do Q q -100 0 0 100 400 200 cm /M1 Do Q";
 
-struct PageRun {
-  explicit PageRun(const rendertest::PageSpec& Spec, pdf::TPDFRenderDest Destination)
-      : Doc(rendertest::LoadPage(Spec)), Renderer(&Fonts) {
-    Renderer.SetDestination(Destination);
-    Renderer.SetDPI(72);
-    Renderer.SetImageList(&List);
-    Renderer.SetPageDict(Doc->PageTree()->ThisPage());
-    Renderer.Render();
-  }
-  std::unique_ptr<pdf::TPDFDocument> Doc;
-  pdf::TPDFFontCollection Fonts;
-  pdf::TPDFRenderer Renderer;
-  pdf::TPDFImageList List;
-};
-
 ::testing::AssertionResult Near(TColor Actual, TColor Expected) {
   const auto close = [](uint8_t A, uint8_t B) { return std::abs(int(A) - int(B)) <= 24; };
   if (close(platform::GetRValue(Actual), platform::GetRValue(Expected)) &&
@@ -82,7 +67,7 @@ pdf::TPDFDoublePoint Corner(const pdf::TPDFImageList& List, int32_t Index, TPDFI
 }
 
 TEST(StencilMask, PaintsTheFillColourWhereItsDecodeSaysAndNothingBeyondItsEdges) {
-  PageRun page(MaskPage(std::string(kMasks) + " q 100 0 0 100 100 50 cm /M2 Do Q q 100 0 0 100 300 50 cm /M3 Do Q"),
+  rendertest::RenderedPage page(MaskPage(std::string(kMasks) + " q 100 0 0 100 100 50 cm /M2 Do Q q 100 0 0 100 300 50 cm /M3 Do Q"),
                pdf::TPDFRenderDest::rdBitmap);
   ASSERT_TRUE(page.Renderer.ErrorDesc().empty()) << page.Renderer.ErrorDesc();
   struct Probe {
@@ -112,7 +97,7 @@ TEST(StencilMask, PaintsTheFillColourWhereItsDecodeSaysAndNothingBeyondItsEdges)
 }
 
 TEST(StencilMask, ImageListHandsOutTheFillColourOnTransparencyTheWayThePageShowsIt) {
-  PageRun page(MaskPage(kMasks), pdf::TPDFRenderDest::rdImageList);
+  rendertest::RenderedPage page(MaskPage(kMasks), pdf::TPDFRenderDest::rdImageList);
   ASSERT_EQ(page.List.ImageCount(), 4);
   struct Case {
     int32_t Index;
@@ -170,7 +155,7 @@ TEST(ListedPicture, MirroredTurnedAndOverhangingImagesAreListedAsThePageShowsThe
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Matrix);
-    PageRun page(MaskPage(std::string("q ") + c.Matrix + " cm /Im1 Do Q"), pdf::TPDFRenderDest::rdImageList);
+    rendertest::RenderedPage page(MaskPage(std::string("q ") + c.Matrix + " cm /Im1 Do Q"), pdf::TPDFRenderDest::rdImageList);
     ASSERT_EQ(page.List.ImageCount(), 1);
     EXPECT_EQ(page.List.ImagePixelWidth(1), c.Width);
     EXPECT_EQ(page.List.ImagePixelHeight(1), c.Height);

@@ -7,6 +7,15 @@
 
 namespace rendertest {
 
+RenderedPage::RenderedPage(const PageSpec& Spec, pdf::TPDFRenderDest Destination)
+    : Doc(LoadPage(Spec)), Renderer(&Fonts) {
+  Renderer.SetDestination(Destination);
+  Renderer.SetDPI(72);
+  Renderer.SetImageList(&List);
+  Renderer.SetPageDict(Doc->PageTree()->ThisPage());
+  Renderer.Render();
+}
+
 std::string BuildPage(const PageSpec& Spec) {
   testsupport::PdfBuilder pdf;
   pdf.SetObject(1, "<< /Type /Catalog /Pages 2 0 R >>");

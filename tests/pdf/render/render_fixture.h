@@ -8,7 +8,10 @@
 #include <string>
 
 #include "pdf/document/document.h"
+#include "pdf/fonts/font_collection.h"
 #include "pdf/fonts/text_funnel.h"
+#include "pdf/render/image_list.h"
+#include "pdf/render/renderer.h"
 #include "tests/support/pdf_builder.h"
 
 namespace rendertest {
@@ -32,5 +35,15 @@ std::unique_ptr<pdf::TPDFDocument> LoadPage(const PageSpec& Spec);
 std::u16string Extract(const PageSpec& Spec, pdf::TPDFTextFunnel& Funnel, int Option = 3);
 
 std::string Utf8(const std::u16string& Text);
+
+// Page 1 of Spec interpreted once at 72 dpi for Destination: drawn on the
+// renderer's bitmap, or listed into List.
+struct RenderedPage {
+  RenderedPage(const PageSpec& Spec, pdf::TPDFRenderDest Destination);
+  std::unique_ptr<pdf::TPDFDocument> Doc;
+  pdf::TPDFFontCollection Fonts;
+  pdf::TPDFImageList List;
+  pdf::TPDFRenderer Renderer;
+};
 
 }  // namespace rendertest
