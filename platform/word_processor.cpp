@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "platform/file.h"
+#include "platform/paragraph_frames.h"
 #include "platform/temp_file.h"
 
 extern char** environ;
@@ -109,7 +110,11 @@ std::vector<std::u16string> WordProcessor::ConvertFiles(const std::vector<std::u
     const std::filesystem::path result =
         std::filesystem::path(out) / (source.stem().string() + "." + target.Extension);
     std::error_code ec;
-    if (std::filesystem::is_regular_file(result, ec)) written[i] = Utf8ToUtf16(result.string());
+    if (!std::filesystem::is_regular_file(result, ec)) continue;
+    written[i] = Utf8ToUtf16(result.string());
+    // A document whose text boxes stay is still whole, only slow to open.
+    std::string ignored;
+    if (Format == wpFormatDOCX) TextBoxesToParagraphFramesInPackage(written[i], ignored);
   }
   return written;
 }

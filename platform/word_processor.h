@@ -37,7 +37,8 @@ class WordProcessor {
   // success even when it wrote nothing, so only the file counts. Error tells
   // why a run failed as a whole (not found, killed after the time limit).
   // Abort stops the office program and all it started at once, and nothing
-  // counts as written then.
+  // counts as written then. A DOCX gets paragraph frames in place of the text
+  // boxes the office program writes (see paragraph_frames.h).
   std::vector<std::u16string> ConvertFiles(const std::vector<std::u16string>& RtfFiles, int32_t Format,
                                            const std::u16string& OutFolder, std::string& Error,
                                            std::stop_token Abort = {});
