@@ -34,7 +34,7 @@ TEST(ZipArchive, AStoredEntryAndATrailingCommentAreRead) {
   // One stored entry "a" holding "hi", with a comment after the end record.
   const auto Le = [](uint32_t V, int Bytes) {
     std::string S;
-    for (int I = 0; I < Bytes; ++I) S += static_cast<char>((V >> (8 * I)) & 0xFF);
+    for (int I = 0; I < Bytes; ++I) S += static_cast<char>(I < 4 ? (V >> (8 * I)) & 0xFF : 0);
     return S;
   };
   const uint32_t Crc = 0xD8932AAC;  // the checksum of "hi"
