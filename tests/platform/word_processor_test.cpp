@@ -56,6 +56,29 @@ TEST(WordProcessor, OnlyAFileWrittenCountsAsConverted) {
   EXPECT_TRUE(error.empty());
 }
 
+TEST(WordProcessor, ADocIsSavedFromTheDocxInASecondRun) {
+  // Notes each run's filter and source and writes the file asked for.
+  FakeOffice office(
+      "out=''; prev=''; for a; do [ \"$prev\" = --outdir ] && out=$a; [ \"$prev\" = --convert-to ] && f=$a; prev=$a; "
+      "done\nsrc=$a; base=$(basename \"${src%.*}\"); echo \"$f|$src\" >> \"$LOG\"; touch \"$out/$base.${f%%:*}\"");
+  const std::string log = Utf16ToUtf8(office.Dir()) + "/log";
+  setenv("LOG", log.c_str(), 1);
+  WordProcessor words(office.Program());
+  std::string error;
+  EXPECT_EQ(words.ConvertFiles({office.Input()}, wpFormatDOC, office.Dir(), error),
+            std::vector<std::u16string>{office.Dir() + u"/in.doc"});
+  unsetenv("LOG");
+  std::ifstream runs(log);
+  std::string first, second;
+  ASSERT_TRUE(std::getline(runs, first) && std::getline(runs, second));
+  EXPECT_EQ(first, "docx:MS Word 2007 XML|" + Utf16ToUtf8(office.Input()));
+  EXPECT_EQ(second.rfind("doc:MS Word 97|", 0), 0u) << second;
+  const std::string source = second.substr(second.find('|') + 1);
+  EXPECT_EQ(std::filesystem::path(source).filename(), "in.docx");
+  // The DOCX was made in a folder of its own, gone with it.
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(source).parent_path()));
+}
+
 TEST(WordProcessor, ARunPastItsLimitIsStopped) {
   FakeOffice office("sleep 30");
   WordProcessor words(office.Program());
@@ -160,6 +183,14 @@ TEST(WordProcessor, ADocxHoldsItsPositionedRunsAsFramedParagraphs) {
   // The first page's frames stay in its section, before the break.
   EXPECT_LT(xml.find("Second run"), xml.find("<w:sectPr"));
   EXPECT_GT(xml.find("Third run"), xml.find("<w:sectPr"));
+  // A DOC is written too, through the DOCX: a compound file.
+  ASSERT_EQ(words.ConvertFiles({dir + u"/doc.rtf"}, wpFormatDOC, dir, error),
+            std::vector<std::u16string>{dir + u"/doc.doc"})
+      << error;
+  std::ifstream doc(Utf16ToUtf8(dir) + "/doc.doc", std::ios::binary);
+  std::string magic(8, '\0');
+  doc.read(magic.data(), 8);
+  EXPECT_EQ(magic, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1");
   RemoveFolderTree(dir);
 }
 
