@@ -42,7 +42,9 @@ struct TBox {
 // Boxes side by side on one line, in the order of their places.
 using TLine = std::vector<const TBox*>;
 
-long long EmuToTwips(const char* Emu) { return std::llround(std::strtod(Emu, nullptr) / kEmuPerTwip); }
+long long EmuToTwips(const char* Emu) {
+  return std::llround(static_cast<double>(std::strtoll(Emu, nullptr, 10)) / kEmuPerTwip);
+}
 
 bool Named(pugi::xml_node Node, const char* Name) { return std::strcmp(Node.name(), Name) == 0; }
 
@@ -159,7 +161,7 @@ std::vector<TLine> Lines(const std::vector<TBox>& Boxes) {
                    [](const auto& A, const auto& B) { return A.first < B.first; });
   // Lines are listed by their first box's place in the document.
   std::vector<std::pair<size_t, TLine>> Found;
-  std::map<std::tuple<long long, long long, std::string>, size_t> Last;  // key: index in Found
+  std::map<std::tuple<long long, long long, std::string>, size_t> Last;  // the line each key opened last
   for (const auto& [X, I] : Order) {
     const TBox& Box = Boxes[I];
     const std::optional<long long> Size = LineFontSize(Box);

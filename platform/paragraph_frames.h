@@ -17,7 +17,8 @@ namespace platform {
 // paragraphs, each with a frame of the box's position and width (and of its
 // height, where the box does not grow with its text) that lets the text
 // around it run through, put before the paragraph that anchored the box.
-// Anything else is left as it is. Returns false on XML that cannot be read;
+// Boxes side by side on one line share one such paragraph, each after a tab
+// to a stop at its own place. Anything else is left as it is. Returns false on XML that cannot be read;
 // Replaced counts the text boxes rewritten.
 bool TextBoxesToParagraphFrames(std::string& DocumentXml, size_t& Replaced);
 
