@@ -193,19 +193,21 @@ std::vector<TLine> Lines(const std::vector<TBox>& Boxes) {
 // a tab to a stop at its own box's place.
 void InsertLine(const TLine& Line, pugi::xml_node Anchor) {
   pugi::xml_node Parent = Anchor.parent();
-  if (Line.size() == 1) {
-    const TBox& Box = *Line.front();
-    for (pugi::xml_node Inner : Box.Content.children())
-      SetFrame(Parent.insert_copy_before(Inner, Anchor), Box.X, Box.Y, Box.Width, Box.Height);
-    return;
-  }
   const TBox& First = *Line.front();
   const TBox& Last = *Line.back();
+  // A line of text gets a frame two ems wider than its boxes: the office
+  // program lays some runs out a little wider than their box, and a frame as
+  // narrow as the box puts the last word on a line of its own, across the
+  // line below. The frame lets all around it run through, so the room costs
+  // nothing.
+  const long long Room = 2 * LineFontSize(First).value_or(0) * 10;
+  if (Line.size() == 1) {
+    for (pugi::xml_node Inner : First.Content.children())
+      SetFrame(Parent.insert_copy_before(Inner, Anchor), First.X, First.Y, First.Width + Room, First.Height);
+    return;
+  }
   pugi::xml_node Paragraph = Parent.insert_copy_before(First.Content.first_child(), Anchor);
-  const long long Em = LineFontSize(First).value_or(0) * 10;
-  // The frame reaches past the last box by two ems, so that a line a little
-  // wider in the office program's layout does not wrap.
-  SetFrame(Paragraph, First.X, First.Y, Last.X + Last.Width - First.X + 2 * Em, std::nullopt);
+  SetFrame(Paragraph, First.X, First.Y, Last.X + Last.Width - First.X + Room, std::nullopt);
   pugi::xml_node Tabs = InsertProperty(PropertiesOf(Paragraph), "w:tabs",
                                        {"w:pStyle", "w:keepNext", "w:keepLines", "w:pageBreakBefore", "w:framePr",
                                         "w:widowControl", "w:numPr", "w:suppressLineNumbers", "w:pBdr", "w:shd"});

@@ -135,6 +135,10 @@ TEST(ParagraphFrames, BoxesOfOneLineShareAFrameWithTabStops) {
   std::string Touching = Document(First + TextBox(2600, 720, 500, "20", "b"));
   ASSERT_TRUE(TextBoxesToParagraphFrames(Touching, Replaced));
   EXPECT_EQ(Count(Touching, "<w:framePr "), 1u) << "half an em apart";
+  // A box alone on its line gets the same room: two ems.
+  std::string Alone = Document(First);
+  ASSERT_TRUE(TextBoxesToParagraphFrames(Alone, Replaced));
+  EXPECT_NE(Alone.find("<w:framePr w:w=\"1900\" "), std::string::npos) << Alone;
 }
 
 TEST(ParagraphFrames, BoxesAFrameCannotStandForAreLeftAlone) {
