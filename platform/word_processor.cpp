@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "platform/file.h"
+#include "platform/paragraph_frames.h"
 #include "platform/temp_file.h"
 
 extern char** environ;
@@ -82,13 +83,54 @@ std::vector<std::u16string> WordProcessor::ConvertFiles(const std::vector<std::u
     Error = "the office program \"" + FProgram + "\" was not found";
     return written;
   }
+  if (Format == wpFormatDOC) return ConvertThroughDocx(RtfFiles, OutFolder, Error, Abort);
+  written = SaveAs(RtfFiles, Format, OutFolder, Error, Abort);
+  for (const std::u16string& file : written) {
+    // A document whose text boxes stay is still whole, only slow to open.
+    std::string ignored;
+    if (Format == wpFormatDOCX && !file.empty()) TextBoxesToParagraphFramesInPackage(file, ignored);
+  }
+  return written;
+}
+
+std::vector<std::u16string> WordProcessor::ConvertThroughDocx(const std::vector<std::u16string>& RtfFiles,
+                                                              const std::u16string& OutFolder, std::string& Error,
+                                                              std::stop_token Abort) {
+  // The office program writes the frames it reads from a DOCX's framed
+  // paragraphs into a DOC in a form that opens several times faster than
+  // the frames it reads from RTF.
+  std::vector<std::u16string> written(RtfFiles.size());
+  const std::u16string stage = CreateTempFolder(&Error);
+  if (stage.empty()) return written;
+  const std::vector<std::u16string> docx = ConvertFiles(RtfFiles, wpFormatDOCX, stage, Error, Abort);
+  std::vector<std::u16string> sources;
+  std::vector<size_t> index;
+  for (size_t i = 0; i < docx.size(); ++i) {
+    if (docx[i].empty()) continue;
+    sources.push_back(docx[i]);
+    index.push_back(i);
+  }
+  if (!sources.empty() && !Abort.stop_requested()) {
+    const std::vector<std::u16string> doc = SaveAs(sources, wpFormatDOC, OutFolder, Error, Abort);
+    for (size_t i = 0; i < doc.size(); ++i) written[index[i]] = doc[i];
+  }
+  RemoveFolderTree(stage);
+  return written;
+}
+
+std::vector<std::u16string> WordProcessor::SaveAs(const std::vector<std::u16string>& Sources, int32_t Format,
+                                                  const std::u16string& OutFolder, std::string& Error,
+                                                  std::stop_token Abort) {
+  std::vector<std::u16string> written(Sources.size());
+  TTargetFormat target{"", ""};
+  TargetFormat(Format, target);
   // A private profile keeps the run apart from a desktop office that may be open.
   if (FProfile.empty()) FProfile = Utf16ToUtf8(CreateTempFolder());
   const std::string out = Utf16ToUtf8(OutFolder);
   std::vector<std::string> args = {FProgram, "-env:UserInstallation=file://" + FProfile, "--headless",
                                    "--norestore", "--nolockcheck", "--convert-to", target.Filter, "--outdir", out};
   std::uintmax_t kib = 0;
-  for (const std::u16string& f : RtfFiles) {
+  for (const std::u16string& f : Sources) {
     args.push_back(Utf16ToUtf8(f));
     std::error_code ec;
     const std::uintmax_t size = std::filesystem::file_size(args.back(), ec);
@@ -104,8 +146,8 @@ std::vector<std::u16string> WordProcessor::ConvertFiles(const std::vector<std::u
     }
     return written;
   }
-  for (size_t i = 0; i < RtfFiles.size(); ++i) {
-    const std::filesystem::path source(Utf16ToUtf8(RtfFiles[i]));
+  for (size_t i = 0; i < Sources.size(); ++i) {
+    const std::filesystem::path source(Utf16ToUtf8(Sources[i]));
     const std::filesystem::path result =
         std::filesystem::path(out) / (source.stem().string() + "." + target.Extension);
     std::error_code ec;

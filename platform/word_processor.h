@@ -37,12 +37,21 @@ class WordProcessor {
   // success even when it wrote nothing, so only the file counts. Error tells
   // why a run failed as a whole (not found, killed after the time limit).
   // Abort stops the office program and all it started at once, and nothing
-  // counts as written then.
+  // counts as written then. A DOCX gets paragraph frames in place of the text
+  // boxes the office program writes (see paragraph_frames.h); a DOC is saved
+  // from that DOCX, in a second run of the office program.
   std::vector<std::u16string> ConvertFiles(const std::vector<std::u16string>& RtfFiles, int32_t Format,
                                            const std::u16string& OutFolder, std::string& Error,
                                            std::stop_token Abort = {});
 
  private:
+  std::vector<std::u16string> ConvertThroughDocx(const std::vector<std::u16string>& RtfFiles,
+                                                 const std::u16string& OutFolder, std::string& Error,
+                                                 std::stop_token Abort);
+  // One run of the office program saving every source in Format into
+  // OutFolder; the file written per source, as ConvertFiles gives it.
+  std::vector<std::u16string> SaveAs(const std::vector<std::u16string>& Sources, int32_t Format,
+                                     const std::u16string& OutFolder, std::string& Error, std::stop_token Abort);
   // 0 on a normal exit; -1 when the program could not start, ran too long or
   // was aborted.
   int RunOffice(const std::vector<std::string>& Args, std::chrono::seconds Limit, std::stop_token Abort,

@@ -7,12 +7,14 @@
 #include <filesystem>
 #include <atomic>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <thread>
 
 #include "platform/file.h"
 #include "platform/task.h"
 #include "platform/temp_file.h"
+#include "platform/zip_archive.h"
 
 namespace platform {
 namespace {
@@ -52,6 +54,29 @@ TEST(WordProcessor, OnlyAFileWrittenCountsAsConverted) {
             std::vector<std::u16string>{office.Dir() + u"/in.docx"});
   unsetenv("WRITE");
   EXPECT_TRUE(error.empty());
+}
+
+TEST(WordProcessor, ADocIsSavedFromTheDocxInASecondRun) {
+  // Notes each run's filter and source and writes the file asked for.
+  FakeOffice office(
+      "out=''; prev=''; for a; do [ \"$prev\" = --outdir ] && out=$a; [ \"$prev\" = --convert-to ] && f=$a; prev=$a; "
+      "done\nsrc=$a; base=$(basename \"${src%.*}\"); echo \"$f|$src\" >> \"$LOG\"; touch \"$out/$base.${f%%:*}\"");
+  const std::string log = Utf16ToUtf8(office.Dir()) + "/log";
+  setenv("LOG", log.c_str(), 1);
+  WordProcessor words(office.Program());
+  std::string error;
+  EXPECT_EQ(words.ConvertFiles({office.Input()}, wpFormatDOC, office.Dir(), error),
+            std::vector<std::u16string>{office.Dir() + u"/in.doc"});
+  unsetenv("LOG");
+  std::ifstream runs(log);
+  std::string first, second;
+  ASSERT_TRUE(std::getline(runs, first) && std::getline(runs, second));
+  EXPECT_EQ(first, "docx:MS Word 2007 XML|" + Utf16ToUtf8(office.Input()));
+  EXPECT_EQ(second.rfind("doc:MS Word 97|", 0), 0u) << second;
+  const std::string source = second.substr(second.find('|') + 1);
+  EXPECT_EQ(std::filesystem::path(source).filename(), "in.docx");
+  // The DOCX was made in a folder of its own, gone with it.
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(source).parent_path()));
 }
 
 TEST(WordProcessor, ARunPastItsLimitIsStopped) {
@@ -102,6 +127,71 @@ TEST(WordProcessor, AnAbortStopsTheOfficeProgramAndItsChildren) {
     EXPECT_TRUE(fields.empty()) << fields;
   }
   EXPECT_EQ(count, 2);
+}
+
+TEST(WordProcessor, ADocxHoldsItsPositionedRunsAsFramedParagraphs) {
+  WordProcessor words;
+  if (!words.Available()) GTEST_SKIP() << "no office program";
+  const std::u16string dir = CreateTempFolder();
+  ASSERT_FALSE(dir.empty());
+  // Two positioned runs, as the RTF writer writes them, on each of two pages.
+  std::ofstream(Utf16ToUtf8(dir) + "/doc.rtf")
+      << "{\\rtf1\\ansi{\\fonttbl{\\f0 Tahoma;}}\\paperw12240\\paperh15840\\sectd"
+         "{\\pard\\pvpg\\phpg\\posy720\\posx1440\\absw2000\\overlay\\f0\\fs20 First run\\par}"
+         "{\\pard\\pvpg\\phpg\\posy720\\posx4000\\absw1500\\charscalex90\\overlay\\f0\\fs20 Second run\\par}"
+         "\\sect\\sectd{\\pard\\pvpg\\phpg\\posy1440\\posx1440\\overlay\\f0\\fs20 Third run\\par}"
+         "{\\pard\\pvpg\\phpg\\posy2000\\posx1440\\overlay\\f0\\fs20 Fourth run\\par}}";
+  std::string error;
+  const std::vector<std::u16string> written = words.ConvertFiles({dir + u"/doc.rtf"}, wpFormatDOCX, dir, error);
+  ASSERT_EQ(written, std::vector<std::u16string>{dir + u"/doc.docx"}) << error;
+  std::ifstream in(Utf16ToUtf8(written[0]), std::ios::binary);
+  std::vector<TZipEntry> parts;
+  ASSERT_TRUE(ReadZipArchive({std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()}, parts));
+  std::string xml;
+  for (const TZipEntry& part : parts)
+    if (part.Name == "word/document.xml") xml = part.Data;
+  EXPECT_EQ(xml.find("w:txbxContent"), std::string::npos);
+  EXPECT_EQ(xml.find("w:drawing"), std::string::npos);
+  // Runs of one line share a frame at the first run's place, the next one
+  // after a tab to a stop at its own place; runs on other lines have frames
+  // of their own.
+  const struct {
+    const char* Text;
+    const char* Place;
+  } frames[] = {{"First run", "w:x=\"1440\" w:y=\"720\""},
+                {"Third run", "w:x=\"1440\" w:y=\"1440\""},
+                {"Fourth run", "w:x=\"1440\" w:y=\"2000\""}};
+  size_t from = 0;
+  for (const auto& run : frames) {
+    const size_t text = xml.find(std::string(">") + run.Text + "<", from);
+    ASSERT_NE(text, std::string::npos) << run.Text;
+    const size_t paragraph = xml.rfind("<w:p>", text);
+    const size_t frame = xml.find("<w:framePr ", paragraph);
+    ASSERT_LT(frame, text) << run.Text;
+    const std::string framing = xml.substr(frame, xml.find("/>", frame) - frame);
+    EXPECT_NE(framing.find(run.Place), std::string::npos) << framing;
+    EXPECT_NE(framing.find("w:wrap=\"none\""), std::string::npos) << framing;
+    from = text;
+  }
+  const size_t first = xml.find(">First run<");
+  const size_t second = xml.find(">Second run<");
+  ASSERT_NE(second, std::string::npos);
+  const std::string line = xml.substr(first, second - first);
+  EXPECT_EQ(line.find("</w:p>"), std::string::npos) << line;
+  EXPECT_NE(line.find("<w:tab/>"), std::string::npos) << line;
+  EXPECT_NE(xml.rfind("<w:tab w:val=\"left\" w:pos=\"2560\"/>", first), std::string::npos);
+  // The first page's frames stay in its section, before the break.
+  EXPECT_LT(xml.find("Second run"), xml.find("<w:sectPr"));
+  EXPECT_GT(xml.find("Third run"), xml.find("<w:sectPr"));
+  // A DOC is written too, through the DOCX: a compound file.
+  ASSERT_EQ(words.ConvertFiles({dir + u"/doc.rtf"}, wpFormatDOC, dir, error),
+            std::vector<std::u16string>{dir + u"/doc.doc"})
+      << error;
+  std::ifstream doc(Utf16ToUtf8(dir) + "/doc.doc", std::ios::binary);
+  std::string magic(8, '\0');
+  doc.read(magic.data(), 8);
+  EXPECT_EQ(magic, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1");
+  RemoveFolderTree(dir);
 }
 
 TEST(WordProcessor, MissingProgramIsReported) {

@@ -1,0 +1,209 @@
+#include "platform/paragraph_frames.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/file.h"
+#include "platform/temp_file.h"
+#include "platform/zip_archive.h"
+
+namespace platform {
+namespace {
+
+size_t Count(const std::string& S, const std::string& Part) {
+  size_t N = 0;
+  for (size_t At = S.find(Part); At != std::string::npos; At = S.find(Part, At + 1)) ++N;
+  return N;
+}
+
+struct TBoxSpec {
+  const char* From = "page";
+  long long X = 635 * 1440;  // EMU
+  long long Y = 635 * 720;
+  long long Cx = 635 * 2000;
+  long long Cy = 635 * 300;
+  bool AutoFit = true;
+  const char* Rotation = "";
+  std::string Content = "<w:p><w:pPr><w:pStyle w:val=\"Normal\"/><w:jc w:val=\"left\"/></w:pPr><w:r><w:rPr><w:w "
+                        "w:val=\"90\"/></w:rPr><w:t xml:space=\"preserve\"> Hello &amp; bye</w:t></w:r></w:p>";
+};
+
+// A run holding a text box the way the office program writes one.
+std::string BoxRun(const TBoxSpec& B) {
+  const std::string Extent = "cx=\"" + std::to_string(B.Cx) + "\" cy=\"" + std::to_string(B.Cy) + "\"";
+  return "<w:r><mc:AlternateContent><mc:Choice Requires=\"wps\"><w:drawing><wp:anchor behindDoc=\"0\" "
+         "allowOverlap=\"1\"><wp:simplePos x=\"0\" y=\"0\"/><wp:positionH relativeFrom=\"" +
+         std::string(B.From) + "\"><wp:posOffset>" + std::to_string(B.X) +
+         "</wp:posOffset></wp:positionH><wp:positionV relativeFrom=\"page\"><wp:posOffset>" + std::to_string(B.Y) +
+         "</wp:posOffset></wp:positionV><wp:extent " + Extent +
+         "/><wp:wrapSquare wrapText=\"bothSides\"/><wp:docPr id=\"1\" name=\"Frame1\"/><a:graphic><a:graphicData><wps:wsp>"
+         "<wps:cNvSpPr txBox=\"1\"/><wps:spPr><a:xfrm" +
+         B.Rotation + "><a:off x=\"0\" y=\"0\"/><a:ext " + Extent +
+         "/></a:xfrm></wps:spPr><wps:txbx><w:txbxContent>" + B.Content +
+         "</w:txbxContent></wps:txbx><wps:bodyPr>" + (B.AutoFit ? "<a:spAutoFit/>" : "") +
+         "</wps:bodyPr></wps:wsp></a:graphicData></a:graphic></wp:anchor></w:drawing></mc:Choice><mc:Fallback><w:pict>"
+         "<v:rect><v:textbox><w:txbxContent>" +
+         B.Content + "</w:txbxContent></v:textbox></v:rect></w:pict></mc:Fallback></mc:AlternateContent></w:r>";
+}
+
+std::string Document(const std::string& AnchorRuns) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<w:document xmlns:w=\"w\"><w:body><w:p><w:pPr>"
+         "<w:sectPr><w:pgSz w:w=\"12240\" w:h=\"15840\"/></w:sectPr></w:pPr>" +
+         AnchorRuns + "</w:p><w:sectPr/></w:body></w:document>";
+}
+
+TEST(ParagraphFrames, TextBoxesBecomeFramedParagraphsBeforeTheirAnchor) {
+  TBoxSpec Fixed;
+  Fixed.X = 635 * 100 + 400;  // rounds to 101 twips
+  Fixed.AutoFit = false;
+  Fixed.Content = "<w:p><w:r><w:t>one</w:t></w:r></w:p><w:p><w:pPr><w:jc w:val=\"right\"/></w:pPr><w:r><w:t>two</w:t>"
+                  "</w:r></w:p>";
+  std::string Xml = Document(BoxRun(TBoxSpec{}) + "<w:r><w:t>body text</w:t></w:r>" + BoxRun(Fixed));
+  size_t Replaced = 0;
+  ASSERT_TRUE(TextBoxesToParagraphFrames(Xml, Replaced));
+  EXPECT_EQ(Replaced, 2u);
+  EXPECT_EQ(Xml.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>", 0), 0u) << Xml;
+  for (const char* Gone : {"mc:AlternateContent", "w:txbxContent", "w:drawing", "v:rect"})
+    EXPECT_EQ(Xml.find(Gone), std::string::npos) << Gone;
+  const std::string Expected =
+      "<w:body>"
+      "<w:p><w:pPr><w:pStyle w:val=\"Normal\"/><w:framePr w:w=\"2000\" w:wrap=\"none\" w:vAnchor=\"page\" "
+      "w:hAnchor=\"page\" w:x=\"1440\" w:y=\"720\"/><w:jc w:val=\"left\"/></w:pPr><w:r><w:rPr><w:w w:val=\"90\"/>"
+      "</w:rPr><w:t xml:space=\"preserve\"> Hello &amp; bye</w:t></w:r></w:p>"
+      "<w:p><w:pPr><w:framePr w:w=\"2000\" w:h=\"300\" w:hRule=\"exact\" w:wrap=\"none\" w:vAnchor=\"page\" "
+      "w:hAnchor=\"page\" w:x=\"101\" w:y=\"720\"/></w:pPr><w:r><w:t>one</w:t></w:r></w:p>"
+      "<w:p><w:pPr><w:framePr w:w=\"2000\" w:h=\"300\" w:hRule=\"exact\" w:wrap=\"none\" w:vAnchor=\"page\" "
+      "w:hAnchor=\"page\" w:x=\"101\" w:y=\"720\"/><w:jc w:val=\"right\"/></w:pPr><w:r><w:t>two</w:t></w:r></w:p>"
+      "<w:p><w:pPr><w:sectPr><w:pgSz w:w=\"12240\" w:h=\"15840\"/></w:sectPr></w:pPr><w:r><w:t>body text</w:t></w:r>"
+      "</w:p><w:sectPr/></w:body>";
+  EXPECT_NE(Xml.find(Expected), std::string::npos) << Xml;
+}
+
+std::string TextBox(long long XTwips, long long YTwips, long long WidthTwips, const std::string& Size,
+                    const std::string& Text, const std::string& Paragraph = "") {
+  TBoxSpec Box;
+  Box.X = XTwips * 635;
+  Box.Y = YTwips * 635;
+  Box.Cx = WidthTwips * 635;
+  Box.Content = "<w:p><w:pPr><w:pStyle w:val=\"Normal\"/>" + Paragraph + "</w:pPr><w:r><w:rPr><w:sz w:val=\"" + Size +
+                "\"/></w:rPr><w:t>" + Text + "</w:t></w:r></w:p>";
+  return BoxRun(Box);
+}
+
+TEST(ParagraphFrames, BoxesOfOneLineShareAFrameWithTabStops) {
+  // Listed right to left: the line still runs left to right.
+  std::string Xml = Document(TextBox(5000, 720, 800, "20", "right") + TextBox(3000, 720, 1000, "20", "middle") +
+                             TextBox(1000, 720, 1500, "20", "left"));
+  size_t Replaced = 0;
+  ASSERT_TRUE(TextBoxesToParagraphFrames(Xml, Replaced));
+  EXPECT_EQ(Replaced, 3u);
+  // Two ems (400 twips at 10 points) beyond the last box.
+  const std::string Expected =
+      "<w:body><w:p><w:pPr><w:pStyle w:val=\"Normal\"/><w:framePr w:w=\"5200\" w:wrap=\"none\" w:vAnchor=\"page\" "
+      "w:hAnchor=\"page\" w:x=\"1000\" w:y=\"720\"/><w:tabs><w:tab w:val=\"left\" w:pos=\"2000\"/><w:tab w:val=\"left\" "
+      "w:pos=\"4000\"/></w:tabs></w:pPr><w:r><w:rPr><w:sz w:val=\"20\"/></w:rPr><w:t>left</w:t></w:r>"
+      "<w:r><w:rPr><w:sz w:val=\"20\"/></w:rPr><w:tab/></w:r><w:r><w:rPr><w:sz w:val=\"20\"/></w:rPr><w:t>middle</w:t>"
+      "</w:r><w:r><w:rPr><w:sz w:val=\"20\"/></w:rPr><w:tab/></w:r><w:r><w:rPr><w:sz w:val=\"20\"/></w:rPr>"
+      "<w:t>right</w:t></w:r></w:p><w:p><w:pPr><w:sectPr>";
+  EXPECT_NE(Xml.find(Expected), std::string::npos) << Xml;
+
+  // Each pair below keeps two frames.
+  struct TCase {
+    const char* What;
+    std::string Second;
+  };
+  const std::string First = TextBox(1000, 720, 1500, "20", "first");
+  const TCase Cases[] = {
+      {"closer than half an em", TextBox(2599, 720, 500, "20", "b")},
+      {"overlapping", TextBox(2000, 720, 500, "20", "b")},
+      {"at another height", TextBox(3000, 721, 500, "20", "b")},
+      {"in another size", TextBox(3000, 720, 500, "22", "b")},
+      {"with other paragraph properties", TextBox(3000, 720, 500, "20", "b", "<w:spacing w:after=\"0\"/>")},
+      {"aligned right", TextBox(3000, 720, 500, "20", "b", "<w:jc w:val=\"right\"/>")},
+      {"with tab stops of its own", TextBox(3000, 720, 500, "20", "b", "<w:tabs><w:tab w:val=\"left\" w:pos=\"9\"/></w:tabs>")},
+  };
+  for (const TCase& Case : Cases) {
+    std::string Pair = Document(First + Case.Second);
+    ASSERT_TRUE(TextBoxesToParagraphFrames(Pair, Replaced)) << Case.What;
+    EXPECT_EQ(Count(Pair, "<w:framePr "), 2u) << Case.What << "\n" << Pair;
+    EXPECT_EQ(Count(Pair, "<w:tab/>"), 0u) << Case.What;
+  }
+  std::string Touching = Document(First + TextBox(2600, 720, 500, "20", "b"));
+  ASSERT_TRUE(TextBoxesToParagraphFrames(Touching, Replaced));
+  EXPECT_EQ(Count(Touching, "<w:framePr "), 1u) << "half an em apart";
+  // A box alone on its line gets the same room: two ems.
+  std::string Alone = Document(First);
+  ASSERT_TRUE(TextBoxesToParagraphFrames(Alone, Replaced));
+  EXPECT_NE(Alone.find("<w:framePr w:w=\"1900\" "), std::string::npos) << Alone;
+}
+
+TEST(ParagraphFrames, BoxesAFrameCannotStandForAreLeftAlone) {
+  struct TCase {
+    const char* What;
+    TBoxSpec Box;
+  };
+  std::vector<TCase> Cases(4);
+  Cases[0] = {"placed against the margin", {}};
+  Cases[0].Box.From = "margin";
+  Cases[1] = {"rotated", {}};
+  Cases[1].Box.Rotation = " rot=\"5400000\"";
+  Cases[2] = {"holding a table", {}};
+  Cases[2].Box.Content = "<w:tbl><w:tr><w:tc><w:p/></w:tc></w:tr></w:tbl>";
+  Cases[3] = {"empty", {}};
+  Cases[3].Box.Content = "";
+  for (const TCase& Case : Cases) {
+    const std::string Original = Document(BoxRun(Case.Box));
+    std::string Xml = Original;
+    size_t Replaced = 1;
+    EXPECT_TRUE(TextBoxesToParagraphFrames(Xml, Replaced)) << Case.What;
+    EXPECT_EQ(Replaced, 0u) << Case.What;
+    EXPECT_EQ(Xml, Original) << Case.What;
+  }
+  std::string Broken = "<w:document><w:body><w:p></w:body>";
+  size_t Replaced = 1;
+  EXPECT_FALSE(TextBoxesToParagraphFrames(Broken, Replaced));
+  EXPECT_EQ(Replaced, 0u);
+}
+
+std::string ReadAll(const std::u16string& File) {
+  std::ifstream In(Utf16ToUtf8(File), std::ios::binary);
+  return {std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>()};
+}
+
+TEST(ParagraphFrames, APackageIsRewrittenInPlaceAndOnlyWhenItCan) {
+  const std::u16string Dir = CreateTempFolder();
+  ASSERT_FALSE(Dir.empty());
+  const std::u16string File = Dir + u"/doc.docx";
+  const std::vector<TZipEntry> Parts = {{"[Content_Types].xml", "<Types/>"},
+                                        {"word/document.xml", Document(BoxRun(TBoxSpec{}))},
+                                        {"word/media/image1.png", std::string("\x89PNG\0\1", 6)}};
+  std::ofstream(Utf16ToUtf8(File), std::ios::binary) << WriteZipArchive(Parts);
+  std::string Error;
+  ASSERT_TRUE(TextBoxesToParagraphFramesInPackage(File, Error)) << Error;
+  std::vector<TZipEntry> Back;
+  ASSERT_TRUE(ReadZipArchive(ReadAll(File), Back));
+  ASSERT_EQ(Back.size(), Parts.size());
+  EXPECT_EQ(Back[0].Data, Parts[0].Data);
+  EXPECT_EQ(Back[2].Data, Parts[2].Data);
+  EXPECT_EQ(Count(Back[1].Data, "<w:framePr "), 1u);
+  EXPECT_EQ(Count(Back[1].Data, "mc:AlternateContent"), 0u);
+
+  // Not a package, or one whose main part is not XML: refused, left as it was.
+  const std::vector<std::string> Bad = {"not a zip", WriteZipArchive({{"word/document.xml", "<w:document"}})};
+  for (const std::string& Bytes : Bad) {
+    std::ofstream(Utf16ToUtf8(File), std::ios::binary) << Bytes;
+    Error.clear();
+    EXPECT_FALSE(TextBoxesToParagraphFramesInPackage(File, Error));
+    EXPECT_FALSE(Error.empty());
+    EXPECT_EQ(ReadAll(File), Bytes);
+  }
+  EXPECT_FALSE(TextBoxesToParagraphFramesInPackage(Dir + u"/missing.docx", Error));
+  RemoveFolderTree(Dir);
+}
+
+}  // namespace
+}  // namespace platform
