@@ -46,6 +46,15 @@ std::string WriteJPEG(int32_t Width, int32_t Height, int Components, const std::
 
 bool FaxBlack(int32_t X, int32_t Y) { return (X / 3 + Y / 2) % 3 == 0 || X == Y; }
 
+std::string FaxRaster(int32_t Width, int32_t Height) {
+  const size_t stride = static_cast<size_t>(Width + 7) / 8;
+  std::string raster(stride * static_cast<size_t>(Height), '\0');
+  for (int32_t y = 0; y < Height; ++y)
+    for (int32_t x = 0; x < Width; ++x)
+      if (FaxBlack(x, y)) raster[stride * size_t(y) + size_t(x / 8)] |= static_cast<char>(0x80 >> (x % 8));
+  return raster;
+}
+
 void WriteFaxPage(TIFF* T, int32_t Width, int32_t Height, const FaxPage& Page) {
   TIFFSetField(T, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(Width));
   TIFFSetField(T, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(Height));

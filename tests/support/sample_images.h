@@ -18,6 +18,9 @@ std::string WriteJPEG(int32_t Width, int32_t Height, int Components, const std::
 // The fax test pattern: the pixel at (X, Y) is black when this holds.
 bool FaxBlack(int32_t X, int32_t Y);
 
+// The pattern as a packed raster of Width x Height, set bits black.
+std::string FaxRaster(int32_t Width, int32_t Height);
+
 enum class FaxCoding { G4, G3OneD, G3TwoD, G3OneDFillBits };
 
 struct FaxPage {

@@ -22,14 +22,7 @@ constexpr int32_t kScale = 4;
 constexpr TColor kBlack = RGB(0, 0, 0);
 constexpr TColor kWhite = RGB(255, 255, 255);
 
-std::string PatternRaster() {
-  const size_t stride = (kWidth + 7) / 8;
-  std::string raster(stride * kHeight, '\0');
-  for (int32_t y = 0; y < kHeight; ++y)
-    for (int32_t x = 0; x < kWidth; ++x)
-      if (testsupport::FaxBlack(x, y)) raster[stride * size_t(y) + size_t(x / 8)] |= static_cast<char>(0x80 >> (x % 8));
-  return raster;
-}
+std::string PatternRaster() { return testsupport::FaxRaster(kWidth, kHeight); }
 
 // Group 3 one-dimensional data with no end-of-line code at all.
 std::string BareOneDimensional() {
