@@ -1,5 +1,8 @@
 // The JBIG2 decode path of the image decoder: the page of the JBIG2 stream
 // (with its global segments) becomes a two-colour bitmap.
+#include <bit>
+#include <cstring>
+
 #include "pdf/document/object_cast.h"
 #include "pdf/images/image_decoder.h"
 #include "pdf/images/jbig2_decoder.h"
@@ -11,6 +14,32 @@ namespace {
 platform::TColor LookupColor(const std::string& Table, size_t Index) {
   const auto byte = [&](size_t At) { return At < Table.size() ? static_cast<uint8_t>(Table[At]) : uint8_t{0}; };
   return platform::RGB(byte(3 * Index), byte(3 * Index + 1), byte(3 * Index + 2));
+}
+
+// Packs a row of one byte per pixel (non-zero for black) into bits, the
+// first pixel in the high bit. Eight pixels go at a time: a page can hold
+// hundreds of millions of pixels.
+void PackRow(const uint8_t* Row, int32_t Width, uint8_t* Packed) {
+  const int32_t whole = Width / 8;
+  for (int32_t i = 0; i < whole; ++i) {
+    uint64_t v;
+    std::memcpy(&v, Row + 8 * i, 8);
+    if (v == 0) continue;
+    // Each byte becomes 0 or 1, then one multiplication gathers byte k's
+    // bit into bit 7 - k of the top byte (no two terms share a bit).
+    v |= v >> 4;
+    v |= v >> 2;
+    v |= v >> 1;
+    v &= 0x0101010101010101ULL;
+    if constexpr (std::endian::native == std::endian::little) {
+      Packed[i] = static_cast<uint8_t>((v * 0x8040201008040201ULL) >> 56);
+    } else {
+      Packed[i] = static_cast<uint8_t>((v * 0x0102040810204080ULL) >> 56);
+    }
+  }
+  for (int32_t x = 8 * whole; x < Width; ++x) {
+    if (Row[x] != 0) Packed[x >> 3] = static_cast<uint8_t>(Packed[x >> 3] | (0x80 >> (x & 7)));
+  }
 }
 
 }  // namespace
@@ -44,12 +73,7 @@ void TPDFImageDecoder::DecodeJBIG2() {
   FBitmap = std::make_unique<platform::Bitmap>();
   if (!SizeBitmap(*FBitmap, decoder.FWidth, decoder.FHeight, platform::TPixelFormat::pf1bit)) return;
   FBitmap->Palette = {colors[0], colors[1]};
-  for (int32_t y = 0; y < decoder.FHeight; ++y) {
-    const uint8_t* row = decoder.Scanline(y);
-    for (int32_t x = 0; x < decoder.FWidth; ++x) {
-      if (row[x] != 0) FBitmap->SetIndex(x, y, 1);
-    }
-  }
+  for (int32_t y = 0; y < decoder.FHeight; ++y) PackRow(decoder.Scanline(y), decoder.FWidth, FBitmap->ScanLine(y));
   FImageData.clear();
   if (paintWhite) FinishAsPNG(false);
 }

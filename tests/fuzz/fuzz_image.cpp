@@ -23,10 +23,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     decoder.FDecodeMode = mode;
     decoder.LoadFromPDFStream(stream);
     // Sizes up to the decoder's cap are legal; the run only looks at the
-    // drawing of small ones, so that each run stays short.
-    const int64_t pixels = static_cast<int64_t>(decoder.FWidth) * decoder.FHeight;
-    platform::Bitmap bitmap;
-    if (mode == pdf::TPDFImageDecodeMode::dmToBitmap && pixels <= (1 << 20)) {
+    // drawing of small ones, so that each run stays short. A JBIG2 page
+    // decides its own size, whatever the dictionary declares.
+    const auto small = [](int64_t Width, int64_t Height) { return Width * Height <= (1 << 20); };
+    platform::Bitmap bitmap, scratch;
+    const platform::Bitmap* source = nullptr;
+    if (mode == pdf::TPDFImageDecodeMode::dmToBitmap && small(decoder.FWidth, decoder.FHeight) &&
+        (source = decoder.SourceBitmap(scratch)) != nullptr && small(source->Width(), source->Height())) {
       decoder.DrawableBitmap(0x0000FF, bitmap);
     } else if (mode == pdf::TPDFImageDecodeMode::dmToNative) {
       decoder.NativeImageData();
