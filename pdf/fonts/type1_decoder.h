@@ -113,7 +113,7 @@ class TPDFType1Decoder : public TPDFFontRasterizer {
   std::string DecryptCharString(const std::string& Data) const;
   void ApplyFontDictionary(TPDFDictionary* Dict);
 
-  // Type 1 charstrings, the caches and the replay (type1_charstrings.cpp).
+  // Type 1 charstrings, the caches and the replay (type1_decoder_charstrings.cpp).
   void ReplayOperations(TPDFGenericShape& Shape, bool& Complete) const;
   TRunEnd RunType1(TType1State& S, const std::string& Plain, int32_t Level);
   bool Type1Operator(TType1State& S, int32_t Op, const std::string& Plain, size_t& Pos, int32_t Level, TRunEnd& End);
