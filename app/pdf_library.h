@@ -1,7 +1,8 @@
 // TPDFLibrary: the application's wrapper of the PDF engine. It owns the
 // engine API object, maps the application's enumerations to the engine's
 // selectors and adds one rule of its own to loading. One instance serves the
-// whole program, used by one thread at a time.
+// whole program, used by one thread at a time. Its picture services (image
+// list and page rendering) are in pdf_library_pictures.cpp.
 #pragma once
 
 #include <cstdint>

@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "docengine/doc_settings.h"
+#include "docengine/engine_units.h"
+#include "docengine/items.h"
 #include "platform/file.h"
 #include "platform/file_stream.h"
 #include "platform/shell.h"
@@ -198,5 +200,52 @@ void TdeCustomDocumentEngine::SetUserStream(platform::TStream* Value) {
 }
 
 bool TdeCustomDocumentEngine::IsImageFormatSupported(TdeOutputImageFormat, std::u16string&) { return true; }
+
+void TdeCustomDocumentEngine::SetMeasurementUnit(TdeUnitType Value) {
+  FMeasurementUnit = Value;
+  FNativeConversionFactor = UnitConversionFactor(Value);
+  FPage.SetNativeFactor(FNativeConversionFactor);
+}
+
+void TdeCustomDocumentEngine::SetBandType(TdeBandType Value) {
+  FBandType = Value;
+  TdeEngineUnits(*this).UpdateBandRect(FBandRect);
+}
+
+void TdeCustomDocumentEngine::SetReferencePoint(TdeReferencePoint Value) {
+  FReferencePoint = Value;
+  TdeEngineUnits(*this).UpdateBandRect(FBandRect);
+}
+
+void TdeCustomDocumentEngine::EncodePageBorder() {
+  const TdeBorder& Border = FPageBorder;
+  if (!(Border.DrawLeft || Border.DrawRight || Border.DrawTop || Border.DrawBottom)) return;
+  const TdePageItem* Page = GetPageItem(FCurrentPage - 1);
+  if (!Page) return;
+  const platform::TPen Pen{Border.Color, Border.Width, Border.Style};
+  const TdePageSettings& S = Page->Settings();
+  const double Left = S.LeftMargin();
+  const double Top = S.TopMargin();
+  const double Right = S.Width() - S.RightMargin();
+  const double Bottom = S.Height() - S.BottomMargin();
+  if (Border.DrawLeft) EncodeLine(Left, Top, Left, Bottom, Pen);
+  if (Border.DrawRight) EncodeLine(Right, Top, Right, Bottom, Pen);
+  if (Border.DrawTop) EncodeLine(Left, Top, Right, Top, Pen);
+  if (Border.DrawBottom) EncodeLine(Left, Bottom, Right, Bottom, Pen);
+}
+
+// The page canvas records no drawing yet, so a page metafile holds nothing to
+// translate into items.
+void TdeCustomDocumentEngine::EncodeMetafile(platform::TMetafile&, double, double) {}
+
+bool TdeCustomDocumentEngine::CanRecordImage() const {
+  return FIsDocumentStarted && FCapabilities.Contains(TdeCapabilityKind::ckImage) &&
+         FItemsToRender.Contains(TdeItemsToRenderKind::irImage);
+}
+
+const platform::Graphic* TdeCustomDocumentEngine::ImageResource(int32_t Index) const {
+  if (Index < 0 || Index >= ImageResourceCount()) return nullptr;
+  return FImageResourceList[static_cast<size_t>(Index)].get();
+}
 
 }  // namespace de

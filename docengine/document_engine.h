@@ -1,6 +1,14 @@
 // The document engine: records drawing calls as items per page and band, and
 // at EndDoc renders every page through the encoder operations that an output
 // format overrides.
+//
+// TdeCustomDocumentEngine is the face of its parts, and keeps the document's
+// state: its units (engine_units.h), its item recording (item_recorder.h),
+// its page encoding (page_encoder.h) and its image conversion
+// (image_conversion.h) carry out the operations of the same names, which
+// hand their calls to them (document_engine_parts.cpp). The lifecycle, the
+// output files and the properties are in document_engine.cpp; the default
+// text encoders and text measuring in document_engine_text.cpp.
 #pragma once
 
 #include <cstdint>
@@ -409,21 +417,17 @@ class TdeCustomDocumentEngine : public TdeBaseComponent, public IdeDocumentEngin
   platform::TBiDiMode FBiDiMode = platform::TBiDiMode::bdLeftToRight;
 
  private:
+  // The parts that carry out the engine's operations work on its state.
+  friend class TdeEngineUnits;
+  friend class TdeItemRecorder;
+  friend class TdePageEncoder;
+
   void InitDocument();
-  void BeginBand(TdeBandType Type, TdeBandItem& Band);
-  void EndBand(TdeBandItem& Band);
-  void ClearBand(TdeBandItem* Band);
   // Turns what was drawn on the canvas into items of the current lists.
   void TranslateCanvas();
   void OpenCanvas(const TdePageSettings& PageSettings);
-  void UpdateBandRect();
   void DeleteOutputFiles();
   void OpenFirstOutputFile();
-  void EncodePage(TdePageItem& Page);
-  // Encodes a band's lists as band Type, unless the format places the band
-  // natively (Capability) and this is not page 1.
-  void EncodeBand(TdeBandType Type, TdeBandItem* Band, std::optional<TdeCapabilityKind> Capability, bool SortText);
-  void EncodeItem(TdeDocumentItem& Item);
 };
 
 }  // namespace de

@@ -1,5 +1,7 @@
 // The RTF writer: an output format of the document engine that turns the
 // items of every page into one RTF file, written whole when the document ends.
+// Its text items are written in rtf_engine_text_frames.cpp, its pictures in
+// rtf_engine_pictures.cpp.
 #pragma once
 
 #include <cstdint>

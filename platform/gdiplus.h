@@ -6,6 +6,9 @@
 // Handles are opaque pointers owned by the caller between their Create/Load
 // call and their Delete/Dispose call. Every function accepts null handles and
 // out-pointers by returning InvalidParameter. Coordinates are pixels.
+//
+// Graphics objects are in gdiplus_graphics.cpp, paths, regions, pens,
+// brushes and matrices in gdiplus_path.cpp, and images in gdiplus_image.cpp.
 #pragma once
 
 #include <cstdint>

@@ -8,6 +8,11 @@
 // number or an ID; an empty text stands for no value. Unknown IDs (0, numbers
 // without the ID mark, objects of another kind, objects since freed) are
 // failures that change nothing.
+//
+// Its services are spread over files named after their concern: the
+// document-level queries (engine_api_catalog.cpp), the fonts
+// (engine_api_fonts.cpp), the image list (engine_api_images.cpp), rendering
+// (engine_api_render.cpp) and page text (engine_api_text.cpp).
 #pragma once
 
 #include <cstdint>

@@ -6,6 +6,10 @@
 // never frees a held object, so no container is left pointing at a freed one.
 // An object made directly with its constructor (not registered) belongs to its
 // maker; when it is a container, its holds last until the structure is cleared.
+//
+// Arrays and dictionaries are defined in pdf_containers.cpp, the decoding of
+// a stream through its filters in stream_filter_chain.cpp, and the writing of
+// every kind as PDF syntax in pdf_writer.cpp (see pdf_writer.h).
 #pragma once
 
 #include <cstdint>

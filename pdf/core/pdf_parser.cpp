@@ -1,4 +1,7 @@
-// Reading PDF syntax into objects (TPDFStructure::Decode and its token decoders).
+// Reading PDF syntax into objects: the parser, and TPDFStructure::Decode and
+// its token decoders.
+#include "pdf/core/pdf_parser.h"
+
 #include <cmath>
 #include <exception>
 #include <limits>
@@ -145,220 +148,195 @@ std::string DecodeNameEscapes(std::string_view S) {
 
 }  // namespace
 
-// One parse: the source text, the position in it and the structure that
-// receives the objects. Positions are 0-based here.
-class TPDFParser {
- public:
-  TPDFParser(TPDFStructure& Structure, std::string_view Text) : FStructure(Structure), T(Text), N(Text.size()) {}
+void TPDFParser::Skip() {
+  while (P + 1 < N) {
+    if (IsWhite(T[P])) {
+      ++P;
+    } else if (T[P] == '%') {
+      while (P + 1 < N && T[P] != '\n' && T[P] != '\r') ++P;
+    } else {
+      break;
+    }
+  }
+}
 
-  size_t Position() const { return P; }
+TPDFObject* TPDFParser::ParseObject(int Depth) {
+  if (P >= N) return nullptr;
+  const size_t left = N - P;
+  const char c = T[P];
+  if (c == '<' && left >= 4 && T[P + 1] == '<') return ParseDictionary(Depth);
+  if (c == '[' && left >= 2) return ParseArray(Depth);
+  if (c == 't' && MatchesKeyword("true")) return FStructure.NewBoolean(true);
+  if (c == 'f' && MatchesKeyword("false")) return FStructure.NewBoolean(false);
+  if (c == 'n' && MatchesKeyword("null")) return FStructure.NewNull();
+  if (c == '-' || c == '.' || IsDigit(c)) return ParseNumberOrReference();
+  if (c == '(' && left >= 2) return ParseLiteralString();
+  if (c == '<' && left >= 2 && T[P + 1] != '<') return ParseHexString();
+  if (c == '/' && left >= 2) return ParseName();
+  return nullptr;
+}
 
-  // Skips whitespace and comments, never the last character of the text.
-  void Skip() {
-    while (P + 1 < N) {
-      if (IsWhite(T[P])) {
-        ++P;
-      } else if (T[P] == '%') {
-        while (P + 1 < N && T[P] != '\n' && T[P] != '\r') ++P;
-      } else {
-        break;
+bool TPDFParser::MatchesKeyword(std::string_view Word) {
+  if (T.substr(P, Word.size()) != Word) return false;
+  const size_t after = P + Word.size();
+  if (after < N && !IsWhite(T[after]) && !IsDelimiter(T[after])) return false;
+  P = after;
+  return true;
+}
+
+TPDFObject* TPDFParser::ParseDictionary(int Depth) {
+  if (Depth >= kMaxNestingDepth) return nullptr;
+  P += 2;
+  TPDFDictionary* dict = FStructure.NewDictionary();
+  std::unordered_map<std::string_view, int32_t> index;
+  for (;;) {
+    Skip();
+    TPDFObject* key = ParseObject(Depth + 1);
+    Skip();
+    TPDFObject* value = ParseObject(Depth + 1);
+    if (key == nullptr || key->SpyType() != 'N' || value == nullptr) break;
+    StoreEntry(dict, static_cast<TPDFName*>(key), value, index);
+  }
+  if (P + 1 < N && T[P] == '>' && T[P + 1] == '>') P += 2;
+  return dict;
+}
+
+void TPDFParser::StoreEntry(TPDFDictionary* Dict, TPDFName* Key, TPDFObject* Value,
+                            std::unordered_map<std::string_view, int32_t>& Index) {
+  if (Index.empty() && Dict->Count() >= kIndexedEntries) {
+    for (int32_t i = 0; i < Dict->Count(); ++i) Index.emplace(Dict->Entries[static_cast<size_t>(i)].Key->Name(), i);
+  }
+  int32_t found = -1;
+  if (Index.empty()) {
+    found = Dict->FindIndexByKeyName(Key->Name());
+  } else if (auto it = Index.find(Key->Name()); it != Index.end()) {
+    found = it->second;
+  }
+  if (found >= 0) {
+    Dict->ReplaceAt(found, Key, Value);
+    return;
+  }
+  Dict->Append(Key, Value);
+  if (!Index.empty()) Index.emplace(Key->Name(), Dict->Count() - 1);
+}
+
+TPDFObject* TPDFParser::ParseArray(int Depth) {
+  if (Depth >= kMaxNestingDepth) return nullptr;
+  P += 1;
+  TPDFArray* array = FStructure.NewArray();
+  for (;;) {
+    Skip();
+    TPDFObject* item = ParseObject(Depth + 1);
+    if (item == nullptr) break;
+    array->Add(item);
+    if (array->Count() == 1 && item->SpyType() == 'I' && P + 1 < N && T[P] != ']') {
+      array->ReserveItems(CountReferencesAhead());
+    }
+  }
+  if (P < N && T[P] == ']') P += 1;
+  return array;
+}
+
+int32_t TPDFParser::CountReferencesAhead() const {
+  int32_t count = 0;
+  for (size_t i = P + 1; i < N && T[i] != ']' && T[i] != '[' && count < kMaxReservedItems; ++i) {
+    if (T[i] == 'R') ++count;
+  }
+  return count;
+}
+
+std::string TPDFParser::ScanNumber(size_t From, size_t& End, bool& HasPoint) const {
+  HasPoint = T[From] == '.';
+  size_t e = From + 1;
+  for (; e < N; ++e) {
+    if (IsDigit(T[e])) continue;
+    if (T[e] != '.' || HasPoint) break;
+    HasPoint = true;
+  }
+  std::string s;
+  s.reserve(e - From + 2);
+  if (T[From] == '.') s += '0';
+  s += T.substr(From, e - From);
+  if (s.back() == '.') s += '0';
+  End = e;
+  return s;
+}
+
+TPDFObject* TPDFParser::ParseNumberOrReference() {
+  size_t end = 0;
+  bool hasPoint = false;
+  const std::string first = ScanNumber(P, end, hasPoint);
+  const double value = (!hasPoint && first.size() < 9) ? StrToIntDefA(first, 0) : PDFStrToFloat(first);
+  P = end;
+  const size_t afterFirst = P;
+  if (!hasPoint) {
+    Skip();
+    if (P < N && IsDigit(T[P])) {
+      bool secondHasPoint = false;
+      const std::string second = ScanNumber(P, end, secondHasPoint);
+      P = end;
+      Skip();
+      if (P < N && T[P] == 'R') {
+        P += 1;
+        const double gen = secondHasPoint ? PDFStrToFloat(second) : StrToIntDefA(second, 0);
+        return FStructure.NewIndirectRef(TruncToInt(value), TruncToInt(gen));
       }
     }
   }
+  P = afterFirst;
+  return FStructure.NewNumeric(value);
+}
 
-  // The object at P, or null (P unchanged) when none starts there.
-  TPDFObject* ParseObject(int Depth) {
-    if (P >= N) return nullptr;
-    const size_t left = N - P;
-    const char c = T[P];
-    if (c == '<' && left >= 4 && T[P + 1] == '<') return ParseDictionary(Depth);
-    if (c == '[' && left >= 2) return ParseArray(Depth);
-    if (c == 't' && MatchesKeyword("true")) return FStructure.NewBoolean(true);
-    if (c == 'f' && MatchesKeyword("false")) return FStructure.NewBoolean(false);
-    if (c == 'n' && MatchesKeyword("null")) return FStructure.NewNull();
-    if (c == '-' || c == '.' || IsDigit(c)) return ParseNumberOrReference();
-    if (c == '(' && left >= 2) return ParseLiteralString();
-    if (c == '<' && left >= 2 && T[P + 1] != '<') return ParseHexString();
-    if (c == '/' && left >= 2) return ParseName();
+TPDFObject* TPDFParser::ParseLiteralString() {
+  // Every container around an unclosed string retries it at the same place;
+  // remembering the failure keeps hostile nesting from rescanning the text.
+  if (P == FUnclosedString) return nullptr;
+  size_t depth = 1;
+  size_t e = P + 1;
+  for (; e < N; ++e) {
+    const char c = T[e];
+    if (c == '(') {
+      ++depth;
+    } else if (c == ')') {
+      if (--depth == 0) break;
+    } else if (c == '\\' && e + 2 < N && (T[e + 1] == '(' || T[e + 1] == ')' || T[e + 1] == '\\')) {
+      ++e;
+    }
+  }
+  if (depth != 0) {
+    FUnclosedString = P;
     return nullptr;
   }
+  const std::string_view content = T.substr(P + 1, e - P - 1);
+  P = e + 1;
+  return FStructure.NewString(DecodeLiteralBody(content), TPDFStringMode::smLiteral);
+}
 
- private:
-  // A keyword is followed by the end of the text, whitespace or a delimiter; P moves past it.
-  bool MatchesKeyword(std::string_view Word) {
-    if (T.substr(P, Word.size()) != Word) return false;
-    const size_t after = P + Word.size();
-    if (after < N && !IsWhite(T[after]) && !IsDelimiter(T[after])) return false;
-    P = after;
-    return true;
+TPDFObject* TPDFParser::ParseHexString() {
+  size_t e = P;
+  while (e + 1 < N && T[e] != '>') ++e;
+  const std::string_view content = T.substr(P + 1, e - P - 1);
+  P = e + 1;
+  std::string digits;
+  digits.reserve(content.size() + 1);
+  for (char c : content) {
+    if (HexValue(c) >= 0) digits += c;
   }
-
-  TPDFObject* ParseDictionary(int Depth) {
-    if (Depth >= kMaxNestingDepth) return nullptr;
-    P += 2;
-    TPDFDictionary* dict = FStructure.NewDictionary();
-    std::unordered_map<std::string_view, int32_t> index;
-    for (;;) {
-      Skip();
-      TPDFObject* key = ParseObject(Depth + 1);
-      Skip();
-      TPDFObject* value = ParseObject(Depth + 1);
-      if (key == nullptr || key->SpyType() != 'N' || value == nullptr) break;
-      StoreEntry(dict, static_cast<TPDFName*>(key), value, index);
-    }
-    if (P + 1 < N && T[P] == '>' && T[P + 1] == '>') P += 2;
-    return dict;
+  if (digits.size() % 2 != 0) digits += '0';
+  std::string bytes(digits.size() / 2, '\0');
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    bytes[i] = static_cast<char>(HexValue(digits[2 * i]) * 16 + HexValue(digits[2 * i + 1]));
   }
+  return FStructure.NewString(std::move(bytes), TPDFStringMode::smHex);
+}
 
-  // A repeated key keeps its first place and takes the later key object and value.
-  static void StoreEntry(TPDFDictionary* Dict, TPDFName* Key, TPDFObject* Value,
-                         std::unordered_map<std::string_view, int32_t>& Index) {
-    if (Index.empty() && Dict->Count() >= kIndexedEntries) {
-      for (int32_t i = 0; i < Dict->Count(); ++i) Index.emplace(Dict->Entries[static_cast<size_t>(i)].Key->Name(), i);
-    }
-    int32_t found = -1;
-    if (Index.empty()) {
-      found = Dict->FindIndexByKeyName(Key->Name());
-    } else if (auto it = Index.find(Key->Name()); it != Index.end()) {
-      found = it->second;
-    }
-    if (found >= 0) {
-      Dict->ReplaceAt(found, Key, Value);
-      return;
-    }
-    Dict->Append(Key, Value);
-    if (!Index.empty()) Index.emplace(Key->Name(), Dict->Count() - 1);
-  }
-
-  TPDFObject* ParseArray(int Depth) {
-    if (Depth >= kMaxNestingDepth) return nullptr;
-    P += 1;
-    TPDFArray* array = FStructure.NewArray();
-    for (;;) {
-      Skip();
-      TPDFObject* item = ParseObject(Depth + 1);
-      if (item == nullptr) break;
-      array->Add(item);
-      if (array->Count() == 1 && item->SpyType() == 'I' && P + 1 < N && T[P] != ']') {
-        array->ReserveItems(CountReferencesAhead());
-      }
-    }
-    if (P < N && T[P] == ']') P += 1;
-    return array;
-  }
-
-  // The "R" characters up to the end of the array (or the next nested one), so
-  // that /Kids and /Annots arrays grow without repeated reallocation.
-  int32_t CountReferencesAhead() const {
-    int32_t count = 0;
-    for (size_t i = P + 1; i < N && T[i] != ']' && T[i] != '[' && count < kMaxReservedItems; ++i) {
-      if (T[i] == 'R') ++count;
-    }
-    return count;
-  }
-
-  // Scans a number from From (a sign, point or digit): digits and at most one
-  // point. Returns its text with a bare point completed by "0".
-  std::string ScanNumber(size_t From, size_t& End, bool& HasPoint) const {
-    HasPoint = T[From] == '.';
-    size_t e = From + 1;
-    for (; e < N; ++e) {
-      if (IsDigit(T[e])) continue;
-      if (T[e] != '.' || HasPoint) break;
-      HasPoint = true;
-    }
-    std::string s;
-    s.reserve(e - From + 2);
-    if (T[From] == '.') s += '0';
-    s += T.substr(From, e - From);
-    if (s.back() == '.') s += '0';
-    End = e;
-    return s;
-  }
-
-  // "N G R" is a reference; anything else leaves only the first number read.
-  TPDFObject* ParseNumberOrReference() {
-    size_t end = 0;
-    bool hasPoint = false;
-    const std::string first = ScanNumber(P, end, hasPoint);
-    const double value = (!hasPoint && first.size() < 9) ? StrToIntDefA(first, 0) : PDFStrToFloat(first);
-    P = end;
-    const size_t afterFirst = P;
-    if (!hasPoint) {
-      Skip();
-      if (P < N && IsDigit(T[P])) {
-        bool secondHasPoint = false;
-        const std::string second = ScanNumber(P, end, secondHasPoint);
-        P = end;
-        Skip();
-        if (P < N && T[P] == 'R') {
-          P += 1;
-          const double gen = secondHasPoint ? PDFStrToFloat(second) : StrToIntDefA(second, 0);
-          return FStructure.NewIndirectRef(TruncToInt(value), TruncToInt(gen));
-        }
-      }
-    }
-    P = afterFirst;
-    return FStructure.NewNumeric(value);
-  }
-
-  TPDFObject* ParseLiteralString() {
-    // Every container around an unclosed string retries it at the same place;
-    // remembering the failure keeps hostile nesting from rescanning the text.
-    if (P == FUnclosedString) return nullptr;
-    size_t depth = 1;
-    size_t e = P + 1;
-    for (; e < N; ++e) {
-      const char c = T[e];
-      if (c == '(') {
-        ++depth;
-      } else if (c == ')') {
-        if (--depth == 0) break;
-      } else if (c == '\\' && e + 2 < N && (T[e + 1] == '(' || T[e + 1] == ')' || T[e + 1] == '\\')) {
-        ++e;
-      }
-    }
-    if (depth != 0) {
-      FUnclosedString = P;
-      return nullptr;
-    }
-    const std::string_view content = T.substr(P + 1, e - P - 1);
-    P = e + 1;
-    return FStructure.NewString(DecodeLiteralBody(content), TPDFStringMode::smLiteral);
-  }
-
-  TPDFObject* ParseHexString() {
-    size_t e = P;
-    while (e + 1 < N && T[e] != '>') ++e;
-    const std::string_view content = T.substr(P + 1, e - P - 1);
-    P = e + 1;
-    std::string digits;
-    digits.reserve(content.size() + 1);
-    for (char c : content) {
-      if (HexValue(c) >= 0) digits += c;
-    }
-    if (digits.size() % 2 != 0) digits += '0';
-    std::string bytes(digits.size() / 2, '\0');
-    for (size_t i = 0; i < bytes.size(); ++i) {
-      bytes[i] = static_cast<char>(HexValue(digits[2 * i]) * 16 + HexValue(digits[2 * i + 1]));
-    }
-    return FStructure.NewString(std::move(bytes), TPDFStringMode::smHex);
-  }
-
-  TPDFObject* ParseName() {
-    size_t e = P + 1;
-    while (e < N && !IsWhite(T[e]) && !IsDelimiter(T[e])) ++e;
-    const std::string_view raw = T.substr(P + 1, e - P - 1);
-    P = e;
-    return FStructure.NewName(DecodeNameEscapes(raw));
-  }
-
-  TPDFStructure& FStructure;
-  std::string_view T;
-  size_t N;
-  size_t P = 0;
-  size_t FUnclosedString = std::string_view::npos;
-};
+TPDFObject* TPDFParser::ParseName() {
+  size_t e = P + 1;
+  while (e < N && !IsWhite(T[e]) && !IsDelimiter(T[e])) ++e;
+  const std::string_view raw = T.substr(P + 1, e - P - 1);
+  P = e;
+  return FStructure.NewName(DecodeNameEscapes(raw));
+}
 
 TPDFObject* TPDFStructure::DecodeWithLength(std::string_view Source, int32_t& ObjectLength) {
   ObjectLength = 0;

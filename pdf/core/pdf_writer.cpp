@@ -1,4 +1,7 @@
-// Writing objects as PDF syntax (the Output of every object kind).
+// Writing objects as PDF syntax: the token forms, and the Output of every
+// object kind (declared with the objects).
+#include "pdf/core/pdf_writer.h"
+
 #include <cstring>
 #include <exception>
 #include <string>
@@ -84,9 +87,9 @@ void TPDFIndRef::WriteTo(std::string& Result, int) const {
   Result += " R";
 }
 
-void TPDFName::WriteTo(std::string& Result, int) const {
+void WritePDFName(std::string& Result, std::string_view Name) {
   Result += '/';
-  for (char c : FValue) {
+  for (char c : Name) {
     const auto byte = static_cast<unsigned char>(c);
     if (NameByteNeedsEscape(byte)) {
       Result += '#';
@@ -97,15 +100,15 @@ void TPDFName::WriteTo(std::string& Result, int) const {
   }
 }
 
-void TPDFString::WriteTo(std::string& Result, int) const {
-  if (StringMode == TPDFStringMode::smHex) {
-    Result += '<';
-    for (char c : FValue) AppendHexByte(Result, static_cast<unsigned char>(c));
-    Result += '>';
-    return;
-  }
+void WritePDFHexString(std::string& Result, std::string_view Bytes) {
+  Result += '<';
+  for (char c : Bytes) AppendHexByte(Result, static_cast<unsigned char>(c));
+  Result += '>';
+}
+
+void WritePDFLiteralString(std::string& Result, std::string_view Bytes) {
   Result += '(';
-  for (char c : FValue) {
+  for (char c : Bytes) {
     if (const char* escape = LiteralEscape(c)) {
       Result += escape;
     } else {
@@ -113,6 +116,16 @@ void TPDFString::WriteTo(std::string& Result, int) const {
     }
   }
   Result += ')';
+}
+
+void TPDFName::WriteTo(std::string& Result, int) const { WritePDFName(Result, FValue); }
+
+void TPDFString::WriteTo(std::string& Result, int) const {
+  if (StringMode == TPDFStringMode::smHex) {
+    WritePDFHexString(Result, FValue);
+    return;
+  }
+  WritePDFLiteralString(Result, FValue);
 }
 
 void TPDFArray::WriteTo(std::string& Result, int Depth) const {

@@ -1,6 +1,5 @@
-// The CFF side of the decoder: the header, INDEXes, DICTs (turned into PDF
-// dictionaries), charsets, encodings and the CID-keyed structures. Every
-// offset is taken from the start of the CFF data and checked against it.
+#include "pdf/fonts/cff_reader.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -10,7 +9,6 @@
 #include "pdf/fonts/cff_standard_strings.h"
 #include "pdf/fonts/charstring_ops.h"
 #include "pdf/fonts/truetype_parser.h"
-#include "pdf/fonts/type1_decoder.h"
 
 namespace pdf {
 
@@ -176,7 +174,7 @@ bool OffsetEntry(const TPDFDictionary* Dict, const std::string& Key, size_t Data
 }  // namespace
 
 // The DICT data as the text of a PDF dictionary, then parsed.
-TPDFDictionary* TPDFType1Decoder::ParseDict(std::string_view Bytes, bool Private) {
+TPDFDictionary* TPDFCFFReader::ParseDict(std::string_view Bytes, bool Private) {
   std::vector<std::string> operands;
   std::string text = "<< ";
   size_t pos = 0;
@@ -219,38 +217,30 @@ TPDFDictionary* TPDFType1Decoder::ParseDict(std::string_view Bytes, bool Private
     }
   }
   text += ">>";
-  TPDFObject* parsed = FStructure->Decode(text);
+  TPDFObject* parsed = FStructure.Decode(text);
   return parsed->SpyType() == 'D' ? static_cast<TPDFDictionary*>(parsed) : nullptr;
 }
 
-std::string TPDFType1Decoder::SIDToName(int32_t SID) const {
+std::string TPDFCFFReader::SIDToName(int32_t SID) const {
   if (SID < 0) return {};
   if (SID < kCFFStandardStringCount) return std::string(CFFStandardString(SID));
   const auto index = static_cast<size_t>(SID - kCFFStandardStringCount);
   return index < FCFFStrings.size() ? FCFFStrings[index] : std::string();
 }
 
-bool TPDFType1Decoder::LoadCFFFromPDFStream(TPDFStream& Stream) {
-  platform::TMemoryStream memory;
-  memory.LoadFromString(Stream.GetDecodedStream());
-  memory.SetPosition(0);
-  return LoadCFFFromStream(memory);
-}
-
-bool TPDFType1Decoder::LoadCFFFromStream(platform::TStream& Stream) {
+bool TPDFCFFReader::ReadProgramBytes(platform::TStream& Stream, std::string& Data) {
   int64_t start = Stream.GetPosition();
   char tag[4] = {0, 0, 0, 0};
   if (Stream.Read(tag, 4) == 4 && std::string_view(tag, 4) == "OTTO") {
     Stream.SetPosition(start);
-    LoadOpenTypeFromStream(Stream);
+    SeekOpenTypeCFF(Stream);
     start = Stream.GetPosition();
     if (Stream.Read(tag, 4) == 4 && std::string_view(tag, 4) == "OTTO") return false;
   }
   const int64_t size = std::clamp<int64_t>(Stream.GetSize() - start, 0, kMaxCFFSize);
-  std::string data(static_cast<size_t>(size), '\0');
+  Data.assign(static_cast<size_t>(size), '\0');
   Stream.SetPosition(start);
-  data.resize(static_cast<size_t>(std::max<int64_t>(size == 0 ? 0 : Stream.Read(data.data(), size), 0)));
-  ReadCFF(std::move(data));
+  Data.resize(static_cast<size_t>(std::max<int64_t>(size == 0 ? 0 : Stream.Read(Data.data(), size), 0)));
   return true;
 }
 
@@ -258,7 +248,7 @@ bool TPDFType1Decoder::LoadCFFFromStream(platform::TStream& Stream) {
 // offset is taken from the start of the file. Only whole directory records
 // are handed over, as a record cut off by the end of the data names no table.
 // Without a CFF table the stream is left at the start.
-bool TPDFType1Decoder::LoadOpenTypeFromStream(platform::TStream& Stream) {
+void TPDFCFFReader::SeekOpenTypeCFF(platform::TStream& Stream) {
   const int64_t base = Stream.GetPosition();
   std::string directory(static_cast<size_t>(std::clamp<int64_t>(Stream.GetSize() - base, 0, kMaxOpenTypeDirectory)),
                         '\0');
@@ -272,36 +262,35 @@ bool TPDFType1Decoder::LoadOpenTypeFromStream(platform::TStream& Stream) {
   // The directory holds the offset unsigned.
   const auto offset = static_cast<uint32_t>(parser.GetCFFDataPosition());
   Stream.SetPosition(offset > 0 ? base + offset : base);
-  return false;
 }
 
-void TPDFType1Decoder::ForceCIDFont() { FForceCIDFont = true; }
-
-void TPDFType1Decoder::ReadCFF(std::string Data) {
+void TPDFCFFReader::Read(std::string Data, bool ForceCID) {
+  FForceCIDFont = ForceCID;
   FCFFData = std::move(Data);
   const size_t headerSize = FCFFData.size() > 2 ? static_cast<uint8_t>(FCFFData[2]) : 4;
   size_t pos = std::min(std::max<size_t>(headerSize, 4), FCFFData.size());
   ReadIndex(FCFFData, pos);  // font names
   const TCharStringList topDicts = ReadIndex(FCFFData, pos);
   FCFFStrings = ReadIndex(FCFFData, pos);
-  FGlobalSubrs = ReadIndex(FCFFData, pos);
+  FProgram.GlobalSubrs = ReadIndex(FCFFData, pos);
   for (size_t i = 0; i < std::min(topDicts.size(), kMaxTopDicts); ++i) ReadCFFFont(topDicts[i]);
   FCFFData.clear();
   FCFFData.shrink_to_fit();
 }
 
-void TPDFType1Decoder::ReadCFFFont(const std::string& TopDict) {
+void TPDFCFFReader::ReadCFFFont(const std::string& TopDict) {
   TPDFDictionary* dict = ParseDict(TopDict, false);
   if (dict == nullptr) return;
-  FIsCIDFont = dict->FindValueByKeyName("ROS", false) != nullptr || FForceCIDFont;
+  FProgram.IsCIDFont = dict->FindValueByKeyName("ROS", false) != nullptr || FForceCIDFont;
   const TPDFObject* matrix = dict->FindValueByKeyName("FontMatrix", false);
   if (matrix != nullptr && matrix->SpyType() == 'A') {
     const TPDFObject* first = static_cast<const TPDFArray*>(matrix)->GetItem(0);
     if (first != nullptr && first->SpyType() == 'n') {
-      FFontMatrixScaling = static_cast<const TPDFNumeric*>(first)->AsDouble() * 1000;
+      FProgram.FontMatrixScaling = static_cast<const TPDFNumeric*>(first)->AsDouble() * 1000;
       // A factor beyond a million is no font's: it would only overflow the
       // coordinates.
-      if (FFontMatrixScaling == 0 || !(std::fabs(FFontMatrixScaling) <= 1e6)) FFontMatrixScaling = 1.0;
+      if (FProgram.FontMatrixScaling == 0 || !(std::fabs(FProgram.FontMatrixScaling) <= 1e6))
+        FProgram.FontMatrixScaling = 1.0;
     }
   }
   size_t offset = 0;
@@ -314,24 +303,24 @@ void TPDFType1Decoder::ReadCFFFont(const std::string& TopDict) {
       SetPredefinedCharset(charStrings);
     }
     if (!OffsetEntry(dict, "Encoding", FCFFData.size(), offset)) offset = 0;
-    if (offset == 0) GetCharsetNames(TPDFEncodingVector::peStandard, FEncoding);
+    if (offset == 0) GetCharsetNames(TPDFEncodingVector::peStandard, FProgram.Encoding);
     if (offset >= 2) ReadCustomEncoding(offset);
   }
-  FCharStringType = 2;
-  FCIDSelect.clear();
-  FCIDSubrs.clear();
-  if (FIsCIDFont) {
-    if (OffsetEntry(dict, "FDSelect", FCFFData.size(), offset)) ReadFDSelect(offset, CharStringCount());
+  FProgram.CharStringType = 2;
+  FProgram.CIDSelect.clear();
+  FProgram.CIDSubrs.clear();
+  if (FProgram.IsCIDFont) {
+    if (OffsetEntry(dict, "FDSelect", FCFFData.size(), offset)) ReadFDSelect(offset, FProgram.CharStringCount());
     if (OffsetEntry(dict, "FDArray", FCFFData.size(), offset)) ReadFDArray(offset);
   }
-  FSubrs = SubrsOffset(dict, offset) ? ReadIndex(FCFFData, offset) : TCharStringList();
-  FSubrNumbers.resize(FSubrs.size());
-  for (size_t i = 0; i < FSubrNumbers.size(); ++i) FSubrNumbers[i] = static_cast<int32_t>(i);
+  FProgram.Subrs = SubrsOffset(dict, offset) ? ReadIndex(FCFFData, offset) : TCharStringList();
+  FProgram.SubrNumbers.resize(FProgram.Subrs.size());
+  for (size_t i = 0; i < FProgram.SubrNumbers.size(); ++i) FProgram.SubrNumbers[i] = static_cast<int32_t>(i);
 }
 
 // The private DICT that Dict's Private entry ([offset size]) points at, and
 // where it starts.
-TPDFDictionary* TPDFType1Decoder::ReadPrivateDict(const TPDFDictionary* Dict, size_t& Offset) {
+TPDFDictionary* TPDFCFFReader::ReadPrivateDict(const TPDFDictionary* Dict, size_t& Offset) {
   const TPDFObject* entry = Dict->FindValueByKeyName("Private", false);
   if (entry == nullptr || entry->SpyType() != 'A') return nullptr;
   const auto* pair = static_cast<const TPDFArray*>(entry);
@@ -345,7 +334,7 @@ TPDFDictionary* TPDFType1Decoder::ReadPrivateDict(const TPDFDictionary* Dict, si
 }
 
 // The absolute position of the Subrs INDEX of Dict's private DICT.
-bool TPDFType1Decoder::SubrsOffset(const TPDFDictionary* Dict, size_t& Offset) {
+bool TPDFCFFReader::SubrsOffset(const TPDFDictionary* Dict, size_t& Offset) {
   size_t privateStart = 0, subrs = 0;
   const TPDFDictionary* priv = ReadPrivateDict(Dict, privateStart);
   if (!OffsetEntry(priv, "Subrs", FCFFData.size(), subrs) || subrs >= FCFFData.size() - privateStart) return false;
@@ -354,14 +343,14 @@ bool TPDFType1Decoder::SubrsOffset(const TPDFDictionary* Dict, size_t& Offset) {
 }
 
 // Charset 0 names glyph i by standard string i; glyph 0 is never drawn.
-void TPDFType1Decoder::SetPredefinedCharset(const TCharStringList& CharStrings) {
-  ClearCharStrings();
+void TPDFCFFReader::SetPredefinedCharset(const TCharStringList& CharStrings) {
+  FProgram.ClearCharStrings();
   for (size_t i = 0; i < CharStrings.size(); ++i)
-    AddCharString(i == 0 ? std::string(".notdef") : SIDToName(static_cast<int32_t>(i)),
+    FProgram.AddCharString(i == 0 ? std::string(".notdef") : SIDToName(static_cast<int32_t>(i)),
                   i == 0 ? std::string() : CharStrings[i]);
 }
 
-void TPDFType1Decoder::ReadCustomCharset(size_t Offset, TCharStringList& CharStrings) {
+void TPDFCFFReader::ReadCustomCharset(size_t Offset, TCharStringList& CharStrings) {
   const size_t count = CharStrings.size();
   std::vector<int32_t> ids(count, 0);
   TCFFBytes r(FCFFData, Offset);
@@ -376,19 +365,19 @@ void TPDFType1Decoder::ReadCustomCharset(size_t Offset, TCharStringList& CharStr
       for (uint32_t k = 0; k <= left && i < count; ++k) ids[i++] = static_cast<int32_t>(first + k);
     }
   }
-  ClearCharStrings();
+  FProgram.ClearCharStrings();
   for (size_t i = 0; i < count; ++i)
-    AddCharString(FIsCIDFont ? "CID:" + std::to_string(ids[i]) : SIDToName(ids[i]), std::move(CharStrings[i]));
+    FProgram.AddCharString(FProgram.IsCIDFont ? "CID:" + std::to_string(ids[i]) : SIDToName(ids[i]), std::move(CharStrings[i]));
 }
 
 // Codes of the glyphs from glyph 1 on, then any supplements naming a code
 // by SID.
-void TPDFType1Decoder::ReadCustomEncoding(size_t Offset) {
-  for (std::string& name : FEncoding) name = ".notdef";
+void TPDFCFFReader::ReadCustomEncoding(size_t Offset) {
+  for (std::string& name : FProgram.Encoding) name = ".notdef";
   TCFFBytes r(FCFFData, Offset);
   const uint32_t format = r.Card8();
   const auto assign = [this](uint32_t Code, size_t Glyph) {
-    if (Code <= 255 && Glyph < FCharStringNames.size()) FEncoding[Code] = FCharStringNames[Glyph];
+    if (Code <= 255 && Glyph < FProgram.CharStringNames.size()) FProgram.Encoding[Code] = FProgram.CharStringNames[Glyph];
   };
   if ((format & 0x7F) == 0) {
     const uint32_t codes = r.Card8();
@@ -408,16 +397,16 @@ void TPDFType1Decoder::ReadCustomEncoding(size_t Offset) {
   for (uint32_t k = 0; k < supplements && r.Ok(); ++k) {
     const uint32_t code = r.Card8();
     const std::string name = SIDToName(static_cast<int32_t>(r.Card16()));
-    if (r.Ok() && code <= 255) FEncoding[code] = name;
+    if (r.Ok() && code <= 255) FProgram.Encoding[code] = name;
   }
 }
 
-void TPDFType1Decoder::ReadFDSelect(size_t Offset, int32_t GlyphCount) {
-  FCIDSelect.assign(static_cast<size_t>(GlyphCount), 0);
+void TPDFCFFReader::ReadFDSelect(size_t Offset, int32_t GlyphCount) {
+  FProgram.CIDSelect.assign(static_cast<size_t>(GlyphCount), 0);
   TCFFBytes r(FCFFData, Offset);
   const uint32_t format = r.Card8();
   if (format == 0) {
-    for (int32_t& fd : FCIDSelect) {
+    for (int32_t& fd : FProgram.CIDSelect) {
       const uint32_t value = r.Card8();
       if (!r.Ok()) break;
       fd = static_cast<int32_t>(value);
@@ -428,7 +417,7 @@ void TPDFType1Decoder::ReadFDSelect(size_t Offset, int32_t GlyphCount) {
     for (uint32_t k = 0; k < ranges && r.Ok(); ++k) {
       const uint32_t fd = r.Card8(), next = r.Card16();
       if (!r.Ok()) break;
-      for (uint32_t g = first; g < next && g < FCIDSelect.size(); ++g) FCIDSelect[g] = static_cast<int32_t>(fd);
+      for (uint32_t g = first; g < next && g < FProgram.CIDSelect.size(); ++g) FProgram.CIDSelect[g] = static_cast<int32_t>(fd);
       first = next;
     }
   }
@@ -436,7 +425,7 @@ void TPDFType1Decoder::ReadFDSelect(size_t Offset, int32_t GlyphCount) {
 
 // One Subrs list per font dictionary; dictionaries whose private DICTs name
 // the same INDEX share it.
-void TPDFType1Decoder::ReadFDArray(size_t Offset) {
+void TPDFCFFReader::ReadFDArray(size_t Offset) {
   const TCharStringList fonts = ReadIndex(FCFFData, Offset);
   std::map<size_t, std::shared_ptr<const TCharStringList>> byOffset;
   const auto none = std::make_shared<const TCharStringList>();
@@ -444,7 +433,7 @@ void TPDFType1Decoder::ReadFDArray(size_t Offset) {
     const TPDFDictionary* font = ParseDict(fonts[i], false);
     size_t subrs = 0;
     if (font == nullptr || !SubrsOffset(font, subrs)) {
-      FCIDSubrs.push_back(none);
+      FProgram.CIDSubrs.push_back(none);
       continue;
     }
     auto& list = byOffset[subrs];
@@ -452,7 +441,7 @@ void TPDFType1Decoder::ReadFDArray(size_t Offset) {
       size_t at = subrs;
       list = std::make_shared<const TCharStringList>(ReadIndex(FCFFData, at));
     }
-    FCIDSubrs.push_back(list);
+    FProgram.CIDSubrs.push_back(list);
   }
 }
 

@@ -29,6 +29,9 @@ inline constexpr size_t kMaxOperands = 513;
 // Operation lists and shapes kept per decoder.
 inline constexpr size_t kMaxCacheBytes = size_t{64} << 20;
 
+// What ends the interpretation of one charstring or subroutine.
+enum class TRunEnd { reEnd, reReturn, reEndChar, reAbort };
+
 // Decimal integers, or at most six decimals with "." for other values.
 std::string NumberText(double Value);
 // Value rounded to six decimals, as it reads back from its text; values

@@ -156,7 +156,7 @@ class TPDFFontCollection {
   int32_t FindFontIndex(int32_t ObjNum) const;
   void SortFontMap();
 
-  // The steps of the analysis (font_analysis.cpp).
+  // The steps of the analysis (font_collection_analysis.cpp).
   void ReadDescriptor(TAnalysis& A);
   void ReadEncoding(TAnalysis& A);
   void ReadType1Family(TAnalysis& A);

@@ -1,5 +1,6 @@
-// The Type 1 side of the decoder: PFB segments, the portions of a FontFile
-// stream, the PostScript tokenizer, the clear-text font dictionary and the
+// The loading side of the decoder: CFF programs handed to the CFF reader,
+// and for Type 1 the PFB segments, the portions of a FontFile stream, the
+// PostScript tokenizer, the clear-text font dictionary and the
 // eexec-enciphered private portion with its Subrs and CharStrings.
 #include "pdf/fonts/type1_decoder.h"
 
@@ -10,6 +11,7 @@
 
 #include "pdf/core/byte_string.h"
 #include "pdf/core/wide_file_stream.h"
+#include "pdf/fonts/cff_reader.h"
 #include "pdf/fonts/charstring_ops.h"
 
 namespace pdf {
@@ -90,6 +92,27 @@ TPDFType1Decoder::TPDFType1Decoder()
 
 TPDFType1Decoder::~TPDFType1Decoder() = default;
 
+bool TPDFType1Decoder::LoadCFFFromPDFStream(TPDFStream& Stream) {
+  platform::TMemoryStream memory;
+  memory.LoadFromString(Stream.GetDecodedStream());
+  memory.SetPosition(0);
+  return LoadCFFFromStream(memory);
+}
+
+bool TPDFType1Decoder::LoadCFFFromStream(platform::TStream& Stream) {
+  std::string data;
+  if (!TPDFCFFReader::ReadProgramBytes(Stream, data)) return false;
+  TPDFCFFReader(*FStructure, FProgram).Read(std::move(data), FForceCIDFont);
+  return true;
+}
+
+bool TPDFType1Decoder::LoadOpenTypeFromStream(platform::TStream& Stream) {
+  TPDFCFFReader::SeekOpenTypeCFF(Stream);
+  return false;
+}
+
+void TPDFType1Decoder::ForceCIDFont() { FForceCIDFont = true; }
+
 bool TPDFType1Decoder::LoadPFBFromStream(platform::TStream& Stream) {
   std::string* const portions[] = {&FClearTextPortion, &FEncryptedPortion, &FFixedContentPortion};
   for (int32_t segment = 0;; ++segment) {
@@ -145,8 +168,8 @@ bool TPDFType1Decoder::LoadPFBFromPDFStream(TPDFStream& Stream) {
 
 // One token per item. Besides splitting, it learns the names under which the
 // Private dictionary defines its RD, ND and NP procedures, moves the binary
-// Subrs entries into FSubrs, and keeps the binary CharStrings bytes as single
-// tokens right after their RD token.
+// Subrs entries into the program's Subrs, and keeps the binary CharStrings
+// bytes as single tokens right after their RD token.
 std::vector<std::string> TPDFType1Decoder::TokenizePostScript(std::string_view Text) {
   std::vector<std::string> tokens;
   std::string rd = FRD, nd = FND, np = FNP;
@@ -254,9 +277,9 @@ std::vector<std::string> TPDFType1Decoder::TokenizePostScript(std::string_view T
         const size_t start = std::min(i + 1, Text.size());
         const size_t take = std::min(static_cast<size_t>(count), Text.size() - start);
         if (inSubrs) {
-          FSubrs.emplace_back(Text.substr(start, take));
-          FSubrNumbers.push_back(subrNumber);
-          if (subrsDeclared > 0 && static_cast<int32_t>(FSubrs.size()) >= subrsDeclared) inSubrs = false;
+          FProgram.Subrs.emplace_back(Text.substr(start, take));
+          FProgram.SubrNumbers.push_back(subrNumber);
+          if (subrsDeclared > 0 && static_cast<int32_t>(FProgram.Subrs.size()) >= subrsDeclared) inSubrs = false;
         } else {
           tokens.push_back(token);
           tokens.emplace_back(Text.substr(start, take));
@@ -265,7 +288,7 @@ std::vector<std::string> TPDFType1Decoder::TokenizePostScript(std::string_view T
         continue;
       }
       if (inSubrs && subrNumberNext) {
-        if (!IntegerToken(token, subrNumber)) subrNumber = static_cast<int32_t>(FSubrs.size());
+        if (!IntegerToken(token, subrNumber)) subrNumber = static_cast<int32_t>(FProgram.Subrs.size());
         subrNumberNext = false;
       }
       if (inSubrs && token == "/ps:dup") subrNumberNext = true;
@@ -291,7 +314,7 @@ std::vector<std::string> TPDFType1Decoder::TokenizePostScript(std::string_view T
 }
 
 bool TPDFType1Decoder::DecodeFontDict() {
-  GetCharsetNames(TPDFEncodingVector::peStandard, FEncoding);
+  GetCharsetNames(TPDFEncodingVector::peStandard, FProgram.Encoding);
   std::vector<std::string> tokens = TokenizePostScript(FClearTextPortion);
   const size_t n = tokens.size();
   const auto blankUpTo = [&](size_t From, std::string_view Stop) {
@@ -361,7 +384,7 @@ void TPDFType1Decoder::ApplyFontDictionary(TPDFDictionary* Dict) {
     if (item->SpyType() == 'n') {
       code = static_cast<const TPDFNumeric*>(item)->AsInteger();
     } else if (item->SpyType() == 'N' && code >= 0 && code <= 255) {
-      FEncoding[static_cast<size_t>(code)] = static_cast<const TPDFName*>(item)->Name();
+      FProgram.Encoding[static_cast<size_t>(code)] = static_cast<const TPDFName*>(item)->Name();
     }
   }
 }
@@ -432,7 +455,7 @@ bool TPDFType1Decoder::DecodeEncryptedPortion() {
     FLenIV = 4;
   const int32_t at = FindTokenNoCase(tokens, "/CharStrings");
   if (at <= 0) return false;
-  ClearCharStrings();
+  FProgram.ClearCharStrings();
   int32_t declared = 0;
   if (static_cast<size_t>(at) + 1 >= tokens.size() || !IntegerToken(tokens[at + 1], declared)) declared = 0;
   const auto isRD = [this](const std::string& T) {
@@ -441,7 +464,7 @@ bool TPDFType1Decoder::DecodeEncryptedPortion() {
   int32_t found = 0;
   for (size_t i = static_cast<size_t>(at); i + 2 < tokens.size(); ++i) {
     if (!isRD(tokens[i + 1])) continue;
-    AddCharString(tokens[i - 1].empty() ? std::string() : tokens[i - 1].substr(1), tokens[i + 2]);
+    FProgram.AddCharString(tokens[i - 1].empty() ? std::string() : tokens[i - 1].substr(1), tokens[i + 2]);
     if (++found == declared) break;
     i += 2;
   }

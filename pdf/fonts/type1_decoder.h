@@ -2,6 +2,12 @@
 // programs (PFB files and the three portions of a FontFile stream) and CFF
 // programs (bare, CID-keyed, or wrapped in an OpenType "OTTO" file).
 //
+// The decoder is the face of three parts: it loads Type 1 programs and
+// interprets their charstrings itself, reads CFF programs through the CFF
+// reader (cff_reader.h) and interprets their charstrings through the Type 2
+// interpreter (type2_interpreter.h); all three share one charstring program
+// (charstring_program.h).
+//
 // Both charstring interpreters translate a glyph into one list of textual
 // drawing operations (CharStack), for example "rmoveto(10,20)" or
 // "rrcurveto(1,2,3,4,5,6) rr"; RenderToCanvas replays that list into a shape,
@@ -15,29 +21,18 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "pdf/core/font_const.h"
 #include "pdf/core/pdf_objects.h"
 #include "pdf/core/structure.h"
+#include "pdf/fonts/charstring_ops.h"
+#include "pdf/fonts/charstring_program.h"
 #include "pdf/fonts/font_rasterizer.h"
 #include "pdf/graphics/generic_shape.h"
 #include "platform/stream.h"
 
 namespace pdf {
-
-// Font-dictionary index of each glyph of a CID-keyed CFF program.
-using TFDSelect = std::vector<int32_t>;
-// Charstrings or subroutines in index order.
-using TCharStringList = std::vector<std::string>;
-
-// Hint context of the Type 2 interpreter: one per glyph and per accent
-// component; subroutines continue their caller's.
-struct THintStack {
-  bool FirstClear = true;  // no width taken yet
-  int32_t HintCount = 0;   // stem hints declared so far
-};
 
 class TPDFType1Decoder : public TPDFFontRasterizer {
  public:
@@ -73,7 +68,7 @@ class TPDFType1Decoder : public TPDFFontRasterizer {
   // Treats the next CFF program as CID-keyed even without ROS.
   void ForceCIDFont();
 
-  TPDFCharsetNames GetEncoding() const { return FEncoding; }
+  TPDFCharsetNames GetEncoding() const { return FProgram.Encoding; }
   // Empty outside 0..CharStringCount()-1.
   std::string GetCharStringName(int32_t Index) const;
   // Fills CharStack with the glyph's operation list, interpreting it once
@@ -86,25 +81,23 @@ class TPDFType1Decoder : public TPDFFontRasterizer {
   // read, never written. True when the glyph's operations reached endchar.
   bool RenderToCanvas(double& RX, double& RY, TPDFGenericCanvas& Canvas, const TPDFXForm& Mat,
                       const std::string& CharName) override;
-  double FontMatrixScaling() override { return FFontMatrixScaling; }
+  double FontMatrixScaling() override { return FProgram.FontMatrixScaling; }
 
-  int32_t CharStringCount() const { return static_cast<int32_t>(FCharStringNames.size()); }
+  int32_t CharStringCount() const { return FProgram.CharStringCount(); }
   const std::string& ClearTextPortion() const { return FClearTextPortion; }
   const std::string& EncryptedPortion() const { return FEncryptedPortion; }
   const std::string& FixedContentPortion() const { return FFixedContentPortion; }
   TPDFDictionary* FontDict() const { return FFontDict; }
   TPDFArray* FontBBox() const { return FFontBBox; }
   const std::vector<std::string>& CharStack() const { return FCharStack; }
-  bool IsCIDFont() const { return FIsCIDFont; }
+  bool IsCIDFont() const { return FProgram.IsCIDFont; }
   int32_t LenIV() const { return FLenIV; }
   // Type 1: the Subrs entries collected so far (still enciphered).
-  int32_t SubrCount() const { return static_cast<int32_t>(FSubrs.size()); }
+  int32_t SubrCount() const { return static_cast<int32_t>(FProgram.Subrs.size()); }
 
  private:
   struct TType1State;
-  struct TType2State;
-  // What ends the interpretation of one charstring or subroutine.
-  enum class TRunEnd { reEnd, reReturn, reEndChar, reAbort };
+  using TRunEnd = charstring::TRunEnd;
   struct TCachedOperations {
     std::vector<std::string> Operations;
     bool Found = false;
@@ -120,10 +113,7 @@ class TPDFType1Decoder : public TPDFFontRasterizer {
   std::string DecryptCharString(const std::string& Data) const;
   void ApplyFontDictionary(TPDFDictionary* Dict);
 
-  // Glyph look-up, cache and replay (type1_charstrings.cpp).
-  int32_t FindCharString(const std::string& Name);
-  void AddCharString(const std::string& Name, std::string Value);
-  void ClearCharStrings();
+  // Type 1 charstrings, the caches and the replay (type1_decoder_charstrings.cpp).
   void ReplayOperations(TPDFGenericShape& Shape, bool& Complete) const;
   TRunEnd RunType1(TType1State& S, const std::string& Plain, int32_t Level);
   bool Type1Operator(TType1State& S, int32_t Op, const std::string& Plain, size_t& Pos, int32_t Level, TRunEnd& End);
@@ -132,31 +122,6 @@ class TPDFType1Decoder : public TPDFFontRasterizer {
   void Type1OtherSubr(TType1State& S);
   const std::string* FindSubr(int32_t Number) const;
 
-  // CFF (cff_reader.cpp).
-  void ReadCFF(std::string Data);
-  void ReadCFFFont(const std::string& TopDict);
-  TPDFDictionary* ParseDict(std::string_view Bytes, bool Private);
-  TPDFDictionary* ReadPrivateDict(const TPDFDictionary* Dict, size_t& Offset);
-  bool SubrsOffset(const TPDFDictionary* Dict, size_t& Offset);
-  std::string SIDToName(int32_t SID) const;
-  void SetPredefinedCharset(const TCharStringList& CharStrings);
-  void ReadCustomCharset(size_t Offset, TCharStringList& CharStrings);
-  void ReadCustomEncoding(size_t Offset);
-  void ReadFDSelect(size_t Offset, int32_t GlyphCount);
-  void ReadFDArray(size_t Offset);
-
-  // Type 2 (type2_charstrings.cpp).
-  TRunEnd RunType2(TType2State& S, const std::string& Code, int32_t Level);
-  bool Type2Operator(TType2State& S, int32_t Op, const std::string& Code, size_t& Pos, int32_t Level, TRunEnd& End);
-  bool Type2Path(TType2State& S, int32_t Op);
-  void Type2Stems(TType2State& S, const char* Name);
-  void Type2Mask(TType2State& S, const char* Name, const std::string& Code, size_t& Pos);
-  void Type2Escape(TType2State& S, int32_t Op);
-  void Type2Flex(TType2State& S, int32_t Op);
-  void Type2Component(TType2State& S, int32_t Index);
-  void Type2EndChar(TType2State& S);
-  const TCharStringList* LocalSubrs() const;
-
   // The step limit of the next glyph, and the charge for the last one.
   int64_t GlyphStepLimit() const;
   void ChargeGlyph(int64_t Steps);
@@ -164,44 +129,23 @@ class TPDFType1Decoder : public TPDFFontRasterizer {
   // exhaust memory one glyph at a time.
   bool CacheHasRoom(size_t Bytes);
 
-  // Type 1: the Subrs entries (still enciphered) and their numbers; CFF: the
-  // local Subrs INDEX of the top font, numbered by position.
-  TCharStringList FSubrs;
-  std::vector<int32_t> FSubrNumbers;
-  TCharStringList FGlobalSubrs;
-  // Local Subrs of each FDArray font dictionary; dictionaries naming the same
-  // INDEX share one list.
-  std::vector<std::shared_ptr<const TCharStringList>> FCIDSubrs;
-  TFDSelect FCIDSelect;
+  TPDFCharStringProgram FProgram;
   std::unique_ptr<TPDFStructure> FStructure;
   TPDFDictionary* FFontDict = nullptr;
   std::string FClearTextPortion;
   std::string FEncryptedPortion;
   std::string FFixedContentPortion;
   std::vector<std::string> FCharStack;
-  std::vector<std::string> FCharStringNames;
-  TCharStringList FCharStringValues;
-  // First index of each name of FCharStringNames.
-  std::unordered_map<std::string, int32_t> FCharStringIndex;
-  int32_t FFDSel = -1;
   std::string FRD = "RD";
   std::string FND = "ND";
   std::string FNP = "NP";
-  int32_t FCharStringType = 1;
-  TPDFCharsetNames FEncoding;
   TPDFArray* FFontBBox = nullptr;
-  double FFontMatrixScaling = 1.0;
   std::map<std::string, TCachedOperations, std::less<>> FDecodedCharStrings;
-  bool FIsCIDFont = false;
   bool FForceCIDFont = false;
   int32_t FLenIV = 0;
   std::map<std::string, std::unique_ptr<TCachedShape>, std::less<>> FCharShapes;
   size_t FCacheBytes = 0;
   int64_t FWorkLeft;
-
-  // The CFF program while it is read, and its String INDEX.
-  std::string FCFFData;
-  TCharStringList FCFFStrings;
 };
 
 }  // namespace pdf

@@ -1,6 +1,8 @@
 // The raster canvas: the generic canvas that actually paints. The owner picks
 // one drawing model before anything is drawn; until then (pmUnknown) every
 // call only moves the current point, which is all text extraction needs.
+// Painting, pens, brushes and clipping are in picasso_paint.cpp, images in
+// picasso_images.cpp and the HTML5 model in picasso_html5.cpp.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,5 @@
-// The codec decode paths of the image decoder: DCT (JPEG) and CCITT fax
-// data, each kept in its coded form for the image list or decoded into the
-// decoder's bitmap for drawing.
+#include "pdf/images/image_codecs.h"
+
 #include <algorithm>
 
 #include "pdf/core/byte_string.h"
@@ -14,30 +13,31 @@
 
 namespace pdf {
 
-void TPDFImageDecoder::DecodeDCT() {
-  FValidImage = true;
+void TPDFImageCodecs::DecodeDCT() {
+  FImage.FValidImage = true;
   std::string error;
-  if (FDecodeMode == TPDFImageDecodeMode::dmToNative) {
+  if (FImage.FDecodeMode == TPDFImageDecodeMode::dmToNative) {
     // The bytes are handed out as they are: the size is checked, but no
     // bitmap is made for them.
-    if (!platform::CheckBitmapSize(FWidth, FHeight, error)) {
-      FLoadException = true;
+    if (!platform::CheckBitmapSize(FImage.FWidth, FImage.FHeight, error)) {
+      FImage.FLoadException = true;
       return;
     }
-    FNativeType = TPDFImageListItemType::nitJPEG;
-    FImageStream = std::string(DCTJPEGBytes(FImageData));
-    FImageData.clear();
+    FImage.FNativeType = TPDFImageListItemType::nitJPEG;
+    FImage.FImageStream = std::string(DCTJPEGBytes(FImage.FImageData));
+    FImage.FImageData.clear();
     return;
   }
-  FBitmap = std::make_unique<platform::Bitmap>();
-  if (!pdf::DecodeDCT(FImageData, FWidth, FHeight, FColorSpace, FDecode, *FColorManager, *FBitmap, error)) {
-    FLoadException = true;
+  FImage.FBitmap = std::make_unique<platform::Bitmap>();
+  if (!pdf::DecodeDCT(FImage.FImageData, FImage.FWidth, FImage.FHeight, FImage.FColorSpace, FImage.FDecode,
+                      *FImage.FColorManager, *FImage.FBitmap, error)) {
+    FImage.FLoadException = true;
     return;
   }
-  if (FColorSpace == "Lab") ConvertLabBitmap(*FBitmap);
-  if (FColorSpace == "Separation") ConvertSeparationBitmap(*FBitmap);
-  if (FColorSpace == "DeviceN") ConvertDeviceNBitmap(*FBitmap);
-  if (!FICCProfile.empty()) ApplyICCProfile(*FBitmap);
+  if (FImage.FColorSpace == "Lab") FSamples.ConvertLabBitmap(*FImage.FBitmap);
+  if (FImage.FColorSpace == "Separation") FSamples.ConvertSeparationBitmap(*FImage.FBitmap);
+  if (FImage.FColorSpace == "DeviceN") FSamples.ConvertDeviceNBitmap(*FImage.FBitmap);
+  if (!FImage.FICCProfile.empty()) FSamples.ApplyICCProfile(*FImage.FBitmap);
 }
 
 namespace {
@@ -59,14 +59,14 @@ bool DecodeFaxRaster(const TPDFFaxParms& Parms, int32_t Height, std::string_view
 
 }  // namespace
 
-void TPDFImageDecoder::FaxColors(bool Swap, platform::TColor& Zero, platform::TColor& One) {
+void TPDFImageCodecs::FaxColors(bool Swap, platform::TColor& Zero, platform::TColor& One) {
   const platform::TColor white = platform::RGB(255, 255, 255);
-  const bool stencil = FMaskType == TPDFMaskType::mtStencil;
+  const bool stencil = FImage.FMaskType == TPDFMaskType::mtStencil;
   std::vector<platform::TColor> palette;
-  if (stencil || FColorSpace == "DeviceGray") {
+  if (stencil || FImage.FColorSpace == "DeviceGray") {
     Zero = white;
     One = platform::clBlack;
-  } else if (FColorSpace == "Indexed" && FIndexedHival > 0 && BuildIndexedPalette(palette)) {
+  } else if (FImage.FColorSpace == "Indexed" && FImage.FIndexedHival > 0 && FSamples.BuildIndexedPalette(palette)) {
     // A black fax pixel is the sample 0 of a picture whose black is not 1.
     Zero = palette[1];
     One = palette[0];
@@ -78,69 +78,70 @@ void TPDFImageDecoder::FaxColors(bool Swap, platform::TColor& Zero, platform::TC
   if (Swap != stencil) std::swap(Zero, One);
 }
 
-bool TPDFImageDecoder::FaxBitmap(const std::vector<uint8_t>& Raster, int32_t Columns, bool Swap) {
-  FBitmap = std::make_unique<platform::Bitmap>();
+bool TPDFImageCodecs::FaxBitmap(const std::vector<uint8_t>& Raster, int32_t Columns, bool Swap) {
+  FImage.FBitmap = std::make_unique<platform::Bitmap>();
   const size_t stride = (static_cast<size_t>(Columns) + 7) / 8;
   // The raster is Columns wide; the picture takes the image's own width.
-  const int32_t width = FWidth > 0 ? FWidth : Columns;
-  if (!SizeBitmap(*FBitmap, width, FHeight, platform::TPixelFormat::pf1bit)) return false;
+  const int32_t width = FImage.FWidth > 0 ? FImage.FWidth : Columns;
+  if (!FSamples.SizeBitmap(*FImage.FBitmap, width, FImage.FHeight, platform::TPixelFormat::pf1bit)) return false;
   platform::TColor zero = 0, one = 0;
   FaxColors(Swap, zero, one);
-  FBitmap->Palette = {zero, one};
+  FImage.FBitmap->Palette = {zero, one};
   const size_t bytes = std::min(stride, (static_cast<size_t>(width) + 7) / 8);
-  for (int32_t y = 0; y < FHeight; ++y) {
-    std::copy_n(Raster.begin() + static_cast<ptrdiff_t>(stride * static_cast<size_t>(y)), bytes, FBitmap->ScanLine(y));
+  for (int32_t y = 0; y < FImage.FHeight; ++y) {
+    std::copy_n(Raster.begin() + static_cast<ptrdiff_t>(stride * static_cast<size_t>(y)), bytes,
+                FImage.FBitmap->ScanLine(y));
   }
   return true;
 }
 
-void TPDFImageDecoder::DecodeCCITT() {
-  FValidImage = true;
+void TPDFImageCodecs::DecodeCCITT() {
+  FImage.FValidImage = true;
   TPDFFaxParms parms;
-  parms.K = StrToIntDefA(FParms.GetValue("K"), 0);
-  parms.EncodedByteAlign = FParms.GetValue("EncodedByteAlign") == "true";
-  parms.BlackIs1 = FParms.GetValue("BlackIs1") == "true";
-  parms.Columns = StrToIntDefA(FParms.GetValue("Columns"), 1728);
-  const bool stencil = FMaskType == TPDFMaskType::mtStencil;
-  const bool inverted = DecodeInverted(FDecode);
+  parms.K = StrToIntDefA(FImage.FParms.GetValue("K"), 0);
+  parms.EncodedByteAlign = FImage.FParms.GetValue("EncodedByteAlign") == "true";
+  parms.BlackIs1 = FImage.FParms.GetValue("BlackIs1") == "true";
+  parms.Columns = StrToIntDefA(FImage.FParms.GetValue("Columns"), 1728);
+  const bool stencil = FImage.FMaskType == TPDFMaskType::mtStencil;
+  const bool inverted = DecodeInverted(FImage.FDecode);
   std::string error;
   const size_t stride = (static_cast<size_t>(std::max(parms.Columns, 0)) + 7) / 8;
-  if (!platform::CheckBitmapSize(parms.Columns, FHeight, error) ||
-      stride * static_cast<size_t>(FHeight) > kMaxDecodedStreamSize) {
-    FLoadException = true;
+  if (!platform::CheckBitmapSize(parms.Columns, FImage.FHeight, error) ||
+      stride * static_cast<size_t>(FImage.FHeight) > kMaxDecodedStreamSize) {
+    FImage.FLoadException = true;
     return;
   }
   // Byte-aligned Group 4 rows have no TIFF form: the list gets their bitmap.
   const bool alignedGroup4 = parms.K < 0 && parms.EncodedByteAlign;
-  const bool toNative = FDecodeMode == TPDFImageDecodeMode::dmToNative;
+  const bool toNative = FImage.FDecodeMode == TPDFImageDecodeMode::dmToNative;
   if (!toNative || alignedGroup4) {
     TCCITTByteArray raster;
-    if (DecodeFaxRaster(parms, FHeight, FImageData, raster)) {
-      const bool swap = parms.BlackIs1 != (inverted && !FChildMask);
+    if (DecodeFaxRaster(parms, FImage.FHeight, FImage.FImageData, raster)) {
+      const bool swap = parms.BlackIs1 != (inverted && !FImage.FChildMask);
       if (!FaxBitmap(raster, parms.Columns, swap)) return;
-      if (stencil && !toNative) FinishAsPNG(false);
+      if (stencil && !toNative) FSamples.FinishAsPNG(false);
       return;
     }
   }
   std::string tiff;
-  if (!WrapFaxAsTIFF(FImageData, parms, FHeight, inverted && !FChildMask, stencil, tiff, error)) {
-    FLoadException = true;
+  if (!WrapFaxAsTIFF(FImage.FImageData, parms, FImage.FHeight, inverted && !FImage.FChildMask, stencil, tiff, error)) {
+    FImage.FLoadException = true;
     return;
   }
-  FImageData.clear();
+  FImage.FImageData.clear();
   if (toNative) {
-    FNativeType = TPDFImageListItemType::nitTIFF;
-    FImageStream = std::move(tiff);
+    FImage.FNativeType = TPDFImageListItemType::nitTIFF;
+    FImage.FImageStream = std::move(tiff);
     return;
   }
   // Data our decoder refused may still be read by the TIFF reader.
-  FBitmap = std::make_unique<platform::Bitmap>();
-  if (!platform::DecodeTIFF(tiff, 0, *FBitmap, error)) {
-    FLoadException = true;
+  FImage.FBitmap = std::make_unique<platform::Bitmap>();
+  if (!platform::DecodeTIFF(tiff, 0, *FImage.FBitmap, error)) {
+    FImage.FLoadException = true;
     return;
   }
   // The decoded page is already two-coloured: it is stored as it is.
-  if (stencil && !FChildMask) FinishAsPNG(false);
+  if (stencil && !FImage.FChildMask) FSamples.FinishAsPNG(false);
 }
 
 }  // namespace pdf

@@ -1,6 +1,7 @@
 // Loading of an image: the image dictionary (or inline image record), its
-// colour space, masks and filter chain, then the dispatch to a decode path;
-// and the outputs the image list and the image search read.
+// colour space, masks and filter chain, then the dispatch to a decode path
+// of the samples or codecs part; and the outputs the image list, the image
+// search and the drawing code read.
 #include "pdf/images/image_decoder.h"
 
 #include <cmath>
@@ -12,6 +13,9 @@
 #include "pdf/core/lzw.h"
 #include "pdf/core/structure.h"
 #include "pdf/document/object_cast.h"
+#include "pdf/images/image_codecs.h"
+#include "pdf/images/image_drawable.h"
+#include "pdf/images/image_samples.h"
 #include "pdf/images/run_length.h"
 
 namespace pdf {
@@ -337,15 +341,15 @@ void TPDFImageDecoder::ApplyFilters() {
   }
   DecodeParmsToList(codecParms);
   if (FCodec.empty()) {
-    DecodeSamples();
+    TPDFImageSamples(*this).DecodeSamples();
   } else if (FCodec == "DCTDecode") {
-    DecodeDCT();
+    TPDFImageCodecs(*this).DecodeDCT();
   } else if (FCodec == "CCITTFaxDecode") {
-    DecodeCCITT();
+    TPDFImageCodecs(*this).DecodeCCITT();
   } else if (FCodec == "JPXDecode") {
-    DecodeJPX();
+    TPDFImageCodecs(*this).DecodeJPX();
   } else if (FCodec == "JBIG2Decode") {
-    DecodeJBIG2();
+    TPDFImageCodecs(*this).DecodeJBIG2();
   }
   // Data of any other kind has no decoder here: the image stays invalid, so it is
   // neither drawn nor listed.
@@ -358,6 +362,15 @@ std::string TPDFImageDecoder::ImageData() const { return FBitmap != nullptr ? FB
 platform::TColor TPDFImageDecoder::GetCenterColor() const {
   // The bitmap's own centre: a JPEG picture may keep a size of its own.
   return FBitmap != nullptr ? FBitmap->Pixel(FBitmap->Width() / 2, FBitmap->Height() / 2) : 0;
+}
+
+bool TPDFImageDecoder::DrawableBitmap(platform::TColor FillColor, platform::Bitmap& Out, double DrawnWidth,
+                                      double DrawnHeight) const {
+  return TPDFImageDrawable(*this).DrawableBitmap(FillColor, Out, DrawnWidth, DrawnHeight);
+}
+
+const platform::Bitmap* TPDFImageDecoder::SourceBitmap(platform::Bitmap& Decoded) const {
+  return TPDFImageDrawable(*this).SourceBitmap(Decoded);
 }
 
 int64_t TPDFImageDecoder::ImageDataSize() const {

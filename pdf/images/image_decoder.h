@@ -7,6 +7,11 @@
 // decode mode), load once, then read. Text forms (colour-space names, filter
 // lists, DecodeParms and Decode arrays) are kept as the object writer prints
 // them; a Decode array counts as inverted when its text starts "[ 1 0".
+//
+// The decoder is the face of its parts: it loads the image and keeps its
+// state; the samples part (image_samples.h) decodes raw samples and converts
+// colours, the codecs part (image_codecs.h) decodes coded data, and the
+// drawable part (image_drawable.h) makes the bitmap that is painted.
 #pragma once
 
 #include <cstdint>
@@ -26,7 +31,6 @@
 namespace pdf {
 
 class TPDFStructure;
-class TJpeg2000Bitmap;
 
 enum class TPDFImageDecodeMode { dmToBitmap, dmToNative };
 // mtStencil: the image is a stencil painted in the fill colour; mtExplicit
@@ -132,6 +136,11 @@ class TPDFImageDecoder {
   platform::TColor OldFillColor = 0;
 
  private:
+  // The parts that decode and draw the image work on its state.
+  friend class TPDFImageSamples;
+  friend class TPDFImageCodecs;
+  friend class TPDFImageDrawable;
+
   TPDFObject* Resolve(TPDFObject* Obj) const;
   void LoadImageDict();
   void LoadMask(TPDFDictionary* Dict, const std::string& Key, TPDFMaskType Type);
@@ -141,34 +150,6 @@ class TPDFImageDecoder {
   std::string StreamBytes(TPDFObject* Value);
   void ApplyFilters();
   void DecodeParmsToList(TPDFDictionary* Parms);
-
-  // Decode paths.
-  void DecodeSamples();
-  bool DecodeOneBitGray(bool Invert);
-  bool ConvertRows(int32_t Components, bool Invert);
-  bool BuildIndexedPalette(std::vector<platform::TColor>& Palette);
-  void ConvertLabBitmap(platform::Bitmap& Bitmap);
-  void ConvertSeparationBitmap(platform::Bitmap& Bitmap);
-  void ConvertDeviceNBitmap(platform::Bitmap& Bitmap);
-  void ApplyICCProfile(platform::Bitmap& Bitmap);
-  void FinishAsPNG(bool Stencil);
-  void DecodeDCT();
-  void DecodeCCITT();
-  void DecodeJBIG2();
-  // The colours of a fax raster's clear and set (black) bits.
-  void FaxColors(bool Swap, platform::TColor& Zero, platform::TColor& One);
-  // FBitmap made from a fax raster Columns wide; false (with FLoadException)
-  // when the bitmap cannot take the size.
-  bool FaxBitmap(const std::vector<uint8_t>& Raster, int32_t Columns, bool Swap);
-  void DecodeJPX();
-  bool TakeJPXBitmap(TJpeg2000Bitmap& Picture);
-  void ExpandJPXIndexed(int32_t Precision);
-  platform::TColor CMYKColor(double C, double M, double Y, double K);
-  // Sets FLoadException when the bitmap cannot take the size.
-  bool SizeBitmap(platform::Bitmap& Bitmap, int32_t Width, int32_t Height, platform::TPixelFormat Format);
-
-  // Drawing helpers.
-  void ColorKeyRange(platform::TColor& Low, platform::TColor& High) const;
 
   std::unique_ptr<TPDFColorManager> FOwnColorManager;
   TPDFColorManager* FColorManager;

@@ -1,5 +1,5 @@
-// The decoded image as the drawing code paints it: one 32-bit bitmap with the
-// mask, colour key or stencil turned into alpha.
+#include "pdf/images/image_drawable.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -63,10 +63,10 @@ struct TBlockSum {
 
 }  // namespace
 
-const platform::Bitmap* TPDFImageDecoder::SourceBitmap(platform::Bitmap& Decoded) const {
-  if (FBitmap != nullptr && !FBitmap->Empty()) return FBitmap.get();
-  if (!FImageStream) return nullptr;
-  const std::string& data = *FImageStream;
+const platform::Bitmap* TPDFImageDrawable::SourceBitmap(platform::Bitmap& Decoded) const {
+  if (FImage.FBitmap != nullptr && !FImage.FBitmap->Empty()) return FImage.FBitmap.get();
+  if (!FImage.FImageStream) return nullptr;
+  const std::string& data = *FImage.FImageStream;
   std::string error;
   bool decoded = false;
   if (StartsWith(data, "\x89PNG")) {
@@ -76,26 +76,27 @@ const platform::Bitmap* TPDFImageDecoder::SourceBitmap(platform::Bitmap& Decoded
   } else if (StartsWith(data, "II*")) {
     decoded = platform::DecodeTIFF(data, 0, Decoded, error);
   } else if (StartsWith(data, "\xFF\xD8")) {
-    decoded = pdf::DecodeDCT(data, FWidth, FHeight, FColorSpace, FDecode, *FColorManager, Decoded, error);
+    decoded = pdf::DecodeDCT(data, FImage.FWidth, FImage.FHeight, FImage.FColorSpace, FImage.FDecode,
+                             *FImage.FColorManager, Decoded, error);
   }
   return decoded && !Decoded.Empty() ? &Decoded : nullptr;
 }
 
-void TPDFImageDecoder::ColorKeyRange(platform::TColor& Low, platform::TColor& High) const {
-  const std::vector<double>& k = FMaskColor;
-  if (FColorSpace == "DeviceRGB" && k.size() == 6) {
+void TPDFImageDrawable::ColorKeyRange(platform::TColor& Low, platform::TColor& High) const {
+  const std::vector<double>& k = FImage.FMaskColor;
+  if (FImage.FColorSpace == "DeviceRGB" && k.size() == 6) {
     Low = platform::RGB(KeyByte(k[0]), KeyByte(k[2]), KeyByte(k[4]));
     High = platform::RGB(KeyByte(k[1]), KeyByte(k[3]), KeyByte(k[5]));
-  } else if (FColorSpace == "DeviceGray" && k.size() == 2) {
+  } else if (FImage.FColorSpace == "DeviceGray" && k.size() == 2) {
     Low = platform::RGB(KeyByte(k[0]), KeyByte(k[0]), KeyByte(k[0]));
     High = platform::RGB(KeyByte(k[1]), KeyByte(k[1]), KeyByte(k[1]));
-  } else if (FColorSpace == "DeviceCMYK" && k.size() == 8) {
-    const bool inverted = DecodeInverted(FDecode);
+  } else if (FImage.FColorSpace == "DeviceCMYK" && k.size() == 8) {
+    const bool inverted = DecodeInverted(FImage.FDecode);
     const auto ink = [&](size_t I) { return inverted ? 1 - k[I] / 255 : k[I] / 255; };
-    TPDFRGBColor low = FColorManager->CMYK2RGB({ink(0), ink(2), ink(4), ink(6)});
-    TPDFRGBColor high = FColorManager->CMYK2RGB({ink(1), ink(3), ink(5), ink(7)});
-    Low = FColorManager->RGB2Color(low);
-    High = FColorManager->RGB2Color(high);
+    TPDFRGBColor low = FImage.FColorManager->CMYK2RGB({ink(0), ink(2), ink(4), ink(6)});
+    TPDFRGBColor high = FImage.FColorManager->CMYK2RGB({ink(1), ink(3), ink(5), ink(7)});
+    Low = FImage.FColorManager->RGB2Color(low);
+    High = FImage.FColorManager->RGB2Color(high);
   } else {
     // No usable key: an empty range hides nothing.
     Low = platform::RGB(255, 255, 255);
@@ -103,23 +104,24 @@ void TPDFImageDecoder::ColorKeyRange(platform::TColor& Low, platform::TColor& Hi
   }
 }
 
-bool TPDFImageDecoder::DrawableBitmap(platform::TColor FillColor, platform::Bitmap& Out, double DrawnWidth,
-                                      double DrawnHeight) const {
-  if (!FValidImage) return false;
+bool TPDFImageDrawable::DrawableBitmap(platform::TColor FillColor, platform::Bitmap& Out, double DrawnWidth,
+                                       double DrawnHeight) const {
+  if (!FImage.FValidImage) return false;
   platform::Bitmap decoded;
   const platform::Bitmap* image = SourceBitmap(decoded);
   if (image == nullptr) return false;
-  const bool stencil = FMaskType == TPDFMaskType::mtStencil;
-  const platform::Bitmap* mask = !stencil && FMaskBitmap != nullptr && !FMaskBitmap->Empty() ? FMaskBitmap.get() : nullptr;
+  const bool stencil = FImage.FMaskType == TPDFMaskType::mtStencil;
+  const platform::Bitmap* mask =
+      !stencil && FImage.FMaskBitmap != nullptr && !FImage.FMaskBitmap->Empty() ? FImage.FMaskBitmap.get() : nullptr;
   const int32_t width = mask != nullptr ? std::max(image->Width(), mask->Width()) : image->Width();
   const int32_t height = mask != nullptr ? std::max(image->Height(), mask->Height()) : image->Height();
   const int32_t fx = Reduction(width, DrawnWidth);
   const int32_t fy = Reduction(height, DrawnHeight);
   std::string error;
   if (!Out.SetSize((width - 1) / fx + 1, (height - 1) / fy + 1, platform::TPixelFormat::pf32bit, error)) return false;
-  const bool reverse = DecodeInverted(FMaskDecode);
+  const bool reverse = DecodeInverted(FImage.FMaskDecode);
   platform::TColor low = 0, high = 0;
-  if (FMaskType == TPDFMaskType::mtColorKey) ColorKeyRange(low, high);
+  if (FImage.FMaskType == TPDFMaskType::mtColorKey) ColorKeyRange(low, high);
   const auto within = [&](platform::TColor C) {
     return platform::GetRValue(low) <= platform::GetRValue(C) && platform::GetRValue(C) <= platform::GetRValue(high) &&
            platform::GetGValue(low) <= platform::GetGValue(C) && platform::GetGValue(C) <= platform::GetGValue(high) &&
@@ -140,7 +142,7 @@ bool TPDFImageDecoder::DrawableBitmap(platform::TColor FillColor, platform::Bitm
       const uint8_t alpha = platform::GetRValue(Stretched(*mask, X, Y, width, height));
       return reverse ? static_cast<uint8_t>(255 - alpha) : alpha;
     }
-    return FMaskType == TPDFMaskType::mtColorKey && within(C) ? 0 : 255;
+    return FImage.FMaskType == TPDFMaskType::mtColorKey && within(C) ? 0 : 255;
   };
   // Each pixel of Out averages a block of fx x fy pixels, its colour
   // weighted by alpha; a block wholly transparent keeps its plain average.

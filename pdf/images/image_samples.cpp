@@ -1,6 +1,5 @@
-// The decode path of raw samples (no codec filter): one-bit grey images stay
-// one-bit bitmaps, everything else becomes a 24-bit bitmap in device RGB.
-// Also the colour conversions the codec paths apply to their bitmaps.
+#include "pdf/images/image_samples.h"
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -102,82 +101,84 @@ class TSampleRows {
 
 }  // namespace
 
-bool TPDFImageDecoder::SizeBitmap(platform::Bitmap& Bitmap, int32_t Width, int32_t Height,
+bool TPDFImageSamples::SizeBitmap(platform::Bitmap& Bitmap, int32_t Width, int32_t Height,
                                   platform::TPixelFormat Format) {
   std::string error;
   if (Bitmap.SetSize(Width, Height, Format, error)) return true;
-  FLoadException = true;
+  FImage.FLoadException = true;
   return false;
 }
 
-platform::TColor TPDFImageDecoder::CMYKColor(double C, double M, double Y, double K) {
-  return RGBColor(FColorManager->CMYK2RGB({C, M, Y, K}));
+platform::TColor TPDFImageSamples::CMYKColor(double C, double M, double Y, double K) {
+  return RGBColor(FImage.FColorManager->CMYK2RGB({C, M, Y, K}));
 }
 
-void TPDFImageDecoder::DecodeSamples() {
-  FValidImage = true;
-  const bool stencil = FMaskType == TPDFMaskType::mtStencil;
+void TPDFImageSamples::DecodeSamples() {
+  FImage.FValidImage = true;
+  const bool stencil = FImage.FMaskType == TPDFMaskType::mtStencil;
   // A stencil paints where its samples are 0 unless Decode says otherwise.
-  const bool invert = DecodeInverted(FDecode) != stencil;
-  if (FColorSpace == "DeviceGray" && FBitsPerComponent == 1 && !stencil) {
+  const bool invert = DecodeInverted(FImage.FDecode) != stencil;
+  if (FImage.FColorSpace == "DeviceGray" && FImage.FBitsPerComponent == 1 && !stencil) {
     DecodeOneBitGray(invert);
     return;
   }
   int32_t n = 1;
-  if (FColorSpace == "Lab" || FColorSpace == "DeviceRGB") n = 3;
-  if (FColorSpace == "DeviceCMYK") n = 4;
-  if (FColorSpace == "DeviceN" && FDeviceNColorSpace != nullptr) n = std::max(FDeviceNColorSpace->ComponentCount(), 1);
-  const uint64_t needed = uint64_t(std::max(FHeight, 0)) * RowBytes(n, FWidth, FBitsPerComponent);
-  if (!DataFillsDeclaredSize(FImageData.size(), needed)) {
-    FLoadException = true;
+  if (FImage.FColorSpace == "Lab" || FImage.FColorSpace == "DeviceRGB") n = 3;
+  if (FImage.FColorSpace == "DeviceCMYK") n = 4;
+  if (FImage.FColorSpace == "DeviceN" && FImage.FDeviceNColorSpace != nullptr)
+    n = std::max(FImage.FDeviceNColorSpace->ComponentCount(), 1);
+  const uint64_t needed = uint64_t(std::max(FImage.FHeight, 0)) * RowBytes(n, FImage.FWidth, FImage.FBitsPerComponent);
+  if (!DataFillsDeclaredSize(FImage.FImageData.size(), needed)) {
+    FImage.FLoadException = true;
     return;
   }
-  FBitmap = std::make_unique<platform::Bitmap>();
-  if (!SizeBitmap(*FBitmap, FWidth, FHeight, platform::TPixelFormat::pf24bit)) return;
-  if (FImageData.size() > needed) FImageData.resize(static_cast<size_t>(needed));
+  FImage.FBitmap = std::make_unique<platform::Bitmap>();
+  if (!SizeBitmap(*FImage.FBitmap, FImage.FWidth, FImage.FHeight, platform::TPixelFormat::pf24bit)) return;
+  if (FImage.FImageData.size() > needed) FImage.FImageData.resize(static_cast<size_t>(needed));
   try {
     if (!ConvertRows(n, invert)) return;
-    if (!FICCProfile.empty()) ApplyICCProfile(*FBitmap);
-    if (FColorSpace == "Lab" || (FColorSpace == "Indexed" && FIndexedBaseColorSpace == "Lab")) {
-      ConvertLabBitmap(*FBitmap);
+    if (!FImage.FICCProfile.empty()) ApplyICCProfile(*FImage.FBitmap);
+    if (FImage.FColorSpace == "Lab" || (FImage.FColorSpace == "Indexed" && FImage.FIndexedBaseColorSpace == "Lab")) {
+      ConvertLabBitmap(*FImage.FBitmap);
     }
-    if (FColorSpace == "Separation") ConvertSeparationBitmap(*FBitmap);
+    if (FImage.FColorSpace == "Separation") ConvertSeparationBitmap(*FImage.FBitmap);
   } catch (const std::exception&) {
     // A conversion that fails keeps what was written so far.
   }
-  if (FLoadException) return;
+  if (FImage.FLoadException) return;
   if (stencil) {
-    if (FDecodeMode == TPDFImageDecodeMode::dmToBitmap) FinishAsPNG(true);
-  } else if (FMaskType == TPDFMaskType::mtNone && !FChildMask && FDecodeMode == TPDFImageDecodeMode::dmToBitmap) {
-    FImageData.clear();
+    if (FImage.FDecodeMode == TPDFImageDecodeMode::dmToBitmap) FinishAsPNG(true);
+  } else if (FImage.FMaskType == TPDFMaskType::mtNone && !FImage.FChildMask &&
+             FImage.FDecodeMode == TPDFImageDecodeMode::dmToBitmap) {
+    FImage.FImageData.clear();
     FinishAsPNG(false);
   }
 }
 
-bool TPDFImageDecoder::DecodeOneBitGray(bool Invert) {
-  const size_t rowBytes = (static_cast<size_t>(std::max(FWidth, 0)) + 7) / 8;
-  const uint64_t needed = uint64_t(std::max(FHeight, 0)) * rowBytes;
-  if (!DataFillsDeclaredSize(FImageData.size(), needed)) {
-    FLoadException = true;
+bool TPDFImageSamples::DecodeOneBitGray(bool Invert) {
+  const size_t rowBytes = (static_cast<size_t>(std::max(FImage.FWidth, 0)) + 7) / 8;
+  const uint64_t needed = uint64_t(std::max(FImage.FHeight, 0)) * rowBytes;
+  if (!DataFillsDeclaredSize(FImage.FImageData.size(), needed)) {
+    FImage.FLoadException = true;
     return false;
   }
-  FBitmap = std::make_unique<platform::Bitmap>();
-  if (!SizeBitmap(*FBitmap, FWidth, FHeight, platform::TPixelFormat::pf1bit)) return false;
-  FBitmap->Palette = {platform::clBlack, platform::RGB(255, 255, 255)};
-  if (FImageData.size() > needed) FImageData.resize(static_cast<size_t>(needed));
+  FImage.FBitmap = std::make_unique<platform::Bitmap>();
+  if (!SizeBitmap(*FImage.FBitmap, FImage.FWidth, FImage.FHeight, platform::TPixelFormat::pf1bit)) return false;
+  FImage.FBitmap->Palette = {platform::clBlack, platform::RGB(255, 255, 255)};
+  if (FImage.FImageData.size() > needed) FImage.FImageData.resize(static_cast<size_t>(needed));
   // Rows beyond the data are zero samples: the fresh bitmap already holds
   // them unless they are to be inverted.
-  const int32_t covered = static_cast<int32_t>(std::min<uint64_t>((FImageData.size() + rowBytes - 1) / rowBytes,
-                                                                 uint64_t(FHeight)));
-  for (int32_t y = 0; y < (Invert ? FHeight : covered); ++y) {
-    uint8_t* row = FBitmap->ScanLine(y);
+  const int32_t covered = static_cast<int32_t>(std::min<uint64_t>((FImage.FImageData.size() + rowBytes - 1) / rowBytes,
+                                                                 uint64_t(FImage.FHeight)));
+  for (int32_t y = 0; y < (Invert ? FImage.FHeight : covered); ++y) {
+    uint8_t* row = FImage.FBitmap->ScanLine(y);
     const uint64_t start = uint64_t(y) * rowBytes;
     for (size_t i = 0; i < rowBytes; ++i) {
-      const uint8_t b = start + i < FImageData.size() ? static_cast<uint8_t>(FImageData[start + i]) : 0;
+      const uint8_t b = start + i < FImage.FImageData.size() ? static_cast<uint8_t>(FImage.FImageData[start + i]) : 0;
       row[i] = Invert ? static_cast<uint8_t>(~b) : b;
     }
   }
-  FDecode = "[ 0 1 ]";
+  FImage.FDecode = "[ 0 1 ]";
   return true;
 }
 
@@ -275,67 +276,68 @@ void ConvertAllRows(const std::string& Data, int32_t Bits, const TRowJob& Job, p
 
 }  // namespace
 
-bool TPDFImageDecoder::ConvertRows(int32_t Components, bool Invert) {
+bool TPDFImageSamples::ConvertRows(int32_t Components, bool Invert) {
   TRowJob job;
   job.Components = Components;
   job.Invert = Invert;
   // Samples missing from a stencil's data paint nothing: all ones when 1
   // is its no-paint value (the default Decode, which arrives here inverted).
-  if (FMaskType == TPDFMaskType::mtStencil && Invert) job.Missing = 0xFF;
-  if (FColorSpace == "DeviceGray" || FColorSpace == "Separation" || FMaskType == TPDFMaskType::mtStencil) {
+  if (FImage.FMaskType == TPDFMaskType::mtStencil && Invert) job.Missing = 0xFF;
+  if (FImage.FColorSpace == "DeviceGray" || FImage.FColorSpace == "Separation" ||
+      FImage.FMaskType == TPDFMaskType::mtStencil) {
     job.Kind = TRowKind::rkGrey;
-  } else if (FColorSpace == "DeviceRGB" || FColorSpace == "Lab") {
+  } else if (FImage.FColorSpace == "DeviceRGB" || FImage.FColorSpace == "Lab") {
     job.Kind = TRowKind::rkRGB;
-  } else if (FColorSpace == "DeviceCMYK") {
+  } else if (FImage.FColorSpace == "DeviceCMYK") {
     job.Kind = TRowKind::rkInks;
     job.Inks = [this](const std::vector<uint8_t>& S) {
       return CMYKColor(S[0] / 255.0, S[1] / 255.0, S[2] / 255.0, S[3] / 255.0);
     };
-  } else if (FColorSpace == "DeviceN" && FDeviceNColorSpace != nullptr) {
+  } else if (FImage.FColorSpace == "DeviceN" && FImage.FDeviceNColorSpace != nullptr) {
     job.Kind = TRowKind::rkInks;
     job.Inks = [this, tints = std::vector<double>(size_t(Components))](const std::vector<uint8_t>& S) mutable {
       for (size_t c = 0; c < S.size(); ++c) tints[c] = S[c] / 255.0;
-      FDeviceNColorSpace->GetColor(tints, true);
-      return FDeviceNColorSpace->ResultColor();
+      FImage.FDeviceNColorSpace->GetColor(tints, true);
+      return FImage.FDeviceNColorSpace->ResultColor();
     };
-  } else if (FColorSpace == "Indexed" && BuildIndexedPalette(job.Palette)) {
+  } else if (FImage.FColorSpace == "Indexed" && BuildIndexedPalette(job.Palette)) {
     job.Kind = TRowKind::rkIndexed;
   }
   std::unique_ptr<platform::Bitmap> keyMask;
-  if (job.Kind == TRowKind::rkIndexed && FMaskType == TPDFMaskType::mtColorKey) {
+  if (job.Kind == TRowKind::rkIndexed && FImage.FMaskType == TPDFMaskType::mtColorKey) {
     keyMask = std::make_unique<platform::Bitmap>();
-    if (!SizeBitmap(*keyMask, FWidth, FHeight, platform::TPixelFormat::pf24bit)) return false;
-    if (FMaskColor.size() >= 2) {
-      job.KeyLow = FMaskColor[0];
-      job.KeyHigh = FMaskColor[1];
+    if (!SizeBitmap(*keyMask, FImage.FWidth, FImage.FHeight, platform::TPixelFormat::pf24bit)) return false;
+    if (FImage.FMaskColor.size() >= 2) {
+      job.KeyLow = FImage.FMaskColor[0];
+      job.KeyHigh = FImage.FMaskColor[1];
     }
   }
   // Any other space leaves the bitmap black.
-  ConvertAllRows(FImageData, FBitsPerComponent, job, *FBitmap, keyMask.get());
-  if (job.Kind == TRowKind::rkGrey) FDecode = "[ 0 1 ]";
-  if (job.Kind == TRowKind::rkRGB) FDecode = "[ 0 1 0 1 0 1 ]";
+  ConvertAllRows(FImage.FImageData, FImage.FBitsPerComponent, job, *FImage.FBitmap, keyMask.get());
+  if (job.Kind == TRowKind::rkGrey) FImage.FDecode = "[ 0 1 ]";
+  if (job.Kind == TRowKind::rkRGB) FImage.FDecode = "[ 0 1 0 1 0 1 ]";
   if (keyMask != nullptr) {
-    FMaskBitmap = std::move(keyMask);
-    FMaskType = TPDFMaskType::mtExplicit;
+    FImage.FMaskBitmap = std::move(keyMask);
+    FImage.FMaskType = TPDFMaskType::mtExplicit;
   }
   return true;
 }
 
-bool TPDFImageDecoder::BuildIndexedPalette(std::vector<platform::TColor>& Palette) {
-  const std::string& base = FIndexedBaseColorSpace;
+bool TPDFImageSamples::BuildIndexedPalette(std::vector<platform::TColor>& Palette) {
+  const std::string& base = FImage.FIndexedBaseColorSpace;
   const size_t n = base == "DeviceRGB" || base == "Lab" ? 3
                    : base == "DeviceGray"               ? 1
                    : base == "DeviceCMYK"               ? 4
-                   : base == "DeviceN" && FDeviceNColorSpace != nullptr
-                       ? static_cast<size_t>(std::max(FDeviceNColorSpace->ComponentCount(), 0))
+                   : base == "DeviceN" && FImage.FDeviceNColorSpace != nullptr
+                       ? static_cast<size_t>(std::max(FImage.FDeviceNColorSpace->ComponentCount(), 0))
                        : 0;
   if (n == 0) return false;
-  const auto at = [&](size_t I) { return static_cast<uint8_t>(FIndexedData[I]); };
+  const auto at = [&](size_t I) { return static_cast<uint8_t>(FImage.FIndexedData[I]); };
   Palette.assign(256, platform::clBlack);
   std::vector<double> tints(n);
   for (int32_t e = 0; e < 256; ++e) {
-    const int32_t i = std::min(e, FIndexedHival);
-    if (i < 0 || (size_t(i) + 1) * n > FIndexedData.size()) continue;
+    const int32_t i = std::min(e, FImage.FIndexedHival);
+    if (i < 0 || (size_t(i) + 1) * n > FImage.FIndexedData.size()) continue;
     const size_t o = size_t(i) * n;
     platform::TColor& c = Palette[size_t(e)];
     if (n == 1) {
@@ -346,38 +348,38 @@ bool TPDFImageDecoder::BuildIndexedPalette(std::vector<platform::TColor>& Palett
       c = CMYKColor(at(o) / 255.0, at(o + 1) / 255.0, at(o + 2) / 255.0, at(o + 3) / 255.0);
     } else {
       for (size_t j = 0; j < n; ++j) tints[j] = at(o + j) / 255.0;
-      FDeviceNColorSpace->GetColor(tints, true);
-      c = FDeviceNColorSpace->ResultColor();
+      FImage.FDeviceNColorSpace->GetColor(tints, true);
+      c = FImage.FDeviceNColorSpace->ResultColor();
     }
   }
   return true;
 }
 
-void TPDFImageDecoder::ConvertLabBitmap(platform::Bitmap& Bitmap) {
-  if (FLabColorSpace == nullptr || Bitmap.PixelFormat() != platform::TPixelFormat::pf24bit) return;
+void TPDFImageSamples::ConvertLabBitmap(platform::Bitmap& Bitmap) {
+  if (FImage.FLabColorSpace == nullptr || Bitmap.PixelFormat() != platform::TPixelFormat::pf24bit) return;
   double l[256], a[256], b[256];
   for (int32_t v = 0; v < 256; ++v) {
     l[v] = v * 100.0 / 255;
-    a[v] = FLabColorSpace->ScaleA(v, 255);
-    b[v] = FLabColorSpace->ScaleB(v, 255);
+    a[v] = FImage.FLabColorSpace->ScaleA(v, 255);
+    b[v] = FImage.FLabColorSpace->ScaleB(v, 255);
   }
   // Hands the space's white point and range to the colour manager.
-  FLabColorSpace->GetColor({0, 0, 0}, *FColorManager);
+  FImage.FLabColorSpace->GetColor({0, 0, 0}, *FImage.FColorManager);
   for (int32_t y = 0; y < Bitmap.Height(); ++y) {
     uint8_t* row = Bitmap.ScanLine(y);
     for (int32_t x = 0; x < Bitmap.Width(); ++x) {
       TPDFLabColor lab{l[row[3 * x + 2]], a[row[3 * x + 1]], b[row[3 * x]]};
-      PutPixel(row, x, RGBColor(FColorManager->Lab2RGB(lab)));
+      PutPixel(row, x, RGBColor(FImage.FColorManager->Lab2RGB(lab)));
     }
   }
 }
 
-void TPDFImageDecoder::ConvertSeparationBitmap(platform::Bitmap& Bitmap) {
-  if (FSeparationColorSpace == nullptr || Bitmap.PixelFormat() != platform::TPixelFormat::pf24bit) return;
+void TPDFImageSamples::ConvertSeparationBitmap(platform::Bitmap& Bitmap) {
+  if (FImage.FSeparationColorSpace == nullptr || Bitmap.PixelFormat() != platform::TPixelFormat::pf24bit) return;
   platform::TColor table[256];
   for (int32_t t = 0; t < 256; ++t) {
-    FSeparationColorSpace->GetColor(t / 255.0, true);
-    table[t] = FSeparationColorSpace->ResultColor();
+    FImage.FSeparationColorSpace->GetColor(t / 255.0, true);
+    table[t] = FImage.FSeparationColorSpace->ResultColor();
   }
   for (int32_t y = 0; y < Bitmap.Height(); ++y) {
     uint8_t* row = Bitmap.ScanLine(y);
@@ -385,14 +387,14 @@ void TPDFImageDecoder::ConvertSeparationBitmap(platform::Bitmap& Bitmap) {
   }
 }
 
-void TPDFImageDecoder::ConvertDeviceNBitmap(platform::Bitmap& Bitmap) {
-  if (FDeviceNColorSpace == nullptr || Bitmap.PixelFormat() != platform::TPixelFormat::pf24bit) return;
-  std::vector<double> tints(static_cast<size_t>(std::max(FDeviceNColorSpace->ComponentCount(), 1)), 0.0);
+void TPDFImageSamples::ConvertDeviceNBitmap(platform::Bitmap& Bitmap) {
+  if (FImage.FDeviceNColorSpace == nullptr || Bitmap.PixelFormat() != platform::TPixelFormat::pf24bit) return;
+  std::vector<double> tints(static_cast<size_t>(std::max(FImage.FDeviceNColorSpace->ComponentCount(), 1)), 0.0);
   platform::TColor table[256];
   for (int32_t t = 0; t < 256; ++t) {
     tints[0] = t / 255.0;
-    FDeviceNColorSpace->GetColor(tints, true);
-    table[t] = FDeviceNColorSpace->ResultColor();
+    FImage.FDeviceNColorSpace->GetColor(tints, true);
+    table[t] = FImage.FDeviceNColorSpace->ResultColor();
   }
   for (int32_t y = 0; y < Bitmap.Height(); ++y) {
     uint8_t* row = Bitmap.ScanLine(y);
@@ -400,38 +402,38 @@ void TPDFImageDecoder::ConvertDeviceNBitmap(platform::Bitmap& Bitmap) {
   }
 }
 
-void TPDFImageDecoder::ApplyICCProfile(platform::Bitmap&) {
+void TPDFImageSamples::ApplyICCProfile(platform::Bitmap&) {
   // Profiles are applied by the colour-managed drawing layer when it loads the
   // image; without it the bitmap keeps the alternate space's colours. Either
   // way the profile is applied at most once.
-  FICCProfile.clear();
+  FImage.FICCProfile.clear();
 }
 
-void TPDFImageDecoder::FinishAsPNG(bool Stencil) {
+void TPDFImageSamples::FinishAsPNG(bool Stencil) {
   std::string error;
   std::string png;
   bool encoded = false;
   if (Stencil) {
     // Two colours, nearest to each pixel: the paint pixels are the white ones.
     platform::Bitmap mono;
-    if (!SizeBitmap(mono, FBitmap->Width(), FBitmap->Height(), platform::TPixelFormat::pf1bit)) return;
+    if (!SizeBitmap(mono, FImage.FBitmap->Width(), FImage.FBitmap->Height(), platform::TPixelFormat::pf1bit)) return;
     mono.Palette = {platform::clBlack, platform::RGB(255, 255, 255)};
     for (int32_t y = 0; y < mono.Height(); ++y) {
-      const uint8_t* row = FBitmap->ScanLine(y);
+      const uint8_t* row = FImage.FBitmap->ScanLine(y);
       for (int32_t x = 0; x < mono.Width(); ++x) mono.SetIndex(x, y, row[3 * x] >= 128 ? 1 : 0);
     }
     encoded = platform::EncodePNG(mono, png, error);
-    if (encoded) *FBitmap = std::move(mono);
+    if (encoded) *FImage.FBitmap = std::move(mono);
   } else {
-    encoded = platform::EncodePNG(*FBitmap, png, error);
+    encoded = platform::EncodePNG(*FImage.FBitmap, png, error);
   }
   if (!encoded) {
-    FLoadException = true;
+    FImage.FLoadException = true;
     return;
   }
-  FImageStream = std::move(png);
-  if (!FRenderToEPS) FBitmap.reset();
-  FNativeType = TPDFImageListItemType::nitPNG;
+  FImage.FImageStream = std::move(png);
+  if (!FImage.FRenderToEPS) FImage.FBitmap.reset();
+  FImage.FNativeType = TPDFImageListItemType::nitPNG;
 }
 
 }  // namespace pdf

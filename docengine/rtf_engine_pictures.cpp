@@ -1,3 +1,5 @@
+// The RTF writer's pictures: image items and bitmaps as RTF picture groups
+// in the image format chosen, with their frame borders and shading.
 #include <cmath>
 #include <string>
 

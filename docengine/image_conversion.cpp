@@ -1,3 +1,5 @@
+#include "docengine/image_conversion.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -105,8 +107,8 @@ void AppendBigEndian(std::string& Out, uint32_t Value, int Bytes) {
 
 }  // namespace
 
-std::unique_ptr<platform::TMemoryStream> TdeCustomDocumentEngine::BitmapToJPEGStream(platform::Bitmap& Bitmap,
-                                                                                     int32_t Quality) {
+std::unique_ptr<platform::TMemoryStream> TdeImageConversion::BitmapToJPEGStream(platform::Bitmap& Bitmap,
+                                                                                int32_t Quality) {
   if (Bitmap.Height() == 1) {
     platform::Bitmap Taller = NewBitmap(Bitmap.Width(), 2, Bitmap.PixelFormat());
     for (int32_t X = 0; X < Bitmap.Width(); ++X) {
@@ -131,8 +133,8 @@ std::unique_ptr<platform::TMemoryStream> TdeCustomDocumentEngine::BitmapToJPEGSt
   return Result;
 }
 
-std::unique_ptr<TdeExtMemStream> TdeCustomDocumentEngine::BitmapToPNGStream(const platform::Bitmap& Bitmap,
-                                                                           platform::TColor TransparentColor) {
+std::unique_ptr<TdeExtMemStream> TdeImageConversion::BitmapToPNGStream(const platform::Bitmap& Bitmap,
+                                                                       platform::TColor TransparentColor) {
   const std::array<uint32_t, 256> Table = MakeCRCTable();
   auto Out = std::make_unique<TdeExtMemStream>();
   Out->platform::TStream::WriteString(std::string("\x89PNG\r\n\x1a\n", 8));
@@ -165,8 +167,8 @@ std::unique_ptr<TdeExtMemStream> TdeCustomDocumentEngine::BitmapToPNGStream(cons
   return Out;
 }
 
-std::unique_ptr<platform::Bitmap> TdeCustomDocumentEngine::ImageItemToBitmap(const TdeImageItem& Item) {
-  const platform::Graphic* G = ImageResource(Item.IndexNo());
+std::unique_ptr<platform::Bitmap> TdeImageConversion::ImageItemToBitmap(const TdeImageItem& Item) const {
+  const platform::Graphic* G = FEngine.ImageResource(Item.IndexNo());
   if (G == nullptr) throw EUnsupportedGraphics(kUnknownGraphicsFormat);
   const ImagePtr Picture = LoadGraphic(*G);
   uint32_t PictureWidth = 0, PictureHeight = 0;
@@ -181,8 +183,8 @@ std::unique_ptr<platform::Bitmap> TdeCustomDocumentEngine::ImageItemToBitmap(con
   const TdeRect& D = Item.DisplayRect();
   const double dw = D.Right - D.Left;
   const double dh = D.Bottom - D.Top;
-  const bool FormatStretches = FCapabilities.Contains(TdeCapabilityKind::ckImageStretch);
-  const bool FormatFrames = FCapabilities.Contains(TdeCapabilityKind::ckImageFrame);
+  const bool FormatStretches = FEngine.Capabilities().Contains(TdeCapabilityKind::ckImageStretch);
+  const bool FormatFrames = FEngine.Capabilities().Contains(TdeCapabilityKind::ckImageFrame);
 
   auto Stretched = [&](int32_t Width, int32_t Height) {
     return PaintBitmap(Width, Height, S.ImagePixelFormat, Item.Brush().Color, [&](platform::GdiPlusGraphics* To) {
@@ -209,7 +211,7 @@ std::unique_ptr<platform::Bitmap> TdeCustomDocumentEngine::ImageItemToBitmap(con
   return Unscaled(W, H, 0, 0);
 }
 
-std::unique_ptr<platform::Bitmap> TdeCustomDocumentEngine::RotatedTextToBitmap(TdeTextItem& Item) {
+std::unique_ptr<platform::Bitmap> TdeImageConversion::RotatedTextToBitmap(TdeTextItem& Item) {
   auto Result = std::make_unique<platform::Bitmap>();
   const std::u16string Text = Item.Lines().Count() > 0 ? Item.Lines().Strings(0) : std::u16string();
   const TdeRotatedTextLayout Layout = GetRotatedTextLayout(Item.Font(), Item.RotationAngle(), Text);

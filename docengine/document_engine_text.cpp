@@ -1,13 +1,17 @@
-// The engine's default text encoders: variables, text items, text boxes and
-// the reading order of text items.
+// The engine's text: its default text encoders (variables, text items, text
+// boxes and the reading order of text items), the text items it makes for
+// its item recorder, and its text measuring.
 #include <chrono>
 #include <cmath>
 #include <ctime>
+#include <memory>
+#include <string>
 
 #include "docengine/document_engine.h"
 #include "docengine/items.h"
 #include "docengine/text_variables.h"
 #include "docengine/text_wrap.h"
+#include "platform/codepage1252.h"
 
 namespace de {
 
@@ -18,6 +22,20 @@ std::tm LocalNow() {
   std::tm Local{};
   localtime_r(&Now, &Local);
   return Local;
+}
+
+// The system code page is single-byte, so no byte leads a double-byte
+// character and every text is measured through the code page.
+std::u16string ThroughCodePage(const std::u16string& Text) {
+  return platform::CodePage1252ToUnicode(TrimTrailingCRLF(platform::UnicodeToCodePage1252(Text)));
+}
+
+platform::TSize MeasuredExtent(const std::u16string& Text, const platform::TFont& Font) {
+  if (Text.empty()) {
+    platform::TSize Blank = ScreenTextExtent(u" ", Font);
+    return {1, Blank.cy};
+  }
+  return ScreenTextExtent(ThroughCodePage(Text), Font);
 }
 
 }  // namespace
@@ -114,6 +132,55 @@ void TdeCustomDocumentEngine::SortTextItems(TdeItemList& List) {
     return Text ? Text->Y() : 0.0;
   };
   SortTextItemList(List, FNoSorting, FYFactor, X, Y);
+}
+
+bool TdeCustomDocumentEngine::CanRecordText() const {
+  return FIsDocumentStarted && FCapabilities.Contains(TdeCapabilityKind::ckText) &&
+         FItemsToRender.Contains(TdeItemsToRenderKind::irText);
+}
+
+std::unique_ptr<TdeTextItem> TdeCustomDocumentEngine::NewTextItem(double X, double Y,
+                                                                  const std::u16string& Text) const {
+  auto Item = std::make_unique<TdeTextItem>();
+  Item->SetX(X);
+  Item->SetY(Y);
+  Item->Lines().Add(Text);
+  Item->SetFont(FFont);
+  Item->SetBrush(FBrush);
+  Item->SetRotationAngle(FTextRotationAngle);
+  Item->SetAlignment(FTextAlignment);
+  Item->SetTextEffects(FTextEffects);
+  return Item;
+}
+
+void TdeCustomDocumentEngine::SetTextRotation(int32_t Angle) { FTextRotationAngle = Angle % 360; }
+
+TdeHAlignment TdeCustomDocumentEngine::SetTextAlignment(TdeHAlignment Alignment) {
+  FTextAlignment = Alignment;
+  return Alignment;
+}
+
+platform::TSize TdeCustomDocumentEngine::GetTextExtent(const std::u16string& Text, const platform::TFont& Font) const {
+  return MeasuredExtent(Text, Font);
+}
+
+platform::TSize TdeCustomDocumentEngine::GetTextExtent(const std::string& Text, const platform::TFont& Font) const {
+  return MeasuredExtent(platform::CodePage1252ToUnicode(Text), Font);
+}
+
+double TdeCustomDocumentEngine::TextWidth(const std::u16string& Text) const {
+  if (Text.empty() || Text[0] == u'\0') return 0;
+  return GetTextExtent(Text, FFont).cx / ToPixelsX(1);
+}
+
+double TdeCustomDocumentEngine::TextHeight(const std::u16string& Text) const {
+  return GetTextExtent(Text, FFont).cy / ToPixelsY(1);
+}
+
+int32_t TdeCustomDocumentEngine::WrapText(const std::u16string& Text, TWideStrings& Lines, double Width,
+                                          double FirstWidth, bool AutoAdjust, const platform::TFont& Font) const {
+  return WrapTextLines(Text, Lines, Width, FirstWidth, AutoAdjust, FPen.Width,
+                       [&](const std::u16string& S) { return static_cast<double>(GetTextExtent(S, Font).cx); });
 }
 
 }  // namespace de

@@ -1,5 +1,6 @@
-// Glyph look-up, the Type 1 charstring interpreter, the operation-list and
-// shape caches, and the replay of operation lists into shapes.
+// The glyph drawer's side of the decoder: the Type 1 charstring interpreter,
+// the hand-over of CFF glyphs to the Type 2 interpreter, the operation-list
+// and shape caches, and the replay of operation lists into shapes.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -7,6 +8,7 @@
 #include "pdf/core/byte_string.h"
 #include "pdf/fonts/charstring_ops.h"
 #include "pdf/fonts/type1_decoder.h"
+#include "pdf/fonts/type2_interpreter.h"
 
 namespace pdf {
 
@@ -55,44 +57,16 @@ struct TPDFType1Decoder::TType1State {
 
 std::string TPDFType1Decoder::GetCharStringName(int32_t Index) const {
   if (Index < 0 || Index >= CharStringCount()) return {};
-  return FCharStringNames[static_cast<size_t>(Index)];
-}
-
-void TPDFType1Decoder::AddCharString(const std::string& Name, std::string Value) {
-  FCharStringIndex.try_emplace(Name, static_cast<int32_t>(FCharStringNames.size()));
-  FCharStringNames.push_back(Name);
-  FCharStringValues.push_back(std::move(Value));
-}
-
-void TPDFType1Decoder::ClearCharStrings() {
-  FCharStringNames.clear();
-  FCharStringValues.clear();
-  FCharStringIndex.clear();
-}
-
-// Exact name first; a "GID:" name then tries "CID:" with the same number and
-// last the glyph index itself.
-int32_t TPDFType1Decoder::FindCharString(const std::string& Name) {
-  FFDSel = -1;
-  int32_t index = -1;
-  if (const auto it = FCharStringIndex.find(Name); it != FCharStringIndex.end()) {
-    index = it->second;
-  } else if (const TPDFGlyphName glyph = ParseGlyphName(Name); glyph.Kind == TPDFGlyphNameKind::gnGlyph) {
-    if (const auto cid = FCharStringIndex.find("CID:" + std::to_string(glyph.Value)); cid != FCharStringIndex.end()) {
-      index = cid->second;
-    } else if (glyph.Value < FCharStringNames.size()) {
-      index = static_cast<int32_t>(glyph.Value);
-    }
-  }
-  if (index >= 0 && static_cast<size_t>(index) < FCIDSelect.size()) FFDSel = FCIDSelect[static_cast<size_t>(index)];
-  return index;
+  return FProgram.CharStringNames[static_cast<size_t>(Index)];
 }
 
 const std::string* TPDFType1Decoder::FindSubr(int32_t Number) const {
-  if (Number >= 0 && static_cast<size_t>(Number) < FSubrs.size() && FSubrNumbers[static_cast<size_t>(Number)] == Number)
-    return &FSubrs[static_cast<size_t>(Number)];
-  const auto it = std::find(FSubrNumbers.begin(), FSubrNumbers.end(), Number);
-  return it == FSubrNumbers.end() ? nullptr : &FSubrs[static_cast<size_t>(it - FSubrNumbers.begin())];
+  const TCharStringList& subrs = FProgram.Subrs;
+  const std::vector<int32_t>& numbers = FProgram.SubrNumbers;
+  if (Number >= 0 && static_cast<size_t>(Number) < subrs.size() && numbers[static_cast<size_t>(Number)] == Number)
+    return &subrs[static_cast<size_t>(Number)];
+  const auto it = std::find(numbers.begin(), numbers.end(), Number);
+  return it == numbers.end() ? nullptr : &subrs[static_cast<size_t>(it - numbers.begin())];
 }
 
 int64_t TPDFType1Decoder::GlyphStepLimit() const { return std::min(charstring::kMaxSteps, FWorkLeft); }
@@ -112,18 +86,27 @@ bool TPDFType1Decoder::DecodeCharstring(const std::string& Name) {
     FCharStack = it->second.Operations;
     return it->second.Found;
   }
-  const bool result = FCharStringType == 2 ? DecodeType2Charstring(Name) : DecodeType1Charstring(Name);
+  const bool result = FProgram.CharStringType == 2 ? DecodeType2Charstring(Name) : DecodeType1Charstring(Name);
   size_t bytes = Name.size() + 64;
   for (const std::string& entry : FCharStack) bytes += entry.size() + sizeof(std::string);
   if (CacheHasRoom(bytes)) FDecodedCharStrings.emplace(Name, TCachedOperations{FCharStack, result});
   return result;
 }
 
+bool TPDFType1Decoder::DecodeType2Charstring(const std::string& Name) {
+  FCharStack.assign(1, "hsbw(0,0)");
+  const int32_t index = FProgram.FindCharString(Name);
+  if (index < 0 || FProgram.CharStringValues[static_cast<size_t>(index)].empty()) return false;
+  TPDFType2Interpreter interpreter(FProgram, FCharStack);
+  ChargeGlyph(interpreter.Run(index, GlyphStepLimit()));
+  return true;
+}
+
 bool TPDFType1Decoder::DecodeType1Charstring(const std::string& Name) {
   FCharStack.clear();
-  const int32_t index = FindCharString(Name);
+  const int32_t index = FProgram.FindCharString(Name);
   if (index < 0) return false;
-  const std::string plain = DecryptCharString(FCharStringValues[static_cast<size_t>(index)]);
+  const std::string plain = DecryptCharString(FProgram.CharStringValues[static_cast<size_t>(index)]);
   if (plain.empty()) return false;
   TType1State state;
   state.Limit = GlyphStepLimit();
@@ -305,10 +288,10 @@ void TPDFType1Decoder::Type1Seac(TType1State& S) {
   if (S.InSeac || base.empty() || accent.empty()) return;
   S.InSeac = true;
   const auto component = [&](const std::string& Name) {
-    const int32_t index = FindCharString(Name);
+    const int32_t index = FProgram.FindCharString(Name);
     if (index < 0) return;
     S.Stack.clear();
-    RunType1(S, DecryptCharString(FCharStringValues[static_cast<size_t>(index)]), 1);
+    RunType1(S, DecryptCharString(FProgram.CharStringValues[static_cast<size_t>(index)]), 1);
   };
   component(base);
   const double args[] = {asb, adx, ady};
@@ -391,8 +374,8 @@ void TPDFType1Decoder::ReplayOperations(TPDFGenericShape& Shape, bool& Complete)
 bool TPDFType1Decoder::RenderToCanvas(double& RX, double& RY, TPDFGenericCanvas& Canvas, const TPDFXForm& Mat,
                                       const std::string& CharName) {
   TPDFXForm m = Mat;
-  if (FFontMatrixScaling != 1.0) {
-    const TPDFXForm scale{FFontMatrixScaling, 0, 0, FFontMatrixScaling, 0, 0};
+  if (FProgram.FontMatrixScaling != 1.0) {
+    const TPDFXForm scale{FProgram.FontMatrixScaling, 0, 0, FProgram.FontMatrixScaling, 0, 0};
     MultiplyXForm(m, scale, m);
   }
   MultiplyXForm(m, Translation(RX, RY), m);

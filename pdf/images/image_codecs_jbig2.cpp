@@ -1,5 +1,7 @@
-// The JBIG2 decode path of the image decoder: the page of the JBIG2 stream
+// The JBIG2 decode path of the codecs part: the page of the JBIG2 stream
 // (with its global segments) becomes a two-colour bitmap.
+#include "pdf/images/image_codecs.h"
+
 #include <bit>
 #include <cstring>
 
@@ -15,6 +17,7 @@ platform::TColor LookupColor(const std::string& Table, size_t Index) {
   const auto byte = [&](size_t At) { return At < Table.size() ? static_cast<uint8_t>(Table[At]) : uint8_t{0}; };
   return platform::RGB(byte(3 * Index), byte(3 * Index + 1), byte(3 * Index + 2));
 }
+
 
 // Packs a row of one byte per pixel (non-zero for black) into bits, the
 // first pixel in the high bit. Eight pixels go at a time: a page can hold
@@ -44,38 +47,40 @@ void PackRow(const uint8_t* Row, int32_t Width, uint8_t* Packed) {
 
 }  // namespace
 
-void TPDFImageDecoder::DecodeJBIG2() {
-  FValidImage = false;
+void TPDFImageCodecs::DecodeJBIG2() {
+  FImage.FValidImage = false;
   std::string globals;
-  if (FGlobalsRef != nullptr && StreamOf(FindObject(FGlobalsRef)) != nullptr) globals = StreamBytes(FGlobalsRef);
+  if (FImage.FGlobalsRef != nullptr && StreamOf(FImage.FindObject(FImage.FGlobalsRef)) != nullptr)
+    globals = FImage.StreamBytes(FImage.FGlobalsRef);
   TPDFJBIG2Decoder decoder;
-  if (!decoder.LoadFromByteArray(FImageData, globals)) {
+  if (!decoder.LoadFromByteArray(FImage.FImageData, globals)) {
     // Data that fails before a page exists is an error; a stream without
     // a page is simply nothing to draw.
-    FLoadException = decoder.FDamaged;
+    FImage.FLoadException = decoder.FDamaged;
     return;
   }
-  FDamagedData = decoder.FDamaged;
-  FValidImage = true;
-  const bool stencil = FMaskType == TPDFMaskType::mtStencil;
-  const bool inverted = DecodeInverted(FDecode);
+  FImage.FDamagedData = decoder.FDamaged;
+  FImage.FValidImage = true;
+  const bool stencil = FImage.FMaskType == TPDFMaskType::mtStencil;
+  const bool inverted = DecodeInverted(FImage.FDecode);
   // The colours of the values 0 (white) and 1 (black pixels).
   platform::TColor colors[2] = {platform::RGB(255, 255, 255), platform::clBlack};
-  if (FColorSpace == "Indexed" && FIndexedBaseColorSpace == "DeviceRGB" && FIndexedHival > 0 && !stencil) {
+  if (FImage.FColorSpace == "Indexed" && FImage.FIndexedBaseColorSpace == "DeviceRGB" && FImage.FIndexedHival > 0 &&
+      !stencil) {
     // A black pixel is sample 0.
-    colors[0] = LookupColor(FIndexedData, 1);
-    colors[1] = LookupColor(FIndexedData, 0);
+    colors[0] = LookupColor(FImage.FIndexedData, 1);
+    colors[1] = LookupColor(FImage.FIndexedData, 0);
   }
   // Drawing takes the paint pixels of a stencil as its white ones.
-  const bool paintWhite = stencil && !FChildMask && FDecodeMode == TPDFImageDecodeMode::dmToBitmap;
+  const bool paintWhite = stencil && !FImage.FChildMask && FImage.FDecodeMode == TPDFImageDecodeMode::dmToBitmap;
   if (paintWhite) std::swap(colors[0], colors[1]);
   if (inverted) std::swap(colors[0], colors[1]);
-  FBitmap = std::make_unique<platform::Bitmap>();
-  if (!SizeBitmap(*FBitmap, decoder.FWidth, decoder.FHeight, platform::TPixelFormat::pf1bit)) return;
-  FBitmap->Palette = {colors[0], colors[1]};
-  for (int32_t y = 0; y < decoder.FHeight; ++y) PackRow(decoder.Scanline(y), decoder.FWidth, FBitmap->ScanLine(y));
-  FImageData.clear();
-  if (paintWhite) FinishAsPNG(false);
+  FImage.FBitmap = std::make_unique<platform::Bitmap>();
+  if (!FSamples.SizeBitmap(*FImage.FBitmap, decoder.FWidth, decoder.FHeight, platform::TPixelFormat::pf1bit)) return;
+  FImage.FBitmap->Palette = {colors[0], colors[1]};
+  for (int32_t y = 0; y < decoder.FHeight; ++y) PackRow(decoder.Scanline(y), decoder.FWidth, FImage.FBitmap->ScanLine(y));
+  FImage.FImageData.clear();
+  if (paintWhite) FSamples.FinishAsPNG(false);
 }
 
 }  // namespace pdf

@@ -1,3 +1,7 @@
+// The pictures the item recorder records: image resources and image items
+// placed by the image settings.
+#include "docengine/item_recorder.h"
+
 #include <cmath>
 
 #include "docengine/document_engine.h"
@@ -19,59 +23,49 @@ bool IsCopyable(const platform::Graphic& AGraphic) {
 
 }  // namespace
 
-bool TdeCustomDocumentEngine::CanRecordImage() const {
-  return FIsDocumentStarted && FCapabilities.Contains(TdeCapabilityKind::ckImage) &&
-         FItemsToRender.Contains(TdeItemsToRenderKind::irImage);
-}
-
-int32_t TdeCustomDocumentEngine::AddImageResource(const platform::Graphic& AGraphic, bool IsResource) {
-  if (!FIsDocumentStarted || !FCapabilities.Contains(TdeCapabilityKind::ckImage)) return -1;
-  FPreferences->SetUseImagesAsResources(IsResource);
+int32_t TdeItemRecorder::AddImageResource(const platform::Graphic& AGraphic, bool IsResource) {
+  if (!FEngine.FIsDocumentStarted || !FEngine.FCapabilities.Contains(TdeCapabilityKind::ckImage)) return -1;
+  FEngine.FPreferences->SetUseImagesAsResources(IsResource);
   if (!IsCopyable(AGraphic)) {
-    ReportError(EUnsupportedGraphics(kUnknownGraphicsFormat));
+    FEngine.ReportError(EUnsupportedGraphics(kUnknownGraphicsFormat));
     return -1;
   }
-  FImageResourceList.push_back(std::make_unique<platform::Graphic>(AGraphic));
-  return static_cast<int32_t>(FImageResourceList.size()) - 1;
+  FEngine.FImageResourceList.push_back(std::make_unique<platform::Graphic>(AGraphic));
+  return static_cast<int32_t>(FEngine.FImageResourceList.size()) - 1;
 }
 
-const platform::Graphic* TdeCustomDocumentEngine::ImageResource(int32_t Index) const {
-  if (Index < 0 || Index >= ImageResourceCount()) return nullptr;
-  return FImageResourceList[static_cast<size_t>(Index)].get();
-}
-
-void TdeCustomDocumentEngine::DrawImage(const TdeRect& ImageRect, const platform::Graphic& AGraphic) {
-  if (!CanRecordImage()) return;
-  const TdeRect R = RectToPixels(ImageRect);
-  const int32_t Index = AddImageResource(AGraphic, FPreferences->UseImagesAsResources());
+void TdeItemRecorder::DrawImage(const TdeRect& ImageRect, const platform::Graphic& AGraphic) {
+  if (!FEngine.CanRecordImage()) return;
+  const TdeRect R = FEngine.RectToPixels(ImageRect);
+  const int32_t Index = AddImageResource(AGraphic, FEngine.FPreferences->UseImagesAsResources());
   AddImageItem(R, Index);
 }
 
-void TdeCustomDocumentEngine::DrawImage(double X, double Y, const platform::Graphic& AGraphic) {
-  if (!CanRecordImage()) return;
-  const double Left = ToPixelsX(X);
-  const double Top = ToPixelsY(Y);
-  const int32_t Index = AddImageResource(AGraphic, FPreferences->UseImagesAsResources());
-  const double W = static_cast<double>(AGraphic.Width()) * ScreenPixelsPerInch / FInputXRes;
-  const double H = static_cast<double>(AGraphic.Height()) * ScreenPixelsPerInch / FInputYRes;
+void TdeItemRecorder::DrawImage(double X, double Y, const platform::Graphic& AGraphic) {
+  if (!FEngine.CanRecordImage()) return;
+  const double Left = FEngine.ToPixelsX(X);
+  const double Top = FEngine.ToPixelsY(Y);
+  const int32_t Index = AddImageResource(AGraphic, FEngine.FPreferences->UseImagesAsResources());
+  const double W = static_cast<double>(AGraphic.Width()) * ScreenPixelsPerInch / FEngine.FInputXRes;
+  const double H = static_cast<double>(AGraphic.Height()) * ScreenPixelsPerInch / FEngine.FInputYRes;
   AddImageItem(TdeRect{Left, Top, Left + W, Top + H}, Index);
 }
 
-void TdeCustomDocumentEngine::DrawImage(const TdeRect& ImageRect, int32_t Index) {
-  if (!CanRecordImage()) return;
-  AddImageItem(RectToPixels(ImageRect), Index);
+void TdeItemRecorder::DrawImage(const TdeRect& ImageRect, int32_t Index) {
+  if (!FEngine.CanRecordImage()) return;
+  AddImageItem(FEngine.RectToPixels(ImageRect), Index);
 }
 
-void TdeCustomDocumentEngine::AddImageItem(TdeRect R, int32_t Index) {
-  R.Left += FBandRect.Left;
-  R.Right += FBandRect.Left;
-  R.Top += FBandRect.Top;
-  R.Bottom += FBandRect.Top;
-  const platform::Graphic* G = ImageResource(Index);
-  if (G == nullptr || !IsInsideBand(R.Left, R.Top)) return;
+void TdeItemRecorder::AddImageItem(TdeRect R, int32_t Index) {
+  R.Left += FEngine.FBandRect.Left;
+  R.Right += FEngine.FBandRect.Left;
+  R.Top += FEngine.FBandRect.Top;
+  R.Bottom += FEngine.FBandRect.Top;
+  const platform::Graphic* G = FEngine.ImageResource(Index);
+  if (G == nullptr || !FEngine.IsInsideBand(R.Left, R.Top)) return;
   auto Item = std::make_unique<TdeImageItem>(R);
   TdeImageSettings& S = Item->Settings();
-  S.Assign(FImageSettings);
+  S.Assign(FEngine.FImageSettings);
   const double gw = G->Width();
   const double gh = G->Height();
   if (S.AutoSize) {
@@ -121,11 +115,11 @@ void TdeCustomDocumentEngine::AddImageItem(TdeRect R, int32_t Index) {
       Item->SetY(Item->Y() + (dh - h) / 2);
     }
   }
-  if (FImageSettings.IsFrame) {
-    Item->SetFrame(FFrame);
-    Item->SetPen(FPen);
+  if (FEngine.FImageSettings.IsFrame) {
+    Item->SetFrame(FEngine.FFrame);
+    Item->SetPen(FEngine.FPen);
   }
-  Item->SetBrush(FBrush);
+  Item->SetBrush(FEngine.FBrush);
   Item->SetIndexNo(Index);
   AddItem(std::move(Item));
 }

@@ -1,12 +1,8 @@
-// The Type 2 charstring interpreter: CFF glyphs into the operation list that
-// RenderToCanvas replays. Operators take their operands from the bottom of
-// the stack.
+#include "pdf/fonts/type2_interpreter.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
-
-#include "pdf/fonts/charstring_ops.h"
-#include "pdf/fonts/type1_decoder.h"
 
 namespace pdf {
 
@@ -31,7 +27,7 @@ int32_t SubrBias(size_t Count) {
 
 }  // namespace
 
-struct TPDFType1Decoder::TType2State {
+struct TPDFType2Interpreter::TType2State {
   std::vector<double> Stack;
   std::array<double, kTransientSize> Transient{};
   THintStack Hint;
@@ -63,24 +59,27 @@ struct TPDFType1Decoder::TType2State {
   }
 };
 
-const TCharStringList* TPDFType1Decoder::LocalSubrs() const {
-  if (FFDSel < 0) return &FSubrs;
+const TCharStringList* TPDFType2Interpreter::LocalSubrs() const {
+  if (FFDSel < 0) return &FProgram.Subrs;
   const auto fd = static_cast<size_t>(FFDSel);
-  return fd < FCIDSubrs.size() ? FCIDSubrs[fd].get() : nullptr;
+  return fd < FProgram.CIDSubrs.size() ? FProgram.CIDSubrs[fd].get() : nullptr;
 }
 
-bool TPDFType1Decoder::DecodeType2Charstring(const std::string& Name) {
-  FCharStack.assign(1, "hsbw(0,0)");
-  const int32_t index = FindCharString(Name);
-  if (index < 0 || FCharStringValues[static_cast<size_t>(index)].empty()) return false;
+int64_t TPDFType2Interpreter::Run(int32_t Index, int64_t Limit) {
+  FFDSel = FProgram.FontDictOf(Index);
   TType2State state;
-  state.Limit = GlyphStepLimit();
-  RunType2(state, FCharStringValues[static_cast<size_t>(index)], 0);
-  ChargeGlyph(state.Steps);
-  return true;
+  state.Limit = Limit;
+  RunType2(state, FProgram.CharStringValues[static_cast<size_t>(Index)], 0);
+  return state.Steps;
 }
 
-TPDFType1Decoder::TRunEnd TPDFType1Decoder::RunType2(TType2State& S, const std::string& Code, int32_t Level) {
+int32_t TPDFType2Interpreter::FindCharString(const std::string& Name) {
+  const int32_t index = FProgram.FindCharString(Name);
+  FFDSel = FProgram.FontDictOf(index);
+  return index;
+}
+
+TPDFType2Interpreter::TRunEnd TPDFType2Interpreter::RunType2(TType2State& S, const std::string& Code, int32_t Level) {
   size_t pos = 0;
   while (pos < Code.size()) {
     if (++S.Steps > S.Limit || FCharStack.size() > charstring::kMaxOperations) return TRunEnd::reAbort;
@@ -108,15 +107,15 @@ TPDFType1Decoder::TRunEnd TPDFType1Decoder::RunType2(TType2State& S, const std::
   return TRunEnd::reEnd;
 }
 
-bool TPDFType1Decoder::Type2Operator(TType2State& S, int32_t Op, const std::string& Code, size_t& Pos,
-                                     int32_t Level, TRunEnd& End) {
+bool TPDFType2Interpreter::Type2Operator(TType2State& S, int32_t Op, const std::string& Code, size_t& Pos,
+                                         int32_t Level, TRunEnd& End) {
   switch (Op) {
     case 1: case 18: Type2Stems(S, "hstem"); return true;
     case 3: case 23: Type2Stems(S, "vstem"); return true;
     case 19: Type2Mask(S, "hintmask", Code, Pos); return true;
     case 20: Type2Mask(S, "cntrmask", Code, Pos); return true;
     case 10: case 29: {
-      const TCharStringList* subrs = Op == 10 ? LocalSubrs() : &FGlobalSubrs;
+      const TCharStringList* subrs = Op == 10 ? LocalSubrs() : &FProgram.GlobalSubrs;
       const int64_t index = int64_t{ToInt(S.Pop())} + (subrs == nullptr ? 0 : SubrBias(subrs->size()));
       if (subrs == nullptr || Level >= kMaxType2Level || index < 0 || static_cast<size_t>(index) >= subrs->size())
         return true;
@@ -142,7 +141,7 @@ bool TPDFType1Decoder::Type2Operator(TType2State& S, int32_t Op, const std::stri
 }
 
 // Moves, lines and curves; false for an operator that is none of them.
-bool TPDFType1Decoder::Type2Path(TType2State& S, int32_t Op) {
+bool TPDFType2Interpreter::Type2Path(TType2State& S, int32_t Op) {
   std::vector<std::string>& out = FCharStack;
   size_t k = 0;
   const auto left = [&] { return S.Stack.size() - std::min(k, S.Stack.size()); };
@@ -230,7 +229,7 @@ bool TPDFType1Decoder::Type2Path(TType2State& S, int32_t Op) {
   return true;
 }
 
-void TPDFType1Decoder::Type2Stems(TType2State& S, const char* Name) {
+void TPDFType2Interpreter::Type2Stems(TType2State& S, const char* Name) {
   S.TakeWidth(S.Stack.size() % 2 == 1);
   AppendOperation(FCharStack, Name, S.Stack);
   S.Hint.HintCount = std::min<int32_t>(S.Hint.HintCount + static_cast<int32_t>(S.Stack.size() / 2), kMaxHints);
@@ -239,7 +238,7 @@ void TPDFType1Decoder::Type2Stems(TType2State& S, const char* Name) {
 }
 
 // One mask bit per declared stem, read from the bytes after the operator.
-void TPDFType1Decoder::Type2Mask(TType2State& S, const char* Name, const std::string& Code, size_t& Pos) {
+void TPDFType2Interpreter::Type2Mask(TType2State& S, const char* Name, const std::string& Code, size_t& Pos) {
   if (!S.Stack.empty()) Type2Stems(S, "vstem");
   const auto count = static_cast<size_t>(S.Hint.HintCount);
   std::string entry = std::string(Name) + "(";
@@ -256,7 +255,7 @@ void TPDFType1Decoder::Type2Mask(TType2State& S, const char* Name, const std::st
   Pos = std::min(Pos + skip, Code.size());
 }
 
-void TPDFType1Decoder::Type2Escape(TType2State& S, int32_t Op) {
+void TPDFType2Interpreter::Type2Escape(TType2State& S, int32_t Op) {
   if (Op >= 34 && Op <= 37) {
     Type2Flex(S, Op);
     return;
@@ -341,7 +340,7 @@ void TPDFType1Decoder::Type2Escape(TType2State& S, int32_t Op) {
 
 // flex, hflex, hflex1 and flex1 as one "t2flex" operation of twelve values
 // and the depth.
-void TPDFType1Decoder::Type2Flex(TType2State& S, int32_t Op) {
+void TPDFType2Interpreter::Type2Flex(TType2State& S, int32_t Op) {
   const auto a = [&S](size_t I) { return S.At(I); };
   std::array<double, 13> v{};
   if (Op == 35) {
@@ -369,16 +368,16 @@ void TPDFType1Decoder::Type2Flex(TType2State& S, int32_t Op) {
 }
 
 // A seac component in a hint context of its own.
-void TPDFType1Decoder::Type2Component(TType2State& S, int32_t Index) {
+void TPDFType2Interpreter::Type2Component(TType2State& S, int32_t Index) {
   const THintStack outer = S.Hint;
   S.Hint = THintStack();
   S.Stack.clear();
-  RunType2(S, FCharStringValues[static_cast<size_t>(Index)], 0);
+  RunType2(S, FProgram.CharStringValues[static_cast<size_t>(Index)], 0);
   S.Hint = outer;
 }
 
 // endchar, with the accented-character form when four operands remain.
-void TPDFType1Decoder::Type2EndChar(TType2State& S) {
+void TPDFType2Interpreter::Type2EndChar(TType2State& S) {
   S.TakeWidth(S.Stack.size() == 1 || S.Stack.size() == 5);
   if (S.Stack.size() > 4) S.Stack.erase(S.Stack.begin(), S.Stack.end() - 4);
   if (S.Stack.size() == 4 && !S.InSeac) {

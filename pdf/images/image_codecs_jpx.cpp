@@ -1,6 +1,8 @@
-// The JPXDecode path of the image decoder: JPEG 2000 data decoded into the
+// The JPXDecode path of the codecs part: JPEG 2000 data decoded into the
 // decoder's bitmap, then CMYK, Indexed and Separation images converted; the
 // image list hands the bitmap out as it does raw samples.
+#include "pdf/images/image_codecs.h"
+
 #include <algorithm>
 
 #include "pdf/document/object_cast.h"
@@ -48,65 +50,67 @@ bool TakeOpacity(platform::Bitmap& Picture, bool Premultiplied, platform::Bitmap
 
 }  // namespace
 
-void TPDFImageDecoder::DecodeJPX() {
+void TPDFImageCodecs::DecodeJPX() {
   TJpeg2000Bitmap picture;
-  picture.SetCMYK(FColorSpace == "DeviceCMYK");
+  picture.SetCMYK(FImage.FColorSpace == "DeviceCMYK");
   try {
-    picture.LoadFromBytes(FImageData);
+    picture.LoadFromBytes(FImage.FImageData);
   } catch (const EJpeg2000Error&) {
     // Nothing can be drawn of it: the image is reported and left out.
-    FLoadException = true;
+    FImage.FLoadException = true;
     return;
   }
   if (!TakeJPXBitmap(picture)) return;
-  FValidImage = true;
-  if (FColorSpace == "Indexed") ExpandJPXIndexed(picture.GreyPrecision());
-  if (FColorSpace == "Separation") {
-    if (FBitmap->PixelFormat() != platform::TPixelFormat::pf24bit) {
+  FImage.FValidImage = true;
+  if (FImage.FColorSpace == "Indexed") ExpandJPXIndexed(picture.GreyPrecision());
+  if (FImage.FColorSpace == "Separation") {
+    if (FImage.FBitmap->PixelFormat() != platform::TPixelFormat::pf24bit) {
       auto copy = std::make_unique<platform::Bitmap>();
-      if (!Copy24(*FBitmap, *copy)) {
-        FLoadException = true;
+      if (!Copy24(*FImage.FBitmap, *copy)) {
+        FImage.FLoadException = true;
         return;
       }
-      FBitmap = std::move(copy);
+      FImage.FBitmap = std::move(copy);
     }
-    ConvertSeparationBitmap(*FBitmap);
+    FSamples.ConvertSeparationBitmap(*FImage.FBitmap);
   }
 }
 
-bool TPDFImageDecoder::TakeJPXBitmap(TJpeg2000Bitmap& Picture) {
+bool TPDFImageCodecs::TakeJPXBitmap(TJpeg2000Bitmap& Picture) {
   const bool CMYK = Picture.IsCMYK();
   auto result = std::make_unique<platform::Bitmap>();
   int32_t smaskInData = 0;
-  if (FSource != nullptr) {
-    if (TPDFNumeric* n = NumericOf(Resolve(FSource->Dictionary()->FindValueByKeyName("SMaskInData", false)))) {
+  if (FImage.FSource != nullptr) {
+    if (TPDFNumeric* n =
+            NumericOf(FImage.Resolve(FImage.FSource->Dictionary()->FindValueByKeyName("SMaskInData", false)))) {
       smaskInData = n->AsInteger();
     }
   }
   // The opacity channel serves as the soft mask only when the dictionary
   // asks for it and names no mask of its own.
   const bool opacity = !CMYK && Picture.HasOpacity();
-  if (opacity && (smaskInData == 1 || smaskInData == 2) && FMaskType == TPDFMaskType::mtNone && !FChildMask) {
+  if (opacity && (smaskInData == 1 || smaskInData == 2) && FImage.FMaskType == TPDFMaskType::mtNone &&
+      !FImage.FChildMask) {
     auto mask = std::make_unique<platform::Bitmap>();
     if (!TakeOpacity(Picture, smaskInData == 2, *mask)) {
-      FLoadException = true;
+      FImage.FLoadException = true;
       return false;
     }
-    FMaskBitmap = std::move(mask);
-    FMaskDecode.clear();
-    FMaskType = TPDFMaskType::mtSoft;
+    FImage.FMaskBitmap = std::move(mask);
+    FImage.FMaskDecode.clear();
+    FImage.FMaskType = TPDFMaskType::mtSoft;
   }
   if (CMYK) {
-    if (!SizeBitmap(*result, Picture.Width(), Picture.Height(), platform::TPixelFormat::pf24bit)) return false;
+    if (!FSamples.SizeBitmap(*result, Picture.Width(), Picture.Height(), platform::TPixelFormat::pf24bit)) return false;
     // Neighbouring pixels often share their inks; the last conversion is reused.
     uint32_t last = 0;
-    platform::TColor colour = CMYKColor(0, 0, 0, 0);
+    platform::TColor colour = FSamples.CMYKColor(0, 0, 0, 0);
     for (int32_t y = 0; y < Picture.Height(); ++y) {
       const uint8_t* p = Picture.ScanLine(y);
       uint8_t* row = result->ScanLine(y);
       for (int32_t x = 0; x < Picture.Width(); ++x, p += 4) {
         const uint32_t inks = uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
-        if (inks != last) colour = CMYKColor(p[3] / 255.0, p[2] / 255.0, p[1] / 255.0, p[0] / 255.0);
+        if (inks != last) colour = FSamples.CMYKColor(p[3] / 255.0, p[2] / 255.0, p[1] / 255.0, p[0] / 255.0);
         last = inks;
         row[3 * x] = platform::GetBValue(colour);
         row[3 * x + 1] = platform::GetGValue(colour);
@@ -115,39 +119,41 @@ bool TPDFImageDecoder::TakeJPXBitmap(TJpeg2000Bitmap& Picture) {
     }
   } else if (Picture.PixelFormat() == platform::TPixelFormat::pf32bit) {
     if (!Copy24(Picture, *result)) {
-      FLoadException = true;
+      FImage.FLoadException = true;
       return false;
     }
   } else {
     *result = std::move(Picture);
   }
-  FBitmap = std::move(result);
+  FImage.FBitmap = std::move(result);
   return true;
 }
 
-void TPDFImageDecoder::ExpandJPXIndexed(int32_t Precision) {
+void TPDFImageCodecs::ExpandJPXIndexed(int32_t Precision) {
   // BitsPerComponent is optional for JPEG 2000 data: only another depth
   // than 8 keeps the indexes as they are.
-  if (FBitmap->PixelFormat() != platform::TPixelFormat::pf8bit) return;
-  if (FBitsPerComponent != 8 && FBitsPerComponent != 0) return;
+  if (FImage.FBitmap->PixelFormat() != platform::TPixelFormat::pf8bit) return;
+  if (FImage.FBitsPerComponent != 8 && FImage.FBitsPerComponent != 0) return;
   std::vector<platform::TColor> palette;
-  if (!BuildIndexedPalette(palette)) return;
+  if (!FSamples.BuildIndexedPalette(palette)) return;
   // Indexes of fewer bits were scaled to bytes; they are scaled back.
   const int32_t maximum = (1 << std::min(Precision, 8)) - 1;
   auto expanded = std::make_unique<platform::Bitmap>();
-  if (!SizeBitmap(*expanded, FBitmap->Width(), FBitmap->Height(), platform::TPixelFormat::pf24bit)) return;
-  for (int32_t y = 0; y < FBitmap->Height(); ++y) {
-    const uint8_t* in = FBitmap->ScanLine(y);
+  if (!FSamples.SizeBitmap(*expanded, FImage.FBitmap->Width(), FImage.FBitmap->Height(),
+                           platform::TPixelFormat::pf24bit))
+    return;
+  for (int32_t y = 0; y < FImage.FBitmap->Height(); ++y) {
+    const uint8_t* in = FImage.FBitmap->ScanLine(y);
     uint8_t* row = expanded->ScanLine(y);
-    for (int32_t x = 0; x < FBitmap->Width(); ++x) {
+    for (int32_t x = 0; x < FImage.FBitmap->Width(); ++x) {
       const platform::TColor c = palette[static_cast<size_t>((in[x] * maximum + 127) / 255)];
       row[3 * x] = platform::GetBValue(c);
       row[3 * x + 1] = platform::GetGValue(c);
       row[3 * x + 2] = platform::GetRValue(c);
     }
   }
-  FBitmap = std::move(expanded);
-  if (FIndexedBaseColorSpace == "Lab") ConvertLabBitmap(*FBitmap);
+  FImage.FBitmap = std::move(expanded);
+  if (FImage.FIndexedBaseColorSpace == "Lab") FSamples.ConvertLabBitmap(*FImage.FBitmap);
 }
 
 }  // namespace pdf

@@ -1,0 +1,36 @@
+// The image conversion part of the document engine: bitmaps to JPEG and PNG
+// bytes, image items to the bitmaps of their output size, and turned text to
+// bitmaps. Only the item conversion reads the engine (its image resources
+// and capabilities); the engine's methods of the same names hand their calls
+// to it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "docengine/base_component.h"
+#include "platform/bitmap.h"
+#include "platform/stream.h"
+
+namespace de {
+
+class TdeCustomDocumentEngine;
+class TdeImageItem;
+class TdeTextItem;
+
+class TdeImageConversion {
+ public:
+  explicit TdeImageConversion(const TdeCustomDocumentEngine& Engine) : FEngine(Engine) {}
+
+  // See the engine's methods of these names.
+  static std::unique_ptr<platform::TMemoryStream> BitmapToJPEGStream(platform::Bitmap& Bitmap, int32_t Quality);
+  static std::unique_ptr<TdeExtMemStream> BitmapToPNGStream(const platform::Bitmap& Bitmap,
+                                                            platform::TColor TransparentColor);
+  std::unique_ptr<platform::Bitmap> ImageItemToBitmap(const TdeImageItem& Item) const;
+  static std::unique_ptr<platform::Bitmap> RotatedTextToBitmap(TdeTextItem& Item);
+
+ private:
+  const TdeCustomDocumentEngine& FEngine;
+};
+
+}  // namespace de

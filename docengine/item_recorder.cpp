@@ -1,0 +1,109 @@
+// The text the item recorder records: runs, clipped runs, text boxes and
+// runs a character at a time; the placing of items in their lists; and the
+// playing of metafiles.
+#include "docengine/item_recorder.h"
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "docengine/document_engine.h"
+#include "docengine/items.h"
+
+namespace de {
+
+void TdeItemRecorder::TextOut(double X, double Y, const std::u16string& Text) {
+  FEngine.TextOutFitted(X, Y, 0.0, Text);
+}
+
+void TdeItemRecorder::TextOutFitted(double X, double Y, double Width, const std::u16string& Text) {
+  if (!FEngine.CanRecordText()) return;
+  FEngine.FNoSorting = false;
+  const double PX = FEngine.ToPixelsX(X) + FEngine.FBandRect.Left;
+  const double PY = FEngine.ToPixelsY(Y) + FEngine.FBandRect.Top;
+  if (!FEngine.IsInsideBand(PX, PY)) return;
+  std::unique_ptr<TdeTextItem> Item = FEngine.NewTextItem(PX, PY, Text);
+  Item->SetBiDiMode(FEngine.FBiDiMode);
+  if (std::isfinite(Width) && Width > 0) Item->SetFitWidth(FEngine.ToPixelsX(Width));
+  AddItem(std::move(Item));
+}
+
+void TdeItemRecorder::TextRect(const TdeRect& Rect, double X, double Y, const std::u16string& Text) {
+  if (!FEngine.CanRecordText()) return;
+  FEngine.FNoSorting = false;
+  const double PX = FEngine.ToPixelsX(X) + FEngine.FBandRect.Left;
+  const double PY = FEngine.ToPixelsY(Y) + FEngine.FBandRect.Top;
+  if (!FEngine.IsInsideBand(PX, PY)) return;
+  std::unique_ptr<TdeTextItem> Item = FEngine.NewTextItem(PX, PY, Text);
+  Item->SetIsClipRect(true);
+  Item->SetClipRect(FEngine.RectToPixels(Rect));
+  AddItem(std::move(Item));
+}
+
+void TdeItemRecorder::TextBox(const TdeRect& TextRect, const std::u16string& Text, TdeHAlignment HAlignment,
+                              TdeVAlignment VAlignment) {
+  if (!FEngine.CanRecordText()) return;
+  FEngine.FNoSorting = false;
+  TdeRect R = FEngine.RectToPixels(TextRect);
+  R.Left += FEngine.FBandRect.Left;
+  R.Top += FEngine.FBandRect.Top;
+  if (!FEngine.IsInsideBand(R.Left, R.Top)) return;
+  R.Right = std::min(R.Right + FEngine.FBandRect.Left, FEngine.FBandRect.Right);
+  R.Bottom = std::min(R.Bottom + FEngine.FBandRect.Top, FEngine.FBandRect.Bottom);
+  auto Item = std::make_unique<TdeTextBoxItem>();
+  Item->SetX(R.Left);
+  Item->SetY(R.Top);
+  Item->SetFont(FEngine.FFont);
+  Item->SetBrush(FEngine.FBrush);
+  Item->SetPen(FEngine.FPen);
+  Item->SetFrame(FEngine.FFrame);
+  Item->SetBoxWidth(R.Right - R.Left);
+  Item->SetBoxHeight(R.Bottom - R.Top);
+  Item->SetHAlign(HAlignment);
+  Item->SetVAlign(VAlignment);
+  const TdeRect& Margin = FEngine.FFrame.StoredInternalMargin();
+  const double W = Item->BoxWidth() - Margin.Left - Margin.Right;
+  FEngine.WrapText(FEngine.EvaluateVariables(Text, false), Item->Lines(), W, W, false, Item->Font());
+  AddItem(std::move(Item));
+}
+
+void TdeItemRecorder::TextOutPerChar(const std::u16string& Text, int32_t Direction, double X, double Y) {
+  const double H = FEngine.TextHeight(Text);
+  const double A = DegToRad(FEngine.FTextRotationAngle);
+  const double Sign = Direction == 1 ? 1.0 : -1.0;
+  for (char16_t C : Text) {
+    FEngine.TextOut(X, Y, std::u16string(1, C));
+    X += Sign * std::sin(A) * H;
+    Y += Sign * std::cos(A) * H;
+  }
+}
+
+int32_t TdeItemRecorder::AddItem(std::unique_ptr<TdeDocumentItem> Item) {
+  TdeItemList* List = FEngine.FCurrentDocumentItemList;
+  const TdeDocumentItem* Raw = Item.get();
+  if (FEngine.FSortTextItems && dynamic_cast<const TdeTextItem*>(Raw) && !dynamic_cast<const TdeTextBoxItem*>(Raw))
+    List = FEngine.FCurrentTextItemList;
+  if (!List) return -1;
+  List->push_back(std::move(Item));
+  return static_cast<int32_t>(List->size()) - 1;
+}
+
+void TdeItemRecorder::PlayMetafile(platform::TMetafile& Metafile) {
+  if (!FEngine.FIsDocumentStarted) return;
+  FEngine.FNoSorting = false;
+  FEngine.EncodeMetafile(Metafile, 0, 0);
+}
+
+void TdeItemRecorder::PlayMetafile(double X, double Y, platform::TMetafile& Metafile) {
+  if (!FEngine.FIsDocumentStarted) return;
+  FEngine.FNoSorting = false;
+  FEngine.EncodeMetafile(Metafile, FEngine.ToPixelsX(X), FEngine.ToPixelsY(Y));
+}
+
+// Stretched playback goes through the page canvas, which records nothing yet.
+void TdeItemRecorder::PlayMetafile(const TdeRect&, platform::TMetafile&) {
+  if (!FEngine.FIsDocumentStarted) return;
+  FEngine.FNoSorting = false;
+}
+
+}  // namespace de

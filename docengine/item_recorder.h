@@ -1,0 +1,74 @@
+// The item recording part of the document engine: the drawing operations
+// that turn into items of the current page or band (text in item_recorder.cpp,
+// pictures in item_recorder_images.cpp), the document-wide bands, the saved
+// drawing states and the working page (item_recorder_bands.cpp). It works on
+// the state of the engine it is made for; the engine's methods of the same
+// names hand their calls to it, and it calls the engine's overridable
+// operations through the engine, so that an output format's overrides apply.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "docengine/document_item.h"
+#include "docengine/utilities.h"
+#include "platform/graphic.h"
+#include "platform/metafile.h"
+
+namespace de {
+
+class TdeBandItem;
+class TdeCustomDocumentEngine;
+enum class TdeBandType;
+
+class TdeItemRecorder {
+ public:
+  explicit TdeItemRecorder(TdeCustomDocumentEngine& Engine) : FEngine(Engine) {}
+
+  // Text.
+  void TextOut(double X, double Y, const std::u16string& Text);
+  void TextOutFitted(double X, double Y, double Width, const std::u16string& Text);
+  void TextRect(const TdeRect& Rect, double X, double Y, const std::u16string& Text);
+  void TextBox(const TdeRect& TextRect, const std::u16string& Text, TdeHAlignment HAlignment,
+               TdeVAlignment VAlignment);
+  void TextOutPerChar(const std::u16string& Text, int32_t Direction, double X, double Y);
+  int32_t AddItem(std::unique_ptr<TdeDocumentItem> Item);
+  void PlayMetafile(platform::TMetafile& Metafile);
+  void PlayMetafile(double X, double Y, platform::TMetafile& Metafile);
+  void PlayMetafile(const TdeRect& DestRect, platform::TMetafile& Metafile);
+
+  // Pictures.
+  int32_t AddImageResource(const platform::Graphic& AGraphic, bool IsResource);
+  void DrawImage(const TdeRect& ImageRect, const platform::Graphic& AGraphic);
+  void DrawImage(double X, double Y, const platform::Graphic& AGraphic);
+  void DrawImage(const TdeRect& ImageRect, int32_t Index);
+  void AddImageItem(TdeRect R, int32_t Index);
+
+  // Bands, drawing states and the working page.
+  void BeginHeader();
+  void EndHeader();
+  void ClearHeader();
+  void BeginFooter();
+  void EndFooter();
+  void ClearFooter();
+  void BeginWaterMark();
+  void EndWaterMark();
+  void ClearWaterMark();
+  void BeginStamp();
+  void EndStamp();
+  void ClearStamp();
+  int32_t SaveEngineState();
+  void RestoreEngineState(int32_t Index);
+  void ClearEngineStates();
+  void SetWorkingPage(int32_t PageNo);
+
+ private:
+  void BeginBand(TdeBandType Type, TdeBandItem& Band);
+  void EndBand(TdeBandItem& Band);
+  void ClearBand(TdeBandItem* Band);
+
+  TdeCustomDocumentEngine& FEngine;
+};
+
+}  // namespace de

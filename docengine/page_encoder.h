@@ -1,0 +1,47 @@
+// The page encoding part of the document engine: a recorded page rendered
+// through the encoder operations, the bands and the page's lists in their
+// fixed order, each item handed to the encoder operation of its class; and
+// the page selection of PagesToRender. It works on the state of the engine it
+// is made for and calls the encoder operations through the engine, so that
+// an output format's overrides apply; the engine's methods of the same names
+// hand their calls to it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "docengine/document_item.h"
+
+namespace de {
+
+class TdeBandItem;
+class TdeCustomDocumentEngine;
+class TdePageItem;
+class TdePolyShapeItem;
+class TdeShapeItem;
+enum class TdeBandType;
+enum class TdeCapabilityKind;
+
+class TdePageEncoder {
+ public:
+  explicit TdePageEncoder(TdeCustomDocumentEngine& Engine) : FEngine(Engine) {}
+
+  // True when the selection PagesToRender selects PageNo.
+  static bool IsPageToRender(const std::string& PagesToRender, int32_t PageNo);
+  void RenderPage();
+  void EncodeItems(TdeItemList& List);
+  void EncodeShapeItem(TdeShapeItem& Item);
+  void EncodePolyShapeItem(TdePolyShapeItem& Item);
+
+ private:
+  void EncodePage(TdePageItem& Page);
+  // Encodes a band's lists as band Type, unless the format places the band
+  // natively (Capability) and this is not page 1.
+  void EncodeBand(TdeBandType Type, TdeBandItem* Band, std::optional<TdeCapabilityKind> Capability, bool SortText);
+  void EncodeItem(TdeDocumentItem& Item);
+
+  TdeCustomDocumentEngine& FEngine;
+};
+
+}  // namespace de

@@ -1,0 +1,26 @@
+// The drawable part of the image decoder: the decoded image as the drawing
+// code paints it, one 32-bit bitmap with the mask, colour key or stencil
+// turned into alpha. It reads the state of the decoder it is made for.
+#pragma once
+
+#include "platform/bitmap.h"
+
+namespace pdf {
+
+class TPDFImageDecoder;
+
+class TPDFImageDrawable {
+ public:
+  explicit TPDFImageDrawable(const TPDFImageDecoder& Image) : FImage(Image) {}
+
+  // See TPDFImageDecoder::DrawableBitmap and SourceBitmap.
+  bool DrawableBitmap(platform::TColor FillColor, platform::Bitmap& Out, double DrawnWidth, double DrawnHeight) const;
+  const platform::Bitmap* SourceBitmap(platform::Bitmap& Decoded) const;
+
+ private:
+  void ColorKeyRange(platform::TColor& Low, platform::TColor& High) const;
+
+  const TPDFImageDecoder& FImage;
+};
+
+}  // namespace pdf
