@@ -8,6 +8,7 @@
 
 #include "pdf/document/document.h"
 #include "tests/support/pdf_builder.h"
+#include "tests/support/pdf_encryptor.h"
 
 using namespace pdf;
 
@@ -82,4 +83,33 @@ TEST(DocumentWarnings, OpeningAnotherFileStartsAFreshList) {
   EXPECT_FALSE(doc.Warnings().Items().empty());
   ASSERT_EQ(doc.LoadFromString(sound, u""), RADOLoadResult::lrOkay);
   EXPECT_TRUE(doc.Warnings().Items().empty());
+}
+
+TEST(DocumentWarnings, SecurityHandlerTellsWhatItCannotDecrypt) {
+  testsupport::EncryptionSetup setup;
+  setup.Cipher = testsupport::PdfCipher::AES128;
+  setup.UserPassword = "user";
+  const testsupport::PdfEncryptor encryptor(setup);
+  testsupport::PdfBuilder pdf;
+  pdf.SetObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  pdf.SetObject(2, "<< /Type /Pages /Count 1 /Kids [3 0 R] >>");
+  pdf.SetObject(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Contents [4 0 R 5 0 R] >>");
+  encryptor.SetStream(pdf, 4, "", "BT (Hello) Tj ET");
+  // An initialisation vector and no block after it: nothing decrypts.
+  pdf.SetStream(5, "", std::string(16, 'x'));
+  encryptor.Finish(pdf, 6, "/Root 1 0 R");
+  const std::string source = pdf.Build();
+  TPDFDocument doc;
+  ASSERT_EQ(doc.LoadFromString(source, u"user"), RADOLoadResult::lrOkay);
+  EXPECT_EQ(static_cast<TPDFStream*>(doc.FindObj(4)->Obj())->Stream(), "BT (Hello) Tj ET");
+  EXPECT_EQ(static_cast<TPDFStream*>(doc.FindObj(5)->Obj())->Stream(), "");
+  EXPECT_EQ(Listed(doc.Warnings()),
+            std::vector<std::string>{"security 5 " + std::to_string(pdf.OffsetOf(5)) +
+                                     " stream data does not decrypt; the stream is left empty"});
+
+  // A handler this one does not know: no password opens the file, and the list says why.
+  pdf.SetTrailer("/Root 1 0 R /Encrypt << /Filter /Unknown /V 1 /R 2 >>");
+  ASSERT_EQ(doc.LoadFromString(pdf.Build(), u""), RADOLoadResult::lrWrongPassword);
+  EXPECT_EQ(Listed(doc.Warnings()),
+            std::vector<std::string>{"security 0 -1 encryption not understood; nothing can be decrypted"});
 }
