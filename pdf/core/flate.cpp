@@ -104,9 +104,10 @@ std::string FlateDecodeString(const std::string& S, TPDFFlateEnd* End) {
   end = TPDFFlateEnd::feComplete;
   if (S.empty()) return {};
   TInflater inflater;
-  end = TPDFFlateEnd::feDataError;
-  if (!inflater.Ready()) return {};
-  end = TPDFFlateEnd::feComplete;
+  if (!inflater.Ready()) {
+    end = TPDFFlateEnd::feDataError;
+    return {};
+  }
   z_stream& z = inflater.Z();
   TDecodeBuffer out(S.size() > kMaxDecodedStreamSize / kExpectedRatio ? kMaxDecodedStreamSize
                                                                       : S.size() * kExpectedRatio);

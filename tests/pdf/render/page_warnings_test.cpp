@@ -124,7 +124,8 @@ TEST(PageWarnings, UndecodableImageIsLeftOut) {
     const char* Told;
   };
   const Case cases[] = {
-      {"JPEG data that is none", ImagePage("/Width 4 /Height 4 /ColorSpace /DeviceRGB /Filter /DCTDecode", "no JPEG here"),
+      {"JPEG data that is none",
+       ImagePage("/Width 4 /Height 4 /ColorSpace /DeviceRGB /Filter /DCTDecode", "no JPEG here"),
        "image 10 DCTDecode image undecodable; left out"},
       {"samples far short of the size", ImagePage("/Width 2000 /Height 1000 /ColorSpace /DeviceGray", "abc"),
        "image 10 image undecodable; left out"},
