@@ -2,6 +2,7 @@
 // distrust of the cross-reference sections made the repair scan run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -55,6 +56,11 @@ TEST(DocumentWarnings, EachReasonForTheRepairScanIsTold) {
        [](std::string&) {},
        {"xref 0 -1 the cross-reference sections do not lead to the pages", rebuilt[0],
         "repair 1 15 no usable catalog in the trailer; found by search"}},
+      // Beyond the window the header is looked for in, then cut off: the offsets fit again.
+      {"header after 2000 bytes",
+       "1 0 R",
+       [](std::string& Pdf) { Pdf.insert(0, std::string(2000, '#')); },
+       {"repair 0 2000 2000 bytes before the header dropped; offsets count from the header"}},
   };
   for (const RepairCase& c : cases) {
     testsupport::PdfBuilder pdf;
@@ -67,7 +73,8 @@ TEST(DocumentWarnings, EachReasonForTheRepairScanIsTold) {
     c.Damage(source);
     TPDFDocument doc;
     ASSERT_EQ(doc.LoadFromString(source, u""), RADOLoadResult::lrOkay) << c.Name;
-    EXPECT_EQ(doc.Repaired(), !c.Expected.empty()) << c.Name;
+    EXPECT_EQ(doc.Repaired(), std::find(c.Expected.begin(), c.Expected.end(), rebuilt[0]) != c.Expected.end())
+        << c.Name;
     EXPECT_EQ(Listed(doc.Warnings()), c.Expected) << c.Name;
   }
 }
