@@ -1,8 +1,12 @@
 // pdfprobe: what the engine's API object sees in a PDF file.
-//   pdfprobe info FILE [--password PW]
+//   pdfprobe info FILE [--password PW] [--warnings]
 // prints the page count, the header version, the encryption, whether the
 // cross-reference had to be repaired, the document information entries, the
-// number of outline items, and the size of every page in points.
+// number of outline items, and the size of every page in points. With
+// --warnings it then reads every page as a conversion does (text, image
+// list, a 72-dpi rendering) and prints the engine's warnings: a line
+// "warnings: N", one line per warning with its kind, object number and byte
+// offset when known, and "warnings dropped: N" when the list was full.
 //   pdfprobe fonts FILE PAGE [--password PW]
 // lists the fonts of the page's resources and of its form XObjects: one line
 // per font with the name the engine reports, its kind, whether its program
@@ -60,7 +64,7 @@ std::string PrintableName(const std::string& Bytes) {
 }
 
 int Usage() {
-  std::fprintf(stderr, "usage: pdfprobe info FILE [--password PW]\n");
+  std::fprintf(stderr, "usage: pdfprobe info FILE [--password PW] [--warnings]\n");
   return 2;
 }
 
@@ -124,7 +128,42 @@ void PrintPages(pdf::TZadevORE& Api) {
   }
 }
 
-int Info(const std::string& FileName, const std::string& Password) {
+// A warning's message on one line: control characters become spaces, a line
+// break one space.
+std::string OneLine(const std::string& Message) {
+  std::string line;
+  for (size_t i = 0; i < Message.size(); ++i) {
+    const char c = Message[i];
+    if (c == '\r' && i + 1 < Message.size() && Message[i + 1] == '\n') continue;
+    line += static_cast<unsigned char>(c) < 32 ? ' ' : c;
+  }
+  return line;
+}
+
+// Every page through the operations of a conversion, so that their
+// recoveries join the document's warnings.
+void ReadEveryPage(pdf::TZadevORE& Api) {
+  for (int32_t page = 1; page <= Api.PageCount(); ++page) {
+    if (Api.SelectPage(page) != 1) continue;
+    Api.GetPageText(3);
+    Api.ReleaseImageList(Api.GetPageImageList(0));
+    platform::TMemoryStream bitmap;
+    Api.RenderPageToStream(72, page, 0, bitmap);
+  }
+}
+
+void PrintWarnings(const pdf::TPDFWarningList& Warnings) {
+  std::printf("warnings: %zu\n", Warnings.Items().size());
+  for (const pdf::TPDFWarning& w : Warnings.Items()) {
+    std::string where;
+    if (w.ObjNum > 0) where += ", object " + std::to_string(w.ObjNum);
+    if (w.Offset >= 0) where += ", offset " + std::to_string(w.Offset);
+    std::printf("warning: %s%s: %s\n", pdf::WarningKindName(w.Kind), where.c_str(), OneLine(w.Message).c_str());
+  }
+  if (Warnings.Dropped() > 0) std::printf("warnings dropped: %lld\n", static_cast<long long>(Warnings.Dropped()));
+}
+
+int Info(const std::string& FileName, const std::string& Password, bool Warnings) {
   const std::u16string file = platform::Utf8ToUtf16(FileName);
   if (!pdf::WideFileExists(file)) {
     std::printf("error: file not found\n");
@@ -145,6 +184,10 @@ int Info(const std::string& FileName, const std::string& Password) {
   PrintInformation(api);
   std::printf("outlines: %d\n", api.OutlineCount());
   PrintPages(api);
+  if (Warnings) {
+    ReadEveryPage(api);
+    PrintWarnings(document.Warnings());
+  }
   return 0;
 }
 
@@ -611,10 +654,13 @@ int main(int argc, char** argv) {
   if (argc < 3 || std::string(argv[1]) != "info") return Usage();
   std::string file;
   std::string password;
+  bool warnings = false;
   for (int i = 2; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--password" && i + 1 < argc) {
       password = argv[++i];
+    } else if (arg == "--warnings") {
+      warnings = true;
     } else if (file.empty() && arg.rfind("--", 0) != 0) {
       file = arg;
     } else {
@@ -622,5 +668,5 @@ int main(int argc, char** argv) {
     }
   }
   if (file.empty()) return Usage();
-  return Info(file, password);
+  return Info(file, password, warnings);
 }

@@ -98,10 +98,16 @@ std::string FlateEncodeString(const std::string& S) {
   return out;
 }
 
-std::string FlateDecodeString(const std::string& S) {
+std::string FlateDecodeString(const std::string& S, TPDFFlateEnd* End) {
+  TPDFFlateEnd unused;
+  TPDFFlateEnd& end = End != nullptr ? *End : unused;
+  end = TPDFFlateEnd::feComplete;
   if (S.empty()) return {};
   TInflater inflater;
-  if (!inflater.Ready()) return {};
+  if (!inflater.Ready()) {
+    end = TPDFFlateEnd::feDataError;
+    return {};
+  }
   z_stream& z = inflater.Z();
   TDecodeBuffer out(S.size() > kMaxDecodedStreamSize / kExpectedRatio ? kMaxDecodedStreamSize
                                                                       : S.size() * kExpectedRatio);
@@ -109,16 +115,26 @@ std::string FlateDecodeString(const std::string& S) {
   for (;;) {
     FeedInput(z, S, taken);
     // No room left under the cap ends decoding with what was produced.
-    if (!out.MakeRoom(1)) break;
+    if (!out.MakeRoom(1)) {
+      end = TPDFFlateEnd::feCapped;
+      break;
+    }
     z.next_out = reinterpret_cast<Bytef*>(out.Tail());
     z.avail_out = static_cast<uInt>(std::min<size_t>(out.Room(), UINT_MAX));
     const uInt room = z.avail_out;
     const int ret = inflate(&z, Z_NO_FLUSH);
     out.Commit(room - z.avail_out);
-    if (ret == Z_STREAM_END || ret == Z_DATA_ERROR) break;
-    if (ret != Z_OK && ret != Z_BUF_ERROR) return {};
+    if (ret == Z_STREAM_END) break;
+    if (ret != Z_OK && ret != Z_BUF_ERROR) {
+      end = TPDFFlateEnd::feDataError;
+      if (ret == Z_DATA_ERROR) break;
+      return {};
+    }
     // Output room left over with all input taken: the data ended early.
-    if (z.avail_in == 0 && taken == S.size() && z.avail_out != 0) break;
+    if (z.avail_in == 0 && taken == S.size() && z.avail_out != 0) {
+      end = TPDFFlateEnd::feTruncated;
+      break;
+    }
   }
   return out.Take();
 }
@@ -237,8 +253,8 @@ void UndoTiffRows(uint8_t* Data, const TRowLayout& Layout, const TPDFFlateParms&
 
 }  // namespace
 
-std::string FlateDecodeWithPredictor(const std::string& S, const TPDFFlateParms& Parms) {
-  const std::string data = FlateDecodeString(S);
+std::string FlateDecodeWithPredictor(const std::string& S, const TPDFFlateParms& Parms, TPDFFlateEnd* End) {
+  const std::string data = FlateDecodeString(S, End);
   const TRowLayout layout = ComputeRowLayout(data.size(), Parms);
   if (layout.Rows == 0) return {};
   std::string out(layout.Rows * layout.RowBytes, '\0');

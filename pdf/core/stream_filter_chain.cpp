@@ -9,6 +9,7 @@
 #include "pdf/core/flate.h"
 #include "pdf/core/lzw.h"
 #include "pdf/core/pdf_objects.h"
+#include "pdf/core/pdf_warnings.h"
 
 namespace pdf {
 
@@ -66,10 +67,10 @@ TPDFFlateParms PredictorParms(const TPDFDictionary* Parms) {
   return result;
 }
 
-std::string DecodeFlate(const std::string& Data, const TPDFDictionary* Parms) {
-  if (Parms == nullptr) return FlateDecodeString(Data);
+std::string DecodeFlate(const std::string& Data, const TPDFDictionary* Parms, TPDFFlateEnd& End) {
+  if (Parms == nullptr) return FlateDecodeString(Data, &End);
   const TPDFFlateParms parms = PredictorParms(Parms);
-  return parms.Predictor < 2 ? FlateDecodeString(Data) : FlateDecodeWithPredictor(Data, parms);
+  return parms.Predictor < 2 ? FlateDecodeString(Data, &End) : FlateDecodeWithPredictor(Data, parms, &End);
 }
 
 std::string DecodeLzw(const std::string& Data, const TPDFDictionary* Parms) {
@@ -80,12 +81,23 @@ std::string DecodeLzw(const std::string& Data, const TPDFDictionary* Parms) {
   return decompressor.Decompress(Data, PredictorParms(Parms));
 }
 
-std::string ApplyFilter(const TFilterStep& Step, std::string Data) {
-  if (Step.Name == "FlateDecode" || Step.Name == "Fl") return DecodeFlate(Data, Step.Parms);
+std::string ApplyFilter(const TFilterStep& Step, std::string Data, TPDFFlateEnd& End) {
+  if (Step.Name == "FlateDecode" || Step.Name == "Fl") return DecodeFlate(Data, Step.Parms, End);
   if (Step.Name == "ASCII85Decode" || Step.Name == "A85") return ASCII85DecodeString(Data);
   if (Step.Name == "ASCIIHexDecode") return ASCIIHexDecodeString("<" + Data + ">");
   if (Step.Name == "LZWDecode") return DecodeLzw(Data, Step.Parms);
   return Data;
+}
+
+std::string FlateEndText(TPDFFlateEnd End, size_t Kept) {
+  const std::string kept = std::to_string(Kept) + " bytes decoded";
+  switch (End) {
+    case TPDFFlateEnd::feDataError: return "Flate data damaged; the stream keeps the " + kept + " before the fault";
+    case TPDFFlateEnd::feTruncated: return "Flate data ends early; the stream keeps the " + kept;
+    case TPDFFlateEnd::feCapped: return "Flate output reached the size cap; the stream keeps the " + kept;
+    case TPDFFlateEnd::feComplete: break;
+  }
+  return {};
 }
 
 }  // namespace
@@ -94,7 +106,11 @@ std::string TPDFStream::GetDecodedStream() {
   std::vector<TFilterStep> steps = FilterNames(*FDictionary);
   AttachParms(*FDictionary, steps);
   std::string data = FStream;
-  for (const TFilterStep& step : steps) data = ApplyFilter(step, std::move(data));
+  for (const TFilterStep& step : steps) {
+    TPDFFlateEnd end = TPDFFlateEnd::feComplete;
+    data = ApplyFilter(step, std::move(data), end);
+    if (end != TPDFFlateEnd::feComplete) AddWarning(this, TPDFWarningKind::wkFilter, FlateEndText(end, data.size()));
+  }
   return data;
 }
 

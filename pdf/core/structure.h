@@ -14,6 +14,8 @@
 
 namespace pdf {
 
+class TPDFWarningList;
+
 class TPDFStructure {
  public:
   TPDFStructure();
@@ -72,6 +74,9 @@ class TPDFStructure {
 
   TIndObjLookupEvent OnIndObjLookup;
   TNewIndObjEvent OnNewIndObj;
+  // Where readers of this structure's objects report the damage they recover
+  // from; set by the owner (the engine document), null for a scratch parse.
+  TPDFWarningList* Warnings = nullptr;
   // Writes every dictionary with one entry per line.
   bool OldFormat = true;
   // The number pattern that goes with PDFPrecNum, for users of the structure.

@@ -39,6 +39,8 @@ TPDFDocument::TPDFDocument() {
   FStructure.OnNewIndObj = [this](void*, int32_t& ObjNum, int32_t& GenNum, TPDFObject* Obj) {
     DoNewIndObj(ObjNum, GenNum, Obj);
   };
+  FStructure.Warnings = &FWarnings;
+  FWarnings.OnLocateObject = [this](int32_t ObjNum) { return ObjectOffset(ObjNum); };
   ResetDocument();
 }
 
@@ -107,6 +109,8 @@ RADOLoadResult TPDFDocument::LoadFromString(std::string Source, const std::u16st
     if (result == RADOLoadResult::lrError && header != std::string::npos && header > 0) {
       FSource.erase(0, header);
       result = OpenSource(Password);
+      FWarnings.Add(TPDFWarningKind::wkRepair, 0, static_cast<int64_t>(header),
+                    std::to_string(header) + " bytes before the header dropped; offsets count from the header");
     }
     if (result == RADOLoadResult::lrOkay) return result;
     ResetDocument();
@@ -119,17 +123,20 @@ RADOLoadResult TPDFDocument::LoadFromString(std::string Source, const std::u16st
 
 RADOLoadResult TPDFDocument::OpenSource(const std::u16string& Password) {
   ClearObjects();
+  FWarnings.Clear();
   FNoPagesDict = true;
   if (!ReadHeader() || !LoadXRef()) return RADOLoadResult::lrError;
   RADOLoadResult result = Authenticate(Password);
   if (result == RADOLoadResult::lrWrongPassword && !FRepaired && !EncryptDictionaryFound()) {
     // The sections read, but they do not lead to the Encrypt dictionary, so
     // no password could be checked: they are not to be trusted.
+    FWarnings.Add(TPDFWarningKind::wkXRef, 0, -1, "the cross-reference sections do not lead to the Encrypt dictionary");
     result = RepairAndAuthenticate(Password);
   }
   if (result != RADOLoadResult::lrOkay) return result;
   if (!CatalogUsable() && !FRepaired) {
     // The sections read, but they do not lead to the pages: they are not to be trusted.
+    FWarnings.Add(TPDFWarningKind::wkXRef, 0, -1, "the cross-reference sections do not lead to the pages");
     result = RepairAndAuthenticate(Password);
     if (result != RADOLoadResult::lrOkay) return result;
   }
@@ -208,6 +215,7 @@ void TPDFDocument::FindCatalog() {
     if (dict == nullptr || dict->DictType() != "Catalog") continue;
     if (AsDictionary(dict->FindValueByKeyName("Pages", true)) == nullptr) continue;
     FTrailer->Add("Root", FStructure.NewIndirectRef(indObj.FObjNum, indObj.FGenNum));
+    FWarnings.Add(TPDFWarningKind::wkRepair, indObj.FObjNum, -1, "no usable catalog in the trailer; found by search");
     return;
   }
 }
@@ -262,6 +270,7 @@ int32_t TPDFDocument::PageCount() { return FPageTree->PageCount(); }
 
 bool TPDFDocument::CreateBlank() {
   ResetDocument();
+  FWarnings.Clear();
   FVersion = "1.4";
   TPDFDictionary* pages = FStructure.NewDictionary();
   TPDFIndRef* pagesRef = NewObjRef(pages);

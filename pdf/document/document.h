@@ -13,6 +13,7 @@
 
 #include "pdf/core/integer_lists.h"
 #include "pdf/core/pdf_objects.h"
+#include "pdf/core/pdf_warnings.h"
 #include "pdf/core/structure.h"
 #include "pdf/document/document_fonts.h"
 #include "pdf/document/extraction_options.h"
@@ -105,6 +106,9 @@ class TPDFDocument {
   bool NoPagesDict() const { return FNoPagesDict; }
   // The object index came from the repair scan.
   bool Repaired() const { return FRepaired; }
+  // What was recovered from while the file was read, and since then while its
+  // pages were: emptied when a file is opened.
+  const TPDFWarningList& Warnings() const { return FWarnings; }
   TPDFEncrypted Encrypted() const { return FSecurity.Encrypted(); }
   const TPDFSecurityHandler& Security() const { return FSecurity; }
   bool IsUserPassword() const { return FSecurity.IsUserPassword(); }
@@ -145,6 +149,8 @@ class TPDFDocument {
   bool LoadXRef();
   bool ReadXRefSections();
   void RepairIndex();
+  // Where object ObjNum starts in the source, -1 when unknown (inside an object stream).
+  int64_t ObjectOffset(int32_t ObjNum);
   // Whether IndObj's bytes in the file hold Text (never for object-stream members).
   bool RawSourceContains(const TPDFIndObj& IndObj, std::string_view Text) const;
   bool CatalogUsable();
@@ -169,6 +175,8 @@ class TPDFDocument {
   std::u16string FSourceFileName;
   double FScale = 1.0;
   int32_t FOrigin = 0;
+  // Before the structure, which points at it.
+  TPDFWarningList FWarnings;
   TPDFStructure FStructure;
   TPDFDictionary* FTrailer = nullptr;
 

@@ -75,6 +75,7 @@ bool TPDFDocument::LoadXRef() {
         FTrailer->IntValue("Size", -1) == static_cast<int32_t>(XRefTable.size()) + 1 && pos >= 0 &&
         static_cast<size_t>(pos) < FSource.size() && FSource.compare(static_cast<size_t>(pos), 7, "1 0 obj") == 0) {
       for (TPDFXRefEntry& entry : XRefTable) --entry.ObjNum;
+      FWarnings.Add(TPDFWarningKind::wkXRef, 0, -1, "the cross-reference table counts from 2; renumbered from 1");
     }
   }
   BuildObjectIndex();
@@ -88,6 +89,7 @@ bool TPDFDocument::ReadXRefSections() {
   reader.OnXRefItem = [this](int32_t O, int64_t N, int32_t G, char T) { XRefItem(O, N, G, T); };
   reader.OnXRefTrailer = [this](const std::string& Trailer) { XRefTrailer(Trailer); };
   reader.OnXRefRead = [this](int64_t Pos) { XRefRead(Pos); };
+  reader.Warnings = &FWarnings;
   XRefTable.reserve(kInitialXRefCapacity);
   // False also for a Prev or XRefStm chain that loops: the repair scan takes over.
   return reader.ReadXRef(reader.FindXRefPos());
@@ -151,6 +153,13 @@ void TPDFDocument::RepairIndex() {
   if (FTrailer == nullptr) FTrailer = FStructure.NewDictionary();
   FRepaired = true;
   BuildObjectIndex();
+  FWarnings.Add(TPDFWarningKind::wkRepair, 0, -1,
+                "object index rebuilt by scanning the file: " + std::to_string(XRefTable.size()) + " objects found");
+}
+
+int64_t TPDFDocument::ObjectOffset(int32_t ObjNum) {
+  const TPDFIndObj* indObj = FindObj(ObjNum);
+  return indObj != nullptr && !indObj->FCompact && indObj->FPosition > 0 ? indObj->FPosition : -1;
 }
 
 bool TPDFDocument::RawSourceContains(const TPDFIndObj& IndObj, std::string_view Text) const {

@@ -5,6 +5,7 @@
 
 #include "pdf/core/md5.h"
 #include "pdf/core/pdf_text_string.h"
+#include "pdf/core/pdf_warnings.h"
 #include "pdf/document/aes.h"
 #include "pdf/document/rc4.h"
 #include "pdf/document/security_keys.h"
@@ -145,6 +146,8 @@ void TPDFSecurityHandler::ReadEncryptDict(TPDFObject* Encrypt, const std::string
   const TPDFDictionary* dict = AsDictionary(Encrypt);
   if (dict == nullptr) return;
   ReadStandardDictionary(dict);
+  if (FEncryption.V == 0)
+    AddWarning(dict, TPDFWarningKind::wkSecurity, "encryption not understood; nothing can be decrypted");
   DecodePermissions(PermissionEntry(dict));
 }
 
@@ -416,7 +419,11 @@ void TPDFSecurityHandler::DecryptStream(const std::string& Key, TPDFStream* Stre
   bool decrypt = !FEncryption.StmFIdentity;
   std::string ownFilter;
   if (OwnCryptFilter(Stream->Dictionary(), ownFilter)) decrypt = ownFilter != "Identity";
-  if (decrypt) Stream->SetStream(DecryptData(Key, Stream->Stream()));
+  if (!decrypt) return;
+  std::string plain = DecryptData(Key, Stream->Stream());
+  if (plain.empty() && !Stream->Stream().empty())
+    AddWarning(Stream, TPDFWarningKind::wkSecurity, "stream data does not decrypt; the stream is left empty");
+  Stream->SetStream(std::move(plain));
 }
 
 std::string TPDFSecurityHandler::DecryptData(const std::string& Key, const std::string& Data) const {

@@ -149,7 +149,10 @@ int64_t TPDFXRefReader::FindXRefPos() {
       if (start == 0) break;
     }
   }
-  if (marker < 0) return 0;
+  if (marker < 0) {
+    Warn(-1, "no %%EOF marker");
+    return 0;
+  }
 
   int64_t startXRef = -1;
   for (int64_t end = marker;;) {
@@ -163,7 +166,10 @@ int64_t TPDFXRefReader::FindXRefPos() {
     if (start == 0) break;
     end = start + kStartXRefOverlap;
   }
-  if (startXRef < 0) return 0;
+  if (startXRef < 0) {
+    Warn(marker, "no startxref before the %%EOF marker");
+    return 0;
+  }
   const int64_t numberStart = startXRef + 9;
   return LastLineValue(ReadChunk(marker - numberStart, numberStart));
 }
@@ -173,10 +179,17 @@ bool TPDFXRefReader::ReadXRef(int64_t Start) {
   FSectionCount = 0;
   FLoopDetected = false;
   FOverBudget = false;
+  FFailuresTold = 0;
   FEntriesLeft = XRefEntryBudget(FSize);
   FBytesLeft = XRefByteBudget(FSize);
   const bool ok = ReadSection(Start);
+  if (FLoopDetected) Warn(-1, "the Prev or XRefStm chain of the cross-reference sections loops");
+  if (FOverBudget) Warn(-1, "the cross-reference sections exceed what a file of this size can hold");
   return ok && !FLoopDetected && !FOverBudget;
+}
+
+void TPDFXRefReader::Warn(int64_t Offset, std::string Message) {
+  if (Warnings != nullptr) Warnings->Add(TPDFWarningKind::wkXRef, 0, Offset, std::move(Message));
 }
 
 bool TPDFXRefReader::ReadSection(int64_t Start) {
@@ -193,15 +206,23 @@ bool TPDFXRefReader::ReadSection(int64_t Start) {
     const auto known = FSections.find(keyword);
     if (known != FSections.end()) {
       if (known->second == TSectionState::ssReading) FLoopDetected = true;
+      // Its failure has been told (or the loop is): the sections that lead here need not be.
+      if (known->second != TSectionState::ssRead) ++FFailuresTold;
       return known->second == TSectionState::ssRead;
     }
   }
+  const int failuresTold = FFailuresTold;
   if (OnXRefRead) OnXRefRead(Start);
   bool result = false;
   if (keyword >= 0 && ++FSectionCount <= kMaxXRefSections) {
     FSections[keyword] = TSectionState::ssReading;
     result = isTable ? ReadXRefTable(keyword + 4) : ReadXRefStream(keyword + 4);
     FSections[keyword] = result ? TSectionState::ssRead : TSectionState::ssFailed;
+  }
+  // Only the section that failed is told of, not the newer ones its failure ends.
+  if (!result && FFailuresTold == failuresTold) {
+    Warn(Start, "cross-reference section unreadable");
+    ++FFailuresTold;
   }
   if (!result && OnXRefRead) OnXRefRead(-Start);
   return result;
@@ -316,6 +337,7 @@ bool TPDFXRefReader::XRefStreamTextComplete(std::string_view Text, size_t DictLe
 
 bool TPDFXRefReader::ReadXRefStream(int64_t Pos) {
   TPDFStructure scratch;
+  scratch.Warnings = Warnings;
   std::string text;
   int32_t dictLength = 0;
   TPDFObject* obj = nullptr;

@@ -27,6 +27,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "pdf/core/pdf_warnings.h"
 #include "platform/stream.h"
 
 namespace pdf {
@@ -82,6 +83,8 @@ class TPDFXRefReader {
   TPDFXRefItemEvent OnXRefItem;
   TPDFXRefTrailerEvent OnXRefTrailer;
   TPDFXRefReadEvent OnXRefRead;
+  // Where the reader tells what made it distrust the sections; not owned, may be null.
+  TPDFWarningList* Warnings = nullptr;
 
  private:
   enum class TSectionState { ssReading, ssRead, ssFailed };
@@ -101,6 +104,7 @@ class TPDFXRefReader {
   static bool XRefStreamTextComplete(std::string_view Text, size_t DictLength);
   // Fires OnXRefItem within the entry budget; False once it is spent.
   bool DeliverItem(int64_t O, int64_t N, int32_t G, char T);
+  void Warn(int64_t Offset, std::string Message);
 
   platform::TStream& FStream;
   int64_t FSize;
@@ -108,6 +112,8 @@ class TPDFXRefReader {
   bool FLoopDetected = false;
   bool FOverBudget = false;
   int FSectionCount = 0;
+  // Failed sections told of so far in this reading.
+  int FFailuresTold = 0;
   int64_t FEntriesLeft = 0;
   int64_t FBytesLeft = 0;
   // Sections of the current reading by the position of their keyword.

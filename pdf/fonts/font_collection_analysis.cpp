@@ -7,6 +7,7 @@
 #include "pdf/core/byte_string.h"
 #include "pdf/core/cmap_parser.h"
 #include "pdf/core/glyph_list.h"
+#include "pdf/core/pdf_warnings.h"
 #include "pdf/core/predefined_cmaps.h"
 #include "pdf/core/standard_font_tables.h"
 #include "pdf/fonts/font_collection.h"
@@ -98,6 +99,16 @@ void ReadFontBox(const TPDFArray* Box, TPDFFontBound& Bound) {
 }
 
 bool IsCIDFont(const std::string& Subtype) { return Subtype == "CIDFontType0" || Subtype == "CIDFontType2"; }
+
+// A font whose descriptor embeds a program that gave no usable font.
+void ReportUnusableProgram(const TPDFDictionary* Font, const TPDFDictionary* Descriptor, const std::string& FontName) {
+  for (const char* key : {"FontFile", "FontFile2", "FontFile3"}) {
+    if (Descriptor->FindValueByKeyName(key, false) == nullptr) continue;
+    AddWarning(Font, TPDFWarningKind::wkFont,
+               std::string(key) + " program of " + FontName + " unusable; an installed font stands in");
+    return;
+  }
+}
 
 }  // namespace
 
@@ -281,6 +292,7 @@ void TPDFFontCollection::ReadType1Family(TAnalysis& A) {
     if (!A.HasEncodingName()) A.Names = cff->GetEncoding();
     A.Rasterizer = std::move(cff);
   }
+  if (InstallFonts && A.Rasterizer == nullptr) ReportUnusableProgram(A.Font, A.Descriptor, A.FontName);
   if (InstallFonts && A.Rasterizer == nullptr && !SubstituteCJKByName(A)) SubstituteCJKByParent(A);
 }
 
@@ -340,10 +352,12 @@ void TPDFFontCollection::ReadTrueTypeFamily(TAnalysis& A) {
   if (!InstallFonts) return;
   std::string program = ReadStream(A.Descriptor, "FontFile2");
   if (program.empty()) {
+    ReportUnusableProgram(A.Font, A.Descriptor, A.FontName);
     SubstituteCJKByParent(A);
     return;
   }
   ReadTrueTypeProgram(A, std::move(program));
+  if (A.Rasterizer == nullptr) ReportUnusableProgram(A.Font, A.Descriptor, A.FontName);
 }
 
 void TPDFFontCollection::ReadTrueTypeProgram(TAnalysis& A, std::string Program) {

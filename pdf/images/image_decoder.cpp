@@ -11,6 +11,7 @@
 #include "pdf/core/byte_string.h"
 #include "pdf/core/flate.h"
 #include "pdf/core/lzw.h"
+#include "pdf/core/pdf_warnings.h"
 #include "pdf/core/structure.h"
 #include "pdf/document/object_cast.h"
 #include "pdf/images/image_codecs.h"
@@ -80,6 +81,10 @@ void TPDFImageDecoder::LoadFromPDFStream(TPDFStream* Source) {
   FSource = Source;
   FParentStructure = Source != nullptr ? Source->Dictionary()->Owner() : nullptr;
   LoadImageDict();
+  if (FLoadException || FDamagedData)
+    AddWarning(Source, TPDFWarningKind::wkImage,
+               (FCodec.empty() ? std::string("image") : FCodec + " image") +
+                   (FLoadException ? " undecodable; left out" : " damaged; the decoded part is kept"));
 }
 
 std::string TPDFImageDecoder::StreamBytes(TPDFObject* Value) {

@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "pdf/core/numbers.h"
+#include "pdf/core/pdf_warnings.h"
 #include "pdf/core/structure.h"
 #include "pdf/document/object_cast.h"
 #include "pdf/render/renderer_run.h"
@@ -210,6 +211,8 @@ void TPDFRenderer::InterpretContent(TPDFPicasso& Canvas, TPDFObject* Source, con
     FErrorDesc = std::string("Rendering exception: ") + E.what() + "\r\nToken position " + std::to_string(position);
   }
   Picasso = outerCanvas;
+  // The error left when the outermost content ends is the one the caller sees: it is told once.
+  if (outerCanvas == nullptr && !FErrorDesc.empty()) AddWarning(Source, TPDFWarningKind::wkContent, FErrorDesc);
 }
 
 void TPDFRenderer::RunLoop(TRun& Run) {

@@ -52,6 +52,17 @@ page 1: 300 x 400" "$probe" info "$seeds/aes128.pdf" --password owner
 
 expect "information entry" "Title: x" bash -c "'$probe' info '$seeds/update.pdf' | grep Title"
 expect "repaired file" "repaired: yes" bash -c "'$probe' info '$seeds/cut.pdf' | grep repaired"
+# --warnings adds what was recovered from, after the report.
+expect "warnings of a repaired file" "warnings: 3
+warning: xref: no %%EOF marker
+warning: xref, offset 0: cross-reference section unreadable
+warning: repair: object index rebuilt by scanning the file: 3 objects found" \
+  bash -c "'$probe' info '$seeds/cut.pdf' --warnings | sed -n '/^warnings:/,\$p'"
+expect "warnings of a page" "warnings: 2
+warning: image, object 5, offset 329: image undecodable; left out
+warning: content, object 3, offset 115: Error rendering image" \
+  bash -c "'$probe' info '$seeds/narrow_image.pdf' --warnings | sed -n '/^warnings:/,\$p'"
+expect "no warnings" "warnings: 0" bash -c "'$probe' info '$seeds/classic.pdf' --warnings | tail -1"
 expect "wrong password" "error: 404 password refused" "$probe" info "$seeds/aes128.pdf" --password nope
 expect "not a PDF file" "error: 401 cannot open or parse" "$probe" info "$0"
 expect "missing file" "error: file not found" "$probe" info "$seeds/none.pdf"

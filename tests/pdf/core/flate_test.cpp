@@ -13,6 +13,7 @@ using pdf::FlateDecodeString;
 using pdf::FlateDecodeWithPredictor;
 using pdf::FlateEncodeString;
 using pdf::kMaxDecodedStreamSize;
+using pdf::TPDFFlateEnd;
 using pdf::TPDFFlateParms;
 
 namespace {
@@ -84,16 +85,22 @@ TEST(Flate, DamagedDataKeepsWhatWasInflated) {
     const char* name;
     std::string input;
     std::string expected;
+    TPDFFlateEnd end;
   };
   const Case cases[] = {
-      {"corrupt second half", firstHalfGood, text.substr(0, 20000)},
-      {"cut after the flush", good.substr(0, flushEnd), text.substr(0, 20000)},
-      {"bad checksum", badChecksum, text},
-      {"bytes after the end", good + "trailing garbage", text},
-      {"raw deflate without header", raw, ""},
-      {"not zlib at all", "hello world", ""},
+      {"whole stream", good, text, TPDFFlateEnd::feComplete},
+      {"corrupt second half", firstHalfGood, text.substr(0, 20000), TPDFFlateEnd::feDataError},
+      {"cut after the flush", good.substr(0, flushEnd), text.substr(0, 20000), TPDFFlateEnd::feTruncated},
+      {"bad checksum", badChecksum, text, TPDFFlateEnd::feComplete},
+      {"bytes after the end", good + "trailing garbage", text, TPDFFlateEnd::feComplete},
+      {"raw deflate without header", raw, "", TPDFFlateEnd::feDataError},
+      {"not zlib at all", "hello world", "", TPDFFlateEnd::feDataError},
   };
-  for (const Case& c : cases) EXPECT_EQ(FlateDecodeString(c.input), c.expected) << c.name;
+  for (const Case& c : cases) {
+    TPDFFlateEnd end = TPDFFlateEnd::feCapped;
+    EXPECT_EQ(FlateDecodeString(c.input, &end), c.expected) << c.name;
+    EXPECT_EQ(end, c.end) << c.name;
+  }
 }
 
 TEST(Flate, BombStopsAtTheCap) {
@@ -117,7 +124,9 @@ TEST(Flate, BombStopsAtTheCap) {
   deflateEnd(&z);
   ASSERT_LT(bomb.size(), size_t{2} << 20);
 
-  const std::string out = FlateDecodeString(bomb);
+  TPDFFlateEnd end = TPDFFlateEnd::feComplete;
+  const std::string out = FlateDecodeString(bomb, &end);
+  EXPECT_EQ(end, TPDFFlateEnd::feCapped);
   EXPECT_EQ(out.size(), kMaxDecodedStreamSize);
   EXPECT_LE(out.capacity(), kMaxDecodedStreamSize);
   EXPECT_EQ(out.find_first_not_of('\0'), std::string::npos);

@@ -8,6 +8,7 @@
 #include "pdf/core/ascii_hex.h"
 #include "pdf/core/flate.h"
 #include "pdf/core/pdf_objects.h"
+#include "pdf/core/pdf_warnings.h"
 #include "pdf/core/structure.h"
 
 using namespace pdf;
@@ -96,11 +97,21 @@ TEST(StreamFilterChain, DamagedFlateKeepsWhatWasInflated) {
   damaged.resize(damaged.size() / 2);
   damaged += std::string(64, '\xFF');
   Document doc;
+  TPDFWarningList warnings;
+  doc.S.Warnings = &warnings;
+  EXPECT_EQ(doc.Decode("<< /Filter /FlateDecode >>", FlateEncodeString(text)), text);
+  EXPECT_TRUE(warnings.Items().empty()) << "a sound stream is no recovery";
   const std::string out = doc.Decode("<< /Filter /FlateDecode >>", damaged);
   // Inflating stops at the first invalid code, which may come a little after the damage.
   const size_t good = std::mismatch(out.begin(), out.end(), text.begin(), text.end()).first - out.begin();
   EXPECT_GT(good, text.size() / 3);
   EXPECT_LT(out.size(), text.size());
+  ASSERT_EQ(warnings.Items().size(), 1u);
+  EXPECT_EQ(warnings.Items()[0].Kind, TPDFWarningKind::wkFilter);
+  // Whether the bytes after the damage read as bad codes or as an early end depends on them.
+  EXPECT_NE(warnings.Items()[0].Message.find("keeps the " + std::to_string(out.size()) + " bytes decoded"),
+            std::string::npos)
+      << warnings.Items()[0].Message;
 }
 
 TEST(AsciiHex, DecodeString) {
