@@ -2,12 +2,12 @@
 // text-funnel mode.
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <optional>
 
 #include "pdf/core/numbers.h"
 #include "pdf/core/structure.h"
 #include "pdf/document/object_cast.h"
+#include "pdf/fonts/text_run_line.h"
 #include "pdf/fonts/type3_rasterizer.h"
 #include "pdf/render/renderer_run.h"
 
@@ -176,16 +176,12 @@ void TPDFRenderer::ShowText(TRun& Run) {
 
 std::string TPDFRenderer::FunnelColorText(const TRun& Run) const {
   const TPDFGraphicsState& s = Run.State;
-  char buffer[16];
   if (FFunnel->OutputCMYK() && (s.FillColorSpace == "DeviceCMYK" || s.AlternateFillCS == "DeviceCMYK")) {
     const TPDFCMYKColor& c = s.FillColorCMYK;
-    std::snprintf(buffer, sizeof buffer, "%02X%02X%02X%02X", ColorByte(c.Cyan * 255), ColorByte(c.Magenta * 255),
-                  ColorByte(c.Yellow * 255), ColorByte(c.Black * 255));
-  } else {
-    std::snprintf(buffer, sizeof buffer, "#%02X%02X%02X", static_cast<unsigned>(s.FillColor & 0xFF),
-                  static_cast<unsigned>((s.FillColor >> 8) & 0xFF), static_cast<unsigned>((s.FillColor >> 16) & 0xFF));
+    return TextRunCMYKColor(ColorByte(c.Cyan * 255), ColorByte(c.Magenta * 255), ColorByte(c.Yellow * 255),
+                            ColorByte(c.Black * 255));
   }
-  return buffer;
+  return TextRunColor(s.FillColor);
 }
 
 namespace {
