@@ -10,7 +10,6 @@
 #include <functional>
 #include <span>
 #include <string>
-#include <string_view>
 
 #include "pdf/graphics/matrix.h"
 #include "pdf/graphics/picasso.h"
@@ -44,6 +43,14 @@ struct TPDFPathPaint {
   TPDFFillMode Mode = TPDFFillMode::pfWinding;
 };
 
+// One item of a show: a character code of the current font, or an adjustment
+// of TJ that moves the next glyph back by thousandths of text space.
+struct TPDFShownItem {
+  uint16_t Code = 0;
+  bool IsCode = false;
+  double Adjustment = 0;
+};
+
 // The glyphs of one show operator (Tj, TJ, ' or ").
 struct TPDFGlyphRun {
   // The state at the show: text state, colours, line state for stroked text.
@@ -53,16 +60,17 @@ struct TPDFGlyphRun {
   // Glyph space to device: the text matrix and the text size applied, for
   // Type 3 fonts their font matrix too.
   const TPDFXForm& Matrix;
-  // The current font and the collection that maps its codes to Unicode and widths.
+  // The current font and the collection that maps its codes to Unicode, to
+  // glyph widths (composite fonts; simple ones have their Widths) and reads
+  // the codes of its strings.
   const TPDFFontCollection& Fonts;
   const TPDFFontCollectionData& Font;
   // The font's glyph procedures when it is a Type 3 font, else null.
   TPDFType3Rasterizer* Type3 = nullptr;
   // The rasterizer's font-matrix scaling (1 without a rasterizer).
   double FMS = 1.0;
-  // The shown operands in order: strings of codes, literal or hex, and the
-  // numbers of TJ that move the next glyph in thousandths of text space.
-  std::span<const std::string_view> Shown;
+  // The codes and adjustments shown, in order.
+  std::span<const TPDFShownItem> Shown;
   // False in hidden optional content: the run moves the text position only.
   bool Visible = true;
   // Runs the procedure of the Type 3 glyph Name at (X, Y) of glyph space.

@@ -3,8 +3,6 @@
 #include <cmath>
 #include <optional>
 
-#include "pdf/core/numbers.h"
-#include "pdf/core/structure.h"
 #include "pdf/fonts/font_collection.h"
 #include "pdf/fonts/type3_rasterizer.h"
 
@@ -39,42 +37,35 @@ double WalkGlyphs(const TPDFGlyphRun& Run,
   const bool vertical = EndsWith(font.CIDEncoding, "-V");
   const bool draw = Run.Visible && font.Rasterizer != nullptr;
   double px = 0, py = 0;
-  for (const std::string_view token : Run.Shown) {
-    if (token[0] == '(' || token[0] == '<') {
-      const std::string bytes = token[0] == '(' ? TPDFStructure::DecodeString(token) : TPDFStructure::DecodeHex(token);
-      if (font.IsComposite) {
-        TZadevORECodeList codes;
-        Run.Fonts.GetCodeList(bytes, codes);
-        for (uint16_t code : codes) {
-          double advance = e;
-          if (const std::optional<int32_t> width = Run.Fonts.GetCIDWidth(code)) advance = *width + tc * e / tfs;
-          if (draw) {
-            double x = vertical ? px - advance / 2 : px;
-            double y = vertical ? py - font.DW2_v : rise;
-            Glyph(x, y, "GID:" + std::to_string(GlyphOfCode(font.CIDToGIDMap, code)));
-          }
-          if (vertical) {
-            py += font.DW2_w1;
-          } else {
-            px += advance;
-          }
-        }
-      } else {
-        for (unsigned char c : bytes) {
-          double advance = font.Widths[c];
-          if (font.Rasterizer != nullptr && fms != 0 && fms != 1) advance = advance / fms * th / 100;
-          const double divisor = fms != 0 ? fms : 1;
-          advance += tc * e / tfs / divisor;
-          if (c == 32) advance += tw * e / tfs / divisor;
-          if (draw) {
-            double y = rise;
-            Glyph(px, y, font.Encoding[c]);
-          }
-          px += advance;
-        }
+  for (const TPDFShownItem& item : Run.Shown) {
+    if (item.IsCode && font.IsComposite) {
+      const uint16_t code = item.Code;
+      double advance = e;
+      if (const std::optional<int32_t> width = Run.Fonts.GetCIDWidth(code)) advance = *width + tc * e / tfs;
+      if (draw) {
+        double x = vertical ? px - advance / 2 : px;
+        double y = vertical ? py - font.DW2_v : rise;
+        Glyph(x, y, "GID:" + std::to_string(GlyphOfCode(font.CIDToGIDMap, code)));
       }
+      if (vertical) {
+        py += font.DW2_w1;
+      } else {
+        px += advance;
+      }
+    } else if (item.IsCode) {
+      const uint8_t c = static_cast<uint8_t>(item.Code);
+      double advance = font.Widths[c];
+      if (font.Rasterizer != nullptr && fms != 0 && fms != 1) advance = advance / fms * th / 100;
+      const double divisor = fms != 0 ? fms : 1;
+      advance += tc * e / tfs / divisor;
+      if (c == 32) advance += tw * e / tfs / divisor;
+      if (draw) {
+        double y = rise;
+        Glyph(px, y, font.Encoding[c]);
+      }
+      px += advance;
     } else if (fms != 0) {
-      double d = PDFStrToFloat(std::string(token)) * e / 1000 / fms * th / 100;
+      double d = item.Adjustment * e / 1000 / fms * th / 100;
       if (Run.Type3 != nullptr && Run.Type3->FontMatrix.eM11 != 0) d /= Run.Type3->FontMatrix.eM11;
       if (vertical) {
         py -= d;

@@ -4,9 +4,9 @@
 // destination: the text funnel (shown text becomes positioned text runs), the
 // image list (every image XObject with its corners) or the raster canvas of
 // the page bitmap, which Render sizes from the page box, the resolution and
-// the rotation. After a page's content, the normal
-// appearances of its annotations run as forms placed in their rectangles;
-// Links without one get their border, Stamps without one a built-in drawing.
+// the rotation. After a page's content, the normal appearances of its
+// annotations run as forms placed in their rectangles; Links without one get
+// their border, Stamps without one a built-in drawing.
 #pragma once
 
 #include <cstdint>
@@ -134,9 +134,9 @@ class TPDFRenderer {
   size_t CachedPatternCount() const { return FPatterns.size(); }
   const RADOPattern& CachedPattern(size_t Index) const { return *FPatterns[Index]; }
   int32_t MaxX() const { return FMaxX; }
+  int32_t MaxY() const { return FMaxY; }
   // Raster canvases this renderer has drawn on (none for the text funnel and the image list).
   int32_t CanvasCount() const { return FCanvasCount; }
-  int32_t MaxY() const { return FMaxY; }
 
   // The object Ref stands for: OnFindObject when assigned, else the reference's own lookup.
   TPDFObject* FindObject(TPDFIndRef* Ref) const;
@@ -213,6 +213,8 @@ class TPDFRenderer {
   void SelectFont(TRun& Run);
   void NextLine(TRun& Run);
   void ShowText(TRun& Run);
+  // The codes of the show's strings in Font, and its adjustments, in order.
+  std::vector<TPDFShownItem> ShownItems(const TRun& Run, const TPDFFontCollectionData& Font) const;
   // Runs the procedure of the Type 3 glyph Name at (X, Y) of glyph space as content.
   void RunGlyphProcedure(TRun& Run, const TPDFFontCollectionData& Font, TPDFType3Rasterizer& Type3, double X,
                          double Y, const std::string& Name);

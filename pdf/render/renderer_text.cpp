@@ -2,7 +2,6 @@
 // whose glyph runs go to the sink.
 #include <algorithm>
 #include <cmath>
-#include <span>
 
 #include "pdf/core/numbers.h"
 #include "pdf/core/structure.h"
@@ -130,6 +129,28 @@ void TPDFRenderer::SelectFont(TRun& Run) {
   }
 }
 
+std::vector<TPDFShownItem> TPDFRenderer::ShownItems(const TRun& Run, const TPDFFontCollectionData& Font) const {
+  std::vector<TPDFShownItem> items;
+  const size_t count = std::min(Run.ShowCount, Run.Operands.size());
+  for (size_t i = Run.Operands.size() - count; i < Run.Operands.size(); ++i) {
+    const std::string_view token = Run.Operands[i];
+    if (token[0] != '(' && token[0] != '<') {
+      // Anything else than a string moves the next glyph as a number does (by 0 when it is none).
+      items.push_back({0, false, PDFStrToFloat(std::string(token))});
+      continue;
+    }
+    const std::string bytes = token[0] == '(' ? TPDFStructure::DecodeString(token) : TPDFStructure::DecodeHex(token);
+    if (Font.IsComposite) {
+      TZadevORECodeList codes;
+      FFontCol->GetCodeList(bytes, codes);
+      for (const uint16_t code : codes) items.push_back({code, true, 0});
+    } else {
+      for (const unsigned char c : bytes) items.push_back({c, true, 0});
+    }
+  }
+  return items;
+}
+
 void TPDFRenderer::ShowText(TRun& Run) {
   const TPDFGraphicsState& s = Run.State;
   TPDFFontCollectionData* font = FFontCol != nullptr ? FFontCol->FoundFontData() : nullptr;
@@ -149,11 +170,9 @@ void TPDFRenderer::ShowText(TRun& Run) {
     type3->SetFillColor(s.FillColor);
   }
   MultiplyXForm(CanvasMat, Scale(s.TextSize / e * s.TextScaling / 100.0, s.TextSize / e), CanvasMat);
-  const size_t count = std::min(Run.ShowCount, Run.Operands.size());
+  const std::vector<TPDFShownItem> shown = ShownItems(Run, *font);
   const TPDFXForm matrix = CanvasMat;
-  TPDFGlyphRun glyphs{s, saved, matrix, *FFontCol, *font, type3, fms,
-                      std::span<const std::string_view>(Run.Operands).subspan(Run.Operands.size() - count),
-                      Run.Visible, nullptr};
+  TPDFGlyphRun glyphs{s, saved, matrix, *FFontCol, *font, type3, fms, shown, Run.Visible, nullptr};
   if (type3 != nullptr) {
     glyphs.RunGlyphProcedure = [&](double X, double Y, const std::string& Name) {
       RunGlyphProcedure(Run, *font, *type3, X, Y, Name);

@@ -4,8 +4,6 @@
 #include <cmath>
 #include <optional>
 
-#include "pdf/core/numbers.h"
-#include "pdf/core/structure.h"
 #include "pdf/fonts/font_collection.h"
 #include "pdf/fonts/text_run_line.h"
 #include "pdf/fonts/type3_rasterizer.h"
@@ -101,65 +99,58 @@ double TPDFTextFunnelSink::ShowGlyphRun(const TPDFGlyphRun& Run) {
   run.Y = d + s.TextRise * e / tfs;
   run.H = a - d;
   double b = 0, x0 = 0, sp = 0;
-  for (const std::string_view token : Run.Shown) {
-    if (token[0] == '(' || token[0] == '<') {
-      const std::string bytes = token[0] == '(' ? TPDFStructure::DecodeString(token) : TPDFStructure::DecodeHex(token);
-      if (!font.IsComposite) {
-        for (unsigned char c : bytes) {
-          double g = font.Widths[c];
-          const std::u16string u = Run.Fonts.GetWideMap(c);
-          const bool blank = IsBlank(u);
-          sp = tc * e / tfs + (blank ? tw * e / tfs : 0.0);
-          g += sp;
-          if (tw > 1 && !run.Text.empty() && blank) {
-            run.Flush(x0, b - x0);
-            FFunnel.SetNextMatch(true);
-            x0 = b + g;
-          } else if (blank && split) {
-            if (!run.Text.empty()) run.Flush(x0, b - x0 - sp);
-            FFunnel.SetNextMatch(false);
-            x0 = b + g;
-          } else if (tc > 1) {
-            // The glyph's box ends before the spacing, so that a spacing as
-            // wide as a word space reads as one.
-            run.Single(u, x0, b - x0 + g - sp, b);
-            FFunnel.SetNextMatch(true);
-            x0 = b + g;
-          } else if (tw > 1 && blank) {
-            x0 = b + g;
-          } else {
-            run.Append(u, b);
-          }
-          b += g;
-        }
+  for (const TPDFShownItem& item : Run.Shown) {
+    if (item.IsCode && !font.IsComposite) {
+      const uint8_t c = static_cast<uint8_t>(item.Code);
+      double g = font.Widths[c];
+      const std::u16string u = Run.Fonts.GetWideMap(c);
+      const bool blank = IsBlank(u);
+      sp = tc * e / tfs + (blank ? tw * e / tfs : 0.0);
+      g += sp;
+      if (tw > 1 && !run.Text.empty() && blank) {
+        run.Flush(x0, b - x0);
+        FFunnel.SetNextMatch(true);
+        x0 = b + g;
+      } else if (blank && split) {
+        if (!run.Text.empty()) run.Flush(x0, b - x0 - sp);
+        FFunnel.SetNextMatch(false);
+        x0 = b + g;
+      } else if (tc > 1) {
+        // The glyph's box ends before the spacing, so that a spacing as
+        // wide as a word space reads as one.
+        run.Single(u, x0, b - x0 + g - sp, b);
+        FFunnel.SetNextMatch(true);
+        x0 = b + g;
+      } else if (tw > 1 && blank) {
+        x0 = b + g;
       } else {
-        TZadevORECodeList codes;
-        Run.Fonts.GetCodeList(bytes, codes);
-        for (uint16_t code : codes) {
-          sp = 0;
-          double g = e;
-          if (const std::optional<int32_t> width = Run.Fonts.GetCIDWidth(code)) {
-            sp = tc * e / tfs;
-            g = *width + sp;
-          }
-          std::u16string u = Run.Fonts.GetWideMap(code);
-          if (u < u" ") u.assign(1, u' ');
-          const bool blank = IsBlank(u);
-          if (blank && split) {
-            if (!run.Text.empty()) run.Flush(x0, b - x0 - sp);
-            FFunnel.SetNextMatch(false);
-            x0 = b + g;
-          } else if (tc > 1) {
-            FFunnel.SetNextMatch(blank ? !split : true);
-            run.Single(u, x0, b - x0 + g - sp, b);
-            FFunnel.SetNextMatch(!split);
-            x0 = b + g;
-          } else {
-            run.Append(u, b);
-          }
-          b += g;
-        }
+        run.Append(u, b);
       }
+      b += g;
+    } else if (item.IsCode) {
+      const uint16_t code = item.Code;
+      sp = 0;
+      double g = e;
+      if (const std::optional<int32_t> width = Run.Fonts.GetCIDWidth(code)) {
+        sp = tc * e / tfs;
+        g = *width + sp;
+      }
+      std::u16string u = Run.Fonts.GetWideMap(code);
+      if (u < u" ") u.assign(1, u' ');
+      const bool blank = IsBlank(u);
+      if (blank && split) {
+        if (!run.Text.empty()) run.Flush(x0, b - x0 - sp);
+        FFunnel.SetNextMatch(false);
+        x0 = b + g;
+      } else if (tc > 1) {
+        FFunnel.SetNextMatch(blank ? !split : true);
+        run.Single(u, x0, b - x0 + g - sp, b);
+        FFunnel.SetNextMatch(!split);
+        x0 = b + g;
+      } else {
+        run.Append(u, b);
+      }
+      b += g;
     } else {
       if (!run.Text.empty()) {
         run.Flush(x0, b - x0 - sp);
@@ -167,7 +158,7 @@ double TPDFTextFunnelSink::ShowGlyphRun(const TPDFGlyphRun& Run) {
         x0 = b - sp;
       }
       if (fms != 0) {
-        const double n = PDFStrToFloat(std::string(token));
+        const double n = item.Adjustment;
         if (fontMatrix != nullptr) {
           if (fontMatrix->eM11 != 0) b -= n * e / 1000 / fms * s.TextScaling / 100 / fontMatrix->eM11;
         } else {
