@@ -99,12 +99,13 @@ TPDFRenderer::TPageBox TPDFRenderer::RenderBox() const {
 
 void TPDFRenderer::Render() {
   FUseInitialState = false;
-  const bool text = FDestination == TPDFRenderDest::rdTextFunnel;
-  if (FFontCol != nullptr) FFontCol->UsingTextFunnel = text;
+  if (FFontCol != nullptr) FFontCol->UsingTextFunnel = false;
   if (FDPI == 0) FDPI = 1;
   const TPageBox box = RenderBox();
+  // The one place where the destination chooses its sink.
   switch (FDestination) {
     case TPDFRenderDest::rdTextFunnel: {
+      if (FFontCol != nullptr) FFontCol->UsingTextFunnel = true;
       FFunnel->Clear();
       FDPI = 72;
       TPDFTextFunnelSink sink(*FFunnel);
