@@ -14,7 +14,7 @@ namespace pdf {
 
 class TPDFCanvasSink : public TPDFContentSink {
  public:
-  TPDFCanvasSink(TPDFPicasso& Canvas, TPDFGlyphMaskCache& GlyphMasks) : FCanvas(Canvas), FGlyphMasks(GlyphMasks) {}
+  explicit TPDFCanvasSink(TPDFPicasso& Canvas) : FCanvas(Canvas) {}
 
   TPDFSinkNeeds Needs() const override;
   platform::GdiPlusRegion* CurrentClip() override { return FCanvas.GetCurrentClipRegion(); }
@@ -48,7 +48,8 @@ class TPDFCanvasSink : public TPDFContentSink {
   void PaintText(const TPDFGraphicsState& State, const TPDFXForm& CTM);
 
   TPDFPicasso& FCanvas;
-  TPDFGlyphMaskCache& FGlyphMasks;
+  // Coverage masks of the glyphs painted so far, for the page and its forms and Type 3 glyphs.
+  TPDFGlyphMaskCache FGlyphMasks;
 };
 
 }  // namespace pdf

@@ -23,7 +23,6 @@
 #include "pdf/fonts/text_funnel.h"
 #include "pdf/graphics/color_manager.h"
 #include "pdf/graphics/color_spaces.h"
-#include "pdf/graphics/glyph_mask_cache.h"
 #include "pdf/graphics/matrix.h"
 #include "pdf/graphics/pattern.h"
 #include "pdf/images/image_decoder.h"
@@ -290,7 +289,6 @@ class TPDFRenderer {
   // Where the running interpretation sends what it shows.
   TPDFContentSink* FSink = nullptr;
   int32_t FCanvasCount = 0;
-  TPDFGlyphMaskCache FGlyphMasks;
   // Forms being run, by reference key, so that a form never runs inside itself.
   std::set<int64_t> FActiveForms;
   int32_t FFormDepth = 0;

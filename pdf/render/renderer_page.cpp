@@ -107,7 +107,7 @@ void TPDFRenderer::DrawOnSurface(TPDFObject* Source, TPDFIndRef* ContainerIR, do
       canvas.UseGDIModel(&*surface);
     }
   }
-  TPDFCanvasSink sink(canvas, FGlyphMasks);
+  TPDFCanvasSink sink(canvas);
   InterpretContent(sink, Source, nullptr, ContainerIR);
   if (HTML5) canvas.FinishHTML5(FMaxX, FMaxY);
 }
