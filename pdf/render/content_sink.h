@@ -60,9 +60,8 @@ struct TPDFGlyphRun {
   // Glyph space to device: the text matrix and the text size applied, for
   // Type 3 fonts their font matrix too.
   const TPDFXForm& Matrix;
-  // The current font and the collection that maps its codes to Unicode, to
-  // glyph widths (composite fonts; simple ones have their Widths) and reads
-  // the codes of its strings.
+  // The current font, and the collection that maps its codes to Unicode and,
+  // for composite fonts, to glyph widths (simple fonts carry their Widths).
   const TPDFFontCollection& Fonts;
   const TPDFFontCollectionData& Font;
   // The font's glyph procedures when it is a Type 3 font, else null.
