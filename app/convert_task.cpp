@@ -8,6 +8,7 @@
 #include "app/convert_failures.h"
 #include "app/image_types.h"
 #include "app/output_file.h"
+#include "pdf/fonts/text_run_line.h"
 #include "platform/file.h"
 #include "platform/temp_file.h"
 
@@ -170,7 +171,7 @@ void TConvertToWord::DrawPageObjects(TPDFDocument& Document, TPDFObjectQueue& Ob
     switch (object->objSort) {
       case TPDFObjectSort::poText: {
         const std::u16string font = LowerAscii(object->TextFontName);
-        DrawTextRun(object->Text, ColorTextToColor(object->TextColor, platform::clBlack), Contains(font, u"bold"),
+        DrawTextRun(object->Text, pdf::TextRunColorValue(object->TextColor, platform::clBlack), Contains(font, u"bold"),
                     Contains(font, u"italic"), object->TextSize, object->leftTop.x, object->leftTop.y,
                     std::hypot(object->rightTop.x - object->leftTop.x, object->rightTop.y - object->leftTop.y));
         break;

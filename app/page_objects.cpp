@@ -2,56 +2,15 @@
 // read into records, put in reading order, and the page's pictures placed
 // among them.
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <utility>
 
 #include "app/pdf_document.h"
+#include "pdf/fonts/text_run_line.h"
 
 namespace app {
 
 namespace {
-
-// Numbers of the lines are written with "." whatever the locale; anything
-// that is not one whole finite number reads as 0.
-double ReadNumber(const std::u16string& Field) {
-  std::string ascii;
-  for (const char16_t c : Field) {
-    if (c > 0x7F) return 0.0;
-    ascii += static_cast<char>(c);
-  }
-  double value = 0.0;
-  const auto [end, ec] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), value);
-  if (ec != std::errc() || end != ascii.data() + ascii.size() || !std::isfinite(value)) return 0.0;
-  return value;
-}
-
-// The field before the first comma of Rest, taken off Rest with its comma;
-// empty, with Rest kept, when there is no comma.
-std::u16string TakeField(std::u16string& Rest) {
-  const size_t comma = Rest.find(u',');
-  if (comma == std::u16string::npos) return {};
-  std::u16string field = Rest.substr(0, comma);
-  Rest.erase(0, comma + 1);
-  return field;
-}
-
-void ReplaceAll(std::u16string& Text, std::u16string_view From, std::u16string_view To) {
-  for (size_t at = Text.find(From); at != std::u16string::npos; at = Text.find(From, at + To.size()))
-    Text.replace(at, From.size(), To);
-}
-
-// The text field runs from its opening quote to the line's last quote; a
-// quote inside it comes escaped by a backslash.
-std::u16string ReadTextField(const std::u16string& Rest) {
-  const size_t start = !Rest.empty() && Rest[0] == u'"' ? 1 : 0;
-  size_t end = Rest.rfind(u'"');
-  if (end == std::u16string::npos || end < start) end = Rest.size();
-  std::u16string text = Rest.substr(start, end - start);
-  ReplaceAll(text, u"\\\"", u"\"");
-  ReplaceAll(text, u"\u9229?", u"?");
-  return text;
-}
 
 // The sign of the difference truncated to whole inches.
 int32_t TruncatedSign(double Difference) {
@@ -73,37 +32,16 @@ bool ShowsText(const std::unique_ptr<TPDFObjectProp>& P) {
 
 }  // namespace
 
-std::vector<std::u16string> SplitTextRunLines(const std::u16string& Text) {
-  std::vector<std::u16string> lines;
-  size_t start = 0;
-  while (start < Text.size()) {
-    size_t end = Text.find(u"\r\n", start);
-    if (end == std::u16string::npos) end = Text.size();
-    if (end > start) lines.push_back(Text.substr(start, end - start));
-    start = end + 2;
-  }
-  return lines;
-}
-
 TPDFObjectProp ParseTextRunLine(const std::u16string& Line) {
+  pdf::TPDFTextRunLine line = pdf::ReadTextRunLine(Line);
   TPDFObjectProp run;
   run.objSort = TPDFObjectSort::poText;
-  // The font name is not escaped: it ends at the first quote before a comma.
-  const size_t nameEnd = Line.find(u"\",");
-  std::u16string rest;
-  if (nameEnd != std::u16string::npos) {
-    run.TextFontName = nameEnd > 0 ? Line.substr(1, nameEnd - 1) : std::u16string();
-    rest = Line.substr(nameEnd + 2);
-  } else {
-    rest = Line.substr(std::min<size_t>(3, Line.size()));
-  }
-  run.TextColor = TakeField(rest);
-  run.TextSize = ReadNumber(TakeField(rest));
-  for (TFloatPoint* corner : {&run.leftBottom, &run.rightBottom, &run.rightTop, &run.leftTop}) {
-    corner->x = ReadNumber(TakeField(rest));
-    corner->y = ReadNumber(TakeField(rest));
-  }
-  run.Text = ReadTextField(rest);
+  run.TextFontName = std::move(line.FontName);
+  run.TextColor = std::move(line.Color);
+  run.TextSize = line.TextSize;
+  TFloatPoint* corners[] = {&run.leftBottom, &run.rightBottom, &run.rightTop, &run.leftTop};
+  for (size_t i = 0; i < 4; ++i) *corners[i] = {line.Corners[i].X, line.Corners[i].Y};
+  run.Text = std::move(line.Text);
   return run;
 }
 
@@ -168,7 +106,7 @@ TPDFObjectQueue TPDFDocument::GetPageObjects(int32_t Page) {
 
 void TPDFDocument::ParserTexts(int32_t Page, TPDFObjectList& List) {
   if (FPDFLibrary->SelectPage(Page) == 0) return;
-  for (const std::u16string& line : SplitTextRunLines(FPDFLibrary->GetPageText(3)))
+  for (const std::u16string& line : pdf::SplitTextRunLines(FPDFLibrary->GetPageText(3)))
     List.push_back(std::make_unique<TPDFObjectProp>(ParseTextRunLine(line)));
   // Runs of spaces alone show nothing: such a page is drawn whole, so that
   // pictures the image list does not hold (inline images) still come.

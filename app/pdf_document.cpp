@@ -52,27 +52,4 @@ TImageType TPDFDocument::SavePageImageToFile(int32_t PageIndex, int32_t ImageInd
   return saved ? GetImageTypeOfFile(SaveFile) : TImageType::ifUnknown;
 }
 
-namespace {
-
-std::u16string Piece(const std::u16string& Text, size_t Pos) { return Pos < Text.size() ? Text.substr(Pos, 2) : u""; }
-
-}  // namespace
-
-platform::TColor ColorTextToColor(const std::u16string& Text, platform::TColor Default) {
-  if (Text.empty() || Text[0] != u'#') return platform::clNone;
-  // "#RRGGBB" read as the number BBGGRR puts red in the low byte.
-  const std::u16string digits = Piece(Text, 5) + Piece(Text, 3) + Piece(Text, 1);
-  if (digits.empty()) return Default;
-  platform::TColor value = 0;
-  for (const char16_t c : digits) {
-    uint32_t nibble;
-    if (c >= u'0' && c <= u'9') nibble = c - u'0';
-    else if (c >= u'a' && c <= u'f') nibble = c - u'a' + 10u;
-    else if (c >= u'A' && c <= u'F') nibble = c - u'A' + 10u;
-    else return Default;
-    value = value << 4 | nibble;
-  }
-  return value;
-}
-
 }  // namespace app

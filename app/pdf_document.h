@@ -55,12 +55,8 @@ struct TPDFPage {
   TPDFPageOrientation PageOrientation = TPDFPageOrientation::ppoPortrait;
 };
 
-// One text-run line of the engine as a record; lines without the expected
-// separators still give one, with empty fields and zero numbers.
+// One text-run line of the engine as a page object.
 TPDFObjectProp ParseTextRunLine(const std::u16string& Line);
-// The engine's page text split into lines at CR LF only, so that a line feed
-// inside a text stays in its run.
-std::vector<std::u16string> SplitTextRunLines(const std::u16string& Text);
 // The two reading-order comparers: truncated inch differences of the tops,
 // the left edges deciding between exactly equal tops.
 int32_t CompareRunsByTop(const TPDFObjectProp& Left, const TPDFObjectProp& Right);
@@ -70,10 +66,6 @@ void SortObjects(TPDFObjectList& List, int32_t (*Compare)(const TPDFObjectProp&,
 // Places a picture before the first object whose bottom lies below the
 // picture's top, or after the last object when none does.
 void InsertImageObject(TPDFObjectList& List, std::unique_ptr<TPDFObjectProp> Image);
-
-// "#RRGGBB" as a colour with red in the low byte; any text without the hash
-// sign is no colour; Default when the digits do not read.
-platform::TColor ColorTextToColor(const std::u16string& Text, platform::TColor Default);
 
 class TPDFDocument : public TDocument {
  public:

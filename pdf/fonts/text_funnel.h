@@ -154,8 +154,8 @@ class TPDFTextFunnel {
   void JoinBlock(const TJoin& J, const TRun& R);
   void NewBlock(TRun& R);
   void OrderForOutput();
-  std::u16string FormatX(double X) const;
-  std::u16string FormatY(double Y) const;
+  // P scaled to the output units and measured from the output origin.
+  TPDFDoublePoint OutputPoint(const TPDFDoublePoint& P) const;
   void AppendCSVLine(std::u16string& Out, const TPDFTextFunnelBlock& B) const;
   void AppendWidthsLine(std::u16string& Out, const TPDFTextFunnelBlock& B) const;
   void LinkChains(const std::vector<TPDFIntPair>& Anchors);

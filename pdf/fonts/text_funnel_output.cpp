@@ -7,6 +7,7 @@
 
 #include "pdf/core/numbers.h"
 #include "pdf/fonts/text_funnel.h"
+#include "pdf/fonts/text_run_line.h"
 #include "platform/bidi.h"
 
 namespace pdf {
@@ -39,23 +40,15 @@ bool CompareLinesTop(const TPDFLineInfo& A, const TPDFLineInfo& B) { return A.To
 
 // Each byte becomes the unit of the same value: names and colours are not decoded through any code
 // page.
-void AppendBytes(std::u16string& Out, const std::string& Bytes) {
-  for (const char C : Bytes) Out += static_cast<char16_t>(static_cast<unsigned char>(C));
+std::u16string BytesAsUnits(const std::string& Bytes) {
+  std::u16string out;
+  out.reserve(Bytes.size());
+  for (const char C : Bytes) out += static_cast<char16_t>(static_cast<unsigned char>(C));
+  return out;
 }
 
-void AppendNumber(std::u16string& Out, double Value, int Decimals) { AppendBytes(Out, PDFFloatToStr(Value, Decimals)); }
-
-// CR would end the record early for a reader that splits at line ends; a quote would end the quoted
-// field.
-void AppendEscaped(std::u16string& Out, const std::u16string& Text) {
-  for (const char16_t C : Text) {
-    if (C == u'\r') {
-      Out += u' ';
-      continue;
-    }
-    if (C == u'"') Out += u'\\';
-    Out += C;
-  }
+void AppendNumber(std::u16string& Out, double Value, int Decimals) {
+  for (const char C : PDFFloatToStr(Value, Decimals)) Out += static_cast<char16_t>(C);
 }
 
 // Blocks hold their units left to right by position; right-to-left text is
@@ -90,39 +83,24 @@ void TPDFTextFunnel::OrderForOutput() {
   if (FSortBlocks) std::stable_sort(SList.begin(), SList.end(), CompareBlocksTopLeft);
 }
 
-std::u16string TPDFTextFunnel::FormatX(double X) const {
-  double v = X * FScale;
-  if (FOrigin == 2 || FOrigin == 3) v = FPageWidth - v;
-  std::u16string out;
-  AppendNumber(out, v, 4);
-  return out;
-}
-
-std::u16string TPDFTextFunnel::FormatY(double Y) const {
-  double v = Y * FScale;
-  if (FOrigin == 1 || FOrigin == 2) v = FPageHeight - v;
-  std::u16string out;
-  AppendNumber(out, v, 4);
+TPDFDoublePoint TPDFTextFunnel::OutputPoint(const TPDFDoublePoint& P) const {
+  TPDFDoublePoint out{P.X * FScale, P.Y * FScale};
+  if (FOrigin == 2 || FOrigin == 3) out.X = FPageWidth - out.X;
+  if (FOrigin == 1 || FOrigin == 2) out.Y = FPageHeight - out.Y;
   return out;
 }
 
 void TPDFTextFunnel::AppendCSVLine(std::u16string& Out, const TPDFTextFunnelBlock& B) const {
-  Out += u'"';
-  AppendBytes(Out, B.FontName);
-  Out += u"\",";
-  AppendBytes(Out, B.Color);
-  Out += u',';
-  AppendNumber(Out, B.TextSize, 2);
-  for (const TPDFDoublePoint& P : {B.P1, B.P2, B.P3, B.P4}) {
-    Out += u',';
-    Out += FormatX(P.X);
-    Out += u',';
-    Out += FormatY(P.Y);
-  }
-  Out += u",\"";
-  AppendEscaped(Out, ReadingText(B.Text));
-  Out += u'"';
-  Out += kLineEnd;
+  TPDFTextRunLine line;
+  line.FontName = BytesAsUnits(B.FontName);
+  line.Color = BytesAsUnits(B.Color);
+  line.TextSize = B.TextSize;
+  line.Corners[0] = OutputPoint(B.P1);
+  line.Corners[1] = OutputPoint(B.P2);
+  line.Corners[2] = OutputPoint(B.P3);
+  line.Corners[3] = OutputPoint(B.P4);
+  line.Text = ReadingText(B.Text);
+  AppendTextRunLine(Out, line);
 }
 
 // Each unit's width is the distance to the next unit's start; the last one's runs to the block's
@@ -153,7 +131,7 @@ std::u16string TPDFTextFunnel::GetRawText() {
   OrderForOutput();
   std::u16string out;
   for (const TPDFTextFunnelBlock* B : SList) {
-    AppendEscaped(out, ReadingText(B->Text));
+    AppendTextRunText(out, ReadingText(B->Text));
     out += kLineEnd;
   }
   return out;

@@ -11,7 +11,9 @@
 #include "pdf/core/pdf_warnings.h"
 #include "pdf/core/structure.h"
 #include "pdf/document/object_cast.h"
+#include "pdf/render/image_list_sink.h"
 #include "pdf/render/renderer_run.h"
+#include "pdf/render/text_funnel_sink.h"
 
 namespace pdf {
 
@@ -98,37 +100,46 @@ TPDFRenderer::TPageBox TPDFRenderer::RenderBox() const {
 
 void TPDFRenderer::Render() {
   FUseInitialState = false;
-  if (FFontCol != nullptr) FFontCol->UsingTextFunnel = FDestination == TPDFRenderDest::rdTextFunnel;
+  if (FFontCol != nullptr) FFontCol->UsingTextFunnel = false;
   if (FDPI == 0) FDPI = 1;
   const TPageBox box = RenderBox();
+  // The one place where the destination chooses its sink.
   switch (FDestination) {
-    case TPDFRenderDest::rdTextFunnel:
-    case TPDFRenderDest::rdImageList:
-      break;
+    case TPDFRenderDest::rdTextFunnel: {
+      if (FFontCol != nullptr) FFontCol->UsingTextFunnel = true;
+      FFunnel->Clear();
+      FDPI = 72;
+      TPDFTextFunnelSink sink(*FFunnel);
+      InterpretPage(sink, box);
+      return;
+    }
+    case TPDFRenderDest::rdImageList: {
+      TPDFImageListSink sink(FImageList, box.Left, box.Bottom, box.Right, box.Top);
+      InterpretPage(sink, box);
+      return;
+    }
     case TPDFRenderDest::rdBitmap:
     case TPDFRenderDest::rdCairoBitmap:
+      RenderToSurface(box, false);
+      return;
     case TPDFRenderDest::rdHTML5:
-      RenderToSurface(box);
+      RenderToSurface(box, true);
       return;
     default:
+      // The metafile, EPS, printer and device-context destinations have no sink.
       FErrorDesc = "This rendering destination is not available";
       return;
   }
-  if (FDestination == TPDFRenderDest::rdTextFunnel) {
-    FFunnel->Clear();
-    FDPI = 72;
-  }
-  double h = box.Top - box.Bottom;
-  if (h == 0) h = 1;
+}
+
+void TPDFRenderer::InterpretPage(TPDFContentSink& Sink, const TPageBox& Box) {
   // Text runs and image corners stay in the page's own user space: neither
   // the page box nor /Rotate moves them.
   CanvasMat = IdentityXForm;
-  FMaxX = RoundToInt(box.Right) + 1;
-  FMaxY = RoundToInt(box.Top) + 1;
-  TPDFPicasso canvas;
-  canvas.SetPageHeight(h);
+  FMaxX = RoundToInt(Box.Right) + 1;
+  FMaxY = RoundToInt(Box.Top) + 1;
   StartMatrix = CanvasMat;
-  InterpretContent(canvas, FPageDict, nullptr, nullptr);
+  InterpretContent(Sink, FPageDict, nullptr, nullptr);
 }
 
 TPDFDictionary* TPDFRenderer::SourceResources(TPDFObject* Source, const std::string* Text) const {
@@ -178,11 +189,11 @@ std::string TPDFRenderer::BuildContentSource(TPDFObject* Source, const std::stri
   return result;
 }
 
-void TPDFRenderer::InterpretContent(TPDFPicasso& Canvas, TPDFObject* Source, const std::string* Text,
+void TPDFRenderer::InterpretContent(TPDFContentSink& Sink, TPDFObject* Source, const std::string* Text,
                                     TPDFIndRef* ContainerIR) {
   FErrorDesc.clear();
-  TPDFPicasso* outerCanvas = Picasso;
-  Picasso = &Canvas;
+  TPDFContentSink* outerSink = FSink;
+  FSink = &Sink;
   std::string content;
   std::optional<TRun> run;
   try {
@@ -197,7 +208,7 @@ void TPDFRenderer::InterpretContent(TPDFPicasso& Canvas, TPDFObject* Source, con
       run->State = FInitialState;
     } else {
       // An unbalanced Q goes back to the clip this content started with.
-      run->State.ClipRegion = Canvas.GetCurrentClipRegion();
+      run->State.ClipRegion = Sink.CurrentClip();
     }
     run->State.TM = IdentityXForm;
     run->State.TLM = IdentityXForm;
@@ -210,9 +221,9 @@ void TPDFRenderer::InterpretContent(TPDFPicasso& Canvas, TPDFObject* Source, con
     const size_t position = run ? run->Tokens.Position() + 1 : 0;
     FErrorDesc = std::string("Rendering exception: ") + E.what() + "\r\nToken position " + std::to_string(position);
   }
-  Picasso = outerCanvas;
+  FSink = outerSink;
   // The error left when the outermost content ends is the one the caller sees: it is told once.
-  if (outerCanvas == nullptr && !FErrorDesc.empty()) AddWarning(Source, TPDFWarningKind::wkContent, FErrorDesc);
+  if (outerSink == nullptr && !FErrorDesc.empty()) AddWarning(Source, TPDFWarningKind::wkContent, FErrorDesc);
 }
 
 void TPDFRenderer::RunLoop(TRun& Run) {
@@ -322,7 +333,7 @@ TPDFDictionary* TPDFRenderer::ResourceDict(const TRun& Run, const std::string& C
 }
 
 void TPDFRenderer::SaveGraphicsState(TRun& Run) {
-  Run.State.ClipRegion = Picasso->GetCurrentClipRegion();
+  Run.State.ClipRegion = FSink->CurrentClip();
   if (Run.States.size() >= kMaxStateDepth) {
     ++Run.StateOverflow;
     return;
@@ -338,7 +349,7 @@ void TPDFRenderer::RestoreGraphicsState(TRun& Run, bool ReselectFont) {
     Run.State = std::move(Run.States.back());
     Run.States.pop_back();
   }
-  Picasso->SetClippingRegion(Run.State.ClipRegion);
+  FSink->RestoreClip(Run.State.ClipRegion);
   CanvasMat = Run.State.CTM;
   if (ReselectFont) SelectFont(Run);
 }

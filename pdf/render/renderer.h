@@ -1,11 +1,12 @@
 // The content-stream interpreter. It reads the operators of a page (and of
-// the forms the page invokes), keeps the graphics state with its stack, and
-// sends what the content shows to one destination: the text funnel (shown
-// text becomes positioned text runs), the image list (every image XObject
-// with its corners) or the page bitmap, which Render sizes from the page box,
-// the resolution and the rotation. After a page's content, the normal
-// appearances of its annotations run as forms placed in their rectangles;
-// Links without one get their border, Stamps without one a built-in drawing.
+// the forms the page invokes), keeps the graphics state with its stack and
+// the resources, and sends what the content shows to the sink of its
+// destination: the text funnel (shown text becomes positioned text runs), the
+// image list (every image XObject with its corners) or the raster canvas of
+// the page bitmap, which Render sizes from the page box, the resolution and
+// the rotation. After a page's content, the normal appearances of its
+// annotations run as forms placed in their rectangles; Links without one get
+// their border, Stamps without one a built-in drawing.
 #pragma once
 
 #include <cstdint>
@@ -22,10 +23,10 @@
 #include "pdf/fonts/text_funnel.h"
 #include "pdf/graphics/color_manager.h"
 #include "pdf/graphics/color_spaces.h"
-#include "pdf/graphics/glyph_mask_cache.h"
 #include "pdf/graphics/matrix.h"
 #include "pdf/graphics/pattern.h"
 #include "pdf/images/image_decoder.h"
+#include "pdf/render/content_sink.h"
 #include "pdf/render/content_tokenizer.h"
 #include "pdf/render/graphics_state.h"
 #include "pdf/graphics/picasso.h"
@@ -82,7 +83,8 @@ class TPDFRenderer {
   TPDFRenderer& operator=(const TPDFRenderer&) = delete;
   ~TPDFRenderer();
 
-  // Interprets PageDict for the destination. For the text funnel: the funnel
+  // Interprets PageDict for the destination, the one place where the
+  // destination chooses its sink. For the text funnel: the funnel
   // is cleared and every run arrives in the page's default user space. For
   // the bitmap: the page box of CropType (within the MediaBox), turned by
   // /Rotate, is drawn on a white bitmap of DPI pixels per inch; a surface
@@ -91,14 +93,14 @@ class TPDFRenderer {
   void Render();
   // Draws one content source (a pattern cell) over the rectangle PageLeft,
   // PageBottom, PageWidth x PageHeight (points) on a transparent 32-bit
-  // bitmap of DPI pixels per inch; only the bitmap destination draws.
+  // bitmap of DPI pixels per inch, whatever the destination.
   void RenderSource(TPDFObject* Source, TPDFIndRef* ContainerIR, double PageLeft, double PageBottom, double PageWidth,
                     double PageHeight);
-  // Interprets one content source on Canvas: a page or Type 3 font dictionary
+  // Interprets one content source into Sink: a page or Type 3 font dictionary
   // (with Text, that text instead of its /Contents) or a content stream
   // (whose data is read only with a ContainerIR) or a string holding content
   // without resources. Errors end this interpretation and are kept in ErrorDesc.
-  void InterpretContent(TPDFPicasso& Canvas, TPDFObject* Source, const std::string* Text, TPDFIndRef* ContainerIR);
+  void InterpretContent(TPDFContentSink& Sink, TPDFObject* Source, const std::string* Text, TPDFIndRef* ContainerIR);
 
   // The funnel the text goes to. The renderer's own funnel is freed when
   // another is given; a given funnel stays the caller's.
@@ -132,6 +134,8 @@ class TPDFRenderer {
   const RADOPattern& CachedPattern(size_t Index) const { return *FPatterns[Index]; }
   int32_t MaxX() const { return FMaxX; }
   int32_t MaxY() const { return FMaxY; }
+  // Raster canvases this renderer has drawn on (none for the text funnel and the image list).
+  int32_t CanvasCount() const { return FCanvasCount; }
 
   // The object Ref stands for: OnFindObject when assigned, else the reference's own lookup.
   TPDFObject* FindObject(TPDFIndRef* Ref) const;
@@ -176,7 +180,9 @@ class TPDFRenderer {
     double Left = 0, Bottom = 0, Right = 612, Top = 792;
   };
   TPageBox RenderBox() const;
-  void RenderToSurface(const TPageBox& Box);
+  void RenderToSurface(const TPageBox& Box, bool HTML5);
+  // Interprets the page in its default user space into a sink that draws nothing.
+  void InterpretPage(TPDFContentSink& Sink, const TPageBox& Box);
 
   // Interpretation.
   TPDFDictionary* SourceResources(TPDFObject* Source, const std::string* Text) const;
@@ -206,18 +212,11 @@ class TPDFRenderer {
   void SelectFont(TRun& Run);
   void NextLine(TRun& Run);
   void ShowText(TRun& Run);
-  void ShowTextToFunnel(TRun& Run, const TPDFFontCollectionData& Font, double FMS, const TPDFXForm* FontMatrix);
-  std::string FunnelColorText(const TRun& Run) const;
-  void ShowTextOnCanvas(TRun& Run, TPDFFontCollectionData& Font, double FMS, TPDFType3Rasterizer* Type3);
-  // Adds glyph Name at (X, Y) of glyph space to the path, or runs a Type 3 glyph's procedure.
-  void DrawGlyph(TRun& Run, TPDFFontCollectionData& Font, TPDFType3Rasterizer* Type3, double& X, double& Y,
-                 const std::string& Name);
-  // Paints a filled upright glyph of a font program at once through its
-  // cached coverage mask; false when it must join the show's path instead.
-  bool FillGlyphByMask(const TRun& Run, TPDFFontCollectionData& Font, double X, double Y, const TPDFXForm& M,
-                       const std::string& Name);
-  // Paints the glyph path of one show by the text rendering mode.
-  void PaintText(TRun& Run);
+  // The codes of the show's strings in Font, and its adjustments, in order.
+  std::vector<TPDFShownItem> ShownItems(const TRun& Run, const TPDFFontCollectionData& Font) const;
+  // Runs the procedure of the Type 3 glyph Name at (X, Y) of glyph space as content.
+  void RunGlyphProcedure(TRun& Run, const TPDFFontCollectionData& Font, TPDFType3Rasterizer& Type3, double X,
+                         double Y, const std::string& Name);
 
   // Paths, graphics state and colour.
   void MovePoint(TRun& Run, double X, double Y);
@@ -230,8 +229,6 @@ class TPDFRenderer {
   void ClipRectangle(TRun& Run, double X1, double Y1, double X2, double Y2);
   // The closed path of the rectangle's four corners on the device.
   void RectanglePath(double X1, double Y1, double X2, double Y2);
-  void ApplyFillState(const TRun& Run, TPDFFillMode Mode);
-  void ApplyStrokeState(const TRun& Run);
   void PaintPath(TRun& Run, TOp Op);
   void SetDash(TRun& Run);
   void ApplyExtGState(TRun& Run, std::string_view Name);
@@ -250,7 +247,7 @@ class TPDFRenderer {
   // image and sets the scale of that image relative to the page's resolution.
   void RenderTileToStream(RADOPattern& Pattern, TPDFStream* Cell, TPDFIndRef* CellRef, double Resolution);
   // Draws the page bitmap (or the HTML5 page) on a canvas of the chosen model.
-  void DrawOnSurface(TPDFObject* Source, TPDFIndRef* ContainerIR, double PageHeight);
+  void DrawOnSurface(TPDFObject* Source, TPDFIndRef* ContainerIR, double PageHeight, bool HTML5);
   void SetFillColorFromOperands(TRun& Run);
   void SetStrokeColorFromOperands(TRun& Run);
 
@@ -266,8 +263,6 @@ class TPDFRenderer {
   void DoForm(TRun& Run, TPDFStream* Form, TPDFIndRef* Ref);
   void DoImage(TRun& Run, TPDFStream* Image, TPDFIndRef* Ref);
   std::unique_ptr<TPDFImageDecoder> NewImageDecoder();
-  void ListImage(TRun& Run, const TPDFImageDecoder& Decoder);
-  void PaintImage(TRun& Run, const TPDFImageDecoder& Decoder);
   void TrimImageCache();
   void DoInlineImage(TRun& Run);
 
@@ -291,8 +286,9 @@ class TPDFRenderer {
   int32_t FTileDepth = 0;
   TPDFGraphicsState FInitialState;
   bool FUseInitialState = false;
-  TPDFPicasso* Picasso = nullptr;
-  TPDFGlyphMaskCache FGlyphMasks;
+  // Where the running interpretation sends what it shows.
+  TPDFContentSink* FSink = nullptr;
+  int32_t FCanvasCount = 0;
   // Forms being run, by reference key, so that a form never runs inside itself.
   std::set<int64_t> FActiveForms;
   int32_t FFormDepth = 0;

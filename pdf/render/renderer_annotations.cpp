@@ -16,8 +16,6 @@ namespace pdf {
 namespace {
 
 constexpr int32_t kAnnotHidden = 2;
-constexpr int32_t kAnnotPrint = 4;
-constexpr int32_t kAnnotNoView = 32;
 
 // Count numbers of Array (followed through Find) into Values; false unless
 // the array holds exactly Count numbers.
@@ -46,8 +44,7 @@ void TPDFRenderer::DrawAnnotations(TRun& Run, TPDFDictionary* Page) {
     const int32_t f = value == value ? static_cast<int32_t>(std::nearbyint(std::clamp(value, -1e9, 1e9))) : 0;
     CanvasMat = StartMatrix;
     if ((f & kAnnotHidden) != 0) continue;
-    const bool shown = FDestination == TPDFRenderDest::rdPrinter ? (f & kAnnotPrint) != 0 : (f & kAnnotNoView) == 0;
-    if (shown) DrawAnnotation(Run, annot);
+    if (FSink->ShowsAnnotation(f)) DrawAnnotation(Run, annot);
   }
 }
 
@@ -111,13 +108,13 @@ void TPDFRenderer::DrawAppearance(TRun& Run, TPDFDictionary* Annot, TPDFDictiona
   if (FFormDepth >= kMaxFormDepth || !FActiveForms.insert(key).second) return;
   SaveGraphicsState(Run);
   ClipRectangle(Run, left, bottom, right, top);
-  Picasso->NullPath();
+  FSink->EndPath();
   Run.PathOpen = false;
   const TPDFXForm saved = CanvasMat;
   MultiplyXForm(CanvasMat, placed, CanvasMat);
   ParentResources = Run.Resources;
   ++FFormDepth;
-  InterpretContent(*Picasso, stream, nullptr, container);
+  InterpretContent(*FSink, stream, nullptr, container);
   --FFormDepth;
   FActiveForms.erase(key);
   CanvasMat = saved;
@@ -126,7 +123,7 @@ void TPDFRenderer::DrawAppearance(TRun& Run, TPDFDictionary* Annot, TPDFDictiona
 
 void TPDFRenderer::DrawLinkBorder(TRun& Run, TPDFDictionary* Annot, const double* Rect) {
   SaveGraphicsState(Run);
-  if (!Run.PathOpen) Picasso->BeginPath();
+  if (!Run.PathOpen) FSink->BeginPath();
   double width = 1;
   if (TPDFArray* c = ArrayOf(Follow(Annot->FindValueByKeyName("C", false)))) {
     std::vector<double> v;
@@ -170,21 +167,16 @@ void TPDFRenderer::DrawLinkBorder(TRun& Run, TPDFDictionary* Annot, const double
     }
   }
   RectanglePath(Rect[0], Rect[1], Rect[2], Rect[3]);
-  Picasso->SetClippingPath(TPDFFillMode::pfAlternate);
+  FSink->ClipPath(TPDFFillMode::pfAlternate);
   if (width != 0) {
     // The border's width and dash are device units, handed over unchanged.
-    Picasso->SetStrokeAlpha(1);
-    Picasso->SetStrokePattern(nullptr);
-    Picasso->SetStrokeColor(Run.State.StrokeColor);
-    Picasso->SetLineWidth(width);
     TGPDashArray dashes;
     if (dash != nullptr) {
       for (double v : Run.State.DashArray) dashes.push_back(static_cast<float>(v));
     }
-    Picasso->SetLineDash(dashes, 0);
-    Picasso->StrokePath();
+    FSink->StrokeBorder(Run.State.StrokeColor, width, dashes);
   } else {
-    Picasso->NullPath();
+    FSink->EndPath();
   }
   Run.PathOpen = false;
   RestoreGraphicsState(Run, true);
@@ -203,7 +195,7 @@ void TPDFRenderer::DrawStamp(TRun& Run, TPDFDictionary* Annot, const double* Rec
                                              TPDFStringMode::smLiteral);
   SaveGraphicsState(Run);
   MultiplyXForm(CanvasMat, TPDFXForm{scale, 0, 0, scale, left, bottom}, CanvasMat);
-  InterpretContent(*Picasso, content, nullptr, nullptr);
+  InterpretContent(*FSink, content, nullptr, nullptr);
   RestoreGraphicsState(Run, true);
   structure->RemoveObject(content);
 }

@@ -232,7 +232,7 @@ RADOPattern* TPDFRenderer::FindPattern(const TRun& Run, std::string_view Name) {
     pattern = FPatterns.back().get();
   }
   // The cell is painted once for each size it takes on the device.
-  if (Picasso->Model() == TPDFPicassoModel::pmGDIPlus && stream != nullptr &&
+  if (FSink->Needs().TileImages && stream != nullptr &&
       pattern->PatternType() == RADOPatternType::ptColorTile) {
     const double resolution = TileResolution(*pattern);
     if (resolution != pattern->TileResolution()) RenderTileToStream(*pattern, stream, IndRefOf(entry), resolution);
@@ -279,7 +279,6 @@ void TPDFRenderer::RenderTileToStream(RADOPattern& Pattern, TPDFStream* Cell, TP
   TPDFFontCollectionData* font = FFontCol != nullptr ? FFontCol->FoundFontData() : nullptr;
   TPDFRenderer child(FFontCol);
   child.SetGDIPlusSettings(FGDIPlusSettings);
-  child.SetDestination(TPDFRenderDest::rdBitmap);
   child.SetPageDict(FPageDict);
   child.SetOCGStateList(FOCGStateList);
   child.OnFindObject = OnFindObject;
@@ -343,14 +342,13 @@ void TPDFRenderer::DispatchColor(TRun& Run, TOp Op) {
     default:  // sh
       s.FillColorSpace = "Pattern:" + std::string(PopString(Run));
       if (!Run.UncolouredGlyph && !s.Knockout) SetFillColorFromOperands(Run);
-      ApplyFillState(Run, TPDFFillMode::pfWinding);
-      Picasso->FillClippingPath();
+      FSink->FillClip(Run.State, CanvasMat);
   }
 }
 
 void TPDFRenderer::SetFillColorFromOperands(TRun& Run) {
   TPDFGraphicsState& s = Run.State;
-  Picasso->SetBlendMode(s.BlendMode);
+  FSink->SetBlendMode(s.BlendMode);
   s.FillPattern = nullptr;
   s.AlternateFillCS.clear();
   if (s.FillColorSpace.rfind("Pattern:", 0) == 0) {

@@ -1,5 +1,5 @@
-// Path, clipping and graphics-state operators, and the fill and stroke state
-// handed to the canvas before painting.
+// Path, clipping and graphics-state operators: device-space paths go to the
+// sink, painted or clipped with the graphics state.
 #include <algorithm>
 #include <cmath>
 
@@ -37,7 +37,7 @@ void TPDFRenderer::MovePoint(TRun& Run, double X, double Y) {
   const TPDFDoublePoint p = TransformPoint(CanvasMat, {X, Y});
   Run.State.XPos = p.X;
   Run.State.YPos = p.Y;
-  Picasso->MoveTo(p.X, p.Y);
+  FSink->MoveTo(p.X, p.Y);
 }
 
 void TPDFRenderer::LinePoint(TRun& Run, double X, double Y) {
@@ -45,9 +45,9 @@ void TPDFRenderer::LinePoint(TRun& Run, double X, double Y) {
   TPDFGraphicsState& s = Run.State;
   // A line that ends where it starts would paint nothing, not even its caps.
   if (p.X == s.XPos && p.Y == s.YPos) {
-    Picasso->AddLineToPath(p.X - 0.01 * s.LineWidth, p.Y - 0.01 * s.LineWidth);
+    FSink->LineTo(p.X - 0.01 * s.LineWidth, p.Y - 0.01 * s.LineWidth);
   } else {
-    Picasso->AddLineToPath(p.X, p.Y);
+    FSink->LineTo(p.X, p.Y);
   }
   s.XPos = p.X;
   s.YPos = p.Y;
@@ -58,14 +58,14 @@ void TPDFRenderer::CurvePoints(TRun& Run, const TPDFDoublePoint* A, const TPDFDo
   const TPDFDoublePoint a = A != nullptr ? TransformPoint(CanvasMat, *A) : TPDFDoublePoint{Run.State.XPos, Run.State.YPos};
   const TPDFDoublePoint b = TransformPoint(CanvasMat, B);
   const TPDFDoublePoint e = TransformPoint(CanvasMat, End);
-  Picasso->AddBezierToPath(a.X, a.Y, b.X, b.Y, e.X, e.Y);
+  FSink->CurveTo(a.X, a.Y, b.X, b.Y, e.X, e.Y);
   Run.State.XPos = e.X;
   Run.State.YPos = e.Y;
 }
 
 void TPDFRenderer::BeginPathOnce(TRun& Run) {
   if (Run.PathOpen) return;
-  Picasso->BeginPath();
+  FSink->BeginPath();
   Run.PathOpen = true;
 }
 
@@ -76,9 +76,9 @@ void TPDFRenderer::Rectangle(TRun& Run, double X, double Y, double W, double H) 
   const double yPos = Run.State.YPos;
   for (const TPDFDoublePoint& corner : {TPDFDoublePoint{X + W, Y}, {X + W, Y + H}, {X, Y + H}}) {
     const TPDFDoublePoint p = TransformPoint(CanvasMat, corner);
-    Picasso->AddLineToPath(p.X, p.Y);
+    FSink->LineTo(p.X, p.Y);
   }
-  Picasso->ClosePath();
+  FSink->ClosePath();
   Run.State.XPos = xPos;
   Run.State.YPos = yPos;
 }
@@ -86,7 +86,7 @@ void TPDFRenderer::Rectangle(TRun& Run, double X, double Y, double W, double H) 
 void TPDFRenderer::ClipRectangle(TRun& Run, double X1, double Y1, double X2, double Y2) {
   BeginPathOnce(Run);
   RectanglePath(X1, Y1, X2, Y2);
-  Picasso->SetClippingPath(TPDFFillMode::pfAlternate);
+  FSink->ClipPath(TPDFFillMode::pfAlternate);
 }
 
 void TPDFRenderer::RectanglePath(double X1, double Y1, double X2, double Y2) {
@@ -94,82 +94,27 @@ void TPDFRenderer::RectanglePath(double X1, double Y1, double X2, double Y2) {
   for (size_t i = 0; i < 4; ++i) {
     const TPDFDoublePoint p = TransformPoint(CanvasMat, corners[i]);
     if (i == 0) {
-      Picasso->MoveTo(p.X, p.Y);
+      FSink->MoveTo(p.X, p.Y);
     } else {
-      Picasso->AddLineToPath(p.X, p.Y);
+      FSink->LineTo(p.X, p.Y);
     }
   }
-  Picasso->ClosePath();
-}
-
-void TPDFRenderer::ApplyFillState(const TRun& Run, TPDFFillMode Mode) {
-  const TPDFGraphicsState& s = Run.State;
-  Picasso->SetFillAlpha(s.FillAlpha);
-  Picasso->SetFillMode(Mode);
-  if (s.FillPattern != nullptr) {
-    Picasso->SetCurrentXForm(CanvasMat);
-    Picasso->SetFillPattern(s.FillPattern);
-  } else {
-    Picasso->SetFillPattern(nullptr);
-    Picasso->SetFillColor(s.FillColor);
-  }
-}
-
-void TPDFRenderer::ApplyStrokeState(const TRun& Run) {
-  const TPDFGraphicsState& s = Run.State;
-  Picasso->SetStrokeAlpha(s.StrokeAlpha);
-  if (s.StrokePattern != nullptr) {
-    Picasso->SetCurrentXForm(CanvasMat);
-    Picasso->SetStrokePattern(s.StrokePattern);
-  } else {
-    Picasso->SetStrokePattern(nullptr);
-    Picasso->SetStrokeColor(s.StrokeColor);
-  }
-  Picasso->SetLineWidth(std::hypot(CanvasMat.eM21 * s.LineWidth, CanvasMat.eM22 * s.LineWidth));
-  TGPDashArray dash;
-  double phase = 0;
-  if (!s.DashArray.empty()) {
-    const double w = s.LineWidth;
-    phase = w > 0 ? s.DashPhase / w : s.DashPhase;
-    for (size_t i = 0; i < s.DashArray.size(); ++i) {
-      const double v = s.DashArray[i];
-      const double adjusted = w <= 0 ? v : i % 2 == 0 ? (v + 0.99 * w) / w : (v - 0.99 * w) / w;
-      dash.push_back(static_cast<float>(adjusted));
-    }
-  }
-  Picasso->SetLineDash(dash, phase);
-  Picasso->SetLineJoinStyle(s.LineJoin);
-  Picasso->SetLineCapStyle(s.LineCap);
-  Picasso->SetMiterLimit(s.MiterLimit);
+  FSink->ClosePath();
 }
 
 void TPDFRenderer::PaintPath(TRun& Run, TOp Op) {
   Run.PathOpen = false;
   if (!Run.Visible) {
-    Picasso->NullPath();
+    FSink->EndPath();
     return;
   }
+  TPDFPathPaint paint;
   const bool evenOdd = Op == TOp::op_fStar || Op == TOp::op_BStar || Op == TOp::op_bStar;
-  const TPDFFillMode mode = evenOdd ? TPDFFillMode::pfAlternate : TPDFFillMode::pfWinding;
-  switch (Op) {
-    case TOp::op_S:
-    case TOp::op_s:
-      ApplyStrokeState(Run);
-      if (Op == TOp::op_s) Picasso->ClosePath();
-      Picasso->StrokePath();
-      break;
-    case TOp::op_f:
-    case TOp::op_F:
-    case TOp::op_fStar:
-      ApplyFillState(Run, mode);
-      Picasso->FillPath();
-      break;
-    default:  // B, B*, b, b*
-      ApplyStrokeState(Run);
-      ApplyFillState(Run, mode);
-      if (Op == TOp::op_b || Op == TOp::op_bStar) Picasso->ClosePath();
-      Picasso->StrokeAndFillPath();
-  }
+  paint.Mode = evenOdd ? TPDFFillMode::pfAlternate : TPDFFillMode::pfWinding;
+  paint.Stroke = Op != TOp::op_f && Op != TOp::op_F && Op != TOp::op_fStar;
+  paint.Fill = Op != TOp::op_S && Op != TOp::op_s;
+  paint.Close = Op == TOp::op_s || Op == TOp::op_b || Op == TOp::op_bStar;
+  FSink->PaintPath(Run.State, CanvasMat, paint);
 }
 
 void TPDFRenderer::DispatchGraphics(TRun& Run, TOp Op) {
@@ -209,14 +154,14 @@ void TPDFRenderer::DispatchGraphics(TRun& Run, TOp Op) {
       Rectangle(Run, n[0], n[1], n[2], n[3]);
       break;
     case TOp::op_h:
-      Picasso->ClosePath();
+      FSink->ClosePath();
       break;
     case TOp::op_W:
     case TOp::op_WStar:
-      Picasso->SetClippingPath(Op == TOp::op_W ? TPDFFillMode::pfWinding : TPDFFillMode::pfAlternate);
+      FSink->ClipPath(Op == TOp::op_W ? TPDFFillMode::pfWinding : TPDFFillMode::pfAlternate);
       break;
     case TOp::op_n:
-      Picasso->NullPath();
+      FSink->EndPath();
       Run.PathOpen = false;
       break;
     case TOp::op_w:

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "pdf/document/object_cast.h"
+#include "pdf/render/canvas_sink.h"
 #include "pdf/render/renderer_run.h"
 #include "platform/gdi.h"
 
@@ -57,7 +58,7 @@ double FittingResolution(double W, double H, double DPI) {
 
 }  // namespace
 
-void TPDFRenderer::RenderToSurface(const TPageBox& Box) {
+void TPDFRenderer::RenderToSurface(const TPageBox& Box, bool HTML5) {
   TPageBox box = Box;
   // A page box that misses the MediaBox leaves nothing: the MediaBox is drawn instead.
   if (box.Right < box.Left || box.Top < box.Bottom) {
@@ -73,10 +74,9 @@ void TPDFRenderer::RenderToSurface(const TPageBox& Box) {
   FDPI = FittingResolution(w, h, FDPI);
   const int32_t width = static_cast<int32_t>(CoveringPixels(w, FDPI));
   const int32_t height = static_cast<int32_t>(CoveringPixels(h, FDPI));
-  const bool html5 = FDestination == TPDFRenderDest::rdHTML5;
   std::string error;
-  if (html5) FBitmap = platform::Bitmap();
-  if (!html5 && !FBitmap.SetSize(width, height, platform::TPixelFormat::pf24bit, error)) {
+  if (HTML5) FBitmap = platform::Bitmap();
+  if (!HTML5 && !FBitmap.SetSize(width, height, platform::TPixelFormat::pf24bit, error)) {
     FErrorDesc = error;
     return;
   }
@@ -88,15 +88,16 @@ void TPDFRenderer::RenderToSurface(const TPageBox& Box) {
   MultiplyXForm(CanvasMat, RotationMatrix(turn, w, h), CanvasMat);
   MultiplyXForm(CanvasMat, TPDFXForm{1, 0, 0, 1, -box.Left, -box.Bottom}, CanvasMat);
   StartMatrix = CanvasMat;
-  DrawOnSurface(FPageDict, nullptr, h);
+  DrawOnSurface(FPageDict, nullptr, h, HTML5);
 }
 
-void TPDFRenderer::DrawOnSurface(TPDFObject* Source, TPDFIndRef* ContainerIR, double PageHeight) {
+void TPDFRenderer::DrawOnSurface(TPDFObject* Source, TPDFIndRef* ContainerIR, double PageHeight, bool HTML5) {
   // The surface outlives the canvas, which draws on it until it is freed.
   std::optional<platform::TCanvas> surface;
   TPDFPicasso canvas;
+  ++FCanvasCount;
   canvas.SetPageHeight(PageHeight);
-  if (FDestination == TPDFRenderDest::rdHTML5) {
+  if (HTML5) {
     canvas.UseHTML5Model(FHTML5Target);
   } else {
     surface.emplace(FBitmap);
@@ -106,8 +107,9 @@ void TPDFRenderer::DrawOnSurface(TPDFObject* Source, TPDFIndRef* ContainerIR, do
       canvas.UseGDIModel(&*surface);
     }
   }
-  InterpretContent(canvas, Source, nullptr, ContainerIR);
-  if (FDestination == TPDFRenderDest::rdHTML5) canvas.FinishHTML5(FMaxX, FMaxY);
+  TPDFCanvasSink sink(canvas);
+  InterpretContent(sink, Source, nullptr, ContainerIR);
+  if (HTML5) canvas.FinishHTML5(FMaxX, FMaxY);
 }
 
 void TPDFRenderer::RenderSource(TPDFObject* Source, TPDFIndRef* ContainerIR, double PageLeft, double PageBottom,
@@ -117,7 +119,7 @@ void TPDFRenderer::RenderSource(TPDFObject* Source, TPDFIndRef* ContainerIR, dou
   if (!std::isfinite(FDPI) || FDPI <= 0) FDPI = 1;
   CanvasMat = IdentityXForm;
   FBitmap = platform::Bitmap();
-  if (FDestination != TPDFRenderDest::rdBitmap || !(PageWidth > 0) || !(PageHeight > 0)) return;
+  if (!(PageWidth > 0) || !(PageHeight > 0)) return;
   FDPI = FittingResolution(PageWidth, PageHeight, FDPI);
   std::string error;
   if (!FBitmap.SetSize(static_cast<int32_t>(CoveringPixels(PageWidth, FDPI)),
@@ -130,7 +132,7 @@ void TPDFRenderer::RenderSource(TPDFObject* Source, TPDFIndRef* ContainerIR, dou
   CanvasMat = {FMaxX / PageWidth, 0, 0, -FMaxY / PageHeight, 0, static_cast<double>(FMaxY)};
   MultiplyXForm(CanvasMat, TPDFXForm{1, 0, 0, 1, -PageLeft, -PageBottom}, CanvasMat);
   StartMatrix = CanvasMat;
-  DrawOnSurface(Source, ContainerIR, PageHeight);
+  DrawOnSurface(Source, ContainerIR, PageHeight, false);
 }
 
 }  // namespace pdf

@@ -1,9 +1,7 @@
-// The text operators: text state, font selection and the show operators in
-// text-funnel mode.
+// The text operators: text state, font selection, and the show operators,
+// whose glyph runs go to the sink.
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <optional>
 
 #include "pdf/core/numbers.h"
 #include "pdf/core/structure.h"
@@ -18,14 +16,6 @@ namespace {
 TPDFXForm Translate(double X, double Y) { return TPDFXForm{1, 0, 0, 1, X, Y}; }
 
 TPDFXForm Scale(double X, double Y) { return TPDFXForm{X, 0, 0, Y, 0, 0}; }
-
-// Rounds half to even into 0..255; NaN gives 0.
-int ColorByte(double Value) {
-  if (!(Value == Value)) return 0;
-  return static_cast<int>(std::nearbyint(std::clamp(Value, 0.0, 255.0)));
-}
-
-bool IsBlank(const std::u16string& U) { return U.size() == 1 && U[0] == u' '; }
 
 }  // namespace
 
@@ -139,6 +129,28 @@ void TPDFRenderer::SelectFont(TRun& Run) {
   }
 }
 
+std::vector<TPDFShownItem> TPDFRenderer::ShownItems(const TRun& Run, const TPDFFontCollectionData& Font) const {
+  std::vector<TPDFShownItem> items;
+  const size_t count = std::min(Run.ShowCount, Run.Operands.size());
+  for (size_t i = Run.Operands.size() - count; i < Run.Operands.size(); ++i) {
+    const std::string_view token = Run.Operands[i];
+    if (token[0] != '(' && token[0] != '<') {
+      // Anything else than a string moves the next glyph as a number does (by 0 when it is none).
+      items.push_back({0, false, PDFStrToFloat(std::string(token))});
+      continue;
+    }
+    const std::string bytes = token[0] == '(' ? TPDFStructure::DecodeString(token) : TPDFStructure::DecodeHex(token);
+    if (Font.IsComposite) {
+      TZadevORECodeList codes;
+      FFontCol->GetCodeList(bytes, codes);
+      for (const uint16_t code : codes) items.push_back({code, true, 0});
+    } else {
+      for (const unsigned char c : bytes) items.push_back({c, true, 0});
+    }
+  }
+  return items;
+}
+
 void TPDFRenderer::ShowText(TRun& Run) {
   const TPDFGraphicsState& s = Run.State;
   TPDFFontCollectionData* font = FFontCol != nullptr ? FFontCol->FoundFontData() : nullptr;
@@ -149,11 +161,6 @@ void TPDFRenderer::ShowText(TRun& Run) {
     font->Rasterizer->RenderingMode = s.TextRenderingMode;
     fms = font->Rasterizer->FontMatrixScaling();
   }
-  const bool funnel = FDestination == TPDFRenderDest::rdTextFunnel;
-  if (!funnel) {
-    ApplyFillState(Run, TPDFFillMode::pfUnknown);
-    ApplyStrokeState(Run);
-  }
   const TPDFXForm saved = CanvasMat;
   MultiplyXForm(CanvasMat, s.TM, CanvasMat);
   double e = 1000.0;
@@ -163,182 +170,18 @@ void TPDFRenderer::ShowText(TRun& Run) {
     type3->SetFillColor(s.FillColor);
   }
   MultiplyXForm(CanvasMat, Scale(s.TextSize / e * s.TextScaling / 100.0, s.TextSize / e), CanvasMat);
-  Picasso->BeginPath();
-  if (funnel) {
-    ShowTextToFunnel(Run, *font, fms, type3 != nullptr ? &type3->FontMatrix : nullptr);
-  } else {
-    ShowTextOnCanvas(Run, *font, fms, type3);
+  const std::vector<TPDFShownItem> shown = ShownItems(Run, *font);
+  const TPDFXForm matrix = CanvasMat;
+  TPDFGlyphRun glyphs{s, saved, matrix, *FFontCol, *font, type3, fms, shown, Run.Visible, nullptr};
+  if (type3 != nullptr) {
+    glyphs.RunGlyphProcedure = [&](double X, double Y, const std::string& Name) {
+      RunGlyphProcedure(Run, *font, *type3, X, Y, Name);
+    };
   }
+  const double tx = FSink->ShowGlyphRun(glyphs);
+  MultiplyXForm(Run.State.TM, Translate(tx, 0), Run.State.TM);
   Run.ShowCount = 0;
   CanvasMat = saved;
-  if (!funnel) PaintText(Run);
-}
-
-std::string TPDFRenderer::FunnelColorText(const TRun& Run) const {
-  const TPDFGraphicsState& s = Run.State;
-  char buffer[16];
-  if (FFunnel->OutputCMYK() && (s.FillColorSpace == "DeviceCMYK" || s.AlternateFillCS == "DeviceCMYK")) {
-    const TPDFCMYKColor& c = s.FillColorCMYK;
-    std::snprintf(buffer, sizeof buffer, "%02X%02X%02X%02X", ColorByte(c.Cyan * 255), ColorByte(c.Magenta * 255),
-                  ColorByte(c.Yellow * 255), ColorByte(c.Black * 255));
-  } else {
-    std::snprintf(buffer, sizeof buffer, "#%02X%02X%02X", static_cast<unsigned>(s.FillColor & 0xFF),
-                  static_cast<unsigned>((s.FillColor >> 8) & 0xFF), static_cast<unsigned>((s.FillColor >> 16) & 0xFF));
-  }
-  return buffer;
-}
-
-namespace {
-
-// The text run being gathered by one show operator.
-struct TFunnelRun {
-  TFunnelRun(TPDFTextFunnel& F, const TPDFXForm& M, std::string C, const std::string& Name)
-      : Funnel(F), Mat(M), Color(std::move(C)), FontName(Name) {}
-
-  TPDFTextFunnel& Funnel;
-  const TPDFXForm& Mat;
-  std::string Color;
-  const std::string& FontName;
-  double Size = 0;
-  double Y = 0;
-  double H = 0;
-  std::u16string Text;
-  std::vector<double> DX;
-  // Text in hidden optional content still moves the text position but
-  // reaches no funnel: what the page does not show is not its text.
-  bool Visible = true;
-
-  void Add(const std::u16string& T, double X, double W, const std::vector<double>& Offsets) {
-    if (Visible) Funnel.AddText(Mat, T, Color, FontName, Size, X, Y, W, H, Offsets);
-  }
-  void Flush(double X, double W) {
-    Add(Text, X, W, DX);
-    Text.clear();
-    DX.clear();
-  }
-  void Append(const std::u16string& U, double Pen) {
-    Text += U;
-    DX.resize(Text.size(), Pen);
-    if (!DX.empty()) DX.back() = Pen;
-  }
-  // A character of its own: one offset per UTF-16 unit, the last at Pen.
-  void Single(const std::u16string& U, double X, double W, double Pen) {
-    Text.clear();
-    DX.clear();
-    Add(U, X, W, std::vector<double>(U.size(), Pen));
-  }
-};
-
-}  // namespace
-
-void TPDFRenderer::ShowTextToFunnel(TRun& Run, const TPDFFontCollectionData& Font, double FMS,
-                                    const TPDFXForm* FontMatrix) {
-  const TPDFGraphicsState& s = Run.State;
-  const double e = FontMatrix != nullptr ? 1.0 : 1000.0;
-  double a = Font.Ascent;
-  double d = Font.Descent;
-  if (a == 0 && d == 0) {
-    a = Font.Bound.Top;
-    d = Font.Bound.Bottom;
-  }
-  if (a - d > 1500) {
-    const double span = a - d;
-    a = a * 1000 / span;
-    d = d * 1000 / span;
-  }
-  if (FFunnel->IgnoreDescenders()) d = 0;
-  const double v = FontMatrix != nullptr ? a - d : e;
-  const double tfs = std::fabs(s.TextSize);
-  const double tc = s.CharSpacing;
-  const double tw = s.WordSpacing;
-  const bool split = FFunnel->SplitWords();
-  TFunnelRun run(*FFunnel, CanvasMat, FunnelColorText(Run), Font.FontName);
-  run.Visible = Run.Visible;
-  run.Size = std::fabs(v) * std::hypot(CanvasMat.eM21, CanvasMat.eM22);
-  run.Y = d + s.TextRise * e / tfs;
-  run.H = a - d;
-  double b = 0, x0 = 0, sp = 0;
-  const size_t count = std::min(Run.ShowCount, Run.Operands.size());
-  for (size_t i = Run.Operands.size() - count; i < Run.Operands.size(); ++i) {
-    const std::string_view token = Run.Operands[i];
-    if (token[0] == '(' || token[0] == '<') {
-      const std::string bytes = token[0] == '(' ? TPDFStructure::DecodeString(token) : TPDFStructure::DecodeHex(token);
-      if (!Font.IsComposite) {
-        for (unsigned char c : bytes) {
-          double g = Font.Widths[c];
-          const std::u16string u = FFontCol->GetWideMap(c);
-          const bool blank = IsBlank(u);
-          sp = tc * e / tfs + (blank ? tw * e / tfs : 0.0);
-          g += sp;
-          if (tw > 1 && !run.Text.empty() && blank) {
-            run.Flush(x0, b - x0);
-            FFunnel->SetNextMatch(true);
-            x0 = b + g;
-          } else if (blank && split) {
-            if (!run.Text.empty()) run.Flush(x0, b - x0 - sp);
-            FFunnel->SetNextMatch(false);
-            x0 = b + g;
-          } else if (tc > 1) {
-            // The glyph's box ends before the spacing, so that a spacing as
-            // wide as a word space reads as one.
-            run.Single(u, x0, b - x0 + g - sp, b);
-            FFunnel->SetNextMatch(true);
-            x0 = b + g;
-          } else if (tw > 1 && blank) {
-            x0 = b + g;
-          } else {
-            run.Append(u, b);
-          }
-          b += g;
-        }
-      } else {
-        TZadevORECodeList codes;
-        FFontCol->GetCodeList(bytes, codes);
-        for (uint16_t code : codes) {
-          sp = 0;
-          double g = e;
-          if (const std::optional<int32_t> width = FFontCol->GetCIDWidth(code)) {
-            sp = tc * e / tfs;
-            g = *width + sp;
-          }
-          std::u16string u = FFontCol->GetWideMap(code);
-          if (u < u" ") u.assign(1, u' ');
-          const bool blank = IsBlank(u);
-          if (blank && split) {
-            if (!run.Text.empty()) run.Flush(x0, b - x0 - sp);
-            FFunnel->SetNextMatch(false);
-            x0 = b + g;
-          } else if (tc > 1) {
-            FFunnel->SetNextMatch(blank ? !split : true);
-            run.Single(u, x0, b - x0 + g - sp, b);
-            FFunnel->SetNextMatch(!split);
-            x0 = b + g;
-          } else {
-            run.Append(u, b);
-          }
-          b += g;
-        }
-      }
-    } else {
-      if (!run.Text.empty()) {
-        run.Flush(x0, b - x0 - sp);
-        FFunnel->SetNextMatch(true);
-        x0 = b - sp;
-      }
-      if (FMS != 0) {
-        const double n = PDFStrToFloat(std::string(token));
-        if (FontMatrix != nullptr) {
-          if (FontMatrix->eM11 != 0) b -= n * e / 1000 / FMS * s.TextScaling / 100 / FontMatrix->eM11;
-        } else {
-          b -= n * e / 1000 * s.TextScaling / 100;
-        }
-        x0 = b;
-      }
-    }
-  }
-  if (!run.Text.empty() && (!IsBlank(run.Text) || !split)) run.Flush(x0, b - x0 - sp);
-  const double tx = FMS != 0 ? tfs * b * FMS / e * s.TextScaling / 100 : tfs * b / e * s.TextScaling / 100;
-  MultiplyXForm(Run.State.TM, Translate(tx, 0), Run.State.TM);
 }
 
 }  // namespace pdf

@@ -1,6 +1,6 @@
 // XObjects and inline images: forms run as nested content; images are
-// decoded (image XObjects once per renderer, through the cache) and listed
-// or painted; the text funnel passes over them undecoded.
+// decoded (image XObjects once per renderer, through the cache) for the
+// sinks that take them, and passed over undecoded otherwise.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -68,7 +68,7 @@ void TPDFRenderer::DoXObject(TRun& Run, std::string_view Name) {
   TPDFName* subtype = NameOf(Follow(dict->FindValueByKeyName("Subtype", false)));
   if (subtype == nullptr) return;
   if (subtype->Name() == "Form") DoForm(Run, stream, ref);
-  if (subtype->Name() == "Image" && FDestination != TPDFRenderDest::rdTextFunnel) DoImage(Run, stream, ref);
+  if (subtype->Name() == "Image" && FSink->Needs().ImageXObjects) DoImage(Run, stream, ref);
 }
 
 void TPDFRenderer::DoForm(TRun& Run, TPDFStream* Form, TPDFIndRef* Ref) {
@@ -98,11 +98,11 @@ void TPDFRenderer::DoForm(TRun& Run, TPDFStream* Form, TPDFIndRef* Ref) {
       if (TPDFNumeric* n = NumericOf(Follow(box->GetItem(i)))) b[i] = n->AsDouble();
     }
     if (box->Count() >= 4) ClipRectangle(Run, b[0], b[1], b[2], b[3]);
-    Picasso->NullPath();
+    FSink->EndPath();
     Run.PathOpen = false;
   }
   ++FFormDepth;
-  InterpretContent(*Picasso, Form, nullptr, Ref);
+  InterpretContent(*FSink, Form, nullptr, Ref);
   --FFormDepth;
   FActiveForms.erase(key);
   FUseInitialState = false;
@@ -113,7 +113,6 @@ std::unique_ptr<TPDFImageDecoder> TPDFRenderer::NewImageDecoder() {
   auto decoder = std::make_unique<TPDFImageDecoder>();
   decoder->SetColorManager(&FColorManager);
   decoder->FOnFindObject = OnFindObject;
-  decoder->FRenderToEPS = FDestination == TPDFRenderDest::rdEPS;
   return decoder;
 }
 
@@ -131,7 +130,7 @@ void TPDFRenderer::DoImage(TRun& Run, TPDFStream* Image, TPDFIndRef* Ref) {
     const auto corners = ImageCorners(CanvasMat);
     made->FHorizontalSize = std::fabs(corners[0].X - corners[1].X) / FDPI;
     made->FVerticalSize = std::fabs(corners[0].Y - corners[2].Y) / FDPI;
-    if (FDestination == TPDFRenderDest::rdImageList) made->FDecodeMode = TPDFImageDecodeMode::dmToNative;
+    if (FSink->Needs().NativeImages) made->FDecodeMode = TPDFImageDecodeMode::dmToNative;
     made->FOnDecrypt = OnDecrypt;
     made->FOnEncrypt = OnEncrypt;
     made->OldFillColor = Run.State.FillColor;
@@ -161,43 +160,7 @@ void TPDFRenderer::DoImage(TRun& Run, TPDFStream* Image, TPDFIndRef* Ref) {
       decoder = once.get();
     }
   }
-  if (FDestination == TPDFRenderDest::rdImageList) {
-    ListImage(Run, *decoder);
-  } else if (FDestination != TPDFRenderDest::rdEPS) {
-    PaintImage(Run, *decoder);
-  }
-}
-
-void TPDFRenderer::ListImage(TRun& Run, const TPDFImageDecoder& Decoder) {
-  // Images that did not decode have no data to hand out.
-  if (FImageList == nullptr || !Decoder.ValidImage()) return;
-  TPDFImageListItem item;
-  const std::string& space = Decoder.FColorSpace;
-  const int32_t bits = Decoder.FBitsPerComponent;
-  item.ColorSpaceType = space == "DeviceGray" ? 1 : space == "DeviceRGB" ? 2 : space == "DeviceCMYK" ? 3 : -1;
-  item.BitsPerPixel = space == "DeviceGray" ? bits : space == "DeviceRGB" ? 3 * bits : space == "DeviceCMYK" ? 4 * bits : -1;
-  const TPageBox box = RenderBox();
-  if (!PlacePictureAsShown(Decoder, CanvasMat, Run.State.FillColor, {box.Left, box.Bottom, box.Right, box.Top},
-                           item)) {
-    item.ImageType = Decoder.FNativeType == TPDFImageListItemType::nitTIFF   ? TPDFImageListItemType::nitTIFF
-                     : Decoder.FNativeType == TPDFImageListItemType::nitJPEG ? TPDFImageListItemType::nitJPEG
-                                                                             : TPDFImageListItemType::nitBMP;
-    item.ImageData = Decoder.NativeImageData();
-    item.PixelWidth = Decoder.FWidth;
-    item.PixelHeight = Decoder.FHeight;
-    item.Corners = ImageCorners(CanvasMat);
-  }
-  FImageList->AddImage(item);
-}
-
-void TPDFRenderer::PaintImage(TRun& Run, const TPDFImageDecoder& Decoder) {
-  const auto c = ImageCorners(CanvasMat);
-  // The bitmap painted need not be finer than the device pixels it covers.
-  const double drawnWidth = std::max(1.0, std::hypot(c[1].X - c[0].X, c[1].Y - c[0].Y));
-  const double drawnHeight = std::max(1.0, std::hypot(c[2].X - c[0].X, c[2].Y - c[0].Y));
-  platform::Bitmap bitmap;
-  if (!Decoder.DrawableBitmap(Run.State.FillColor, bitmap, drawnWidth, drawnHeight)) return;
-  Picasso->DrawBitmap(bitmap, c[0].X, c[0].Y, c[1].X, c[1].Y, c[2].X, c[2].Y);
+  FSink->DrawImage(*decoder, CanvasMat, Run.State.FillColor);
 }
 
 void TPDFRenderer::TrimImageCache() {
@@ -213,11 +176,8 @@ void TPDFRenderer::DoInlineImage(TRun& Run) {
   TPDFInlineImage image;
   const bool parsed = ParseInlineImage(Run.Tokens.Text(), pos, image, OnFindObject, Run.Resources);
   Run.Tokens.SetPosition(pos);
-  // Inline images are never listed, and only a drawing destination paints them.
-  if (!parsed || FDestination == TPDFRenderDest::rdTextFunnel || FDestination == TPDFRenderDest::rdImageList ||
-      FDestination == TPDFRenderDest::rdEPS) {
-    return;
-  }
+  // Inline images are never listed, and only a drawing sink paints them.
+  if (!parsed || !FSink->Needs().InlineImages) return;
   if (TPDFDictionary* spaces = ResourceDict(Run, "ColorSpace")) {
     const std::string name = image.ColorSpace.rfind('/', 0) == 0 ? image.ColorSpace.substr(1) : image.ColorSpace;
     image.ColorSpaceObj = Follow(spaces->FindValueByKeyName(name, false));
@@ -228,7 +188,7 @@ void TPDFRenderer::DoInlineImage(TRun& Run) {
   } catch (const std::exception&) {
     return;
   }
-  PaintImage(Run, *decoder);
+  FSink->DrawImage(*decoder, CanvasMat, Run.State.FillColor);
 }
 
 }  // namespace pdf

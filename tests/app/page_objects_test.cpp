@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <memory>
 
 #include "app/pdf_document.h"
@@ -27,36 +26,6 @@ TEST(TextRunLine, ReadsEveryField) {
   EXPECT_DOUBLE_EQ(r.leftTop.y, 2.25);
   // Only the ten separators after the font name split fields.
   EXPECT_EQ(r.Text, u"a, b");
-}
-
-TEST(TextRunLine, NumbersIgnoreTheLocaleAndBadOnesReadAsZero) {
-  const char* old = std::setlocale(LC_NUMERIC, nullptr);
-  const std::string saved = old ? old : "C";
-  std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
-  const TPDFObjectProp r = ParseTextRunLine(u"\"F\",#000000,2.5000,x,1e,,4,5,6,7,8,\"t\"");
-  std::setlocale(LC_NUMERIC, saved.c_str());
-  EXPECT_DOUBLE_EQ(r.TextSize, 2.5);
-  EXPECT_EQ(r.leftBottom.x, 0);
-  EXPECT_EQ(r.leftBottom.y, 0);
-  EXPECT_EQ(r.rightBottom.x, 0);
-  EXPECT_DOUBLE_EQ(r.leftTop.y, 8);
-}
-
-TEST(TextRunLine, LineWithoutSeparatorsStillGivesARecord) {
-  const TPDFObjectProp r = ParseTextRunLine(u"garbage");
-  EXPECT_EQ(r.TextFontName, u"");
-  EXPECT_EQ(r.TextSize, 0);
-  EXPECT_EQ(r.leftTop.y, 0);
-}
-
-TEST(TextRunLine, LineFeedQuoteAndBackslashSurvive) {
-  // As the engine writes it: a quote escaped, a backslash and a line feed as they are.
-  const std::u16string page =
-      u"\"F\",#000000,12,1,2,3,2,3,1,1,1,\"a\nb\\\"c\\d\\\"\"\r\n\"G\",#000000,12,1,4,3,4,3,3,1,3,\"x\"\r\n";
-  const std::vector<std::u16string> lines = SplitTextRunLines(page);
-  ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(ParseTextRunLine(lines[0]).Text, u"a\nb\"c\\d\"");
-  EXPECT_EQ(ParseTextRunLine(lines[1]).Text, u"x");
 }
 
 std::unique_ptr<TPDFObjectProp> MakeRun(double Top, double Left, const char16_t* Name, double Bottom = -1) {
@@ -108,13 +77,6 @@ TEST(ReadingOrder, PicturesGoBeforeTheFirstRunBelowThemOrLast) {
   InsertImageObject(list, MakeRun(2.0, 0, u"P"));  // b's bottom 3.2 lies below its top
   InsertImageObject(list, MakeRun(9.0, 0, u"Q"));  // below every object: after the last
   EXPECT_EQ(Order(list), u"aPbQ");
-}
-
-TEST(ColorText, HashRgbBecomesAColourWithRedLow) {
-  EXPECT_EQ(ColorTextToColor(u"#FF0000", platform::clBlue), platform::clRed);
-  EXPECT_EQ(ColorTextToColor(u"#0000ff", platform::clRed), platform::clBlue);
-  EXPECT_EQ(ColorTextToColor(u"FF0000", platform::clBlue), platform::clNone);
-  EXPECT_EQ(ColorTextToColor(u"#GG0000", platform::clBlue), platform::clBlue);
 }
 
 TEST(PageObjects, PagesOfAFileInReadingOrder) {

@@ -1,5 +1,5 @@
 // Built-in stamp drawings and the annotations drawn without an appearance
-// stream: Link borders and Stamps, seen through a recording canvas.
+// stream: Link borders and Stamps, seen through a recording sink.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -79,18 +79,29 @@ TEST(StampAppearance, EveryStampIsFilledLetteringInItsColour) {
   EXPECT_EQ(pdf::GetStampAppearance("Confidential "), draft);
 }
 
-// The interpreter's canvas, recording what it is asked to draw.
-class RecordingPicasso : public pdf::TPDFPicasso {
+// A sink recording the paths the interpreter hands it and how they are painted.
+class RecordingSink : public pdf::TPDFContentSink {
  public:
+  pdf::TPDFSinkNeeds Needs() const override { return {}; }
   void BeginPath() override { Rec.BeginPath(); }
   void MoveTo(double X, double Y) override { Rec.MoveTo(X, Y); }
-  void AddLineToPath(double X, double Y) override { Rec.AddLineToPath(X, Y); }
-  void AddBezierToPath(double AX, double AY, double BX, double BY, double X, double Y) override {
+  void LineTo(double X, double Y) override { Rec.AddLineToPath(X, Y); }
+  void CurveTo(double AX, double AY, double BX, double BY, double X, double Y) override {
     Rec.AddBezierToPath(AX, AY, BX, BY, X, Y);
   }
   void ClosePath() override { Rec.ClosePath(); }
-  void StrokePath() override { Rec.StrokePath(); }
-  void FillPath() override { Rec.FillPath(); }
+  void PaintPath(const pdf::TPDFGraphicsState&, const pdf::TPDFXForm&, pdf::TPDFPathPaint Paint) override {
+    if (Paint.Close) Rec.ClosePath();
+    if (Paint.Fill && Paint.Stroke) {
+      Rec.StrokeAndFillPath();
+    } else if (Paint.Fill) {
+      Rec.FillPath();
+    } else {
+      Rec.StrokePath();
+    }
+  }
+  void StrokeBorder(uint32_t, double, const pdf::TGPDashArray&) override { Rec.StrokePath(); }
+  double ShowGlyphRun(const pdf::TPDFGlyphRun&) override { return 0; }
   testsupport::RecordingCanvas Rec;
 };
 
@@ -102,7 +113,6 @@ struct AnnotationRun {
     spec.Objects[20] = "<< /Type /Annot " + Entries + " >>";
     Doc = rendertest::LoadPage(spec);
     pdf::TPDFRenderer renderer(&Fonts);
-    renderer.SetDestination(pdf::TPDFRenderDest::rdTextFunnel);
     renderer.SetPageDict(Doc->PageTree()->ThisPage());
     renderer.InterpretContent(Canvas, Doc->PageTree()->ThisPage(), nullptr, nullptr);
     Error = renderer.ErrorDesc();
@@ -116,7 +126,7 @@ struct AnnotationRun {
   }
   std::unique_ptr<pdf::TPDFDocument> Doc;
   pdf::TPDFFontCollection Fonts;
-  RecordingPicasso Canvas;
+  RecordingSink Canvas;
   std::string Error;
 };
 

@@ -1,0 +1,190 @@
+#include "pdf/render/canvas_sink.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "pdf/fonts/font_collection.h"
+#include "pdf/images/image_decoder.h"
+#include "pdf/render/glyph_walk.h"
+#include "pdf/render/listed_picture.h"
+
+namespace pdf {
+
+namespace {
+
+// Upright text has its baseline moved up onto the pixel boundary at or
+// above it: glyphs then keep sharp horizontal edges, and a line of text does
+// not turn grey or change weight with the fraction of a pixel where it
+// happens to fall.
+TPDFXForm BaselineOnPixelRow(const TPDFXForm& M, double X, double Y) {
+  if (M.eM12 != 0 || M.eM21 != 0) return M;
+  const double row = X * M.eM12 + Y * M.eM22 + M.eDy;
+  if (!std::isfinite(row) || std::fabs(row) > 1e9) return M;
+  TPDFXForm snapped = M;
+  snapped.eDy += std::floor(row) - row;
+  return snapped;
+}
+
+}  // namespace
+
+TPDFSinkNeeds TPDFCanvasSink::Needs() const {
+  TPDFSinkNeeds needs;
+  needs.ImageXObjects = true;
+  needs.InlineImages = true;
+  // Only the GDI+ model paints patterns through a brush made from a tile image.
+  needs.TileImages = FCanvas.Model() == TPDFPicassoModel::pmGDIPlus;
+  return needs;
+}
+
+void TPDFCanvasSink::ApplyFillState(const TPDFGraphicsState& State, const TPDFXForm& CTM, TPDFFillMode Mode) {
+  FCanvas.SetFillAlpha(State.FillAlpha);
+  FCanvas.SetFillMode(Mode);
+  if (State.FillPattern != nullptr) {
+    FCanvas.SetCurrentXForm(CTM);
+    FCanvas.SetFillPattern(State.FillPattern);
+  } else {
+    FCanvas.SetFillPattern(nullptr);
+    FCanvas.SetFillColor(State.FillColor);
+  }
+}
+
+void TPDFCanvasSink::ApplyStrokeState(const TPDFGraphicsState& State, const TPDFXForm& CTM) {
+  const TPDFGraphicsState& s = State;
+  FCanvas.SetStrokeAlpha(s.StrokeAlpha);
+  if (s.StrokePattern != nullptr) {
+    FCanvas.SetCurrentXForm(CTM);
+    FCanvas.SetStrokePattern(s.StrokePattern);
+  } else {
+    FCanvas.SetStrokePattern(nullptr);
+    FCanvas.SetStrokeColor(s.StrokeColor);
+  }
+  FCanvas.SetLineWidth(std::hypot(CTM.eM21 * s.LineWidth, CTM.eM22 * s.LineWidth));
+  TGPDashArray dash;
+  double phase = 0;
+  if (!s.DashArray.empty()) {
+    const double w = s.LineWidth;
+    phase = w > 0 ? s.DashPhase / w : s.DashPhase;
+    for (size_t i = 0; i < s.DashArray.size(); ++i) {
+      const double v = s.DashArray[i];
+      const double adjusted = w <= 0 ? v : i % 2 == 0 ? (v + 0.99 * w) / w : (v - 0.99 * w) / w;
+      dash.push_back(static_cast<float>(adjusted));
+    }
+  }
+  FCanvas.SetLineDash(dash, phase);
+  FCanvas.SetLineJoinStyle(s.LineJoin);
+  FCanvas.SetLineCapStyle(s.LineCap);
+  FCanvas.SetMiterLimit(s.MiterLimit);
+}
+
+void TPDFCanvasSink::PaintPath(const TPDFGraphicsState& State, const TPDFXForm& CTM, TPDFPathPaint Paint) {
+  if (Paint.Stroke) ApplyStrokeState(State, CTM);
+  if (Paint.Fill) ApplyFillState(State, CTM, Paint.Mode);
+  if (Paint.Close) FCanvas.ClosePath();
+  if (Paint.Fill && Paint.Stroke) {
+    FCanvas.StrokeAndFillPath();
+  } else if (Paint.Fill) {
+    FCanvas.FillPath();
+  } else if (Paint.Stroke) {
+    FCanvas.StrokePath();
+  }
+}
+
+void TPDFCanvasSink::FillClip(const TPDFGraphicsState& State, const TPDFXForm& CTM) {
+  ApplyFillState(State, CTM, TPDFFillMode::pfWinding);
+  FCanvas.FillClippingPath();
+}
+
+void TPDFCanvasSink::StrokeBorder(uint32_t Color, double Width, const TGPDashArray& Dashes) {
+  FCanvas.SetStrokeAlpha(1);
+  FCanvas.SetStrokePattern(nullptr);
+  FCanvas.SetStrokeColor(Color);
+  FCanvas.SetLineWidth(Width);
+  FCanvas.SetLineDash(Dashes, 0);
+  FCanvas.StrokePath();
+}
+
+double TPDFCanvasSink::ShowGlyphRun(const TPDFGlyphRun& Run) {
+  // Type 3 glyph procedures paint with the colours of the show.
+  ApplyFillState(Run.State, Run.CTM, TPDFFillMode::pfUnknown);
+  ApplyStrokeState(Run.State, Run.CTM);
+  FCanvas.BeginPath();
+  const double advance =
+      WalkGlyphs(Run, [&](double& X, double& Y, const std::string& Name) { DrawGlyph(Run, X, Y, Name); });
+  PaintText(Run.State, Run.CTM);
+  return advance;
+}
+
+void TPDFCanvasSink::DrawGlyph(const TPDFGlyphRun& Run, double& X, double& Y, const std::string& Name) {
+  if (Run.Type3 != nullptr) {
+    Run.RunGlyphProcedure(X, Y, Name);
+    return;
+  }
+  const TPDFXForm m = BaselineOnPixelRow(Run.Matrix, X, Y);
+  if (!FillGlyphByMask(Run, X, Y, m, Name)) Run.Font.Rasterizer->RenderToCanvas(X, Y, FCanvas, m, Name);
+}
+
+bool TPDFCanvasSink::FillGlyphByMask(const TPDFGlyphRun& Run, double X, double Y, const TPDFXForm& M,
+                                     const std::string& Name) {
+  // Stroked and clipping text needs the outline itself; turned or slanted
+  // glyphs would need a mask per angle.
+  if (Run.State.TextRenderingMode != 0 || !FCanvas.CanFillMasks() || M.eM12 != 0 || M.eM21 != 0) return false;
+  const double em = 1000 * std::fmax(std::fabs(M.eM11), std::fabs(M.eM22));
+  const double ox = X * M.eM11 + M.eDx, oy = Y * M.eM22 + M.eDy;
+  if (!(em > 0 && em <= kMaxGlyphMaskEm) || !(std::fabs(ox) < 1e8 && std::fabs(oy) < 1e8)) return false;
+  int32_t px = 0, phase = 0;
+  GlyphPlacement(ox, px, phase);
+  // The baseline lies on a pixel row already.
+  const auto py = static_cast<int32_t>(std::lround(oy));
+  TPDFGlyphKey key{Run.Font.Rasterizer.get(), Name, M.eM11, M.eM22, phase};
+  const TPDFGlyphMask* glyph = FGlyphMasks.Find(key);
+  if (glyph == nullptr) {
+    // The outline with its origin at the phase's place in pixel (0, 0).
+    TPDFXForm local = M;
+    local.eDx += static_cast<double>(phase) / kGlyphPhases - ox;
+    local.eDy -= oy;
+    TPDFOutlineRecorder outline;
+    double gx = X, gy = Y;
+    Run.Font.Rasterizer->RenderToCanvas(gx, gy, outline, local, Name);
+    TPDFGlyphMask made;
+    size_t bytes = 0;
+    if (outline.Empty()) {
+      made.Blank = true;
+    } else if (!outline.IsRectangle()) {
+      made.Mask = FCanvas.CreateCoverageMask(outline, static_cast<int32_t>(2 * kMaxGlyphMaskEm), made.Left, made.Top,
+                                             bytes);
+    }
+    glyph = &FGlyphMasks.Add(std::move(key), made, bytes);
+  }
+  if (glyph->Blank) return true;
+  return glyph->Mask != nullptr && FCanvas.FillMask(glyph->Mask, px + glyph->Left, py + glyph->Top);
+}
+
+void TPDFCanvasSink::PaintText(const TPDFGraphicsState& State, const TPDFXForm& CTM) {
+  const int32_t mode = State.TextRenderingMode;
+  const bool stroke = mode == 1 || mode == 2 || mode == 5 || mode == 6;
+  const bool fill = mode == 0 || mode == 2 || mode == 4 || mode == 6;
+  if (stroke) ApplyStrokeState(State, CTM);
+  if (fill) ApplyFillState(State, CTM, TPDFFillMode::pfWinding);
+  if (mode >= 4) FCanvas.SetClippingPath(TPDFFillMode::pfWinding);
+  if (fill && stroke) {
+    FCanvas.StrokeAndFillPath();
+  } else if (fill) {
+    FCanvas.FillPath();
+  } else if (stroke) {
+    FCanvas.StrokePath();
+  } else if (mode == 7) {
+    FCanvas.NullPath();
+  }
+}
+
+void TPDFCanvasSink::DrawImage(const TPDFImageDecoder& Decoder, const TPDFXForm& Matrix, uint32_t Fill) {
+  const auto c = ImageCorners(Matrix);
+  // The bitmap painted need not be finer than the device pixels it covers.
+  const double drawnWidth = std::max(1.0, std::hypot(c[1].X - c[0].X, c[1].Y - c[0].Y));
+  const double drawnHeight = std::max(1.0, std::hypot(c[2].X - c[0].X, c[2].Y - c[0].Y));
+  platform::Bitmap bitmap;
+  if (!Decoder.DrawableBitmap(Fill, bitmap, drawnWidth, drawnHeight)) return;
+  FCanvas.DrawBitmap(bitmap, c[0].X, c[0].Y, c[1].X, c[1].Y, c[2].X, c[2].Y);
+}
+
+}  // namespace pdf

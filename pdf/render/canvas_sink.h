@@ -1,0 +1,55 @@
+// The raster canvas's sink: paths are painted and clipped with the fill and
+// stroke state, glyph outlines drawn (upright filled glyphs through cached
+// coverage masks), images drawn in their corners. The canvas draws on the
+// page bitmap, or writes the HTML5 page, as its model says.
+#pragma once
+
+#include <string>
+
+#include "pdf/graphics/glyph_mask_cache.h"
+#include "pdf/graphics/picasso.h"
+#include "pdf/render/content_sink.h"
+
+namespace pdf {
+
+class TPDFCanvasSink : public TPDFContentSink {
+ public:
+  explicit TPDFCanvasSink(TPDFPicasso& Canvas) : FCanvas(Canvas) {}
+
+  TPDFSinkNeeds Needs() const override;
+  platform::GdiPlusRegion* CurrentClip() override { return FCanvas.GetCurrentClipRegion(); }
+  void RestoreClip(platform::GdiPlusRegion* Region) override { FCanvas.SetClippingRegion(Region); }
+  void BeginPath() override { FCanvas.BeginPath(); }
+  void MoveTo(double X, double Y) override { FCanvas.MoveTo(X, Y); }
+  void LineTo(double X, double Y) override { FCanvas.AddLineToPath(X, Y); }
+  void CurveTo(double X1, double Y1, double X2, double Y2, double X3, double Y3) override {
+    FCanvas.AddBezierToPath(X1, Y1, X2, Y2, X3, Y3);
+  }
+  void ClosePath() override { FCanvas.ClosePath(); }
+  void PaintPath(const TPDFGraphicsState& State, const TPDFXForm& CTM, TPDFPathPaint Paint) override;
+  void ClipPath(TPDFFillMode Mode) override { FCanvas.SetClippingPath(Mode); }
+  void EndPath() override { FCanvas.NullPath(); }
+  void FillClip(const TPDFGraphicsState& State, const TPDFXForm& CTM) override;
+  void StrokeBorder(uint32_t Color, double Width, const TGPDashArray& Dashes) override;
+  void SetBlendMode(TPDFBlendMode Mode) override { FCanvas.SetBlendMode(Mode); }
+  double ShowGlyphRun(const TPDFGlyphRun& Run) override;
+  void DrawImage(const TPDFImageDecoder& Decoder, const TPDFXForm& Matrix, uint32_t Fill) override;
+
+ private:
+  void ApplyFillState(const TPDFGraphicsState& State, const TPDFXForm& CTM, TPDFFillMode Mode);
+  void ApplyStrokeState(const TPDFGraphicsState& State, const TPDFXForm& CTM);
+  // Adds the outline of glyph Name at (X, Y) of glyph space to the path, or
+  // paints it at once through its mask.
+  void DrawGlyph(const TPDFGlyphRun& Run, double& X, double& Y, const std::string& Name);
+  // Paints a filled upright glyph of a font program at once through its
+  // cached coverage mask; false when it must join the show's path instead.
+  bool FillGlyphByMask(const TPDFGlyphRun& Run, double X, double Y, const TPDFXForm& M, const std::string& Name);
+  // Paints the glyph path of one show by the text rendering mode.
+  void PaintText(const TPDFGraphicsState& State, const TPDFXForm& CTM);
+
+  TPDFPicasso& FCanvas;
+  // Coverage masks of the glyphs painted so far, for the page and its forms and Type 3 glyphs.
+  TPDFGlyphMaskCache FGlyphMasks;
+};
+
+}  // namespace pdf

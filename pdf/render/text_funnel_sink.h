@@ -1,0 +1,26 @@
+// The text funnel's sink: shown text becomes positioned text runs, measured
+// by the font's widths and Unicode mapping; paths and images are passed over.
+#pragma once
+
+#include <string>
+
+#include "pdf/fonts/text_funnel.h"
+#include "pdf/render/content_sink.h"
+
+namespace pdf {
+
+class TPDFTextFunnelSink : public TPDFContentSink {
+ public:
+  explicit TPDFTextFunnelSink(TPDFTextFunnel& Funnel) : FFunnel(Funnel) {}
+
+  TPDFSinkNeeds Needs() const override { return {}; }
+  double ShowGlyphRun(const TPDFGlyphRun& Run) override;
+
+ private:
+  // The colour field of the run's lines: CMYK when the funnel asks for it and the fill has it.
+  std::string ColorText(const TPDFGraphicsState& State) const;
+
+  TPDFTextFunnel& FFunnel;
+};
+
+}  // namespace pdf
