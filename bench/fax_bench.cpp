@@ -13,7 +13,7 @@
 
 #include "pdf/document/document.h"
 #include "pdf/document/ind_obj.h"
-#include "pdf/document/object_cast.h"
+#include "pdf/core/object_cast.h"
 #include "pdf/images/image_decoder.h"
 #include "platform/file.h"
 

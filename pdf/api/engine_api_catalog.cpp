@@ -3,7 +3,7 @@
 #include "pdf/api/engine_api.h"
 #include "pdf/document/destinations.h"
 #include "pdf/document/document_info.h"
-#include "pdf/document/object_cast.h"
+#include "pdf/core/object_cast.h"
 #include "pdf/document/outlines.h"
 #include "pdf/document/page_labels.h"
 

@@ -10,6 +10,7 @@
 #include "pdf/core/pdf_objects.h"
 #include "platform/font_data.h"
 #include "platform/fonts.h"
+#include "pdf/core/object_cast.h"
 
 namespace pdf {
 
@@ -163,11 +164,10 @@ void ApplyDifferences(TPDFCharsetNames& Names, const TPDFArray& Differences) {
   int64_t code = 0;  // wide enough that advancing past any number never overflows
   for (int32_t i = 0; i < Differences.Count(); ++i) {
     const TPDFObject* item = Differences.GetItem(i);
-    if (item == nullptr) continue;
-    if (item->SpyType() == 'n') {
-      code = static_cast<const TPDFNumeric*>(item)->AsInteger();
-    } else if (item->SpyType() == 'N') {
-      if (IsByteCode(code)) Names[static_cast<size_t>(code)] = static_cast<const TPDFName*>(item)->Name();
+    if (const TPDFNumeric* number = NumericOf(item)) {
+      code = number->AsInteger();
+    } else if (const TPDFName* name = NameOf(item)) {
+      if (IsByteCode(code)) Names[static_cast<size_t>(code)] = name->Name();
       ++code;
     }
   }

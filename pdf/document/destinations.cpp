@@ -7,7 +7,7 @@
 #include "pdf/core/structure.h"
 #include "pdf/document/document.h"
 #include "pdf/document/name_tree.h"
-#include "pdf/document/object_cast.h"
+#include "pdf/core/object_cast.h"
 #include "pdf/document/outlines.h"
 #include "pdf/document/page_tree.h"
 

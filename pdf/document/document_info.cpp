@@ -6,7 +6,7 @@
 #include "pdf/core/structure.h"
 #include "pdf/core/unicode_transcoders.h"
 #include "pdf/document/document.h"
-#include "pdf/document/object_cast.h"
+#include "pdf/core/object_cast.h"
 
 namespace pdf {
 

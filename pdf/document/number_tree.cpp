@@ -3,7 +3,7 @@
 #include <unordered_set>
 
 #include "pdf/document/name_tree.h"
-#include "pdf/document/object_cast.h"
+#include "pdf/core/object_cast.h"
 
 namespace pdf {
 

@@ -2,7 +2,7 @@
 
 #include "pdf/document/document.h"
 #include "pdf/document/number_tree.h"
-#include "pdf/document/object_cast.h"
+#include "pdf/core/object_cast.h"
 
 namespace pdf {
 

@@ -4,14 +4,15 @@
 #include <numeric>
 
 #include "pdf/core/predefined_cmaps.h"
+#include "pdf/core/object_cast.h"
 
 namespace pdf {
 
 TPDFFontCollection::~TPDFFontCollection() = default;
 
 TPDFObject* TPDFFontCollection::ResolveRef(TPDFObject* Obj) const {
-  if (Obj == nullptr || Obj->SpyType() != 'I') return Obj;
-  auto* ref = static_cast<TPDFIndRef*>(Obj);
+  TPDFIndRef* ref = IndRefOf(Obj);
+  if (ref == nullptr) return Obj;
   return OnFindObject ? OnFindObject(ref) : ref->Obj();
 }
 

@@ -1,6 +1,6 @@
 // The JBIG2 decode path of the image decoder: the page of the JBIG2 stream
 // (with its global segments) becomes a two-colour bitmap.
-#include "pdf/document/object_cast.h"
+#include "pdf/core/object_cast.h"
 #include "pdf/images/image_decoder.h"
 #include "pdf/images/jbig2_decoder.h"
 

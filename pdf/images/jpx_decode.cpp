@@ -3,7 +3,7 @@
 // image list hands the bitmap out as it does raw samples.
 #include <algorithm>
 
-#include "pdf/document/object_cast.h"
+#include "pdf/core/object_cast.h"
 #include "pdf/images/image_decoder.h"
 #include "pdf/images/jpeg2000_bitmap.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "pdf/core/structure.h"
-#include "pdf/document/object_cast.h"
+#include "pdf/core/object_cast.h"
 
 namespace fuzzing {
 

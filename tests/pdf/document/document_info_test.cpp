@@ -5,7 +5,7 @@
 #include <string>
 
 #include "pdf/core/structure.h"
-#include "pdf/document/object_cast.h"
+#include "pdf/core/object_cast.h"
 #include "tests/pdf/document/catalog_fixture.h"
 
 using namespace pdf;

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "pdf/core/structure.h"
-#include "pdf/document/object_cast.h"
+#include "pdf/core/object_cast.h"
 #include "pdf/images/image_decoder.h"
 #include "platform/tiff_codec.h"
 #include "tests/support/sample_images.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "pdf/document/object_cast.h"
+#include "pdf/core/object_cast.h"
 #include "pdf/render/content_tokenizer.h"
 #include "pdf/images/inline_image.h"
 #include "pdf/render/page_text.h"
