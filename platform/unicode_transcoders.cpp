@@ -16,8 +16,8 @@ constexpr bool IsSurrogate(char32_t Value) { return Value >= 0xD800 && Value <= 
 constexpr bool IsLowSurrogate(char32_t Value) { return Value >= 0xDC00 && Value <= 0xDFFF; }
 
 bool IsError(char32_t Value, char32_t MaxCodePoint) {
-  return Value == kReplacement || Value > MaxCodePoint || IsSurrogate(Value) ||
-         (Value & 0xFFFE) == 0xFFFE || (Value >= 0xFDD0 && Value <= 0xFDEF);
+  return Value == kReplacement || Value > MaxCodePoint || IsSurrogate(Value) || (Value & 0xFFFE) == 0xFFFE ||
+         (Value >= 0xFDD0 && Value <= 0xFDEF);
 }
 
 // The output is sized once with a margin and grown in large steps when a
@@ -228,8 +228,8 @@ bool IsUTF16Form(uint8_t Form) { return Form >= kUTF16LE && Form <= kUCS2BE; }
 
 }  // namespace
 
-bool UTF8ToUTF16(const std::string& Source, std::u16string& Dest, bool Abort, uint8_t ErrorMode,
-                 uint8_t BOMMode, uint8_t TargetForm) {
+bool UTF8ToUTF16(const std::string& Source, std::u16string& Dest, bool Abort, uint8_t ErrorMode, uint8_t BOMMode,
+                 uint8_t TargetForm) {
   Dest.clear();
   if (Abort || TargetForm == 0) return false;
   UTF8Reader in(Source, false);
@@ -237,8 +237,8 @@ bool UTF8ToUTF16(const std::string& Source, std::u16string& Dest, bool Abort, ui
   return Convert(in, out, ErrorMode, BOMMode);
 }
 
-bool UTF16ToUTF16(const std::u16string& Source, std::u16string& Dest, uint8_t SourceForm,
-                  uint8_t ErrorMode, uint8_t BOMMode, uint8_t TargetForm) {
+bool UTF16ToUTF16(const std::u16string& Source, std::u16string& Dest, uint8_t SourceForm, uint8_t ErrorMode,
+                  uint8_t BOMMode, uint8_t TargetForm) {
   Dest.clear();
   if (!IsUTF16Form(SourceForm) || TargetForm == 0) return false;
   UTF16Reader in(Source, SourceForm, false);
@@ -246,8 +246,8 @@ bool UTF16ToUTF16(const std::u16string& Source, std::u16string& Dest, uint8_t So
   return Convert(in, out, ErrorMode, BOMMode);
 }
 
-bool UTF16ToUTF8(const std::u16string& Source, std::string& Dest, uint8_t SourceForm,
-                 uint8_t ErrorMode, uint8_t BOMMode, uint8_t TargetFlag) {
+bool UTF16ToUTF8(const std::u16string& Source, std::string& Dest, uint8_t SourceForm, uint8_t ErrorMode,
+                 uint8_t BOMMode, uint8_t TargetFlag) {
   Dest.clear();
   if (!IsUTF16Form(SourceForm) || TargetFlag != 0) return false;
   UTF16Reader in(Source, SourceForm, false);

@@ -36,13 +36,13 @@ inline constexpr uint8_t kUCS2LE = 3;
 inline constexpr uint8_t kUCS2BE = 4;
 
 // Abort set converts nothing and fails.
-bool UTF8ToUTF16(const std::string& Source, std::u16string& Dest, bool Abort, uint8_t ErrorMode,
-                 uint8_t BOMMode, uint8_t TargetForm);
-bool UTF16ToUTF16(const std::u16string& Source, std::u16string& Dest, uint8_t SourceForm,
-                  uint8_t ErrorMode, uint8_t BOMMode, uint8_t TargetForm);
+bool UTF8ToUTF16(const std::string& Source, std::u16string& Dest, bool Abort, uint8_t ErrorMode, uint8_t BOMMode,
+                 uint8_t TargetForm);
+bool UTF16ToUTF16(const std::u16string& Source, std::u16string& Dest, uint8_t SourceForm, uint8_t ErrorMode,
+                  uint8_t BOMMode, uint8_t TargetForm);
 // TargetFlag must be 0; any other value converts nothing and fails.
-bool UTF16ToUTF8(const std::u16string& Source, std::string& Dest, uint8_t SourceForm,
-                 uint8_t ErrorMode, uint8_t BOMMode, uint8_t TargetFlag);
+bool UTF16ToUTF8(const std::u16string& Source, std::string& Dest, uint8_t SourceForm, uint8_t ErrorMode,
+                 uint8_t BOMMode, uint8_t TargetFlag);
 
 // UTF-16 names to UTF-8 paths and back. Every unpaired surrogate and every
 // byte that starts no valid UTF-8 sequence becomes one U+FFFD; everything

@@ -37,8 +37,8 @@
 #include "pdf/core/wide_file_stream.h"
 #include "pdf/document/document.h"
 #include "pdf/fonts/font_collection.h"
-#include "platform/font_data.h"
 #include "platform/file.h"
+#include "platform/font_data.h"
 #include "platform/stream.h"
 
 namespace {
@@ -185,7 +185,8 @@ pdf::TPDFDictionary* DictEntry(const pdf::TPDFDictionary* Dict, const std::strin
 }
 
 std::string NameEntry(const pdf::TPDFDictionary* Dict, const std::string& Key) {
-  const pdf::TPDFName* value = Dict == nullptr ? nullptr : pdf::NameOf(pdf::Resolved(Dict->FindValueByKeyName(Key, false)));
+  const pdf::TPDFName* value = Dict == nullptr ? nullptr
+                                               : pdf::NameOf(pdf::Resolved(Dict->FindValueByKeyName(Key, false)));
   return value != nullptr ? value->Name() : std::string();
 }
 

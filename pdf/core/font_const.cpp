@@ -7,10 +7,10 @@
 #include "pdf/core/byte_string.h"
 #include "pdf/core/compare_text.h"
 #include "pdf/core/font_resources.h"
+#include "pdf/core/object_cast.h"
 #include "pdf/core/pdf_objects.h"
 #include "platform/font_data.h"
 #include "platform/fonts.h"
-#include "pdf/core/object_cast.h"
 
 namespace pdf {
 

@@ -6,9 +6,9 @@
 // registered until the structure is cleared, and these operations only let go.
 #include <algorithm>
 
+#include "pdf/core/object_cast.h"
 #include "pdf/core/pdf_objects.h"
 #include "pdf/core/structure.h"
-#include "pdf/core/object_cast.h"
 
 namespace pdf {
 
@@ -101,8 +101,7 @@ int32_t TPDFArray::ItemIndexMatch(const TPDFObject* AObject) const {
 }
 
 bool TPDFArray::AllItemsNumeric() const {
-  return std::all_of(Items.begin(), Items.end(),
-                     [](const TPDFObject* item) { return NumericOf(item) != nullptr; });
+  return std::all_of(Items.begin(), Items.end(), [](const TPDFObject* item) { return NumericOf(item) != nullptr; });
 }
 
 void TPDFArray::ShiftIndRef(int32_t Offset) {

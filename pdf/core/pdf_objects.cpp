@@ -5,9 +5,9 @@
 #include <limits>
 
 #include "pdf/core/flate.h"
+#include "pdf/core/object_cast.h"
 #include "pdf/core/pdf_text_string.h"
 #include "pdf/core/structure.h"
-#include "pdf/core/object_cast.h"
 
 namespace pdf {
 

@@ -8,9 +8,9 @@
 
 #include "pdf/core/byte_string.h"
 #include "pdf/core/numbers.h"
+#include "pdf/core/object_cast.h"
 #include "pdf/core/pdf_objects.h"
 #include "pdf/core/structure.h"
-#include "pdf/core/object_cast.h"
 
 namespace pdf {
 

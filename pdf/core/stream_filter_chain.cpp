@@ -8,8 +8,8 @@
 #include "pdf/core/ascii_hex.h"
 #include "pdf/core/flate.h"
 #include "pdf/core/lzw.h"
-#include "pdf/core/pdf_objects.h"
 #include "pdf/core/object_cast.h"
+#include "pdf/core/pdf_objects.h"
 
 namespace pdf {
 

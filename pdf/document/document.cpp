@@ -8,10 +8,10 @@
 #include "pdf/core/byte_string.h"
 #include "pdf/core/md5.h"
 #include "pdf/core/numbers.h"
+#include "pdf/core/object_cast.h"
 #include "pdf/core/pdf_date.h"
 #include "pdf/core/wide_file_stream.h"
 #include "platform/file.h"
-#include "pdf/core/object_cast.h"
 
 namespace pdf {
 

@@ -5,10 +5,10 @@
 #include <cstring>
 
 #include "pdf/core/byte_string.h"
+#include "pdf/core/object_cast.h"
 #include "pdf/document/document.h"
 #include "pdf/document/raw_analyser.h"
 #include "pdf/document/xref_reader.h"
-#include "pdf/core/object_cast.h"
 
 namespace pdf {
 

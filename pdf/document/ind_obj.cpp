@@ -2,9 +2,9 @@
 
 #include <cmath>
 
+#include "pdf/core/object_cast.h"
 #include "pdf/core/structure.h"
 #include "pdf/document/document.h"
-#include "pdf/core/object_cast.h"
 
 namespace pdf {
 

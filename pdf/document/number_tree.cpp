@@ -2,8 +2,8 @@
 
 #include <unordered_set>
 
-#include "pdf/document/name_tree.h"
 #include "pdf/core/object_cast.h"
+#include "pdf/document/name_tree.h"
 
 namespace pdf {
 

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <unordered_set>
 
+#include "pdf/core/object_cast.h"
 #include "pdf/core/structure.h"
 #include "pdf/document/document_fonts.h"
-#include "pdf/core/object_cast.h"
 
 namespace pdf {
 
@@ -362,8 +362,8 @@ double TPDFPageTree::PageExtent(bool Horizontal) {
 void TPDFPageTree::LoadDefaultPageSize() {
   DefaultPageWidth = DefaultMediaWidth;
   DefaultPageHeight = DefaultMediaHeight;
-  const TPDFArray* rootBox =
-      FPagesDict != nullptr ? ArrayOf(FPagesDict->FindValueByKeyName("MediaBox", false)) : nullptr;
+  const TPDFArray* rootBox = FPagesDict != nullptr ? ArrayOf(FPagesDict->FindValueByKeyName("MediaBox", false))
+                                                   : nullptr;
   if (rootBox != nullptr) {
     DefaultPageWidth = std::fabs(NumberAt(rootBox, 2) - NumberAt(rootBox, 0));
     DefaultPageHeight = std::fabs(NumberAt(rootBox, 3) - NumberAt(rootBox, 1));

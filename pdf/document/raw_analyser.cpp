@@ -9,10 +9,10 @@
 #include <utility>
 
 #include "pdf/core/byte_string.h"
+#include "pdf/core/object_cast.h"
 #include "pdf/core/pdf_objects.h"
 #include "pdf/core/structure.h"
 #include "pdf/document/xref_reader.h"
-#include "pdf/core/object_cast.h"
 
 namespace pdf {
 

@@ -4,13 +4,13 @@
 #include <cmath>
 
 #include "pdf/core/md5.h"
+#include "pdf/core/object_cast.h"
 #include "pdf/core/pdf_text_string.h"
 #include "pdf/document/aes.h"
 #include "pdf/document/rc4.h"
 #include "pdf/document/security_keys.h"
 #include "platform/codepage1252.h"
 #include "platform/saslprep.h"
-#include "pdf/core/object_cast.h"
 
 namespace pdf {
 

@@ -7,6 +7,7 @@
 #include "pdf/core/byte_string.h"
 #include "pdf/core/cmap_parser.h"
 #include "pdf/core/glyph_list.h"
+#include "pdf/core/object_cast.h"
 #include "pdf/core/predefined_cmaps.h"
 #include "pdf/core/standard_font_tables.h"
 #include "pdf/fonts/font_collection.h"
@@ -14,10 +15,9 @@
 #include "pdf/fonts/installed_cff_rasterizer.h"
 #include "pdf/fonts/simple_truetype_rasterizer.h"
 #include "pdf/fonts/truetype_rasterizer.h"
-#include "pdf/fonts/type3_rasterizer.h"
 #include "pdf/fonts/type1_decoder.h"
+#include "pdf/fonts/type3_rasterizer.h"
 #include "platform/stream.h"
-#include "pdf/core/object_cast.h"
 
 namespace pdf {
 
@@ -166,7 +166,8 @@ int32_t TPDFFontCollection::AnalyseFont(TPDFObject* RefOrDict, TPDFDictionary* P
   if (a.Font == nullptr) return AppendRecord(a);
   a.Descriptor = DictionaryOf(Entry(a.Font, "FontDescriptor"));
   if (a.Descriptor != nullptr) {
-    if (const TPDFNumeric* missing = NumericOf(Entry(a.Descriptor, "MissingWidth"))) a.MissingWidth = missing->AsDouble();
+    if (const TPDFNumeric* missing = NumericOf(Entry(a.Descriptor, "MissingWidth")))
+      a.MissingWidth = missing->AsDouble();
   }
   a.Widths.fill(a.MissingWidth);
   const std::string baseFont = NameText(Entry(a.Font, "BaseFont"));

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <numeric>
 
-#include "pdf/core/predefined_cmaps.h"
 #include "pdf/core/object_cast.h"
+#include "pdf/core/predefined_cmaps.h"
 
 namespace pdf {
 

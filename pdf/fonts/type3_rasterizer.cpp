@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "pdf/core/numbers.h"
-#include "pdf/images/inline_image.h"
 #include "pdf/core/object_cast.h"
+#include "pdf/images/inline_image.h"
 
 namespace pdf {
 

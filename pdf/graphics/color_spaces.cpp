@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "pdf/core/numbers.h"
-#include "pdf/graphics/pdf_function.h"
 #include "pdf/core/object_cast.h"
+#include "pdf/graphics/pdf_function.h"
 
 namespace pdf {
 

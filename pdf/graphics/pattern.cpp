@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
+#include "pdf/core/object_cast.h"
 #include "pdf/graphics/color_spaces.h"
 #include "pdf/graphics/pdf_function.h"
-#include "pdf/core/object_cast.h"
 
 namespace pdf {
 

@@ -4,8 +4,8 @@
 #include <limits>
 #include <utility>
 
-#include "pdf/graphics/pdf_calculator_function.h"
 #include "pdf/core/object_cast.h"
+#include "pdf/graphics/pdf_calculator_function.h"
 
 namespace pdf {
 

@@ -45,7 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
       break;
     }
     case 1:
-      source = s.NewStreamWithDict(rest, pdf::DictionaryOf(s.Decode("<< /FunctionType 4 /Domain [0 1 0 1] /Range [0 1 0 1 0 1] >>")));
+      source = s.NewStreamWithDict(
+          rest, pdf::DictionaryOf(s.Decode("<< /FunctionType 4 /Domain [0 1 0 1] /Range [0 1 0 1 0 1] >>")));
       break;
     case 2:
       source = s.Decode(rest);

@@ -174,7 +174,8 @@ TEST(Transcoders, UnusableFormsConvertNothing) {
 TEST(Transcoders, LongTextsGrowTheOutput) {
   // Three UTF-8 bytes per unit outgrow the first allocation several times.
   std::u16string text;
-  for (int i = 0; i < 20000; ++i) text += (i % 7 == 0) ? Units({0xD83D, 0xDE00}) : Units({static_cast<char16_t>(0x4E00 + i % 500)});
+  for (int i = 0; i < 20000; ++i)
+    text += (i % 7 == 0) ? Units({0xD83D, 0xDE00}) : Units({static_cast<char16_t>(0x4E00 + i % 500)});
   std::string utf8;
   ASSERT_TRUE(UTF16ToUTF8(text, utf8, kUTF16LE, 0, 2, 0));
   std::u16string back;

@@ -18,7 +18,8 @@ std::set<int> TrueTypeStreams(PdfObjectReader& Reader) {
   for (const int num : Reader.ObjectNumbers()) {
     const pdf::TPDFDictionary* dict = pdf::DictionaryOf(Reader.Object(num));
     if (dict == nullptr) continue;
-    if (const pdf::TPDFIndRef* ref = pdf::IndRefOf(dict->FindValueByKeyName("FontFile2", false))) streams.insert(ref->ObjNum);
+    if (const pdf::TPDFIndRef* ref = pdf::IndRefOf(dict->FindValueByKeyName("FontFile2", false)))
+      streams.insert(ref->ObjNum);
   }
   return streams;
 }

@@ -8,11 +8,11 @@
 
 #include "tests/support/bytes.h"
 
-using testsupport::Bytes;
 using pdf::FlateDecodeString;
 using pdf::FlateDecodeWithPredictor;
 using pdf::FlateEncodeString;
 using pdf::TPDFFlateParms;
+using testsupport::Bytes;
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "pdf/core/object_cast.h"
 #include "pdf/core/numbers.h"
+#include "pdf/core/object_cast.h"
 #include "pdf/core/wide_file_stream.h"
 #include "tests/support/pdf_builder.h"
 #include "tests/support/sample_pdfs.h"

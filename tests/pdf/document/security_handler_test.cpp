@@ -51,9 +51,7 @@ struct Opened {
   void DecryptAll() {
     for (int num : Reader.ObjectNumbers()) Handler.DecryptObject(num, Reader.Generation(num), Reader.Object(num));
   }
-  pdf::TPDFDictionary* Dict(int Num) {
-    return pdf::DictionaryOf(Reader.Object(Num));
-  }
+  pdf::TPDFDictionary* Dict(int Num) { return pdf::DictionaryOf(Reader.Object(Num)); }
   std::string StreamData(int Num) {
     const pdf::TPDFStream* stream = pdf::StreamOf(Reader.Object(Num));
     return stream != nullptr ? stream->Stream() : std::string();
