@@ -91,6 +91,7 @@ bool ReadEntry(const std::string& Archive, size_t& At, size_t DirectoryEnd, TZip
   const size_t NameLength = Get16(Archive, At + 28);
   const size_t Trailer = NameLength + Get16(Archive, At + 30) + Get16(Archive, At + 32);
   const size_t Local = Get32(Archive, At + 42);
+  // No office package part comes near the decoders' cap; a larger one is taken for damage.
   if ((Flags & 1) != 0 || (Method != kStored && Method != kDeflated) || Size > kMaxDecodedSize) return false;
   if (DirectoryEnd - At - kCentralHeaderSize < Trailer) return false;
   Entry.Name = Archive.substr(At + kCentralHeaderSize, NameLength);
