@@ -11,9 +11,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "pdf/core/object_cast.h"
 #include "pdf/document/document.h"
 #include "pdf/document/ind_obj.h"
-#include "pdf/document/object_cast.h"
 #include "pdf/images/image_decoder.h"
 #include "platform/file.h"
 

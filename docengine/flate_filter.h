@@ -25,7 +25,7 @@ class TdeFilter {
 };
 
 // Raises de::Exception on corrupt or truncated data, on exhausted memory, and
-// when decoded data would exceed MaxFlateDecodedSize.
+// when decoded data would exceed platform::kMaxDecodedSize.
 class TdeFlateFilter : public TdeFilter {
  public:
   std::unique_ptr<platform::TMemoryStream> Encode(platform::TMemoryStream& AStream, TCompressionLevel ALevel) override;
@@ -33,7 +33,5 @@ class TdeFlateFilter : public TdeFilter {
   std::unique_ptr<platform::TMemoryStream> Decode(platform::TMemoryStream& AStream) override;
   std::string Decode(const std::string& AString) override;
 };
-
-inline constexpr size_t MaxFlateDecodedSize = size_t{256} << 20;
 
 }  // namespace de

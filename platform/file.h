@@ -6,6 +6,8 @@
 #include <string>
 
 #include "platform/stream.h"
+// Names go to and from UTF-8 paths with the conversions declared there.
+#include "platform/unicode_transcoders.h"
 
 namespace platform {
 
@@ -71,10 +73,5 @@ std::string SystemErrorText(int error);
 std::u16string FullPathName(const std::u16string& name);
 // $TMPDIR, or /tmp when it is unset or empty; always ends with "/".
 std::u16string TempPath();
-
-// UTF-16 names to UTF-8 paths and back. Unpaired surrogates and invalid
-// UTF-8 bytes become U+FFFD.
-std::string Utf16ToUtf8(const std::u16string& text);
-std::u16string Utf8ToUtf16(const std::string& text);
 
 }  // namespace platform

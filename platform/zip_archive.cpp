@@ -4,6 +4,10 @@
 
 #include <cstdint>
 #include <limits>
+#include <string_view>
+#include <utility>
+
+#include "platform/zlib_codec.h"
 
 namespace platform {
 
@@ -17,8 +21,6 @@ constexpr size_t kCentralHeaderSize = 46;
 constexpr size_t kEndSize = 22;
 constexpr uint16_t kStored = 0;
 constexpr uint16_t kDeflated = 8;
-// No office package part comes near this; a larger one is taken for damage.
-constexpr uint64_t kMaxEntrySize = 256u << 20;
 // The date of every entry written: 1 January 1980, the format's first day, so
 // that the same entries always give the same archive.
 constexpr uint16_t kDosDate = (0 << 9) | (1 << 5) | 1;
@@ -53,40 +55,14 @@ uint32_t Crc32(const std::string& Data) {
 }
 
 // Raw deflate data of exactly Size bytes once inflated.
-bool Inflate(const char* Data, size_t Length, uint32_t Size, std::string& Out) {
-  z_stream Z{};
-  if (inflateInit2(&Z, -MAX_WBITS) != Z_OK) return false;
-  Out.assign(Size, '\0');
-  Z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(Data));
-  Z.avail_in = static_cast<uInt>(Length);
-  Z.next_out = reinterpret_cast<Bytef*>(Out.data());
-  Z.avail_out = Size;
-  int Status = inflate(&Z, Z_FINISH);
-  // A stream that fills the buffer exactly may still owe its end marker.
-  if (Status == Z_BUF_ERROR && Z.avail_out == 0) {
-    char Spare = 0;
-    Z.next_out = reinterpret_cast<Bytef*>(&Spare);
-    Z.avail_out = 1;
-    Status = inflate(&Z, Z_FINISH);
-    if (Z.avail_out == 0) Status = Z_DATA_ERROR;
-  }
-  const bool Whole = Status == Z_STREAM_END && Z.total_out == Size;
-  inflateEnd(&Z);
-  return Whole;
-}
-
-std::string Deflate(const std::string& Data) {
-  z_stream Z{};
-  deflateInit2(&Z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-  std::string Out(deflateBound(&Z, static_cast<uLong>(Data.size())), '\0');
-  Z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(Data.data()));
-  Z.avail_in = static_cast<uInt>(Data.size());
-  Z.next_out = reinterpret_cast<Bytef*>(Out.data());
-  Z.avail_out = static_cast<uInt>(Out.size());
-  deflate(&Z, Z_FINISH);
-  Out.resize(Z.total_out);
-  deflateEnd(&Z);
-  return Out;
+bool Inflate(std::string_view Data, uint32_t Size, std::string& Out) {
+  TInflateOptions Options;
+  Options.Format = TZlibFormat::zfRaw;
+  Options.ExpectedSize = Size;
+  Options.MaxSize = Size;
+  TInflateResult Result = ZlibInflate(Data, Options);
+  Out = std::move(Result.Data);
+  return Result.End == TInflateEnd::ieComplete && Out.size() == Size;
 }
 
 // The offset of the end record: the last one whose comment reaches exactly to
@@ -115,7 +91,8 @@ bool ReadEntry(const std::string& Archive, size_t& At, size_t DirectoryEnd, TZip
   const size_t NameLength = Get16(Archive, At + 28);
   const size_t Trailer = NameLength + Get16(Archive, At + 30) + Get16(Archive, At + 32);
   const size_t Local = Get32(Archive, At + 42);
-  if ((Flags & 1) != 0 || (Method != kStored && Method != kDeflated) || Size > kMaxEntrySize) return false;
+  // No office package part comes near the decoders' cap; a larger one is taken for damage.
+  if ((Flags & 1) != 0 || (Method != kStored && Method != kDeflated) || Size > kMaxDecodedSize) return false;
   if (DirectoryEnd - At - kCentralHeaderSize < Trailer) return false;
   Entry.Name = Archive.substr(At + kCentralHeaderSize, NameLength);
   At += kCentralHeaderSize + Trailer;
@@ -126,7 +103,7 @@ bool ReadEntry(const std::string& Archive, size_t& At, size_t DirectoryEnd, TZip
   if (Method == kStored) {
     if (Packed != Size) return false;
     Entry.Data = Archive.substr(Start, Size);
-  } else if (!Inflate(Archive.data() + Start, Packed, Size, Entry.Data)) {
+  } else if (!Inflate(std::string_view(Archive).substr(Start, Packed), Size, Entry.Data)) {
     return false;
   }
   return Crc32(Entry.Data) == Crc;
@@ -160,7 +137,7 @@ std::string WriteZipArchive(const std::vector<TZipEntry>& Entries) {
   std::string Out;
   std::string Directory;
   for (const TZipEntry& Entry : Entries) {
-    const std::string Packed = Deflate(Entry.Data);
+    const std::string Packed = ZlibDeflate(Entry.Data, kDeflateDefault, TZlibFormat::zfRaw).value_or(std::string());
     const uint32_t Offset = static_cast<uint32_t>(Out.size());
     const uint32_t Crc = Crc32(Entry.Data);
     // The fields both headers share: version needed, flags, method, time,

@@ -37,11 +37,12 @@
 #include "pdf/api/engine_api.h"
 #include "pdf/core/byte_string.h"
 #include "pdf/core/numbers.h"
+#include "pdf/core/object_cast.h"
 #include "pdf/core/wide_file_stream.h"
 #include "pdf/document/document.h"
 #include "pdf/fonts/font_collection.h"
-#include "platform/font_data.h"
 #include "platform/file.h"
+#include "platform/font_data.h"
 #include "platform/stream.h"
 
 namespace {
@@ -222,30 +223,25 @@ int FontsUsage() {
 // Forms inside forms are followed this deep.
 constexpr int kMaxFormDepth = 8;
 
-pdf::TPDFObject* Resolved(pdf::TPDFObject* Obj) {
-  return Obj != nullptr && Obj->SpyType() == 'I' ? static_cast<pdf::TPDFIndRef*>(Obj)->Obj() : Obj;
-}
-
 pdf::TPDFDictionary* DictEntry(const pdf::TPDFDictionary* Dict, const std::string& Key) {
-  pdf::TPDFObject* value = Dict == nullptr ? nullptr : Resolved(Dict->FindValueByKeyName(Key, false));
-  return value != nullptr && value->SpyType() == 'D' ? static_cast<pdf::TPDFDictionary*>(value) : nullptr;
+  return Dict == nullptr ? nullptr : pdf::DictionaryOf(pdf::Resolved(Dict->FindValueByKeyName(Key, false)));
 }
 
 std::string NameEntry(const pdf::TPDFDictionary* Dict, const std::string& Key) {
-  pdf::TPDFObject* value = Dict == nullptr ? nullptr : Resolved(Dict->FindValueByKeyName(Key, false));
-  return value != nullptr && value->SpyType() == 'N' ? static_cast<pdf::TPDFName*>(value)->Name() : std::string();
+  const pdf::TPDFName* value = Dict == nullptr ? nullptr
+                                               : pdf::NameOf(pdf::Resolved(Dict->FindValueByKeyName(Key, false)));
+  return value != nullptr ? value->Name() : std::string();
 }
 
 bool HasEntry(const pdf::TPDFDictionary* Dict, const std::string& Key) {
-  return Dict != nullptr && Resolved(Dict->FindValueByKeyName(Key, false)) != nullptr;
+  return Dict != nullptr && pdf::Resolved(Dict->FindValueByKeyName(Key, false)) != nullptr;
 }
 
 // The font dictionary whose program decides: a Type 0 font's descendant.
 pdf::TPDFDictionary* ProgramFont(pdf::TPDFDictionary* Font) {
-  pdf::TPDFObject* kids = Resolved(Font->FindValueByKeyName("DescendantFonts", false));
-  if (NameEntry(Font, "Subtype") != "Type0" || kids == nullptr || kids->SpyType() != 'A') return Font;
-  pdf::TPDFObject* kid = Resolved(static_cast<pdf::TPDFArray*>(kids)->GetItem(0));
-  return kid != nullptr && kid->SpyType() == 'D' ? static_cast<pdf::TPDFDictionary*>(kid) : nullptr;
+  pdf::TPDFArray* kids = pdf::ArrayOf(pdf::Resolved(Font->FindValueByKeyName("DescendantFonts", false)));
+  if (NameEntry(Font, "Subtype") != "Type0" || kids == nullptr) return Font;
+  return pdf::DictionaryOf(pdf::Resolved(kids->GetItem(0)));
 }
 
 std::string KindText(pdf::TPDFDictionary* Font) {
@@ -258,12 +254,12 @@ std::string KindText(pdf::TPDFDictionary* Font) {
 }
 
 std::string EncodingText(pdf::TPDFDictionary* Font) {
-  pdf::TPDFObject* encoding = Resolved(Font->FindValueByKeyName("Encoding", false));
+  pdf::TPDFObject* encoding = pdf::Resolved(Font->FindValueByKeyName("Encoding", false));
   if (encoding == nullptr) return "built-in";
-  if (encoding->SpyType() == 'N') return static_cast<pdf::TPDFName*>(encoding)->Name();
-  if (encoding->SpyType() == 'S') return "embedded CMap";
-  if (encoding->SpyType() != 'D') return "invalid";
-  const auto* dict = static_cast<pdf::TPDFDictionary*>(encoding);
+  if (const pdf::TPDFName* name = pdf::NameOf(encoding)) return name->Name();
+  if (pdf::StreamOf(encoding) != nullptr) return "embedded CMap";
+  const pdf::TPDFDictionary* dict = pdf::DictionaryOf(encoding);
+  if (dict == nullptr) return "invalid";
   std::string base = NameEntry(dict, "BaseEncoding");
   if (base.empty()) base = "built-in";
   return HasEntry(dict, "Differences") ? base + " with Differences" : base;
@@ -301,9 +297,9 @@ class TFontLister {
     const pdf::TPDFDictionary* xobjects = DictEntry(Resources, "XObject");
     for (int32_t i = 0; xobjects != nullptr && i < xobjects->Count(); ++i) {
       const pdf::TPDFEntry entry = xobjects->GetEntry(i);
-      pdf::TPDFObject* form = Resolved(entry.Value);
-      if (form == nullptr || form->SpyType() != 'S' || !FVisitedForms.insert(form).second) continue;
-      pdf::TPDFDictionary* dict = static_cast<pdf::TPDFStream*>(form)->Dictionary();
+      pdf::TPDFStream* form = pdf::StreamOf(pdf::Resolved(entry.Value));
+      if (form == nullptr || !FVisitedForms.insert(form).second) continue;
+      pdf::TPDFDictionary* dict = form->Dictionary();
       if (NameEntry(dict, "Subtype") == "Form") List(DictEntry(dict, "Resources"), Where + "/" + entry.Key->Name(), Depth + 1);
     }
   }
@@ -312,14 +308,14 @@ class TFontLister {
 
  private:
   void ListFont(const std::string& Name, pdf::TPDFObject* Value) {
-    pdf::TPDFObject* font = Resolved(Value);
+    pdf::TPDFObject* font = pdf::Resolved(Value);
     if (!FVisitedFonts.insert(font).second) return;
     const int32_t before = FCollection.Count();
     try {
-      if (Value != nullptr && Value->SpyType() == 'I') {
-        FCollection.GetFontData(static_cast<pdf::TPDFIndRef*>(Value));
-      } else if (font != nullptr && font->SpyType() == 'D') {
-        FCollection.GetFontDataFromDict(static_cast<pdf::TPDFDictionary*>(font));
+      if (pdf::TPDFIndRef* ref = pdf::IndRefOf(Value)) {
+        FCollection.GetFontData(ref);
+      } else if (pdf::TPDFDictionary* dict = pdf::DictionaryOf(font)) {
+        FCollection.GetFontDataFromDict(dict);
       }
     } catch (const std::exception& e) {
       std::printf("%s: no record (%s)\n", Name.c_str(), e.what());
@@ -327,11 +323,11 @@ class TFontLister {
       return;
     }
     const pdf::TPDFFontCollectionData* data = FCollection.FoundFontData();
-    if (font == nullptr || font->SpyType() != 'D' || data == nullptr || FCollection.Count() == before) {
+    pdf::TPDFDictionary* dict = pdf::DictionaryOf(font);
+    if (dict == nullptr || data == nullptr || FCollection.Count() == before) {
       std::printf("%s: no font dictionary\n", Name.c_str());
       return;
     }
-    auto* dict = static_cast<pdf::TPDFDictionary*>(font);
     std::printf("%s: \"%s\" %s, %s, encoding %s, tounicode %s\n", PrintableName(Name).c_str(),
                 PrintableName(data->FontName).c_str(),
                 KindText(dict).c_str(), ProgramText(dict, *data).c_str(), EncodingText(dict).c_str(),

@@ -1,9 +1,9 @@
 // The document-level queries of the API object: information entries,
 // outlines, destinations and page labels of the selected document.
 #include "pdf/api/engine_api.h"
+#include "pdf/core/object_cast.h"
 #include "pdf/document/destinations.h"
 #include "pdf/document/document_info.h"
-#include "pdf/document/object_cast.h"
 #include "pdf/document/outlines.h"
 #include "pdf/document/page_labels.h"
 

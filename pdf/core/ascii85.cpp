@@ -4,7 +4,7 @@
 #include <string_view>
 #include <utility>
 
-#include "pdf/core/decode_buffer.h"
+#include "platform/decode_buffer.h"
 
 namespace pdf {
 
@@ -37,7 +37,7 @@ uint32_t GroupValue(const char* Digits) {
 }
 
 // Out has room for Count bytes.
-void AppendBigEndian(TDecodeBuffer& Out, uint32_t Value, size_t Count) {
+void AppendBigEndian(platform::TDecodeBuffer& Out, uint32_t Value, size_t Count) {
   for (size_t i = 0; i < Count; ++i) Out.Tail()[i] = static_cast<char>(Value >> (24 - 8 * i));
   Out.Commit(Count);
 }
@@ -59,7 +59,7 @@ std::string ASCII85DecodeString(const std::string& S) {
   // Data without its end marker is not trusted to be complete.
   const size_t end = FindDataEnd(S);
   if (end == std::string::npos) return {};
-  TDecodeBuffer out(end);
+  platform::TDecodeBuffer out(end);
   char group[5];
   size_t filled = 0;
   // "z" stands for five "!" wherever it is, even inside a group.

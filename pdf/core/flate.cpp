@@ -1,101 +1,37 @@
 #include "pdf/core/flate.h"
 
-#include <zlib.h>
-
 #include <algorithm>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
-#include "pdf/core/decode_buffer.h"
+#include "platform/zlib_codec.h"
 
 namespace pdf {
 
 namespace {
 
-constexpr size_t kBufferStep = 256;
-// Most streams inflate to less than this many times their size; reserving
-// that much up front saves copying the output as it grows.
-constexpr size_t kExpectedRatio = 8;
-
-size_t RoundUpToStep(size_t n) { return (n + kBufferStep - 1) / kBufferStep * kBufferStep; }
-
-// zlib counts bytes in uInt; longer strings are fed in slices.
-void FeedInput(z_stream& Z, const std::string& S, size_t& Taken) {
-  if (Z.avail_in != 0 || Taken == S.size()) return;
-  const size_t slice = std::min<size_t>(S.size() - Taken, UINT_MAX);
-  Z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(S.data() + Taken));
-  Z.avail_in = static_cast<uInt>(slice);
-  Taken += slice;
-}
-
-class TInflater {
- public:
-  // The checksum comes after all the data: a mismatch could only turn a
-  // complete result into a data error that keeps the same result, so it is
-  // not computed.
-  TInflater() { FReady = inflateInit(&FZ) == Z_OK && inflateValidate(&FZ, 0) == Z_OK; }
-  ~TInflater() {
-    if (FReady) inflateEnd(&FZ);
+TPDFFlateEnd FlateEnd(platform::TInflateEnd End) {
+  switch (End) {
+    case platform::TInflateEnd::ieComplete:
+      return TPDFFlateEnd::feComplete;
+    case platform::TInflateEnd::ieTruncated:
+      return TPDFFlateEnd::feTruncated;
+    case platform::TInflateEnd::ieCapReached:
+      return TPDFFlateEnd::feCapped;
+    case platform::TInflateEnd::ieDataError:
+    case platform::TInflateEnd::ieFailed:
+      break;
   }
-  TInflater(const TInflater&) = delete;
-  TInflater& operator=(const TInflater&) = delete;
-
-  bool Ready() const { return FReady; }
-  z_stream& Z() { return FZ; }
-
- private:
-  z_stream FZ{};
-  bool FReady = false;
-};
-
-class TDeflater {
- public:
-  TDeflater() { FReady = deflateInit(&FZ, Z_DEFAULT_COMPRESSION) == Z_OK; }
-  ~TDeflater() {
-    if (FReady) deflateEnd(&FZ);
-  }
-  TDeflater(const TDeflater&) = delete;
-  TDeflater& operator=(const TDeflater&) = delete;
-
-  bool Ready() const { return FReady; }
-  z_stream& Z() { return FZ; }
-
- private:
-  z_stream FZ{};
-  bool FReady = false;
-};
-
-// Points zlib at the unused tail of Out, which holds Used bytes of output.
-void SetOutput(z_stream& Z, std::string& Out, size_t Used) {
-  Z.next_out = reinterpret_cast<Bytef*>(Out.data() + Used);
-  Z.avail_out = static_cast<uInt>(std::min<size_t>(Out.size() - Used, UINT_MAX));
+  return TPDFFlateEnd::feDataError;
 }
 
 }  // namespace
 
 std::string FlateEncodeString(const std::string& S) {
   if (S.empty()) return {};
-  TDeflater deflater;
-  if (!deflater.Ready()) return {};
-  z_stream& z = deflater.Z();
-  std::string out(RoundUpToStep(deflateBound(&z, S.size())), '\0');
-  size_t taken = 0;
-  size_t used = 0;
-  for (;;) {
-    FeedInput(z, S, taken);
-    if (used == out.size()) out.resize(out.size() + out.size() / 2 + kBufferStep);
-    SetOutput(z, out, used);
-    const uInt room = z.avail_out;
-    const int flush = (taken == S.size()) ? Z_FINISH : Z_NO_FLUSH;
-    const int ret = deflate(&z, flush);
-    used += room - z.avail_out;
-    if (ret == Z_STREAM_END) break;
-    if (ret != Z_OK && ret != Z_BUF_ERROR) return {};
-  }
-  out.resize(used);
-  return out;
+  return platform::ZlibDeflate(S).value_or(std::string());
 }
 
 std::string FlateDecodeString(const std::string& S, TPDFFlateEnd* End) {
@@ -103,40 +39,15 @@ std::string FlateDecodeString(const std::string& S, TPDFFlateEnd* End) {
   TPDFFlateEnd& end = End != nullptr ? *End : unused;
   end = TPDFFlateEnd::feComplete;
   if (S.empty()) return {};
-  TInflater inflater;
-  if (!inflater.Ready()) {
-    end = TPDFFlateEnd::feDataError;
-    return {};
-  }
-  z_stream& z = inflater.Z();
-  TDecodeBuffer out(S.size() > kMaxDecodedStreamSize / kExpectedRatio ? kMaxDecodedStreamSize
-                                                                      : S.size() * kExpectedRatio);
-  size_t taken = 0;
-  for (;;) {
-    FeedInput(z, S, taken);
-    // No room left under the cap ends decoding with what was produced.
-    if (!out.MakeRoom(1)) {
-      end = TPDFFlateEnd::feCapped;
-      break;
-    }
-    z.next_out = reinterpret_cast<Bytef*>(out.Tail());
-    z.avail_out = static_cast<uInt>(std::min<size_t>(out.Room(), UINT_MAX));
-    const uInt room = z.avail_out;
-    const int ret = inflate(&z, Z_NO_FLUSH);
-    out.Commit(room - z.avail_out);
-    if (ret == Z_STREAM_END) break;
-    if (ret != Z_OK && ret != Z_BUF_ERROR) {
-      end = TPDFFlateEnd::feDataError;
-      if (ret == Z_DATA_ERROR) break;
-      return {};
-    }
-    // Output room left over with all input taken: the data ended early.
-    if (z.avail_in == 0 && taken == S.size() && z.avail_out != 0) {
-      end = TPDFFlateEnd::feTruncated;
-      break;
-    }
-  }
-  return out.Take();
+  // The checksum comes after all the data: a mismatch could only turn a
+  // complete result into a data error that keeps the same result, so it is
+  // not computed.
+  platform::TInflateOptions options;
+  options.VerifyChecksum = false;
+  platform::TInflateResult result = platform::ZlibInflate(S, options);
+  end = FlateEnd(result.End);
+  // Whatever came before a data error, a truncated end or the cap is kept.
+  return result.End == platform::TInflateEnd::ieFailed ? std::string() : std::move(result.Data);
 }
 
 uint8_t PaethPredictor(uint8_t A, uint8_t B, uint8_t C) {

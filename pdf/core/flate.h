@@ -5,11 +5,13 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/decode_buffer.h"
+
 namespace pdf {
 
 // No decoder produces more than this from one stream; the rest of the data is
 // treated as malformed and dropped.
-inline constexpr size_t kMaxDecodedStreamSize = size_t{256} << 20;
+inline constexpr size_t kMaxDecodedStreamSize = platform::kMaxDecodedSize;
 
 // Decode parameters shared by Flate and the image decoders; the filters read
 // only the first four fields.

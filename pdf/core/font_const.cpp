@@ -7,6 +7,7 @@
 #include "pdf/core/byte_string.h"
 #include "pdf/core/compare_text.h"
 #include "pdf/core/font_resources.h"
+#include "pdf/core/object_cast.h"
 #include "pdf/core/pdf_objects.h"
 #include "platform/font_data.h"
 #include "platform/fonts.h"
@@ -163,11 +164,10 @@ void ApplyDifferences(TPDFCharsetNames& Names, const TPDFArray& Differences) {
   int64_t code = 0;  // wide enough that advancing past any number never overflows
   for (int32_t i = 0; i < Differences.Count(); ++i) {
     const TPDFObject* item = Differences.GetItem(i);
-    if (item == nullptr) continue;
-    if (item->SpyType() == 'n') {
-      code = static_cast<const TPDFNumeric*>(item)->AsInteger();
-    } else if (item->SpyType() == 'N') {
-      if (IsByteCode(code)) Names[static_cast<size_t>(code)] = static_cast<const TPDFName*>(item)->Name();
+    if (const TPDFNumeric* number = NumericOf(item)) {
+      code = number->AsInteger();
+    } else if (const TPDFName* name = NameOf(item)) {
+      if (IsByteCode(code)) Names[static_cast<size_t>(code)] = name->Name();
       ++code;
     }
   }

@@ -39,8 +39,8 @@ void TPDFLZWDecompressor::Start(const std::string& Input) {
   FInputLen = Input.size() + kInputPadding;
   FInputPos = 0;
   FBitPos = 0;
-  FOutput = TDecodeBuffer(Input.size() > kMaxDecodedStreamSize / kExpectedRatio ? kMaxDecodedStreamSize
-                                                                                : Input.size() * kExpectedRatio);
+  FOutput = platform::TDecodeBuffer(
+      Input.size() > kMaxDecodedStreamSize / kExpectedRatio ? kMaxDecodedStreamSize : Input.size() * kExpectedRatio);
   FDictionary.assign(kDictionarySize, TEntry{});
   FGeneration = 1;
   ResetCodes();

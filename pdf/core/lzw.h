@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "pdf/core/decode_buffer.h"
 #include "pdf/core/flate.h"
+#include "platform/decode_buffer.h"
 
 namespace pdf {
 
@@ -54,7 +54,7 @@ class TPDFLZWDecompressor {
   uint32_t FEOICode = 0;
   uint32_t FClearCode = 0;
   uint32_t FNextCode = 0;
-  TDecodeBuffer FOutput{0};
+  platform::TDecodeBuffer FOutput{0};
   std::vector<TEntry> FDictionary;
   uint32_t FChangeCode = 0;
   uint32_t FGeneration = 1;

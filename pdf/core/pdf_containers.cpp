@@ -6,6 +6,7 @@
 // registered until the structure is cleared, and these operations only let go.
 #include <algorithm>
 
+#include "pdf/core/object_cast.h"
 #include "pdf/core/pdf_objects.h"
 #include "pdf/core/structure.h"
 
@@ -100,8 +101,7 @@ int32_t TPDFArray::ItemIndexMatch(const TPDFObject* AObject) const {
 }
 
 bool TPDFArray::AllItemsNumeric() const {
-  return std::all_of(Items.begin(), Items.end(),
-                     [](const TPDFObject* item) { return item != nullptr && item->SpyType() == 'n'; });
+  return std::all_of(Items.begin(), Items.end(), [](const TPDFObject* item) { return NumericOf(item) != nullptr; });
 }
 
 void TPDFArray::ShiftIndRef(int32_t Offset) {
@@ -136,8 +136,7 @@ TPDFObject* TPDFDictionary::FindValueByKeyName(const std::string& Key, bool Foll
   const int32_t index = FindIndexByKeyName(Key);
   if (index < 0) return nullptr;
   TPDFObject* value = Entries[static_cast<size_t>(index)].Value;
-  if (FollowRef && value != nullptr && value->SpyType() == 'I') return static_cast<TPDFIndRef*>(value)->Obj();
-  return value;
+  return FollowRef ? Resolved(value) : value;
 }
 
 void TPDFDictionary::Append(TPDFName* Key, TPDFObject* Value) {
@@ -178,15 +177,13 @@ void TPDFDictionary::SetEntry(TPDFName* Key, TPDFObject* Value) {
 }
 
 std::string TPDFDictionary::DictType() const {
-  const TPDFObject* value = FindValueByKeyName("Type", false);
-  if (value != nullptr && value->SpyType() == 'N') return static_cast<const TPDFName*>(value)->Name();
-  return {};
+  const TPDFName* value = NameOf(FindValueByKeyName("Type", false));
+  return value != nullptr ? value->Name() : std::string();
 }
 
 int32_t TPDFDictionary::IntValue(const std::string& Key, int32_t Default) const {
-  const TPDFObject* value = FindValueByKeyName(Key, true);
-  if (value != nullptr && value->SpyType() == 'n') return static_cast<const TPDFNumeric*>(value)->AsInteger();
-  return Default;
+  const TPDFNumeric* value = NumericOf(FindValueByKeyName(Key, true));
+  return value != nullptr ? value->AsInteger() : Default;
 }
 
 std::string TPDFDictionary::StringValue(const std::string& Key) const {
@@ -230,9 +227,8 @@ void TPDFDictionary::Share(const TPDFDictionary* Dict, bool Replace) {
     // Objects never cross structures: the dictionary is copied through its text.
     std::string text;
     Dict->Output(text);
-    TPDFObject* copy = Owner()->Decode(text);
-    if (copy->SpyType() != 'D') return;
-    Dict = static_cast<const TPDFDictionary*>(copy);
+    Dict = DictionaryOf(Owner()->Decode(text));
+    if (Dict == nullptr) return;
   }
   if (Replace) {
     const std::vector<TPDFEntry> previous = Entries;

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "pdf/core/flate.h"
+#include "pdf/core/object_cast.h"
 #include "pdf/core/pdf_text_string.h"
 #include "pdf/core/structure.h"
 
@@ -72,9 +73,9 @@ TPDFStream::TPDFStream(TPDFStructure* AOwner, std::string Content, TPDFDictionar
 void TPDFStream::SetStream(std::string Value) {
   FStream = std::move(Value);
   const auto length = static_cast<double>(FStream.size());
-  TPDFObject* entry = FDictionary->FindValueByKeyName("Length", false);
-  if (entry != nullptr && entry->SpyType() == 'n') {
-    static_cast<TPDFNumeric*>(entry)->SetTo(length);
+  TPDFNumeric* entry = NumericOf(FDictionary->FindValueByKeyName("Length", false));
+  if (entry != nullptr) {
+    entry->SetTo(length);
   } else {
     FDictionary->Add("Length", Owner()->NewNumeric(length));
   }

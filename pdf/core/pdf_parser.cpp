@@ -11,6 +11,7 @@
 
 #include "pdf/core/byte_string.h"
 #include "pdf/core/numbers.h"
+#include "pdf/core/object_cast.h"
 #include "pdf/core/pdf_objects.h"
 #include "pdf/core/structure.h"
 
@@ -194,8 +195,9 @@ TPDFObject* TPDFParser::ParseDictionary(int Depth) {
     TPDFObject* key = ParseObject(Depth + 1);
     Skip();
     TPDFObject* value = ParseObject(Depth + 1);
-    if (key == nullptr || key->SpyType() != 'N' || value == nullptr) break;
-    StoreEntry(dict, static_cast<TPDFName*>(key), value, index);
+    TPDFName* name = NameOf(key);
+    if (name == nullptr || value == nullptr) break;
+    StoreEntry(dict, name, value, index);
   }
   if (P + 1 < N && T[P] == '>' && T[P + 1] == '>') P += 2;
   return dict;
@@ -229,7 +231,7 @@ TPDFObject* TPDFParser::ParseArray(int Depth) {
     TPDFObject* item = ParseObject(Depth + 1);
     if (item == nullptr) break;
     array->Add(item);
-    if (array->Count() == 1 && item->SpyType() == 'I' && P + 1 < N && T[P] != ']') {
+    if (array->Count() == 1 && IndRefOf(item) != nullptr && P + 1 < N && T[P] != ']') {
       array->ReserveItems(CountReferencesAhead());
     }
   }

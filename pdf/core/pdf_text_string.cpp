@@ -2,6 +2,7 @@
 
 #include "pdf/core/pdfdoc_encoding.h"
 #include "pdf/core/unicode_transcoders.h"
+#include "platform/unicode_transcoders.h"
 
 namespace pdf {
 
@@ -63,7 +64,7 @@ std::string UnicodeToPDFTextString(const std::u16string& Text, bool ForceUTF16) 
   std::string bytes;
   if (!ForceUTF16 && TryPDFDocBytes(text, bytes)) return bytes;
   std::u16string bigEndian;
-  UTF16ToUTF16(text, bigEndian, 1, 3, 2, 2);
+  platform::UTF16ToUTF16(text, bigEndian, platform::kUTF16LE, 3, 2, platform::kUTF16BE);
   return BigEndianUnitsToBytes(bigEndian);
 }
 

@@ -8,6 +8,7 @@
 #include "pdf/core/ascii_hex.h"
 #include "pdf/core/flate.h"
 #include "pdf/core/lzw.h"
+#include "pdf/core/object_cast.h"
 #include "pdf/core/pdf_objects.h"
 #include "pdf/core/pdf_warnings.h"
 
@@ -20,23 +21,16 @@ struct TFilterStep {
   const TPDFDictionary* Parms = nullptr;
 };
 
-const TPDFDictionary* AsDictionary(const TPDFObject* Obj) {
-  return Obj != nullptr && Obj->SpyType() == 'D' ? static_cast<const TPDFDictionary*>(Obj) : nullptr;
-}
-
 // The filter names in order; array items that are not names (references
 // included) are skipped.
 std::vector<TFilterStep> FilterNames(const TPDFDictionary& Dict) {
   std::vector<TFilterStep> steps;
   const TPDFObject* filter = Dict.FindValueByKeyName("Filter", true);
-  if (filter == nullptr) return steps;
-  if (filter->SpyType() == 'N') {
-    steps.push_back({static_cast<const TPDFName*>(filter)->Name()});
-  } else if (filter->SpyType() == 'A') {
-    const auto* items = static_cast<const TPDFArray*>(filter);
+  if (const TPDFName* name = NameOf(filter)) {
+    steps.push_back({name->Name()});
+  } else if (const TPDFArray* items = ArrayOf(filter)) {
     for (int32_t i = 0; i < items->Count(); ++i) {
-      const TPDFObject* item = items->GetItem(i);
-      if (item != nullptr && item->SpyType() == 'N') steps.push_back({static_cast<const TPDFName*>(item)->Name()});
+      if (const TPDFName* item = NameOf(items->GetItem(i))) steps.push_back({item->Name()});
     }
   }
   return steps;
@@ -48,12 +42,11 @@ void AttachParms(const TPDFDictionary& Dict, std::vector<TFilterStep>& Steps) {
   const char* key = Dict.FindIndexByKeyName("DecodeParms") >= 0 ? "DecodeParms" : "DP";
   const TPDFObject* parms = Dict.FindValueByKeyName(key, true);
   if (parms == nullptr || Steps.empty()) return;
-  if (parms->SpyType() == 'D') {
-    Steps[0].Parms = static_cast<const TPDFDictionary*>(parms);
-  } else if (parms->SpyType() == 'A') {
-    const auto* items = static_cast<const TPDFArray*>(parms);
+  if (const TPDFDictionary* dict = DictionaryOf(parms)) {
+    Steps[0].Parms = dict;
+  } else if (const TPDFArray* items = ArrayOf(parms)) {
     for (size_t i = 0; i < Steps.size() && i < size_t(items->Count()); ++i)
-      Steps[i].Parms = AsDictionary(items->GetItem(static_cast<int32_t>(i)));
+      Steps[i].Parms = DictionaryOf(items->GetItem(static_cast<int32_t>(i)));
   }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "pdf/core/common_names.h"
+#include "pdf/core/object_cast.h"
 
 namespace pdf {
 
@@ -71,7 +72,7 @@ bool TPDFStructure::IsRegistered(const TPDFObject* Obj) const {
 
 void TPDFStructure::RemoveObject(TPDFObject* Obj) {
   if (Obj == nullptr || !IsRegistered(Obj)) return;
-  if (Obj->SpyType() == 'N' && static_cast<TPDFName*>(Obj)->FCommon) return;
+  if (const TPDFName* name = NameOf(Obj); name != nullptr && name->FCommon) return;
   if (Obj->FHolders > 0) return;
   Obj->ReleaseChildren();
   FObjects[static_cast<size_t>(Obj->FSlot)].reset();
@@ -91,18 +92,15 @@ TPDFObject* TPDFStructure::GetObject(int32_t Index) const {
 
 TPDFName* TPDFStructure::FindName(const std::string& Name) const {
   for (const auto& obj : FObjects) {
-    if (obj && obj->SpyType() == 'N') {
-      auto* name = static_cast<TPDFName*>(obj.get());
-      if (name->FValue == Name) return name;
-    }
+    TPDFName* name = NameOf(obj.get());
+    if (name != nullptr && name->FValue == Name) return name;
   }
   return nullptr;
 }
 
 void TPDFStructure::ShiftIndRef(int32_t Offset, bool ZeroGen) {
   for (const auto& obj : FObjects) {
-    if (obj && obj->SpyType() == 'I') {
-      auto* ref = static_cast<TPDFIndRef*>(obj.get());
+    if (TPDFIndRef* ref = IndRefOf(obj.get())) {
       ref->ShiftIndRef(Offset);
       if (ZeroGen) ref->GenNum = 0;
     }

@@ -1,43 +1,11 @@
-// Strict Unicode transcoders between UTF-8 and UTF-16 in either byte order,
-// and the engine's everyday conversions built on them.
-//
-// A big-endian UTF-16 string is held in a std::u16string with the two bytes of
-// every unit exchanged, so that on a little-endian machine its memory holds
-// the big-endian byte sequence: U+0041 is stored as the unit 0x4100.
-//
-// Parameters of the transcoders (8-bit values, kept open as in the callers):
-//   SourceForm  1 UTF-16LE, 2 UTF-16BE (surrogate pairs decoded),
-//               3 UCS-2LE, 4 UCS-2BE (every surrogate unit is an error);
-//               any other value converts nothing and fails.
-//   TargetForm  1 UTF-16LE, 2 UTF-16BE (up to U+10FFFF), 3 UCS-2LE,
-//               4 UCS-2BE (up to U+FFFF); 0 converts nothing and fails;
-//               other values accept only U+0000 and write little-endian.
-//   BOMMode     0 keep a U+FEFF that would be the first unit written,
-//               1 drop it, 2 write a byte-order mark first (after which a
-//               U+FEFF of the source is an ordinary character).
-//   ErrorMode   0 stop and fail, leaving only the mark of BOMMode 2;
-//               1 stop and fail, keeping what was converted; 2 skip the item;
-//               3 write U+FFFD in its place; larger values write the decoded
-//               value unchanged.
-// A decoded value is an error when it is U+FFFD (what every malformed
-// sequence decodes to), lies beyond the target's range, is a surrogate, has
-// FFFE or FFFF as its low 16 bits, or lies in U+FDD0..U+FDEF.
+// The engine's everyday conversions between byte strings and UTF-16 text,
+// built on the platform's strict transcoders.
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <string>
 
 namespace pdf {
-
-// Abort set converts nothing and fails.
-bool UTF8ToUTF16(const std::string& Source, std::u16string& Dest, bool Abort, uint8_t ErrorMode,
-                 uint8_t BOMMode, uint8_t TargetForm);
-bool UTF16ToUTF16(const std::u16string& Source, std::u16string& Dest, uint8_t SourceForm,
-                  uint8_t ErrorMode, uint8_t BOMMode, uint8_t TargetForm);
-// TargetFlag must be 0; any other value converts nothing and fails.
-bool UTF16ToUTF8(const std::u16string& Source, std::string& Dest, uint8_t SourceForm,
-                 uint8_t ErrorMode, uint8_t BOMMode, uint8_t TargetFlag);
 
 // Malformed input becomes U+FFFD; a leading byte-order mark is dropped.
 std::u16string UTF8ToWide(const std::string& S);

@@ -4,10 +4,10 @@
 #include <limits>
 #include <unordered_set>
 
+#include "pdf/core/object_cast.h"
 #include "pdf/core/structure.h"
 #include "pdf/document/document.h"
 #include "pdf/document/name_tree.h"
-#include "pdf/document/object_cast.h"
 #include "pdf/document/outlines.h"
 #include "pdf/document/page_tree.h"
 

@@ -8,6 +8,7 @@
 #include "pdf/core/byte_string.h"
 #include "pdf/core/md5.h"
 #include "pdf/core/numbers.h"
+#include "pdf/core/object_cast.h"
 #include "pdf/core/pdf_date.h"
 #include "pdf/core/wide_file_stream.h"
 #include "platform/file.h"
@@ -25,10 +26,6 @@ constexpr int kMaxDecryptWalkDepth = 256;
 bool IsVersionChar(char C) { return (C >= '0' && C <= '9') || C == '.'; }
 
 bool IsDigit(char C) { return C >= '0' && C <= '9'; }
-
-TPDFDictionary* AsDictionary(TPDFObject* Obj) {
-  return Obj != nullptr && Obj->SpyType() == 'D' ? static_cast<TPDFDictionary*>(Obj) : nullptr;
-}
 
 }  // namespace
 
@@ -153,7 +150,7 @@ RADOLoadResult TPDFDocument::OpenSource(const std::u16string& Password) {
 
 RADOLoadResult TPDFDocument::Authenticate(const std::u16string& Password) {
   const TPDFObject* encrypt = FTrailer->FindValueByKeyName("Encrypt", false);
-  if (encrypt == nullptr || (encrypt->SpyType() != 'D' && encrypt->SpyType() != 'I')) return RADOLoadResult::lrOkay;
+  if (DictionaryOf(encrypt) == nullptr && IndRefOf(encrypt) == nullptr) return RADOLoadResult::lrOkay;
   FSecurity.ReadEncryptDict(FTrailer);
   // Only the given password decides; whether the empty one would also open
   // the document is asked of a copy of the handler when someone wants to know.
@@ -169,7 +166,7 @@ RADOLoadResult TPDFDocument::RepairAndAuthenticate(const std::u16string& Passwor
 }
 
 bool TPDFDocument::EncryptDictionaryFound() {
-  return AsDictionary(FTrailer->FindValueByKeyName("Encrypt", true)) != nullptr;
+  return DictionaryOf(FTrailer->FindValueByKeyName("Encrypt", true)) != nullptr;
 }
 
 bool TPDFDocument::UserPasswordBlank() const {
@@ -202,8 +199,8 @@ bool TPDFDocument::ReadHeader() {
 }
 
 bool TPDFDocument::CatalogUsable() {
-  TPDFDictionary* root = AsDictionary(FTrailer->FindValueByKeyName("Root", true));
-  return root != nullptr && AsDictionary(root->FindValueByKeyName("Pages", true)) != nullptr;
+  TPDFDictionary* root = DictionaryOf(FTrailer->FindValueByKeyName("Root", true));
+  return root != nullptr && DictionaryOf(root->FindValueByKeyName("Pages", true)) != nullptr;
 }
 
 void TPDFDocument::FindCatalog() {
@@ -211,9 +208,9 @@ void TPDFDocument::FindCatalog() {
   for (auto it = FIndObjList.rbegin(); it != FIndObjList.rend(); ++it) {
     TPDFIndObj& indObj = **it;
     if (!indObj.FCompact && !RawSourceContains(indObj, "Catalog")) continue;
-    TPDFDictionary* dict = AsDictionary(indObj.Obj());
+    TPDFDictionary* dict = DictionaryOf(indObj.Obj());
     if (dict == nullptr || dict->DictType() != "Catalog") continue;
-    if (AsDictionary(dict->FindValueByKeyName("Pages", true)) == nullptr) continue;
+    if (DictionaryOf(dict->FindValueByKeyName("Pages", true)) == nullptr) continue;
     FTrailer->Add("Root", FStructure.NewIndirectRef(indObj.FObjNum, indObj.FGenNum));
     FWarnings.Add(TPDFWarningKind::wkRepair, indObj.FObjNum, -1, "no usable catalog in the trailer; found by search");
     return;
@@ -244,14 +241,14 @@ void TPDFDocument::CheckLinearized() {
   const int32_t objNum = StrToIntDefA(DigitsBack(), -1);
   TPDFIndObj* indObj = FindObj(objNum);
   if (indObj == nullptr) return;
-  TPDFDictionary* dict = AsDictionary(indObj->Obj());
+  TPDFDictionary* dict = DictionaryOf(indObj->Obj());
   if (dict == nullptr || dict->FindValueByKeyName("Linearized", false) == nullptr) return;
   FLinearized = true;
   dict->Clear();
 }
 
 TPDFDictionary* TPDFDocument::CatalogEntry(const std::string& Key) {
-  if (TPDFDictionary* dict = AsDictionary(FTrailer->FindValueByKeyName(Key, true))) return dict;
+  if (TPDFDictionary* dict = DictionaryOf(FTrailer->FindValueByKeyName(Key, true))) return dict;
   TPDFDictionary* dict = FStructure.NewDictionary();
   FTrailer->Add(Key, NewObjRef(dict));
   return dict;
@@ -262,8 +259,8 @@ TPDFDictionary* TPDFDocument::RootDict() { return CatalogEntry("Root"); }
 TPDFDictionary* TPDFDocument::InfoDict() { return CatalogEntry("Info"); }
 
 TPDFDictionary* TPDFDocument::PagesDict() {
-  TPDFDictionary* root = AsDictionary(FTrailer->FindValueByKeyName("Root", true));
-  return root != nullptr ? AsDictionary(root->FindValueByKeyName("Pages", true)) : nullptr;
+  TPDFDictionary* root = DictionaryOf(FTrailer->FindValueByKeyName("Root", true));
+  return root != nullptr ? DictionaryOf(root->FindValueByKeyName("Pages", true)) : nullptr;
 }
 
 int32_t TPDFDocument::PageCount() { return FPageTree->PageCount(); }
@@ -306,8 +303,7 @@ TPDFIndRef* TPDFDocument::NewObjRef(TPDFObject* AObj) {
 }
 
 TPDFArray* TPDFDocument::GetID() {
-  TPDFObject* id = FTrailer->FindValueByKeyName("ID", false);
-  if (id != nullptr && id->SpyType() == 'A') return static_cast<TPDFArray*>(id);
+  if (TPDFArray* id = ArrayOf(FTrailer->FindValueByKeyName("ID", false))) return id;
   FTrailer->PurgeKey("ID");
   const std::string digest = MD5DigestToStr(MD5OfString(FloatToStrA(NowDateTime())));
   TPDFString* text = FStructure.NewString(digest, TPDFStringMode::smHex);
@@ -325,7 +321,7 @@ std::string TPDFDocument::GetObjectSource(int32_t ObjNum) {
 }
 
 int32_t TPDFDocument::NewStream(const std::string& D, const std::string& S) {
-  TPDFDictionary* dict = AsDictionary(FStructure.Decode(D));
+  TPDFDictionary* dict = DictionaryOf(FStructure.Decode(D));
   TPDFStream* stream = FStructure.NewStreamWithDict({}, dict);
   stream->SetStream(S);
   return AddIndObj(stream)->FObjNum;
@@ -342,10 +338,10 @@ int32_t TPDFDocument::FindPage(const TPDFIndRef* PageRef) {
 }
 
 bool TPDFDocument::IsTaggedPDF() {
-  TPDFDictionary* root = AsDictionary(FTrailer->FindValueByKeyName("Root", true));
-  TPDFDictionary* markInfo = root != nullptr ? AsDictionary(root->FindValueByKeyName("MarkInfo", true)) : nullptr;
-  const TPDFObject* marked = markInfo != nullptr ? markInfo->FindValueByKeyName("Marked", true) : nullptr;
-  return marked != nullptr && marked->SpyType() == 'B' && static_cast<const TPDFBoolean*>(marked)->AsBoolean();
+  TPDFDictionary* root = DictionaryOf(FTrailer->FindValueByKeyName("Root", true));
+  TPDFDictionary* markInfo = root != nullptr ? DictionaryOf(root->FindValueByKeyName("MarkInfo", true)) : nullptr;
+  const TPDFBoolean* marked = markInfo != nullptr ? BooleanOf(markInfo->FindValueByKeyName("Marked", true)) : nullptr;
+  return marked != nullptr && marked->AsBoolean();
 }
 
 void TPDFDocument::DoIndObjLookup(int32_t ObjNum, int32_t GenNum, TPDFObject*& Obj) {
@@ -374,17 +370,14 @@ void TPDFDocument::DoPageTreeDecrypt(int32_t ObjNum, int32_t GenNum) {
     const auto [obj, depth] = pending.back();
     pending.pop_back();
     if (obj == nullptr || depth > kMaxDecryptWalkDepth) continue;
-    if (obj->SpyType() == 'I') {
-      const auto* ref = static_cast<TPDFIndRef*>(obj);
+    if (const TPDFIndRef* ref = IndRefOf(obj)) {
       Visit(ref->ObjNum, ref->GenNum);
-    } else if (obj->SpyType() == 'D') {
-      const auto* dict = static_cast<TPDFDictionary*>(obj);
+    } else if (const TPDFDictionary* dict = DictionaryOf(obj)) {
       for (int32_t i = 0; i < dict->Count(); ++i) pending.emplace_back(dict->GetEntry(i).Value, depth + 1);
-    } else if (obj->SpyType() == 'A') {
-      const auto* array = static_cast<TPDFArray*>(obj);
+    } else if (const TPDFArray* array = ArrayOf(obj)) {
       for (int32_t i = 0; i < array->Count(); ++i) pending.emplace_back(array->GetItem(i), depth + 1);
-    } else if (obj->SpyType() == 'S') {
-      pending.emplace_back(static_cast<TPDFStream*>(obj)->Dictionary(), depth + 1);
+    } else if (TPDFStream* stream = StreamOf(obj)) {
+      pending.emplace_back(stream->Dictionary(), depth + 1);
     }
   }
 }

@@ -4,10 +4,10 @@
 #include <array>
 #include <exception>
 
+#include "pdf/core/object_cast.h"
 #include "pdf/core/structure.h"
 #include "pdf/core/unique_id.h"
 #include "pdf/document/document.h"
-#include "pdf/document/object_cast.h"
 #include "pdf/document/page_tree.h"
 
 namespace pdf {

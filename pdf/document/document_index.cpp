@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "pdf/core/byte_string.h"
+#include "pdf/core/object_cast.h"
 #include "pdf/document/document.h"
 #include "pdf/document/raw_analyser.h"
 #include "pdf/document/xref_reader.h"
@@ -115,9 +116,8 @@ void TPDFDocument::XRefItem(int32_t O, int64_t N, int32_t G, char T) {
 
 void TPDFDocument::XRefTrailer(const std::string& Trailer) {
   if (FTrailer != nullptr) return;
-  TPDFObject* obj = FStructure.Decode(Trailer);
-  if (obj->SpyType() != 'D') return;
-  FTrailer = static_cast<TPDFDictionary*>(obj);
+  FTrailer = DictionaryOf(FStructure.Decode(Trailer));
+  if (FTrailer == nullptr) return;
   for (const char* key : kNonTrailerKeys) FTrailer->PurgeKey(key);
 }
 
@@ -148,7 +148,7 @@ void TPDFDocument::RepairIndex() {
     XRefTable.push_back(entry);
   }
   TPDFObject* trailer = analyser.Trailer().empty() ? nullptr : FStructure.Decode(analyser.Trailer());
-  if (trailer != nullptr && trailer->SpyType() == 'D') FTrailer = static_cast<TPDFDictionary*>(trailer);
+  if (TPDFDictionary* dict = DictionaryOf(trailer)) FTrailer = dict;
   // Without any trailer the catalog is looked for among the objects once they can be read.
   if (FTrailer == nullptr) FTrailer = FStructure.NewDictionary();
   FRepaired = true;
@@ -250,8 +250,7 @@ TPDFObjectStream* TPDFDocument::ObjectStreamOf(TPDFStream* Stream, int32_t ObjSt
   slot->DecodedStream = Stream->GetDecodedStream();
   if (slot->First > 0) {
     const std::string index = "[ " + slot->DecodedStream.substr(0, static_cast<size_t>(slot->First)) + " ]";
-    TPDFObject* array = FStructure.Decode(index);
-    if (array->SpyType() == 'A') slot->IndexArray = static_cast<TPDFArray*>(array);
+    if (TPDFArray* array = ArrayOf(FStructure.Decode(index))) slot->IndexArray = array;
   }
   return slot.get();
 }
@@ -260,9 +259,8 @@ std::string TPDFDocument::ObjectStreamMember(const TPDFIndObj& IndObj) {
   const std::string head = IntToStrA(IndObj.FObjNum) + " " + IntToStrA(IndObj.FGenNum) + " obj\r";
   const std::string nullSource = head + "null\rendobj";
   TPDFIndObj* container = FindObj(IndObj.FObjStrNum);
-  TPDFObject* obj = container != nullptr ? container->Obj() : nullptr;
-  if (obj == nullptr || obj->SpyType() != 'S') return nullSource;
-  auto* stream = static_cast<TPDFStream*>(obj);
+  TPDFStream* stream = container != nullptr ? StreamOf(container->Obj()) : nullptr;
+  if (stream == nullptr) return nullSource;
   if (stream->Dictionary()->DictType() != "ObjStm") return nullSource;
   const TPDFObjectStream* objStm = ObjectStreamOf(stream, container->FObjNum);
   const int32_t index = IndObj.FObjStrIndex;
@@ -272,9 +270,9 @@ std::string TPDFDocument::ObjectStreamMember(const TPDFIndObj& IndObj) {
     return nullSource;
   }
   auto NumberAt = [pairs](int32_t I, int64_t& Value) {
-    const TPDFObject* item = pairs->GetItem(I);
-    if (item == nullptr || item->SpyType() != 'n') return false;
-    Value = static_cast<const TPDFNumeric*>(item)->AsInteger();
+    const TPDFNumeric* item = NumericOf(pairs->GetItem(I));
+    if (item == nullptr) return false;
+    Value = item->AsInteger();
     return true;
   };
   int64_t number = 0;
@@ -289,8 +287,7 @@ std::string TPDFDocument::ObjectStreamMember(const TPDFIndObj& IndObj) {
 }
 
 TPDFIndObj* TPDFDocument::AddIndObj(TPDFObject* AObj) {
-  if (FTrailer->FindValueByKeyName("Size", true) == nullptr ||
-      FTrailer->FindValueByKeyName("Size", true)->SpyType() != 'n') {
+  if (NumericOf(FTrailer->FindValueByKeyName("Size", true)) == nullptr) {
     FTrailer->Add("Size", FStructure.NewNumeric(1));
   }
   const int32_t n = NewObjNum();

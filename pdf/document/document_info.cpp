@@ -2,11 +2,11 @@
 
 #include <array>
 
+#include "pdf/core/object_cast.h"
 #include "pdf/core/pdf_text_string.h"
 #include "pdf/core/structure.h"
 #include "pdf/core/unicode_transcoders.h"
 #include "pdf/document/document.h"
-#include "pdf/document/object_cast.h"
 
 namespace pdf {
 

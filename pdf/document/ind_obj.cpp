@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "pdf/core/object_cast.h"
 #include "pdf/core/structure.h"
 #include "pdf/document/document.h"
 
@@ -105,10 +106,10 @@ void TPDFIndObj::DecodeObject() {
     obj = structure.Decode(s);
     int64_t start = 0;
     int64_t len = 0;
-    if (obj->SpyType() == 'D' && FindStreamData(s, start, len)) {
+    TPDFDictionary* dict = DictionaryOf(obj);
+    if (dict != nullptr && FindStreamData(s, start, len)) {
       std::string data(s.substr(static_cast<size_t>(start - 1), static_cast<size_t>(len)));
       const auto taken = static_cast<double>(data.size());
-      auto* dict = static_cast<TPDFDictionary*>(obj);
       obj = structure.NewStreamWithDict(std::move(data), dict);
       dict->Add("Length", structure.NewNumeric(taken));
     }
@@ -130,8 +131,8 @@ bool TPDFIndObj::FindStreamData(std::string_view S, int64_t& Start, int64_t& Len
 
   TPDFStructure scratch;
   int32_t dictLength = 0;
-  TPDFObject* head = scratch.DecodeWithLength(S, dictLength);
-  if (head->SpyType() != 'D' || size - dictLength < 14) return false;
+  const TPDFDictionary* head = DictionaryOf(scratch.DecodeWithLength(S, dictLength));
+  if (head == nullptr || size - dictLength < 14) return false;
   const size_t keyword = S.find("stream", static_cast<size_t>(dictLength));
   if (keyword == std::string_view::npos) return false;
   int64_t p = static_cast<int64_t>(keyword) + 1 + 6;
@@ -145,9 +146,8 @@ bool TPDFIndObj::FindStreamData(std::string_view S, int64_t& Start, int64_t& Len
     return false;
   }
 
-  TPDFObject* length = static_cast<TPDFDictionary*>(head)->FindValueByKeyName("Length", false);
-  if (length != nullptr && length->SpyType() == 'I') {
-    const auto* ref = static_cast<TPDFIndRef*>(length);
+  TPDFObject* length = head->FindValueByKeyName("Length", false);
+  if (const TPDFIndRef* ref = IndRefOf(length)) {
     TPDFIndObj* target = FParent->FindObj(ref->ObjNum, ref->GenNum);
     length = target != nullptr ? target->Obj() : nullptr;
   }
@@ -159,7 +159,8 @@ bool TPDFIndObj::FindStreamData(std::string_view S, int64_t& Start, int64_t& Len
     if (At(end - 1) == '\r') --end;
     return end > p ? end - p : 0;
   };
-  if (length == nullptr || length->SpyType() != 'n') {
+  const TPDFNumeric* lengthNumber = NumericOf(length);
+  if (lengthNumber == nullptr) {
     // Without a usable Length the data would be lost: the first "endstream"
     // ends it. The keyword must follow the dictionary, so that a dictionary
     // is never joined to the stream of an object after it.
@@ -172,7 +173,7 @@ bool TPDFIndObj::FindStreamData(std::string_view S, int64_t& Start, int64_t& Len
     Len = DataBefore(static_cast<int64_t>(found) + 1);
     return true;
   }
-  const double declared = std::nearbyint(static_cast<TPDFNumeric*>(length)->AsDouble());
+  const double declared = std::nearbyint(lengthNumber->AsDouble());
   // A negative or absurd Length is as good as a wrong one: "endstream" decides.
   Len = declared > 0 && declared < static_cast<double>(size) ? static_cast<int64_t>(declared) : 0;
   if (declared >= static_cast<double>(size)) Len = size;

@@ -2,8 +2,8 @@
 
 #include <unordered_set>
 
+#include "pdf/core/object_cast.h"
 #include "pdf/document/document.h"
-#include "pdf/document/object_cast.h"
 
 namespace pdf {
 

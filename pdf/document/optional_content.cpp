@@ -1,7 +1,7 @@
 #include "pdf/document/optional_content.h"
 
+#include "pdf/core/object_cast.h"
 #include "pdf/document/document.h"
-#include "pdf/document/object_cast.h"
 
 namespace pdf {
 

@@ -5,9 +5,9 @@
 #include <utility>
 #include <vector>
 
+#include "pdf/core/object_cast.h"
 #include "pdf/core/structure.h"
 #include "pdf/document/document.h"
-#include "pdf/document/object_cast.h"
 
 namespace pdf {
 

@@ -1,8 +1,8 @@
 #include "pdf/document/page_labels.h"
 
+#include "pdf/core/object_cast.h"
 #include "pdf/document/document.h"
 #include "pdf/document/number_tree.h"
-#include "pdf/document/object_cast.h"
 
 namespace pdf {
 

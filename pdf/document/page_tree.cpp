@@ -4,6 +4,7 @@
 #include <cmath>
 #include <unordered_set>
 
+#include "pdf/core/object_cast.h"
 #include "pdf/core/structure.h"
 #include "pdf/document/document_fonts.h"
 
@@ -11,30 +12,9 @@ namespace pdf {
 
 namespace {
 
-TPDFDictionary* AsDictionary(TPDFObject* Obj) {
-  return Obj != nullptr && Obj->SpyType() == 'D' ? static_cast<TPDFDictionary*>(Obj) : nullptr;
-}
-
-TPDFArray* AsArray(TPDFObject* Obj) {
-  return Obj != nullptr && Obj->SpyType() == 'A' ? static_cast<TPDFArray*>(Obj) : nullptr;
-}
-
-TPDFStream* AsStream(TPDFObject* Obj) {
-  return Obj != nullptr && Obj->SpyType() == 'S' ? static_cast<TPDFStream*>(Obj) : nullptr;
-}
-
-TPDFIndRef* AsIndRef(TPDFObject* Obj) {
-  return Obj != nullptr && Obj->SpyType() == 'I' ? static_cast<TPDFIndRef*>(Obj) : nullptr;
-}
-
-TPDFObject* Follow(TPDFObject* Obj) {
-  TPDFIndRef* ref = AsIndRef(Obj);
-  return ref != nullptr ? ref->Obj() : Obj;
-}
-
 double NumberAt(const TPDFArray* Arr, int32_t Index) {
-  const TPDFObject* item = Arr->GetItem(Index);
-  return item != nullptr && item->SpyType() == 'n' ? static_cast<const TPDFNumeric*>(item)->AsDouble() : 0;
+  const TPDFNumeric* item = NumericOf(Arr->GetItem(Index));
+  return item != nullptr ? item->AsDouble() : 0;
 }
 
 // Visits Dict and then each /Parent above it until Visit answers true; the
@@ -47,7 +27,7 @@ TPDFDictionary* ClimbParents(TPDFDictionary* Dict, F Visit) {
     if (std::find(seen.begin(), seen.end(), Dict) != seen.end()) break;
     if (Visit(Dict)) return Dict;
     seen.push_back(Dict);
-    Dict = AsDictionary(Dict->FindValueByKeyName("Parent", true));
+    Dict = DictionaryOf(Dict->FindValueByKeyName("Parent", true));
   }
   return nullptr;
 }
@@ -61,14 +41,14 @@ std::string NodeType(const TPDFDictionary* Node) {
 
 // The number of pages a Pages node claims; never negative.
 int64_t ClaimedCount(const TPDFDictionary* Node) {
-  const TPDFObject* count = Node->FindValueByKeyName("Count", false);
-  if (count == nullptr || count->SpyType() != 'n') return 0;
-  return std::max<int64_t>(static_cast<const TPDFNumeric*>(count)->AsInteger(), 0);
+  const TPDFNumeric* count = NumericOf(Node->FindValueByKeyName("Count", false));
+  if (count == nullptr) return 0;
+  return std::max<int64_t>(count->AsInteger(), 0);
 }
 
 bool IsOwnLayer(const TPDFStream* Stream) {
-  const TPDFObject* mark = Stream->Dictionary()->FindValueByKeyName("LC", false);
-  return mark != nullptr && mark->SpyType() == 'N' && static_cast<const TPDFName*>(mark)->Name() == "iSQP";
+  const TPDFName* mark = NameOf(Stream->Dictionary()->FindValueByKeyName("LC", false));
+  return mark != nullptr && mark->Name() == "iSQP";
 }
 
 }  // namespace
@@ -110,11 +90,11 @@ int32_t TPDFPageTree::NodePageCount(const TPDFDictionary* Node) {
 TPDFDictionary* TPDFPageTree::GetPage(int32_t PageNum) {
   if (PageNum < 1 || PageNum > PageCount()) return nullptr;
   const TPageSlot slot = FPageSlots[static_cast<size_t>(PageNum - 1)];
-  TPDFIndRef* kid = slot.Index < slot.Kids->Count() ? AsIndRef(slot.Kids->GetItem(slot.Index)) : nullptr;
+  TPDFIndRef* kid = slot.Index < slot.Kids->Count() ? IndRefOf(slot.Kids->GetItem(slot.Index)) : nullptr;
   if (kid == nullptr) return nullptr;
   FParentNode = slot.Parent;
   VisitKid(slot.Kids, kid);
-  TPDFDictionary* page = AsDictionary(kid->Obj());
+  TPDFDictionary* page = DictionaryOf(kid->Obj());
   return page != nullptr ? page : RepairKid(slot.Kids, slot.Index);
 }
 
@@ -130,7 +110,7 @@ void TPDFPageTree::ListPages(int32_t Claimed) {
   FListedCount = Claimed;
   FPageSlots.clear();
   FNodePages.clear();
-  TPDFArray* kids = Claimed > 0 ? AsArray(FPagesDict->FindValueByKeyName("Kids", true)) : nullptr;
+  TPDFArray* kids = Claimed > 0 ? ArrayOf(FPagesDict->FindValueByKeyName("Kids", true)) : nullptr;
   if (kids == nullptr) return;
   std::unordered_set<const TPDFDictionary*> entered{FPagesDict};
   ListKids(FPagesDict, kids, Claimed, 0, entered);
@@ -148,9 +128,9 @@ void TPDFPageTree::ListKids(TPDFDictionary* Node, TPDFArray* Kids, int64_t Budge
   const size_t first = FPageSlots.size();
   auto listed = [&] { return static_cast<int64_t>(FPageSlots.size() - first); };
   for (int32_t i = 0; i < Kids->Count() && listed() < Budget; ++i) {
-    TPDFIndRef* kid = AsIndRef(Kids->GetItem(i));
+    TPDFIndRef* kid = IndRefOf(Kids->GetItem(i));
     if (kid == nullptr) continue;
-    TPDFDictionary* dict = AsDictionary(kid->Obj());
+    TPDFDictionary* dict = DictionaryOf(kid->Obj());
     if (dict == nullptr) {
       if (FStructure->OnNewIndObj) FPageSlots.push_back({Kids, i, Node});
       continue;
@@ -159,7 +139,7 @@ void TPDFPageTree::ListKids(TPDFDictionary* Node, TPDFArray* Kids, int64_t Budge
     if (type == "Page") {
       FPageSlots.push_back({Kids, i, Node});
     } else if (type == "Pages" && Depth + 1 < MaxPageTreeDepth && Entered.insert(dict).second) {
-      TPDFArray* nodeKids = AsArray(dict->FindValueByKeyName("Kids", true));
+      TPDFArray* nodeKids = ArrayOf(dict->FindValueByKeyName("Kids", true));
       if (nodeKids == nullptr) continue;
       const size_t before = FPageSlots.size();
       ListKids(dict, nodeKids, std::min(Budget - listed(), ClaimedCount(dict)), Depth + 1, Entered);
@@ -219,9 +199,9 @@ TPDFIndRef* TPDFPageTree::GetPageRef(int32_t PageNumber) {
 
 int32_t TPDFPageTree::FindPage(TPDFIndRef* PageRef) {
   if (PageRef == nullptr) return 0;
-  TPDFArray* kids = FPagesDict != nullptr ? AsArray(FPagesDict->FindValueByKeyName("Kids", true)) : nullptr;
+  TPDFArray* kids = FPagesDict != nullptr ? ArrayOf(FPagesDict->FindValueByKeyName("Kids", true)) : nullptr;
   for (int32_t i = 0; kids != nullptr && i < kids->Count(); ++i) {
-    const TPDFIndRef* kid = AsIndRef(kids->GetItem(i));
+    const TPDFIndRef* kid = IndRefOf(kids->GetItem(i));
     if (kid != nullptr && kid->ObjNum == PageRef->ObjNum && kid->GenNum == PageRef->GenNum) return i + 1;
   }
   return OnFindPage ? OnFindPage(PageRef) : 0;
@@ -268,18 +248,18 @@ TPDFArray* TPDFPageTree::ContentsArray() {
     FPageDict->Add("Contents", made);
     return made;
   }
-  if (TPDFIndRef* ref = AsIndRef(contents)) {
-    if (TPDFArray* target = AsArray(ref->Obj())) return target;
+  if (TPDFIndRef* ref = IndRefOf(contents)) {
+    if (TPDFArray* target = ArrayOf(ref->Obj())) return target;
     TPDFArray* made = FStructure->NewArray();
     made->Add(ref);
     FPageDict->Add("Contents", made);
     return made;
   }
-  return AsArray(contents);
+  return ArrayOf(contents);
 }
 
 bool TPDFPageTree::NeedsNewLayer(const TPDFArray* Contents) const {
-  const TPDFStream* last = AsStream(Follow(Contents->GetItem(Contents->Count() - 1)));
+  const TPDFStream* last = StreamOf(Resolved(Contents->GetItem(Contents->Count() - 1)));
   if (last == nullptr) return true;
   if (!FUseUnsafeLayers && !IsOwnLayer(last)) return true;
   return last->Stream().size() > MaxLayerBytes && !LayersCombined;
@@ -288,7 +268,7 @@ bool TPDFPageTree::NeedsNewLayer(const TPDFArray* Contents) const {
 // One layer per Contents item; an item that is no stream is replaced by an empty one.
 bool TPDFPageTree::CollectLayers(TPDFArray* Contents) {
   for (int32_t i = 0; i < Contents->Count(); ++i) {
-    TPDFStream* layer = AsStream(Follow(Contents->GetItem(i)));
+    TPDFStream* layer = StreamOf(Resolved(Contents->GetItem(i)));
     if (layer == nullptr) {
       layer = FStructure->NewStream(std::string(), false);
       TPDFIndRef* ref = RegisterNew(layer);
@@ -364,7 +344,7 @@ double TPDFPageTree::PageHeight() {
 double TPDFPageTree::PageExtent(bool Horizontal) {
   TPDFArray* box = nullptr;
   ClimbParents(FPageDict, [&box](TPDFDictionary* Node) {
-    box = AsArray(Node->FindValueByKeyName("MediaBox", true));
+    box = ArrayOf(Node->FindValueByKeyName("MediaBox", true));
     return box != nullptr;
   });
   if (box != nullptr) {
@@ -382,8 +362,8 @@ double TPDFPageTree::PageExtent(bool Horizontal) {
 void TPDFPageTree::LoadDefaultPageSize() {
   DefaultPageWidth = DefaultMediaWidth;
   DefaultPageHeight = DefaultMediaHeight;
-  const TPDFArray* rootBox =
-      FPagesDict != nullptr ? AsArray(FPagesDict->FindValueByKeyName("MediaBox", false)) : nullptr;
+  const TPDFArray* rootBox = FPagesDict != nullptr ? ArrayOf(FPagesDict->FindValueByKeyName("MediaBox", false))
+                                                   : nullptr;
   if (rootBox != nullptr) {
     DefaultPageWidth = std::fabs(NumberAt(rootBox, 2) - NumberAt(rootBox, 0));
     DefaultPageHeight = std::fabs(NumberAt(rootBox, 3) - NumberAt(rootBox, 1));
@@ -419,9 +399,9 @@ TPDFDictionary* TPDFPageTree::Resources() {
   if (FPageDict == nullptr) return nullptr;
   TPDFObject* value = FindInheritedValue(FPageDict, "Resources");
   if (value == nullptr && GetPage(FPage) != nullptr) {
-    value = Follow(FParentNode->FindValueByKeyName("Resources", false));
+    value = Resolved(FParentNode->FindValueByKeyName("Resources", false));
   }
-  if (TPDFDictionary* resources = AsDictionary(value)) return resources;
+  if (TPDFDictionary* resources = DictionaryOf(value)) return resources;
   FPageDict->DeleteEntryByKeyName("Resources");
   TPDFDictionary* made = FStructure->NewDictionary();
   FPageDict->Add("Resources", made);
@@ -431,7 +411,7 @@ TPDFDictionary* TPDFPageTree::Resources() {
 void TPDFPageTree::UseFont(const TPDFFont* Font) {
   TPDFDictionary* resources = Font != nullptr ? Resources() : nullptr;
   if (resources == nullptr) return;
-  TPDFDictionary* fonts = AsDictionary(Follow(resources->FindValueByKeyName("Font", false)));
+  TPDFDictionary* fonts = DictionaryOf(Resolved(resources->FindValueByKeyName("Font", false)));
   if (fonts == nullptr) {
     resources->DeleteEntryByKeyName("Font");
     fonts = FStructure->NewDictionary();

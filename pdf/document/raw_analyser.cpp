@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "pdf/core/byte_string.h"
+#include "pdf/core/object_cast.h"
 #include "pdf/core/pdf_objects.h"
 #include "pdf/core/structure.h"
 #include "pdf/document/xref_reader.h"
@@ -181,12 +182,12 @@ void RADORawAnalyser::FindTrailers(std::string_view Data) {
     if (open == std::string_view::npos) continue;
     scratch.Clear();
     int32_t length = 0;
-    const TPDFObject* obj = scratch.DecodeWithLength(segment.substr(open), length);
+    const TPDFDictionary* dict = DictionaryOf(scratch.DecodeWithLength(segment.substr(open), length));
     const std::string_view text = segment.substr(open, static_cast<size_t>(length));
-    if (obj->SpyType() != 'D' || text.size() < 2 || text.substr(text.size() - 2) != ">>") continue;
+    if (dict == nullptr || text.size() < 2 || text.substr(text.size() - 2) != ">>") continue;
     if (FLastTrailer.empty()) FLastTrailer = text;
-    NoteEncryptEntries(*static_cast<const TPDFDictionary*>(obj), open);
-    if (HasKey(*static_cast<const TPDFDictionary*>(obj), "Root")) {
+    NoteEncryptEntries(*dict, open);
+    if (HasKey(*dict, "Root")) {
       FRootTrailer = text;
       return;
     }
@@ -206,9 +207,8 @@ void RADORawAnalyser::ScanObjects(std::string_view Data, const std::vector<TFoun
     if (!WorthParsing(region, FRootTrailer.empty())) continue;
     scratch.Clear();
     int32_t length = 0;
-    TPDFObject* obj = scratch.DecodeWithLength(region, length);
-    if (obj->SpyType() != 'D') continue;
-    auto* dict = static_cast<TPDFDictionary*>(obj);
+    TPDFDictionary* dict = DictionaryOf(scratch.DecodeWithLength(region, length));
+    if (dict == nullptr) continue;
     const std::string type = dict->DictType();
     const bool isStream = KeywordFollows(region, static_cast<size_t>(length), "stream");
     if (isStream && type == "ObjStm") {
@@ -292,9 +292,7 @@ void RADORawAnalyser::AddObjectStreamMembers(std::string_view Data, const TFound
         const auto next = std::upper_bound(starts.begin(), starts.end(), m.Offset);
         const size_t end = next == starts.end() ? text.size() : *next;
         scratch.Clear();
-        const TPDFObject* obj = scratch.Decode(text.substr(m.Offset, end - m.Offset));
-        if (obj->SpyType() == 'D') {
-          const auto* dict = static_cast<const TPDFDictionary*>(obj);
+        if (const TPDFDictionary* dict = DictionaryOf(scratch.Decode(text.substr(m.Offset, end - m.Offset)))) {
           if (dict->DictType() == "Catalog") slot->second = TObjectKind::okCatalog;
           else if (LooksLikeInfo(*dict)) slot->second = TObjectKind::okInfo;
         }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "pdf/core/md5.h"
+#include "pdf/core/object_cast.h"
 #include "pdf/core/pdf_text_string.h"
 #include "pdf/core/pdf_warnings.h"
 #include "pdf/document/aes.h"
@@ -22,25 +23,21 @@ constexpr size_t kLegacyPasswordBytes = 32;
 constexpr size_t kAES256PasswordBytes = 127;
 const std::string kZeroIV(16, '\0');
 
-const TPDFDictionary* AsDictionary(const TPDFObject* Obj) {
-  return Obj != nullptr && Obj->SpyType() == 'D' ? static_cast<const TPDFDictionary*>(Obj) : nullptr;
-}
-
-std::string NameOf(const TPDFObject* Obj) {
-  return Obj != nullptr && Obj->SpyType() == 'N' ? static_cast<const TPDFName*>(Obj)->Name() : std::string();
+std::string NameText(const TPDFObject* Obj) {
+  const TPDFName* name = NameOf(Obj);
+  return name != nullptr ? name->Name() : std::string();
 }
 
 std::string StringEntry(const TPDFDictionary* Dict, const char* Key) {
-  const TPDFObject* value = Dict->FindValueByKeyName(Key, false);
-  return value != nullptr && value->SpyType() == 's' ? static_cast<const TPDFString*>(value)->AsString()
-                                                      : std::string();
+  const TPDFString* value = StringOf(Dict->FindValueByKeyName(Key, false));
+  return value != nullptr ? value->AsString() : std::string();
 }
 
 // A direct number, 0 otherwise.
 int32_t IntegerEntry(const TPDFDictionary* Dict, const char* Key, bool& Present) {
-  const TPDFObject* value = Dict->FindValueByKeyName(Key, false);
-  Present = value != nullptr && value->SpyType() == 'n';
-  return Present ? static_cast<const TPDFNumeric*>(value)->AsInteger() : 0;
+  const TPDFNumeric* value = NumericOf(Dict->FindValueByKeyName(Key, false));
+  Present = value != nullptr;
+  return Present ? value->AsInteger() : 0;
 }
 
 int32_t IntegerEntry(const TPDFDictionary* Dict, const char* Key) {
@@ -51,9 +48,9 @@ int32_t IntegerEntry(const TPDFDictionary* Dict, const char* Key) {
 // P is a 32-bit field that writers give signed (-3904) or unsigned
 // (4294963392); both must give the same bits, since P enters the file key.
 uint32_t PermissionEntry(const TPDFDictionary* Dict) {
-  const TPDFObject* value = Dict->FindValueByKeyName("P", false);
-  if (value == nullptr || value->SpyType() != 'n') return 0;
-  const double number = std::trunc(static_cast<const TPDFNumeric*>(value)->AsDouble());
+  const TPDFNumeric* value = NumericOf(Dict->FindValueByKeyName("P", false));
+  if (value == nullptr) return 0;
+  const double number = std::trunc(value->AsDouble());
   if (!(number >= -2147483648.0 && number <= 4294967295.0)) return 0;
   return static_cast<uint32_t>(static_cast<int64_t>(number));
 }
@@ -91,13 +88,13 @@ std::string Entry48(const std::string& Entry) {
 bool OwnCryptFilter(const TPDFDictionary* Dict, std::string& Name) {
   const TPDFObject* filter = Dict->FindValueByKeyName("Filter", true);
   const TPDFObject* parms = Dict->FindValueByKeyName("DecodeParms", true);
-  if (filter != nullptr && filter->SpyType() == 'A') {
-    filter = static_cast<const TPDFArray*>(filter)->GetItem(0);
-    if (parms != nullptr && parms->SpyType() == 'A') parms = static_cast<const TPDFArray*>(parms)->GetItem(0);
+  if (const TPDFArray* filters = ArrayOf(filter)) {
+    filter = filters->GetItem(0);
+    if (const TPDFArray* parmsArray = ArrayOf(parms)) parms = parmsArray->GetItem(0);
   }
-  if (NameOf(filter) != "Crypt") return false;
-  const TPDFDictionary* parmsDict = AsDictionary(parms);
-  Name = parmsDict != nullptr ? NameOf(parmsDict->FindValueByKeyName("Name", true)) : std::string();
+  if (NameText(filter) != "Crypt") return false;
+  const TPDFDictionary* parmsDict = DictionaryOf(parms);
+  Name = parmsDict != nullptr ? NameText(parmsDict->FindValueByKeyName("Name", true)) : std::string();
   if (Name.empty()) Name = "Identity";
   return true;
 }
@@ -122,11 +119,8 @@ void TPDFSecurityHandler::ReadEncryptDict(const TPDFDictionary* Trailer) {
   std::string fileID;
   if (Trailer != nullptr) {
     encrypt = Trailer->FindValueByKeyName("Encrypt", false);
-    const TPDFObject* ids = Trailer->FindValueByKeyName("ID", true);
-    if (ids != nullptr && ids->SpyType() == 'A') {
-      TPDFObject* first = static_cast<const TPDFArray*>(ids)->GetItem(0);
-      if (first != nullptr && first->SpyType() == 'I') first = static_cast<TPDFIndRef*>(first)->Obj();
-      if (first != nullptr && first->SpyType() == 's') fileID = static_cast<TPDFString*>(first)->AsString();
+    if (const TPDFArray* ids = ArrayOf(Trailer->FindValueByKeyName("ID", true))) {
+      if (const TPDFString* first = StringOf(Resolved(ids->GetItem(0)))) fileID = first->AsString();
     }
   }
   ReadEncryptDict(encrypt, fileID);
@@ -136,14 +130,14 @@ void TPDFSecurityHandler::ReadEncryptDict(TPDFObject* Encrypt, const std::string
   Reset();
   FFileID = FileID;
   FEncryption.Extracted = true;
-  if (Encrypt == nullptr || (Encrypt->SpyType() != 'D' && Encrypt->SpyType() != 'I')) return;
+  TPDFIndRef* ref = IndRefOf(Encrypt);
+  if (ref == nullptr && DictionaryOf(Encrypt) == nullptr) return;
   FEncryption.DictionaryPresent = true;
-  if (Encrypt->SpyType() == 'I') {
-    auto* ref = static_cast<TPDFIndRef*>(Encrypt);
+  if (ref != nullptr) {
     FEncryption.DictionaryObjNum = ref->ObjNum;
     Encrypt = ref->Obj();
   }
-  const TPDFDictionary* dict = AsDictionary(Encrypt);
+  const TPDFDictionary* dict = DictionaryOf(Encrypt);
   if (dict == nullptr) return;
   ReadStandardDictionary(dict);
   if (FEncryption.V == 0)
@@ -152,7 +146,7 @@ void TPDFSecurityHandler::ReadEncryptDict(TPDFObject* Encrypt, const std::string
 }
 
 void TPDFSecurityHandler::ReadStandardDictionary(const TPDFDictionary* Dict) {
-  if (NameOf(Dict->FindValueByKeyName("Filter", false)) != "Standard") return;
+  if (NameText(Dict->FindValueByKeyName("Filter", false)) != "Standard") return;
   const int32_t v = IntegerEntry(Dict, "V");
   const int32_t r = IntegerEntry(Dict, "R");
   if ((v == 1 || v == 2) && (r == 2 || r == 3)) {
@@ -169,14 +163,14 @@ void TPDFSecurityHandler::ReadStandardDictionary(const TPDFDictionary* Dict) {
 // filter StdCF, or Identity (also when the entry is absent), which stores
 // them as they are.
 void TPDFSecurityHandler::ReadCryptFilters(const TPDFDictionary* Dict, int32_t V) {
-  const std::string strF = NameOf(Dict->FindValueByKeyName("StrF", false));
-  const std::string stmF = NameOf(Dict->FindValueByKeyName("StmF", false));
+  const std::string strF = NameText(Dict->FindValueByKeyName("StrF", false));
+  const std::string stmF = NameText(Dict->FindValueByKeyName("StmF", false));
   const auto known = [](const std::string& Name) { return Name.empty() || Name == "Identity" || Name == "StdCF"; };
   if (!known(strF) || !known(stmF)) return;
-  const TPDFDictionary* cf = AsDictionary(Dict->FindValueByKeyName("CF", true));
-  const TPDFDictionary* stdCF = cf != nullptr ? AsDictionary(cf->FindValueByKeyName("StdCF", true)) : nullptr;
+  const TPDFDictionary* cf = DictionaryOf(Dict->FindValueByKeyName("CF", true));
+  const TPDFDictionary* stdCF = cf != nullptr ? DictionaryOf(cf->FindValueByKeyName("StdCF", true)) : nullptr;
   if (stdCF == nullptr) return;
-  const std::string cfm = NameOf(stdCF->FindValueByKeyName("CFM", true));
+  const std::string cfm = NameText(stdCF->FindValueByKeyName("CFM", true));
   bool hasLength = false;
   // Bytes in the crypt filter; capped so that the bit count cannot overflow.
   const int32_t lengthBytes = std::clamp(IntegerEntry(stdCF, "Length", hasLength), 0, 4096);
@@ -196,9 +190,8 @@ void TPDFSecurityHandler::ReadCryptFilters(const TPDFDictionary* Dict, int32_t V
   TakeEntries(Dict, V == 5);
   FEncryption.StrFIdentity = strF != "StdCF";
   FEncryption.StmFIdentity = stmF != "StdCF";
-  const TPDFObject* encryptMetadata = Dict->FindValueByKeyName("EncryptMetadata", false);
-  if (encryptMetadata != nullptr && encryptMetadata->SpyType() == 'B') {
-    FEncryption.EncryptMetadata = static_cast<const TPDFBoolean*>(encryptMetadata)->AsBoolean();
+  if (const TPDFBoolean* encryptMetadata = BooleanOf(Dict->FindValueByKeyName("EncryptMetadata", false))) {
+    FEncryption.EncryptMetadata = encryptMetadata->AsBoolean();
   }
 }
 

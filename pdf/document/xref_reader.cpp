@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "pdf/core/byte_string.h"
+#include "pdf/core/object_cast.h"
 #include "pdf/core/pdf_objects.h"
 #include "pdf/core/structure.h"
 
@@ -42,8 +43,9 @@ int64_t ToInt64(double Value) {
 }
 
 bool NumberValue(const TPDFObject* Obj, int64_t& Value) {
-  if (Obj == nullptr || Obj->SpyType() != 'n') return false;
-  Value = ToInt64(static_cast<const TPDFNumeric*>(Obj)->AsDouble());
+  const TPDFNumeric* number = NumericOf(Obj);
+  if (number == nullptr) return false;
+  Value = ToInt64(number->AsDouble());
   return true;
 }
 
@@ -308,10 +310,10 @@ bool TPDFXRefReader::ReadTrailer(int64_t Pos) {
     if (FOverBudget || text.find("<<") == std::string::npos || text.find(">>") == std::string::npos) return false;
     scratch.Clear();
     int32_t length = 0;
-    TPDFObject* obj = scratch.DecodeWithLength(text, length);
-    if (obj->SpyType() != 'D') return false;
+    TPDFDictionary* decoded = DictionaryOf(scratch.DecodeWithLength(text, length));
+    if (decoded == nullptr) return false;
     if (static_cast<size_t>(length) < text.size() || start + window >= FSize) {
-      dict = static_cast<TPDFDictionary*>(obj);
+      dict = decoded;
       break;
     }
   }
@@ -351,8 +353,8 @@ bool TPDFXRefReader::ReadXRefStream(int64_t Pos) {
     const size_t dictEnd = static_cast<size_t>(dictLength);
     if (XRefStreamTextComplete(text, dictEnd) || Pos + window >= FSize || dictEnd + kStreamKeywordSlack < text.size()) break;
   }
-  if (obj->SpyType() != 'D') return false;
-  auto* dict = static_cast<TPDFDictionary*>(obj);
+  TPDFDictionary* dict = DictionaryOf(obj);
+  if (dict == nullptr) return false;
   int64_t size = 0;
   if (dict->DictType() != "XRef" || !NumberValue(dict->FindValueByKeyName("Size", false), size)) return false;
   const int64_t prev = NumberOrZero(dict->FindValueByKeyName("Prev", false));
@@ -383,9 +385,8 @@ bool TPDFXRefReader::ReadXRefStream(int64_t Pos) {
 }
 
 bool TPDFXRefReader::ReadStreamEntries(const std::string& Data, const TPDFDictionary& Dict) {
-  const TPDFObject* wObj = Dict.FindValueByKeyName("W", false);
-  if (wObj == nullptr || wObj->SpyType() != 'A' || static_cast<const TPDFArray*>(wObj)->Count() < 3) return true;
-  const auto* wArray = static_cast<const TPDFArray*>(wObj);
+  const TPDFArray* wArray = ArrayOf(Dict.FindValueByKeyName("W", false));
+  if (wArray == nullptr || wArray->Count() < 3) return true;
   int width[3];
   for (int k = 0; k < 3; ++k) {
     const int64_t w = NumberOrZero(wArray->GetItem(k));
@@ -397,9 +398,7 @@ bool TPDFXRefReader::ReadStreamEntries(const std::string& Data, const TPDFDictio
   if (width[0] + width[1] + width[2] == 0) return true;
 
   std::vector<std::pair<int64_t, int64_t>> subsections;
-  const TPDFObject* index = Dict.FindValueByKeyName("Index", false);
-  if (index != nullptr && index->SpyType() == 'A') {
-    const auto* pairs = static_cast<const TPDFArray*>(index);
+  if (const TPDFArray* pairs = ArrayOf(Dict.FindValueByKeyName("Index", false))) {
     for (int32_t k = 0; k + 1 < pairs->Count(); k += 2)
       subsections.emplace_back(NumberOrZero(pairs->GetItem(k)), NumberOrZero(pairs->GetItem(k + 1)));
   } else {

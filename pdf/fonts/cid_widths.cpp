@@ -3,14 +3,11 @@
 #include <algorithm>
 
 #include "pdf/core/flate.h"
+#include "pdf/core/object_cast.h"
 
 namespace pdf {
 
 namespace {
-
-TPDFNumeric* AsNumeric(TPDFObject* Obj) {
-  return Obj != nullptr && Obj->SpyType() == 'n' ? static_cast<TPDFNumeric*>(Obj) : nullptr;
-}
 
 constexpr size_t kTablePageSize = 513;
 
@@ -43,13 +40,13 @@ TPDFCIDWidths ParseCIDWidths(const TPDFArray& W, int32_t DefaultWidth, const TPD
   auto step = [&steps]() { return ++steps <= MaxCIDWidthSteps; };
   int32_t i = 0;
   while (i < count - 1) {
-    const TPDFNumeric* first = AsNumeric(Resolve(W.GetItem(i)));
+    const TPDFNumeric* first = NumericOf(Resolve(W.GetItem(i)));
     if (first == nullptr || !(first->AsDouble() >= 0)) break;
     const int64_t c = first->AsInteger();
     TPDFObject* next = Resolve(W.GetItem(i + 1));
-    if (const TPDFNumeric* last = AsNumeric(next)) {
+    if (const TPDFNumeric* last = NumericOf(next)) {
       if (count - i < 3) break;
-      const TPDFNumeric* width = AsNumeric(W.GetItem(i + 2));
+      const TPDFNumeric* width = NumericOf(W.GetItem(i + 2));
       if (width == nullptr) break;
       const int64_t l = std::min<int64_t>(last->AsInteger(), MaxCIDWithWidth);
       for (int64_t cid = c; cid <= l; ++cid) {
@@ -57,11 +54,11 @@ TPDFCIDWidths ParseCIDWidths(const TPDFArray& W, int32_t DefaultWidth, const TPD
         widths.AddCID(static_cast<int32_t>(cid), width->AsInteger());
       }
       i += 3;
-    } else if (next != nullptr && next->SpyType() == 'A') {
-      const auto& items = *static_cast<const TPDFArray*>(next);
+    } else if (const TPDFArray* nextArray = ArrayOf(next)) {
+      const TPDFArray& items = *nextArray;
       for (int32_t k = 0; k < items.Count() && c + k <= MaxCIDWithWidth; ++k) {
         if (!step()) return widths;
-        if (const TPDFNumeric* width = AsNumeric(items.GetItem(k)))
+        if (const TPDFNumeric* width = NumericOf(items.GetItem(k)))
           widths.AddCID(static_cast<int32_t>(c + k), width->AsInteger());
       }
       i += 2;

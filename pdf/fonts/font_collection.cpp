@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <numeric>
 
+#include "pdf/core/object_cast.h"
 #include "pdf/core/predefined_cmaps.h"
 
 namespace pdf {
@@ -10,8 +11,8 @@ namespace pdf {
 TPDFFontCollection::~TPDFFontCollection() = default;
 
 TPDFObject* TPDFFontCollection::ResolveRef(TPDFObject* Obj) const {
-  if (Obj == nullptr || Obj->SpyType() != 'I') return Obj;
-  auto* ref = static_cast<TPDFIndRef*>(Obj);
+  TPDFIndRef* ref = IndRefOf(Obj);
+  if (ref == nullptr) return Obj;
   return OnFindObject ? OnFindObject(ref) : ref->Obj();
 }
 

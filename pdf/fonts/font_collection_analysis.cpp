@@ -7,6 +7,7 @@
 #include "pdf/core/byte_string.h"
 #include "pdf/core/cmap_parser.h"
 #include "pdf/core/glyph_list.h"
+#include "pdf/core/object_cast.h"
 #include "pdf/core/pdf_warnings.h"
 #include "pdf/core/predefined_cmaps.h"
 #include "pdf/core/standard_font_tables.h"
@@ -15,8 +16,8 @@
 #include "pdf/fonts/installed_cff_rasterizer.h"
 #include "pdf/fonts/simple_truetype_rasterizer.h"
 #include "pdf/fonts/truetype_rasterizer.h"
-#include "pdf/fonts/type3_rasterizer.h"
 #include "pdf/fonts/type1_decoder.h"
+#include "pdf/fonts/type3_rasterizer.h"
 #include "platform/stream.h"
 
 namespace pdf {
@@ -27,23 +28,13 @@ constexpr int32_t kSymbolic = 4;
 // A map of glyph numbers by 16-bit code never needs more.
 constexpr size_t kMaxCIDToGIDMapSize = 2 * 65536;
 
-TPDFDictionary* AsDict(TPDFObject* Obj) {
-  return Obj != nullptr && Obj->SpyType() == 'D' ? static_cast<TPDFDictionary*>(Obj) : nullptr;
+std::string NameText(const TPDFObject* Obj) {
+  const TPDFName* name = NameOf(Obj);
+  return name != nullptr ? name->Name() : std::string();
 }
-TPDFArray* AsArray(TPDFObject* Obj) {
-  return Obj != nullptr && Obj->SpyType() == 'A' ? static_cast<TPDFArray*>(Obj) : nullptr;
-}
-TPDFStream* AsStream(TPDFObject* Obj) {
-  return Obj != nullptr && Obj->SpyType() == 'S' ? static_cast<TPDFStream*>(Obj) : nullptr;
-}
-const TPDFNumeric* AsNumber(TPDFObject* Obj) {
-  return Obj != nullptr && Obj->SpyType() == 'n' ? static_cast<const TPDFNumeric*>(Obj) : nullptr;
-}
-std::string NameOf(TPDFObject* Obj) {
-  return Obj != nullptr && Obj->SpyType() == 'N' ? static_cast<TPDFName*>(Obj)->Name() : std::string();
-}
-std::string StringOf(TPDFObject* Obj) {
-  return Obj != nullptr && Obj->SpyType() == 's' ? static_cast<TPDFString*>(Obj)->AsString() : std::string();
+std::string StringText(const TPDFObject* Obj) {
+  const TPDFString* text = StringOf(Obj);
+  return text != nullptr ? text->AsString() : std::string();
 }
 
 // A descriptor's Ascent, Descent or CapHeight, rounded; one that rounds to
@@ -153,9 +144,9 @@ template <class F>
 bool TPDFFontCollection::WithStream(const TPDFDictionary* Dict, const std::string& Key, F&& Action) const {
   if (Dict == nullptr) return false;
   TPDFObject* value = Dict->FindValueByKeyName(Key, false);
-  TPDFStream* stream = AsStream(ResolveRef(value));
+  TPDFStream* stream = StreamOf(ResolveRef(value));
   if (stream == nullptr) return false;
-  auto* ref = value->SpyType() == 'I' ? static_cast<TPDFIndRef*>(value) : nullptr;
+  TPDFIndRef* ref = IndRefOf(value);
   // The encryption hook restores the stream even when the action fails.
   struct TRestore {
     const TPDFFontCollection& Owner;
@@ -182,18 +173,19 @@ int32_t TPDFFontCollection::AnalyseFont(TPDFObject* RefOrDict, TPDFDictionary* P
   GetCharsetNames(TPDFEncodingVector::peStandard, a.Names);
   a.Ref = RefOrDict;
   a.Parent = ParentDict;
-  a.Font = AsDict(ResolveRef(RefOrDict));
+  a.Font = DictionaryOf(ResolveRef(RefOrDict));
   if (a.Font == nullptr) return AppendRecord(a);
-  a.Descriptor = AsDict(Entry(a.Font, "FontDescriptor"));
+  a.Descriptor = DictionaryOf(Entry(a.Font, "FontDescriptor"));
   if (a.Descriptor != nullptr) {
-    if (const TPDFNumeric* missing = AsNumber(Entry(a.Descriptor, "MissingWidth"))) a.MissingWidth = missing->AsDouble();
+    if (const TPDFNumeric* missing = NumericOf(Entry(a.Descriptor, "MissingWidth")))
+      a.MissingWidth = missing->AsDouble();
   }
   a.Widths.fill(a.MissingWidth);
-  const std::string baseFont = NameOf(Entry(a.Font, "BaseFont"));
+  const std::string baseFont = NameText(Entry(a.Font, "BaseFont"));
   if (!baseFont.empty()) a.FontName = baseFont;
   ReadEncoding(a);
-  ReadFontBox(AsArray(Entry(a.Font, "FontBBox")), a.Bound);
-  a.Subtype = NameOf(Entry(a.Font, "Subtype"));
+  ReadFontBox(ArrayOf(Entry(a.Font, "FontBBox")), a.Bound);
+  a.Subtype = NameText(Entry(a.Font, "Subtype"));
   if (a.Subtype == "Type1" || a.Subtype == "MMType1" || a.Subtype == "CIDFontType0") {
     if (a.Descriptor != nullptr) {
       ReadType1Family(a);
@@ -241,12 +233,12 @@ void TPDFFontCollection::ReadEncoding(TAnalysis& A) {
   };
   TPDFObject* encoding = Entry(A.Font, "Encoding");
   if (encoding == nullptr) return;
-  if (encoding->SpyType() == 'N') {
-    takeName(NameOf(encoding));
-  } else if (const TPDFDictionary* dict = AsDict(encoding)) {
-    takeName(NameOf(Entry(dict, "BaseEncoding")));
-    A.Differences = AsArray(Entry(dict, "Differences"));
-  } else if (encoding->SpyType() == 'S') {
+  if (const TPDFName* name = NameOf(encoding)) {
+    takeName(name->Name());
+  } else if (const TPDFDictionary* dict = DictionaryOf(encoding)) {
+    takeName(NameText(Entry(dict, "BaseEncoding")));
+    A.Differences = ArrayOf(Entry(dict, "Differences"));
+  } else if (StreamOf(encoding) != nullptr) {
     TPDFCMap ignored;
     ParseToUnicodeCMap(ReadStream(A.Font, "Encoding"), A.CMapSingleByte, ignored);
     A.EmbeddedCMap = true;
@@ -256,13 +248,13 @@ void TPDFFontCollection::ReadEncoding(TAnalysis& A) {
 }
 
 void TPDFFontCollection::ReadDescriptor(TAnalysis& A) {
-  A.Ascent = DescriptorMetric(AsNumber(Entry(A.Descriptor, "Ascent")));
-  A.Descent = DescriptorMetric(AsNumber(Entry(A.Descriptor, "Descent")));
-  A.CapHeight = DescriptorMetric(AsNumber(Entry(A.Descriptor, "CapHeight")));
-  if (const TPDFNumeric* flags = AsNumber(Entry(A.Descriptor, "Flags"))) A.Flags = flags->AsInteger();
+  A.Ascent = DescriptorMetric(NumericOf(Entry(A.Descriptor, "Ascent")));
+  A.Descent = DescriptorMetric(NumericOf(Entry(A.Descriptor, "Descent")));
+  A.CapHeight = DescriptorMetric(NumericOf(Entry(A.Descriptor, "CapHeight")));
+  if (const TPDFNumeric* flags = NumericOf(Entry(A.Descriptor, "Flags"))) A.Flags = flags->AsInteger();
   // Every family keeps the box: text runs take their height from it when a
   // descriptor gives Ascent and Descent as 0, as some producers write them.
-  ReadFontBox(AsArray(Entry(A.Descriptor, "FontBBox")), A.Bound);
+  ReadFontBox(ArrayOf(Entry(A.Descriptor, "FontBBox")), A.Bound);
 }
 
 void TPDFFontCollection::ReadType1Family(TAnalysis& A) {
@@ -342,7 +334,7 @@ void TPDFFontCollection::LoadSystemFont(TAnalysis& A, const std::string& Name) {
 }
 
 void TPDFFontCollection::ReadTrueTypeFamily(TAnalysis& A) {
-  A.Descriptor = AsDict(Entry(A.Font, "FontDescriptor"));
+  A.Descriptor = DictionaryOf(Entry(A.Font, "FontDescriptor"));
   if (A.Descriptor == nullptr) return;
   ReadDescriptor(A);
   if (A.Ascent < A.Descent) {
@@ -398,13 +390,13 @@ void TPDFFontCollection::ReadTrueTypeProgram(TAnalysis& A, std::string Program) 
 
 int32_t TPDFFontCollection::ReadType0(TAnalysis& A) {
   int32_t index = -1;
-  const TPDFArray* descendants = AsArray(Entry(A.Font, "DescendantFonts"));
+  const TPDFArray* descendants = ArrayOf(Entry(A.Font, "DescendantFonts"));
   if (descendants != nullptr && descendants->Count() == 1) {
     TPDFObject* item = descendants->GetItem(0);
     // Only a CID font can descend from a Type 0 font; anything else (another
     // Type 0 font among them) is malformed and never analysed from here.
-    if (const TPDFDictionary* descendant = AsDict(ResolveRef(item));
-        descendant != nullptr && IsCIDFont(NameOf(Entry(descendant, "Subtype"))))
+    if (const TPDFDictionary* descendant = DictionaryOf(ResolveRef(item));
+        descendant != nullptr && IsCIDFont(NameText(Entry(descendant, "Subtype"))))
       index = AnalyseFont(item, A.Font);
   }
   // Without a usable descendant the font gets a record of its own, with the
@@ -426,11 +418,11 @@ int32_t TPDFFontCollection::ReadType0(TAnalysis& A) {
 
 void TPDFFontCollection::ReadCIDSystemInfo(TAnalysis& A) {
   if (!IsCIDFont(A.Subtype)) return;
-  const TPDFDictionary* info = AsDict(Entry(A.Font, "CIDSystemInfo"));
+  const TPDFDictionary* info = DictionaryOf(Entry(A.Font, "CIDSystemInfo"));
   if (info == nullptr) return;
   std::string supplement;
-  if (const TPDFNumeric* n = AsNumber(Entry(info, "Supplement"))) supplement = std::to_string(n->AsInteger());
-  A.CIDSystemInfo = StringOf(Entry(info, "Registry")) + "-" + StringOf(Entry(info, "Ordering")) + "-" + supplement;
+  if (const TPDFNumeric* n = NumericOf(Entry(info, "Supplement"))) supplement = std::to_string(n->AsInteger());
+  A.CIDSystemInfo = StringText(Entry(info, "Registry")) + "-" + StringText(Entry(info, "Ordering")) + "-" + supplement;
 }
 
 void TPDFFontCollection::SubstituteSystemFont(TAnalysis& A) {
@@ -461,7 +453,7 @@ bool TPDFFontCollection::SubstituteCJKByName(TAnalysis& A) {
 }
 
 bool TPDFFontCollection::SubstituteCJKByParent(TAnalysis& A) {
-  const std::string encoding = A.Parent == nullptr ? std::string() : NameOf(Entry(A.Parent, "Encoding"));
+  const std::string encoding = A.Parent == nullptr ? std::string() : NameText(Entry(A.Parent, "Encoding"));
   if (encoding == "90ms-RKSJ-H") {
     SetCJKFont(A, platform::SHIFTJIS_CHARSET, true);
     BuildShiftJISUnicodeMap(A.CIDToGIDMap);
@@ -510,30 +502,30 @@ void TPDFFontCollection::SetCJKFont(TAnalysis& A, uint8_t Charset, bool Japanese
 }
 
 void TPDFFontCollection::ReadSimpleWidths(TAnalysis& A) {
-  const TPDFNumeric* first = AsNumber(Entry(A.Font, "FirstChar"));
-  const TPDFNumeric* last = AsNumber(Entry(A.Font, "LastChar"));
+  const TPDFNumeric* first = NumericOf(Entry(A.Font, "FirstChar"));
+  const TPDFNumeric* last = NumericOf(Entry(A.Font, "LastChar"));
   if (first != nullptr) A.FirstChar = first->AsInteger();
   if (last != nullptr) A.LastChar = std::min(last->AsInteger(), 255);
-  const TPDFArray* widths = AsArray(Entry(A.Font, "Widths"));
+  const TPDFArray* widths = ArrayOf(Entry(A.Font, "Widths"));
   if (first == nullptr || last == nullptr || widths == nullptr) return;
   A.Widths.fill(A.MissingWidth);
   // Codes run from FirstChar; those below 0 have no place in the table and
   // their widths are dropped.
   const int64_t count = std::min<int64_t>(widths->Count(), int64_t{A.LastChar} - A.FirstChar + 1);
   for (int64_t i = std::max<int64_t>(0, -int64_t{A.FirstChar}); i < count; ++i) {
-    const TPDFNumeric* width = AsNumber(widths->GetItem(static_cast<int32_t>(i)));
+    const TPDFNumeric* width = NumericOf(widths->GetItem(static_cast<int32_t>(i)));
     A.Widths[static_cast<size_t>(A.FirstChar + i)] = width != nullptr ? width->AsDouble() : 0;
   }
 }
 
 void TPDFFontCollection::ReadCIDWidths(TAnalysis& A) {
-  const TPDFNumeric* dw = AsNumber(Entry(A.Font, "DW"));
+  const TPDFNumeric* dw = NumericOf(Entry(A.Font, "DW"));
   const int32_t defaultWidth = dw != nullptr ? dw->AsInteger() : 1000;
   if (A.Subtype == "CIDFontType0" && StartsWithA(A.FontName, "HeiseiKakuGo-W5")) {
     A.CIDWidths = std::make_unique<TPDFCIDWidths>(LoadBuiltInCIDWidths(HeiseiKakuGoW5Widths()));
     A.CIDWidths->AddDefault(defaultWidth, true);
     A.CIDWidthsByCharacter = true;
-  } else if (const TPDFArray* w = AsArray(Entry(A.Font, "W"))) {
+  } else if (const TPDFArray* w = ArrayOf(Entry(A.Font, "W"))) {
     A.CIDWidths = std::make_unique<TPDFCIDWidths>(ParseCIDWidths(*w, defaultWidth, [this](TPDFObject* Obj) { return ResolveRef(Obj); }));
   } else {
     A.CIDWidths = std::make_unique<TPDFCIDWidths>();
@@ -541,9 +533,9 @@ void TPDFFontCollection::ReadCIDWidths(TAnalysis& A) {
   }
   A.DW2_v = 880;
   A.DW2_w1 = -1000;
-  if (const TPDFArray* dw2 = AsArray(Entry(A.Font, "DW2")); dw2 != nullptr && dw2->Count() == 2) {
-    const TPDFNumeric* v = AsNumber(ResolveRef(dw2->GetItem(0)));
-    const TPDFNumeric* w1 = AsNumber(ResolveRef(dw2->GetItem(1)));
+  if (const TPDFArray* dw2 = ArrayOf(Entry(A.Font, "DW2")); dw2 != nullptr && dw2->Count() == 2) {
+    const TPDFNumeric* v = NumericOf(ResolveRef(dw2->GetItem(0)));
+    const TPDFNumeric* w1 = NumericOf(ResolveRef(dw2->GetItem(1)));
     if (v != nullptr && w1 != nullptr) {
       A.DW2_v = v->AsInteger();
       A.DW2_w1 = w1->AsInteger();
@@ -558,7 +550,8 @@ void TPDFFontCollection::ReadCIDWidths(TAnalysis& A) {
 
 int32_t TPDFFontCollection::AppendRecord(TAnalysis& A) {
   auto record = std::make_unique<TPDFFontCollectionData>();
-  record->ObjNum = A.Ref != nullptr && A.Ref->SpyType() == 'I' ? static_cast<TPDFIndRef*>(A.Ref)->ObjNum : 0;
+  const TPDFIndRef* ref = IndRefOf(A.Ref);
+  record->ObjNum = ref != nullptr ? ref->ObjNum : 0;
   record->Widths = A.Widths;
   record->DW2_v = A.DW2_v;
   record->DW2_w1 = A.DW2_w1;
@@ -588,12 +581,12 @@ bool TPDFFontCollection::ReadUnicodeMaps(const TPDFDictionary* Font, std::vector
   // a map already read ends there.
   for (int depth = 0; depth < kMaxUseCMaps && holder != nullptr; ++depth) {
     TPDFObject* value = Entry(holder, key);
-    const TPDFStream* stream = AsStream(value);
+    const TPDFStream* stream = StreamOf(value);
     if (std::find(visited.begin(), visited.end(), stream) != visited.end()) break;
     visited.push_back(stream);
     if (stream == nullptr) {
       // A map may name the predefined map it uses in its dictionary too.
-      if (depth > 0 && !NameOf(value).empty()) Base = NameOf(value);
+      if (depth > 0 && !NameText(value).empty()) Base = NameText(value);
       break;
     }
     const std::string text = ReadStream(holder, key);

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "pdf/core/numbers.h"
+#include "pdf/core/object_cast.h"
 #include "pdf/images/inline_image.h"
 
 namespace pdf {
@@ -105,17 +106,16 @@ class TOperands {
 }  // namespace
 
 TPDFObject* TPDFType3Rasterizer::Resolve(TPDFObject* Obj) const {
-  if (Obj == nullptr || Obj->SpyType() != 'I') return Obj;
-  auto* ref = static_cast<TPDFIndRef*>(Obj);
+  TPDFIndRef* ref = IndRefOf(Obj);
+  if (ref == nullptr) return Obj;
   return OnFindObject ? OnFindObject(ref) : ref->Obj();
 }
 
 std::string TPDFType3Rasterizer::ReadCharProc(TPDFObject* Value, size_t& Budget) const {
-  if (Value == nullptr || Value->SpyType() != 'I') return {};
-  auto* ref = static_cast<TPDFIndRef*>(Value);
-  TPDFObject* target = Resolve(ref);
-  if (target == nullptr || target->SpyType() != 'S') return {};
-  auto* stream = static_cast<TPDFStream*>(target);
+  TPDFIndRef* ref = IndRefOf(Value);
+  if (ref == nullptr) return {};
+  TPDFStream* stream = StreamOf(Resolve(ref));
+  if (stream == nullptr) return {};
   if (OnDecrypt) OnDecrypt(stream, ref);
   std::string text = stream->GetDecodedStream();
   if (OnEncrypt) OnEncrypt(stream, ref);
@@ -131,19 +131,17 @@ void TPDFType3Rasterizer::LoadFromPDFDict(TPDFDictionary* Dict) {
   CharProcs.clear();
   if (Dict == nullptr) return;
 
-  TPDFObject* matrix = Resolve(Dict->FindValueByKeyName("FontMatrix", false));
-  if (matrix != nullptr && matrix->SpyType() == 'A' && static_cast<TPDFArray*>(matrix)->Count() == 6) {
+  TPDFArray* matrix = ArrayOf(Resolve(Dict->FindValueByKeyName("FontMatrix", false)));
+  if (matrix != nullptr && matrix->Count() == 6) {
     double* entries[6] = {&FontMatrix.eM11, &FontMatrix.eM12, &FontMatrix.eM21,
                           &FontMatrix.eM22, &FontMatrix.eDx,  &FontMatrix.eDy};
     for (int32_t i = 0; i < 6; ++i) {
-      TPDFObject* item = static_cast<TPDFArray*>(matrix)->GetItem(i);
-      if (item != nullptr && item->SpyType() == 'n') *entries[i] = static_cast<TPDFNumeric*>(item)->AsDouble();
+      if (const TPDFNumeric* item = NumericOf(matrix->GetItem(i))) *entries[i] = item->AsDouble();
     }
   }
 
-  TPDFObject* procs = Resolve(Dict->FindValueByKeyName("CharProcs", false));
-  if (procs == nullptr || procs->SpyType() != 'D') return;
-  auto* charProcs = static_cast<TPDFDictionary*>(procs);
+  TPDFDictionary* charProcs = DictionaryOf(Resolve(Dict->FindValueByKeyName("CharProcs", false)));
+  if (charProcs == nullptr) return;
   size_t budget = kMaxType3ProcedureBytes;
   for (int32_t i = 0; i < charProcs->Count(); ++i) {
     TPDFEntry entry = charProcs->GetEntry(i);

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "pdf/core/numbers.h"
+#include "pdf/core/object_cast.h"
 #include "pdf/graphics/pdf_function.h"
 
 namespace pdf {
@@ -14,21 +15,10 @@ constexpr char kNoColorName[] = "0.5 setgray";
 
 // One step: a reference goes through Find when it is set, else through its owner.
 TPDFObject* ResolveWith(TPDFObject* Obj, const TPDFFindObjectEvent& Find) {
-  if (Obj == nullptr || Obj->SpyType() != 'I') return Obj;
-  auto* ref = static_cast<TPDFIndRef*>(Obj);
+  TPDFIndRef* ref = IndRefOf(Obj);
+  if (ref == nullptr) return Obj;
   return Find ? Find(ref) : ref->Obj();
 }
-
-template <class T>
-T* As(TPDFObject* Obj, char Kind) {
-  return Obj != nullptr && Obj->SpyType() == Kind ? static_cast<T*>(Obj) : nullptr;
-}
-
-TPDFName* NameOf(TPDFObject* Obj) { return As<TPDFName>(Obj, 'N'); }
-TPDFArray* ArrayOf(TPDFObject* Obj) { return As<TPDFArray>(Obj, 'A'); }
-TPDFDictionary* DictionaryOf(TPDFObject* Obj) { return As<TPDFDictionary>(Obj, 'D'); }
-TPDFStream* StreamOf(TPDFObject* Obj) { return As<TPDFStream>(Obj, 'S'); }
-TPDFNumeric* NumericOf(TPDFObject* Obj) { return As<TPDFNumeric>(Obj, 'n'); }
 
 // The numbers of Dict's array entry Key when it holds exactly Count numbers.
 bool ReadNumbers(TPDFDictionary* Dict, const char* Key, size_t Count, const TPDFFindObjectEvent& Find,

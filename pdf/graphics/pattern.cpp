@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "pdf/core/object_cast.h"
 #include "pdf/graphics/color_spaces.h"
 #include "pdf/graphics/pdf_function.h"
 
@@ -13,19 +14,10 @@ namespace pdf {
 
 namespace {
 
-template <class T>
-T* As(TPDFObject* Obj, char Kind) {
-  return Obj != nullptr && Obj->SpyType() == Kind ? static_cast<T*>(Obj) : nullptr;
-}
-
-TPDFName* NameOf(TPDFObject* Obj) { return As<TPDFName>(Obj, 'N'); }
-TPDFArray* ArrayOf(TPDFObject* Obj) { return As<TPDFArray>(Obj, 'A'); }
-TPDFNumeric* NumericOf(TPDFObject* Obj) { return As<TPDFNumeric>(Obj, 'n'); }
-
 // A dictionary, or the dictionary of a stream.
-TPDFDictionary* DictionaryOf(TPDFObject* Obj) {
-  if (TPDFStream* stream = As<TPDFStream>(Obj, 'S')) return stream->Dictionary();
-  return As<TPDFDictionary>(Obj, 'D');
+TPDFDictionary* DictionaryOrStreamDict(TPDFObject* Obj) {
+  if (TPDFStream* stream = StreamOf(Obj)) return stream->Dictionary();
+  return DictionaryOf(Obj);
 }
 
 // Function outputs are neither clipped nor guaranteed finite; NaN becomes 0.
@@ -84,7 +76,7 @@ void RADOPattern::Populate(TPDFDictionary* Source, TPDFStream* /*Stream*/) {
     if (type->AsInteger() == 1) {
       ReadTiling(Source);
     } else if (type->AsInteger() == 2) {
-      if (TPDFDictionary* shading = DictionaryOf(Resolve(Source->FindValueByKeyName("Shading", false))))
+      if (TPDFDictionary* shading = DictionaryOrStreamDict(Resolve(Source->FindValueByKeyName("Shading", false))))
         ReadShading(shading);
     }
   } else if (NumericOf(Resolve(Source->FindValueByKeyName("ShadingType", false))) != nullptr) {
@@ -93,8 +85,8 @@ void RADOPattern::Populate(TPDFDictionary* Source, TPDFStream* /*Stream*/) {
 }
 
 TPDFObject* RADOPattern::Resolve(TPDFObject* Obj) const {
-  if (Obj == nullptr || Obj->SpyType() != 'I') return Obj;
-  auto* ref = static_cast<TPDFIndRef*>(Obj);
+  TPDFIndRef* ref = IndRefOf(Obj);
+  if (ref == nullptr) return Obj;
   return OnFindObject ? OnFindObject(ref) : ref->Obj();
 }
 
@@ -143,7 +135,7 @@ void RADOPattern::ReadShading(TPDFDictionary* Dict) {
   ReadNumbers(Dict, "Domain", FDomain.data(), FDomain.size());
   ReadExtend(Dict);
   TPDFObject* source = Resolve(Dict->FindValueByKeyName("Function", false));
-  if (source == nullptr || source->SpyType() == 'A') return;
+  if (source == nullptr || ArrayOf(source) != nullptr) return;
   std::unique_ptr<TPDFFunction> function = TPDFFunction::FunctionFactory(source, OnFindObject);
   if (function == nullptr || !Accepts(*function, space.Components)) return;
   FPatternType = RADOPatternType::ptAxial;
@@ -184,7 +176,7 @@ bool RADOPattern::ReadSpace(TPDFObject* ColorSpace, TShadingSpace& Space) const 
     return true;
   }
   if (family->Name() != "ICCBased") return false;
-  TPDFDictionary* profile = DictionaryOf(Resolve(array->GetItem(1)));
+  TPDFDictionary* profile = DictionaryOrStreamDict(Resolve(array->GetItem(1)));
   if (profile == nullptr) return false;
   if (TPDFObject* alternate = profile->FindValueByKeyName("Alternate", false)) {
     TPDFName* alternateName = NameOf(Resolve(alternate));
@@ -197,9 +189,9 @@ bool RADOPattern::ReadSpace(TPDFObject* ColorSpace, TShadingSpace& Space) const 
 void RADOPattern::ReadExtend(TPDFDictionary* Dict) {
   TPDFArray* array = ArrayOf(Resolve(Dict->FindValueByKeyName("Extend", false)));
   if (array == nullptr || array->Count() != 2) return;
-  auto* first = As<TPDFBoolean>(Resolve(array->GetItem(0)), 'B');
+  auto* first = BooleanOf(Resolve(array->GetItem(0)));
   if (first == nullptr) return;
-  auto* second = As<TPDFBoolean>(Resolve(array->GetItem(1)), 'B');
+  auto* second = BooleanOf(Resolve(array->GetItem(1)));
   if (second == nullptr) return;
   FExtend = {first->AsBoolean(), second->AsBoolean()};
 }

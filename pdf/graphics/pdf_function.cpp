@@ -4,6 +4,7 @@
 #include <limits>
 #include <utility>
 
+#include "pdf/core/object_cast.h"
 #include "pdf/graphics/pdf_calculator_function.h"
 
 namespace pdf {
@@ -48,10 +49,6 @@ int32_t RoundedInt(double Value) {
                                    std::numeric_limits<int32_t>::max()));
 }
 
-TPDFNumeric* AsNumeric(TPDFObject* Obj) {
-  return Obj != nullptr && Obj->SpyType() == 'n' ? static_cast<TPDFNumeric*>(Obj) : nullptr;
-}
-
 }  // namespace
 
 struct TPDFFunction::TBuild {
@@ -69,17 +66,13 @@ std::unique_ptr<TPDFFunction> TPDFFunction::FunctionFactory(TPDFObject* Source,
 }
 
 std::unique_ptr<TPDFFunction> TPDFFunction::Make(TPDFObject* Source, TBuild& Build) {
-  if (Source != nullptr && Source->SpyType() == 'I') {
-    auto* ref = static_cast<TPDFIndRef*>(Source);
-    Source = Build.OnFindObject ? Build.OnFindObject(ref) : ref->Obj();
-  }
+  if (TPDFIndRef* ref = IndRefOf(Source)) Source = Build.OnFindObject ? Build.OnFindObject(ref) : ref->Obj();
   if (Source == nullptr || Build.Depth >= kMaxDepth || Build.Functions >= kMaxFunctions) return nullptr;
   TPDFDictionary* dict = nullptr;
   std::string data;
-  if (Source->SpyType() == 'D') {
-    dict = static_cast<TPDFDictionary*>(Source);
-  } else if (Source->SpyType() == 'S') {
-    auto* stream = static_cast<TPDFStream*>(Source);
+  if (TPDFDictionary* direct = DictionaryOf(Source)) {
+    dict = direct;
+  } else if (TPDFStream* stream = StreamOf(Source)) {
     dict = stream->Dictionary();
     data = stream->GetDecodedStream();
     if (data.size() > kMaxDataBytes - Build.DataBytes) return nullptr;
@@ -88,11 +81,8 @@ std::unique_ptr<TPDFFunction> TPDFFunction::Make(TPDFObject* Source, TBuild& Bui
     return nullptr;
   }
   TPDFObject* typeValue = dict->FindValueByKeyName("FunctionType", false);
-  if (typeValue != nullptr && typeValue->SpyType() == 'I') {
-    auto* ref = static_cast<TPDFIndRef*>(typeValue);
-    typeValue = Build.OnFindObject ? Build.OnFindObject(ref) : ref->Obj();
-  }
-  const TPDFNumeric* type = AsNumeric(typeValue);
+  if (TPDFIndRef* ref = IndRefOf(typeValue)) typeValue = Build.OnFindObject ? Build.OnFindObject(ref) : ref->Obj();
+  const TPDFNumeric* type = NumericOf(typeValue);
   if (type == nullptr) return nullptr;
 
   ++Build.Functions;
@@ -128,29 +118,28 @@ TPDFFunction::TPDFFunction(TPDFDictionary* Dict, std::string Stream, TBuild& Bui
 }
 
 TPDFObject* TPDFFunction::Resolve(TPDFObject* Obj) const {
-  if (Obj == nullptr || Obj->SpyType() != 'I') return Obj;
-  auto* ref = static_cast<TPDFIndRef*>(Obj);
+  TPDFIndRef* ref = IndRefOf(Obj);
+  if (ref == nullptr) return Obj;
   return FOnFindObject ? FOnFindObject(ref) : ref->Obj();
 }
 
 TPDFDoubleArray TPDFFunction::ReadArray(const std::string& Key) const {
-  TPDFObject* value = Resolve(FDict->FindValueByKeyName(Key, false));
-  if (value == nullptr || value->SpyType() != 'A') return {};
-  const auto* array = static_cast<TPDFArray*>(value);
+  const TPDFArray* array = ArrayOf(Resolve(FDict->FindValueByKeyName(Key, false)));
+  if (array == nullptr) return {};
   TPDFDoubleArray result(static_cast<size_t>(array->Count()), 0.0);
   for (int32_t i = 0; i < array->Count(); ++i)
-    if (const TPDFNumeric* number = AsNumeric(Resolve(array->GetItem(i))))
+    if (const TPDFNumeric* number = NumericOf(Resolve(array->GetItem(i))))
       result[static_cast<size_t>(i)] = number->AsDouble();
   return result;
 }
 
 double TPDFFunction::ReadNumber(const std::string& Key, double Default) const {
-  const TPDFNumeric* number = AsNumeric(Resolve(FDict->FindValueByKeyName(Key, false)));
+  const TPDFNumeric* number = NumericOf(Resolve(FDict->FindValueByKeyName(Key, false)));
   return number != nullptr ? number->AsDouble() : Default;
 }
 
 int32_t TPDFFunction::ReadInteger(const std::string& Key, int32_t Default) const {
-  const TPDFNumeric* number = AsNumeric(Resolve(FDict->FindValueByKeyName(Key, false)));
+  const TPDFNumeric* number = NumericOf(Resolve(FDict->FindValueByKeyName(Key, false)));
   return number != nullptr ? number->AsInteger() : Default;
 }
 
@@ -270,9 +259,8 @@ TPDFType3Function::TPDFType3Function(TPDFDictionary* Dict, std::string Stream, T
 }
 
 void TPDFType3Function::ReadFunctions(TBuild& Build) {
-  TPDFObject* value = Resolve(FDict->FindValueByKeyName("Functions", false));
-  if (value == nullptr || value->SpyType() != 'A') return;
-  const auto* array = static_cast<TPDFArray*>(value);
+  const TPDFArray* array = ArrayOf(Resolve(FDict->FindValueByKeyName("Functions", false)));
+  if (array == nullptr) return;
   for (int32_t i = 0; i < array->Count(); ++i) {
     FNArray.push_back(Make(array->GetItem(i), Build));
     if (FNArray.back() != nullptr) FSteps = SaturatedSum(FSteps, FNArray.back()->Steps());

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "pdf/document/object_cast.h"
+#include "pdf/core/object_cast.h"
 #include "pdf/images/image_decoder.h"
 #include "pdf/images/jpeg2000_bitmap.h"
 

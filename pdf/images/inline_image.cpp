@@ -4,7 +4,7 @@
 #include <charconv>
 
 #include "pdf/core/flate.h"
-#include "pdf/document/object_cast.h"
+#include "pdf/core/object_cast.h"
 #include "pdf/images/run_length.h"
 
 namespace pdf {

@@ -9,8 +9,8 @@
 #include <map>
 #include <string>
 
+#include "pdf/core/object_cast.h"
 #include "pdf/core/structure.h"
-#include "pdf/document/object_cast.h"
 
 namespace fuzzing {
 

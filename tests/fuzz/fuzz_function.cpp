@@ -10,6 +10,7 @@
 #include <limits>
 #include <string>
 
+#include "pdf/core/object_cast.h"
 #include "pdf/core/structure.h"
 #include "pdf/graphics/pdf_function.h"
 
@@ -23,10 +24,6 @@ void Evaluate(pdf::TPDFFunction* F) {
       {}, {0}, {0.5, 0.25}, {1, 1, 1}, {-1e300, std::nan("")}, {1e300, kInf, -kInf}};
   pdf::TPDFDoubleArray y;
   for (const pdf::TPDFDoubleArray& x : inputs) F->RunFunction(x, y);
-}
-
-pdf::TPDFDictionary* AsDict(pdf::TPDFObject* Obj) {
-  return Obj != nullptr && Obj->SpyType() == 'D' ? static_cast<pdf::TPDFDictionary*>(Obj) : nullptr;
 }
 
 }  // namespace
@@ -44,18 +41,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
       const std::string dict = (selector & 0x20) != 0
                                    ? "<< /FunctionType 0 /Domain [0 1 0 1] /Range [0 1 0 1] /Size [3 5] /BitsPerSample "
                                    : "<< /FunctionType 0 /Domain [0 1] /Range [0 1 0 1 0 1] /Size [7] /BitsPerSample ";
-      source = s.NewStreamWithDict(rest, AsDict(s.Decode(dict + bits + " >>")));
+      source = s.NewStreamWithDict(rest, pdf::DictionaryOf(s.Decode(dict + bits + " >>")));
       break;
     }
     case 1:
-      source = s.NewStreamWithDict(rest, AsDict(s.Decode("<< /FunctionType 4 /Domain [0 1 0 1] /Range [0 1 0 1 0 1] >>")));
+      source = s.NewStreamWithDict(
+          rest, pdf::DictionaryOf(s.Decode("<< /FunctionType 4 /Domain [0 1 0 1] /Range [0 1 0 1 0 1] >>")));
       break;
     case 2:
       source = s.Decode(rest);
       break;
     default: {
       const size_t split = rest.find("stream");
-      pdf::TPDFDictionary* dict = AsDict(s.Decode(rest.substr(0, split)));
+      pdf::TPDFDictionary* dict = pdf::DictionaryOf(s.Decode(rest.substr(0, split)));
       if (dict == nullptr) return 0;
       source = s.NewStreamWithDict(split == std::string::npos ? std::string() : rest.substr(split + 6), dict);
       break;

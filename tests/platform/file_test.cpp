@@ -19,13 +19,6 @@ TEST(File, ModeTable) {
   EXPECT_EQ(FileOpen(u"/dev/null", 0xFF03), kInvalidFileHandle);
 }
 
-TEST(File, Utf16NamesBecomeUtf8) {
-  EXPECT_EQ(Utf16ToUtf8(u"a\u00E9\u4E2D\U0001F600"), "a\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80");
-  EXPECT_EQ(Utf16ToUtf8(u"\xD800x"), "\xEF\xBF\xBDx");
-  EXPECT_EQ(Utf8ToUtf16("a\xC3\xA9\xF0\x9F\x98\x80"), u"a\u00E9\U0001F600");
-  EXPECT_EQ(Utf8ToUtf16("\xC0\xAF\xFFz\xE4\xB8"), u"\uFFFD\uFFFD\uFFFDz\uFFFD\uFFFD");
-}
-
 TEST(File, TempPathFromTheEnvironment) {
   const char* old = getenv("TMPDIR");
   const std::string saved = old ? old : "";

@@ -5,6 +5,7 @@
 #include <optional>
 #include <set>
 
+#include "pdf/core/object_cast.h"
 #include "tests/support/corpus.h"
 
 namespace testsupport {
@@ -15,10 +16,10 @@ namespace {
 std::set<int> TrueTypeStreams(PdfObjectReader& Reader) {
   std::set<int> streams;
   for (const int num : Reader.ObjectNumbers()) {
-    const pdf::TPDFObject* obj = Reader.Object(num);
-    if (obj == nullptr || obj->SpyType() != 'D') continue;
-    const pdf::TPDFObject* value = static_cast<const pdf::TPDFDictionary*>(obj)->FindValueByKeyName("FontFile2", false);
-    if (value != nullptr && value->SpyType() == 'I') streams.insert(static_cast<const pdf::TPDFIndRef*>(value)->ObjNum);
+    const pdf::TPDFDictionary* dict = pdf::DictionaryOf(Reader.Object(num));
+    if (dict == nullptr) continue;
+    if (const pdf::TPDFIndRef* ref = pdf::IndRefOf(dict->FindValueByKeyName("FontFile2", false)))
+      streams.insert(ref->ObjNum);
   }
   return streams;
 }
@@ -41,9 +42,8 @@ std::vector<CorpusFont> FontPrograms(const std::filesystem::path& File, std::ini
   if (trailer != nullptr && trailer->FindValueByKeyName("Encrypt", false) != nullptr) return fonts;
   const std::set<int> trueType = TrueTypeStreams(*reader);
   for (const int num : reader->ObjectNumbers()) {
-    pdf::TPDFObject* obj = reader->Object(num);
-    if (obj == nullptr || obj->SpyType() != 'S') continue;
-    auto* stream = static_cast<pdf::TPDFStream*>(obj);
+    pdf::TPDFStream* stream = pdf::StreamOf(reader->Object(num));
+    if (stream == nullptr) continue;
     const std::optional<FontFileKind> kind = KindOf(*stream, trueType.count(num) > 0);
     if (!kind.has_value() || std::find(Kinds.begin(), Kinds.end(), *kind) == Kinds.end()) continue;
     fonts.push_back({File.filename().string() + " " + std::to_string(num), *kind, stream->GetDecodedStream(), stream,
@@ -79,9 +79,8 @@ std::vector<int32_t> FontObjectNumbers(pdf::TPDFDocument& Document) {
   std::vector<int32_t> numbers;
   for (int32_t num = 1; num <= Document.MaxObjNum(); ++num) {
     pdf::TPDFIndObj* indirect = Document.FindObj(num);
-    pdf::TPDFObject* obj = indirect == nullptr ? nullptr : indirect->Obj();
-    if (obj == nullptr || obj->SpyType() != 'D') continue;
-    const auto* dict = static_cast<pdf::TPDFDictionary*>(obj);
+    const pdf::TPDFDictionary* dict = indirect == nullptr ? nullptr : pdf::DictionaryOf(indirect->Obj());
+    if (dict == nullptr) continue;
     const std::string subtype = dict->StringValue("Subtype");
     if (dict->DictType() == "Font" && subtype != "CIDFontType0" && subtype != "CIDFontType2") numbers.push_back(num);
   }

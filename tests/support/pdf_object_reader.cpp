@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "pdf/core/object_cast.h"
+
 namespace testsupport {
 
 namespace {
@@ -69,7 +71,8 @@ pdf::TPDFObject* PdfObjectReader::ParseAt(size_t Body, int Depth) {
   int32_t length = 0;
   const std::string_view rest = std::string_view(FBytes).substr(Body);
   pdf::TPDFObject* obj = FStructure.DecodeWithLength(rest, length);
-  if (obj->SpyType() != 'D') return obj;
+  pdf::TPDFDictionary* dict = pdf::DictionaryOf(obj);
+  if (dict == nullptr) return obj;
   size_t p = Body + static_cast<size_t>(length);
   while (p < FBytes.size() && IsSpace(FBytes[p])) ++p;
   if (FBytes.compare(p, 6, "stream") != 0) return obj;
@@ -79,7 +82,6 @@ pdf::TPDFObject* PdfObjectReader::ParseAt(size_t Body, int Depth) {
   } else if (p < FBytes.size() && (FBytes[p] == '\n' || FBytes[p] == '\r')) {
     ++p;
   }
-  auto* dict = static_cast<pdf::TPDFDictionary*>(obj);
   return FStructure.NewStreamWithDict(StreamData(dict, p, Depth), dict);
 }
 
@@ -87,10 +89,8 @@ pdf::TPDFObject* PdfObjectReader::ParseAt(size_t Body, int Depth) {
 std::string PdfObjectReader::StreamData(const pdf::TPDFDictionary* Dict, size_t Start, int Depth) {
   long length = -1;
   const pdf::TPDFObject* value = Dict->FindValueByKeyName("Length", false);
-  if (value != nullptr && value->SpyType() == 'I') {
-    value = ObjectAtDepth(static_cast<const pdf::TPDFIndRef*>(value)->ObjNum, Depth + 1);
-  }
-  if (value != nullptr && value->SpyType() == 'n') length = static_cast<const pdf::TPDFNumeric*>(value)->AsInteger();
+  if (const pdf::TPDFIndRef* ref = pdf::IndRefOf(value)) value = ObjectAtDepth(ref->ObjNum, Depth + 1);
+  if (const pdf::TPDFNumeric* number = pdf::NumericOf(value)) length = number->AsInteger();
   if (length >= 0 && Start + static_cast<size_t>(length) <= FBytes.size()) return FBytes.substr(Start, static_cast<size_t>(length));
   const size_t end = FBytes.find("endstream", Start);
   return end == std::string::npos ? std::string() : FBytes.substr(Start, end - Start);
@@ -100,8 +100,7 @@ pdf::TPDFDictionary* PdfObjectReader::Trailer() {
   // A classic trailer: the last one holds what the file's last update says.
   const size_t trailer = FBytes.rfind("trailer");
   if (trailer != std::string::npos) {
-    pdf::TPDFObject* obj = FStructure.Decode(std::string_view(FBytes).substr(trailer + 7));
-    return obj->SpyType() == 'D' ? static_cast<pdf::TPDFDictionary*>(obj) : nullptr;
+    return pdf::DictionaryOf(FStructure.Decode(std::string_view(FBytes).substr(trailer + 7)));
   }
   // Else the cross-reference stream that the last startxref points at.
   const size_t startxref = FBytes.rfind("startxref");
@@ -110,8 +109,8 @@ pdf::TPDFDictionary* PdfObjectReader::Trailer() {
   if (offset < 0 || static_cast<size_t>(offset) >= FBytes.size()) return nullptr;
   const size_t keyword = FBytes.find("obj", static_cast<size_t>(offset));
   if (keyword == std::string::npos) return nullptr;
-  pdf::TPDFObject* obj = ParseAt(keyword + 3, 0);
-  return obj->SpyType() == 'S' ? static_cast<pdf::TPDFStream*>(obj)->Dictionary() : nullptr;
+  pdf::TPDFStream* stream = pdf::StreamOf(ParseAt(keyword + 3, 0));
+  return stream != nullptr ? stream->Dictionary() : nullptr;
 }
 
 }  // namespace testsupport

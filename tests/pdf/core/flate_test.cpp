@@ -8,13 +8,12 @@
 
 #include "tests/support/bytes.h"
 
-using testsupport::Bytes;
 using pdf::FlateDecodeString;
 using pdf::FlateDecodeWithPredictor;
 using pdf::FlateEncodeString;
-using pdf::kMaxDecodedStreamSize;
 using pdf::TPDFFlateEnd;
 using pdf::TPDFFlateParms;
+using testsupport::Bytes;
 
 namespace {
 
@@ -101,35 +100,6 @@ TEST(Flate, DamagedDataKeepsWhatWasInflated) {
     EXPECT_EQ(FlateDecodeString(c.input, &end), c.expected) << c.name;
     EXPECT_EQ(end, c.end) << c.name;
   }
-}
-
-TEST(Flate, BombStopsAtTheCap) {
-  // 1 GiB of zeros, deflated a slice at a time.
-  z_stream z{};
-  ASSERT_EQ(deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 15, 8, Z_RLE), Z_OK);
-  const std::string zeros(1 << 20, '\0');
-  std::string bomb;
-  std::string chunk(1 << 16, '\0');
-  for (int i = 0; i < 1024; ++i) {
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
-    z.avail_in = static_cast<uInt>(zeros.size());
-    const int flush = i == 1023 ? Z_FINISH : Z_NO_FLUSH;
-    do {
-      z.next_out = reinterpret_cast<Bytef*>(chunk.data());
-      z.avail_out = static_cast<uInt>(chunk.size());
-      deflate(&z, flush);
-      bomb.append(chunk.data(), chunk.size() - z.avail_out);
-    } while (z.avail_out == 0 || z.avail_in != 0);
-  }
-  deflateEnd(&z);
-  ASSERT_LT(bomb.size(), size_t{2} << 20);
-
-  TPDFFlateEnd end = TPDFFlateEnd::feComplete;
-  const std::string out = FlateDecodeString(bomb, &end);
-  EXPECT_EQ(end, TPDFFlateEnd::feCapped);
-  EXPECT_EQ(out.size(), kMaxDecodedStreamSize);
-  EXPECT_LE(out.capacity(), kMaxDecodedStreamSize);
-  EXPECT_EQ(out.find_first_not_of('\0'), std::string::npos);
 }
 
 TEST(Flate, PaethPredictor) {

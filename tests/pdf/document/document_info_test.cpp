@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "pdf/core/object_cast.h"
 #include "pdf/core/structure.h"
-#include "pdf/document/object_cast.h"
 #include "tests/pdf/document/catalog_fixture.h"
 
 using namespace pdf;

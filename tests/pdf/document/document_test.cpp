@@ -5,6 +5,7 @@
 #include <string>
 
 #include "pdf/core/numbers.h"
+#include "pdf/core/object_cast.h"
 #include "pdf/core/wide_file_stream.h"
 #include "tests/support/pdf_builder.h"
 #include "tests/support/sample_pdfs.h"
@@ -36,9 +37,8 @@ TPDFObject* ObjectOf(TPDFDocument& Doc, int32_t ObjNum) {
 
 // The data of stream object ObjNum, or "(no stream)".
 std::string StreamData(TPDFDocument& Doc, int32_t ObjNum) {
-  TPDFObject* obj = ObjectOf(Doc, ObjNum);
-  if (obj == nullptr || obj->SpyType() != 'S') return "(no stream)";
-  return static_cast<TPDFStream*>(obj)->Stream();
+  const TPDFStream* stream = StreamOf(ObjectOf(Doc, ObjNum));
+  return stream != nullptr ? stream->Stream() : "(no stream)";
 }
 
 std::string Cut(const std::string& Bytes, const std::string& From) { return Bytes.substr(0, Bytes.find(From)); }

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "pdf/core/object_cast.h"
 #include "pdf/document/destinations.h"
 #include "pdf/document/name_tree.h"
-#include "pdf/document/object_cast.h"
 #include "tests/pdf/document/catalog_fixture.h"
 
 using namespace pdf;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "pdf/core/object_cast.h"
 #include "pdf/core/pdf_objects.h"
 #include "pdf/core/structure.h"
 #include "pdf/document/xref_reader.h"
@@ -45,9 +46,9 @@ std::vector<Found> Objects(const RADORawAnalyser& a) {
 // The trailer text parsed as the document parses it; entries written as PDF syntax.
 std::string TrailerEntry(const RADORawAnalyser& a, const std::string& key) {
   pdf::TPDFStructure s;
-  const pdf::TPDFObject* obj = s.Decode(a.Trailer());
-  if (obj->SpyType() != 'D') return "<not a dictionary>";
-  const pdf::TPDFObject* value = static_cast<const pdf::TPDFDictionary*>(obj)->FindValueByKeyName(key, false);
+  const pdf::TPDFDictionary* dict = pdf::DictionaryOf(s.Decode(a.Trailer()));
+  if (dict == nullptr) return "<not a dictionary>";
+  const pdf::TPDFObject* value = dict->FindValueByKeyName(key, false);
   if (value == nullptr) return "";
   std::string text;
   value->Output(text);

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "pdf/core/object_cast.h"
 #include "pdf/document/security_handler.h"
 #include "tests/support/corpus.h"
 #include "tests/support/pdf_object_reader.h"
@@ -31,8 +32,9 @@ const CorpusCase kCases[] = {
 
 bool IsFlate(const pdf::TPDFDictionary* Dict) {
   const pdf::TPDFObject* filter = Dict->FindValueByKeyName("Filter", false);
-  if (filter != nullptr && filter->SpyType() == 'A') filter = static_cast<const pdf::TPDFArray*>(filter)->GetItem(0);
-  return filter != nullptr && filter->SpyType() == 'N' && static_cast<const pdf::TPDFName*>(filter)->Name() == "FlateDecode";
+  if (const pdf::TPDFArray* filters = pdf::ArrayOf(filter)) filter = filters->GetItem(0);
+  const pdf::TPDFName* name = pdf::NameOf(filter);
+  return name != nullptr && name->Name() == "FlateDecode";
 }
 
 struct StreamCount {
@@ -47,8 +49,8 @@ StreamCount DecryptStreams(testsupport::PdfObjectReader& Reader, const pdf::TPDF
   for (int num : Reader.ObjectNumbers()) {
     pdf::TPDFObject* obj = Reader.Object(num);
     Handler.DecryptObject(num, Reader.Generation(num), obj);
-    if (obj == nullptr || obj->SpyType() != 'S') continue;
-    auto* stream = static_cast<pdf::TPDFStream*>(obj);
+    pdf::TPDFStream* stream = pdf::StreamOf(obj);
+    if (stream == nullptr) continue;
     const std::string decoded = stream->GetDecodedStream();
     if (Text != nullptr && decoded.find(Text) != std::string::npos) count.TextFound = true;
     if (!IsFlate(stream->Dictionary()) || stream->Dictionary()->DictType() == "XRef") continue;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "pdf/core/object_cast.h"
 #include "tests/support/pdf_builder.h"
 #include "tests/support/pdf_encryptor.h"
 #include "tests/support/pdf_object_reader.h"
@@ -50,13 +51,10 @@ struct Opened {
   void DecryptAll() {
     for (int num : Reader.ObjectNumbers()) Handler.DecryptObject(num, Reader.Generation(num), Reader.Object(num));
   }
-  pdf::TPDFDictionary* Dict(int Num) {
-    pdf::TPDFObject* obj = Reader.Object(Num);
-    return obj != nullptr && obj->SpyType() == 'D' ? static_cast<pdf::TPDFDictionary*>(obj) : nullptr;
-  }
+  pdf::TPDFDictionary* Dict(int Num) { return pdf::DictionaryOf(Reader.Object(Num)); }
   std::string StreamData(int Num) {
-    pdf::TPDFObject* obj = Reader.Object(Num);
-    return obj != nullptr && obj->SpyType() == 'S' ? static_cast<pdf::TPDFStream*>(obj)->Stream() : std::string();
+    const pdf::TPDFStream* stream = pdf::StreamOf(Reader.Object(Num));
+    return stream != nullptr ? stream->Stream() : std::string();
   }
   std::string Title() { return Dict(3)->StringValue("Title"); }
   std::string DeepString() {

@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "pdf/core/object_cast.h"
 #include "pdf/core/pdf_objects.h"
 #include "pdf/core/structure.h"
 #include "pdf/document/raw_analyser.h"
@@ -18,10 +19,10 @@ namespace {
 // The object number of the trailer's Root reference, -1 without one.
 int32_t RootNumber(const std::string& trailer) {
   pdf::TPDFStructure s;
-  const pdf::TPDFObject* obj = s.Decode(trailer);
-  if (obj->SpyType() != 'D') return -1;
-  const pdf::TPDFObject* root = static_cast<const pdf::TPDFDictionary*>(obj)->FindValueByKeyName("Root", false);
-  return root != nullptr && root->SpyType() == 'I' ? static_cast<const pdf::TPDFIndRef*>(root)->ObjNum : -1;
+  const pdf::TPDFDictionary* dict = pdf::DictionaryOf(s.Decode(trailer));
+  if (dict == nullptr) return -1;
+  const pdf::TPDFIndRef* root = pdf::IndRefOf(dict->FindValueByKeyName("Root", false));
+  return root != nullptr ? root->ObjNum : -1;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "pdf/core/object_cast.h"
 #include "pdf/core/structure.h"
 
 using namespace pdf;
@@ -28,7 +29,7 @@ class Patterns : public testing::Test {
   TPDFDictionary* Dict(const std::string& Text) {
     TPDFObject* obj = S.Decode(Text);
     EXPECT_EQ('D', obj->SpyType()) << Text;
-    return obj->SpyType() == 'D' ? static_cast<TPDFDictionary*>(obj) : nullptr;
+    return DictionaryOf(obj);
   }
   void AddObject(int32_t ObjNum, const std::string& Text) { Objects[ObjNum] = S.Decode(Text); }
   void AddStream(int32_t ObjNum, const std::string& DictText, const std::string& Content) {

@@ -5,8 +5,8 @@
 #include <map>
 #include <string>
 
+#include "pdf/core/object_cast.h"
 #include "pdf/core/structure.h"
-#include "pdf/document/object_cast.h"
 #include "pdf/images/image_decoder.h"
 #include "platform/tiff_codec.h"
 #include "tests/support/sample_images.h"

@@ -4,8 +4,8 @@
 
 #include <map>
 
+#include "pdf/core/object_cast.h"
 #include "pdf/core/structure.h"
-#include "pdf/document/object_cast.h"
 #include "pdf/images/image_decoder.h"
 #include "tests/support/jpeg2000_samples.h"
 

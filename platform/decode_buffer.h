@@ -4,17 +4,22 @@
 #include <cstddef>
 #include <string>
 
-namespace pdf {
+namespace platform {
+
+// No decoder produces more than this from one stream; the rest of the data is
+// treated as malformed and dropped.
+inline constexpr size_t kMaxDecodedSize = size_t{256} << 20;
 
 // Collects decoded bytes in the string that becomes the result, never past
-// kMaxDecodedStreamSize: a decompression bomb costs no more than the cap.
+// its cap: a decompression bomb costs no more than the cap.
 // Capacity is reserved ahead from a guess at the output size and grows
 // geometrically; only the bytes about to be written are initialised, so
 // reserved memory that is never reached is never touched.
 class TDecodeBuffer {
  public:
-  // ExpectedSize is a guess at the output size, clamped to the cap.
-  explicit TDecodeBuffer(size_t ExpectedSize);
+  // ExpectedSize is a guess at the output size, clamped to the cap;
+  // MaxSize is the cap, at most kMaxDecodedSize.
+  explicit TDecodeBuffer(size_t ExpectedSize, size_t MaxSize = kMaxDecodedSize);
 
   // Makes room for at least Count bytes at Tail(); false when that would
   // pass the cap.
@@ -32,6 +37,7 @@ class TDecodeBuffer {
 
   std::string FData;
   size_t FUsed = 0;
+  size_t FMaxSize;
 };
 
-}  // namespace pdf
+}  // namespace platform

@@ -1,11 +1,9 @@
-#include "pdf/core/decode_buffer.h"
+#include "platform/decode_buffer.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "pdf/core/flate.h"
-
-namespace pdf {
+namespace platform {
 
 namespace {
 
@@ -17,8 +15,8 @@ constexpr size_t kShrinkLimit = size_t{1} << 20;
 
 }  // namespace
 
-TDecodeBuffer::TDecodeBuffer(size_t ExpectedSize) {
-  Reserve(std::clamp(ExpectedSize, kMinCapacity, kMaxDecodedStreamSize));
+TDecodeBuffer::TDecodeBuffer(size_t ExpectedSize, size_t MaxSize) : FMaxSize(std::min(MaxSize, kMaxDecodedSize)) {
+  Reserve(std::min(std::max(ExpectedSize, kMinCapacity), FMaxSize));
 }
 
 void TDecodeBuffer::Reserve(size_t Capacity) {
@@ -32,10 +30,11 @@ void TDecodeBuffer::Reserve(size_t Capacity) {
 
 bool TDecodeBuffer::MakeRoom(size_t Count) {
   if (Count <= Room()) return true;
-  if (Count > kMaxDecodedStreamSize - FUsed) return false;
+  if (Count > FMaxSize - FUsed) return false;
   const size_t needed = FUsed + Count;
-  if (needed > FData.capacity()) Reserve(std::clamp(FData.capacity() * 2, needed, kMaxDecodedStreamSize));
-  FData.resize(std::min(FData.capacity(), std::max(needed, FUsed + kFillStep)));
+  if (needed > FData.capacity()) Reserve(std::clamp(FData.capacity() * 2, needed, FMaxSize));
+  // The capacity of a short string may pass a small cap.
+  FData.resize(std::min({FData.capacity(), FMaxSize, std::max(needed, FUsed + kFillStep)}));
   return true;
 }
 
@@ -46,4 +45,4 @@ std::string TDecodeBuffer::Take() {
   return std::exchange(FData, std::string());
 }
 
-}  // namespace pdf
+}  // namespace platform
