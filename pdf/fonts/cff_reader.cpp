@@ -6,6 +6,7 @@
 #include <map>
 
 #include "pdf/core/numbers.h"
+#include "pdf/core/object_cast.h"
 #include "pdf/fonts/cff_standard_strings.h"
 #include "pdf/fonts/charstring_ops.h"
 #include "pdf/fonts/truetype_parser.h"
@@ -164,8 +165,9 @@ int32_t SignedBytes(std::string_view Bytes, size_t& Pos, int32_t Count) {
 // An offset entry of a dictionary: a number within the data.
 bool OffsetEntry(const TPDFDictionary* Dict, const std::string& Key, size_t DataSize, size_t& Offset) {
   const TPDFObject* value = Dict == nullptr ? nullptr : Dict->FindValueByKeyName(Key, false);
-  if (value == nullptr || value->SpyType() != 'n') return false;
-  const double number = static_cast<const TPDFNumeric*>(value)->AsDouble();
+  const TPDFNumeric* offset = NumericOf(value);
+  if (offset == nullptr) return false;
+  const double number = offset->AsDouble();
   if (!(number >= 0) || number >= static_cast<double>(DataSize)) return false;
   Offset = static_cast<size_t>(number);
   return true;
@@ -217,8 +219,7 @@ TPDFDictionary* TPDFCFFReader::ParseDict(std::string_view Bytes, bool Private) {
     }
   }
   text += ">>";
-  TPDFObject* parsed = FStructure.Decode(text);
-  return parsed->SpyType() == 'D' ? static_cast<TPDFDictionary*>(parsed) : nullptr;
+  return DictionaryOf(FStructure.Decode(text));
 }
 
 std::string TPDFCFFReader::SIDToName(int32_t SID) const {
@@ -282,11 +283,9 @@ void TPDFCFFReader::ReadCFFFont(const std::string& TopDict) {
   TPDFDictionary* dict = ParseDict(TopDict, false);
   if (dict == nullptr) return;
   FProgram.IsCIDFont = dict->FindValueByKeyName("ROS", false) != nullptr || FForceCIDFont;
-  const TPDFObject* matrix = dict->FindValueByKeyName("FontMatrix", false);
-  if (matrix != nullptr && matrix->SpyType() == 'A') {
-    const TPDFObject* first = static_cast<const TPDFArray*>(matrix)->GetItem(0);
-    if (first != nullptr && first->SpyType() == 'n') {
-      FProgram.FontMatrixScaling = static_cast<const TPDFNumeric*>(first)->AsDouble() * 1000;
+  if (const TPDFArray* matrix = ArrayOf(dict->FindValueByKeyName("FontMatrix", false))) {
+    if (const TPDFNumeric* first = NumericOf(matrix->GetItem(0))) {
+      FProgram.FontMatrixScaling = first->AsDouble() * 1000;
       // A factor beyond a million is no font's: it would only overflow the
       // coordinates.
       if (FProgram.FontMatrixScaling == 0 || !(std::fabs(FProgram.FontMatrixScaling) <= 1e6))
@@ -321,10 +320,8 @@ void TPDFCFFReader::ReadCFFFont(const std::string& TopDict) {
 // The private DICT that Dict's Private entry ([offset size]) points at, and
 // where it starts.
 TPDFDictionary* TPDFCFFReader::ReadPrivateDict(const TPDFDictionary* Dict, size_t& Offset) {
-  const TPDFObject* entry = Dict->FindValueByKeyName("Private", false);
-  if (entry == nullptr || entry->SpyType() != 'A') return nullptr;
-  const auto* pair = static_cast<const TPDFArray*>(entry);
-  if (pair->Count() != 2 || !pair->AllItemsNumeric()) return nullptr;
+  const TPDFArray* pair = ArrayOf(Dict->FindValueByKeyName("Private", false));
+  if (pair == nullptr || pair->Count() != 2 || !pair->AllItemsNumeric()) return nullptr;
   const double start = static_cast<const TPDFNumeric*>(pair->GetItem(0))->AsDouble();
   const double size = static_cast<const TPDFNumeric*>(pair->GetItem(1))->AsDouble();
   if (!(size >= 1) || !(start >= 0) || start >= static_cast<double>(FCFFData.size())) return nullptr;

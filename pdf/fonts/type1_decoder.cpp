@@ -10,6 +10,7 @@
 #include <exception>
 
 #include "pdf/core/byte_string.h"
+#include "pdf/core/object_cast.h"
 #include "pdf/core/wide_file_stream.h"
 #include "pdf/fonts/cff_reader.h"
 #include "pdf/fonts/charstring_ops.h"
@@ -73,12 +74,10 @@ bool ReadExactly(platform::TStream& Stream, std::string& Into, int64_t Count) {
 // Length1/2/3 of a FontFile stream: a number, or a reference to one.
 int64_t LengthEntry(const TPDFDictionary& Dict, const std::string& Key, const TPDFFindObjectEvent& Resolver) {
   TPDFObject* value = Dict.FindValueByKeyName(Key, false);
-  if (value != nullptr && value->SpyType() == 'I') {
-    auto* ref = static_cast<TPDFIndRef*>(value);
-    value = Resolver ? Resolver(ref) : ref->Obj();
-  }
-  if (value == nullptr || value->SpyType() != 'n') return 0;
-  const double number = static_cast<TPDFNumeric*>(value)->AsDouble();
+  if (TPDFIndRef* ref = IndRefOf(value)) value = Resolver ? Resolver(ref) : ref->Obj();
+  const TPDFNumeric* length = NumericOf(value);
+  if (length == nullptr) return 0;
+  const double number = length->AsDouble();
   if (!(number > 0)) return 0;
   return number >= 9.0e15 ? static_cast<int64_t>(9.0e15) : static_cast<int64_t>(number);
 }
@@ -363,9 +362,9 @@ bool TPDFType1Decoder::DecodeFontDict() {
     text += t;
     text += ' ';
   }
-  TPDFObject* parsed = FStructure->Decode(text);
-  if (parsed->SpyType() != 'D') return false;
-  ApplyFontDictionary(static_cast<TPDFDictionary*>(parsed));
+  TPDFDictionary* parsed = DictionaryOf(FStructure->Decode(text));
+  if (parsed == nullptr) return false;
+  ApplyFontDictionary(parsed);
   return true;
 }
 
@@ -373,18 +372,16 @@ void TPDFType1Decoder::ApplyFontDictionary(TPDFDictionary* Dict) {
   TPDFDictionary* old = FFontDict;
   FFontDict = Dict;
   FStructure->RemoveObject(old);
-  TPDFObject* bbox = Dict->FindValueByKeyName("FontBBox", false);
-  FFontBBox = bbox != nullptr && bbox->SpyType() == 'A' ? static_cast<TPDFArray*>(bbox) : nullptr;
-  TPDFObject* encoding = Dict->FindValueByKeyName("Encoding", false);
-  if (encoding == nullptr || encoding->SpyType() != 'A') return;
-  const auto* items = static_cast<TPDFArray*>(encoding);
+  FFontBBox = ArrayOf(Dict->FindValueByKeyName("FontBBox", false));
+  const TPDFArray* items = ArrayOf(Dict->FindValueByKeyName("Encoding", false));
+  if (items == nullptr) return;
   int32_t code = 0;
   for (int32_t k = 0; k < items->Count(); ++k) {
     const TPDFObject* item = items->GetItem(k);
-    if (item->SpyType() == 'n') {
-      code = static_cast<const TPDFNumeric*>(item)->AsInteger();
-    } else if (item->SpyType() == 'N' && code >= 0 && code <= 255) {
-      FProgram.Encoding[static_cast<size_t>(code)] = static_cast<const TPDFName*>(item)->Name();
+    if (const TPDFNumeric* number = NumericOf(item)) {
+      code = number->AsInteger();
+    } else if (const TPDFName* name = NameOf(item); name != nullptr && code >= 0 && code <= 255) {
+      FProgram.Encoding[static_cast<size_t>(code)] = name->Name();
     }
   }
 }

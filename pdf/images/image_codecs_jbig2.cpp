@@ -5,7 +5,7 @@
 #include <bit>
 #include <cstring>
 
-#include "pdf/document/object_cast.h"
+#include "pdf/core/object_cast.h"
 #include "pdf/images/image_decoder.h"
 #include "pdf/images/jbig2_decoder.h"
 

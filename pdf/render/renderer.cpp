@@ -8,9 +8,9 @@
 #include <unordered_map>
 
 #include "pdf/core/numbers.h"
+#include "pdf/core/object_cast.h"
 #include "pdf/core/pdf_warnings.h"
 #include "pdf/core/structure.h"
-#include "pdf/document/object_cast.h"
 #include "pdf/render/image_list_sink.h"
 #include "pdf/render/renderer_run.h"
 #include "pdf/render/text_funnel_sink.h"

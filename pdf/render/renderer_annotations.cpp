@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "pdf/core/numbers.h"
+#include "pdf/core/object_cast.h"
 #include "pdf/core/structure.h"
-#include "pdf/document/object_cast.h"
 #include "pdf/render/renderer_run.h"
 #include "pdf/render/stamps.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "pdf/core/numbers.h"
-#include "pdf/document/object_cast.h"
+#include "pdf/core/object_cast.h"
 #include "pdf/render/renderer_run.h"
 
 namespace pdf {

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <optional>
 
-#include "pdf/document/object_cast.h"
+#include "pdf/core/object_cast.h"
 #include "pdf/render/canvas_sink.h"
 #include "pdf/render/renderer_run.h"
 #include "platform/gdi.h"

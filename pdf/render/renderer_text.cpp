@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "pdf/core/numbers.h"
+#include "pdf/core/object_cast.h"
 #include "pdf/core/structure.h"
-#include "pdf/document/object_cast.h"
 #include "pdf/fonts/type3_rasterizer.h"
 #include "pdf/render/renderer_run.h"
 

@@ -5,7 +5,7 @@
 #include <array>
 #include <cmath>
 
-#include "pdf/document/object_cast.h"
+#include "pdf/core/object_cast.h"
 #include "pdf/images/inline_image.h"
 #include "pdf/render/listed_picture.h"
 #include "pdf/render/renderer_run.h"

@@ -6,8 +6,8 @@
 
 #include "pdf/core/ascii85.h"
 #include "pdf/core/flate.h"
+#include "pdf/core/object_cast.h"
 #include "pdf/core/structure.h"
-#include "pdf/document/object_cast.h"
 #include "pdf/images/run_length.h"
 #include "tests/pdf/images/jbig2_test_encoder.h"
 #include "tests/support/sample_images.h"
