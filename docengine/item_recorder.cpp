@@ -16,25 +16,26 @@ void TdeItemRecorder::TextOut(double X, double Y, const std::u16string& Text) {
   FEngine.TextOutFitted(X, Y, 0.0, Text);
 }
 
-void TdeItemRecorder::TextOutFitted(double X, double Y, double Width, const std::u16string& Text) {
-  if (!FEngine.CanRecordText()) return;
+std::unique_ptr<TdeTextItem> TdeItemRecorder::NewBandTextItem(double X, double Y, const std::u16string& Text) {
+  if (!FEngine.CanRecordText()) return nullptr;
   FEngine.FNoSorting = false;
   const double PX = FEngine.ToPixelsX(X) + FEngine.FBandRect.Left;
   const double PY = FEngine.ToPixelsY(Y) + FEngine.FBandRect.Top;
-  if (!FEngine.IsInsideBand(PX, PY)) return;
-  std::unique_ptr<TdeTextItem> Item = FEngine.NewTextItem(PX, PY, Text);
+  if (!FEngine.IsInsideBand(PX, PY)) return nullptr;
+  return FEngine.NewTextItem(PX, PY, Text);
+}
+
+void TdeItemRecorder::TextOutFitted(double X, double Y, double Width, const std::u16string& Text) {
+  std::unique_ptr<TdeTextItem> Item = NewBandTextItem(X, Y, Text);
+  if (Item == nullptr) return;
   Item->SetBiDiMode(FEngine.FBiDiMode);
   if (std::isfinite(Width) && Width > 0) Item->SetFitWidth(FEngine.ToPixelsX(Width));
   AddItem(std::move(Item));
 }
 
 void TdeItemRecorder::TextRect(const TdeRect& Rect, double X, double Y, const std::u16string& Text) {
-  if (!FEngine.CanRecordText()) return;
-  FEngine.FNoSorting = false;
-  const double PX = FEngine.ToPixelsX(X) + FEngine.FBandRect.Left;
-  const double PY = FEngine.ToPixelsY(Y) + FEngine.FBandRect.Top;
-  if (!FEngine.IsInsideBand(PX, PY)) return;
-  std::unique_ptr<TdeTextItem> Item = FEngine.NewTextItem(PX, PY, Text);
+  std::unique_ptr<TdeTextItem> Item = NewBandTextItem(X, Y, Text);
+  if (Item == nullptr) return;
   Item->SetIsClipRect(true);
   Item->SetClipRect(FEngine.RectToPixels(Rect));
   AddItem(std::move(Item));

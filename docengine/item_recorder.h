@@ -20,6 +20,7 @@ namespace de {
 
 class TdeBandItem;
 class TdeCustomDocumentEngine;
+class TdeTextItem;
 enum class TdeBandType;
 
 class TdeItemRecorder {
@@ -64,6 +65,9 @@ class TdeItemRecorder {
   void SetWorkingPage(int32_t PageNo);
 
  private:
+  // A text item at (X, Y) of the current band, in engine units; null when
+  // text is not recorded now or the point lies outside the band.
+  std::unique_ptr<TdeTextItem> NewBandTextItem(double X, double Y, const std::u16string& Text);
   void BeginBand(TdeBandType Type, TdeBandItem& Band);
   void EndBand(TdeBandItem& Band);
   void ClearBand(TdeBandItem* Band);
