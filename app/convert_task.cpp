@@ -254,8 +254,10 @@ void TConvertToWord::ConvertRtfToTarget(const TPDFDocument& Document, const std:
 void TConvertToWord::PlaceOutput(const TPDFDocument& Document, const std::u16string& Source, size_t Report) {
   TOutputFile output(GetTargetFileName(Document));
   std::string error;
-  if (output.Commit(Source, error)) FReports[Report].TargetFileName = output.ReservedName();
-  else FReports[Report].Error = error;
+  if (output.Commit(Source, error))
+    FReports[Report].TargetFileName = output.ReservedName();
+  else
+    FReports[Report].Error = error;
 }
 
 void TConvertToWord::HandOverToWordProcessor() {
@@ -265,8 +267,10 @@ void TConvertToWord::HandOverToWordProcessor() {
   std::string error;
   std::vector<std::u16string> written(sources.size());
   const std::u16string outFolder = FTextControl ? platform::CreateTempFolder(&error) : u"";
-  if (!FTextControl) error = "no word processor to write Word documents";
-  else if (!outFolder.empty()) written = FTextControl->ConvertFiles(sources, SaveFormat(), outFolder, error, FAbort);
+  if (!FTextControl)
+    error = "no word processor to write Word documents";
+  else if (!outFolder.empty())
+    written = FTextControl->ConvertFiles(sources, SaveFormat(), outFolder, error, FAbort);
   for (size_t i = 0; i < FPending.size(); ++i) {
     TConvertReport& report = FReports[FPending[i].Report];
     if (FAbort.stop_requested()) {

@@ -25,8 +25,8 @@ std::unique_ptr<TPDFPage> TPDFDocument::GetPageProperties(int32_t PageIndex) {
   const TPageSize size = FPDFLibrary->PageDimensions();
   page->Width = size.width;
   page->Height = size.height;
-  page->PageOrientation =
-      page->Width > page->Height ? TPDFPageOrientation::ppoLandscape : TPDFPageOrientation::ppoPortrait;
+  page->PageOrientation = page->Width > page->Height ? TPDFPageOrientation::ppoLandscape
+                                                     : TPDFPageOrientation::ppoPortrait;
   return page;
 }
 

@@ -18,8 +18,14 @@ enum class TPDFMeasurementUnits { pmuInchs, pmuCentimeters, pmuMillimeters };
 enum class TPDFOriginCoord { pocBottomLeft, pocTopLeft, pocTopRight, pocBottomRight };
 enum class TPDFPageOrientation { ppoPortrait, ppoLandscape };
 enum class TPDFImageCoordinateMode {
-  pcmHoriTopLeft, pcmVertTopLeft, pcmHoriTopRight, pcmVertTopRight,
-  pcmHoriBottomRight, pcmVertBottomRight, pcmHoriBottomLeft, pcmVertBottomLeft
+  pcmHoriTopLeft,
+  pcmVertTopLeft,
+  pcmHoriTopRight,
+  pcmVertTopRight,
+  pcmHoriBottomRight,
+  pcmVertBottomRight,
+  pcmHoriBottomLeft,
+  pcmVertBottomLeft
 };
 enum class TPDFImagePropertyMode { ppmImageType, ppmWidthPixel, ppmHeightPixel, ppmBitsPerPixel, ppmColorSpaceType };
 

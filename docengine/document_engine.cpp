@@ -26,7 +26,8 @@ void TdeCustomDocumentEngine::BeginDoc() {
   if (FIsDocumentStarted) return;
   Notify(OnBeforeBeginDoc);
   TModalResult result = TModalResult::mrOk;
-  if (FPreferences->ShowSetupDialog()) result = FSetupDialog != nullptr ? FSetupDialog->Execute(*this) : RunSetupDialog();
+  if (FPreferences->ShowSetupDialog())
+    result = FSetupDialog != nullptr ? FSetupDialog->Execute(*this) : RunSetupDialog();
   if (result == TModalResult::mrCancel) {
     FEngineStatus = TdeEngineStatus::esCancelled;
     return;

@@ -54,7 +54,16 @@ enum class TdeEngineStatus { esNone, esStarted, esFinished, esCancelled, esError
 enum class TdeItemsToRenderKind { irText, irImage, irShape };
 using TdeItemsToRender = platform::EnumSet<TdeItemsToRenderKind>;
 enum class TdeCapabilityKind {
-  ckText, ckImage, ckShape, ckHeader, ckFooter, ckWatermark, ckStamp, ckImageStretch, ckImageFrame, ckInputRes
+  ckText,
+  ckImage,
+  ckShape,
+  ckHeader,
+  ckFooter,
+  ckWatermark,
+  ckStamp,
+  ckImageStretch,
+  ckImageFrame,
+  ckInputRes
 };
 using TdeCapabilities = platform::EnumSet<TdeCapabilityKind>;
 enum class TdeReferencePoint { rpPage, rpMargin, rpBand };
@@ -144,8 +153,7 @@ class TdeCustomDocumentEngine : public TdeBaseComponent, public IdeDocumentEngin
   std::unique_ptr<platform::TMemoryStream> BitmapToJPEGStream(platform::Bitmap& Bitmap, int32_t Quality);
   // A complete 8-bit RGB PNG file with a tRNS chunk for TransparentColor,
   // positioned at its end.
-  std::unique_ptr<TdeExtMemStream> BitmapToPNGStream(const platform::Bitmap& Bitmap,
-                                                     platform::TColor TransparentColor);
+  std::unique_ptr<TdeExtMemStream> BitmapToPNGStream(const platform::Bitmap& Bitmap, platform::TColor TransparentColor);
   // The item's picture at its output size, placed by its settings and the
   // format's ckImageStretch and ckImageFrame capabilities.
   std::unique_ptr<platform::Bitmap> ImageItemToBitmap(const TdeImageItem& Item);
@@ -211,8 +219,8 @@ class TdeCustomDocumentEngine : public TdeBaseComponent, public IdeDocumentEngin
   // Writes the wrapped lines of Item through EncodeText inside the box at the
   // item's position, Width by Height with the inner margins Margin; lines
   // beyond the box's height are not written.
-  void DrawTextInBox(const TdeTextItem& Item, TdeHAlignment HAlign, TdeVAlignment VAlign, double Width,
-                     double Height, const TdeRect& Margin);
+  void DrawTextInBox(const TdeTextItem& Item, TdeHAlignment HAlign, TdeVAlignment VAlign, double Width, double Height,
+                     const TdeRect& Margin);
 
   // ---- Output files ----
   // Creates FileName (the full name, extension included), replacing an

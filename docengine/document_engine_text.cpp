@@ -51,9 +51,8 @@ std::u16string TdeCustomDocumentEngine::EvaluateVariables(const std::u16string& 
   Values.Title = FDocInfo.Title();
   Result = ReplaceFixedVariables(Result, Values);
   if (!OnCalcVariables) return Result;
-  return ResolveCallerVariables(Result, [this](const std::u16string& Name, std::u16string& Value) {
-    OnCalcVariables(*this, Name, Value);
-  });
+  return ResolveCallerVariables(
+      Result, [this](const std::u16string& Name, std::u16string& Value) { OnCalcVariables(*this, Name, Value); });
 }
 
 std::u16string TdeCustomDocumentEngine::EvaluatePageVariables(const std::u16string& Text) {

@@ -44,14 +44,11 @@ void TdeEngineUnits::UpdateBandRect(TdeRect& BandRect) const {
   const double w = s.Width();
   const double h = s.Height();
   switch (FEngine.FReferencePoint) {
-    case TdeReferencePoint::rpPage:
-      BandRect = deRect(0.0, 0.0, w, h);
-      return;
+    case TdeReferencePoint::rpPage: BandRect = deRect(0.0, 0.0, w, h); return;
     case TdeReferencePoint::rpMargin:
       BandRect = deRect(s.LeftMargin(), s.TopMargin(), w - s.RightMargin(), h - s.BottomMargin());
       return;
-    case TdeReferencePoint::rpBand:
-      break;
+    case TdeReferencePoint::rpBand: break;
   }
   const double sx = static_cast<double>(FEngine.FInputXRes) / ScreenPixelsPerInch;
   const double sy = static_cast<double>(FEngine.FInputYRes) / ScreenPixelsPerInch;
@@ -62,15 +59,10 @@ void TdeEngineUnits::UpdateBandRect(TdeRect& BandRect) const {
       top = s.TopMargin() + s.HeaderHeight();
       bottom = h - s.FooterHeight() - s.BottomMargin();
       break;
-    case TdeBandType::btHeader:
-      bottom = s.TopMargin() + s.HeaderHeight();
-      break;
-    case TdeBandType::btFooter:
-      top = h - s.FooterHeight() - s.BottomMargin();
-      break;
+    case TdeBandType::btHeader: bottom = s.TopMargin() + s.HeaderHeight(); break;
+    case TdeBandType::btFooter: top = h - s.FooterHeight() - s.BottomMargin(); break;
     case TdeBandType::btWatermark:
-    case TdeBandType::btStamp:
-      break;
+    case TdeBandType::btStamp: break;
   }
   BandRect = deRect(s.LeftMargin() * sx, top * sy, (w - s.RightMargin()) * sx, bottom * sy);
 }

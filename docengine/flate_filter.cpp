@@ -12,14 +12,10 @@ namespace {
 
 int ZlibLevel(TCompressionLevel Level) {
   switch (Level) {
-    case TCompressionLevel::clNone:
-      return platform::kDeflateStored;
-    case TCompressionLevel::clFastest:
-      return platform::kDeflateFastest;
-    case TCompressionLevel::clDefault:
-      return platform::kDeflateDefault;
-    case TCompressionLevel::clMax:
-      return platform::kDeflateBest;
+    case TCompressionLevel::clNone: return platform::kDeflateStored;
+    case TCompressionLevel::clFastest: return platform::kDeflateFastest;
+    case TCompressionLevel::clDefault: return platform::kDeflateDefault;
+    case TCompressionLevel::clMax: return platform::kDeflateBest;
   }
   return platform::kDeflateDefault;
 }

@@ -40,8 +40,8 @@ using GraphicsPtr = std::unique_ptr<platform::GdiPlusGraphics, GraphicsDeleter>;
 platform::Bitmap NewBitmap(int32_t Width, int32_t Height, platform::TPixelFormat Format) {
   platform::Bitmap Result;
   std::string Error;
-  const platform::TPixelFormat Writable =
-      Format == platform::TPixelFormat::pf32bit ? platform::TPixelFormat::pf32bit : platform::TPixelFormat::pf24bit;
+  const platform::TPixelFormat Writable = Format == platform::TPixelFormat::pf32bit ? platform::TPixelFormat::pf32bit
+                                                                                    : platform::TPixelFormat::pf24bit;
   if (!Result.SetSize(Width, Height, Writable, Error)) throw EUnsupportedGraphics(Error);
   return Result;
 }

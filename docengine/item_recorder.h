@@ -31,8 +31,7 @@ class TdeItemRecorder {
   void TextOut(double X, double Y, const std::u16string& Text);
   void TextOutFitted(double X, double Y, double Width, const std::u16string& Text);
   void TextRect(const TdeRect& Rect, double X, double Y, const std::u16string& Text);
-  void TextBox(const TdeRect& TextRect, const std::u16string& Text, TdeHAlignment HAlignment,
-               TdeVAlignment VAlignment);
+  void TextBox(const TdeRect& TextRect, const std::u16string& Text, TdeHAlignment HAlignment, TdeVAlignment VAlignment);
   void TextOutPerChar(const std::u16string& Text, int32_t Direction, double X, double Y);
   int32_t AddItem(std::unique_ptr<TdeDocumentItem> Item);
   void PlayMetafile(platform::TMetafile& Metafile);

@@ -181,14 +181,9 @@ void TdePageEncoder::EncodeShapeItem(TdeShapeItem& Item) {
 void TdePageEncoder::EncodePolyShapeItem(TdePolyShapeItem& Item) {
   if (Item.Shapes().empty() || !Item.Shapes().front()) return;
   switch (Item.Shapes().front()->ShapeType()) {
-    case TdeShapeType::stPolygon:
-      FEngine.EncodePolyShape(Item, true);
-      break;
-    case TdeShapeType::stPolyLine:
-      FEngine.EncodePolyShape(Item, false);
-      break;
-    default:
-      break;
+    case TdeShapeType::stPolygon: FEngine.EncodePolyShape(Item, true); break;
+    case TdeShapeType::stPolyLine: FEngine.EncodePolyShape(Item, false); break;
+    default: break;
   }
 }
 

@@ -74,8 +74,7 @@ std::u16string TdeRTFEngine::BitmapToWMF(platform::TMemoryStream& Stream, const 
   return std::u16string(Header.begin(), Header.end());
 }
 
-TdeRTFEngine::TPicture TdeRTFEngine::PictureOf(platform::Bitmap& Bitmap, TdeOutputImageFormat Format,
-                                               int32_t Quality) {
+TdeRTFEngine::TPicture TdeRTFEngine::PictureOf(platform::Bitmap& Bitmap, TdeOutputImageFormat Format, int32_t Quality) {
   // The metafile records describe sides in 16 bits; a larger bitmap goes as PNG.
   const bool FitsWMF = static_cast<uint32_t>(Bitmap.Width()) <= kMaxWMFSide &&
                        static_cast<uint32_t>(Bitmap.Height()) <= kMaxWMFSide;
@@ -115,8 +114,9 @@ std::string TdeRTFEngine::WritePicture(const TdeImageItem& Item) {
   const TdeImageSettings& S = Item.Settings();
   // Metafile pictures are written through their bitmap until the writer
   // embeds enhanced metafiles.
-  const TdeOutputImageFormat Format =
-      S.OutputImageFormat() == TdeOutputImageFormat::ifMetafile ? TdeOutputImageFormat::ifBMP : S.OutputImageFormat();
+  const TdeOutputImageFormat Format = S.OutputImageFormat() == TdeOutputImageFormat::ifMetafile
+                                          ? TdeOutputImageFormat::ifBMP
+                                          : S.OutputImageFormat();
   const TPicture Picture = PictureOf(*Bitmap, Format, S.JPEGQuality);
   double w = Picture.Width;
   double h = Picture.Height;

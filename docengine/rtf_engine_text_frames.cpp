@@ -27,8 +27,8 @@ std::u16string ReplaceAll(std::u16string S, const std::u16string& From, const st
 }  // namespace
 
 std::u16string TdeRTFEngine::FontToRTF(const platform::TFont& Font) {
-  std::u16string Out = u"\\f" + IntToRTF(GetFontIndex(Font)) + u"\\cf" + IntToRTF(GetColorIndex(Font.Color)) +
-                       u"\\fs" + IntToRTF(2 * static_cast<int64_t>(std::abs(Font.Size())));
+  std::u16string Out = u"\\f" + IntToRTF(GetFontIndex(Font)) + u"\\cf" + IntToRTF(GetColorIndex(Font.Color)) + u"\\fs" +
+                       IntToRTF(2 * static_cast<int64_t>(std::abs(Font.Size())));
   if (Font.Style.Contains(platform::TFontStyle::fsBold)) Out += u" \\b";
   if (Font.Style.Contains(platform::TFontStyle::fsItalic)) Out += u" \\i";
   if (Font.Style.Contains(platform::TFontStyle::fsStrikeOut)) Out += u" \\strike";

@@ -125,11 +125,14 @@ struct GdipGuid {
 };
 
 // The frame dimension of the pages of a multi-page image.
-inline constexpr GdipGuid FrameDimensionPage{0x7462DC86, 0x6180, 0x4C7E, {0x8E, 0x3F, 0xEE, 0x73, 0x33, 0xA7, 0xA4, 0x83}};
+inline constexpr GdipGuid FrameDimensionPage{
+    0x7462DC86, 0x6180, 0x4C7E, {0x8E, 0x3F, 0xEE, 0x73, 0x33, 0xA7, 0xA4, 0x83}};
 // Encoder parameters: TIFF compression (one Long, a GdipEncoderValue), bits per
 // pixel (one Long: 1, 8, 24 or 32) and JPEG quality (one Long, 0 to 100).
-inline constexpr GdipGuid EncoderCompression{0xE09D739D, 0xCCD4, 0x44EE, {0x8E, 0xBA, 0x3F, 0xBF, 0x8B, 0xE4, 0xFC, 0x58}};
-inline constexpr GdipGuid EncoderColorDepth{0x66087055, 0xAD66, 0x4C7C, {0x9A, 0x18, 0x38, 0xA2, 0x31, 0x0B, 0x83, 0x37}};
+inline constexpr GdipGuid EncoderCompression{
+    0xE09D739D, 0xCCD4, 0x44EE, {0x8E, 0xBA, 0x3F, 0xBF, 0x8B, 0xE4, 0xFC, 0x58}};
+inline constexpr GdipGuid EncoderColorDepth{
+    0x66087055, 0xAD66, 0x4C7C, {0x9A, 0x18, 0x38, 0xA2, 0x31, 0x0B, 0x83, 0x37}};
 inline constexpr GdipGuid EncoderQuality{0x1D5BE4B5, 0xFA4A, 0x452D, {0x9C, 0xDD, 0x5D, 0xB3, 0x51, 0x05, 0xE7, 0xEB}};
 
 struct GdipPointF {
@@ -257,8 +260,7 @@ GdipStatus GdipCreatePathMask(GdiPlusGraphics* Graphics, GdiPlusPath* Path, int3
 // Paints Brush through Mask, its first pixel on device pixel (X, Y), within
 // the clip. WrongState, nothing painted, while the clip is one that only a
 // full-surface mask can hold: per small mask that costs more than a path.
-GdipStatus GdipFillMask(GdiPlusGraphics* Graphics, GdiPlusBrush* Brush, const GdiPlusMask* Mask, int32_t X,
-                        int32_t Y);
+GdipStatus GdipFillMask(GdiPlusGraphics* Graphics, GdiPlusBrush* Brush, const GdiPlusMask* Mask, int32_t X, int32_t Y);
 GdipStatus GdipDeleteMask(GdiPlusMask* Mask);
 
 // Image drawing. Points are the upper-left, upper-right and lower-left corners
@@ -266,8 +268,7 @@ GdipStatus GdipDeleteMask(GdiPlusMask* Mask);
 // pixels of the image (SrcUnit Pixel); Attributes may be null.
 GdipStatus GdipDrawImageRect(GdiPlusGraphics* Graphics, GdiPlusImage* Image, float X, float Y, float Width,
                              float Height);
-GdipStatus GdipDrawImagePoints(GdiPlusGraphics* Graphics, GdiPlusImage* Image, const GdipPointF* Points,
-                               int32_t Count);
+GdipStatus GdipDrawImagePoints(GdiPlusGraphics* Graphics, GdiPlusImage* Image, const GdipPointF* Points, int32_t Count);
 GdipStatus GdipDrawImagePointsRect(GdiPlusGraphics* Graphics, GdiPlusImage* Image, const GdipPointF* Points,
                                    int32_t Count, float SrcX, float SrcY, float SrcWidth, float SrcHeight,
                                    GdipUnit SrcUnit, const GdiPlusImageAttributes* Attributes);
@@ -276,8 +277,8 @@ GdipStatus GdipDrawImageI(GdiPlusGraphics* Graphics, GdiPlusImage* Image, int32_
 GdipStatus GdipDrawImageRectI(GdiPlusGraphics* Graphics, GdiPlusImage* Image, int32_t X, int32_t Y, int32_t Width,
                               int32_t Height);
 // The source rectangle unscaled at (X, Y).
-GdipStatus GdipDrawImagePointRectI(GdiPlusGraphics* Graphics, GdiPlusImage* Image, int32_t X, int32_t Y,
-                                   int32_t SrcX, int32_t SrcY, int32_t SrcWidth, int32_t SrcHeight, GdipUnit SrcUnit);
+GdipStatus GdipDrawImagePointRectI(GdiPlusGraphics* Graphics, GdiPlusImage* Image, int32_t X, int32_t Y, int32_t SrcX,
+                                   int32_t SrcY, int32_t SrcWidth, int32_t SrcHeight, GdipUnit SrcUnit);
 
 // ---- Paths --------------------------------------------------------------------
 
@@ -362,8 +363,7 @@ GdipStatus GdipDisposeImage(GdiPlusImage* Image);
 GdipStatus GdipCreateBitmapFromScan0(int32_t Width, int32_t Height, int32_t Stride, GdipPixelFormat Format,
                                      const uint8_t* Scan0, GdiPlusImage** Image);
 // A transparent 32-bit bitmap with Graphics's resolution.
-GdipStatus GdipCreateBitmapFromGraphics(int32_t Width, int32_t Height, GdiPlusGraphics* Graphics,
-                                        GdiPlusImage** Image);
+GdipStatus GdipCreateBitmapFromGraphics(int32_t Width, int32_t Height, GdiPlusGraphics* Graphics, GdiPlusImage** Image);
 // BitmapInfo: a 40-byte info header (then the palette for 1 and 8 bits), Bits
 // the rows it describes. Uncompressed 1, 8, 24 and 32 bits.
 GdipStatus GdipCreateBitmapFromGdiDib(const void* BitmapInfo, const void* Bits, GdiPlusImage** Image);
@@ -392,8 +392,7 @@ GdipStatus GdipGetPropertyCount(GdiPlusImage* Image, uint32_t* Count);
 GdipStatus GdipGetPropertyItemSize(GdiPlusImage* Image, uint32_t PropertyId, uint32_t* Size);
 GdipStatus GdipGetPropertyItem(GdiPlusImage* Image, uint32_t PropertyId, uint32_t Size, GdipPropertyItem* Buffer);
 GdipStatus GdipGetPropertySize(GdiPlusImage* Image, uint32_t* TotalSize, uint32_t* Count);
-GdipStatus GdipGetAllPropertyItems(GdiPlusImage* Image, uint32_t TotalSize, uint32_t Count,
-                                   GdipPropertyItem* Buffer);
+GdipStatus GdipGetAllPropertyItems(GdiPlusImage* Image, uint32_t TotalSize, uint32_t Count, GdipPropertyItem* Buffer);
 GdipStatus GdipSetPropertyItem(GdiPlusImage* Image, const GdipPropertyItem* Item);
 
 // Encoders: GdipImageCodecInfo records, their texts static.
@@ -422,8 +421,8 @@ GdipStatus GdipDisposeImageAttributes(GdiPlusImageAttributes* Attributes);
 GdipStatus GdipSetImageAttributesColorKeys(GdiPlusImageAttributes* Attributes, GdipColorAdjustType Type, bool Enable,
                                            GdipARGB Low, GdipARGB High);
 // Gray may be null; only Default flags are supported.
-GdipStatus GdipSetImageAttributesColorMatrix(GdiPlusImageAttributes* Attributes, GdipColorAdjustType Type,
-                                             bool Enable, const GdipColorMatrix* Matrix, const GdipColorMatrix* Gray,
+GdipStatus GdipSetImageAttributesColorMatrix(GdiPlusImageAttributes* Attributes, GdipColorAdjustType Type, bool Enable,
+                                             const GdipColorMatrix* Matrix, const GdipColorMatrix* Gray,
                                              GdipColorMatrixFlags Flags);
 
 }  // namespace platform

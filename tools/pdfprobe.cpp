@@ -73,24 +73,18 @@ std::string EncryptionText(const pdf::TPDFDocument& Document) {
   if (Document.Encrypted() == pdf::TPDFEncrypted::peDecrypted) return "no";
   const pdf::TPDFEncryption& e = Document.Security().Encryption();
   switch (e.Algorithm) {
-    case pdf::TPDFEncryptionAlgorithm::eaAES128:
-      return "aes-128";
-    case pdf::TPDFEncryptionAlgorithm::eaAES256:
-      return "aes-256";
-    case pdf::TPDFEncryptionAlgorithm::eaRC4:
-      break;
+    case pdf::TPDFEncryptionAlgorithm::eaAES128: return "aes-128";
+    case pdf::TPDFEncryptionAlgorithm::eaAES256: return "aes-256";
+    case pdf::TPDFEncryptionAlgorithm::eaRC4: break;
   }
   return "rc4-" + std::to_string(e.Length);
 }
 
 std::string ErrorText(int32_t Code) {
   switch (Code) {
-    case pdf::ErrCannotOpen:
-      return "401 cannot open or parse";
-    case pdf::ErrPassword:
-      return "404 password refused";
-    default:
-      return "cannot open";
+    case pdf::ErrCannotOpen: return "401 cannot open or parse";
+    case pdf::ErrPassword: return "404 password refused";
+    default: return "cannot open";
   }
 }
 
@@ -300,7 +294,8 @@ class TFontLister {
       pdf::TPDFStream* form = pdf::StreamOf(pdf::Resolved(entry.Value));
       if (form == nullptr || !FVisitedForms.insert(form).second) continue;
       pdf::TPDFDictionary* dict = form->Dictionary();
-      if (NameEntry(dict, "Subtype") == "Form") List(DictEntry(dict, "Resources"), Where + "/" + entry.Key->Name(), Depth + 1);
+      if (NameEntry(dict, "Subtype") == "Form")
+        List(DictEntry(dict, "Resources"), Where + "/" + entry.Key->Name(), Depth + 1);
     }
   }
 
@@ -329,9 +324,8 @@ class TFontLister {
       return;
     }
     std::printf("%s: \"%s\" %s, %s, encoding %s, tounicode %s\n", PrintableName(Name).c_str(),
-                PrintableName(data->FontName).c_str(),
-                KindText(dict).c_str(), ProgramText(dict, *data).c_str(), EncodingText(dict).c_str(),
-                HasEntry(dict, "ToUnicode") ? "yes" : "no");
+                PrintableName(data->FontName).c_str(), KindText(dict).c_str(), ProgramText(dict, *data).c_str(),
+                EncodingText(dict).c_str(), HasEntry(dict, "ToUnicode") ? "yes" : "no");
   }
 
   pdf::TPDFFontCollection& FCollection;
@@ -352,7 +346,8 @@ int Fonts(const std::string& FileName, PageSpan Span, const std::string& Passwor
     return 1;
   }
   if (result != pdf::RADOLoadResult::lrOkay) {
-    std::printf("error: %s\n", result == pdf::RADOLoadResult::lrWrongPassword ? "wrong password" : "not a readable PDF file");
+    std::printf("error: %s\n",
+                result == pdf::RADOLoadResult::lrWrongPassword ? "wrong password" : "not a readable PDF file");
     return 1;
   }
   pdf::TPDFPageTree& tree = *document.PageTree();
@@ -504,7 +499,8 @@ int Render(const RenderRequest& Request) {
     const std::string name = Request.Span.Single ? Request.Out : PageFileName(Request.Out, page);
     const platform::TFileHandle f = platform::FileCreate(platform::Utf8ToUtf16(name));
     const auto size = static_cast<int64_t>(stream.Data().size());
-    const bool written = f != platform::kInvalidFileHandle && platform::FileWrite(f, stream.Data().data(), size) == size;
+    const bool written = f != platform::kInvalidFileHandle &&
+                         platform::FileWrite(f, stream.Data().data(), size) == size;
     platform::FileClose(f);
     if (!written) {
       std::printf("error: cannot write %s\n", name.c_str());
@@ -578,9 +574,9 @@ bool ListPageImages(pdf::TZadevORE& Api, int32_t Page, const std::string& SaveDi
   bool ok = true;
   for (int32_t i = 1; i <= count; ++i) {
     const int32_t type = Api.GetImageListItemIntProperty(list, i, 400);
-    std::printf("%d %s %dx%d bpp %d cs %d corners", i, ImageTypeName(type), Api.GetImageListItemIntProperty(list, i, 401),
-                Api.GetImageListItemIntProperty(list, i, 402), Api.GetImageListItemIntProperty(list, i, 403),
-                Api.GetImageListItemIntProperty(list, i, 404));
+    std::printf("%d %s %dx%d bpp %d cs %d corners", i, ImageTypeName(type),
+                Api.GetImageListItemIntProperty(list, i, 401), Api.GetImageListItemIntProperty(list, i, 402),
+                Api.GetImageListItemIntProperty(list, i, 403), Api.GetImageListItemIntProperty(list, i, 404));
     for (int32_t id = 501; id <= 508; id += 2) {
       std::printf(" %s,%s", pdf::PDFFloatToStr(Api.GetImageListItemDblProperty(list, i, id), 4).c_str(),
                   pdf::PDFFloatToStr(Api.GetImageListItemDblProperty(list, i, id + 1), 4).c_str());

@@ -14,15 +14,11 @@ namespace {
 
 TPDFFlateEnd FlateEnd(platform::TInflateEnd End) {
   switch (End) {
-    case platform::TInflateEnd::ieComplete:
-      return TPDFFlateEnd::feComplete;
-    case platform::TInflateEnd::ieTruncated:
-      return TPDFFlateEnd::feTruncated;
-    case platform::TInflateEnd::ieCapReached:
-      return TPDFFlateEnd::feCapped;
+    case platform::TInflateEnd::ieComplete: return TPDFFlateEnd::feComplete;
+    case platform::TInflateEnd::ieTruncated: return TPDFFlateEnd::feTruncated;
+    case platform::TInflateEnd::ieCapReached: return TPDFFlateEnd::feCapped;
     case platform::TInflateEnd::ieDataError:
-    case platform::TInflateEnd::ieFailed:
-      break;
+    case platform::TInflateEnd::ieFailed: break;
   }
   return TPDFFlateEnd::feDataError;
 }
@@ -63,10 +59,10 @@ namespace {
 
 // How the predicted data is cut into rows.
 struct TRowLayout {
-  size_t RowBytes = 0;   // bytes of one row without its tag byte
+  size_t RowBytes = 0;  // bytes of one row without its tag byte
   size_t Rows = 0;
-  size_t PixelBytes = 1; // the PNG filters' distance to the left neighbour
-  bool Tagged = false;   // PNG rows start with a filter tag
+  size_t PixelBytes = 1;  // the PNG filters' distance to the left neighbour
+  bool Tagged = false;    // PNG rows start with a filter tag
 };
 
 TRowLayout ComputeRowLayout(size_t DataLen, const TPDFFlateParms& Parms) {
@@ -108,9 +104,7 @@ void UndoPngRow(uint8_t Tag, const uint8_t* Src, uint8_t* Cur, const uint8_t* Up
         Cur[j] = uint8_t(Src[j] + PaethPredictor(left, up, upLeft));
       }
       return;
-    default:
-      std::memcpy(Cur, Src, RowBytes);
-      return;
+    default: std::memcpy(Cur, Src, RowBytes); return;
   }
 }
 

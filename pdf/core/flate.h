@@ -31,8 +31,7 @@ std::string FlateEncodeString(const std::string& S);
 // Output produced before a data error or a truncated end is kept; End, when
 // given, tells the caller which of them happened.
 std::string FlateDecodeString(const std::string& S, TPDFFlateEnd* End = nullptr);
-std::string FlateDecodeWithPredictor(const std::string& S, const TPDFFlateParms& Parms,
-                                     TPDFFlateEnd* End = nullptr);
+std::string FlateDecodeWithPredictor(const std::string& S, const TPDFFlateParms& Parms, TPDFFlateEnd* End = nullptr);
 uint8_t PaethPredictor(uint8_t A, uint8_t B, uint8_t C);
 
 }  // namespace pdf

@@ -103,11 +103,11 @@ constexpr std::array<uint8_t, 256> BuildWinAnsiToPDFDoc() {
   for (int code = 0; code < 256; ++code) table[static_cast<size_t>(code)] = static_cast<uint8_t>(code);
   // Characters both encodings hold move to their PDFDocEncoding codes; the
   // codes they leave take the places freed.
-  constexpr uint8_t kMoves[][2] = {
-      {26, 159},  {31, 135},  {128, 160}, {129, 138}, {130, 145}, {131, 134}, {132, 140}, {133, 131}, {134, 129},
-      {135, 130}, {136, 26},  {137, 139}, {138, 151}, {139, 136}, {140, 150}, {141, 147}, {142, 153}, {143, 148},
-      {144, 149}, {145, 143}, {146, 144}, {147, 141}, {148, 142}, {149, 128}, {150, 133}, {151, 132}, {152, 31},
-      {153, 146}, {154, 157}, {155, 137}, {157, 173}, {159, 152}, {160, 154}, {173, 155}};
+  constexpr uint8_t kMoves[][2] = {{26, 159},  {31, 135},  {128, 160}, {129, 138}, {130, 145}, {131, 134}, {132, 140},
+                                   {133, 131}, {134, 129}, {135, 130}, {136, 26},  {137, 139}, {138, 151}, {139, 136},
+                                   {140, 150}, {141, 147}, {142, 153}, {143, 148}, {144, 149}, {145, 143}, {146, 144},
+                                   {147, 141}, {148, 142}, {149, 128}, {150, 133}, {151, 132}, {152, 31},  {153, 146},
+                                   {154, 157}, {155, 137}, {157, 173}, {159, 152}, {160, 154}, {173, 155}};
   for (const auto& move : kMoves) table[move[0]] = move[1];
   return table;
 }
@@ -194,13 +194,15 @@ void GetStandardFontWidths(int32_t Index, const TPDFCharsetNames& Names, TPDFCha
   if (Index >= 1 && Index <= 12) {
     for (size_t code = 0; code < Names.size(); ++code) {
       auto it = tables.LatinIndex.find(Names[code]);
-      Widths[code] = it == tables.LatinIndex.end() ? kUnknownWidth
-                                                   : tables.Latin[static_cast<size_t>(it->second)].Widths[static_cast<size_t>(Index - 1)];
+      Widths[code] = it == tables.LatinIndex.end()
+                         ? kUnknownWidth
+                         : tables.Latin[static_cast<size_t>(it->second)].Widths[static_cast<size_t>(Index - 1)];
     }
   } else if (Index == kSymbolFont) {
     for (size_t code = 0; code < Names.size(); ++code) {
       auto it = tables.SymbolIndex.find(Names[code]);
-      Widths[code] = it == tables.SymbolIndex.end() ? kUnknownWidth : tables.Symbol[static_cast<size_t>(it->second)].Width;
+      Widths[code] = it == tables.SymbolIndex.end() ? kUnknownWidth
+                                                    : tables.Symbol[static_cast<size_t>(it->second)].Width;
     }
   } else if (Index == kDingbatsFont) {
     for (int32_t code = kFirstDingbatsCode; code <= kLastDingbatsCode; ++code)

@@ -1,6 +1,5 @@
 #include "pdf/core/lzw.h"
 
-
 namespace pdf {
 
 namespace {

@@ -190,17 +190,14 @@ std::string TPDFDictionary::StringValue(const std::string& Key) const {
   const TPDFObject* value = FindValueByKeyName(Key, true);
   if (value == nullptr) return {};
   switch (value->SpyType()) {
-    case 'N':
-      return static_cast<const TPDFName*>(value)->Name();
-    case 's':
-      return static_cast<const TPDFString*>(value)->AsString();
+    case 'N': return static_cast<const TPDFName*>(value)->Name();
+    case 's': return static_cast<const TPDFString*>(value)->AsString();
     case 'A': {
       std::string text;
       value->Output(text);
       return text;
     }
-    default:
-      return {};
+    default: return {};
   }
 }
 

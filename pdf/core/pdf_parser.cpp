@@ -42,10 +42,8 @@ bool IsDelimiter(char C) {
     case '{':
     case '}':
     case '/':
-    case '%':
-      return true;
-    default:
-      return false;
+    case '%': return true;
+    default: return false;
   }
 }
 
@@ -78,18 +76,12 @@ char ReadOctal(std::string_view S, size_t& I) {
 
 char ControlEscape(char C) {
   switch (C) {
-    case 'n':
-      return '\n';
-    case 'r':
-      return '\r';
-    case 't':
-      return '\t';
-    case 'b':
-      return '\b';
-    case 'f':
-      return '\f';
-    default:
-      return 0;
+    case 'n': return '\n';
+    case 'r': return '\r';
+    case 't': return '\t';
+    case 'b': return '\b';
+    case 'f': return '\f';
+    default: return 0;
   }
 }
 

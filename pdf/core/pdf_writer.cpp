@@ -40,24 +40,15 @@ bool NameByteNeedsEscape(unsigned char Byte) {
 
 const char* LiteralEscape(char Byte) {
   switch (Byte) {
-    case '\b':
-      return "\\b";
-    case '\t':
-      return "\\t";
-    case '\n':
-      return "\\n";
-    case '\f':
-      return "\\f";
-    case '\r':
-      return "\\r";
-    case '(':
-      return "\\(";
-    case ')':
-      return "\\)";
-    case '\\':
-      return "\\\\";
-    default:
-      return nullptr;
+    case '\b': return "\\b";
+    case '\t': return "\\t";
+    case '\n': return "\\n";
+    case '\f': return "\\f";
+    case '\r': return "\\r";
+    case '(': return "\\(";
+    case ')': return "\\)";
+    case '\\': return "\\\\";
+    default: return nullptr;
   }
 }
 

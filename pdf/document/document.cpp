@@ -1,8 +1,8 @@
 #include "pdf/document/document.h"
 
 #include <algorithm>
-#include <limits>
 #include <exception>
+#include <limits>
 #include <set>
 
 #include "pdf/core/byte_string.h"

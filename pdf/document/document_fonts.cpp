@@ -15,9 +15,10 @@ namespace pdf {
 namespace {
 
 constexpr std::array<const char*, 14> kStdFontNames = {
-    "Courier",     "Courier-Bold", "Courier-BoldOblique", "Courier-Oblique",  "Helvetica",
-    "Helvetica-Bold", "Helvetica-BoldOblique", "Helvetica-Oblique", "Times-Roman", "Times-Bold",
-    "Times-Italic", "Times-BoldItalic", "Symbol", "ZapfDingbats"};
+    "Courier",     "Courier-Bold",   "Courier-BoldOblique",   "Courier-Oblique",
+    "Helvetica",   "Helvetica-Bold", "Helvetica-BoldOblique", "Helvetica-Oblique",
+    "Times-Roman", "Times-Bold",     "Times-Italic",          "Times-BoldItalic",
+    "Symbol",      "ZapfDingbats"};
 
 // Whether page PageNum's resources, its own or inherited, hold a Font dictionary.
 bool PageHasFonts(TPDFDocument& Doc, int32_t PageNum) {

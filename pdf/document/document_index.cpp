@@ -36,7 +36,7 @@ class TSourceStream : public platform::TStream {
   int64_t Seek(int64_t Offset, platform::TSeekOrigin Origin) override {
     const int64_t base = Origin == platform::TSeekOrigin::soBeginning ? 0
                          : Origin == platform::TSeekOrigin::soCurrent ? FPosition
-                                                                        : static_cast<int64_t>(FBytes.size());
+                                                                      : static_cast<int64_t>(FBytes.size());
     FPosition = std::max<int64_t>(0, base + Offset);
     return FPosition;
   }
@@ -164,8 +164,8 @@ int64_t TPDFDocument::ObjectOffset(int32_t ObjNum) {
 
 bool TPDFDocument::RawSourceContains(const TPDFIndObj& IndObj, std::string_view Text) const {
   if (IndObj.FCompact || IndObj.FPosition <= 0 || static_cast<size_t>(IndObj.FPosition) >= FSource.size()) return false;
-  const std::string_view bytes =
-      std::string_view(FSource).substr(static_cast<size_t>(IndObj.FPosition), static_cast<size_t>(IndObj.FLength));
+  const std::string_view bytes = std::string_view(FSource).substr(static_cast<size_t>(IndObj.FPosition),
+                                                                  static_cast<size_t>(IndObj.FLength));
   return bytes.find(Text) != std::string_view::npos;
 }
 
@@ -213,9 +213,8 @@ void TPDFDocument::SortIndObjIndex() {
   for (size_t i = 0; i < FIndObjList.size(); ++i) pairs[i] = {FIndObjList[i]->FObjNum, static_cast<int32_t>(i)};
   // Of several objects with one number (found by the repair scan) the one
   // that lies last in the file, the newest version, is found.
-  std::sort(pairs.begin(), pairs.end(), [](const auto& A, const auto& B) {
-    return A.first != B.first ? A.first < B.first : A.second > B.second;
-  });
+  std::sort(pairs.begin(), pairs.end(),
+            [](const auto& A, const auto& B) { return A.first != B.first ? A.first < B.first : A.second > B.second; });
   FIndObjIndex.resize(pairs.size());
   FIndObjKey.resize(pairs.size());
   for (size_t i = 0; i < pairs.size(); ++i) {

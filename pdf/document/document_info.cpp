@@ -12,7 +12,7 @@ namespace pdf {
 
 namespace {
 
-constexpr std::array<const char*, 8> kInformationKeys = {"Author",  "Title",   "Subject",      "Keywords",
+constexpr std::array<const char*, 8> kInformationKeys = {"Author",  "Title",    "Subject",      "Keywords",
                                                          "Creator", "Producer", "CreationDate", "ModDate"};
 
 }  // namespace

@@ -45,7 +45,8 @@ std::u16string OCGName(TPDFIndRef* OCGRef) {
 
 bool GetOCGVisible(TPDFDocument& Doc, TPDFIndRef* OCGRef) {
   const TPDFDictionary* properties = OCProperties(Doc);
-  const TPDFDictionary* config = properties != nullptr ? DictionaryOf(properties->FindValueByKeyName("D", true)) : nullptr;
+  const TPDFDictionary* config = properties != nullptr ? DictionaryOf(properties->FindValueByKeyName("D", true))
+                                                       : nullptr;
   if (config == nullptr || OCGRef == nullptr) return false;
   const TPDFName* baseState = NameOf(config->FindValueByKeyName("BaseState", true));
   if (baseState != nullptr && baseState->Name() == "OFF") return Lists(config, "ON", OCGRef);

@@ -75,7 +75,8 @@ bool KeywordFollows(std::string_view Text, size_t Pos, std::string_view Word) {
 }
 
 // Entries of a document information dictionary.
-const char* const kInfoKeys[] = {"Producer", "Creator", "CreationDate", "ModDate", "Title", "Author", "Subject", "Keywords"};
+const char* const kInfoKeys[] = {"Producer", "Creator", "CreationDate", "ModDate",
+                                 "Title",    "Author",  "Subject",      "Keywords"};
 
 bool HasKey(const TPDFDictionary& Dict, const char* Key) { return Dict.FindIndexByKeyName(Key) >= 0; }
 
@@ -129,9 +130,7 @@ bool RADORawAnalyser::GetCompact(int32_t Index) const { return ValidIndex(Index)
 
 int32_t RADORawAnalyser::GetObjStrNum(int32_t Index) const { return ValidIndex(Index) ? FObjStrNumList[Index] : 0; }
 
-int32_t RADORawAnalyser::GetObjStrIndex(int32_t Index) const {
-  return ValidIndex(Index) ? FObjStrIndexList[Index] : 0;
-}
+int32_t RADORawAnalyser::GetObjStrIndex(int32_t Index) const { return ValidIndex(Index) ? FObjStrIndexList[Index] : 0; }
 
 void RADORawAnalyser::LoadFromStream(platform::TStream& Input) {
   *this = RADORawAnalyser();
@@ -139,7 +138,8 @@ void RADORawAnalyser::LoadFromStream(platform::TStream& Input) {
   const auto size = static_cast<int64_t>(data.size());
   FEntriesLeft = XRefEntryBudget(size);
   FBytesLeft = XRefByteBudget(size);
-  FDebug = IntToStrA(static_cast<int32_t>(std::count(data.begin(), data.end(), 'o'))) + " \"o\" characters in the file\r\n";
+  FDebug = IntToStrA(static_cast<int32_t>(std::count(data.begin(), data.end(), 'o'))) +
+           " \"o\" characters in the file\r\n";
 
   std::vector<TFoundObject> headers;
   FindHeaders(data, headers);
@@ -244,8 +244,8 @@ void RADORawAnalyser::AddObjectStreamMembers(std::string_view Data, const TFound
   } else if (const size_t at = Data.substr(0, RegionEnd).find("endstream", DataStart); at != std::string_view::npos) {
     dataEnd = at;
   }
-  const std::string decoded =
-      TPDFStream(Dict.Owner(), std::string(Data.substr(DataStart, dataEnd - DataStart)), &Dict).GetDecodedStream();
+  const std::string decoded = TPDFStream(Dict.Owner(), std::string(Data.substr(DataStart, dataEnd - DataStart)), &Dict)
+                                  .GetDecodedStream();
   FBytesLeft -= static_cast<int64_t>(decoded.size());
 
   const int32_t count = Dict.IntValue("N", 0);
@@ -293,8 +293,10 @@ void RADORawAnalyser::AddObjectStreamMembers(std::string_view Data, const TFound
         const size_t end = next == starts.end() ? text.size() : *next;
         scratch.Clear();
         if (const TPDFDictionary* dict = DictionaryOf(scratch.Decode(text.substr(m.Offset, end - m.Offset)))) {
-          if (dict->DictType() == "Catalog") slot->second = TObjectKind::okCatalog;
-          else if (LooksLikeInfo(*dict)) slot->second = TObjectKind::okInfo;
+          if (dict->DictType() == "Catalog")
+            slot->second = TObjectKind::okCatalog;
+          else if (LooksLikeInfo(*dict))
+            slot->second = TObjectKind::okInfo;
         }
       }
       kind = slot->second;

@@ -141,7 +141,8 @@ int64_t TPDFXRefReader::FindXRefPos() {
   if (cut != std::string::npos && tail.compare(cut, 5, "%%EOF") != 0) {
     marker = FSize - static_cast<int64_t>(tail.size()) + static_cast<int64_t>(tail.rfind("%%E"));
   } else {
-    for (int64_t start = std::max<int64_t>(FSize - kEndWindow, 0);; start = std::max<int64_t>(start - kEndWindow + kMarkerOverlap, 0)) {
+    for (int64_t start = std::max<int64_t>(FSize - kEndWindow, 0);;
+         start = std::max<int64_t>(start - kEndWindow + kMarkerOverlap, 0)) {
       const std::string window = ReadChunk(kEndWindow, start);
       const size_t at = window.rfind("%%EOF");
       if (at != std::string::npos) {
@@ -351,7 +352,8 @@ bool TPDFXRefReader::ReadXRefStream(int64_t Pos) {
     scratch.Clear();
     obj = scratch.DecodeWithLength(text, dictLength);
     const size_t dictEnd = static_cast<size_t>(dictLength);
-    if (XRefStreamTextComplete(text, dictEnd) || Pos + window >= FSize || dictEnd + kStreamKeywordSlack < text.size()) break;
+    if (XRefStreamTextComplete(text, dictEnd) || Pos + window >= FSize || dictEnd + kStreamKeywordSlack < text.size())
+      break;
   }
   TPDFDictionary* dict = DictionaryOf(obj);
   if (dict == nullptr) return false;

@@ -98,26 +98,47 @@ struct TDictKey {
 // Operators 0-21 and the escape operators (32 + second byte) of a DICT.
 const TDictKey* LookUpDictKey(int32_t Op, bool Private) {
   using enum TDictValue;
-  static const std::map<int32_t, TDictKey> top = {
-      {0, {"version", dvString}}, {1, {"Notice", dvString}}, {2, {"FullName", dvString}},
-      {3, {"FamilyName", dvString}}, {4, {"Weight", dvString}}, {5, {"FontBBox", dvArray}},
-      {13, {"UniqueID", dvNumber}}, {14, {"XUID", dvArray}}, {15, {"charset", dvNumber}},
-      {16, {"Encoding", dvNumber}}, {17, {"CharStrings", dvNumber}}, {18, {"Private", dvPrivate}},
-      {32, {"Copyright", dvString}}, {33, {"isFixedPitch", dvNumber}}, {34, {"italicAngle", dvNumber}},
-      {35, {"UnderlinePosition", dvNumber}}, {36, {"UnderlineThickness", dvNumber}},
-      {37, {"PaintType", dvNumber}}, {38, {"CharstringType", dvNumber}}, {39, {"FontMatrix", dvArray}},
-      {40, {"StrokeWidth", dvNumber}}, {52, {"SyntheticBase", dvNumber}}, {53, {"PostScript", dvString}},
-      {54, {"BaseFontName", dvString}}, {55, {"BaseFontBlend", dvArray}}, {62, {"ROS", dvArray}},
-      {63, {"CIDFontVersion", dvNumber}}, {64, {"CIDFontRevision", dvNumber}}, {65, {"CIDFontType", dvNumber}},
-      {66, {"CIDCount", dvNumber}}, {67, {"UIDBase", dvNumber}}, {68, {"FDArray", dvNumber}},
-      {69, {"FDSelect", dvNumber}}, {70, {"FontName", dvString}}};
+  static const std::map<int32_t, TDictKey> top = {{0, {"version", dvString}},
+                                                  {1, {"Notice", dvString}},
+                                                  {2, {"FullName", dvString}},
+                                                  {3, {"FamilyName", dvString}},
+                                                  {4, {"Weight", dvString}},
+                                                  {5, {"FontBBox", dvArray}},
+                                                  {13, {"UniqueID", dvNumber}},
+                                                  {14, {"XUID", dvArray}},
+                                                  {15, {"charset", dvNumber}},
+                                                  {16, {"Encoding", dvNumber}},
+                                                  {17, {"CharStrings", dvNumber}},
+                                                  {18, {"Private", dvPrivate}},
+                                                  {32, {"Copyright", dvString}},
+                                                  {33, {"isFixedPitch", dvNumber}},
+                                                  {34, {"italicAngle", dvNumber}},
+                                                  {35, {"UnderlinePosition", dvNumber}},
+                                                  {36, {"UnderlineThickness", dvNumber}},
+                                                  {37, {"PaintType", dvNumber}},
+                                                  {38, {"CharstringType", dvNumber}},
+                                                  {39, {"FontMatrix", dvArray}},
+                                                  {40, {"StrokeWidth", dvNumber}},
+                                                  {52, {"SyntheticBase", dvNumber}},
+                                                  {53, {"PostScript", dvString}},
+                                                  {54, {"BaseFontName", dvString}},
+                                                  {55, {"BaseFontBlend", dvArray}},
+                                                  {62, {"ROS", dvArray}},
+                                                  {63, {"CIDFontVersion", dvNumber}},
+                                                  {64, {"CIDFontRevision", dvNumber}},
+                                                  {65, {"CIDFontType", dvNumber}},
+                                                  {66, {"CIDCount", dvNumber}},
+                                                  {67, {"UIDBase", dvNumber}},
+                                                  {68, {"FDArray", dvNumber}},
+                                                  {69, {"FDSelect", dvNumber}},
+                                                  {70, {"FontName", dvString}}};
   static const std::map<int32_t, TDictKey> priv = {
-      {6, {"BlueValues", dvArray}}, {7, {"OtherBlues", dvArray}}, {8, {"FamilyBlues", dvArray}},
-      {9, {"FamilyOtherBlues", dvArray}}, {10, {"StdHW", dvNumber}}, {11, {"StdVW", dvNumber}},
-      {19, {"Subrs", dvNumber}}, {20, {"defaultWidthX", dvNumber}}, {21, {"nominalWidthX", dvNumber}},
-      {41, {"BlueScale", dvNumber}}, {42, {"BlueShift", dvNumber}}, {43, {"BlueFuzz", dvNumber}},
-      {44, {"StemSnapH", dvArray}}, {45, {"StemSnapV", dvArray}}, {46, {"ForceBold", dvNumber}},
-      {49, {"LanguageGroup", dvNumber}}, {50, {"ExpansionFactor", dvNumber}}, {51, {"initialRandomSeed", dvNumber}}};
+      {6, {"BlueValues", dvArray}},       {7, {"OtherBlues", dvArray}},        {8, {"FamilyBlues", dvArray}},
+      {9, {"FamilyOtherBlues", dvArray}}, {10, {"StdHW", dvNumber}},           {11, {"StdVW", dvNumber}},
+      {19, {"Subrs", dvNumber}},          {20, {"defaultWidthX", dvNumber}},   {21, {"nominalWidthX", dvNumber}},
+      {41, {"BlueScale", dvNumber}},      {42, {"BlueShift", dvNumber}},       {43, {"BlueFuzz", dvNumber}},
+      {44, {"StemSnapH", dvArray}},       {45, {"StemSnapV", dvArray}},        {46, {"ForceBold", dvNumber}},
+      {49, {"LanguageGroup", dvNumber}},  {50, {"ExpansionFactor", dvNumber}}, {51, {"initialRandomSeed", dvNumber}}};
   const auto& table = Private ? priv : top;
   const auto it = table.find(Op);
   return it == table.end() ? nullptr : &it->second;
@@ -130,12 +151,18 @@ std::string ReadReal(std::string_view Bytes, size_t& Pos) {
   while (!done && Pos < Bytes.size()) {
     const auto b = static_cast<uint8_t>(Bytes[Pos++]);
     for (const int32_t nibble : {b >> 4, b & 15}) {
-      if (nibble <= 9) text += static_cast<char>('0' + nibble);
-      else if (nibble == 10) text += '.';
-      else if (nibble == 11) text += 'E';
-      else if (nibble == 12) text += "E-";
-      else if (nibble == 14) text += '-';
-      else if (nibble == 15) done = true;
+      if (nibble <= 9)
+        text += static_cast<char>('0' + nibble);
+      else if (nibble == 10)
+        text += '.';
+      else if (nibble == 11)
+        text += 'E';
+      else if (nibble == 12)
+        text += "E-";
+      else if (nibble == 14)
+        text += '-';
+      else if (nibble == 15)
+        done = true;
       if (done) break;
     }
   }
@@ -211,8 +238,9 @@ TPDFDictionary* TPDFCFFReader::ParseDict(std::string_view Bytes, bool Private) {
         value += "]";
         operands.clear();
       } else if (!operands.empty()) {
-        value = key->Kind == TDictValue::dvString ? LiteralString(SIDToName(charstring::ToInt(PDFStrToFloat(operands.back()))))
-                                                  : operands.back();
+        value = key->Kind == TDictValue::dvString
+                    ? LiteralString(SIDToName(charstring::ToInt(PDFStrToFloat(operands.back()))))
+                    : operands.back();
         operands.pop_back();
       }
       if (!value.empty()) text += "/" + std::string(key->Name) + " " + value + " ";
@@ -344,7 +372,7 @@ void TPDFCFFReader::SetPredefinedCharset(const TCharStringList& CharStrings) {
   FProgram.ClearCharStrings();
   for (size_t i = 0; i < CharStrings.size(); ++i)
     FProgram.AddCharString(i == 0 ? std::string(".notdef") : SIDToName(static_cast<int32_t>(i)),
-                  i == 0 ? std::string() : CharStrings[i]);
+                           i == 0 ? std::string() : CharStrings[i]);
 }
 
 void TPDFCFFReader::ReadCustomCharset(size_t Offset, TCharStringList& CharStrings) {
@@ -364,7 +392,8 @@ void TPDFCFFReader::ReadCustomCharset(size_t Offset, TCharStringList& CharString
   }
   FProgram.ClearCharStrings();
   for (size_t i = 0; i < count; ++i)
-    FProgram.AddCharString(FProgram.IsCIDFont ? "CID:" + std::to_string(ids[i]) : SIDToName(ids[i]), std::move(CharStrings[i]));
+    FProgram.AddCharString(FProgram.IsCIDFont ? "CID:" + std::to_string(ids[i]) : SIDToName(ids[i]),
+                           std::move(CharStrings[i]));
 }
 
 // Codes of the glyphs from glyph 1 on, then any supplements naming a code
@@ -374,7 +403,8 @@ void TPDFCFFReader::ReadCustomEncoding(size_t Offset) {
   TCFFBytes r(FCFFData, Offset);
   const uint32_t format = r.Card8();
   const auto assign = [this](uint32_t Code, size_t Glyph) {
-    if (Code <= 255 && Glyph < FProgram.CharStringNames.size()) FProgram.Encoding[Code] = FProgram.CharStringNames[Glyph];
+    if (Code <= 255 && Glyph < FProgram.CharStringNames.size())
+      FProgram.Encoding[Code] = FProgram.CharStringNames[Glyph];
   };
   if ((format & 0x7F) == 0) {
     const uint32_t codes = r.Card8();
@@ -414,7 +444,8 @@ void TPDFCFFReader::ReadFDSelect(size_t Offset, int32_t GlyphCount) {
     for (uint32_t k = 0; k < ranges && r.Ok(); ++k) {
       const uint32_t fd = r.Card8(), next = r.Card16();
       if (!r.Ok()) break;
-      for (uint32_t g = first; g < next && g < FProgram.CIDSelect.size(); ++g) FProgram.CIDSelect[g] = static_cast<int32_t>(fd);
+      for (uint32_t g = first; g < next && g < FProgram.CIDSelect.size(); ++g)
+        FProgram.CIDSelect[g] = static_cast<int32_t>(fd);
       first = next;
     }
   }

@@ -21,8 +21,7 @@ class TPDFCFFReader {
  public:
   // The dictionaries read from the program live in Structure; the glyphs go
   // into Program.
-  TPDFCFFReader(TPDFStructure& Structure, TPDFCharStringProgram& Program)
-      : FStructure(Structure), FProgram(Program) {}
+  TPDFCFFReader(TPDFStructure& Structure, TPDFCharStringProgram& Program) : FStructure(Structure), FProgram(Program) {}
 
   // The CFF program from the stream's position, through an OpenType wrapper
   // when there is one; false only for an OpenType file without a CFF table.

@@ -488,11 +488,12 @@ void TPDFFontCollection::SetCJKFont(TAnalysis& A, uint8_t Charset, bool Japanese
   platform::Font& font = simple->Font();
   font.Charset = Charset;
   const std::string family = Japanese ? CJKSubstituteFamily(Charset, {"MS UI Gothic", "MS Mincho"})
-                             : Charset == platform::HANGUL_CHARSET ? CJKSubstituteFamily(Charset, {"Dotum", "HYGoThic-Medium"})
-                                                                   : CJKSubstituteFamily(Charset, {"MS Mincho", "MS UI Gothic"});
+                             : Charset == platform::HANGUL_CHARSET
+                                 ? CJKSubstituteFamily(Charset, {"Dotum", "HYGoThic-Medium"})
+                                 : CJKSubstituteFamily(Charset, {"MS Mincho", "MS UI Gothic"});
   if (!family.empty()) font.Name = family;
-  for (const auto& [suffix, bold, italic] : {std::tuple{",Bold", true, false}, std::tuple{",Italic", false, true},
-                                              std::tuple{",BoldItalic", true, true}}) {
+  for (const auto& [suffix, bold, italic] :
+       {std::tuple{",Bold", true, false}, std::tuple{",Italic", false, true}, std::tuple{",BoldItalic", true, true}}) {
     if (!EndsWithA(A.FontName, suffix)) continue;
     font.Bold = bold;
     font.Italic = italic;
@@ -526,7 +527,8 @@ void TPDFFontCollection::ReadCIDWidths(TAnalysis& A) {
     A.CIDWidths->AddDefault(defaultWidth, true);
     A.CIDWidthsByCharacter = true;
   } else if (const TPDFArray* w = ArrayOf(Entry(A.Font, "W"))) {
-    A.CIDWidths = std::make_unique<TPDFCIDWidths>(ParseCIDWidths(*w, defaultWidth, [this](TPDFObject* Obj) { return ResolveRef(Obj); }));
+    A.CIDWidths = std::make_unique<TPDFCIDWidths>(
+        ParseCIDWidths(*w, defaultWidth, [this](TPDFObject* Obj) { return ResolveRef(Obj); }));
   } else {
     A.CIDWidths = std::make_unique<TPDFCIDWidths>();
     A.CIDWidths->AddDefault(defaultWidth);

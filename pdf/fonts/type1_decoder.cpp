@@ -30,10 +30,17 @@ bool IsWhite(char C) { return C == 0 || C == '\t' || C == '\n' || C == '\f' || C
 
 bool IsDelimiter(char C) {
   switch (C) {
-    case '%': case '(': case ')': case '/': case '<': case '>': case '[': case ']': case '{': case '}':
-      return true;
-    default:
-      return false;
+    case '%':
+    case '(':
+    case ')':
+    case '/':
+    case '<':
+    case '>':
+    case '[':
+    case ']':
+    case '{':
+    case '}': return true;
+    default: return false;
   }
 }
 
@@ -395,8 +402,9 @@ std::string TPDFType1Decoder::DecryptPortion(std::string_view Data, uint16_t Key
   size_t hexStart = start;
   while (hexStart < Data.size() && IsWhite(Data[hexStart])) ++hexStart;
   std::string cipher;
-  if (hexStart + 4 <= Data.size() && std::all_of(Data.begin() + static_cast<std::ptrdiff_t>(hexStart),
-                                                   Data.begin() + static_cast<std::ptrdiff_t>(hexStart + 4), IsHexDigit)) {
+  if (hexStart + 4 <= Data.size() &&
+      std::all_of(Data.begin() + static_cast<std::ptrdiff_t>(hexStart),
+                  Data.begin() + static_cast<std::ptrdiff_t>(hexStart + 4), IsHexDigit)) {
     cipher.reserve((Data.size() - hexStart) / 2);
     int32_t high = -1;
     for (size_t k = hexStart; k < Data.size(); ++k) {

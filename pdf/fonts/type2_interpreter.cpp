@@ -110,11 +110,14 @@ TPDFType2Interpreter::TRunEnd TPDFType2Interpreter::RunType2(TType2State& S, con
 bool TPDFType2Interpreter::Type2Operator(TType2State& S, int32_t Op, const std::string& Code, size_t& Pos,
                                          int32_t Level, TRunEnd& End) {
   switch (Op) {
-    case 1: case 18: Type2Stems(S, "hstem"); return true;
-    case 3: case 23: Type2Stems(S, "vstem"); return true;
+    case 1:
+    case 18: Type2Stems(S, "hstem"); return true;
+    case 3:
+    case 23: Type2Stems(S, "vstem"); return true;
     case 19: Type2Mask(S, "hintmask", Code, Pos); return true;
     case 20: Type2Mask(S, "cntrmask", Code, Pos); return true;
-    case 10: case 29: {
+    case 10:
+    case 29: {
       const TCharStringList* subrs = Op == 10 ? LocalSubrs() : &FProgram.GlobalSubrs;
       const int64_t index = int64_t{ToInt(S.Pop())} + (subrs == nullptr ? 0 : SubrBias(subrs->size()));
       if (subrs == nullptr || Level >= kMaxType2Level || index < 0 || static_cast<size_t>(index) >= subrs->size())
@@ -161,7 +164,8 @@ bool TPDFType2Interpreter::Type2Path(TType2State& S, int32_t Op) {
       AppendOperation(out, "rmoveto", args);
       break;
     }
-    case 22: case 4: {
+    case 22:
+    case 4: {
       S.TakeWidth(S.Stack.size() % 2 == 0);
       const std::string d = charstring::NumberText(S.At(0));
       out.push_back(Op == 22 ? "rmoveto(" + d + ",0)" : "rmoveto(0, " + d + ")");
@@ -170,7 +174,8 @@ bool TPDFType2Interpreter::Type2Path(TType2State& S, int32_t Op) {
     case 5:
       for (; left() >= 2; k += 2) line(a(0), a(1), "");
       break;
-    case 6: case 7:
+    case 6:
+    case 7:
       for (bool horizontal = Op == 6; left() >= 1; ++k, horizontal = !horizontal)
         horizontal ? line(a(0), 0, "") : line(0, a(0), "");
       break;
@@ -186,16 +191,20 @@ bool TPDFType2Interpreter::Type2Path(TType2State& S, int32_t Op) {
       for (; left() >= 8; k += 2) line(a(0), a(1), "");
       if (left() >= 6) curve({a(0), a(1), a(2), a(3), a(4), a(5)}, " lc");
       break;
-    case 26: case 27: {
+    case 26:
+    case 27: {
       double first = 0;
       if (S.Stack.size() % 2 == 1) first = S.At(k++);
       for (; left() >= 4; k += 4, first = 0) {
-        if (Op == 26) curve({first, a(0), a(1), a(2), 0, a(3)}, " vv");
-        else curve({a(0), first, a(1), a(2), a(3), 0}, " hh");
+        if (Op == 26)
+          curve({first, a(0), a(1), a(2), 0, a(3)}, " vv");
+        else
+          curve({a(0), first, a(1), a(2), a(3), 0}, " hh");
       }
       break;
     }
-    case 30: case 31: {
+    case 30:
+    case 31: {
       // Curves alternate between starting vertical and starting horizontal;
       // the odd last operand belongs to the last curve.
       const size_t n = S.Stack.size();
@@ -261,14 +270,18 @@ void TPDFType2Interpreter::Type2Escape(TType2State& S, int32_t Op) {
     return;
   }
   switch (Op) {
-    case 3: case 4: {
+    case 3:
+    case 4: {
       const double b = S.Pop(), a = S.Pop();
       S.Push(Op == 3 ? (a != 0 && b != 0) : (a != 0 || b != 0));
       break;
     }
     case 5: S.Push(S.Pop() == 0); break;
     case 9: S.Push(std::fabs(S.Pop())); break;
-    case 10: case 11: case 12: case 24: {
+    case 10:
+    case 11:
+    case 12:
+    case 24: {
       const double b = S.Pop(), a = S.Pop();
       S.Push(Op == 10 ? a + b : Op == 11 ? a - b : Op == 24 ? a * b : (b == 0 ? 0 : a / b));
       break;

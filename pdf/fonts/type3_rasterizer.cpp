@@ -56,9 +56,12 @@ class TProcedureReader {
     int depth = 1;
     while (FPos < FText.size() && depth > 0) {
       char c = FText[FPos++];
-      if (c == '\\') ++FPos;
-      else if (c == '(') ++depth;
-      else if (c == ')') --depth;
+      if (c == '\\')
+        ++FPos;
+      else if (c == '(')
+        ++depth;
+      else if (c == ')')
+        --depth;
     }
     FPos = std::min(FPos, FText.size());
   }
@@ -191,8 +194,10 @@ bool TPDFType3Rasterizer::RenderToCanvas(double& RX, double& RY, TPDFGenericCanv
     if (token == "m" || token == "l") {
       TPDFDoublePoint p = TransformPoint(m, operands.TakePoint());
       openPath();
-      if (token == "m") Canvas.MoveTo(p.X, p.Y);
-      else Canvas.AddLineToPath(p.X, p.Y);
+      if (token == "m")
+        Canvas.MoveTo(p.X, p.Y);
+      else
+        Canvas.AddLineToPath(p.X, p.Y);
     } else if (token == "c") {
       TPDFDoublePoint end = TransformPoint(m, operands.TakePoint());
       TPDFDoublePoint b = TransformPoint(m, operands.TakePoint());

@@ -21,8 +21,7 @@ TPDFObject* ResolveWith(TPDFObject* Obj, const TPDFFindObjectEvent& Find) {
 }
 
 // The numbers of Dict's array entry Key when it holds exactly Count numbers.
-bool ReadNumbers(TPDFDictionary* Dict, const char* Key, size_t Count, const TPDFFindObjectEvent& Find,
-                 double* Values) {
+bool ReadNumbers(TPDFDictionary* Dict, const char* Key, size_t Count, const TPDFFindObjectEvent& Find, double* Values) {
   TPDFArray* array = ArrayOf(ResolveWith(Dict->FindValueByKeyName(Key, false), Find));
   if (array == nullptr || static_cast<size_t>(array->Count()) != Count) return false;
   std::vector<double> read;
@@ -69,14 +68,10 @@ std::string ICCAlternate(TPDFStream* Profile, const TPDFFindObjectEvent& Find) {
   TPDFNumeric* n = NumericOf(ResolveWith(dict->FindValueByKeyName("N", false), Find));
   if (n == nullptr) return {};
   switch (n->AsInteger()) {
-    case 1:
-      return "DeviceGray";
-    case 3:
-      return "DeviceRGB";
-    case 4:
-      return "DeviceCMYK";
-    default:
-      return {};
+    case 1: return "DeviceGray";
+    case 3: return "DeviceRGB";
+    case 4: return "DeviceCMYK";
+    default: return {};
   }
 }
 

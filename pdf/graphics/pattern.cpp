@@ -219,12 +219,8 @@ void RADOPattern::Sample(TPDFFunction& Function, TShadingSpace& Space) {
     y.resize(static_cast<size_t>(Space.Components), 0.0);
     for (double& v : y) v = ClampUnit(v);
     switch (Space.Kind) {
-      case TKind::skRGB:
-        FRGBList.push_back({y[0], y[1], y[2]});
-        break;
-      case TKind::skCMYK:
-        FRGBList.push_back(ClampRGB(FColorManager->CMYK2RGB({y[0], y[1], y[2], y[3]})));
-        break;
+      case TKind::skRGB: FRGBList.push_back({y[0], y[1], y[2]}); break;
+      case TKind::skCMYK: FRGBList.push_back(ClampRGB(FColorManager->CMYK2RGB({y[0], y[1], y[2], y[3]}))); break;
       case TKind::skSeparation:
         Space.Separation->GetColor(y[0], false);
         FRGBList.push_back(ColorToRGB(Space.Separation->ResultColor()));

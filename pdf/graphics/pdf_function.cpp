@@ -45,8 +45,8 @@ int32_t SaturatedSum(int32_t A, int32_t B) {
 // Rounded half to even into the 32-bit range; NaN gives 0.
 int32_t RoundedInt(double Value) {
   if (std::isnan(Value)) return 0;
-  return static_cast<int32_t>(Clip(std::nearbyint(Value), std::numeric_limits<int32_t>::min(),
-                                   std::numeric_limits<int32_t>::max()));
+  return static_cast<int32_t>(
+      Clip(std::nearbyint(Value), std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 }  // namespace
@@ -89,20 +89,11 @@ std::unique_ptr<TPDFFunction> TPDFFunction::Make(TPDFObject* Source, TBuild& Bui
   ++Build.Depth;
   std::unique_ptr<TPDFFunction> result;
   switch (type->AsInteger()) {
-    case 0:
-      result = std::make_unique<TPDFType0Function>(dict, std::move(data), Build);
-      break;
-    case 2:
-      result = std::make_unique<TPDFType2Function>(dict, std::move(data), Build);
-      break;
-    case 3:
-      result = std::make_unique<TPDFType3Function>(dict, std::move(data), Build);
-      break;
-    case 4:
-      result = std::make_unique<TPDFType4Function>(dict, std::move(data), Build);
-      break;
-    default:
-      break;
+    case 0: result = std::make_unique<TPDFType0Function>(dict, std::move(data), Build); break;
+    case 2: result = std::make_unique<TPDFType2Function>(dict, std::move(data), Build); break;
+    case 3: result = std::make_unique<TPDFType3Function>(dict, std::move(data), Build); break;
+    case 4: result = std::make_unique<TPDFType4Function>(dict, std::move(data), Build); break;
+    default: break;
   }
   --Build.Depth;
   if (result != nullptr && !result->Usable()) result.reset();

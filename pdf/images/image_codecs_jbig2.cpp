@@ -18,7 +18,6 @@ platform::TColor LookupColor(const std::string& Table, size_t Index) {
   return platform::RGB(byte(3 * Index), byte(3 * Index + 1), byte(3 * Index + 2));
 }
 
-
 // Packs a row of one byte per pixel (non-zero for black) into bits, the
 // first pixel in the high bit. Eight pixels go at a time: a page can hold
 // hundreds of millions of pixels.
@@ -78,7 +77,8 @@ void TPDFImageCodecs::DecodeJBIG2() {
   FImage.FBitmap = std::make_unique<platform::Bitmap>();
   if (!FSamples.SizeBitmap(*FImage.FBitmap, decoder.FWidth, decoder.FHeight, platform::TPixelFormat::pf1bit)) return;
   FImage.FBitmap->Palette = {colors[0], colors[1]};
-  for (int32_t y = 0; y < decoder.FHeight; ++y) PackRow(decoder.Scanline(y), decoder.FWidth, FImage.FBitmap->ScanLine(y));
+  for (int32_t y = 0; y < decoder.FHeight; ++y)
+    PackRow(decoder.Scanline(y), decoder.FWidth, FImage.FBitmap->ScanLine(y));
   FImage.FImageData.clear();
   if (paintWhite) FSamples.FinishAsPNG(false);
 }

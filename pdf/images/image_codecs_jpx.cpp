@@ -81,8 +81,8 @@ bool TPDFImageCodecs::TakeJPXBitmap(TJpeg2000Bitmap& Picture) {
   auto result = std::make_unique<platform::Bitmap>();
   int32_t smaskInData = 0;
   if (FImage.FSource != nullptr) {
-    if (TPDFNumeric* n =
-            NumericOf(FImage.Resolve(FImage.FSource->Dictionary()->FindValueByKeyName("SMaskInData", false)))) {
+    if (TPDFNumeric* n = NumericOf(
+            FImage.Resolve(FImage.FSource->Dictionary()->FindValueByKeyName("SMaskInData", false)))) {
       smaskInData = n->AsInteger();
     }
   }

@@ -111,8 +111,9 @@ bool TPDFImageDrawable::DrawableBitmap(platform::TColor FillColor, platform::Bit
   const platform::Bitmap* image = SourceBitmap(decoded);
   if (image == nullptr) return false;
   const bool stencil = FImage.FMaskType == TPDFMaskType::mtStencil;
-  const platform::Bitmap* mask =
-      !stencil && FImage.FMaskBitmap != nullptr && !FImage.FMaskBitmap->Empty() ? FImage.FMaskBitmap.get() : nullptr;
+  const platform::Bitmap* mask = !stencil && FImage.FMaskBitmap != nullptr && !FImage.FMaskBitmap->Empty()
+                                     ? FImage.FMaskBitmap.get()
+                                     : nullptr;
   const int32_t width = mask != nullptr ? std::max(image->Width(), mask->Width()) : image->Width();
   const int32_t height = mask != nullptr ? std::max(image->Height(), mask->Height()) : image->Height();
   const int32_t fx = Reduction(width, DrawnWidth);

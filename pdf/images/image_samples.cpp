@@ -17,7 +17,9 @@ uint8_t ToByte(double V) {
   return static_cast<uint8_t>(std::nearbyint(V * 255));
 }
 
-platform::TColor RGBColor(const TPDFRGBColor& C) { return platform::RGB(ToByte(C.Red), ToByte(C.Green), ToByte(C.Blue)); }
+platform::TColor RGBColor(const TPDFRGBColor& C) {
+  return platform::RGB(ToByte(C.Red), ToByte(C.Green), ToByte(C.Blue));
+}
 
 void PutPixel(uint8_t* Row, int32_t X, platform::TColor C) {
   Row[3 * X] = platform::GetBValue(C);
@@ -168,8 +170,8 @@ bool TPDFImageSamples::DecodeOneBitGray(bool Invert) {
   if (FImage.FImageData.size() > needed) FImage.FImageData.resize(static_cast<size_t>(needed));
   // Rows beyond the data are zero samples: the fresh bitmap already holds
   // them unless they are to be inverted.
-  const int32_t covered = static_cast<int32_t>(std::min<uint64_t>((FImage.FImageData.size() + rowBytes - 1) / rowBytes,
-                                                                 uint64_t(FImage.FHeight)));
+  const int32_t covered = static_cast<int32_t>(
+      std::min<uint64_t>((FImage.FImageData.size() + rowBytes - 1) / rowBytes, uint64_t(FImage.FHeight)));
   for (int32_t y = 0; y < (Invert ? FImage.FHeight : covered); ++y) {
     uint8_t* row = FImage.FBitmap->ScanLine(y);
     const uint64_t start = uint64_t(y) * rowBytes;

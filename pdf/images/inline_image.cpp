@@ -65,10 +65,9 @@ class TInlineReader {
 
 std::string Expand(std::string_view Token) {
   static const std::pair<const char*, const char*> kAbbreviations[] = {
-      {"/G", "/DeviceGray"},        {"/RGB", "/DeviceRGB"},     {"/CMYK", "/DeviceCMYK"},
-      {"/I", "/Indexed"},           {"/AHx", "/ASCIIHexDecode"}, {"/A85", "/ASCII85Decode"},
-      {"/LZW", "/LZWDecode"},       {"/Fl", "/FlateDecode"},    {"/RL", "/RunLengthDecode"},
-      {"/CCF", "/CCITTFaxDecode"}, {"/DCT", "/DCTDecode"}};
+      {"/G", "/DeviceGray"},       {"/RGB", "/DeviceRGB"},      {"/CMYK", "/DeviceCMYK"}, {"/I", "/Indexed"},
+      {"/AHx", "/ASCIIHexDecode"}, {"/A85", "/ASCII85Decode"},  {"/LZW", "/LZWDecode"},   {"/Fl", "/FlateDecode"},
+      {"/RL", "/RunLengthDecode"}, {"/CCF", "/CCITTFaxDecode"}, {"/DCT", "/DCTDecode"}};
   for (const auto& [shortName, fullName] : kAbbreviations) {
     if (Token == shortName) return fullName;
   }
@@ -114,9 +113,7 @@ std::string ResolveInlineColorSpace(const std::string& Name, const TPDFFindObjec
   return family->Name() == "CalRGB" ? "DeviceRGB" : family->Name();
 }
 
-bool IsEIEnd(std::string_view Data, size_t At) {
-  return At + 2 >= Data.size() || IsBlankByte(Data[At + 2]);
-}
+bool IsEIEnd(std::string_view Data, size_t At) { return At + 2 >= Data.size() || IsBlankByte(Data[At + 2]); }
 
 // The first "EI" at or after From that is followed by a blank or the end.
 size_t FindDelimitedEI(std::string_view Data, size_t From) {
@@ -203,7 +200,8 @@ bool ParseInlineImage(std::string_view Data, size_t& Pos, TPDFInlineImage& Img, 
     end = JpegEnd(Data, start);
     if (end != std::string_view::npos) reader.SetPos(end);
     tokenEnd = end != std::string_view::npos;
-  } else if (Img.Filter == "/ASCII85Decode" || (Img.Filter.size() > 2 && Img.Filter.compare(2, 14, "/ASCII85Decode") == 0)) {
+  } else if (Img.Filter == "/ASCII85Decode" ||
+             (Img.Filter.size() > 2 && Img.Filter.compare(2, 14, "/ASCII85Decode") == 0)) {
     const size_t tilde = Data.find("~>", start);
     if (tilde != std::string_view::npos) {
       end = tilde + 2;

@@ -108,8 +108,8 @@ double TPDFCanvasSink::ShowGlyphRun(const TPDFGlyphRun& Run) {
   ApplyFillState(Run.State, Run.CTM, TPDFFillMode::pfUnknown);
   ApplyStrokeState(Run.State, Run.CTM);
   FCanvas.BeginPath();
-  const double advance =
-      WalkGlyphs(Run, [&](double& X, double& Y, const std::string& Name) { DrawGlyph(Run, X, Y, Name); });
+  const double advance = WalkGlyphs(Run,
+                                    [&](double& X, double& Y, const std::string& Name) { DrawGlyph(Run, X, Y, Name); });
   PaintText(Run.State, Run.CTM);
   return advance;
 }

@@ -63,8 +63,7 @@ TPDFObject* TPDFRenderer::FindInheritedValue(TPDFDictionary* Dict, const std::st
   return nullptr;
 }
 
-bool TPDFRenderer::GetPageBox(const std::string& Name, double& Left, double& Bottom, double& Right,
-                              double& Top) const {
+bool TPDFRenderer::GetPageBox(const std::string& Name, double& Left, double& Bottom, double& Right, double& Top) const {
   TPDFObject* box = FindInheritedValue(FPageDict, Name);
   if (box == nullptr && Name != "MediaBox") {
     if (Name != "CropBox") box = FindInheritedValue(FPageDict, "CropBox");
@@ -119,12 +118,8 @@ void TPDFRenderer::Render() {
       return;
     }
     case TPDFRenderDest::rdBitmap:
-    case TPDFRenderDest::rdCairoBitmap:
-      RenderToSurface(box, false);
-      return;
-    case TPDFRenderDest::rdHTML5:
-      RenderToSurface(box, true);
-      return;
+    case TPDFRenderDest::rdCairoBitmap: RenderToSurface(box, false); return;
+    case TPDFRenderDest::rdHTML5: RenderToSurface(box, true); return;
     default:
       // The metafile, EPS, printer and device-context destinations have no sink.
       FErrorDesc = "This rendering destination is not available";
@@ -234,22 +229,22 @@ void TPDFRenderer::RunLoop(TRun& Run) {
 
 void TPDFRenderer::Dispatch(TRun& Run, std::string_view Token) {
   static const std::unordered_map<std::string_view, TOp> kOps = {
-      {"q", TOp::op_q},      {"Q", TOp::op_Q},           {"BDC", TOp::opBDC},    {"BMC", TOp::opBMC},
-      {"EMC", TOp::opEMC},   {"[", TOp::opArray},        {"BT", TOp::opBT},      {"Tf", TOp::opTf},
-      {"Tm", TOp::opTm},     {"Td", TOp::opTd},          {"TD", TOp::opTD},      {"T*", TOp::opTStar},
-      {"Tz", TOp::opTz},     {"Ts", TOp::opTs},          {"Tr", TOp::opTr},      {"Tc", TOp::opTc},
-      {"Tw", TOp::opTw},     {"TL", TOp::opTL},          {"Tj", TOp::opTj},      {"TJ", TOp::opTJ},
-      {"'", TOp::opQuote},   {"\"", TOp::opDoubleQuote}, {"d1", TOp::op_d1},     {"m", TOp::op_m},
-      {"l", TOp::op_l},      {"c", TOp::op_c},           {"v", TOp::op_v},       {"y", TOp::op_y},
-      {"re", TOp::op_re},    {"h", TOp::op_h},           {"S", TOp::op_S},       {"s", TOp::op_s},
-      {"f", TOp::op_f},      {"F", TOp::op_F},           {"f*", TOp::op_fStar},  {"B", TOp::op_B},
-      {"B*", TOp::op_BStar}, {"b", TOp::op_b},           {"b*", TOp::op_bStar},  {"n", TOp::op_n},
-      {"W", TOp::op_W},      {"W*", TOp::op_WStar},      {"w", TOp::op_w},       {"J", TOp::op_J},
-      {"j", TOp::op_j},      {"M", TOp::op_M},           {"d", TOp::op_d},       {"cm", TOp::op_cm},
-      {"gs", TOp::op_gs},    {"cs", TOp::op_cs},         {"CS", TOp::op_CS},     {"sc", TOp::op_sc},
-      {"scn", TOp::op_scn},  {"SC", TOp::op_SC},         {"SCN", TOp::op_SCN},   {"g", TOp::op_g},
-      {"G", TOp::op_G},      {"rg", TOp::op_rg},         {"RG", TOp::op_RG},     {"k", TOp::op_k},
-      {"K", TOp::op_K},      {"sh", TOp::op_sh},         {"Do", TOp::opDo},      {"BI", TOp::opBI}};
+      {"q", TOp::op_q},      {"Q", TOp::op_Q},           {"BDC", TOp::opBDC},   {"BMC", TOp::opBMC},
+      {"EMC", TOp::opEMC},   {"[", TOp::opArray},        {"BT", TOp::opBT},     {"Tf", TOp::opTf},
+      {"Tm", TOp::opTm},     {"Td", TOp::opTd},          {"TD", TOp::opTD},     {"T*", TOp::opTStar},
+      {"Tz", TOp::opTz},     {"Ts", TOp::opTs},          {"Tr", TOp::opTr},     {"Tc", TOp::opTc},
+      {"Tw", TOp::opTw},     {"TL", TOp::opTL},          {"Tj", TOp::opTj},     {"TJ", TOp::opTJ},
+      {"'", TOp::opQuote},   {"\"", TOp::opDoubleQuote}, {"d1", TOp::op_d1},    {"m", TOp::op_m},
+      {"l", TOp::op_l},      {"c", TOp::op_c},           {"v", TOp::op_v},      {"y", TOp::op_y},
+      {"re", TOp::op_re},    {"h", TOp::op_h},           {"S", TOp::op_S},      {"s", TOp::op_s},
+      {"f", TOp::op_f},      {"F", TOp::op_F},           {"f*", TOp::op_fStar}, {"B", TOp::op_B},
+      {"B*", TOp::op_BStar}, {"b", TOp::op_b},           {"b*", TOp::op_bStar}, {"n", TOp::op_n},
+      {"W", TOp::op_W},      {"W*", TOp::op_WStar},      {"w", TOp::op_w},      {"J", TOp::op_J},
+      {"j", TOp::op_j},      {"M", TOp::op_M},           {"d", TOp::op_d},      {"cm", TOp::op_cm},
+      {"gs", TOp::op_gs},    {"cs", TOp::op_cs},         {"CS", TOp::op_CS},    {"sc", TOp::op_sc},
+      {"scn", TOp::op_scn},  {"SC", TOp::op_SC},         {"SCN", TOp::op_SCN},  {"g", TOp::op_g},
+      {"G", TOp::op_G},      {"rg", TOp::op_rg},         {"RG", TOp::op_RG},    {"k", TOp::op_k},
+      {"K", TOp::op_K},      {"sh", TOp::op_sh},         {"Do", TOp::opDo},     {"BI", TOp::opBI}};
   const auto it = kOps.find(Token);
   if (it == kOps.end()) {
     PushOperand(Run, Token);
@@ -257,33 +252,19 @@ void TPDFRenderer::Dispatch(TRun& Run, std::string_view Token) {
   }
   const TOp op = it->second;
   switch (op) {
-    case TOp::op_q:
-      SaveGraphicsState(Run);
-      break;
-    case TOp::op_Q:
-      RestoreGraphicsState(Run, true);
-      break;
+    case TOp::op_q: SaveGraphicsState(Run); break;
+    case TOp::op_Q: RestoreGraphicsState(Run, true); break;
     case TOp::opBDC: {
       const std::string_view properties = PopString(Run);
       const std::string_view tag = PopString(Run);
       BeginMarkedContent(Run, tag, properties);
       break;
     }
-    case TOp::opBMC:
-      BeginMarkedContent(Run, PopString(Run), {});
-      break;
-    case TOp::opEMC:
-      EndMarkedContent(Run);
-      break;
-    case TOp::opArray:
-      CollectArray(Run);
-      break;
-    case TOp::opDo:
-      DoXObject(Run, PopString(Run));
-      break;
-    case TOp::opBI:
-      DoInlineImage(Run);
-      break;
+    case TOp::opBMC: BeginMarkedContent(Run, PopString(Run), {}); break;
+    case TOp::opEMC: EndMarkedContent(Run); break;
+    case TOp::opArray: CollectArray(Run); break;
+    case TOp::opDo: DoXObject(Run, PopString(Run)); break;
+    case TOp::opBI: DoInlineImage(Run); break;
     default:
       if (op <= TOp::op_d1) {
         DispatchText(Run, op);

@@ -25,11 +25,11 @@
 #include "pdf/graphics/color_spaces.h"
 #include "pdf/graphics/matrix.h"
 #include "pdf/graphics/pattern.h"
+#include "pdf/graphics/picasso.h"
 #include "pdf/images/image_decoder.h"
 #include "pdf/render/content_sink.h"
 #include "pdf/render/content_tokenizer.h"
 #include "pdf/render/graphics_state.h"
-#include "pdf/graphics/picasso.h"
 #include "pdf/render/image_list.h"
 #include "platform/bitmap.h"
 
@@ -215,8 +215,8 @@ class TPDFRenderer {
   // The codes of the show's strings in Font, and its adjustments, in order.
   std::vector<TPDFShownItem> ShownItems(const TRun& Run, const TPDFFontCollectionData& Font) const;
   // Runs the procedure of the Type 3 glyph Name at (X, Y) of glyph space as content.
-  void RunGlyphProcedure(TRun& Run, const TPDFFontCollectionData& Font, TPDFType3Rasterizer& Type3, double X,
-                         double Y, const std::string& Name);
+  void RunGlyphProcedure(TRun& Run, const TPDFFontCollectionData& Font, TPDFType3Rasterizer& Type3, double X, double Y,
+                         const std::string& Name);
 
   // Paths, graphics state and colour.
   void MovePoint(TRun& Run, double X, double Y);

@@ -143,8 +143,7 @@ int32_t TPDFRenderer::ComponentCount(const std::string& Space) const {
   return 0;
 }
 
-bool TPDFRenderer::SpaceColor(const std::string& Space, const std::vector<double>& Values, TColor& Out,
-                              int32_t Depth) {
+bool TPDFRenderer::SpaceColor(const std::string& Space, const std::vector<double>& Values, TColor& Out, int32_t Depth) {
   const auto value = [&](size_t I) { return I < Values.size() ? Values[I] : 0.0; };
   size_t index = 0;
   if (Space == "DeviceRGB") {
@@ -232,8 +231,7 @@ RADOPattern* TPDFRenderer::FindPattern(const TRun& Run, std::string_view Name) {
     pattern = FPatterns.back().get();
   }
   // The cell is painted once for each size it takes on the device.
-  if (FSink->Needs().TileImages && stream != nullptr &&
-      pattern->PatternType() == RADOPatternType::ptColorTile) {
+  if (FSink->Needs().TileImages && stream != nullptr && pattern->PatternType() == RADOPatternType::ptColorTile) {
     const double resolution = TileResolution(*pattern);
     if (resolution != pattern->TileResolution()) RenderTileToStream(*pattern, stream, IndRefOf(entry), resolution);
   }
@@ -249,8 +247,9 @@ RADOPattern* TPDFRenderer::FindPattern(const TRun& Run, std::string_view Name) {
 double TPDFRenderer::TileResolution(const RADOPattern& Pattern) const {
   double width = 0, height = 0;
   CellSize(Pattern, width, height);
-  const double scale = FDPI / 72 * std::max(std::hypot(Pattern.GetMatrix(0), Pattern.GetMatrix(1)),
-                                            std::hypot(Pattern.GetMatrix(2), Pattern.GetMatrix(3)));
+  const double scale = FDPI / 72 *
+                       std::max(std::hypot(Pattern.GetMatrix(0), Pattern.GetMatrix(1)),
+                                std::hypot(Pattern.GetMatrix(2), Pattern.GetMatrix(3)));
   if (!(width > 0) || !(height > 0) || !std::isfinite(scale) || !(scale > 0)) return 0;
   double dpi = 72 * scale;
   if (dpi * width / 72 < 10 && dpi * height / 72 < 10) dpi *= 10;
@@ -265,8 +264,7 @@ double TPDFRenderer::TileResolution(const RADOPattern& Pattern) const {
   return low;
 }
 
-void TPDFRenderer::RenderTileToStream(RADOPattern& Pattern, TPDFStream* Cell, TPDFIndRef* CellRef,
-                                      double Resolution) {
+void TPDFRenderer::RenderTileToStream(RADOPattern& Pattern, TPDFStream* Cell, TPDFIndRef* CellRef, double Resolution) {
   platform::TMemoryStream& tile = Pattern.TileImageData();
   tile.Clear();
   Pattern.SetTileResolution(Resolution);
@@ -303,12 +301,8 @@ void TPDFRenderer::RenderTileToStream(RADOPattern& Pattern, TPDFStream* Cell, TP
 void TPDFRenderer::DispatchColor(TRun& Run, TOp Op) {
   TPDFGraphicsState& s = Run.State;
   switch (Op) {
-    case TOp::op_cs:
-      s.FillColorSpace = ResolveColorSpace(Run, PopString(Run));
-      break;
-    case TOp::op_CS:
-      s.StrokeColorSpace = ResolveColorSpace(Run, PopString(Run));
-      break;
+    case TOp::op_cs: s.FillColorSpace = ResolveColorSpace(Run, PopString(Run)); break;
+    case TOp::op_CS: s.StrokeColorSpace = ResolveColorSpace(Run, PopString(Run)); break;
     case TOp::op_g:
     case TOp::op_rg:
     case TOp::op_k:

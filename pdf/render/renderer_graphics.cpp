@@ -18,12 +18,12 @@ int32_t RoundClamped(double Value) {
 
 TPDFBlendMode BlendModeOf(const std::string& Name, TPDFBlendMode Current) {
   static const std::pair<const char*, TPDFBlendMode> kModes[] = {
-      {"Normal", TPDFBlendMode::bmNormal},         {"Compatible", TPDFBlendMode::bmNormal},
-      {"Multiply", TPDFBlendMode::bmMultiply},     {"Screen", TPDFBlendMode::bmScreen},
-      {"Overlay", TPDFBlendMode::bmOverlay},       {"Darken", TPDFBlendMode::bmDarken},
-      {"Lighten", TPDFBlendMode::bmLighten},       {"ColorDodge", TPDFBlendMode::bmColorDodge},
-      {"ColorBurn", TPDFBlendMode::bmColorBurn},   {"HardLight", TPDFBlendMode::bmHardLight},
-      {"SoftLight", TPDFBlendMode::bmSoftLight},   {"Difference", TPDFBlendMode::bmDifference},
+      {"Normal", TPDFBlendMode::bmNormal},       {"Compatible", TPDFBlendMode::bmNormal},
+      {"Multiply", TPDFBlendMode::bmMultiply},   {"Screen", TPDFBlendMode::bmScreen},
+      {"Overlay", TPDFBlendMode::bmOverlay},     {"Darken", TPDFBlendMode::bmDarken},
+      {"Lighten", TPDFBlendMode::bmLighten},     {"ColorDodge", TPDFBlendMode::bmColorDodge},
+      {"ColorBurn", TPDFBlendMode::bmColorBurn}, {"HardLight", TPDFBlendMode::bmHardLight},
+      {"SoftLight", TPDFBlendMode::bmSoftLight}, {"Difference", TPDFBlendMode::bmDifference},
       {"Exclusion", TPDFBlendMode::bmExclusion}};
   for (const auto& [name, mode] : kModes) {
     if (Name == name) return mode;
@@ -55,7 +55,8 @@ void TPDFRenderer::LinePoint(TRun& Run, double X, double Y) {
 
 void TPDFRenderer::CurvePoints(TRun& Run, const TPDFDoublePoint* A, const TPDFDoublePoint& B,
                                const TPDFDoublePoint& End) {
-  const TPDFDoublePoint a = A != nullptr ? TransformPoint(CanvasMat, *A) : TPDFDoublePoint{Run.State.XPos, Run.State.YPos};
+  const TPDFDoublePoint a = A != nullptr ? TransformPoint(CanvasMat, *A)
+                                         : TPDFDoublePoint{Run.State.XPos, Run.State.YPos};
   const TPDFDoublePoint b = TransformPoint(CanvasMat, B);
   const TPDFDoublePoint e = TransformPoint(CanvasMat, End);
   FSink->CurveTo(a.X, a.Y, b.X, b.Y, e.X, e.Y);
@@ -153,13 +154,9 @@ void TPDFRenderer::DispatchGraphics(TRun& Run, TOp Op) {
       pop(4);
       Rectangle(Run, n[0], n[1], n[2], n[3]);
       break;
-    case TOp::op_h:
-      FSink->ClosePath();
-      break;
+    case TOp::op_h: FSink->ClosePath(); break;
     case TOp::op_W:
-    case TOp::op_WStar:
-      FSink->ClipPath(Op == TOp::op_W ? TPDFFillMode::pfWinding : TPDFFillMode::pfAlternate);
-      break;
+    case TOp::op_WStar: FSink->ClipPath(Op == TOp::op_W ? TPDFFillMode::pfWinding : TPDFFillMode::pfAlternate); break;
     case TOp::op_n:
       FSink->EndPath();
       Run.PathOpen = false;
@@ -168,29 +165,18 @@ void TPDFRenderer::DispatchGraphics(TRun& Run, TOp Op) {
       s.LineWidth = PopNumber(Run);
       if (s.LineWidth == 0) s.LineWidth = 72 / (FDPI != 0 ? FDPI : 1);
       break;
-    case TOp::op_J:
-      s.LineCap = RoundClamped(PopNumber(Run));
-      break;
-    case TOp::op_j:
-      s.LineJoin = RoundClamped(PopNumber(Run));
-      break;
-    case TOp::op_M:
-      s.MiterLimit = PopNumber(Run);
-      break;
-    case TOp::op_d:
-      SetDash(Run);
-      break;
+    case TOp::op_J: s.LineCap = RoundClamped(PopNumber(Run)); break;
+    case TOp::op_j: s.LineJoin = RoundClamped(PopNumber(Run)); break;
+    case TOp::op_M: s.MiterLimit = PopNumber(Run); break;
+    case TOp::op_d: SetDash(Run); break;
     case TOp::op_cm: {
       pop(6);
       MultiplyXForm(CanvasMat, TPDFXForm{n[0], n[1], n[2], n[3], n[4], n[5]}, CanvasMat);
       s.CTM = CanvasMat;
       break;
     }
-    case TOp::op_gs:
-      ApplyExtGState(Run, PopString(Run));
-      break;
-    default:
-      PaintPath(Run, Op);
+    case TOp::op_gs: ApplyExtGState(Run, PopString(Run)); break;
+    default: PaintPath(Run, Op);
   }
 }
 
@@ -235,7 +221,8 @@ void TPDFRenderer::ApplyExtGState(TRun& Run, std::string_view Name) {
   if (s.Knockout) return;
   number("CA", [&](double V) { s.StrokeAlpha = V; });
   number("ca", [&](double V) { s.FillAlpha = V; });
-  if (TPDFName* bm = NameOf(Follow(gs->FindValueByKeyName("BM", false)))) s.BlendMode = BlendModeOf(bm->Name(), s.BlendMode);
+  if (TPDFName* bm = NameOf(Follow(gs->FindValueByKeyName("BM", false))))
+    s.BlendMode = BlendModeOf(bm->Name(), s.BlendMode);
 }
 
 }  // namespace pdf

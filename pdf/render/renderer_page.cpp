@@ -35,14 +35,10 @@ int32_t QuarterTurn(TPDFObject* Rotate) {
 // Maps the page turned by R back onto the upright surface of width W and height H.
 TPDFXForm RotationMatrix(int32_t R, double W, double H) {
   switch (R) {
-    case 90:
-      return {0, -1, 1, 0, 0, H};
-    case 180:
-      return {-1, 0, 0, -1, W, H};
-    case 270:
-      return {0, 1, -1, 0, W, 0};
-    default:
-      return IdentityXForm;
+    case 90: return {0, -1, 1, 0, 0, H};
+    case 180: return {-1, 0, 0, -1, W, H};
+    case 270: return {0, 1, -1, 0, W, 0};
+    default: return IdentityXForm;
   }
 }
 
@@ -123,7 +119,8 @@ void TPDFRenderer::RenderSource(TPDFObject* Source, TPDFIndRef* ContainerIR, dou
   FDPI = FittingResolution(PageWidth, PageHeight, FDPI);
   std::string error;
   if (!FBitmap.SetSize(static_cast<int32_t>(CoveringPixels(PageWidth, FDPI)),
-                       static_cast<int32_t>(CoveringPixels(PageHeight, FDPI)), platform::TPixelFormat::pf32bit, error)) {
+                       static_cast<int32_t>(CoveringPixels(PageHeight, FDPI)), platform::TPixelFormat::pf32bit,
+                       error)) {
     FErrorDesc = error;
     return;
   }

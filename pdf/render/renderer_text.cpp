@@ -51,29 +51,17 @@ void TPDFRenderer::DispatchText(TRun& Run, TOp Op) {
       s.TM = s.TLM;
       break;
     }
-    case TOp::opTStar:
-      NextLine(Run);
-      break;
-    case TOp::opTz:
-      s.TextScaling = PopNumber(Run);
-      break;
-    case TOp::opTs:
-      s.TextRise = PopNumber(Run);
-      break;
+    case TOp::opTStar: NextLine(Run); break;
+    case TOp::opTz: s.TextScaling = PopNumber(Run); break;
+    case TOp::opTs: s.TextRise = PopNumber(Run); break;
     case TOp::opTr: {
       const double mode = PopNumber(Run);
       s.TextRenderingMode = static_cast<int32_t>(std::nearbyint(std::clamp(mode, -1e9, 1e9)));
       break;
     }
-    case TOp::opTc:
-      s.CharSpacing = PopNumber(Run);
-      break;
-    case TOp::opTw:
-      s.WordSpacing = PopNumber(Run);
-      break;
-    case TOp::opTL:
-      s.TextLeading = PopNumber(Run);
-      break;
+    case TOp::opTc: s.CharSpacing = PopNumber(Run); break;
+    case TOp::opTw: s.WordSpacing = PopNumber(Run); break;
+    case TOp::opTL: s.TextLeading = PopNumber(Run); break;
     case TOp::opTj:
       Run.ShowCount = 1;
       ShowText(Run);

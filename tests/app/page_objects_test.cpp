@@ -12,8 +12,8 @@ namespace app {
 namespace {
 
 TEST(TextRunLine, ReadsEveryField) {
-  const TPDFObjectProp r =
-      ParseTextRunLine(u"\"Arial,BoldItalic\",#FF0000,11.9,1,2.5,3,2.5,3,2.25,1.0000,2.25,\"a, b\"");
+  const TPDFObjectProp r = ParseTextRunLine(
+      u"\"Arial,BoldItalic\",#FF0000,11.9,1,2.5,3,2.5,3,2.25,1.0000,2.25,\"a, b\"");
   EXPECT_EQ(r.objSort, TPDFObjectSort::poText);
   EXPECT_EQ(r.TextFontName, u"Arial,BoldItalic");
   EXPECT_EQ(r.TextColor, u"#FF0000");
@@ -43,7 +43,8 @@ std::u16string Order(const TPDFObjectList& List) {
 }
 
 TEST(ReadingOrder, ComparersTruncateToWholeInches) {
-  const auto a = MakeRun(1.0, 0.0, u"a"), b = MakeRun(1.3, 5.0, u"b"), c = MakeRun(1.0, 2.5, u"c"), d = MakeRun(2.1, 0, u"d");
+  const auto a = MakeRun(1.0, 0.0, u"a"), b = MakeRun(1.3, 5.0, u"b"), c = MakeRun(1.0, 2.5, u"c"),
+             d = MakeRun(2.1, 0, u"d");
   EXPECT_EQ(CompareRunsByTop(*a, *b), 0);
   EXPECT_LT(CompareRunsByTop(*a, *d), 0);
   EXPECT_EQ(CompareRunsByTopLeft(*a, *b), 0);  // tops differ: left edges play no part
@@ -81,11 +82,12 @@ TEST(ReadingOrder, PicturesGoBeforeTheFirstRunBelowThemOrLast) {
 
 TEST(PageObjects, PagesOfAFileInReadingOrder) {
   apptest::ScratchFolder dir;
-  const auto file = dir.Write("p.pdf", apptest::BuildPdf({
-      {612, 792, "BT /F1 12 Tf 72 500 Td (lower) Tj ET BT /F1 12 Tf 72 700 Td (upper) Tj ET"},
-      {612, 792, ""},
-      {612, 792, "BT /F1 12 Tf 72 700 Td (  ) Tj ET q 72 0 0 72 72 500 cm /Im1 Do Q"},
-  }));
+  const auto file = dir.Write(
+      "p.pdf", apptest::BuildPdf({
+                   {612, 792, "BT /F1 12 Tf 72 500 Td (lower) Tj ET BT /F1 12 Tf 72 700 Td (upper) Tj ET"},
+                   {612, 792, ""},
+                   {612, 792, "BT /F1 12 Tf 72 700 Td (  ) Tj ET q 72 0 0 72 72 500 cm /Im1 Do Q"},
+               }));
   TPDFLibrary library;
   TPDFDocument doc(&library);
   doc.LoadPDFFromFile(apptest::U16(file), u"");
@@ -114,8 +116,11 @@ TEST(PageObjects, PagesOfAFileInReadingOrder) {
 TEST(PageObjects, BlankRunsBesideTextAreLeftOut) {
   // The blank run lies over the picture; as a frame it would hide part of it.
   apptest::ScratchFolder dir;
-  const auto file = dir.Write("b.pdf", apptest::BuildPdf({{612, 792,
-      "BT /F1 12 Tf 72 700 Td (word) Tj ET q 144 0 0 144 72 400 cm /Im1 Do Q BT /F1 24 Tf 100 450 Td (    ) Tj ET"}}));
+  const auto file = dir.Write(
+      "b.pdf",
+      apptest::BuildPdf(
+          {{612, 792,
+            "BT /F1 12 Tf 72 700 Td (word) Tj ET q 144 0 0 144 72 400 cm /Im1 Do Q BT /F1 24 Tf 100 450 Td (    ) Tj ET"}}));
   TPDFLibrary library;
   TPDFDocument doc(&library);
   doc.LoadPDFFromFile(apptest::U16(file), u"");
@@ -152,7 +157,6 @@ TEST(PageObjects, TextWithLineFeedQuoteAndBackslashComesThroughUnchanged) {
 
 }  // namespace
 }  // namespace app
-
 
 namespace app {
 namespace {

@@ -20,8 +20,7 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 
 void Evaluate(pdf::TPDFFunction* F) {
   if (F == nullptr) return;
-  const pdf::TPDFDoubleArray inputs[] = {
-      {}, {0}, {0.5, 0.25}, {1, 1, 1}, {-1e300, std::nan("")}, {1e300, kInf, -kInf}};
+  const pdf::TPDFDoubleArray inputs[] = {{}, {0}, {0.5, 0.25}, {1, 1, 1}, {-1e300, std::nan("")}, {1e300, kInf, -kInf}};
   pdf::TPDFDoubleArray y;
   for (const pdf::TPDFDoubleArray& x : inputs) F->RunFunction(x, y);
 }
@@ -48,9 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
       source = s.NewStreamWithDict(
           rest, pdf::DictionaryOf(s.Decode("<< /FunctionType 4 /Domain [0 1 0 1] /Range [0 1 0 1 0 1] >>")));
       break;
-    case 2:
-      source = s.Decode(rest);
-      break;
+    case 2: source = s.Decode(rest); break;
     default: {
       const size_t split = rest.find("stream");
       pdf::TPDFDictionary* dict = pdf::DictionaryOf(s.Decode(rest.substr(0, split)));

@@ -30,8 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   const std::string entries = kEntries[Data[0] % std::size(kEntries)];
   const std::string_view data(reinterpret_cast<const char*>(Data + 1), Size - 1);
   pdf::TPDFStructure structure;
-  pdf::TPDFDictionary* dict =
-      pdf::DictionaryOf(structure.Decode("<< /Width 16 /Height 16 /Filter /JPXDecode " + entries + " >>"));
+  pdf::TPDFDictionary* dict = pdf::DictionaryOf(
+      structure.Decode("<< /Width 16 /Height 16 /Filter /JPXDecode " + entries + " >>"));
   pdf::TPDFStream* stream = structure.NewStreamWithDict(std::string(data), dict);
   for (const auto mode : {pdf::TPDFImageDecodeMode::dmToBitmap, pdf::TPDFImageDecodeMode::dmToNative}) {
     pdf::TPDFImageDecoder decoder;

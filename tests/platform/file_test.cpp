@@ -7,10 +7,13 @@
 using namespace platform;
 
 TEST(File, ModeTable) {
-  struct Case { uint16_t mode; bool valid; };
+  struct Case {
+    uint16_t mode;
+    bool valid;
+  };
   const Case cases[] = {
-      {0x0000, true},  {0x0001, true},  {0x0002, true},  {0x0003, false}, {0x0010, true}, {0x0040, true},
-      {0x0050, false}, {0x00F0, false}, {0x0122, true},  {0xFF00, true},  {0xFF20, true}, {0xFF03, true},
+      {0x0000, true},  {0x0001, true},  {0x0002, true}, {0x0003, false}, {0x0010, true}, {0x0040, true},
+      {0x0050, false}, {0x00F0, false}, {0x0122, true}, {0xFF00, true},  {0xFF20, true}, {0xFF03, true},
   };
   for (const auto& c : cases) EXPECT_EQ(FileModeIsValid(c.mode), c.valid) << std::hex << c.mode;
   EXPECT_TRUE(FileModeCreates(0xFFFF));

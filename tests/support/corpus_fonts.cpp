@@ -46,8 +46,8 @@ std::vector<CorpusFont> FontPrograms(const std::filesystem::path& File, std::ini
     if (stream == nullptr) continue;
     const std::optional<FontFileKind> kind = KindOf(*stream, trueType.count(num) > 0);
     if (!kind.has_value() || std::find(Kinds.begin(), Kinds.end(), *kind) == Kinds.end()) continue;
-    fonts.push_back({File.filename().string() + " " + std::to_string(num), *kind, stream->GetDecodedStream(), stream,
-                     reader});
+    fonts.push_back(
+        {File.filename().string() + " " + std::to_string(num), *kind, stream->GetDecodedStream(), stream, reader});
   }
   return fonts;
 }

@@ -91,7 +91,8 @@ std::string PdfObjectReader::StreamData(const pdf::TPDFDictionary* Dict, size_t 
   const pdf::TPDFObject* value = Dict->FindValueByKeyName("Length", false);
   if (const pdf::TPDFIndRef* ref = pdf::IndRefOf(value)) value = ObjectAtDepth(ref->ObjNum, Depth + 1);
   if (const pdf::TPDFNumeric* number = pdf::NumericOf(value)) length = number->AsInteger();
-  if (length >= 0 && Start + static_cast<size_t>(length) <= FBytes.size()) return FBytes.substr(Start, static_cast<size_t>(length));
+  if (length >= 0 && Start + static_cast<size_t>(length) <= FBytes.size())
+    return FBytes.substr(Start, static_cast<size_t>(length));
   const size_t end = FBytes.find("endstream", Start);
   return end == std::string::npos ? std::string() : FBytes.substr(Start, end - Start);
 }

@@ -133,8 +133,7 @@ TEST(Flate, PngPredictors) {
       {"16-bit gray, 2 bytes per pixel", Bytes({1, 1, 2, 1, 1}), 1, 16, 2, Bytes({1, 2, 2, 3})},
       {"5 colours at 4 bits round up to 3 bytes", Bytes({1, 1, 2, 3, 1, 1}), 5, 4, 2, Bytes({1, 2, 3, 2, 3})},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(DecodeWith(c.data, 12, c.colors, c.bits, c.columns), c.expected) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(DecodeWith(c.data, 12, c.colors, c.bits, c.columns), c.expected) << c.name;
 }
 
 TEST(Flate, TiffPredictor) {

@@ -16,7 +16,12 @@ using namespace pdf;
 namespace {
 
 // PNG rows of five bytes, each tagged Up: the second row adds 1 to the first.
-const std::string kPngRows = std::string("\x02" "ABCDE" "\x02" "\x01\x01\x01\x01\x01", 12);
+const std::string kPngRows = std::string(
+    "\x02"
+    "ABCDE"
+    "\x02"
+    "\x01\x01\x01\x01\x01",
+    12);
 const std::string kUnfiltered = "ABCDEBCDEF";
 // LZW codes 256 45 258 258 65 259 66 257.
 const std::string kLzw = "\x80\x0B\x60\x50\x22\x0C\x0C\x85\x01";
@@ -65,7 +70,9 @@ TEST(StreamFilterChain, FiltersAndParameters) {
       {"<< /Filter /ASCIIHexDecode >>", "41 42 4", "AB@"},
       {"<< /Filter /ASCIIHexDecode >>", "41>4 2", "AB"},
       {"<< /Filter /LZWDecode >>", kLzw, "-----A---B"},
-      {"<< /Filter /LZWDecode /DecodeParms << /Predictor 2 /Columns 5 >> >>", kLzw, "-Z\x87\xB4\xE1" "An\x9B\xC8\n"},
+      {"<< /Filter /LZWDecode /DecodeParms << /Predictor 2 /Columns 5 >> >>", kLzw,
+       "-Z\x87\xB4\xE1"
+       "An\x9B\xC8\n"},
   };
   for (const Case& c : cases) {
     Document doc;

@@ -16,16 +16,17 @@ namespace {
 
 TEST(DocumentInfo, InformationByNumberInBothEncodings) {
   testsupport::PdfBuilder pdf = FlatPages(1, "");
-  pdf.SetObject(40, "<< /Author (Ann \\204 Lee) /Title <FEFF0054006900740065006C00200420> /Subject <FFFE4100> "
-                    "/Keywords 41 0 R /Creator 42 0 R /Producer /NotAString "
-                    "/CreationDate (D:20240102030405Z) /ModDate (D:20240506) >>");
+  pdf.SetObject(40,
+                "<< /Author (Ann \\204 Lee) /Title <FEFF0054006900740065006C00200420> /Subject <FFFE4100> "
+                "/Keywords 41 0 R /Creator 42 0 R /Producer /NotAString "
+                "/CreationDate (D:20240102030405Z) /ModDate (D:20240506) >>");
   pdf.SetObject(41, "(indirect words)");
   pdf.SetStream(42, "", "Streamed creator");
   pdf.SetTrailer("/Root 1 0 R /Info 40 0 R");
   auto doc = Load(pdf);
-  const std::u16string expected[] = {u"1.7",        u"Ann \u2014 Lee",       u"Titel \u0420",
-                                     u"A",          u"indirect words",       u"Streamed creator",
-                                     u"",           u"D:20240102030405Z",    u"D:20240506"};
+  const std::u16string expected[] = {u"1.7", u"Ann \u2014 Lee",    u"Titel \u0420",
+                                     u"A",   u"indirect words",    u"Streamed creator",
+                                     u"",    u"D:20240102030405Z", u"D:20240506"};
   for (int32_t key = 0; key <= 8; ++key) EXPECT_EQ(GetInformation(*doc, key), expected[key]) << key;
   EXPECT_EQ(GetInformation(*doc, 9), u"");
   EXPECT_EQ(GetInformation(*doc, -1), u"");

@@ -267,8 +267,8 @@ TEST(DocumentObjects, BrokenObjectStreamMembersReadAsNull) {
   Row(2, 9, 0);
   const size_t at = bytes.size();
   bytes += "20 0 obj\n<< /Type /XRef /Size 21 /W [1 1 1] /Index [5 1 8 1 9 1] /Root 1 0 R /Prev " +
-           std::to_string(std::stol(startxref)) + " /Length " + std::to_string(rows.size()) + " >>\nstream\n" +
-           rows + "\nendstream\nendobj\nstartxref\n" + std::to_string(at) + "\n%%EOF\n";
+           std::to_string(std::stol(startxref)) + " /Length " + std::to_string(rows.size()) + " >>\nstream\n" + rows +
+           "\nendstream\nendobj\nstartxref\n" + std::to_string(at) + "\n%%EOF\n";
   TPDFDocument doc;
   ASSERT_EQ(doc.LoadFromString(bytes, u""), RADOLoadResult::lrOkay);
   EXPECT_EQ(ObjectOf(doc, 5)->SpyType(), '0');

@@ -34,8 +34,7 @@ std::string Ref(int ObjNum) { return std::to_string(ObjNum) + " 0 R"; }
 //   E, URI action
 //   F, Dest (beta), a name-tree value held as a reference (page 2)
 testsupport::PdfBuilder OutlineDocument() {
-  testsupport::PdfBuilder pdf =
-      FlatPages(5, "/Outlines 20 0 R /Dests 30 0 R /Names << /Dests 31 0 R >>");
+  testsupport::PdfBuilder pdf = FlatPages(5, "/Outlines 20 0 R /Dests 30 0 R /Names << /Dests 31 0 R >>");
   pdf.SetObject(20, "<< /Type /Outlines /First 21 0 R /Last 27 0 R /Count 7 >>");
   pdf.SetObject(21, "<< /Title (Part\\204one) /Parent 20 0 R /First 22 0 R /Last 22 0 R /Next 23 0 R /Dest [" +
                         Ref(PageObj(3)) + " /XYZ 0 792 0] >>");

@@ -63,8 +63,9 @@ TEST(RawAnalyser, FindsObjectHeadersAndTheLastTrailer) {
   const int64_t o2 = a.Object(2, "<< /Type /Pages /Kids [] /Count 0 >>");
   const int64_t o12 = a.Append("12 3 obj (after endobj and LF)\nendobj\n");
   a.Append("xref\nthis table is damaged\ntrailer\n<< /Size 3 /Root 1 0 R >>\nstartxref\n9\n%%EOF\n");
-  const std::string lastTrailer = "<< /Size 13 /Root 1 0 R /Info << /Title (Direct) >>"
-                                  " /Encrypt << /Filter /Standard /V 1 /O (x>>y) >> >>";
+  const std::string lastTrailer =
+      "<< /Size 13 /Root 1 0 R /Info << /Title (Direct) >>"
+      " /Encrypt << /Filter /Standard /V 1 /O (x>>y) >> >>";
   a.Append("trailer\n" + lastTrailer + "\nstartxref\n9\n%%EOF\n");
 
   // The cross-reference cannot be read; the scan takes over.
@@ -94,8 +95,9 @@ TEST(RawAnalyser, TrailerWithARootIsPreferred) {
   const std::string catalog = "1 0 obj\n<< /Type /Catalog >>\nendobj\n";
   const Case cases[] = {
       // A linearized file: the first-page trailer names the Root, the last one does not.
-      {"first-page trailer", "%PDF-1.4\n" + catalog + "trailer\n<< /Size 3 /Root 1 0 R /Prev 900 >>\n" +
-                                 "2 0 obj\n(x)\nendobj\ntrailer\n<< /Size 3 >>\n",
+      {"first-page trailer",
+       "%PDF-1.4\n" + catalog + "trailer\n<< /Size 3 /Root 1 0 R /Prev 900 >>\n" +
+           "2 0 obj\n(x)\nendobj\ntrailer\n<< /Size 3 >>\n",
        "<< /Size 3 /Root 1 0 R /Prev 900 >>"},
       {"catalog rather than a trailer without Root", "%PDF-1.4\n" + catalog + "trailer\n<< /Size 3 >>\n",
        "<< /Size 2 /Root 1 0 R >>"},
@@ -107,9 +109,8 @@ TEST(RawAnalyser, TrailerWithARootIsPreferred) {
            "trailer\n<< /Size 3 /Encrypt 6 0 R /ID [<03> <04>] >>\ntrailer\n<< /Size 3 >>\n",
        "<< /Size 2 /Root 1 0 R /Encrypt 6 0 R /ID [ <03> <04> ] >>"},
       {"catalog with the Encrypt and ID of a cross-reference stream",
-       "%PDF-1.4\n" + catalog + "trailer\n<< /Size 3 /Encrypt 5 0 R /ID [<01> <02>] >>\n" +
-           "2 0 obj\n" + StreamBody("/Type /XRef /Size 3 /W [1 2 1] /Encrypt << /V 1 >> /ID [<05> <06>]", "") +
-           "\nendobj\n",
+       "%PDF-1.4\n" + catalog + "trailer\n<< /Size 3 /Encrypt 5 0 R /ID [<01> <02>] >>\n" + "2 0 obj\n" +
+           StreamBody("/Type /XRef /Size 3 /W [1 2 1] /Encrypt << /V 1 >> /ID [<05> <06>]", "") + "\nendobj\n",
        "<< /Size 3 /Root 1 0 R /Encrypt <<\n/V 1\n>>\n /ID [ <05> <06> ] >>"},
       {"keyword without dictionary", "%PDF-1.4\ntrailer\n", ""},
       {"dictionary never closed", "%PDF-1.4\ntrailer\n<< /Size 3 /Root 1 0 R", ""},

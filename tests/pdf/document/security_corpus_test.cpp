@@ -106,8 +106,8 @@ TEST(SecurityCorpus, DecryptedInfoStringReadsAsText) {
     pdf::TPDFObject* info = reader.Object(infoRef->ObjNum);
     ASSERT_NE(info, nullptr);
     handler.DecryptObject(infoRef->ObjNum, infoRef->GenNum, info);
-    const auto* producer =
-        static_cast<const pdf::TPDFString*>(static_cast<pdf::TPDFDictionary*>(info)->FindValueByKeyName("Producer", false));
+    const auto* producer = static_cast<const pdf::TPDFString*>(
+        static_cast<pdf::TPDFDictionary*>(info)->FindValueByKeyName("Producer", false));
     ASSERT_NE(producer, nullptr);
     EXPECT_NE(producer->AsTextString().find(u"LibreOffice"), std::u16string::npos);
   }

@@ -220,8 +220,8 @@ TEST(SecurityHandler, NonAsciiPasswords) {
   struct Case {
     const char* Name;
     PdfCipher Cipher;
-    std::string Hashed;     // the bytes the file was made with
-    std::u16string Typed;   // what the user types
+    std::string Hashed;    // the bytes the file was made with
+    std::u16string Typed;  // what the user types
   };
   const Case cases[] = {
       // SASLprep: NFKC composes, soft hyphen maps to nothing, a no-break space to a space.
@@ -234,7 +234,10 @@ TEST(SecurityHandler, NonAsciiPasswords) {
       {"r3-latin1", PdfCipher::RC4_128, "h\xF4tel", u"h\u00F4tel"},
       {"r3-euro-pdfdoc", PdfCipher::RC4_128, "\xA0uro", u"\u20ACuro"},
       {"r3-euro-1252", PdfCipher::RC4_128, "\x80uro", u"\u20ACuro"},
-      {"r4-oe-1252", PdfCipher::AES128, "\x9C" "uvre", u"\u0153uvre"},
+      {"r4-oe-1252", PdfCipher::AES128,
+       "\x9C"
+       "uvre",
+       u"\u0153uvre"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);

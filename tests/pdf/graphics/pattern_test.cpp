@@ -62,8 +62,8 @@ class Patterns : public testing::Test {
 const char kRedToBlue[] = "<< /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 1 >>";
 
 std::string Axial(const std::string& ColorSpace, const std::string& Function, const std::string& More = "") {
-  return "<< /ShadingType 2 /ColorSpace " + ColorSpace + " /Coords [0 10 100 20] /Function " + Function + " " +
-         More + " >>";
+  return "<< /ShadingType 2 /ColorSpace " + ColorSpace + " /Coords [0 10 100 20] /Function " + Function + " " + More +
+         " >>";
 }
 
 }  // namespace
@@ -94,8 +94,10 @@ TEST_F(Patterns, AxialShadingSamplesItsFunctionEvenly) {
   AddStream(7, "<< /FunctionType 4 /Domain [0 1 0 1] /Range [0 1 0 1 0 1] >>", "{ 1 3 1 roll }");
   const Case cases[] = {
       {Axial("/DeviceRGB", kRedToBlue), {{1, 0, 0}, {0, 0, 1}}},
-      {Axial("/DeviceRGB", "1 0 R"), {{0, 0, 0}, {64 / 255.0, 0, 0}, {128 / 255.0, 0, 0}, {192 / 255.0, 0, 0}, {1, 0, 0}}},
-      {Axial("/DeviceRGB", "4 0 R"), {{1, 0, 0}, {0.6, 0.4, 0}, {0.2, 0.8, 0}, {0, 0.8, 0.2}, {0, 0.4, 0.6}, {0, 0, 1}}},
+      {Axial("/DeviceRGB", "1 0 R"),
+       {{0, 0, 0}, {64 / 255.0, 0, 0}, {128 / 255.0, 0, 0}, {192 / 255.0, 0, 0}, {1, 0, 0}}},
+      {Axial("/DeviceRGB", "4 0 R"),
+       {{1, 0, 0}, {0.6, 0.4, 0}, {0.2, 0.8, 0}, {0, 0.8, 0.2}, {0, 0.4, 0.6}, {0, 0, 1}}},
       {Axial("/DeviceRGB", "<< /FunctionType 2 /Domain [0 1] /C0 [0 0 0] /C1 [1 1 1] /N 1 >>", "/Domain [0.5 1]"),
        {{0.5, 0.5, 0.5}, {1, 1, 1}}},
       // Outputs outside 0..1 and NaN (inf · 0) are clamped.
@@ -139,8 +141,12 @@ TEST_F(Patterns, ExtendNeedsTwoBooleans) {
     bool First, Second;
   };
   const Case cases[] = {
-      {"", false, false},          {"/Extend [true false]", true, false}, {"/Extend [false true]", false, true},
-      {"/Extend [true]", false, false}, {"/Extend [1 true]", false, false}, {"/Extend [true 1]", false, false},
+      {"", false, false},
+      {"/Extend [true false]", true, false},
+      {"/Extend [false true]", false, true},
+      {"/Extend [true]", false, false},
+      {"/Extend [1 true]", false, false},
+      {"/Extend [true 1]", false, false},
       {"/Extend [true true true]", false, false},
   };
   for (const Case& c : cases) {
@@ -200,10 +206,10 @@ TEST_F(Patterns, ShadingsThatAreNotReadStayUnknown) {
 
 TEST_F(Patterns, ManySamplesAreCapped) {
   const int32_t size = 100000;
-  AddStream(1,
-            "<< /FunctionType 0 /Domain [0 1] /Range [0 1 0 1 0 1] /Size [" + std::to_string(size) +
-                "] /BitsPerSample 8 >>",
-            std::string(static_cast<size_t>(size) * 3, '\xFF'));
+  AddStream(
+      1,
+      "<< /FunctionType 0 /Domain [0 1] /Range [0 1 0 1 0 1] /Size [" + std::to_string(size) + "] /BitsPerSample 8 >>",
+      std::string(static_cast<size_t>(size) * 3, '\xFF'));
   Populate(Axial("/DeviceRGB", "1 0 R"));
   ASSERT_EQ(RADOPatternType::ptAxial, Pattern.PatternType());
   EXPECT_EQ(RADOPattern::kMaxRGBCount, Pattern.GetRGBCount());
@@ -238,9 +244,9 @@ TEST_F(Patterns, ShadingPatternReadsItsShadingAndMatrix) {
   }
 
   AddObject(4, "<< /ShadingType 3 /ColorSpace /DeviceRGB /Coords [0 0 0 10 10 5] /Function 5 0 R >>");
-  for (const char* text : {"<< /PatternType 2 /Shading 4 0 R >>", "<< /PatternType 2 /Shading 7 0 R >>",
-                           "<< /PatternType 2 >>", "<< /PatternType 3 /Shading 3 0 R >>",
-                           "<< /PatternType /Two /Shading 3 0 R >>"}) {
+  for (const char* text :
+       {"<< /PatternType 2 /Shading 4 0 R >>", "<< /PatternType 2 /Shading 7 0 R >>", "<< /PatternType 2 >>",
+        "<< /PatternType 3 /Shading 3 0 R >>", "<< /PatternType /Two /Shading 3 0 R >>"}) {
     SCOPED_TRACE(text);
     Populate(text);
     EXPECT_EQ(RADOPatternType::ptUnknown, Pattern.PatternType());

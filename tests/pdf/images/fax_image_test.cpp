@@ -116,7 +116,8 @@ TEST_F(FaxImageTest, EveryCodingDrawsTheSamePicture) {
   };
   const std::vector<Case> cases = {
       {"g3 1d", "/K 0", {testsupport::FaxCoding::G3OneD}},
-      {"g3 1d no eol end of block false", "/K 0 /EndOfBlock false",
+      {"g3 1d no eol end of block false",
+       "/K 0 /EndOfBlock false",
        {testsupport::FaxCoding::G3OneD, false, true, true, true}},
       {"g3 2d", "/K 4 /EndOfLine true", {testsupport::FaxCoding::G3TwoD}},
       {"g4 byte aligned", "/K -1 /EncodedByteAlign true", {testsupport::FaxCoding::G4, false, true}},
@@ -145,7 +146,8 @@ TEST_F(FaxImageTest, NativeFormIsTheWrappedDataExceptForAlignedGroup4) {
 
   // Byte-aligned Group 4 has no TIFF form: its decoded bitmap is handed out.
   const std::string aligned = testsupport::AlignedGroup4(PatternRaster(), kWidth, kHeight);
-  auto bitmap = Load("/ColorSpace /DeviceGray", "/K -1 /EncodedByteAlign true", aligned, TPDFImageDecodeMode::dmToNative);
+  auto bitmap = Load("/ColorSpace /DeviceGray", "/K -1 /EncodedByteAlign true", aligned,
+                     TPDFImageDecodeMode::dmToNative);
   EXPECT_EQ(bitmap->FNativeType, TPDFImageListItemType::nitUnknown);
   platform::Bitmap back;
   ASSERT_TRUE(back.LoadFromBMP(bitmap->NativeImageData(), error)) << error;
@@ -154,7 +156,7 @@ TEST_F(FaxImageTest, NativeFormIsTheWrappedDataExceptForAlignedGroup4) {
       ASSERT_EQ(back.Pixel(x, y), testsupport::FaxBlack(x, y) ? kBlack : kWhite) << x << "," << y;
   // Aligned data that does not decode is wrapped after all, as a blank page.
   auto blank = Load("/ColorSpace /DeviceGray", "/K -1 /EncodedByteAlign true", std::string("\x02\x00", 2),
-                     TPDFImageDecodeMode::dmToNative);
+                    TPDFImageDecodeMode::dmToNative);
   EXPECT_EQ(blank->FNativeType, TPDFImageListItemType::nitTIFF);
 }
 

@@ -69,24 +69,32 @@ TEST_F(ImageDecoderTest, SamplesOfEveryDepthAndColourSpace) {
     std::string Data;
     std::vector<TColor> Pixels;
   } cases[] = {
-      {"/Width 8 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 1", "\x0F",
+      {"/Width 8 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 1",
+       "\x0F",
        {kBlack, kBlack, kBlack, kBlack, kWhite, kWhite, kWhite, kWhite}},
-      {"/Width 8 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 1 /Decode [1 0]", "\x0F",
+      {"/Width 8 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 1 /Decode [1 0]",
+       "\x0F",
        {kWhite, kWhite, kWhite, kWhite, kBlack, kBlack, kBlack, kBlack}},
       {"/Width 2 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 4", "\x3C", {grey51, grey204}},
       {"/Width 2 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 2", "\x6C", {RGB(85, 85, 85), RGB(170, 170, 170)}},
-      {"/Width 1 /Height 1 /ColorSpace /DeviceRGB /BitsPerComponent 16", "\x12\x34\x56\x78\x9A\xBC",
+      {"/Width 1 /Height 1 /ColorSpace /DeviceRGB /BitsPerComponent 16",
+       "\x12\x34\x56\x78\x9A\xBC",
        {RGB(0x12, 0x56, 0x9A)}},
-      {"/Width 1 /Height 1 /ColorSpace /DeviceCMYK /BitsPerComponent 8", std::string("\0\0\0\xFF", 4),
+      {"/Width 1 /Height 1 /ColorSpace /DeviceCMYK /BitsPerComponent 8",
+       std::string("\0\0\0\xFF", 4),
        {ThroughManager(0, 0, 0, 1)}},
       {"/Width 3 /Height 1 /ColorSpace [/Indexed /DeviceRGB 1 <FF000000FF00>] /BitsPerComponent 8",
-       std::string("\0\1\2", 3), {red, green, green}},
+       std::string("\0\1\2", 3),
+       {red, green, green}},
       // A lookup too short for entry 2 gives black there.
       {"/Width 3 /Height 1 /ColorSpace [/Indexed /DeviceRGB 2 <FF000000FF00>] /BitsPerComponent 8",
-       std::string("\0\1\2", 3), {red, green, kBlack}},
-      {"/Width 2 /Height 1 /ColorSpace [/Indexed /DeviceRGB /x <FF0000>] /BitsPerComponent 8", std::string("\0\0", 2),
+       std::string("\0\1\2", 3),
+       {red, green, kBlack}},
+      {"/Width 2 /Height 1 /ColorSpace [/Indexed /DeviceRGB /x <FF0000>] /BitsPerComponent 8",
+       std::string("\0\0", 2),
        {kBlack, kBlack}},
-      {"/Width 2 /Height 1 /ColorSpace [/Indexed /DeviceGray 255 <0080>] /BitsPerComponent 1", "\x40",
+      {"/Width 2 /Height 1 /ColorSpace [/Indexed /DeviceGray 255 <0080>] /BitsPerComponent 1",
+       "\x40",
        {kBlack, RGB(128, 128, 128)}},
       {"/Width 2 /Height 1 /ColorSpace /Pattern /BitsPerComponent 8", "\xFF\xFF", {kBlack, kBlack}},
       // Short data reads as zero samples.
@@ -118,9 +126,9 @@ TEST_F(ImageDecoderTest, FilterChainPassesEachFilterItsOwnParameters) {
   // A lone filter name works like a one-item array.
   const std::string flat = pdf::FlateEncodeString("\x11\x22");
   for (const char* filter : {"/FlateDecode", "[/FlateDecode]"}) {
-    auto one = Load(std::string("<< /Width 2 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8 /Filter ") +
-                        filter + " >>",
-                    flat);
+    auto one = Load(
+        std::string("<< /Width 2 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8 /Filter ") + filter + " >>",
+        flat);
     EXPECT_EQ(Row(*one->FBitmap), (std::vector<TColor>{RGB(0x11, 0x11, 0x11), RGB(0x22, 0x22, 0x22)}));
   }
   EXPECT_EQ(pdf::RunLengthDecodeString("\x02\x41\x42\x43\xFE\x44\x80\x45"), "ABCDDD");
@@ -129,9 +137,10 @@ TEST_F(ImageDecoderTest, FilterChainPassesEachFilterItsOwnParameters) {
 
 TEST_F(ImageDecoderTest, MasksFromColourKeysAndMaskStreams) {
   // An Indexed colour key becomes a mask bitmap hiding indexes 3 to 5.
-  auto keyed = Load("<< /Width 4 /Height 1 /ColorSpace [/Indexed /DeviceGray 255 <00112233445566>] "
-                    "/BitsPerComponent 8 /Mask [3 5] >>",
-                    std::string("\2\3\5\6", 4));
+  auto keyed = Load(
+      "<< /Width 4 /Height 1 /ColorSpace [/Indexed /DeviceGray 255 <00112233445566>] "
+      "/BitsPerComponent 8 /Mask [3 5] >>",
+      std::string("\2\3\5\6", 4));
   EXPECT_EQ(keyed->FMaskType, TPDFMaskType::mtExplicit);
   ASSERT_NE(keyed->FMaskBitmap, nullptr);
   EXPECT_EQ(Row(*keyed->FMaskBitmap), (std::vector<TColor>{kWhite, kBlack, kBlack, kWhite}));
@@ -144,13 +153,14 @@ TEST_F(ImageDecoderTest, MasksFromColourKeysAndMaskStreams) {
   // SMask wins over Mask; an SMask that yields no bitmap lets the Mask apply.
   AddObject(5, Stream("<< /Width 2 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8 >>", "\x00\xFF"s));
   AddObject(6, Stream("<< /Width 0 /Height 0 /ColorSpace /DeviceGray /BitsPerComponent 8 >>", ""));
-  auto soft = Load("<< /Width 4 /Height 2 /ColorSpace /DeviceRGB /BitsPerComponent 8 /SMask 5 0 R /Mask [0 1 0 1 0 1] >>",
-                   std::string(24, '\x80'));
+  auto soft = Load(
+      "<< /Width 4 /Height 2 /ColorSpace /DeviceRGB /BitsPerComponent 8 /SMask 5 0 R /Mask [0 1 0 1 0 1] >>",
+      std::string(24, '\x80'));
   EXPECT_EQ(soft->FMaskType, TPDFMaskType::mtSoft);
   ASSERT_NE(soft->FMaskBitmap, nullptr);
   EXPECT_EQ(Row(*soft->FMaskBitmap), (std::vector<TColor>{kBlack, kWhite}));
-  auto fallback = Load("<< /Width 1 /Height 1 /ColorSpace /DeviceRGB /BitsPerComponent 8 /SMask 6 0 R /Mask [0 1 0 1 0 1] >>",
-                       "abc");
+  auto fallback = Load(
+      "<< /Width 1 /Height 1 /ColorSpace /DeviceRGB /BitsPerComponent 8 /SMask 6 0 R /Mask [0 1 0 1 0 1] >>", "abc");
   EXPECT_EQ(fallback->FMaskType, TPDFMaskType::mtColorKey);
 }
 
@@ -165,9 +175,10 @@ TEST_F(ImageDecoderTest, DrawableBitmapCarriesMaskColourKeyAndStencil) {
   EXPECT_EQ(out.Alpha(2, 1), 255);
   EXPECT_EQ(out.Pixel(2, 1), RGB(0x80, 0x80, 0x80));
 
-  auto keyed = Load("<< /Width 2 /Height 1 /ColorSpace /DeviceRGB /BitsPerComponent 8 "
-                    "/Mask [250 255 250 255 250 255] >>",
-                    "\xFB\xFC\xFD\x10\x20\x30", TPDFImageDecodeMode::dmToBitmap);
+  auto keyed = Load(
+      "<< /Width 2 /Height 1 /ColorSpace /DeviceRGB /BitsPerComponent 8 "
+      "/Mask [250 255 250 255 250 255] >>",
+      "\xFB\xFC\xFD\x10\x20\x30", TPDFImageDecodeMode::dmToBitmap);
   ASSERT_TRUE(keyed->DrawableBitmap(0, out));
   EXPECT_EQ(out.Alpha(0, 0), 0);
   EXPECT_EQ(out.Alpha(1, 0), 255);
@@ -228,10 +239,12 @@ TEST_F(ImageDecoderTest, DrawingModeKeepsPngAndNativeModeKeepsBitmap) {
 
 TEST_F(ImageDecoderTest, DctDataIsKeptAsJpegBytes) {
   const std::string jpeg = "\xFF\xD8\xFF\xD9";
-  auto one = Load("<< /Width 1 /Height 1 /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /DCTDecode >>", "\x0A" + jpeg);
+  auto one = Load("<< /Width 1 /Height 1 /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /DCTDecode >>",
+                  "\x0A" + jpeg);
   EXPECT_EQ(one->FNativeType, pdf::TPDFImageListItemType::nitJPEG);
   EXPECT_EQ(one->NativeImageData(), jpeg);
-  auto kept = Load("<< /Width 1 /Height 1 /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /DCT >>", "\x0D\x0A" + jpeg);
+  auto kept = Load("<< /Width 1 /Height 1 /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /DCT >>",
+                   "\x0D\x0A" + jpeg);
   EXPECT_EQ(kept->NativeImageData(), "\x0D\x0A" + jpeg);
   // Drawing needs the picture: undecodable data fails the load.
   auto broken = Load("<< /Width 1 /Height 1 /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /DCTDecode >>", jpeg,
@@ -242,8 +255,8 @@ TEST_F(ImageDecoderTest, DctDataIsKeptAsJpegBytes) {
 TEST_F(ImageDecoderTest, UnusableImagesFailOrStayInvalid) {
   auto huge = Load("<< /Width 100000 /Height 100000 /ColorSpace /DeviceGray /BitsPerComponent 8 >>", "");
   EXPECT_TRUE(huge->FLoadException);
-  auto hugeJpeg = Load("<< /Width 100000 /Height 100000 /ColorSpace /DeviceGray /BitsPerComponent 8 /Filter /DCTDecode >>",
-                       "\xFF\xD8");
+  auto hugeJpeg = Load(
+      "<< /Width 100000 /Height 100000 /ColorSpace /DeviceGray /BitsPerComponent 8 /Filter /DCTDecode >>", "\xFF\xD8");
   EXPECT_TRUE(hugeJpeg->FLoadException);
   const std::string bilevel = "<< /Width 2 /Height 2 /ColorSpace /DeviceGray /BitsPerComponent 1 /Filter ";
   // A JBIG2 stream without a page is nothing to draw; one cut inside a
@@ -266,9 +279,12 @@ TEST_F(ImageDecoderTest, DeclaredSizeMustBeWithinReachOfTheData) {
     // First and last row's first pixel when the image loads.
     TColor Top, Bottom;
   } cases[] = {
-      {"/Width 1 /Height 268435456 /ColorSpace /DeviceRGB /BitsPerComponent 8", std::string(16, '\x7F'), false, kBlack, kBlack},
-      {"/Width 3 /Height 4777777 /ColorSpace /DeviceRGB /BitsPerComponent 8", std::string(16, '\x7F'), false, kBlack, kBlack},
-      {"/Width 8 /Height 268435456 /ColorSpace /DeviceGray /BitsPerComponent 1", std::string(16, '\xFF'), false, kBlack, kBlack},
+      {"/Width 1 /Height 268435456 /ColorSpace /DeviceRGB /BitsPerComponent 8", std::string(16, '\x7F'), false, kBlack,
+       kBlack},
+      {"/Width 3 /Height 4777777 /ColorSpace /DeviceRGB /BitsPerComponent 8", std::string(16, '\x7F'), false, kBlack,
+       kBlack},
+      {"/Width 8 /Height 268435456 /ColorSpace /DeviceGray /BitsPerComponent 1", std::string(16, '\xFF'), false, kBlack,
+       kBlack},
       // A sixteenth of 3,000,000 bytes is enough; a byte less is not. The
       // rows past the data are zero samples.
       {rgb1000, std::string(187500, '\xFF'), true, kWhite, kBlack},
@@ -298,8 +314,11 @@ TEST_F(ImageDecoderTest, ColourSpacesResolve) {
   struct Case {
     const char* Space;
     const char* Expected;
-  } cases[] = {{"[/ICCBased 7 0 R]", "DeviceRGB"}, {"[/ICCBased 8 0 R]", "DeviceGray"}, {"[/CalRGB << >>]", "DeviceRGB"},
-               {"/Pattern", "Pattern"},          {"[/CalCMYK << >>]", ""}};
+  } cases[] = {{"[/ICCBased 7 0 R]", "DeviceRGB"},
+               {"[/ICCBased 8 0 R]", "DeviceGray"},
+               {"[/CalRGB << >>]", "DeviceRGB"},
+               {"/Pattern", "Pattern"},
+               {"[/CalCMYK << >>]", ""}};
   for (const Case& c : cases) {
     auto decoder = Load(std::string("<< /Width 1 /Height 1 /BitsPerComponent 8 /ColorSpace ") + c.Space + " >>", "x");
     EXPECT_EQ(decoder->FColorSpace, c.Expected) << c.Space;
@@ -363,7 +382,8 @@ JBIG2Sample MakeJBIG2Sample() {
 TEST_F(ImageDecoderTest, JBIG2ImagesWithGlobalSegmentsDecode) {
   const JBIG2Sample sample = MakeJBIG2Sample();
   AddObject(9, Stream("<< >>", sample.Globals));
-  const std::string dict = "/Width 4 /Height 1 /BitsPerComponent 1 /Filter /JBIG2Decode /DecodeParms << /JBIG2Globals 9 0 R >>";
+  const std::string dict =
+      "/Width 4 /Height 1 /BitsPerComponent 1 /Filter /JBIG2Decode /DecodeParms << /JBIG2Globals 9 0 R >>";
   const TColor red = RGB(255, 0, 0), blue = RGB(0, 0, 255);
   struct Case {
     std::string Extra;

@@ -64,8 +64,8 @@ class JPXDecodeTest : public ::testing::Test {
 
 TEST_F(JPXDecodeTest, ColourSpacesConvertTheDecodedPixels) {
   const std::string indexes = WriteJPEG2000(3, 1, {Samples({0, 1, 7})}, J2KColour::Grey);
-  const std::string cmyk =
-      WriteJPEG2000(1, 1, {Samples({0}), Samples({255}), Samples({0}), Samples({51})}, J2KColour::Unspecified);
+  const std::string cmyk = WriteJPEG2000(1, 1, {Samples({0}), Samples({255}), Samples({0}), Samples({51})},
+                                         J2KColour::Unspecified);
   const std::string tints = WriteJPEG2000(2, 1, {Samples({0, 255})}, J2KColour::Grey);
   const std::string rgbIndexed = "/ColorSpace [/Indexed /DeviceRGB 1 <FF0000 00FF00>]";
   const std::string separation =
@@ -80,7 +80,9 @@ TEST_F(JPXDecodeTest, ColourSpacesConvertTheDecodedPixels) {
       {"indexed RGB", rgbIndexed + " /BitsPerComponent 8", indexes, {RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 255, 0)}},
       // The depth is optional for JPEG 2000 data; the palette still applies.
       {"indexed without depth", rgbIndexed, indexes, {RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 255, 0)}},
-      {"indexed of another depth", rgbIndexed + " /BitsPerComponent 4", indexes,
+      {"indexed of another depth",
+       rgbIndexed + " /BitsPerComponent 4",
+       indexes,
        {RGB(0, 0, 0), RGB(1, 1, 1), RGB(7, 7, 7)}},
       {"indexed CMYK",
        "/ColorSpace [/Indexed /DeviceCMYK 1 <00FF0033 00000000>] /BitsPerComponent 8",
@@ -88,7 +90,9 @@ TEST_F(JPXDecodeTest, ColourSpacesConvertTheDecodedPixels) {
        {ThroughManager(0, 1, 0, 0.2), ThroughManager(0, 0, 0, 0), ThroughManager(0, 0, 0, 0)}},
       {"CMYK", "/ColorSpace /DeviceCMYK", cmyk, {ThroughManager(0, 1, 0, 0.2)}},
       {"separation", separation, tints, {RGB(255, 255, 255), RGB(255, 0, 0)}},
-      {"as coded", "", WriteJPEG2000(1, 1, {Samples({9}), Samples({8}), Samples({7})}, J2KColour::sRGB),
+      {"as coded",
+       "",
+       WriteJPEG2000(1, 1, {Samples({9}), Samples({8}), Samples({7})}, J2KColour::sRGB),
        {RGB(9, 8, 7)}},
   };
   for (const Case& c : cases) {

@@ -23,8 +23,7 @@ std::vector<std::string> Listed(const TPDFDocument& Doc, const PageSpec& Spec) {
   const std::string source = rendertest::BuildPage(Spec);
   std::vector<std::string> lines;
   for (const TPDFWarning& w : Doc.Warnings().Items()) {
-    EXPECT_EQ(w.Offset, static_cast<int64_t>(source.find("\n" + std::to_string(w.ObjNum) + " 0 obj")) + 1)
-        << w.Message;
+    EXPECT_EQ(w.Offset, static_cast<int64_t>(source.find("\n" + std::to_string(w.ObjNum) + " 0 obj")) + 1) << w.Message;
     lines.push_back(std::string(WarningKindName(w.Kind)) + " " + std::to_string(w.ObjNum) + " " + w.Message);
   }
   return lines;
@@ -111,9 +110,8 @@ TEST(PageWarnings, UnusableFontProgramIsReplaced) {
     EXPECT_NE(PageText(*doc).find("Hi"), std::string::npos) << c.FileKey;
     // Every page operation analyses the font again: it is told once.
     RenderPage(*doc);
-    EXPECT_EQ(Listed(*doc, spec),
-              std::vector<std::string>{std::string("font 5 ") + c.FileKey +
-                                       " program of Broken unusable; an installed font stands in"});
+    EXPECT_EQ(Listed(*doc, spec), std::vector<std::string>{std::string("font 5 ") + c.FileKey +
+                                                           " program of Broken unusable; an installed font stands in"});
   }
 }
 

@@ -17,9 +17,9 @@ namespace {
 
 using rendertest::PageSpec;
 
-const char* const kStampNames[] = {"Approved", "Experimental", "NotApproved", "AsIs", "Expired",
-                                   "NotForPublicRelease", "Confidential", "Final", "Sold", "Departmental",
-                                   "ForComment", "TopSecret", "Draft", "ForPublicRelease"};
+const char* const kStampNames[] = {
+    "Approved", "Experimental", "NotApproved", "AsIs",      "Expired", "NotForPublicRelease", "Confidential", "Final",
+    "Sold",     "Departmental", "ForComment",  "TopSecret", "Draft",   "ForPublicRelease"};
 
 struct Bounds {
   double MinX = std::numeric_limits<double>::max(), MinY = MinX;
