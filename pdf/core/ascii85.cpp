@@ -55,10 +55,16 @@ int64_t ReadUpTo(platform::TStream& Source, uint8_t* Buffer, int64_t Count) {
 
 }  // namespace
 
-std::string ASCII85DecodeString(const std::string& S) {
+std::string ASCII85DecodeString(const std::string& S, TPDFDecodeEnd* End) {
+  TPDFDecodeEnd unused;
+  TPDFDecodeEnd& how = End != nullptr ? *End : unused;
+  how = TPDFDecodeEnd::deComplete;
   // Data without its end marker is not trusted to be complete.
   const size_t end = FindDataEnd(S);
-  if (end == std::string::npos) return {};
+  if (end == std::string::npos) {
+    how = TPDFDecodeEnd::deTruncated;
+    return {};
+  }
   platform::TDecodeBuffer out(end);
   char group[5];
   size_t filled = 0;
@@ -76,11 +82,18 @@ std::string ASCII85DecodeString(const std::string& S) {
     if (!IsDataChar(c)) continue;
     const bool more = c == 'z' ? addDigit('!') && addDigit('!') && addDigit('!') && addDigit('!') && addDigit('!')
                                : addDigit(c);
-    if (!more) return out.Take();
+    if (!more) {
+      how = TPDFDecodeEnd::deCapped;
+      return out.Take();
+    }
   }
   // A last group of two to four characters is padded with the highest digit
   // and gives one byte fewer than it has characters.
-  if (filled > 1 && out.MakeRoom(filled - 1)) {
+  if (filled > 1) {
+    if (!out.MakeRoom(filled - 1)) {
+      how = TPDFDecodeEnd::deCapped;
+      return out.Take();
+    }
     const size_t count = filled - 1;
     while (filled < 5) group[filled++] = 'u';
     AppendBigEndian(out, GroupValue(group), count);

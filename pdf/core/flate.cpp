@@ -12,15 +12,15 @@ namespace pdf {
 
 namespace {
 
-TPDFFlateEnd FlateEnd(platform::TInflateEnd End) {
+TPDFDecodeEnd DecodeEnd(platform::TInflateEnd End) {
   switch (End) {
-    case platform::TInflateEnd::ieComplete: return TPDFFlateEnd::feComplete;
-    case platform::TInflateEnd::ieTruncated: return TPDFFlateEnd::feTruncated;
-    case platform::TInflateEnd::ieCapReached: return TPDFFlateEnd::feCapped;
+    case platform::TInflateEnd::ieComplete: return TPDFDecodeEnd::deComplete;
+    case platform::TInflateEnd::ieTruncated: return TPDFDecodeEnd::deTruncated;
+    case platform::TInflateEnd::ieCapReached: return TPDFDecodeEnd::deCapped;
     case platform::TInflateEnd::ieDataError:
     case platform::TInflateEnd::ieFailed: break;
   }
-  return TPDFFlateEnd::feDataError;
+  return TPDFDecodeEnd::deDataError;
 }
 
 }  // namespace
@@ -30,10 +30,10 @@ std::string FlateEncodeString(const std::string& S) {
   return platform::ZlibDeflate(S).value_or(std::string());
 }
 
-std::string FlateDecodeString(const std::string& S, TPDFFlateEnd* End) {
-  TPDFFlateEnd unused;
-  TPDFFlateEnd& end = End != nullptr ? *End : unused;
-  end = TPDFFlateEnd::feComplete;
+std::string FlateDecodeString(const std::string& S, TPDFDecodeEnd* End) {
+  TPDFDecodeEnd unused;
+  TPDFDecodeEnd& end = End != nullptr ? *End : unused;
+  end = TPDFDecodeEnd::deComplete;
   if (S.empty()) return {};
   // The checksum comes after all the data: a mismatch could only turn a
   // complete result into a data error that keeps the same result, so it is
@@ -41,7 +41,7 @@ std::string FlateDecodeString(const std::string& S, TPDFFlateEnd* End) {
   platform::TInflateOptions options;
   options.VerifyChecksum = false;
   platform::TInflateResult result = platform::ZlibInflate(S, options);
-  end = FlateEnd(result.End);
+  end = DecodeEnd(result.End);
   // Whatever came before a data error, a truncated end or the cap is kept.
   return result.End == platform::TInflateEnd::ieFailed ? std::string() : std::move(result.Data);
 }
@@ -158,7 +158,7 @@ void UndoTiffRows(uint8_t* Data, const TRowLayout& Layout, const TPDFFlateParms&
 
 }  // namespace
 
-std::string FlateDecodeWithPredictor(const std::string& S, const TPDFFlateParms& Parms, TPDFFlateEnd* End) {
+std::string FlateDecodeWithPredictor(const std::string& S, const TPDFFlateParms& Parms, TPDFDecodeEnd* End) {
   const std::string data = FlateDecodeString(S, End);
   const TRowLayout layout = ComputeRowLayout(data.size(), Parms);
   if (layout.Rows == 0) return {};

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "pdf/core/decode_end.h"
 #include "platform/decode_buffer.h"
 
 namespace pdf {
@@ -24,14 +25,11 @@ struct TPDFFlateParms {
   std::string ColorSpace;
 };
 
-// How a decode ended; after a fault the output is what came before it.
-enum class TPDFFlateEnd { feComplete, feDataError, feTruncated, feCapped };
-
 std::string FlateEncodeString(const std::string& S);
 // Output produced before a data error or a truncated end is kept; End, when
 // given, tells the caller which of them happened.
-std::string FlateDecodeString(const std::string& S, TPDFFlateEnd* End = nullptr);
-std::string FlateDecodeWithPredictor(const std::string& S, const TPDFFlateParms& Parms, TPDFFlateEnd* End = nullptr);
+std::string FlateDecodeString(const std::string& S, TPDFDecodeEnd* End = nullptr);
+std::string FlateDecodeWithPredictor(const std::string& S, const TPDFFlateParms& Parms, TPDFDecodeEnd* End = nullptr);
 uint8_t PaethPredictor(uint8_t A, uint8_t B, uint8_t C);
 
 }  // namespace pdf

@@ -66,11 +66,11 @@ uint32_t TPDFLZWDecompressor::ReadCode() {
   const auto* p = reinterpret_cast<const uint8_t*>(FInput.data()) + FInputPos;
   uint32_t code;
   if (FillOrder == TPDFLZWFillOrder::foTop) {
-    if (FInputPos + 2 >= FInputLen) return FEOICode;
+    if (FInputPos + 2 >= FInputLen) return RanOut();
     const uint32_t window = uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
     code = (window >> (24 - FBitPos - FCodeSize)) & FBitMask;
   } else {
-    if (FInputPos + 1 >= FInputLen) return FEOICode;
+    if (FInputPos + 1 >= FInputLen) return RanOut();
     const uint32_t window = uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
     code = (window >> FBitPos) & FBitMask;
   }
@@ -78,6 +78,11 @@ uint32_t TPDFLZWDecompressor::ReadCode() {
   FInputPos += static_cast<size_t>(FBitPos / 8);
   FBitPos %= 8;
   return code;
+}
+
+uint32_t TPDFLZWDecompressor::RanOut() {
+  End = TPDFDecodeEnd::deTruncated;
+  return FEOICode;
 }
 
 TPDFLZWDecompressor::TEntry TPDFLZWDecompressor::Lookup(uint32_t Code) const {
@@ -90,7 +95,10 @@ TPDFLZWDecompressor::TEntry TPDFLZWDecompressor::Lookup(uint32_t Code) const {
 bool TPDFLZWDecompressor::Emit(uint32_t Code) {
   const TEntry entry = Lookup(Code);
   if (entry.Length == 0) return true;
-  if (!FOutput.MakeRoom(entry.Length)) return false;
+  if (!FOutput.MakeRoom(entry.Length)) {
+    End = TPDFDecodeEnd::deCapped;
+    return false;
+  }
   // A string's bytes come last to first along its prefixes, each of which
   // is one byte shorter, so the walk ends after Length steps.
   char* out = FOutput.Tail() + entry.Length;
@@ -136,6 +144,7 @@ bool TPDFLZWDecompressor::DecodeCode(uint32_t Prev, uint32_t Code) {
 }
 
 std::string TPDFLZWDecompressor::Decompress(const std::string& Input) {
+  End = TPDFDecodeEnd::deComplete;
   if (InitialCodeSize < kMinCodeSize || InitialCodeSize > kMaxCodeSize) return {};
   Start(Input);
   uint32_t prev = ReadCode();

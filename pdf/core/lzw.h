@@ -24,6 +24,9 @@ class TPDFLZWDecompressor {
   TPDFLZWFillOrder FillOrder = TPDFLZWFillOrder::foTop;
   bool EarlyChange = false;
   int32_t InitialCodeSize = 9;
+  // How the last Decompress ended: at its end code, or where the data ran
+  // out (deTruncated) or the output reached the cap (deCapped).
+  TPDFDecodeEnd End = TPDFDecodeEnd::deComplete;
 
  private:
   // A dictionary string: the string of code Prefix followed by the byte Last.
@@ -40,6 +43,8 @@ class TPDFLZWDecompressor {
   void Start(const std::string& Input);
   void ResetCodes();
   uint32_t ReadCode();
+  // The end code, read where the data runs out before it.
+  uint32_t RanOut();
   TEntry Lookup(uint32_t Code) const;
   bool Emit(uint32_t Code);
   bool DecodeCode(uint32_t Prev, uint32_t Code);

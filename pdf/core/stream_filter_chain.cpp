@@ -60,35 +60,46 @@ TPDFFlateParms PredictorParms(const TPDFDictionary* Parms) {
   return result;
 }
 
-std::string DecodeFlate(const std::string& Data, const TPDFDictionary* Parms, TPDFFlateEnd& End) {
+std::string DecodeFlate(const std::string& Data, const TPDFDictionary* Parms, TPDFDecodeEnd& End) {
   if (Parms == nullptr) return FlateDecodeString(Data, &End);
   const TPDFFlateParms parms = PredictorParms(Parms);
   return parms.Predictor < 2 ? FlateDecodeString(Data, &End) : FlateDecodeWithPredictor(Data, parms, &End);
 }
 
-std::string DecodeLzw(const std::string& Data, const TPDFDictionary* Parms) {
+std::string DecodeLzw(const std::string& Data, const TPDFDictionary* Parms, TPDFDecodeEnd& End) {
   TPDFLZWDecompressor decompressor;
   decompressor.FillOrder = TPDFLZWFillOrder::foTop;
   decompressor.InitialCodeSize = 9;
   decompressor.EarlyChange = Parms == nullptr || Parms->IntValue("EarlyChange", 1) == 1;
-  return decompressor.Decompress(Data, PredictorParms(Parms));
+  std::string out = decompressor.Decompress(Data, PredictorParms(Parms));
+  End = decompressor.End;
+  return out;
 }
 
-std::string ApplyFilter(const TFilterStep& Step, std::string Data, TPDFFlateEnd& End) {
+std::string ApplyFilter(const TFilterStep& Step, std::string Data, TPDFDecodeEnd& End) {
   if (Step.Name == "FlateDecode" || Step.Name == "Fl") return DecodeFlate(Data, Step.Parms, End);
-  if (Step.Name == "ASCII85Decode" || Step.Name == "A85") return ASCII85DecodeString(Data);
+  if (Step.Name == "ASCII85Decode" || Step.Name == "A85") return ASCII85DecodeString(Data, &End);
   if (Step.Name == "ASCIIHexDecode") return ASCIIHexDecodeString("<" + Data + ">");
-  if (Step.Name == "LZWDecode") return DecodeLzw(Data, Step.Parms);
+  if (Step.Name == "LZWDecode") return DecodeLzw(Data, Step.Parms, End);
   return Data;
 }
 
-std::string FlateEndText(TPDFFlateEnd End, size_t Kept) {
+// The filter as a warning names it: "Flate", "ASCII85", "LZW".
+std::string CodingName(const std::string& Filter) {
+  if (Filter == "FlateDecode" || Filter == "Fl") return "Flate";
+  if (Filter == "ASCII85Decode" || Filter == "A85") return "ASCII85";
+  return Filter == "LZWDecode" ? "LZW" : Filter;
+}
+
+std::string DecodeEndText(const std::string& Filter, TPDFDecodeEnd End, size_t Kept) {
+  const std::string coding = CodingName(Filter);
   const std::string kept = std::to_string(Kept) + " bytes decoded";
   switch (End) {
-    case TPDFFlateEnd::feDataError: return "Flate data damaged; the stream keeps the " + kept + " before the fault";
-    case TPDFFlateEnd::feTruncated: return "Flate data ends early; the stream keeps the " + kept;
-    case TPDFFlateEnd::feCapped: return "Flate output reached the size cap; the stream keeps the " + kept;
-    case TPDFFlateEnd::feComplete: break;
+    case TPDFDecodeEnd::deDataError:
+      return coding + " data damaged; the stream keeps the " + kept + " before the fault";
+    case TPDFDecodeEnd::deTruncated: return coding + " data ends early; the stream keeps the " + kept;
+    case TPDFDecodeEnd::deCapped: return coding + " output reached the size cap; the stream keeps the " + kept;
+    case TPDFDecodeEnd::deComplete: break;
   }
   return {};
 }
@@ -100,9 +111,11 @@ std::string TPDFStream::GetDecodedStream() {
   AttachParms(*FDictionary, steps);
   std::string data = FStream;
   for (const TFilterStep& step : steps) {
-    TPDFFlateEnd end = TPDFFlateEnd::feComplete;
+    TPDFDecodeEnd end = TPDFDecodeEnd::deComplete;
     data = ApplyFilter(step, std::move(data), end);
-    if (end != TPDFFlateEnd::feComplete) AddWarning(this, TPDFWarningKind::wkFilter, FlateEndText(end, data.size()));
+    if (end != TPDFDecodeEnd::deComplete) {
+      AddWarning(this, TPDFWarningKind::wkFilter, DecodeEndText(step.Name, end, data.size()));
+    }
   }
   return data;
 }

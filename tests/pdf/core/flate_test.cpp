@@ -11,7 +11,7 @@
 using pdf::FlateDecodeString;
 using pdf::FlateDecodeWithPredictor;
 using pdf::FlateEncodeString;
-using pdf::TPDFFlateEnd;
+using pdf::TPDFDecodeEnd;
 using pdf::TPDFFlateParms;
 using testsupport::Bytes;
 
@@ -84,19 +84,19 @@ TEST(Flate, DamagedDataKeepsWhatWasInflated) {
     const char* name;
     std::string input;
     std::string expected;
-    TPDFFlateEnd end;
+    TPDFDecodeEnd end;
   };
   const Case cases[] = {
-      {"whole stream", good, text, TPDFFlateEnd::feComplete},
-      {"corrupt second half", firstHalfGood, text.substr(0, 20000), TPDFFlateEnd::feDataError},
-      {"cut after the flush", good.substr(0, flushEnd), text.substr(0, 20000), TPDFFlateEnd::feTruncated},
-      {"bad checksum", badChecksum, text, TPDFFlateEnd::feComplete},
-      {"bytes after the end", good + "trailing garbage", text, TPDFFlateEnd::feComplete},
-      {"raw deflate without header", raw, "", TPDFFlateEnd::feDataError},
-      {"not zlib at all", "hello world", "", TPDFFlateEnd::feDataError},
+      {"whole stream", good, text, TPDFDecodeEnd::deComplete},
+      {"corrupt second half", firstHalfGood, text.substr(0, 20000), TPDFDecodeEnd::deDataError},
+      {"cut after the flush", good.substr(0, flushEnd), text.substr(0, 20000), TPDFDecodeEnd::deTruncated},
+      {"bad checksum", badChecksum, text, TPDFDecodeEnd::deComplete},
+      {"bytes after the end", good + "trailing garbage", text, TPDFDecodeEnd::deComplete},
+      {"raw deflate without header", raw, "", TPDFDecodeEnd::deDataError},
+      {"not zlib at all", "hello world", "", TPDFDecodeEnd::deDataError},
   };
   for (const Case& c : cases) {
-    TPDFFlateEnd end = TPDFFlateEnd::feCapped;
+    TPDFDecodeEnd end = TPDFDecodeEnd::deCapped;
     EXPECT_EQ(FlateDecodeString(c.input, &end), c.expected) << c.name;
     EXPECT_EQ(end, c.end) << c.name;
   }

@@ -121,6 +121,34 @@ TEST(StreamFilterChain, DamagedFlateKeepsWhatWasInflated) {
       << warnings.Items()[0].Message;
 }
 
+TEST(StreamFilterChain, EveryCodingTellsAnEarlyEnd) {
+  // Each sound stream cut short: the ASCII85 data before its end marker,
+  // the LZW codes before their end code.
+  const struct Case {
+    const char* Filter;
+    std::string Sound, Cut, Told;
+  } cases[] = {
+      {"/FlateDecode", FlateEncodeString("hello hello hello"), FlateEncodeString("hello hello hello").substr(0, 6),
+       "Flate data ends early"},
+      {"/ASCII85Decode", ASCII85EncodeString("hello"), ASCII85EncodeString("hello").substr(0, 7),
+       "ASCII85 data ends early"},
+      {"/LZWDecode", kLzw, kLzw.substr(0, kLzw.size() - 1), "LZW data ends early"},
+  };
+  for (const Case& c : cases) {
+    Document doc;
+    TPDFWarningList warnings;
+    doc.S.Warnings = &warnings;
+    const std::string dict = std::string("<< /Filter ") + c.Filter + " >>";
+    doc.Decode(dict, c.Sound);
+    EXPECT_TRUE(warnings.Items().empty()) << c.Filter << ": " << warnings.Items()[0].Message;
+    const std::string out = doc.Decode(dict, c.Cut);
+    ASSERT_EQ(warnings.Items().size(), 1u) << c.Filter;
+    EXPECT_EQ(warnings.Items()[0].Message.rfind(c.Told, 0), 0u) << warnings.Items()[0].Message;
+    EXPECT_NE(warnings.Items()[0].Message.find("keeps the " + std::to_string(out.size()) + " bytes"), std::string::npos)
+        << warnings.Items()[0].Message;
+  }
+}
+
 TEST(AsciiHex, DecodeString) {
   EXPECT_EQ(ASCIIHexDecodeString("<41 42 4>"), "AB@");
   EXPECT_EQ(ASCIIHexDecodeString("<>"), "");
