@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 
+#include "pdf/core/pdf_warnings.h"
 #include "pdf/images/image_decoder.h"
 #include "platform/png_codec.h"
 
@@ -55,6 +56,14 @@ constexpr uint64_t kFreeShortfallBytes = uint64_t{1} << 20;
 
 bool DataFillsDeclaredSize(uint64_t Present, uint64_t Needed) {
   return Needed <= kFreeShortfallBytes || Needed / kMaxShortfall <= Present;
+}
+
+// A short tail that is drawn all the same is a recovery of its own.
+void TellShortData(const TPDFObject* Source, uint64_t Present, uint64_t Needed) {
+  if (Present >= Needed) return;
+  AddWarning(Source, TPDFWarningKind::wkImage,
+             "image data holds " + std::to_string(Present) + " of its " + std::to_string(Needed) +
+                 " bytes; the rest is drawn blank");
 }
 
 // Reads rows of sample data; bytes beyond the data read as Missing.
@@ -134,6 +143,7 @@ void TPDFImageSamples::DecodeSamples() {
     FImage.FLoadException = true;
     return;
   }
+  TellShortData(FImage.FSource, FImage.FImageData.size(), needed);
   FImage.FBitmap = std::make_unique<platform::Bitmap>();
   if (!SizeBitmap(*FImage.FBitmap, FImage.FWidth, FImage.FHeight, platform::TPixelFormat::pf24bit)) return;
   if (FImage.FImageData.size() > needed) FImage.FImageData.resize(static_cast<size_t>(needed));
@@ -164,6 +174,7 @@ bool TPDFImageSamples::DecodeOneBitGray(bool Invert) {
     FImage.FLoadException = true;
     return false;
   }
+  TellShortData(FImage.FSource, FImage.FImageData.size(), needed);
   FImage.FBitmap = std::make_unique<platform::Bitmap>();
   if (!SizeBitmap(*FImage.FBitmap, FImage.FWidth, FImage.FHeight, platform::TPixelFormat::pf1bit)) return false;
   FImage.FBitmap->Palette = {platform::clBlack, platform::RGB(255, 255, 255)};

@@ -134,3 +134,12 @@ TEST(PageWarnings, UndecodableImageIsLeftOut) {
     EXPECT_EQ(Listed(*doc, c.Spec), (std::vector<std::string>{c.Told, "content 3 Error rendering image"})) << c.Name;
   }
 }
+
+TEST(PageWarnings, ShortImageDataIsDrawnAndTold) {
+  // Half the rows of a small image: drawn, its missing rows blank.
+  const PageSpec spec = ImagePage("/Width 4 /Height 4 /ColorSpace /DeviceGray", std::string(8, '\x80'));
+  auto doc = rendertest::LoadPage(spec);
+  RenderPage(*doc);
+  EXPECT_EQ(Listed(*doc, spec),
+            std::vector<std::string>{"image 10 image data holds 8 of its 16 bytes; the rest is drawn blank"});
+}
