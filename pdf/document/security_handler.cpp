@@ -373,26 +373,34 @@ void TPDFSecurityHandler::DecryptObject(int32_t ObjNum, int32_t GenNum, TPDFObje
 void TPDFSecurityHandler::DecryptStrings(const std::string& Key, TPDFObject* Obj) const {
   if (!FIsUserPassword && !FIsOwnerPassword) return;
   if (Key.empty()) return;
-  DecryptTree(Key, Obj, 0);
+  int undecryptable = 0;
+  DecryptTree(Key, Obj, 0, undecryptable);
+  if (undecryptable > 0) {
+    AddWarning(Obj, TPDFWarningKind::wkSecurity,
+               std::to_string(undecryptable) + (undecryptable == 1 ? " string does" : " strings do") +
+                   " not decrypt; left empty");
+  }
 }
 
-void TPDFSecurityHandler::DecryptTree(const std::string& Key, TPDFObject* Obj, int Depth) const {
+void TPDFSecurityHandler::DecryptTree(const std::string& Key, TPDFObject* Obj, int Depth, int& Undecryptable) const {
   if (Obj == nullptr || Depth > kMaxDecryptDepth) return;
   switch (Obj->SpyType()) {
     case 'D': {
       const auto* dict = static_cast<TPDFDictionary*>(Obj);
-      for (int32_t i = 0; i < dict->Count(); ++i) DecryptTree(Key, dict->GetEntry(i).Value, Depth + 1);
+      for (int32_t i = 0; i < dict->Count(); ++i) DecryptTree(Key, dict->GetEntry(i).Value, Depth + 1, Undecryptable);
       break;
     }
     case 'A': {
       const auto* array = static_cast<TPDFArray*>(Obj);
-      for (int32_t i = 0; i < array->Count(); ++i) DecryptTree(Key, array->GetItem(i), Depth + 1);
+      for (int32_t i = 0; i < array->Count(); ++i) DecryptTree(Key, array->GetItem(i), Depth + 1, Undecryptable);
       break;
     }
     case 's': {
       if (FEncryption.StrFIdentity) break;
       auto* string = static_cast<TPDFString*>(Obj);
-      string->SetTo(DecryptData(Key, string->AsString()));
+      std::string plain = DecryptData(Key, string->AsString());
+      if (plain.empty() && !string->AsString().empty()) ++Undecryptable;
+      string->SetTo(std::move(plain));
       break;
     }
     case 'S': {
@@ -400,7 +408,7 @@ void TPDFSecurityHandler::DecryptTree(const std::string& Key, TPDFObject* Obj, i
       const std::string type = stream->Dictionary()->DictType();
       if (type == "XRef" || (type == "Metadata" && !FEncryption.EncryptMetadata)) break;
       DecryptStream(Key, stream);
-      DecryptTree(Key, stream->Dictionary(), Depth + 1);
+      DecryptTree(Key, stream->Dictionary(), Depth + 1, Undecryptable);
       break;
     }
     default: break;

@@ -131,7 +131,8 @@ class TPDFSecurityHandler {
   void ApplyPerms();
   std::string DecryptData(const std::string& Key, const std::string& Data) const;
   void DecryptStream(const std::string& Key, TPDFStream* Stream) const;
-  void DecryptTree(const std::string& Key, TPDFObject* Obj, int Depth) const;
+  // Counts in Undecryptable the strings whose data does not decrypt.
+  void DecryptTree(const std::string& Key, TPDFObject* Obj, int Depth, int& Undecryptable) const;
 
   TPDFEncryption FEncryption;
   std::string FFileID;

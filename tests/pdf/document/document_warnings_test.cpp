@@ -100,19 +100,24 @@ TEST(DocumentWarnings, SecurityHandlerTellsWhatItCannotDecrypt) {
   testsupport::PdfBuilder pdf;
   pdf.SetObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
   pdf.SetObject(2, "<< /Type /Pages /Count 1 /Kids [3 0 R] >>");
-  pdf.SetObject(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Contents [4 0 R 5 0 R] >>");
-  encryptor.SetStream(pdf, 4, "", "BT (Hello) Tj ET");
   // An initialisation vector and no block after it: nothing decrypts.
-  pdf.SetStream(5, "", std::string(16, 'x'));
+  const std::string ivOnly(16, 'x');
+  pdf.SetObject(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Contents [4 0 R 5 0 R] /T (" + ivOnly +
+                       ") /U [(" + ivOnly + ")] >>");
+  encryptor.SetStream(pdf, 4, "", "BT (Hello) Tj ET");
+  pdf.SetStream(5, "", ivOnly);
   encryptor.Finish(pdf, 6, "/Root 1 0 R");
   const std::string source = pdf.Build();
   TPDFDocument doc;
   ASSERT_EQ(doc.LoadFromString(source, u"user"), RADOLoadResult::lrOkay);
   EXPECT_EQ(static_cast<TPDFStream*>(doc.FindObj(4)->Obj())->Stream(), "BT (Hello) Tj ET");
   EXPECT_EQ(static_cast<TPDFStream*>(doc.FindObj(5)->Obj())->Stream(), "");
+  // The page is read while the document loads; its strings are told once for it.
   EXPECT_EQ(Listed(doc.Warnings()),
-            std::vector<std::string>{"security 5 " + std::to_string(pdf.OffsetOf(5)) +
-                                     " stream data does not decrypt; the stream is left empty"});
+            (std::vector<std::string>{
+                "security 3 " + std::to_string(pdf.OffsetOf(3)) + " 2 strings do not decrypt; left empty",
+                "security 5 " + std::to_string(pdf.OffsetOf(5)) +
+                    " stream data does not decrypt; the stream is left empty"}));
 
   // A handler this one does not know: no password opens the file, and the list says why.
   pdf.SetTrailer("/Root 1 0 R /Encrypt << /Filter /Unknown /V 1 /R 2 >>");
