@@ -355,8 +355,10 @@ void TPNGWriter::SaveToStream(platform::TStream& Stream) const {
                 static_cast<char>(platform::GetBValue(FTransparencyColor))});
   if (!FCompressedColorProfileData.empty())
     WriteChunk(Stream, "iCCP", std::string("VUZProfile\0\0", 12) + FCompressedColorProfileData);
-  // Filtered rows compress well at a fast level: the files stay about as
-  // small as unfiltered rows at the default level, in a fraction of the time.
+  // Deflating is most of the writer's time. Filtered rows at level 4 come out
+  // about as small as unfiltered rows did at the default level, in less time;
+  // the faster levels below it, which do not look for a better match, make
+  // rendered pages up to three times larger.
   WriteChunk(Stream, "IDAT", platform::ZlibDeflate(Rows(), kRowsDeflateLevel).value_or(std::string()));
   WriteChunk(Stream, "IEND", "");
 }
