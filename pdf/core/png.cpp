@@ -19,7 +19,7 @@ const std::string kSignature("\x89PNG\r\n\x1A\n", 8);
 // Larger images are not decoded: their sample buffers would exhaust memory.
 constexpr uint64_t kMaxPixels = uint64_t{1} << 28;
 // The deflate level of written image data (see SaveToStream).
-constexpr int kRowsDeflateLevel = 4;
+constexpr int kRowsDeflateLevel = 6;
 
 uint32_t BE32(const std::string& S, size_t At) {
   return static_cast<uint32_t>(static_cast<uint8_t>(S[At])) << 24 |
@@ -355,10 +355,8 @@ void TPNGWriter::SaveToStream(platform::TStream& Stream) const {
                 static_cast<char>(platform::GetBValue(FTransparencyColor))});
   if (!FCompressedColorProfileData.empty())
     WriteChunk(Stream, "iCCP", std::string("VUZProfile\0\0", 12) + FCompressedColorProfileData);
-  // Deflating is most of the writer's time. Filtered rows at level 4 come out
-  // about as small as unfiltered rows did at the default level, in less time;
-  // the faster levels below it, which do not look for a better match, make
-  // rendered pages up to three times larger.
+  // At zlib's default level filtered rows stay within about a tenth of the
+  // size unfiltered rows had; faster levels grew small scanned pages by a fifth.
   WriteChunk(Stream, "IDAT", platform::ZlibDeflate(Rows(), kRowsDeflateLevel).value_or(std::string()));
   WriteChunk(Stream, "IEND", "");
 }
