@@ -9,6 +9,7 @@
 #include "pdf/document/page_tree.h"
 #include "pdf/fonts/installed_font_cache.h"
 #include "pdf/fonts/text_funnel.h"
+#include "pdf/render/image_list.h"
 
 namespace pdf {
 
@@ -23,5 +24,14 @@ namespace pdf {
 std::u16string ExtractText(TPDFPageTree& Tree, int32_t ExtractOptions, TPDFTextFunnel* Funnel,
                            TPDFInstalledFontCache* InstalledFonts = nullptr,
                            const TPDFOCGStateList& OCGStateList = {});
+
+// ExtractText and GetImageList of the same page from one interpretation where
+// that gives the same result: the text as ExtractText gives it, and in List a
+// new image list of the page as GetImageList makes it (null when that makes
+// none). A page whose interpretation reports an error, or whose Type 3 glyphs
+// may hold images, is read once for each instead.
+std::u16string ExtractTextAndImages(TPDFPageTree& Tree, int32_t ExtractOptions, TPDFTextFunnel* Funnel,
+                                    TPDFImageList*& List, TPDFInstalledFontCache* InstalledFonts = nullptr,
+                                    const TPDFOCGStateList& OCGStateList = {});
 
 }  // namespace pdf
