@@ -54,11 +54,10 @@ std::u16string TZadevORE::GetPageTextAndImageList(int32_t ExtractOptions, int32_
   FLastErrorCode = 0;
   TPDFTextFunnel funnel;
   SetUpFunnel(funnel, ExtractOptions);
-  TPDFImageList* list = nullptr;
-  std::u16string text = ExtractTextAndImages(SelPageTree(), ExtractOptions, &funnel, list, &FInstalledFonts,
-                                             GetViewOCGList(*FSelDoc));
-  if (list != nullptr) ImageListID = FIntCasts.ObjectToID(list, FSelDoc);
-  return text;
+  TPDFPageTextAndImages page =
+      ExtractTextAndImages(SelPageTree(), ExtractOptions, &funnel, &FInstalledFonts, GetViewOCGList(*FSelDoc));
+  if (page.List != nullptr) ImageListID = FIntCasts.ObjectToID(page.List, FSelDoc);
+  return std::move(page.Text);
 }
 
 int32_t TZadevORE::SetTextExtractionOptions(int32_t OptionID, int32_t NewValue) {

@@ -35,10 +35,10 @@ std::u16string ExtractText(TPDFPageTree& Tree, int32_t ExtractOptions, TPDFTextF
   return FunnelText(renderer.TextFunnel(), ExtractOptions);
 }
 
-std::u16string ExtractTextAndImages(TPDFPageTree& Tree, int32_t ExtractOptions, TPDFTextFunnel* Funnel,
-                                    TPDFImageList*& List, TPDFInstalledFontCache* InstalledFonts,
-                                    const TPDFOCGStateList& OCGStateList) {
-  List = nullptr;
+TPDFPageTextAndImages ExtractTextAndImages(TPDFPageTree& Tree, int32_t ExtractOptions, TPDFTextFunnel* Funnel,
+                                           TPDFInstalledFontCache* InstalledFonts,
+                                           const TPDFOCGStateList& OCGStateList) {
+  TPDFPageTextAndImages result;
   if (ExtractOptions >= 3 && ExtractOptions <= 8 && Tree.ThisPage() != nullptr && Tree.ImageLists() != nullptr) {
     auto* list = static_cast<TPDFImageList*>(Tree.ImageLists()->Add(std::make_unique<TPDFImageList>()));
     TPDFFontCollection fonts;
@@ -51,18 +51,22 @@ std::u16string ExtractTextAndImages(TPDFPageTree& Tree, int32_t ExtractOptions, 
     renderer.SetOCGStateList(OCGStateList);
     renderer.SetTextFunnel(Funnel);
     renderer.Render();
+    result.Interpretations = 1;
     // An error ends the interpretation where it arises and leaves the page's
     // annotations undrawn; decoding images adds errors that the text alone
     // never meets, so such a page is read again for each result.
     if (renderer.ErrorDesc().empty() && renderer.ImageListComplete()) {
-      List = list;
-      return FunnelText(renderer.TextFunnel(), ExtractOptions);
+      result.Text = FunnelText(renderer.TextFunnel(), ExtractOptions);
+      result.List = list;
+      return result;
     }
     Tree.ImageLists()->Remove(list);
   }
-  std::u16string text = ExtractText(Tree, ExtractOptions, Funnel, InstalledFonts, OCGStateList);
-  List = GetImageList(Tree, OCGStateList);
-  return text;
+  result.Text = ExtractText(Tree, ExtractOptions, Funnel, InstalledFonts, OCGStateList);
+  result.List = GetImageList(Tree, OCGStateList);
+  const bool textRead = ExtractOptions >= 3 && ExtractOptions <= 8 && Tree.ThisPage() != nullptr;
+  result.Interpretations += (textRead ? 1 : 0) + (result.List != nullptr ? 1 : 0);
+  return result;
 }
 
 }  // namespace pdf
