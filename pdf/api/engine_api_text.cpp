@@ -54,8 +54,8 @@ std::u16string TZadevORE::GetPageTextAndImageList(int32_t ExtractOptions, int32_
   FLastErrorCode = 0;
   TPDFTextFunnel funnel;
   SetUpFunnel(funnel, ExtractOptions);
-  TPDFPageTextAndImages page =
-      ExtractTextAndImages(SelPageTree(), ExtractOptions, &funnel, &FInstalledFonts, GetViewOCGList(*FSelDoc));
+  TPDFPageTextAndImages page = ExtractTextAndImages(SelPageTree(), ExtractOptions, &funnel, &FInstalledFonts,
+                                                    GetViewOCGList(*FSelDoc));
   if (page.List != nullptr) ImageListID = FIntCasts.ObjectToID(page.List, FSelDoc);
   return std::move(page.Text);
 }

@@ -18,10 +18,12 @@ using namespace std::string_literals;
 rendertest::PageSpec PicturesPage() {
   rendertest::PageSpec spec;
   spec.Resources = "/XObject << /Im1 10 0 R /Im2 11 0 R /Im3 12 0 R /Fm1 13 0 R >>";
-  spec.Streams[10] = {"/Subtype /Image /Width 4 /Height 2 /ColorSpace /DeviceGray /BitsPerComponent 8 /Filter /DCTDecode",
-                      testsupport::WriteJPEG(4, 2, 1, std::string(8, '\x80'), 90, false)};
-  spec.Streams[11] = {"/Subtype /Image /Width 2 /Height 1 /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /FlateDecode",
-                      pdf::FlateEncodeString("\xFF\x00\x00\x00\x00\xFF"s)};
+  spec.Streams[10] = {
+      "/Subtype /Image /Width 4 /Height 2 /ColorSpace /DeviceGray /BitsPerComponent 8 /Filter /DCTDecode",
+      testsupport::WriteJPEG(4, 2, 1, std::string(8, '\x80'), 90, false)};
+  spec.Streams[11] = {
+      "/Subtype /Image /Width 2 /Height 1 /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /FlateDecode",
+      pdf::FlateEncodeString("\xFF\x00\x00\x00\x00\xFF"s)};
   spec.Streams[12] = {"/Subtype /Image /Width 8 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 1", "\x0F"};
   spec.Streams[13] = {"/Subtype /Form /BBox [0 0 612 792] /Resources << /XObject << /Im1 10 0 R >> >>",
                       "q 60 0 0 30 400 100 cm /Im1 Do Q"};
@@ -29,9 +31,10 @@ rendertest::PageSpec PicturesPage() {
                       "BT /F1 10 Tf 2 5 Td (Note) Tj ET"};
   spec.Objects[15] = "<< /Type /Annot /Subtype /FreeText /Rect [72 500 172 520] /AP << /N 14 0 R >> >>";
   spec.PageEntries = "/Annots [15 0 R]";
-  spec.Content = "BT /F1 12 Tf 72 700 Td (Caption one) Tj ET q 200 0 0 100 50 560 cm /Im1 Do Q "
-                 "q 80 0 0 40 300 560 cm /Im2 Do Q BT /F1 9 Tf 72 400 Td (Caption two) Tj ET "
-                 "q 100 0 0 10 72 300 cm /Im3 Do Q /Fm1 Do";
+  spec.Content =
+      "BT /F1 12 Tf 72 700 Td (Caption one) Tj ET q 200 0 0 100 50 560 cm /Im1 Do Q "
+      "q 80 0 0 40 300 560 cm /Im2 Do Q BT /F1 9 Tf 72 400 Td (Caption two) Tj ET "
+      "q 100 0 0 10 72 300 cm /Im3 Do Q /Fm1 Do";
   return spec;
 }
 
@@ -44,8 +47,9 @@ rendertest::PageSpec Type3Page() {
       "/CharProcs << /a 17 0 R >> /Encoding << /Type /Encoding /Differences [97 /a] >> /FirstChar 97 "
       "/LastChar 97 /Widths [1000] /Resources << /XObject << /Im2 11 0 R >> >> >>";
   spec.Streams[17] = {"", "1000 0 d0 q 1000 0 0 1000 0 0 cm /Im2 Do Q"};
-  spec.Content = "BT /F1 12 Tf 72 700 Td (Before) Tj /T3 20 Tf (aa) Tj /F1 12 Tf (After) Tj ET "
-                 "q 80 0 0 40 300 560 cm /Im2 Do Q";
+  spec.Content =
+      "BT /F1 12 Tf 72 700 Td (Before) Tj /T3 20 Tf (aa) Tj /F1 12 Tf (After) Tj ET "
+      "q 80 0 0 40 300 560 cm /Im2 Do Q";
   return spec;
 }
 
@@ -53,8 +57,8 @@ rendertest::PageSpec Type3Page() {
 // keep the annotation undrawn, an error the text alone never meets.
 rendertest::PageSpec BrokenImagePage() {
   rendertest::PageSpec spec = PicturesPage();
-  spec.Streams[12] = {"/Subtype /Image /Width 8 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8 /Filter /JPXDecode",
-                      "xxxx"};
+  spec.Streams[12] = {
+      "/Subtype /Image /Width 8 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8 /Filter /JPXDecode", "xxxx"};
   spec.Content += " q 100 0 0 10 72 200 cm /Im3 Do Q";
   return spec;
 }
