@@ -90,6 +90,7 @@ void InsertImageObject(TPDFObjectList& List, std::unique_ptr<TPDFObjectProp> Ima
 }
 
 TPDFObjectQueue TPDFDocument::GetPageObjects(int32_t Page) {
+  ReleasePageImageList();
   TPDFObjectList list;
   ParserTexts(Page, list);
   ParserImages(Page, list);
@@ -106,7 +107,13 @@ TPDFObjectQueue TPDFDocument::GetPageObjects(int32_t Page) {
 
 void TPDFDocument::ParserTexts(int32_t Page, TPDFObjectList& List) {
   if (FPDFLibrary->SelectPage(Page) == 0) return;
-  for (const std::u16string& line : pdf::SplitTextRunLines(FPDFLibrary->GetPageText(3)))
+  // The image list comes from the same reading of the page as its text, and
+  // is kept for the pictures to be saved from.
+  int32_t imageList = 0;
+  const std::u16string text = FPDFLibrary->GetPageTextAndImageList(3, imageList);
+  FImageList = imageList;
+  FImageListPage = Page;
+  for (const std::u16string& line : pdf::SplitTextRunLines(text))
     List.push_back(std::make_unique<TPDFObjectProp>(ParseTextRunLine(line)));
   // Runs of spaces alone show nothing: such a page is drawn whole, so that
   // pictures the image list does not hold (inline images) still come.
@@ -123,9 +130,12 @@ void TPDFDocument::ParserTexts(int32_t Page, TPDFObjectList& List) {
 
 void TPDFDocument::ParserImages(int32_t Page, TPDFObjectList& List) {
   // A page without text runs is drawn whole, its pictures included.
-  if (std::none_of(List.begin(), List.end(), IsTextRun)) return;
+  if (std::none_of(List.begin(), List.end(), IsTextRun)) {
+    ReleasePageImageList();
+    return;
+  }
   if (FPDFLibrary->SelectPage(Page) == 0) return;
-  const int32_t imageList = FPDFLibrary->GetPageImageList(0);
+  const int32_t imageList = FImageList;
   if (imageList == 0) return;
   const int32_t count = FPDFLibrary->GetImageListCount(imageList);
   using enum TPDFImageCoordinateMode;
@@ -143,7 +153,6 @@ void TPDFDocument::ParserImages(int32_t Page, TPDFObjectList& List) {
     image->leftBottom = corner(index, pcmHoriBottomLeft, pcmVertBottomLeft);
     InsertImageObject(List, std::move(image));
   }
-  FPDFLibrary->ReleaseImageList(imageList);
 }
 
 }  // namespace app

@@ -3,6 +3,7 @@
 namespace app {
 
 void TPDFDocument::LoadPDFFromFile(const std::u16string& FileName, const std::u16string& Password) {
+  ReleasePageImageList();
   FFilename = FileName;
   FPassword = Password;
   FDocumentID = FPDFLibrary->LoadDocumentFile(FileName, Password);
@@ -43,7 +44,17 @@ std::unique_ptr<platform::TMemoryStream> TPDFDocument::GetPagePreview(int32_t Pa
   return stream;
 }
 
+void TPDFDocument::ReleasePageImageList() {
+  if (FImageList != 0) FPDFLibrary->ReleaseImageList(FImageList);
+  FImageList = 0;
+  FImageListPage = 0;
+}
+
 TImageType TPDFDocument::SavePageImageToFile(int32_t PageIndex, int32_t ImageIndex, const std::u16string& SaveFile) {
+  if (FImageList != 0 && FImageListPage == PageIndex) {
+    const bool saved = FPDFLibrary->SaveImageListItemDataToFile(FImageList, ImageIndex, 0, SaveFile) > 0;
+    return saved ? GetImageTypeOfFile(SaveFile) : TImageType::ifUnknown;
+  }
   if (FPDFLibrary->SelectPage(PageIndex) == 0) return TImageType::ifUnknown;
   const int32_t list = FPDFLibrary->GetPageImageList(0);
   if (list == 0) return TImageType::ifUnknown;

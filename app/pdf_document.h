@@ -88,7 +88,8 @@ class TPDFDocument : public TDocument {
   std::unique_ptr<platform::TMemoryStream> GetPagePreview(int32_t PageIndex, double ScaleValue, int32_t ImageType,
                                                           int32_t JpegQuality);
   // Writes picture ImageIndex of the page's image list to SaveFile; the type
-  // read from the file, ifUnknown on failure.
+  // read from the file, ifUnknown on failure. The list GetPageObjects read
+  // with the page's text serves while that page is the last one read.
   TImageType SavePageImageToFile(int32_t PageIndex, int32_t ImageIndex, const std::u16string& SaveFile);
 
   const std::u16string& Filename() const { return FFilename; }
@@ -105,6 +106,8 @@ class TPDFDocument : public TDocument {
  private:
   void ParserTexts(int32_t Page, TPDFObjectList& List);
   void ParserImages(int32_t Page, TPDFObjectList& List);
+  // Frees the image list kept from the last page read.
+  void ReleasePageImageList();
 
   std::u16string FPassword;
   std::u16string FFilename;
@@ -113,6 +116,10 @@ class TPDFDocument : public TDocument {
   int32_t FStopPageIndex = 0;
   int32_t FStartPageIndex = 0;
   uint32_t FPageCount = 0;
+  // The image list read with page FImageListPage's text, so that its pictures
+  // are saved without reading the page again; 0 when none is kept.
+  int32_t FImageList = 0;
+  int32_t FImageListPage = 0;
 };
 
 // The main window's documents, one per row of its list.

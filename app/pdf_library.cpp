@@ -71,6 +71,10 @@ void TPDFLibrary::SetPageMeasurementUnits(TPDFMeasurementUnits Value) {
 
 std::u16string TPDFLibrary::GetPageText(int32_t ExtractOptions) { return FPDFLib->GetPageText(ExtractOptions); }
 
+std::u16string TPDFLibrary::GetPageTextAndImageList(int32_t ExtractOptions, int32_t& ImageListID) {
+  return FPDFLib->GetPageTextAndImageList(ExtractOptions, ImageListID);
+}
+
 int32_t TPDFLibrary::NewDocument() { return FPDFLib->NewDocument(); }
 int32_t TPDFLibrary::DocumentCount() { return FPDFLib->DocumentCount(); }
 int32_t TPDFLibrary::SelectDocument(int32_t DocId) { return FPDFLib->SelectDocument(DocId); }

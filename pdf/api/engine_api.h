@@ -30,6 +30,7 @@
 namespace pdf {
 
 class TPDFImageList;
+class TPDFTextFunnel;
 
 // Codes of LastErrorCode.
 inline constexpr int32_t ErrCannotOpen = 401;
@@ -123,6 +124,10 @@ class TZadevORE {
   // split words, 5 and 6 add character widths), 7 text lines by adjacency,
   // 8 the raw text; empty for any other value (0 to 2 have no extractor).
   std::u16string GetPageText(int32_t ExtractOptions);
+  // GetPageText and GetPageImageList of the selected page together, from one
+  // reading of its content where that gives the same results; ImageListID
+  // takes the new list's ID (0 when none is made).
+  std::u16string GetPageTextAndImageList(int32_t ExtractOptions, int32_t& ImageListID);
   // OptionID 1 IgnoreFont, 2 IgnoreColor, 3 IgnoreBlocks, 4 OutputCMYK,
   // 5 SortBlocks, 6 IgnoreDescenders, 7 IgnoreOverlaps, 8 IgnoreDuplicates;
   // NewValue 0 or 1. 1 when set, else 0.
@@ -185,6 +190,8 @@ class TZadevORE {
   int32_t PDFObjectToID(TPDFObject* Obj) { return FIntCasts.ObjectToID(Obj, FSelDoc); }
   // Adds Helvetica when no font is selected or the document has none.
   void EnsureFont();
+  // The funnel of GetPageText set up by the selected document's extraction options.
+  void SetUpFunnel(TPDFTextFunnel& Funnel, int32_t ExtractOptions);
   // A blank document with the engine's banner in its information entries.
   std::unique_ptr<TPDFDocument> MakeBlankDocument();
   // Appends Doc, selects it and answers its ID.

@@ -7,37 +7,57 @@
 
 namespace pdf {
 
+void TZadevORE::SetUpFunnel(TPDFTextFunnel& Funnel, int32_t ExtractOptions) {
+  const RADOExtractionOptions& o = FSelDoc->TextExtractOptions;
+  Funnel.SetOrigin(FSelDoc->Origin());
+  Funnel.SetScale(FSelDoc->Scale());
+  Funnel.SetPageWidth(PageWidth());
+  Funnel.SetPageHeight(PageHeight());
+  Funnel.SetWordGap(o.WordGap);
+  Funnel.SetIgnoreFont(o.IgnoreFont);
+  Funnel.SetIgnoreColor(o.IgnoreColor);
+  Funnel.SetIgnoreBlocks(o.IgnoreBlocks);
+  Funnel.SetSortBlocks(o.SortBlocks);
+  Funnel.SetIgnoreDescenders(o.IgnoreDescenders);
+  Funnel.SetIgnoreOverlaps(o.IgnoreOverlaps);
+  Funnel.SetIgnoreDuplicates(o.IgnoreDuplicates);
+  Funnel.SetOutputCMYK(o.OutputCMYK);
+  Funnel.SetHorzScaleFactor(o.HorzScaleFactor);
+  Funnel.SetVertScaleFactor(o.VertScaleFactor);
+  if (ExtractOptions == 7) {
+    Funnel.SetIgnoreFont(true);
+    Funnel.SetIgnoreColor(true);
+    Funnel.SetIgnoreBlocks(true);
+    Funnel.SetIgnoreDescenders(true);
+  }
+  if (o.HasArea) Funnel.SetArea(o.AreaLeft, o.AreaTop, o.AreaWidth, o.AreaHeight);
+  Funnel.SetSplitWords(ExtractOptions == 4 || ExtractOptions == 6);
+  Funnel.SetOutputWidths(ExtractOptions == 5 || ExtractOptions == 6);
+}
+
 std::u16string TZadevORE::GetPageText(int32_t ExtractOptions) {
   FLastErrorCode = 0;
   if (ExtractOptions < 0 || ExtractOptions > 8) return {};
   if (ExtractOptions < 3) return ExtractText(SelPageTree(), ExtractOptions, nullptr);
-  const RADOExtractionOptions& o = FSelDoc->TextExtractOptions;
   TPDFTextFunnel funnel;
-  funnel.SetOrigin(FSelDoc->Origin());
-  funnel.SetScale(FSelDoc->Scale());
-  funnel.SetPageWidth(PageWidth());
-  funnel.SetPageHeight(PageHeight());
-  funnel.SetWordGap(o.WordGap);
-  funnel.SetIgnoreFont(o.IgnoreFont);
-  funnel.SetIgnoreColor(o.IgnoreColor);
-  funnel.SetIgnoreBlocks(o.IgnoreBlocks);
-  funnel.SetSortBlocks(o.SortBlocks);
-  funnel.SetIgnoreDescenders(o.IgnoreDescenders);
-  funnel.SetIgnoreOverlaps(o.IgnoreOverlaps);
-  funnel.SetIgnoreDuplicates(o.IgnoreDuplicates);
-  funnel.SetOutputCMYK(o.OutputCMYK);
-  funnel.SetHorzScaleFactor(o.HorzScaleFactor);
-  funnel.SetVertScaleFactor(o.VertScaleFactor);
-  if (ExtractOptions == 7) {
-    funnel.SetIgnoreFont(true);
-    funnel.SetIgnoreColor(true);
-    funnel.SetIgnoreBlocks(true);
-    funnel.SetIgnoreDescenders(true);
-  }
-  if (o.HasArea) funnel.SetArea(o.AreaLeft, o.AreaTop, o.AreaWidth, o.AreaHeight);
-  funnel.SetSplitWords(ExtractOptions == 4 || ExtractOptions == 6);
-  funnel.SetOutputWidths(ExtractOptions == 5 || ExtractOptions == 6);
+  SetUpFunnel(funnel, ExtractOptions);
   return ExtractText(SelPageTree(), ExtractOptions, &funnel, &FInstalledFonts, GetViewOCGList(*FSelDoc));
+}
+
+std::u16string TZadevORE::GetPageTextAndImageList(int32_t ExtractOptions, int32_t& ImageListID) {
+  ImageListID = 0;
+  if (ExtractOptions < 3 || ExtractOptions > 8) {
+    std::u16string text = GetPageText(ExtractOptions);
+    ImageListID = GetPageImageList(0);
+    return text;
+  }
+  FLastErrorCode = 0;
+  TPDFTextFunnel funnel;
+  SetUpFunnel(funnel, ExtractOptions);
+  TPDFPageTextAndImages page = ExtractTextAndImages(SelPageTree(), ExtractOptions, &funnel, &FInstalledFonts,
+                                                    GetViewOCGList(*FSelDoc));
+  if (page.List != nullptr) ImageListID = FIntCasts.ObjectToID(page.List, FSelDoc);
+  return std::move(page.Text);
 }
 
 int32_t TZadevORE::SetTextExtractionOptions(int32_t OptionID, int32_t NewValue) {

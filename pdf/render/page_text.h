@@ -9,6 +9,7 @@
 #include "pdf/document/page_tree.h"
 #include "pdf/fonts/installed_font_cache.h"
 #include "pdf/fonts/text_funnel.h"
+#include "pdf/render/image_list.h"
 
 namespace pdf {
 
@@ -23,5 +24,22 @@ namespace pdf {
 std::u16string ExtractText(TPDFPageTree& Tree, int32_t ExtractOptions, TPDFTextFunnel* Funnel,
                            TPDFInstalledFontCache* InstalledFonts = nullptr,
                            const TPDFOCGStateList& OCGStateList = {});
+
+// The text and image list of one page, and how often its content was read for them.
+struct TPDFPageTextAndImages {
+  std::u16string Text;
+  // Null when no list is made.
+  TPDFImageList* List = nullptr;
+  int32_t Interpretations = 0;
+};
+
+// ExtractText and GetImageList of the same page from one interpretation where
+// that gives the same results: the text as ExtractText gives it, and a new
+// image list of the page as GetImageList makes it. A page whose
+// interpretation reports an error, or whose Type 3 glyphs may hold images,
+// is read once for each instead.
+TPDFPageTextAndImages ExtractTextAndImages(TPDFPageTree& Tree, int32_t ExtractOptions, TPDFTextFunnel* Funnel,
+                                           TPDFInstalledFontCache* InstalledFonts = nullptr,
+                                           const TPDFOCGStateList& OCGStateList = {});
 
 }  // namespace pdf

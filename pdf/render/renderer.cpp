@@ -14,6 +14,7 @@
 #include "pdf/render/image_list_sink.h"
 #include "pdf/render/renderer_run.h"
 #include "pdf/render/text_funnel_sink.h"
+#include "pdf/render/text_image_sink.h"
 
 namespace pdf {
 
@@ -101,6 +102,7 @@ void TPDFRenderer::Render() {
   FUseInitialState = false;
   if (FFontCol != nullptr) FFontCol->UsingTextFunnel = false;
   if (FDPI == 0) FDPI = 1;
+  FImageListComplete = true;
   const TPageBox box = RenderBox();
   // The one place where the destination chooses its sink.
   switch (FDestination) {
@@ -108,6 +110,12 @@ void TPDFRenderer::Render() {
       if (FFontCol != nullptr) FFontCol->UsingTextFunnel = true;
       FFunnel->Clear();
       FDPI = 72;
+      if (FImageList != nullptr) {
+        TPDFTextImageSink sink(*FFunnel, FImageList, box.Left, box.Bottom, box.Right, box.Top);
+        InterpretPage(sink, box);
+        FImageListComplete = sink.ImageListComplete();
+        return;
+      }
       TPDFTextFunnelSink sink(*FFunnel);
       InterpretPage(sink, box);
       return;

@@ -125,7 +125,12 @@ class TPDFRenderer {
   // The page drawn by the last bitmap rendering (24 bits).
   const platform::Bitmap& Bitmap() const { return FBitmap; }
   // Where the image-list destination puts the page's images (not owned).
+  // The text funnel fills it too when it is set: text and images then come
+  // from one interpretation.
   void SetImageList(TPDFImageList* Value) { FImageList = Value; }
+  // False when the last rendering for the text funnel left images out of its
+  // image list (those of Type 3 glyphs): list them alone then.
+  bool ImageListComplete() const { return FImageListComplete; }
   // Decoded image XObjects kept for reuse, and the sum of their data sizes.
   size_t CachedImageCount() const { return FImageCollection.size(); }
   int64_t TotalImageCollectionSize() const { return FTotalImageCollectionSize; }
@@ -289,6 +294,7 @@ class TPDFRenderer {
   // Where the running interpretation sends what it shows.
   TPDFContentSink* FSink = nullptr;
   int32_t FCanvasCount = 0;
+  bool FImageListComplete = true;
   // Forms being run, by reference key, so that a form never runs inside itself.
   std::set<int64_t> FActiveForms;
   int32_t FFormDepth = 0;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/pdf_document.h"
 #include "app/pdf_library.h"
@@ -128,6 +130,37 @@ TEST(PageObjects, BlankRunsBesideTextAreLeftOut) {
   ASSERT_EQ(objects.size(), 2u);
   EXPECT_EQ(objects[0]->Text, u"word");
   EXPECT_EQ(objects[1]->objSort, TPDFObjectSort::poImage);
+}
+
+TEST(PageObjects, PicturesAreSavedFromTheListReadWithTheText) {
+  apptest::ScratchFolder dir;
+  const auto file = dir.Write(
+      "p.pdf", apptest::BuildPdf({{612, 792,
+                                   "BT /F1 12 Tf 72 700 Td (words) Tj ET q 72 0 0 72 72 500 cm /Im1 Do Q "
+                                   "q 144 0 0 36 300 400 cm /Im1 Do Q q 20 0 0 20 72 100 cm /Im1 Do Q"},
+                                  {612, 792, "BT /F1 12 Tf 72 700 Td (more) Tj ET"}}));
+  TPDFLibrary library;
+  TPDFDocument doc(&library);
+  doc.LoadPDFFromFile(apptest::U16(file), u"");
+  TPDFObjectQueue objects = doc.GetPageObjects(1);
+  std::vector<int32_t> pictures;
+  for (const auto& object : objects)
+    if (object->objSort == TPDFObjectSort::poImage) pictures.push_back(object->ImageID);
+  ASSERT_EQ(pictures.size(), 3u);
+  const auto saveAll = [&](const std::string& Prefix) {
+    std::vector<std::string> saved;
+    for (int32_t id : pictures) {
+      const auto name = dir.Path() / (Prefix + std::to_string(id) + ".bmp");
+      EXPECT_EQ(doc.SavePageImageToFile(1, id, apptest::U16(name)), TImageType::ifBMP);
+      saved.push_back(apptest::ReadFile(name));
+    }
+    return saved;
+  };
+  const std::vector<std::string> fromKeptList = saveAll("kept");
+  // Once another page is read, the page's pictures come from a list of their own.
+  doc.GetPageObjects(2);
+  EXPECT_EQ(saveAll("listed"), fromKeptList);
+  for (const std::string& picture : fromKeptList) EXPECT_FALSE(picture.empty());
 }
 
 TEST(PageObjects, FailedLoadReportsTheEngineCode) {

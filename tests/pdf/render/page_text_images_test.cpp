@@ -1,0 +1,114 @@
+// A page's text runs and image list from one interpretation equal what the
+// text extraction and the image listing give apart; pages where one reading
+// could differ (an error, Type 3 glyphs) are read once for each.
+#include <gtest/gtest.h>
+
+#include "pdf/core/flate.h"
+#include "pdf/render/page_images.h"
+#include "pdf/render/page_text.h"
+#include "tests/pdf/render/render_fixture.h"
+#include "tests/support/sample_images.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+// Text around four pictures (a JPEG, a Flate RGB image, a one-bit image and
+// the JPEG again, one of them in a form) and an annotation with text.
+rendertest::PageSpec PicturesPage() {
+  rendertest::PageSpec spec;
+  spec.Resources = "/XObject << /Im1 10 0 R /Im2 11 0 R /Im3 12 0 R /Fm1 13 0 R >>";
+  spec.Streams[10] = {
+      "/Subtype /Image /Width 4 /Height 2 /ColorSpace /DeviceGray /BitsPerComponent 8 /Filter /DCTDecode",
+      testsupport::WriteJPEG(4, 2, 1, std::string(8, '\x80'), 90, false)};
+  spec.Streams[11] = {
+      "/Subtype /Image /Width 2 /Height 1 /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /FlateDecode",
+      pdf::FlateEncodeString("\xFF\x00\x00\x00\x00\xFF"s)};
+  spec.Streams[12] = {"/Subtype /Image /Width 8 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 1", "\x0F"};
+  spec.Streams[13] = {"/Subtype /Form /BBox [0 0 612 792] /Resources << /XObject << /Im1 10 0 R >> >>",
+                      "q 60 0 0 30 400 100 cm /Im1 Do Q"};
+  spec.Streams[14] = {"/Subtype /Form /BBox [0 0 100 20] /Resources << /Font << /F1 5 0 R >> >>",
+                      "BT /F1 10 Tf 2 5 Td (Note) Tj ET"};
+  spec.Objects[15] = "<< /Type /Annot /Subtype /FreeText /Rect [72 500 172 520] /AP << /N 14 0 R >> >>";
+  spec.PageEntries = "/Annots [15 0 R]";
+  spec.Content =
+      "BT /F1 12 Tf 72 700 Td (Caption one) Tj ET q 200 0 0 100 50 560 cm /Im1 Do Q "
+      "q 80 0 0 40 300 560 cm /Im2 Do Q BT /F1 9 Tf 72 400 Td (Caption two) Tj ET "
+      "q 100 0 0 10 72 300 cm /Im3 Do Q /Fm1 Do";
+  return spec;
+}
+
+// A Type 3 glyph that shows an image through its procedure.
+rendertest::PageSpec Type3Page() {
+  rendertest::PageSpec spec = PicturesPage();
+  spec.Resources = "/XObject << /Im2 11 0 R >> /Font << /T3 16 0 R >>";
+  spec.Objects[16] =
+      "<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] /FontMatrix [0.001 0 0 0.001 0 0] "
+      "/CharProcs << /a 17 0 R >> /Encoding << /Type /Encoding /Differences [97 /a] >> /FirstChar 97 "
+      "/LastChar 97 /Widths [1000] /Resources << /XObject << /Im2 11 0 R >> >> >>";
+  spec.Streams[17] = {"", "1000 0 d0 q 1000 0 0 1000 0 0 cm /Im2 Do Q"};
+  spec.Content =
+      "BT /F1 12 Tf 72 700 Td (Before) Tj /T3 20 Tf (aa) Tj /F1 12 Tf (After) Tj ET "
+      "q 80 0 0 40 300 560 cm /Im2 Do Q";
+  return spec;
+}
+
+// An image that does not decode, last on the page: the error it leaves would
+// keep the annotation undrawn, an error the text alone never meets.
+rendertest::PageSpec BrokenImagePage() {
+  rendertest::PageSpec spec = PicturesPage();
+  spec.Streams[12] = {
+      "/Subtype /Image /Width 8 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8 /Filter /JPXDecode", "xxxx"};
+  spec.Content += " q 100 0 0 10 72 200 cm /Im3 Do Q";
+  return spec;
+}
+
+void ExpectSameList(const pdf::TPDFImageList& Expected, const pdf::TPDFImageList& Actual) {
+  ASSERT_EQ(Actual.ImageCount(), Expected.ImageCount());
+  using enum pdf::TPDFImageListItemCorner;
+  for (int32_t i = 1; i <= Expected.ImageCount(); ++i) {
+    EXPECT_EQ(Actual.ImageType(i), Expected.ImageType(i)) << i;
+    EXPECT_EQ(Actual.ImageData(i), Expected.ImageData(i)) << i;
+    for (auto corner : {icTopLeft, icTopRight, icBottomRight, icBottomLeft}) {
+      for (bool horizontal : {true, false})
+        EXPECT_EQ(Actual.ImageCorner(i, corner, horizontal), Expected.ImageCorner(i, corner, horizontal)) << i;
+    }
+  }
+}
+
+TEST(PageTextAndImages, OneReadingGivesWhatTextAndListingGiveApart) {
+  struct Case {
+    const char* Name;
+    rendertest::PageSpec Spec;
+    int32_t Interpretations;
+    int32_t Images;
+  };
+  const Case cases[] = {
+      {"pictures", PicturesPage(), 1, 4},
+      {"Type 3 glyph with an image", Type3Page(), 3, 3},
+      {"image error", BrokenImagePage(), 3, 3},
+  };
+  for (const Case& c : cases) {
+    for (int32_t option : {3, 8}) {
+      SCOPED_TRACE(std::string(c.Name) + ", option " + std::to_string(option));
+      auto apart = rendertest::LoadPage(c.Spec);
+      pdf::TPDFTextFunnel textFunnel;
+      const std::u16string text = pdf::ExtractText(*apart->PageTree(), option, &textFunnel);
+      const pdf::TPDFImageList* list = pdf::GetImageList(*apart->PageTree());
+      ASSERT_NE(list, nullptr);
+      EXPECT_EQ(list->ImageCount(), c.Images);
+
+      auto together = rendertest::LoadPage(c.Spec);
+      pdf::TPDFTextFunnel funnel;
+      const pdf::TPDFPageTextAndImages page = pdf::ExtractTextAndImages(*together->PageTree(), option, &funnel);
+      EXPECT_EQ(page.Interpretations, c.Interpretations);
+      EXPECT_EQ(page.Text, text);
+      ASSERT_NE(page.List, nullptr);
+      ExpectSameList(*list, *page.List);
+      // Only the list handed out is kept by the document.
+      EXPECT_EQ(together->ImageLists().Count(), 1);
+    }
+  }
+}
+
+}  // namespace
