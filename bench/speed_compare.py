@@ -23,8 +23,9 @@ each turn a whole pass over the set, so that a slow spell of the machine
 falls on every tool alike. The first round runs every process under
 /usr/bin/time for its peak resident size and is not timed (it also brings
 the files into the page cache); then come the timed rounds: --rounds for
-text (default 3), --heavy-rounds for rendering and conversion (default 1:
-a round of rendering the corpus takes pdftoppm over a minute). The best timed round of each
+text and for converting the small files (default 3), --heavy-rounds for
+rendering and for converting the big file (default 1: a round of rendering
+the corpus takes pdftoppm over a minute). The best timed round of each
 tool gives its pages per second and the ratio ours/peer (> 1: ours is
 faster); the median round's ratio is shown beside it. Peak memory is the
 largest maximum resident size of any of a tool's processes in the row.
@@ -266,9 +267,10 @@ def main():
     parser.add_argument('pdfprobe')
     parser.add_argument('convert')
     parser.add_argument('corpus', nargs='?', default=os.environ.get('DOCOVIA_CORPUS', ''))
-    parser.add_argument('--rounds', type=int, default=3, help='timed rounds of text extraction (default 3)')
+    parser.add_argument('--rounds', type=int, default=3,
+                        help='timed rounds of text extraction and small conversions (default 3)')
     parser.add_argument('--heavy-rounds', type=int, default=1,
-                        help='timed rounds of rendering and conversion (default 1)')
+                        help='timed rounds of rendering and big conversions (default 1)')
     parser.add_argument('--big-pages', type=int, default=2000)
     parser.add_argument('--big-render', action='store_true', help='render the big file too')
     parser.add_argument('--no-big', action='store_true', help='measure the corpus only')
@@ -287,7 +289,7 @@ def main():
     with tempfile.TemporaryDirectory(prefix='speed-compare-') as work:
         plan = [('text, corpus', text_tools(probe), corpus_docs, args.rounds),
                 ('render 150 dpi, corpus', render_tools(probe), corpus_docs, args.heavy_rounds),
-                (f'convert, <= {CONVERT_MAX_PAGES} pages', convert_tools(converter), small_docs, args.heavy_rounds)]
+                (f'convert, <= {CONVERT_MAX_PAGES} pages', convert_tools(converter), small_docs, args.rounds)]
         if not args.no_big:
             big = args.keep_big or os.path.join(work, 'big.pdf')
             start = time.perf_counter()
