@@ -17,8 +17,8 @@ PACKAGES=(
   libpdfbox2-java fonts-liberation2 fonts-urw-base35 fonts-droid-fallback fonts-wine
   poppler-data
   libreoffice-writer-nogui
-  # reference programs of the corpus image comparisons
-  jbig2dec poppler-utils
+  # reference programs of the corpus image comparisons and speed comparisons
+  jbig2dec poppler-utils mupdf-tools
 )
 
 SUDO=""
