@@ -37,7 +37,7 @@ std::u16string TZadevORE::GetPageText(int32_t ExtractOptions) {
   if (o.HasArea) funnel.SetArea(o.AreaLeft, o.AreaTop, o.AreaWidth, o.AreaHeight);
   funnel.SetSplitWords(ExtractOptions == 4 || ExtractOptions == 6);
   funnel.SetOutputWidths(ExtractOptions == 5 || ExtractOptions == 6);
-  return ExtractText(SelPageTree(), ExtractOptions, &funnel, &FInstalledFonts, GetViewOCGList(*FSelDoc));
+  return ExtractText(SelPageTree(), ExtractOptions, &funnel, &FInstalledFonts, GetViewOCGList(*FSelDoc), &FontStore());
 }
 
 int32_t TZadevORE::SetTextExtractionOptions(int32_t OptionID, int32_t NewValue) {

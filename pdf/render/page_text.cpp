@@ -6,11 +6,13 @@
 namespace pdf {
 
 std::u16string ExtractText(TPDFPageTree& Tree, int32_t ExtractOptions, TPDFTextFunnel* Funnel,
-                           TPDFInstalledFontCache* InstalledFonts, const TPDFOCGStateList& OCGStateList) {
+                           TPDFInstalledFontCache* InstalledFonts, const TPDFOCGStateList& OCGStateList,
+                           TPDFFontStore* Fonts) {
   if (ExtractOptions < 3 || ExtractOptions > 8 || Tree.ThisPage() == nullptr) return {};
   TPDFFontCollection fonts;
   fonts.InstallFonts = true;
   fonts.InstalledFonts = InstalledFonts;
+  fonts.Store = Fonts;
   TPDFRenderer renderer(&fonts);
   renderer.SetDestination(TPDFRenderDest::rdTextFunnel);
   renderer.SetPageDict(Tree.ThisPage());
