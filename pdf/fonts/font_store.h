@@ -32,7 +32,8 @@ struct TPDFFontStoreKey {
   TPDFFontPass Pass = TPDFFontPass::fpAny;
 
   bool operator<(const TPDFFontStoreKey& Other) const {
-    return std::tie(ObjNum, Font, InstallFonts, Pass) < std::tie(Other.ObjNum, Other.Font, Other.InstallFonts, Other.Pass);
+    return std::tie(ObjNum, Font, InstallFonts, Pass) <
+           std::tie(Other.ObjNum, Other.Font, Other.InstallFonts, Other.Pass);
   }
 };
 

@@ -24,7 +24,7 @@ namespace pdf {
 // Fonts analysed before come from Fonts when given (the store of Tree's
 // document), and the fonts analysed here are kept there.
 std::u16string ExtractText(TPDFPageTree& Tree, int32_t ExtractOptions, TPDFTextFunnel* Funnel,
-                           TPDFInstalledFontCache* InstalledFonts = nullptr,
-                           const TPDFOCGStateList& OCGStateList = {}, TPDFFontStore* Fonts = nullptr);
+                           TPDFInstalledFontCache* InstalledFonts = nullptr, const TPDFOCGStateList& OCGStateList = {},
+                           TPDFFontStore* Fonts = nullptr);
 
 }  // namespace pdf
