@@ -29,13 +29,18 @@ int32_t ImagePropertyID(TPDFImagePropertyMode Mode) { return 400 + static_cast<i
 
 TPDFLibrary::TPDFLibrary() : FPDFLib(std::make_unique<pdf::TRaderiPDFLibrary0912>()) {
   FDefaultDocumentID = FPDFLib->NewDocument();
+}
+
+const std::u16string& TPDFLibrary::DefaultFontName() {
+  if (FDefaultFontName) return *FDefaultFontName;
+  FDefaultFontName.emplace();
   const std::vector<std::string> installed = platform::EnumFontFamilies(platform::DEFAULT_CHARSET);
   for (const char* name : kDefaultFontCandidates) {
     if (std::find(installed.begin(), installed.end(), name) == installed.end()) continue;
-    FDefaultFontName = Widen(name);
-    FDefaultFontValid = true;
+    *FDefaultFontName = Widen(name);
     break;
   }
+  return *FDefaultFontName;
 }
 
 TPDFLibrary::~TPDFLibrary() = default;

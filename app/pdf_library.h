@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "pdf/api/engine_api.h"
@@ -93,16 +94,18 @@ class TPDFLibrary {
   int32_t SelectedDocument();
   int32_t RemoveDocument(int32_t DocId);
 
-  const std::u16string& DefaultFontName() const { return FDefaultFontName; }
-  bool DefaultFontIsValid() const { return FDefaultFontValid; }
+  // The first of the usual families that is installed; empty when none is.
+  // Looked up on first use: listing the installed fonts starts the font
+  // configuration, which a document whose fonts are embedded never needs.
+  const std::u16string& DefaultFontName();
+  bool DefaultFontIsValid() { return !DefaultFontName().empty(); }
   int32_t DefaultDocumentID() const { return FDefaultDocumentID; }
 
  private:
   std::unique_ptr<pdf::TRaderiPDFLibrary0912> FPDFLib;
   TPDFMeasurementUnits FPageMeasurementUnits = TPDFMeasurementUnits::pmuInchs;
   TPDFPageOrientation FPageOrientation = TPDFPageOrientation::ppoPortrait;
-  std::u16string FDefaultFontName;
-  bool FDefaultFontValid = false;
+  std::optional<std::u16string> FDefaultFontName;
   int32_t FDefaultDocumentID = 0;
 };
 

@@ -82,6 +82,12 @@ int32_t TZadevORE::IndexOfDocument(const TPDFDocument* Doc) const {
   return -1;
 }
 
+TPDFFontStore& TZadevORE::FontStore() {
+  std::unique_ptr<TPDFFontStore>& store = FFontStores[FSelDoc];
+  if (store == nullptr) store = std::make_unique<TPDFFontStore>();
+  return *store;
+}
+
 int32_t TZadevORE::RemoveDocument(int32_t DocumentID) {
   TPDFDocument* doc = DocumentFromID(DocumentID);
   if (doc == nullptr) return 0;
@@ -92,6 +98,7 @@ int32_t TZadevORE::RemoveDocument(int32_t DocumentID) {
     SelectDocument(FIntCasts.ObjectToID(next, next));
   }
   FIntCasts.Release(doc);
+  FFontStores.erase(doc);
   FDocs.erase(FDocs.begin() + position);
   return 1;
 }

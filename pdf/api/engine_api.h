@@ -17,12 +17,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "pdf/api/object_ids.h"
 #include "pdf/document/document.h"
+#include "pdf/fonts/font_store.h"
 #include "pdf/fonts/installed_font_cache.h"
 #include "pdf/graphics/picasso.h"
 #include "platform/stream.h"
@@ -197,6 +199,8 @@ class TZadevORE {
   // Appends Doc, selects it and answers its ID.
   int32_t AddDocument(std::unique_ptr<TPDFDocument> Doc);
   int32_t IndexOfDocument(const TPDFDocument* Doc) const;
+  // The font store of FSelDoc, made on first use.
+  TPDFFontStore& FontStore();
   int32_t LoadDocument(const std::function<RADOLoadResult(TPDFDocument&)>& Load);
 
   std::vector<std::unique_ptr<TPDFDocument>> FDocs;
@@ -212,6 +216,10 @@ class TZadevORE {
   std::string FLastRenderError;
   // Installed fonts standing in for unembedded ones, kept across pages.
   TPDFInstalledFontCache FInstalledFonts;
+  // The analysed fonts of each open document, kept across pages and page
+  // operations; a document's store goes with it. Declared after FDocs so
+  // that it goes before the documents whose objects its records use.
+  std::map<const TPDFDocument*, std::unique_ptr<TPDFFontStore>> FFontStores;
 };
 
 // The class the application instantiates.

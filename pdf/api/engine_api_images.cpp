@@ -10,7 +10,7 @@ namespace pdf {
 TPDFImageList* TZadevORE::ImageListFromID(int32_t ID) const { return FIntCasts.IDToObject<TPDFImageList>(ID); }
 
 int32_t TZadevORE::GetPageImageList(int32_t) {
-  TPDFImageList* list = GetImageList(SelPageTree(), GetViewOCGList(*FSelDoc));
+  TPDFImageList* list = GetImageList(SelPageTree(), GetViewOCGList(*FSelDoc), &FInstalledFonts, &FontStore());
   return list != nullptr ? FIntCasts.ObjectToID(list, FSelDoc) : 0;
 }
 

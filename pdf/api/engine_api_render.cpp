@@ -20,7 +20,7 @@ int32_t TZadevORE::RenderPageToStream(double DPI, int32_t Page, int32_t Options,
   const int32_t page = std::clamp(Page, 1, std::max(1, tree.PageCount()));
   const bool done = pdf::RenderPageToStream(tree, DPI * FRenderScale, page, Options, FJPEGQuality, FGDIPlusSettings,
                                             Target, FLastRenderError, FRenderCropType, GetViewOCGList(*FSelDoc),
-                                            &FInstalledFonts);
+                                            &FInstalledFonts, &FontStore());
   return done ? 1 : 0;
 }
 

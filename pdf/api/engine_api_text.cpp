@@ -41,7 +41,7 @@ std::u16string TZadevORE::GetPageText(int32_t ExtractOptions) {
   if (ExtractOptions < 3) return ExtractText(SelPageTree(), ExtractOptions, nullptr);
   TPDFTextFunnel funnel;
   SetUpFunnel(funnel, ExtractOptions);
-  return ExtractText(SelPageTree(), ExtractOptions, &funnel, &FInstalledFonts, GetViewOCGList(*FSelDoc));
+  return ExtractText(SelPageTree(), ExtractOptions, &funnel, &FInstalledFonts, GetViewOCGList(*FSelDoc), &FontStore());
 }
 
 std::u16string TZadevORE::GetPageTextAndImageList(int32_t ExtractOptions, int32_t& ImageListID) {
@@ -55,7 +55,7 @@ std::u16string TZadevORE::GetPageTextAndImageList(int32_t ExtractOptions, int32_
   TPDFTextFunnel funnel;
   SetUpFunnel(funnel, ExtractOptions);
   TPDFPageTextAndImages page = ExtractTextAndImages(SelPageTree(), ExtractOptions, &funnel, &FInstalledFonts,
-                                                    GetViewOCGList(*FSelDoc));
+                                                    GetViewOCGList(*FSelDoc), &FontStore());
   if (page.List != nullptr) ImageListID = FIntCasts.ObjectToID(page.List, FSelDoc);
   return std::move(page.Text);
 }

@@ -62,11 +62,41 @@ void TPDFFontCollection::GetFontData(TPDFIndRef* Ref) {
     FFoundFontData = FFontData[static_cast<size_t>(known)].get();
     return;
   }
+  // The record a shared store holds takes the place the analysis's record
+  // would take, so the records of this pass keep the same order.
+  TPDFFontStoreKey key{Ref->ObjNum, ResolveRef(Ref), InstallFonts, TPDFFontPass::fpAny};
+  const TPDFFontPass pass = UsingTextFunnel ? TPDFFontPass::fpTextFunnel : TPDFFontPass::fpDrawing;
+  if (Store != nullptr) {
+    std::shared_ptr<TPDFFontCollectionData> kept = Store->Find(key);
+    if (kept == nullptr) {
+      key.Pass = pass;
+      kept = Store->Find(key);
+    }
+    if (kept != nullptr) {
+      FFoundFontData = kept.get();
+      FFontData.push_back(std::move(kept));
+      SortFontMap();
+      return;
+    }
+  }
+  const size_t decodedBefore = FDecodedBytes;
   const int32_t index = AnalyseFont(Ref, nullptr);
+  ++FAnalysedCount;
   TPDFFontCollectionData& record = *FFontData[static_cast<size_t>(index)];
   record.ObjNum = Ref->ObjNum;
   SortFontMap();
   FFoundFontData = &record;
+  key.Pass = record.PassSpecific ? pass : TPDFFontPass::fpAny;
+  if (Store != nullptr)
+    Store->Add(key, FFontData[static_cast<size_t>(index)], RecordBytes(record, FDecodedBytes - decodedBefore));
+}
+
+size_t TPDFFontCollection::RecordBytes(const TPDFFontCollectionData& Record, size_t DecodedBytes) const {
+  size_t bytes = sizeof(TPDFFontCollectionData) + DecodedBytes + Record.CIDToGIDMap.size();
+  for (const std::string& name : Record.Encoding) bytes += name.size();
+  for (const std::u16string& text : Record.DisplayCSW) bytes += text.size() * sizeof(char16_t);
+  bytes += Record.DisplayCS2.size() * sizeof(TPDFCMapEntry);
+  return bytes;
 }
 
 void TPDFFontCollection::FastGetFontData(int32_t ObjNum) {
@@ -76,6 +106,7 @@ void TPDFFontCollection::FastGetFontData(int32_t ObjNum) {
 
 void TPDFFontCollection::GetFontDataFromDict(TPDFDictionary* Dict) {
   AnalyseFont(Dict, nullptr);
+  ++FAnalysedCount;
   if (!FFontData.empty()) FFoundFontData = FFontData.back().get();
 }
 

@@ -21,6 +21,7 @@
 #include "pdf/core/pdf_objects.h"
 #include "pdf/fonts/cid_widths.h"
 #include "pdf/fonts/font_rasterizer.h"
+#include "pdf/fonts/font_store.h"
 #include "pdf/fonts/installed_font_cache.h"
 #include "pdf/fonts/to_unicode_map.h"
 #include "platform/fonts.h"
@@ -83,6 +84,9 @@ struct TPDFFontCollectionData {
   // The installed font that draws the glyphs in place of the document's
   // program; nothing when the document's own program (or none) is used.
   std::optional<platform::Font> SystemFont;
+  // The glyph names depend on whether the pass feeds the text funnel (a
+  // symbolic TrueType font), so the record serves passes of its kind only.
+  bool PassSpecific = false;
 };
 
 class TPDFFontCollection {
@@ -93,7 +97,8 @@ class TPDFFontCollection {
   ~TPDFFontCollection();
 
   // Makes the font of Ref current: the record analysed before under its
-  // object number, else a new analysis keyed by it.
+  // object number (by this pass, else by another pass sharing Store), else a
+  // new analysis keyed by it.
   void GetFontData(TPDFIndRef* Ref);
   // Makes the record of ObjNum current when there is one; otherwise the
   // current record stays.
@@ -133,6 +138,11 @@ class TPDFFontCollection {
   // Where installed fonts are read once for many passes; unassigned, every
   // pass reads them itself.
   TPDFInstalledFontCache* InstalledFonts = nullptr;
+  // Where the records of a document's fonts are kept for every pass over
+  // it; unassigned, each pass analyses its fonts itself.
+  TPDFFontStore* Store = nullptr;
+  // How many fonts this pass analysed (records taken from Store aside).
+  int32_t AnalysedCount() const { return FAnalysedCount; }
   // The pass feeds the text funnel: symbolic TrueType fonts keep their
   // Differences in their glyph names.
   bool UsingTextFunnel = false;
@@ -181,10 +191,19 @@ class TPDFFontCollection {
   bool ReadUnicodeMaps(const TPDFDictionary* Font, std::vector<TPDFCMap>& Parts, std::string& Base,
                        bool& SingleByte) const;
 
+  // What a record costs to keep, estimated: the streams its analysis read
+  // (raw, and decoded where the record keeps the decoded data) and its own
+  // tables.
+  size_t RecordBytes(const TPDFFontCollectionData& Record, size_t DecodedBytes) const;
+
   std::vector<int32_t> FMapObjNum;
   std::vector<int32_t> FMapIndex;
-  std::vector<std::unique_ptr<TPDFFontCollectionData>> FFontData;
+  // Shared with Store, which may keep a record beyond this pass.
+  std::vector<std::shared_ptr<TPDFFontCollectionData>> FFontData;
   TPDFFontCollectionData* FFoundFontData = nullptr;
+  int32_t FAnalysedCount = 0;
+  // The bytes of the streams read so far, for RecordBytes.
+  mutable size_t FDecodedBytes = 0;
 };
 
 }  // namespace pdf

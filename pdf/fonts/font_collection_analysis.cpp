@@ -158,6 +158,7 @@ bool TPDFFontCollection::WithStream(const TPDFDictionary* Dict, const std::strin
   };
   if (ref != nullptr && OnDecrypt) OnDecrypt(stream, ref);
   const TRestore restore{*this, stream, ref};
+  FDecodedBytes += stream->Stream().size();
   Action(*stream);
   return true;
 }
@@ -165,6 +166,7 @@ bool TPDFFontCollection::WithStream(const TPDFDictionary* Dict, const std::strin
 std::string TPDFFontCollection::ReadStream(const TPDFDictionary* Dict, const std::string& Key) const {
   std::string data;
   WithStream(Dict, Key, [&](TPDFStream& S) { data = S.GetDecodedStream(); });
+  FDecodedBytes += data.size();
   return data;
 }
 
@@ -551,7 +553,7 @@ void TPDFFontCollection::ReadCIDWidths(TAnalysis& A) {
 }
 
 int32_t TPDFFontCollection::AppendRecord(TAnalysis& A) {
-  auto record = std::make_unique<TPDFFontCollectionData>();
+  auto record = std::make_shared<TPDFFontCollectionData>();
   const TPDFIndRef* ref = IndRefOf(A.Ref);
   record->ObjNum = ref != nullptr ? ref->ObjNum : 0;
   record->Widths = A.Widths;
@@ -570,6 +572,7 @@ int32_t TPDFFontCollection::AppendRecord(TAnalysis& A) {
   record->CIDToGIDMap = std::move(A.CIDToGIDMap);
   record->CIDSystemInfo = A.CIDSystemInfo;
   record->SystemFont = A.SystemFont;
+  record->PassSpecific = A.Symbolic;
   FFontData.push_back(std::move(record));
   return static_cast<int32_t>(FFontData.size()) - 1;
 }

@@ -26,6 +26,7 @@ std::shared_ptr<const TPDFInstalledFont> ReadInstalledFont(const platform::Font&
     size = platform::FontDataSize(font->Font);
   }
   if (size > 0 && size < kMaxSystemFontSize) font->Data = platform::GetFontData(font->Font);
+  font->FileBytes = font->Data.size();
   font->Parser.LoadFromString(font->Data);
   font->HasCFFTable = font->Parser.GetCFFDataPosition() > 0 && !font->Data.empty();
   if (!font->HasCFFTable) {
@@ -43,7 +44,7 @@ std::shared_ptr<const TPDFInstalledFont> TPDFInstalledFontCache::Get(const platf
   }
   std::shared_ptr<const TPDFInstalledFont> font = ReadInstalledFont(Font);
   // The parser keeps its own copy of the file; CFF fonts keep a second one.
-  const size_t bytes = static_cast<size_t>(platform::FontDataSize(font->Font)) + font->Data.size();
+  const size_t bytes = static_cast<size_t>(font->FileBytes) + font->Data.size();
   if (bytes > FMaxBytes) return font;
   while (FBytes + bytes > FMaxBytes && !FUses.empty()) {
     auto oldest = FEntries.find(FUses.back());

@@ -24,6 +24,9 @@ struct TPDFInstalledFont {
   TPDFTrueTypeParser Parser;
   bool HasCFFTable = false;
   std::string Data;
+  // The size of the font's data as installed (0 when none was read), so
+  // that nobody opens the file again to learn it.
+  uint64_t FileBytes = 0;
 };
 
 // Reads the installed font that serves Font: a file of 100 MiB or more is

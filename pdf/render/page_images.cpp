@@ -5,11 +5,14 @@
 
 namespace pdf {
 
-TPDFImageList* GetImageList(TPDFPageTree& Tree, const TPDFOCGStateList& OCGStateList) {
+TPDFImageList* GetImageList(TPDFPageTree& Tree, const TPDFOCGStateList& OCGStateList,
+                            TPDFInstalledFontCache* InstalledFonts, TPDFFontStore* Fonts) {
   if (Tree.ThisPage() == nullptr || Tree.ImageLists() == nullptr) return nullptr;
   auto* list = static_cast<TPDFImageList*>(Tree.ImageLists()->Add(std::make_unique<TPDFImageList>()));
   TPDFFontCollection fonts;
   fonts.InstallFonts = true;
+  fonts.InstalledFonts = InstalledFonts;
+  fonts.Store = Fonts;
   TPDFRenderer renderer(&fonts);
   renderer.SetDPI(72);
   renderer.SetDestination(TPDFRenderDest::rdImageList);

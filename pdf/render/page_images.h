@@ -4,6 +4,8 @@
 
 #include "pdf/document/optional_content.h"
 #include "pdf/document/page_tree.h"
+#include "pdf/fonts/font_store.h"
+#include "pdf/fonts/installed_font_cache.h"
 #include "pdf/render/image_list.h"
 
 namespace pdf {
@@ -11,6 +13,9 @@ namespace pdf {
 // A new image list of Tree's selected page, kept in the tree's list of image
 // lists (which owns it). The images found before an interpretation error are
 // kept. Null when the tree has no selected page or no list to keep it in.
-TPDFImageList* GetImageList(TPDFPageTree& Tree, const TPDFOCGStateList& OCGStateList = {});
+// Installed fonts come from InstalledFonts and fonts analysed before from
+// Fonts when given (both may serve many pages).
+TPDFImageList* GetImageList(TPDFPageTree& Tree, const TPDFOCGStateList& OCGStateList = {},
+                            TPDFInstalledFontCache* InstalledFonts = nullptr, TPDFFontStore* Fonts = nullptr);
 
 }  // namespace pdf

@@ -78,7 +78,7 @@ void WritePNG(const platform::Bitmap& Page, double DPI, platform::TStream& Targe
 bool RenderPageToStream(TPDFPageTree& Tree, double DPI, int32_t Page, int32_t Options, int32_t JPEGQuality,
                         const TGDIPlusSettings& Settings, platform::TStream& Target, std::string& RenderError,
                         int32_t RenderCropType, const TPDFOCGStateList& OCGStateList,
-                        TPDFInstalledFontCache* InstalledFonts) {
+                        TPDFInstalledFontCache* InstalledFonts, TPDFFontStore* Fonts) {
   if (Unavailable(Options)) {
     RenderError = "This output format is not available";
     return true;
@@ -86,6 +86,7 @@ bool RenderPageToStream(TPDFPageTree& Tree, double DPI, int32_t Page, int32_t Op
   TPDFFontCollection fonts;
   fonts.InstallFonts = true;
   fonts.InstalledFonts = InstalledFonts;
+  fonts.Store = Fonts;
   TPDFRenderer renderer(&fonts);
   renderer.SetGDIPlusSettings(Settings);
   renderer.SetDPI(DPI);

@@ -7,6 +7,7 @@
 
 #include "pdf/document/optional_content.h"
 #include "pdf/document/page_tree.h"
+#include "pdf/fonts/font_store.h"
 #include "pdf/fonts/installed_font_cache.h"
 #include "pdf/graphics/picasso.h"
 #include "platform/stream.h"
@@ -20,10 +21,11 @@ namespace pdf {
 // say so in RenderError. Any other option renders and writes nothing.
 // RenderError receives the interpreter's error text; a page that fails part
 // way is still written as far as it was drawn. Installed fonts come from
-// InstalledFonts when given (it may serve many pages). Always true.
+// InstalledFonts and fonts analysed before from Fonts when given (both may
+// serve many pages). Always true.
 bool RenderPageToStream(TPDFPageTree& Tree, double DPI, int32_t Page, int32_t Options, int32_t JPEGQuality,
                         const TGDIPlusSettings& Settings, platform::TStream& Target, std::string& RenderError,
                         int32_t RenderCropType, const TPDFOCGStateList& OCGStateList,
-                        TPDFInstalledFontCache* InstalledFonts = nullptr);
+                        TPDFInstalledFontCache* InstalledFonts = nullptr, TPDFFontStore* Fonts = nullptr);
 
 }  // namespace pdf

@@ -21,11 +21,13 @@ std::u16string FunnelText(TPDFTextFunnel& Funnel, int32_t ExtractOptions) {
 }  // namespace
 
 std::u16string ExtractText(TPDFPageTree& Tree, int32_t ExtractOptions, TPDFTextFunnel* Funnel,
-                           TPDFInstalledFontCache* InstalledFonts, const TPDFOCGStateList& OCGStateList) {
+                           TPDFInstalledFontCache* InstalledFonts, const TPDFOCGStateList& OCGStateList,
+                           TPDFFontStore* Fonts) {
   if (ExtractOptions < 3 || ExtractOptions > 8 || Tree.ThisPage() == nullptr) return {};
   TPDFFontCollection fonts;
   fonts.InstallFonts = true;
   fonts.InstalledFonts = InstalledFonts;
+  fonts.Store = Fonts;
   TPDFRenderer renderer(&fonts);
   renderer.SetDestination(TPDFRenderDest::rdTextFunnel);
   renderer.SetPageDict(Tree.ThisPage());
@@ -37,13 +39,14 @@ std::u16string ExtractText(TPDFPageTree& Tree, int32_t ExtractOptions, TPDFTextF
 
 TPDFPageTextAndImages ExtractTextAndImages(TPDFPageTree& Tree, int32_t ExtractOptions, TPDFTextFunnel* Funnel,
                                            TPDFInstalledFontCache* InstalledFonts,
-                                           const TPDFOCGStateList& OCGStateList) {
+                                           const TPDFOCGStateList& OCGStateList, TPDFFontStore* Fonts) {
   TPDFPageTextAndImages result;
   if (ExtractOptions >= 3 && ExtractOptions <= 8 && Tree.ThisPage() != nullptr && Tree.ImageLists() != nullptr) {
     auto* list = static_cast<TPDFImageList*>(Tree.ImageLists()->Add(std::make_unique<TPDFImageList>()));
     TPDFFontCollection fonts;
     fonts.InstallFonts = true;
     fonts.InstalledFonts = InstalledFonts;
+    fonts.Store = Fonts;
     TPDFRenderer renderer(&fonts);
     renderer.SetDestination(TPDFRenderDest::rdTextFunnel);
     renderer.SetImageList(list);
@@ -62,8 +65,8 @@ TPDFPageTextAndImages ExtractTextAndImages(TPDFPageTree& Tree, int32_t ExtractOp
     }
     Tree.ImageLists()->Remove(list);
   }
-  result.Text = ExtractText(Tree, ExtractOptions, Funnel, InstalledFonts, OCGStateList);
-  result.List = GetImageList(Tree, OCGStateList);
+  result.Text = ExtractText(Tree, ExtractOptions, Funnel, InstalledFonts, OCGStateList, Fonts);
+  result.List = GetImageList(Tree, OCGStateList, InstalledFonts, Fonts);
   const bool textRead = ExtractOptions >= 3 && ExtractOptions <= 8 && Tree.ThisPage() != nullptr;
   result.Interpretations += (textRead ? 1 : 0) + (result.List != nullptr ? 1 : 0);
   return result;

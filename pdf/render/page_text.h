@@ -7,6 +7,7 @@
 
 #include "pdf/document/optional_content.h"
 #include "pdf/document/page_tree.h"
+#include "pdf/fonts/font_store.h"
 #include "pdf/fonts/installed_font_cache.h"
 #include "pdf/fonts/text_funnel.h"
 #include "pdf/render/image_list.h"
@@ -21,9 +22,11 @@ namespace pdf {
 // fonts come from InstalledFonts when given (it may serve many pages).
 // OCGStateList says which optional-content groups are shown, as for
 // rendering, so that text on a layer the viewer hides is not extracted.
+// Fonts analysed before come from Fonts when given (the store of Tree's
+// document), and the fonts analysed here are kept there.
 std::u16string ExtractText(TPDFPageTree& Tree, int32_t ExtractOptions, TPDFTextFunnel* Funnel,
-                           TPDFInstalledFontCache* InstalledFonts = nullptr,
-                           const TPDFOCGStateList& OCGStateList = {});
+                           TPDFInstalledFontCache* InstalledFonts = nullptr, const TPDFOCGStateList& OCGStateList = {},
+                           TPDFFontStore* Fonts = nullptr);
 
 // The text and image list of one page, and how often its content was read for them.
 struct TPDFPageTextAndImages {
@@ -40,6 +43,6 @@ struct TPDFPageTextAndImages {
 // is read once for each instead.
 TPDFPageTextAndImages ExtractTextAndImages(TPDFPageTree& Tree, int32_t ExtractOptions, TPDFTextFunnel* Funnel,
                                            TPDFInstalledFontCache* InstalledFonts = nullptr,
-                                           const TPDFOCGStateList& OCGStateList = {});
+                                           const TPDFOCGStateList& OCGStateList = {}, TPDFFontStore* Fonts = nullptr);
 
 }  // namespace pdf

@@ -9,6 +9,7 @@
 
 #include "pdf/document/document.h"
 #include "pdf/fonts/font_collection.h"
+#include "pdf/fonts/font_store.h"
 #include "pdf/fonts/installed_cff_rasterizer.h"
 #include "pdf/fonts/simple_truetype_rasterizer.h"
 #include "pdf/fonts/truetype_rasterizer.h"
@@ -572,4 +573,106 @@ TEST(FontCollection, JapaneseFontsWithoutProgram) {
   TZadevORECodeList codes;
   doc.Collection.GetCodeList("\x82\xA0" "A", codes);
   EXPECT_EQ(codes, (TZadevORECodeList{0x82A0, 0x41}));
+}
+
+// Each page's pass makes its own collection; with the document's store they
+// analyse a font once and take the same record, in the place an analysis
+// would give it.
+TEST(FontCollection, PassesSharingAStoreAnalyseEachFontOnce) {
+  FontDocument doc;
+  doc.Object(10, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+  doc.Object(11, "<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>");
+  doc.Load();
+  TPDFFontStore store;
+  auto pass = [&](bool InstallFonts, bool Funnel) {
+    auto fonts = std::make_unique<TPDFFontCollection>();
+    fonts->Store = &store;
+    fonts->InstallFonts = InstallFonts;
+    fonts->UsingTextFunnel = Funnel;
+    return fonts;
+  };
+  auto first = pass(true, true);
+  first->GetFontData(doc.Ref(10));
+  const TPDFFontCollectionData* helvetica = first->FoundFontData();
+  EXPECT_EQ(first->AnalysedCount(), 1);
+
+  // A drawing pass shares the record of a font whose names do not depend on it.
+  auto second = pass(true, false);
+  second->GetFontData(doc.Ref(11));
+  second->GetFontData(doc.Ref(10));
+  EXPECT_EQ(second->AnalysedCount(), 1);
+  EXPECT_EQ(second->FoundFontData(), helvetica);
+  ASSERT_EQ(second->Count(), 2);
+  EXPECT_EQ(&second->Data(1), helvetica);
+  EXPECT_NE(&second->Data(0), helvetica);
+  second->FastGetFontData(10);
+  EXPECT_EQ(second->FoundFontData(), helvetica);
+  EXPECT_EQ(store.Count(), 2u);
+
+  // Other settings give another record; a pass without the store analyses.
+  auto bare = pass(false, true);
+  bare->GetFontData(doc.Ref(10));
+  EXPECT_EQ(bare->AnalysedCount(), 1);
+  EXPECT_NE(bare->FoundFontData(), helvetica);
+  TPDFFontCollection alone;
+  alone.InstallFonts = true;
+  alone.GetFontData(doc.Ref(10));
+  EXPECT_EQ(alone.AnalysedCount(), 1);
+  EXPECT_EQ(store.Count(), 3u);
+}
+
+// A symbolic TrueType font names its glyphs by the pass: the text funnel's
+// record and the drawing's record are kept apart.
+TEST(FontCollection, StoreKeepsPassSpecificRecordsApart) {
+  FontDocument doc;
+  doc.Stream(12, "", SmallTrueType(true).Build());
+  doc.Object(11, "<< /Type /FontDescriptor /FontName /Sym /Flags 4 /FontFile2 12 0 R >>");
+  doc.Object(10,
+             "<< /Type /Font /Subtype /TrueType /BaseFont /Sym /FontDescriptor 11 0 R "
+             "/Encoding << /Differences [65 /Euro] >> >>");
+  doc.Load();
+  TPDFFontStore store;
+  for (int round = 0; round < 2; ++round) {
+    for (const bool funnel : {true, false}) {
+      SCOPED_TRACE(std::to_string(round) + (funnel ? " funnel" : " drawing"));
+      TPDFFontCollection fonts;
+      fonts.Store = &store;
+      fonts.InstallFonts = true;
+      fonts.UsingTextFunnel = funnel;
+      fonts.GetFontData(doc.Ref(10));
+      EXPECT_EQ(fonts.AnalysedCount(), round == 0 ? 1 : 0);
+      EXPECT_EQ(fonts.FoundFontData()->Encoding[65], funnel ? "Euro" : "CID:65");
+    }
+  }
+  EXPECT_EQ(store.Count(), 2u);
+}
+
+TEST(FontStore, KeepsRecordsWithinItsBoundLettingTheLeastRecentlyUsedGo) {
+  TPDFFontStore store(300);
+  auto key = [](int32_t Number) { return TPDFFontStoreKey{Number, nullptr, true, TPDFFontPass::fpAny}; };
+  std::map<int32_t, std::shared_ptr<TPDFFontCollectionData>> records;
+  for (int32_t n = 1; n <= 5; ++n) records[n] = std::make_shared<TPDFFontCollectionData>();
+  for (int32_t n = 1; n <= 3; ++n) store.Add(key(n), records[n], 100);
+  EXPECT_EQ(store.Bytes(), 300u);
+  EXPECT_EQ(store.Find(key(1)), records[1]);  // now the most recently used
+  store.Add(key(4), records[4], 100);
+  EXPECT_EQ(store.Find(key(2)), nullptr);
+  EXPECT_EQ(store.Find(key(1)), records[1]);
+  EXPECT_EQ(store.Find(key(3)), records[3]);
+  EXPECT_EQ(store.Find(key(4)), records[4]);
+  EXPECT_EQ(store.Count(), 3u);
+  // Keys differing in the pass are different records.
+  EXPECT_EQ(store.Find(TPDFFontStoreKey{1, nullptr, true, TPDFFontPass::fpDrawing}), nullptr);
+  // A record larger than the whole bound is not kept and evicts nothing.
+  store.Add(key(5), records[5], 301);
+  EXPECT_EQ(store.Find(key(5)), nullptr);
+  EXPECT_EQ(store.Count(), 3u);
+  EXPECT_EQ(store.Bytes(), 300u);
+  // One that needs the room of two evicts both of the least recently used.
+  store.Add(key(5), records[5], 200);
+  EXPECT_EQ(store.Find(key(5)), records[5]);
+  EXPECT_EQ(store.Find(key(4)), records[4]);
+  EXPECT_EQ(store.Find(key(1)), nullptr);
+  EXPECT_EQ(store.Find(key(3)), nullptr);
+  EXPECT_EQ(store.Bytes(), 300u);
 }
