@@ -141,6 +141,13 @@ class TPDFFontCollection {
   // Where the records of a document's fonts are kept for every pass over
   // it; unassigned, each pass analyses its fonts itself.
   TPDFFontStore* Store = nullptr;
+  // A pass over a document's page: rasterizers made, installed fonts read
+  // through Installed and records shared through Shared (either may be null).
+  void UseDocumentFonts(TPDFInstalledFontCache* Installed, TPDFFontStore* Shared) {
+    InstallFonts = true;
+    InstalledFonts = Installed;
+    Store = Shared;
+  }
   // How many fonts this pass analysed (records taken from Store aside).
   int32_t AnalysedCount() const { return FAnalysedCount; }
   // The pass feeds the text funnel: symbolic TrueType fonts keep their

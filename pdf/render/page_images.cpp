@@ -10,9 +10,7 @@ TPDFImageList* GetImageList(TPDFPageTree& Tree, const TPDFOCGStateList& OCGState
   if (Tree.ThisPage() == nullptr || Tree.ImageLists() == nullptr) return nullptr;
   auto* list = static_cast<TPDFImageList*>(Tree.ImageLists()->Add(std::make_unique<TPDFImageList>()));
   TPDFFontCollection fonts;
-  fonts.InstallFonts = true;
-  fonts.InstalledFonts = InstalledFonts;
-  fonts.Store = Fonts;
+  fonts.UseDocumentFonts(InstalledFonts, Fonts);
   TPDFRenderer renderer(&fonts);
   renderer.SetDPI(72);
   renderer.SetDestination(TPDFRenderDest::rdImageList);

@@ -84,9 +84,7 @@ bool RenderPageToStream(TPDFPageTree& Tree, double DPI, int32_t Page, int32_t Op
     return true;
   }
   TPDFFontCollection fonts;
-  fonts.InstallFonts = true;
-  fonts.InstalledFonts = InstalledFonts;
-  fonts.Store = Fonts;
+  fonts.UseDocumentFonts(InstalledFonts, Fonts);
   TPDFRenderer renderer(&fonts);
   renderer.SetGDIPlusSettings(Settings);
   renderer.SetDPI(DPI);

@@ -25,9 +25,7 @@ std::u16string ExtractText(TPDFPageTree& Tree, int32_t ExtractOptions, TPDFTextF
                            TPDFFontStore* Fonts) {
   if (ExtractOptions < 3 || ExtractOptions > 8 || Tree.ThisPage() == nullptr) return {};
   TPDFFontCollection fonts;
-  fonts.InstallFonts = true;
-  fonts.InstalledFonts = InstalledFonts;
-  fonts.Store = Fonts;
+  fonts.UseDocumentFonts(InstalledFonts, Fonts);
   TPDFRenderer renderer(&fonts);
   renderer.SetDestination(TPDFRenderDest::rdTextFunnel);
   renderer.SetPageDict(Tree.ThisPage());
@@ -44,9 +42,7 @@ TPDFPageTextAndImages ExtractTextAndImages(TPDFPageTree& Tree, int32_t ExtractOp
   if (ExtractOptions >= 3 && ExtractOptions <= 8 && Tree.ThisPage() != nullptr && Tree.ImageLists() != nullptr) {
     auto* list = static_cast<TPDFImageList*>(Tree.ImageLists()->Add(std::make_unique<TPDFImageList>()));
     TPDFFontCollection fonts;
-    fonts.InstallFonts = true;
-    fonts.InstalledFonts = InstalledFonts;
-    fonts.Store = Fonts;
+    fonts.UseDocumentFonts(InstalledFonts, Fonts);
     TPDFRenderer renderer(&fonts);
     renderer.SetDestination(TPDFRenderDest::rdTextFunnel);
     renderer.SetImageList(list);
