@@ -16,8 +16,8 @@ std::shared_ptr<TPDFFontCollectionData> TPDFFontStore::Find(const TPDFFontStoreK
 }
 
 void TPDFFontStore::Add(const TPDFFontStoreKey& Key, std::shared_ptr<TPDFFontCollectionData> Record, size_t Bytes) {
-  if (Record == nullptr || Bytes > FMaxBytes || FEntries.count(Key) != 0) return;
-  while (!FUses.empty() && FBytes + Bytes > FMaxBytes) {
+  if (Record == nullptr || Bytes > FMaxBytes || FMaxRecords == 0 || FEntries.count(Key) != 0) return;
+  while (!FUses.empty() && (FBytes + Bytes > FMaxBytes || FEntries.size() >= FMaxRecords)) {
     const auto oldest = FEntries.find(FUses.back());
     FBytes -= oldest->second.Bytes;
     FEntries.erase(oldest);

@@ -37,13 +37,19 @@ struct TPDFFontStoreKey {
   }
 };
 
-// Records up to MaxBytes (their font programs and tables); beyond that the
-// records used longest ago are let go. A page that still holds one keeps it.
+// Records up to MaxBytes (their font programs and tables) and MaxRecords;
+// beyond either the records used longest ago are let go. A page that still
+// holds one keeps it. The count matters as much as the bytes: a record also
+// holds its rasterizer and what that caches, which the bytes do not count,
+// and a long document made of many files brings fonts of its own on every
+// few pages.
 class TPDFFontStore {
  public:
   static constexpr size_t kDefaultMaxBytes = size_t{96} << 20;
+  static constexpr size_t kDefaultMaxRecords = 64;
 
-  explicit TPDFFontStore(size_t MaxBytes = kDefaultMaxBytes) : FMaxBytes(MaxBytes) {}
+  explicit TPDFFontStore(size_t MaxBytes = kDefaultMaxBytes, size_t MaxRecords = kDefaultMaxRecords)
+      : FMaxBytes(MaxBytes), FMaxRecords(MaxRecords) {}
   TPDFFontStore(const TPDFFontStore&) = delete;
   TPDFFontStore& operator=(const TPDFFontStore&) = delete;
   ~TPDFFontStore();
@@ -65,6 +71,7 @@ class TPDFFontStore {
   };
 
   size_t FMaxBytes;
+  size_t FMaxRecords;
   size_t FBytes = 0;
   std::map<TPDFFontStoreKey, TEntry> FEntries;
   // Keys, the most recently used first.

@@ -676,3 +676,17 @@ TEST(FontStore, KeepsRecordsWithinItsBoundLettingTheLeastRecentlyUsedGo) {
   EXPECT_EQ(store.Find(key(3)), nullptr);
   EXPECT_EQ(store.Bytes(), 300u);
 }
+
+TEST(FontStore, KeepsAtMostItsCountOfRecordsHoweverSmall) {
+  // Records whose counted bytes are nothing still hold rasterizers.
+  TPDFFontStore store(1000, 2);
+  auto key = [](int32_t Number) { return TPDFFontStoreKey{Number, nullptr, true, TPDFFontPass::fpAny}; };
+  std::map<int32_t, std::shared_ptr<TPDFFontCollectionData>> records;
+  for (int32_t n = 1; n <= 3; ++n) {
+    records[n] = std::make_shared<TPDFFontCollectionData>();
+    store.Add(key(n), records[n], 0);
+  }
+  EXPECT_EQ(store.Count(), 2u);
+  EXPECT_EQ(store.Find(key(1)), nullptr);
+  EXPECT_EQ(store.Find(key(3)), records[3]);
+}
