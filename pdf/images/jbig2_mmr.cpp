@@ -60,7 +60,9 @@ class TMMRRows {
     int colour = 0;
     size_t b = 0;
     while (a0 < FWidth) {
-      // b1: the first change right of a0 to the colour opposite a0's.
+      // b1: the first change right of a0 to the colour opposite a0's. The
+      // step to the opposite colour may have gone one past the last change.
+      b = std::min(b, FReference.size());
       while (b > 0 && FReference[b - 1] > a0) --b;
       while (b < FReference.size() && FReference[b] <= a0) ++b;
       if ((b & 1) != static_cast<size_t>(colour)) ++b;
