@@ -429,6 +429,7 @@ class TdeCustomDocumentEngine : public TdeBaseComponent, public IdeDocumentEngin
   friend class TdeEngineUnits;
   friend class TdeItemRecorder;
   friend class TdePageEncoder;
+  friend class TdeMetafileProcessor;
 
   void InitDocument();
   // Turns what was drawn on the canvas into items of the current lists.
