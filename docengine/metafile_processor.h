@@ -232,7 +232,8 @@ class TdeMetafileProcessor {
   int32_t FJustProcessedTextItem = 0;
   TdeRect FClipRect;
   bool FJustProcessedStretchBltShape = false;
-  int32_t FSymbolCharsetFontIdx = -1;
+  // The default font is an ordinary face: its text keeps whole code units.
+  int32_t FSymbolCharsetFontIdx = 1;
   std::vector<std::unique_ptr<TdeGDIOBJ>> FGDIOBJList;
   TdeGDIOBJ* FGDIOBJ = nullptr;
   bool FProcessText = false;
