@@ -74,6 +74,9 @@ void TdeCustomDocumentEngine::TranslateCanvas() {
 void TdeCustomDocumentEngine::OpenCanvas(const TdePageSettings& PageSettings) {
   FMetafile->SetWidth(static_cast<int32_t>(std::nearbyint(PageSettings.Width())));
   FMetafile->SetHeight(static_cast<int32_t>(std::nearbyint(PageSettings.Height())));
+  // Each page's canvas starts a new drawing: what the last page drew was
+  // translated with that page.
+  FMetafile->SetData({});
   FCanvas = std::make_unique<platform::TMetafileCanvas>(*FMetafile);
 }
 

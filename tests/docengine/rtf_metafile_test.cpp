@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "docengine/items.h"
 #include "docengine/metafile_processor.h"
@@ -8,6 +11,10 @@
 #include "platform/emf_format.h"
 #include "platform/emf_reader.h"
 #include "platform/png_codec.h"
+#include "platform/temp_file.h"
+#include "platform/unicode_transcoders.h"
+#include "platform/word_processor.h"
+#include "platform/zip_archive.h"
 #include "rtf_test_engine.h"
 #include "tests/support/emf_builder.h"
 
@@ -116,6 +123,32 @@ TEST(RTFMetafiles, BitmapPicturesWrittenAsMetafiles) {
                                        0),
             0u);
   E.EndDoc();
+}
+
+// The office program reads the metafile picture: its DOCX holds it.
+TEST(RTFMetafiles, TheOfficeProgramKeepsTheMetafilePicture) {
+  platform::WordProcessor Words;
+  if (!Words.Available()) GTEST_SKIP() << "no office program";
+  RTFTestEngine E;
+  E.Preferences().SetMetafileAsImage(true);
+  E.BeginDoc();
+  platform::TMetafile M = Drawing();
+  E.PlayMetafile(48, 24, M);
+  E.EndDoc();
+  const std::u16string Dir = platform::CreateTempFolder();
+  ASSERT_FALSE(Dir.empty());
+  std::ofstream(platform::Utf16ToUtf8(Dir) + "/emf.rtf", std::ios::binary) << E.Out.Data();
+  std::string Error;
+  const auto Written = Words.ConvertFiles({Dir + u"/emf.rtf"}, platform::wpFormatDOCX, Dir, Error);
+  ASSERT_EQ(Written.size(), 1u) << Error;
+  std::ifstream In(platform::Utf16ToUtf8(Written[0]), std::ios::binary);
+  std::vector<platform::TZipEntry> Parts;
+  ASSERT_TRUE(platform::ReadZipArchive({std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>()}, Parts));
+  platform::RemoveFolderTree(Dir);
+  size_t Pictures = 0;
+  for (const platform::TZipEntry& Part : Parts)
+    if (Part.Name.rfind("word/media/", 0) == 0 && !Part.Data.empty()) ++Pictures;
+  EXPECT_EQ(Pictures, 1u);
 }
 
 }  // namespace
