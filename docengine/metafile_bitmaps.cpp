@@ -21,7 +21,8 @@ using platform::TEmfRecord;
 using platform::TEmfRect;
 
 // A pattern laid over a huge destination in tiles of one pixel would make an
-// item per pixel; past this many tiles the rest is left to the rectangle.
+// item per pixel; past this many tiles per transfer (and FTilesLeft in all)
+// the rest is left to the rectangle.
 constexpr int32_t kMaxTiles = 4096;
 
 constexpr uint32_t kNamedBitBltRops[] = {0x00000042, 0x001100A6, 0x00330008, 0x00440328, 0x00550009,
@@ -269,25 +270,44 @@ int32_t TdeMetafileProcessor::FindMatchingImage(double X, double Y, double Right
   return Last->IndexNo();
 }
 
+// Transfers onto the same place combine on the picture kept decoded in
+// FMerged, written to its resource once the transfers end (FlushMergedPicture),
+// so that many small transfers onto a large picture cost what they carry.
 void TdeMetafileProcessor::PlaceMerged(std::unique_ptr<TdeImageItem> Item, const Bitmap& Picture, uint32_t Rop) {
   auto& Resources = FEngine.FImageResourceList;
   const int32_t Match =
       FindMatchingImage(Item->X(), Item->Y(), Item->X() + Item->Width(), Item->Y() + Item->Height());
   const int32_t Target = Match >= 0 ? Match : Item->IndexNo();
-  Bitmap Existing;
-  Bitmap Combined;
-  if (Target < static_cast<int32_t>(Resources.size()) && FromGraphic(Resources[static_cast<size_t>(Target)].get(), Existing)) {
-    if (!CopyTo24(Existing, Combined)) return;
-    DrawWithRop(Picture, Combined, Rop, FCurrentBrush.Brush.Color);
-    Resources[static_cast<size_t>(Target)] = ToGraphic(Combined);
-    // The item merged into the earlier picture gives back the entry it reserved.
+  const auto GiveBack = [&] {
     if (Item->IndexNo() == static_cast<int32_t>(Resources.size()) - 1) Resources.pop_back();
-    return;
+  };
+  if (Target != FMerged.Index) {
+    FlushMergedPicture();
+    Bitmap Existing;
+    const bool Exists = static_cast<size_t>(Target) < Resources.size() &&
+                        FromGraphic(Resources[static_cast<size_t>(Target)].get(), Existing);
+    if (!(Exists ? CopyTo24(Existing, FMerged.Picture)
+                 : NewWhiteBitmap(Picture.Width(), Picture.Height(), FMerged.Picture))) {
+      FMerged = TdeMergedPicture();
+      return GiveBack();
+    }
+    FMerged.Index = Target;
+    // A picture made new here belongs to the new item, which is listed.
+    if (!Exists) {
+      DrawWithRop(Picture, FMerged.Picture, Rop, FCurrentBrush.Brush.Color);
+      return AddDocumentItem(std::move(Item));
+    }
   }
-  if (!NewWhiteBitmap(Picture.Width(), Picture.Height(), Combined)) return;
-  DrawWithRop(Picture, Combined, Rop, FCurrentBrush.Brush.Color);
-  Resources[static_cast<size_t>(Target)] = ToGraphic(Combined);
-  AddDocumentItem(std::move(Item));
+  DrawWithRop(Picture, FMerged.Picture, Rop, FCurrentBrush.Brush.Color);
+  // The item merged into the earlier picture gives back the entry it reserved.
+  GiveBack();
+}
+
+void TdeMetafileProcessor::FlushMergedPicture() {
+  auto& Resources = FEngine.FImageResourceList;
+  if (FMerged.Index >= 0 && static_cast<size_t>(FMerged.Index) < Resources.size())
+    Resources[static_cast<size_t>(FMerged.Index)] = ToGraphic(FMerged.Picture);
+  FMerged = TdeMergedPicture();
 }
 
 void TdeMetafileProcessor::SetDIBitsToDevice(const TEmfRecord& R) {
@@ -383,10 +403,11 @@ void TdeMetafileProcessor::BitBltWithoutBitmap(const TEmfRecord& R, uint32_t Rop
   }
   Item->SetPoints({P1, P2});
   AddDocumentItem(std::move(Item));
-  if (FCurrentBrush.Pattern) TileRectangle(P1, P2, *FCurrentBrush.Pattern);
+  if (FCurrentBrush.Pattern) TileRectangle(P1, P2, FCurrentBrush.Pattern);
 }
 
-void TdeMetafileProcessor::TileRectangle(const TdePoint& P1, const TdePoint& P2, const Bitmap& Pattern) {
+void TdeMetafileProcessor::TileRectangle(const TdePoint& P1, const TdePoint& P2,
+                                         const std::shared_ptr<const Bitmap>& Pattern) {
   const auto Round = [](double V) {
     const double R = std::nearbyint(V);
     return std::isfinite(R) && std::fabs(R) < 2147483647.0 ? static_cast<int32_t>(R) : 0;
@@ -396,13 +417,19 @@ void TdeMetafileProcessor::TileRectangle(const TdePoint& P1, const TdePoint& P2,
   Clip->ClipRects()[0] = TRect{Round(P1.X), Round(P1.Y), Round(P2.X), Round(P2.Y)};
   Clip->SetMode(1);
   AddDocumentItem(std::move(Clip));
-  FEngine.FImageResourceList.push_back(ToGraphic(Pattern));
-  const auto g = static_cast<int32_t>(FEngine.FImageResourceList.size()) - 1;
-  const double w = Pattern.Width();
-  const double h = Pattern.Height();
+  auto& Resources = FEngine.FImageResourceList;
+  const auto Known = FPatternResources.find(Pattern);
+  int32_t g = Known != FPatternResources.end() ? Known->second : -1;
+  if (g < 0) {
+    Resources.push_back(ToGraphic(*Pattern));
+    g = static_cast<int32_t>(Resources.size()) - 1;
+    FPatternResources.emplace(Pattern, g);
+  }
+  const double w = Pattern->Width();
+  const double h = Pattern->Height();
   double x = P1.X;
   double y = P1.Y;
-  for (int32_t Tiles = 0; P2.X > x && P2.Y > y && Tiles < kMaxTiles; ++Tiles) {
+  for (int32_t Tiles = 0; P2.X > x && P2.Y > y && Tiles < kMaxTiles && FTilesLeft > 0; ++Tiles, --FTilesLeft) {
     auto Tile = NewImageItem();
     Tile->SetIndexNo(g);
     Tile->SetWidth(w);

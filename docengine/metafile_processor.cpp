@@ -107,10 +107,14 @@ void TdeMetafileProcessor::Execute(std::string_view Data, double AStartX, double
   platform::TEmfReader Reader(Data);
   platform::TEmfRecord Record;
   while (Reader.Next(Record)) {
-    if (Record.Type() != platform::EMR_SETDIBITSTODEVICE) FlushScanBands();
+    const uint32_t Type = Record.Type();
+    if (Type != platform::EMR_SETDIBITSTODEVICE) FlushScanBands();
+    if (Type != platform::EMR_STRETCHBLT && Type != platform::EMR_MASKBLT && Type != platform::EMR_STRETCHDIBITS)
+      FlushMergedPicture();
     PlayRecord(Record);
   }
   FlushScanBands();
+  FlushMergedPicture();
 }
 
 void TdeMetafileProcessor::PlayRecord(const TEmfRecord& R) {

@@ -122,6 +122,13 @@ struct TdeScanBands {
   std::vector<platform::TColor> Pixels;
 };
 
+// The picture transfers onto one place are being combined on: its resource
+// index and its pixels.
+struct TdeMergedPicture {
+  int32_t Index = -1;
+  platform::Bitmap Picture;
+};
+
 // The set of text alignment of a metafile's alignment bits.
 TdeEMFAlignment ConvertTextAlign(uint32_t Mode);
 
@@ -208,7 +215,8 @@ class TdeMetafileProcessor {
   int32_t FindMatchingImage(double X, double Y, double Right, double Bottom) const;
   void AppendScanBand(const platform::Bitmap& Band);
   void FlushScanBands();
-  void TileRectangle(const TdePoint& P1, const TdePoint& P2, const platform::Bitmap& Pattern);
+  void FlushMergedPicture();
+  void TileRectangle(const TdePoint& P1, const TdePoint& P2, const std::shared_ptr<const platform::Bitmap>& Pattern);
   bool IsClipRectSet() const;
 
   TdeCustomDocumentEngine& FEngine;
@@ -252,6 +260,12 @@ class TdeMetafileProcessor {
   double FMapMXmul = 1.0;
   double FMapMYmul = 1.0;
   TdeScanBands FBands;
+  TdeMergedPicture FMerged;
+  // The resource entry of each pattern already tiled, so that a pattern
+  // tiled again is not copied again (held, so that its address stays its own).
+  std::map<std::shared_ptr<const platform::Bitmap>, int32_t> FPatternResources;
+  // Tiles left for the whole metafile.
+  int32_t FTilesLeft = 65536;
   // Faces already asked whether they are symbol-only.
   std::map<std::string, bool> FSymbolFaces;
 };

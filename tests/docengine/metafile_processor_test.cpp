@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -333,11 +334,13 @@ TEST(MetafileProcessor, ScanBandsJoinIntoOnePicture) {
 // A 10 x 10 pattern over a 35 x 10 destination: the first row and the last
 // column are tiled.
 TEST(MetafileProcessor, PatternBrushesAreTiled) {
-  const auto Blt = [](bool Pattern) {
+  const auto Blt = [](bool Pattern, int Times = 1) {
     EmfBuilder B;
     if (Pattern) B.AddWithDib(EMR_CREATEDIBPATTERNBRUSHPT, Words({1, 0}), "", SolidDib(10, 10, 0x0000FF));
     else B.Add(EMR_CREATEBRUSHINDIRECT, Words({1, 0, 0x00FF00, 0}));
-    return B.Add(EMR_SELECTOBJECT, Words({1})).Add(EMR_BITBLT, BitBltParams(0, 0, 35, 10, 0x00F00021) + Words({0, 0, 0, 0})).Build();
+    B.Add(EMR_SELECTOBJECT, Words({1}));
+    for (int I = 0; I < Times; ++I) B.Add(EMR_BITBLT, BitBltParams(0, 0, 35, 10, 0x00F00021) + Words({0, 0, 0, 0}));
+    return B.Build();
   };
   MetafileEngine Solid;
   Solid.Play(Blt(false));
@@ -352,6 +355,14 @@ TEST(MetafileProcessor, PatternBrushesAreTiled) {
   EXPECT_EQ(Corners, (std::vector<TdePoint>{{0, 0}, {10, 0}, {20, 0}, {30, 0}}));
   const auto Tiles = Tiled.All<TdeImageItem>();
   EXPECT_EQ(PictureOf(Tiled.Resources()[Tiles[3]->IndexNo()].get()).Pixel(9, 9), 0x0000FFu);
+
+  // Tiling the same pattern again shares its one picture.
+  MetafileEngine Twice;
+  Twice.Play(Blt(true, 2));
+  std::set<int32_t> Pictures;
+  for (const TdeImageItem* I : Twice.All<TdeImageItem>()) Pictures.insert(I->IndexNo());
+  EXPECT_EQ(Twice.All<TdeImageItem>().size(), 8u);
+  EXPECT_EQ(Pictures.size(), 1u);
 }
 
 TEST(MetafileProcessor, TransfersWithoutBitmapDrawRectangles) {
