@@ -117,6 +117,25 @@ void TdeMetafileProcessor::Execute(std::string_view Data, double AStartX, double
   FlushMergedPicture();
 }
 
+void TdeMetafileProcessor::ExecuteStretched(std::string_view Data, const TdeRect& DestRect) {
+  const platform::TEmfReader Reader(Data);
+  if (!Reader.Valid()) return;
+  // The frame in hundredths of a millimetre is the picture's place in
+  // pixels; without one, the bounds are.
+  const platform::TEmfRect& F = Reader.Header().Frame;
+  const platform::TEmfRect& B = Reader.Header().Bounds;
+  const bool HasFrame = F.Right > F.Left && F.Bottom > F.Top;
+  const double Scale = HasFrame ? ScreenPixelsPerInch / 2540.0 : 1.0;
+  const double Left = (HasFrame ? F.Left : B.Left) * Scale;
+  const double Top = (HasFrame ? F.Top : B.Top) * Scale;
+  const double Width = HasFrame ? (double(F.Right) - F.Left) * Scale : double(B.Right) - B.Left + 1;
+  const double Height = HasFrame ? (double(F.Bottom) - F.Top) * Scale : double(B.Bottom) - B.Top + 1;
+  if (!(Width > 0 && Height > 0)) return;
+  FStretchX = (DestRect.Right - DestRect.Left) / Width;
+  FStretchY = (DestRect.Bottom - DestRect.Top) / Height;
+  Execute(Data, DestRect.Left - Left * FStretchX, DestRect.Top - Top * FStretchY);
+}
+
 void TdeMetafileProcessor::PlayRecord(const TEmfRecord& R) {
   if (R.Type() == platform::EMR_EXTTEXTOUTA || R.Type() == platform::EMR_EXTTEXTOUTW)
     return ExtTextOut(R, R.Type() == platform::EMR_EXTTEXTOUTW);
@@ -139,12 +158,13 @@ TdePoint TdeMetafileProcessor::MapExtent(double X, double Y) const {
     dx *= FMapMXmul;
     dy *= FMapMYmul;
   }
-  return {dx * ScreenPixelsPerInch / FEngine.FInputXRes, dy * ScreenPixelsPerInch / FEngine.FInputYRes};
+  return {dx * ScreenPixelsPerInch / FEngine.FInputXRes * FStretchX,
+          dy * ScreenPixelsPerInch / FEngine.FInputYRes * FStretchY};
 }
 
 TdePoint TdeMetafileProcessor::MapPoint(double X, double Y) const {
   const TdePoint P = MapExtent(X, Y);
-  return {P.X + FViewPortOrigin.X, P.Y + FViewPortOrigin.Y};
+  return {P.X + FViewPortOrigin.X * FStretchX, P.Y + FViewPortOrigin.Y * FStretchY};
 }
 
 TdeRect TdeMetafileProcessor::MapRect(const platform::TEmfRect& R) const {

@@ -143,6 +143,10 @@ class TdeMetafileProcessor {
   // metafile yields nothing.
   void Execute(const platform::TMetafile& AMetafile, double AStartX, double AStartY);
   void Execute(std::string_view Data, double AStartX, double AStartY);
+  // The metafile stretched from its frame onto DestRect (pixels). Only
+  // positions and sizes are stretched; pen widths and font sizes stay.
+  // Nothing for a metafile without a frame or bounds.
+  void ExecuteStretched(std::string_view Data, const TdeRect& DestRect);
 
   // Text drawn at the current position follows the text drawn before it.
   bool FCombineCharsToSentence = false;
@@ -266,6 +270,9 @@ class TdeMetafileProcessor {
   std::map<std::shared_ptr<const platform::Bitmap>, int32_t> FPatternResources;
   // Tiles left for the whole metafile.
   int32_t FTilesLeft = 65536;
+  // Scale of a stretched playback, applied after the mapping.
+  double FStretchX = 1.0;
+  double FStretchY = 1.0;
   // Faces already asked whether they are symbol-only.
   std::map<std::string, bool> FSymbolFaces;
 };

@@ -135,6 +135,22 @@ TEST(MetafileProcessor, MapsPointsThroughTransformWindowAndViewport) {
   }
 }
 
+// A metafile whose frame is 100 pixels square stretched onto a rectangle of
+// 200 x 50 pixels at (10, 20); the band origin plays no part.
+TEST(MetafileProcessor, StretchedPlaybackFillsTheRectangle) {
+  MetafileEngine Engine;
+  Engine.SetMeasurementUnit(TdeUnitType::muPixels);
+  platform::TMetafile M;
+  M.SetData(EmfBuilder().Add(EMR_MOVETOEX, Words({50, 50})).Add(EMR_LINETO, Words({100, 100})).Build());
+  Engine.PlayMetafile(TdeRect{10, 20, 210, 70}, M);
+  const auto Lines = Engine.All<TdeShapeItem>();
+  ASSERT_EQ(Lines.size(), 1u);
+  EXPECT_NEAR(Lines[0]->GetPoints()[0].X, 110, 0.1);
+  EXPECT_NEAR(Lines[0]->GetPoints()[0].Y, 45, 0.1);
+  EXPECT_NEAR(Lines[0]->GetPoints()[1].X, 210, 0.1);
+  EXPECT_NEAR(Lines[0]->GetPoints()[1].Y, 70, 0.1);
+}
+
 // Indexes 1 and 3 with no 2: the second pen takes the place index 2 names.
 TEST(MetafileProcessor, ObjectsTakeTheNextFreePlace) {
   MetafileEngine Engine;
