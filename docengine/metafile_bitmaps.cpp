@@ -88,13 +88,12 @@ void DrawWithRop(const Bitmap& Source, Bitmap& Dest, uint32_t Rop, TColor Patter
     for (int32_t X = 0; X < W; ++X) {
       const TColor S = Source.Pixel(X, Y);
       const TColor D = Dest.Pixel(X, Y);
-      Dest.SetPixel(X, Y,
-                    platform::RGB(RasterChannel(Op, platform::GetRValue(Pattern), platform::GetRValue(S),
-                                                platform::GetRValue(D)),
-                                  RasterChannel(Op, platform::GetGValue(Pattern), platform::GetGValue(S),
-                                                platform::GetGValue(D)),
-                                  RasterChannel(Op, platform::GetBValue(Pattern), platform::GetBValue(S),
-                                                platform::GetBValue(D))));
+      Dest.SetPixel(
+          X, Y,
+          platform::RGB(
+              RasterChannel(Op, platform::GetRValue(Pattern), platform::GetRValue(S), platform::GetRValue(D)),
+              RasterChannel(Op, platform::GetGValue(Pattern), platform::GetGValue(S), platform::GetGValue(D)),
+              RasterChannel(Op, platform::GetBValue(Pattern), platform::GetBValue(S), platform::GetBValue(D))));
     }
   }
 }
@@ -132,8 +131,8 @@ bool ReadTransfer(const TEmfRecord& R, TTransfer& T) {
   if (!ReadEmfRect(R, 8, T.Bounds)) return false;
   if (R.Type() == platform::EMR_STRETCHDIBITS) {
     return R.I32(24, T.X) && R.I32(28, T.Y) && R.I32(40, T.SrcCx) && R.I32(44, T.SrcCy) && R.U32(48, T.OffBmi) &&
-           R.U32(52, T.CbBmi) && R.U32(56, T.OffBits) && R.U32(60, T.CbBits) && R.U32(68, T.Rop) &&
-           R.I32(72, T.Cx) && R.I32(76, T.Cy);
+           R.U32(52, T.CbBmi) && R.U32(56, T.OffBits) && R.U32(60, T.CbBits) && R.U32(68, T.Rop) && R.I32(72, T.Cx) &&
+           R.I32(76, T.Cy);
   }
   if (!R.I32(24, T.X) || !R.I32(28, T.Y) || !R.I32(32, T.Cx) || !R.I32(36, T.Cy) || !R.U32(40, T.Rop) ||
       !R.U32(84, T.OffBmi) || !R.U32(88, T.CbBmi) || !R.U32(92, T.OffBits) || !R.U32(96, T.CbBits))
@@ -174,8 +173,7 @@ std::unique_ptr<TdeImageItem> TdeMetafileProcessor::NewImageItem() {
 
 void TdeMetafileProcessor::CreatePatternBrush(const TEmfRecord& R) {
   uint32_t Index = 0, OffBmi = 0, CbBmi = 0, OffBits = 0, CbBits = 0;
-  if (!R.U32(8, Index) || !R.U32(16, OffBmi) || !R.U32(20, CbBmi) || !R.U32(24, OffBits) || !R.U32(28, CbBits))
-    return;
+  if (!R.U32(8, Index) || !R.U32(16, OffBmi) || !R.U32(20, CbBmi) || !R.U32(24, OffBits) || !R.U32(28, CbBits)) return;
   TEmfDib Dib;
   auto Pattern = std::make_shared<Bitmap>();
   if (CbBmi == 0 || CbBits == 0 || !ReadEmfDib(R, OffBmi, CbBmi, OffBits, CbBits, Dib) || !LoadDib(Dib, *Pattern))
@@ -212,7 +210,8 @@ void TdeMetafileProcessor::BlockTransfer(const TEmfRecord& R) {
   Item->SetY(Dest.Y);
   Item->SetDisplayRect({Dest.X, Dest.Y, Dest.X + std::fabs(W), Dest.Y + std::fabs(H)});
   const bool TakeClip = R.Type() == EMR_STRETCHDIBITS || FIsClipRect || (R.Type() == EMR_STRETCHBLT && IsClipRectSet());
-  if (TakeClip) FClipRect = {double(T.Bounds.Left), double(T.Bounds.Top), double(T.Bounds.Right), double(T.Bounds.Bottom)};
+  if (TakeClip)
+    FClipRect = {double(T.Bounds.Left), double(T.Bounds.Top), double(T.Bounds.Right), double(T.Bounds.Bottom)};
   TdeImageSettings& S = Item->Settings();
   if (IsClipRectSet()) {
     if (FClipRect.Left != Dest.X || FClipRect.Top != Dest.Y) S.Center = true;
@@ -275,8 +274,7 @@ int32_t TdeMetafileProcessor::FindMatchingImage(double X, double Y, double Right
 // so that many small transfers onto a large picture cost what they carry.
 void TdeMetafileProcessor::PlaceMerged(std::unique_ptr<TdeImageItem> Item, const Bitmap& Picture, uint32_t Rop) {
   auto& Resources = FEngine.FImageResourceList;
-  const int32_t Match =
-      FindMatchingImage(Item->X(), Item->Y(), Item->X() + Item->Width(), Item->Y() + Item->Height());
+  const int32_t Match = FindMatchingImage(Item->X(), Item->Y(), Item->X() + Item->Width(), Item->Y() + Item->Height());
   const int32_t Target = Match >= 0 ? Match : Item->IndexNo();
   const auto GiveBack = [&] {
     if (Item->IndexNo() == static_cast<int32_t>(Resources.size()) - 1) Resources.pop_back();
@@ -314,8 +312,8 @@ void TdeMetafileProcessor::SetDIBitsToDevice(const TEmfRecord& R) {
   TEmfRect B;
   uint32_t OffBmi = 0, CbBmi = 0, OffBits = 0, CbBits = 0, StartScan = 0;
   int32_t SrcCy = 0;
-  if (!ReadEmfRect(R, 8, B) || !R.I32(44, SrcCy) || !R.U32(48, OffBmi) || !R.U32(52, CbBmi) ||
-      !R.U32(56, OffBits) || !R.U32(60, CbBits) || !R.U32(68, StartScan))
+  if (!ReadEmfRect(R, 8, B) || !R.I32(44, SrcCy) || !R.U32(48, OffBmi) || !R.U32(52, CbBmi) || !R.U32(56, OffBits) ||
+      !R.U32(60, CbBits) || !R.U32(68, StartScan))
     return;
   if (CbBmi == 0 || CbBits == 0) return TransferWithoutBitmap(R);
   if (!FProcessImage) return;
@@ -351,7 +349,8 @@ void TdeMetafileProcessor::AppendScanBand(const Bitmap& Band) {
     FBands.Index = Last->IndexNo();
     FBands.Width = Band.Width();
     if (FromGraphic(Resources[static_cast<size_t>(FBands.Index)].get(), Previous) && Previous.Height() != 0) {
-      FBands.Pixels.assign(static_cast<size_t>(Band.Width()) * static_cast<size_t>(Previous.Height()), platform::clWhite);
+      FBands.Pixels.assign(static_cast<size_t>(Band.Width()) * static_cast<size_t>(Previous.Height()),
+                           platform::clWhite);
       for (int32_t Y = 0; Y < Previous.Height(); ++Y)
         for (int32_t X = 0; X < std::min(Previous.Width(), Band.Width()); ++X)
           FBands.Pixels[static_cast<size_t>(Y) * static_cast<size_t>(Band.Width()) + static_cast<size_t>(X)] =
@@ -377,14 +376,15 @@ void TdeMetafileProcessor::FlushScanBands() {
     for (int32_t Y = 0; Y < FBands.Rows; ++Y)
       for (int32_t X = 0; X < FBands.Width; ++X) Joined.SetPixel(X, Y, FBands.Pixels[At++]);
     auto& Resources = FEngine.FImageResourceList;
-    if (static_cast<size_t>(FBands.Index) < Resources.size()) Resources[static_cast<size_t>(FBands.Index)] = ToGraphic(Joined);
+    if (static_cast<size_t>(FBands.Index) < Resources.size())
+      Resources[static_cast<size_t>(FBands.Index)] = ToGraphic(Joined);
   }
   FBands = TdeScanBands();
 }
 
 void TdeMetafileProcessor::BitBltWithoutBitmap(const TEmfRecord& R, uint32_t Rop) {
-  if (!FProcessShape || std::find(std::begin(kNamedBitBltRops), std::end(kNamedBitBltRops), Rop) ==
-                            std::end(kNamedBitBltRops))
+  if (!FProcessShape ||
+      std::find(std::begin(kNamedBitBltRops), std::end(kNamedBitBltRops), Rop) == std::end(kNamedBitBltRops))
     return;
   int32_t X = 0, Y = 0, Cx = 0, Cy = 0;
   if (!R.I32(24, X) || !R.I32(28, Y) || !R.I32(32, Cx) || !R.I32(36, Cy)) return;

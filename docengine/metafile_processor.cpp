@@ -54,8 +54,8 @@ TdeXForm Combine(const TdeXForm& A, const TdeXForm& B) {
 
 platform::TPenStyle PenStyleOf(uint32_t Style) {
   using S = platform::TPenStyle;
-  static constexpr S kStyles[] = {S::psSolid,        S::psDash,  S::psDot,         S::psDashDot,
-                                  S::psDashDotDot,   S::psClear, S::psInsideFrame};
+  static constexpr S kStyles[] = {S::psSolid,      S::psDash,  S::psDot,        S::psDashDot,
+                                  S::psDashDotDot, S::psClear, S::psInsideFrame};
   return Style < 7 ? kStyles[Style] : S::psSolid;
 }
 

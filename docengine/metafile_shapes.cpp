@@ -186,7 +186,9 @@ void TdeMetafileProcessor::BoxRecord(const TEmfRecord& R) {
   } else if (R.Type() == EMR_ARC || R.Type() == EMR_CHORD || R.Type() == EMR_PIE) {
     std::vector<TEmfPoint> Radials;
     if (!ReadEmfPoints(R, 24, 2, false, Radials)) return;
-    Type = R.Type() == EMR_ARC ? TdeShapeType::stArc : R.Type() == EMR_CHORD ? TdeShapeType::stChord : TdeShapeType::stPie;
+    Type = R.Type() == EMR_ARC     ? TdeShapeType::stArc
+           : R.Type() == EMR_CHORD ? TdeShapeType::stChord
+                                   : TdeShapeType::stPie;
     for (const TEmfPoint& P : Radials) Points.push_back(MappedStart(P.X, P.Y));
   } else if (R.Type() == EMR_RECTANGLE) {
     Type = TdeShapeType::stRectangle;
@@ -274,7 +276,7 @@ void TdeMetafileProcessor::PathRecord(const TEmfRecord& R) {
       break;
     }
     default:
-      Item->SetPathOperation(R.Type() == EMR_FILLPATH          ? PO::poFillPath
+      Item->SetPathOperation(R.Type() == EMR_FILLPATH            ? PO::poFillPath
                              : R.Type() == EMR_STROKEANDFILLPATH ? PO::poStrokeAndFillPath
                                                                  : PO::poStrokePath);
       if (R.Type() != EMR_STROKEPATH) Item->SetFillAlternate(FPolyFillMode == 1);

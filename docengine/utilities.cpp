@@ -7,8 +7,8 @@
 
 #include "platform/fonts.h"
 #include "platform/text_raster.h"
-#include "platform/unicode_transcoders.h"
 #include "platform/unicode_case.h"
+#include "platform/unicode_transcoders.h"
 
 namespace de {
 

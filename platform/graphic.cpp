@@ -110,7 +110,8 @@ TGraphicFormat SniffGraphicFormat(std::string_view Data) {
   if (StartsWith(Data, "GIF"sv)) return TGraphicFormat::gfGIF;
   if (StartsWith(Data, "BM"sv)) return TGraphicFormat::gfBMP;
   if (StartsWith(Data, "II*\0"sv) || StartsWith(Data, "MM\0*"sv)) return TGraphicFormat::gfTIFF;
-  if (StartsWith(Data, "\x01\0\0\0"sv) && Data.size() >= 44 && Data.substr(40, 4) == " EMF"sv) return TGraphicFormat::gfEMF;
+  if (StartsWith(Data, "\x01\0\0\0"sv) && Data.size() >= 44 && Data.substr(40, 4) == " EMF"sv)
+    return TGraphicFormat::gfEMF;
   return TGraphicFormat::gfUnknown;
 }
 

@@ -29,7 +29,7 @@ using testsupport::Words;
 class MetafileEngine : public TdeCustomDocumentEngine {
  public:
   explicit MetafileEngine(TdeItemsToRender Items = {TdeItemsToRenderKind::irText, TdeItemsToRenderKind::irImage,
-                                                     TdeItemsToRenderKind::irShape}) {
+                                                    TdeItemsToRenderKind::irShape}) {
     Preferences().SetShowSetupDialog(false);
     Preferences().SetOpenAfterCreate(false);
     SetItemsToRender(Items);
@@ -57,16 +57,16 @@ class MetafileEngine : public TdeCustomDocumentEngine {
     std::string S;
     for (auto& Item : Items()) {
       TdeDocumentItem* I = Item.get();
-      S += dynamic_cast<TdeTextItem*>(I)           ? 't'
-           : dynamic_cast<TdeImageItem*>(I)        ? 'i'
-           : dynamic_cast<TdeShapeItem*>(I)        ? 's'
-           : dynamic_cast<TdePolyShapeItem*>(I)    ? 'm'
-           : dynamic_cast<TdePolyPolygonItem*>(I)  ? 'p'
-           : dynamic_cast<TdePolyDrawItem*>(I)     ? 'd'
-           : dynamic_cast<TdeClipItem*>(I)         ? 'c'
-           : dynamic_cast<TdePathItem*>(I)         ? 'h'
-           : dynamic_cast<TdeEOFItem*>(I)          ? 'e'
-                                                   : '?';
+      S += dynamic_cast<TdeTextItem*>(I)          ? 't'
+           : dynamic_cast<TdeImageItem*>(I)       ? 'i'
+           : dynamic_cast<TdeShapeItem*>(I)       ? 's'
+           : dynamic_cast<TdePolyShapeItem*>(I)   ? 'm'
+           : dynamic_cast<TdePolyPolygonItem*>(I) ? 'p'
+           : dynamic_cast<TdePolyDrawItem*>(I)    ? 'd'
+           : dynamic_cast<TdeClipItem*>(I)        ? 'c'
+           : dynamic_cast<TdePathItem*>(I)        ? 'h'
+           : dynamic_cast<TdeEOFItem*>(I)         ? 'e'
+                                                  : '?';
     }
     return S;
   }
@@ -107,21 +107,48 @@ TEST(MetafileProcessor, MapsPointsThroughTransformWindowAndViewport) {
   const auto Ext = [](uint32_t Type, int32_t A, int32_t B) { return EmfBuilder().Add(Type, Words({A, B})); };
   const Case Cases[] = {
       {"nothing set", EmfBuilder(), 96, {105, 107}},
-      {"anisotropic", Ext(EMR_SETMAPMODE, 8, 0).Add(EMR_SETWINDOWEXTEX, Words({100, 100})).Add(EMR_SETVIEWPORTEXTEX, Words({50, 25})), 96, {55, 32}},
-      {"isotropic like anisotropic", Ext(EMR_SETMAPMODE, 7, 0).Add(EMR_SETWINDOWEXTEX, Words({100, 100})).Add(EMR_SETVIEWPORTEXTEX, Words({50, 25})), 96, {55, 32}},
+      {"anisotropic",
+       Ext(EMR_SETMAPMODE, 8, 0).Add(EMR_SETWINDOWEXTEX, Words({100, 100})).Add(EMR_SETVIEWPORTEXTEX, Words({50, 25})),
+       96,
+       {55, 32}},
+      {"isotropic like anisotropic",
+       Ext(EMR_SETMAPMODE, 7, 0).Add(EMR_SETWINDOWEXTEX, Words({100, 100})).Add(EMR_SETVIEWPORTEXTEX, Words({50, 25})),
+       96,
+       {55, 32}},
       {"anisotropic without extents", Ext(EMR_SETMAPMODE, 8, 0), 96, {105, 107}},
       {"zero window extent", Ext(EMR_SETMAPMODE, 8, 0).Add(EMR_SETWINDOWEXTEX, Words({0, 0})), 96, {105, 107}},
-      {"zero scale denominator", Ext(EMR_SETMAPMODE, 8, 0).Add(EMR_SCALEWINDOWEXTEX, Words({1, 0, 1, 0})), 96, {105, 107}},
-      {"extents without their mode", Ext(EMR_SETWINDOWEXTEX, 100, 100).Add(EMR_SETVIEWPORTEXTEX, Words({50, 25})), 96, {105, 107}},
+      {"zero scale denominator",
+       Ext(EMR_SETMAPMODE, 8, 0).Add(EMR_SCALEWINDOWEXTEX, Words({1, 0, 1, 0})),
+       96,
+       {105, 107}},
+      {"extents without their mode",
+       Ext(EMR_SETWINDOWEXTEX, 100, 100).Add(EMR_SETVIEWPORTEXTEX, Words({50, 25})),
+       96,
+       {105, 107}},
       {"metric mode counts device units", Ext(EMR_SETMAPMODE, 2, 0), 96, {105, 107}},
       {"input resolution", EmfBuilder(), 72, {5 + 100 * 96.0 / 72, 7 + 100 * 96.0 / 72}},
       {"viewport origin after resolution", Ext(EMR_SETVIEWPORTORGEX, 10, 20), 48, {215, 227}},
       {"window origin before resolution", Ext(EMR_SETWINDOWORGEX, 10, 20), 48, {185, 167}},
       {"text mode resets origins", Ext(EMR_SETWINDOWORGEX, 10, 20).Add(EMR_SETMAPMODE, Words({1})), 96, {105, 107}},
       {"world transform", EmfBuilder().Add(EMR_SETWORLDTRANSFORM, Xform(2, 0, 0, 2, 0, 0)), 96, {205, 207}},
-      {"record first", EmfBuilder().Add(EMR_SETWORLDTRANSFORM, Xform(1, 0, 0, 1, 10, 0)).Add(EMR_MODIFYWORLDTRANSFORM, Xform(2, 0, 0, 2, 0, 0) + Words({2})), 96, {215, 207}},
-      {"record last", EmfBuilder().Add(EMR_SETWORLDTRANSFORM, Xform(1, 0, 0, 1, 10, 0)).Add(EMR_MODIFYWORLDTRANSFORM, Xform(2, 0, 0, 2, 0, 0) + Words({3})), 96, {225, 207}},
-      {"identity again", EmfBuilder().Add(EMR_SETWORLDTRANSFORM, Xform(2, 0, 0, 2, 0, 0)).Add(EMR_MODIFYWORLDTRANSFORM, Xform(3, 0, 0, 3, 0, 0) + Words({1})), 96, {105, 107}},
+      {"record first",
+       EmfBuilder()
+           .Add(EMR_SETWORLDTRANSFORM, Xform(1, 0, 0, 1, 10, 0))
+           .Add(EMR_MODIFYWORLDTRANSFORM, Xform(2, 0, 0, 2, 0, 0) + Words({2})),
+       96,
+       {215, 207}},
+      {"record last",
+       EmfBuilder()
+           .Add(EMR_SETWORLDTRANSFORM, Xform(1, 0, 0, 1, 10, 0))
+           .Add(EMR_MODIFYWORLDTRANSFORM, Xform(2, 0, 0, 2, 0, 0) + Words({3})),
+       96,
+       {225, 207}},
+      {"identity again",
+       EmfBuilder()
+           .Add(EMR_SETWORLDTRANSFORM, Xform(2, 0, 0, 2, 0, 0))
+           .Add(EMR_MODIFYWORLDTRANSFORM, Xform(3, 0, 0, 3, 0, 0) + Words({1})),
+       96,
+       {105, 107}},
   };
   for (Case C : Cases) {
     MetafileEngine Engine;
@@ -187,10 +214,8 @@ TEST(MetafileProcessor, RestoresSavedStatesAbsoluteAndRelative) {
     double X;
   };
   const Case Cases[] = {
-      {"-1 restores the second", {-1}, 98},
-      {"-2 restores the first", {-2}, 99},
-      {"-2 leaves the second", {-2, 1}, 98},
-      {"0 restores nothing", {0}, 97},
+      {"-1 restores the second", {-1}, 98},       {"-2 restores the first", {-2}, 99},
+      {"-2 leaves the second", {-2, 1}, 98},      {"0 restores nothing", {0}, 97},
       {"a key no longer there", {-1, -1, 5}, 99},
   };
   for (const Case& C : Cases) {
@@ -255,8 +280,8 @@ TEST(MetafileProcessor, CurrentPositionAndShapeGate) {
 
 TEST(MetafileProcessor, ClippingRegions) {
   const auto Region = [](std::initializer_list<int64_t> Rects, uint32_t Count) {
-    return Words({32 + 16 * static_cast<int64_t>(Count), 1, 32, 1, Count, 16 * static_cast<int64_t>(Count),
-                  0, 0, 50, 60}) +
+    return Words({32 + 16 * static_cast<int64_t>(Count), 1, 32, 1, Count, 16 * static_cast<int64_t>(Count), 0, 0, 50,
+                  60}) +
            Words(Rects);
   };
   MetafileEngine Engine;
@@ -284,9 +309,10 @@ std::string StretchDIBitsPrefix(int32_t X, int32_t Y, int32_t W, int32_t H) {
 TEST(MetafileProcessor, StretchDIBitsMakesOnePicture) {
   MetafileEngine Engine;
   const auto Dib = SolidDib(4, 3, 0x0000FF);
-  Engine.Play(EmfBuilder()
-                  .AddWithDib(EMR_STRETCHDIBITS, StretchDIBitsPrefix(10, 20, 40, 30), Words({0, 0x00CC0020, 40, 30}), Dib)
-                  .Build());
+  Engine.Play(
+      EmfBuilder()
+          .AddWithDib(EMR_STRETCHDIBITS, StretchDIBitsPrefix(10, 20, 40, 30), Words({0, 0x00CC0020, 40, 30}), Dib)
+          .Build());
   const auto Images = Engine.All<TdeImageItem>();
   ASSERT_EQ(Images.size(), 1u);
   const Bitmap Picture = PictureOf(Engine.Resources()[Images[0]->IndexNo()].get());
@@ -301,11 +327,12 @@ TEST(MetafileProcessor, StretchDIBitsMakesOnePicture) {
 TEST(MetafileProcessor, StretchBltOntoTheSamePlaceMerges) {
   MetafileEngine Engine;
   const std::string Suffix = Words({2, 2});
-  Engine.Play(EmfBuilder()
-                  .AddWithDib(EMR_STRETCHBLT, BitBltParams(10, 10, 20, 20, 0x008800C6), Suffix, SolidDib(2, 2, 0x00FF00))
-                  .AddWithDib(EMR_STRETCHBLT, BitBltParams(10, 10, 20, 20, 0x00EE0086), Suffix, SolidDib(2, 2, 0x0000FF))
-                  .AddWithDib(EMR_STRETCHBLT, BitBltParams(40, 10, 20, 20, 0x00CC0020), Suffix, SolidDib(2, 2, 0xFF0000))
-                  .Build());
+  Engine.Play(
+      EmfBuilder()
+          .AddWithDib(EMR_STRETCHBLT, BitBltParams(10, 10, 20, 20, 0x008800C6), Suffix, SolidDib(2, 2, 0x00FF00))
+          .AddWithDib(EMR_STRETCHBLT, BitBltParams(10, 10, 20, 20, 0x00EE0086), Suffix, SolidDib(2, 2, 0x0000FF))
+          .AddWithDib(EMR_STRETCHBLT, BitBltParams(40, 10, 20, 20, 0x00CC0020), Suffix, SolidDib(2, 2, 0xFF0000))
+          .Build());
   const auto Images = Engine.All<TdeImageItem>();
   ASSERT_EQ(Images.size(), 2u);
   EXPECT_EQ(PictureOf(Engine.Resources()[Images[0]->IndexNo()].get()).Pixel(1, 1), 0x00FFFFu);
@@ -318,9 +345,9 @@ TEST(MetafileProcessor, StretchBltMirrorsOnlyInsideAClip) {
     EmfBuilder B;
     if (Clipped) B.Add(EMR_INTERSECTCLIPRECT, Words({10, 10, 30, 30}));
     MetafileEngine Engine;
-    Engine.Play(B.AddWithDib(EMR_STRETCHBLT, BitBltParams(10, 10, 20, 20, 0x00CC0020), Words({-2, 2}),
-                             SolidDib(2, 2, 0))
-                    .Build());
+    Engine.Play(
+        B.AddWithDib(EMR_STRETCHBLT, BitBltParams(10, 10, 20, 20, 0x00CC0020), Words({-2, 2}), SolidDib(2, 2, 0))
+            .Build());
     const auto Images = Engine.All<TdeImageItem>();
     ASSERT_EQ(Images.size(), 1u);
     EXPECT_EQ(Images[0]->Width(), Clipped ? -20 : 20);
@@ -352,8 +379,10 @@ TEST(MetafileProcessor, ScanBandsJoinIntoOnePicture) {
 TEST(MetafileProcessor, PatternBrushesAreTiled) {
   const auto Blt = [](bool Pattern, int Times = 1) {
     EmfBuilder B;
-    if (Pattern) B.AddWithDib(EMR_CREATEDIBPATTERNBRUSHPT, Words({1, 0}), "", SolidDib(10, 10, 0x0000FF));
-    else B.Add(EMR_CREATEBRUSHINDIRECT, Words({1, 0, 0x00FF00, 0}));
+    if (Pattern)
+      B.AddWithDib(EMR_CREATEDIBPATTERNBRUSHPT, Words({1, 0}), "", SolidDib(10, 10, 0x0000FF));
+    else
+      B.Add(EMR_CREATEBRUSHINDIRECT, Words({1, 0, 0x00FF00, 0}));
     B.Add(EMR_SELECTOBJECT, Words({1}));
     for (int I = 0; I < Times; ++I) B.Add(EMR_BITBLT, BitBltParams(0, 0, 35, 10, 0x00F00021) + Words({0, 0, 0, 0}));
     return B.Build();
@@ -385,7 +414,8 @@ TEST(MetafileProcessor, TransfersWithoutBitmapDrawRectangles) {
   MetafileEngine Engine({TdeItemsToRenderKind::irImage, TdeItemsToRenderKind::irShape});
   Engine.SetInputXRes(48);
   Engine.SetInputYRes(48);
-  Engine.Play(EmfBuilder().Add(EMR_MASKBLT, BitBltParams(10, 10, 10, 10, 0x00CC0020) + Words({0, 0, 0, 0})).Build(), 1, 0);
+  Engine.Play(EmfBuilder().Add(EMR_MASKBLT, BitBltParams(10, 10, 10, 10, 0x00CC0020) + Words({0, 0, 0, 0})).Build(), 1,
+              0);
   const auto Shapes = Engine.All<TdeShapeItem>();
   ASSERT_EQ(Shapes.size(), 1u);
   EXPECT_EQ(Shapes[0]->ShapeType(), TdeShapeType::stRectangle);
@@ -420,8 +450,11 @@ TEST(MetafileProcessor, FontRecords) {
     int32_t Size;
     bool Bold;
   };
-  const Case Cases[] = {{-16, 400, 12, false}, {-16, 600, 12, false}, {-16, 700, 12, true},
-                        {-16, 800, 12, false}, {-1600, 400, 12, false}};
+  const Case Cases[] = {{-16, 400, 12, false},
+                        {-16, 600, 12, false},
+                        {-16, 700, 12, true},
+                        {-16, 800, 12, false},
+                        {-1600, 400, 12, false}};
   for (const Case& C : Cases) {
     MetafileEngine Engine;
     Engine.Play(EmfBuilder()
@@ -509,11 +542,12 @@ TEST(MetafileProcessor, SymbolOnlyFacesKeepTheLowByte) {
   }
   if (Symbol.empty()) GTEST_SKIP() << "no symbol-only face is installed";
   MetafileEngine Engine;
-  Engine.Play(EmfBuilder()
-                  .Add(EMR_EXTCREATEFONTINDIRECTW, FontRecord(1, -16, 400, std::u16string(Symbol.begin(), Symbol.end())))
-                  .Add(EMR_SELECTOBJECT, Words({1}))
-                  .Add(EMR_EXTTEXTOUTW, TextRecord(0, 0, u"\u2019\uF041\uF000"))
-                  .Build());
+  Engine.Play(
+      EmfBuilder()
+          .Add(EMR_EXTCREATEFONTINDIRECTW, FontRecord(1, -16, 400, std::u16string(Symbol.begin(), Symbol.end())))
+          .Add(EMR_SELECTOBJECT, Words({1}))
+          .Add(EMR_EXTTEXTOUTW, TextRecord(0, 0, u"\u2019\uF041\uF000"))
+          .Build());
   EXPECT_EQ(Engine.All<TdeTextItem>()[0]->Lines().Strings(0), u"\u0019A");
 }
 

@@ -118,10 +118,10 @@ TEST(RTFMetafiles, BitmapPicturesWrittenAsMetafiles) {
   EXPECT_EQ(AsGraphic.Format(), platform::TGraphicFormat::gfEMF);
   EXPECT_EQ(AsGraphic.Width(), 6);
   EXPECT_EQ(AsGraphic.Height(), 4);
-  EXPECT_EQ(E.WritePicture(Item).rfind("\\emfblip\\picw90\\pich60\\picscalex100\\picscaley100\\picbmp\\picbpp4 " +
-                                           Hex(M->Data().substr(0, 8)),
-                                       0),
-            0u);
+  EXPECT_EQ(
+      E.WritePicture(Item).rfind(
+          "\\emfblip\\picw90\\pich60\\picscalex100\\picscaley100\\picbmp\\picbpp4 " + Hex(M->Data().substr(0, 8)), 0),
+      0u);
   E.EndDoc();
 }
 

@@ -84,8 +84,8 @@ TEST(EmfReader, FieldsOutsideTheRecordAreNotRead) {
 
 TEST(EmfReader, BitmapsAreCheckedAgainstTheirRecord) {
   const auto Dib = SolidDib(3, 2, 0xFF);
-  const std::string Palette8 =
-      Words({40, 2, 2}) + testsupport::Shorts({1, 8}) + Words({0, 0, 0, 0, 0, 0}) + std::string(256 * 4, '\0');
+  const std::string Palette8 = Words({40, 2, 2}) + testsupport::Shorts({1, 8}) + Words({0, 0, 0, 0, 0, 0}) +
+                               std::string(256 * 4, '\0');
   struct Case {
     const char* Name;
     std::string Info;
@@ -111,7 +111,8 @@ TEST(EmfReader, BitmapsAreCheckedAgainstTheirRecord) {
   };
   for (const Case& C : Cases) {
     const std::string Params = Words({8 + 16, static_cast<int64_t>(C.Info.size()),
-                                      static_cast<int64_t>(8 + 16 + C.Info.size()), static_cast<int64_t>(C.Bits.size())}) +
+                                      static_cast<int64_t>(8 + 16 + C.Info.size()),
+                                      static_cast<int64_t>(C.Bits.size())}) +
                                C.Info + C.Bits;
     const std::string Bytes = Words({EMR_STRETCHDIBITS, static_cast<int64_t>(8 + Params.size())}) + Params;
     TEmfRecord R(EMR_STRETCHDIBITS, Bytes);

@@ -81,8 +81,9 @@ EmfBuilder& EmfBuilder::AddWithDib(uint32_t Type, const std::string& Prefix, con
   // Prefix, four offset and size words, Suffix, then info and bits.
   const auto OffBmi = static_cast<uint32_t>(8 + Prefix.size() + 16 + Suffix.size());
   const auto OffBits = static_cast<uint32_t>(OffBmi + Bitmap.Info.size());
-  return Add(Type, Prefix + Words({OffBmi, static_cast<int64_t>(Bitmap.Info.size()), OffBits,
-                                   static_cast<int64_t>(Bitmap.Bits.size())}) +
+  return Add(Type, Prefix +
+                       Words({OffBmi, static_cast<int64_t>(Bitmap.Info.size()), OffBits,
+                              static_cast<int64_t>(Bitmap.Bits.size())}) +
                        Suffix + Bitmap.Info + Bitmap.Bits);
 }
 
@@ -90,7 +91,8 @@ std::string EmfBuilder::BuildWithoutEOF() const {
   std::string Body;
   for (const std::string& R : FRecords) Body += R;
   const std::string HeaderParams = Words({0, 0, 100, 100, 0, 0, 2646, 2646, 0x464D4520, 0x10000}) +
-                                   Words({0, static_cast<int64_t>(FRecords.size() + 2), 1, 0, 0, 0, 1024, 768, 270, 203});
+                                   Words(
+                                       {0, static_cast<int64_t>(FRecords.size() + 2), 1, 0, 0, 0, 1024, 768, 270, 203});
   std::string Header = Record(kHeader, HeaderParams);
   return Header + Body;
 }
