@@ -23,7 +23,7 @@ using platform::TEmfRect;
 // A pattern laid over a huge destination in tiles of one pixel would make an
 // item per pixel; past this many tiles per transfer (and FTilesLeft in all)
 // the rest is left to the rectangle.
-constexpr int32_t kMaxTiles = 4096;
+constexpr int32_t kMaxTiles = 1024;
 
 constexpr uint32_t kNamedBitBltRops[] = {0x00000042, 0x001100A6, 0x00330008, 0x00440328, 0x00550009,
                                          0x005A0049, 0x00660046, 0x008800C6, 0x00BB0226, 0x00C000CA,

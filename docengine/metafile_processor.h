@@ -269,7 +269,7 @@ class TdeMetafileProcessor {
   // tiled again is not copied again (held, so that its address stays its own).
   std::map<std::shared_ptr<const platform::Bitmap>, int32_t> FPatternResources;
   // Tiles left for the whole metafile.
-  int32_t FTilesLeft = 65536;
+  int32_t FTilesLeft = 16384;
   // Scale of a stretched playback, applied after the mapping.
   double FStretchX = 1.0;
   double FStretchY = 1.0;
