@@ -5,6 +5,7 @@
 #include "docengine/doc_settings.h"
 #include "docengine/engine_units.h"
 #include "docengine/items.h"
+#include "docengine/metafile_processor.h"
 #include "platform/file.h"
 #include "platform/file_stream.h"
 #include "platform/shell.h"
@@ -73,6 +74,9 @@ void TdeCustomDocumentEngine::TranslateCanvas() {
 void TdeCustomDocumentEngine::OpenCanvas(const TdePageSettings& PageSettings) {
   FMetafile->SetWidth(static_cast<int32_t>(std::nearbyint(PageSettings.Width())));
   FMetafile->SetHeight(static_cast<int32_t>(std::nearbyint(PageSettings.Height())));
+  // Each page's canvas starts a new drawing: what the last page drew was
+  // translated with that page.
+  FMetafile->SetData({});
   FCanvas = std::make_unique<platform::TMetafileCanvas>(*FMetafile);
 }
 
@@ -235,9 +239,11 @@ void TdeCustomDocumentEngine::EncodePageBorder() {
   if (Border.DrawBottom) EncodeLine(Left, Bottom, Right, Bottom, Pen);
 }
 
-// The page canvas records no drawing yet, so a page metafile holds nothing to
-// translate into items.
-void TdeCustomDocumentEngine::EncodeMetafile(platform::TMetafile&, double, double) {}
+void TdeCustomDocumentEngine::EncodeMetafile(platform::TMetafile& Metafile, double X, double Y) {
+  TdeMetafileProcessor Processor(*this);
+  Processor.FCombineCharsToSentence = true;
+  Processor.Execute(Metafile, X + FBandRect.Left, Y + FBandRect.Top);
+}
 
 bool TdeCustomDocumentEngine::CanRecordImage() const {
   return FIsDocumentStarted && FCapabilities.Contains(TdeCapabilityKind::ckImage) &&

@@ -157,6 +157,9 @@ class TdeCustomDocumentEngine : public TdeBaseComponent, public IdeDocumentEngin
   // The item's picture at its output size, placed by its settings and the
   // format's ckImageStretch and ckImageFrame capabilities.
   std::unique_ptr<platform::Bitmap> ImageItemToBitmap(const TdeImageItem& Item);
+  // The item's picture as an enhanced metafile: a metafile picture as it
+  // is, any other as the bitmap of its output size. Flag makes no difference.
+  std::unique_ptr<platform::TMetafile> ImageItemToMetafile(const TdeImageItem& Item, bool Flag = false);
   // The item's first line turned by its RotationAngle on a white bitmap of
   // the turned text's box; the item's X and Y move to the bitmap's top-left
   // corner. An empty bitmap, the item unchanged, when no font is installed.
@@ -429,6 +432,7 @@ class TdeCustomDocumentEngine : public TdeBaseComponent, public IdeDocumentEngin
   friend class TdeEngineUnits;
   friend class TdeItemRecorder;
   friend class TdePageEncoder;
+  friend class TdeMetafileProcessor;
 
   void InitDocument();
   // Turns what was drawn on the canvas into items of the current lists.

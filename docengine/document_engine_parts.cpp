@@ -150,6 +150,10 @@ std::unique_ptr<platform::Bitmap> TdeCustomDocumentEngine::ImageItemToBitmap(con
   return TdeImageConversion(*this).ImageItemToBitmap(Item);
 }
 
+std::unique_ptr<platform::TMetafile> TdeCustomDocumentEngine::ImageItemToMetafile(const TdeImageItem& Item, bool) {
+  return TdeImageConversion(*this).ImageItemToMetafile(Item);
+}
+
 std::unique_ptr<platform::Bitmap> TdeCustomDocumentEngine::RotatedTextToBitmap(TdeTextItem& Item) {
   return TdeImageConversion::RotatedTextToBitmap(Item);
 }

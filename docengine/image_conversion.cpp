@@ -9,6 +9,7 @@
 #include "docengine/document_engine.h"
 #include "docengine/flate_filter.h"
 #include "docengine/items.h"
+#include "docengine/metafile_picture.h"
 #include "docengine/utilities.h"
 #include "platform/gdi.h"
 #include "platform/gdiplus.h"
@@ -165,6 +166,23 @@ std::unique_ptr<TdeExtMemStream> TdeImageConversion::BitmapToPNGStream(const pla
   }
   WriteChunk(*Out, Table, "IEND", "");
   return Out;
+}
+
+std::unique_ptr<platform::TMetafile> TdeImageConversion::ImageItemToMetafile(const TdeImageItem& Item) const {
+  auto Result = std::make_unique<platform::TMetafile>();
+  const platform::Graphic* G = FEngine.ImageResource(Item.IndexNo());
+  // A metafile keeps its drawing; the picture keywords scale it to the item.
+  if (G != nullptr && G->Format() == platform::TGraphicFormat::gfEMF) {
+    Result->SetData(G->Bytes());
+    Result->SetWidth(G->Width());
+    Result->SetHeight(G->Height());
+    return Result;
+  }
+  const std::unique_ptr<platform::Bitmap> Picture = ImageItemToBitmap(Item);
+  Result->SetData(BitmapToEMF(*Picture));
+  Result->SetWidth(Picture->Width());
+  Result->SetHeight(Picture->Height());
+  return Result;
 }
 
 std::unique_ptr<platform::Bitmap> TdeImageConversion::ImageItemToBitmap(const TdeImageItem& Item) const {

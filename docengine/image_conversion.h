@@ -1,5 +1,5 @@
 // The image conversion part of the document engine: bitmaps to JPEG and PNG
-// bytes, image items to the bitmaps of their output size, and turned text to
+// bytes, image items to the bitmaps of their output size and to metafiles, and turned text to
 // bitmaps. Only the item conversion reads the engine (its image resources
 // and capabilities); the engine's methods of the same names hand their calls
 // to it.
@@ -10,6 +10,7 @@
 
 #include "docengine/base_component.h"
 #include "platform/bitmap.h"
+#include "platform/metafile.h"
 #include "platform/stream.h"
 
 namespace de {
@@ -27,6 +28,7 @@ class TdeImageConversion {
   static std::unique_ptr<TdeExtMemStream> BitmapToPNGStream(const platform::Bitmap& Bitmap,
                                                             platform::TColor TransparentColor);
   std::unique_ptr<platform::Bitmap> ImageItemToBitmap(const TdeImageItem& Item) const;
+  std::unique_ptr<platform::TMetafile> ImageItemToMetafile(const TdeImageItem& Item) const;
   static std::unique_ptr<platform::Bitmap> RotatedTextToBitmap(TdeTextItem& Item);
 
  private:

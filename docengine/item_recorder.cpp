@@ -9,6 +9,7 @@
 
 #include "docengine/document_engine.h"
 #include "docengine/items.h"
+#include "docengine/metafile_processor.h"
 
 namespace de {
 
@@ -101,10 +102,17 @@ void TdeItemRecorder::PlayMetafile(double X, double Y, platform::TMetafile& Meta
   FEngine.EncodeMetafile(Metafile, FEngine.ToPixelsX(X), FEngine.ToPixelsY(Y));
 }
 
-// Stretched playback goes through the page canvas, which records nothing yet.
-void TdeItemRecorder::PlayMetafile(const TdeRect&, platform::TMetafile&) {
+// The metafile's drawing is stretched onto the rectangle in page pixels, at
+// the engine's unit and not the input resolution, without the band origin.
+void TdeItemRecorder::PlayMetafile(const TdeRect& DestRect, platform::TMetafile& Metafile) {
   if (!FEngine.FIsDocumentStarted) return;
   FEngine.FNoSorting = false;
+  const double F = FEngine.FNativeConversionFactor;
+  const TdeRect R{std::nearbyint(DestRect.Left * F), std::nearbyint(DestRect.Top * F),
+                  std::nearbyint(DestRect.Right * F), std::nearbyint(DestRect.Bottom * F)};
+  TdeMetafileProcessor Processor(FEngine);
+  Processor.FCombineCharsToSentence = true;
+  Processor.ExecuteStretched(Metafile.Data(), R);
 }
 
 }  // namespace de

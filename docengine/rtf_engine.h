@@ -58,6 +58,9 @@ class TdeRTFEngine : public TdeCustomPlainSheetEngine {
   void EncodeImage(TdeImageItem& Item) override;
   // A positioned picture of Bitmap in the engine's output image format.
   void EncodeBitmap(platform::Bitmap& Bitmap, double X, double Y) override;
+  // With MetafileAsImage one picture item of the whole metafile; otherwise
+  // the metafile's records become items.
+  void EncodeMetafile(platform::TMetafile& Metafile, double X, double Y) override;
   // GIF and the fax formats are refused with a message.
   bool IsImageFormatSupported(TdeOutputImageFormat Format, std::u16string& Message) override;
 
@@ -141,6 +144,10 @@ class TdeRTFEngine : public TdeCustomPlainSheetEngine {
   };
   // Bitmap in Format (JPEG at Quality).
   TPicture PictureOf(platform::Bitmap& Bitmap, TdeOutputImageFormat Format, int32_t Quality);
+  // An enhanced metafile picture of the metafile's bytes.
+  TPicture MetafilePicture(const platform::TMetafile& Metafile);
+  // "\picbmp\picbpp4 " and Data, hexadecimal or, when asked for, binary.
+  std::string PictureData(const std::string& Data);
 
   std::unique_ptr<platform::TMemoryStream> FRTFStream;
   std::unique_ptr<platform::TMemoryStream> FHeaderStream;

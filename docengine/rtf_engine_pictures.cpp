@@ -4,6 +4,7 @@
 #include <string>
 
 #include "docengine/items.h"
+#include "docengine/metafile_picture.h"
 #include "docengine/rtf_engine.h"
 #include "docengine/rtf_text.h"
 #include "docengine/utilities.h"
@@ -101,27 +102,39 @@ TdeRTFEngine::TPicture TdeRTFEngine::PictureOf(platform::Bitmap& Bitmap, TdeOutp
     return Result;
   }
   Stream->SetPosition(0);
-  const std::string Data = Remaining(*Stream);
+  Result.Data = PictureData(Remaining(*Stream));
+  return Result;
+}
+
+std::string TdeRTFEngine::PictureData(const std::string& Data) {
   if (Preferences().GraphicDataInBinary())
-    Result.Data = kPictureData + std::string("\\bin") + Decimal(static_cast<int64_t>(Data.size())) + " " + Data;
-  else
-    Result.Data = kPictureData + Hex(Data);
+    return kPictureData + std::string("\\bin") + Decimal(static_cast<int64_t>(Data.size())) + " " + Data;
+  return kPictureData + Hex(Data);
+}
+
+TdeRTFEngine::TPicture TdeRTFEngine::MetafilePicture(const platform::TMetafile& Metafile) {
+  TPicture Result;
+  Result.Blip = "\\emfblip";
+  Result.Width = Metafile.Width();
+  Result.Height = Metafile.Height();
+  Result.Data = PictureData(Metafile.Data());
   return Result;
 }
 
 std::string TdeRTFEngine::WritePicture(const TdeImageItem& Item) {
-  std::unique_ptr<platform::Bitmap> Bitmap = ImageItemToBitmap(Item);
   const TdeImageSettings& S = Item.Settings();
-  // Metafile pictures are written through their bitmap until the writer
-  // embeds enhanced metafiles.
-  const TdeOutputImageFormat Format = S.OutputImageFormat() == TdeOutputImageFormat::ifMetafile
-                                          ? TdeOutputImageFormat::ifBMP
-                                          : S.OutputImageFormat();
-  const TPicture Picture = PictureOf(*Bitmap, Format, S.JPEGQuality);
+  const bool IsMetafile = S.OutputImageFormat() == TdeOutputImageFormat::ifMetafile;
+  TPicture Picture;
+  if (IsMetafile) {
+    Picture = MetafilePicture(*ImageItemToMetafile(Item));
+  } else {
+    std::unique_ptr<platform::Bitmap> Bitmap = ImageItemToBitmap(Item);
+    Picture = PictureOf(*Bitmap, S.OutputImageFormat(), S.JPEGQuality);
+  }
   double w = Picture.Width;
   double h = Picture.Height;
   // A resolution of 0 or below, other than -1, cannot scale; it counts as -1.
-  if (S.SourceDPI() > 0) {
+  if (!IsMetafile && S.SourceDPI() > 0) {
     w = std::nearbyint(w * ScreenPixelsPerInch / S.SourceDPI());
     h = std::nearbyint(h * ScreenPixelsPerInch / S.SourceDPI());
   }
@@ -187,16 +200,48 @@ void TdeRTFEngine::EncodeImage(TdeImageItem& Item) {
 
 void TdeRTFEngine::EncodeBitmap(platform::Bitmap& Bitmap, double X, double Y) {
   const std::u16string Head = u"{\\pard\\pvpg\\phpg\\posx" + R(X) + u"\\posy" + R(Y) + u"\\overlay{\\pict";
-  TdeOutputImageFormat Format = ImageSettings().OutputImageFormat();
-  if (Format == TdeOutputImageFormat::ifMetafile) Format = TdeOutputImageFormat::ifBMP;
+  const TdeOutputImageFormat Format = ImageSettings().OutputImageFormat();
   TPicture Picture;
   try {
-    Picture = PictureOf(Bitmap, Format, ImageSettings().JPEGQuality);
+    if (Format == TdeOutputImageFormat::ifMetafile) {
+      platform::TMetafile Metafile;
+      Metafile.SetData(BitmapToEMF(Bitmap));
+      Metafile.SetWidth(Bitmap.Width());
+      Metafile.SetHeight(Bitmap.Height());
+      Picture = MetafilePicture(Metafile);
+    } else {
+      Picture = PictureOf(Bitmap, Format, ImageSettings().JPEGQuality);
+    }
   } catch (const EUnsupportedGraphics& Why) {
     return LeaveOut("a picture", Why);
   }
   WriteBytesToBand(Ascii(Head) + Picture.Blip + "\\picw" + Ascii(R(Picture.Width)) + "\\pich" +
                    Ascii(R(Picture.Height)) + Picture.Data + "}\\par}");
+}
+
+}  // namespace de
+
+namespace de {
+
+// The metafile's position is in pixels already: the engine's PlayMetafile
+// converted it from the measurement unit.
+void TdeRTFEngine::EncodeMetafile(platform::TMetafile& Metafile, double X, double Y) {
+  if (!Preferences().MetafileAsImage()) {
+    return TdeCustomPlainSheetEngine::EncodeMetafile(Metafile, X, Y);
+  }
+  // A page metafile nothing was drawn on holds no picture.
+  platform::Graphic Picture;
+  std::string Error;
+  if (Metafile.Data().empty() || !Picture.LoadFromBytes(Metafile.Data(), Error)) return;
+  auto Item = std::make_unique<TdeImageItem>();
+  Item->SetX(X + FBandRect.Left);
+  Item->SetY(Y + FBandRect.Top);
+  Item->SetWidth(Metafile.Width());
+  Item->SetHeight(Metafile.Height());
+  Item->SetDisplayRect({Item->X(), Item->Y(), Item->X() + Item->Width(), Item->Y() + Item->Height()});
+  Item->Settings().SetOutputImageFormat(TdeOutputImageFormat::ifMetafile);
+  Item->SetIndexNo(AddImageAsResource(Picture));
+  AddItem(std::move(Item));
 }
 
 }  // namespace de

@@ -5,8 +5,10 @@
 #include <limits>
 #include <numbers>
 
+#include "platform/fonts.h"
 #include "platform/text_raster.h"
 #include "platform/unicode_case.h"
+#include "platform/unicode_transcoders.h"
 
 namespace de {
 
@@ -179,6 +181,31 @@ int32_t ExtensionEndPos(const std::u16string& FileName) {
   const size_t end = FileName.find_first_of(u" \"*?|", dot);
   if (end == std::u16string::npos) return static_cast<int32_t>(FileName.size() + 1);
   return static_cast<int32_t>(end + 1);
+}
+
+namespace {
+
+std::string AsciiLower(std::string S) {
+  for (char& C : S)
+    if (C >= 'A' && C <= 'Z') C = static_cast<char>(C - 'A' + 'a');
+  return S;
+}
+
+}  // namespace
+
+void GetFontCharsets(const std::u16string& FaceName, std::vector<int32_t>& List) {
+  static constexpr uint8_t kCharsets[] = {0,   2,   77,  128, 129, 130, 134, 136, 161,
+                                          162, 163, 177, 178, 186, 204, 222, 238, 255};
+  // A face name is at most 31 characters, as a logical font holds it.
+  const std::string Face = AsciiLower(platform::Utf16ToUtf8(FaceName.substr(0, 31)));
+  for (const uint8_t Charset : kCharsets) {
+    if (std::find(List.begin(), List.end(), Charset) != List.end()) continue;
+    for (const std::string& Family : platform::EnumFontFamilies(Charset)) {
+      if (AsciiLower(Family) != Face) continue;
+      List.push_back(Charset);
+      break;
+    }
+  }
 }
 
 }  // namespace de

@@ -78,6 +78,10 @@ bool CreateRotatedTextBitmap(const std::u16string& Text, const platform::TFont& 
 // the characters of a single word; later gaps take the remainder.
 std::u16string JustifyText(const std::u16string& Text, const platform::TFont& Font, double Width);
 
+// Appends to List each character set, once, in which the face FaceName is
+// installed, among the Windows character sets a font can name.
+void GetFontCharsets(const std::u16string& FaceName, std::vector<int32_t>& List);
+
 // 1-based position of SubStr in S at or after Offset (at least 1); 0 when none.
 int32_t PosFrom(const std::u16string& SubStr, const std::u16string& S, int32_t Offset);
 std::u16string ReplaceAllIgnoreCase(const std::u16string& S, const std::u16string& OldPattern,

@@ -1,8 +1,12 @@
 #include "platform/graphic.h"
 
+#include <climits>
+#include <cmath>
 #include <utility>
 
 #include "platform/bitmap.h"
+#include "platform/emf_reader.h"
+#include "platform/fonts.h"
 #include "platform/gif_codec.h"
 #include "platform/jpeg_codec.h"
 #include "platform/tiff_codec.h"
@@ -60,6 +64,29 @@ bool JPEGSize(std::string_view Data, int32_t& Width, int32_t& Height, std::strin
   return true;
 }
 
+// The picture's size at the screen's resolution, from the frame the header
+// gives in hundredths of a millimetre; a header without a frame gives its
+// bounds in device pixels.
+bool EMFSize(std::string_view Data, int32_t& Width, int32_t& Height, std::string& Error) {
+  const TEmfReader Reader(Data);
+  if (!Reader.Valid()) {
+    Error = "EMF header is missing";
+    return false;
+  }
+  const TEmfRect& F = Reader.Header().Frame;
+  const TEmfRect& B = Reader.Header().Bounds;
+  const bool HasFrame = F.Right > F.Left && F.Bottom > F.Top;
+  const double W = HasFrame ? (double(F.Right) - F.Left) * ScreenPixelsPerInch / 2540 : double(B.Right) - B.Left + 1;
+  const double H = HasFrame ? (double(F.Bottom) - F.Top) * ScreenPixelsPerInch / 2540 : double(B.Bottom) - B.Top + 1;
+  if (!(W >= 1 && H >= 1 && W <= INT32_MAX && H <= INT32_MAX)) {
+    Error = "EMF picture has no size";
+    return false;
+  }
+  Width = static_cast<int32_t>(std::lround(W));
+  Height = static_cast<int32_t>(std::lround(H));
+  return true;
+}
+
 bool ReadSize(TGraphicFormat Format, std::string_view Data, int32_t& Width, int32_t& Height, std::string& Error) {
   switch (Format) {
     case TGraphicFormat::gfBMP: return BMPSize(Data, Width, Height, Error);
@@ -67,6 +94,7 @@ bool ReadSize(TGraphicFormat Format, std::string_view Data, int32_t& Width, int3
     case TGraphicFormat::gfPNG: return PNGSize(Data, Width, Height, Error);
     case TGraphicFormat::gfGIF: return ReadGIFSize(Data, Width, Height, Error);
     case TGraphicFormat::gfTIFF: return ReadTIFFSize(Data, 0, Width, Height, Error);
+    case TGraphicFormat::gfEMF: return EMFSize(Data, Width, Height, Error);
     case TGraphicFormat::gfUnknown: break;
   }
   Error = "Unknown picture format";
@@ -82,6 +110,8 @@ TGraphicFormat SniffGraphicFormat(std::string_view Data) {
   if (StartsWith(Data, "GIF"sv)) return TGraphicFormat::gfGIF;
   if (StartsWith(Data, "BM"sv)) return TGraphicFormat::gfBMP;
   if (StartsWith(Data, "II*\0"sv) || StartsWith(Data, "MM\0*"sv)) return TGraphicFormat::gfTIFF;
+  if (StartsWith(Data, "\x01\0\0\0"sv) && Data.size() >= 44 && Data.substr(40, 4) == " EMF"sv)
+    return TGraphicFormat::gfEMF;
   return TGraphicFormat::gfUnknown;
 }
 

@@ -8,7 +8,7 @@
 
 namespace platform {
 
-enum class TGraphicFormat { gfUnknown, gfBMP, gfJPEG, gfPNG, gfGIF, gfTIFF };
+enum class TGraphicFormat { gfUnknown, gfBMP, gfJPEG, gfPNG, gfGIF, gfTIFF, gfEMF };
 
 // The format named by the data's first bytes.
 TGraphicFormat SniffGraphicFormat(std::string_view Data);

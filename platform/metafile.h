@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <utility>
 
 namespace platform {
 
@@ -14,11 +16,15 @@ class TMetafile {
   void SetHeight(int32_t Value) { FHeight = Value; }
   bool Enhanced() const { return FEnhanced; }
   void SetEnhanced(bool Value) { FEnhanced = Value; }
+  // The whole enhanced metafile file; empty while nothing was recorded.
+  const std::string& Data() const { return FData; }
+  void SetData(std::string Bytes) { FData = std::move(Bytes); }
 
  private:
   int32_t FWidth = 0;
   int32_t FHeight = 0;
   bool FEnhanced = true;
+  std::string FData;
 };
 
 class TMetafileCanvas {

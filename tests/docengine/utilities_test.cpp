@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "docengine/base_component.h"
 
 namespace de {
@@ -56,6 +59,23 @@ TEST(JustifyText, SpreadsBlanksOverGapsLaterGapsTakingTheRemainder) {
   EXPECT_EQ(JustifyText(u"a b c", font, words + 5 * blank), u"a   b    c");
   EXPECT_EQ(JustifyText(u"a b c", font, 1.0), u"a b c");
   EXPECT_EQ(JustifyText(u"", font, 100.0), u"");
+}
+
+// The installed Latin substitute serves the Western character set; a face not
+// installed, or one longer than a face name can be, serves none.
+TEST(GetFontCharsets, CharacterSetsOfAnInstalledFace) {
+  std::vector<int32_t> Sets;
+  GetFontCharsets(u"Liberation Sans", Sets);
+  if (Sets.empty()) GTEST_SKIP() << "Liberation Sans is not installed";
+  EXPECT_NE(std::find(Sets.begin(), Sets.end(), 0), Sets.end());
+  EXPECT_EQ(std::find(Sets.begin(), Sets.end(), 1), Sets.end()) << "the default set is never listed";
+  const size_t Count = Sets.size();
+  GetFontCharsets(u"Liberation Sans", Sets);
+  EXPECT_EQ(Sets.size(), Count) << "each set once";
+  std::vector<int32_t> None;
+  GetFontCharsets(u"No Such Face Installed", None);
+  GetFontCharsets(std::u16string(4096, u'x'), None);
+  EXPECT_TRUE(None.empty());
 }
 
 TEST(TWideStrings, LinesOfText) {

@@ -1,0 +1,33 @@
+// Plays arbitrary bytes as an enhanced metafile into a document engine: the
+// reader's record walk and every record handler of the metafile processor.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "docengine/document_engine.h"
+#include "docengine/metafile_processor.h"
+
+namespace {
+
+class FuzzEngine : public de::TdeCustomDocumentEngine {
+ public:
+  FuzzEngine() {
+    Preferences().SetShowSetupDialog(false);
+    Preferences().SetOpenAfterCreate(false);
+    // Input resolutions other than the screen's take the scaling paths.
+    SetInputXRes(72);
+    BeginDoc();
+  }
+  ~FuzzEngine() override { DiscardOutputFiles(); }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+  const std::string_view Input(reinterpret_cast<const char*>(Data), Size);
+  FuzzEngine Engine;
+  de::TdeMetafileProcessor Processor(Engine);
+  Processor.FCombineCharsToSentence = (Size & 1) != 0;
+  Processor.Execute(Input, 3.5, 7.25);
+  return 0;
+}
