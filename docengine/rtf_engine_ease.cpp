@@ -108,7 +108,9 @@ void TdeRTFEngine::EncodeTextItems(TdeItemList& List) {
     const std::u16string T = InsertHyperlinks(EscapeUnicodeText(Text));
     if (std::abs(PrevX - Item->X()) < kDuplicateDistance && PrevY == Item->Y() && PrevText == T) continue;
     const platform::TSize Extent = GetTextExtent(Text, Item->Font());
-    if (Item->Y() > LineLimit) {
+    // The first item always opens a line, even at the very top of the page,
+    // where it would otherwise be taken for part of a line never written.
+    if (First || Item->Y() > LineLimit) {
       double D = std::abs(Item->Y() - TopPx);
       if (!First) {
         D = std::abs(Item->Y() - LineTop);
@@ -133,8 +135,8 @@ void TdeRTFEngine::EncodeTextItems(TdeItemList& List) {
     // A cell starts at least one pixel after the end of the previous cell's text.
     if (LastX + LastW >= Item->X()) Item->SetX(LastX + LastW + 1);
     Tabs += u"\\tx" + R(Item->X());
-    Cells += u"{" + std::u16string(LeftPx >= OrigX ? u"" : u"\\tab") + CharShadingToRTF(Item->Brush()) +
-             FontToRTF(Item->Font()) + u" " + T + u"}";
+    Cells += u"{" + std::u16string(LeftPx >= OrigX ? u"" : u"\\tab") + CharShadingToRTF(Item->Brush());
+    Cells += FontToRTF(Item->Font()) + u" " + T + u"}";
     LastX = Item->X();
     LastW = Extent.cx;
     PrevX = OrigX;

@@ -74,8 +74,10 @@ void TdeRTFEngine::EncodeParagraph(TdeParagraphItem& Item) {
   if (Border.DrawBottom) F += u"\\brdrb" + B;
   if (Border.DrawTop || Border.DrawBottom) F += u"\\brdrbtw" + B;
   if (S.empty()) return;
-  WriteToBand(u"{\\pard" + AlignmentToRTF(T.Alignment()) + F + CharShadingToRTF(Item.Brush()) +
-              FontToRTF(Item.Font()) + u" " + InsertHyperlinks(S) + u"\\par}");
+  const std::u16string Shading = CharShadingToRTF(Item.Brush());
+  const std::u16string FontKeywords = FontToRTF(Item.Font());
+  WriteToBand(u"{\\pard" + AlignmentToRTF(T.Alignment()) + F + Shading + FontKeywords + u" " + InsertHyperlinks(S) +
+              u"\\par}");
 }
 
 std::u16string TdeRTFEngine::LinePropsToRTF(const platform::TPen& Pen) const {

@@ -22,8 +22,9 @@ std::u16string TdeRTFEngine::CellShadingToRTF(const platform::TBrush& Brush) {
     case TBrushStyle::bsCross: Out = u"\\clbgcross"; break;
     case TBrushStyle::bsDiagCross: Out = u"\\clbgdcross"; break;
   }
-  return Out + u"\\clcfpat" + IntToRTF(GetColorIndex(Brush.Color)) + u"\\clcbpat" +
-         IntToRTF(GetColorIndex(platform::clWhite));
+  // The pattern colour enters the colour table before the background's.
+  Out += u"\\clcfpat" + IntToRTF(GetColorIndex(Brush.Color));
+  return Out + u"\\clcbpat" + IntToRTF(GetColorIndex(platform::clWhite));
 }
 
 std::u16string TdeRTFEngine::AlignmentToRTF(TdeHAlignment Alignment) {
@@ -99,15 +100,17 @@ void TdeRTFEngine::EncodeTableCell(TdeTableItem& Item, int32_t Row, int32_t Colu
   }
   const std::u16string Alignment = AlignmentToRTF(Col.Alignment);
   if (Row < 0) {
-    Cells += RTFToBytes(Prefix + Alignment + u"{" + FontToRTF(Font) + u" " +
-                        InsertHyperlinks(EscapeUnicodeText(Col.Title)) + u"}\\cell");
+    const std::u16string FontKeywords = FontToRTF(Font);
+    Cells += RTFToBytes(Prefix + Alignment + u"{" + FontKeywords + u" " + InsertHyperlinks(EscapeUnicodeText(Col.Title)) +
+                        u"}\\cell");
     return;
   }
   for (const std::unique_ptr<TdeDocumentItem>& Entry : *Item.GetRowItems(Row)) {
     if (const auto* Text = dynamic_cast<const TdeTextItem*>(Entry.get()); Text && Text->X() == Column) {
-      const std::u16string S = CellText(*Text);
-      Cells += RTFToBytes(Prefix + Alignment + u"{" + CharShadingToRTF(Text->Brush()) + FontToRTF(Font) + u" " +
-                          InsertHyperlinks(S) + u"}\\cell");
+      const std::u16string Shading = CharShadingToRTF(Text->Brush());
+      const std::u16string FontKeywords = FontToRTF(Font);
+      Cells += RTFToBytes(Prefix + Alignment + u"{" + Shading + FontKeywords + u" " + InsertHyperlinks(CellText(*Text)) +
+                          u"}\\cell");
       return;
     }
     if (auto* Picture = dynamic_cast<TdeImageItem*>(Entry.get()); Picture && Picture->X() == Column) {

@@ -103,8 +103,10 @@ void TdeRTFEngine::EncodeTabBlock(const TdeTabItem& Item) {
   }
   const double Spacing = std::max(0.0, LineHeight(Item.Font()) * Item.LineSpacing());
   const std::u16string P = u"\\sb" + R(Item.BeforeSpace()) + u"\\sl" + R(Spacing) + u"\\slmult0";
-  FRTFStream->WriteString(RTFToBytes(u"{\\pard\\keep\\keepn" + P + FontToRTF(Item.Font()) + ParaShadingToRTF(Brush()) +
-                                     InsertHyperlinks(T) + u"\\par}"));
+  const std::u16string FontKeywords = FontToRTF(Item.Font());
+  const std::u16string Shading = ParaShadingToRTF(Brush());
+  FRTFStream->WriteString(
+      RTFToBytes(u"{\\pard\\keep\\keepn" + P + FontKeywords + Shading + InsertHyperlinks(T) + u"\\par}"));
 }
 
 }  // namespace de
