@@ -11,9 +11,16 @@ namespace de {
 
 std::u16string TdeRTFEngine::CellShadingToRTF(const platform::TBrush& Brush) {
   using platform::TBrushStyle;
+  // A solid cell is written as its background colour under no shading: a
+  // full shading in the pattern colour means the same, but the office suite
+  // that makes the DOC and DOCX files shades it in black whatever the colour.
+  if (Brush.Style == TBrushStyle::bsSolid) {
+    const std::u16string Color = IntToRTF(GetColorIndex(Brush.Color));
+    return u"\\clshdng0\\clcfpat" + Color + u"\\clcbpat" + Color;
+  }
   std::u16string Out;
   switch (Brush.Style) {
-    case TBrushStyle::bsSolid: Out = u"\\clshdng10000"; break;
+    case TBrushStyle::bsSolid: break;
     case TBrushStyle::bsClear: Out = u"\\clshdng0"; break;
     case TBrushStyle::bsHorizontal: Out = u"\\clbghoriz"; break;
     case TBrushStyle::bsVertical: Out = u"\\clbgvert"; break;
@@ -73,7 +80,10 @@ void TdeRTFEngine::EncodeTable(TdeTableItem& Item) {
       EncodeTableCell(Item, Row, Column, Right, Definition, Cells);
     Out += RTFToBytes(Definition) + "{" + Cells + "} \\pard\\intbl{\\row}";
   }
-  WriteBytesToBand(Out + "\\pard}");
+  // The empty paragraph after the rows keeps them apart from a table part
+  // that begins the next page: without it the reader joins the two parts
+  // into one table and loses the page break between them.
+  WriteBytesToBand(Out + "\\pard\\par}");
 }
 
 void TdeRTFEngine::EncodeTableCell(TdeTableItem& Item, int32_t Row, int32_t Column, double& Right,

@@ -85,17 +85,17 @@ TEST(RTFTables, OneRowTwoColumns) {
   });
   const std::string Border = "\\brdrs\\brdrw15\\brdrcf1";
   const std::string Cell = "\\clbrdrl" + Border + "\\clbrdrt" + Border + "\\clbrdrr" + Border + "\\clbrdrb" + Border +
-                           "\\clshdng10000\\clcfpat2\\clcbpat2\\clvertalc\\cellx";
+                           "\\clshdng0\\clcfpat2\\clcbpat2\\clvertalc\\cellx";
   EXPECT_TRUE(Has(Rtf, "{\\pard\\trowd\\trgaph50\\trqc\\trrh300\\trql\\trkeep" + Cell + "1500 " + Cell +
                            "2250 {\\pard\\intbl\\pvpg\\phpg\\posx1440\\posy1440 \\cell \\cell} "
-                           "\\pard\\intbl{\\row}\\pard}"))
+                           "\\pard\\intbl{\\row}\\pard\\par}"))
       << Rtf;
 }
 
 TEST(RTFTables, CellShadingAndAlignmentKeywords) {
   using platform::TBrushStyle;
   const std::vector<std::pair<TBrushStyle, std::u16string>> Shadings = {
-      {TBrushStyle::bsSolid, u"\\clshdng10000"},  {TBrushStyle::bsClear, u"\\clshdng0"},
+      {TBrushStyle::bsClear, u"\\clshdng0"},
       {TBrushStyle::bsHorizontal, u"\\clbghoriz"}, {TBrushStyle::bsVertical, u"\\clbgvert"},
       {TBrushStyle::bsFDiagonal, u"\\clbgfdiag"},  {TBrushStyle::bsBDiagonal, u"\\clbgbdiag"},
       {TBrushStyle::bsCross, u"\\clbgcross"},      {TBrushStyle::bsDiagCross, u"\\clbgdcross"}};
@@ -103,6 +103,8 @@ TEST(RTFTables, CellShadingAndAlignmentKeywords) {
     TWriter W;
     EXPECT_EQ(W.CellShadingToRTF({platform::clRed, Style}), Keyword + u"\\clcfpat1\\clcbpat2");
   }
+  TWriter W;
+  EXPECT_EQ(W.CellShadingToRTF({platform::clRed, TBrushStyle::bsSolid}), u"\\clshdng0\\clcfpat1\\clcbpat1");
   const std::vector<std::pair<TdeHAlignment, std::u16string>> Alignments = {
       {TdeHAlignment::haLeft, u"\\ql"},    {TdeHAlignment::haRight, u"\\qr"},     {TdeHAlignment::haCenter, u"\\qc"},
       {TdeHAlignment::haJustify, u"\\qj"}, {TdeHAlignment::haGeneral, u"\\ql"}};
@@ -130,7 +132,7 @@ TEST(RTFTables, TitleRowTextsPicturesAndEmptyCells) {
                        "\\f0\\cf1\\fs20 }\\cell"))
       << Rtf;
   EXPECT_TRUE(Has(Rtf, "\\qc{\\f0\\cf1\\fs20 first\\par second}\\cell\\pard\\intbl{\\pict")) << Rtf;
-  EXPECT_TRUE(Has(Rtf, "}\\cell  \\cell} \\pard\\intbl{\\row}\\pard}")) << Rtf;
+  EXPECT_TRUE(Has(Rtf, "}\\cell  \\cell} \\pard\\intbl{\\row}\\pard\\par}")) << Rtf;
   EXPECT_FALSE(Has(Rtf, "\\clbrdrl"));
   EXPECT_FALSE(Has(Rtf, "\\clbrdrr"));
   EXPECT_EQ(Count(Rtf, "\\clbrdrt"), 6u);
