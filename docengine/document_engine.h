@@ -155,10 +155,11 @@ class TdeCustomDocumentEngine : public TdeBaseComponent, public IdeDocumentEngin
   // A picture Width by Height in column ColumnNo of the table's last row.
   virtual void DrawImage(int32_t ColumnNo, double Width, double Height, const platform::Graphic& AGraphic);
   TdeTextFormatting& TextFormatting() { return FTextFormatting; }
-  // Copies Value's lengths, given in pixels, into the engine's unit.
-  void SetTextFormatting(const TdeTextFormatting& Value) { FTextFormatting.Assign(Value); }
+  // Copies Value, whose lengths are read in the measurement unit.
+  void SetTextFormatting(const TdeTextFormatting& Value);
   TdeTableSettings& TableSettings() { return FTableSettings; }
-  void SetTableSettings(const TdeTableSettings& Value) { FTableSettings.Assign(Value); }
+  // Copies Value, whose lengths are read in the measurement unit.
+  void SetTableSettings(const TdeTableSettings& Value);
   // Per table: the page it starts on, then the rows on each of its pages, then 0.
   const std::vector<std::vector<int32_t>>& RowsOnPage() const { return FRowsOnPage; }
   const std::vector<bool>& TableOnLastpage() const { return FTableOnLastpage; }

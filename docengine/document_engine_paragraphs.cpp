@@ -12,6 +12,16 @@
 
 namespace de {
 
+// The space before is converted like the indents, so that it reads back as it
+// was given.
+void TdeCustomDocumentEngine::SetTextFormatting(const TdeTextFormatting& Value) {
+  FTextFormatting.Assign(Value);
+  FTextFormatting.SetBeforeSpace(Value.BeforeSpace());
+  FTextFormatting.SetLeftIndent(Value.LeftIndent());
+  FTextFormatting.SetRightIndent(Value.RightIndent());
+  FTextFormatting.SetFirstLineIndent(Value.FirstLineIndent());
+}
+
 double TdeCustomDocumentEngine::LineHeight(const platform::TFont& Font) const {
   return GetTextExtent(u"W", Font).cy;
 }

@@ -30,6 +30,14 @@ double RowsHeight(const TdeTableItem& Item) { return Item.Y() + Item.CalculateRo
 
 }  // namespace
 
+void TdeCustomDocumentEngine::SetTableSettings(const TdeTableSettings& Value) {
+  FTableSettings.Assign(Value);
+  FTableSettings.SetColumnWidth(Value.ColumnWidth());
+  FTableSettings.SetRowHeight(Value.RowHeight());
+  FTableSettings.SetTitleHeight(Value.TitleHeight());
+  FTableSettings.SetInternalMargin(Value.InternalMargin());
+}
+
 double TdeCustomDocumentEngine::ContentHeight(const TdePageSettings& S) {
   return S.Height() - (S.TopMargin() + S.HeaderHeight() + S.BottomMargin() + S.FooterHeight());
 }

@@ -210,6 +210,31 @@ TEST(Paragraphs, DefaultEncoderAlignsEachLine) {
   }
 }
 
+TEST(FlowSettings, SettersTakeLengthsInTheMeasurementUnit) {
+  TFlowEngine E;
+  E.SetMeasurementUnit(TdeUnitType::muInches);
+  TdeTextFormatting Format;
+  Format.SetLeftIndent(0.5);
+  Format.SetBeforeSpace(0.25);
+  Format.SetLineSpacing(1.5);
+  E.SetTextFormatting(Format);
+  EXPECT_DOUBLE_EQ(E.TextFormatting().LeftIndent(), 0.5);
+  EXPECT_DOUBLE_EQ(E.TextFormatting().LeftIndentPixels(), 48);
+  EXPECT_DOUBLE_EQ(E.TextFormatting().BeforeSpacePixels(), 24);
+  EXPECT_DOUBLE_EQ(E.TextFormatting().LineSpacing(), 1.5);
+  TdeTableSettings Table;
+  Table.SetColumnWidth(2);
+  Table.SetInternalMargin({0.25, 0, 0, 0});
+  Table.EnableTitle = true;
+  E.SetTableSettings(Table);
+  EXPECT_DOUBLE_EQ(E.TableSettings().ColumnWidthPixels(), 192);
+  EXPECT_DOUBLE_EQ(E.TableSettings().InternalMarginPixels().Left, 24);
+  EXPECT_TRUE(E.TableSettings().EnableTitle);
+  // Switching the unit keeps the stored pixels.
+  E.SetMeasurementUnit(TdeUnitType::muPixels);
+  EXPECT_DOUBLE_EQ(E.TableSettings().ColumnWidth(), 192);
+}
+
 TEST(Tables, RowsThatFitAreListedOnceOnTheirPage) {
   TFlowEngine E;
   E.TableSettings().SetRowHeight(20);

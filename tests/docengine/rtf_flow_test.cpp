@@ -310,6 +310,22 @@ TEST(RTFTabBlocks, AParagraphIsIgnoredWhileABlockIsOpen) {
   EXPECT_EQ(Count(Rtf, "in the block"), 1u);
 }
 
+TEST(RTFTabBlocks, ABlockLeftOpenEndsWithItsDocument) {
+  TWriter W;
+  W.Document([](TWriter& E) {
+    E.BeginTab();
+    E.TextOut(u"stale");
+  });
+  const std::string Rtf = W.Document([](TWriter& E) {
+    E.BeginPara();
+    E.TextOut(u"fresh");
+    E.EndPara();
+    E.EndTab();
+  });
+  EXPECT_TRUE(Has(Rtf, " fresh\\par}")) << Rtf;
+  EXPECT_FALSE(Has(Rtf, "stale"));
+}
+
 TEST(RTFBookmarks, PlacedGroupWithTheNameEscaped) {
   TWriter W;
   const std::string Rtf = W.Document([](TWriter& E) {
