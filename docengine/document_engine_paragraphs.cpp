@@ -22,9 +22,7 @@ void TdeCustomDocumentEngine::SetTextFormatting(const TdeTextFormatting& Value) 
   FTextFormatting.SetFirstLineIndent(Value.FirstLineIndent());
 }
 
-double TdeCustomDocumentEngine::LineHeight(const platform::TFont& Font) const {
-  return GetTextExtent(u"W", Font).cy;
-}
+double TdeCustomDocumentEngine::LineHeight(const platform::TFont& Font) const { return GetTextExtent(u"W", Font).cy; }
 
 std::unique_ptr<TdeParagraphItem> TdeCustomDocumentEngine::NewParagraph(double X, double Y) const {
   auto Item = std::make_unique<TdeParagraphItem>();

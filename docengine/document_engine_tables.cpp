@@ -109,7 +109,8 @@ void TdeCustomDocumentEngine::TextOut(int32_t ColumnNo, const std::u16string& Te
   const double Sides = std::nearbyint(M.Left) + std::nearbyint(M.Right);
   const double CW = std::nearbyint(Column->Width()) - Sides;
   const bool AutoAdjust = Item.Settings().AutoAdjustColumnWidth;
-  const double Needed = WrapText(EvaluateVariables(Text, false), Cell->Lines(), CW, CW, AutoAdjust, Cell->Font()) + Sides;
+  const double Needed = WrapText(EvaluateVariables(Text, false), Cell->Lines(), CW, CW, AutoAdjust, Cell->Font()) +
+                        Sides;
   if (AutoAdjust && Needed > Column->Width()) Column->SetWidth(Needed);
   const double CellHeight = LineHeight(Cell->Font()) * Cell->Lines().Count() + std::nearbyint(M.Top) +
                             std::nearbyint(M.Bottom);
@@ -329,8 +330,8 @@ void TdeCustomDocumentEngine::EncodeTableCell(TdeTableItem& Item, int32_t Row, i
       Picture->SetY(Y + M.Top);
       Picture->SetWidth(std::min(Picture->Width(), W - M.Left - M.Right));
       Picture->SetHeight(std::min(Picture->Height(), H - M.Top - M.Bottom));
-      Picture->SetDisplayRect({Picture->X(), Picture->Y(), Picture->X() + Picture->Width(),
-                               Picture->Y() + Picture->Height()});
+      Picture->SetDisplayRect(
+          {Picture->X(), Picture->Y(), Picture->X() + Picture->Width(), Picture->Y() + Picture->Height()});
       EncodeImage(*Picture);
       Picture->SetX(PX);
       Picture->SetY(PY);

@@ -20,9 +20,7 @@ constexpr int64_t kSmallestGap = 45;
 // are one run drawn twice.
 constexpr double kDuplicateDistance = 8;
 
-TdeTextItem* AsText(const std::unique_ptr<TdeDocumentItem>& Entry) {
-  return dynamic_cast<TdeTextItem*>(Entry.get());
-}
+TdeTextItem* AsText(const std::unique_ptr<TdeDocumentItem>& Entry) { return dynamic_cast<TdeTextItem*>(Entry.get()); }
 
 double YOf(const std::unique_ptr<TdeDocumentItem>& Entry) {
   const TdeTextItem* Item = AsText(Entry);

@@ -26,8 +26,7 @@ std::u16string ReplaceIgnoringCase(const std::u16string& Text, const std::u16str
   size_t At = 0;
   while (At < Text.size()) {
     bool Match = At + Pattern.size() <= Text.size();
-    for (size_t I = 0; Match && I < Pattern.size(); ++I)
-      Match = AsciiUpper(Text[At + I]) == AsciiUpper(Pattern[I]);
+    for (size_t I = 0; Match && I < Pattern.size(); ++I) Match = AsciiUpper(Text[At + I]) == AsciiUpper(Pattern[I]);
     if (Match) {
       Out += With;
       At += Pattern.size();
@@ -40,8 +39,7 @@ std::u16string ReplaceIgnoringCase(const std::u16string& Text, const std::u16str
 
 // A font whose text the system code page can carry.
 bool IsWesternFont(const platform::TFont& Font) {
-  return Font.Charset == platform::ANSI_CHARSET ||
-         (Font.Charset == platform::DEFAULT_CHARSET && kAnsiCodePage == 1252);
+  return Font.Charset == platform::ANSI_CHARSET || (Font.Charset == platform::DEFAULT_CHARSET && kAnsiCodePage == 1252);
 }
 
 }  // namespace

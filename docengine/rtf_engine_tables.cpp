@@ -71,8 +71,7 @@ void TdeRTFEngine::EncodeTable(TdeTableItem& Item) {
   if (!TableRowsOfPage(Item, First, Count)) return;
   std::string Out = "{";
   for (int32_t Row = First; Row < First + Count; ++Row) {
-    const double Height =
-        Row < 0 ? Item.Settings().TitleHeightPixels() : Item.RowHeights()[static_cast<size_t>(Row)];
+    const double Height = Row < 0 ? Item.Settings().TitleHeightPixels() : Item.RowHeights()[static_cast<size_t>(Row)];
     std::u16string Definition = u"\\pard\\trowd\\trgaph50\\trqc\\trrh" + R(Height) + u"\\trql\\trkeep";
     std::string Cells;
     double Right = 0;
@@ -111,16 +110,16 @@ void TdeRTFEngine::EncodeTableCell(TdeTableItem& Item, int32_t Row, int32_t Colu
   const std::u16string Alignment = AlignmentToRTF(Col.Alignment);
   if (Row < 0) {
     const std::u16string FontKeywords = FontToRTF(Font);
-    Cells += RTFToBytes(Prefix + Alignment + u"{" + FontKeywords + u" " + InsertHyperlinks(EscapeUnicodeText(Col.Title)) +
-                        u"}\\cell");
+    Cells += RTFToBytes(Prefix + Alignment + u"{" + FontKeywords + u" " +
+                        InsertHyperlinks(EscapeUnicodeText(Col.Title)) + u"}\\cell");
     return;
   }
   for (const std::unique_ptr<TdeDocumentItem>& Entry : *Item.GetRowItems(Row)) {
     if (const auto* Text = dynamic_cast<const TdeTextItem*>(Entry.get()); Text && Text->X() == Column) {
       const std::u16string Shading = CharShadingToRTF(Text->Brush());
       const std::u16string FontKeywords = FontToRTF(Font);
-      Cells += RTFToBytes(Prefix + Alignment + u"{" + Shading + FontKeywords + u" " + InsertHyperlinks(CellText(*Text)) +
-                          u"}\\cell");
+      Cells += RTFToBytes(Prefix + Alignment + u"{" + Shading + FontKeywords + u" " +
+                          InsertHyperlinks(CellText(*Text)) + u"}\\cell");
       return;
     }
     if (auto* Picture = dynamic_cast<TdeImageItem*>(Entry.get()); Picture && Picture->X() == Column) {

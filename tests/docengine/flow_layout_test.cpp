@@ -290,9 +290,9 @@ TEST(Tables, DefaultEncoderDrawsEachPagesRowsAndTheTitleOnlyFirst) {
   // The title row grows to its text's height; the second page starts at the
   // top of its content area without a title.
   const std::string H = std::to_string(std::lround(E.H()));
-  EXPECT_EQ(Texts, (std::vector<std::string>{"text T @0,0", "text r0 @0," + H,
-                                             "text r1 @0," + std::to_string(std::lround(E.H()) + 100),
-                                             "text r2 @0,0"}));
+  EXPECT_EQ(Texts,
+            (std::vector<std::string>{"text T @0,0", "text r0 @0," + H,
+                                      "text r1 @0," + std::to_string(std::lround(E.H()) + 100), "text r2 @0,0"}));
 }
 
 TEST(Tables, TooHighRowsAreCutToThePage) {
@@ -394,7 +394,8 @@ TEST(Tables, CellPicturesFollowTheColumnWidth) {
       const auto& Image = static_cast<const TdeImageItem&>(*T.GetRowItems(0)->at(0));
       Got = "image " + std::to_string(std::lround(Image.Width())) + "x" + std::to_string(std::lround(Image.Height()));
     }
-    Got += " row " + std::to_string(T.RowHeights()[0]) + " column " + std::to_string(std::lround((*Columns)[0].Width()));
+    Got += " row " + std::to_string(T.RowHeights()[0]) + " column " +
+           std::to_string(std::lround((*Columns)[0].Width()));
     EXPECT_EQ(Got, C.Expected);
     E.EndDoc();
   }

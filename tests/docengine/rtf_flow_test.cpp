@@ -95,19 +95,21 @@ TEST(RTFTables, OneRowTwoColumns) {
 TEST(RTFTables, CellShadingAndAlignmentKeywords) {
   using platform::TBrushStyle;
   const std::vector<std::pair<TBrushStyle, std::u16string>> Shadings = {
-      {TBrushStyle::bsClear, u"\\clshdng0"},
-      {TBrushStyle::bsHorizontal, u"\\clbghoriz"}, {TBrushStyle::bsVertical, u"\\clbgvert"},
-      {TBrushStyle::bsFDiagonal, u"\\clbgfdiag"},  {TBrushStyle::bsBDiagonal, u"\\clbgbdiag"},
-      {TBrushStyle::bsCross, u"\\clbgcross"},      {TBrushStyle::bsDiagCross, u"\\clbgdcross"}};
+      {TBrushStyle::bsClear, u"\\clshdng0"},      {TBrushStyle::bsHorizontal, u"\\clbghoriz"},
+      {TBrushStyle::bsVertical, u"\\clbgvert"},   {TBrushStyle::bsFDiagonal, u"\\clbgfdiag"},
+      {TBrushStyle::bsBDiagonal, u"\\clbgbdiag"}, {TBrushStyle::bsCross, u"\\clbgcross"},
+      {TBrushStyle::bsDiagCross, u"\\clbgdcross"}};
   for (const auto& [Style, Keyword] : Shadings) {
     TWriter W;
     EXPECT_EQ(W.CellShadingToRTF({platform::clRed, Style}), Keyword + u"\\clcfpat1\\clcbpat2");
   }
   TWriter W;
   EXPECT_EQ(W.CellShadingToRTF({platform::clRed, TBrushStyle::bsSolid}), u"\\clshdng0\\clcfpat1\\clcbpat1");
-  const std::vector<std::pair<TdeHAlignment, std::u16string>> Alignments = {
-      {TdeHAlignment::haLeft, u"\\ql"},    {TdeHAlignment::haRight, u"\\qr"},     {TdeHAlignment::haCenter, u"\\qc"},
-      {TdeHAlignment::haJustify, u"\\qj"}, {TdeHAlignment::haGeneral, u"\\ql"}};
+  const std::vector<std::pair<TdeHAlignment, std::u16string>> Alignments = {{TdeHAlignment::haLeft, u"\\ql"},
+                                                                            {TdeHAlignment::haRight, u"\\qr"},
+                                                                            {TdeHAlignment::haCenter, u"\\qc"},
+                                                                            {TdeHAlignment::haJustify, u"\\qj"},
+                                                                            {TdeHAlignment::haGeneral, u"\\ql"}};
   for (const auto& [Alignment, Keyword] : Alignments) EXPECT_EQ(TdeRTFEngine::AlignmentToRTF(Alignment), Keyword);
 }
 
@@ -128,8 +130,9 @@ TEST(RTFTables, TitleRowTextsPicturesAndEmptyCells) {
     E.EndTable();
   });
   EXPECT_TRUE(Has(Rtf, "\\trrh450")) << Rtf;
-  EXPECT_TRUE(Has(Rtf, "{\\pard\\intbl\\pvpg\\phpg\\posx0\\posy0\\qc{\\f0\\cf1\\fs20 Name}\\cell\\pard\\intbl\\ql{"
-                       "\\f0\\cf1\\fs20 }\\cell"))
+  EXPECT_TRUE(Has(Rtf,
+                  "{\\pard\\intbl\\pvpg\\phpg\\posx0\\posy0\\qc{\\f0\\cf1\\fs20 Name}\\cell\\pard\\intbl\\ql{"
+                  "\\f0\\cf1\\fs20 }\\cell"))
       << Rtf;
   EXPECT_TRUE(Has(Rtf, "\\qc{\\f0\\cf1\\fs20 first\\par second}\\cell\\pard\\intbl{\\pict")) << Rtf;
   EXPECT_TRUE(Has(Rtf, "}\\cell  \\cell} \\pard\\intbl{\\row}\\pard\\par}")) << Rtf;
@@ -215,11 +218,13 @@ TEST(RTFTextBoxes, WesternBoxWithItsLinesAtTheBottom) {
   });
   std::string Lead;
   for (int I = 0; I < K; ++I) Lead += "\\par ";
-  EXPECT_TRUE(Has(Rtf, "{\\lang1024 {\\*\\do\\dobxpage\\dobypage\\dptxbx\\dptxbxmar0\\dpx1440\\dpy1440\\dpxsize3000"
-                       "\\dpysize1500{\\dptxbxtext\\pard\\qc\\f0\\cf1\\fs20 " +
-                           Lead + "a\r\n\\par b\r\n\\par c\\par}\\dplinesolid\\dplinecor0\\dplinecog0\\dplinecob0"
-                                  "\\dplinew15 \\dpfillfgcr255\\dpfillfgcg255\\dpfillfgcb255\\dpfillbgcr255"
-                                  "\\dpfillbgcg255\\dpfillbgcb255\\dpfillpat1 }}"))
+  EXPECT_TRUE(Has(Rtf,
+                  "{\\lang1024 {\\*\\do\\dobxpage\\dobypage\\dptxbx\\dptxbxmar0\\dpx1440\\dpy1440\\dpxsize3000"
+                  "\\dpysize1500{\\dptxbxtext\\pard\\qc\\f0\\cf1\\fs20 " +
+                      Lead +
+                      "a\r\n\\par b\r\n\\par c\\par}\\dplinesolid\\dplinecor0\\dplinecog0\\dplinecob0"
+                      "\\dplinew15 \\dpfillfgcr255\\dpfillfgcg255\\dpfillfgcb255\\dpfillbgcr255"
+                      "\\dpfillbgcg255\\dpfillbgcb255\\dpfillpat1 }}"))
       << Rtf;
 }
 
@@ -332,8 +337,9 @@ TEST(RTFBookmarks, PlacedGroupWithTheNameEscaped) {
     E.InsertBookmark("Start", 96, 96);
     E.InsertBookmark("odd}name", 0, 0);
   });
-  EXPECT_TRUE(Has(Rtf, "{\\*\\bkmkstart Start}\\plain\\pvpg\\phpg\\posy1440\\posx1440\\absw0\\absh0"
-                       "{\\*\\bkmkend Start}"))
+  EXPECT_TRUE(Has(Rtf,
+                  "{\\*\\bkmkstart Start}\\plain\\pvpg\\phpg\\posy1440\\posx1440\\absw0\\absh0"
+                  "{\\*\\bkmkend Start}"))
       << Rtf;
   EXPECT_TRUE(Has(Rtf, "{\\*\\bkmkstart odd\\}name}"));
   EXPECT_TRUE(BracesBalance(Rtf));
@@ -369,7 +375,8 @@ TEST(RTFEaseOfEditing, CellsNeverOverlap) {
 }
 
 TEST(RTFEaseOfEditing, GapsAboveFortyFiveTwipsKeepASpacer) {
-  for (const auto& [Twips, Spacer] : std::vector<std::pair<int, std::string>>{{45, ""}, {46, "{\\pard \\sl-54\\par}"}}) {
+  for (const auto& [Twips, Spacer] :
+       std::vector<std::pair<int, std::string>>{{45, ""}, {46, "{\\pard \\sl-54\\par}"}}) {
     TEaseWriter W;
     const double LineH = W.GetTextExtent(u"one", W.Font()).cy;
     const std::string Rtf = W.Document([&](TWriter& E) {
