@@ -295,6 +295,35 @@ TEST(Tables, DefaultEncoderDrawsEachPagesRowsAndTheTitleOnlyFirst) {
                                       "text r1 @0," + std::to_string(std::lround(E.H()) + 100), "text r2 @0,0"}));
 }
 
+// Pages rendered as soon as they are done, or some left out, still give each
+// table its own rows: a table knows its number.
+TEST(Tables, EachTableDrawsItsOwnRowsWhateverPagesAreRendered) {
+  for (const auto& [AfterEachPage, Pages] : std::vector<std::pair<bool, std::string>>{{true, ""}, {false, "2"}}) {
+    TFlowEngine E;
+    E.Preferences().SetProcessAfterEachPage(AfterEachPage);
+    E.SetPagesToRender(Pages);
+    E.TableSettings().SetRowHeight(100);
+    E.TableSettings().SetColumnWidth(100);
+    E.BeginDoc();
+    for (const char16_t* Table : {u"a", u"b"}) {
+      E.BeginTable(0, Table[0] == u'a' ? 0 : 150, 1);
+      for (const char16_t* Row : {u"0", u"1", u"2"}) {
+        E.NewRow();
+        E.TextOut(0, std::u16string(Table) + Row);
+      }
+      E.EndTable();
+    }
+    E.EndDoc();
+    std::vector<std::string> Texts;
+    for (const std::string& Line : E.Log)
+      if (Line.rfind("text", 0) == 0) Texts.push_back(Line.substr(5, 2));
+    const std::vector<std::string> Expected = AfterEachPage
+                                                  ? std::vector<std::string>{"a0", "a1", "a2", "b0", "b1", "b2"}
+                                                  : std::vector<std::string>{"b1", "b2"};
+    EXPECT_EQ(Texts, Expected) << AfterEachPage;
+  }
+}
+
 TEST(Tables, TooHighRowsAreCutToThePage) {
   TFlowEngine E;
   E.BeginDoc();
