@@ -2,6 +2,7 @@
 #pragma once
 
 #include "docengine/document_item.h"
+#include "docengine/flow_settings.h"
 #include "docengine/settings.h"
 #include "platform/graphics_types.h"
 
@@ -56,6 +57,8 @@ class TdeEngineState {
   platform::TPen FPen;
   platform::TBrush FBrush;
   TdeImageSettings FImageSettings;
+  TdeTextFormatting FTextFormatting;
+  TdeTableSettings FTableSettings;
   TdePageSettings FPage;
   TdeTextEffects FTextEffects;
 };

@@ -37,6 +37,7 @@ void TdeCustomDocumentEngine::BeginDoc() {
   NewPage();
   StartDocument();
   FEngineStatus = TdeEngineStatus::esStarted;
+  FTablenumber = -1;
   Notify(OnAfterBeginDoc);
 }
 
@@ -55,6 +56,18 @@ void TdeCustomDocumentEngine::InitDocument() {
   FWarnings.clear();
   FCurrentPage = 0;
   FPageCount = 0;
+  ResetFlow();
+}
+
+void TdeCustomDocumentEngine::ResetFlow() {
+  FParagraphItem.reset();
+  FIsParagraphStarted = false;
+  FParaItem.clear();
+  FIsParaStarted.assign(1, false);
+  FTableItem.reset();
+  FIsTableStarted = false;
+  FRowsOnPage.clear();
+  FTableOnLastpage.clear();
 }
 
 void TdeCustomDocumentEngine::LeaveOut(const std::string& What, const std::exception& Why) {
@@ -146,6 +159,7 @@ void TdeCustomDocumentEngine::FinishDocument() {
   FPageCount = 0;
   FTextRotationAngle = 0;
   FTextAlignment = TdeHAlignment::haLeft;
+  ResetFlow();
   FIsDocumentStarted = false;
 }
 
@@ -210,6 +224,8 @@ void TdeCustomDocumentEngine::SetMeasurementUnit(TdeUnitType Value) {
   FMeasurementUnit = Value;
   FNativeConversionFactor = UnitConversionFactor(Value);
   FPage.SetNativeFactor(FNativeConversionFactor);
+  FTextFormatting.SetNativeFactor(FNativeConversionFactor);
+  FTableSettings.SetNativeFactor(FNativeConversionFactor);
 }
 
 void TdeCustomDocumentEngine::SetBandType(TdeBandType Value) {

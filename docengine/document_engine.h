@@ -23,6 +23,8 @@
 #include "docengine/document_engine_interface.h"
 #include "docengine/document_item.h"
 #include "docengine/exceptions.h"
+#include "docengine/flow_items.h"
+#include "docengine/flow_settings.h"
 #include "docengine/settings.h"
 #include "docengine/utilities.h"
 #include "platform/bitmap.h"
@@ -74,6 +76,10 @@ using TdeNotifyEvent = std::function<void(TdeCustomDocumentEngine& Sender)>;
 using TdeErrorMessageEvent = std::function<void(TdeCustomDocumentEngine& Sender, const Exception& AException)>;
 using TdeOnCalcVariablesEvent =
     std::function<void(TdeCustomDocumentEngine& Sender, const std::u16string& Variable, std::u16string& Value)>;
+// Lets the caller restyle one table cell; Row is -1 for the title row.
+using TdeOnCellDrawEvent =
+    std::function<void(TdeCustomDocumentEngine& Sender, int32_t Row, int32_t Column, platform::TPen& Pen,
+                       platform::TBrush& Brush, platform::TFont& Font, TdeFrame& Frame, TdeHAlignment& Align)>;
 
 // A setup dialog shown by BeginDoc; the engine needs only its modal result.
 class TdeBaseDlg : public TdeBaseComponent {
@@ -128,6 +134,36 @@ class TdeCustomDocumentEngine : public TdeBaseComponent, public IdeDocumentEngin
   virtual void ClearEngineStates();
   virtual void SetWorkingPage(int32_t PageNo);
 
+  // ---- Paragraphs and tables (document_engine_paragraphs.cpp, document_engine_tables.cpp) ----
+  // Opens a paragraph at the band's flow position.
+  virtual void BeginPara();
+  // Wraps Text into the open paragraph, moving what overflows the page into
+  // continuation paragraphs; the height still free, in the measurement unit.
+  virtual double TextOut(const std::u16string& Text);
+  // Records the open paragraph and its continuations; the flow moves below it.
+  virtual void EndPara();
+  // Opens a table of NoColumns columns at X, Y; its columns, or null.
+  virtual TdeColumns* BeginTable(double X, double Y, int32_t NoColumns);
+  // Appends a row Height high; the height left below it in the band.
+  virtual double NewRow(double Height);
+  // Appends a row of the table settings' row height.
+  virtual double NewRow();
+  // Splits the rows over pages and records the table on each.
+  virtual void EndTable();
+  // Text in column ColumnNo of the table's last row.
+  virtual void TextOut(int32_t ColumnNo, const std::u16string& Text);
+  // A picture Width by Height in column ColumnNo of the table's last row.
+  virtual void DrawImage(int32_t ColumnNo, double Width, double Height, const platform::Graphic& AGraphic);
+  TdeTextFormatting& TextFormatting() { return FTextFormatting; }
+  // Copies Value, whose lengths are read in the measurement unit.
+  void SetTextFormatting(const TdeTextFormatting& Value);
+  TdeTableSettings& TableSettings() { return FTableSettings; }
+  // Copies Value, whose lengths are read in the measurement unit.
+  void SetTableSettings(const TdeTableSettings& Value);
+  // Per table: the page it starts on, then the rows on each of its pages, then 0.
+  const std::vector<std::vector<int32_t>>& RowsOnPage() const { return FRowsOnPage; }
+  const std::vector<bool>& TableOnLastpage() const { return FTableOnLastpage; }
+
   // ---- Pictures ----
   // Appends a copy of AGraphic to the image resources and returns its index;
   // -1 when no document is started or the format records no images. A graphic
@@ -173,12 +209,12 @@ class TdeCustomDocumentEngine : public TdeBaseComponent, public IdeDocumentEngin
   virtual void EndDocument() {}
   virtual void EncodeText(TdeTextItem& Item);
   virtual void EncodeTextBox(TdeTextBoxItem& Item);
-  virtual void EncodeParagraph(TdeParagraphItem&) {}
+  virtual void EncodeParagraph(TdeParagraphItem& Item);
   virtual void EncodeImage(TdeImageItem&) {}
   virtual void EncodeImageStream(TdeImageStream&) {}
   // Bitmap (freed by the caller) with its top-left corner at X, Y in page pixels.
   virtual void EncodeBitmap(platform::Bitmap&, double /*X*/, double /*Y*/) {}
-  virtual void EncodeTable(TdeTableItem&) {}
+  virtual void EncodeTable(TdeTableItem& Item);
   virtual void EncodeCustomItem(TdeDocumentItem&) {}
   virtual void EncodeClip(TdeClipItem&) {}
   virtual void EncodePath(TdePathItem&) {}
@@ -331,6 +367,7 @@ class TdeCustomDocumentEngine : public TdeBaseComponent, public IdeDocumentEngin
   TdeNotifyEvent OnAfterEndPage;
   TdeErrorMessageEvent OnErrorMessage;
   TdeOnCalcVariablesEvent OnCalcVariables;
+  TdeOnCellDrawEvent OnCellDraw;
 
  protected:
   // Renders page FCurrentPage through the encoder operations and frees it.
@@ -361,6 +398,11 @@ class TdeCustomDocumentEngine : public TdeBaseComponent, public IdeDocumentEngin
     if (!OnErrorMessage) throw Error;
     OnErrorMessage(*this, Error);
   }
+  // The rows of table Item on the page being rendered: the first (-1 for the
+  // title row) and how many; false when the table has none there.
+  bool TableRowsOfPage(TdeTableItem& Item, int32_t& First, int32_t& Count);
+  // The height in pixels of the letter W in Font: the line height of flowing text.
+  double LineHeight(const platform::TFont& Font) const;
   void Notify(const TdeNotifyEvent& Event) {
     if (Event) Event(*this);
   }
@@ -426,6 +468,19 @@ class TdeCustomDocumentEngine : public TdeBaseComponent, public IdeDocumentEngin
   TdePenJoinStyle FPenJoin = TdePenJoinStyle::pjsNone;
   TdePenCapStyle FPenCap = TdePenCapStyle::pcsNone;
   platform::TBiDiMode FBiDiMode = platform::TBiDiMode::bdLeftToRight;
+  TdeTextFormatting FTextFormatting;
+  TdeTableSettings FTableSettings;
+  std::unique_ptr<TdeParagraphItem> FParagraphItem;
+  bool FIsParagraphStarted = false;
+  // Continuation paragraphs for the following pages; FIsParaStarted has one
+  // entry more, the last one false.
+  std::vector<std::unique_ptr<TdeParagraphItem>> FParaItem;
+  std::vector<bool> FIsParaStarted{false};
+  std::shared_ptr<TdeTableItem> FTableItem;
+  bool FIsTableStarted = false;
+  int32_t FTablenumber = -1;
+  std::vector<std::vector<int32_t>> FRowsOnPage;
+  std::vector<bool> FTableOnLastpage;
 
  private:
   // The parts that carry out the engine's operations work on its state.
@@ -435,6 +490,17 @@ class TdeCustomDocumentEngine : public TdeBaseComponent, public IdeDocumentEngin
   friend class TdeMetafileProcessor;
 
   void InitDocument();
+  // No paragraph or table open, no table paginated.
+  void ResetFlow();
+  // Fits Text into Item's lines; the height left free below them, in pixels.
+  double FitParagraph(TdeParagraphItem& Item, const std::u16string& Text);
+  std::unique_ptr<TdeParagraphItem> NewParagraph(double X, double Y) const;
+  // Moves what overflows Item (Free pixels short) into continuation Index.
+  double MoveOverflow(TdeParagraphItem& Item, bool IsContinuation, size_t Index, double Free, bool& Stop);
+  // The content area of a page's settings: its height between the bands.
+  static double ContentHeight(const TdePageSettings& S);
+  // Draws one cell of the default table rendering.
+  void EncodeTableCell(TdeTableItem& Item, int32_t Row, int32_t Column, const TdeRect& Cell, double& RowHeight);
   // Turns what was drawn on the canvas into items of the current lists.
   void TranslateCanvas();
   void OpenCanvas(const TdePageSettings& PageSettings);

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "docengine/document_item.h"
+#include "docengine/flow_items.h"
+#include "docengine/flow_settings.h"
 #include "docengine/settings.h"
 #include "docengine/utilities.h"
 #include "platform/graphics_types.h"
@@ -33,6 +35,8 @@ class IdeDocumentEngine {
   virtual TdeBorder& PageBorder() = 0;
   virtual platform::TPen& Pen() = 0;
   virtual TdePreferences& Preferences() = 0;
+  virtual TdeTableSettings& TableSettings() = 0;
+  virtual TdeTextFormatting& TextFormatting() = 0;
 
   virtual void SetBackgroundColor(platform::TColor Value) = 0;
   virtual void SetBackgroundDisplayType(TdeBackgroundDisplayType Value) = 0;
@@ -49,17 +53,27 @@ class IdeDocumentEngine {
   virtual void SetPageBorder(const TdeBorder& Value) = 0;
   virtual void SetPen(const platform::TPen& Value) = 0;
   virtual void SetPreferences(const TdePreferences& Value) = 0;
+  virtual void SetTableSettings(const TdeTableSettings& Value) = 0;
+  virtual void SetTextFormatting(const TdeTextFormatting& Value) = 0;
 
   virtual void BeginDoc() = 0;
   virtual void EndDoc() = 0;
   virtual void NewPage() = 0;
   virtual void TextOutPerChar(const std::u16string& Text, int32_t Direction, double X, double Y) = 0;
   virtual void TextOut(double X, double Y, const std::u16string& Text) = 0;
+  virtual void TextOut(int32_t ColumnNo, const std::u16string& Text) = 0;
+  virtual double TextOut(const std::u16string& Text) = 0;
   virtual void TextRect(const TdeRect& Rect, double X, double Y, const std::u16string& Text) = 0;
   virtual void TextBox(const TdeRect& TextRect, const std::u16string& Text, TdeHAlignment HAlignment,
                        TdeVAlignment VAlignment) = 0;
   virtual void SetTextRotation(int32_t Angle) = 0;
   virtual TdeHAlignment SetTextAlignment(TdeHAlignment Alignment) = 0;
+  virtual void BeginPara() = 0;
+  virtual void EndPara() = 0;
+  virtual TdeColumns* BeginTable(double X, double Y, int32_t NoColumns) = 0;
+  virtual double NewRow(double Height) = 0;
+  virtual double NewRow() = 0;
+  virtual void EndTable() = 0;
   virtual void PlayMetafile(platform::TMetafile& Metafile) = 0;
   virtual void PlayMetafile(const TdeRect& DestRect, platform::TMetafile& Metafile) = 0;
   virtual void PlayMetafile(double X, double Y, platform::TMetafile& Metafile) = 0;

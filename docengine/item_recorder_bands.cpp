@@ -70,6 +70,8 @@ int32_t TdeItemRecorder::SaveEngineState() {
   state->FBrush = FEngine.FBrush;
   state->FPen = FEngine.FPen;
   state->FImageSettings.Assign(FEngine.FImageSettings);
+  state->FTextFormatting.Assign(FEngine.FTextFormatting);
+  state->FTableSettings.Assign(FEngine.FTableSettings);
   state->FTextEffects = FEngine.FTextEffects;
   state->FPage.Assign(FEngine.FPage);
   FEngine.FEngineStateList.push_back(std::move(state));
@@ -88,6 +90,8 @@ void TdeItemRecorder::RestoreEngineState(int32_t Index) {
   FEngine.FPen = state.FPen;
   FEngine.FBrush = state.FBrush;
   FEngine.FImageSettings.Assign(state.FImageSettings);
+  FEngine.FTextFormatting.Assign(state.FTextFormatting);
+  FEngine.FTableSettings.Assign(state.FTableSettings);
   FEngine.FPage.Assign(state.FPage);
   FEngine.FTextEffects = state.FTextEffects;
 }

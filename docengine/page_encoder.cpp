@@ -133,6 +133,12 @@ void TdePageEncoder::EncodeItem(TdeDocumentItem& Item) {
     FEngine.EncodeEOF(*EndOfFile);
   } else if (auto* PolyDraw = dynamic_cast<TdePolyDrawItem*>(&Item)) {
     FEngine.EncodePolyDraw(*PolyDraw);
+  } else if (auto* Listing = dynamic_cast<TdeTableListing*>(&Item)) {
+    FEngine.EncodeTable(Listing->Table());
+  } else if (auto* Table = dynamic_cast<TdeTableItem*>(&Item)) {
+    FEngine.EncodeTable(*Table);
+  } else if (auto* Paragraph = dynamic_cast<TdeParagraphItem*>(&Item)) {
+    FEngine.EncodeParagraph(*Paragraph);
   } else {
     FEngine.EncodeCustomItem(Item);
   }

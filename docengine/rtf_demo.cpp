@@ -1,6 +1,7 @@
 #include "docengine/rtf_demo.h"
 
 #include <string>
+#include <vector>
 
 #include "platform/jpeg_codec.h"
 #include "platform/png_codec.h"
@@ -71,10 +72,115 @@ void SetUp(TdeRTFEngine& Engine) {
   Page.SetRightMargin(0.1);
   Page.SetTopMargin(0);
   Page.SetBottomMargin(0);
+  Page.SetFooterHeight(0.25);
   TdeImageSettings& Images = Engine.ImageSettings();
   Images.Center = true;
   Images.Stretch = true;
   Images.JPEGQuality = 95;
+}
+
+void SetFont(TdeRTFEngine& Engine, int32_t Size, platform::TColor Color, platform::TFontStyles Style) {
+  platform::TFont& Font = Engine.Font();
+  Font.Name = "Tahoma";
+  Font.SetSize(Size);
+  Font.Color = Color;
+  Font.Style = Style;
+}
+
+void Paragraph(TdeRTFEngine& Engine, const std::u16string& Text) {
+  Engine.BeginPara();
+  Engine.TextOut(Text);
+  Engine.EndPara();
+}
+
+// A footer with the page number and count on every page.
+void PageFooter(TdeRTFEngine& Engine) {
+  Engine.BeginFooter();
+  SetFont(Engine, 8, platform::clGray, {});
+  Engine.TextOut(3.8, 0.05, u"Page <%Pg#%> of <%PgCnt%>");
+  Engine.EndFooter();
+}
+
+void FormattedParagraphs(TdeRTFEngine& Engine) {
+  using platform::TFontStyle;
+  TdeTextFormatting& Format = Engine.TextFormatting();
+  SetFont(Engine, 16, platform::clNavy, {TFontStyle::fsBold});
+  Format.SetAlignment(TdeHAlignment::haCenter);
+  Format.SetBeforeSpace(0.4);
+  Paragraph(Engine, u"Paragraphs, a text box and a table");
+  SetFont(Engine, 11, platform::clBlack, {});
+  Format.SetAlignment(TdeHAlignment::haJustify);
+  Format.SetBeforeSpace(0.15);
+  Format.SetLeftIndent(0.5);
+  Format.SetRightIndent(0.5);
+  Format.SetFirstLineIndent(0.3);
+  Format.SetLineSpacing(1.2);
+  TdeParaBorder& Border = Format.Border();
+  Border.DrawTop = Border.DrawBottom = true;
+  Border.Color = platform::clTeal;
+  Border.SpaceFromText = 4;
+  Paragraph(Engine,
+            u"This justified paragraph flows from the top of the band with indents on both sides, a first-line "
+            u"indent, a line spacing of 1.2 lines and a teal border above and below. Its lines are laid out by "
+            u"the document engine and written as one paragraph.");
+  Border.DrawTop = Border.DrawBottom = false;
+  Format.SetFirstLineIndent(0);
+  Format.SetLineSpacing(1.0);
+  Format.SetAlignment(TdeHAlignment::haRight);
+  SetFont(Engine, 10, platform::clMaroon, {TFontStyle::fsItalic});
+  Paragraph(Engine, u"A right-aligned paragraph on page <%Pg#%> of <%PgCnt%>.");
+  Format.SetLeftIndent(0);
+  Format.SetRightIndent(0);
+  Format.SetAlignment(TdeHAlignment::haLeft);
+}
+
+void TabBlock(TdeRTFEngine& Engine, const std::vector<std::u16string>& Texts) {
+  Engine.BeginTab();
+  Engine.InsertTabStop({2.5, 4.5});
+  for (const std::u16string& Text : Texts) Engine.TextOut(Text);
+  Engine.EndTab();
+}
+
+void TextBoxAndTabs(TdeRTFEngine& Engine) {
+  SetFont(Engine, 10, platform::clBlack, {});
+  Engine.SetPen(platform::TPen{platform::clNavy, 2, platform::TPenStyle::psSolid});
+  Engine.SetBrush(platform::TBrush{platform::RGB(255, 255, 204), platform::TBrushStyle::bsSolid});
+  Engine.TextBox(TdeRect{0.5, 3.6, 3.5, 4.6}, u"A text box with a navy frame, its text centred at the bottom.",
+                 TdeHAlignment::haCenter, TdeVAlignment::vaBottom);
+  Engine.SetBrush(platform::TBrush{});
+  Engine.SetPen(platform::TPen{});
+  Engine.TextFormatting().SetBeforeSpace(2.9);
+  SetFont(Engine, 10, platform::clBlack, {platform::TFontStyle::fsBold});
+  TabBlock(Engine, {u"Tab block", u"Quantity", u"Price"});
+  Engine.TextFormatting().SetBeforeSpace(0);
+  SetFont(Engine, 10, platform::clBlack, {});
+  TabBlock(Engine, {u"Pencils", u"12", u"3.60"});
+  TabBlock(Engine, {u"Erasers", u"4", u"1.20"});
+}
+
+// A table that starts low on its page, so that its last rows go on the next.
+void Table(TdeRTFEngine& Engine) {
+  Engine.InsertBookmark("DemoTable", 0.5, 6.8);
+  TdeTableSettings& Settings = Engine.TableSettings();
+  Settings.EnableTitle = true;
+  Settings.SetTitleHeight(0.3);
+  Settings.SetColumnWidth(1.5);
+  Settings.SetRowHeight(0.5);
+  Settings.SetInternalMargin(TdeRect{0.05, 0.05, 0.05, 0.05});
+  SetFont(Engine, 10, platform::clBlack, {});
+  TdeColumns* Columns = Engine.BeginTable(0.5, 7.0, 3);
+  if (Columns == nullptr) return;
+  const std::u16string Titles[] = {u"Row", u"Description", u"Picture"};
+  for (size_t I = 0; I < 3; ++I) Columns->at(I).Title = Titles[I];
+  Columns->at(1).SetWidth(Engine.ToPixelsX(3.0));
+  Columns->at(0).Alignment = TdeHAlignment::haCenter;
+  for (int32_t Row = 1; Row <= 9; ++Row) {
+    Engine.NewRow();
+    Engine.TextOut(0, u"Row " + std::u16string(1, static_cast<char16_t>(u'0' + Row)));
+    Engine.TextOut(1, Row == 9 ? u"The last row, on the second page of the table." : u"A cell of the table's grid.");
+    if (Row == 2) Engine.DrawImage(2, 0.6, 0.4, DemoPNG());
+  }
+  Engine.EndTable();
 }
 
 }  // namespace
@@ -95,6 +201,11 @@ void WriteDemoDocument(TdeRTFEngine& Engine) {
   Engine.NewPage();
   Run(Engine, 0.5, 0.5, 11, platform::clBlue, {}, u"Visit www.example.com/docovia for more.");
   Run(Engine, 0.5, 10.5, 8, platform::clBlack, {}, u"Page three ends here {with braces} and a \\ backslash.");
+  Engine.NewPage();
+  PageFooter(Engine);
+  FormattedParagraphs(Engine);
+  TextBoxAndTabs(Engine);
+  Table(Engine);
   Engine.EndDoc();
 }
 

@@ -125,6 +125,9 @@ void TdeRTFEngine::StartDocument() {
   // A new document never inherits the last text of the one before, whose
   // repetition it would otherwise drop.
   FCheckRepeatText.reset();
+  // Nor a tab block left open at the end of the one before.
+  FTabItem.reset();
+  FIsTabStarted = false;
   std::u16string Head;
   WriteInfoGroup(Head);
   WriteDocumentSettings(Head);

@@ -1,7 +1,10 @@
 // The RTF writer: an output format of the document engine that turns the
 // items of every page into one RTF file, written whole when the document ends.
 // Its text items are written in rtf_engine_text_frames.cpp, its pictures in
-// rtf_engine_pictures.cpp.
+// rtf_engine_pictures.cpp, its tables in rtf_engine_tables.cpp, paragraphs,
+// text boxes and page fields in rtf_engine_paragraphs.cpp, tab blocks and
+// bookmarks in rtf_engine_tabs.cpp and the ease-of-editing layout in
+// rtf_engine_ease.cpp.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +15,7 @@
 #include <vector>
 
 #include "docengine/plain_sheet_engine.h"
+#include "docengine/rtf_custom_items.h"
 #include "platform/stream.h"
 #include "platform/text_extent.h"
 
@@ -63,6 +67,42 @@ class TdeRTFEngine : public TdeCustomPlainSheetEngine {
   void EncodeMetafile(platform::TMetafile& Metafile, double X, double Y) override;
   // GIF and the fax formats are refused with a message.
   bool IsImageFormatSupported(TdeOutputImageFormat Format, std::u16string& Message) override;
+  // The table's rows of the page being rendered as positioned RTF table rows.
+  void EncodeTable(TdeTableItem& Item) override;
+  // An RTF paragraph with the item's indents, spacing, border and alignment.
+  void EncodeParagraph(TdeParagraphItem& Item) override;
+  // A drawing-object text box, or a shape for a font that needs Unicode.
+  void EncodeTextBox(TdeTextBoxItem& Item) override;
+  // Page number and page count as PAGE and NUMPAGES fields in the header,
+  // footer and watermark bands, as digits elsewhere.
+  std::u16string EvaluatePageVariables(const std::u16string& Text) override;
+  // Tab blocks and bookmarks.
+  void EncodeCustomItem(TdeDocumentItem& Item) override;
+  // With etEaseOfEditing: groups a band's text items into lines.
+  void SortTextItems(TdeItemList& List) override;
+  // With etEaseOfEditing: the content band's lines as tabbed paragraphs.
+  void EncodeTextItems(TdeItemList& List) override;
+
+  // ---- Tab blocks and bookmarks ----
+  using TdeCustomPlainSheetEngine::TextOut;
+  // Feeds the open tab block (the result is then -1), else the open paragraph.
+  double TextOut(const std::u16string& Text) override;
+  // Ignored while a tab block is open.
+  void BeginPara() override;
+  // Opens a tab block, dropping one still open; not inside a paragraph.
+  void BeginTab();
+  // Records the open tab block on the current page or band.
+  void EndTab();
+  // Explicit tab stops of the open block, in the measurement unit.
+  void InsertTabStop(const std::vector<double>& Values);
+  // A bookmark at X, Y from the page's top-left corner, measurement unit.
+  void InsertBookmark(const std::string& BookmarkName, double X, double Y);
+
+  // ---- Table and drawing-object keywords ----
+  std::u16string CellShadingToRTF(const platform::TBrush& Brush);
+  static std::u16string AlignmentToRTF(TdeHAlignment Alignment);
+  std::u16string LinePropsToRTF(const platform::TPen& Pen) const;
+  std::u16string FillPropsToRTF(const platform::TBrush& Brush) const;
 
   // ---- Pictures ----
   // The body of an item's \pict group: blip keyword, size, scale and data.
@@ -108,8 +148,9 @@ class TdeRTFEngine : public TdeCustomPlainSheetEngine {
   // Refuses dtTile with ExUnsupportedBackgroundDisplayType.
   void SetBackgroundImageDisplayType(TdeBackgroundDisplayType Value);
   // Read in pixels, set in the measurement unit; StartDocument resets it.
+  // Set while a tab block is open, it is that block's default distance too.
   double DefaultTabStop() const { return FDefaultTabStop; }
-  void SetDefaultTabStop(double Value) { FDefaultTabStop = ToPixelsX(Value); }
+  void SetDefaultTabStop(double Value);
 
  private:
   struct TRepeatedText {
@@ -133,6 +174,23 @@ class TdeRTFEngine : public TdeCustomPlainSheetEngine {
   std::optional<double> WidthAtWrittenSize(const std::u16string& Text, const platform::TFont& Font) const;
   std::u16string HyperlinkField(const std::u16string& Word);
   void ReleaseDocument();
+  // One cell of a table row: its border and shading go to Definition, its
+  // content to Cells.
+  void EncodeTableCell(TdeTableItem& Item, int32_t Row, int32_t Column, double& Right, std::u16string& Definition,
+                       std::string& Cells);
+  std::u16string CellText(const TdeTextItem& Item);
+  // Lines escaped and joined as they are.
+  static std::u16string EscapedLines(const TWideStrings& Lines);
+  // With several lines: a trailing CR LF dropped and every other one
+  // replaced by Break.
+  static std::u16string LineBreaksToRTF(std::u16string S, int32_t LineCount, const std::u16string& Break);
+  void EncodeTabBlock(const TdeTabItem& Item);
+  void EncodeBookmark(const TdeBookmarkItem& Item);
+  // Opens a line of the ease-of-editing layout at Item.
+  void StartLine(const TdeTextItem& Item);
+  // The empty paragraph that keeps the gap between two lines, when it is
+  // more than a few twips.
+  std::u16string LineSpacer(double Gap, double PreviousLineHeight) const;
   // Appends bytes as they are to the stream of the band being encoded.
   void WriteBytesToBand(const std::string& Bytes);
   struct TPicture {
@@ -166,6 +224,13 @@ class TdeRTFEngine : public TdeCustomPlainSheetEngine {
   mutable platform::TAdvanceWidths FAdvanceWidths;
   int32_t FCountTextItem = 1;
   std::vector<TRepeatedText> FRepeatedText;
+  std::unique_ptr<TdeTabItem> FTabItem;
+  bool FIsTabStarted = false;
+  // The line being grouped by SortTextItems.
+  double FLineTop = 0.0;
+  double FLineHeight = 0.0;
+  double FLineMid = 0.0;
+  double FLineBottom = 0.0;
 };
 
 }  // namespace de

@@ -170,20 +170,24 @@ TEST(RTFPictures, PictureThatCannotBeReadBackIsLeftOutWithAWarning) {
   E.EndDoc();
 }
 
-TEST(RTFDemo, MatchesTheGoldenFile) {
-  platform::TMemoryStream Out;
-  TdeRTFEngine Engine;
-  Engine.Preferences().SetOutputToUserStream(true);
-  Engine.SetUserStream(&Out);
-  WriteDemoDocument(Engine);
-  const std::string Actual = Masked(Out.Data());
-  EXPECT_TRUE(BracesBalance(Actual));
+TEST(RTFDemo, MatchesTheGoldenFiles) {
   EXPECT_FALSE(BracesBalance("{\\rtf1}}{"));
-  std::ifstream File(DOCOVIA_TEST_DATA "/rtfdemo.rtf", std::ios::binary);
-  ASSERT_TRUE(File) << "missing golden file";
-  std::stringstream Golden;
-  Golden << File.rdbuf();
-  EXPECT_EQ(Actual, Golden.str());
+  for (const auto& [Layout, Name] : {std::pair{TdeRTFEncodingType::etPositionalAccuracy, "/rtfdemo.rtf"},
+                                     std::pair{TdeRTFEncodingType::etEaseOfEditing, "/rtfdemo_ease.rtf"}}) {
+    platform::TMemoryStream Out;
+    TdeRTFEngine Engine;
+    Engine.Preferences().SetOutputToUserStream(true);
+    Engine.SetUserStream(&Out);
+    Engine.SetDocumentEncodingType(Layout);
+    WriteDemoDocument(Engine);
+    const std::string Actual = Masked(Out.Data());
+    EXPECT_TRUE(BracesBalance(Actual)) << Name;
+    std::ifstream File(std::string(DOCOVIA_TEST_DATA) + Name, std::ios::binary);
+    ASSERT_TRUE(File) << "missing golden file " << Name;
+    std::stringstream Golden;
+    Golden << File.rdbuf();
+    EXPECT_EQ(Actual, Golden.str()) << Name;
+  }
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # The demonstration RTF file read by an office suite: converted to DOCX, every
-# text run and both pictures must arrive; converted to PDF, the page keeps the
-# document's own size (612 x 792 points). Skipped without soffice.
+# text, the three pictures, the bookmark and the page fields must arrive;
+# converted to PDF, the pages keep the document's own size (612 x 792 points),
+# the table's rows fall on both of its pages and the page fields show each
+# page's number and the page count. The ease-of-editing variant must keep
+# every text too. Skipped without soffice.
 # Usage: rtfdemo_office_test.sh RTFDEMO
 set -euo pipefail
 demo=$1
@@ -15,24 +18,23 @@ status=0
 fail() { echo "rtfdemo office: $*"; status=1; }
 
 "$demo" "$work/demo.rtf"
+"$demo" --ease-of-editing "$work/ease.rtf"
 convert() {
   # A private profile, so that parallel runs and the user's own settings stay apart.
   timeout 120 soffice --headless "-env:UserInstallation=file://$work/profile" \
-    --convert-to "$1" --outdir "$work" "$work/demo.rtf" >"$work/soffice-$1.log" 2>&1 || true
+    --convert-to "$1" --outdir "$work" "$work/$2.rtf" >"$work/soffice-$2-$1.log" 2>&1 || true
 }
-convert docx
-convert pdf
+convert docx demo
+convert pdf demo
+convert docx ease
 
-# soffice exits 0 when a conversion fails, so the files are the verdict.
-if [ ! -s "$work/demo.docx" ]; then
-  fail "no DOCX written"; cat "$work/soffice-docx.log"
-else
-  # Field instructions hold the link target, not text of the document.
-  body=$(unzip -p "$work/demo.docx" word/document.xml |
-    sed -e 's#<w:instrText[^>]*>[^<]*</w:instrText>##g' -e 's/<[^>]*>//g')
-  while IFS= read -r text; do
-    [[ "$body" == *"$text"* ]] || fail "text missing from the DOCX: $text"
-  done <<'TEXTS'
+# The texts of a DOCX file, without field instructions (they hold link
+# targets and field names, not text of the document).
+docx_text() {
+  unzip -p "$1" 'word/document.xml' | sed -e 's#<w:instrText[^>]*>[^<]*</w:instrText>##g' -e 's/<[^>]*>//g'
+}
+texts() {
+  cat <<'TEXTS'
 Docovia demonstration
 Plain text in Tahoma, 12 points.
 Italic maroon text, 10 points.
@@ -41,13 +43,45 @@ Second page
 Struck out grey text, 9 points.
 Visit www.example.com/docovia for more.
 Page three ends here {with braces} and a \ backslash.
+Paragraphs, a text box and a table
+A right-aligned paragraph on page
+A text box with a navy frame, its text centred at the bottom.
+Tab block
+Pencils
+Erasers
+Description
+Row 1
+Row 9
+The last row, on the second page of the table.
 TEXTS
+}
+
+# soffice exits 0 when a conversion fails, so the files are the verdict.
+if [ ! -s "$work/demo.docx" ]; then
+  fail "no DOCX written"; cat "$work/soffice-demo-docx.log"
+else
+  body=$(docx_text "$work/demo.docx")
+  while IFS= read -r text; do
+    [[ "$body" == *"$text"* ]] || fail "text missing from the DOCX: $text"
+  done < <(texts)
   images=$(unzip -Z1 "$work/demo.docx" | grep -c '^word/media/.' || true)
-  [ "$images" -eq 2 ] || fail "expected 2 pictures in word/media, found $images"
+  [ "$images" -eq 3 ] || fail "expected 3 pictures in word/media, found $images"
+  unzip -p "$work/demo.docx" word/document.xml | grep -q 'w:bookmarkStart[^>]*w:name="DemoTable"' ||
+    fail "bookmark missing from the DOCX"
+  fields=$(unzip -p "$work/demo.docx" 'word/footer*.xml' | grep -o 'PAGE\|NUMPAGES' | sort -u | tr '\n' ' ')
+  [ "$fields" = "NUMPAGES PAGE " ] || fail "page fields missing from the DOCX footer: $fields"
+fi
+if [ ! -s "$work/ease.docx" ]; then
+  fail "no DOCX written for the ease-of-editing layout"; cat "$work/soffice-ease-docx.log"
+else
+  body=$(docx_text "$work/ease.docx")
+  while IFS= read -r text; do
+    [[ "$body" == *"$text"* ]] || fail "text missing from the ease-of-editing DOCX: $text"
+  done < <(texts)
 fi
 
 if [ ! -s "$work/demo.pdf" ]; then
-  fail "no PDF written"; cat "$work/soffice-pdf.log"
+  fail "no PDF written"; cat "$work/soffice-demo-pdf.log"
 else
   boxes=$(grep -ao '/MediaBox *\[[^]]*\]' "$work/demo.pdf" | sed 's#/MediaBox *\[ *##; s# *\]##' | sort -u)
   [ -n "$boxes" ] || fail "no page size found in the PDF"
@@ -58,7 +92,19 @@ else
       fail "page size $x0 $y0 $x1 $y1, expected 612 x 792"
   done <<<"$boxes"
   pages=$(grep -ac '/Type */Page[^s]' "$work/demo.pdf" || true)
-  [ "$pages" -eq 3 ] || fail "expected 3 pages in the PDF, found $pages"
+  [ "$pages" -eq 5 ] || fail "expected 5 pages in the PDF, found $pages"
+  if command -v pdftotext >/dev/null; then
+    page() { pdftotext -f "$1" -l "$1" -layout "$work/demo.pdf" - 2>/dev/null; }
+    for n in 1 2 3 4 5; do
+      page "$n" | grep -q "Page $n of 5" || fail "page $n does not show its number and the page count"
+    done
+    four=$(page 4)
+    five=$(page 5)
+    for text in Description "Row 1" "Row 6"; do
+      [[ "$four" == *"$text"* ]] || fail "the table's first page lacks $text"
+    done
+    [[ "$five" == *"Row 9"* && "$five" != *"Row 6"* ]] || fail "the table's second page does not hold its last rows"
+  fi
 fi
 [ $status -eq 0 ] && echo "rtfdemo office: ok"
 exit $status
