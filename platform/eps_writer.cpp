@@ -17,7 +17,7 @@ cairo_status_t AppendBytes(void* Closure, const unsigned char* Data, unsigned in
   return CAIRO_STATUS_SUCCESS;
 }
 
-bool SideFits(double Points) { return std::isfinite(Points) && Points >= 1 && Points <= kMaxEPSSide; }
+bool SideFits(double Points) { return std::isfinite(Points) && Points > 0 && Points <= kMaxEPSSide; }
 
 }  // namespace
 

@@ -9,13 +9,14 @@
 #include <memory>
 #include <string>
 
+#include "platform/cairo_pixels.h"
 #include "platform/gdi.h"
 
 namespace platform {
 
-// Pages larger than this many points on a side are refused (200 inches, the
-// largest page PDF allows).
-inline constexpr double kMaxEPSSide = 14400.0;
+// Pages larger than this many points on a side are refused: cairo cannot
+// address them.
+inline constexpr double kMaxEPSSide = kMaxCoordinate;
 
 class EPSWriter {
  public:
@@ -27,9 +28,9 @@ class EPSWriter {
   // Starts a document of Width x Height points, drawn in device units of
   // UnitsPerPoint each (the drawing's resolution / 72), so that the drawing
   // code works as it does on a bitmap of that resolution. A document not
-  // finished is dropped. False, with Error, when a side is not within 1 ..
-  // kMaxEPSSide points, the device extent would exceed a bitmap's bounds, or
-  // cairo cannot start.
+  // finished is dropped. False, with Error, when a side is not above 0 and
+  // within kMaxEPSSide points, the device extent would exceed a bitmap's
+  // bounds, or cairo cannot start.
   bool StartDocument(double Width, double Height, double UnitsPerPoint, std::string& Error);
   // The context the page is drawn on (with GdipCreateFromHDC); null outside
   // a document. The writer owns it.

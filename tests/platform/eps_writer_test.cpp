@@ -23,7 +23,7 @@ TEST(EPSWriter, RefusesPagesItCannotHold) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
   const SizeCase cases[] = {
-      {0, 50, 1},     {50, 0.5, 1},    {nan, 50, 1}, {50, inf, 1}, {14401, 50, 1},
+      {0, 50, 1},     {50, -1, 1},    {nan, 50, 1}, {50, inf, 1}, {5e6, 50, 1},
       {50, 50, 0},    {50, 50, -1},    {50, 50, nan},
       // Too many device units for the masks that clips may need.
       {14400, 14400, 10},
@@ -41,7 +41,7 @@ TEST(EPSWriter, RefusesPagesItCannotHold) {
   std::string error;
   EXPECT_FALSE(writer.FinishDocument(error));
   EXPECT_EQ(error, "No EPS document was started");
-  EXPECT_TRUE(writer.StartDocument(14400, 1, 1, error));
+  EXPECT_TRUE(writer.StartDocument(20000, 1, 0.5, error));
 }
 
 // A rectangle path in device units.

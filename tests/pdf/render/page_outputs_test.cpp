@@ -64,6 +64,8 @@ TEST(PageOutputs, EPSIsOnePageBoundByThePageBox) {
       {"/MediaBox [0 0 595 842] /CropBox [10 10 300 400]", 72, 1, "0 0 595 842"},
       {"/MediaBox [0 0 595 842] /CropBox [700 700 800 800]", 72, 2, "0 0 595 842"},
       {"", 72, 2, "0 0 612 792"},
+      {"/MediaBox [0 0 0.5 0.25]", 72, 2, "0 0 1 1"},
+      {"/MediaBox [0 0 30000 100]", 600, 2, "0 0 30000 100"},
   };
   for (const BoxCase& c : cases) {
     SCOPED_TRACE(std::string(c.Entries) + " at " + std::to_string(c.DPI));
