@@ -3,8 +3,8 @@
 // the resources, and sends what the content shows to the sink of its
 // destination: the text funnel (shown text becomes positioned text runs), the
 // image list (every image XObject with its corners) or the raster canvas of
-// the page bitmap, which Render sizes from the page box, the resolution and
-// the rotation. After a page's content, the normal appearances of its
+// the page bitmap (or of the EPS page), which Render sizes from the page box,
+// the resolution and the rotation. After a page's content, the normal appearances of its
 // annotations run as forms placed in their rectangles; Links without one get
 // their border, Stamps without one a built-in drawing.
 #pragma once
@@ -91,6 +91,8 @@ class TPDFRenderer {
   // /Rotate, is drawn on a white bitmap of DPI pixels per inch; a surface
   // that would exceed kMaxSurfaceSide or the bitmap pixel cap is drawn at
   // the highest resolution that fits, and DPI then tells that resolution.
+  // For EPS: the same page, turned the same way, as a document of the box's
+  // size in points, drawn in device units of DPI per inch.
   void Render();
   // Draws one content source (a pattern cell) over the rectangle PageLeft,
   // PageBottom, PageWidth x PageHeight (points) on a transparent 32-bit

@@ -1,6 +1,8 @@
 // The EPS destination: the page is drawn by the same canvas as the page
 // bitmap, on the EPS writer's page (a cairo target) instead of pixels.
 #include <cmath>
+#include <string>
+#include <utility>
 
 #include "pdf/render/canvas_sink.h"
 #include "pdf/render/renderer_run.h"
