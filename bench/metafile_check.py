@@ -6,9 +6,11 @@ with pdftoppm's rendering of the same page at the same pixel size.
 
 Readers (Debian packages; install the missing ones with
 `apt-get install -y --no-install-recommends PACKAGE`):
-  wmf, emf, emfplus.emf  LibreOffice (libreoffice-draw-nogui or -writer-nogui)
-                         converts the file to PNG, ImageMagick (imagemagick)
-                         turns the PNG into pixels
+  wmf, emf, emfplus.emf  LibreOffice Draw (libreoffice-draw-nogui) exports a
+                         drawing to PNG whose one page is the metafile's
+                         picture stretched over a page of the size our page
+                         bitmap has at the same resolution; ImageMagick
+                         (imagemagick) turns the PNG into pixels
   eps                    ghostscript (ghostscript), anti-aliased, cropped to
                          the bounding box, at the rendering's resolution
   gif                    ImageMagick (imagemagick)
@@ -34,9 +36,11 @@ import argparse
 import glob
 import os
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
+import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from render_compare import manifest, mean_difference, password_args, read_pgm, write_pgm  # noqa: E402
@@ -95,6 +99,60 @@ def to_ppm(image, ppm):
 def read_eps(eps, ppm, dpi):
     return run(["gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-dEPSCrop", "-dTextAlphaBits=4",
                 "-dGraphicsAlphaBits=4", "-sDEVICE=ppmraw", "-r%g" % dpi, "-sOutputFile=" + ppm, eps])
+
+
+ODG_NAMESPACES = (
+    'xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" '
+    'xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" '
+    'xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0" '
+    'xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0" '
+    'xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0" '
+    'xmlns:xlink="http://www.w3.org/1999/xlink"')
+
+
+def write_odg(path, picture, width_in, height_in):
+    """A drawing of one page of width_in x height_in inches that the picture fills."""
+    name = "page" + os.path.splitext(picture)[1]
+    size = 'fo:page-width="%.5fin" fo:page-height="%.5fin"' % (width_in, height_in)
+    styles = ('<?xml version="1.0" encoding="UTF-8"?><office:document-styles %s office:version="1.2">'
+              '<office:styles/><office:automatic-styles><style:page-layout style:name="PM1">'
+              '<style:page-layout-properties fo:margin-top="0in" fo:margin-bottom="0in" fo:margin-left="0in" '
+              'fo:margin-right="0in" %s/></style:page-layout></office:automatic-styles><office:master-styles>'
+              '<style:master-page style:name="Default" style:page-layout-name="PM1"/></office:master-styles>'
+              '</office:document-styles>') % (ODG_NAMESPACES, size)
+    content = ('<?xml version="1.0" encoding="UTF-8"?><office:document-content %s office:version="1.2">'
+               '<office:body><office:drawing><draw:page draw:name="page" draw:master-page-name="Default">'
+               '<draw:frame svg:x="0in" svg:y="0in" svg:width="%.5fin" svg:height="%.5fin">'
+               '<draw:image xlink:href="Pictures/%s" xlink:type="simple" xlink:show="embed" xlink:actuate="onLoad"/>'
+               '</draw:frame></draw:page></office:drawing></office:body></office:document-content>') % (
+                   ODG_NAMESPACES, width_in, height_in, name)
+    manifest = ('<?xml version="1.0" encoding="UTF-8"?><manifest:manifest '
+                'xmlns:manifest="urn:oasis:names:tc:opendocument:xmlns:manifest:1.0" manifest:version="1.2">'
+                '<manifest:file-entry manifest:full-path="/" '
+                'manifest:media-type="application/vnd.oasis.opendocument.graphics"/>'
+                '<manifest:file-entry manifest:full-path="content.xml" manifest:media-type="text/xml"/>'
+                '<manifest:file-entry manifest:full-path="styles.xml" manifest:media-type="text/xml"/>'
+                '<manifest:file-entry manifest:full-path="Pictures/%s" manifest:media-type=""/>'
+                '</manifest:manifest>') % name
+    with zipfile.ZipFile(path, "w") as z:
+        z.writestr(zipfile.ZipInfo("mimetype"), "application/vnd.oasis.opendocument.graphics")
+        for entry, text in (("META-INF/manifest.xml", manifest), ("styles.xml", styles), ("content.xml", content)):
+            z.writestr(entry, text, zipfile.ZIP_DEFLATED)
+        z.write(picture, "Pictures/" + name, zipfile.ZIP_DEFLATED)
+
+
+def bitmap_size(probe, path, page, password, dpi, work):
+    """Pixel width and height of our page bitmap at dpi; None when pdfprobe made none."""
+    bmp = os.path.join(work, "size.bmp")
+    if os.path.exists(bmp):
+        os.remove(bmp)
+    run([probe, "render", path, str(page), "--dpi", str(dpi), "--out", bmp] + password_args("probe", password))
+    try:
+        with open(bmp, "rb") as f:
+            width, height = struct.unpack_from("<ii", f.read(26), 18)
+    except (OSError, struct.error):
+        return None
+    return width, abs(height)
 
 
 def office_to_png(files, outdir, profile):
@@ -157,8 +215,15 @@ def check_format(probe, corpus, files, fmt, dpi, work, keep):
     os.makedirs(outdir)
     rendered = render_pages(probe, corpus, files, fmt, dpi, outdir)
     if READERS[fmt][0] == "soffice":
-        profile = os.path.join(work, "office-profile")
-        office_to_png([out for out, _ in rendered.values() if out], outdir, profile)
+        drawings = []
+        for index, (name, password, pages) in enumerate(files):
+            for page in range(1, pages + 1):
+                out, _ = rendered[(name, page)]
+                size = out and bitmap_size(probe, os.path.join(corpus, name), page, password, dpi, work)
+                if size:
+                    drawings.append(os.path.splitext(out)[0] + ".odg")
+                    write_odg(drawings[-1], out, size[0] / dpi, size[1] / dpi)
+        office_to_png(drawings, outdir, os.path.join(work, "office-profile"))
     results = []
     for index, (name, password, pages) in enumerate(files):
         path = os.path.join(corpus, name)
