@@ -166,13 +166,19 @@ def office_to_png(files, outdir, profile):
 
 def reference(path, page, password, width, height, out):
     """pdftoppm's grey picture of the page's crop box at width x height; None when it made none."""
-    for stale in glob.glob(out + "*.pgm"):
-        os.remove(stale)
-    run(["pdftoppm", "-q", "-gray", "-cropbox", "-singlefile", "-f", str(page), "-l", str(page),
-         "-scale-to-x", str(width), "-scale-to-y", str(height)] + password_args("poppler", password) + [path, out])
-    if not os.path.exists(out + ".pgm"):
-        return None
-    return read_pgm(out + ".pgm")
+    command = ["pdftoppm", "-q", "-gray", "-cropbox", "-singlefile", "-f", str(page), "-l", str(page),
+               "-scale-to-x", str(width), "-scale-to-y", str(height)]
+    # pdftoppm takes the password's bytes as they are: an older file's password is Latin-1, not UTF-8.
+    passwords = [password_args("poppler", password)]
+    if password and not password.isascii():
+        passwords.append(["-upw", password.encode("latin-1", "replace")])
+    for arguments in passwords:
+        for stale in glob.glob(out + "*.pgm"):
+            os.remove(stale)
+        run(command + arguments + [path, out])
+        if os.path.exists(out + ".pgm"):
+            return read_pgm(out + ".pgm")
+    return None
 
 
 def compare(path, page, password, ppm, work):

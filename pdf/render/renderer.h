@@ -4,9 +4,9 @@
 // destination: the text funnel (shown text becomes positioned text runs), the
 // image list (every image XObject with its corners) or the raster canvas of
 // the page bitmap (or of the EPS page), which Render sizes from the page box,
-// the resolution and the rotation. After a page's content, the normal appearances of its
-// annotations run as forms placed in their rectangles; Links without one get
-// their border, Stamps without one a built-in drawing.
+// the resolution and the rotation. After a page's content, the normal
+// appearances of its annotations run as forms placed in their rectangles;
+// Links without one get their border, Stamps without one a built-in drawing.
 #pragma once
 
 #include <cstdint>
