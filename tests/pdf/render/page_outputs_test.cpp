@@ -78,6 +78,11 @@ TEST(PageOutputs, EPSIsOnePageBoundByThePageBox) {
     EXPECT_NE(eps.find("\n%%Pages: 1\n"), std::string::npos);
     EXPECT_EQ(eps.substr(eps.size() - 6), "%%EOF\n");
   }
+  // Beyond what cairo can address nothing is written, and the error says why.
+  auto huge = OnePage("/MediaBox [0 0 5000000 100]", "0 g 0 0 10 10 re f");
+  std::string error;
+  EXPECT_EQ(Render(*huge, 72, kEPS, error), "");
+  EXPECT_EQ(error, "Page size not supported by EPS");
 }
 
 TEST(PageOutputs, EPSKeepsPathsAndGlyphsAsShapes) {
