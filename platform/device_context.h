@@ -22,8 +22,13 @@ class DeviceContext : public std::enable_shared_from_this<DeviceContext> {
 
   // Null for a memory context and after the canvas is gone.
   TCanvas* Owner = nullptr;
-  // The working pixels; null for a memory context.
+  // The working pixels; null for a memory context. A document page (an EPS
+  // page) has a vector surface instead, with no pixels and no owner.
   SurfacePtr Surface;
+  // Device units of a vector surface, which clips that cairo cannot hold
+  // are rasterised to; 0 for pixel surfaces.
+  int32_t VectorWidth = 0;
+  int32_t VectorHeight = 0;
 
   bool Building = false;  // between BeginPath and EndPath
   bool Ended = false;     // an ended path waits to be painted

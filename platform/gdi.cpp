@@ -170,6 +170,8 @@ bool FillPath(DeviceContext* DC) { return PaintPath(DC, true, false); }
 bool StrokePath(DeviceContext* DC) { return PaintPath(DC, false, true); }
 bool StrokeAndFillPath(DeviceContext* DC) { return PaintPath(DC, true, true); }
 
+bool IsVectorContext(const DeviceContext* DC) { return DC != nullptr && DC->VectorWidth > 0; }
+
 DeviceContext* CreateCompatibleDC(DeviceContext*) { return new DeviceContext(); }
 
 bool DeleteDC(DeviceContext* DC) {

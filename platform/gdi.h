@@ -62,6 +62,10 @@ class TCanvas {
   std::shared_ptr<DeviceContext> FContext;
 };
 
+// True for a context on a vector surface (a document page such as an EPS
+// page): what is drawn there should stay shapes rather than pixel masks.
+bool IsVectorContext(const DeviceContext* DC);
+
 // Path building (coordinates in pixels). A path lives from BeginPath to
 // EndPath; painting consumes it. Each function returns false on a null context
 // or a call out of order.

@@ -139,8 +139,7 @@ bool Ready(GdiPlusGraphics& G) {
       cairo_new_path(G.Cr);
       cairo_identity_matrix(G.Cr);
     } else {
-      G.ClipMask = G.Clip.Mask(cairo_image_surface_get_width(G.Surface.get()),
-                               cairo_image_surface_get_height(G.Surface.get()));
+      G.ClipMask = G.Clip.Mask(G.Width, G.Height);
     }
     G.ClipApplied = true;
   }
@@ -182,6 +181,13 @@ St NewGraphics(cairo_surface_t* Surface, std::shared_ptr<DeviceContext> DC, GdiP
   if (DC) ++DC->LiveGraphics;
   G->DC = std::move(DC);
   G->Surface.reset(cairo_surface_reference(Surface));
+  if (cairo_surface_get_type(Surface) == CAIRO_SURFACE_TYPE_IMAGE) {
+    G->Width = cairo_image_surface_get_width(Surface);
+    G->Height = cairo_image_surface_get_height(Surface);
+  } else if (G->DC) {
+    G->Width = G->DC->VectorWidth;
+    G->Height = G->DC->VectorHeight;
+  }
   Reset(*G);
   *Graphics = G;
   return St::Ok;
@@ -235,7 +241,7 @@ int32_t ImageHeight(const GdiPlusImage& I) { return cairo_image_surface_get_heig
 
 St GdipCreateFromHDC(DeviceContext* DC, GdiPlusGraphics** Graphics) {
   if (DC == nullptr || Graphics == nullptr) return St::InvalidParameter;
-  if (!DC->Surface || DC->Owner == nullptr) return St::GenericError;
+  if (!DC->Surface || (DC->Owner == nullptr && DC->VectorWidth == 0)) return St::GenericError;
   return NewGraphics(DC->Surface.get(), DC->shared_from_this(), Graphics);
 }
 

@@ -121,6 +121,7 @@ struct platform::GdiPlusImageAttributes {
 struct platform::GdiPlusGraphics {
   std::shared_ptr<DeviceContext> DC;  // null when drawing on an image
   SurfacePtr Surface;                 // a reference of its own
+  int32_t Width = 0, Height = 0;      // device units, the extent of clip masks
   cairo_t* Cr = nullptr;
   GdipSmoothingMode Smoothing = GdipSmoothingMode::None;
   GdipPixelOffsetMode PixelOffset = GdipPixelOffsetMode::Default;

@@ -19,6 +19,8 @@ PACKAGES=(
   libreoffice-writer-nogui
   # reference programs of the corpus image comparisons and speed comparisons
   jbig2dec poppler-utils mupdf-tools
+  # reads the EPS page outputs back in tests and in the corpus output check
+  ghostscript
 )
 
 SUDO=""

@@ -20,7 +20,8 @@
 // measurements) and a form feed line ends each page's text.
 //   pdfprobe render FILE PAGE [--password PW] --dpi N --out FILE.EXT [--g4]
 // renders the page at N dots per inch into FILE.EXT, the format chosen by the
-// extension: bmp, jpg, png, tif (--g4: Group 4 TIFF) or html (HTML5 canvas).
+// extension: bmp, jpg, png, gif, tif (--g4: Group 4 TIFF), html (HTML5
+// canvas), eps, wmf, emf, or emfplus.emf (EMF+).
 // PAGE may be a range or "all" as for text; each page then goes to FILE-N.EXT.
 //   pdfprobe images FILE PAGE [--password PW] [--save DIR]
 // lists the images of the page's image list: a line "page N: C images", then
@@ -33,6 +34,7 @@
 #include <exception>
 #include <set>
 #include <string>
+#include <string_view>
 
 #include "pdf/api/engine_api.h"
 #include "pdf/core/byte_string.h"
@@ -445,7 +447,7 @@ int TextCommand(int argc, char** argv) {
 int RenderUsage() {
   std::fprintf(stderr,
                "usage: pdfprobe render FILE PAGE|FIRST-LAST|all [--password PW] --dpi N "
-               "--out FILE.(bmp|jpg|png|tif|html) [--g4]\n");
+               "--out FILE.(bmp|jpg|png|gif|tif|html|eps|wmf|emf|emfplus.emf) [--g4]\n");
   return 2;
 }
 
@@ -453,13 +455,21 @@ int RenderUsage() {
 int32_t OutputFormat(const std::string& FileName, bool G4) {
   const size_t dot = FileName.rfind('.');
   if (dot == std::string::npos) return -1;
-  std::string ext = FileName.substr(dot + 1);
-  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  std::string name = FileName;
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string ext = name.substr(dot + 1);
   if (ext == "tif" || ext == "tiff") return G4 ? 10 : 7;
   if (G4) return -1;
+  // EMF+ is an enhanced metafile too: only the name before the extension tells it.
+  const std::string_view plus = ".emfplus.emf";
+  if (name.size() >= plus.size() && name.compare(name.size() - plus.size(), plus.size(), plus) == 0) return 8;
   if (ext == "bmp") return 0;
   if (ext == "jpg" || ext == "jpeg") return 1;
+  if (ext == "wmf") return 2;
+  if (ext == "emf") return 3;
+  if (ext == "eps") return 4;
   if (ext == "png") return 5;
+  if (ext == "gif") return 6;
   if (ext == "html" || ext == "htm") return 9;
   return -1;
 }

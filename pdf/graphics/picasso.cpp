@@ -106,6 +106,7 @@ bool TPDFPicasso::CreateGraphics() {
   } else if (FCanvas != nullptr) {
     DC = FCanvas->Handle();
   }
+  FVectorTarget = IsVectorContext(DC);
   if (GdipCreateFromHDC(DC, &FGraphics) == GdipStatus::Ok) return true;
   FGraphics = nullptr;
   return false;

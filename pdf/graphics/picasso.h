@@ -156,7 +156,8 @@ class TPDFPicasso : public TPDFGenericCanvas {
   // Outline filled as FillPath fills (winding), Left and Top being the device
   // pixel of its first pixel and Bytes its size; null when the outline is
   // empty, its box is wider or higher than MaxSide pixels, or outside that model.
-  bool CanFillMasks() const { return GDIPlus() && FGraphics != nullptr; }
+  // A vector target takes every shape as a path, so that glyphs stay outlines.
+  bool CanFillMasks() const { return GDIPlus() && FGraphics != nullptr && !FVectorTarget; }
   platform::GdiPlusMask* CreateCoverageMask(const TPDFOutlineRecorder& Outline, int32_t MaxSide, int32_t& Left,
                                             int32_t& Top, size_t& Bytes) const;
   // Paints the current fill (colour or pattern, alpha) through Mask with its
@@ -293,6 +294,7 @@ class TPDFPicasso : public TPDFGenericCanvas {
   platform::TCanvas* FCanvas = nullptr;
   TPDFDeviceContextInfo FDeviceContextInfo;
   platform::GdiPlusGraphics* FGraphics = nullptr;
+  bool FVectorTarget = false;
   uintptr_t FToken = 0;
   platform::GdiPlusPath* FPath = nullptr;
   // The brush of the last mask painted, kept while the fill it was made for stays.

@@ -9,6 +9,7 @@
 #include "pdf/images/jpeg_image.h"
 #include "pdf/images/tiff_output.h"
 #include "pdf/render/renderer.h"
+#include "platform/gif_writer.h"
 
 namespace pdf {
 
@@ -32,8 +33,6 @@ bool Unavailable(int32_t Options) {
   switch (static_cast<TOutput>(Options)) {
     case TOutput::WMF:
     case TOutput::EMF:
-    case TOutput::EPS:
-    case TOutput::GIF:
     case TOutput::EMFPlus:
       return true;
     default:
@@ -67,6 +66,19 @@ void WriteJPEG(const platform::Bitmap& Page, double DPI, int32_t Quality, platfo
   if (jpeg.SaveToStream(bytes, Error)) Write(Target, std::move(bytes));
 }
 
+void WriteGIF(const platform::Bitmap& Page, platform::TStream& Target, std::string& Error) {
+  std::string bytes;
+  if (platform::EncodeGIF(Page, bytes, Error)) Write(Target, std::move(bytes));
+}
+
+TPDFRenderDest DestinationOf(TOutput Output) {
+  switch (Output) {
+    case TOutput::EPS: return TPDFRenderDest::rdEPS;
+    case TOutput::HTML5: return TPDFRenderDest::rdHTML5;
+    default: return TPDFRenderDest::rdBitmap;
+  }
+}
+
 void WritePNG(const platform::Bitmap& Page, double DPI, platform::TStream& Target) {
   TPNGWriter writer(Page);
   writer.SetDPI(RoundedDPI(DPI));
@@ -90,17 +102,21 @@ bool RenderPageToStream(TPDFPageTree& Tree, double DPI, int32_t Page, int32_t Op
   renderer.SetDPI(DPI);
   renderer.SetCropType(RenderCropType);
   renderer.SetOCGStateList(OCGStateList);
-  const bool html5 = static_cast<TOutput>(Options) == TOutput::HTML5;
-  renderer.SetDestination(html5 ? TPDFRenderDest::rdHTML5 : TPDFRenderDest::rdBitmap);
-  if (html5) renderer.SetHTML5Target(&Target);
+  const auto output = static_cast<TOutput>(Options);
+  renderer.SetDestination(DestinationOf(output));
+  if (output == TOutput::HTML5) renderer.SetHTML5Target(&Target);
   renderer.SetPageDict(Tree.GetPage(Page));
   renderer.Render();
   RenderError = renderer.ErrorDesc();
+  if (output == TOutput::EPS) {
+    Write(Target, renderer.EPS().Document());
+    return true;
+  }
   const platform::Bitmap& bitmap = renderer.Bitmap();
   if (bitmap.Empty()) return true;
   std::string error;
   try {
-    switch (static_cast<TOutput>(Options)) {
+    switch (output) {
       case TOutput::BMP:
         Write(Target, BMPWithResolution(bitmap, renderer.DPI()));
         break;
@@ -109,6 +125,9 @@ bool RenderPageToStream(TPDFPageTree& Tree, double DPI, int32_t Page, int32_t Op
         break;
       case TOutput::PNG:
         WritePNG(bitmap, renderer.DPI(), Target);
+        break;
+      case TOutput::GIF:
+        WriteGIF(bitmap, Target, error);
         break;
       case TOutput::TIFF:
         RenderBitmapToTiff(bitmap, Target, Settings, renderer.DPI());

@@ -128,8 +128,9 @@ void TPDFRenderer::Render() {
     case TPDFRenderDest::rdBitmap:
     case TPDFRenderDest::rdCairoBitmap: RenderToSurface(box, false); return;
     case TPDFRenderDest::rdHTML5: RenderToSurface(box, true); return;
+    case TPDFRenderDest::rdEPS: RenderToEPS(box); return;
     default:
-      // The metafile, EPS, printer and device-context destinations have no sink.
+      // The metafile, printer and device-context destinations have no sink.
       FErrorDesc = "This rendering destination is not available";
       return;
   }

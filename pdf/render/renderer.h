@@ -3,10 +3,10 @@
 // the resources, and sends what the content shows to the sink of its
 // destination: the text funnel (shown text becomes positioned text runs), the
 // image list (every image XObject with its corners) or the raster canvas of
-// the page bitmap, which Render sizes from the page box, the resolution and
-// the rotation. After a page's content, the normal appearances of its
-// annotations run as forms placed in their rectangles; Links without one get
-// their border, Stamps without one a built-in drawing.
+// the page bitmap (or of the EPS page), which Render sizes from the page box,
+// the resolution and the rotation. After a page's content, the normal
+// appearances of its annotations run as forms placed in their rectangles;
+// Links without one get their border, Stamps without one a built-in drawing.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +32,7 @@
 #include "pdf/render/graphics_state.h"
 #include "pdf/render/image_list.h"
 #include "platform/bitmap.h"
+#include "platform/eps_writer.h"
 
 namespace pdf {
 
@@ -90,6 +91,8 @@ class TPDFRenderer {
   // /Rotate, is drawn on a white bitmap of DPI pixels per inch; a surface
   // that would exceed kMaxSurfaceSide or the bitmap pixel cap is drawn at
   // the highest resolution that fits, and DPI then tells that resolution.
+  // For EPS: the same page, turned the same way, as a document of the box's
+  // size in points, drawn in device units of DPI per inch.
   void Render();
   // Draws one content source (a pattern cell) over the rectangle PageLeft,
   // PageBottom, PageWidth x PageHeight (points) on a transparent 32-bit
@@ -124,6 +127,14 @@ class TPDFRenderer {
   void SetHTML5Target(platform::TStream* Target) { FHTML5Target = Target; }
   // The page drawn by the last bitmap rendering (24 bits).
   const platform::Bitmap& Bitmap() const { return FBitmap; }
+  // The document written by the last EPS rendering.
+  const platform::EPSWriter& EPS() const { return FEPS; }
+  // Where the cairo destinations draw (not owned): the page is drawn on
+  // Target, on a white rectangle first when ErasePage is set, moved by
+  // OffsetX, OffsetY device units. The EPS destination draws this way on its
+  // writer's page. CairoFileName is kept for a destination that writes a file.
+  void SetCairoTarget(std::u16string CairoFileName, platform::DeviceContext* Target, bool ErasePage, int32_t OffsetX,
+                      int32_t OffsetY);
   // Where the image-list destination puts the page's images (not owned).
   // The text funnel fills it too when it is set: text and images then come
   // from one interpretation.
@@ -185,7 +196,19 @@ class TPDFRenderer {
     double Left = 0, Bottom = 0, Right = 612, Top = 792;
   };
   TPageBox RenderBox() const;
+  // The box drawn (the MediaBox when Box misses it), its turn by /Rotate and
+  // the turned page's width and height in points.
+  struct TPageFrame {
+    TPageBox Box;
+    double Width = 1, Height = 1;
+    int32_t Turn = 0;
+  };
+  TPageFrame PageFrame(const TPageBox& Box) const;
   void RenderToSurface(const TPageBox& Box, bool HTML5);
+  // The page as an EPS document at DPI (the grid paths are aligned to and the
+  // resolution of what PostScript cannot draw), through the cairo target.
+  void RenderToEPS(const TPageBox& Box);
+  void DrawOnCairoTarget(double PageHeight);
   // Interprets the page in its default user space into a sink that draws nothing.
   void InterpretPage(TPDFContentSink& Sink, const TPageBox& Box);
 
@@ -286,6 +309,12 @@ class TPDFRenderer {
   TGDIPlusSettings FGDIPlusSettings;
   platform::Bitmap FBitmap;
   platform::TStream* FHTML5Target = nullptr;
+  platform::EPSWriter FEPS;
+  std::u16string FCairoFileName;
+  platform::DeviceContext* FCairoTarget = nullptr;
+  bool FCairoErasePage = false;
+  int32_t FCairoOffsetX = 0;
+  int32_t FCairoOffsetY = 0;
   // Pattern cells being rendered around this renderer; a cell that needs
   // itself would otherwise never end.
   int32_t FTileDepth = 0;

@@ -32,7 +32,8 @@ int32_t QuarterTurn(TPDFObject* Rotate) {
   return r;
 }
 
-// Maps the page turned by R back onto the upright surface of width W and height H.
+}  // namespace
+
 TPDFXForm RotationMatrix(int32_t R, double W, double H) {
   switch (R) {
     case 90: return {0, -1, 1, 0, 0, H};
@@ -42,7 +43,6 @@ TPDFXForm RotationMatrix(int32_t R, double W, double H) {
   }
 }
 
-// Lowers DPI until a W x H point page fits on one surface.
 double FittingResolution(double W, double H, double DPI) {
   const double longest = std::max(W, H);
   if (CoveringPixels(longest, DPI) > kMaxSurfaceSide) DPI = (kMaxSurfaceSide - 1) * 72.0 / longest;
@@ -52,20 +52,27 @@ double FittingResolution(double W, double H, double DPI) {
   return DPI;
 }
 
-}  // namespace
+TPDFRenderer::TPageFrame TPDFRenderer::PageFrame(const TPageBox& Box) const {
+  TPageFrame frame;
+  frame.Box = Box;
+  // A page box that misses the MediaBox leaves nothing: the MediaBox is drawn instead.
+  if (frame.Box.Right < frame.Box.Left || frame.Box.Top < frame.Box.Bottom) {
+    frame.Box = TPageBox();
+    GetPageBox("MediaBox", frame.Box.Left, frame.Box.Bottom, frame.Box.Right, frame.Box.Top);
+  }
+  frame.Width = frame.Box.Right - frame.Box.Left;
+  frame.Height = frame.Box.Bottom == frame.Box.Top ? 1 : frame.Box.Top - frame.Box.Bottom;
+  if (frame.Width == 0) frame.Width = 1;
+  frame.Turn = QuarterTurn(FindInheritedValue(FPageDict, "Rotate"));
+  if (frame.Turn == 90 || frame.Turn == 270) std::swap(frame.Width, frame.Height);
+  return frame;
+}
 
 void TPDFRenderer::RenderToSurface(const TPageBox& Box, bool HTML5) {
-  TPageBox box = Box;
-  // A page box that misses the MediaBox leaves nothing: the MediaBox is drawn instead.
-  if (box.Right < box.Left || box.Top < box.Bottom) {
-    box = TPageBox();
-    GetPageBox("MediaBox", box.Left, box.Bottom, box.Right, box.Top);
-  }
-  double w = box.Right - box.Left;
-  double h = box.Bottom == box.Top ? 1 : box.Top - box.Bottom;
-  if (w == 0) w = 1;
-  const int32_t turn = QuarterTurn(FindInheritedValue(FPageDict, "Rotate"));
-  if (turn == 90 || turn == 270) std::swap(w, h);
+  const TPageFrame frame = PageFrame(Box);
+  const TPageBox& box = frame.Box;
+  const double w = frame.Width, h = frame.Height;
+  const int32_t turn = frame.Turn;
   if (!std::isfinite(FDPI) || FDPI < 0) FDPI = 1;
   FDPI = FittingResolution(w, h, FDPI);
   const int32_t width = static_cast<int32_t>(CoveringPixels(w, FDPI));

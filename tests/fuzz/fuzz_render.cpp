@@ -1,6 +1,7 @@
 // Paints arbitrary bytes as the content stream of a small fixed page on the
-// raster canvas, at a low resolution so that each run stays quick; every
-// painting, clipping, pattern, shading and image path meets hostile operands.
+// raster canvas and then on an EPS page, at a low resolution so that each
+// run stays quick; every painting, clipping, pattern, shading and image path
+// meets hostile operands on both kinds of surface.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -16,6 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   renderer.SetDPI(12);
   renderer.SetDestination(pdf::TPDFRenderDest::rdBitmap);
   renderer.SetPageDict(page.Page);
+  renderer.Render();
+  renderer.SetDestination(pdf::TPDFRenderDest::rdEPS);
   renderer.Render();
   return 0;
 }

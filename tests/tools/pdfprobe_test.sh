@@ -72,6 +72,21 @@ expect "text of a page range" "1" bash -c "'$probe' text '$seeds/classic.pdf' 2-
 expect "page range past the end" "error: no page 3" bash -c "'$probe' text '$seeds/classic.pdf' 2-3 | tail -1"
 expect "reversed page range" "usage: pdfprobe text FILE PAGE|FIRST-LAST|all [--password PW] [--raw]" \
   "$probe" text "$seeds/classic.pdf" 2-1
+# The render command picks the output format by the file name's extension.
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+expect "render to EPS" "%!PS-Adobe-3.0 EPSF-3.0" \
+  bash -c "'$probe' render '$seeds/classic.pdf' 1 --dpi 72 --out '$out/p.eps' && head -1 '$out/p.eps'"
+expect "render to GIF" "GIF8" bash -c "'$probe' render '$seeds/classic.pdf' 2 --dpi 72 --out '$out/p.gif' && head -c 4 '$out/p.gif'"
+for ext in wmf emf emfplus.emf; do
+  if "$probe" render "$seeds/classic.pdf" 1 --dpi 72 --out "$out/p.$ext" 2>&1 | grep -q '^usage:'; then
+    echo "pdfprobe: render does not take .$ext"
+    status=1
+  fi
+done
+expect "render to an unknown extension" \
+  "usage: pdfprobe render FILE PAGE|FIRST-LAST|all [--password PW] --dpi N --out FILE.(bmp|jpg|png|gif|tif|html|eps|wmf|emf|emfplus.emf) [--g4]" \
+  "$probe" render "$seeds/classic.pdf" 1 --dpi 72 --out "$out/p.xyz"
 for bad in "$seeds/none.pdf" "$0"; do
   if "$probe" info "$bad" >/dev/null; then
     echo "pdfprobe: a file that does not open must exit 1: $bad"
