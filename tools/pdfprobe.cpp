@@ -28,6 +28,9 @@
 // colour-space type and corners (points, origin at the bottom left: top-left,
 // top-right, bottom-right, bottom-left). With --save each image's data is
 // written to DIR/pN-I.jpg (.bmp, .tif). PAGE may be a range or "all" as for text.
+//   pdfprobe direct-text FILE PAGE [--password PW]
+// prints the page's text-run lines as text does, read in place by the
+// direct-access reader without loading the document.
 #include <cctype>
 #include <cstdio>
 #include <exception>
@@ -84,6 +87,7 @@ std::string ErrorText(int32_t Code) {
   switch (Code) {
     case pdf::ErrCannotOpen: return "401 cannot open or parse";
     case pdf::ErrPassword: return "404 password refused";
+    case pdf::ErrNoPDF: return "409 no PDF header or cross-reference";
     default: return "cannot open";
   }
 }
@@ -636,9 +640,47 @@ int ImagesCommand(int argc, char** argv) {
   return Images(file, span, password, saveDir);
 }
 
+// The direct-text command.
+
+int DirectTextUsage() {
+  std::fprintf(stderr, "usage: pdfprobe direct-text FILE PAGE [--password PW]\n");
+  return 2;
+}
+
+int DirectTextCommand(int argc, char** argv) {
+  std::string file, page, password;
+  for (int i = 2; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--password" && i + 1 < argc) {
+      password = argv[++i];
+    } else if (arg.rfind("--", 0) == 0) {
+      return DirectTextUsage();
+    } else if (file.empty()) {
+      file = arg;
+    } else if (page.empty()) {
+      page = arg;
+    } else {
+      return DirectTextUsage();
+    }
+  }
+  const int32_t number = pdf::StrToIntDefA(page, 0);
+  if (file.empty() || number < 1) return DirectTextUsage();
+  pdf::TZadevORE api;
+  const std::u16string text =
+      api.ExtractFilePageText(platform::Utf8ToUtf16(file), platform::Utf8ToUtf16(password), number, 3);
+  if (api.LastErrorCode() != 0) {
+    std::printf("error: %s\n", ErrorText(api.LastErrorCode()).c_str());
+    return 1;
+  }
+  const std::string bytes = platform::Utf16ToUtf8(text);
+  std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 2 && std::string(argv[1]) == "direct-text") return DirectTextCommand(argc, argv);
   if (argc >= 2 && std::string(argv[1]) == "render") return RenderCommand(argc, argv);
   if (argc >= 2 && std::string(argv[1]) == "fonts") return FontsCommand(argc, argv);
   if (argc >= 2 && std::string(argv[1]) == "text") return TextCommand(argc, argv);

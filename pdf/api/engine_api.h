@@ -33,10 +33,12 @@ namespace pdf {
 
 class TPDFImageList;
 class TPDFTextFunnel;
+class TSmartPDFDocument;
 
 // Codes of LastErrorCode.
 inline constexpr int32_t ErrCannotOpen = 401;
 inline constexpr int32_t ErrPassword = 404;
+inline constexpr int32_t ErrNoPDF = 409;
 
 class TZadevORE {
  public:
@@ -172,6 +174,17 @@ class TZadevORE {
   // Frees an image list of the selected document.
   int32_t ReleaseImageList(int32_t ImageListID);
 
+  // One page of a PDF file read in place, without adding a document: its
+  // text (Options as for GetPageText, settings from DATextExtractOptions)
+  // or its decoded content streams joined. LastErrorCode: 409 without a PDF
+  // header or a usable cross-reference chain, 404 for a refused password or
+  // an unknown encryption, 401 when the file cannot be opened or read.
+  std::u16string ExtractFilePageText(const std::u16string& InputFileName, const std::u16string& Password,
+                                     int32_t Page, int32_t Options);
+  std::string ExtractFilePageContentToString(const std::u16string& InputFileName, const std::u16string& Password,
+                                             int32_t Page);
+  RADOExtractionOptions& DATextExtractOptions() { return FDATextExtractOptions; }
+
   // Typed lookups of IDs; null for an ID that does not stand for a live
   // object of that kind. A document must be in the list; fonts and PDF
   // objects must belong to the selected document.
@@ -202,6 +215,10 @@ class TZadevORE {
   // The font store of FSelDoc, made on first use.
   TPDFFontStore& FontStore();
   int32_t LoadDocument(const std::function<RADOLoadResult(TPDFDocument&)>& Load);
+  // Opens InputFileName in place and runs Read on page Page of it; the
+  // error codes of the direct-access operations.
+  void WithFilePage(const std::u16string& InputFileName, const std::u16string& Password, int32_t Page,
+                    const std::function<void(TSmartPDFDocument&, TPDFIndRef*)>& Read);
 
   std::vector<std::unique_ptr<TPDFDocument>> FDocs;
   TPDFDocument* FSelDoc = nullptr;
@@ -214,6 +231,7 @@ class TZadevORE {
   int32_t FJPEGQuality = 75;
   int32_t FRenderCropType = 2;
   std::string FLastRenderError;
+  RADOExtractionOptions FDATextExtractOptions;
   // Installed fonts standing in for unembedded ones, kept across pages.
   TPDFInstalledFontCache FInstalledFonts;
   // The analysed fonts of each open document, kept across pages and page
