@@ -212,7 +212,9 @@ double TSmartPDFDocument::GetPageHeight(TPDFIndRef* PageRef) {
 std::u16string TSmartPDFDocument::ExtractPageText(TPDFIndRef* PageRef, int32_t Options,
                                                   const RADOExtractionOptions& ExtractOptions) {
   TPDFDictionary* page = RefToDict(PageRef);
-  // The plain extractor behind the other options is not available.
+  // The plain extractor behind the other options is not available. A page
+  // with empty content is still interpreted: the normal appearances of its
+  // annotations (filled form fields) may hold all of its text.
   if (page == nullptr || Options < 3 || Options > 8) return {};
   TPDFStructure temp;
   FTempStruct = &temp;
@@ -227,7 +229,6 @@ std::u16string TSmartPDFDocument::ExtractPageText(TPDFIndRef* PageRef, int32_t O
   temp.OnIndObjLookup = [this](void* Sender, int32_t, int32_t, TPDFObject*& Obj) {
     Obj = FindTempObject(static_cast<TPDFIndRef*>(Sender));
   };
-  if (GetPageContents(PageRef, &temp).empty()) return {};
   TPDFTextFunnel funnel;
   funnel.SetPageWidth(GetPageWidth(PageRef));
   funnel.SetPageHeight(GetPageHeight(PageRef));
