@@ -34,6 +34,7 @@ namespace pdf {
 class TPDFImageList;
 class TPDFTextFunnel;
 class TSmartPDFDocument;
+class TPDFImage;
 
 // Codes of LastErrorCode.
 inline constexpr int32_t ErrCannotOpen = 401;
@@ -174,6 +175,29 @@ class TZadevORE {
   // Frees an image list of the selected document.
   int32_t ReleaseImageList(int32_t ImageListID);
 
+  // The document image search of the selected document: modes 1 and 3 walk
+  // the pages (forms, patterns and annotation appearances included), 2 and 4
+  // take every image object; 3 and 4 make every image a BMP. SetFindImagesMode
+  // refuses other modes with 0; FindImages answers the number of images added.
+  int32_t SetFindImagesMode(int32_t NewFindImagesMode);
+  int32_t FindImages();
+  // The images found, by 1-based Index, and the selected one (the document's
+  // first when it is selected). Getters answer 0 without a selected image:
+  // size in pixels, ImageType 1 JPEG, 2 BMP, 3 TIFF, 4 PNG, resolutions in
+  // dots per inch (ImageResolutionUnits 2).
+  int32_t ImageCount();
+  int32_t GetImageID(int32_t Index);
+  int32_t SelectImage(int32_t ImageID);
+  int32_t SelectedImage();
+  int32_t ImageWidth();
+  int32_t ImageHeight();
+  int32_t ImageType();
+  int32_t ImageHorizontalResolution();
+  int32_t ImageVerticalResolution();
+  int32_t ImageResolutionUnits();
+  // Frees an image of the selected document; releasing the selected one leaves none selected.
+  int32_t ReleaseImage(int32_t ImageID);
+
   // One page of a PDF file read in place, without adding a document: its
   // text (Options as for GetPageText, settings from DATextExtractOptions)
   // or its decoded content streams joined. LastErrorCode: 409 without a PDF
@@ -192,6 +216,8 @@ class TZadevORE {
   TPDFFont* FontFromID(int32_t ID) const;
   TPDFObject* PDFObjectFromID(int32_t ID) const;
   TPDFImageList* ImageListFromID(int32_t ID) const;
+  // An image of the selected document's image list.
+  TPDFImage* ImageFromID(int32_t ID) const;
 
   // The caller's lengths and coordinates as points on the selected page, by
   // its document's unit and origin.
@@ -224,6 +250,9 @@ class TZadevORE {
   TPDFDocument* FSelDoc = nullptr;
   // A font of FSelDoc, or null.
   TPDFFont* FSelFont = nullptr;
+  // An image of FSelDoc's image list, or null.
+  TPDFImage* FSelImage = nullptr;
+  int32_t FFindImagesMode = 1;
   int32_t FLastErrorCode = 0;
   TObjectIDTable FIntCasts;
   TGDIPlusSettings FGDIPlusSettings;
