@@ -31,7 +31,7 @@
 //   pdfprobe find-images FILE [--mode 1|2|3|4] [--password PW]
 // runs the document image search (1 the pages' resources, forms, patterns and
 // annotation appearances, 2 every image object; 3 and 4 the same with every
-// image made a BMP) and prints "images: N", then per image its index, object
+// image decoded to pixels) and prints "images: N", then per image its index, object
 // number, type, size in pixels and resolution in dots per inch.
 //   pdfprobe direct-text FILE PAGE [--password PW]
 // prints the page's text-run lines as text does, read in place by the

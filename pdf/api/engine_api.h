@@ -177,7 +177,7 @@ class TZadevORE {
 
   // The document image search of the selected document: modes 1 and 3 walk
   // the pages (forms, patterns and annotation appearances included), 2 and 4
-  // take every image object; 3 and 4 make every image a BMP. SetFindImagesMode
+  // take every image object; 3 and 4 decode every image to pixels. SetFindImagesMode
   // refuses other modes with 0; FindImages answers the number of images added.
   int32_t SetFindImagesMode(int32_t NewFindImagesMode);
   int32_t FindImages();

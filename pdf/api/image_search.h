@@ -5,8 +5,9 @@
 // those name (each searched once, so a form that contains itself ends) and
 // the normal appearances of their annotations, and keeps each image
 // reference once. The second takes every indirect object that is an image
-// XObject. FullConvert makes every image a BMP; otherwise JPEG data stays
-// JPEG, fax data becomes TIFF and the rest BMP.
+// XObject. Without FullConvert JPEG data stays JPEG, fax data becomes TIFF
+// and the rest BMP; with it every image is decoded to pixels (kept as PNG
+// or BMP).
 #pragma once
 
 #include <cstdint>
