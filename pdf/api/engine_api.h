@@ -114,6 +114,8 @@ class TZadevORE {
   // LastErrorCode; keys: 0 the PDF version, 1 Author, 2 Title, 3 Subject,
   // 4 Keywords, 5 Creator, 6 Producer, 7 CreationDate, 8 ModDate.
   std::u16string GetInformation(int32_t Key);
+  // Writes information entry Key (1 to 8 as above); 0 for other keys.
+  int32_t SetInformation(int32_t Key, const std::u16string& NewValue);
   int32_t OutlineCount();
   // The ID of the Index-th outline item (1-based, pre-order), 0 when none.
   int32_t GetOutlineID(int32_t Index);
