@@ -178,6 +178,10 @@ void TSmartPDFInfo::SetPassword(const std::string& Password) {
   ReadCatalog();
 }
 
+void TSmartPDFInfo::CryptObject(TPDFObject* Obj, int32_t ObjNum, int32_t GenNum) {
+  FCrypt->EncryptObjectValues(FCrypt->GetObjectKey(ObjNum, GenNum), Obj);
+}
+
 bool TSmartPDFInfo::IsOwnerPassword() { return FCrypt->IsOwnerPassword(FPassword); }
 
 }  // namespace pdf

@@ -29,6 +29,8 @@ class TSmartPDFInfo {
   // Sets the password of the handler and reads the catalog again.
   void SetPassword(const std::string& Password);
   bool IsOwnerPassword();
+  // Encrypts Obj with the key of object ObjNum GenNum.
+  void CryptObject(TPDFObject* Obj, int32_t ObjNum, int32_t GenNum);
 
   int32_t PageCount() const { return FPageCount; }
   const std::string& Version() const { return FVersion; }

@@ -163,6 +163,46 @@ TEST(SmartDocument, EncryptedObjectsDecryptOnce) {
   }
 }
 
+// Encrypt dictionaries that name the key length in other ways open all the same.
+TEST(SmartDocument, KeyLengthForms) {
+  using testsupport::PdfCipher;
+  struct Case {
+    PdfCipher Cipher;
+    std::string From, To;
+  };
+  const Case cases[] = {
+      // V 2 without Length: a 128-bit key.
+      {PdfCipher::RC4_128, " /Length 128", ""},
+      // The crypt filter's Length in bits rather than bytes.
+      {PdfCipher::AES128, "/AESV2 /Length 16", "/AESV2 /Length 128"},
+      {PdfCipher::AES256R6, "/AESV3 /Length 32", "/AESV3 /Length 256"},
+      {PdfCipher::AES256R6, "/AESV3 /Length 32", "/AESV3 /Length 16"},
+  };
+  for (const Case& c : cases) {
+    testsupport::EncryptionSetup setup;
+    setup.Cipher = c.Cipher;
+    setup.UserPassword = "user";
+    std::string bytes = EncryptedPdf(setup);
+    const size_t at = bytes.find(c.From);
+    ASSERT_NE(at, std::string::npos) << c.From;
+    // Same length, so that the offsets of the table stay right.
+    std::string to = c.To;
+    to.resize(c.From.size(), ' ');
+    bytes.replace(at, c.From.size(), to);
+    OpenFile f(bytes, "user");
+    ASSERT_TRUE(f.Info->CheckPassword("user")) << c.To;
+    EXPECT_EQ(f.Document->GetPageContents(f.Document->FindPage(1), nullptr), "BT /F1 12 Tf 72 700 Td (Hello) Tj ET")
+        << c.To;
+    // What the handler encrypts it decrypts again.
+    TPDFStructure scratch;
+    TPDFString* text = scratch.NewString("plain", TPDFStringMode::smLiteral);
+    f.Info->CryptObject(text, 12, 0);
+    EXPECT_NE(text->AsString(), "plain");
+    f.Info->Crypt().DecryptObjectValues(f.Info->Crypt().GetObjectKey(12, 0), text);
+    EXPECT_EQ(text->AsString(), "plain") << c.To;
+  }
+}
+
 // The file as a temporary file for the API's file operations.
 struct TempFile {
   explicit TempFile(const std::string& Bytes) {
