@@ -187,6 +187,12 @@ const TSmartPDFReader::TObjectStream* TSmartPDFReader::ObjectStream(int32_t Stre
     const TPDFNumeric* offset = NumericOf(pairs->GetItem(2 * i + 1));
     decoded.Pairs.emplace_back(num != nullptr ? num->AsInteger() : 0, offset != nullptr ? offset->AsInteger() : 0);
   }
+  // Decoded object streams stay for the reader's life, within one byte bound.
+  FObjectStreamBytes += static_cast<int64_t>(decoded.Data.size());
+  if (FObjectStreamBytes > kSmartMaxObjectBytes) {
+    FObjectStreams.clear();
+    FObjectStreamBytes = static_cast<int64_t>(decoded.Data.size());
+  }
   return &FObjectStreams.emplace(StreamObjectNum, std::move(decoded)).first->second;
 }
 
@@ -228,7 +234,8 @@ bool TSmartPDFReader::IsStream(std::string_view Content, int64_t& SStart, int64_
   if (number == nullptr) return false;
   SLen = std::max<int64_t>(0, static_cast<int64_t>(std::nearbyint(std::clamp(number->AsDouble(), -1.0, double(n)))));
   size_t e = p + static_cast<size_t>(SLen);
-  if (static_cast<size_t>(n) < e) {
+  // The data would reach past the text: it runs to the keyword instead.
+  if (static_cast<size_t>(n) <= e) {
     e = Content.find("endstream");
     if (e == std::string_view::npos) return false;
   }
@@ -286,6 +293,7 @@ void TSmartPDFReader::ClearCache() {
   FObjectCache.clear();
   FObjectCacheIndex.clear();
   FObjectStreams.clear();
+  FObjectStreamBytes = 0;
 }
 
 TPDFObject* TSmartPDFReader::TrailerEntry(const std::string& Name,

@@ -119,6 +119,7 @@ class TSmartPDFReader {
   TPDFDictionary* FTrailerDict = nullptr;
   TSmartPDFErrorCode FErrorCode = TSmartPDFErrorCode::ecNone;
   std::map<int32_t, TObjectStream> FObjectStreams;
+  int64_t FObjectStreamBytes = 0;
   int64_t FLastXRefPos = 0;
   bool FIsEncrypted = false;
   std::unordered_map<int32_t, TSmartPDFXRefEntry> XRefEntries;
