@@ -59,8 +59,8 @@ void TImageWalk::Resources(const TPDFDictionary* D) {
 void TImageWalk::Annotations(const TPDFDictionary* Page) {
   const TPDFArray* annots = ArrayOf(Page->FindValueByKeyName("Annots", true));
   for (int32_t i = 0; annots != nullptr && i < annots->Count(); ++i) {
-    const TPDFIndRef* ref = IndRefOf(annots->GetItem(i));
-    const TPDFDictionary* annot = ref != nullptr ? DictionaryOf(const_cast<TPDFIndRef*>(ref)->Obj()) : nullptr;
+    TPDFIndRef* ref = IndRefOf(annots->GetItem(i));
+    const TPDFDictionary* annot = ref != nullptr ? DictionaryOf(ref->Obj()) : nullptr;
     const TPDFDictionary* ap = annot != nullptr ? DictionaryOf(annot->FindValueByKeyName("AP", true)) : nullptr;
     TPDFObject* normal = ap != nullptr ? ap->FindValueByKeyName("N", false) : nullptr;
     const TPDFIndRef* normalRef = IndRefOf(normal);

@@ -73,8 +73,8 @@ TPDFIndRef* TSmartPDFDocument::FindPage(int32_t Page) {
 
 TPDFIndRef* TSmartPDFDocument::GetNextPageRef(int32_t Page, TPDFIndRef* PrevRef) {
   const TPDFDictionary* prev = RefToDict(PrevRef);
-  const TPDFIndRef* parentRef = prev != nullptr ? IndRefOf(prev->FindValueByKeyName("Parent", false)) : nullptr;
-  const TPDFDictionary* parent = DictionaryOf(FindObject(const_cast<TPDFIndRef*>(parentRef)));
+  TPDFIndRef* parentRef = prev != nullptr ? IndRefOf(prev->FindValueByKeyName("Parent", false)) : nullptr;
+  const TPDFDictionary* parent = DictionaryOf(FindObject(parentRef));
   TPDFObject* kidsValue = parent != nullptr ? parent->FindValueByKeyName("Kids", false) : nullptr;
   if (TPDFIndRef* ref = IndRefOf(kidsValue)) kidsValue = FindObject(ref);
   if (const TPDFArray* kids = ArrayOf(kidsValue)) {

@@ -163,6 +163,24 @@ TEST(SmartDocument, EncryptedObjectsDecryptOnce) {
   }
 }
 
+// Metadata left plain by /EncryptMetadata false stays as it is; the rest is decrypted.
+TEST(SmartDocument, PlainMetadataIsLeftAlone) {
+  testsupport::EncryptionSetup setup;
+  setup.Cipher = testsupport::PdfCipher::AES128;
+  setup.EncryptMetadata = false;
+  const testsupport::PdfEncryptor enc(setup);
+  testsupport::PdfBuilder pdf;
+  pdf.SetObject(1, "<< /Type /Catalog /Pages 2 0 R /Metadata 7 0 R >>");
+  pdf.SetObject(2, "<< /Type /Pages /Kids [] /Count 0 >>");
+  pdf.SetStream(7, "/Type /Metadata /Subtype /XML", "<x:xmpmeta/>");
+  enc.SetStream(pdf, 8, "", "secret data");
+  enc.Finish(pdf, 9, "/Root 1 0 R");
+  OpenFile f(pdf.Build());
+  ASSERT_TRUE(f.Info->CheckPassword(""));
+  EXPECT_EQ(StreamOf(f.Reader->GetObject(7, nullptr))->Stream(), "<x:xmpmeta/>");
+  EXPECT_EQ(StreamOf(f.Reader->GetObject(8, nullptr))->Stream(), "secret data");
+}
+
 // Encrypt dictionaries that name the key length in other ways open all the same.
 TEST(SmartDocument, KeyLengthForms) {
   using testsupport::PdfCipher;
