@@ -19,6 +19,11 @@ void TPDFDocument::LoadPDFFromFile(const std::u16string& FileName, const std::u1
   FPDFLibrary->SetPageMeasurementUnits(TPDFMeasurementUnits::pmuInchs);
 }
 
+std::u16string TPDFDocument::getPageContent(int32_t PageIdx) {
+  return FPDFLibrary != nullptr ? FPDFLibrary->ExtractFilePageContentToString(FFilename, FPassword, PageIdx)
+                                : std::u16string();
+}
+
 std::unique_ptr<TPDFPage> TPDFDocument::GetPageProperties(int32_t PageIndex) {
   if (FPDFLibrary->SelectPage(PageIndex) == 0) return nullptr;
   auto page = std::make_unique<TPDFPage>();

@@ -92,6 +92,12 @@ class TPDFDocument : public TDocument {
   // with the page's text serves while that page is the last one read.
   TImageType SavePageImageToFile(int32_t PageIndex, int32_t ImageIndex, const std::u16string& SaveFile);
 
+  // The decoded content streams of page PageIdx, each byte one character,
+  // read in place from the document's file with its password.
+  std::u16string getPageContent(int32_t PageIdx);
+  // Whether the content is kept as page images: never.
+  bool ContentHasImageMode() const { return false; }
+
   const std::u16string& Filename() const { return FFilename; }
   const std::u16string& Password() const { return FPassword; }
   void SetPassword(const std::u16string& Value) { FPassword = Value; }

@@ -5,10 +5,12 @@
 // list and page rendering) are in pdf_library_pictures.cpp.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "pdf/api/engine_api.h"
 #include "platform/stream.h"
@@ -29,6 +31,8 @@ enum class TPDFImageCoordinateMode {
   pcmVertBottomLeft
 };
 enum class TPDFImagePropertyMode { ppmImageType, ppmWidthPixel, ppmHeightPixel, ppmBitsPerPixel, ppmColorSpaceType };
+
+enum class TExecuteStatus { esNone, esFailed, esSuccess, esWorking, esBusy };
 
 struct TPageSize {
   double width = 0.0;
@@ -58,12 +62,26 @@ class TPDFLibrary {
   std::u16string Keywords();
   std::u16string Creator();
   std::u16string Producer();
+  // Each writes the information entry of the selected document.
+  void SetAuthor(const std::u16string& Value);
+  void SetTitle(const std::u16string& Value);
+  void SetSubject(const std::u16string& Value);
+  void SetKeywords(const std::u16string& Value);
+  void SetCreator(const std::u16string& Value);
+  void SetProducer(const std::u16string& Value);
 
   int32_t PageCount();
   int32_t SelectPage(int32_t PageId);
   int32_t SelectedPage();
   // The selected page's size in the selected document's unit.
   TPageSize PageDimensions();
+  // Kept for new pages; the engine makes none, so loaded pages keep their size.
+  void SetPageDimensions(const TPageSize& Value) { FPageSize = Value; }
+  const TPageSize& PageSizeSet() const { return FPageSize; }
+  // The resolution of images drawn into new documents: only 72 to 300 dots
+  // per inch are taken, other values are ignored.
+  int32_t ImageResolutionOfDPI() const { return FImageResolutionOfDPI; }
+  void SetImageResolutionOfDPI(int32_t Value);
   int32_t SetOrigin(TPDFOriginCoord Coord);
   TPDFMeasurementUnits PageMeasurementUnits() const { return FPageMeasurementUnits; }
   // Centimetres and millimetres both make the engine work in millimetres.
@@ -88,6 +106,40 @@ class TPDFLibrary {
   int32_t SetRenderScale(double NewScale);
   int32_t RenderPageToStream(int32_t DPI, int32_t Page, int32_t Options, platform::TStream& Target);
 
+  // Forwarders to the engine's outline, page-label, image-list, text,
+  // image-search and font services of the selected document.
+  int32_t GetOutlineCount();
+  int32_t GetOutLineID(int32_t Index);
+  std::u16string GetOutlineTitle(int32_t OutlineID);
+  int32_t GetOutlinePageNo(int32_t OutlineID);
+  std::u16string GetPageLabel(int32_t PageIndex);
+  int32_t GetImageListItemIntProperty(int32_t ImageListID, int32_t ImageIndex, TPDFImagePropertyMode PropertyID);
+  // The image's bytes, each read as a character of code page 1252.
+  std::u16string GetImageListItemDataToString(int32_t ImageListID, int32_t ImageIndex, int32_t Options);
+  int32_t SetTextExtractionOptions(int32_t OptionID, int32_t NewValue);
+  int32_t SetFindImagesMode(int32_t FindMode);
+  int32_t FindImages();
+  int32_t GetImageCount();
+  int32_t SelectImage(int32_t ImageId);
+  int32_t ImageWidth();
+  int32_t ImageHeight();
+  int32_t ImageHorizontalResolution();
+  int32_t ImageVerticalResolution();
+  int32_t ReleaseImage(int32_t ImageId);
+  int32_t FindFonts();
+  int32_t GetFontCount();
+  int32_t GetFontId(int32_t Index);
+  int32_t SelectFont(int32_t FontId);
+  int32_t AddStandardFont(int32_t StandardFontId);
+  bool HasFontResources();
+  int32_t SetTextSize(double TextSize);
+  // One page of a file read in place: its decoded content (each byte one
+  // character) or its text.
+  std::u16string ExtractFilePageContentToString(const std::u16string& InputFileName, const std::u16string& Password,
+                                                int32_t Page);
+  std::u16string ExtractFilePageText(const std::u16string& InputFileName, const std::u16string& Password,
+                                     int32_t Page, int32_t Options);
+
   int32_t NewDocument();
   int32_t DocumentCount();
   int32_t SelectDocument(int32_t DocId);
@@ -100,13 +152,40 @@ class TPDFLibrary {
   const std::u16string& DefaultFontName();
   bool DefaultFontIsValid() { return !DefaultFontName().empty(); }
   int32_t DefaultDocumentID() const { return FDefaultDocumentID; }
+  int32_t DefaultFontID() const { return FDefaultFontID; }
+  bool CJKFontEnabled() const { return FCJKFontEnabled; }
+
+  // Registers the default font for new text: on a Chinese, Japanese, Korean
+  // or Vietnamese system through the background registration, otherwise at
+  // once. Embedding installed fonts lies outside the engine's work, so the
+  // registration ends without a font ID.
+  void RegisterDefaultFont();
+  // Starts the background registration; false when one runs already.
+  bool ThreadRegisterCJKFont();
+  void WaitThreadRegisterCJKFont();
+  void CancelRegisterCJKFont();
+  // The registration's end: esFailed and esSuccess set CJKFontEnabled and DefaultFontID.
+  void NotifyRegisterThread(TExecuteStatus ExecuteStatus, int32_t FontID);
+  // Whether a registration runs.
+  bool RegistrationRunning() const { return FRegistering; }
 
  private:
+  // The body of the registration thread; the font ID, 0 when cancelled or failed.
+  int32_t RegisterCJKFont(std::stop_token Cancel);
+
   std::unique_ptr<pdf::TRaderiPDFLibrary0912> FPDFLib;
   TPDFMeasurementUnits FPageMeasurementUnits = TPDFMeasurementUnits::pmuInchs;
   TPDFPageOrientation FPageOrientation = TPDFPageOrientation::ppoPortrait;
+  int32_t FImageResolutionOfDPI = 0;
+  TPageSize FPageSize;
   std::optional<std::u16string> FDefaultFontName;
   int32_t FDefaultDocumentID = 0;
+  // Written by the registration thread.
+  std::atomic<int32_t> FDefaultFontID = 0;
+  std::atomic<bool> FCJKFontEnabled = false;
+  std::atomic<bool> FRegistering = false;
+  // Declared last: destroyed (cancelled and joined) before everything it uses.
+  std::jthread FRegisterThread;
 };
 
 // The program's one engine wrapper, created and freed by the main window.

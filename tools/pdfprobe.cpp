@@ -29,6 +29,14 @@
 // colour-space type and corners (points, origin at the bottom left: top-left,
 // top-right, bottom-right, bottom-left). With --save each image's data is
 // written to DIR/pN-I.jpg (.bmp, .tif). PAGE may be a range or "all" as for text.
+//   pdfprobe find-images FILE [--mode 1|2|3|4] [--password PW]
+// runs the document image search (1 the pages' resources, forms, patterns and
+// annotation appearances, 2 every image object; 3 and 4 the same with every
+// image decoded to pixels) and prints "images: N", then per image its index, object
+// number, type, size in pixels and resolution in dots per inch.
+//   pdfprobe direct-text FILE PAGE [--password PW]
+// prints the page's text-run lines as text does, read in place by the
+// direct-access reader without loading the document.
 #include <cctype>
 #include <cstdio>
 #include <exception>
@@ -37,6 +45,7 @@
 #include <string_view>
 
 #include "pdf/api/engine_api.h"
+#include "pdf/api/pdf_image.h"
 #include "pdf/core/byte_string.h"
 #include "pdf/core/numbers.h"
 #include "pdf/core/object_cast.h"
@@ -86,6 +95,7 @@ std::string ErrorText(int32_t Code) {
   switch (Code) {
     case pdf::ErrCannotOpen: return "401 cannot open or parse";
     case pdf::ErrPassword: return "404 password refused";
+    case pdf::ErrNoPDF: return "409 no PDF header or cross-reference";
     default: return "cannot open";
   }
 }
@@ -646,9 +656,89 @@ int ImagesCommand(int argc, char** argv) {
   return Images(file, span, password, saveDir);
 }
 
+// The find-images command.
+
+int FindImagesUsage() {
+  std::fprintf(stderr, "usage: pdfprobe find-images FILE [--mode 1|2|3|4] [--password PW]\n");
+  return 2;
+}
+
+int FindImagesCommand(int argc, char** argv) {
+  std::string file, password;
+  int32_t mode = 1;
+  for (int i = 2; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--password" && i + 1 < argc) {
+      password = argv[++i];
+    } else if (arg == "--mode" && i + 1 < argc) {
+      mode = pdf::StrToIntDefA(argv[++i], 0);
+    } else if (arg.rfind("--", 0) == 0 || !file.empty()) {
+      return FindImagesUsage();
+    } else {
+      file = arg;
+    }
+  }
+  pdf::TZadevORE api;
+  if (file.empty() || api.SetFindImagesMode(mode) != 1) return FindImagesUsage();
+  if (api.LoadFromFile(platform::Utf8ToUtf16(file), platform::Utf8ToUtf16(password)) != 1) {
+    std::printf("error: %s\n", ErrorText(api.LastErrorCode()).c_str());
+    return 1;
+  }
+  api.FindImages();
+  const int32_t count = api.ImageCount();
+  std::printf("images: %d\n", count);
+  for (int32_t i = 1; i <= count; ++i) {
+    const pdf::TPDFImage* image = api.ImageFromID(api.GetImageID(i));
+    api.SelectImage(api.GetImageID(i));
+    std::printf("%d: object %d %d, %s, %dx%d, %dx%d dpi\n", i, image->ObjNum(), image->GenNum(),
+                ImageTypeName(api.ImageType()), api.ImageWidth(), api.ImageHeight(), api.ImageHorizontalResolution(),
+                api.ImageVerticalResolution());
+  }
+  return 0;
+}
+
+// The direct-text command.
+
+int DirectTextUsage() {
+  std::fprintf(stderr, "usage: pdfprobe direct-text FILE PAGE [--password PW]\n");
+  return 2;
+}
+
+int DirectTextCommand(int argc, char** argv) {
+  std::string file, page, password;
+  for (int i = 2; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--password" && i + 1 < argc) {
+      password = argv[++i];
+    } else if (arg.rfind("--", 0) == 0) {
+      return DirectTextUsage();
+    } else if (file.empty()) {
+      file = arg;
+    } else if (page.empty()) {
+      page = arg;
+    } else {
+      return DirectTextUsage();
+    }
+  }
+  const int32_t number = pdf::StrToIntDefA(page, 0);
+  if (file.empty() || number < 1) return DirectTextUsage();
+  pdf::TZadevORE api;
+  const std::u16string text =
+      api.ExtractFilePageText(platform::Utf8ToUtf16(file), platform::Utf8ToUtf16(password), number, 3);
+  if (api.LastErrorCode() != 0) {
+    std::printf("error: %s\n", ErrorText(api.LastErrorCode()).c_str());
+    return 1;
+  }
+  const std::string bytes = platform::Utf16ToUtf8(text);
+  std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 2 && std::string(argv[1]) == "direct-text") return DirectTextCommand(argc, argv);
+  if (argc >= 2 && std::string(argv[1]) == "find-images") return FindImagesCommand(argc, argv);
   if (argc >= 2 && std::string(argv[1]) == "render") return RenderCommand(argc, argv);
   if (argc >= 2 && std::string(argv[1]) == "fonts") return FontsCommand(argc, argv);
   if (argc >= 2 && std::string(argv[1]) == "text") return TextCommand(argc, argv);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <exception>
 
+#include "pdf/api/image_search.h"
 #include "pdf/core/pdf_date.h"
 #include "pdf/core/unicode_transcoders.h"
 #include "pdf/core/wide_file_stream.h"
@@ -41,6 +42,7 @@ int32_t TZadevORE::SelectDocument(int32_t DocumentID) {
   TPDFDocument* doc = DocumentFromID(DocumentID);
   if (doc == nullptr) return 0;
   FSelDoc = doc;
+  FSelImage = Image(*doc, 0);
   FSelFont = doc->Fonts().Font(0);
   return 1;
 }

@@ -33,10 +33,13 @@ namespace pdf {
 
 class TPDFImageList;
 class TPDFTextFunnel;
+class TSmartPDFDocument;
+class TPDFImage;
 
 // Codes of LastErrorCode.
 inline constexpr int32_t ErrCannotOpen = 401;
 inline constexpr int32_t ErrPassword = 404;
+inline constexpr int32_t ErrNoPDF = 409;
 
 class TZadevORE {
  public:
@@ -111,6 +114,8 @@ class TZadevORE {
   // LastErrorCode; keys: 0 the PDF version, 1 Author, 2 Title, 3 Subject,
   // 4 Keywords, 5 Creator, 6 Producer, 7 CreationDate, 8 ModDate.
   std::u16string GetInformation(int32_t Key);
+  // Writes information entry Key (1 to 8 as above); 0 for other keys.
+  int32_t SetInformation(int32_t Key, const std::u16string& NewValue);
   int32_t OutlineCount();
   // The ID of the Index-th outline item (1-based, pre-order), 0 when none.
   int32_t GetOutlineID(int32_t Index);
@@ -172,6 +177,40 @@ class TZadevORE {
   // Frees an image list of the selected document.
   int32_t ReleaseImageList(int32_t ImageListID);
 
+  // The document image search of the selected document: modes 1 and 3 walk
+  // the pages (forms, patterns and annotation appearances included), 2 and 4
+  // take every image object; 3 and 4 decode every image to pixels. SetFindImagesMode
+  // refuses other modes with 0; FindImages answers the number of images added.
+  int32_t SetFindImagesMode(int32_t NewFindImagesMode);
+  int32_t FindImages();
+  // The images found, by 1-based Index, and the selected one (the document's
+  // first when it is selected). Getters answer 0 without a selected image:
+  // size in pixels, ImageType 1 JPEG, 2 BMP, 3 TIFF, 4 PNG, resolutions in
+  // dots per inch (ImageResolutionUnits 2).
+  int32_t ImageCount();
+  int32_t GetImageID(int32_t Index);
+  int32_t SelectImage(int32_t ImageID);
+  int32_t SelectedImage();
+  int32_t ImageWidth();
+  int32_t ImageHeight();
+  int32_t ImageType();
+  int32_t ImageHorizontalResolution();
+  int32_t ImageVerticalResolution();
+  int32_t ImageResolutionUnits();
+  // Frees an image of the selected document; releasing the selected one leaves none selected.
+  int32_t ReleaseImage(int32_t ImageID);
+
+  // One page of a PDF file read in place, without adding a document: its
+  // text (Options as for GetPageText, settings from DATextExtractOptions)
+  // or its decoded content streams joined. LastErrorCode: 409 without a PDF
+  // header or a usable cross-reference chain, 404 for a refused password or
+  // an unknown encryption, 401 when the file cannot be opened or read.
+  std::u16string ExtractFilePageText(const std::u16string& InputFileName, const std::u16string& Password,
+                                     int32_t Page, int32_t Options);
+  std::string ExtractFilePageContentToString(const std::u16string& InputFileName, const std::u16string& Password,
+                                             int32_t Page);
+  RADOExtractionOptions& DATextExtractOptions() { return FDATextExtractOptions; }
+
   // Typed lookups of IDs; null for an ID that does not stand for a live
   // object of that kind. A document must be in the list; fonts and PDF
   // objects must belong to the selected document.
@@ -179,6 +218,8 @@ class TZadevORE {
   TPDFFont* FontFromID(int32_t ID) const;
   TPDFObject* PDFObjectFromID(int32_t ID) const;
   TPDFImageList* ImageListFromID(int32_t ID) const;
+  // An image of the selected document's image list.
+  TPDFImage* ImageFromID(int32_t ID) const;
 
   // The caller's lengths and coordinates as points on the selected page, by
   // its document's unit and origin.
@@ -202,11 +243,18 @@ class TZadevORE {
   // The font store of FSelDoc, made on first use.
   TPDFFontStore& FontStore();
   int32_t LoadDocument(const std::function<RADOLoadResult(TPDFDocument&)>& Load);
+  // Opens InputFileName in place and runs Read on page Page of it; the
+  // error codes of the direct-access operations.
+  void WithFilePage(const std::u16string& InputFileName, const std::u16string& Password, int32_t Page,
+                    const std::function<void(TSmartPDFDocument&, TPDFIndRef*)>& Read);
 
   std::vector<std::unique_ptr<TPDFDocument>> FDocs;
   TPDFDocument* FSelDoc = nullptr;
   // A font of FSelDoc, or null.
   TPDFFont* FSelFont = nullptr;
+  // An image of FSelDoc's image list, or null.
+  TPDFImage* FSelImage = nullptr;
+  int32_t FFindImagesMode = 1;
   int32_t FLastErrorCode = 0;
   TObjectIDTable FIntCasts;
   TGDIPlusSettings FGDIPlusSettings;
@@ -214,6 +262,7 @@ class TZadevORE {
   int32_t FJPEGQuality = 75;
   int32_t FRenderCropType = 2;
   std::string FLastRenderError;
+  RADOExtractionOptions FDATextExtractOptions;
   // Installed fonts standing in for unembedded ones, kept across pages.
   TPDFInstalledFontCache FInstalledFonts;
   // The analysed fonts of each open document, kept across pages and page

@@ -16,6 +16,10 @@ std::u16string TZadevORE::GetInformation(int32_t Key) {
   return pdf::GetInformation(*FSelDoc, Key);
 }
 
+int32_t TZadevORE::SetInformation(int32_t Key, const std::u16string& NewValue) {
+  return pdf::SetInformation(*FSelDoc, Key, NewValue) ? 1 : 0;
+}
+
 int32_t TZadevORE::OutlineCount() { return pdf::OutlineCount(*FSelDoc); }
 
 int32_t TZadevORE::GetOutlineID(int32_t Index) { return PDFObjectToID(GetOutlineFromIndex(*FSelDoc, Index)); }

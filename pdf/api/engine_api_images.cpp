@@ -1,6 +1,7 @@
 // The image-list services of the API object: the images of the selected
 // page with their properties, corners and file bytes.
 #include "pdf/api/engine_api.h"
+#include "pdf/api/image_search.h"
 #include "pdf/core/wide_file_stream.h"
 #include "pdf/document/optional_content.h"
 #include "pdf/render/page_images.h"
@@ -69,9 +70,9 @@ int32_t TZadevORE::SaveImageListItemDataToFile(int32_t ImageListID, int32_t Imag
 
 int32_t TZadevORE::ReleaseImageList(int32_t ImageListID) {
   TPDFImageList* list = ImageListFromID(ImageListID);
-  if (list == nullptr || !FSelDoc->ImageLists().Contains(list)) return 0;
+  if (list == nullptr || !IsImageList(*FSelDoc, list)) return 0;
   FIntCasts.Release(list);
-  return FSelDoc->ImageLists().Remove(list) ? 1 : 0;
+  return pdf::ReleaseImageList(*FSelDoc, list) ? 1 : 0;
 }
 
 }  // namespace pdf

@@ -8,31 +8,11 @@
 namespace pdf {
 
 void TZadevORE::SetUpFunnel(TPDFTextFunnel& Funnel, int32_t ExtractOptions) {
-  const RADOExtractionOptions& o = FSelDoc->TextExtractOptions;
   Funnel.SetOrigin(FSelDoc->Origin());
   Funnel.SetScale(FSelDoc->Scale());
   Funnel.SetPageWidth(PageWidth());
   Funnel.SetPageHeight(PageHeight());
-  Funnel.SetWordGap(o.WordGap);
-  Funnel.SetIgnoreFont(o.IgnoreFont);
-  Funnel.SetIgnoreColor(o.IgnoreColor);
-  Funnel.SetIgnoreBlocks(o.IgnoreBlocks);
-  Funnel.SetSortBlocks(o.SortBlocks);
-  Funnel.SetIgnoreDescenders(o.IgnoreDescenders);
-  Funnel.SetIgnoreOverlaps(o.IgnoreOverlaps);
-  Funnel.SetIgnoreDuplicates(o.IgnoreDuplicates);
-  Funnel.SetOutputCMYK(o.OutputCMYK);
-  Funnel.SetHorzScaleFactor(o.HorzScaleFactor);
-  Funnel.SetVertScaleFactor(o.VertScaleFactor);
-  if (ExtractOptions == 7) {
-    Funnel.SetIgnoreFont(true);
-    Funnel.SetIgnoreColor(true);
-    Funnel.SetIgnoreBlocks(true);
-    Funnel.SetIgnoreDescenders(true);
-  }
-  if (o.HasArea) Funnel.SetArea(o.AreaLeft, o.AreaTop, o.AreaWidth, o.AreaHeight);
-  Funnel.SetSplitWords(ExtractOptions == 4 || ExtractOptions == 6);
-  Funnel.SetOutputWidths(ExtractOptions == 5 || ExtractOptions == 6);
+  ApplyExtractionOptions(Funnel, FSelDoc->TextExtractOptions, ExtractOptions);
 }
 
 std::u16string TZadevORE::GetPageText(int32_t ExtractOptions) {

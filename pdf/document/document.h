@@ -103,6 +103,10 @@ class TPDFDocument {
   TPDFFontList& Fonts() { return FFonts; }
   // The image lists made by the page operations; they live as long as the document.
   TObjectList& ImageLists() { return FImageLists; }
+  // The images the document image search found; they live as long as the document.
+  TObjectList& Images() { return FImages; }
+  // Image names the image search has made.
+  int32_t IndexCount = 0;
   bool NoPagesDict() const { return FNoPagesDict; }
   // The object index came from the repair scan.
   bool Repaired() const { return FRepaired; }

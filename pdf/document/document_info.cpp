@@ -61,4 +61,10 @@ std::u16string GetInformation(TPDFDocument& Doc, int32_t Key) {
   return GetInfo(Doc, kInformationKeys[static_cast<size_t>(Key - 1)]);
 }
 
+bool SetInformation(TPDFDocument& Doc, int32_t Key, const std::u16string& Value) {
+  if (Key < 1 || Key > static_cast<int32_t>(kInformationKeys.size())) return false;
+  SetInfo(Doc, kInformationKeys[static_cast<size_t>(Key - 1)], Value, TPDFStorageMode::smString);
+  return true;
+}
+
 }  // namespace pdf

@@ -33,5 +33,8 @@ std::string GetMetadata(TPDFDocument& Doc);
 // Author, 2 Title, 3 Subject, 4 Keywords, 5 Creator, 6 Producer, 7
 // CreationDate, 8 ModDate; any other number gives empty text.
 std::u16string GetInformation(TPDFDocument& Doc, int32_t Key);
+// Writes the entry of information key 1 to 8 (as GetInformation numbers
+// them) as a text string; false for any other key.
+bool SetInformation(TPDFDocument& Doc, int32_t Key, const std::u16string& Value);
 
 }  // namespace pdf

@@ -25,6 +25,10 @@ class TObjectList {
   bool Remove(const TListedObject* Obj);
   bool Contains(const TListedObject* Obj) const;
   int32_t Count() const { return static_cast<int32_t>(FItems.size()); }
+  // The item at 0-based Index, null outside the list.
+  TListedObject* Item(int32_t Index) const {
+    return Index >= 0 && Index < Count() ? FItems[static_cast<size_t>(Index)].get() : nullptr;
+  }
 
  private:
   std::vector<std::unique_ptr<TListedObject>> FItems;

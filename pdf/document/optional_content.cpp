@@ -7,14 +7,18 @@ namespace pdf {
 
 namespace {
 
-TPDFDictionary* OCProperties(TPDFDocument& Doc) {
-  return DictionaryOf(Doc.RootDict()->FindValueByKeyName("OCProperties", true));
+TPDFDictionary* OCProperties(TPDFDictionary* Root) {
+  return Root != nullptr ? DictionaryOf(Root->FindValueByKeyName("OCProperties", true)) : nullptr;
 }
 
-TPDFArray* OCGsArray(TPDFDocument& Doc) {
-  TPDFDictionary* properties = OCProperties(Doc);
+TPDFArray* OCGsArray(TPDFDictionary* Root) {
+  TPDFDictionary* properties = OCProperties(Root);
   return properties != nullptr ? ArrayOf(properties->FindValueByKeyName("OCGs", true)) : nullptr;
 }
+
+TPDFArray* OCGsArray(TPDFDocument& Doc) { return OCGsArray(Doc.RootDict()); }
+
+bool Visible(TPDFDictionary* Root, TPDFIndRef* OCGRef);
 
 // Whether the array Key of Config lists a reference to the group.
 bool Lists(const TPDFDictionary* Config, const std::string& Key, const TPDFIndRef* Group) {
@@ -43,8 +47,12 @@ std::u16string OCGName(TPDFIndRef* OCGRef) {
   return name != nullptr ? name->AsTextString() : std::u16string();
 }
 
-bool GetOCGVisible(TPDFDocument& Doc, TPDFIndRef* OCGRef) {
-  const TPDFDictionary* properties = OCProperties(Doc);
+bool GetOCGVisible(TPDFDocument& Doc, TPDFIndRef* OCGRef) { return Visible(Doc.RootDict(), OCGRef); }
+
+namespace {
+
+bool Visible(TPDFDictionary* Root, TPDFIndRef* OCGRef) {
+  const TPDFDictionary* properties = OCProperties(Root);
   const TPDFDictionary* config = properties != nullptr ? DictionaryOf(properties->FindValueByKeyName("D", true))
                                                        : nullptr;
   if (config == nullptr || OCGRef == nullptr) return false;
@@ -53,15 +61,20 @@ bool GetOCGVisible(TPDFDocument& Doc, TPDFIndRef* OCGRef) {
   return !Lists(config, "OFF", OCGRef);
 }
 
+}  // namespace
+
 bool GetOCGPrintable(TPDFIndRef* /*OCGRef*/) { return false; }
 
-TPDFOCGStateList GetViewOCGList(TPDFDocument& Doc) {
+TPDFOCGStateList GetViewOCGList(TPDFDocument& Doc) { return GetViewOCGList(Doc.RootDict()); }
+
+TPDFOCGStateList GetViewOCGList(TPDFDictionary* Root) {
   TPDFOCGStateList list;
-  const int32_t count = OCGCount(Doc);
+  TPDFArray* ocgs = OCGsArray(Root);
+  const int32_t count = ocgs != nullptr ? ocgs->Count() : 0;
   list.reserve(static_cast<size_t>(count));
-  for (int32_t i = 1; i <= count; ++i) {
-    TPDFIndRef* ref = OCGRef(Doc, i);
-    list.push_back({ref, GetOCGVisible(Doc, ref)});
+  for (int32_t i = 0; i < count; ++i) {
+    TPDFIndRef* ref = IndRefOf(ocgs->GetItem(i));
+    list.push_back({ref, Visible(Root, ref)});
   }
   return list;
 }

@@ -36,5 +36,7 @@ bool GetOCGVisible(TPDFDocument& Doc, TPDFIndRef* OCGRef);
 bool GetOCGPrintable(TPDFIndRef* OCGRef);
 // (OCGRef (i), GetOCGVisible (OCGRef (i))) for i = 1 .. OCGCount.
 TPDFOCGStateList GetViewOCGList(TPDFDocument& Doc);
+// The same for the catalog Root of a file that no document holds; empty for null.
+TPDFOCGStateList GetViewOCGList(TPDFDictionary* Root);
 
 }  // namespace pdf

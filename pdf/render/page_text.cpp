@@ -20,15 +20,42 @@ std::u16string FunnelText(TPDFTextFunnel& Funnel, int32_t ExtractOptions) {
 
 }  // namespace
 
+void ApplyExtractionOptions(TPDFTextFunnel& Funnel, const RADOExtractionOptions& Options, int32_t ExtractOptions) {
+  const RADOExtractionOptions& o = Options;
+  const bool joinAll = ExtractOptions == 7;
+  Funnel.SetWordGap(o.WordGap);
+  Funnel.SetIgnoreFont(o.IgnoreFont || joinAll);
+  Funnel.SetIgnoreColor(o.IgnoreColor || joinAll);
+  Funnel.SetIgnoreBlocks(o.IgnoreBlocks || joinAll);
+  Funnel.SetSortBlocks(o.SortBlocks);
+  Funnel.SetIgnoreDescenders(o.IgnoreDescenders || joinAll);
+  Funnel.SetIgnoreOverlaps(o.IgnoreOverlaps);
+  Funnel.SetIgnoreDuplicates(o.IgnoreDuplicates);
+  Funnel.SetOutputCMYK(o.OutputCMYK);
+  Funnel.SetHorzScaleFactor(o.HorzScaleFactor);
+  Funnel.SetVertScaleFactor(o.VertScaleFactor);
+  if (o.HasArea) Funnel.SetArea(o.AreaLeft, o.AreaTop, o.AreaWidth, o.AreaHeight);
+  Funnel.SetSplitWords(ExtractOptions == 4 || ExtractOptions == 6);
+  Funnel.SetOutputWidths(ExtractOptions == 5 || ExtractOptions == 6);
+}
+
 std::u16string ExtractText(TPDFPageTree& Tree, int32_t ExtractOptions, TPDFTextFunnel* Funnel,
                            TPDFInstalledFontCache* InstalledFonts, const TPDFOCGStateList& OCGStateList,
                            TPDFFontStore* Fonts) {
-  if (ExtractOptions < 3 || ExtractOptions > 8 || Tree.ThisPage() == nullptr) return {};
+  return ExtractPageDictText(Tree.ThisPage(), ExtractOptions, Funnel, nullptr, InstalledFonts, OCGStateList, Fonts);
+}
+
+std::u16string ExtractPageDictText(TPDFDictionary* Page, int32_t ExtractOptions, TPDFTextFunnel* Funnel,
+                                   const TPDFFindObjectEvent& FindObject, TPDFInstalledFontCache* InstalledFonts,
+                                   const TPDFOCGStateList& OCGStateList, TPDFFontStore* Fonts) {
+  if (ExtractOptions < 3 || ExtractOptions > 8 || Page == nullptr) return {};
   TPDFFontCollection fonts;
   fonts.UseDocumentFonts(InstalledFonts, Fonts);
+  fonts.OnFindObject = FindObject;
   TPDFRenderer renderer(&fonts);
+  renderer.OnFindObject = FindObject;
   renderer.SetDestination(TPDFRenderDest::rdTextFunnel);
-  renderer.SetPageDict(Tree.ThisPage());
+  renderer.SetPageDict(Page);
   renderer.SetOCGStateList(OCGStateList);
   renderer.SetTextFunnel(Funnel);
   renderer.Render();

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "pdf/document/extraction_options.h"
 #include "pdf/document/optional_content.h"
 #include "pdf/document/page_tree.h"
 #include "pdf/fonts/font_store.h"
@@ -13,6 +14,11 @@
 #include "pdf/render/image_list.h"
 
 namespace pdf {
+
+// Copies the extraction settings into Funnel for ExtractOptions (3 to 8):
+// option 7 joins runs whatever their font, colour, block and descenders;
+// 4 and 6 split words, 5 and 6 give character widths.
+void ApplyExtractionOptions(TPDFTextFunnel& Funnel, const RADOExtractionOptions& Options, int32_t ExtractOptions);
 
 // The text of Tree's selected page. Options 3 to 6 give the funnel's text-run
 // lines, 7 the character layout, 8 the raw text; Funnel (may be null: the
@@ -27,6 +33,15 @@ namespace pdf {
 std::u16string ExtractText(TPDFPageTree& Tree, int32_t ExtractOptions, TPDFTextFunnel* Funnel,
                            TPDFInstalledFontCache* InstalledFonts = nullptr, const TPDFOCGStateList& OCGStateList = {},
                            TPDFFontStore* Fonts = nullptr);
+
+// The text of the page dictionary Page, read by a renderer whose indirect
+// references resolve through FindObject (null: each reference's own lookup):
+// what ExtractText gives for a page tree's page, for a page that no page tree
+// holds. Funnel and InstalledFonts as for ExtractText.
+std::u16string ExtractPageDictText(TPDFDictionary* Page, int32_t ExtractOptions, TPDFTextFunnel* Funnel,
+                                   const TPDFFindObjectEvent& FindObject,
+                                   TPDFInstalledFontCache* InstalledFonts = nullptr,
+                                   const TPDFOCGStateList& OCGStateList = {}, TPDFFontStore* Fonts = nullptr);
 
 // The text and image list of one page, and how often its content was read for them.
 struct TPDFPageTextAndImages {

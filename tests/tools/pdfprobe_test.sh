@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # pdfprobe on the seed files of the document fuzzer: the whole report of a
 # plain file, the encryption lines, the repair line and the failures with
-# the engine's error codes.
+# the engine's error codes; pages read in place and the image search.
 # Usage: pdfprobe_test.sh PDFPROBE SEED_DIR
 set -euo pipefail
 probe=$1
@@ -87,6 +87,16 @@ done
 expect "render to an unknown extension" \
   "usage: pdfprobe render FILE PAGE|FIRST-LAST|all [--password PW] --dpi N --out FILE.(bmp|jpg|png|gif|tif|html|eps|wmf|emf|emfplus.emf) [--g4]" \
   "$probe" render "$seeds/classic.pdf" 1 --dpi 72 --out "$out/p.xyz"
+# Pages read in place: the reader does not repair, and refuses passwords as loading does.
+expect "direct text, wrong password" "error: 404 password refused" "$probe" direct-text "$seeds/aes128.pdf" 1 --password nope
+expect "direct text, no usable cross-reference" "error: 409 no PDF header or cross-reference" \
+  "$probe" direct-text "$seeds/cut.pdf" 1
+expect "direct text, not a PDF file" "error: 409 no PDF header or cross-reference" "$probe" direct-text "$0" 1
+# The document image search: every image object once, each with its object and size.
+expect "image search" "images: 3
+1: object 5 0, BMP, 1x200000000, 0x0 dpi" bash -c "'$probe' find-images '$seeds/three_tall_images.pdf' --mode 2 | head -2"
+expect "image search mode" "usage: pdfprobe find-images FILE [--mode 1|2|3|4] [--password PW]" \
+  "$probe" find-images "$seeds/classic.pdf" --mode 5
 for bad in "$seeds/none.pdf" "$0"; do
   if "$probe" info "$bad" >/dev/null; then
     echo "pdfprobe: a file that does not open must exit 1: $bad"

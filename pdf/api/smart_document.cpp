@@ -1,0 +1,242 @@
+#include "pdf/api/smart_document.h"
+
+#include <algorithm>
+#include <set>
+
+#include "pdf/core/object_cast.h"
+#include "pdf/core/pdf_rectangle.h"
+#include "pdf/document/optional_content.h"
+#include "pdf/fonts/text_funnel.h"
+#include "pdf/render/page_text.h"
+
+namespace pdf {
+
+namespace {
+
+// Decoded content one page gives at most; a content array that names one
+// large stream many times would otherwise grow without bound.
+constexpr size_t kMaxPageContentBytes = size_t{256} << 20;
+
+}  // namespace
+
+TSmartPDFDocument::TSmartPDFDocument(TSmartPDFReader& Reader) : FReader(Reader) {
+  FLocalStructure.OnIndObjLookup = [this](void*, int32_t ObjNum, int32_t, TPDFObject*& Obj) {
+    Obj = FReader.GetObject(ObjNum, nullptr);
+  };
+  if (FReader.TrailerDict() == nullptr) return;
+  FRootRef = FReader.FindDictRef("Root");
+  FRootDict = FReader.FindDict("Root");
+  if (FRootDict == nullptr) return;
+  if (TPDFIndRef* pages = IndRefOf(FRootDict->FindValueByKeyName("Pages", false))) {
+    FPagesRef = pages;
+    FPagesDict = DictionaryOf(FReader.GetObject(pages->ObjNum, nullptr));
+  }
+}
+
+TSmartPDFDocument::~TSmartPDFDocument() = default;
+
+TPDFObject* TSmartPDFDocument::FindObject(TPDFIndRef* Ref) {
+  return Ref != nullptr ? FReader.GetObject(Ref->ObjNum, nullptr) : nullptr;
+}
+
+TPDFObject* TSmartPDFDocument::FindTempObject(TPDFIndRef* Ref) {
+  if (FTempStruct == nullptr || Ref == nullptr) return nullptr;
+  auto found = FTempObjects.find(Ref->ObjNum);
+  if (found != FTempObjects.end()) return found->second;
+  TPDFObject* obj = FReader.GetObject(Ref->ObjNum, FTempStruct);
+  FTempObjects[Ref->ObjNum] = obj;
+  return obj;
+}
+
+TPDFObject* TSmartPDFDocument::Fetch(TPDFObject* Value, TPDFStructure& Into) {
+  if (const TPDFIndRef* ref = IndRefOf(Value)) return FReader.GetObject(ref->ObjNum, &Into);
+  return Value;
+}
+
+TPDFIndRef* TSmartPDFDocument::CopyRef(const TPDFIndRef* Ref) {
+  return Ref != nullptr ? FLocalStructure.NewIndirectRef(Ref->ObjNum, Ref->GenNum) : nullptr;
+}
+
+TPDFDictionary* TSmartPDFDocument::RefToDict(TPDFIndRef* Ref) { return DictionaryOf(FindObject(Ref)); }
+
+bool TSmartPDFDocument::IsPage(TPDFIndRef* Ref) {
+  const TPDFDictionary* dict = RefToDict(Ref);
+  return dict != nullptr && dict->DictType() == "Page";
+}
+
+TPDFIndRef* TSmartPDFDocument::FindPage(int32_t Page) {
+  TPDFIndRef* result = Page == LastPage + 1 ? GetNextPageRef(Page, LastPageRef) : FindPageRef(Page);
+  LastPage = Page;
+  LastPageRef = result;
+  return result;
+}
+
+TPDFIndRef* TSmartPDFDocument::GetNextPageRef(int32_t Page, TPDFIndRef* PrevRef) {
+  const TPDFDictionary* prev = RefToDict(PrevRef);
+  TPDFIndRef* parentRef = prev != nullptr ? IndRefOf(prev->FindValueByKeyName("Parent", false)) : nullptr;
+  const TPDFDictionary* parent = DictionaryOf(FindObject(parentRef));
+  TPDFObject* kidsValue = parent != nullptr ? parent->FindValueByKeyName("Kids", false) : nullptr;
+  if (TPDFIndRef* ref = IndRefOf(kidsValue)) kidsValue = FindObject(ref);
+  if (const TPDFArray* kids = ArrayOf(kidsValue)) {
+    const int32_t index = kids->ItemIndexMatch(PrevRef);
+    if (index >= 0 && index + 1 < kids->Count()) {
+      TPDFIndRef* next = IndRefOf(kids->GetItem(index + 1));
+      if (next != nullptr && IsPage(next)) return CopyRef(next);
+    }
+  }
+  return FindPageRef(Page);
+}
+
+TPDFIndRef* TSmartPDFDocument::FindPageRef(int32_t N) {
+  TPDFStructure temp;
+  temp.OnIndObjLookup = FLocalStructure.OnIndObjLookup;
+  int64_t count = 0;
+  TPDFDictionary* node = FPagesDict;
+  FLastPageNode = FPagesDict;
+  FLastPageNodeRef = FPagesRef;
+  TPDFObject* lastKid = nullptr;
+  bool scanned = false;
+  std::set<int32_t> descended;
+  for (int32_t depth = 0; node != nullptr && depth < kSmartMaxTreeDepth; ++depth) {
+    const TPDFArray* kids = ArrayOf(Fetch(node->FindValueByKeyName("Kids", false), temp));
+    if (kids == nullptr) break;
+    scanned = false;
+    int64_t kidCount = 0;
+    bool leaf = false;
+    for (int32_t i = 0; i < kids->Count() && count < N; ++i) {
+      lastKid = kids->GetItem(i);
+      scanned = true;
+      kidCount = 0;
+      leaf = false;
+      if (IndRefOf(lastKid) != nullptr) {
+        if (const TPDFDictionary* kid = DictionaryOf(Fetch(lastKid, temp))) {
+          const std::string type = kid->DictType();
+          if (type == "Pages") {
+            const TPDFNumeric* c = NumericOf(Fetch(kid->FindValueByKeyName("Count", false), temp));
+            kidCount = c != nullptr ? std::max(0, c->AsInteger()) : 0;
+          } else if (type == "Page") {
+            kidCount = 1;
+            leaf = true;
+          }
+        }
+      }
+      count += kidCount;
+    }
+    if (count < N || !scanned || (kidCount == 1 && leaf)) break;
+    count -= kidCount;
+    const TPDFIndRef* kidRef = IndRefOf(lastKid);
+    // A Pages node met again leads back into the part of the tree being searched.
+    if (kidRef == nullptr || !descended.insert(kidRef->ObjNum).second) {
+      scanned = false;
+      break;
+    }
+    node = DictionaryOf(Fetch(lastKid, temp));
+    if (node == nullptr) break;
+    FLastPageNodeRef = CopyRef(kidRef);
+    FLastPageNode = DictionaryOf(FindObject(FLastPageNodeRef));
+  }
+  if (count != N || !scanned) return nullptr;
+  TPDFIndRef* result = IndRefOf(lastKid);
+  if (result == nullptr) return nullptr;
+  if (const TPDFDictionary* dict = DictionaryOf(Fetch(result, temp)); dict != nullptr && dict->DictType() == "Pages") {
+    const TPDFArray* kids = ArrayOf(Fetch(dict->FindValueByKeyName("Kids", false), temp));
+    if (TPDFIndRef* first = kids != nullptr ? IndRefOf(kids->GetItem(0)) : nullptr) result = first;
+  }
+  return CopyRef(result);
+}
+
+std::string TSmartPDFDocument::GetPageContents(TPDFIndRef* PageRef, TPDFStructure* Structure) {
+  TPDFStructure& into = Structure != nullptr ? *Structure : FLocalStructure;
+  const TPDFDictionary* page = RefToDict(PageRef);
+  if (page == nullptr) return {};
+  TPDFObject* contents = page->FindValueByKeyName("Contents", false);
+  std::vector<TPDFIndRef*> refs;
+  if (TPDFIndRef* ref = IndRefOf(contents)) {
+    TPDFObject* fetched = FReader.GetObject(ref->ObjNum, &into);
+    if (StreamOf(fetched) != nullptr || fetched == nullptr) {
+      refs.push_back(ref);
+    } else {
+      contents = fetched;
+    }
+  }
+  if (const TPDFArray* array = ArrayOf(contents)) {
+    for (int32_t i = 0; i < array->Count(); ++i)
+      if (TPDFIndRef* ref = IndRefOf(array->GetItem(i))) refs.push_back(ref);
+  }
+  // Objects reach us decrypted (the reader's hook decrypts each fresh
+  // parse), so the content is only decoded here.
+  std::string result;
+  for (TPDFIndRef* ref : refs) {
+    TPDFStream* stream = StreamOf(FReader.GetObject(ref->ObjNum, &into));
+    if (stream == nullptr) continue;
+    result += stream->GetDecodedStream();
+    if (result.size() > kMaxPageContentBytes) {
+      result.resize(kMaxPageContentBytes);
+      break;
+    }
+  }
+  return result;
+}
+
+TPDFObject* TSmartPDFDocument::GetPageInheritedValue(TPDFIndRef* PageRef, const std::string& Name) {
+  TPDFDictionary* dict = RefToDict(PageRef);
+  for (int32_t depth = 0; dict != nullptr && depth < kSmartMaxTreeDepth; ++depth) {
+    TPDFObject* value = dict->FindValueByKeyName(Name, false);
+    if (TPDFIndRef* ref = IndRefOf(value)) value = FindObject(ref);
+    if (value != nullptr) return value;
+    TPDFObject* parent = dict->FindValueByKeyName("Parent", false);
+    if (TPDFIndRef* ref = IndRefOf(parent)) parent = FindObject(ref);
+    dict = DictionaryOf(parent);
+  }
+  return nullptr;
+}
+
+TPDFObject* TSmartPDFDocument::ReadInheritedValue(TPDFDictionary* Dict, const std::string& Key) {
+  for (int32_t depth = 0; Dict != nullptr && depth < kSmartMaxTreeDepth; ++depth) {
+    if (TPDFObject* value = Dict->FindValueByKeyName(Key, false)) return value;
+    Dict = RefToDict(IndRefOf(Dict->FindValueByKeyName("Parent", false)));
+  }
+  return nullptr;
+}
+
+double TSmartPDFDocument::GetPageWidth(TPDFIndRef* PageRef) {
+  const TPDFRectangle box(ArrayOf(GetPageInheritedValue(PageRef, "MediaBox")));
+  return box.Width();
+}
+
+double TSmartPDFDocument::GetPageHeight(TPDFIndRef* PageRef) {
+  const TPDFRectangle box(ArrayOf(GetPageInheritedValue(PageRef, "MediaBox")));
+  return box.Height();
+}
+
+std::u16string TSmartPDFDocument::ExtractPageText(TPDFIndRef* PageRef, int32_t Options,
+                                                  const RADOExtractionOptions& ExtractOptions) {
+  TPDFDictionary* page = RefToDict(PageRef);
+  // The plain extractor behind the other options is not available. A page
+  // with empty content is still interpreted: the normal appearances of its
+  // annotations (filled form fields) may hold all of its text.
+  if (page == nullptr || Options < 3 || Options > 8) return {};
+  TPDFStructure temp;
+  FTempStruct = &temp;
+  FTempObjects.clear();
+  struct TEnd {
+    TSmartPDFDocument& D;
+    ~TEnd() {
+      D.FTempStruct = nullptr;
+      D.FTempObjects.clear();
+    }
+  } end{*this};
+  temp.OnIndObjLookup = [this](void* Sender, int32_t, int32_t, TPDFObject*& Obj) {
+    Obj = FindTempObject(static_cast<TPDFIndRef*>(Sender));
+  };
+  TPDFTextFunnel funnel;
+  funnel.SetPageWidth(GetPageWidth(PageRef));
+  funnel.SetPageHeight(GetPageHeight(PageRef));
+  ApplyExtractionOptions(funnel, ExtractOptions, Options);
+  // Text on a layer that a viewer hides is left out, as from a loaded document.
+  return ExtractPageDictText(
+      page, Options, &funnel, [this](TPDFIndRef* Ref) { return FindTempObject(Ref); }, FInstalledFonts,
+      GetViewOCGList(FRootDict));
+}
+
+}  // namespace pdf

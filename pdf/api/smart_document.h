@@ -1,0 +1,83 @@
+// TSmartPDFDocument: page access on a file read in place. It finds pages by
+// number in the page tree, reads a page's decoded content, takes a page's
+// size and inherited entries, and extracts a page's text through the
+// interpreter and the text funnel. Reading pages in order walks the kids of
+// one Pages node instead of descending from the root each time.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "pdf/api/smart_info.h"
+#include "pdf/api/smart_reader.h"
+#include "pdf/document/extraction_options.h"
+#include "pdf/fonts/installed_font_cache.h"
+
+namespace pdf {
+
+// Pages nodes and /Parent links one search follows at most; a tree that
+// leads back into itself ends there as absent.
+inline constexpr int32_t kSmartMaxTreeDepth = 64;
+
+class TSmartPDFDocument {
+ public:
+  explicit TSmartPDFDocument(TSmartPDFReader& Reader);
+  TSmartPDFDocument(const TSmartPDFDocument&) = delete;
+  TSmartPDFDocument& operator=(const TSmartPDFDocument&) = delete;
+  ~TSmartPDFDocument();
+
+  // The information object of the same reader, not owned; set after construction.
+  void SetSmartInfo(TSmartPDFInfo* Value) { FSmartInfo = Value; }
+  TSmartPDFInfo* SmartInfo() const { return FSmartInfo; }
+  // Where installed fonts are read once for many extractions; may be null.
+  void SetInstalledFonts(TPDFInstalledFontCache* Value) { FInstalledFonts = Value; }
+
+  TPDFDictionary* RefToDict(TPDFIndRef* Ref);
+  bool IsPage(TPDFIndRef* Ref);
+  // A reference to page Page (from 1) in ReaderStructure; null when there is none.
+  TPDFIndRef* FindPage(int32_t Page);
+  TPDFIndRef* GetNextPageRef(int32_t Page, TPDFIndRef* PrevRef);
+  TPDFIndRef* FindPageRef(int32_t Page);
+
+  // The page's content streams decoded and joined without separator;
+  // streams are parsed into Structure (ReaderStructure when null).
+  std::string GetPageContents(TPDFIndRef* PageRef, TPDFStructure* Structure);
+  // Options 3 to 8 as the page-text service gives them; others give empty text.
+  std::u16string ExtractPageText(TPDFIndRef* PageRef, int32_t Options, const RADOExtractionOptions& ExtractOptions);
+  // The MediaBox's size, 0 without a valid one.
+  double GetPageWidth(TPDFIndRef* PageRef);
+  double GetPageHeight(TPDFIndRef* PageRef);
+  // Name of the page or of its nearest ancestor, references fetched.
+  TPDFObject* GetPageInheritedValue(TPDFIndRef* PageRef, const std::string& Name);
+  // Key of Dict or of its nearest ancestor, as it stands.
+  TPDFObject* ReadInheritedValue(TPDFDictionary* Dict, const std::string& Key);
+
+  TPDFDictionary* PagesDict() const { return FPagesDict; }
+  TPDFIndRef* PagesRef() const { return FPagesRef; }
+  TPDFStructure& ReaderStructure() { return FLocalStructure; }
+
+ private:
+  TPDFObject* FindObject(TPDFIndRef* Ref);
+  // The object of Ref parsed once per extraction into FTempStruct.
+  TPDFObject* FindTempObject(TPDFIndRef* Ref);
+  TPDFObject* Fetch(TPDFObject* Value, TPDFStructure& Into);
+  TPDFIndRef* CopyRef(const TPDFIndRef* Ref);
+
+  TPDFStructure FLocalStructure;
+  TPDFDictionary* FRootDict = nullptr;
+  TPDFIndRef* FRootRef = nullptr;
+  TPDFIndRef* FPagesRef = nullptr;
+  TPDFDictionary* FPagesDict = nullptr;
+  TSmartPDFReader& FReader;
+  TSmartPDFInfo* FSmartInfo = nullptr;
+  TPDFDictionary* FLastPageNode = nullptr;
+  TPDFIndRef* FLastPageNodeRef = nullptr;
+  TPDFStructure* FTempStruct = nullptr;
+  std::map<int32_t, TPDFObject*> FTempObjects;
+  TPDFInstalledFontCache* FInstalledFonts = nullptr;
+  int32_t LastPage = 0;
+  TPDFIndRef* LastPageRef = nullptr;
+};
+
+}  // namespace pdf
