@@ -95,15 +95,21 @@ void TdeRTFEngine::WriteToBand(const std::u16string& Text) {
   if (!Text.empty()) WriteBytesToBand(RTFToBytes(Text));
 }
 
-void TdeRTFEngine::WriteBytesToBand(const std::string& Bytes) {
-  if (Bytes.empty() || !FRTFStream) return;
+platform::TStream* TdeRTFEngine::BandStream() {
+  if (!FRTFStream) return nullptr;
   switch (FBandType) {
     case TdeBandType::btHeader:
-    case TdeBandType::btWatermark: FHeaderStream->WriteString(Bytes); break;
-    case TdeBandType::btFooter: FFooterStream->WriteString(Bytes); break;
+    case TdeBandType::btWatermark: return FHeaderStream.get();
+    case TdeBandType::btFooter: return FFooterStream.get();
     case TdeBandType::btContent:
-    case TdeBandType::btStamp: FRTFStream->WriteString(Bytes); break;
+    case TdeBandType::btStamp: break;
   }
+  return FRTFStream.get();
+}
+
+void TdeRTFEngine::WriteBytesToBand(const std::string& Bytes) {
+  if (Bytes.empty()) return;
+  if (platform::TStream* Out = BandStream()) Out->WriteString(Bytes);
 }
 
 void TdeRTFEngine::StartDocument() {
