@@ -48,10 +48,8 @@ platform::Bitmap NewBitmap(int32_t Width, int32_t Height, platform::TPixelFormat
 
 // The decoded picture of an encoded graphic.
 ImagePtr LoadGraphic(const platform::Graphic& G) {
-  platform::TMemoryStream Stream;
-  Stream.LoadFromString(G.Bytes());
   platform::GdiPlusImage* Image = nullptr;
-  if (platform::GdipLoadImageFromStream(&Stream, &Image) != GdipStatus::Ok)
+  if (platform::GdipLoadImageFromGraphic(G, &Image) != GdipStatus::Ok)
     throw EUnsupportedGraphics(kUnknownGraphicsFormat);
   return ImagePtr(Image);
 }

@@ -20,6 +20,8 @@
 
 namespace platform {
 
+class Graphic;
+
 enum class GdipStatus : int32_t {
   Ok = 0,
   GenericError = 1,
@@ -348,6 +350,9 @@ GdipStatus GdipLoadImageFromStream(TStream* Stream, GdiPlusImage** Image);
 // The same: colour management is not applied.
 GdipStatus GdipLoadImageFromStreamICM(TStream* Stream, GdiPlusImage** Image);
 GdipStatus GdipLoadImageFromFile(const char16_t* FileName, GdiPlusImage** Image);
+// Reads an encoded graphic as GdipLoadImageFromStream does, sharing its bytes
+// instead of copying them.
+GdipStatus GdipLoadImageFromGraphic(const Graphic& Source, GdiPlusImage** Image);
 // Encodes with the encoder of Clsid at Stream's position. Parameters may be
 // null; see EncoderCompression and the others for what is understood.
 GdipStatus GdipSaveImageToStream(GdiPlusImage* Image, TStream* Stream, const GdipGuid* Clsid,

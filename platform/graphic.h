@@ -26,6 +26,8 @@ class Graphic {
   int32_t Width() const { return FWidth; }
   int32_t Height() const { return FHeight; }
   const std::string& Bytes() const;
+  // The bytes for a holder of its own that shares them; null when empty.
+  std::shared_ptr<const std::string> SharedBytes() const { return FBytes; }
 
  private:
   TGraphicFormat FFormat = TGraphicFormat::gfUnknown;
