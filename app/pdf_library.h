@@ -81,6 +81,7 @@ class TPDFLibrary {
   double GetImageListItemDblProperty(int32_t ImageListID, int32_t ImageIndex, TPDFImageCoordinateMode PropertyID);
   int32_t SaveImageListItemDataToFile(int32_t ImageListID, int32_t ImageIndex, int32_t Options,
                                       const std::u16string& ImageFileName);
+  std::string GetImageListItemDataToString(int32_t ImageListID, int32_t ImageIndex, int32_t Options);
   // Frees a list the engine would otherwise keep with its document.
   int32_t ReleaseImageList(int32_t ImageListID);
   // Rendering of a page into a stream.
