@@ -19,6 +19,8 @@ PACKAGES=(
   libreoffice-writer-nogui
   # reference programs of the corpus image comparisons and speed comparisons
   jbig2dec poppler-utils mupdf-tools
+  # the JPEG decoder that bench/output_snapshot.py compares pictures with
+  libjpeg-turbo-progs
 )
 
 SUDO=""
