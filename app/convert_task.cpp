@@ -134,6 +134,9 @@ bool TConvertToWord::WriteRtf(TPDFDocument& Document, const std::u16string& RtfF
   // Each picture is drawn once: none is kept as a resource for a later
   // drawing, so the writer frees it as soon as it has made the item's picture.
   FRTFEngine.Preferences().SetUseImagesAsResources(false);
+  // A page is written out when the next begins: what is held while a long
+  // document converts does not grow with its pages.
+  FRTFEngine.Preferences().SetProcessAfterEachPage(true);
   FRTFEngine.SetFileName(RtfFileName);
   FRTFEngine.BeginDoc();
   for (int32_t page = first; page <= last; ++page) {
