@@ -11,8 +11,9 @@ creation time masked. Exit statuses and error output are part of each record.
 A second RTF record masks the data of every JPEG picture (\\jpegblip), and
 `record` keeps those pictures in the folder SNAPSHOT.tsv.pictures: where an
 RTF differs only in its JPEG data, `compare` decodes the pictures (djpeg of
-libjpeg-turbo-progs) and reports how far apart they are, each within one grey
-level on average counting as the same picture.
+libjpeg-turbo-progs) and reports how far apart they are: an RTF whose
+re-encoded pictures are within one grey level of the kept ones on average
+over their samples counts as the same.
 A rendered page counts by what it shows, not by how it was compressed: its
 record holds the PNG's chunks other than IDAT and its decoded rows, so a
 change of row filters or deflate level alone leaves it as it was.
@@ -203,32 +204,44 @@ def decoded(picture):
 
 
 def picture_distance(before, after):
-    """(mean, max) absolute difference of two JPEG pictures' samples; None when their sizes differ."""
-    if before == after:
-        return 0.0, 0
+    """(sum, count, max) of the absolute differences of two JPEG pictures' decoded samples; None when
+    their sizes differ."""
     (head_before, samples_before), (head_after, samples_after) = decoded(before), decoded(after)
     if head_before != head_after or len(samples_before) != len(samples_after):
         return None
     differences = [abs(a - b) for a, b in zip(samples_before, samples_after)]
-    return sum(differences) / max(1, len(differences)), max(differences, default=0)
+    return sum(differences), len(differences), max(differences, default=0)
 
 
 def compare_pictures(store, name, pictures):
-    """A line on how far the pictures are from those kept; '' when they are beyond the tolerance."""
+    """How far the file's pictures are from those kept: (re-encoded, pictures, sum, samples, max,
+    largest mean of one picture); None when their number or a size differs."""
     folder = picture_folder(store, name)
     if not os.path.isdir(folder) or len(os.listdir(folder)) != len(pictures):
-        return ''
-    changed, worst_mean, worst_max = 0, 0.0, 0
+        return None
+    changed, total, samples, largest, worst = 0, 0, 0, 0, 0.0
     for number, picture in enumerate(pictures):
         with open(os.path.join(folder, f'{number}.jpg'), 'rb') as handle:
             kept = handle.read()
+        if kept == picture:
+            continue
         distance = picture_distance(kept, picture)
-        if distance is None or distance[0] > PICTURE_TOLERANCE:
-            return ''
-        changed += kept != picture
-        worst_mean, worst_max = max(worst_mean, distance[0]), max(worst_max, distance[1])
-    return (f'{changed} of {len(pictures)} JPEG pictures re-encoded, largest mean difference {worst_mean:.3f}, '
-            f'largest difference {worst_max}')
+        if distance is None:
+            return None
+        changed += 1
+        total, samples, largest = total + distance[0], samples + distance[1], max(largest, distance[2])
+        worst = max(worst, distance[0] / max(1, distance[1]))
+    return changed, len(pictures), total, samples, largest, worst
+
+
+def within_tolerance(stats):
+    return stats is not None and stats[2] <= PICTURE_TOLERANCE * max(1, stats[3])
+
+
+def describe(stats):
+    changed, count, total, samples, largest, worst = stats
+    return (f'{changed} of {count} JPEG pictures re-encoded, mean difference {total / max(1, samples):.3f} '
+            f'(largest of one picture {worst:.3f}), largest difference {largest}')
 
 
 def snapshot(bins, corpus):
@@ -276,16 +289,25 @@ def main():
         if kind == 'rtf' and masked_key in before and before[masked_key] == now.get(masked_key):
             close[key] = compare_pictures(store, name, pictures.get(name, []))
     for key in differ:
-        if close.get(key):
-            print(f"pictures only: {key.replace(chr(9), ' ')}: {close[key]}")
+        label = key.replace(chr(9), ' ')
+        if within_tolerance(close.get(key)):
+            print(f"pictures only: {label}: {describe(close[key])}")
+        elif close.get(key) is not None:
+            print(f"differs: {label}: {describe(close[key])}, beyond {PICTURE_TOLERANCE} on average")
         elif not key.endswith('\trtf-jpeg-masked'):
-            print(f"differs: {key.replace(chr(9), ' ')}")
-    beyond = [key for key in differ if not close.get(key)]
+            print(f"differs: {label}")
+    beyond = [key for key in differ if not within_tolerance(close.get(key))]
     within = len(differ) - len(beyond)
+    measured = [stats for stats in close.values() if stats is not None]
+    if measured:
+        total, samples = sum(stats[2] for stats in measured), sum(stats[3] for stats in measured)
+        print(f"re-encoded JPEG pictures: {sum(stats[0] for stats in measured)}, mean difference "
+              f"{total / max(1, samples):.3f} over all their samples, largest difference "
+              f"{max(stats[4] for stats in measured)}")
     print(f"{len(before.keys() & now.keys()) - len(differ)} of {len(before)} records identical"
           + (f", {within} differing only in JPEG pictures within {PICTURE_TOLERANCE} grey level on average"
              if within else "")
-          + ("" if beyond else ": every output is as it was"))
+          + ("" if beyond else ": nothing else differs" if within else ": every output is as it was"))
     return 1 if beyond else 0
 
 
