@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "image_samples.h"
+#include "platform/graphic.h"
 #include "platform/tiff_codec.h"
 
 using namespace platform;
@@ -441,9 +442,25 @@ TEST(GdiPlus, EncodersByMimeTypeRoundTrip) {
     EXPECT_GT(GetRValue(Pg.At(2, 4)), 200);
     EXPECT_GT(GetBValue(Blue), 200);
     EXPECT_LT(GetRValue(Blue), 60);
+    // A graphic holding the same bytes loads the same picture without a copy of them.
+    Graphic Encoded;
+    std::string Error;
+    ASSERT_TRUE(Encoded.LoadFromBytes(Stream.Data(), Error));
+    GdiPlusImage* Shared = nullptr;
+    ASSERT_EQ(GdipLoadImageFromGraphic(Encoded, &Shared), GdipStatus::Ok);
+    float SharedDpi = 0;
+    GdipGetImageHorizontalResolution(Shared, &SharedDpi);
+    EXPECT_EQ(SharedDpi, Dpi);
+    Page SharedPg(16, 8);
+    GdipDrawImageI(SharedPg.G, Shared, 0, 0);
+    for (int32_t Y = 0; Y < 8; ++Y)
+      for (int32_t X = 0; X < 16; ++X) ASSERT_EQ(SharedPg.At(X, Y), Pg.At(X, Y)) << X << "," << Y;
+    GdipDisposeImage(Shared);
     GdipDisposeImage(Back);
   }
   EXPECT_FALSE(GetGDIPlusEncoderClsid(u"image/x-unknown", Clsid));
+  GdiPlusImage* None = nullptr;
+  EXPECT_EQ(GdipLoadImageFromGraphic(Graphic(), &None), GdipStatus::UnknownImageFormat);
   GdipGuid Unknown{};
   TMemoryStream Stream;
   EXPECT_NE(GdipSaveImageToStream(Image, &Stream, &Unknown, nullptr), GdipStatus::Ok);
