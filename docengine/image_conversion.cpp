@@ -103,6 +103,27 @@ void AppendBigEndian(std::string& Out, uint32_t Value, int Bytes) {
   for (int I = Bytes - 1; I >= 0; --I) Out += static_cast<char>((Value >> (8 * I)) & 0xFF);
 }
 
+// Row Y of Bitmap as red, green, blue bytes; 24 and 32 bits are read from
+// the row itself, other formats pixel by pixel through their palettes.
+void AppendRGBRow(std::string& Out, const platform::Bitmap& Bitmap, int32_t Y) {
+  const int Bits = Bitmap.BitsPerPixel();
+  if (Bits == 24 || Bits == 32) {
+    const uint8_t* In = Bitmap.ScanLine(Y);
+    const size_t Step = static_cast<size_t>(Bits / 8);
+    for (int32_t X = 0; X < Bitmap.Width(); ++X, In += Step) {
+      const char Pixel[3] = {static_cast<char>(In[2]), static_cast<char>(In[1]), static_cast<char>(In[0])};
+      Out.append(Pixel, 3);
+    }
+    return;
+  }
+  for (int32_t X = 0; X < Bitmap.Width(); ++X) {
+    const platform::TColor C = Bitmap.Pixel(X, Y);
+    const char Pixel[3] = {static_cast<char>(C & 0xFF), static_cast<char>((C >> 8) & 0xFF),
+                           static_cast<char>((C >> 16) & 0xFF)};
+    Out.append(Pixel, 3);
+  }
+}
+
 }  // namespace
 
 std::unique_ptr<platform::TMemoryStream> TdeImageConversion::BitmapToJPEGStream(platform::Bitmap& Bitmap,
@@ -148,12 +169,7 @@ std::unique_ptr<TdeExtMemStream> TdeImageConversion::BitmapToPNGStream(const pla
   Raw.reserve(static_cast<size_t>(Bitmap.Height()) * (1 + 3 * static_cast<size_t>(Bitmap.Width())));
   for (int32_t Y = 0; Y < Bitmap.Height(); ++Y) {
     Raw += '\0';
-    for (int32_t X = 0; X < Bitmap.Width(); ++X) {
-      const platform::TColor C = Bitmap.Pixel(X, Y);
-      Raw += static_cast<char>(C & 0xFF);
-      Raw += static_cast<char>((C >> 8) & 0xFF);
-      Raw += static_cast<char>((C >> 16) & 0xFF);
-    }
+    AppendRGBRow(Raw, Bitmap, Y);
   }
   const std::string Compressed = TdeFlateFilter().Encode(Raw, TCompressionLevel::clMax);
   for (size_t At = 0;; At += kIDATChunkSize) {
