@@ -31,7 +31,7 @@ std::u16string CreationTime() {
 }
 
 // Appends the bytes of Band inside a group opened by Keyword, and empties it.
-void FlushBand(platform::TMemoryStream& Band, const char16_t* Keyword, platform::TMemoryStream& Body) {
+void FlushBand(platform::TMemoryStream& Band, const char16_t* Keyword, platform::TStream& Body) {
   if (Band.GetSize() == 0) return;
   Write(Body, Keyword);
   Body.WriteString(Band.Data());
@@ -124,7 +124,7 @@ void TdeRTFEngine::StartDocument() {
     FOutputStream = FOwnedOutputStream.get();
     EngineFileNames().push_back(Name);
   }
-  FRTFStream = std::make_unique<platform::TMemoryStream>();
+  FRTFStream = std::make_unique<TdeBlockStream>();
   FFontTable.clear();
   FColorTable.clear();
   FRTFFactor = 1.0 / UnitConversionFactor(TdeUnitType::muTwips);
@@ -240,7 +240,7 @@ void TdeRTFEngine::EndDocument() {
     Write(*FOutputStream, u"{\\rtf1\\ansi\\ansicpg" + IntToRTF(kAnsiCodePage) + u"\\deff0\\deftab" +
                               IntToRTF(static_cast<int64_t>(TabStop)) + u"{\\fonttbl" + BuildFontTable() +
                               u"}{\\colortbl;" + BuildColorTable() + u"}");
-    FOutputStream->WriteString(FRTFStream->Data());
+    FRTFStream->WriteTo(*FOutputStream);
     Write(*FOutputStream, u"}");
   }
   ReleaseDocument();

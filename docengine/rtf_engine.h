@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "docengine/block_stream.h"
 #include "docengine/items.h"
 #include "docengine/plain_sheet_engine.h"
 #include "platform/stream.h"
@@ -161,7 +162,8 @@ class TdeRTFEngine : public TdeCustomPlainSheetEngine {
   // the preferences say, written to Out without a copy of the whole.
   void WritePictureData(const TPicture& Picture, platform::TStream& Out);
 
-  std::unique_ptr<platform::TMemoryStream> FRTFStream;
+  // The document body, written out behind the font and colour tables at the end.
+  std::unique_ptr<TdeBlockStream> FRTFStream;
   std::unique_ptr<platform::TMemoryStream> FHeaderStream;
   std::unique_ptr<platform::TMemoryStream> FFooterStream;
   std::unique_ptr<platform::TStream> FOwnedOutputStream;
