@@ -212,6 +212,15 @@ std::unique_ptr<platform::Bitmap> TdeImageConversion::ImageItemToBitmap(const Td
   };
   const int32_t OffsetX = RoundEven((Item.Width() - gw) / 2);
   const int32_t OffsetY = RoundEven((Item.Height() - gh) / 2);
+  // A picture of the item's size that no placement moves or scales, with
+  // nothing of the background showing through, is its own bitmap: painting
+  // it would only copy its pixels.
+  const bool Placed = S.AutoSize || (S.Stretch && !FormatStretches) ||
+                      (!S.Stretch && !FormatFrames && (!S.Center || (OffsetX == 0 && OffsetY == 0)));
+  if (Placed && W == gw && H == gh && S.ImagePixelFormat != platform::TPixelFormat::pf32bit) {
+    auto Same = std::make_unique<platform::Bitmap>();
+    if (platform::OpaqueImagePixels(Picture.get(), *Same)) return Same;
+  }
   if (S.AutoSize || (S.Stretch && !FormatStretches)) return Stretched(W, H);
   if (S.Stretch) return Unscaled(gw, gh, 0, 0);
   if (S.Center && FormatFrames) {

@@ -382,6 +382,15 @@ St GdipLoadImageFromGraphic(const Graphic& Source, GdiPlusImage** Image) {
   return LoadEncoded(Source.SharedBytes(), Image);
 }
 
+bool OpaqueImagePixels(GdiPlusImage* Image, Bitmap& Target) {
+  if (Image == nullptr || !Image->Pixels || SurfaceHasAlpha(Image->Pixels.get())) return false;
+  Bitmap Pixels = ToBitmap(*Image, TPixelFormat::pf24bit);
+  if (Pixels.Empty()) return false;
+  Pixels.XPelsPerMeter = Pixels.YPelsPerMeter = 0;
+  Target = std::move(Pixels);
+  return true;
+}
+
 St GdipLoadImageFromStreamICM(TStream* Stream, GdiPlusImage** Image) { return GdipLoadImageFromStream(Stream, Image); }
 
 St GdipLoadImageFromFile(const char16_t* FileName, GdiPlusImage** Image) {
