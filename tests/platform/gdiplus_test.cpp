@@ -469,6 +469,42 @@ TEST(GdiPlus, EncodersByMimeTypeRoundTrip) {
   EXPECT_EQ(GDIPlusStatus(), 0);
 }
 
+TEST(GdiPlus, DamagedTwentyFourBitFilesAreRefusedWhole) {
+  Bitmap Source;
+  std::string Error;
+  ASSERT_TRUE(Source.SetSize(5, 3, TPixelFormat::pf24bit, Error));
+  const std::string Good = Source.SaveToBMP();
+  const auto Patched = [&](size_t At, uint32_t Value) {
+    std::string File = Good;
+    for (size_t I = 0; I < 4; ++I) File[At + I] = static_cast<char>(Value >> (8 * I));
+    return File;
+  };
+  const struct {
+    const char* Name;
+    std::string File;
+  } Cases[] = {
+      {"rows cut short", Good.substr(0, Good.size() - 1)},
+      {"pixels said to start past the end", Patched(10, static_cast<uint32_t>(Good.size()) + 1)},
+      {"wider than its rows", Patched(18, 6)},
+      {"taller than its rows", Patched(22, 4)},
+      {"taller than its rows, top-down", Patched(22, static_cast<uint32_t>(-4))},
+      {"beyond any surface", Patched(18, 0x7FFFFFFF)},
+      {"no width", Patched(18, 0)},
+  };
+  size_t Decoded = 0;
+  for (const auto& C : Cases) {
+    Graphic G;
+    std::string LoadError;
+    // A graphic reads its size from the headers only; decoding checks the rest.
+    if (!G.LoadFromBytes(C.File, LoadError)) continue;
+    ++Decoded;
+    GdiPlusImage* Image = nullptr;
+    EXPECT_EQ(GdipLoadImageFromGraphic(G, &Image), GdipStatus::UnknownImageFormat) << C.Name;
+    EXPECT_EQ(Image, nullptr) << C.Name;
+  }
+  EXPECT_GE(Decoded, 4u);
+}
+
 TEST(GdiPlus, FaxTIFFAndJPEGQualityParameters) {
   GdiPlusImage* Image = MakeImage(16, 2, std::vector<TColor>(32, RGB(200, 200, 200)));
   Page Dark(0 + 16, 2);
