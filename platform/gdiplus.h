@@ -351,7 +351,8 @@ GdipStatus GdipLoadImageFromStream(TStream* Stream, GdiPlusImage** Image);
 GdipStatus GdipLoadImageFromStreamICM(TStream* Stream, GdiPlusImage** Image);
 GdipStatus GdipLoadImageFromFile(const char16_t* FileName, GdiPlusImage** Image);
 // Reads an encoded graphic as GdipLoadImageFromStream does, sharing its bytes
-// instead of copying them.
+// instead of copying them; a graphic larger than a stream may give is read
+// too (a page rendered as a bitmap file), its decoded size bounded as ever.
 GdipStatus GdipLoadImageFromGraphic(const Graphic& Source, GdiPlusImage** Image);
 // The pixels of an image with no transparent or translucent pixel, as a
 // 24-bit bitmap without a resolution, as drawing them onto a new bitmap would

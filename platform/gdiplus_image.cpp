@@ -377,8 +377,9 @@ St GdipLoadImageFromStream(TStream* Stream, GdiPlusImage** Image) {
 
 St GdipLoadImageFromGraphic(const Graphic& Source, GdiPlusImage** Image) {
   if (Image == nullptr) return St::InvalidParameter;
+  // The bytes are held already and not copied: only the decoded size is
+  // bounded, as for every image.
   if (Source.Empty()) return St::UnknownImageFormat;
-  if (Source.Bytes().size() > static_cast<uint64_t>(kMaxEncodedBytes)) return St::OutOfMemory;
   return LoadEncoded(Source.SharedBytes(), Image);
 }
 
