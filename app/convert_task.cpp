@@ -24,6 +24,9 @@ std::u16string LowerAscii(std::u16string Text) {
 
 bool Contains(const std::u16string& Text, std::u16string_view Part) { return Text.find(Part) != std::u16string::npos; }
 
+// The image type of a page preview that is a bitmap file.
+constexpr int32_t kBitmapPreview = 0;
+
 }  // namespace
 
 void SetupRTFEngine(de::TdeRTFEngine& Engine) {
@@ -128,6 +131,12 @@ bool TConvertToWord::WriteRtf(TPDFDocument& Document, const std::u16string& RtfF
   FRTFEngine.ImageSettings().Center = true;
   FRTFEngine.ImageSettings().Stretch = true;
   FRTFEngine.ImageSettings().JPEGQuality = 95;
+  // Each picture is drawn once: none is kept as a resource for a later
+  // drawing, so the writer frees it as soon as it has made the item's picture.
+  FRTFEngine.Preferences().SetUseImagesAsResources(false);
+  // A page is written out when the next begins: what is held while a long
+  // document converts does not grow with its pages.
+  FRTFEngine.Preferences().SetProcessAfterEachPage(true);
   FRTFEngine.SetFileName(RtfFileName);
   FRTFEngine.BeginDoc();
   for (int32_t page = first; page <= last; ++page) {
@@ -196,20 +205,22 @@ void TConvertToWord::DrawTextRun(const std::u16string& Text, platform::TColor Co
 }
 
 void TConvertToWord::DrawPicture(TPDFDocument& Document, const TPDFObjectProp& Object, int32_t PageIndex) {
-  const std::u16string name = platform::CreateTempFile();
-  if (name.empty()) return;
-  Document.SavePageImageToFile(PageIndex, Object.ImageID, name);
-  if (const std::unique_ptr<platform::Graphic> graphic = LoadGraphicOfFile(name))
+  // The picture's file bytes go to the writer from memory, as the file they
+  // would make would be read back.
+  if (const std::unique_ptr<platform::Graphic> graphic =
+          LoadGraphicOfBytes(Document.GetPageImageData(PageIndex, Object.ImageID)))
     DrawGraphic(de::TdeRect{Object.leftTop.x, Object.leftTop.y, Object.rightBottom.x, Object.rightBottom.y}, *graphic);
-  platform::RemoveTempFile(name);
 }
 
 void TConvertToWord::DrawPageView(TPDFDocument& Document, const TPDFObjectProp& /*Object*/, int32_t PageIndex) {
-  const std::unique_ptr<platform::TMemoryStream> stream = Document.GetPagePreview(PageIndex, 3.5, 1, 100);
+  // The rendered pixels go to the writer as they are (a bitmap file), which
+  // scales and encodes them once, at its own quality: an encoding here would
+  // only be decoded again.
+  const std::unique_ptr<platform::TMemoryStream> stream = Document.GetPagePreview(PageIndex, 3.5, kBitmapPreview, 100);
   if (!stream || stream->Data().empty()) return;
   std::string error;
   platform::Graphic graphic;
-  if (!graphic.LoadFromBytes(stream->Data(), error)) return;
+  if (!graphic.LoadFromBytes(std::move(stream->Data()), error)) return;
   // The band starts 0.1 inch in: the picture fills the band's width, the page
   // less its side margins, whatever the rendering's resolution, and keeps the
   // rendering's proportions so that nothing on it is squeezed. Those are the

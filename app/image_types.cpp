@@ -4,7 +4,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string_view>
 #include <system_error>
+#include <utility>
 
 #include "platform/bitmap.h"
 #include "platform/file.h"
@@ -41,6 +43,14 @@ constexpr TSignature kSignatures[] = {
     {TImageType::ifTIF, "II*"},
 };
 
+// The type named by the first five bytes; ifUnknown for fewer.
+TImageType ImageTypeOfHead(std::string_view Bytes) {
+  if (Bytes.size() < 5) return TImageType::ifUnknown;
+  for (const TSignature& s : kSignatures)
+    if (Bytes.starts_with(s.Bytes)) return s.Type;
+  return TImageType::ifUnknown;
+}
+
 }  // namespace
 
 std::u16string DocumentFormatExtension(int32_t ItemIndex) {
@@ -52,27 +62,29 @@ TImageType GetImageTypeOfFile(const std::u16string& FileName) {
   std::ifstream in(PathOf(FileName), std::ios::binary);
   char head[5];
   if (!in.read(head, sizeof head)) return TImageType::ifUnknown;
-  const std::string_view bytes(head, sizeof head);
-  for (const TSignature& s : kSignatures)
-    if (bytes.starts_with(s.Bytes)) return s.Type;
-  return TImageType::ifUnknown;
+  return ImageTypeOfHead(std::string_view(head, sizeof head));
 }
 
 std::unique_ptr<platform::Graphic> LoadGraphicOfFile(const std::u16string& FileName) {
-  const TImageType type = GetImageTypeOfFile(FileName);
-  if (type == TImageType::ifUnknown) return nullptr;
+  if (GetImageTypeOfFile(FileName) == TImageType::ifUnknown) return nullptr;
   std::string bytes;
   if (!ReadWholeFile(FileName, bytes)) return nullptr;
+  return LoadGraphicOfBytes(std::move(bytes));
+}
+
+std::unique_ptr<platform::Graphic> LoadGraphicOfBytes(std::string Bytes) {
+  const TImageType type = ImageTypeOfHead(Bytes);
+  if (type == TImageType::ifUnknown || Bytes.size() > kMaxPictureFile) return nullptr;
   std::string error;
   if (type == TImageType::ifTIF) {
     // TIFF is decoded here, as the system's imaging component would, and
     // handed on as a bitmap, which every consumer of graphics can draw.
     platform::Bitmap bitmap;
-    if (!platform::DecodeTIFF(bytes, 0, bitmap, error)) return nullptr;
-    bytes = bitmap.SaveToBMP();
+    if (!platform::DecodeTIFF(Bytes, 0, bitmap, error)) return nullptr;
+    Bytes = bitmap.SaveToBMP();
   }
   auto graphic = std::make_unique<platform::Graphic>();
-  if (!graphic->LoadFromBytes(std::move(bytes), error)) return nullptr;
+  if (!graphic->LoadFromBytes(std::move(Bytes), error)) return nullptr;
   return graphic;
 }
 

@@ -37,6 +37,8 @@ TImageType GetImageTypeOfFile(const std::u16string& FileName);
 // The file as a graphic of the type its content names, whatever its name;
 // null for an unknown type or content that does not load.
 std::unique_ptr<platform::Graphic> LoadGraphicOfFile(const std::u16string& FileName);
+// The same for a file's bytes held in memory.
+std::unique_ptr<platform::Graphic> LoadGraphicOfBytes(std::string Bytes);
 // Copies Source to DestBase plus the extension of its type; the new file's
 // name without its folder, empty when the type is unknown or the copy failed.
 std::u16string GetImageFileWithExt(const std::u16string& Source, const std::u16string& DestBase);

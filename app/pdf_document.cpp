@@ -55,17 +55,31 @@ void TPDFDocument::ReleasePageImageList() {
   FImageListPage = 0;
 }
 
-TImageType TPDFDocument::SavePageImageToFile(int32_t PageIndex, int32_t ImageIndex, const std::u16string& SaveFile) {
-  if (FImageList != 0 && FImageListPage == PageIndex) {
-    const bool saved = FPDFLibrary->SaveImageListItemDataToFile(FImageList, ImageIndex, 0, SaveFile) > 0;
-    return saved ? GetImageTypeOfFile(SaveFile) : TImageType::ifUnknown;
-  }
-  if (FPDFLibrary->SelectPage(PageIndex) == 0) return TImageType::ifUnknown;
+int32_t TPDFDocument::PageImageList(int32_t PageIndex, bool& Owned) {
+  Owned = false;
+  if (FImageList != 0 && FImageListPage == PageIndex) return FImageList;
+  if (FPDFLibrary->SelectPage(PageIndex) == 0) return 0;
   const int32_t list = FPDFLibrary->GetPageImageList(0);
+  Owned = list != 0;
+  return list;
+}
+
+TImageType TPDFDocument::SavePageImageToFile(int32_t PageIndex, int32_t ImageIndex, const std::u16string& SaveFile) {
+  bool owned = false;
+  const int32_t list = PageImageList(PageIndex, owned);
   if (list == 0) return TImageType::ifUnknown;
   const bool saved = FPDFLibrary->SaveImageListItemDataToFile(list, ImageIndex, 0, SaveFile) > 0;
-  FPDFLibrary->ReleaseImageList(list);
+  if (owned) FPDFLibrary->ReleaseImageList(list);
   return saved ? GetImageTypeOfFile(SaveFile) : TImageType::ifUnknown;
+}
+
+std::string TPDFDocument::GetPageImageData(int32_t PageIndex, int32_t ImageIndex) {
+  bool owned = false;
+  const int32_t list = PageImageList(PageIndex, owned);
+  if (list == 0) return {};
+  std::string data = FPDFLibrary->GetImageListItemBytes(list, ImageIndex, 0);
+  if (owned) FPDFLibrary->ReleaseImageList(list);
+  return data;
 }
 
 }  // namespace app

@@ -91,6 +91,8 @@ class TPDFDocument : public TDocument {
   // read from the file, ifUnknown on failure. The list GetPageObjects read
   // with the page's text serves while that page is the last one read.
   TImageType SavePageImageToFile(int32_t PageIndex, int32_t ImageIndex, const std::u16string& SaveFile);
+  // The file bytes SavePageImageToFile would write; empty on failure.
+  std::string GetPageImageData(int32_t PageIndex, int32_t ImageIndex);
 
   // The decoded content streams of page PageIdx, each byte one character,
   // read in place from the document's file with its password.
@@ -112,6 +114,9 @@ class TPDFDocument : public TDocument {
  private:
   void ParserTexts(int32_t Page, TPDFObjectList& List);
   void ParserImages(int32_t Page, TPDFObjectList& List);
+  // The list kept from the page's reading, or a new one of the page (Owned:
+  // the caller releases it); 0 when there is none.
+  int32_t PageImageList(int32_t PageIndex, bool& Owned);
   // Frees the image list kept from the last page read.
   void ReleasePageImageList();
 

@@ -99,6 +99,8 @@ class TPDFLibrary {
   double GetImageListItemDblProperty(int32_t ImageListID, int32_t ImageIndex, TPDFImageCoordinateMode PropertyID);
   int32_t SaveImageListItemDataToFile(int32_t ImageListID, int32_t ImageIndex, int32_t Options,
                                       const std::u16string& ImageFileName);
+  // The image's bytes as they are, for pictures saved from memory.
+  std::string GetImageListItemBytes(int32_t ImageListID, int32_t ImageIndex, int32_t Options);
   // Frees a list the engine would otherwise keep with its document.
   int32_t ReleaseImageList(int32_t ImageListID);
   // Rendering of a page into a stream.

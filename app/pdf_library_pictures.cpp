@@ -17,6 +17,10 @@ int32_t TPDFLibrary::SaveImageListItemDataToFile(int32_t ImageListID, int32_t Im
   return FPDFLib->SaveImageListItemDataToFile(ImageListID, ImageIndex, Options, ImageFileName);
 }
 
+std::string TPDFLibrary::GetImageListItemBytes(int32_t ImageListID, int32_t ImageIndex, int32_t Options) {
+  return FPDFLib->GetImageListItemDataToString(ImageListID, ImageIndex, Options);
+}
+
 int32_t TPDFLibrary::ReleaseImageList(int32_t ImageListID) { return FPDFLib->ReleaseImageList(ImageListID); }
 
 int32_t TPDFLibrary::SetJPEGQuality(int32_t Quality) { return FPDFLib->SetJPEGQuality(Quality); }

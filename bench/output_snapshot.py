@@ -8,6 +8,12 @@ password) it records, as SHA-256 sums: the text-run lines of every page
 data (`pdfprobe images FILE all --save`), a 72-dpi PNG of every page
 (`pdfprobe render FILE all`) and the RTF that `docovia-convert` writes, its
 creation time masked. Exit statuses and error output are part of each record.
+A second RTF record masks the data of every JPEG picture (\\jpegblip), and
+`record` keeps those pictures in the folder SNAPSHOT.tsv.pictures: where an
+RTF differs only in its JPEG data, `compare` decodes the pictures (djpeg of
+libjpeg-turbo-progs) and reports how far apart they are: an RTF whose
+re-encoded pictures are within one grey level of the kept ones on average
+over their samples counts as the same.
 A rendered page counts by what it shows, not by how it was compressed: its
 record holds the PNG's chunks other than IDAT and its decoded rows, so a
 change of row filters or deflate level alone leaves it as it was.
@@ -23,6 +29,7 @@ import concurrent.futures
 import hashlib
 import os
 import re
+import shutil
 import struct
 import subprocess
 import sys
@@ -33,6 +40,11 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from word_recall import password_args  # noqa: E402
 
 CREATION_TIME = re.compile(rb'\{\\creatim[^}]*\}')
+# The hexadecimal data of a JPEG picture, after its size and scale keywords.
+JPEG_DATA = re.compile(rb'(\\jpegblip[^ ]*\\picbmp\\picbpp4 )([0-9A-F]*)')
+# Mean absolute difference of the decoded samples up to which two JPEG
+# pictures count as the same picture.
+PICTURE_TOLERANCE = 1.0
 
 
 def digest(*parts):
@@ -149,9 +161,87 @@ def fingerprints(bins, path, pw):
         rtf = os.path.join(work, 'rtf')
         code, out, err = run([convert, '--format', 'rtf', '--out', rtf] + pw + [path])
         masked = (lambda data: CREATION_TIME.sub(lambda _: b'{creation time}', data))
-        records['rtf'] = digest(code, out.replace(work.encode(), b''), err.replace(work.encode(), b''),
-                                folder_digest(rtf, masked) if os.path.isdir(rtf) else '')
-    return records
+        out, err = out.replace(work.encode(), b''), err.replace(work.encode(), b'')
+        present = os.path.isdir(rtf)
+        records['rtf'] = digest(code, out, err, folder_digest(rtf, masked) if present else '')
+        pictures = []
+
+        def without_pictures(data):
+            for found in JPEG_DATA.finditer(data):
+                pictures.append(bytes.fromhex(found.group(2).decode()))
+            return JPEG_DATA.sub(lambda m: m.group(1) + b'{jpeg}', masked(data))
+        records['rtf-jpeg-masked'] = digest(code, out, err, folder_digest(rtf, without_pictures) if present else '')
+    return records, pictures
+
+
+def picture_folder(store, name):
+    return os.path.join(store + '.pictures', name.replace(os.sep, '_'))
+
+
+def keep_pictures(store, name, pictures):
+    folder = picture_folder(store, name)
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    for number, picture in enumerate(pictures):
+        with open(os.path.join(folder, f'{number}.jpg'), 'wb') as handle:
+            handle.write(picture)
+
+
+def decoded(picture):
+    """The header and samples of a JPEG picture decoded to PNM by djpeg."""
+    done = subprocess.run(['djpeg', '-pnm'], input=picture, capture_output=True, check=True)
+    data = done.stdout
+    fields, at = [], 0
+    while len(fields) < 4:
+        while data[at:at + 1].isspace():
+            at += 1
+        end = at
+        while not data[end:end + 1].isspace():
+            end += 1
+        fields.append(data[at:end])
+        at = end
+    return fields, data[at + 1:]
+
+
+def picture_distance(before, after):
+    """(sum, count, max) of the absolute differences of two JPEG pictures' decoded samples; None when
+    their sizes differ."""
+    (head_before, samples_before), (head_after, samples_after) = decoded(before), decoded(after)
+    if head_before != head_after or len(samples_before) != len(samples_after):
+        return None
+    differences = [abs(a - b) for a, b in zip(samples_before, samples_after)]
+    return sum(differences), len(differences), max(differences, default=0)
+
+
+def compare_pictures(store, name, pictures):
+    """How far the file's pictures are from those kept: (re-encoded, pictures, sum, samples, max,
+    largest mean of one picture); None when their number or a size differs."""
+    folder = picture_folder(store, name)
+    if not os.path.isdir(folder) or len(os.listdir(folder)) != len(pictures):
+        return None
+    changed, total, samples, largest, worst = 0, 0, 0, 0, 0.0
+    for number, picture in enumerate(pictures):
+        with open(os.path.join(folder, f'{number}.jpg'), 'rb') as handle:
+            kept = handle.read()
+        if kept == picture:
+            continue
+        distance = picture_distance(kept, picture)
+        if distance is None:
+            return None
+        changed += 1
+        total, samples, largest = total + distance[0], samples + distance[1], max(largest, distance[2])
+        worst = max(worst, distance[0] / max(1, distance[1]))
+    return changed, len(pictures), total, samples, largest, worst
+
+
+def within_tolerance(stats):
+    return stats is not None and stats[2] <= PICTURE_TOLERANCE * max(1, stats[3])
+
+
+def describe(stats):
+    changed, count, total, samples, largest, worst = stats
+    return (f'{changed} of {count} JPEG pictures re-encoded, mean difference {total / max(1, samples):.3f} '
+            f'(largest of one picture {worst:.3f}), largest difference {largest}')
 
 
 def snapshot(bins, corpus):
@@ -159,14 +249,15 @@ def snapshot(bins, corpus):
         lines = handle.read().splitlines()
     header = lines[0].split('\t')
     rows = [dict(zip(header, line.split('\t'))) for line in lines[1:] if line.strip()]
-    result = {}
+    result, pictures = {}, {}
     with concurrent.futures.ProcessPoolExecutor(max_workers=os.cpu_count() or 2) as pool:
         jobs = {pool.submit(fingerprints, bins, os.path.join(corpus, row['file']), password_args(row)): row['file']
                 for row in rows}
         for job in concurrent.futures.as_completed(jobs):
-            for kind, value in job.result().items():
+            records, pictures[jobs[job]] = job.result()
+            for kind, value in records.items():
                 result[f"{jobs[job]}\t{kind}"] = value
-    return result
+    return result, pictures
 
 
 def main():
@@ -178,20 +269,46 @@ def main():
     if not corpus or not os.path.isfile(os.path.join(corpus, 'MANIFEST.tsv')):
         print('corpus not found (give it or set DOCOVIA_CORPUS)', file=sys.stderr)
         return 77
-    now = snapshot(bins, corpus)
+    now, pictures = snapshot(bins, corpus)
     if mode == 'record':
         with open(store, 'w', encoding='utf-8') as handle:
             handle.writelines(f"{key}\t{now[key]}\n" for key in sorted(now))
-        print(f"{len(now)} records written to {store}")
+        for name, kept in pictures.items():
+            keep_pictures(store, name, kept)
+        print(f"{len(now)} records written to {store}, their JPEG pictures to {store}.pictures")
         return 0
     with open(store, encoding='utf-8') as handle:
         before = dict(line.rstrip('\n').rsplit('\t', 1) for line in handle if line.strip())
-    differ = sorted(key for key in before.keys() | now.keys() if before.get(key) != now.get(key))
+    # An older snapshot has no masked records: only the records it has are compared.
+    differ = sorted(key for key in before.keys() | now.keys()
+                    if before.get(key) != now.get(key) and key in before)
+    close = {}
     for key in differ:
-        print(f"differs: {key.replace(chr(9), ' ')}")
+        name, kind = key.split('\t')
+        masked_key = f'{name}\trtf-jpeg-masked'
+        if kind == 'rtf' and masked_key in before and before[masked_key] == now.get(masked_key):
+            close[key] = compare_pictures(store, name, pictures.get(name, []))
+    for key in differ:
+        label = key.replace(chr(9), ' ')
+        if within_tolerance(close.get(key)):
+            print(f"pictures only: {label}: {describe(close[key])}")
+        elif close.get(key) is not None:
+            print(f"differs: {label}: {describe(close[key])}, beyond {PICTURE_TOLERANCE} on average")
+        elif not key.endswith('\trtf-jpeg-masked'):
+            print(f"differs: {label}")
+    beyond = [key for key in differ if not within_tolerance(close.get(key))]
+    within = len(differ) - len(beyond)
+    measured = [stats for stats in close.values() if stats is not None]
+    if measured:
+        total, samples = sum(stats[2] for stats in measured), sum(stats[3] for stats in measured)
+        print(f"re-encoded JPEG pictures: {sum(stats[0] for stats in measured)}, mean difference "
+              f"{total / max(1, samples):.3f} over all their samples, largest difference "
+              f"{max(stats[4] for stats in measured)}")
     print(f"{len(before.keys() & now.keys()) - len(differ)} of {len(before)} records identical"
-          + ("" if differ else ": every output is as it was"))
-    return 1 if differ else 0
+          + (f", {within} differing only in JPEG pictures within {PICTURE_TOLERANCE} grey level on average"
+             if within else "")
+          + ("" if beyond else ": nothing else differs" if within else ": every output is as it was"))
+    return 1 if beyond else 0
 
 
 if __name__ == '__main__':

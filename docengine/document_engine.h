@@ -211,6 +211,10 @@ class TdeCustomDocumentEngine : public TdeBaseComponent, public IdeDocumentEngin
   virtual void EncodeTextBox(TdeTextBoxItem& Item);
   virtual void EncodeParagraph(TdeParagraphItem& Item);
   virtual void EncodeImage(TdeImageItem&) {}
+  // Called for each image item as it is recorded, its placement final: a
+  // format may make its picture now (Item.SetPrepared), so that the picture
+  // drawn is not kept whole until the page is encoded.
+  virtual void PrepareImage(TdeImageItem&) {}
   virtual void EncodeImageStream(TdeImageStream&) {}
   // Bitmap (freed by the caller) with its top-left corner at X, Y in page pixels.
   virtual void EncodeBitmap(platform::Bitmap&, double /*X*/, double /*Y*/) {}

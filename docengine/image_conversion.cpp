@@ -49,10 +49,8 @@ platform::Bitmap NewBitmap(int32_t Width, int32_t Height, platform::TPixelFormat
 
 // The decoded picture of an encoded graphic.
 ImagePtr LoadGraphic(const platform::Graphic& G) {
-  platform::TMemoryStream Stream;
-  Stream.LoadFromString(G.Bytes());
   platform::GdiPlusImage* Image = nullptr;
-  if (platform::GdipLoadImageFromStream(&Stream, &Image) != GdipStatus::Ok)
+  if (platform::GdipLoadImageFromGraphic(G, &Image) != GdipStatus::Ok)
     throw EUnsupportedGraphics(kUnknownGraphicsFormat);
   return ImagePtr(Image);
 }
@@ -106,6 +104,27 @@ void AppendBigEndian(std::string& Out, uint32_t Value, int Bytes) {
   for (int I = Bytes - 1; I >= 0; --I) Out += static_cast<char>((Value >> (8 * I)) & 0xFF);
 }
 
+// Row Y of Bitmap as red, green, blue bytes; 24 and 32 bits are read from
+// the row itself, other formats pixel by pixel through their palettes.
+void AppendRGBRow(std::string& Out, const platform::Bitmap& Bitmap, int32_t Y) {
+  const int Bits = Bitmap.BitsPerPixel();
+  if (Bits == 24 || Bits == 32) {
+    const uint8_t* In = Bitmap.ScanLine(Y);
+    const size_t Step = static_cast<size_t>(Bits / 8);
+    for (int32_t X = 0; X < Bitmap.Width(); ++X, In += Step) {
+      const char Pixel[3] = {static_cast<char>(In[2]), static_cast<char>(In[1]), static_cast<char>(In[0])};
+      Out.append(Pixel, 3);
+    }
+    return;
+  }
+  for (int32_t X = 0; X < Bitmap.Width(); ++X) {
+    const platform::TColor C = Bitmap.Pixel(X, Y);
+    const char Pixel[3] = {static_cast<char>(C & 0xFF), static_cast<char>((C >> 8) & 0xFF),
+                           static_cast<char>((C >> 16) & 0xFF)};
+    Out.append(Pixel, 3);
+  }
+}
+
 }  // namespace
 
 std::unique_ptr<platform::TMemoryStream> TdeImageConversion::BitmapToJPEGStream(platform::Bitmap& Bitmap,
@@ -151,12 +170,7 @@ std::unique_ptr<TdeExtMemStream> TdeImageConversion::BitmapToPNGStream(const pla
   Raw.reserve(static_cast<size_t>(Bitmap.Height()) * (1 + 3 * static_cast<size_t>(Bitmap.Width())));
   for (int32_t Y = 0; Y < Bitmap.Height(); ++Y) {
     Raw += '\0';
-    for (int32_t X = 0; X < Bitmap.Width(); ++X) {
-      const platform::TColor C = Bitmap.Pixel(X, Y);
-      Raw += static_cast<char>(C & 0xFF);
-      Raw += static_cast<char>((C >> 8) & 0xFF);
-      Raw += static_cast<char>((C >> 16) & 0xFF);
-    }
+    AppendRGBRow(Raw, Bitmap, Y);
   }
   const std::string Compressed = TdeFlateFilter().Encode(Raw, TCompressionLevel::clMax);
   for (size_t At = 0;; At += kIDATChunkSize) {
@@ -216,6 +230,15 @@ std::unique_ptr<platform::Bitmap> TdeImageConversion::ImageItemToBitmap(const Td
   };
   const int32_t OffsetX = RoundEven((Item.Width() - gw) / 2);
   const int32_t OffsetY = RoundEven((Item.Height() - gh) / 2);
+  // A picture of the item's size that no placement moves or scales, with
+  // nothing of the background showing through, is its own bitmap: painting
+  // it would only copy its pixels.
+  const bool Placed = S.AutoSize || (S.Stretch && !FormatStretches) ||
+                      (!S.Stretch && !FormatFrames && (!S.Center || (OffsetX == 0 && OffsetY == 0)));
+  if (Placed && W == gw && H == gh && S.ImagePixelFormat != platform::TPixelFormat::pf32bit) {
+    auto Same = std::make_unique<platform::Bitmap>();
+    if (platform::OpaqueImagePixels(Picture.get(), *Same)) return Same;
+  }
   if (S.AutoSize || (S.Stretch && !FormatStretches)) return Stretched(W, H);
   if (S.Stretch) return Unscaled(gw, gh, 0, 0);
   if (S.Center && FormatFrames) {

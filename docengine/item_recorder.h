@@ -43,7 +43,11 @@ class TdeItemRecorder {
   void DrawImage(const TdeRect& ImageRect, const platform::Graphic& AGraphic);
   void DrawImage(double X, double Y, const platform::Graphic& AGraphic);
   void DrawImage(const TdeRect& ImageRect, int32_t Index);
-  void AddImageItem(TdeRect R, int32_t Index);
+  // True when an item was recorded and the format prepared its picture.
+  bool AddImageItem(TdeRect R, int32_t Index);
+  // Frees the resource Index once its one item holds its picture, unless
+  // pictures are kept as resources.
+  void ReleaseSingleUse(int32_t Index);
 
   // Bands, drawing states and the working page.
   void BeginHeader();

@@ -38,7 +38,7 @@ void TdeItemRecorder::DrawImage(const TdeRect& ImageRect, const platform::Graphi
   if (!FEngine.CanRecordImage()) return;
   const TdeRect R = FEngine.RectToPixels(ImageRect);
   const int32_t Index = AddImageResource(AGraphic, FEngine.FPreferences->UseImagesAsResources());
-  AddImageItem(R, Index);
+  if (AddImageItem(R, Index)) ReleaseSingleUse(Index);
 }
 
 void TdeItemRecorder::DrawImage(double X, double Y, const platform::Graphic& AGraphic) {
@@ -48,7 +48,15 @@ void TdeItemRecorder::DrawImage(double X, double Y, const platform::Graphic& AGr
   const int32_t Index = AddImageResource(AGraphic, FEngine.FPreferences->UseImagesAsResources());
   const double W = static_cast<double>(AGraphic.Width()) * ScreenPixelsPerInch / FEngine.FInputXRes;
   const double H = static_cast<double>(AGraphic.Height()) * ScreenPixelsPerInch / FEngine.FInputYRes;
-  AddImageItem(TdeRect{Left, Top, Left + W, Top + H}, Index);
+  if (AddImageItem(TdeRect{Left, Top, Left + W, Top + H}, Index)) ReleaseSingleUse(Index);
+}
+
+void TdeItemRecorder::ReleaseSingleUse(int32_t Index) {
+  // A picture not kept as a resource serves the one item drawn with it, and
+  // that item's picture is made: holding the whole picture on to the end of
+  // the document would make memory grow with every page.
+  if (FEngine.FPreferences->UseImagesAsResources()) return;
+  FEngine.FImageResourceList[static_cast<size_t>(Index)].reset();
 }
 
 void TdeItemRecorder::DrawImage(const TdeRect& ImageRect, int32_t Index) {
@@ -56,13 +64,13 @@ void TdeItemRecorder::DrawImage(const TdeRect& ImageRect, int32_t Index) {
   AddImageItem(FEngine.RectToPixels(ImageRect), Index);
 }
 
-void TdeItemRecorder::AddImageItem(TdeRect R, int32_t Index) {
+bool TdeItemRecorder::AddImageItem(TdeRect R, int32_t Index) {
   R.Left += FEngine.FBandRect.Left;
   R.Right += FEngine.FBandRect.Left;
   R.Top += FEngine.FBandRect.Top;
   R.Bottom += FEngine.FBandRect.Top;
   const platform::Graphic* G = FEngine.ImageResource(Index);
-  if (G == nullptr || !FEngine.IsInsideBand(R.Left, R.Top)) return;
+  if (G == nullptr || !FEngine.IsInsideBand(R.Left, R.Top)) return false;
   auto Item = std::make_unique<TdeImageItem>(R);
   TdeImageSettings& S = Item->Settings();
   S.Assign(FEngine.FImageSettings);
@@ -121,7 +129,10 @@ void TdeItemRecorder::AddImageItem(TdeRect R, int32_t Index) {
   }
   Item->SetBrush(FEngine.FBrush);
   Item->SetIndexNo(Index);
+  FEngine.PrepareImage(*Item);
+  const bool Prepared = Item->Prepared() != nullptr;
   AddItem(std::move(Item));
+  return Prepared;
 }
 
 }  // namespace de

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "docengine/base_component.h"
@@ -141,6 +142,14 @@ class TdeTextBoxItem : public TdeTextItem {
 };
 
 // One placed picture; IndexNo names its entry in the engine's image resources.
+// What an output format made of an item's picture when the item was
+// recorded, in the format's own form; the format reads it back when the page
+// is encoded.
+class TdePreparedPicture {
+ public:
+  virtual ~TdePreparedPicture() = default;
+};
+
 class TdeImageItem : public TdeDocumentItem {
  public:
   TdeImageItem() = default;
@@ -173,6 +182,9 @@ class TdeImageItem : public TdeDocumentItem {
   // The box the caller asked for, in pixels.
   const TdeRect& DisplayRect() const { return FDisplayRect; }
   void SetDisplayRect(const TdeRect& Value) { FDisplayRect = Value; }
+  // Null until an output format prepares the picture.
+  const TdePreparedPicture* Prepared() const { return FPrepared.get(); }
+  void SetPrepared(std::shared_ptr<const TdePreparedPicture> Value) { FPrepared = std::move(Value); }
 
  private:
   double FX = 0.0;
@@ -185,6 +197,7 @@ class TdeImageItem : public TdeDocumentItem {
   platform::TBrush FBrush;
   TdeImageSettings FSettings;
   TdeRect FDisplayRect;
+  std::shared_ptr<const TdePreparedPicture> FPrepared;
 };
 
 // A picture given as encoded bytes. The engine's image resources refer to the

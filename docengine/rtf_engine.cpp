@@ -31,7 +31,7 @@ std::u16string CreationTime() {
 }
 
 // Appends the bytes of Band inside a group opened by Keyword, and empties it.
-void FlushBand(platform::TMemoryStream& Band, const char16_t* Keyword, platform::TMemoryStream& Body) {
+void FlushBand(platform::TMemoryStream& Band, const char16_t* Keyword, platform::TStream& Body) {
   if (Band.GetSize() == 0) return;
   Write(Body, Keyword);
   Body.WriteString(Band.Data());
@@ -95,15 +95,21 @@ void TdeRTFEngine::WriteToBand(const std::u16string& Text) {
   if (!Text.empty()) WriteBytesToBand(RTFToBytes(Text));
 }
 
-void TdeRTFEngine::WriteBytesToBand(const std::string& Bytes) {
-  if (Bytes.empty() || !FRTFStream) return;
+platform::TStream* TdeRTFEngine::BandStream() {
+  if (!FRTFStream) return nullptr;
   switch (FBandType) {
     case TdeBandType::btHeader:
-    case TdeBandType::btWatermark: FHeaderStream->WriteString(Bytes); break;
-    case TdeBandType::btFooter: FFooterStream->WriteString(Bytes); break;
+    case TdeBandType::btWatermark: return FHeaderStream.get();
+    case TdeBandType::btFooter: return FFooterStream.get();
     case TdeBandType::btContent:
-    case TdeBandType::btStamp: FRTFStream->WriteString(Bytes); break;
+    case TdeBandType::btStamp: break;
   }
+  return FRTFStream.get();
+}
+
+void TdeRTFEngine::WriteBytesToBand(const std::string& Bytes) {
+  if (Bytes.empty()) return;
+  if (platform::TStream* Out = BandStream()) Out->WriteString(Bytes);
 }
 
 void TdeRTFEngine::StartDocument() {
@@ -118,7 +124,7 @@ void TdeRTFEngine::StartDocument() {
     FOutputStream = FOwnedOutputStream.get();
     EngineFileNames().push_back(Name);
   }
-  FRTFStream = std::make_unique<platform::TMemoryStream>();
+  FRTFStream = std::make_unique<TdeBlockStream>();
   FFontTable.clear();
   FColorTable.clear();
   FRTFFactor = 1.0 / UnitConversionFactor(TdeUnitType::muTwips);
@@ -237,7 +243,7 @@ void TdeRTFEngine::EndDocument() {
     Write(*FOutputStream, u"{\\rtf1\\ansi\\ansicpg" + IntToRTF(kAnsiCodePage) + u"\\deff0\\deftab" +
                               IntToRTF(static_cast<int64_t>(TabStop)) + u"{\\fonttbl" + BuildFontTable() +
                               u"}{\\colortbl;" + BuildColorTable() + u"}");
-    FOutputStream->WriteString(FRTFStream->Data());
+    FRTFStream->WriteTo(*FOutputStream);
     Write(*FOutputStream, u"}");
   }
   ReleaseDocument();

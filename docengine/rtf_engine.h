@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "docengine/block_stream.h"
+#include "docengine/items.h"
 #include "docengine/plain_sheet_engine.h"
 #include "docengine/rtf_custom_items.h"
 #include "platform/stream.h"
@@ -60,6 +62,9 @@ class TdeRTFEngine : public TdeCustomPlainSheetEngine {
   void EncodePageBorder() override {}
   // An absolutely positioned frame holding the item's picture.
   void EncodeImage(TdeImageItem& Item) override;
+  // Makes the item's picture as it is recorded and keeps it encoded in the
+  // item, so that no picture is held whole until the document ends.
+  void PrepareImage(TdeImageItem& Item) override;
   // A positioned picture of Bitmap in the engine's output image format.
   void EncodeBitmap(platform::Bitmap& Bitmap, double X, double Y) override;
   // With MetafileAsImage one picture item of the whole metafile; otherwise
@@ -193,21 +198,35 @@ class TdeRTFEngine : public TdeCustomPlainSheetEngine {
   std::u16string LineSpacer(double Gap, double PreviousLineHeight) const;
   // Appends bytes as they are to the stream of the band being encoded.
   void WriteBytesToBand(const std::string& Bytes);
+  // The stream of the band being encoded; null outside a document.
+  platform::TStream* BandStream();
   struct TPicture {
     std::string Blip;
-    // "\\picbmp\\picbpp4 " and the data, hexadecimal or binary.
-    std::string Data;
+    // The encoded picture; for "\\wmetafile8" the DIB, after the header
+    // records in WMFHeader.
+    std::string Bytes;
+    std::string WMFHeader;
     int32_t Width = 0;
     int32_t Height = 0;
+  };
+  // An item's picture as the writer keeps it from recording to encoding: the
+  // keywords before the data and the data, or why it cannot be written.
+  struct TItemPicture : TdePreparedPicture {
+    std::string Keywords;
+    TPicture Picture;
+    std::string Failure;
   };
   // Bitmap in Format (JPEG at Quality).
   TPicture PictureOf(platform::Bitmap& Bitmap, TdeOutputImageFormat Format, int32_t Quality);
   // An enhanced metafile picture of the metafile's bytes.
   TPicture MetafilePicture(const platform::TMetafile& Metafile);
-  // "\picbmp\picbpp4 " and Data, hexadecimal or, when asked for, binary.
-  std::string PictureData(const std::string& Data);
+  std::shared_ptr<const TItemPicture> MakeItemPicture(const TdeImageItem& Item);
+  // "\\picbmp\\picbpp4 " and the picture's data, binary or hexadecimal as
+  // the preferences say, written to Out without a copy of the whole.
+  void WritePictureData(const TPicture& Picture, platform::TStream& Out);
 
-  std::unique_ptr<platform::TMemoryStream> FRTFStream;
+  // The document body, written out behind the font and colour tables at the end.
+  std::unique_ptr<TdeBlockStream> FRTFStream;
   std::unique_ptr<platform::TMemoryStream> FHeaderStream;
   std::unique_ptr<platform::TMemoryStream> FFooterStream;
   std::unique_ptr<platform::TStream> FOwnedOutputStream;

@@ -1,6 +1,8 @@
 // The RTF writer's pictures: image items and bitmaps as RTF picture groups
 // in the image format chosen, with their frame borders and shading.
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 
 #include "docengine/items.h"
@@ -16,18 +18,6 @@ namespace {
 constexpr const char* kPictureData = "\\picbmp\\picbpp4 ";
 constexpr const char* kWMFEndRecord = "030000000000";
 constexpr uint32_t kMaxWMFSide = 0xFFFF;
-
-std::string Hex(const std::string& Bytes) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string Out;
-  Out.reserve(Bytes.size() * 2);
-  for (const char C : Bytes) {
-    const auto B = static_cast<uint8_t>(C);
-    Out += kDigits[B >> 4];
-    Out += kDigits[B & 0x0F];
-  }
-  return Out;
-}
 
 // Value in Digits upper-case hexadecimal digits, least significant byte first.
 std::string LittleEndianHex(uint32_t Value, int Digits) {
@@ -82,34 +72,48 @@ TdeRTFEngine::TPicture TdeRTFEngine::PictureOf(platform::Bitmap& Bitmap, TdeOutp
   if (Format == TdeOutputImageFormat::ifBMP && !FitsWMF) Format = TdeOutputImageFormat::ifPNG;
   TPicture Result;
   Result.Width = Bitmap.Width();
-  Result.Height = Bitmap.Height();
   std::unique_ptr<platform::TMemoryStream> Stream;
-  std::string WMFHeader;
   if (Format == TdeOutputImageFormat::ifJPEG) {
     Result.Blip = "\\jpegblip";
     Stream = BitmapToJPEGStream(Bitmap, Quality);
-    Result.Height = Bitmap.Height();
+    Stream->SetPosition(0);
   } else if (Format == TdeOutputImageFormat::ifPNG) {
     Result.Blip = "\\pngblip";
     Stream = BitmapToPNGStream(Bitmap, platform::clWhite);
+    Stream->SetPosition(0);
   } else {
     Result.Blip = "\\wmetafile8";
     Stream = std::make_unique<platform::TMemoryStream>();
-    WMFHeader = Ascii(BitmapToWMF(*Stream, Bitmap));
+    Result.WMFHeader = Ascii(BitmapToWMF(*Stream, Bitmap));
   }
-  if (Format != TdeOutputImageFormat::ifJPEG && Format != TdeOutputImageFormat::ifPNG) {
-    Result.Data = kPictureData + WMFHeader + Hex(Remaining(*Stream)) + kWMFEndRecord;
-    return Result;
-  }
-  Stream->SetPosition(0);
-  Result.Data = PictureData(Remaining(*Stream));
+  // A bitmap one pixel high has become two high for JPEG.
+  Result.Height = Bitmap.Height();
+  Result.Bytes = Remaining(*Stream);
   return Result;
 }
 
-std::string TdeRTFEngine::PictureData(const std::string& Data) {
-  if (Preferences().GraphicDataInBinary())
-    return kPictureData + std::string("\\bin") + Decimal(static_cast<int64_t>(Data.size())) + " " + Data;
-  return kPictureData + Hex(Data);
+void TdeRTFEngine::WritePictureData(const TPicture& Picture, platform::TStream& Out) {
+  Out.WriteString(kPictureData);
+  if (Picture.Blip != "\\wmetafile8" && Preferences().GraphicDataInBinary()) {
+    Out.WriteString("\\bin" + Decimal(static_cast<int64_t>(Picture.Bytes.size())) + " ");
+    Out.WriteString(Picture.Bytes);
+    return;
+  }
+  Out.WriteString(Picture.WMFHeader);
+  // A page's picture is megabytes of hexadecimal text: it goes out in pieces.
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  constexpr size_t kPiece = size_t{1} << 15;
+  std::string Hex(2 * kPiece, '\0');
+  for (size_t At = 0; At < Picture.Bytes.size(); At += kPiece) {
+    const size_t Count = std::min(kPiece, Picture.Bytes.size() - At);
+    for (size_t I = 0; I < Count; ++I) {
+      const auto B = static_cast<uint8_t>(Picture.Bytes[At + I]);
+      Hex[2 * I] = kDigits[B >> 4];
+      Hex[2 * I + 1] = kDigits[B & 0x0F];
+    }
+    Out.WriteBuffer(Hex.data(), static_cast<int64_t>(2 * Count));
+  }
+  if (Picture.Blip == "\\wmetafile8") Out.WriteString(kWMFEndRecord);
 }
 
 TdeRTFEngine::TPicture TdeRTFEngine::MetafilePicture(const platform::TMetafile& Metafile) {
@@ -117,22 +121,28 @@ TdeRTFEngine::TPicture TdeRTFEngine::MetafilePicture(const platform::TMetafile& 
   Result.Blip = "\\emfblip";
   Result.Width = Metafile.Width();
   Result.Height = Metafile.Height();
-  Result.Data = PictureData(Metafile.Data());
+  Result.Bytes = Metafile.Data();
   return Result;
 }
 
-std::string TdeRTFEngine::WritePicture(const TdeImageItem& Item) {
+std::shared_ptr<const TdeRTFEngine::TItemPicture> TdeRTFEngine::MakeItemPicture(const TdeImageItem& Item) {
+  auto Result = std::make_shared<TItemPicture>();
+  std::unique_ptr<platform::Bitmap> Bitmap;
   const TdeImageSettings& S = Item.Settings();
   const bool IsMetafile = S.OutputImageFormat() == TdeOutputImageFormat::ifMetafile;
-  TPicture Picture;
-  if (IsMetafile) {
-    Picture = MetafilePicture(*ImageItemToMetafile(Item));
-  } else {
-    std::unique_ptr<platform::Bitmap> Bitmap = ImageItemToBitmap(Item);
-    Picture = PictureOf(*Bitmap, S.OutputImageFormat(), S.JPEGQuality);
+  try {
+    if (IsMetafile) {
+      Result->Picture = MetafilePicture(*ImageItemToMetafile(Item));
+    } else {
+      Bitmap = ImageItemToBitmap(Item);
+      Result->Picture = PictureOf(*Bitmap, S.OutputImageFormat(), S.JPEGQuality);
+    }
+  } catch (const EUnsupportedGraphics& Why) {
+    Result->Failure = Why.what();
+    return Result;
   }
-  double w = Picture.Width;
-  double h = Picture.Height;
+  double w = Result->Picture.Width;
+  double h = Result->Picture.Height;
   // A resolution of 0 or below, other than -1, cannot scale; it counts as -1.
   if (!IsMetafile && S.SourceDPI() > 0) {
     w = std::nearbyint(w * ScreenPixelsPerInch / S.SourceDPI());
@@ -140,9 +150,19 @@ std::string TdeRTFEngine::WritePicture(const TdeImageItem& Item) {
   }
   const double ScaleW = std::max(w, 1.0);
   const double ScaleH = std::max(h, 1.0);
-  return Picture.Blip + "\\picw" + Ascii(R(w)) + "\\pich" + Ascii(R(h)) + "\\picscalex" +
-         Decimal(static_cast<int64_t>(std::nearbyint(Item.Width() / ScaleW * 100))) + "\\picscaley" +
-         Decimal(static_cast<int64_t>(std::nearbyint(Item.Height() / ScaleH * 100))) + Picture.Data;
+  Result->Keywords = Result->Picture.Blip + "\\picw" + Ascii(R(w)) + "\\pich" + Ascii(R(h)) + "\\picscalex" +
+                     Decimal(static_cast<int64_t>(std::nearbyint(Item.Width() / ScaleW * 100))) + "\\picscaley" +
+                     Decimal(static_cast<int64_t>(std::nearbyint(Item.Height() / ScaleH * 100)));
+  return Result;
+}
+
+std::string TdeRTFEngine::WritePicture(const TdeImageItem& Item) {
+  const std::shared_ptr<const TItemPicture> Picture = MakeItemPicture(Item);
+  if (!Picture->Failure.empty()) throw EUnsupportedGraphics(Picture->Failure);
+  platform::TMemoryStream Out;
+  Out.WriteString(Picture->Keywords);
+  WritePictureData(Picture->Picture, Out);
+  return Out.Data();
 }
 
 std::u16string TdeRTFEngine::FrameBorderToRTF(const platform::TPen& Pen, const TdeFrame* Frame) {
@@ -180,22 +200,29 @@ std::u16string TdeRTFEngine::ParaShadingToRTF(const platform::TBrush& Brush) {
   return Keyword + u"\\cfpat" + IntToRTF(GetColorIndex(Brush.Color));
 }
 
+void TdeRTFEngine::PrepareImage(TdeImageItem& Item) { Item.SetPrepared(MakeItemPicture(Item)); }
+
 void TdeRTFEngine::EncodeImage(TdeImageItem& Item) {
+  std::shared_ptr<const TItemPicture> Made;
+  const auto* Picture = dynamic_cast<const TItemPicture*>(Item.Prepared());
+  if (Picture == nullptr) {
+    Made = MakeItemPicture(Item);
+    Picture = Made.get();
+  }
   // A picture that cannot be read back or encoded is left out before any of
   // its frame, colours included, is written, so that the rest of the document
   // still comes.
-  std::string Body;
-  try {
-    Body = WritePicture(Item);
-  } catch (const EUnsupportedGraphics& Why) {
-    return LeaveOut("a picture", Why);
-  }
+  if (!Picture->Failure.empty()) return LeaveOut("a picture", EUnsupportedGraphics(Picture->Failure));
+  platform::TStream* Out = BandStream();
+  if (Out == nullptr) return;
   const TdeRect& D = Item.DisplayRect();
   std::u16string Head = u"{\\pard\\pvpg\\phpg\\absw" + R(D.Right - D.Left) + u"\\absh" + R(D.Bottom - D.Top) +
                         u"\\posx" + R(Item.X()) + u"\\posy" + R(Item.Y()) + u"\\overlay";
   if (Item.Settings().IsFrame) Head += FrameBorderToRTF(Item.Pen(), &Item.Frame());
   Head += ParaShadingToRTF(Item.Brush()) + u"{\\pict";
-  WriteBytesToBand(Ascii(Head) + Body + "}\\par}");
+  Out->WriteString(Ascii(Head) + Picture->Keywords);
+  WritePictureData(Picture->Picture, *Out);
+  Out->WriteString("}\\par}");
 }
 
 void TdeRTFEngine::EncodeBitmap(platform::Bitmap& Bitmap, double X, double Y) {
@@ -215,13 +242,13 @@ void TdeRTFEngine::EncodeBitmap(platform::Bitmap& Bitmap, double X, double Y) {
   } catch (const EUnsupportedGraphics& Why) {
     return LeaveOut("a picture", Why);
   }
-  WriteBytesToBand(Ascii(Head) + Picture.Blip + "\\picw" + Ascii(R(Picture.Width)) + "\\pich" +
-                   Ascii(R(Picture.Height)) + Picture.Data + "}\\par}");
+  platform::TStream* Out = BandStream();
+  if (Out == nullptr) return;
+  Out->WriteString(Ascii(Head) + Picture.Blip + "\\picw" + Ascii(R(Picture.Width)) + "\\pich" +
+                   Ascii(R(Picture.Height)));
+  WritePictureData(Picture, *Out);
+  Out->WriteString("}\\par}");
 }
-
-}  // namespace de
-
-namespace de {
 
 // The metafile's position is in pixels already: the engine's PlayMetafile
 // converted it from the measurement unit.

@@ -150,8 +150,7 @@ uint8_t Bitmap::Alpha(int32_t X, int32_t Y) const {
   return ScanLine(Y)[static_cast<size_t>(X) * 4 + 3];
 }
 
-bool Bitmap::LoadFromBMP(std::string_view Data, std::string& Error) {
-  *this = Bitmap();
+bool ReadBMPLayout(std::string_view Data, BMPLayout& Out, std::string& Error) {
   if (Data.size() < kFileHeaderSize + kInfoHeaderSize || Data[0] != 'B' || Data[1] != 'M') {
     Error = "Not a BMP file";
     return false;
@@ -166,9 +165,7 @@ bool Bitmap::LoadFromBMP(std::string_view Data, std::string& Error) {
   const auto RawHeight = static_cast<int32_t>(ReadLE32(Data, 22));
   const uint16_t Bits = ReadLE16(Data, 28);
   const uint32_t Compression = ReadLE32(Data, 30);
-  const uint32_t ColorsUsed = ReadLE32(Data, 46);
-  const TPixelFormat Format = FormatOf(Bits);
-  if (Format == TPixelFormat::pfCustom || Compression != kBiRgb) {
+  if (FormatOf(Bits) == TPixelFormat::pfCustom || Compression != kBiRgb) {
     Error = "Unsupported BMP pixel format or compression";
     return false;
   }
@@ -180,11 +177,26 @@ bool Bitmap::LoadFromBMP(std::string_view Data, std::string& Error) {
     Error = "BMP pixel data ends early";
     return false;
   }
+  Out = BMPLayout{Width, static_cast<int32_t>(Height), Bits, TopDown, OffBits, Stride, InfoSize,
+                  ReadLE32(Data, 46), static_cast<int32_t>(ReadLE32(Data, 38)),
+                  static_cast<int32_t>(ReadLE32(Data, 42))};
+  return true;
+}
+
+const uint8_t* BMPLayout::Row(std::string_view Data, int32_t Y) const {
+  const size_t Source = TopDown ? static_cast<size_t>(Y) : static_cast<size_t>(Height - 1 - Y);
+  return reinterpret_cast<const uint8_t*>(Data.data()) + OffBits + Source * Stride;
+}
+
+bool Bitmap::LoadFromBMP(std::string_view Data, std::string& Error) {
+  *this = Bitmap();
+  BMPLayout L;
+  if (!ReadBMPLayout(Data, L, Error)) return false;
   std::vector<TColor> Colors;
-  if (Bits <= 8) {
-    const uint32_t MaxColors = 1u << Bits;
-    const uint32_t Count = (ColorsUsed == 0 || ColorsUsed > MaxColors) ? MaxColors : ColorsUsed;
-    const size_t PaletteAt = kFileHeaderSize + InfoSize;
+  if (L.Bits <= 8) {
+    const uint32_t MaxColors = 1u << L.Bits;
+    const uint32_t Count = (L.ColorsUsed == 0 || L.ColorsUsed > MaxColors) ? MaxColors : L.ColorsUsed;
+    const size_t PaletteAt = kFileHeaderSize + L.InfoSize;
     if (Data.size() - PaletteAt < Count * 4u) {
       Error = "BMP palette ends early";
       return false;
@@ -195,15 +207,12 @@ bool Bitmap::LoadFromBMP(std::string_view Data, std::string& Error) {
                            static_cast<uint8_t>(Data[At])));
     }
   }
-  if (!SetSize(Width, static_cast<int32_t>(Height), Format, Error)) return false;
+  if (!SetSize(L.Width, L.Height, FormatOf(L.Bits), Error)) return false;
   Palette = std::move(Colors);
-  for (int32_t Y = 0; Y < FHeight; ++Y) {
-    const size_t SourceRow = TopDown ? static_cast<size_t>(Y) : static_cast<size_t>(FHeight - 1 - Y);
-    std::memcpy(ScanLine(Y), Data.data() + OffBits + SourceRow * Stride, Stride);
-  }
-  if (Format == TPixelFormat::pf32bit) MakeOpaqueWhenAlphaUnused(*this);
-  XPelsPerMeter = static_cast<int32_t>(ReadLE32(Data, 38));
-  YPelsPerMeter = static_cast<int32_t>(ReadLE32(Data, 42));
+  for (int32_t Y = 0; Y < FHeight; ++Y) std::memcpy(ScanLine(Y), L.Row(Data, Y), L.Stride);
+  if (FFormat == TPixelFormat::pf32bit) MakeOpaqueWhenAlphaUnused(*this);
+  XPelsPerMeter = L.XPelsPerMeter;
+  YPelsPerMeter = L.YPelsPerMeter;
   return true;
 }
 

@@ -19,6 +19,26 @@ inline constexpr uint64_t kMaxBitmapPixels = uint64_t{1} << 28;
 // false with Error set. Codecs call it before they allocate anything.
 bool CheckBitmapSize(int64_t Width, int64_t Height, std::string& Error);
 
+// Where the pixels of an uncompressed BMP file (1, 8, 24 or 32 bits) lie,
+// read from its headers and checked against its length.
+struct BMPLayout {
+  int32_t Width = 0;
+  int32_t Height = 0;
+  int Bits = 0;
+  bool TopDown = false;
+  size_t OffBits = 0;
+  size_t Stride = 0;
+  uint32_t InfoSize = 0;
+  uint32_t ColorsUsed = 0;
+  int32_t XPelsPerMeter = 0;
+  int32_t YPelsPerMeter = 0;
+
+  // The bytes of row Y counted from the top of the picture.
+  const uint8_t* Row(std::string_view Data, int32_t Y) const;
+};
+// False, with Error set, for anything Bitmap::LoadFromBMP refuses but a short palette.
+bool ReadBMPLayout(std::string_view Data, BMPLayout& Out, std::string& Error);
+
 // Rows are stored top-down (row 0 is the top row), each padded to a multiple of
 // four bytes as in a device-independent bitmap. Pixel bytes: 1 bit = palette
 // index, most significant bit leftmost; 8 bits = palette index; 24 bits = B, G,

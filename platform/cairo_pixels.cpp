@@ -148,6 +148,16 @@ SurfacePtr SurfaceFromBitmap(const Bitmap& Source) {
   return Surface;
 }
 
+SurfacePtr SurfaceFromBMP24(std::string_view Data, const BMPLayout& Layout) {
+  if (Layout.Bits != 24) return nullptr;
+  SurfacePtr Surface = NewSurface(Layout.Width, Layout.Height);
+  if (!Surface) return nullptr;
+  cairo_surface_flush(Surface.get());
+  for (int32_t Y = 0; Y < Layout.Height; ++Y) RowFrom24(Layout.Row(Data, Y), Row(Surface.get(), Y), Layout.Width);
+  cairo_surface_mark_dirty(Surface.get());
+  return Surface;
+}
+
 void SurfaceToBitmap(cairo_surface_t* Source, Bitmap& Target) {
   const int Bits = Target.BitsPerPixel();
   if (Bits < 24 || cairo_image_surface_get_width(Source) != Target.Width() ||

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 #include "platform/bitmap.h"
 
@@ -34,6 +35,10 @@ SurfacePtr NewSurface(int32_t Width, int32_t Height);
 SurfacePtr CopySurface(cairo_surface_t* Source);
 // The bitmap's pixels, premultiplied; 24-bit and indexed bitmaps are opaque.
 SurfacePtr SurfaceFromBitmap(const Bitmap& Source);
+// The pixels of a 24-bit BMP file whose Layout was read, straight from the
+// file, as SurfaceFromBitmap would make them after Bitmap::LoadFromBMP; null
+// for another depth or a size too large.
+SurfacePtr SurfaceFromBMP24(std::string_view Data, const BMPLayout& Layout);
 // Writes the surface into Target, which must already have the surface's size:
 // 32 bits get straight alpha, 24 bits the colour alone; other formats are left.
 void SurfaceToBitmap(cairo_surface_t* Source, Bitmap& Target);

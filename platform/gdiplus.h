@@ -20,6 +20,8 @@
 
 namespace platform {
 
+class Graphic;
+
 enum class GdipStatus : int32_t {
   Ok = 0,
   GenericError = 1,
@@ -348,6 +350,14 @@ GdipStatus GdipLoadImageFromStream(TStream* Stream, GdiPlusImage** Image);
 // The same: colour management is not applied.
 GdipStatus GdipLoadImageFromStreamICM(TStream* Stream, GdiPlusImage** Image);
 GdipStatus GdipLoadImageFromFile(const char16_t* FileName, GdiPlusImage** Image);
+// Reads an encoded graphic as GdipLoadImageFromStream does, sharing its bytes
+// instead of copying them; a graphic larger than a stream may give is read
+// too (a page rendered as a bitmap file), its decoded size bounded as ever.
+GdipStatus GdipLoadImageFromGraphic(const Graphic& Source, GdiPlusImage** Image);
+// The pixels of an image with no transparent or translucent pixel, as a
+// 24-bit bitmap without a resolution, as drawing them onto a new bitmap would
+// give; false, Target left as it was, for any other image.
+bool OpaqueImagePixels(GdiPlusImage* Image, Bitmap& Target);
 // Encodes with the encoder of Clsid at Stream's position. Parameters may be
 // null; see EncoderCompression and the others for what is understood.
 GdipStatus GdipSaveImageToStream(GdiPlusImage* Image, TStream* Stream, const GdipGuid* Clsid,

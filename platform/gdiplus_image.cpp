@@ -6,6 +6,7 @@
 
 #include "platform/file_stream.h"
 #include "platform/gdiplus_objects.h"
+#include "platform/graphic.h"
 #include "platform/gif_codec.h"
 #include "platform/gif_writer.h"
 #include "platform/jpeg_codec.h"
@@ -105,7 +106,7 @@ bool TakeJPEG(GdiPlusImage& Image, const JPEGImage& J) {
 // The density of a JFIF header right after the start marker, when it gives
 // one in dots per inch or per centimetre.
 void TakeJFIFDensity(GdiPlusImage& Image) {
-  const std::string& D = Image.Encoded;
+  const std::string& D = *Image.Encoded;
   if (D.size() < 18 || D.compare(2, 2, "\xFF\xE0") != 0 || D.compare(6, 5, std::string("JFIF\0", 5)) != 0) return;
   auto U16 = [&D](size_t At) { return static_cast<uint8_t>(D[At]) << 8 | static_cast<uint8_t>(D[At + 1]); };
   const uint8_t Units = static_cast<uint8_t>(D[13]);
@@ -118,12 +119,28 @@ void TakeJFIFDensity(GdiPlusImage& Image) {
 
 // Decodes frame Frame of the image's file into its pixels.
 bool DecodeFrame(GdiPlusImage& Image, uint32_t Frame) {
+  if (!Image.Encoded) return false;
   std::string Error;
-  const std::string& Data = Image.Encoded;
+  const std::string& Data = *Image.Encoded;
   Bitmap B;
   bool Ok = false;
   switch (Image.Format) {
-    case TGraphicFormat::gfBMP: Ok = B.LoadFromBMP(Data, Error); break;
+    case TGraphicFormat::gfBMP: {
+      // A page's picture comes as a 24-bit file of tens of megabytes: its
+      // rows go straight to the surface.
+      BMPLayout L;
+      if (!ReadBMPLayout(Data, L, Error) || L.Bits != 24) {
+        Ok = B.LoadFromBMP(Data, Error);
+        break;
+      }
+      SurfacePtr Pixels = SurfaceFromBMP24(Data, L);
+      if (!Pixels) return false;
+      Image.Pixels = std::move(Pixels);
+      Image.PixelFormat = GdipPixelFormat::Format24bppRGB;
+      Image.XDpi = DpiOf(L.XPelsPerMeter);
+      Image.YDpi = DpiOf(L.YPelsPerMeter);
+      return true;
+    }
     case TGraphicFormat::gfPNG: Ok = DecodePNG(Data, B, Error); break;
     case TGraphicFormat::gfGIF: Ok = DecodeGIF(Data, B, Error); break;
     case TGraphicFormat::gfTIFF: Ok = DecodeTIFF(Data, static_cast<int>(Frame), B, Error); break;
@@ -138,11 +155,11 @@ bool DecodeFrame(GdiPlusImage& Image, uint32_t Frame) {
   return Ok && TakeBitmap(Image, B);
 }
 
-St LoadEncoded(std::string Data, GdiPlusImage** Image) {
+St LoadEncoded(std::shared_ptr<const std::string> Data, GdiPlusImage** Image) {
   auto I = std::make_unique<GdiPlusImage>();
-  I->Format = SniffGraphicFormat(Data);
+  I->Format = SniffGraphicFormat(*Data);
   I->Encoded = std::move(Data);
-  if (I->Format == TGraphicFormat::gfTIFF) I->FrameCount = static_cast<uint32_t>(std::max(1, TIFFPageCount(I->Encoded)));
+  if (I->Format == TGraphicFormat::gfTIFF) I->FrameCount = static_cast<uint32_t>(std::max(1, TIFFPageCount(*I->Encoded)));
   if (!DecodeFrame(*I, 0)) return St::UnknownImageFormat;
   *Image = I.release();
   return St::Ok;
@@ -355,7 +372,24 @@ St GdipLoadImageFromStream(TStream* Stream, GdiPlusImage** Image) {
   if (Stream == nullptr || Image == nullptr) return St::InvalidParameter;
   std::string Data;
   const St Read = ReadRest(*Stream, Data);
-  return Read == St::Ok ? LoadEncoded(std::move(Data), Image) : Read;
+  return Read == St::Ok ? LoadEncoded(std::make_shared<const std::string>(std::move(Data)), Image) : Read;
+}
+
+St GdipLoadImageFromGraphic(const Graphic& Source, GdiPlusImage** Image) {
+  if (Image == nullptr) return St::InvalidParameter;
+  // The bytes are held already and not copied: only the decoded size is
+  // bounded, as for every image.
+  if (Source.Empty()) return St::UnknownImageFormat;
+  return LoadEncoded(Source.SharedBytes(), Image);
+}
+
+bool OpaqueImagePixels(GdiPlusImage* Image, Bitmap& Target) {
+  if (Image == nullptr || !Image->Pixels || SurfaceHasAlpha(Image->Pixels.get())) return false;
+  Bitmap Pixels = ToBitmap(*Image, TPixelFormat::pf24bit);
+  if (Pixels.Empty()) return false;
+  Pixels.XPelsPerMeter = Pixels.YPelsPerMeter = 0;
+  Target = std::move(Pixels);
+  return true;
 }
 
 St GdipLoadImageFromStreamICM(TStream* Stream, GdiPlusImage** Image) { return GdipLoadImageFromStream(Stream, Image); }

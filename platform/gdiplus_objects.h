@@ -96,7 +96,9 @@ struct platform::GdiPlusBrush {
 };
 
 struct platform::GdiPlusImage {
-  std::string Encoded;  // the file the image came from, for its other frames
+  // The file the image came from, for its other frames; shared with the
+  // graphic it was loaded from.
+  std::shared_ptr<const std::string> Encoded;
   TGraphicFormat Format = TGraphicFormat::gfUnknown;
   uint32_t FrameCount = 1;
   uint32_t ActiveFrame = 0;

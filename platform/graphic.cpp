@@ -123,8 +123,13 @@ bool Graphic::LoadFromBytes(std::string Data, std::string& Error) {
   FFormat = Format;
   FWidth = Width;
   FHeight = Height;
-  FBytes = std::move(Data);
+  FBytes = std::make_shared<const std::string>(std::move(Data));
   return true;
+}
+
+const std::string& Graphic::Bytes() const {
+  static const std::string kNone;
+  return FBytes ? *FBytes : kNone;
 }
 
 }  // namespace platform

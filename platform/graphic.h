@@ -1,8 +1,10 @@
 // An encoded picture kept as its file bytes, with the format and pixel size
-// read from them.
+// read from them. Copies share the bytes, which never change once loaded: a
+// page's picture is megabytes and is handed on more than once.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -19,17 +21,19 @@ class Graphic {
   // headers. On failure the graphic is left empty with Error set.
   bool LoadFromBytes(std::string Data, std::string& Error);
 
-  bool Empty() const { return FBytes.empty(); }
+  bool Empty() const { return !FBytes || FBytes->empty(); }
   TGraphicFormat Format() const { return FFormat; }
   int32_t Width() const { return FWidth; }
   int32_t Height() const { return FHeight; }
-  const std::string& Bytes() const { return FBytes; }
+  const std::string& Bytes() const;
+  // The bytes for a holder of its own that shares them; null when empty.
+  std::shared_ptr<const std::string> SharedBytes() const { return FBytes; }
 
  private:
   TGraphicFormat FFormat = TGraphicFormat::gfUnknown;
   int32_t FWidth = 0;
   int32_t FHeight = 0;
-  std::string FBytes;
+  std::shared_ptr<const std::string> FBytes;
 };
 
 }  // namespace platform

@@ -21,6 +21,8 @@ PACKAGES=(
   jbig2dec poppler-utils mupdf-tools
   # reads the EPS page outputs back in tests and in the corpus output check
   ghostscript
+  # the JPEG decoder that bench/output_snapshot.py compares pictures with
+  libjpeg-turbo-progs
 )
 
 SUDO=""

@@ -136,6 +136,9 @@ bool TPDFJPEGImage::Compress(std::string& Error) {
   // input goes through a 24-bit copy as RGB.
   const int32_t W = FBitmap->Width();
   const int32_t H = FBitmap->Height();
+  // A 24-bit bitmap, a rendered page among them, is what the codec takes as
+  // it is: no copy of it is made.
+  if (!FGrayScale && FBitmap->PixelFormat() == platform::TPixelFormat::pf24bit) return Encode(*FBitmap, Error);
   platform::Bitmap Input;
   if (!Input.SetSize(W, H, FGrayScale ? platform::TPixelFormat::pf8bit : platform::TPixelFormat::pf24bit, Error))
     return false;
@@ -152,11 +155,15 @@ bool TPDFJPEGImage::Compress(std::string& Error) {
       }
     }
   }
+  return Encode(Input, Error);
+}
+
+bool TPDFJPEGImage::Encode(const platform::Bitmap& Input, std::string& Error) {
   std::string Bytes;
   if (!platform::EncodeJPEG(Input, FQuality, FDPI, Bytes, Error)) return false;
   FImage->FData = std::move(Bytes);
-  FImage->FWidth = W;
-  FImage->FHeight = H;
+  FImage->FWidth = Input.Width();
+  FImage->FHeight = Input.Height();
   FImage->FGrayscale = FGrayScale;
   return true;
 }

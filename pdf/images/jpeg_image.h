@@ -80,6 +80,8 @@ class TPDFJPEGImage {
   void SetDPI(int Value) { FDPI = Value; }
 
  private:
+  // Input as the image's JPEG bytes.
+  bool Encode(const platform::Bitmap& Input, std::string& Error);
   bool DecodeToBitmap(std::string& Error);
   void NewData();
 

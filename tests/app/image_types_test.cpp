@@ -45,6 +45,26 @@ TEST(ImageTypes, GraphicClassFollowsTheContentNotTheName) {
   EXPECT_EQ(GetImageFileWithExt(apptest::U16(dir.Path() / "x.jpg"), apptest::U16(dir.Path() / "copy")), u"copy.bmp");
 }
 
+TEST(ImageTypes, GraphicsOfBytesInMemory) {
+  const struct {
+    const char* Name;
+    std::string Bytes;
+    platform::TGraphicFormat Format;  // gfUnknown: no graphic
+  } cases[] = {
+      {"bitmap", TinyBmp(), platform::TGraphicFormat::gfBMP},
+      {"jpeg", testsupport::WriteJPEG(2, 2, 1, std::string(4, '\x80'), 90, false), platform::TGraphicFormat::gfJPEG},
+      {"empty", "", platform::TGraphicFormat::gfUnknown},
+      {"four bytes of a bitmap", TinyBmp().substr(0, 4), platform::TGraphicFormat::gfUnknown},
+      {"big-endian tiff", std::string("MM\x00*\x00\x00\x00\x08", 8), platform::TGraphicFormat::gfUnknown},
+      {"little-endian tiff that does not decode", std::string("II*\x00\x08\x00\x00\x00", 8),
+       platform::TGraphicFormat::gfUnknown},
+  };
+  for (const auto& c : cases) {
+    const auto graphic = LoadGraphicOfBytes(c.Bytes);
+    EXPECT_EQ(graphic ? graphic->Format() : platform::TGraphicFormat::gfUnknown, c.Format) << c.Name;
+  }
+}
+
 TEST(ImageTypes, FaxTiffLoadsAsABitmapTheWriterCanDraw) {
   apptest::ScratchFolder dir;
   const std::filesystem::path path = dir.Path() / "fax.tif";

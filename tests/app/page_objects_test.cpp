@@ -153,6 +153,8 @@ TEST(PageObjects, PicturesAreSavedFromTheListReadWithTheText) {
       const auto name = dir.Path() / (Prefix + std::to_string(id) + ".bmp");
       EXPECT_EQ(doc.SavePageImageToFile(1, id, apptest::U16(name)), TImageType::ifBMP);
       saved.push_back(apptest::ReadFile(name));
+      // The bytes in memory are those of the file.
+      EXPECT_EQ(doc.GetPageImageData(1, id), saved.back());
     }
     return saved;
   };
@@ -161,6 +163,8 @@ TEST(PageObjects, PicturesAreSavedFromTheListReadWithTheText) {
   doc.GetPageObjects(2);
   EXPECT_EQ(saveAll("listed"), fromKeptList);
   for (const std::string& picture : fromKeptList) EXPECT_FALSE(picture.empty());
+  EXPECT_EQ(doc.GetPageImageData(1, 4), "");
+  EXPECT_EQ(doc.GetPageImageData(3, 1), "");
 }
 
 TEST(PageObjects, FailedLoadReportsTheEngineCode) {

@@ -206,6 +206,50 @@ TEST(ImageConversions, StretchingBlendsAndUnscaledDrawingKeepsPixels) {
   for (int32_t X = 0; X < 8; ++X) EXPECT_EQ(B->Pixel(X, 0), Row[X]) << X;
 }
 
+TEST(ImageConversions, APictureOfTheItemsSizeKeepsItsPixelsWhateverThePath) {
+  // Noise with a translucent corner or without: every placement of a 7 x 5
+  // picture in a 7 x 5 box, through a 24-bit bitmap (taken as it is when the
+  // picture is opaque) or a 32-bit one (always painted), gives the picture's
+  // pixels, the brush showing only through the translucent one.
+  for (const bool Translucent : {false, true}) {
+    platform::Bitmap Source;
+    std::string Error;
+    ASSERT_TRUE(Source.SetSize(7, 5, platform::TPixelFormat::pf32bit, Error));
+    for (int32_t Y = 0; Y < 5; ++Y)
+      for (int32_t X = 0; X < 7; ++X)
+        Source.SetPixel(X, Y, platform::RGB(static_cast<uint8_t>(37 * X), static_cast<uint8_t>(51 * Y), 200),
+                        Translucent && X == 0 && Y == 0 ? 0 : 255);
+    std::string Bytes;
+    ASSERT_TRUE(platform::EncodePNG(Source, Bytes, Error));
+    platform::Graphic Picture;
+    ASSERT_TRUE(Picture.LoadFromBytes(Bytes, Error));
+    const struct {
+      bool Stretch, Center, AutoSize;
+    } Placements[] = {{true, false, false}, {false, true, false}, {false, false, false}, {false, false, true}};
+    for (const auto& P : Placements) {
+      for (const platform::TPixelFormat Format : {platform::TPixelFormat::pf24bit, platform::TPixelFormat::pf32bit}) {
+        SCOPED_TRACE(testing::Message() << Translucent << P.Stretch << P.Center << P.AutoSize
+                                        << static_cast<int>(Format));
+        ImageEngine E;
+        E.ImageSettings().Stretch = P.Stretch;
+        E.ImageSettings().Center = P.Center;
+        E.ImageSettings().AutoSize = P.AutoSize;
+        E.ImageSettings().SetSourceDPI(-1);
+        E.ImageSettings().ImagePixelFormat = Format;
+        E.Brush().Color = platform::clBlue;
+        E.DrawImage(TdeRect{0, 0, 7, 5}, Picture);
+        const auto B = E.ImageItemToBitmap(*E.LastImage());
+        ASSERT_EQ(B->Width(), 7);
+        ASSERT_EQ(B->Height(), 5);
+        EXPECT_EQ(B->XPelsPerMeter, 0);
+        for (int32_t Y = 0; Y < 5; ++Y)
+          for (int32_t X = 0; X < 7; ++X)
+            EXPECT_EQ(B->Pixel(X, Y), Source.Alpha(X, Y) == 0 ? platform::clBlue : Source.Pixel(X, Y)) << X << "," << Y;
+      }
+    }
+  }
+}
+
 TEST(ImageConversions, PNGStreamLayout) {
   ImageEngine E;
   platform::Bitmap B;

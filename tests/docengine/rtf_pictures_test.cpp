@@ -170,6 +170,26 @@ TEST(RTFPictures, PictureThatCannotBeReadBackIsLeftOutWithAWarning) {
   E.EndDoc();
 }
 
+TEST(RTFPictures, MadeWhenRecordedAndWrittenTheSameWhetherKeptOrNot) {
+  // A bitmap picture of 150 x 100 pixels is some 45 kB of data: its
+  // hexadecimal text is written in several pieces.
+  std::string Expected;
+  for (const bool KeepAsResource : {true, false}) {
+    SCOPED_TRACE(KeepAsResource);
+    PictureEngine E;
+    E.ImageSettings().SetOutputImageFormat(TdeOutputImageFormat::ifBMP);
+    E.Preferences().SetUseImagesAsResources(KeepAsResource);
+    TdeImageItem& Item = E.Place(TdeRect{10, 10, 160, 110}, PNGGraphic(150, 100));
+    EXPECT_NE(Item.Prepared(), nullptr);
+    // A picture drawn for one item is not held once that item's picture is made.
+    EXPECT_EQ(E.ImageResource(Item.IndexNo()) != nullptr, KeepAsResource);
+    if (KeepAsResource) Expected = "{\\pict" + E.WritePicture(Item) + "}\\par}";
+    E.EndDoc();
+    ASSERT_GT(Expected.size(), 90000u);
+    EXPECT_NE(E.Out.Data().find(Expected), std::string::npos);
+  }
+}
+
 TEST(RTFDemo, MatchesTheGoldenFiles) {
   EXPECT_FALSE(BracesBalance("{\\rtf1}}{"));
   for (const auto& [Layout, Name] : {std::pair{TdeRTFEncodingType::etPositionalAccuracy, "/rtfdemo.rtf"},

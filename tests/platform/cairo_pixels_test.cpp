@@ -68,6 +68,38 @@ TEST(CairoPixels, BitmapsRoundTripThroughSurfacesInEveryFormat) {
   }
 }
 
+TEST(CairoPixels, TwentyFourBitFilesGoStraightToTheSurfaceAsTheirBitmapsWould) {
+  for (const bool TopDown : {false, true}) {
+    for (int32_t W = 1; W <= 9; ++W) {
+      SCOPED_TRACE(testing::Message() << "top-down " << TopDown << " width " << W);
+      const Bitmap In = Noise(W, 3, TPixelFormat::pf24bit, static_cast<uint32_t>(W) + 40);
+      std::string File = In.SaveToBMP();
+      if (TopDown) {
+        // The same picture with its rows stored from the top: the height goes negative.
+        const size_t Stride = In.Stride(), At = File.size() - 3 * Stride;
+        std::string Rows;
+        for (int32_t Y = 0; Y < 3; ++Y) Rows.append(reinterpret_cast<const char*>(In.ScanLine(Y)), Stride);
+        File.replace(At, Rows.size(), Rows);
+        File.replace(22, 4, std::string("\xFD\xFF\xFF\xFF", 4));
+      }
+      BMPLayout Layout;
+      std::string Error;
+      ASSERT_TRUE(ReadBMPLayout(File, Layout, Error)) << Error;
+      const SurfacePtr Direct = SurfaceFromBMP24(File, Layout);
+      const SurfacePtr Expected = SurfaceFromBitmap(In);
+      ASSERT_TRUE(Direct && Expected);
+      for (int32_t Y = 0; Y < 3; ++Y)
+        for (int32_t X = 0; X < W; ++X) ASSERT_EQ(SurfaceAt(Direct.get(), X, Y), SurfaceAt(Expected.get(), X, Y));
+    }
+  }
+  // Other depths go through their bitmaps.
+  const std::string Indexed = Noise(4, 2, TPixelFormat::pf8bit, 7).SaveToBMP();
+  BMPLayout Layout;
+  std::string Error;
+  ASSERT_TRUE(ReadBMPLayout(Indexed, Layout, Error));
+  EXPECT_FALSE(SurfaceFromBMP24(Indexed, Layout));
+}
+
 TEST(CairoPixels, PlainBitmapsAndAlmostPlainOnes) {
   struct Case {
     TColor Plain;

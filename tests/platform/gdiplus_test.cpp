@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "image_samples.h"
+#include "platform/graphic.h"
 #include "platform/tiff_codec.h"
 
 using namespace platform;
@@ -441,15 +442,67 @@ TEST(GdiPlus, EncodersByMimeTypeRoundTrip) {
     EXPECT_GT(GetRValue(Pg.At(2, 4)), 200);
     EXPECT_GT(GetBValue(Blue), 200);
     EXPECT_LT(GetRValue(Blue), 60);
+    // A graphic holding the same bytes loads the same picture without a copy of them.
+    Graphic Encoded;
+    std::string Error;
+    ASSERT_TRUE(Encoded.LoadFromBytes(Stream.Data(), Error));
+    GdiPlusImage* Shared = nullptr;
+    ASSERT_EQ(GdipLoadImageFromGraphic(Encoded, &Shared), GdipStatus::Ok);
+    float SharedDpi = 0;
+    GdipGetImageHorizontalResolution(Shared, &SharedDpi);
+    EXPECT_EQ(SharedDpi, Dpi);
+    Page SharedPg(16, 8);
+    GdipDrawImageI(SharedPg.G, Shared, 0, 0);
+    for (int32_t Y = 0; Y < 8; ++Y)
+      for (int32_t X = 0; X < 16; ++X) ASSERT_EQ(SharedPg.At(X, Y), Pg.At(X, Y)) << X << "," << Y;
+    GdipDisposeImage(Shared);
     GdipDisposeImage(Back);
   }
   EXPECT_FALSE(GetGDIPlusEncoderClsid(u"image/x-unknown", Clsid));
+  GdiPlusImage* None = nullptr;
+  EXPECT_EQ(GdipLoadImageFromGraphic(Graphic(), &None), GdipStatus::UnknownImageFormat);
   GdipGuid Unknown{};
   TMemoryStream Stream;
   EXPECT_NE(GdipSaveImageToStream(Image, &Stream, &Unknown, nullptr), GdipStatus::Ok);
   GdipDisposeImage(Image);
   UnloadGDIPlus();
   EXPECT_EQ(GDIPlusStatus(), 0);
+}
+
+TEST(GdiPlus, DamagedTwentyFourBitFilesAreRefusedWhole) {
+  Bitmap Source;
+  std::string Error;
+  ASSERT_TRUE(Source.SetSize(5, 3, TPixelFormat::pf24bit, Error));
+  const std::string Good = Source.SaveToBMP();
+  const auto Patched = [&](size_t At, uint32_t Value) {
+    std::string File = Good;
+    for (size_t I = 0; I < 4; ++I) File[At + I] = static_cast<char>(Value >> (8 * I));
+    return File;
+  };
+  const struct {
+    const char* Name;
+    std::string File;
+  } Cases[] = {
+      {"rows cut short", Good.substr(0, Good.size() - 1)},
+      {"pixels said to start past the end", Patched(10, static_cast<uint32_t>(Good.size()) + 1)},
+      {"wider than its rows", Patched(18, 6)},
+      {"taller than its rows", Patched(22, 4)},
+      {"taller than its rows, top-down", Patched(22, static_cast<uint32_t>(-4))},
+      {"beyond any surface", Patched(18, 0x7FFFFFFF)},
+      {"no width", Patched(18, 0)},
+  };
+  size_t Decoded = 0;
+  for (const auto& C : Cases) {
+    Graphic G;
+    std::string LoadError;
+    // A graphic reads its size from the headers only; decoding checks the rest.
+    if (!G.LoadFromBytes(C.File, LoadError)) continue;
+    ++Decoded;
+    GdiPlusImage* Image = nullptr;
+    EXPECT_EQ(GdipLoadImageFromGraphic(G, &Image), GdipStatus::UnknownImageFormat) << C.Name;
+    EXPECT_EQ(Image, nullptr) << C.Name;
+  }
+  EXPECT_GE(Decoded, 4u);
 }
 
 TEST(GdiPlus, FaxTIFFAndJPEGQualityParameters) {
