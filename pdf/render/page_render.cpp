@@ -67,7 +67,8 @@ void WriteJPEG(const platform::Bitmap& Page, double DPI, int32_t Quality, platfo
   if (jpeg.SaveToStream(bytes, Error)) Write(Target, std::move(bytes));
 }
 
-void WritePNG(const platform::Bitmap& Page, double DPI, platform::TStream& Target) {
+void WritePNG(cairo_surface_t* Page, double DPI, platform::TStream& Target) {
+  // Rows go from the surface the page was drawn on straight into the file.
   TPNGWriter writer(Page);
   writer.SetDPI(RoundedDPI(DPI));
   writer.SaveToStream(Target);
@@ -96,25 +97,24 @@ bool RenderPageToStream(TPDFPageTree& Tree, double DPI, int32_t Page, int32_t Op
   renderer.SetPageDict(Tree.GetPage(Page));
   renderer.Render();
   RenderError = renderer.ErrorDesc();
-  const platform::Bitmap& bitmap = renderer.Bitmap();
-  if (bitmap.Empty()) return true;
+  if (renderer.Surface() == nullptr) return true;
   std::string error;
   try {
     switch (static_cast<TOutput>(Options)) {
       case TOutput::BMP:
-        Write(Target, BMPWithResolution(bitmap, renderer.DPI()));
+        Write(Target, BMPWithResolution(renderer.Bitmap(), renderer.DPI()));
         break;
       case TOutput::JPEG:
-        WriteJPEG(bitmap, renderer.DPI(), JPEGQuality, Target, error);
+        WriteJPEG(renderer.Bitmap(), renderer.DPI(), JPEGQuality, Target, error);
         break;
       case TOutput::PNG:
-        WritePNG(bitmap, renderer.DPI(), Target);
+        WritePNG(renderer.Surface(), renderer.DPI(), Target);
         break;
       case TOutput::TIFF:
-        RenderBitmapToTiff(bitmap, Target, Settings, renderer.DPI());
+        RenderBitmapToTiff(renderer.Bitmap(), Target, Settings, renderer.DPI());
         break;
       case TOutput::TIFFG4:
-        RenderBitmapToTiffG4(bitmap, Target, Settings, renderer.DPI());
+        RenderBitmapToTiffG4(renderer.Bitmap(), Target, Settings, renderer.DPI());
         break;
       default:
         break;

@@ -32,6 +32,7 @@
 #include "pdf/render/graphics_state.h"
 #include "pdf/render/image_list.h"
 #include "platform/bitmap.h"
+#include "platform/cairo_pixels.h"
 
 namespace pdf {
 
@@ -122,8 +123,13 @@ class TPDFRenderer {
   void SetGDIPlusSettings(const TGDIPlusSettings& Value) { FGDIPlusSettings = Value; }
   // Where the HTML5 destination writes its script; not owned.
   void SetHTML5Target(platform::TStream* Target) { FHTML5Target = Target; }
-  // The page drawn by the last bitmap rendering (24 bits).
-  const platform::Bitmap& Bitmap() const { return FBitmap; }
+  // The pixels drawn by the last bitmap rendering, in the one surface they
+  // were drawn on from the first fill: a page is opaque, a content source
+  // has a transparent background. Null when nothing was drawn.
+  cairo_surface_t* Surface() const { return FSurface.get(); }
+  // The same pixels as a bitmap, 24 bits for a page and 32 for a content
+  // source, made at the first call after the rendering.
+  const platform::Bitmap& Bitmap() const;
   // Where the image-list destination puts the page's images (not owned).
   // The text funnel fills it too when it is set: text and images then come
   // from one interpretation.
@@ -284,7 +290,11 @@ class TPDFRenderer {
   TPDFOCGStateList FOCGStateList;
   std::string FErrorDesc;
   TGDIPlusSettings FGDIPlusSettings;
-  platform::Bitmap FBitmap;
+  platform::SurfacePtr FSurface;
+  // The bitmap format the surface is read back in.
+  platform::TPixelFormat FSurfaceFormat = platform::TPixelFormat::pf24bit;
+  mutable platform::Bitmap FBitmap;
+  mutable bool FBitmapMade = false;
   platform::TStream* FHTML5Target = nullptr;
   // Pattern cells being rendered around this renderer; a cell that needs
   // itself would otherwise never end.

@@ -3,7 +3,6 @@
 // interpretation on the canvas.
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <optional>
 
 #include "pdf/core/object_cast.h"
@@ -52,7 +51,26 @@ double FittingResolution(double W, double H, double DPI) {
   return DPI;
 }
 
+// A cleared surface of W x H pixels; null with Error set when none can be made.
+platform::SurfacePtr MakeSurface(int32_t W, int32_t H, std::string& Error) {
+  if (!platform::CheckBitmapSize(W, H, Error)) return nullptr;
+  platform::SurfacePtr surface = platform::NewSurface(W, H);
+  if (surface == nullptr) Error = "Out of memory";
+  return surface;
+}
+
 }  // namespace
+
+const platform::Bitmap& TPDFRenderer::Bitmap() const {
+  if (FBitmapMade) return FBitmap;
+  FBitmapMade = true;
+  std::string error;
+  if (FSurface != nullptr &&
+      FBitmap.SetSize(cairo_image_surface_get_width(FSurface.get()), cairo_image_surface_get_height(FSurface.get()),
+                      FSurfaceFormat, error))
+    platform::SurfaceToBitmap(FSurface.get(), FBitmap);
+  return FBitmap;
+}
 
 void TPDFRenderer::RenderToSurface(const TPageBox& Box, bool HTML5) {
   TPageBox box = Box;
@@ -70,13 +88,20 @@ void TPDFRenderer::RenderToSurface(const TPageBox& Box, bool HTML5) {
   FDPI = FittingResolution(w, h, FDPI);
   const int32_t width = static_cast<int32_t>(CoveringPixels(w, FDPI));
   const int32_t height = static_cast<int32_t>(CoveringPixels(h, FDPI));
-  std::string error;
-  if (HTML5) FBitmap = platform::Bitmap();
-  if (!HTML5 && !FBitmap.SetSize(width, height, platform::TPixelFormat::pf24bit, error)) {
-    FErrorDesc = error;
-    return;
+  FSurface.reset();
+  FBitmap = platform::Bitmap();
+  FBitmapMade = false;
+  FSurfaceFormat = platform::TPixelFormat::pf24bit;
+  if (!HTML5) {
+    std::string error;
+    FSurface = MakeSurface(width, height, error);
+    if (FSurface == nullptr) {
+      FErrorDesc = error;
+      return;
+    }
+    // Opaque white, premultiplied.
+    platform::FillSurface(FSurface.get(), 0xFFFFFFFFu);
   }
-  for (int32_t y = 0; y < FBitmap.Height(); ++y) std::memset(FBitmap.ScanLine(y), 0xFF, FBitmap.Stride());
   FMaxX = width;
   FMaxY = height;
   const double scale = FDPI / 72;
@@ -96,7 +121,7 @@ void TPDFRenderer::DrawOnSurface(TPDFObject* Source, TPDFIndRef* ContainerIR, do
   if (HTML5) {
     canvas.UseHTML5Model(FHTML5Target);
   } else {
-    surface.emplace(FBitmap);
+    surface.emplace(FSurface.get());
     if (FGDIPlusSettings.UseGDIPlus) {
       canvas.UseGDIPlusModel(&*surface, FGDIPlusSettings);
     } else {
@@ -114,18 +139,21 @@ void TPDFRenderer::RenderSource(TPDFObject* Source, TPDFIndRef* ContainerIR, dou
   if (FFontCol != nullptr) FFontCol->UsingTextFunnel = false;
   if (!std::isfinite(FDPI) || FDPI <= 0) FDPI = 1;
   CanvasMat = IdentityXForm;
+  FSurface.reset();
   FBitmap = platform::Bitmap();
+  FBitmapMade = false;
+  FSurfaceFormat = platform::TPixelFormat::pf32bit;
   if (!(PageWidth > 0) || !(PageHeight > 0)) return;
   FDPI = FittingResolution(PageWidth, PageHeight, FDPI);
   std::string error;
-  if (!FBitmap.SetSize(static_cast<int32_t>(CoveringPixels(PageWidth, FDPI)),
-                       static_cast<int32_t>(CoveringPixels(PageHeight, FDPI)), platform::TPixelFormat::pf32bit,
-                       error)) {
+  FSurface = MakeSurface(static_cast<int32_t>(CoveringPixels(PageWidth, FDPI)),
+                         static_cast<int32_t>(CoveringPixels(PageHeight, FDPI)), error);
+  if (FSurface == nullptr) {
     FErrorDesc = error;
     return;
   }
-  FMaxX = FBitmap.Width();
-  FMaxY = FBitmap.Height();
+  FMaxX = cairo_image_surface_get_width(FSurface.get());
+  FMaxY = cairo_image_surface_get_height(FSurface.get());
   CanvasMat = {FMaxX / PageWidth, 0, 0, -FMaxY / PageHeight, 0, static_cast<double>(FMaxY)};
   MultiplyXForm(CanvasMat, TPDFXForm{1, 0, 0, 1, -PageLeft, -PageBottom}, CanvasMat);
   StartMatrix = CanvasMat;
