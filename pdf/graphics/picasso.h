@@ -157,6 +157,8 @@ class TPDFPicasso : public TPDFGenericCanvas {
   // pixel of its first pixel and Bytes its size; null when the outline is
   // empty, its box is wider or higher than MaxSide pixels, or outside that model.
   bool CanFillMasks() const { return GDIPlus() && FGraphics != nullptr; }
+  // Masks are made with smoothed edges.
+  bool SmoothEdges() const { return FSettings.Smoothing; }
   platform::GdiPlusMask* CreateCoverageMask(const TPDFOutlineRecorder& Outline, int32_t MaxSide, int32_t& Left,
                                             int32_t& Top, size_t& Bytes) const;
   // Paints the current fill (colour or pattern, alpha) through Mask with its

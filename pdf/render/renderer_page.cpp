@@ -128,7 +128,8 @@ void TPDFRenderer::DrawOnSurface(TPDFObject* Source, TPDFIndRef* ContainerIR, do
       canvas.UseGDIModel(&*surface);
     }
   }
-  TPDFCanvasSink sink(canvas);
+  TPDFCanvasSink sink(canvas, FFontCol != nullptr && FFontCol->Store != nullptr ? &FFontCol->Store->GlyphMasks()
+                                                                                  : nullptr);
   InterpretContent(sink, Source, nullptr, ContainerIR);
   if (HTML5) canvas.FinishHTML5(FMaxX, FMaxY);
 }
