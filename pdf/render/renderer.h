@@ -125,10 +125,12 @@ class TPDFRenderer {
   void SetHTML5Target(platform::TStream* Target) { FHTML5Target = Target; }
   // The pixels drawn by the last bitmap rendering, in the one surface they
   // were drawn on from the first fill: a page is opaque, a content source
-  // has a transparent background. Null when nothing was drawn.
+  // has a transparent background. Null when nothing was drawn, and once
+  // Bitmap() took the pixels.
   cairo_surface_t* Surface() const { return FSurface.get(); }
   // The same pixels as a bitmap, 24 bits for a page and 32 for a content
-  // source, made at the first call after the rendering.
+  // source, made at the first call after the rendering. The surface is let
+  // go then: a page's pixels are never held twice for longer than the copy.
   const platform::Bitmap& Bitmap() const;
   // Where the image-list destination puts the page's images (not owned).
   // The text funnel fills it too when it is set: text and images then come
@@ -259,6 +261,8 @@ class TPDFRenderer {
   void RenderTileToStream(RADOPattern& Pattern, TPDFStream* Cell, TPDFIndRef* CellRef, double Resolution);
   // Draws the page bitmap (or the HTML5 page) on a canvas of the chosen model.
   void DrawOnSurface(TPDFObject* Source, TPDFIndRef* ContainerIR, double PageHeight, bool HTML5);
+  // Forgets the last rendering's pixels; the next is read back in Format.
+  void ResetSurface(platform::TPixelFormat Format);
   void SetFillColorFromOperands(TRun& Run);
   void SetStrokeColorFromOperands(TRun& Run);
 
@@ -290,7 +294,7 @@ class TPDFRenderer {
   TPDFOCGStateList FOCGStateList;
   std::string FErrorDesc;
   TGDIPlusSettings FGDIPlusSettings;
-  platform::SurfacePtr FSurface;
+  mutable platform::SurfacePtr FSurface;
   // The bitmap format the surface is read back in.
   platform::TPixelFormat FSurfaceFormat = platform::TPixelFormat::pf24bit;
   mutable platform::Bitmap FBitmap;

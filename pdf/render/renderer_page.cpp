@@ -69,7 +69,15 @@ const platform::Bitmap& TPDFRenderer::Bitmap() const {
       FBitmap.SetSize(cairo_image_surface_get_width(FSurface.get()), cairo_image_surface_get_height(FSurface.get()),
                       FSurfaceFormat, error))
     platform::SurfaceToBitmap(FSurface.get(), FBitmap);
+  FSurface.reset();
   return FBitmap;
+}
+
+void TPDFRenderer::ResetSurface(platform::TPixelFormat Format) {
+  FSurface.reset();
+  FBitmap = platform::Bitmap();
+  FBitmapMade = false;
+  FSurfaceFormat = Format;
 }
 
 void TPDFRenderer::RenderToSurface(const TPageBox& Box, bool HTML5) {
@@ -88,10 +96,7 @@ void TPDFRenderer::RenderToSurface(const TPageBox& Box, bool HTML5) {
   FDPI = FittingResolution(w, h, FDPI);
   const int32_t width = static_cast<int32_t>(CoveringPixels(w, FDPI));
   const int32_t height = static_cast<int32_t>(CoveringPixels(h, FDPI));
-  FSurface.reset();
-  FBitmap = platform::Bitmap();
-  FBitmapMade = false;
-  FSurfaceFormat = platform::TPixelFormat::pf24bit;
+  ResetSurface(platform::TPixelFormat::pf24bit);
   if (!HTML5) {
     std::string error;
     FSurface = MakeSurface(width, height, error);
@@ -140,10 +145,7 @@ void TPDFRenderer::RenderSource(TPDFObject* Source, TPDFIndRef* ContainerIR, dou
   if (FFontCol != nullptr) FFontCol->UsingTextFunnel = false;
   if (!std::isfinite(FDPI) || FDPI <= 0) FDPI = 1;
   CanvasMat = IdentityXForm;
-  FSurface.reset();
-  FBitmap = platform::Bitmap();
-  FBitmapMade = false;
-  FSurfaceFormat = platform::TPixelFormat::pf32bit;
+  ResetSurface(platform::TPixelFormat::pf32bit);
   if (!(PageWidth > 0) || !(PageHeight > 0)) return;
   FDPI = FittingResolution(PageWidth, PageHeight, FDPI);
   std::string error;
