@@ -92,6 +92,31 @@ void RowTo24(const uint32_t* In, uint8_t* Out, int32_t W) {
   for (; X < W; ++X, Out += 3) PixelTo24(In[X], Out);
 }
 
+void PixelToRGB(uint32_t Value, uint8_t* Out) {
+  const uint32_t V = Value >> 24 == 0xFF ? Value : StraightValue(Value);
+  Out[0] = static_cast<uint8_t>(V >> 16);
+  Out[1] = static_cast<uint8_t>(V >> 8);
+  Out[2] = static_cast<uint8_t>(V);
+}
+
+// The bytes R, G, B of an opaque value as the low three bytes of a word.
+uint32_t RGBWord(uint32_t Value) { return __builtin_bswap32(Value << 8); }
+
+void RowToRGB(const uint32_t* In, uint8_t* Out, int32_t W) {
+  int32_t X = 0;
+  for (; X + 4 <= W; X += 4, Out += 12) {
+    if ((In[X] & In[X + 1] & In[X + 2] & In[X + 3]) >> 24 == 0xFF) {
+      const uint32_t A = RGBWord(In[X]), B = RGBWord(In[X + 1]), C = RGBWord(In[X + 2]), D = RGBWord(In[X + 3]);
+      Store32(Out, A | B << 24);
+      Store32(Out + 4, B >> 8 | C << 16);
+      Store32(Out + 8, C >> 16 | D << 8);
+    } else {
+      for (int32_t K = 0; K < 4; ++K) PixelToRGB(In[X + K], Out + 3 * K);
+    }
+  }
+  for (; X < W; ++X, Out += 3) PixelToRGB(In[X], Out);
+}
+
 }  // namespace
 
 SurfacePtr NewSurface(int32_t Width, int32_t Height) {
@@ -191,6 +216,29 @@ bool SurfaceHasAlpha(cairo_surface_t* Surface) {
       if ((In[X] >> 24) != 0xFF) return true;
   }
   return false;
+}
+
+bool SurfaceHasPaint(cairo_surface_t* Surface) {
+  cairo_surface_flush(Surface);
+  const int32_t W = cairo_image_surface_get_width(Surface);
+  for (int32_t Y = 0; Y < cairo_image_surface_get_height(Surface); ++Y) {
+    const uint32_t* In = Row(Surface, Y);
+    for (int32_t X = 0; X < W; ++X)
+      if ((In[X] >> 24) != 0) return true;
+  }
+  return false;
+}
+
+void FillSurface(cairo_surface_t* Surface, uint32_t Value) {
+  cairo_surface_flush(Surface);
+  const int32_t W = cairo_image_surface_get_width(Surface);
+  for (int32_t Y = 0; Y < cairo_image_surface_get_height(Surface); ++Y) FillRow(Row(Surface, Y), W, Value);
+  cairo_surface_mark_dirty(Surface);
+}
+
+void SurfaceRowToRGB(cairo_surface_t* Source, int32_t Y, uint8_t* Out) {
+  cairo_surface_flush(Source);
+  RowToRGB(Row(Source, Y), Out, cairo_image_surface_get_width(Source));
 }
 
 double ClampCoordinate(double Value) {

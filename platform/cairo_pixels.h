@@ -44,6 +44,13 @@ SurfacePtr SurfaceFromBMP24(std::string_view Data, const BMPLayout& Layout);
 void SurfaceToBitmap(cairo_surface_t* Source, Bitmap& Target);
 // True when any pixel is less than opaque.
 bool SurfaceHasAlpha(cairo_surface_t* Surface);
+// True when any pixel is more than fully transparent.
+bool SurfaceHasPaint(cairo_surface_t* Surface);
+// Sets every pixel to the premultiplied value Value.
+void FillSurface(cairo_surface_t* Surface, uint32_t Value);
+// Row Y of the surface as straight R, G, B bytes (three per pixel, alpha
+// left out) into Out, which holds the surface's width times three bytes.
+void SurfaceRowToRGB(cairo_surface_t* Source, int32_t Y, uint8_t* Out);
 
 // NaN becomes 0; values are pulled into +-kMaxCoordinate.
 double ClampCoordinate(double Value);

@@ -74,11 +74,13 @@ bool PaintPath(DeviceContext* DC, bool Fill, bool Stroke) {
 
 void DeviceContext::Flush() {
   if (!Dirty && LiveGraphics == 0) return;
-  if (Owner != nullptr && Surface) SurfaceToBitmap(Surface.get(), Owner->Target());
+  if (Owner != nullptr && Owner->Target() != nullptr && Surface) SurfaceToBitmap(Surface.get(), *Owner->Target());
   Dirty = false;
 }
 
-TCanvas::TCanvas(Bitmap& Target) : FTarget(Target) {}
+TCanvas::TCanvas(Bitmap& Target) : FTarget(&Target) {}
+
+TCanvas::TCanvas(cairo_surface_t* Surface) : FSurface(cairo_surface_reference(Surface)) {}
 
 TCanvas::~TCanvas() {
   Flush();
@@ -89,7 +91,7 @@ DeviceContext* TCanvas::Handle() {
   if (!FContext) {
     FContext = std::make_shared<DeviceContext>();
     FContext->Owner = this;
-    FContext->Surface = SurfaceFromBitmap(FTarget);
+    FContext->Surface = FSurface ? SurfacePtr(cairo_surface_reference(FSurface.get())) : SurfaceFromBitmap(*FTarget);
   }
   return FContext.get();
 }

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "platform/bitmap.h"
+#include "platform/cairo_pixels.h"
 #include "platform/graphics_types.h"
 
 namespace platform {
@@ -37,9 +38,15 @@ class DeviceContext;
 // 1- and 8-bit bitmaps can be drawn on but are not written back. The bitmap
 // must not change size while the canvas lives, and should not be written
 // directly between the first Handle() and the next Flush().
+//
+// A canvas made on a surface draws on the surface's own pixels: nothing is
+// copied in or written back, so a page drawn in many steps stays in one
+// surface until its output is made.
 class TCanvas {
  public:
   explicit TCanvas(Bitmap& Target);
+  // Surface is an ARGB32 image surface; the canvas holds a reference to it.
+  explicit TCanvas(cairo_surface_t* Surface);
   ~TCanvas();
   TCanvas(const TCanvas&) = delete;
   TCanvas& operator=(const TCanvas&) = delete;
@@ -50,7 +57,8 @@ class TCanvas {
   TBrush Brush;
 
   DeviceContext* Handle();
-  Bitmap& Target() { return FTarget; }
+  // The bitmap that receives the drawing; null for a canvas on a surface.
+  Bitmap* Target() { return FTarget; }
   // Copies the whole of Source into Rect (right and bottom exclusive), scaled
   // by nearest pixel; Rect may be mirrored (Right < Left, Bottom < Top).
   void StretchDraw(const TRect& Rect, const Bitmap& Source);
@@ -58,7 +66,8 @@ class TCanvas {
   void Flush();
 
  private:
-  Bitmap& FTarget;
+  Bitmap* FTarget = nullptr;
+  SurfacePtr FSurface;
   std::shared_ptr<DeviceContext> FContext;
 };
 

@@ -12,7 +12,7 @@ PACKAGES=(
   locales
   libfreetype-dev libfontconfig-dev unzip
   libjpeg62-turbo-dev libpng-dev libtiff-dev libgif-dev libopenjp2-7-dev libopenjp2-tools
-  libcairo2-dev
+  libcairo2-dev libdeflate-dev
   qt6-base-dev libpugixml-dev
   libpdfbox2-java fonts-liberation2 fonts-urw-base35 fonts-droid-fallback fonts-wine
   poppler-data

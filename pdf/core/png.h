@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/bitmap.h"
+#include "platform/cairo_pixels.h"
 #include "platform/graphics_types.h"
 #include "platform/stream.h"
 
@@ -89,6 +90,9 @@ class TPNGWriter {
  public:
   // Takes a 24-bit copy of FromBitmap.
   explicit TPNGWriter(const platform::Bitmap& FromBitmap);
+  // Writes the rows of an ARGB32 surface as they are when saved, in straight
+  // colour without their alpha; the writer holds a reference to the surface.
+  explicit TPNGWriter(cairo_surface_t* FromSurface);
   virtual ~TPNGWriter() = default;
 
   void SetDPI(int32_t DPI) { FDPI = DPI; }
@@ -106,9 +110,14 @@ class TPNGWriter {
 
  private:
   std::string Rows() const;
+  // Row Y as R, G, B bytes.
+  void RGBRow(int32_t Y, uint8_t* Out) const;
 
   int32_t FDPI = 0;
+  int32_t FWidth = 0;
+  int32_t FHeight = 0;
   platform::Bitmap FBitmap;
+  platform::SurfacePtr FSurface;
   bool FHasMask = false;
   std::vector<std::string> FMask;
   bool FHasTransparencyColor = false;

@@ -36,8 +36,10 @@ struct TPDFFontBound {
   int32_t Bottom = 0;
 };
 
-// What the renderer and text extraction read of one font.
-struct TPDFFontCollectionData {
+// What the renderer and text extraction read of one font. Records are held
+// through shared pointers; what is kept of a record elsewhere (its glyph
+// masks) follows its life through a weak one.
+struct TPDFFontCollectionData : std::enable_shared_from_this<TPDFFontCollectionData> {
   // The font's object number; 0 for a font given as a direct dictionary.
   int32_t ObjNum = 0;
   // Simple fonts: the advance of each code in 1/1000 of the text size (a

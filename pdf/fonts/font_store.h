@@ -12,6 +12,8 @@
 #include <memory>
 #include <tuple>
 
+#include "pdf/graphics/glyph_mask_cache.h"
+
 namespace pdf {
 
 class TPDFObject;
@@ -63,6 +65,10 @@ class TPDFFontStore {
   size_t Count() const { return FEntries.size(); }
   size_t Bytes() const { return FBytes; }
 
+  // The coverage masks of the glyphs the document's renderings drew, kept
+  // across its pages within their own bound.
+  TPDFGlyphMaskCache& GlyphMasks() { return FGlyphMasks; }
+
  private:
   struct TEntry {
     std::shared_ptr<TPDFFontCollectionData> Record;
@@ -76,6 +82,7 @@ class TPDFFontStore {
   std::map<TPDFFontStoreKey, TEntry> FEntries;
   // Keys, the most recently used first.
   std::list<TPDFFontStoreKey> FUses;
+  TPDFGlyphMaskCache FGlyphMasks;
 };
 
 }  // namespace pdf

@@ -127,31 +127,60 @@ size_t TPDFGlyphMaskCache::THash::operator()(const TPDFGlyphKey& Key) const {
   Mix(std::hash<std::string>()(Key.Glyph));
   Mix(std::hash<double>()(Key.ScaleX));
   Mix(std::hash<double>()(Key.ScaleY));
-  Mix(static_cast<size_t>(Key.Phase));
+  Mix(static_cast<size_t>(Key.Phase) * 2 + (Key.Smooth ? 1 : 0));
   return H;
+}
+
+template <class F>
+void TPDFGlyphMaskCache::DropFonts(F&& Gone) {
+  for (auto It = FGlyphs.begin(); It != FGlyphs.end();) {
+    if (!Gone(It->first.Font)) {
+      ++It;
+      continue;
+    }
+    if (It->second.Glyph.Mask != nullptr) GdipDeleteMask(It->second.Glyph.Mask);
+    FBytes -= It->second.Cost;
+    It = FGlyphs.erase(It);
+  }
+}
+
+void TPDFGlyphMaskCache::UseFont(const void* Font, const std::weak_ptr<const void>& Owner) {
+  const auto [It, Added] = FOwners.try_emplace(Font, Owner);
+  if (!Added) {
+    // Two weak pointers share their owner when neither orders before the other.
+    if (!It->second.owner_before(Owner) && !Owner.owner_before(It->second)) return;
+    DropFonts([Font](const void* F) { return F == Font; });
+    It->second = Owner;
+    return;
+  }
+  if (FOwners.size() <= kGlyphMaskCacheFonts) return;
+  std::erase_if(FOwners, [](const auto& Entry) { return Entry.second.expired(); });
+  DropFonts([this](const void* F) { return !FOwners.contains(F); });
 }
 
 const TPDFGlyphMask* TPDFGlyphMaskCache::Find(const TPDFGlyphKey& Key) const {
   const auto It = FGlyphs.find(Key);
-  return It != FGlyphs.end() ? &It->second : nullptr;
+  return It != FGlyphs.end() ? &It->second.Glyph : nullptr;
 }
 
 const TPDFGlyphMask& TPDFGlyphMaskCache::Add(TPDFGlyphKey Key, TPDFGlyphMask Glyph, size_t Bytes) {
   if (const auto It = FGlyphs.find(Key); It != FGlyphs.end()) {
     if (Glyph.Mask != nullptr) GdipDeleteMask(Glyph.Mask);
-    return It->second;
+    return It->second.Glyph;
   }
   const size_t Cost = Bytes + kEntryOverhead + Key.Glyph.size();
-  if (FBytes + Cost > FMaxBytes) Clear();
+  if (FBytes + Cost > FMaxBytes) {
+    // The owners stay known: a glyph added now still belongs to its font's.
+    DropFonts([](const void*) { return true; });
+    FBytes = 0;
+  }
   FBytes += Cost;
-  return FGlyphs.emplace(std::move(Key), Glyph).first->second;
+  return FGlyphs.emplace(std::move(Key), TEntry{Glyph, Cost}).first->second.Glyph;
 }
 
 void TPDFGlyphMaskCache::Clear() {
-  for (auto& [Key, Glyph] : FGlyphs) {
-    if (Glyph.Mask != nullptr) GdipDeleteMask(Glyph.Mask);
-  }
-  FGlyphs.clear();
+  DropFonts([](const void*) { return true; });
+  FOwners.clear();
   FBytes = 0;
 }
 

@@ -1,12 +1,14 @@
-// Glyph coverage masks kept for the length of one rendering. Filling a glyph
+// Glyph coverage masks kept for a document's renderings. Filling a glyph
 // outline as a path costs far more than painting its coverage again, and a
-// page shows the same few glyphs at the same few sizes over and over: an
-// upright glyph is filled once per size and quarter-pixel position into a
-// mask, which then paints every later occurrence.
+// document shows the same few glyphs at the same few sizes over and over,
+// page after page: an upright glyph is filled once per size and
+// quarter-pixel position into a mask, which then paints every later
+// occurrence.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -19,6 +21,8 @@ namespace pdf {
 
 // Bytes of mask pixels one cache keeps; beyond it the cache starts afresh.
 inline constexpr size_t kGlyphMaskCacheBytes = size_t{16} << 20;
+// Fonts a cache follows before it lets go of those that are gone.
+inline constexpr size_t kGlyphMaskCacheFonts = 128;
 // Glyphs with a larger em in device pixels are filled as paths: they are
 // rarely repeated and their masks would be large.
 inline constexpr double kMaxGlyphMaskEm = 200.0;
@@ -74,13 +78,15 @@ class TPDFOutlineRecorder : public TPDFGenericCanvas {
 };
 
 // What names one glyph's mask: the font that draws it, the glyph, its scale
-// to device pixels and its phase within the pixel.
+// to device pixels, its phase within the pixel and whether its edges are
+// smoothed.
 struct TPDFGlyphKey {
   const void* Font = nullptr;
   std::string Glyph;
   double ScaleX = 0;
   double ScaleY = 0;
   int32_t Phase = 0;
+  bool Smooth = false;
   bool operator==(const TPDFGlyphKey&) const = default;
 };
 
@@ -104,11 +110,18 @@ class TPDFGlyphMaskCache {
   TPDFGlyphMaskCache(const TPDFGlyphMaskCache&) = delete;
   TPDFGlyphMaskCache& operator=(const TPDFGlyphMaskCache&) = delete;
 
+  // Tells the cache that Font, the address keys name, now belongs to Owner.
+  // Masks kept for an earlier owner of that address (a font let go since,
+  // whose memory went to another) are freed; so are those of fonts gone
+  // once more than kGlyphMaskCacheFonts were followed (and those of fonts
+  // never named here).
+  void UseFont(const void* Font, const std::weak_ptr<const void>& Owner);
   const TPDFGlyphMask* Find(const TPDFGlyphKey& Key) const;
   // Keeps Glyph, and its mask of Bytes, under Key (a key kept already keeps
   // its glyph; the new mask is freed). When the bound would be passed,
-  // everything kept before is freed first.
+  // every mask kept before is freed first.
   const TPDFGlyphMask& Add(TPDFGlyphKey Key, TPDFGlyphMask Glyph, size_t Bytes);
+  // Frees every mask and forgets every owner.
   void Clear();
   size_t Count() const { return FGlyphs.size(); }
   size_t Bytes() const { return FBytes; }
@@ -117,7 +130,16 @@ class TPDFGlyphMaskCache {
   struct THash {
     size_t operator()(const TPDFGlyphKey& Key) const;
   };
-  std::unordered_map<TPDFGlyphKey, TPDFGlyphMask, THash> FGlyphs;
+  struct TEntry {
+    TPDFGlyphMask Glyph;
+    size_t Cost = 0;
+  };
+  // Frees the masks of every font Gone says yes to.
+  template <class F>
+  void DropFonts(F&& Gone);
+
+  std::unordered_map<TPDFGlyphKey, TEntry, THash> FGlyphs;
+  std::unordered_map<const void*, std::weak_ptr<const void>> FOwners;
   size_t FBytes = 0;
   size_t FMaxBytes;
 };

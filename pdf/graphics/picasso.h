@@ -158,6 +158,8 @@ class TPDFPicasso : public TPDFGenericCanvas {
   // empty, its box is wider or higher than MaxSide pixels, or outside that model.
   // A vector target takes every shape as a path, so that glyphs stay outlines.
   bool CanFillMasks() const { return GDIPlus() && FGraphics != nullptr && !FVectorTarget; }
+  // Masks are made with smoothed edges.
+  bool SmoothEdges() const { return FSettings.Smoothing; }
   platform::GdiPlusMask* CreateCoverageMask(const TPDFOutlineRecorder& Outline, int32_t MaxSide, int32_t& Left,
                                             int32_t& Top, size_t& Bytes) const;
   // Paints the current fill (colour or pattern, alpha) through Mask with its

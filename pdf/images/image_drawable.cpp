@@ -1,7 +1,10 @@
 #include "pdf/images/image_drawable.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <optional>
+#include <vector>
 
 #include "pdf/images/dct_decode.h"
 #include "pdf/images/image_decoder.h"
@@ -19,11 +22,47 @@ uint8_t KeyByte(double V) {
   return static_cast<uint8_t>(std::nearbyint(unit * 255));
 }
 
-// The pixel of Source that covers (X, Y) of a Width x Height stretch of it.
-platform::TColor Stretched(const platform::Bitmap& Source, int32_t X, int32_t Y, int32_t Width, int32_t Height) {
-  return Source.Pixel(static_cast<int32_t>(int64_t(X) * Source.Width() / Width),
-                      static_cast<int32_t>(int64_t(Y) * Source.Height() / Height));
-}
+// The rows of a Width x Height stretch of Source, each pixel the one of
+// Source that covers it (palettes resolved, alpha left out), read a row at a
+// time: a page image holds millions of pixels.
+class TStretchedRows {
+ public:
+  TStretchedRows(const platform::Bitmap& Source, int32_t Width, int32_t Height)
+      : FSource(Source), FHeight(Height), FColumns(static_cast<size_t>(Width)), FRow(static_cast<size_t>(Width)) {
+    for (int32_t x = 0; x < Width; ++x)
+      FColumns[static_cast<size_t>(x)] = static_cast<int32_t>(int64_t(x) * Source.Width() / Width);
+    // An index past the palette's end reads as black.
+    for (size_t i = 0; i < FPalette.size(); ++i) FPalette[i] = i < Source.Palette.size() ? Source.Palette[i] : 0;
+  }
+
+  const platform::TColor* Row(int32_t Y) {
+    const auto sourceY = static_cast<int32_t>(int64_t(Y) * FSource.Height() / FHeight);
+    if (sourceY == FRowY) return FRow.data();
+    FRowY = sourceY;
+    const uint8_t* in = FSource.ScanLine(sourceY);
+    const int bits = FSource.BitsPerPixel();
+    for (size_t x = 0; x < FColumns.size(); ++x) {
+      const auto column = static_cast<size_t>(FColumns[x]);
+      if (bits == 1) {
+        FRow[x] = FPalette[(in[column >> 3] >> (7 - (column & 7))) & 1];
+      } else if (bits == 8) {
+        FRow[x] = FPalette[in[column]];
+      } else {
+        const uint8_t* p = in + column * static_cast<size_t>(bits / 8);
+        FRow[x] = platform::RGB(p[2], p[1], p[0]);
+      }
+    }
+    return FRow.data();
+  }
+
+ private:
+  const platform::Bitmap& FSource;
+  int32_t FHeight;
+  std::vector<int32_t> FColumns;
+  std::array<platform::TColor, 256> FPalette{};
+  std::vector<platform::TColor> FRow;
+  int32_t FRowY = -1;
+};
 
 // How many pixels of an image Natural pixels long make one pixel of its
 // drawing when it is drawn Drawn device pixels long: 1 unless the image has
@@ -128,9 +167,12 @@ bool TPDFImageDrawable::DrawableBitmap(platform::TColor FillColor, platform::Bit
            platform::GetGValue(low) <= platform::GetGValue(C) && platform::GetGValue(C) <= platform::GetGValue(high) &&
            platform::GetBValue(low) <= platform::GetBValue(C) && platform::GetBValue(C) <= platform::GetBValue(high);
   };
-  // The colour and alpha of pixel (X, Y) of the image at its full size.
-  const auto pixelAt = [&](int32_t X, int32_t Y, platform::TColor& C) -> uint8_t {
-    C = Stretched(*image, X, Y, width, height);
+  TStretchedRows imageRows(*image, width, height);
+  std::optional<TStretchedRows> maskRows;
+  if (mask != nullptr) maskRows.emplace(*mask, width, height);
+  // The alpha of a pixel of colour C (a stencil's paint pixels get the fill
+  // colour) and mask colour M.
+  const auto alphaOf = [&](platform::TColor& C, platform::TColor M) -> uint8_t {
     if (stencil) {
       // The paint pixels of a stencil are its white ones. The others are
       // white as well as transparent, so that a reader that drops the
@@ -140,25 +182,40 @@ bool TPDFImageDrawable::DrawableBitmap(platform::TColor FillColor, platform::Bit
       return paint ? 255 : 0;
     }
     if (mask != nullptr) {
-      const uint8_t alpha = platform::GetRValue(Stretched(*mask, X, Y, width, height));
+      const uint8_t alpha = platform::GetRValue(M);
       return reverse ? static_cast<uint8_t>(255 - alpha) : alpha;
     }
     return FImage.FMaskType == TPDFMaskType::mtColorKey && within(C) ? 0 : 255;
   };
   // Each pixel of Out averages a block of fx x fy pixels, its colour
-  // weighted by alpha; a block wholly transparent keeps its plain average.
-  // Rows are written in place: a page image can hold millions of pixels.
+  // weighted by alpha; a block wholly transparent keeps its plain average,
+  // and a block of one pixel is that pixel. Rows are written in place: a
+  // page image can hold millions of pixels.
   std::vector<TBlockSum> sums(static_cast<size_t>(Out.Width()));
   for (int32_t oy = 0; oy < Out.Height(); ++oy) {
+    uint8_t* row = Out.ScanLine(oy);
+    if (fx == 1 && fy == 1) {
+      const platform::TColor* colours = imageRows.Row(oy);
+      const platform::TColor* masks = maskRows ? maskRows->Row(oy) : nullptr;
+      for (int32_t x = 0; x < width; ++x, row += 4) {
+        platform::TColor c = colours[x];
+        row[3] = alphaOf(c, masks != nullptr ? masks[x] : 0);
+        row[0] = platform::GetBValue(c);
+        row[1] = platform::GetGValue(c);
+        row[2] = platform::GetRValue(c);
+      }
+      continue;
+    }
     std::fill(sums.begin(), sums.end(), TBlockSum{});
     for (int32_t y = oy * fy; y < std::min(height, (oy + 1) * fy); ++y) {
+      const platform::TColor* colours = imageRows.Row(y);
+      const platform::TColor* masks = maskRows ? maskRows->Row(y) : nullptr;
       for (int32_t x = 0; x < width; ++x) {
-        platform::TColor c;
-        const uint8_t alpha = pixelAt(x, y, c);
+        platform::TColor c = colours[x];
+        const uint8_t alpha = alphaOf(c, masks != nullptr ? masks[x] : 0);
         sums[static_cast<size_t>(x / fx)].Add(c, alpha);
       }
     }
-    uint8_t* row = Out.ScanLine(oy);
     for (size_t ox = 0; ox < sums.size(); ++ox) sums[ox].Put(row + 4 * ox);
   }
   return true;

@@ -108,6 +108,7 @@ double TPDFCanvasSink::ShowGlyphRun(const TPDFGlyphRun& Run) {
   ApplyFillState(Run.State, Run.CTM, TPDFFillMode::pfUnknown);
   ApplyStrokeState(Run.State, Run.CTM);
   FCanvas.BeginPath();
+  if (Run.Type3 == nullptr) FGlyphMasks.UseFont(&Run.Font, Run.Font.weak_from_this());
   const double advance = WalkGlyphs(Run,
                                     [&](double& X, double& Y, const std::string& Name) { DrawGlyph(Run, X, Y, Name); });
   PaintText(Run.State, Run.CTM);
@@ -135,7 +136,7 @@ bool TPDFCanvasSink::FillGlyphByMask(const TPDFGlyphRun& Run, double X, double Y
   GlyphPlacement(ox, px, phase);
   // The baseline lies on a pixel row already.
   const auto py = static_cast<int32_t>(std::lround(oy));
-  TPDFGlyphKey key{Run.Font.Rasterizer.get(), Name, M.eM11, M.eM22, phase};
+  TPDFGlyphKey key{&Run.Font, Name, M.eM11, M.eM22, phase, FCanvas.SmoothEdges()};
   const TPDFGlyphMask* glyph = FGlyphMasks.Find(key);
   if (glyph == nullptr) {
     // The outline with its origin at the phase's place in pixel (0, 0).

@@ -14,7 +14,10 @@ namespace pdf {
 
 class TPDFCanvasSink : public TPDFContentSink {
  public:
-  explicit TPDFCanvasSink(TPDFPicasso& Canvas) : FCanvas(Canvas) {}
+  // Glyph masks go to GlyphMasks, the document's, when given; else to the
+  // sink's own.
+  explicit TPDFCanvasSink(TPDFPicasso& Canvas, TPDFGlyphMaskCache* GlyphMasks = nullptr)
+      : FCanvas(Canvas), FGlyphMasks(GlyphMasks != nullptr ? *GlyphMasks : FOwnGlyphMasks) {}
 
   TPDFSinkNeeds Needs() const override;
   platform::GdiPlusRegion* CurrentClip() override { return FCanvas.GetCurrentClipRegion(); }
@@ -48,8 +51,10 @@ class TPDFCanvasSink : public TPDFContentSink {
   void PaintText(const TPDFGraphicsState& State, const TPDFXForm& CTM);
 
   TPDFPicasso& FCanvas;
-  // Coverage masks of the glyphs painted so far, for the page and its forms and Type 3 glyphs.
-  TPDFGlyphMaskCache FGlyphMasks;
+  // Coverage masks of the glyphs painted so far, for the page and its forms
+  // and Type 3 glyphs, and with the document's for its earlier pages.
+  TPDFGlyphMaskCache FOwnGlyphMasks;
+  TPDFGlyphMaskCache& FGlyphMasks;
 };
 
 }  // namespace pdf

@@ -79,7 +79,8 @@ TPDFRenderDest DestinationOf(TOutput Output) {
   }
 }
 
-void WritePNG(const platform::Bitmap& Page, double DPI, platform::TStream& Target) {
+void WritePNG(cairo_surface_t* Page, double DPI, platform::TStream& Target) {
+  // Rows go from the surface the page was drawn on straight into the file.
   TPNGWriter writer(Page);
   writer.SetDPI(RoundedDPI(DPI));
   writer.SaveToStream(Target);
@@ -112,28 +113,27 @@ bool RenderPageToStream(TPDFPageTree& Tree, double DPI, int32_t Page, int32_t Op
     Write(Target, renderer.EPS().Document());
     return true;
   }
-  const platform::Bitmap& bitmap = renderer.Bitmap();
-  if (bitmap.Empty()) return true;
+  if (renderer.Surface() == nullptr) return true;
   std::string error;
   try {
     switch (output) {
       case TOutput::BMP:
-        Write(Target, BMPWithResolution(bitmap, renderer.DPI()));
+        Write(Target, BMPWithResolution(renderer.Bitmap(), renderer.DPI()));
         break;
       case TOutput::JPEG:
-        WriteJPEG(bitmap, renderer.DPI(), JPEGQuality, Target, error);
+        WriteJPEG(renderer.Bitmap(), renderer.DPI(), JPEGQuality, Target, error);
         break;
       case TOutput::PNG:
-        WritePNG(bitmap, renderer.DPI(), Target);
+        WritePNG(renderer.Surface(), renderer.DPI(), Target);
         break;
       case TOutput::GIF:
-        WriteGIF(bitmap, Target, error);
+        WriteGIF(renderer.Bitmap(), Target, error);
         break;
       case TOutput::TIFF:
-        RenderBitmapToTiff(bitmap, Target, Settings, renderer.DPI());
+        RenderBitmapToTiff(renderer.Bitmap(), Target, Settings, renderer.DPI());
         break;
       case TOutput::TIFFG4:
-        RenderBitmapToTiffG4(bitmap, Target, Settings, renderer.DPI());
+        RenderBitmapToTiffG4(renderer.Bitmap(), Target, Settings, renderer.DPI());
         break;
       default:
         break;

@@ -32,6 +32,7 @@
 #include "pdf/render/graphics_state.h"
 #include "pdf/render/image_list.h"
 #include "platform/bitmap.h"
+#include "platform/cairo_pixels.h"
 #include "platform/eps_writer.h"
 
 namespace pdf {
@@ -125,8 +126,15 @@ class TPDFRenderer {
   void SetGDIPlusSettings(const TGDIPlusSettings& Value) { FGDIPlusSettings = Value; }
   // Where the HTML5 destination writes its script; not owned.
   void SetHTML5Target(platform::TStream* Target) { FHTML5Target = Target; }
-  // The page drawn by the last bitmap rendering (24 bits).
-  const platform::Bitmap& Bitmap() const { return FBitmap; }
+  // The pixels drawn by the last bitmap rendering, in the one surface they
+  // were drawn on from the first fill: a page is opaque, a content source
+  // has a transparent background. Null when nothing was drawn, and once
+  // Bitmap() took the pixels.
+  cairo_surface_t* Surface() const { return FSurface.get(); }
+  // The same pixels as a bitmap, 24 bits for a page and 32 for a content
+  // source, made at the first call after the rendering. The surface is let
+  // go then: a page's pixels are never held twice for longer than the copy.
+  const platform::Bitmap& Bitmap() const;
   // The document written by the last EPS rendering.
   const platform::EPSWriter& EPS() const { return FEPS; }
   // Where the cairo destinations draw (not owned): the page is drawn on
@@ -276,6 +284,8 @@ class TPDFRenderer {
   void RenderTileToStream(RADOPattern& Pattern, TPDFStream* Cell, TPDFIndRef* CellRef, double Resolution);
   // Draws the page bitmap (or the HTML5 page) on a canvas of the chosen model.
   void DrawOnSurface(TPDFObject* Source, TPDFIndRef* ContainerIR, double PageHeight, bool HTML5);
+  // Forgets the last rendering's pixels; the next is read back in Format.
+  void ResetSurface(platform::TPixelFormat Format);
   void SetFillColorFromOperands(TRun& Run);
   void SetStrokeColorFromOperands(TRun& Run);
 
@@ -307,7 +317,11 @@ class TPDFRenderer {
   TPDFOCGStateList FOCGStateList;
   std::string FErrorDesc;
   TGDIPlusSettings FGDIPlusSettings;
-  platform::Bitmap FBitmap;
+  mutable platform::SurfacePtr FSurface;
+  // The bitmap format the surface is read back in.
+  platform::TPixelFormat FSurfaceFormat = platform::TPixelFormat::pf24bit;
+  mutable platform::Bitmap FBitmap;
+  mutable bool FBitmapMade = false;
   platform::TStream* FHTML5Target = nullptr;
   platform::EPSWriter FEPS;
   std::u16string FCairoFileName;

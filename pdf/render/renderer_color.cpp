@@ -288,12 +288,8 @@ void TPDFRenderer::RenderTileToStream(RADOPattern& Pattern, TPDFStream* Cell, TP
   if (font != nullptr) FFontCol->FastGetFontData(font->ObjNum);
   // A cell that paints nothing leaves no tile: a fully transparent image
   // would read back as opaque black.
-  const platform::Bitmap& cell = child.Bitmap();
-  bool painted = false;
-  for (int32_t y = 0; y < cell.Height() && !painted; ++y) {
-    for (int32_t x = 0; x < cell.Width() && !painted; ++x) painted = cell.Alpha(x, y) != 0;
-  }
-  if (painted) tile.LoadFromString(cell.SaveToBMP());
+  if (child.Surface() != nullptr && platform::SurfaceHasPaint(child.Surface()))
+    tile.LoadFromString(child.Bitmap().SaveToBMP());
   tile.SetPosition(0);
   if (child.DPI() != 0) Pattern.SetTileScale(FDPI / child.DPI());
 }

@@ -3,7 +3,6 @@
 // interpretation on the canvas.
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <optional>
 
 #include "pdf/core/object_cast.h"
@@ -52,6 +51,18 @@ double FittingResolution(double W, double H, double DPI) {
   return DPI;
 }
 
+namespace {
+
+// A cleared surface of W x H pixels; null with Error set when none can be made.
+platform::SurfacePtr MakeSurface(int32_t W, int32_t H, std::string& Error) {
+  if (!platform::CheckBitmapSize(W, H, Error)) return nullptr;
+  platform::SurfacePtr surface = platform::NewSurface(W, H);
+  if (surface == nullptr) Error = "Out of memory";
+  return surface;
+}
+
+}  // namespace
+
 TPDFRenderer::TPageFrame TPDFRenderer::PageFrame(const TPageBox& Box) const {
   TPageFrame frame;
   frame.Box = Box;
@@ -68,6 +79,25 @@ TPDFRenderer::TPageFrame TPDFRenderer::PageFrame(const TPageBox& Box) const {
   return frame;
 }
 
+const platform::Bitmap& TPDFRenderer::Bitmap() const {
+  if (FBitmapMade) return FBitmap;
+  FBitmapMade = true;
+  std::string error;
+  if (FSurface != nullptr &&
+      FBitmap.SetSize(cairo_image_surface_get_width(FSurface.get()), cairo_image_surface_get_height(FSurface.get()),
+                      FSurfaceFormat, error))
+    platform::SurfaceToBitmap(FSurface.get(), FBitmap);
+  FSurface.reset();
+  return FBitmap;
+}
+
+void TPDFRenderer::ResetSurface(platform::TPixelFormat Format) {
+  FSurface.reset();
+  FBitmap = platform::Bitmap();
+  FBitmapMade = false;
+  FSurfaceFormat = Format;
+}
+
 void TPDFRenderer::RenderToSurface(const TPageBox& Box, bool HTML5) {
   const TPageFrame frame = PageFrame(Box);
   const TPageBox& box = frame.Box;
@@ -77,13 +107,17 @@ void TPDFRenderer::RenderToSurface(const TPageBox& Box, bool HTML5) {
   FDPI = FittingResolution(w, h, FDPI);
   const int32_t width = static_cast<int32_t>(CoveringPixels(w, FDPI));
   const int32_t height = static_cast<int32_t>(CoveringPixels(h, FDPI));
-  std::string error;
-  if (HTML5) FBitmap = platform::Bitmap();
-  if (!HTML5 && !FBitmap.SetSize(width, height, platform::TPixelFormat::pf24bit, error)) {
-    FErrorDesc = error;
-    return;
+  ResetSurface(platform::TPixelFormat::pf24bit);
+  if (!HTML5) {
+    std::string error;
+    FSurface = MakeSurface(width, height, error);
+    if (FSurface == nullptr) {
+      FErrorDesc = error;
+      return;
+    }
+    // Opaque white, premultiplied.
+    platform::FillSurface(FSurface.get(), 0xFFFFFFFFu);
   }
-  for (int32_t y = 0; y < FBitmap.Height(); ++y) std::memset(FBitmap.ScanLine(y), 0xFF, FBitmap.Stride());
   FMaxX = width;
   FMaxY = height;
   const double scale = FDPI / 72;
@@ -103,14 +137,15 @@ void TPDFRenderer::DrawOnSurface(TPDFObject* Source, TPDFIndRef* ContainerIR, do
   if (HTML5) {
     canvas.UseHTML5Model(FHTML5Target);
   } else {
-    surface.emplace(FBitmap);
+    surface.emplace(FSurface.get());
     if (FGDIPlusSettings.UseGDIPlus) {
       canvas.UseGDIPlusModel(&*surface, FGDIPlusSettings);
     } else {
       canvas.UseGDIModel(&*surface);
     }
   }
-  TPDFCanvasSink sink(canvas);
+  TPDFCanvasSink sink(canvas, FFontCol != nullptr && FFontCol->Store != nullptr ? &FFontCol->Store->GlyphMasks()
+                                                                                  : nullptr);
   InterpretContent(sink, Source, nullptr, ContainerIR);
   if (HTML5) canvas.FinishHTML5(FMaxX, FMaxY);
 }
@@ -121,18 +156,18 @@ void TPDFRenderer::RenderSource(TPDFObject* Source, TPDFIndRef* ContainerIR, dou
   if (FFontCol != nullptr) FFontCol->UsingTextFunnel = false;
   if (!std::isfinite(FDPI) || FDPI <= 0) FDPI = 1;
   CanvasMat = IdentityXForm;
-  FBitmap = platform::Bitmap();
+  ResetSurface(platform::TPixelFormat::pf32bit);
   if (!(PageWidth > 0) || !(PageHeight > 0)) return;
   FDPI = FittingResolution(PageWidth, PageHeight, FDPI);
   std::string error;
-  if (!FBitmap.SetSize(static_cast<int32_t>(CoveringPixels(PageWidth, FDPI)),
-                       static_cast<int32_t>(CoveringPixels(PageHeight, FDPI)), platform::TPixelFormat::pf32bit,
-                       error)) {
+  FSurface = MakeSurface(static_cast<int32_t>(CoveringPixels(PageWidth, FDPI)),
+                         static_cast<int32_t>(CoveringPixels(PageHeight, FDPI)), error);
+  if (FSurface == nullptr) {
     FErrorDesc = error;
     return;
   }
-  FMaxX = FBitmap.Width();
-  FMaxY = FBitmap.Height();
+  FMaxX = cairo_image_surface_get_width(FSurface.get());
+  FMaxY = cairo_image_surface_get_height(FSurface.get());
   CanvasMat = {FMaxX / PageWidth, 0, 0, -FMaxY / PageHeight, 0, static_cast<double>(FMaxY)};
   MultiplyXForm(CanvasMat, TPDFXForm{1, 0, 0, 1, -PageLeft, -PageBottom}, CanvasMat);
   StartMatrix = CanvasMat;

@@ -166,3 +166,87 @@ TEST(CairoPixels, PaintingAfterAFlushStillReachesTheBitmap) {
   EXPECT_EQ(B.Pixel(5, 1), RGB(0, 0, 255));
   EXPECT_EQ(B.Pixel(1, 1), clWhite);
 }
+
+TEST(CairoPixels, SurfaceRowsReadAsStraightRGB) {
+  // Widths around four exercise whole groups and the rest; every fourth pixel
+  // is less than opaque, so groups mix opaque and translucent pixels.
+  for (int32_t W = 1; W <= 9; ++W) {
+    SCOPED_TRACE(testing::Message() << "width " << W);
+    SurfacePtr S = NewSurface(W, 2);
+    ASSERT_TRUE(S);
+    uint32_t State = static_cast<uint32_t>(W);
+    for (int32_t Y = 0; Y < 2; ++Y)
+      for (int32_t X = 0; X < W; ++X) {
+        State = State * 1664525u + 1013904223u;
+        const auto Alpha = static_cast<uint8_t>((X + Y) % 4 == 3 ? State >> 24 : 255);
+        SetSurfaceAt(S.get(), X, Y,
+                     WritePremultiplied({static_cast<uint8_t>(State >> 16), static_cast<uint8_t>(State >> 8),
+                                         static_cast<uint8_t>(State), Alpha}));
+      }
+    cairo_surface_mark_dirty(S.get());
+    std::string Row(static_cast<size_t>(W) * 3, '\0');
+    for (int32_t Y = 0; Y < 2; ++Y) {
+      SurfaceRowToRGB(S.get(), Y, reinterpret_cast<uint8_t*>(Row.data()));
+      for (int32_t X = 0; X < W; ++X) {
+        const StraightPixel P = ReadStraight(SurfaceAt(S.get(), X, Y));
+        EXPECT_EQ(Row.substr(static_cast<size_t>(X) * 3, 3), std::string({static_cast<char>(P.R),
+                                                                           static_cast<char>(P.G),
+                                                                           static_cast<char>(P.B)}))
+            << X << "," << Y;
+      }
+    }
+  }
+}
+
+TEST(CairoPixels, FilledSurfacesAndWhatTheyHold) {
+  struct Case {
+    uint32_t Fill;
+    bool Paint, Alpha;
+  };
+  for (const Case C : {Case{0xFFFFFFFFu, true, false}, Case{0xFF0A141Eu, true, false}, Case{0x00000000u, false, true},
+                       Case{0x80402000u, true, true}}) {
+    SCOPED_TRACE(testing::Message() << std::hex << C.Fill);
+    SurfacePtr S = NewSurface(5, 3);
+    ASSERT_TRUE(S);
+    FillSurface(S.get(), C.Fill);
+    for (int32_t Y = 0; Y < 3; ++Y)
+      for (int32_t X = 0; X < 5; ++X) ASSERT_EQ(SurfaceAt(S.get(), X, Y), C.Fill);
+    EXPECT_EQ(SurfaceHasPaint(S.get()), C.Paint);
+    EXPECT_EQ(SurfaceHasAlpha(S.get()), C.Alpha);
+  }
+  // One painted pixel in the last row is enough.
+  SurfacePtr Clear = NewSurface(5, 3);
+  ASSERT_TRUE(Clear);
+  SetSurfaceAt(Clear.get(), 4, 2, 0x01000000u);
+  cairo_surface_mark_dirty(Clear.get());
+  EXPECT_TRUE(SurfaceHasPaint(Clear.get()));
+}
+
+TEST(CairoPixels, ACanvasOnASurfacePaintsItsPixelsInPlace) {
+  SurfacePtr S = NewSurface(8, 8);
+  ASSERT_TRUE(S);
+  FillSurface(S.get(), 0xFFFFFFFFu);
+  {
+    TCanvas Canvas(S.get());
+    EXPECT_EQ(Canvas.Target(), nullptr);
+    DeviceContext* DC = Canvas.Handle();
+    ASSERT_EQ(DC->Surface.get(), S.get());
+    Canvas.Brush.Color = RGB(0, 0, 255);
+    Canvas.Pen.Style = TPenStyle::psClear;
+    BeginPath(DC);
+    MoveToEx(DC, 0, 0, nullptr);
+    LineTo(DC, 4, 0);
+    LineTo(DC, 4, 4);
+    LineTo(DC, 0, 4);
+    CloseFigure(DC);
+    EndPath(DC);
+    FillPath(DC);
+    Canvas.Flush();
+    cairo_surface_flush(S.get());
+    EXPECT_EQ(SurfaceAt(S.get(), 1, 1), 0xFF0000FFu);
+  }
+  // The canvas is gone; the surface keeps the drawing and the rest of its fill.
+  EXPECT_EQ(SurfaceAt(S.get(), 1, 1), 0xFF0000FFu);
+  EXPECT_EQ(SurfaceAt(S.get(), 6, 6), 0xFFFFFFFFu);
+  EXPECT_EQ(cairo_surface_get_reference_count(S.get()), 1u);
+}

@@ -183,3 +183,34 @@ TEST(PNGWriter, WritesResolutionMaskAndTransparency) {
     EXPECT_TRUE(platform::DecodePNG(Out, Decoded, Error)) << Error;
   }
 }
+
+TEST(PNGWriter, ASurfaceIsWrittenInStraightColourLikeItsBitmap) {
+  // Opaque and translucent pixels, in rows whose widths leave a rest of 0 to 3
+  // after groups of four.
+  for (int32_t W : {1, 4, 5, 7}) {
+    SCOPED_TRACE(testing::Message() << "width " << W);
+    platform::SurfacePtr S = platform::NewSurface(W, 3);
+    ASSERT_TRUE(S);
+    const int Stride = cairo_image_surface_get_stride(S.get());
+    for (int32_t Y = 0; Y < 3; ++Y)
+      for (int32_t X = 0; X < W; ++X) {
+        const auto C = static_cast<uint8_t>(40 * X + Y);
+        const uint8_t A = X == 2 ? 128 : 255;
+        reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(S.get()) + Y * Stride)[X] =
+            platform::WritePremultiplied({C, static_cast<uint8_t>(C / 2), static_cast<uint8_t>(255 - C), A});
+      }
+    cairo_surface_mark_dirty(S.get());
+    platform::Bitmap B;
+    std::string Error;
+    ASSERT_TRUE(B.SetSize(W, 3, platform::TPixelFormat::pf24bit, Error));
+    platform::SurfaceToBitmap(S.get(), B);
+    platform::TMemoryStream FromSurface, FromBitmap;
+    TPNGWriter(S.get()).SaveToStream(FromSurface);
+    TPNGWriter(B).SaveToStream(FromBitmap);
+    EXPECT_EQ(FromSurface.Data(), FromBitmap.Data());
+    platform::Bitmap Decoded;
+    ASSERT_TRUE(platform::DecodePNG(FromSurface.Data(), Decoded, Error)) << Error;
+    for (int32_t Y = 0; Y < 3; ++Y)
+      for (int32_t X = 0; X < W; ++X) EXPECT_EQ(Decoded.Pixel(X, Y), B.Pixel(X, Y)) << X << "," << Y;
+  }
+}

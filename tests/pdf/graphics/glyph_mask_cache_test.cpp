@@ -4,7 +4,9 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -33,7 +35,7 @@ TEST(GlyphMaskCache, KeysAreDistinctAndTheBoundStartsAfresh) {
   for (const TPDFGlyphKey& Other :
        {TPDFGlyphKey{&Cache, "a", 0.01, -0.01, 0}, TPDFGlyphKey{&Font, "b", 0.01, -0.01, 0},
         TPDFGlyphKey{&Font, "a", 0.02, -0.01, 0}, TPDFGlyphKey{&Font, "a", 0.01, 0.01, 0},
-        TPDFGlyphKey{&Font, "a", 0.01, -0.01, 1}}) {
+        TPDFGlyphKey{&Font, "a", 0.01, -0.01, 1}, TPDFGlyphKey{&Font, "a", 0.01, -0.01, 0, true}}) {
     Cache.Add(Other, TPDFGlyphMask{nullptr, 1, 2, false}, 100);
   }
   EXPECT_EQ(Cache.Find(A), nullptr);
@@ -42,7 +44,7 @@ TEST(GlyphMaskCache, KeysAreDistinctAndTheBoundStartsAfresh) {
   EXPECT_EQ(Cache.Add(A, TPDFGlyphMask{nullptr, 5, 6, false}, 100).Top, 4);
   ASSERT_NE(Cache.Find(A), nullptr);
   EXPECT_TRUE(Cache.Find(A)->Blank);
-  EXPECT_EQ(Cache.Count(), 6u);
+  EXPECT_EQ(Cache.Count(), 7u);
   EXPECT_LE(Cache.Bytes(), 2000u);
   // One more passes the bound: only the newcomer stays.
   const TPDFGlyphKey Big{&Font, "big", 0.01, -0.01, 0};
@@ -50,6 +52,46 @@ TEST(GlyphMaskCache, KeysAreDistinctAndTheBoundStartsAfresh) {
   EXPECT_EQ(Cache.Count(), 1u);
   EXPECT_EQ(Cache.Find(A), nullptr);
   EXPECT_NE(Cache.Find(Big), nullptr);
+}
+
+TEST(GlyphMaskCache, MasksFollowTheLifeOfTheirFont) {
+  pdf::TPDFGlyphMaskCache Cache;
+  // Two fonts named by addresses, as records held through shared pointers.
+  const int Slots[2] = {0, 0};
+  auto Owner = std::make_shared<int>(1);
+  auto Other = std::make_shared<int>(2);
+  auto Keep = [&](int Slot, const char* Glyph) {
+    Cache.Add(TPDFGlyphKey{&Slots[Slot], Glyph, 0.01, -0.01, 0}, TPDFGlyphMask{}, 10);
+  };
+  auto Kept = [&](int Slot, const char* Glyph) {
+    return Cache.Find(TPDFGlyphKey{&Slots[Slot], Glyph, 0.01, -0.01, 0}) != nullptr;
+  };
+  Cache.UseFont(&Slots[0], Owner);
+  Cache.UseFont(&Slots[1], Other);
+  Keep(0, "a");
+  Keep(1, "a");
+  // The same owner again (a later page) keeps what was made.
+  Cache.UseFont(&Slots[0], Owner);
+  EXPECT_TRUE(Kept(0, "a"));
+  // The first font is let go and another takes its address: its masks go,
+  // the other font's stay.
+  Owner.reset();
+  auto Successor = std::make_shared<int>(3);
+  Cache.UseFont(&Slots[0], Successor);
+  EXPECT_FALSE(Kept(0, "a"));
+  EXPECT_TRUE(Kept(1, "a"));
+  EXPECT_EQ(Cache.Count(), 1u);
+  // Past the count of fonts followed, the masks of fonts gone are freed and
+  // those of live fonts kept.
+  std::vector<int> Many(pdf::kGlyphMaskCacheFonts);
+  for (int& Address : Many) {
+    auto Gone = std::make_shared<int>(0);
+    Cache.UseFont(&Address, Gone);
+    Cache.Add(TPDFGlyphKey{&Address, "a", 0.01, -0.01, 0}, TPDFGlyphMask{}, 10);
+  }
+  EXPECT_TRUE(Kept(1, "a"));
+  EXPECT_LT(Cache.Count(), 10u);
+  EXPECT_EQ(Cache.Find(TPDFGlyphKey{&Many.front(), "a", 0.01, -0.01, 0}), nullptr);
 }
 
 TEST(GlyphMaskCache, RecorderKeepsBoundsAndTellsRectangles) {

@@ -218,6 +218,37 @@ TEST_F(ImageDecoderTest, DrawnSmallEachPixelAveragesItsBlockWeightedByAlpha) {
   EXPECT_EQ(out.Height(), 1);
 }
 
+TEST_F(ImageDecoderTest, DrawnAtFullSizeEachPixelIsTheSourcePixelItCovers) {
+  // A soft mask twice the image's size stretches the image to it, whatever
+  // the bitmap's pixel format (one bit, or colour from a palette or RGB).
+  std::string maskData;
+  for (int i = 0; i < 6 * 4; ++i) maskData.push_back(static_cast<char>(i * 10));
+  AddObject(5, Stream("<< /Width 6 /Height 4 /ColorSpace /DeviceGray /BitsPerComponent 8 >>", maskData));
+  struct Case {
+    const char* Dict;
+    std::string Data;
+  };
+  for (const Case& c : {Case{"/ColorSpace /DeviceGray /BitsPerComponent 1", "\xA0\x40"s},
+                        Case{"/ColorSpace [/Indexed /DeviceRGB 1 <FF000000FF00>] /BitsPerComponent 8",
+                             "\x00\x01\x01\x01\x00\x01"s},
+                        Case{"/ColorSpace /DeviceRGB /BitsPerComponent 8", "\x10\x20\x30\x40\x50\x60\x70\x80\x90"
+                                                                        "\xA0\xB0\xC0\xD0\xE0\xF0\x01\x02\x03"s}}) {
+    SCOPED_TRACE(c.Dict);
+    auto image = Load("<< /Width 3 /Height 2 /SMask 5 0 R " + std::string(c.Dict) + " >>", c.Data,
+                      TPDFImageDecodeMode::dmToBitmap);
+    ASSERT_NE(image->FBitmap, nullptr);
+    platform::Bitmap out;
+    ASSERT_TRUE(image->DrawableBitmap(0, out));
+    ASSERT_EQ(out.Width(), 6);
+    ASSERT_EQ(out.Height(), 4);
+    for (int32_t y = 0; y < 4; ++y)
+      for (int32_t x = 0; x < 6; ++x) {
+        EXPECT_EQ(out.Pixel(x, y), image->FBitmap->Pixel(x / 2, y / 2)) << x << "," << y;
+        EXPECT_EQ(out.Alpha(x, y), (y * 6 + x) * 10) << x << "," << y;
+      }
+  }
+}
+
 TEST_F(ImageDecoderTest, DrawingModeKeepsPngAndNativeModeKeepsBitmap) {
   const std::string dict = "<< /Width 3 /Height 3 /ColorSpace /DeviceGray /BitsPerComponent 8 >>";
   const std::string data = "\x00\x10\x20\x30\x40\x50\x60\x70\x80"s;

@@ -71,4 +71,20 @@ TEST(PageFonts, OperationsShareTheDocumentsAnalysedFonts) {
   EXPECT_EQ(store.Bytes(), bytes);
 }
 
+TEST(PageFonts, GlyphMasksServeTheDocumentsLaterRenderings) {
+  auto own = TwoPages();
+  auto shared = TwoPages();
+  pdf::TPDFFontStore store;
+  const std::string first = PageBitmap(*shared, 1, &store);
+  EXPECT_EQ(first, PageBitmap(*own, 1, nullptr));
+  const size_t masks = store.GlyphMasks().Count();
+  EXPECT_GT(masks, 0u);
+  // Drawn again, the page takes every glyph from the masks kept.
+  EXPECT_EQ(PageBitmap(*shared, 1, &store), first);
+  EXPECT_EQ(store.GlyphMasks().Count(), masks);
+  // The next page adds the glyphs it draws that the first did not.
+  EXPECT_EQ(PageBitmap(*shared, 2, &store), PageBitmap(*own, 2, nullptr));
+  EXPECT_GT(store.GlyphMasks().Count(), masks);
+}
+
 }  // namespace
