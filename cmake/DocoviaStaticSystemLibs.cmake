@@ -59,5 +59,8 @@ endfunction()
 function(docovia_link_system_archives target)
   if(DOCOVIA_SYSTEM_ARCHIVES_FOUND)
     set_target_properties(${target} PROPERTIES DOCOVIA_LINKS_SYSTEM_ARCHIVES ON)
+    # The C++ runtime too: with no shared C++ library left to share it with,
+    # loading it is the largest part of what start-up still costs.
+    target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc)
   endif()
 endfunction()
