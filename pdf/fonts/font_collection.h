@@ -82,8 +82,11 @@ struct TPDFFontCollectionData {
   // CID fonts: Registry-Ordering-Supplement, for example "Adobe-Japan1-4".
   std::string CIDSystemInfo;
   // The installed font that draws the glyphs in place of the document's
-  // program; nothing when the document's own program (or none) is used.
+  // program; nothing when the document's own program (or none) is used, and
+  // for a standard font, whose installed font is chosen when first drawn.
   std::optional<platform::Font> SystemFont;
+  // SystemFont, or a standard font's installed font, chosen now if not yet.
+  std::optional<platform::Font> DrawingFont() const;
   // The glyph names depend on whether the pass feeds the text funnel (a
   // symbolic TrueType font), so the record serves passes of its kind only.
   bool PassSpecific = false;

@@ -15,6 +15,7 @@
 #include "pdf/fonts/font_names.h"
 #include "pdf/fonts/installed_cff_rasterizer.h"
 #include "pdf/fonts/simple_truetype_rasterizer.h"
+#include "pdf/fonts/stand_in_rasterizer.h"
 #include "pdf/fonts/truetype_rasterizer.h"
 #include "pdf/fonts/type1_decoder.h"
 #include "pdf/fonts/type3_rasterizer.h"
@@ -316,23 +317,15 @@ void TPDFFontCollection::ReadStandardFont(TAnalysis& A) {
     return;
   }
   A.FontName = StandardFontName(A.StandardIndex);
-  LoadSystemFont(A, A.FontName);
+  A.Rasterizer = std::make_unique<TPDFStandInRasterizer>(A.FontName, A.Flags, InstalledFonts);
 }
 
 // Loads the installed font chosen for Name into a TrueType rasterizer, or
 // into the CFF decoder when the font has CFF outlines.
 void TPDFFontCollection::LoadSystemFont(TAnalysis& A, const std::string& Name) {
-  auto trueType = std::make_unique<TPDFTrueTypeRasterizer2>();
-  NormalizeBaseFontName(Name, A.Flags, trueType->Font());
-  trueType->LoadFromFont(InstalledFonts);
-  A.SystemFont = trueType->Font();
-  if (!trueType->HasCFFTable()) {
-    A.Rasterizer = std::move(trueType);
-    return;
-  }
-  auto cff = std::make_unique<TPDFInstalledCFFRasterizer>();
-  cff->LoadProgram(trueType->FontData());
-  A.Rasterizer = std::move(cff);
+  platform::Font chosen;
+  A.Rasterizer = MakeInstalledFontRasterizer(Name, A.Flags, InstalledFonts, chosen);
+  A.SystemFont = chosen;
 }
 
 void TPDFFontCollection::ReadTrueTypeFamily(TAnalysis& A) {

@@ -128,10 +128,11 @@ TEST(FontCollection, StandardFontWithoutWidths) {
   EXPECT_EQ(doc.Collection.GetWideMap(39), u"\u2019");
   EXPECT_EQ(doc.Collection.GetWideMap(300), u"");
   ASSERT_NE(bold.Rasterizer, nullptr);
-  ASSERT_TRUE(bold.SystemFont.has_value());
-  EXPECT_EQ(bold.SystemFont->Name, "Arial");
-  EXPECT_TRUE(bold.SystemFont->Bold);
-  EXPECT_FALSE(bold.SystemFont->Italic);
+  const std::optional<platform::Font> drawing = bold.DrawingFont();
+  ASSERT_TRUE(drawing.has_value());
+  EXPECT_EQ(drawing->Name, "Arial");
+  EXPECT_TRUE(drawing->Bold);
+  EXPECT_FALSE(drawing->Italic);
 
   const TPDFFontCollectionData& mt = doc.Analyse(11);
   EXPECT_EQ(mt.FontName, "Arial,Bold");
