@@ -191,6 +191,8 @@ class TPDFFontCollection {
   bool SubstituteCJKByName(TAnalysis& A);
   bool SubstituteCJKByParent(TAnalysis& A);
   void SetCJKFont(TAnalysis& A, uint8_t Charset, bool Japanese);
+  // Whether Font gives FirstChar, LastChar and Widths, which set every width.
+  bool HasWidthsArray(const TPDFDictionary* Font) const;
   void ReadSimpleWidths(TAnalysis& A);
   void ReadCIDWidths(TAnalysis& A);
   int32_t AppendRecord(TAnalysis& A);

@@ -426,6 +426,12 @@ void TPDFFontCollection::SubstituteSystemFont(TAnalysis& A) {
     SetCJKFont(A, platform::SHIFTJIS_CHARSET, true);
     return;
   }
+  // Widths the document gives in full leave the installed font nothing to
+  // measure: its choice waits for the first glyph drawn.
+  if (IsCIDFont(A.Subtype) || HasWidthsArray(A.Font)) {
+    A.Rasterizer = std::make_unique<TPDFStandInRasterizer>(A.FontName, A.Flags, InstalledFonts);
+    return;
+  }
   LoadSystemFont(A, A.FontName);
   if (auto* trueType = dynamic_cast<TPDFTrueTypeRasterizer2*>(A.Rasterizer.get())) {
     if (A.Differences != nullptr) ApplyDifferences(A.Names, *A.Differences);
@@ -477,24 +483,35 @@ bool TPDFFontCollection::SubstituteCJKByParent(TAnalysis& A) {
   return true;
 }
 
-// An installed CJK font draws the codes as Unicode characters.
+// An installed CJK font draws the codes as Unicode characters. Its family
+// is chosen when a glyph is first drawn: the text never depends on it.
 void TPDFFontCollection::SetCJKFont(TAnalysis& A, uint8_t Charset, bool Japanese) {
-  auto simple = std::make_unique<TPDFSimpleTrueTypeRasterizer>();
-  platform::Font& font = simple->Font();
-  font.Charset = Charset;
-  const std::string family = Japanese ? CJKSubstituteFamily(Charset, {"MS UI Gothic", "MS Mincho"})
-                             : Charset == platform::HANGUL_CHARSET
-                                 ? CJKSubstituteFamily(Charset, {"Dotum", "HYGoThic-Medium"})
-                                 : CJKSubstituteFamily(Charset, {"MS Mincho", "MS UI Gothic"});
-  if (!family.empty()) font.Name = family;
+  platform::Font style;
+  style.Charset = Charset;
   for (const auto& [suffix, bold, italic] :
        {std::tuple{",Bold", true, false}, std::tuple{",Italic", false, true}, std::tuple{",BoldItalic", true, true}}) {
     if (!EndsWithA(A.FontName, suffix)) continue;
-    font.Bold = bold;
-    font.Italic = italic;
+    style.Bold = bold;
+    style.Italic = italic;
   }
-  A.SystemFont = font;
-  A.Rasterizer = std::move(simple);
+  A.Rasterizer = std::make_unique<TPDFStandInRasterizer>([style, Japanese](platform::Font& Chosen) {
+    auto simple = std::make_unique<TPDFSimpleTrueTypeRasterizer>();
+    platform::Font& font = simple->Font();
+    font = style;
+    const uint8_t charset = style.Charset;
+    const std::string family = Japanese ? CJKSubstituteFamily(charset, {"MS UI Gothic", "MS Mincho"})
+                               : charset == platform::HANGUL_CHARSET
+                                   ? CJKSubstituteFamily(charset, {"Dotum", "HYGoThic-Medium"})
+                                   : CJKSubstituteFamily(charset, {"MS Mincho", "MS UI Gothic"});
+    if (!family.empty()) font.Name = family;
+    Chosen = font;
+    return simple;
+  });
+}
+
+bool TPDFFontCollection::HasWidthsArray(const TPDFDictionary* Font) const {
+  return NumericOf(Entry(Font, "FirstChar")) != nullptr && NumericOf(Entry(Font, "LastChar")) != nullptr &&
+         ArrayOf(Entry(Font, "Widths")) != nullptr;
 }
 
 void TPDFFontCollection::ReadSimpleWidths(TAnalysis& A) {

@@ -19,20 +19,25 @@ std::unique_ptr<TPDFFontRasterizer> MakeInstalledFontRasterizer(const std::strin
   return cff;
 }
 
-TPDFFontRasterizer& TPDFStandInRasterizer::Loaded() {
-  if (FLoaded == nullptr) FLoaded = MakeInstalledFontRasterizer(FName, FFlags, FCache, FFont);
+TPDFStandInRasterizer::TPDFStandInRasterizer(std::string Name, int32_t Flags, TPDFInstalledFontCache* Cache)
+    : FChoice([Name = std::move(Name), Flags, Cache](platform::Font& Chosen) {
+        return MakeInstalledFontRasterizer(Name, Flags, Cache, Chosen);
+      }) {}
+
+TPDFFontRasterizer& TPDFStandInRasterizer::Installed() {
+  if (FLoaded == nullptr) FLoaded = FChoice(FFont);
   return *FLoaded;
 }
 
 bool TPDFStandInRasterizer::RenderToCanvas(double& RX, double& RY, TPDFGenericCanvas& Canvas, const TPDFXForm& Mat,
                                            const std::string& CharName) {
-  TPDFFontRasterizer& font = Loaded();
+  TPDFFontRasterizer& font = Installed();
   font.RenderingMode = RenderingMode;
   return font.RenderToCanvas(RX, RY, Canvas, Mat, CharName);
 }
 
 const platform::Font& TPDFStandInRasterizer::SystemFont() {
-  Loaded();
+  Installed();
   return FFont;
 }
 

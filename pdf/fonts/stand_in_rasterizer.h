@@ -1,13 +1,14 @@
-// The installed font that draws a standard font the document names but does
-// not embed. Text extraction never draws a glyph, and a standard font's
-// widths come from the standard metrics or the document, never from the font
-// drawn in its place: so the installed font is chosen (which starts the
-// system's font configuration, milliseconds in a process) and read only when
-// a glyph is first drawn. Until then, and after, the stand-in counts 1000
-// units per em, as the widths it is given do.
+// The installed font that draws a font the document names but does not
+// embed, when the text does not depend on it: text extraction never draws a
+// glyph, and such a font's widths come from the document or the standard
+// metrics, never from the font drawn in its place. So the installed font is
+// chosen (which starts the system's font configuration, milliseconds in a
+// process) and read only when a glyph is first drawn. Until then, and
+// after, the stand-in counts 1000 units per em, as the widths it is given do.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -27,24 +28,27 @@ std::unique_ptr<TPDFFontRasterizer> MakeInstalledFontRasterizer(const std::strin
 
 class TPDFStandInRasterizer final : public TPDFFontRasterizer {
  public:
-  // Cache, when given, must outlive this rasterizer.
-  TPDFStandInRasterizer(std::string Name, int32_t Flags, TPDFInstalledFontCache* Cache)
-      : FName(std::move(Name)), FFlags(Flags), FCache(Cache) {}
+  // Makes the rasterizer of the installed font, which it names in Chosen.
+  using TChoice = std::function<std::unique_ptr<TPDFFontRasterizer>(platform::Font& Chosen)>;
+
+  explicit TPDFStandInRasterizer(TChoice Choice) : FChoice(std::move(Choice)) {}
+  // The installed font MakeInstalledFontRasterizer chooses; Cache, when
+  // given, must outlive this rasterizer.
+  TPDFStandInRasterizer(std::string Name, int32_t Flags, TPDFInstalledFontCache* Cache);
 
   bool RenderToCanvas(double& RX, double& RY, TPDFGenericCanvas& Canvas, const TPDFXForm& Mat,
                       const std::string& CharName) override;
   double FontMatrixScaling() override { return 1.0; }
 
-  // The installed font that draws the glyphs, chosen now if not yet.
+  // The installed font that draws the glyphs, and its rasterizer, chosen
+  // now if not yet.
   const platform::Font& SystemFont();
+  TPDFFontRasterizer& Installed();
   bool Chosen() const { return FLoaded != nullptr; }
 
  private:
-  TPDFFontRasterizer& Loaded();
 
-  std::string FName;
-  int32_t FFlags = 0;
-  TPDFInstalledFontCache* FCache = nullptr;
+  TChoice FChoice;
   platform::Font FFont;
   std::unique_ptr<TPDFFontRasterizer> FLoaded;
 };
