@@ -253,7 +253,10 @@ void TPDFRenderer::Dispatch(TRun& Run, std::string_view Token) {
       {"scn", TOp::op_scn},  {"SC", TOp::op_SC},         {"SCN", TOp::op_SCN},  {"g", TOp::op_g},
       {"G", TOp::op_G},      {"rg", TOp::op_rg},         {"RG", TOp::op_RG},    {"k", TOp::op_k},
       {"K", TOp::op_K},      {"sh", TOp::op_sh},         {"Do", TOp::opDo},     {"BI", TOp::opBI}};
-  const auto it = kOps.find(Token);
+  // No operator is longer than three characters: longer tokens (strings,
+  // names, most numbers) are operands, and hashing them cost more than
+  // anything else done with them here.
+  const auto it = Token.size() <= 3 ? kOps.find(Token) : kOps.end();
   if (it == kOps.end()) {
     PushOperand(Run, Token);
     return;
