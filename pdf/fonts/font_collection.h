@@ -83,9 +83,9 @@ struct TPDFFontCollectionData {
   std::string CIDSystemInfo;
   // The installed font that draws the glyphs in place of the document's
   // program; nothing when the document's own program (or none) is used, and
-  // for a standard font, whose installed font is chosen when first drawn.
+  // when a stand-in (TPDFStandInRasterizer) chooses it at the first glyph.
   std::optional<platform::Font> SystemFont;
-  // SystemFont, or a standard font's installed font, chosen now if not yet.
+  // SystemFont, or the font the stand-in chooses (now, if not yet).
   std::optional<platform::Font> DrawingFont() const;
   // The glyph names depend on whether the pass feeds the text funnel (a
   // symbolic TrueType font), so the record serves passes of its kind only.

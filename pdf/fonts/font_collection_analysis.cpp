@@ -317,6 +317,7 @@ void TPDFFontCollection::ReadStandardFont(TAnalysis& A) {
     return;
   }
   A.FontName = StandardFontName(A.StandardIndex);
+  // The standard metrics give the widths: the installed font only draws.
   A.Rasterizer = std::make_unique<TPDFStandInRasterizer>(A.FontName, A.Flags, InstalledFonts);
 }
 
