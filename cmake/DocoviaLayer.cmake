@@ -2,16 +2,21 @@
 # a layer folder. Sources are globbed so that a new unit needs no build edit.
 function(docovia_layer name)
   cmake_parse_arguments(L "" "" "DEPS;SYSTEM" ${ARGN})
+  set(_system)
+  foreach(_item ${L_SYSTEM})
+    docovia_system_dependency(_links ${_item})
+    list(APPEND _system ${_links})
+  endforeach()
   file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(_src)
     add_library(${name} STATIC ${_src})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
-    target_link_libraries(${name} PUBLIC ${L_DEPS} ${L_SYSTEM})
+    target_link_libraries(${name} PUBLIC ${L_DEPS} ${_system})
   else()
     # A layer with no sources yet still gives its dependants the right links.
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
-    target_link_libraries(${name} INTERFACE ${L_DEPS} ${L_SYSTEM})
+    target_link_libraries(${name} INTERFACE ${L_DEPS} ${_system})
   endif()
 endfunction()
 

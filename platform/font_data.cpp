@@ -262,4 +262,13 @@ std::string GetFontData(const Font& F, std::string_view Table) {
   return file ? GetFontData(*file, Table) : std::string();
 }
 
+std::string GetFontDataBelow(const Font& F, uint64_t MaxBytes, uint64_t& Size) {
+  Size = 0;
+  const std::optional<FontFile> file = MatchFont(F);
+  if (!file) return {};
+  TFileSource source(file->Path);
+  Size = DataSize(source, file->Index, {});
+  return Size > 0 && Size < MaxBytes ? Data(source, file->Index, {}) : std::string();
+}
+
 }  // namespace platform

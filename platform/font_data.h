@@ -37,4 +37,9 @@ std::string GetFontData(const FontFile& File, std::string_view Table = {});
 uint64_t FontDataSize(const Font& F, std::string_view Table = {});
 std::string GetFontData(const Font& F, std::string_view Table = {});
 
+// The whole font MatchFont chooses for F, from one opening of its file: Size
+// gets what FontDataSize gives, and the data comes only when that is below
+// MaxBytes (empty otherwise).
+std::string GetFontDataBelow(const Font& F, uint64_t MaxBytes, uint64_t& Size);
+
 }  // namespace platform

@@ -134,9 +134,32 @@ struct TCandidate {
   bool HasFamily = false;  // the font carries the family asked for
 };
 
+// Whether a path holds an sfnt font, each file looked at once: fontconfig
+// puts the same files first for a family and for its stand-in, and for one
+// family in several styles.
+class TSfntFiles {
+ public:
+  bool Holds(const std::string& Path) {
+    {
+      const std::lock_guard<std::mutex> lock(FMutex);
+      if (auto found = FKnown.find(Path); found != FKnown.end()) return found->second;
+    }
+    const bool sfnt = IsSfntFile(Path);
+    const std::lock_guard<std::mutex> lock(FMutex);
+    if (FKnown.size() >= kCapacity) FKnown.clear();
+    FKnown.emplace(Path, sfnt);
+    return sfnt;
+  }
+
+ private:
+  static constexpr size_t kCapacity = 1024;
+  std::mutex FMutex;
+  std::map<std::string, bool> FKnown;
+};
+
 // The first sfnt font in fontconfig's ordering of the installed fonts for
 // Family in F's style and character set.
-std::optional<TCandidate> BestSfntFont(std::string_view Family, const Font& F) {
+std::optional<TCandidate> BestSfntFont(std::string_view Family, const Font& F, TSfntFiles& Files) {
   FcConfig* config = Config();
   std::unique_ptr<FcPattern, TPatternDeleter> pattern(FcPatternCreate());
   if (config == nullptr || !pattern) return std::nullopt;
@@ -166,17 +189,17 @@ std::optional<TCandidate> BestSfntFont(std::string_view Family, const Font& F) {
     TCandidate candidate{FontFile{reinterpret_cast<const char*>(file), static_cast<uint32_t>(index),
                                   reinterpret_cast<const char*>(name)},
                          PatternHasFamily(font, Family)};
-    if (IsSfntFile(candidate.File.Path)) return candidate;
+    if (Files.Holds(candidate.File.Path)) return candidate;
   }
   return std::nullopt;
 }
 
-std::optional<FontFile> MatchUncached(const Font& F) {
-  std::optional<TCandidate> best = BestSfntFont(F.Name, F);
+std::optional<FontFile> MatchUncached(const Font& F, TSfntFiles& Files) {
+  std::optional<TCandidate> best = BestSfntFont(F.Name, F, Files);
   if (best && best->HasFamily) return std::move(best->File);
   const std::string_view substitute = SubstituteFamily(F.Name);
   if (!substitute.empty()) {
-    if (std::optional<TCandidate> stand_in = BestSfntFont(substitute, F)) return std::move(stand_in->File);
+    if (std::optional<TCandidate> stand_in = BestSfntFont(substitute, F, Files)) return std::move(stand_in->File);
   }
   if (best) return std::move(best->File);
   return std::nullopt;
@@ -195,7 +218,7 @@ class TMatchCache {
       const std::lock_guard<std::mutex> lock(FMutex);
       if (auto found = FEntries.find(key); found != FEntries.end()) return found->second;
     }
-    std::optional<FontFile> file = MatchUncached(F);
+    std::optional<FontFile> file = MatchUncached(F, FSfntFiles);
     const std::lock_guard<std::mutex> lock(FMutex);
     if (FEntries.size() >= kCapacity) FEntries.clear();
     FEntries.emplace(key, file);
@@ -207,6 +230,7 @@ class TMatchCache {
   static constexpr size_t kCapacity = 256;
   std::mutex FMutex;
   std::map<TKey, std::optional<FontFile>> FEntries;
+  TSfntFiles FSfntFiles;
 };
 
 }  // namespace

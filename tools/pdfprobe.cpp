@@ -272,11 +272,11 @@ std::string EncodingText(pdf::TPDFDictionary* Font) {
 }
 
 std::string ProgramText(pdf::TPDFDictionary* Font, const pdf::TPDFFontCollectionData& Data) {
-  if (Data.SystemFont) {
-    const std::optional<platform::FontFile> file = platform::MatchFont(*Data.SystemFont);
-    std::string text = "substituted by " + Data.SystemFont->Name;
-    if (Data.SystemFont->Bold) text += " bold";
-    if (Data.SystemFont->Italic) text += " italic";
+  if (const std::optional<platform::Font> system = Data.DrawingFont()) {
+    const std::optional<platform::FontFile> file = platform::MatchFont(*system);
+    std::string text = "substituted by " + system->Name;
+    if (system->Bold) text += " bold";
+    if (system->Italic) text += " italic";
     return text + ", file " + (file ? file->Path : std::string("none"));
   }
   if (Data.Rasterizer == nullptr) return "not drawn";

@@ -5,6 +5,7 @@
 
 #include "pdf/core/object_cast.h"
 #include "pdf/core/predefined_cmaps.h"
+#include "pdf/fonts/stand_in_rasterizer.h"
 
 namespace pdf {
 
@@ -53,6 +54,11 @@ void TPDFFontCollection::SortFontMap() {
   }
   FMapObjNum = std::move(objNums);
   FMapIndex = std::move(indexes);
+}
+
+std::optional<platform::Font> TPDFFontCollectionData::DrawingFont() const {
+  if (auto* standIn = dynamic_cast<TPDFStandInRasterizer*>(Rasterizer.get())) return standIn->SystemFont();
+  return SystemFont;
 }
 
 void TPDFFontCollection::GetFontData(TPDFIndRef* Ref) {

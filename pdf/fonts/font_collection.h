@@ -84,8 +84,11 @@ struct TPDFFontCollectionData : std::enable_shared_from_this<TPDFFontCollectionD
   // CID fonts: Registry-Ordering-Supplement, for example "Adobe-Japan1-4".
   std::string CIDSystemInfo;
   // The installed font that draws the glyphs in place of the document's
-  // program; nothing when the document's own program (or none) is used.
+  // program; nothing when the document's own program (or none) is used, and
+  // when a stand-in (TPDFStandInRasterizer) chooses it at the first glyph.
   std::optional<platform::Font> SystemFont;
+  // SystemFont, or the font the stand-in chooses (now, if not yet).
+  std::optional<platform::Font> DrawingFont() const;
   // The glyph names depend on whether the pass feeds the text funnel (a
   // symbolic TrueType font), so the record serves passes of its kind only.
   bool PassSpecific = false;
@@ -190,6 +193,8 @@ class TPDFFontCollection {
   bool SubstituteCJKByName(TAnalysis& A);
   bool SubstituteCJKByParent(TAnalysis& A);
   void SetCJKFont(TAnalysis& A, uint8_t Charset, bool Japanese);
+  // Whether Font gives FirstChar, LastChar and Widths, which set every width.
+  bool HasWidthsArray(const TPDFDictionary* Font) const;
   void ReadSimpleWidths(TAnalysis& A);
   void ReadCIDWidths(TAnalysis& A);
   int32_t AppendRecord(TAnalysis& A);

@@ -15,6 +15,7 @@
 #include "pdf/fonts/font_names.h"
 #include "pdf/fonts/installed_cff_rasterizer.h"
 #include "pdf/fonts/simple_truetype_rasterizer.h"
+#include "pdf/fonts/stand_in_rasterizer.h"
 #include "pdf/fonts/truetype_rasterizer.h"
 #include "pdf/fonts/type1_decoder.h"
 #include "pdf/fonts/type3_rasterizer.h"
@@ -316,23 +317,16 @@ void TPDFFontCollection::ReadStandardFont(TAnalysis& A) {
     return;
   }
   A.FontName = StandardFontName(A.StandardIndex);
-  LoadSystemFont(A, A.FontName);
+  // The standard metrics give the widths: the installed font only draws.
+  A.Rasterizer = std::make_unique<TPDFStandInRasterizer>(A.FontName, A.Flags, InstalledFonts);
 }
 
 // Loads the installed font chosen for Name into a TrueType rasterizer, or
 // into the CFF decoder when the font has CFF outlines.
 void TPDFFontCollection::LoadSystemFont(TAnalysis& A, const std::string& Name) {
-  auto trueType = std::make_unique<TPDFTrueTypeRasterizer2>();
-  NormalizeBaseFontName(Name, A.Flags, trueType->Font());
-  trueType->LoadFromFont(InstalledFonts);
-  A.SystemFont = trueType->Font();
-  if (!trueType->HasCFFTable()) {
-    A.Rasterizer = std::move(trueType);
-    return;
-  }
-  auto cff = std::make_unique<TPDFInstalledCFFRasterizer>();
-  cff->LoadProgram(trueType->FontData());
-  A.Rasterizer = std::move(cff);
+  platform::Font chosen;
+  A.Rasterizer = MakeInstalledFontRasterizer(Name, A.Flags, InstalledFonts, chosen);
+  A.SystemFont = chosen;
 }
 
 void TPDFFontCollection::ReadTrueTypeFamily(TAnalysis& A) {
@@ -433,6 +427,12 @@ void TPDFFontCollection::SubstituteSystemFont(TAnalysis& A) {
     SetCJKFont(A, platform::SHIFTJIS_CHARSET, true);
     return;
   }
+  // Widths the document gives in full leave the installed font nothing to
+  // measure: its choice waits for the first glyph drawn.
+  if (IsCIDFont(A.Subtype) || HasWidthsArray(A.Font)) {
+    A.Rasterizer = std::make_unique<TPDFStandInRasterizer>(A.FontName, A.Flags, InstalledFonts);
+    return;
+  }
   LoadSystemFont(A, A.FontName);
   if (auto* trueType = dynamic_cast<TPDFTrueTypeRasterizer2*>(A.Rasterizer.get())) {
     if (A.Differences != nullptr) ApplyDifferences(A.Names, *A.Differences);
@@ -484,24 +484,35 @@ bool TPDFFontCollection::SubstituteCJKByParent(TAnalysis& A) {
   return true;
 }
 
-// An installed CJK font draws the codes as Unicode characters.
+// An installed CJK font draws the codes as Unicode characters. Its family
+// is chosen when a glyph is first drawn: the text never depends on it.
 void TPDFFontCollection::SetCJKFont(TAnalysis& A, uint8_t Charset, bool Japanese) {
-  auto simple = std::make_unique<TPDFSimpleTrueTypeRasterizer>();
-  platform::Font& font = simple->Font();
-  font.Charset = Charset;
-  const std::string family = Japanese ? CJKSubstituteFamily(Charset, {"MS UI Gothic", "MS Mincho"})
-                             : Charset == platform::HANGUL_CHARSET
-                                 ? CJKSubstituteFamily(Charset, {"Dotum", "HYGoThic-Medium"})
-                                 : CJKSubstituteFamily(Charset, {"MS Mincho", "MS UI Gothic"});
-  if (!family.empty()) font.Name = family;
+  platform::Font style;
+  style.Charset = Charset;
   for (const auto& [suffix, bold, italic] :
        {std::tuple{",Bold", true, false}, std::tuple{",Italic", false, true}, std::tuple{",BoldItalic", true, true}}) {
     if (!EndsWithA(A.FontName, suffix)) continue;
-    font.Bold = bold;
-    font.Italic = italic;
+    style.Bold = bold;
+    style.Italic = italic;
   }
-  A.SystemFont = font;
-  A.Rasterizer = std::move(simple);
+  A.Rasterizer = std::make_unique<TPDFStandInRasterizer>([style, Japanese](platform::Font& Chosen) {
+    auto simple = std::make_unique<TPDFSimpleTrueTypeRasterizer>();
+    platform::Font& font = simple->Font();
+    font = style;
+    const uint8_t charset = style.Charset;
+    const std::string family = Japanese ? CJKSubstituteFamily(charset, {"MS UI Gothic", "MS Mincho"})
+                               : charset == platform::HANGUL_CHARSET
+                                   ? CJKSubstituteFamily(charset, {"Dotum", "HYGoThic-Medium"})
+                                   : CJKSubstituteFamily(charset, {"MS Mincho", "MS UI Gothic"});
+    if (!family.empty()) font.Name = family;
+    Chosen = font;
+    return simple;
+  });
+}
+
+bool TPDFFontCollection::HasWidthsArray(const TPDFDictionary* Font) const {
+  return NumericOf(Entry(Font, "FirstChar")) != nullptr && NumericOf(Entry(Font, "LastChar")) != nullptr &&
+         ArrayOf(Entry(Font, "Widths")) != nullptr;
 }
 
 void TPDFFontCollection::ReadSimpleWidths(TAnalysis& A) {

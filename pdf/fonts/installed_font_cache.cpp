@@ -20,12 +20,12 @@ std::shared_ptr<const TPDFInstalledFont> ReadInstalledFont(const platform::Font&
   font->Font = Font;
   // The platform hands out a collection member as a font of its own, with
   // offsets counted from its own start, so the parser's TableOffset stays 0.
-  uint64_t size = platform::FontDataSize(font->Font);
+  uint64_t size = 0;
+  font->Data = platform::GetFontDataBelow(font->Font, kMaxSystemFontSize, size);
   if (size > kMaxSystemFontSize) {
     font->Font.Name = "Arial";
-    size = platform::FontDataSize(font->Font);
+    font->Data = platform::GetFontDataBelow(font->Font, kMaxSystemFontSize, size);
   }
-  if (size > 0 && size < kMaxSystemFontSize) font->Data = platform::GetFontData(font->Font);
   font->FileBytes = font->Data.size();
   font->Parser.LoadFromString(font->Data);
   font->HasCFFTable = font->Parser.GetCFFDataPosition() > 0 && !font->Data.empty();

@@ -130,10 +130,16 @@ std::vector<std::u16string> SplitTextRunLines(std::u16string_view Text) {
 }
 
 std::string TextRunColor(uint32_t Color) {
-  char buffer[16];
-  std::snprintf(buffer, sizeof buffer, "#%02X%02X%02X", static_cast<unsigned>(Color & 0xFF),
-                static_cast<unsigned>((Color >> 8) & 0xFF), static_cast<unsigned>((Color >> 16) & 0xFF));
-  return buffer;
+  // Written digit by digit: every shown string asks for its colour, and a
+  // formatted print cost more than the rest of setting up its run.
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string text(7, '#');
+  for (size_t i = 0; i < 3; ++i) {
+    const uint32_t byte = (Color >> (8 * i)) & 0xFF;
+    text[1 + 2 * i] = kHex[byte >> 4];
+    text[2 + 2 * i] = kHex[byte & 0xF];
+  }
+  return text;
 }
 
 std::string TextRunCMYKColor(int Cyan, int Magenta, int Yellow, int Black) {

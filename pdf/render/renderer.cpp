@@ -254,7 +254,12 @@ void TPDFRenderer::Dispatch(TRun& Run, std::string_view Token) {
       {"scn", TOp::op_scn},  {"SC", TOp::op_SC},         {"SCN", TOp::op_SCN},  {"g", TOp::op_g},
       {"G", TOp::op_G},      {"rg", TOp::op_rg},         {"RG", TOp::op_RG},    {"k", TOp::op_k},
       {"K", TOp::op_K},      {"sh", TOp::op_sh},         {"Do", TOp::opDo},     {"BI", TOp::opBI}};
-  const auto it = kOps.find(Token);
+  // No operator is longer than three characters or starts as a number, a
+  // name or a string does: such tokens are operands, and looking them up
+  // cost more than anything else done with them here.
+  const bool operand = Token.empty() || Token.size() > 3 ||
+                       std::string_view("0123456789+-./(<").find(Token[0]) != std::string_view::npos;
+  const auto it = operand ? kOps.end() : kOps.find(Token);
   if (it == kOps.end()) {
     PushOperand(Run, Token);
     return;

@@ -226,4 +226,21 @@ TEST_F(FontData, InstalledFontByRequest) {
   EXPECT_EQ(platform::FontDataSize(arial, "head"), 54u);
 }
 
+// The size comes whatever the bound; the data only below it.
+TEST_F(FontData, InstalledFontBelowABound) {
+  platform::Font arial;
+  arial.Name = "Arial";
+  const uint64_t size = FSans.size();
+  const struct {
+    uint64_t MaxBytes;
+    bool Read;
+  } cases[] = {{size + 1, true}, {uint64_t{1} << 40, true}, {size, false}, {size - 1, false}, {0, false}};
+  for (const auto& c : cases) {
+    uint64_t reported = 7;
+    const std::string data = platform::GetFontDataBelow(arial, c.MaxBytes, reported);
+    EXPECT_EQ(reported, size) << c.MaxBytes;
+    EXPECT_EQ(data, c.Read ? FSans : std::string()) << c.MaxBytes;
+  }
+}
+
 }  // namespace

@@ -12,6 +12,7 @@
 #include "pdf/fonts/font_store.h"
 #include "pdf/fonts/installed_cff_rasterizer.h"
 #include "pdf/fonts/simple_truetype_rasterizer.h"
+#include "pdf/fonts/stand_in_rasterizer.h"
 #include "pdf/fonts/truetype_rasterizer.h"
 #include "pdf/fonts/type1_decoder.h"
 #include "pdf/fonts/type3_rasterizer.h"
@@ -128,10 +129,11 @@ TEST(FontCollection, StandardFontWithoutWidths) {
   EXPECT_EQ(doc.Collection.GetWideMap(39), u"\u2019");
   EXPECT_EQ(doc.Collection.GetWideMap(300), u"");
   ASSERT_NE(bold.Rasterizer, nullptr);
-  ASSERT_TRUE(bold.SystemFont.has_value());
-  EXPECT_EQ(bold.SystemFont->Name, "Arial");
-  EXPECT_TRUE(bold.SystemFont->Bold);
-  EXPECT_FALSE(bold.SystemFont->Italic);
+  const std::optional<platform::Font> drawing = bold.DrawingFont();
+  ASSERT_TRUE(drawing.has_value());
+  EXPECT_EQ(drawing->Name, "Arial");
+  EXPECT_TRUE(drawing->Bold);
+  EXPECT_FALSE(drawing->Italic);
 
   const TPDFFontCollectionData& mt = doc.Analyse(11);
   EXPECT_EQ(mt.FontName, "Arial,Bold");
@@ -260,6 +262,51 @@ TEST(FontCollection, EmbeddedType1BuiltInEncoding) {
     double x = 0, y = 0;
     EXPECT_TRUE(data.Rasterizer->RenderToCanvas(x, y, canvas, TPDFXForm{1, 0, 0, 1, 0, 0}, "B"));
   }
+}
+
+// An installed font that stands in for an unembedded one is chosen at once
+// only when it gives widths; otherwise when a glyph is first drawn.
+TEST(FontCollection, InstalledFontChosenAtOnceOnlyForItsWidths) {
+  if (!LiberationInstalled()) GTEST_SKIP() << "Liberation Sans is not installed";
+  const std::string descriptor = "/FontDescriptor 11 0 R";
+  const struct {
+    const char* Name;
+    std::string Font;
+    bool Deferred;
+    double Width65;
+  } cases[] = {
+      {"standard font", "/Subtype /Type1 /BaseFont /Helvetica-Bold", true, 722},
+      {"widths given", "/Subtype /TrueType /BaseFont /Arial " + descriptor + " /FirstChar 65 /LastChar 65 /Widths [500]",
+       true, 500},
+      {"no widths", "/Subtype /TrueType /BaseFont /Arial " + descriptor, false, 667},
+      {"widths but no FirstChar", "/Subtype /TrueType /BaseFont /Arial " + descriptor + " /LastChar 65 /Widths [500]",
+       false, 667},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    FontDocument doc;
+    doc.Object(11, "<< /Type /FontDescriptor /FontName /Arial /Flags 32 >>");
+    doc.Object(10, "<< /Type /Font " + c.Font + " /Encoding /WinAnsiEncoding >>");
+    const TPDFFontCollectionData& data = doc.Analyse(10);
+    auto* standIn = dynamic_cast<TPDFStandInRasterizer*>(data.Rasterizer.get());
+    EXPECT_EQ(standIn != nullptr, c.Deferred);
+    EXPECT_FALSE(standIn != nullptr && standIn->Chosen());
+    EXPECT_NEAR(data.Widths[65], c.Width65, 1);
+    const std::optional<platform::Font> drawing = data.DrawingFont();
+    ASSERT_TRUE(drawing.has_value());
+    EXPECT_EQ(drawing->Name, "Arial");
+  }
+
+  // A CID font takes its widths from W and DW, never from the installed font.
+  FontDocument doc;
+  doc.Object(11, "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Arial /DW 600 "
+                 "/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> >>");
+  doc.Object(10, "<< /Type /Font /Subtype /Type0 /BaseFont /Arial /Encoding /Identity-H /DescendantFonts [11 0 R] >>");
+  const TPDFFontCollectionData& cid = doc.Analyse(10);
+  auto* standIn = dynamic_cast<TPDFStandInRasterizer*>(cid.Rasterizer.get());
+  ASSERT_NE(standIn, nullptr);
+  EXPECT_FALSE(standIn->Chosen());
+  EXPECT_EQ(cid.CIDWidths->Default(), 600);
 }
 
 TEST(FontCollection, DamagedType1ProgramIsReplaced) {
@@ -558,10 +605,16 @@ TEST(FontCollection, JapaneseFontsWithoutProgram) {
                  "/CIDSystemInfo << /Registry (Adobe) /Ordering (Japan1) /Supplement 4 >> >>");
   doc.Object(20, "<< /Type /Font /Subtype /Type0 /BaseFont /MSGothic /Encoding /90ms-RKSJ-H /DescendantFonts [21 0 R] >>");
 
+  // The installed font is chosen when first drawn; it draws the codes as characters.
+  const auto installed = [](const TPDFFontCollectionData& Data) {
+    auto* standIn = dynamic_cast<TPDFStandInRasterizer*>(Data.Rasterizer.get());
+    return standIn != nullptr ? dynamic_cast<TPDFSimpleTrueTypeRasterizer*>(&standIn->Installed()) : nullptr;
+  };
   const TPDFFontCollectionData& heisei = doc.Analyse(10);
-  EXPECT_NE(dynamic_cast<TPDFSimpleTrueTypeRasterizer*>(heisei.Rasterizer.get()), nullptr);
-  ASSERT_TRUE(heisei.SystemFont.has_value());
-  EXPECT_EQ(heisei.SystemFont->Charset, platform::SHIFTJIS_CHARSET);
+  EXPECT_NE(installed(heisei), nullptr);
+  const std::optional<platform::Font> heiseiFont = heisei.DrawingFont();
+  ASSERT_TRUE(heiseiFont.has_value());
+  EXPECT_EQ(heiseiFont->Charset, platform::SHIFTJIS_CHARSET);
   EXPECT_TRUE(heisei.CIDToGIDMap.empty());  // the name trigger keeps the codes
   EXPECT_EQ(heisei.CIDWidths->Default(), 800);
   EXPECT_GT(heisei.CIDWidths->CIDCount(), 200);
@@ -569,7 +622,7 @@ TEST(FontCollection, JapaneseFontsWithoutProgram) {
 
   const TPDFFontCollectionData& rksj = doc.Analyse(20);
   EXPECT_EQ(rksj.CIDToGIDMap.size(), 131072u);  // Japan1 CIDs to Unicode
-  EXPECT_NE(dynamic_cast<TPDFSimpleTrueTypeRasterizer*>(rksj.Rasterizer.get()), nullptr);
+  EXPECT_NE(installed(rksj), nullptr);
   TZadevORECodeList codes;
   doc.Collection.GetCodeList("\x82\xA0" "A", codes);
   EXPECT_EQ(codes, (TZadevORECodeList{0x82A0, 0x41}));

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "pdf/fonts/simple_truetype_rasterizer.h"
+#include "pdf/fonts/stand_in_rasterizer.h"
 #include "pdf/fonts/truetype_rasterizer.h"
 #include "tests/support/corpus.h"
 #include "tests/support/glyph_drawing.h"
@@ -132,4 +133,43 @@ TEST_F(InstalledFonts, CharactersDrawnFromSystemOutlines) {
   }
   EXPECT_TRUE(DrawGlyph(simple, "CID:32", &drawn).Calls.empty());  // a blank
   EXPECT_TRUE(drawn);
+}
+
+// A standard font's stand-in chooses its installed font when it first draws,
+// and draws then what the font chosen at once draws; it counts 1000 units
+// per em before and after, as the standard widths do.
+TEST_F(InstalledFonts, StandInChosenWhenFirstDrawn) {
+  const struct {
+    const char* Name;
+    const char* Family;
+    bool Bold;
+    bool Italic;
+  } cases[] = {{"Helvetica", "Arial", false, false},
+               {"Times-Bold", "Times New Roman", true, false},
+               {"Courier-Oblique", "Courier New", false, true},
+               {"Symbol", "Symbol", false, false}};
+  for (const auto& c : cases) {
+    TPDFInstalledFontCache cache;
+    TPDFStandInRasterizer standIn(c.Name, 0, &cache);
+    EXPECT_DOUBLE_EQ(standIn.FontMatrixScaling(), 1.0) << c.Name;
+    EXPECT_FALSE(standIn.Chosen()) << c.Name;
+    EXPECT_EQ(cache.Count(), 0u) << c.Name;
+
+    platform::Font chosen;
+    const std::unique_ptr<TPDFFontRasterizer> direct = MakeInstalledFontRasterizer(c.Name, 0, nullptr, chosen);
+    const char* glyph = std::string_view(c.Name) == "Symbol" ? "alpha" : "Aacute";
+    bool drawn = false;
+    const std::string got = DrawGlyph(standIn, glyph, &drawn).Text();
+    EXPECT_TRUE(drawn) << c.Name;
+    EXPECT_TRUE(standIn.Chosen()) << c.Name;
+    EXPECT_EQ(cache.Count(), 1u) << c.Name;
+    EXPECT_EQ(got, DrawGlyph(*direct, glyph, &drawn).Text()) << c.Name;
+    EXPECT_DOUBLE_EQ(standIn.FontMatrixScaling(), 1.0) << c.Name;
+
+    const platform::Font& font = standIn.SystemFont();
+    EXPECT_EQ(font.Name, chosen.Name) << c.Name;
+    EXPECT_EQ(font.Name, c.Family) << c.Name;
+    EXPECT_EQ(font.Bold, c.Bold) << c.Name;
+    EXPECT_EQ(font.Italic, c.Italic) << c.Name;
+  }
 }
