@@ -12,12 +12,28 @@ function(docovia_layer name)
     add_library(${name} STATIC ${_src})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${L_DEPS} ${_system})
+    docovia_system_headers(${name} PUBLIC ${L_SYSTEM})
   else()
     # A layer with no sources yet still gives its dependants the right links.
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} INTERFACE ${L_DEPS} ${_system})
+    docovia_system_headers(${name} INTERFACE ${L_SYSTEM})
   endif()
+endfunction()
+
+# The headers of a layer's system libraries stay visible to every program,
+# also to one that links their archives in place of the libraries' targets.
+function(docovia_system_headers name scope)
+  foreach(_item ${ARGN})
+    # Read now: an imported target is seen only in the folder that found it.
+    if(TARGET ${_item})
+      get_target_property(_include ${_item} INTERFACE_INCLUDE_DIRECTORIES)
+      if(_include)
+        target_include_directories(${name} SYSTEM ${scope} ${_include})
+      endif()
+    endif()
+  endforeach()
 endfunction()
 
 # docovia_test_suite(NAME FOLDER DEPS...): one GoogleTest program per test folder.
