@@ -13,17 +13,6 @@ namespace {
 
 constexpr int kMaxWalkDepth = 512;
 constexpr size_t kAES256PasswordBytes = 127;
-const std::string kZeroIV(16, '\0');
-
-std::string LittleEndian(uint32_t Value, int Bytes) {
-  std::string result(static_cast<size_t>(Bytes), '\0');
-  for (int i = 0; i < Bytes; ++i) result[static_cast<size_t>(i)] = static_cast<char>(Value >> (8 * i));
-  return result;
-}
-
-std::string Entry48(const std::string& Entry) {
-  return Entry.size() >= 48 ? Entry.substr(0, 48) : std::string(48, '\0');
-}
 
 }  // namespace
 
@@ -90,24 +79,12 @@ bool TSmartPDFCrypt::CheckLegacyUser(const std::string& Password) {
 }
 
 bool TSmartPDFCrypt::CheckAES256(const std::string& PasswordIn, bool Owner) {
-  const std::string password = PasswordIn.substr(0, kAES256PasswordBytes);
-  const std::string& entry = Owner ? FEncryption.O : FEncryption.U;
-  const std::string& wrapped = Owner ? FEncryption.OE : FEncryption.UE;
-  if (entry.size() < 32 || wrapped.size() < 32) return false;
-  const std::string salts = Entry48(entry).substr(32);
-  const std::string userData = Owner ? Entry48(FEncryption.U) : std::string();
-  const int32_t r = FEncryption.R;
-  if (AES256PasswordHash(r, password, salts.substr(0, 8), userData) != entry.substr(0, 32)) return false;
-  const std::string intermediate = AES256PasswordHash(r, password, salts.substr(8, 8), userData);
-  std::string key = AESCBCDecrypt(intermediate, kZeroIV, wrapped.substr(0, 32));
-  if (key.size() != 32) return false;
+  std::string key = UnwrapAES256FileKey(FEncryption.R, PasswordIn.substr(0, kAES256PasswordBytes),
+                                        Owner ? FEncryption.O : FEncryption.U, Owner ? FEncryption.OE : FEncryption.UE,
+                                        Owner ? FEncryption.U : std::string());
+  if (key.empty()) return false;
   FEncryptionKey = std::move(key);
-  const std::string perms = AESCBCDecrypt(FEncryptionKey, kZeroIV, FEncryption.Perms.substr(0, 16));
-  if (perms.size() == 16 && perms.compare(9, 3, "adb") == 0) {
-    uint32_t p = 0;
-    for (int i = 3; i >= 0; --i) p = (p << 8) | static_cast<unsigned char>(perms[static_cast<size_t>(i)]);
-    FEncryption.P = p;
-  }
+  DecryptPerms(FEncryptionKey, FEncryption.Perms, FEncryption.P);
   return true;
 }
 
@@ -143,10 +120,7 @@ void TSmartPDFCrypt::SetPassword(const std::string& NewPassword) {
 
 std::string TSmartPDFCrypt::GetObjectKey(int32_t ObjNum, int32_t GenNum) const {
   if (FEncryptionStrength == TSmartPDFEncryptionStrength::ssAES256Bit) return FIndObjEncKey;
-  std::string data = FIndObjEncKey + LittleEndian(static_cast<uint32_t>(ObjNum), 3) +
-                     LittleEndian(static_cast<uint32_t>(GenNum), 2);
-  if (FEncryption.Algorithm == TSmartPDFEncryptionAlgorithm::eaAES) data += "sAlT";
-  return MD5DigestToStr(MD5OfString(data)).substr(0, std::min<size_t>(FIndObjEncKey.size() + 5, 16));
+  return LegacyObjectKey(FIndObjEncKey, ObjNum, GenNum, FEncryption.Algorithm == TSmartPDFEncryptionAlgorithm::eaAES);
 }
 
 std::string TSmartPDFCrypt::Crypt(const std::string& Key, const std::string& Data, bool Decrypt) const {

@@ -21,7 +21,6 @@ namespace {
 constexpr int kMaxDecryptDepth = 512;
 constexpr size_t kLegacyPasswordBytes = 32;
 constexpr size_t kAES256PasswordBytes = 127;
-const std::string kZeroIV(16, '\0');
 
 std::string NameText(const TPDFObject* Obj) {
   const TPDFName* name = NameOf(Obj);
@@ -70,17 +69,6 @@ int32_t KeyBytesOf(TPDFEncryptionStrength Strength, int32_t Length) {
     case TPDFEncryptionStrength::esVariable: return Length / 8;
     default: return 5;
   }
-}
-
-std::string LittleEndian(uint32_t Value, int Bytes) {
-  std::string result(static_cast<size_t>(Bytes), '\0');
-  for (int i = 0; i < Bytes; ++i) result[static_cast<size_t>(i)] = static_cast<char>(Value >> (8 * i));
-  return result;
-}
-
-// The 48 bytes of U or O, zero bytes when the entry is too short to hold its salts.
-std::string Entry48(const std::string& Entry) {
-  return Entry.size() >= 48 ? Entry.substr(0, 48) : std::string(48, '\0');
 }
 
 // The name of the crypt filter a stream names for itself as its first
@@ -326,42 +314,22 @@ bool TPDFSecurityHandler::MatchesUserEntry(const std::string& Computed) const {
 }
 
 bool TPDFSecurityHandler::CheckAES256(const std::string& Password, bool Owner) {
-  const std::string& entry = Owner ? FEncryption.O : FEncryption.U;
-  const std::string& wrappedKey = Owner ? FEncryption.OE : FEncryption.UE;
-  if (entry.size() < 32) return false;
-  const std::string salts = Entry48(entry).substr(32);
-  const std::string userData = Owner ? Entry48(FEncryption.U) : std::string();
-  const int32_t r = FEncryption.R;
-  if (AES256PasswordHash(r, Password, salts.substr(0, 8), userData) != entry.substr(0, 32)) return false;
-  // A password that matches but cannot unwrap a whole file key would decrypt
-  // nothing; it is refused rather than accepted with an empty key.
-  if (wrappedKey.size() < 32) return false;
-  const std::string intermediate = AES256PasswordHash(r, Password, salts.substr(8, 8), userData);
-  std::string fileKey = AESCBCDecrypt(intermediate, kZeroIV, wrappedKey.substr(0, 32));
-  if (fileKey.size() != 32) return false;
+  std::string fileKey = UnwrapAES256FileKey(FEncryption.R, Password, Owner ? FEncryption.O : FEncryption.U,
+                                            Owner ? FEncryption.OE : FEncryption.UE,
+                                            Owner ? FEncryption.U : std::string());
+  if (fileKey.empty()) return false;
   FEncryptionKey = std::move(fileKey);
-  ApplyPerms();
+  // Perms holds P again under the file key; when it decrypts to a plausible
+  // block its P is taken. The permission sets keep the dictionary's P.
+  DecryptPerms(FEncryptionKey, FEncryption.Perms, FEncryption.P);
   return true;
-}
-
-// Perms holds P again under the file key; when it decrypts to a plausible
-// block its P is taken. The permission sets keep the dictionary's P.
-void TPDFSecurityHandler::ApplyPerms() {
-  const std::string perms = AESCBCDecrypt(FEncryptionKey, kZeroIV, FEncryption.Perms);
-  if (perms.empty() || perms.find("adb") != 9) return;
-  uint32_t p = 0;
-  for (int i = 3; i >= 0; --i) p = (p << 8) | static_cast<unsigned char>(perms[static_cast<size_t>(i)]);
-  FEncryption.P = p;
 }
 
 std::string TPDFSecurityHandler::CryptObjectData(int32_t ObjNum, int32_t GenNum) const {
   if (ObjNum == FEncryption.DictionaryObjNum) return {};
   if (FIndObjEncKey.empty()) return {};
   if (FEncryption.Algorithm == TPDFEncryptionAlgorithm::eaAES256) return FIndObjEncKey;
-  std::string data = FIndObjEncKey + LittleEndian(static_cast<uint32_t>(ObjNum), 3) +
-                     LittleEndian(static_cast<uint32_t>(GenNum), 2);
-  if (FEncryption.Algorithm == TPDFEncryptionAlgorithm::eaAES128) data += "sAlT";
-  return MD5DigestToStr(MD5OfString(data)).substr(0, std::min<size_t>(FIndObjEncKey.size() + 5, 16));
+  return LegacyObjectKey(FIndObjEncKey, ObjNum, GenNum, FEncryption.Algorithm == TPDFEncryptionAlgorithm::eaAES128);
 }
 
 void TPDFSecurityHandler::DecryptObject(int32_t ObjNum, int32_t GenNum, TPDFObject* Obj) const {

@@ -128,7 +128,6 @@ class TPDFSecurityHandler {
   bool MatchesUserEntry(const std::string& Computed) const;
   // Revisions 5 and 6.
   bool CheckAES256(const std::string& Password, bool Owner);
-  void ApplyPerms();
   std::string DecryptData(const std::string& Key, const std::string& Data) const;
   void DecryptStream(const std::string& Key, TPDFStream* Stream) const;
   // Counts in Undecryptable the strings whose data does not decrypt.

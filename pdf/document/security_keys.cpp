@@ -101,4 +101,50 @@ std::string AES256PasswordHash(int32_t R, const std::string& Password, const std
   return IteratedHash(Password, first, UserData);
 }
 
+namespace {
+
+const std::string kZeroIV(16, '\0');
+
+std::string LittleEndian(uint32_t Value, int Bytes) {
+  std::string result(static_cast<size_t>(Bytes), '\0');
+  for (int i = 0; i < Bytes; ++i) result[static_cast<size_t>(i)] = static_cast<char>(Value >> (8 * i));
+  return result;
+}
+
+// The 48 bytes of U or O, zero bytes when the entry is too short to hold its salts.
+std::string Entry48(const std::string& Entry) {
+  return Entry.size() >= 48 ? Entry.substr(0, 48) : std::string(48, '\0');
+}
+
+}  // namespace
+
+std::string UnwrapAES256FileKey(int32_t R, const std::string& Password, const std::string& Entry,
+                                const std::string& Wrapped, const std::string& UserEntry) {
+  if (Entry.size() < 32) return {};
+  const std::string salts = Entry48(Entry).substr(32);
+  const std::string userData = UserEntry.empty() ? std::string() : Entry48(UserEntry);
+  if (AES256PasswordHash(R, Password, salts.substr(0, 8), userData) != Entry.substr(0, 32)) return {};
+  // A password that matches but cannot unwrap a whole file key would decrypt
+  // nothing; it is refused rather than accepted with an empty key.
+  if (Wrapped.size() < 32) return {};
+  const std::string intermediate = AES256PasswordHash(R, Password, salts.substr(8, 8), userData);
+  std::string fileKey = AESCBCDecrypt(intermediate, kZeroIV, Wrapped.substr(0, 32));
+  return fileKey.size() == 32 ? fileKey : std::string();
+}
+
+bool DecryptPerms(const std::string& FileKey, const std::string& Perms, uint32_t& P) {
+  const std::string perms = AESCBCDecrypt(FileKey, kZeroIV, Perms.substr(0, 16));
+  if (perms.size() != 16 || perms.compare(9, 3, "adb") != 0) return false;
+  P = 0;
+  for (int i = 3; i >= 0; --i) P = (P << 8) | static_cast<unsigned char>(perms[static_cast<size_t>(i)]);
+  return true;
+}
+
+std::string LegacyObjectKey(const std::string& FileKey, int32_t ObjNum, int32_t GenNum, bool AES) {
+  std::string data =
+      FileKey + LittleEndian(static_cast<uint32_t>(ObjNum), 3) + LittleEndian(static_cast<uint32_t>(GenNum), 2);
+  if (AES) data += "sAlT";
+  return MD5Bytes(data).substr(0, std::min<size_t>(FileKey.size() + 5, 16));
+}
+
 }  // namespace pdf

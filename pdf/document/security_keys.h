@@ -38,4 +38,18 @@ std::string RecoverUserPassword(const TPDFLegacyKeyInput& Input, const std::stri
 std::string AES256PasswordHash(int32_t R, const std::string& Password, const std::string& Salt,
                                const std::string& UserData);
 
+// The file key that a revision 5 or 6 password unwraps: Entry is U (or O
+// for the owner password) and Wrapped is UE (or OE); UserEntry is U for the
+// owner password, empty for the user password. Empty when the password does
+// not match Entry or Wrapped holds no whole key.
+std::string UnwrapAES256FileKey(int32_t R, const std::string& Password, const std::string& Entry,
+                                const std::string& Wrapped, const std::string& UserEntry);
+// P as Perms holds it under a revision 5 or 6 file key; false when its first
+// block does not decrypt to the marked permissions.
+bool DecryptPerms(const std::string& FileKey, const std::string& Perms, uint32_t& P);
+// The key of one object's strings and streams under a file key of revision
+// 2 to 4: MD5 of the key, the object and generation numbers, and for AES the
+// salt, cut to the key's length plus 5 bytes, at most 16.
+std::string LegacyObjectKey(const std::string& FileKey, int32_t ObjNum, int32_t GenNum, bool AES);
+
 }  // namespace pdf
