@@ -37,9 +37,12 @@
 //   pdfprobe direct-text FILE PAGE [--password PW]
 // prints the page's text-run lines as text does, read in place by the
 // direct-access reader without loading the document.
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <exception>
+#include <initializer_list>
+#include <map>
 #include <set>
 #include <string>
 #include <string_view>
@@ -200,6 +203,44 @@ int Info(const std::string& FileName, const std::string& Password, bool Warnings
 
 // The pages a command asks for; First is 0 on a malformed argument and
 // Last is 0 for "up to the last page".
+// A command's arguments: up to two words (the file and the page) and its
+// options, those of ValueOptions with the word that follows them. False for
+// an unknown option or a word too many.
+struct CommandArgs {
+  std::string File;
+  std::string Page;
+  std::map<std::string, std::string> Values;
+  std::set<std::string> Flags;
+  std::string Value(const std::string& Option) const {
+    const auto at = Values.find(Option);
+    return at == Values.end() ? std::string() : at->second;
+  }
+};
+
+bool ParseCommandArgs(int argc, char** argv, std::initializer_list<std::string_view> ValueOptions,
+                      std::initializer_list<std::string_view> FlagOptions, int Words, CommandArgs& Args) {
+  const auto among = [](std::initializer_list<std::string_view> List, const std::string& Arg) {
+    return std::find(List.begin(), List.end(), Arg) != List.end();
+  };
+  for (int i = 2; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (among(ValueOptions, arg) && i + 1 < argc) {
+      Args.Values[arg] = argv[++i];
+    } else if (among(FlagOptions, arg)) {
+      Args.Flags.insert(arg);
+    } else if (arg.rfind("--", 0) == 0) {
+      return false;
+    } else if (Args.File.empty() && Words >= 1) {
+      Args.File = arg;
+    } else if (Args.Page.empty() && Words >= 2) {
+      Args.Page = arg;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
 struct PageSpan {
   int32_t First = 0;
   int32_t Last = 0;
@@ -382,24 +423,11 @@ int Fonts(const std::string& FileName, PageSpan Span, const std::string& Passwor
 }
 
 int FontsCommand(int argc, char** argv) {
-  std::string file, page, password;
-  for (int i = 2; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--password" && i + 1 < argc) {
-      password = argv[++i];
-    } else if (arg.rfind("--", 0) == 0) {
-      return FontsUsage();
-    } else if (file.empty()) {
-      file = arg;
-    } else if (page.empty()) {
-      page = arg;
-    } else {
-      return FontsUsage();
-    }
-  }
-  const PageSpan span = ParsePageSpan(page);
-  if (file.empty() || span.First < 1) return FontsUsage();
-  return Fonts(file, span, password);
+  CommandArgs args;
+  if (!ParseCommandArgs(argc, argv, {"--password"}, {}, 2, args)) return FontsUsage();
+  const PageSpan span = ParsePageSpan(args.Page);
+  if (args.File.empty() || span.First < 1) return FontsUsage();
+  return Fonts(args.File, span, args.Value("--password"));
 }
 
 // The text command.
@@ -429,27 +457,11 @@ int Text(const std::string& FileName, PageSpan Span, const std::string& Password
 }
 
 int TextCommand(int argc, char** argv) {
-  std::string file, page, password;
-  bool raw = false;
-  for (int i = 2; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--password" && i + 1 < argc) {
-      password = argv[++i];
-    } else if (arg == "--raw") {
-      raw = true;
-    } else if (arg.rfind("--", 0) == 0) {
-      return TextUsage();
-    } else if (file.empty()) {
-      file = arg;
-    } else if (page.empty()) {
-      page = arg;
-    } else {
-      return TextUsage();
-    }
-  }
-  const PageSpan span = ParsePageSpan(page);
-  if (file.empty() || span.First < 1) return TextUsage();
-  return Text(file, span, password, raw);
+  CommandArgs args;
+  if (!ParseCommandArgs(argc, argv, {"--password"}, {"--raw"}, 2, args)) return TextUsage();
+  const PageSpan span = ParsePageSpan(args.Page);
+  if (args.File.empty() || span.First < 1) return TextUsage();
+  return Text(args.File, span, args.Value("--password"), args.Flags.count("--raw") > 0);
 }
 
 // The render command.
@@ -531,31 +543,15 @@ int Render(const RenderRequest& Request) {
 }
 
 int RenderCommand(int argc, char** argv) {
+  CommandArgs args;
+  if (!ParseCommandArgs(argc, argv, {"--password", "--dpi", "--out"}, {"--g4"}, 2, args)) return RenderUsage();
   RenderRequest request;
-  std::string page;
-  bool g4 = false;
-  for (int i = 2; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--password" && i + 1 < argc) {
-      request.Password = argv[++i];
-    } else if (arg == "--dpi" && i + 1 < argc) {
-      request.DPI = pdf::PDFStrToFloat(argv[++i]);
-    } else if (arg == "--out" && i + 1 < argc) {
-      request.Out = argv[++i];
-    } else if (arg == "--g4") {
-      g4 = true;
-    } else if (arg.rfind("--", 0) == 0) {
-      return RenderUsage();
-    } else if (request.File.empty()) {
-      request.File = arg;
-    } else if (page.empty()) {
-      page = arg;
-    } else {
-      return RenderUsage();
-    }
-  }
-  request.Span = ParsePageSpan(page);
-  request.Format = OutputFormat(request.Out, g4);
+  request.File = args.File;
+  request.Password = args.Value("--password");
+  if (args.Values.count("--dpi") > 0) request.DPI = pdf::PDFStrToFloat(args.Value("--dpi"));
+  request.Out = args.Value("--out");
+  request.Span = ParsePageSpan(args.Page);
+  request.Format = OutputFormat(request.Out, args.Flags.count("--g4") > 0);
   if (request.File.empty() || request.Span.First < 1 || !(request.DPI > 0) || request.Format < 0) return RenderUsage();
   return Render(request);
 }
@@ -634,26 +630,11 @@ int Images(const std::string& FileName, PageSpan Span, const std::string& Passwo
 }
 
 int ImagesCommand(int argc, char** argv) {
-  std::string file, page, password, saveDir;
-  for (int i = 2; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--password" && i + 1 < argc) {
-      password = argv[++i];
-    } else if (arg == "--save" && i + 1 < argc) {
-      saveDir = argv[++i];
-    } else if (arg.rfind("--", 0) == 0) {
-      return ImagesUsage();
-    } else if (file.empty()) {
-      file = arg;
-    } else if (page.empty()) {
-      page = arg;
-    } else {
-      return ImagesUsage();
-    }
-  }
-  const PageSpan span = ParsePageSpan(page);
-  if (file.empty() || span.First < 1) return ImagesUsage();
-  return Images(file, span, password, saveDir);
+  CommandArgs args;
+  if (!ParseCommandArgs(argc, argv, {"--password", "--save"}, {}, 2, args)) return ImagesUsage();
+  const PageSpan span = ParsePageSpan(args.Page);
+  if (args.File.empty() || span.First < 1) return ImagesUsage();
+  return Images(args.File, span, args.Value("--password"), args.Value("--save"));
 }
 
 // The find-images command.
@@ -664,20 +645,11 @@ int FindImagesUsage() {
 }
 
 int FindImagesCommand(int argc, char** argv) {
-  std::string file, password;
-  int32_t mode = 1;
-  for (int i = 2; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--password" && i + 1 < argc) {
-      password = argv[++i];
-    } else if (arg == "--mode" && i + 1 < argc) {
-      mode = pdf::StrToIntDefA(argv[++i], 0);
-    } else if (arg.rfind("--", 0) == 0 || !file.empty()) {
-      return FindImagesUsage();
-    } else {
-      file = arg;
-    }
-  }
+  CommandArgs args;
+  if (!ParseCommandArgs(argc, argv, {"--password", "--mode"}, {}, 1, args)) return FindImagesUsage();
+  const std::string& file = args.File;
+  const std::string password = args.Value("--password");
+  const int32_t mode = args.Values.count("--mode") > 0 ? pdf::StrToIntDefA(args.Value("--mode"), 0) : 1;
   pdf::TZadevORE api;
   if (file.empty() || api.SetFindImagesMode(mode) != 1) return FindImagesUsage();
   if (api.LoadFromFile(platform::Utf8ToUtf16(file), platform::Utf8ToUtf16(password)) != 1) {
@@ -705,22 +677,11 @@ int DirectTextUsage() {
 }
 
 int DirectTextCommand(int argc, char** argv) {
-  std::string file, page, password;
-  for (int i = 2; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--password" && i + 1 < argc) {
-      password = argv[++i];
-    } else if (arg.rfind("--", 0) == 0) {
-      return DirectTextUsage();
-    } else if (file.empty()) {
-      file = arg;
-    } else if (page.empty()) {
-      page = arg;
-    } else {
-      return DirectTextUsage();
-    }
-  }
-  const int32_t number = pdf::StrToIntDefA(page, 0);
+  CommandArgs args;
+  if (!ParseCommandArgs(argc, argv, {"--password"}, {}, 2, args)) return DirectTextUsage();
+  const std::string& file = args.File;
+  const std::string password = args.Value("--password");
+  const int32_t number = pdf::StrToIntDefA(args.Page, 0);
   if (file.empty() || number < 1) return DirectTextUsage();
   pdf::TZadevORE api;
   const std::u16string text =
@@ -744,21 +705,7 @@ int main(int argc, char** argv) {
   if (argc >= 2 && std::string(argv[1]) == "text") return TextCommand(argc, argv);
   if (argc >= 2 && std::string(argv[1]) == "images") return ImagesCommand(argc, argv);
   if (argc < 3 || std::string(argv[1]) != "info") return Usage();
-  std::string file;
-  std::string password;
-  bool warnings = false;
-  for (int i = 2; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--password" && i + 1 < argc) {
-      password = argv[++i];
-    } else if (arg == "--warnings") {
-      warnings = true;
-    } else if (file.empty() && arg.rfind("--", 0) != 0) {
-      file = arg;
-    } else {
-      return Usage();
-    }
-  }
-  if (file.empty()) return Usage();
-  return Info(file, password, warnings);
+  CommandArgs args;
+  if (!ParseCommandArgs(argc, argv, {"--password"}, {"--warnings"}, 1, args) || args.File.empty()) return Usage();
+  return Info(args.File, args.Value("--password"), args.Flags.count("--warnings") > 0);
 }
