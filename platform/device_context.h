@@ -12,6 +12,8 @@
 
 namespace platform {
 
+class TMetafileRecorder;
+
 class DeviceContext : public std::enable_shared_from_this<DeviceContext> {
  public:
   enum class OpKind { Move, Line, Curve, Close };
@@ -24,6 +26,8 @@ class DeviceContext : public std::enable_shared_from_this<DeviceContext> {
   TCanvas* Owner = nullptr;
   // The working pixels; null for a memory context.
   SurfacePtr Surface;
+  // A metafile canvas's context records its drawing here and has no pixels.
+  std::shared_ptr<TMetafileRecorder> Recorder;
 
   bool Building = false;  // between BeginPath and EndPath
   bool Ended = false;     // an ended path waits to be painted

@@ -24,6 +24,7 @@ struct TRect {
 };
 
 class TCanvas;
+class TMetafileRecorder;
 
 // A device context: the drawing state of one canvas (its path), or a memory
 // context without pixels from CreateCompatibleDC, on which drawing does
@@ -40,7 +41,7 @@ class DeviceContext;
 class TCanvas {
  public:
   explicit TCanvas(Bitmap& Target);
-  ~TCanvas();
+  virtual ~TCanvas();
   TCanvas(const TCanvas&) = delete;
   TCanvas& operator=(const TCanvas&) = delete;
 
@@ -51,11 +52,18 @@ class TCanvas {
 
   DeviceContext* Handle();
   Bitmap& Target() { return FTarget; }
+  // True for a canvas that records into a metafile instead of painting.
+  bool Records() const;
   // Copies the whole of Source into Rect (right and bottom exclusive), scaled
   // by nearest pixel; Rect may be mirrored (Right < Left, Bottom < Top).
   void StretchDraw(const TRect& Rect, const Bitmap& Source);
   // Writes the drawing done so far into the bitmap.
   void Flush();
+
+ protected:
+  // A canvas whose context records into Recorder; Reference is the bitmap
+  // that stands for the device it measures on, and is never drawn on.
+  TCanvas(Bitmap& Reference, std::shared_ptr<TMetafileRecorder> Recorder);
 
  private:
   Bitmap& FTarget;
@@ -78,6 +86,10 @@ bool EndPath(DeviceContext* DC);
 bool FillPath(DeviceContext* DC);
 bool StrokePath(DeviceContext* DC);
 bool StrokeAndFillPath(DeviceContext* DC);
+
+// Paints (or records) Rect, right and bottom exclusive, in Color; the
+// canvas's pen and brush stay as they are.
+bool FillRect(DeviceContext* DC, const TRect& Rect, TColor Color);
 
 // A memory context without pixels, usable as a reference context; free it
 // with DeleteDC. DC may be null.

@@ -404,7 +404,12 @@ GdipStatus GdipGetEncoderParameterListSize(GdiPlusImage* Image, const GdipGuid* 
 GdipStatus GdipGetEncoderParameterList(GdiPlusImage* Image, const GdipGuid* Clsid, uint32_t Size,
                                        GdipEncoderParameters* Buffer);
 
-// Metafile recording is not available: both give NotImplemented.
+// Records a metafile: a graphics object on the returned image (through
+// GdipGetImageGraphicsContext) records what it draws, and disposing the image
+// writes the file to FileName or to Stream's position. EmfOnly records GDI
+// records, the other types EMF+ records. FrameRect gives the picture's size
+// in FrameUnit (on a 96 pixels per inch screen); sides must come to 1 ..
+// 32767 pixels. The reference context is not used.
 GdipStatus GdipRecordMetafileFileName(const char16_t* FileName, DeviceContext* ReferenceDC, GdipEmfType Type,
                                       const GdipRectF* FrameRect, GdipMetafileFrameUnit FrameUnit,
                                       const char16_t* Description, GdiPlusImage** Metafile);

@@ -20,7 +20,8 @@
 // measurements) and a form feed line ends each page's text.
 //   pdfprobe render FILE PAGE [--password PW] --dpi N --out FILE.EXT [--g4]
 // renders the page at N dots per inch into FILE.EXT, the format chosen by the
-// extension: bmp, jpg, png, tif (--g4: Group 4 TIFF) or html (HTML5 canvas).
+// extension: bmp, jpg, png, tif (--g4: Group 4 TIFF), html (HTML5 canvas),
+// wmf, emf, or emfplus.emf (an EMF+ metafile).
 // PAGE may be a range or "all" as for text; each page then goes to FILE-N.EXT.
 //   pdfprobe images FILE PAGE [--password PW] [--save DIR]
 // lists the images of the page's image list: a line "page N: C images", then
@@ -445,7 +446,7 @@ int TextCommand(int argc, char** argv) {
 int RenderUsage() {
   std::fprintf(stderr,
                "usage: pdfprobe render FILE PAGE|FIRST-LAST|all [--password PW] --dpi N "
-               "--out FILE.(bmp|jpg|png|tif|html) [--g4]\n");
+               "--out FILE.(bmp|jpg|png|tif|html|wmf|emf|emfplus.emf) [--g4]\n");
   return 2;
 }
 
@@ -461,6 +462,13 @@ int32_t OutputFormat(const std::string& FileName, bool G4) {
   if (ext == "jpg" || ext == "jpeg") return 1;
   if (ext == "png") return 5;
   if (ext == "html" || ext == "htm") return 9;
+  if (ext == "wmf") return 2;
+  if (ext == "emf") {
+    const size_t plus = FileName.size() >= 12 ? FileName.size() - 12 : std::string::npos;
+    std::string tail = plus == std::string::npos ? "" : FileName.substr(plus);
+    for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return tail == ".emfplus.emf" ? 8 : 3;
+  }
   return -1;
 }
 

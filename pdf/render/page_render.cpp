@@ -30,14 +30,21 @@ enum class TOutput : int32_t {
 
 bool Unavailable(int32_t Options) {
   switch (static_cast<TOutput>(Options)) {
-    case TOutput::WMF:
-    case TOutput::EMF:
     case TOutput::EPS:
     case TOutput::GIF:
-    case TOutput::EMFPlus:
       return true;
     default:
       return false;
+  }
+}
+
+TPDFRenderDest Destination(int32_t Options) {
+  switch (static_cast<TOutput>(Options)) {
+    case TOutput::WMF: return TPDFRenderDest::rdWMF;
+    case TOutput::EMF: return TPDFRenderDest::rdEMF;
+    case TOutput::EMFPlus: return TPDFRenderDest::rdEMFPlus;
+    case TOutput::HTML5: return TPDFRenderDest::rdHTML5;
+    default: return TPDFRenderDest::rdBitmap;
   }
 }
 
@@ -90,12 +97,18 @@ bool RenderPageToStream(TPDFPageTree& Tree, double DPI, int32_t Page, int32_t Op
   renderer.SetDPI(DPI);
   renderer.SetCropType(RenderCropType);
   renderer.SetOCGStateList(OCGStateList);
-  const bool html5 = static_cast<TOutput>(Options) == TOutput::HTML5;
-  renderer.SetDestination(html5 ? TPDFRenderDest::rdHTML5 : TPDFRenderDest::rdBitmap);
-  if (html5) renderer.SetHTML5Target(&Target);
+  renderer.SetDestination(Destination(Options));
+  // These two write while the page is drawn.
+  renderer.SetHTML5Target(&Target);
+  renderer.SetEMFPlusTarget(&Target);
   renderer.SetPageDict(Tree.GetPage(Page));
   renderer.Render();
   RenderError = renderer.ErrorDesc();
+  const TOutput output = static_cast<TOutput>(Options);
+  if (output == TOutput::WMF || output == TOutput::EMF) {
+    Write(Target, renderer.Metafile().Data());
+    return true;
+  }
   const platform::Bitmap& bitmap = renderer.Bitmap();
   if (bitmap.Empty()) return true;
   std::string error;

@@ -16,9 +16,9 @@ namespace pdf {
 
 // Renders page Page (1 .. PageCount; the selection does not change) at DPI
 // and writes it to Target by Options: 0 BMP, 1 JPEG at JPEGQuality,
-// 5 PNG, 7 TIFF, 9 an HTML5 canvas page, 10 Group 4 TIFF. 2 WMF, 3 EMF,
-// 4 EPS, 6 GIF and 8 EMF+ are not available here: they write nothing and
-// say so in RenderError. Any other option renders and writes nothing.
+// 2 a Windows metafile, 3 an enhanced metafile, 5 PNG, 7 TIFF, 8 an EMF+
+// metafile, 9 an HTML5 canvas page, 10 Group 4 TIFF. 4 EPS and 6 GIF are
+// not available here: they write nothing and say so in RenderError. Any other option renders and writes nothing.
 // RenderError receives the interpreter's error text; a page that fails part
 // way is still written as far as it was drawn. Installed fonts come from
 // InstalledFonts and fonts analysed before from Fonts when given (both may

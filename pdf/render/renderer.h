@@ -32,6 +32,7 @@
 #include "pdf/render/graphics_state.h"
 #include "pdf/render/image_list.h"
 #include "platform/bitmap.h"
+#include "platform/metafile.h"
 
 namespace pdf {
 
@@ -124,6 +125,14 @@ class TPDFRenderer {
   void SetHTML5Target(platform::TStream* Target) { FHTML5Target = Target; }
   // The page drawn by the last bitmap rendering (24 bits).
   const platform::Bitmap& Bitmap() const { return FBitmap; }
+  // The page recorded by the last Windows or enhanced metafile rendering.
+  const platform::TMetafile& Metafile() const { return FMetafile; }
+  // Where the EMF+ destination writes its metafile; not owned.
+  void SetEMFPlusTarget(platform::TStream* Target) { FEMFPlusTarget = Target; }
+  // The device context the device-context destination draws on (not
+  // owned), with the page's top-left corner at (OffsetX, OffsetY); with
+  // ErasePage the page's rectangle is painted white first.
+  void SetDeviceContextTarget(platform::DeviceContext* Target, bool ErasePage, int32_t OffsetX, int32_t OffsetY);
   // Where the image-list destination puts the page's images (not owned).
   // The text funnel fills it too when it is set: text and images then come
   // from one interpretation.
@@ -185,7 +194,9 @@ class TPDFRenderer {
     double Left = 0, Bottom = 0, Right = 612, Top = 792;
   };
   TPageBox RenderBox() const;
-  void RenderToSurface(const TPageBox& Box, bool HTML5);
+  // The drawing destinations: the bitmap, the metafiles, the HTML5 page and
+  // a device context.
+  void RenderToSurface(const TPageBox& Box);
   // Interprets the page in its default user space into a sink that draws nothing.
   void InterpretPage(TPDFContentSink& Sink, const TPageBox& Box);
 
@@ -251,8 +262,10 @@ class TPDFRenderer {
   // Renders a coloured tiling pattern's cell at Resolution into its tile
   // image and sets the scale of that image relative to the page's resolution.
   void RenderTileToStream(RADOPattern& Pattern, TPDFStream* Cell, TPDFIndRef* CellRef, double Resolution);
-  // Draws the page bitmap (or the HTML5 page) on a canvas of the chosen model.
-  void DrawOnSurface(TPDFObject* Source, TPDFIndRef* ContainerIR, double PageHeight, bool HTML5);
+  // Draws Source on a canvas of the chosen model for Destination.
+  void DrawOnSurface(TPDFObject* Source, TPDFIndRef* ContainerIR, double PageHeight, TPDFRenderDest Destination);
+  // Selects the model of the canvas on Surface (null when none).
+  void UseModel(TPDFPicasso& Canvas, platform::TCanvas* Surface);
   void SetFillColorFromOperands(TRun& Run);
   void SetStrokeColorFromOperands(TRun& Run);
 
@@ -285,7 +298,13 @@ class TPDFRenderer {
   std::string FErrorDesc;
   TGDIPlusSettings FGDIPlusSettings;
   platform::Bitmap FBitmap;
+  platform::TMetafile FMetafile;
   platform::TStream* FHTML5Target = nullptr;
+  platform::TStream* FEMFPlusTarget = nullptr;
+  platform::DeviceContext* FTargetDC = nullptr;
+  bool FTargetErasePage = false;
+  int32_t FTargetOffsetX = 0;
+  int32_t FTargetOffsetY = 0;
   // Pattern cells being rendered around this renderer; a cell that needs
   // itself would otherwise never end.
   int32_t FTileDepth = 0;

@@ -1,0 +1,308 @@
+#include "platform/emf_recorder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "platform/emf_format.h"
+#include "platform/metafile_dib.h"
+
+namespace platform {
+
+namespace {
+
+// Logical units per device pixel.
+constexpr double kScale = 16.0;
+
+constexpr uint32_t kTransparent = 1;
+constexpr uint32_t kAlternate = 1;
+constexpr uint32_t kWinding = 2;
+
+// Pen styles of a geometric pen.
+constexpr uint32_t kGeometric = 0x00010000;
+constexpr uint32_t kUserStyle = 0x7;
+constexpr uint32_t kEndCapRound = 0x0000, kEndCapSquare = 0x0100, kEndCapFlat = 0x0200;
+constexpr uint32_t kJoinRound = 0x0000, kJoinBevel = 0x1000, kJoinMiter = 0x2000;
+
+// Clip combination of a clip path.
+uint32_t RegionMode(GdipCombineMode Mode) {
+  switch (Mode) {
+    case GdipCombineMode::Intersect: return 1;  // RGN_AND
+    case GdipCombineMode::Union: return 2;      // RGN_OR
+    case GdipCombineMode::Xor: return 3;        // RGN_XOR
+    case GdipCombineMode::Exclude: return 4;    // RGN_DIFF
+    default: return 5;                          // RGN_COPY
+  }
+}
+
+uint32_t ColorRef(GdipARGB C) { return ((C >> 16) & 0xFF) | (C & 0xFF00) | ((C & 0xFF) << 16); }
+
+constexpr uint32_t kSrcCopy = 0x00CC0020;
+
+}  // namespace
+
+TEmfRecorder::TEmfRecorder(int32_t Width, int32_t Height) : TMetafileRecorder(Width, Height), FWriter(Width, Height) {
+  Add(EMR_SETMAPMODE, TRecordBytes().U32(MM_ANISOTROPIC));
+  Add(EMR_SETWINDOWEXTEX, TRecordBytes().I32(Logical(std::max(Width, 1))).I32(Logical(std::max(Height, 1))));
+  Add(EMR_SETVIEWPORTEXTEX, TRecordBytes().I32(std::max(Width, 1)).I32(std::max(Height, 1)));
+  Add(EMR_SETBKMODE, TRecordBytes().U32(kTransparent));
+}
+
+void TEmfRecorder::Add(uint32_t Type, const TRecordBytes& Payload) {
+  if (Ok() && !FWriter.Add(Type, Payload)) FFailed = true;
+}
+
+int32_t TEmfRecorder::Logical(double Pixels) const {
+  return static_cast<int32_t>(std::nearbyint(ClampCoordinate(Pixels) * kScale));
+}
+
+void TEmfRecorder::AddPoints(uint32_t Type, uint32_t Type16, const std::vector<double>& XY) {
+  if (XY.empty()) return;
+  std::vector<int32_t> L;
+  L.reserve(XY.size());
+  int32_t Lo = 0, Hi = 0;
+  for (double V : XY) {
+    L.push_back(Logical(V));
+    Lo = std::min(Lo, L.back());
+    Hi = std::max(Hi, L.back());
+  }
+  const bool Short = Lo >= std::numeric_limits<int16_t>::min() && Hi <= std::numeric_limits<int16_t>::max();
+  TRecordBytes R;
+  R.I32(0).I32(0).I32(-1).I32(-1);  // bounds are optional for path records
+  R.U32(static_cast<uint32_t>(L.size() / 2));
+  for (int32_t V : L) {
+    if (Short) R.I16(static_cast<int16_t>(V));
+    else R.I32(V);
+  }
+  Add(Short ? Type16 : Type, R);
+}
+
+void TEmfRecorder::AddPath(const PathData& Path) {
+  Add(EMR_BEGINPATH, TRecordBytes());
+  std::vector<double> Run;
+  PathData::Kind RunKind = PathData::Kind::Line;
+  auto FlushRun = [&] {
+    if (RunKind == PathData::Kind::Line) AddPoints(EMR_POLYLINETO, EMR_POLYLINETO16, Run);
+    else AddPoints(EMR_POLYBEZIERTO, EMR_POLYBEZIERTO16, Run);
+    Run.clear();
+  };
+  for (const PathData::Step& S : Path.Steps) {
+    if (S.K != RunKind || S.K == PathData::Kind::Start || S.K == PathData::Kind::Close) FlushRun();
+    switch (S.K) {
+      case PathData::Kind::Start:
+        Add(EMR_MOVETOEX, TRecordBytes().I32(Logical(S.X[0])).I32(Logical(S.Y[0])));
+        break;
+      case PathData::Kind::Line:
+      case PathData::Kind::Curve:
+        RunKind = S.K;
+        for (int I = 0; I < (S.K == PathData::Kind::Line ? 1 : 3); ++I) {
+          Run.push_back(S.X[I]);
+          Run.push_back(S.Y[I]);
+        }
+        break;
+      case PathData::Kind::Close: Add(EMR_CLOSEFIGURE, TRecordBytes()); break;
+    }
+  }
+  FlushRun();
+  Add(EMR_ENDPATH, TRecordBytes());
+}
+
+void TEmfRecorder::PathBounds(const PathData& Path, double Margin) {
+  double X0 = 0, Y0 = 0, X1 = -1, Y1 = -1;
+  bool Any = false;
+  for (const PathData::Step& S : Path.Steps) {
+    const int N = S.K == PathData::Kind::Curve ? 3 : (S.K == PathData::Kind::Close ? 0 : 1);
+    for (int I = 0; I < N; ++I) {
+      const double X = ClampCoordinate(S.X[I]), Y = ClampCoordinate(S.Y[I]);
+      X0 = Any ? std::min(X0, X) : X;
+      Y0 = Any ? std::min(Y0, Y) : Y;
+      X1 = Any ? std::max(X1, X) : X;
+      Y1 = Any ? std::max(Y1, Y) : Y;
+      Any = true;
+    }
+  }
+  if (!Any) return;
+  // The picture's bounds never reach past its own rectangle.
+  X0 = std::max(std::floor(X0 - Margin), 0.0);
+  Y0 = std::max(std::floor(Y0 - Margin), 0.0);
+  X1 = std::min(std::ceil(X1 + Margin), Width() - 1.0);
+  Y1 = std::min(std::ceil(Y1 + Margin), Height() - 1.0);
+  if (X1 >= X0 && Y1 >= Y0)
+    FWriter.AddBounds(static_cast<int32_t>(X0), static_cast<int32_t>(Y0), static_cast<int32_t>(X1),
+                      static_cast<int32_t>(Y1));
+}
+
+void TEmfRecorder::SelectBrush(uint32_t Color) {
+  if (FBrush != 0 && FBrushColor == Color) return;
+  const uint32_t Slot = FWriter.NewObject();
+  if (Slot == 0) {
+    FFailed = true;
+    return;
+  }
+  Add(EMR_CREATEBRUSHINDIRECT, TRecordBytes().U32(Slot).U32(0).U32(Color).U32(0));
+  Add(EMR_SELECTOBJECT, TRecordBytes().U32(Slot));
+  if (FBrush != 0) {
+    Add(EMR_DELETEOBJECT, TRecordBytes().U32(FBrush));
+    FWriter.FreeObject(FBrush);
+  }
+  FBrush = Slot;
+  FBrushColor = Color;
+}
+
+void TEmfRecorder::SelectPen(const TPenKey& Key) {
+  if (FPen != 0 && FPenKey == Key) return;
+  const uint32_t Slot = FWriter.NewObject();
+  if (Slot == 0) {
+    FFailed = true;
+    return;
+  }
+  TRecordBytes R;
+  R.U32(Slot);
+  R.U32(0).U32(0).U32(0).U32(0);  // no brush bitmap
+  R.U32(Key.Style).U32(Key.Width).U32(0).U32(Key.Color).U32(0);
+  R.U32(static_cast<uint32_t>(Key.Dash.size()));
+  for (uint32_t D : Key.Dash) R.U32(D);
+  Add(EMR_EXTCREATEPEN, R);
+  Add(EMR_SELECTOBJECT, TRecordBytes().U32(Slot));
+  if (FPen != 0) {
+    Add(EMR_DELETEOBJECT, TRecordBytes().U32(FPen));
+    FWriter.FreeObject(FPen);
+  }
+  FPen = Slot;
+  FPenKey = Key;
+}
+
+void TEmfRecorder::SetFillMode(GdipFillMode Fill) {
+  const int32_t Mode = Fill == GdipFillMode::Winding ? kWinding : kAlternate;
+  if (Mode == FFillMode) return;
+  Add(EMR_SETPOLYFILLMODE, TRecordBytes().U32(static_cast<uint32_t>(Mode)));
+  FFillMode = Mode;
+}
+
+bool TEmfRecorder::FillPath(const PathData& Path, GdipFillMode Fill, GdipARGB Color) {
+  if (!Ok()) return false;
+  if (Path.Steps.empty()) return true;
+  SelectBrush(ColorRef(Color));
+  SetFillMode(Fill);
+  AddPath(Path);
+  Add(EMR_FILLPATH, TRecordBytes().I32(0).I32(0).I32(-1).I32(-1));
+  PathBounds(Path, 0);
+  return Ok();
+}
+
+bool TEmfRecorder::StrokePath(const PathData& Path, const TRecordedPen& Pen) {
+  if (!Ok()) return false;
+  if (Path.Steps.empty()) return true;
+  TPenKey Key;
+  const double Width = std::isfinite(Pen.Width) && Pen.Width > 0 ? Pen.Width : 1.0;
+  Key.Width = static_cast<uint32_t>(std::max(Logical(std::min(Width, kMaxCoordinate)), 1));
+  Key.Color = ColorRef(Pen.Color);
+  Key.Style = kGeometric;
+  const bool Dashed = !Pen.Dash.empty();
+  const GdipLineCap Cap = Dashed ? (Pen.DashCap == GdipDashCap::Round ? GdipLineCap::Round : GdipLineCap::Flat)
+                                 : Pen.Cap;
+  Key.Style |= Cap == GdipLineCap::Round ? kEndCapRound : Cap == GdipLineCap::Square ? kEndCapSquare : kEndCapFlat;
+  Key.Style |= Pen.Join == GdipLineJoin::Round ? kJoinRound : Pen.Join == GdipLineJoin::Bevel ? kJoinBevel : kJoinMiter;
+  if (Dashed) {
+    Key.Style |= kUserStyle;
+    for (double D : Pen.Dash) Key.Dash.push_back(static_cast<uint32_t>(std::max(Logical(D * Width), 1)));
+  }
+  SelectPen(Key);
+  const int32_t Limit = std::isfinite(Pen.MiterLimit) ? static_cast<int32_t>(std::clamp(Pen.MiterLimit, 1.0, 1000.0)) : 10;
+  if (Limit != FMiterLimit) {
+    Add(EMR_SETMITERLIMIT, TRecordBytes().U32(static_cast<uint32_t>(Limit)));
+    FMiterLimit = Limit;
+  }
+  AddPath(Path);
+  Add(EMR_STROKEPATH, TRecordBytes().I32(0).I32(0).I32(-1).I32(-1));
+  PathBounds(Path, Width / 2 + 1);
+  return Ok();
+}
+
+void TEmfRecorder::AddClipSteps(const RegionData& Clip) {
+  for (const RegionStep& S : Clip.Steps) {
+    if (S.Region) {
+      AddClipSteps(*S.Region);
+      continue;
+    }
+    if (!S.Path) continue;
+    SetFillMode(S.Fill);
+    AddPath(*S.Path);
+    Add(EMR_SELECTCLIPPATH, TRecordBytes().U32(RegionMode(S.Mode)));
+  }
+}
+
+bool TEmfRecorder::SetClip(const RegionData& Clip) {
+  if (!Ok()) return false;
+  // A copy of no region data is the default clip: nothing clipped.
+  Add(EMR_EXTSELECTCLIPRGN, TRecordBytes().U32(0).U32(RegionMode(GdipCombineMode::Replace)));
+  AddClipSteps(Clip);
+  return Ok();
+}
+
+bool TEmfRecorder::DrawImage(cairo_surface_t* Pixels, const GdipPointF Corners[3]) {
+  if (!Ok()) return false;
+  TDibPixels Dib;
+  if (!MakeDib(Pixels, Dib)) return false;
+  const GdipPointF& UL = Corners[0];
+  const GdipPointF& UR = Corners[1];
+  const GdipPointF& LL = Corners[2];
+  const bool Upright = UR.Y == UL.Y && LL.X == UL.X && UR.X > UL.X && LL.Y > UL.Y;
+  int32_t DX = 0, DY = 0, DW = Dib.Width, DH = Dib.Height;
+  if (Upright) {
+    DX = Logical(UL.X);
+    DY = Logical(UL.Y);
+    DW = std::max(Logical(UR.X) - DX, 1);
+    DH = std::max(Logical(LL.Y) - DY, 1);
+  } else {
+    // The picture's own pixels, mapped onto the parallelogram.
+    TRecordBytes X;
+    X.F32(static_cast<float>((UR.X - UL.X) * kScale / Dib.Width));
+    X.F32(static_cast<float>((UR.Y - UL.Y) * kScale / Dib.Width));
+    X.F32(static_cast<float>((LL.X - UL.X) * kScale / Dib.Height));
+    X.F32(static_cast<float>((LL.Y - UL.Y) * kScale / Dib.Height));
+    X.F32(static_cast<float>(ClampCoordinate(UL.X) * kScale)).F32(static_cast<float>(ClampCoordinate(UL.Y) * kScale));
+    Add(EMR_SETWORLDTRANSFORM, X);
+  }
+  const uint32_t InfoSize = static_cast<uint32_t>(Dib.Info.size());
+  const uint32_t BitsSize = static_cast<uint32_t>(Dib.Bits.size());
+  TRecordBytes R;
+  R.Reserve(128 + InfoSize + BitsSize);
+  R.I32(0).I32(0).I32(-1).I32(-1);
+  if (Dib.Alpha) {
+    constexpr uint32_t kFixed = 108;
+    R.I32(DX).I32(DY).I32(DW).I32(DH);
+    R.U8(0).U8(0).U8(255).U8(1);  // source over, constant alpha 255, alpha per pixel
+    R.I32(0).I32(0);
+    R.F32(1).F32(0).F32(0).F32(1).F32(0).F32(0);
+    R.U32(0).U32(0);  // background colour, RGB usage
+    R.U32(kFixed).U32(InfoSize).U32(kFixed + InfoSize).U32(BitsSize);
+    R.I32(Dib.Width).I32(Dib.Height);
+    R.Bytes(Dib.Info).Bytes(Dib.Bits);
+    Add(EMR_ALPHABLEND, R);
+  } else {
+    constexpr uint32_t kFixed = 80;
+    R.I32(DX).I32(DY).I32(0).I32(0).I32(Dib.Width).I32(Dib.Height);
+    R.U32(kFixed).U32(InfoSize).U32(kFixed + InfoSize).U32(BitsSize);
+    R.U32(0).U32(kSrcCopy).I32(DW).I32(DH);
+    R.Bytes(Dib.Info).Bytes(Dib.Bits);
+    Add(EMR_STRETCHDIBITS, R);
+  }
+  if (!Upright) Add(EMR_MODIFYWORLDTRANSFORM, TRecordBytes().F32(1).F32(0).F32(0).F32(1).F32(0).F32(0).U32(1));
+  PathData Box;
+  const GdipPointF LR{UR.X + LL.X - UL.X, UR.Y + LL.Y - UL.Y};
+  Box.Steps.push_back({PathData::Kind::Start, {UL.X}, {UL.Y}});
+  Box.Steps.push_back({PathData::Kind::Line, {UR.X}, {UR.Y}});
+  Box.Steps.push_back({PathData::Kind::Line, {LR.X}, {LR.Y}});
+  Box.Steps.push_back({PathData::Kind::Line, {LL.X}, {LL.Y}});
+  PathBounds(Box, 0);
+  return Ok();
+}
+
+std::string TEmfRecorder::Finish() {
+  if (FFinished) return {};
+  FFinished = true;
+  return FWriter.Finish();
+}
+
+}  // namespace platform

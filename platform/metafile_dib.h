@@ -1,0 +1,32 @@
+// Pictures of the metafile recorders as device-independent bitmaps.
+#pragma once
+
+#include <cairo.h>
+
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+struct TDibPixels {
+  int32_t Width = 0;
+  int32_t Height = 0;
+  // 32 bits with premultiplied alpha when any pixel is less than opaque,
+  // else 24 bits.
+  bool Alpha = false;
+  std::string Info;  // the 40-byte info header
+  std::string Bits;  // bottom-up rows, each a multiple of four bytes
+};
+
+// False for a surface that is not ARGB32, is empty, or holds more than
+// kMaxRecordedPixels pixels.
+bool MakeDib(cairo_surface_t* Pixels, TDibPixels& Dib);
+
+// Turns a 32-bit picture into the 24-bit one it shows on white.
+void LayOnWhite(TDibPixels& Dib);
+
+// Straight alpha, top-down 32-bit rows (B, G, R, A), for the records that
+// take them so.
+bool StraightPixels(cairo_surface_t* Pixels, std::string& Bytes);
+
+}  // namespace platform

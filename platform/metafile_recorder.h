@@ -1,0 +1,70 @@
+// What the drawing layer records into a metafile: filled and stroked paths,
+// the clip, and pictures. One recorder writes one file in one of three
+// formats: the enhanced metafile's GDI records, EMF+ records inside an
+// enhanced metafile, or a Windows metafile. Coordinates are device pixels of
+// the picture.
+#pragma once
+
+#include <cairo.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/gdiplus_objects.h"
+
+namespace platform {
+
+struct TRecordedPen {
+  GdipARGB Color = 0xFF000000;
+  double Width = 1;
+  std::vector<double> Dash;  // in pen widths; empty draws solid
+  double DashOffset = 0;     // in pen widths
+  GdipLineJoin Join = GdipLineJoin::Miter;
+  GdipLineCap Cap = GdipLineCap::Flat;
+  GdipDashCap DashCap = GdipDashCap::Flat;
+  double MiterLimit = 10;
+};
+
+class TMetafileRecorder {
+ public:
+  virtual ~TMetafileRecorder() = default;
+
+  // Whether colours with alpha below 255 are recorded as they are; other
+  // recorders take only opaque paint, and the drawing layer gives them
+  // translucent paint as pictures.
+  virtual bool KeepsAlpha() const = 0;
+  // Each returns false, recording nothing, when the record is refused (too
+  // large for the format or the file) or the file is finished.
+  virtual bool FillPath(const PathData& Path, GdipFillMode Fill, GdipARGB Color) = 0;
+  virtual bool StrokePath(const PathData& Path, const TRecordedPen& Pen) = 0;
+  // Replaces the clip; a region without steps clips nothing.
+  virtual bool SetClip(const RegionData& Clip) = 0;
+  // Draws the whole of Pixels (ARGB32, premultiplied) onto the
+  // parallelogram of its upper-left, upper-right and lower-left corners.
+  virtual bool DrawImage(cairo_surface_t* Pixels, const GdipPointF Corners[3]) = 0;
+  // The whole file; later calls record nothing.
+  virtual std::string Finish() = 0;
+
+  int32_t Width() const { return FWidth; }
+  int32_t Height() const { return FHeight; }
+
+ protected:
+  TMetafileRecorder(int32_t Width, int32_t Height) : FWidth(Width), FHeight(Height) {}
+
+ private:
+  int32_t FWidth;
+  int32_t FHeight;
+};
+
+enum class TMetafileKind { mkEMF, mkEMFPlus, mkWMF };
+
+// A recorder of a Width x Height pixel picture.
+std::unique_ptr<TMetafileRecorder> NewMetafileRecorder(TMetafileKind Kind, int32_t Width, int32_t Height);
+
+// Pictures larger than this many pixels are refused: a record holds a
+// picture's pixels whole.
+inline constexpr uint64_t kMaxRecordedPixels = uint64_t{1} << 25;
+
+}  // namespace platform

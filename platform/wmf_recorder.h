@@ -1,0 +1,56 @@
+// The recorder of Windows metafiles. The format has 16-bit coordinates, no
+// paths, no alpha and rectangular clips only: curves are flattened into
+// polygons and polylines, the clip becomes its bounding rectangle, and
+// pictures are laid on white and drawn upright into their bounding box.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/metafile_recorder.h"
+#include "platform/record_bytes.h"
+
+namespace platform {
+
+class TWmfRecorder : public TMetafileRecorder {
+ public:
+  TWmfRecorder(int32_t Width, int32_t Height);
+
+  bool KeepsAlpha() const override { return false; }
+  bool FillPath(const PathData& Path, GdipFillMode Fill, GdipARGB Color) override;
+  bool StrokePath(const PathData& Path, const TRecordedPen& Pen) override;
+  bool SetClip(const RegionData& Clip) override;
+  bool DrawImage(cairo_surface_t* Pixels, const GdipPointF Corners[3]) override;
+  std::string Finish() override;
+
+  // Logical units per device pixel: as many as 16-bit coordinates allow.
+  int32_t Scale() const { return FScale; }
+
+ private:
+  struct TFigure {
+    std::vector<int16_t> XY;
+    bool Closed = false;
+  };
+
+  bool Ok() const { return !FFinished && !FFailed; }
+  void Add(uint16_t Function, const TRecordBytes& Params);
+  int16_t Logical(double Pixels) const;
+  std::vector<TFigure> Flatten(const PathData& Path) const;
+  // Creates an object from its record, selects it and deletes the one it
+  // replaces; Slot is the pen's or the brush's slot.
+  void Select(uint16_t Function, const TRecordBytes& Params, int32_t& Slot, std::string& Key);
+  uint16_t NewObject();
+
+  int32_t FScale = 1;
+  std::string FRecords;
+  uint32_t FMaxRecordWords = 0;
+  std::vector<bool> FSlots;
+  int32_t FPen = -1, FBrush = -1;
+  std::string FPenKey, FBrushKey;
+  bool FPenSelected = false, FBrushSelected = false;
+  int32_t FFillMode = 0;
+  bool FFinished = false;
+  bool FFailed = false;
+};
+
+}  // namespace platform
