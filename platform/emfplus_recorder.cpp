@@ -22,13 +22,16 @@ enum : uint16_t {
   kSetClipPath = 0x4033,
 };
 
-enum : uint16_t { kObjectBrush = 1, kObjectPen = 2, kObjectPath = 3, kObjectImage = 5 };
+enum : uint16_t { kObjectPen = 2, kObjectPath = 3, kObjectImage = 5 };
 
 constexpr uint32_t kGraphicsVersion = 0xDBC01002;
 // The object table of EMF+ playback has this many entries.
 constexpr uint8_t kObjectIds = 64;
 // Comments are written once they gather this much.
 constexpr size_t kCommentChunk = 32768;
+// An object larger than this is defined in pieces of this size, each record
+// flagged as continued but the last, and those giving the object's size first.
+constexpr size_t kObjectChunk = 32768;
 
 constexpr uint32_t kPenStartCap = 0x02, kPenEndCap = 0x04, kPenJoin = 0x08, kPenMiterLimit = 0x10,
                    kPenLineStyle = 0x20, kPenDashedLineCap = 0x40, kPenDashOffset = 0x80, kPenDashedLine = 0x100;
@@ -64,6 +67,25 @@ void TEmfPlusRecorder::Flush() {
   R.U32(static_cast<uint32_t>(FComment.Size() + 4)).U32(EMR_COMMENT_EMFPLUS).Bytes(FComment.Data());
   FComment = TRecordBytes();
   if (!FWriter.Add(EMR_GDICOMMENT, R)) FFailed = true;
+}
+
+uint8_t TEmfPlusRecorder::DefineObject(uint16_t ObjectType, const TRecordBytes& Data) {
+  const uint8_t Id = NextId();
+  const uint16_t Flags = static_cast<uint16_t>(ObjectType << 8 | Id);
+  if (Data.Size() <= kObjectChunk) {
+    Record(kObject, Flags, Data);
+    return Id;
+  }
+  const std::string& Bytes = Data.Data();
+  for (size_t At = 0; At < Bytes.size(); At += kObjectChunk) {
+    const size_t N = std::min(kObjectChunk, Bytes.size() - At);
+    const bool Last = At + N == Bytes.size();
+    TRecordBytes Piece;
+    if (!Last) Piece.U32(static_cast<uint32_t>(Bytes.size()));
+    Piece.Bytes(std::string_view(Bytes).substr(At, N));
+    Record(kObject, static_cast<uint16_t>(Flags | (Last ? 0 : 0x8000)), Piece);
+  }
+  return Id;
 }
 
 uint8_t TEmfPlusRecorder::NextId() {
@@ -106,9 +128,7 @@ uint8_t TEmfPlusRecorder::DefinePath(const PathData& Path) {
   D.U32(kGraphicsVersion).U32(static_cast<uint32_t>(Types.size())).U32(0);
   for (float V : Points) D.F32(V);
   D.Bytes(Types).Pad4();
-  const uint8_t Id = NextId();
-  Record(kObject, static_cast<uint16_t>(kObjectPath << 8 | Id), D);
-  return Id;
+  return DefineObject(kObjectPath, D);
 }
 
 bool TEmfPlusRecorder::FillPath(const PathData& Path, GdipFillMode, GdipARGB Color) {
@@ -138,8 +158,7 @@ bool TEmfPlusRecorder::StrokePath(const PathData& Path, const TRecordedPen& Pen)
     for (double V : Pen.Dash) D.F32(static_cast<float>(V));
   }
   D.U32(kGraphicsVersion).U32(0).U32(Pen.Color);  // a solid brush
-  const uint8_t PenId = NextId();
-  Record(kObject, static_cast<uint16_t>(kObjectPen << 8 | PenId), D);
+  const uint8_t PenId = DefineObject(kObjectPen, D);
   Record(kDrawPath, PathId, TRecordBytes().U32(PenId));
   return Ok();
 }
@@ -165,16 +184,16 @@ bool TEmfPlusRecorder::SetClip(const RegionData& Clip) {
 
 bool TEmfPlusRecorder::DrawImage(cairo_surface_t* Pixels, const GdipPointF Corners[3]) {
   if (!Ok()) return false;
-  std::string Bytes;
-  if (!StraightPixels(Pixels, Bytes)) return false;
+  // Pictures go in compressed (as PNG files), the form readers take best.
+  std::string Png;
+  if (!PngPixels(Pixels, Png)) return false;
   const int32_t W = cairo_image_surface_get_width(Pixels), H = cairo_image_surface_get_height(Pixels);
   TRecordBytes D;
-  D.Reserve(Bytes.size() + 32);
+  D.Reserve(Png.size() + 32);
   D.U32(kGraphicsVersion).U32(1);  // a bitmap
-  D.I32(W).I32(H).I32(W * 4).U32(kPixelFormat32bppARGB).U32(0);
-  D.Bytes(Bytes);
-  const uint8_t Id = NextId();
-  Record(kObject, static_cast<uint16_t>(kObjectImage << 8 | Id), D);
+  D.I32(W).I32(H).I32(W * 4).U32(kPixelFormat32bppARGB).U32(1);
+  D.Bytes(Png);
+  const uint8_t Id = DefineObject(kObjectImage, D);
   TRecordBytes P;
   P.U32(0).I32(kUnitPixel).F32(0).F32(0).F32(static_cast<float>(W)).F32(static_cast<float>(H)).U32(3);
   for (int I = 0; I < 3; ++I) P.F32(Coord(Corners[I].X)).F32(Coord(Corners[I].Y));

@@ -29,6 +29,8 @@ class TEmfPlusRecorder : public TMetafileRecorder {
   // Defines Path as an object; its object id.
   uint8_t DefinePath(const PathData& Path);
   uint8_t NextId();
+  // Defines an object of ObjectType from Data; its object id.
+  uint8_t DefineObject(uint16_t ObjectType, const TRecordBytes& Data);
   void AddClipSteps(const RegionData& Clip);
 
   TEmfWriter FWriter;

@@ -5,6 +5,7 @@
 
 #include "platform/cairo_pixels.h"
 #include "platform/metafile_recorder.h"
+#include "platform/png_codec.h"
 #include "platform/record_bytes.h"
 
 namespace platform {
@@ -77,22 +78,16 @@ void LayOnWhite(TDibPixels& Dib) {
   Dib.Info = I.Take();
 }
 
-bool StraightPixels(cairo_surface_t* Pixels, std::string& Bytes) {
+bool PngPixels(cairo_surface_t* Pixels, std::string& Png) {
   if (!Usable(Pixels)) return false;
   cairo_surface_flush(Pixels);
-  const int32_t W = cairo_image_surface_get_width(Pixels), H = cairo_image_surface_get_height(Pixels);
-  Bytes.resize(static_cast<size_t>(W) * static_cast<size_t>(H) * 4);
-  char* Out = Bytes.data();
-  for (int32_t Y = 0; Y < H; ++Y) {
-    for (int32_t X = 0; X < W; ++X) {
-      const StraightPixel S = ReadStraight(PixelAt(Pixels, X, Y));
-      *Out++ = static_cast<char>(S.B);
-      *Out++ = static_cast<char>(S.G);
-      *Out++ = static_cast<char>(S.R);
-      *Out++ = static_cast<char>(S.A);
-    }
-  }
-  return true;
+  Bitmap Straight;
+  std::string Error;
+  if (!Straight.SetSize(cairo_image_surface_get_width(Pixels), cairo_image_surface_get_height(Pixels),
+                        TPixelFormat::pf32bit, Error))
+    return false;
+  SurfaceToBitmap(Pixels, Straight);
+  return EncodePNG(Straight, Png, Error);
 }
 
 }  // namespace platform

@@ -25,8 +25,7 @@ bool MakeDib(cairo_surface_t* Pixels, TDibPixels& Dib);
 // Turns a 32-bit picture into the 24-bit one it shows on white.
 void LayOnWhite(TDibPixels& Dib);
 
-// Straight alpha, top-down 32-bit rows (B, G, R, A), for the records that
-// take them so.
-bool StraightPixels(cairo_surface_t* Pixels, std::string& Bytes);
+// The picture as a PNG file with its alpha; false as MakeDib is.
+bool PngPixels(cairo_surface_t* Pixels, std::string& Png);
 
 }  // namespace platform
