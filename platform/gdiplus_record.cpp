@@ -101,8 +101,8 @@ St NewRecordingGraphics(std::shared_ptr<TMetafileRecorder> Recorder, GdiPlusGrap
 }
 
 St RecordFillPath(GdiPlusGraphics& G, const GdiPlusBrush& Brush, const GdiPlusPath& Path) {
+  if (Brush.K == GdiPlusBrush::Kind::Solid && (Brush.Color >> 24) == 0) return St::Ok;
   if (Brush.K == GdiPlusBrush::Kind::Solid && (Opaque(Brush.Color) || G.Recorder->KeepsAlpha())) {
-    if ((Brush.Color >> 24) == 0) return St::Ok;
     SyncClip(G);
     return Result(G.Recorder->FillPath(*Path.Data, Path.Fill, Brush.Color));
   }
@@ -122,8 +122,8 @@ St RecordFillPath(GdiPlusGraphics& G, const GdiPlusBrush& Brush, const GdiPlusPa
 }
 
 St RecordDrawPath(GdiPlusGraphics& G, const GdiPlusPen& Pen, const GdiPlusPath& Path) {
+  if ((Pen.Color >> 24) == 0) return St::Ok;
   if (Opaque(Pen.Color) || G.Recorder->KeepsAlpha()) {
-    if ((Pen.Color >> 24) == 0) return St::Ok;
     SyncClip(G);
     return Result(G.Recorder->StrokePath(*Path.Data, RecordedPen(Pen)));
   }

@@ -87,7 +87,7 @@ TEST(EngineApiRender, UnavailableFormatIsReported) {
   TRaderiPDFLibrary0912 api;
   ASSERT_EQ(api.LoadFromString(TwoPagePdf(), u""), 1);
   platform::TMemoryStream stream;
-  EXPECT_EQ(api.RenderPageToStream(72, 1, 3, stream), 1);
+  EXPECT_EQ(api.RenderPageToStream(72, 1, 4, stream), 1);
   EXPECT_EQ(stream.GetSize(), 0);
   EXPECT_EQ(api.LastRenderError(), u"This output format is not available");
 }

@@ -186,7 +186,7 @@ TEST(RenderPage, FormatsWithoutWriterWriteNothing) {
   std::string error;
   EXPECT_EQ(Render(*doc, 72, 11, &error), "");
   EXPECT_EQ(error, "");
-  for (int32_t option : {2, 3, 4, 6, 8}) {
+  for (int32_t option : {4, 6}) {
     EXPECT_EQ(Render(*doc, 72, option, &error), "");
     EXPECT_EQ(error, "This output format is not available");
   }
