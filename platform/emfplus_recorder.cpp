@@ -30,7 +30,8 @@ constexpr uint8_t kObjectIds = 64;
 // Comments are written once they gather this much.
 constexpr size_t kCommentChunk = 32768;
 // An object larger than this is defined in pieces of this size, each record
-// flagged as continued but the last, and those giving the object's size first.
+// flagged as continued but the last; every piece, the last too, gives the
+// object's whole size first, as readers expect.
 constexpr size_t kObjectChunk = 32768;
 
 constexpr uint32_t kPenStartCap = 0x02, kPenEndCap = 0x04, kPenJoin = 0x08, kPenMiterLimit = 0x10,
@@ -81,7 +82,7 @@ uint8_t TEmfPlusRecorder::DefineObject(uint16_t ObjectType, const TRecordBytes& 
     const size_t N = std::min(kObjectChunk, Bytes.size() - At);
     const bool Last = At + N == Bytes.size();
     TRecordBytes Piece;
-    if (!Last) Piece.U32(static_cast<uint32_t>(Bytes.size()));
+    Piece.U32(static_cast<uint32_t>(Bytes.size()));
     Piece.Bytes(std::string_view(Bytes).substr(At, N));
     Record(kObject, static_cast<uint16_t>(Flags | (Last ? 0 : 0x8000)), Piece);
   }

@@ -389,11 +389,18 @@ TEST(MetafileRecording, EmfPlusKeepsAlphaAndPictures) {
   ASSERT_EQ(ByType[0x401B].size(), 1u);  // picture
   // The picture's object, put together from its pieces, holds a PNG file.
   const uint8_t ImageId = ByType[0x401B][0]->Flags & 0xFF;
+  // Each piece starts with the whole object's size.
   std::string Object;
+  size_t Pieces = 0;
   for (const PlusRecord* R : ByType[0x4008]) {
     if ((R->Flags & 0xFF) != ImageId || ((R->Flags >> 8) & 0x7F) != 5) continue;
-    Object += (R->Flags & 0x8000) != 0 ? R->Data.substr(4) : R->Data;
+    ++Pieces;
+    Object += R->Data.substr(4);
+    if ((R->Flags & 0x8000) == 0) {
+      EXPECT_EQ(U32(R->Data, 0), Object.size());
+    }
   }
+  EXPECT_GT(Pieces, 1u);
   ASSERT_GT(Object.size(), 28u);
   EXPECT_EQ(U32(Object, 24), 1u);  // compressed
   Bitmap Decoded;
