@@ -397,7 +397,7 @@ TEST(MetafileRecording, EmfPlusKeepsAlphaAndPictures) {
     ++Pieces;
     Object += R->Data.substr(4);
     if ((R->Flags & 0x8000) == 0) {
-      EXPECT_EQ(U32(R->Data, 0), Object.size());
+      EXPECT_EQ((U32(R->Data, 0) + 3) / 4 * 4, Object.size());  // the pieces, padded
     }
   }
   EXPECT_GT(Pieces, 1u);
