@@ -174,22 +174,21 @@ St RecordImage(GdiPlusGraphics& G, cairo_surface_t* Source, const cairo_matrix_t
 }
 
 St RecordClear(GdiPlusGraphics& G, GdipARGB Color) {
-  // Clearing ignores the clip.
-  G.Recorder->SetClip(RegionData());
+  // Clearing ignores the clip: the fill is recorded without one.
+  RegionData Clip = std::move(G.Clip);
+  G.Clip = RegionData();
   G.ClipRecorded = false;
   const double W = G.Recorder->Width(), H = G.Recorder->Height();
-  PathData Box;
-  Box.Steps = {{PathData::Kind::Start, {0}, {0}},
-               {PathData::Kind::Line, {W}, {0}},
-               {PathData::Kind::Line, {W}, {H}},
-               {PathData::Kind::Line, {0}, {H}},
-               {PathData::Kind::Close, {}, {}}};
   GdiPlusPath Path;
-  *Path.Data = Box;
+  Path.Data->Steps = {{PathData::Kind::Start, {0}, {0}},
+                      {PathData::Kind::Line, {W}, {0}},
+                      {PathData::Kind::Line, {W}, {H}},
+                      {PathData::Kind::Line, {0}, {H}},
+                      {PathData::Kind::Close, {}, {}}};
   GdiPlusBrush Brush;
   Brush.Color = Color;
-  G.ClipRecorded = true;  // the clip is empty for this one fill
   const St S = RecordFillPath(G, Brush, Path);
+  G.Clip = std::move(Clip);
   G.ClipRecorded = false;
   return S;
 }

@@ -27,6 +27,14 @@ uint32_t PixelAt(cairo_surface_t* Pixels, int32_t X, int32_t Y) {
   return P;
 }
 
+// The 40-byte info header of bottom-up, uncompressed rows at 96 pixels per inch.
+std::string InfoHeader(int32_t Width, int32_t Height, uint16_t Bits, size_t ImageSize) {
+  TRecordBytes I;
+  I.U32(40).I32(Width).I32(Height).U16(1).U16(Bits).U32(0).U32(static_cast<uint32_t>(ImageSize));
+  I.I32(3780).I32(3780).U32(0).U32(0);
+  return I.Take();
+}
+
 }  // namespace
 
 bool MakeDib(cairo_surface_t* Pixels, TDibPixels& Dib) {
@@ -51,10 +59,7 @@ bool MakeDib(cairo_surface_t* Pixels, TDibPixels& Dib) {
       if (Alpha) *Out++ = static_cast<char>(P >> 24);
     }
   }
-  TRecordBytes I;
-  I.U32(40).I32(W).I32(H).U16(1).U16(Alpha ? 32 : 24).U32(0).U32(static_cast<uint32_t>(Dib.Bits.size()));
-  I.I32(3780).I32(3780).U32(0).U32(0);  // 96 pixels per inch
-  Dib.Info = I.Take();
+  Dib.Info = InfoHeader(W, H, Alpha ? 32 : 24, Dib.Bits.size());
   return true;
 }
 
@@ -72,10 +77,7 @@ void LayOnWhite(TDibPixels& Dib) {
   }
   Dib.Bits = std::move(Bits);
   Dib.Alpha = false;
-  TRecordBytes I;
-  I.U32(40).I32(Dib.Width).I32(Dib.Height).U16(1).U16(24).U32(0).U32(static_cast<uint32_t>(Dib.Bits.size()));
-  I.I32(3780).I32(3780).U32(0).U32(0);
-  Dib.Info = I.Take();
+  Dib.Info = InfoHeader(Dib.Width, Dib.Height, 24, Dib.Bits.size());
 }
 
 bool PngPixels(cairo_surface_t* Pixels, std::string& Png) {

@@ -277,6 +277,8 @@ TEST(MetafileGraphics, ClipIsRebuiltBeforeThePaintItApplies) {
     GdiPlusPath* Path = RectanglePath(10, 10, 90, 90);
     GdipFillPath(G, Brush, Path);
     GdipFillPath(G, Brush, Path);  // the clip is not recorded twice
+    GdipGraphicsClear(G, 0xFFFFFFFF);  // clears everything, then the clip is back
+    GdipFillPath(G, Brush, Path);
     GdipDeletePath(Path);
     GdipDeleteBrush(Brush);
   });
@@ -285,7 +287,9 @@ TEST(MetafileGraphics, ClipIsRebuiltBeforeThePaintItApplies) {
   for (const Record& R : All)
     if (R.Type == EMR_EXTSELECTCLIPRGN || R.Type == EMR_SELECTCLIPPATH || R.Type == EMR_FILLPATH)
       Order.push_back(R.Type);
-  EXPECT_EQ(Order, (std::vector<uint32_t>{EMR_EXTSELECTCLIPRGN, EMR_SELECTCLIPPATH, EMR_FILLPATH, EMR_FILLPATH}));
+  EXPECT_EQ(Order, (std::vector<uint32_t>{EMR_EXTSELECTCLIPRGN, EMR_SELECTCLIPPATH, EMR_FILLPATH, EMR_FILLPATH,
+                                           EMR_EXTSELECTCLIPRGN, EMR_FILLPATH, EMR_EXTSELECTCLIPRGN,
+                                           EMR_SELECTCLIPPATH, EMR_FILLPATH}));
   EXPECT_EQ(U32(Emf, OfType(All, EMR_SELECTCLIPPATH)[0].At + 8), 1u);  // intersect
 }
 
