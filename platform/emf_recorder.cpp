@@ -6,6 +6,7 @@
 
 #include "platform/emf_format.h"
 #include "platform/metafile_dib.h"
+#include "platform/unicode_transcoders.h"
 
 namespace platform {
 
@@ -296,6 +297,68 @@ bool TEmfRecorder::DrawImage(cairo_surface_t* Pixels, const GdipPointF Corners[3
   Box.Steps.push_back({PathData::Kind::Line, {LR.X}, {LR.Y}});
   Box.Steps.push_back({PathData::Kind::Line, {LL.X}, {LL.Y}});
   PathBounds(Box, 0);
+  return Ok();
+}
+
+void TEmfRecorder::SelectFont(const TFont& Font) {
+  TRecordBytes L;
+  L.I32(Logical(Font.Height())).I32(0).I32(0).I32(0);
+  L.I32(Font.Style.Contains(TFontStyle::fsBold) ? 700 : 400);
+  L.U8(Font.Style.Contains(TFontStyle::fsItalic)).U8(Font.Style.Contains(TFontStyle::fsUnderline));
+  L.U8(Font.Style.Contains(TFontStyle::fsStrikeOut)).U8(Font.Charset).U8(0).U8(0).U8(0).U8(0);
+  // The face name: 32 UTF-16 units, the last a terminating zero.
+  const std::u16string Face = Utf8ToUtf16(Font.Name).substr(0, 31);
+  for (size_t I = 0; I < 32; ++I) L.U16(I < Face.size() ? Face[I] : 0);
+  if (FFont != 0 && FFontKey == L.Data()) return;
+  const uint32_t Slot = FWriter.NewObject();
+  if (Slot == 0) {
+    FFailed = true;
+    return;
+  }
+  Add(EMR_EXTCREATEFONTINDIRECTW, TRecordBytes().U32(Slot).Bytes(L.Data()));
+  Add(EMR_SELECTOBJECT, TRecordBytes().U32(Slot));
+  if (FFont != 0) {
+    Add(EMR_DELETEOBJECT, TRecordBytes().U32(FFont));
+    FWriter.FreeObject(FFont);
+  }
+  FFont = Slot;
+  FFontKey = L.Data();
+}
+
+bool TEmfRecorder::TextOut(double X, double Y, const std::u16string& Text, const TFont& Font) {
+  if (!Ok()) return false;
+  if (Text.empty()) return true;
+  if (Text.size() > kMaxRecordedText) return false;
+  SelectFont(Font);
+  const uint32_t Color = Font.Color & 0xFFFFFF;
+  if (Color != FTextColor) {
+    Add(EMR_SETTEXTCOLOR, TRecordBytes().U32(Color));
+    FTextColor = Color;
+  }
+  const std::vector<int32_t> Advances = CharacterAdvances(Font, Text);
+  constexpr uint32_t kFixed = 76;
+  const uint32_t StringBytes = static_cast<uint32_t>((Text.size() * 2 + 3) & ~size_t{3});
+  TRecordBytes R;
+  R.I32(0).I32(0).I32(-1).I32(-1);
+  // Scales from page units (sixteenths of a 96 dpi pixel) to hundredths of a millimetre.
+  const float Scale = static_cast<float>(2540.0 / (kMetafilePixelsPerInch * kScale));
+  R.U32(1).F32(Scale).F32(Scale);  // compatible graphics mode
+  R.I32(Logical(X)).I32(Logical(Y)).U32(static_cast<uint32_t>(Text.size())).U32(kFixed).U32(0);
+  R.I32(0).I32(0).I32(-1).I32(-1);
+  R.U32(kFixed + StringBytes);
+  for (char16_t C : Text) R.U16(C);
+  R.Pad4();
+  double TextWidth = 0;
+  for (int32_t A : Advances) {
+    R.I32(Logical(A));
+    TextWidth += A;
+  }
+  Add(EMR_EXTTEXTOUTW, R);
+  // Ascent and descent come to about a quarter more than an em height.
+  const double CellHeight = std::abs(Font.Height()) * 1.25;
+  PathData Cell;
+  Cell.Steps = {{PathData::Kind::Start, {X}, {Y}}, {PathData::Kind::Line, {X + TextWidth}, {Y + CellHeight}}};
+  PathBounds(Cell, 0);
   return Ok();
 }
 

@@ -19,6 +19,7 @@ class TEmfRecorder : public TMetafileRecorder {
   bool StrokePath(const PathData& Path, const TRecordedPen& Pen) override;
   bool SetClip(const RegionData& Clip) override;
   bool DrawImage(cairo_surface_t* Pixels, const GdipPointF Corners[3]) override;
+  bool TextOut(double X, double Y, const std::u16string& Text, const TFont& Font) override;
   std::string Finish() override;
 
  private:
@@ -37,6 +38,7 @@ class TEmfRecorder : public TMetafileRecorder {
   void AddPoints(uint32_t Type, uint32_t Type16, const std::vector<double>& XY);
   void SelectBrush(uint32_t Color);
   void SelectPen(const TPenKey& Key);
+  void SelectFont(const TFont& Font);
   void SetFillMode(GdipFillMode Fill);
   void AddClipSteps(const RegionData& Clip);
   void PathBounds(const PathData& Path, double Margin);
@@ -50,6 +52,9 @@ class TEmfRecorder : public TMetafileRecorder {
   TPenKey FPenKey;
   int32_t FFillMode = 0;
   int32_t FMiterLimit = 10;
+  uint32_t FFont = 0;
+  std::string FFontKey;
+  uint32_t FTextColor = 0;
 };
 
 }  // namespace platform

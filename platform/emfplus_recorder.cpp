@@ -202,6 +202,8 @@ bool TEmfPlusRecorder::DrawImage(cairo_surface_t* Pixels, const GdipPointF Corne
   return Ok();
 }
 
+bool TEmfPlusRecorder::TextOut(double, double, const std::u16string&, const TFont&) { return false; }
+
 std::string TEmfPlusRecorder::Finish() {
   if (FFinished) return {};
   Record(kEndOfFile, 0, TRecordBytes());

@@ -1,7 +1,8 @@
 // The recorder of EMF+ metafiles: EMF+ records carried in comment records of
 // an enhanced metafile that holds nothing else (no GDI drawing besides them).
 // Colours keep their alpha; paths, pens and pictures are defined as objects
-// just before the record that uses them.
+// just before the record that uses them. Only graphics objects record EMF+,
+// and they draw text as shapes: text records are refused.
 #pragma once
 
 #include "platform/emf_writer.h"
@@ -18,6 +19,7 @@ class TEmfPlusRecorder : public TMetafileRecorder {
   bool StrokePath(const PathData& Path, const TRecordedPen& Pen) override;
   bool SetClip(const RegionData& Clip) override;
   bool DrawImage(cairo_surface_t* Pixels, const GdipPointF Corners[3]) override;
+  bool TextOut(double X, double Y, const std::u16string& Text, const TFont& Font) override;
   std::string Finish() override;
 
  private:

@@ -18,6 +18,10 @@ TMetafileCanvas::TMetafileCanvas(TMetafile& Metafile)
 TMetafileCanvas::TMetafileCanvas(TMetafile& Metafile, std::shared_ptr<TMetafileRecorder> Recorder)
     : TCanvas(FReference, Recorder), FMetafile(Metafile), FRecorder(std::move(Recorder)) {}
 
+void TMetafileCanvas::TextOut(int32_t X, int32_t Y, const std::u16string& Text) {
+  FRecorder->TextOut(X, Y, Text, Font);
+}
+
 // A graphics object still alive on the handle records nothing more.
 TMetafileCanvas::~TMetafileCanvas() { FMetafile.SetData(FRecorder->Finish()); }
 

@@ -3,7 +3,7 @@
 // Enhanced. A canvas on a metafile records what is drawn on it (paths with
 // their pen and brush, pictures, and, through a graphics object made on its
 // handle, everything that object draws) and gives the metafile its file when
-// the canvas is destroyed.
+// the canvas is destroyed. Text is recorded as text, in the canvas's font.
 #pragma once
 
 #include <cstdint>
@@ -53,6 +53,10 @@ class TMetafileCanvas : private detail::TMetafileReference, public TCanvas {
   TMetafileCanvas& operator=(const TMetafileCanvas&) = delete;
 
   TMetafile& Metafile() const { return FMetafile; }
+  // Records Text in Font with the top-left corner of its cell at (X, Y).
+  void TextOut(int32_t X, int32_t Y, const std::u16string& Text);
+
+  TFont Font;
 
  private:
   TMetafileCanvas(TMetafile& Metafile, std::shared_ptr<TMetafileRecorder> Recorder);

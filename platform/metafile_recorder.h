@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/gdiplus_objects.h"
+#include "platform/graphics_types.h"
 
 namespace platform {
 
@@ -44,6 +45,9 @@ class TMetafileRecorder {
   // Draws the whole of Pixels (ARGB32, premultiplied) onto the
   // parallelogram of its upper-left, upper-right and lower-left corners.
   virtual bool DrawImage(cairo_surface_t* Pixels, const GdipPointF Corners[3]) = 0;
+  // Text in Font, the top-left corner of its cell at (X, Y), each character
+  // advancing as the screen measures it.
+  virtual bool TextOut(double X, double Y, const std::u16string& Text, const TFont& Font) = 0;
   // The whole file; later calls record nothing.
   virtual std::string Finish() = 0;
 
@@ -62,6 +66,12 @@ enum class TMetafileKind { mkEMF, mkEMFPlus, mkWMF };
 
 // A recorder of a Width x Height pixel picture.
 std::unique_ptr<TMetafileRecorder> NewMetafileRecorder(TMetafileKind Kind, int32_t Width, int32_t Height);
+
+// The advance of each character of Text in Font, in screen pixels.
+std::vector<int32_t> CharacterAdvances(const TFont& Font, const std::u16string& Text);
+
+// Characters of one text record at most.
+inline constexpr size_t kMaxRecordedText = 0x7FFF;
 
 // Pictures larger than this many pixels are refused: a record holds a
 // picture's pixels whole.

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/emf_writer.h"
+#include "platform/codepage1252.h"
 #include "platform/metafile_dib.h"
 
 namespace platform {
@@ -16,6 +17,9 @@ enum : uint16_t {
   META_SETBKMODE = 0x0102,
   META_SETMAPMODE = 0x0103,
   META_SETPOLYFILLMODE = 0x0106,
+  META_SETTEXTCOLOR = 0x0209,
+  META_CREATEFONTINDIRECT = 0x02FB,
+  META_EXTTEXTOUT = 0x0A32,
   META_RESTOREDC = 0x0127,
   META_SELECTOBJECT = 0x012D,
   META_DELETEOBJECT = 0x01F0,
@@ -160,23 +164,20 @@ uint16_t TWmfRecorder::NewObject() {
   return static_cast<uint16_t>(FSlots.size() - 1);
 }
 
-void TWmfRecorder::Select(uint16_t Function, const TRecordBytes& Params, int32_t& Slot, std::string& Key) {
-  bool& Selected = Function == META_CREATEPENINDIRECT ? FPenSelected : FBrushSelected;
-  if (Slot >= 0 && Key == Params.Data()) {
-    if (!Selected) Add(META_SELECTOBJECT, TRecordBytes().U16(static_cast<uint16_t>(Slot)));
-    Selected = true;
+void TWmfRecorder::Select(uint16_t Function, const TRecordBytes& Params, TSelection& In) {
+  if (In.Slot >= 0 && In.Key == Params.Data()) {
+    if (!In.Selected) Add(META_SELECTOBJECT, TRecordBytes().U16(static_cast<uint16_t>(In.Slot)));
+    In.Selected = true;
     return;
   }
   const uint16_t New = NewObject();
   Add(Function, Params);
   Add(META_SELECTOBJECT, TRecordBytes().U16(New));
-  if (Slot >= 0) {
-    Add(META_DELETEOBJECT, TRecordBytes().U16(static_cast<uint16_t>(Slot)));
-    FSlots[static_cast<size_t>(Slot)] = false;
+  if (In.Slot >= 0) {
+    Add(META_DELETEOBJECT, TRecordBytes().U16(static_cast<uint16_t>(In.Slot)));
+    FSlots[static_cast<size_t>(In.Slot)] = false;
   }
-  Slot = New;
-  Key = Params.Data();
-  Selected = true;
+  In = {New, Params.Data(), true};
 }
 
 bool TWmfRecorder::FillPath(const PathData& Path, GdipFillMode Fill, GdipARGB Color) {
@@ -184,8 +185,8 @@ bool TWmfRecorder::FillPath(const PathData& Path, GdipFillMode Fill, GdipARGB Co
   std::vector<TFigure> Figures = Flatten(Path);
   std::erase_if(Figures, [](const TFigure& F) { return F.XY.size() < 6; });
   if (Figures.empty()) return true;
-  Select(META_CREATEBRUSHINDIRECT, TRecordBytes().U16(0).U32(ColorRef(Color)).U16(0), FBrush, FBrushKey);
-  Select(META_CREATEPENINDIRECT, TRecordBytes().U16(5).I16(0).I16(0).U32(0), FPen, FPenKey);  // no outline
+  Select(META_CREATEBRUSHINDIRECT, TRecordBytes().U16(0).U32(ColorRef(Color)).U16(0), FBrush);
+  Select(META_CREATEPENINDIRECT, TRecordBytes().U16(5).I16(0).I16(0).U32(0), FPen);  // no outline
   const int32_t Mode = Fill == GdipFillMode::Winding ? 2 : 1;
   if (Mode != FFillMode) {
     Add(META_SETPOLYFILLMODE, TRecordBytes().U16(static_cast<uint16_t>(Mode)));
@@ -216,9 +217,8 @@ bool TWmfRecorder::StrokePath(const PathData& Path, const TRecordedPen& Pen) {
   Style |= Pen.Cap == GdipLineCap::Round ? 0x0000 : Pen.Cap == GdipLineCap::Square ? 0x0100 : 0x0200;
   Style |= Pen.Join == GdipLineJoin::Round ? 0x0000 : Pen.Join == GdipLineJoin::Bevel ? 0x1000 : 0x2000;
   Select(META_CREATEPENINDIRECT,
-         TRecordBytes().U16(Style).I16(std::max<int16_t>(Logical(Width), 1)).I16(0).U32(ColorRef(Pen.Color)), FPen,
-         FPenKey);
-  Select(META_CREATEBRUSHINDIRECT, TRecordBytes().U16(1).U32(0).U16(0), FBrush, FBrushKey);  // hollow
+         TRecordBytes().U16(Style).I16(std::max<int16_t>(Logical(Width), 1)).I16(0).U32(ColorRef(Pen.Color)), FPen);
+  Select(META_CREATEBRUSHINDIRECT, TRecordBytes().U16(1).U32(0).U16(0), FBrush);  // hollow
   for (const TFigure& F : Figures) {
     const size_t N = std::min(F.XY.size() / 2, kMaxRecordPoints);
     if (N < 2) continue;
@@ -234,8 +234,9 @@ bool TWmfRecorder::SetClip(const RegionData& Clip) {
   if (!Ok()) return false;
   Add(META_RESTOREDC, TRecordBytes().I16(-1));
   Add(META_SAVEDC, TRecordBytes());
-  FPenSelected = FBrushSelected = false;
+  FPen.Selected = FBrush.Selected = FFont.Selected = false;
   FFillMode = 0;
+  FTextColor = 0;
   if (Clip.Steps.empty()) return Ok();
   const TBox B = ClipBox(Clip, {0, 0, static_cast<double>(Width()), static_cast<double>(Height())});
   const TBox Box = B.Empty() ? TBox{0, 0, 0, 0} : B;
@@ -276,6 +277,36 @@ bool TWmfRecorder::DrawImage(cairo_surface_t* Pixels, const GdipPointF Corners[3
   R.I16(H).I16(W).I16(Y).I16(X);
   R.Bytes(Dib.Info).Bytes(Dib.Bits);
   Add(META_STRETCHDIB, R);
+  return Ok();
+}
+
+bool TWmfRecorder::TextOut(double X, double Y, const std::u16string& Text, const TFont& Font) {
+  if (!Ok()) return false;
+  if (Text.empty()) return true;
+  if (Text.size() > kMaxRecordedText) return false;
+  TRecordBytes F;
+  F.I16(Logical(Font.Height())).I16(0).I16(0).I16(0);
+  F.I16(Font.Style.Contains(TFontStyle::fsBold) ? 700 : 400);
+  F.U8(Font.Style.Contains(TFontStyle::fsItalic)).U8(Font.Style.Contains(TFontStyle::fsUnderline));
+  F.U8(Font.Style.Contains(TFontStyle::fsStrikeOut)).U8(Font.Charset).U8(0).U8(0).U8(0).U8(0);
+  const std::string Face = Font.Name.substr(0, 31);
+  F.Bytes(Face).Bytes(std::string(32 - Face.size(), '\0'));
+  Select(META_CREATEFONTINDIRECT, F, FFont);
+  // The default text colour is black; after a clip's restore it is again.
+  const uint32_t Color = Font.Color & 0xFFFFFF;
+  if (Color != FTextColor) {
+    Add(META_SETTEXTCOLOR, TRecordBytes().U32(Color));
+    FTextColor = Color;
+  }
+  const std::string Bytes = UnicodeToCodePage1252(Text);
+  const std::vector<int32_t> Advances = CharacterAdvances(Font, Text);
+  TRecordBytes R;
+  R.I16(Logical(Y)).I16(Logical(X)).I16(static_cast<int16_t>(Bytes.size())).U16(0);
+  R.Bytes(Bytes);
+  if (Bytes.size() % 2 != 0) R.U8(0);
+  // One advance per byte: the code page has a byte per character.
+  for (size_t I = 0; I < Bytes.size(); ++I) R.I16(Logical(I < Advances.size() ? Advances[I] : 0));
+  Add(META_EXTTEXTOUT, R);
   return Ok();
 }
 

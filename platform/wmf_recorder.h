@@ -21,6 +21,7 @@ class TWmfRecorder : public TMetafileRecorder {
   bool StrokePath(const PathData& Path, const TRecordedPen& Pen) override;
   bool SetClip(const RegionData& Clip) override;
   bool DrawImage(cairo_surface_t* Pixels, const GdipPointF Corners[3]) override;
+  bool TextOut(double X, double Y, const std::u16string& Text, const TFont& Font) override;
   std::string Finish() override;
 
   // Logical units per device pixel: as many as 16-bit coordinates allow.
@@ -36,18 +37,23 @@ class TWmfRecorder : public TMetafileRecorder {
   void Add(uint16_t Function, const TRecordBytes& Params);
   int16_t Logical(double Pixels) const;
   std::vector<TFigure> Flatten(const PathData& Path) const;
-  // Creates an object from its record, selects it and deletes the one it
-  // replaces; Slot is the pen's or the brush's slot.
-  void Select(uint16_t Function, const TRecordBytes& Params, int32_t& Slot, std::string& Key);
+  // The object of one kind (pen, brush, font) in use.
+  struct TSelection {
+    int32_t Slot = -1;
+    std::string Key;  // the parameters it was created from
+    bool Selected = false;
+  };
+  // Selects the object that Function creates from Params: the one in use
+  // when it was made from the same, else a new one, deleting the old.
+  void Select(uint16_t Function, const TRecordBytes& Params, TSelection& In);
   uint16_t NewObject();
 
   int32_t FScale = 1;
   std::string FRecords;
   uint32_t FMaxRecordWords = 0;
   std::vector<bool> FSlots;
-  int32_t FPen = -1, FBrush = -1;
-  std::string FPenKey, FBrushKey;
-  bool FPenSelected = false, FBrushSelected = false;
+  TSelection FPen, FBrush, FFont;
+  uint32_t FTextColor = 0;
   int32_t FFillMode = 0;
   bool FFinished = false;
   bool FFailed = false;

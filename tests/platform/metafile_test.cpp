@@ -13,6 +13,7 @@
 #include "platform/metafile.h"
 #include "platform/png_codec.h"
 #include "platform/stream.h"
+#include "platform/text_extent.h"
 
 namespace {
 
@@ -81,6 +82,8 @@ void CheckHeader(const std::string& Emf, int32_t Width, int32_t Height) {
   EXPECT_EQ(U16(Emf, 56), Highest + 1);
 }
 
+std::vector<Record> WmfRecords(const std::string& Wmf);
+
 void AddRectangle(DeviceContext* DC, int32_t L, int32_t T, int32_t R, int32_t B) {
   BeginPath(DC);
   MoveToEx(DC, L, T, nullptr);
@@ -131,6 +134,65 @@ TEST(MetafileCanvas, RecordsPathsWithTheirPensAndBrushes) {
   EXPECT_EQ(I32(Emf, 12), 5);
   EXPECT_EQ(I32(Emf, 16), 60);
   EXPECT_EQ(I32(Emf, 20), 90);
+}
+
+TEST(MetafileCanvas, RecordsTextInItsFont) {
+  const std::u16string Text = u"Hé!";
+  TFont Font;
+  Font.Name = "Arial";
+  Font.SetHeight(-20);
+  Font.Style.Include(TFontStyle::fsBold);
+  Font.Color = RGB(0, 128, 0);
+  for (bool Enhanced : {true, false}) {
+    SCOPED_TRACE(Enhanced);
+    TMetafile Metafile;
+    Metafile.SetEnhanced(Enhanced);
+    Metafile.SetWidth(200);
+    Metafile.SetHeight(100);
+    {
+      TMetafileCanvas Canvas(Metafile);
+      Canvas.Font = Font;
+      Canvas.TextOut(10, 20, Text);
+      Canvas.TextOut(10, 50, Text);  // the same font again: no new one
+    }
+    const std::string& D = Metafile.Data();
+    const int32_t Advance = TextExtent(Font, Text).cx;
+    if (Enhanced) {
+      CheckHeader(D, 200, 100);
+      const std::vector<Record> All = Records(D);
+      const auto Fonts = OfType(All, EMR_EXTCREATEFONTINDIRECTW);
+      ASSERT_EQ(Fonts.size(), 1u);
+      EXPECT_EQ(I32(D, Fonts[0].At + 12), -20 * 16);  // height, in sixteenths of a pixel
+      EXPECT_EQ(I32(D, Fonts[0].At + 28), 700);       // bold
+      EXPECT_EQ(D.substr(Fonts[0].At + 40, 10), std::string("A\0r\0i\0a\0l\0", 10));
+      EXPECT_EQ(U32(D, OfType(All, EMR_SETTEXTCOLOR).at(0).At + 8), RGB(0, 128, 0));
+      const auto Texts = OfType(All, EMR_EXTTEXTOUTW);
+      ASSERT_EQ(Texts.size(), 2u);
+      const size_t At = Texts[0].At;
+      EXPECT_EQ(I32(D, At + 36), 10 * 16);
+      EXPECT_EQ(I32(D, At + 40), 20 * 16);
+      EXPECT_EQ(U32(D, At + 44), 3u);
+      const size_t String = At + U32(D, At + 48);
+      EXPECT_EQ(U16(D, String + 2), u'é');
+      int32_t Sum = 0;
+      for (size_t I = 0; I < 3; ++I) Sum += I32(D, At + U32(D, At + 72) + I * 4);
+      EXPECT_EQ(Sum, Advance * 16);
+    } else {
+      const std::vector<Record> All = WmfRecords(D);
+      std::vector<Record> Texts;
+      for (const Record& R : All)
+        if (R.Type == 0x0A32) Texts.push_back(R);
+      ASSERT_EQ(Texts.size(), 2u);
+      const size_t At = Texts[0].At + 6;
+      EXPECT_EQ(static_cast<int16_t>(U16(D, At)), 20 * 16);
+      EXPECT_EQ(static_cast<int16_t>(U16(D, At + 2)), 10 * 16);
+      EXPECT_EQ(U16(D, At + 4), 3);
+      EXPECT_EQ(D.substr(At + 8, 3), "H\xE9!");  // code page 1252
+      int32_t Sum = 0;
+      for (size_t I = 0; I < 3; ++I) Sum += static_cast<int16_t>(U16(D, At + 12 + I * 2));
+      EXPECT_EQ(Sum, Advance * 16);
+    }
+  }
 }
 
 TEST(MetafileCanvas, MapsSixteenthsOfAPixelOntoThePicture) {
