@@ -91,12 +91,18 @@ TEST(MetafileRender, EachMetafileTakesThePageAtItsResolution) {
     EXPECT_EQ(static_cast<int32_t>(U32(emf, 72)), c.Width);
     EXPECT_EQ(static_cast<int32_t>(U32(emf, 76)), c.Height);
   }
-  // The rectangle lands where the page puts it: y turned downwards.
-  const Box red = FilledBox(Render(*doc, 100, 3), platform::RGB(255, 0, 0));
-  EXPECT_NEAR(red.X0, 10 * 100 / 72.0, 1);
-  EXPECT_NEAR(red.X1, 40 * 100 / 72.0, 1);
-  EXPECT_NEAR(red.Y0, 69 - 30 * 100 / 72.0, 1);
-  EXPECT_NEAR(red.Y1, 69 - 10 * 100 / 72.0, 1);
+  // The rectangle lands where the page puts it, y turned downwards, in
+  // either drawing model.
+  for (bool gdiPlus : {true, false}) {
+    SCOPED_TRACE(gdiPlus);
+    pdf::TGDIPlusSettings settings;
+    settings.UseGDIPlus = gdiPlus;
+    const Box red = FilledBox(Render(*doc, 100, 3, settings), platform::RGB(255, 0, 0));
+    EXPECT_NEAR(red.X0, 10 * 100 / 72.0, 1);
+    EXPECT_NEAR(red.X1, 40 * 100 / 72.0, 1);
+    EXPECT_NEAR(red.Y0, 69 - 30 * 100 / 72.0, 1);
+    EXPECT_NEAR(red.Y1, 69 - 10 * 100 / 72.0, 1);
+  }
   // The Windows metafile: 139 x 69 pixels in sixteenths, 96 pixels per inch.
   const std::string wmf = Render(*doc, 100, 2);
   ASSERT_GT(wmf.size(), 40u);
