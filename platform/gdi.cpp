@@ -143,8 +143,6 @@ DeviceContext* TCanvas::Handle() {
   return FContext.get();
 }
 
-bool TCanvas::Records() const { return FContext && FContext->Recorder; }
-
 void TCanvas::Flush() {
   if (FContext) FContext->Flush();
 }

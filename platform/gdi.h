@@ -52,8 +52,6 @@ class TCanvas {
 
   DeviceContext* Handle();
   Bitmap& Target() { return FTarget; }
-  // True for a canvas that records into a metafile instead of painting.
-  bool Records() const;
   // Copies the whole of Source into Rect (right and bottom exclusive), scaled
   // by nearest pixel; Rect may be mirrored (Right < Left, Bottom < Top).
   void StretchDraw(const TRect& Rect, const Bitmap& Source);

@@ -3,8 +3,8 @@
 // the resources, and sends what the content shows to the sink of its
 // destination: the text funnel (shown text becomes positioned text runs), the
 // image list (every image XObject with its corners) or the raster canvas of
-// the page bitmap, which Render sizes from the page box, the resolution and
-// the rotation. After a page's content, the normal appearances of its
+// the page bitmap, a metafile or a device context, which Render sizes from
+// the page box, the resolution and the rotation. After a page's content, the normal appearances of its
 // annotations run as forms placed in their rectangles; Links without one get
 // their border, Stamps without one a built-in drawing.
 #pragma once
