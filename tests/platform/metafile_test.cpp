@@ -4,6 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <unistd.h>
 #include <map>
 #include <string>
 #include <vector>
@@ -474,6 +478,26 @@ TEST(MetafileRecording, EmfPlusKeepsAlphaAndPictures) {
   ASSERT_TRUE(DecodePNG(std::string_view(Object).substr(28), Decoded, Error)) << Error;
   EXPECT_EQ(Decoded.Width(), 300);
   EXPECT_EQ(Decoded.Height(), 300);
+}
+
+TEST(MetafileRecording, ToAFileWithGdiRecords) {
+  const auto Path = std::filesystem::temp_directory_path() / ("docovia_record_" + std::to_string(getpid()) + ".emf");
+  GdiPlusImage* Metafile = nullptr;
+  const GdipRectF Frame{0, 0, 1, 0.5f};  // inches: 96 x 48 pixels
+  ASSERT_EQ(GdipRecordMetafileFileName(Path.u16string().c_str(), nullptr, GdipEmfType::EmfOnly, &Frame,
+                                       GdipMetafileFrameUnit::Inch, nullptr, &Metafile),
+            GdipStatus::Ok);
+  GdiPlusGraphics* G = nullptr;
+  ASSERT_EQ(GdipGetImageGraphicsContext(Metafile, &G), GdipStatus::Ok);
+  GdipGraphicsClear(G, 0xFFFFFFFF);
+  GdipDeleteGraphics(G);
+  ASSERT_EQ(GdipDisposeImage(Metafile), GdipStatus::Ok);
+  std::ifstream In(Path, std::ios::binary);
+  const std::string Emf((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+  std::filesystem::remove(Path);
+  CheckHeader(Emf, 96, 48);
+  EXPECT_EQ(OfType(Records(Emf), EMR_FILLPATH).size(), 1u);
+  EXPECT_EQ(OfType(Records(Emf), EMR_GDICOMMENT).size(), 0u);
 }
 
 // Records of a Windows metafile after its placeable header and header.
