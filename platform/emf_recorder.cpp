@@ -180,11 +180,53 @@ void TEmfRecorder::SetFillMode(GdipFillMode Fill) {
   FFillMode = Mode;
 }
 
+// Readers agree on a constant alpha over opaque pixels, where they differ on
+// pixels with alpha of their own; the path clips the blend to the shape.
+void TEmfRecorder::FillTranslucent(const PathData& Path, GdipARGB Color) {
+  Add(EMR_SAVEDC, TRecordBytes());
+  AddPath(Path);
+  Add(EMR_SELECTCLIPPATH, TRecordBytes().U32(RegionMode(GdipCombineMode::Intersect)));
+  double X0 = 0, Y0 = 0, X1 = 0, Y1 = 0;
+  bool Any = false;
+  for (const PathData::Step& S : Path.Steps) {
+    const int N = S.K == PathData::Kind::Curve ? 3 : (S.K == PathData::Kind::Close ? 0 : 1);
+    for (int I = 0; I < N; ++I) {
+      X0 = Any ? std::min<double>(X0, S.X[I]) : S.X[I];
+      Y0 = Any ? std::min<double>(Y0, S.Y[I]) : S.Y[I];
+      X1 = Any ? std::max<double>(X1, S.X[I]) : S.X[I];
+      Y1 = Any ? std::max<double>(Y1, S.Y[I]) : S.Y[I];
+      Any = true;
+    }
+  }
+  const int32_t L = Logical(X0), T = Logical(Y0);
+  const int32_t W = std::max(Logical(X1) - L, 1), H = std::max(Logical(Y1) - T, 1);
+  TRecordBytes Info;
+  Info.U32(40).I32(1).I32(1).U16(1).U16(32).U32(0).U32(4).I32(3780).I32(3780).U32(0).U32(0);
+  constexpr uint32_t kFixed = 108;
+  TRecordBytes R;
+  R.I32(0).I32(0).I32(-1).I32(-1);
+  R.I32(L).I32(T).I32(W).I32(H);
+  R.U8(0).U8(0).U8(static_cast<uint8_t>(Color >> 24)).U8(0);  // source over, constant alpha only
+  R.I32(0).I32(0);
+  R.F32(1).F32(0).F32(0).F32(1).F32(0).F32(0);
+  R.U32(0).U32(0);
+  R.U32(kFixed).U32(40).U32(kFixed + 40).U32(4);
+  R.I32(1).I32(1);
+  R.Bytes(Info.Data()).U8(Color & 0xFF).U8((Color >> 8) & 0xFF).U8((Color >> 16) & 0xFF).U8(0xFF);
+  Add(EMR_ALPHABLEND, R);
+  Add(EMR_RESTOREDC, TRecordBytes().I32(-1));
+}
+
 bool TEmfRecorder::FillPath(const PathData& Path, GdipFillMode Fill, GdipARGB Color) {
   if (!Ok()) return false;
   if (Path.Steps.empty()) return true;
-  SelectBrush(ColorRef(Color));
   SetFillMode(Fill);
+  if ((Color >> 24) != 0xFF) {
+    FillTranslucent(Path, Color);
+    PathBounds(Path, 0);
+    return Ok();
+  }
+  SelectBrush(ColorRef(Color));
   AddPath(Path);
   Add(EMR_FILLPATH, TRecordBytes().I32(0).I32(0).I32(-1).I32(-1));
   PathBounds(Path, 0);

@@ -2,7 +2,8 @@
 // recorded in sixteenths of a pixel under an anisotropic mapping, so that
 // glyph outlines keep their shape; pens and brushes are created, selected
 // and deleted as the paint changes; the clip is rebuilt from clip paths;
-// pictures become device-independent bitmaps.
+// pictures become device-independent bitmaps. A translucent fill blends one
+// opaque pixel of its colour, at the colour's alpha, within its path.
 #pragma once
 
 #include "platform/emf_writer.h"
@@ -14,7 +15,8 @@ class TEmfRecorder : public TMetafileRecorder {
  public:
   TEmfRecorder(int32_t Width, int32_t Height);
 
-  bool KeepsAlpha() const override { return false; }
+  bool TranslucentFills() const override { return true; }
+  bool TranslucentStrokes() const override { return false; }
   bool FillPath(const PathData& Path, GdipFillMode Fill, GdipARGB Color) override;
   bool StrokePath(const PathData& Path, const TRecordedPen& Pen) override;
   bool SetClip(const RegionData& Clip) override;
@@ -42,6 +44,7 @@ class TEmfRecorder : public TMetafileRecorder {
   void SetFillMode(GdipFillMode Fill);
   void AddClipSteps(const RegionData& Clip);
   void PathBounds(const PathData& Path, double Margin);
+  void FillTranslucent(const PathData& Path, GdipARGB Color);
 
   TEmfWriter FWriter;
   bool FFinished = false;

@@ -14,7 +14,8 @@ class TEmfPlusRecorder : public TMetafileRecorder {
  public:
   TEmfPlusRecorder(int32_t Width, int32_t Height);
 
-  bool KeepsAlpha() const override { return true; }
+  bool TranslucentFills() const override { return true; }
+  bool TranslucentStrokes() const override { return true; }
   bool FillPath(const PathData& Path, GdipFillMode Fill, GdipARGB Color) override;
   bool StrokePath(const PathData& Path, const TRecordedPen& Pen) override;
   bool SetClip(const RegionData& Clip) override;

@@ -102,7 +102,7 @@ St NewRecordingGraphics(std::shared_ptr<TMetafileRecorder> Recorder, GdiPlusGrap
 
 St RecordFillPath(GdiPlusGraphics& G, const GdiPlusBrush& Brush, const GdiPlusPath& Path) {
   if (Brush.K == GdiPlusBrush::Kind::Solid && (Brush.Color >> 24) == 0) return St::Ok;
-  if (Brush.K == GdiPlusBrush::Kind::Solid && (Opaque(Brush.Color) || G.Recorder->KeepsAlpha())) {
+  if (Brush.K == GdiPlusBrush::Kind::Solid && (Opaque(Brush.Color) || G.Recorder->TranslucentFills())) {
     SyncClip(G);
     return Result(G.Recorder->FillPath(*Path.Data, Path.Fill, Brush.Color));
   }
@@ -123,7 +123,7 @@ St RecordFillPath(GdiPlusGraphics& G, const GdiPlusBrush& Brush, const GdiPlusPa
 
 St RecordDrawPath(GdiPlusGraphics& G, const GdiPlusPen& Pen, const GdiPlusPath& Path) {
   if ((Pen.Color >> 24) == 0) return St::Ok;
-  if (Opaque(Pen.Color) || G.Recorder->KeepsAlpha()) {
+  if (Opaque(Pen.Color) || G.Recorder->TranslucentStrokes()) {
     SyncClip(G);
     return Result(G.Recorder->StrokePath(*Path.Data, RecordedPen(Pen)));
   }

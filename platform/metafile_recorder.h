@@ -32,10 +32,11 @@ class TMetafileRecorder {
  public:
   virtual ~TMetafileRecorder() = default;
 
-  // Whether colours with alpha below 255 are recorded as they are; other
-  // recorders take only opaque paint, and the drawing layer gives them
-  // translucent paint as pictures.
-  virtual bool KeepsAlpha() const = 0;
+  // Whether fills and strokes in colours with alpha below 255 are recorded
+  // as they are; otherwise the drawing layer gives the recorder such paint
+  // as pictures.
+  virtual bool TranslucentFills() const = 0;
+  virtual bool TranslucentStrokes() const = 0;
   // Each returns false, recording nothing, when the record is refused (too
   // large for the format or the file) or the file is finished.
   virtual bool FillPath(const PathData& Path, GdipFillMode Fill, GdipARGB Color) = 0;

@@ -16,7 +16,8 @@ class TWmfRecorder : public TMetafileRecorder {
  public:
   TWmfRecorder(int32_t Width, int32_t Height);
 
-  bool KeepsAlpha() const override { return false; }
+  bool TranslucentFills() const override { return false; }
+  bool TranslucentStrokes() const override { return false; }
   bool FillPath(const PathData& Path, GdipFillMode Fill, GdipARGB Color) override;
   bool StrokePath(const PathData& Path, const TRecordedPen& Pen) override;
   bool SetClip(const RegionData& Clip) override;

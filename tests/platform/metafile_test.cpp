@@ -257,37 +257,60 @@ GdiPlusImage* SolidImage(int32_t W, int32_t H, uint32_t ARGB) {
 TEST(MetafileGraphics, PaintBecomesRecordsOrPictures) {
   struct Case {
     const char* Name;
-    uint32_t Fill;          // ARGB of a solid brush
-    uint32_t Expected;      // the record the fill becomes
+    bool Stroke;
+    uint32_t Color;      // ARGB
+    uint32_t Expected;   // the record the paint becomes
+    uint8_t AlphaFormat; // of a blend: 0 a constant alpha, 1 alpha per pixel
   };
   const Case Cases[] = {
-      {"opaque colour", 0xFF336699, EMR_FILLPATH},
-      {"translucent colour", 0x80336699, EMR_ALPHABLEND},
-      {"invisible colour", 0x00336699, 0},
+      {"opaque fill", false, 0xFF336699, EMR_FILLPATH, 0},
+      {"translucent fill", false, 0x80336699, EMR_ALPHABLEND, 0},
+      {"invisible fill", false, 0x00336699, 0, 0},
+      {"opaque stroke", true, 0xFF336699, EMR_STROKEPATH, 0},
+      {"translucent stroke", true, 0x80336699, EMR_ALPHABLEND, 1},
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Name);
     const std::string Emf = DrawOnMetafile(100, 100, [&](GdiPlusGraphics* G) {
-      GdiPlusBrush* Brush = nullptr;
-      GdipCreateSolidFill(C.Fill, &Brush);
       GdiPlusPath* Path = RectanglePath(10, 10, 50, 30);
-      EXPECT_EQ(GdipFillPath(G, Brush, Path), GdipStatus::Ok);
+      if (C.Stroke) {
+        GdiPlusPen* Pen = nullptr;
+        GdipCreatePen1(C.Color, 2, GdipUnit::Pixel, &Pen);
+        EXPECT_EQ(GdipDrawPath(G, Pen, Path), GdipStatus::Ok);
+        GdipDeletePen(Pen);
+      } else {
+        GdiPlusBrush* Brush = nullptr;
+        GdipCreateSolidFill(C.Color, &Brush);
+        EXPECT_EQ(GdipFillPath(G, Brush, Path), GdipStatus::Ok);
+        GdipDeleteBrush(Brush);
+      }
       GdipDeletePath(Path);
-      GdipDeleteBrush(Brush);
     });
     CheckHeader(Emf, 100, 100);
     const std::vector<Record> All = Records(Emf);
-    EXPECT_EQ(OfType(All, EMR_FILLPATH).size(), C.Expected == EMR_FILLPATH ? 1u : 0u);
+    for (uint32_t Type : {EMR_FILLPATH, EMR_STROKEPATH, EMR_ALPHABLEND})
+      EXPECT_EQ(OfType(All, Type).size(), Type == C.Expected ? 1u : 0u) << Type;
     const auto Blends = OfType(All, EMR_ALPHABLEND);
-    ASSERT_EQ(Blends.size(), C.Expected == EMR_ALPHABLEND ? 1u : 0u);
-    if (!Blends.empty()) {
-      // The covered area, as a 32-bit picture of its own size.
-      const size_t At = Blends[0].At;
-      EXPECT_EQ(I32(Emf, At + 24) / 16, 10);   // x
-      EXPECT_EQ(I32(Emf, At + 32) / 16, 40);   // width
-      EXPECT_EQ(I32(Emf, At + 36) / 16, 20);   // height
-      const size_t Info = At + U32(Emf, At + 84);
-      EXPECT_EQ(U16(Emf, Info + 14), 32);
+    if (Blends.empty()) continue;
+    const size_t At = Blends[0].At;
+    EXPECT_EQ(static_cast<uint8_t>(Emf[At + 43]), C.AlphaFormat);
+    if (C.AlphaFormat == 0) {
+      // One pixel of the colour, blended at the colour's alpha within the path.
+      EXPECT_EQ(static_cast<uint8_t>(Emf[At + 42]), 0x80);
+      EXPECT_EQ(I32(Emf, At + 24), 10 * 16);
+      EXPECT_EQ(I32(Emf, At + 32), 40 * 16);
+      EXPECT_EQ(I32(Emf, At + 36), 20 * 16);
+      EXPECT_EQ(U32(Emf, At + U32(Emf, At + 92)) & 0xFFFFFF, 0x336699u);
+      std::vector<uint32_t> Around;
+      for (const Record& R : All)
+        if (R.Type == EMR_SAVEDC || R.Type == EMR_SELECTCLIPPATH || R.Type == EMR_ALPHABLEND ||
+            R.Type == EMR_RESTOREDC)
+          Around.push_back(R.Type);
+      EXPECT_EQ(Around, (std::vector<uint32_t>{EMR_SAVEDC, EMR_SELECTCLIPPATH, EMR_ALPHABLEND, EMR_RESTOREDC}));
+    } else {
+      // The covered area as a picture of its own with alpha per pixel.
+      EXPECT_EQ(U16(Emf, At + U32(Emf, At + 84) + 14), 32);
+      EXPECT_GE(I32(Emf, At + 32), 40 * 16);
     }
   }
 }
