@@ -227,9 +227,11 @@ void GdiplusShutdown(uintptr_t Token);
 // ---- Graphics ---------------------------------------------------------------
 
 // Draws on the pixels of DC's canvas; deleting the graphics flushes them into
-// the canvas's bitmap. A context without pixels gives GenericError.
+// the canvas's bitmap. On a metafile canvas's context the graphics object
+// records what it draws instead. Any other context without pixels gives
+// GenericError.
 GdipStatus GdipCreateFromHDC(DeviceContext* DC, GdiPlusGraphics** Graphics);
-// Draws on a bitmap image (not a metafile).
+// Draws on a bitmap image, or records into a metafile being recorded.
 GdipStatus GdipGetImageGraphicsContext(GdiPlusImage* Image, GdiPlusGraphics** Graphics);
 GdipStatus GdipDeleteGraphics(GdiPlusGraphics* Graphics);
 GdipStatus GdipSetSmoothingMode(GdiPlusGraphics* Graphics, GdipSmoothingMode Mode);
