@@ -283,30 +283,12 @@ bool TEmfRecorder::SetClip(const RegionData& Clip) {
   return Ok();
 }
 
-bool TEmfRecorder::DrawImage(cairo_surface_t* Pixels, const GdipPointF Corners[3]) {
+bool TEmfRecorder::DrawImage(cairo_surface_t* Pixels, const TPictureRect& Rect) {
   if (!Ok()) return false;
   TDibPixels Dib;
   if (!MakeDib(Pixels, Dib)) return false;
-  const GdipPointF& UL = Corners[0];
-  const GdipPointF& UR = Corners[1];
-  const GdipPointF& LL = Corners[2];
-  const bool Upright = UR.Y == UL.Y && LL.X == UL.X && UR.X > UL.X && LL.Y > UL.Y;
-  int32_t DX = 0, DY = 0, DW = Dib.Width, DH = Dib.Height;
-  if (Upright) {
-    DX = Logical(UL.X);
-    DY = Logical(UL.Y);
-    DW = std::max(Logical(UR.X) - DX, 1);
-    DH = std::max(Logical(LL.Y) - DY, 1);
-  } else {
-    // The picture's own pixels, mapped onto the parallelogram.
-    TRecordBytes X;
-    X.F32(static_cast<float>((UR.X - UL.X) * kScale / Dib.Width));
-    X.F32(static_cast<float>((UR.Y - UL.Y) * kScale / Dib.Width));
-    X.F32(static_cast<float>((LL.X - UL.X) * kScale / Dib.Height));
-    X.F32(static_cast<float>((LL.Y - UL.Y) * kScale / Dib.Height));
-    X.F32(static_cast<float>(ClampCoordinate(UL.X) * kScale)).F32(static_cast<float>(ClampCoordinate(UL.Y) * kScale));
-    Add(EMR_SETWORLDTRANSFORM, X);
-  }
+  const int32_t DX = Logical(Rect.Left), DY = Logical(Rect.Top);
+  const int32_t DW = std::max(Logical(Rect.Right) - DX, 1), DH = std::max(Logical(Rect.Bottom) - DY, 1);
   const uint32_t InfoSize = static_cast<uint32_t>(Dib.Info.size());
   const uint32_t BitsSize = static_cast<uint32_t>(Dib.Bits.size());
   TRecordBytes R;
@@ -331,13 +313,9 @@ bool TEmfRecorder::DrawImage(cairo_surface_t* Pixels, const GdipPointF Corners[3
     R.Bytes(Dib.Info).Bytes(Dib.Bits);
     Add(EMR_STRETCHDIBITS, R);
   }
-  if (!Upright) Add(EMR_MODIFYWORLDTRANSFORM, TRecordBytes().F32(1).F32(0).F32(0).F32(1).F32(0).F32(0).U32(1));
   PathData Box;
-  const GdipPointF LR{UR.X + LL.X - UL.X, UR.Y + LL.Y - UL.Y};
-  Box.Steps.push_back({PathData::Kind::Start, {UL.X}, {UL.Y}});
-  Box.Steps.push_back({PathData::Kind::Line, {UR.X}, {UR.Y}});
-  Box.Steps.push_back({PathData::Kind::Line, {LR.X}, {LR.Y}});
-  Box.Steps.push_back({PathData::Kind::Line, {LL.X}, {LL.Y}});
+  Box.Steps = {{PathData::Kind::Start, {Rect.Left}, {Rect.Top}},
+               {PathData::Kind::Line, {Rect.Right}, {Rect.Bottom}}};
   PathBounds(Box, 0);
   return Ok();
 }

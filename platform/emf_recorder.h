@@ -20,7 +20,7 @@ class TEmfRecorder : public TMetafileRecorder {
   bool FillPath(const PathData& Path, GdipFillMode Fill, GdipARGB Color) override;
   bool StrokePath(const PathData& Path, const TRecordedPen& Pen) override;
   bool SetClip(const RegionData& Clip) override;
-  bool DrawImage(cairo_surface_t* Pixels, const GdipPointF Corners[3]) override;
+  bool DrawImage(cairo_surface_t* Pixels, const TPictureRect& Rect) override;
   bool TextOut(double X, double Y, const std::u16string& Text, const TFont& Font) override;
   std::string Finish() override;
 

@@ -183,7 +183,7 @@ bool TEmfPlusRecorder::SetClip(const RegionData& Clip) {
   return Ok();
 }
 
-bool TEmfPlusRecorder::DrawImage(cairo_surface_t* Pixels, const GdipPointF Corners[3]) {
+bool TEmfPlusRecorder::DrawImage(cairo_surface_t* Pixels, const TPictureRect& Rect) {
   if (!Ok()) return false;
   // Pictures go in compressed (as PNG files), the form readers take best.
   std::string Png;
@@ -197,7 +197,8 @@ bool TEmfPlusRecorder::DrawImage(cairo_surface_t* Pixels, const GdipPointF Corne
   const uint8_t Id = DefineObject(kObjectImage, D);
   TRecordBytes P;
   P.U32(0).I32(kUnitPixel).F32(0).F32(0).F32(static_cast<float>(W)).F32(static_cast<float>(H)).U32(3);
-  for (int I = 0; I < 3; ++I) P.F32(Coord(Corners[I].X)).F32(Coord(Corners[I].Y));
+  P.F32(Coord(Rect.Left)).F32(Coord(Rect.Top)).F32(Coord(Rect.Right)).F32(Coord(Rect.Top));
+  P.F32(Coord(Rect.Left)).F32(Coord(Rect.Bottom));
   Record(kDrawImagePoints, Id, P);
   return Ok();
 }

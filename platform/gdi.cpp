@@ -153,10 +153,11 @@ void TCanvas::StretchDraw(const TRect& Rect, const Bitmap& Source) {
   const int64_t H = static_cast<int64_t>(Rect.Bottom) - Rect.Top;
   if (DC->Recorder) {
     SurfacePtr Picture = SurfaceFromBitmap(Source);
-    const GdipPointF Corners[3] = {{static_cast<float>(Rect.Left), static_cast<float>(Rect.Top)},
-                                   {static_cast<float>(Rect.Right), static_cast<float>(Rect.Top)},
-                                   {static_cast<float>(Rect.Left), static_cast<float>(Rect.Bottom)}};
-    if (Picture && W != 0 && H != 0) DC->Recorder->DrawImage(Picture.get(), Corners);
+    if (!Picture || W == 0 || H == 0) return;
+    cairo_matrix_t M;
+    cairo_matrix_init(&M, static_cast<double>(W) / Source.Width(), 0, 0, static_cast<double>(H) / Source.Height(),
+                      Rect.Left, Rect.Top);
+    RecordPicture(*DC->Recorder, Picture.get(), M);
     return;
   }
   if (!DC->Surface || W == 0 || H == 0) return;

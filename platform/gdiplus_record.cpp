@@ -58,10 +58,7 @@ St RecordRendered(GdiPlusGraphics& G, double X0, double Y0, double X1, double Y1
   if (Failed) return St::GenericError;
   cairo_surface_flush(Pixels.get());
   SyncClip(G);
-  const GdipPointF Corners[3] = {{static_cast<float>(X0), static_cast<float>(Y0)},
-                                 {static_cast<float>(X1), static_cast<float>(Y0)},
-                                 {static_cast<float>(X0), static_cast<float>(Y1)}};
-  return Result(G.Recorder->DrawImage(Pixels.get(), Corners));
+  return Result(G.Recorder->DrawImage(Pixels.get(), {X0, Y0, X1, Y1}));
 }
 
 TRecordedPen RecordedPen(const GdiPlusPen& Pen) {
@@ -161,16 +158,12 @@ St RecordImage(GdiPlusGraphics& G, cairo_surface_t* Source, const cairo_matrix_t
     cairo_surface_flush(Part.get());
     Pixels = Part.get();
   }
-  GdipPointF Corners[3];
-  const double PX[3] = {static_cast<double>(SX), static_cast<double>(SX + SW), static_cast<double>(SX)};
-  const double PY[3] = {static_cast<double>(SY), static_cast<double>(SY), static_cast<double>(SY + SH)};
-  for (int I = 0; I < 3; ++I) {
-    double X = PX[I], Y = PY[I];
-    cairo_matrix_transform_point(&M, &X, &Y);
-    Corners[I] = {static_cast<float>(ClampCoordinate(X)), static_cast<float>(ClampCoordinate(Y))};
-  }
+  // The part's pixel space is the source's, moved to the part's corner.
+  cairo_matrix_t FromPart, PartM;
+  cairo_matrix_init_translate(&FromPart, SX, SY);
+  cairo_matrix_multiply(&PartM, &FromPart, &M);
   SyncClip(G);
-  return Result(G.Recorder->DrawImage(Pixels, Corners));
+  return Result(RecordPicture(*G.Recorder, Pixels, PartM));
 }
 
 St RecordClear(GdiPlusGraphics& G, GdipARGB Color) {

@@ -28,6 +28,11 @@ struct TRecordedPen {
   double MiterLimit = 10;
 };
 
+// Device pixels; Right > Left and Bottom > Top.
+struct TPictureRect {
+  double Left = 0, Top = 0, Right = 0, Bottom = 0;
+};
+
 class TMetafileRecorder {
  public:
   virtual ~TMetafileRecorder() = default;
@@ -43,9 +48,8 @@ class TMetafileRecorder {
   virtual bool StrokePath(const PathData& Path, const TRecordedPen& Pen) = 0;
   // Replaces the clip; a region without steps clips nothing.
   virtual bool SetClip(const RegionData& Clip) = 0;
-  // Draws the whole of Pixels (ARGB32, premultiplied) onto the
-  // parallelogram of its upper-left, upper-right and lower-left corners.
-  virtual bool DrawImage(cairo_surface_t* Pixels, const GdipPointF Corners[3]) = 0;
+  // Draws the whole of Pixels (ARGB32, premultiplied) upright into Rect.
+  virtual bool DrawImage(cairo_surface_t* Pixels, const TPictureRect& Rect) = 0;
   // Text in Font, the top-left corner of its cell at (X, Y), each character
   // advancing as the screen measures it.
   virtual bool TextOut(double X, double Y, const std::u16string& Text, const TFont& Font) = 0;
@@ -67,6 +71,13 @@ enum class TMetafileKind { mkEMF, mkEMFPlus, mkWMF };
 
 // A recorder of a Width x Height pixel picture.
 std::unique_ptr<TMetafileRecorder> NewMetafileRecorder(TMetafileKind Kind, int32_t Width, int32_t Height);
+
+// Records Pixels (ARGB32) drawn through M (its pixel space to the device)
+// as an upright picture, which readers draw best: a picture turned by
+// quarter turns or mirrored has its pixels moved, and one turned otherwise
+// or skewed is rendered at the device's resolution into its bounding box
+// (within the picture's rectangle). False when refused, as DrawImage is.
+bool RecordPicture(TMetafileRecorder& Recorder, cairo_surface_t* Pixels, const cairo_matrix_t& M);
 
 // The advance of each character of Text in Font, in screen pixels.
 std::vector<int32_t> CharacterAdvances(const TFont& Font, const std::u16string& Text);

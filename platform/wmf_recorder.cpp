@@ -245,31 +245,13 @@ bool TWmfRecorder::SetClip(const RegionData& Clip) {
   return Ok();
 }
 
-bool TWmfRecorder::DrawImage(cairo_surface_t* Pixels, const GdipPointF Corners[3]) {
+bool TWmfRecorder::DrawImage(cairo_surface_t* Pixels, const TPictureRect& Rect) {
   if (!Ok()) return false;
   TDibPixels Dib;
   if (!MakeDib(Pixels, Dib) || Dib.Width > kMaxLogical || Dib.Height > kMaxLogical) return false;
   LayOnWhite(Dib);
-  const GdipPointF& UL = Corners[0];
-  const GdipPointF& UR = Corners[1];
-  const GdipPointF& LL = Corners[2];
-  int16_t X, Y, W, H;
-  if (UR.Y == UL.Y && LL.X == UL.X) {
-    // Upright, perhaps mirrored: negative extents mirror the picture.
-    X = Logical(UL.X);
-    Y = Logical(UL.Y);
-    W = static_cast<int16_t>(Logical(UR.X) - X);
-    H = static_cast<int16_t>(Logical(LL.Y) - Y);
-  } else {
-    const double XS[4] = {UL.X, UR.X, LL.X, static_cast<double>(UR.X) + LL.X - UL.X};
-    const double YS[4] = {UL.Y, UR.Y, LL.Y, static_cast<double>(UR.Y) + LL.Y - UL.Y};
-    const double X0 = *std::min_element(XS, XS + 4), X1 = *std::max_element(XS, XS + 4);
-    const double Y0 = *std::min_element(YS, YS + 4), Y1 = *std::max_element(YS, YS + 4);
-    X = Logical(X0);
-    Y = Logical(Y0);
-    W = static_cast<int16_t>(Logical(X1) - X);
-    H = static_cast<int16_t>(Logical(Y1) - Y);
-  }
+  const int16_t X = Logical(Rect.Left), Y = Logical(Rect.Top);
+  const int16_t W = static_cast<int16_t>(Logical(Rect.Right) - X), H = static_cast<int16_t>(Logical(Rect.Bottom) - Y);
   TRecordBytes R;
   R.Reserve(Dib.Info.size() + Dib.Bits.size() + 32);
   R.U32(0x00CC0020).U16(0);  // source copy, RGB colours

@@ -1,7 +1,7 @@
 // The recorder of Windows metafiles. The format has 16-bit coordinates, no
 // paths, no alpha and rectangular clips only: curves are flattened into
 // polygons and polylines, the clip becomes its bounding rectangle, and
-// pictures are laid on white and drawn upright into their bounding box.
+// pictures are laid on white.
 #pragma once
 
 #include <string>
@@ -21,7 +21,7 @@ class TWmfRecorder : public TMetafileRecorder {
   bool FillPath(const PathData& Path, GdipFillMode Fill, GdipARGB Color) override;
   bool StrokePath(const PathData& Path, const TRecordedPen& Pen) override;
   bool SetClip(const RegionData& Clip) override;
-  bool DrawImage(cairo_surface_t* Pixels, const GdipPointF Corners[3]) override;
+  bool DrawImage(cairo_surface_t* Pixels, const TPictureRect& Rect) override;
   bool TextOut(double X, double Y, const std::u16string& Text, const TFont& Font) override;
   std::string Finish() override;
 

@@ -245,15 +245,6 @@ GdiPlusPath* RectanglePath(float L, float T, float R, float B) {
   return P;
 }
 
-GdiPlusImage* SolidImage(int32_t W, int32_t H, uint32_t ARGB) {
-  std::vector<uint32_t> Pixels(static_cast<size_t>(W) * H, ARGB);
-  GdiPlusImage* Image = nullptr;
-  EXPECT_EQ(GdipCreateBitmapFromScan0(W, H, W * 4, GdipPixelFormat::Format32bppARGB,
-                                      reinterpret_cast<const uint8_t*>(Pixels.data()), &Image),
-            GdipStatus::Ok);
-  return Image;
-}
-
 TEST(MetafileGraphics, PaintBecomesRecordsOrPictures) {
   struct Case {
     const char* Name;
@@ -315,44 +306,57 @@ TEST(MetafileGraphics, PaintBecomesRecordsOrPictures) {
   }
 }
 
-TEST(MetafileGraphics, PicturesKeepTheirPlaceAndTurn) {
+TEST(MetafileGraphics, PicturesAreRecordedUpright) {
+  // A 4 x 2 picture, its left column red and the rest blue.
   struct Case {
     const char* Name;
     GdipPointF Points[3];
-    uint32_t ARGB;
     uint32_t Record;
-    bool Turned;
+    int32_t Width, Height;   // of the recorded picture
+    int32_t X, Y, W, H;      // where it goes, in pixels
+    uint32_t TopLeft;        // the recorded picture's top-left pixel, ARGB
   };
   const Case Cases[] = {
-      {"upright opaque", {{10, 20}, {50, 20}, {10, 40}}, 0xFF0000FF, EMR_STRETCHDIBITS, false},
-      {"upright translucent", {{10, 20}, {50, 20}, {10, 40}}, 0x7F0000FF, EMR_ALPHABLEND, false},
-      {"quarter turn", {{50, 10}, {50, 50}, {30, 10}}, 0xFF00FF00, EMR_STRETCHDIBITS, true},
+      {"upright", {{10, 20}, {50, 20}, {10, 40}}, EMR_STRETCHDIBITS, 4, 2, 10, 20, 40, 20, 0xFFFF0000},
+      {"mirrored", {{50, 20}, {10, 20}, {50, 40}}, EMR_STRETCHDIBITS, 4, 2, 10, 20, 40, 20, 0xFF0000FF},
+      // A quarter turn clockwise: the left column becomes the top row.
+      {"quarter turn", {{50, 10}, {50, 50}, {30, 10}}, EMR_STRETCHDIBITS, 2, 4, 30, 10, 20, 40, 0xFFFF0000},
+      // Any other turn is rendered into its box, transparent around it.
+      {"eighth turn", {{30, 10}, {50, 30}, {20, 20}}, EMR_ALPHABLEND, 30, 30, 20, 10, 30, 30, 0x00000000},
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Name);
     const std::string Emf = DrawOnMetafile(100, 100, [&](GdiPlusGraphics* G) {
-      GdiPlusImage* Image = SolidImage(4, 2, C.ARGB);
+      std::vector<uint32_t> Pixels(8, 0xFF0000FF);
+      Pixels[0] = Pixels[4] = 0xFFFF0000;
+      GdiPlusImage* Image = nullptr;
+      GdipCreateBitmapFromScan0(4, 2, 16, GdipPixelFormat::Format32bppARGB,
+                                reinterpret_cast<const uint8_t*>(Pixels.data()), &Image);
       EXPECT_EQ(GdipDrawImagePoints(G, Image, C.Points, 3), GdipStatus::Ok);
       GdipDisposeImage(Image);
     });
     CheckHeader(Emf, 100, 100);
     const std::vector<Record> All = Records(Emf);
+    EXPECT_EQ(OfType(All, EMR_SETWORLDTRANSFORM).size(), 0u);
     const auto Pictures = OfType(All, C.Record);
     ASSERT_EQ(Pictures.size(), 1u);
-    EXPECT_EQ(OfType(All, EMR_SETWORLDTRANSFORM).size(), C.Turned ? 1u : 0u);
     const size_t At = Pictures[0].At;
-    if (C.Record == EMR_STRETCHDIBITS) {
-      const size_t Info = At + U32(Emf, At + 48);
-      EXPECT_EQ(I32(Emf, Info + 4), 4);
-      EXPECT_EQ(I32(Emf, Info + 8), 2);  // bottom-up rows
-      EXPECT_EQ(U16(Emf, Info + 14), 24);
-      const size_t Bits = At + U32(Emf, At + 56);
-      EXPECT_EQ(static_cast<uint8_t>(Emf[Bits]), C.ARGB & 0xFF);  // blue first
-      if (!C.Turned) {
-        EXPECT_EQ(I32(Emf, At + 24), 10 * 16);
-        EXPECT_EQ(I32(Emf, At + 72), 40 * 16);  // destination width
-      }
-    }
+    const bool Stretch = C.Record == EMR_STRETCHDIBITS;
+    const size_t Info = At + U32(Emf, At + (Stretch ? 48 : 84));
+    EXPECT_EQ(I32(Emf, Info + 4), C.Width);
+    EXPECT_EQ(I32(Emf, Info + 8), C.Height);  // bottom-up rows
+    EXPECT_EQ(I32(Emf, At + 24), C.X * 16);
+    EXPECT_EQ(I32(Emf, At + 28), C.Y * 16);
+    EXPECT_EQ(I32(Emf, At + (Stretch ? 72 : 32)), C.W * 16);
+    EXPECT_EQ(I32(Emf, At + (Stretch ? 76 : 36)), C.H * 16);
+    // The top row is the last one stored.
+    const size_t Bits = At + U32(Emf, At + (Stretch ? 56 : 92));
+    const size_t Stride = Stretch ? (C.Width * 3 + 3) / 4 * 4 : C.Width * 4;
+    const size_t Top = Bits + Stride * (C.Height - 1);
+    uint32_t Pixel = static_cast<uint8_t>(Emf[Top + 2]) << 16 | static_cast<uint8_t>(Emf[Top + 1]) << 8 |
+                     static_cast<uint8_t>(Emf[Top]);
+    Pixel |= Stretch ? 0xFF000000u : static_cast<uint32_t>(static_cast<uint8_t>(Emf[Top + 3])) << 24;
+    EXPECT_EQ(Pixel, C.TopLeft);
   }
 }
 
