@@ -109,25 +109,13 @@ void TEmfRecorder::AddPath(const PathData& Path) {
 }
 
 void TEmfRecorder::PathBounds(const PathData& Path, double Margin) {
-  double X0 = 0, Y0 = 0, X1 = -1, Y1 = -1;
-  bool Any = false;
-  for (const PathData::Step& S : Path.Steps) {
-    const int N = S.K == PathData::Kind::Curve ? 3 : (S.K == PathData::Kind::Close ? 0 : 1);
-    for (int I = 0; I < N; ++I) {
-      const double X = ClampCoordinate(S.X[I]), Y = ClampCoordinate(S.Y[I]);
-      X0 = Any ? std::min(X0, X) : X;
-      Y0 = Any ? std::min(Y0, Y) : Y;
-      X1 = Any ? std::max(X1, X) : X;
-      Y1 = Any ? std::max(Y1, Y) : Y;
-      Any = true;
-    }
-  }
-  if (!Any) return;
+  const TPictureRect Box = PathBox(Path);
+  if (Box.Empty()) return;
   // The picture's bounds never reach past its own rectangle.
-  X0 = std::max(std::floor(X0 - Margin), 0.0);
-  Y0 = std::max(std::floor(Y0 - Margin), 0.0);
-  X1 = std::min(std::ceil(X1 + Margin), Width() - 1.0);
-  Y1 = std::min(std::ceil(Y1 + Margin), Height() - 1.0);
+  const double X0 = std::max(std::floor(Box.Left - Margin), 0.0);
+  const double Y0 = std::max(std::floor(Box.Top - Margin), 0.0);
+  const double X1 = std::min(std::ceil(Box.Right + Margin), Width() - 1.0);
+  const double Y1 = std::min(std::ceil(Box.Bottom + Margin), Height() - 1.0);
   if (X1 >= X0 && Y1 >= Y0)
     FWriter.AddBounds(static_cast<int32_t>(X0), static_cast<int32_t>(Y0), static_cast<int32_t>(X1),
                       static_cast<int32_t>(Y1));
@@ -186,20 +174,9 @@ void TEmfRecorder::FillTranslucent(const PathData& Path, GdipARGB Color) {
   Add(EMR_SAVEDC, TRecordBytes());
   AddPath(Path);
   Add(EMR_SELECTCLIPPATH, TRecordBytes().U32(RegionMode(GdipCombineMode::Intersect)));
-  double X0 = 0, Y0 = 0, X1 = 0, Y1 = 0;
-  bool Any = false;
-  for (const PathData::Step& S : Path.Steps) {
-    const int N = S.K == PathData::Kind::Curve ? 3 : (S.K == PathData::Kind::Close ? 0 : 1);
-    for (int I = 0; I < N; ++I) {
-      X0 = Any ? std::min<double>(X0, S.X[I]) : S.X[I];
-      Y0 = Any ? std::min<double>(Y0, S.Y[I]) : S.Y[I];
-      X1 = Any ? std::max<double>(X1, S.X[I]) : S.X[I];
-      Y1 = Any ? std::max<double>(Y1, S.Y[I]) : S.Y[I];
-      Any = true;
-    }
-  }
-  const int32_t L = Logical(X0), T = Logical(Y0);
-  const int32_t W = std::max(Logical(X1) - L, 1), H = std::max(Logical(Y1) - T, 1);
+  const TPictureRect Box = PathBox(Path);
+  const int32_t L = Logical(Box.Left), T = Logical(Box.Top);
+  const int32_t W = std::max(Logical(Box.Right) - L, 1), H = std::max(Logical(Box.Bottom) - T, 1);
   TRecordBytes Info;
   Info.U32(40).I32(1).I32(1).U16(1).U16(32).U32(0).U32(4).I32(3780).I32(3780).U32(0).U32(0);
   constexpr uint32_t kFixed = 108;

@@ -12,6 +12,19 @@
 
 namespace platform {
 
+TPictureRect PathBox(const PathData& Path) {
+  TPictureRect B;
+  for (const PathData::Step& S : Path.Steps) {
+    const int N = S.K == PathData::Kind::Curve ? 3 : (S.K == PathData::Kind::Close ? 0 : 1);
+    for (int I = 0; I < N; ++I) {
+      const double X = ClampCoordinate(S.X[I]), Y = ClampCoordinate(S.Y[I]);
+      B = B.Empty() ? TPictureRect{X, Y, X, Y}
+                    : TPictureRect{std::min(B.Left, X), std::min(B.Top, Y), std::max(B.Right, X), std::max(B.Bottom, Y)};
+    }
+  }
+  return B;
+}
+
 bool RecordPicture(TMetafileRecorder& Recorder, cairo_surface_t* Pixels, const cairo_matrix_t& M) {
   const double W = cairo_image_surface_get_width(Pixels), H = cairo_image_surface_get_height(Pixels);
   double X0 = 0, Y0 = 0, X1 = 0, Y1 = 0;

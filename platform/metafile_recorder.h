@@ -28,10 +28,15 @@ struct TRecordedPen {
   double MiterLimit = 10;
 };
 
-// Device pixels; Right > Left and Bottom > Top.
+// Device pixels.
 struct TPictureRect {
-  double Left = 0, Top = 0, Right = 0, Bottom = 0;
+  double Left = 0, Top = 0, Right = -1, Bottom = -1;
+  bool Empty() const { return Right < Left || Bottom < Top; }
 };
+
+// The box of a path's points, control points included and clamped as
+// drawing clamps them; empty for a path without points.
+TPictureRect PathBox(const PathData& Path);
 
 class TMetafileRecorder {
  public:
@@ -48,7 +53,8 @@ class TMetafileRecorder {
   virtual bool StrokePath(const PathData& Path, const TRecordedPen& Pen) = 0;
   // Replaces the clip; a region without steps clips nothing.
   virtual bool SetClip(const RegionData& Clip) = 0;
-  // Draws the whole of Pixels (ARGB32, premultiplied) upright into Rect.
+  // Draws the whole of Pixels (ARGB32, premultiplied) upright into Rect,
+  // which is not empty.
   virtual bool DrawImage(cairo_surface_t* Pixels, const TPictureRect& Rect) = 0;
   // Text in Font, the top-left corner of its cell at (X, Y), each character
   // advancing as the screen measures it.

@@ -40,42 +40,23 @@ constexpr size_t kMaxRecordPoints = 0x7FF0;
 
 uint32_t ColorRef(GdipARGB C) { return ((C >> 16) & 0xFF) | (C & 0xFF00) | ((C & 0xFF) << 16); }
 
-struct TBox {
-  double X0 = 0, Y0 = 0, X1 = -1, Y1 = -1;
-  bool Empty() const { return X1 < X0 || Y1 < Y0; }
-};
-
-TBox PathBox(const PathData& Path) {
-  TBox B;
-  bool Any = false;
-  for (const PathData::Step& S : Path.Steps) {
-    const int N = S.K == PathData::Kind::Curve ? 3 : (S.K == PathData::Kind::Close ? 0 : 1);
-    for (int I = 0; I < N; ++I) {
-      const double X = ClampCoordinate(S.X[I]), Y = ClampCoordinate(S.Y[I]);
-      B = Any ? TBox{std::min(B.X0, X), std::min(B.Y0, Y), std::max(B.X1, X), std::max(B.Y1, Y)} : TBox{X, Y, X, Y};
-      Any = true;
-    }
-  }
-  return B;
-}
-
 // The bounding box of a clip, as near as rectangles come: intersections
 // narrow it, unions widen it, and an excluded part leaves it as it is.
-TBox ClipBox(const RegionData& Clip, TBox Box) {
+TPictureRect ClipBox(const RegionData& Clip, TPictureRect Box) {
   for (const RegionStep& S : Clip.Steps) {
-    TBox Step = S.Region ? ClipBox(*S.Region, Box) : S.Path ? PathBox(*S.Path) : TBox{};
+    const TPictureRect Step = S.Region ? ClipBox(*S.Region, Box) : S.Path ? PathBox(*S.Path) : TPictureRect{};
     switch (S.Mode) {
       case GdipCombineMode::Replace: Box = Step; break;
       case GdipCombineMode::Intersect:
-        Box = {std::max(Box.X0, Step.X0), std::max(Box.Y0, Step.Y0), std::min(Box.X1, Step.X1),
-               std::min(Box.Y1, Step.Y1)};
+        Box = {std::max(Box.Left, Step.Left), std::max(Box.Top, Step.Top), std::min(Box.Right, Step.Right),
+               std::min(Box.Bottom, Step.Bottom)};
         break;
       case GdipCombineMode::Union:
       case GdipCombineMode::Xor:
         if (Box.Empty()) Box = Step;
         else if (!Step.Empty())
-          Box = {std::min(Box.X0, Step.X0), std::min(Box.Y0, Step.Y0), std::max(Box.X1, Step.X1),
-                 std::max(Box.Y1, Step.Y1)};
+          Box = {std::min(Box.Left, Step.Left), std::min(Box.Top, Step.Top), std::max(Box.Right, Step.Right),
+                 std::max(Box.Bottom, Step.Bottom)};
         break;
       default: break;
     }
@@ -238,10 +219,13 @@ bool TWmfRecorder::SetClip(const RegionData& Clip) {
   FFillMode = 0;
   FTextColor = 0;
   if (Clip.Steps.empty()) return Ok();
-  const TBox B = ClipBox(Clip, {0, 0, static_cast<double>(Width()), static_cast<double>(Height())});
-  const TBox Box = B.Empty() ? TBox{0, 0, 0, 0} : B;
-  Add(META_INTERSECTCLIPRECT,
-      TRecordBytes().I16(Logical(Box.Y1)).I16(Logical(Box.X1)).I16(Logical(Box.Y0)).I16(Logical(Box.X0)));
+  const TPictureRect B = ClipBox(Clip, {0, 0, static_cast<double>(Width()), static_cast<double>(Height())});
+  const TPictureRect Box = B.Empty() ? TPictureRect{0, 0, 0, 0} : B;
+  Add(META_INTERSECTCLIPRECT, TRecordBytes()
+                                  .I16(Logical(Box.Bottom))
+                                  .I16(Logical(Box.Right))
+                                  .I16(Logical(Box.Top))
+                                  .I16(Logical(Box.Left)));
   return Ok();
 }
 

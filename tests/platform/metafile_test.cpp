@@ -221,8 +221,9 @@ TEST(MetafileCanvas, MapsSixteenthsOfAPixelOntoThePicture) {
 
 // Draws with a graphics object made on a metafile canvas of Width x Height.
 template <class F>
-std::string DrawOnMetafile(int32_t Width, int32_t Height, F&& Body) {
+std::string DrawOnMetafile(int32_t Width, int32_t Height, F&& Body, bool Enhanced = true) {
   TMetafile Metafile;
+  Metafile.SetEnhanced(Enhanced);
   Metafile.SetWidth(Width);
   Metafile.SetHeight(Height);
   {
@@ -590,6 +591,45 @@ TEST(MetafileCanvas, WindowsMetafileFlattensCurvesWithinSixteenBits) {
     for (uint16_t I = 0; I < U16(Wmf, At + 2); ++I)
       Far = std::max(Far, static_cast<int16_t>(U16(Wmf, At + 4 + I * 4u)));
     EXPECT_NEAR(Far, 0.75 * C.Width * C.Scale, 0.02 * C.Width * C.Scale);
+  }
+}
+
+TEST(MetafileGraphics, WindowsMetafileClipsToTheClipsBox) {
+  struct Case {
+    GdipCombineMode Mode;
+    int16_t Left, Top, Right, Bottom;  // pixels
+  };
+  const Case Cases[] = {
+      {GdipCombineMode::Intersect, 20, 10, 50, 40},
+      {GdipCombineMode::Union, 0, 0, 80, 50},
+      {GdipCombineMode::Exclude, 0, 0, 50, 50},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(static_cast<int>(C.Mode));
+    const std::string Wmf = DrawOnMetafile(
+        100, 100,
+        [&](GdiPlusGraphics* G) {
+          GdiPlusPath* A = RectanglePath(0, 0, 50, 50);
+          GdiPlusPath* B = RectanglePath(20, 10, 80, 40);
+          GdipSetClipPath(G, A, GdipCombineMode::Replace);
+          GdipSetClipPath(G, B, C.Mode);
+          GdiPlusBrush* Brush = nullptr;
+          GdipCreateSolidFill(0xFF000000, &Brush);
+          GdipFillPath(G, Brush, A);
+          GdipDeleteBrush(Brush);
+          GdipDeletePath(A);
+          GdipDeletePath(B);
+        },
+        false);
+    std::vector<Record> Clips;
+    for (const Record& R : WmfRecords(Wmf))
+      if (R.Type == 0x0416) Clips.push_back(R);
+    ASSERT_EQ(Clips.size(), 1u);
+    const size_t At = Clips[0].At + 6;  // bottom, right, top, left
+    EXPECT_EQ(static_cast<int16_t>(U16(Wmf, At)), C.Bottom * 16);
+    EXPECT_EQ(static_cast<int16_t>(U16(Wmf, At + 2)), C.Right * 16);
+    EXPECT_EQ(static_cast<int16_t>(U16(Wmf, At + 4)), C.Top * 16);
+    EXPECT_EQ(static_cast<int16_t>(U16(Wmf, At + 6)), C.Left * 16);
   }
 }
 
