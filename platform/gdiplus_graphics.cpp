@@ -10,11 +10,6 @@ namespace {
 
 using St = GdipStatus;
 
-// Dash patterns whose period is finer than this (in pixels) are drawn solid:
-// they look solid anyway, and cairo would split long lines into millions of
-// pieces.
-constexpr double kMinDashPeriod = 0.25;
-
 void SetARGB(cairo_t* Cr, GdipARGB C) {
   cairo_set_source_rgba(Cr, ((C >> 16) & 0xFF) / 255.0, ((C >> 8) & 0xFF) / 255.0, (C & 0xFF) / 255.0,
                         (C >> 24) / 255.0);

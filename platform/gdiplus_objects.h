@@ -17,6 +17,11 @@ namespace platform {
 
 class TMetafileRecorder;
 
+// Dash patterns whose period is finer than this (in pixels) are drawn solid:
+// they look solid anyway, and cairo would split long lines into millions of
+// pieces.
+inline constexpr double kMinDashPeriod = 0.25;
+
 // A path as figures of points: each figure starts with a point, then lines
 // (one point each) and curves (three points each); a closed figure ends with
 // a close.

@@ -2,6 +2,7 @@
 // recorder cannot hold (gradients, textures, and translucent colours for
 // the formats without alpha) is rendered here into a picture of the area it
 // covers, which the recorder then keeps.
+#include <algorithm>
 #include <cmath>
 
 #include "platform/emf_writer.h"
@@ -72,7 +73,7 @@ TRecordedPen RecordedPen(const GdiPlusPen& Pen) {
     Period += D * R.Width;
   }
   // As painting does: dashes too fine to see, or unsound, draw solid.
-  if (Sound && Period >= 0.25) {
+  if (Sound && Period >= kMinDashPeriod) {
     R.Dash = Pen.Dash;
     R.DashOffset = Pen.DashOffset;
   }
