@@ -10,6 +10,7 @@
 #include "docengine/rtf_engine.h"
 #include "docengine/rtf_text.h"
 #include "docengine/utilities.h"
+#include "platform/emf_reader.h"
 
 namespace de {
 
@@ -259,7 +260,7 @@ void TdeRTFEngine::EncodeMetafile(platform::TMetafile& Metafile, double X, doubl
   // A page metafile nothing was drawn on holds no picture.
   platform::Graphic Picture;
   std::string Error;
-  if (Metafile.Data().empty() || !Picture.LoadFromBytes(Metafile.Data(), Error)) return;
+  if (platform::EmfDrawsNothing(Metafile.Data()) || !Picture.LoadFromBytes(Metafile.Data(), Error)) return;
   auto Item = std::make_unique<TdeImageItem>();
   Item->SetX(X + FBandRect.Left);
   Item->SetY(Y + FBandRect.Top);

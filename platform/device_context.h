@@ -12,6 +12,8 @@
 
 namespace platform {
 
+class TMetafileRecorder;
+
 class DeviceContext : public std::enable_shared_from_this<DeviceContext> {
  public:
   enum class OpKind { Move, Line, Curve, Close };
@@ -29,6 +31,8 @@ class DeviceContext : public std::enable_shared_from_this<DeviceContext> {
   // are rasterised to; 0 for pixel surfaces.
   int32_t VectorWidth = 0;
   int32_t VectorHeight = 0;
+  // A metafile canvas's context records its drawing here and has no pixels.
+  std::shared_ptr<TMetafileRecorder> Recorder;
 
   bool Building = false;  // between BeginPath and EndPath
   bool Ended = false;     // an ended path waits to be painted

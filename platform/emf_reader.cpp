@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <type_traits>
 
@@ -156,6 +157,23 @@ bool TEmfReader::Next(TEmfRecord& Record) {
   Record = TEmfRecord(Type, FData.substr(FAt, Size));
   FAt += Size;
   if (Type == EMR_EOF) FDone = true;
+  return true;
+}
+
+bool EmfDrawsNothing(std::string_view Data) {
+  // Records that only set up state: a canvas records its mapping and modes
+  // before anything is drawn on it.
+  static constexpr uint32_t kStateOnly[] = {
+      EMR_HEADER,          EMR_EOF,           EMR_SETMAPMODE,          EMR_SETWINDOWEXTEX,   EMR_SETWINDOWORGEX,
+      EMR_SETVIEWPORTEXTEX, EMR_SETVIEWPORTORGEX, EMR_SETBKMODE,         EMR_SETBKCOLOR,       EMR_SETTEXTCOLOR,
+      EMR_SETTEXTALIGN,    EMR_SETPOLYFILLMODE, EMR_SETROP2,            EMR_SETSTRETCHBLTMODE, EMR_SETMITERLIMIT,
+      EMR_SAVEDC,          EMR_RESTOREDC,     EMR_SELECTOBJECT,        EMR_DELETEOBJECT,     EMR_CREATEPEN,
+      EMR_EXTCREATEPEN,    EMR_CREATEBRUSHINDIRECT, EMR_EXTCREATEFONTINDIRECTW, EMR_SETWORLDTRANSFORM,
+      EMR_MODIFYWORLDTRANSFORM};
+  TEmfReader Reader(Data);
+  TEmfRecord Record;
+  while (Reader.Next(Record))
+    if (std::find(std::begin(kStateOnly), std::end(kStateOnly), Record.Type()) == std::end(kStateOnly)) return false;
   return true;
 }
 

@@ -107,4 +107,8 @@ class TEmfReader {
   TEmfHeader FHeader;
 };
 
+// True when Data holds no enhanced metafile or one whose records only set up
+// state (mapping, modes, objects): a canvas nothing was drawn on.
+bool EmfDrawsNothing(std::string_view Data);
+
 }  // namespace platform

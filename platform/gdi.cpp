@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/device_context.h"
+#include "platform/metafile_recorder.h"
 
 namespace platform {
 
@@ -36,6 +37,44 @@ void AddPath(cairo_t* Cr, const std::vector<DeviceContext::Op>& Path) {
   }
 }
 
+GdipARGB OpaqueARGB(TColor C) {
+  return 0xFF000000u | static_cast<uint32_t>(GetRValue(C)) << 16 | static_cast<uint32_t>(GetGValue(C)) << 8 |
+         GetBValue(C);
+}
+
+PathData RecordedPath(const std::vector<DeviceContext::Op>& Path) {
+  PathData Data;
+  for (const DeviceContext::Op& Op : Path) {
+    const auto X = [&](int I) { return static_cast<double>(Op.P[I].X); };
+    const auto Y = [&](int I) { return static_cast<double>(Op.P[I].Y); };
+    switch (Op.Kind) {
+      case DeviceContext::OpKind::Move: Data.Steps.push_back({PathData::Kind::Start, {X(0)}, {Y(0)}}); break;
+      case DeviceContext::OpKind::Line: Data.Steps.push_back({PathData::Kind::Line, {X(0)}, {Y(0)}}); break;
+      case DeviceContext::OpKind::Curve:
+        Data.Steps.push_back({PathData::Kind::Curve, {X(0), X(1), X(2)}, {Y(0), Y(1), Y(2)}});
+        break;
+      case DeviceContext::OpKind::Close: Data.Steps.push_back({PathData::Kind::Close, {}, {}}); break;
+    }
+  }
+  return Data;
+}
+
+// The painting of a metafile canvas: the same brush, rule and pen, recorded.
+void RecordPath(const DeviceContext& DC, const std::vector<DeviceContext::Op>& Path, bool Fill, bool Stroke) {
+  const TCanvas& Canvas = *DC.Owner;
+  const PathData Data = RecordedPath(Path);
+  if (Fill && Canvas.Brush.Style != TBrushStyle::bsClear)
+    DC.Recorder->FillPath(Data, GdipFillMode::Alternate, OpaqueARGB(Canvas.Brush.Color));
+  if (Stroke && Canvas.Pen.Style != TPenStyle::psClear) {
+    TRecordedPen Pen;
+    Pen.Color = OpaqueARGB(Canvas.Pen.Color);
+    Pen.Width = Canvas.Pen.Width < 1 ? 1 : Canvas.Pen.Width;
+    Pen.Cap = GdipLineCap::Round;
+    Pen.Join = GdipLineJoin::Round;
+    DC.Recorder->StrokePath(Data, Pen);
+  }
+}
+
 bool CanBuild(DeviceContext* DC) { return DC != nullptr && DC->Building && DC->Path.size() < kMaxPathOps; }
 
 // Paints the ended path: the interior with the brush, then the outline with the
@@ -46,6 +85,10 @@ bool PaintPath(DeviceContext* DC, bool Fill, bool Stroke) {
   DC->Ended = false;
   std::vector<DeviceContext::Op> Path;
   Path.swap(DC->Path);
+  if (DC->Recorder && DC->Owner != nullptr) {
+    RecordPath(*DC, Path, Fill, Stroke);
+    return true;
+  }
   if (!DC->Surface || DC->Owner == nullptr) return true;
   DC->Dirty = true;
   const TCanvas& Canvas = *DC->Owner;
@@ -82,6 +125,12 @@ TCanvas::TCanvas(Bitmap& Target) : FTarget(&Target) {}
 
 TCanvas::TCanvas(cairo_surface_t* Surface) : FSurface(cairo_surface_reference(Surface)) {}
 
+TCanvas::TCanvas(Bitmap& Reference, std::shared_ptr<TMetafileRecorder> Recorder) : FTarget(&Reference) {
+  FContext = std::make_shared<DeviceContext>();
+  FContext->Owner = this;
+  FContext->Recorder = std::move(Recorder);
+}
+
 TCanvas::~TCanvas() {
   Flush();
   if (FContext) FContext->Owner = nullptr;
@@ -104,6 +153,15 @@ void TCanvas::StretchDraw(const TRect& Rect, const Bitmap& Source) {
   DeviceContext* DC = Handle();
   const int64_t W = static_cast<int64_t>(Rect.Right) - Rect.Left;
   const int64_t H = static_cast<int64_t>(Rect.Bottom) - Rect.Top;
+  if (DC->Recorder) {
+    SurfacePtr Picture = SurfaceFromBitmap(Source);
+    if (!Picture || W == 0 || H == 0) return;
+    cairo_matrix_t M;
+    cairo_matrix_init(&M, static_cast<double>(W) / Source.Width(), 0, 0, static_cast<double>(H) / Source.Height(),
+                      Rect.Left, Rect.Top);
+    RecordPicture(*DC->Recorder, Picture.get(), M);
+    return;
+  }
   if (!DC->Surface || W == 0 || H == 0) return;
   SurfacePtr Picture = SurfaceFromBitmap(Source);
   if (!Picture) return;
@@ -173,6 +231,29 @@ bool StrokePath(DeviceContext* DC) { return PaintPath(DC, false, true); }
 bool StrokeAndFillPath(DeviceContext* DC) { return PaintPath(DC, true, true); }
 
 bool IsVectorContext(const DeviceContext* DC) { return DC != nullptr && DC->VectorWidth > 0; }
+
+bool FillRect(DeviceContext* DC, const TRect& Rect, TColor Color) {
+  if (DC == nullptr) return false;
+  if (Rect.Right <= Rect.Left || Rect.Bottom <= Rect.Top) return true;
+  if (DC->Recorder) {
+    const double L = Rect.Left, T = Rect.Top, R = Rect.Right, B = Rect.Bottom;
+    PathData Box;
+    Box.Steps = {{PathData::Kind::Start, {L}, {T}},
+                 {PathData::Kind::Line, {R}, {T}},
+                 {PathData::Kind::Line, {R}, {B}},
+                 {PathData::Kind::Line, {L}, {B}},
+                 {PathData::Kind::Close, {}, {}}};
+    return DC->Recorder->FillPath(Box, GdipFillMode::Alternate, OpaqueARGB(Color));
+  }
+  if (!DC->Surface) return true;
+  DC->Dirty = true;
+  Context C(DC->Surface.get());
+  cairo_rectangle(C.Cr, Rect.Left, Rect.Top, static_cast<double>(Rect.Right) - Rect.Left,
+                  static_cast<double>(Rect.Bottom) - Rect.Top);
+  SetColor(C.Cr, Color);
+  cairo_fill(C.Cr);
+  return true;
+}
 
 DeviceContext* CreateCompatibleDC(DeviceContext*) { return new DeviceContext(); }
 

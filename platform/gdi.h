@@ -25,6 +25,7 @@ struct TRect {
 };
 
 class TCanvas;
+class TMetafileRecorder;
 
 // A device context: the drawing state of one canvas (its path), or a memory
 // context without pixels from CreateCompatibleDC, on which drawing does
@@ -47,7 +48,7 @@ class TCanvas {
   explicit TCanvas(Bitmap& Target);
   // Surface is an ARGB32 image surface; the canvas holds a reference to it.
   explicit TCanvas(cairo_surface_t* Surface);
-  ~TCanvas();
+  virtual ~TCanvas();
   TCanvas(const TCanvas&) = delete;
   TCanvas& operator=(const TCanvas&) = delete;
 
@@ -64,6 +65,11 @@ class TCanvas {
   void StretchDraw(const TRect& Rect, const Bitmap& Source);
   // Writes the drawing done so far into the bitmap.
   void Flush();
+
+ protected:
+  // A canvas whose context records into Recorder; Reference is the bitmap
+  // that stands for the device it measures on, and is never drawn on.
+  TCanvas(Bitmap& Reference, std::shared_ptr<TMetafileRecorder> Recorder);
 
  private:
   Bitmap* FTarget = nullptr;
@@ -91,6 +97,10 @@ bool EndPath(DeviceContext* DC);
 bool FillPath(DeviceContext* DC);
 bool StrokePath(DeviceContext* DC);
 bool StrokeAndFillPath(DeviceContext* DC);
+
+// Paints (or records) Rect, right and bottom exclusive, in Color; the
+// canvas's pen and brush stay as they are.
+bool FillRect(DeviceContext* DC, const TRect& Rect, TColor Color);
 
 // A memory context without pixels, usable as a reference context; free it
 // with DeleteDC. DC may be null.

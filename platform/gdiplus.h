@@ -229,9 +229,11 @@ void GdiplusShutdown(uintptr_t Token);
 // ---- Graphics ---------------------------------------------------------------
 
 // Draws on the pixels of DC's canvas; deleting the graphics flushes them into
-// the canvas's bitmap. A context without pixels gives GenericError.
+// the canvas's bitmap. On a metafile canvas's context the graphics object
+// records what it draws instead. Any other context without pixels gives
+// GenericError.
 GdipStatus GdipCreateFromHDC(DeviceContext* DC, GdiPlusGraphics** Graphics);
-// Draws on a bitmap image (not a metafile).
+// Draws on a bitmap image, or records into a metafile being recorded.
 GdipStatus GdipGetImageGraphicsContext(GdiPlusImage* Image, GdiPlusGraphics** Graphics);
 GdipStatus GdipDeleteGraphics(GdiPlusGraphics* Graphics);
 GdipStatus GdipSetSmoothingMode(GdiPlusGraphics* Graphics, GdipSmoothingMode Mode);
@@ -414,7 +416,12 @@ GdipStatus GdipGetEncoderParameterListSize(GdiPlusImage* Image, const GdipGuid* 
 GdipStatus GdipGetEncoderParameterList(GdiPlusImage* Image, const GdipGuid* Clsid, uint32_t Size,
                                        GdipEncoderParameters* Buffer);
 
-// Metafile recording is not available: both give NotImplemented.
+// Records a metafile: a graphics object on the returned image (through
+// GdipGetImageGraphicsContext) records what it draws, and disposing the image
+// writes the file to FileName or to Stream's position. EmfOnly records GDI
+// records, the other types EMF+ records. FrameRect gives the picture's size
+// in FrameUnit (on a 96 pixels per inch screen); sides must come to 1 ..
+// 32767 pixels. The reference context is not used.
 GdipStatus GdipRecordMetafileFileName(const char16_t* FileName, DeviceContext* ReferenceDC, GdipEmfType Type,
                                       const GdipRectF* FrameRect, GdipMetafileFrameUnit FrameUnit,
                                       const char16_t* Description, GdiPlusImage** Metafile);

@@ -10,11 +10,6 @@ namespace {
 
 using St = GdipStatus;
 
-// Dash patterns whose period is finer than this (in pixels) are drawn solid:
-// they look solid anyway, and cairo would split long lines into millions of
-// pieces.
-constexpr double kMinDashPeriod = 0.25;
-
 void SetARGB(cairo_t* Cr, GdipARGB C) {
   cairo_set_source_rgba(Cr, ((C >> 16) & 0xFF) / 255.0, ((C >> 8) & 0xFF) / 255.0, (C & 0xFF) / 255.0,
                         (C >> 24) / 255.0);
@@ -44,15 +39,21 @@ cairo_filter_t FilterOf(GdipInterpolationMode Mode) {
   }
 }
 
+}  // namespace
+
 bool AntiAliased(GdipSmoothingMode Mode) {
   return Mode == GdipSmoothingMode::AntiAlias || Mode == GdipSmoothingMode::HighQuality;
 }
+
+namespace {
 
 // Pixel centres lie on whole coordinates unless the offset mode moves them to
 // the halves, where cairo has them.
 bool HalfPixelOffset(GdipPixelOffsetMode Mode) {
   return Mode == GdipPixelOffsetMode::Half || Mode == GdipPixelOffsetMode::HighQuality;
 }
+
+}  // namespace
 
 void SetBrushSource(cairo_t* Cr, const GdiPlusBrush& B, GdipInterpolationMode Interpolation) {
   if (B.K == GdiPlusBrush::Kind::Solid) {
@@ -105,6 +106,8 @@ void SetPen(cairo_t* Cr, const GdiPlusPen& Pen) {
   cairo_set_miter_limit(Cr, Pen.MiterLimit);
 }
 
+namespace {
+
 void EmitClipSteps(cairo_t* Cr, const RegionData& Region) {
   for (const RegionStep& S : Region.Steps) {
     if (S.Region) {
@@ -132,7 +135,7 @@ bool Ready(GdiPlusGraphics& G) {
   if (!G.ClipApplied) {
     cairo_reset_clip(G.Cr);
     G.ClipMask.reset();
-    if (G.Clip.IntersectionsOnly()) {
+    if (G.Clip.IntersectionsOnly() || G.Recorder) {
       cairo_set_antialias(G.Cr, AntiAliased(G.Smoothing) ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
       if (!HalfPixelOffset(G.PixelOffset)) cairo_translate(G.Cr, 0.5, 0.5);
       EmitClipSteps(G.Cr, G.Clip);
@@ -223,6 +226,7 @@ St DrawImageArea(GdiPlusGraphics* G, GdiPlusImage* Image, const GdipPointF* Poin
   const double X1 = std::fmin(SX + SW, cairo_image_surface_get_width(Source));
   const double Y1 = std::fmin(SY + SH, cairo_image_surface_get_height(Source));
   if (X1 <= X0 || Y1 <= Y0) return St::Ok;
+  if (G->Recorder) return RecordImage(*G, Source, M, X0, Y0, X1, Y1);
   const cairo_filter_t Filter = FilterOf(G->Interpolation);
   return Paint(*G, [&](cairo_t* Cr) {
     cairo_transform(Cr, &M);
@@ -241,11 +245,13 @@ int32_t ImageHeight(const GdiPlusImage& I) { return cairo_image_surface_get_heig
 
 St GdipCreateFromHDC(DeviceContext* DC, GdiPlusGraphics** Graphics) {
   if (DC == nullptr || Graphics == nullptr) return St::InvalidParameter;
+  if (DC->Recorder) return NewRecordingGraphics(DC->Recorder, Graphics);
   if (!DC->Surface || (DC->Owner == nullptr && DC->VectorWidth == 0)) return St::GenericError;
   return NewGraphics(DC->Surface.get(), DC->shared_from_this(), Graphics);
 }
 
 St GdipGetImageGraphicsContext(GdiPlusImage* Image, GdiPlusGraphics** Graphics) {
+  if (Image != nullptr && Graphics != nullptr && Image->Recorder) return NewRecordingGraphics(Image->Recorder, Graphics);
   if (Image == nullptr || Graphics == nullptr || !Image->Pixels) return St::InvalidParameter;
   const St Result = NewGraphics(Image->Pixels.get(), nullptr, Graphics);
   (*Graphics)->XDpi = Image->XDpi;
@@ -304,6 +310,7 @@ St GdipSetPageUnit(GdiPlusGraphics* Graphics, GdipUnit Unit) {
 
 St GdipGraphicsClear(GdiPlusGraphics* Graphics, GdipARGB Color) {
   if (Graphics == nullptr) return St::InvalidParameter;
+  if (Graphics->Recorder) return RecordClear(*Graphics, Color);
   if (cairo_status(Graphics->Cr) != CAIRO_STATUS_SUCCESS) Reset(*Graphics);
   cairo_t* Cr = Graphics->Cr;
   cairo_save(Cr);
@@ -333,6 +340,7 @@ St GdipSetClipPath(GdiPlusGraphics* Graphics, GdiPlusPath* Path, GdipCombineMode
   if (Mode == GdipCombineMode::Replace) Graphics->Clip.Steps.clear();
   Graphics->Clip.Steps.push_back({Mode, std::make_shared<const PathData>(*Path->Data), Path->Fill, nullptr});
   Graphics->ClipApplied = false;
+  Graphics->ClipRecorded = false;
   return St::Ok;
 }
 
@@ -344,6 +352,7 @@ St GdipSetClipRegion(GdiPlusGraphics* Graphics, GdiPlusRegion* Region, GdipCombi
     Graphics->Clip.Steps.push_back({Mode, nullptr, GdipFillMode::Alternate,
                                     std::make_shared<const RegionData>(Region->Data)});
   Graphics->ClipApplied = false;
+  Graphics->ClipRecorded = false;
   return St::Ok;
 }
 
@@ -355,6 +364,7 @@ St GdipGetClip(GdiPlusGraphics* Graphics, GdiPlusRegion* Region) {
 
 St GdipFillPath(GdiPlusGraphics* Graphics, GdiPlusBrush* Brush, GdiPlusPath* Path) {
   if (Graphics == nullptr || Brush == nullptr || Path == nullptr) return St::InvalidParameter;
+  if (Graphics->Recorder) return RecordFillPath(*Graphics, *Brush, *Path);
   return Paint(*Graphics, [&](cairo_t* Cr) {
     SetBrushSource(Cr, *Brush, Graphics->Interpolation);
     cairo_set_fill_rule(Cr, Path->Fill == GdipFillMode::Winding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
@@ -365,6 +375,7 @@ St GdipFillPath(GdiPlusGraphics* Graphics, GdiPlusBrush* Brush, GdiPlusPath* Pat
 
 St GdipDrawPath(GdiPlusGraphics* Graphics, GdiPlusPen* Pen, GdiPlusPath* Path) {
   if (Graphics == nullptr || Pen == nullptr || Path == nullptr) return St::InvalidParameter;
+  if (Graphics->Recorder) return RecordDrawPath(*Graphics, *Pen, *Path);
   return Paint(*Graphics, [&](cairo_t* Cr) {
     SetPen(Cr, *Pen);
     Path->Data->Emit(Cr);
@@ -381,6 +392,8 @@ St GdipCreatePathMask(GdiPlusGraphics* Graphics, GdiPlusPath* Path, int32_t X, i
   if (Graphics == nullptr || Path == nullptr || Mask == nullptr || Width < 1 || Height < 1 ||
       Width > kMaxMaskSide || Height > kMaxMaskSide)
     return St::InvalidParameter;
+  // A metafile keeps shapes as paths.
+  if (Graphics->Recorder) return St::NotImplemented;
   SurfacePtr Coverage(cairo_image_surface_create(CAIRO_FORMAT_A8, Width, Height));
   if (cairo_surface_status(Coverage.get()) != CAIRO_STATUS_SUCCESS) return St::OutOfMemory;
   cairo_t* Cr = cairo_create(Coverage.get());
@@ -400,6 +413,7 @@ St GdipCreatePathMask(GdiPlusGraphics* Graphics, GdiPlusPath* Path, int32_t X, i
 
 St GdipFillMask(GdiPlusGraphics* Graphics, GdiPlusBrush* Brush, const GdiPlusMask* Mask, int32_t X, int32_t Y) {
   if (Graphics == nullptr || Brush == nullptr || Mask == nullptr || !Mask->Coverage) return St::InvalidParameter;
+  if (Graphics->Recorder) return St::NotImplemented;
   if (!Ready(*Graphics)) return St::GenericError;
   if (Graphics->ClipMask) return St::WrongState;
   return Paint(*Graphics, [&](cairo_t* Cr) {

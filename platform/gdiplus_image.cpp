@@ -435,7 +435,10 @@ St GdipSaveImageToFile(GdiPlusImage* Image, const char16_t* FileName, const Gdip
 
 St GdipDisposeImage(GdiPlusImage* Image) {
   if (Image == nullptr) return St::InvalidParameter;
+  // Disposing a metafile being recorded completes its file.
+  const St Result = Image->Recorder ? FinishMetafileImage(*Image) : St::Ok;
   delete Image;
+  return Result;
   return St::Ok;
 }
 
@@ -711,18 +714,6 @@ St GdipGetEncoderParameterList(GdiPlusImage* Image, const GdipGuid* Clsid, uint3
   }
   *Buffer = {static_cast<uint32_t>(Specs.size()), Parameters};
   return St::Ok;
-}
-
-// ---- Metafiles ----
-
-St GdipRecordMetafileFileName(const char16_t*, DeviceContext*, GdipEmfType, const GdipRectF*, GdipMetafileFrameUnit,
-                              const char16_t*, GdiPlusImage**) {
-  return St::NotImplemented;
-}
-
-St GdipRecordMetafileStream(TStream*, DeviceContext*, GdipEmfType, const GdipRectF*, GdipMetafileFrameUnit,
-                            const char16_t*, GdiPlusImage**) {
-  return St::NotImplemented;
 }
 
 // ---- Image attributes ----

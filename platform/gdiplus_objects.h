@@ -11,8 +11,16 @@
 #include "platform/device_context.h"
 #include "platform/gdiplus.h"
 #include "platform/graphic.h"
+#include "platform/stream.h"
 
 namespace platform {
+
+class TMetafileRecorder;
+
+// Dash patterns whose period is finer than this (in pixels) are drawn solid:
+// they look solid anyway, and cairo would split long lines into millions of
+// pieces.
+inline constexpr double kMinDashPeriod = 0.25;
 
 // A path as figures of points: each figure starts with a point, then lines
 // (one point each) and curves (three points each); a closed figure ends with
@@ -99,6 +107,11 @@ struct platform::GdiPlusImage {
   // The file the image came from, for its other frames; shared with the
   // graphic it was loaded from.
   std::shared_ptr<const std::string> Encoded;
+  // A metafile being recorded has no pixels: its recorder, and where the
+  // file goes when the image is disposed (a stream, else a file).
+  std::shared_ptr<TMetafileRecorder> Recorder;
+  TStream* Target = nullptr;
+  std::u16string FileName;
   TGraphicFormat Format = TGraphicFormat::gfUnknown;
   uint32_t FrameCount = 1;
   uint32_t ActiveFrame = 0;
@@ -134,6 +147,10 @@ struct platform::GdiPlusGraphics {
   RegionData Clip;
   SurfacePtr ClipMask;  // for clips cairo cannot hold, made on demand
   bool ClipApplied = false;
+  // A graphics object over a metafile records instead of painting; its
+  // surface then only measures (a recording surface of the picture's size).
+  std::shared_ptr<TMetafileRecorder> Recorder;
+  bool ClipRecorded = false;
 
   ~GdiPlusGraphics() {
     if (Cr != nullptr) cairo_destroy(Cr);
@@ -144,5 +161,21 @@ namespace platform {
 
 // True when every value is finite.
 bool AllFinite(std::initializer_list<double> Values);
+
+// Shared by painting and recording.
+void SetBrushSource(cairo_t* Cr, const GdiPlusBrush& B, GdipInterpolationMode Interpolation);
+void SetPen(cairo_t* Cr, const GdiPlusPen& Pen);
+bool AntiAliased(GdipSmoothingMode Mode);
+
+// Recording on a graphics object over a metafile (gdiplus_record.cpp).
+GdipStatus NewRecordingGraphics(std::shared_ptr<TMetafileRecorder> Recorder, GdiPlusGraphics** Graphics);
+GdipStatus RecordFillPath(GdiPlusGraphics& G, const GdiPlusBrush& Brush, const GdiPlusPath& Path);
+GdipStatus RecordDrawPath(GdiPlusGraphics& G, const GdiPlusPen& Pen, const GdiPlusPath& Path);
+// The part X0..X1, Y0..Y1 of Source, drawn through M (source to device).
+GdipStatus RecordImage(GdiPlusGraphics& G, cairo_surface_t* Source, const cairo_matrix_t& M, double X0, double Y0,
+                       double X1, double Y1);
+GdipStatus RecordClear(GdiPlusGraphics& G, GdipARGB Color);
+// Writes the recorded file where the metafile image was meant to go.
+GdipStatus FinishMetafileImage(GdiPlusImage& Image);
 
 }  // namespace platform

@@ -1,10 +1,18 @@
-// The page metafile of the document engine and the canvas that draws into it.
-// The canvas records no drawing yet: a page metafile stays empty.
+// A metafile picture and the canvas that records into it. A metafile holds
+// its whole file: an enhanced metafile, or a Windows metafile when it is not
+// Enhanced. A canvas on a metafile records what is drawn on it (paths with
+// their pen and brush, pictures, and, through a graphics object made on its
+// handle, everything that object draws) and gives the metafile its file when
+// the canvas is destroyed. Text is recorded as text, in the canvas's font.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
+
+#include "platform/bitmap.h"
+#include "platform/gdi.h"
 
 namespace platform {
 
@@ -16,9 +24,11 @@ class TMetafile {
   void SetHeight(int32_t Value) { FHeight = Value; }
   bool Enhanced() const { return FEnhanced; }
   void SetEnhanced(bool Value) { FEnhanced = Value; }
-  // The whole enhanced metafile file; empty while nothing was recorded.
+  // The file's bytes; empty until a canvas on the metafile is destroyed.
   const std::string& Data() const { return FData; }
   void SetData(std::string Bytes) { FData = std::move(Bytes); }
+  // No picture: no file, no size.
+  void Clear();
 
  private:
   int32_t FWidth = 0;
@@ -27,16 +37,33 @@ class TMetafile {
   std::string FData;
 };
 
-class TMetafileCanvas {
+namespace detail {
+// The reference device of a metafile canvas, made before its canvas base.
+struct TMetafileReference {
+  Bitmap FReference;
+};
+}  // namespace detail
+
+class TMetafileCanvas : private detail::TMetafileReference, public TCanvas {
  public:
-  explicit TMetafileCanvas(TMetafile& Metafile) : FMetafile(Metafile) {}
+  // Records a picture of the metafile's size in pixels, in the metafile's
+  // kind (enhanced or not).
+  explicit TMetafileCanvas(TMetafile& Metafile);
+  ~TMetafileCanvas() override;
   TMetafileCanvas(const TMetafileCanvas&) = delete;
   TMetafileCanvas& operator=(const TMetafileCanvas&) = delete;
 
   TMetafile& Metafile() const { return FMetafile; }
+  // Records Text in Font with the top-left corner of its cell at (X, Y).
+  void TextOut(int32_t X, int32_t Y, const std::u16string& Text);
+
+  TFont Font;
 
  private:
+  TMetafileCanvas(TMetafile& Metafile, std::shared_ptr<TMetafileRecorder> Recorder);
+
   TMetafile& FMetafile;
+  std::shared_ptr<TMetafileRecorder> FRecorder;
 };
 
 }  // namespace platform

@@ -493,6 +493,13 @@ int32_t OutputFormat(const std::string& FileName, bool G4) {
   if (ext == "png") return 5;
   if (ext == "gif") return 6;
   if (ext == "html" || ext == "htm") return 9;
+  if (ext == "wmf") return 2;
+  if (ext == "emf") {
+    const size_t plus = FileName.size() >= 12 ? FileName.size() - 12 : std::string::npos;
+    std::string tail = plus == std::string::npos ? "" : FileName.substr(plus);
+    for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return tail == ".emfplus.emf" ? 8 : 3;
+  }
   return -1;
 }
 

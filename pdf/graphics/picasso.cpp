@@ -49,7 +49,27 @@ TPDFPicasso::~TPDFPicasso() {
   if (FMaskBrush != nullptr) GdipDeleteBrush(FMaskBrush);
   for (GdiPlusRegion* Region : FClipRegions) GdipDeleteRegion(Region);
   GdipDeleteGraphics(FGraphics);
+  EndMetafileRecording();
   ShutDownGDIPlus();
+}
+
+void TPDFPicasso::SetupMetafile(int32_t Width, int32_t Height, TStream* Target) {
+  FMetafileInfo = {true, Width, Height, Target, nullptr, nullptr};
+}
+
+// A failure shows when the graphics object is made on the metafile.
+void TPDFPicasso::StartMetafileRecording() {
+  const GdipRectF Frame{0, 0, static_cast<float>(FMetafileInfo.Width), static_cast<float>(FMetafileInfo.Height)};
+  if (GdipRecordMetafileStream(FMetafileInfo.Adapter, FMetafileInfo.MetafileDC, GdipEmfType::EmfPlusOnly, &Frame,
+                               GdipMetafileFrameUnit::Pixel, nullptr, &FMetafileInfo.MetafileHandle) != GdipStatus::Ok)
+    FMetafileInfo.MetafileHandle = nullptr;
+}
+
+void TPDFPicasso::EndMetafileRecording() {
+  if (FMetafileInfo.MetafileHandle != nullptr) GdipDisposeImage(FMetafileInfo.MetafileHandle);
+  if (FMetafileInfo.MetafileDC != nullptr) DeleteDC(FMetafileInfo.MetafileDC);
+  FMetafileInfo.MetafileHandle = nullptr;
+  FMetafileInfo.MetafileDC = nullptr;
 }
 
 void TPDFPicasso::SetupDeviceContext(int32_t Width, int32_t Height, DeviceContext* TargetDC) {
@@ -72,6 +92,7 @@ void TPDFPicasso::UseGDIPlusModel(TCanvas* Canvas, const TGDIPlusSettings& Setti
     GdipSetPageUnit(FGraphics, GdipUnit::Pixel);
     return;
   }
+  EndMetafileRecording();
   ShutDownGDIPlus();
   FGraphics = nullptr;
   FToken = 0;
@@ -100,6 +121,13 @@ bool TPDFPicasso::StartGDIPlus() {
 }
 
 bool TPDFPicasso::CreateGraphics() {
+  if (FMetafileInfo.UseMetafile) {
+    FMetafileInfo.MetafileDC = CreateCompatibleDC(nullptr);
+    StartMetafileRecording();
+    if (GdipGetImageGraphicsContext(FMetafileInfo.MetafileHandle, &FGraphics) == GdipStatus::Ok) return true;
+    FGraphics = nullptr;
+    return false;
+  }
   DeviceContext* DC = nullptr;
   if (FDeviceContextInfo.UseDeviceContext) {
     DC = FDeviceContextInfo.TargetDC;

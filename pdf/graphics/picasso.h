@@ -74,6 +74,17 @@ struct TPDFPicassoImageAlign {
   TPDFPicassoRotateAspect RotateMatchAspec = TPDFPicassoRotateAspect::raNone;
 };
 
+// An EMF+ metafile recorded in place of drawing on a canvas.
+struct TPDFMetafileInfo {
+  bool UseMetafile = false;
+  int32_t Width = 0;
+  int32_t Height = 0;
+  // Where the metafile's file goes; not owned.
+  platform::TStream* Adapter = nullptr;
+  platform::GdiPlusImage* MetafileHandle = nullptr;
+  platform::DeviceContext* MetafileDC = nullptr;
+};
+
 // A device context to draw on in place of the canvas's own.
 struct TPDFDeviceContextInfo {
   bool UseDeviceContext = false;
@@ -101,6 +112,10 @@ class TPDFPicasso : public TPDFGenericCanvas {
   TPDFPicasso(const TPDFPicasso&) = delete;
   TPDFPicasso& operator=(const TPDFPicasso&) = delete;
 
+  // Recording an EMF+ metafile of Width x Height pixels into Target (not
+  // owned) in place of drawing on the canvas; read by the next
+  // UseGDIPlusModel. The file is complete when this canvas is destroyed.
+  void SetupMetafile(int32_t Width, int32_t Height, platform::TStream* Target);
   // Drawing on TargetDC (not owned) in place of the canvas; read by the next
   // UseGDIPlusModel.
   void SetupDeviceContext(int32_t Width, int32_t Height, platform::DeviceContext* TargetDC);
@@ -243,6 +258,9 @@ class TPDFPicasso : public TPDFGenericCanvas {
   bool LazyInit() const;
   bool StartGDIPlus();
   bool CreateGraphics();
+  void StartMetafileRecording();
+  // Completes the EMF+ file, when one is recorded.
+  void EndMetafileRecording();
   void ApplyQuality();
   void ShutDownGDIPlus();
 
@@ -294,6 +312,7 @@ class TPDFPicasso : public TPDFGenericCanvas {
   double FPageHeight = 0.0;
   TPDFXForm FCurrentXForm{1, 0, 0, 1, 0, 0};
   platform::TCanvas* FCanvas = nullptr;
+  TPDFMetafileInfo FMetafileInfo;
   TPDFDeviceContextInfo FDeviceContextInfo;
   platform::GdiPlusGraphics* FGraphics = nullptr;
   bool FVectorTarget = false;

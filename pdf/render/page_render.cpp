@@ -29,14 +29,14 @@ enum class TOutput : int32_t {
   TIFFG4 = 10
 };
 
-bool Unavailable(int32_t Options) {
+TPDFRenderDest Destination(int32_t Options) {
   switch (static_cast<TOutput>(Options)) {
-    case TOutput::WMF:
-    case TOutput::EMF:
-    case TOutput::EMFPlus:
-      return true;
-    default:
-      return false;
+    case TOutput::WMF: return TPDFRenderDest::rdWMF;
+    case TOutput::EMF: return TPDFRenderDest::rdEMF;
+    case TOutput::EMFPlus: return TPDFRenderDest::rdEMFPlus;
+    case TOutput::EPS: return TPDFRenderDest::rdEPS;
+    case TOutput::HTML5: return TPDFRenderDest::rdHTML5;
+    default: return TPDFRenderDest::rdBitmap;
   }
 }
 
@@ -71,14 +71,6 @@ void WriteGIF(const platform::Bitmap& Page, platform::TStream& Target, std::stri
   if (platform::EncodeGIF(Page, bytes, Error)) Write(Target, std::move(bytes));
 }
 
-TPDFRenderDest DestinationOf(TOutput Output) {
-  switch (Output) {
-    case TOutput::EPS: return TPDFRenderDest::rdEPS;
-    case TOutput::HTML5: return TPDFRenderDest::rdHTML5;
-    default: return TPDFRenderDest::rdBitmap;
-  }
-}
-
 void WritePNG(cairo_surface_t* Page, double DPI, platform::TStream& Target) {
   // Rows go from the surface the page was drawn on straight into the file.
   TPNGWriter writer(Page);
@@ -92,10 +84,6 @@ bool RenderPageToStream(TPDFPageTree& Tree, double DPI, int32_t Page, int32_t Op
                         const TGDIPlusSettings& Settings, platform::TStream& Target, std::string& RenderError,
                         int32_t RenderCropType, const TPDFOCGStateList& OCGStateList,
                         TPDFInstalledFontCache* InstalledFonts, TPDFFontStore* Fonts) {
-  if (Unavailable(Options)) {
-    RenderError = "This output format is not available";
-    return true;
-  }
   TPDFFontCollection fonts;
   fonts.UseDocumentFonts(InstalledFonts, Fonts);
   TPDFRenderer renderer(&fonts);
@@ -104,13 +92,19 @@ bool RenderPageToStream(TPDFPageTree& Tree, double DPI, int32_t Page, int32_t Op
   renderer.SetCropType(RenderCropType);
   renderer.SetOCGStateList(OCGStateList);
   const auto output = static_cast<TOutput>(Options);
-  renderer.SetDestination(DestinationOf(output));
-  if (output == TOutput::HTML5) renderer.SetHTML5Target(&Target);
+  renderer.SetDestination(Destination(Options));
+  // These two write while the page is drawn.
+  renderer.SetHTML5Target(&Target);
+  renderer.SetEMFPlusTarget(&Target);
   renderer.SetPageDict(Tree.GetPage(Page));
   renderer.Render();
   RenderError = renderer.ErrorDesc();
   if (output == TOutput::EPS) {
     Write(Target, renderer.EPS().Document());
+    return true;
+  }
+  if (output == TOutput::WMF || output == TOutput::EMF) {
+    Write(Target, renderer.Metafile().Data());
     return true;
   }
   if (renderer.Surface() == nullptr) return true;

@@ -16,11 +16,10 @@ namespace pdf {
 
 // Renders page Page (1 .. PageCount; the selection does not change) at DPI
 // and writes it to Target by Options: 0 BMP, 1 JPEG at JPEGQuality,
-// 4 EPS (vectors, the page box turned by /Rotate as its bounding box; DPI
-// sets the grid and what must be rasterised), 5 PNG, 6 GIF, 7 TIFF, 9 an
-// HTML5 canvas page, 10 Group 4 TIFF. 2 WMF, 3 EMF and 8 EMF+ are not
-// available here: they write nothing and say so in RenderError. Any other
-// option renders and writes nothing.
+// 2 a Windows metafile, 3 an enhanced metafile, 4 EPS (vectors, the page box
+// turned by /Rotate as its bounding box; DPI sets the grid and what must be
+// rasterised), 5 PNG, 6 GIF, 7 TIFF, 8 an EMF+ metafile, 9 an HTML5 canvas
+// page, 10 Group 4 TIFF. Any other option renders and writes nothing.
 // RenderError receives the interpreter's error text; a page that fails part
 // way is still written as far as it was drawn. Installed fonts come from
 // InstalledFonts and fonts analysed before from Fonts when given (both may

@@ -40,6 +40,14 @@ TPDFRenderer::TPDFRenderer(TPDFFontCollection* FontCollection)
 
 TPDFRenderer::~TPDFRenderer() = default;
 
+void TPDFRenderer::SetDeviceContextTarget(platform::DeviceContext* Target, bool ErasePage, int32_t OffsetX,
+                                          int32_t OffsetY) {
+  FTargetDC = Target;
+  FTargetErasePage = ErasePage;
+  FTargetOffsetX = OffsetX;
+  FTargetOffsetY = OffsetY;
+}
+
 void TPDFRenderer::SetTextFunnel(TPDFTextFunnel* Funnel) {
   if (Funnel == nullptr) return;
   FOwnFunnel.reset();
@@ -126,11 +134,15 @@ void TPDFRenderer::Render() {
       return;
     }
     case TPDFRenderDest::rdBitmap:
-    case TPDFRenderDest::rdCairoBitmap: RenderToSurface(box, false); return;
-    case TPDFRenderDest::rdHTML5: RenderToSurface(box, true); return;
+    case TPDFRenderDest::rdCairoBitmap:
+    case TPDFRenderDest::rdHTML5:
+    case TPDFRenderDest::rdWMF:
+    case TPDFRenderDest::rdEMF:
+    case TPDFRenderDest::rdEMFPlus:
+    case TPDFRenderDest::rdDeviceContext: RenderToSurface(box); return;
     case TPDFRenderDest::rdEPS: RenderToEPS(box); return;
     default:
-      // The metafile, printer and device-context destinations have no sink.
+      // The printer destination has no sink.
       FErrorDesc = "This rendering destination is not available";
       return;
   }

@@ -3,10 +3,11 @@
 // the resources, and sends what the content shows to the sink of its
 // destination: the text funnel (shown text becomes positioned text runs), the
 // image list (every image XObject with its corners) or the raster canvas of
-// the page bitmap (or of the EPS page), which Render sizes from the page box,
-// the resolution and the rotation. After a page's content, the normal
-// appearances of its annotations run as forms placed in their rectangles;
-// Links without one get their border, Stamps without one a built-in drawing.
+// the page bitmap (or of the EPS page), a metafile or a device context,
+// which Render sizes from the page box, the resolution and the rotation.
+// After a page's content, the normal appearances of its annotations run as
+// forms placed in their rectangles; Links without one get their border,
+// Stamps without one a built-in drawing.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +35,7 @@
 #include "platform/bitmap.h"
 #include "platform/cairo_pixels.h"
 #include "platform/eps_writer.h"
+#include "platform/metafile.h"
 
 namespace pdf {
 
@@ -143,6 +145,14 @@ class TPDFRenderer {
   // writer's page. CairoFileName is kept for a destination that writes a file.
   void SetCairoTarget(std::u16string CairoFileName, platform::DeviceContext* Target, bool ErasePage, int32_t OffsetX,
                       int32_t OffsetY);
+  // The page recorded by the last Windows or enhanced metafile rendering.
+  const platform::TMetafile& Metafile() const { return FMetafile; }
+  // Where the EMF+ destination writes its metafile; not owned.
+  void SetEMFPlusTarget(platform::TStream* Target) { FEMFPlusTarget = Target; }
+  // The device context the device-context destination draws on (not
+  // owned), with the page's top-left corner at (OffsetX, OffsetY); with
+  // ErasePage the page's rectangle is painted white first.
+  void SetDeviceContextTarget(platform::DeviceContext* Target, bool ErasePage, int32_t OffsetX, int32_t OffsetY);
   // Where the image-list destination puts the page's images (not owned).
   // The text funnel fills it too when it is set: text and images then come
   // from one interpretation.
@@ -212,7 +222,9 @@ class TPDFRenderer {
     int32_t Turn = 0;
   };
   TPageFrame PageFrame(const TPageBox& Box) const;
-  void RenderToSurface(const TPageBox& Box, bool HTML5);
+  // The drawing destinations: the bitmap, the metafiles, the HTML5 page and
+  // a device context.
+  void RenderToSurface(const TPageBox& Box);
   // The page as an EPS document at DPI (the grid paths are aligned to and the
   // resolution of what PostScript cannot draw), through the cairo target.
   void RenderToEPS(const TPageBox& Box);
@@ -282,8 +294,10 @@ class TPDFRenderer {
   // Renders a coloured tiling pattern's cell at Resolution into its tile
   // image and sets the scale of that image relative to the page's resolution.
   void RenderTileToStream(RADOPattern& Pattern, TPDFStream* Cell, TPDFIndRef* CellRef, double Resolution);
-  // Draws the page bitmap (or the HTML5 page) on a canvas of the chosen model.
-  void DrawOnSurface(TPDFObject* Source, TPDFIndRef* ContainerIR, double PageHeight, bool HTML5);
+  // Draws Source on a canvas of the chosen model for Destination.
+  void DrawOnSurface(TPDFObject* Source, TPDFIndRef* ContainerIR, double PageHeight, TPDFRenderDest Destination);
+  // Selects the model of the canvas on Surface (null when none).
+  void UseModel(TPDFPicasso& Canvas, platform::TCanvas* Surface);
   // Forgets the last rendering's pixels; the next is read back in Format.
   void ResetSurface(platform::TPixelFormat Format);
   void SetFillColorFromOperands(TRun& Run);
@@ -329,6 +343,12 @@ class TPDFRenderer {
   bool FCairoErasePage = false;
   int32_t FCairoOffsetX = 0;
   int32_t FCairoOffsetY = 0;
+  platform::TMetafile FMetafile;
+  platform::TStream* FEMFPlusTarget = nullptr;
+  platform::DeviceContext* FTargetDC = nullptr;
+  bool FTargetErasePage = false;
+  int32_t FTargetOffsetX = 0;
+  int32_t FTargetOffsetY = 0;
   // Pattern cells being rendered around this renderer; a cell that needs
   // itself would otherwise never end.
   int32_t FTileDepth = 0;

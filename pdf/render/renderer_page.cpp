@@ -9,6 +9,7 @@
 #include "pdf/render/canvas_sink.h"
 #include "pdf/render/renderer_run.h"
 #include "platform/gdi.h"
+#include "platform/metafile.h"
 
 namespace pdf {
 
@@ -52,6 +53,17 @@ double FittingResolution(double W, double H, double DPI) {
 }
 
 namespace {
+
+bool IsMetafile(TPDFRenderDest Dest) { return Dest == TPDFRenderDest::rdWMF || Dest == TPDFRenderDest::rdEMF; }
+
+bool OnBitmap(TPDFRenderDest Dest) {
+  return Dest == TPDFRenderDest::rdBitmap || Dest == TPDFRenderDest::rdCairoBitmap;
+}
+
+// Pixels of a metafile side: rounded, not widened to cover the page.
+int32_t RoundedPixels(double Points, double DPI) {
+  return std::max(static_cast<int32_t>(std::nearbyint(Points * DPI / 72)), 1);
+}
 
 // A cleared surface of W x H pixels; null with Error set when none can be made.
 platform::SurfacePtr MakeSurface(int32_t W, int32_t H, std::string& Error) {
@@ -98,17 +110,20 @@ void TPDFRenderer::ResetSurface(platform::TPixelFormat Format) {
   FSurfaceFormat = Format;
 }
 
-void TPDFRenderer::RenderToSurface(const TPageBox& Box, bool HTML5) {
+void TPDFRenderer::RenderToSurface(const TPageBox& Box) {
   const TPageFrame frame = PageFrame(Box);
   const TPageBox& box = frame.Box;
   const double w = frame.Width, h = frame.Height;
   const int32_t turn = frame.Turn;
   if (!std::isfinite(FDPI) || FDPI < 0) FDPI = 1;
+  // Metafiles hold pictures of their pixel size too, and devices have sides
+  // of 16 bits at most: every destination keeps within one surface's size.
   FDPI = FittingResolution(w, h, FDPI);
-  const int32_t width = static_cast<int32_t>(CoveringPixels(w, FDPI));
-  const int32_t height = static_cast<int32_t>(CoveringPixels(h, FDPI));
+  const bool metafile = IsMetafile(FDestination);
+  const int32_t width = metafile ? RoundedPixels(w, FDPI) : static_cast<int32_t>(CoveringPixels(w, FDPI));
+  const int32_t height = metafile ? RoundedPixels(h, FDPI) : static_cast<int32_t>(CoveringPixels(h, FDPI));
   ResetSurface(platform::TPixelFormat::pf24bit);
-  if (!HTML5) {
+  if (OnBitmap(FDestination)) {
     std::string error;
     FSurface = MakeSurface(width, height, error);
     if (FSurface == nullptr) {
@@ -118,36 +133,74 @@ void TPDFRenderer::RenderToSurface(const TPageBox& Box, bool HTML5) {
     // Opaque white, premultiplied.
     platform::FillSurface(FSurface.get(), 0xFFFFFFFFu);
   }
+  if (metafile) {
+    FMetafile.Clear();
+    FMetafile.SetEnhanced(FDestination == TPDFRenderDest::rdEMF);
+    FMetafile.SetWidth(width);
+    FMetafile.SetHeight(height);
+  }
   FMaxX = width;
   FMaxY = height;
   const double scale = FDPI / 72;
   CanvasMat = {scale, 0, 0, -scale, 0, static_cast<double>(FMaxY)};
+  if (FDestination == TPDFRenderDest::rdDeviceContext) {
+    if (FTargetErasePage) {
+      platform::FillRect(FTargetDC, {FTargetOffsetX, FTargetOffsetY, FTargetOffsetX + width, FTargetOffsetY + height},
+                         platform::clWhite);
+    }
+    MultiplyXForm(CanvasMat, CanvasMat,
+                  TPDFXForm{1, 0, 0, 1, static_cast<double>(FTargetOffsetX), static_cast<double>(FTargetOffsetY)});
+  }
   MultiplyXForm(CanvasMat, RotationMatrix(turn, w, h), CanvasMat);
   MultiplyXForm(CanvasMat, TPDFXForm{1, 0, 0, 1, -box.Left, -box.Bottom}, CanvasMat);
   StartMatrix = CanvasMat;
-  DrawOnSurface(FPageDict, nullptr, h, HTML5);
+  DrawOnSurface(FPageDict, nullptr, h, FDestination);
 }
 
-void TPDFRenderer::DrawOnSurface(TPDFObject* Source, TPDFIndRef* ContainerIR, double PageHeight, bool HTML5) {
-  // The surface outlives the canvas, which draws on it until it is freed.
+void TPDFRenderer::UseModel(TPDFPicasso& Canvas, platform::TCanvas* Surface) {
+  if (FGDIPlusSettings.UseGDIPlus) {
+    Canvas.UseGDIPlusModel(Surface, FGDIPlusSettings);
+  } else {
+    Canvas.UseGDIModel(Surface);
+  }
+}
+
+void TPDFRenderer::DrawOnSurface(TPDFObject* Source, TPDFIndRef* ContainerIR, double PageHeight,
+                                 TPDFRenderDest Destination) {
+  // The surface outlives the canvas, which draws on it until it is freed;
+  // a metafile canvas completes its file when it goes.
   std::optional<platform::TCanvas> surface;
+  std::optional<platform::TMetafileCanvas> metafile;
   TPDFPicasso canvas;
   ++FCanvasCount;
   canvas.SetPageHeight(PageHeight);
-  if (HTML5) {
-    canvas.UseHTML5Model(FHTML5Target);
-  } else {
-    surface.emplace(FSurface.get());
-    if (FGDIPlusSettings.UseGDIPlus) {
-      canvas.UseGDIPlusModel(&*surface, FGDIPlusSettings);
-    } else {
-      canvas.UseGDIModel(&*surface);
-    }
+  switch (Destination) {
+    case TPDFRenderDest::rdHTML5: canvas.UseHTML5Model(FHTML5Target); break;
+    case TPDFRenderDest::rdWMF:
+    case TPDFRenderDest::rdEMF:
+      metafile.emplace(FMetafile);
+      platform::FillRect(metafile->Handle(), {0, 0, FMaxX, FMaxY}, platform::clWhite);
+      UseModel(canvas, &*metafile);
+      break;
+    case TPDFRenderDest::rdEMFPlus:
+      // Only the drawing layer records EMF+: without it nothing would be
+      // written at all.
+      canvas.SetupMetafile(FMaxX, FMaxY, FEMFPlusTarget);
+      canvas.UseGDIPlusModel(nullptr, FGDIPlusSettings);
+      break;
+    case TPDFRenderDest::rdDeviceContext:
+      canvas.SetupDeviceContext(FMaxX, FMaxY, FTargetDC);
+      UseModel(canvas, nullptr);
+      break;
+    default:
+      surface.emplace(FSurface.get());
+      UseModel(canvas, &*surface);
+      break;
   }
   TPDFCanvasSink sink(canvas, FFontCol != nullptr && FFontCol->Store != nullptr ? &FFontCol->Store->GlyphMasks()
                                                                                   : nullptr);
   InterpretContent(sink, Source, nullptr, ContainerIR);
-  if (HTML5) canvas.FinishHTML5(FMaxX, FMaxY);
+  if (Destination == TPDFRenderDest::rdHTML5) canvas.FinishHTML5(FMaxX, FMaxY);
 }
 
 void TPDFRenderer::RenderSource(TPDFObject* Source, TPDFIndRef* ContainerIR, double PageLeft, double PageBottom,
@@ -171,7 +224,8 @@ void TPDFRenderer::RenderSource(TPDFObject* Source, TPDFIndRef* ContainerIR, dou
   CanvasMat = {FMaxX / PageWidth, 0, 0, -FMaxY / PageHeight, 0, static_cast<double>(FMaxY)};
   MultiplyXForm(CanvasMat, TPDFXForm{1, 0, 0, 1, -PageLeft, -PageBottom}, CanvasMat);
   StartMatrix = CanvasMat;
-  DrawOnSurface(Source, ContainerIR, PageHeight, false);
+  // A cell is drawn on its own bitmap whatever the destination.
+  DrawOnSurface(Source, ContainerIR, PageHeight, TPDFRenderDest::rdBitmap);
 }
 
 }  // namespace pdf

@@ -167,7 +167,9 @@ void RecordThreePages(TRecordingEngine& Engine) {
 
 std::vector<std::string> PageWithAllBands(int Page) {
   const std::string N = std::to_string(Page);
-  return {"StartPage " + N,  "header: text H", "watermark: text W", "content: text P" + N,
+  // The page's canvas is translated after its items: an empty metafile still
+  // ends with its end-of-file item.
+  return {"StartPage " + N,  "header: text H", "watermark: text W", "content: text P" + N, "content: eof",
           "footer: text F", "stamp: text S",  "EndPage " + N};
 }
 
@@ -224,8 +226,8 @@ TEST(PageRendering, NativeBandsAreEncodedWithPageOneOnly) {
     for (const std::string& Line : Engine.Log)
       if (Line.rfind(std::string(Bands[K]) + ":", 0) == 0) ++Seen;
     EXPECT_EQ(Seen, 1) << Bands[K];
-    EXPECT_EQ(Engine.Log.size(), 3 * 7 - 2u) << Bands[K];
-    EXPECT_EQ(std::vector<std::string>(Engine.Log.begin(), Engine.Log.begin() + 7), PageWithAllBands(1));
+    EXPECT_EQ(Engine.Log.size(), 3 * 8 - 2u) << Bands[K];
+    EXPECT_EQ(std::vector<std::string>(Engine.Log.begin(), Engine.Log.begin() + 8), PageWithAllBands(1));
   }
 }
 
@@ -235,12 +237,12 @@ TEST(PageRendering, AfterEachPageRendersWhenTheNextBegins) {
   Engine.BeginDoc();
   Engine.AddItem(Text(u"P1"));
   Engine.NewPage();
-  EXPECT_EQ(Engine.Log, (std::vector<std::string>{"StartPage 1", "content: text P1", "EndPage 1"}));
+  EXPECT_EQ(Engine.Log, (std::vector<std::string>{"StartPage 1", "content: text P1", "content: eof", "EndPage 1"}));
   EXPECT_EQ(Engine.GetPageItem(0), nullptr) << "a rendered page is freed";
   Engine.AddItem(Text(u"P2"));
   Engine.EndDoc();
-  EXPECT_EQ(Engine.Log.size(), 6u);
-  EXPECT_EQ(Engine.Log[4], "content: text P2");
+  EXPECT_EQ(Engine.Log.size(), 8u);
+  EXPECT_EQ(Engine.Log[5], "content: text P2");
 }
 
 TEST(PageRendering, EveryItemGoesToTheEncoderOfItsClass) {
@@ -267,7 +269,7 @@ TEST(PageRendering, EveryItemGoesToTheEncoderOfItsClass) {
   EXPECT_EQ(Engine.Log, (std::vector<std::string>{
                             "StartPage 1", "content: textbox B", "content: text T", "content: image 3",
                             "content: imagestream 4", "content: clip", "content: path", "content: polypolygon",
-                            "content: eof", "content: polydraw", "content: custom", "EndPage 1"}));
+                            "content: eof", "content: polydraw", "content: custom", "content: eof", "EndPage 1"}));
   EXPECT_EQ(Alive, 0) << "the page's items are freed after it is rendered";
 }
 
@@ -303,7 +305,7 @@ TEST(PageRendering, ShapesByKind) {
     Engine.BeginDoc();
     Engine.AddItem(Shape(C.Type, C.IsFill, C.Points));
     Engine.EndDoc();
-    std::vector<std::string> Expected{"StartPage 1", "EndPage 1"};
+    std::vector<std::string> Expected{"StartPage 1", "content: eof", "EndPage 1"};
     if (!C.Expected.empty()) Expected.insert(Expected.begin() + 1, "content: " + C.Expected);
     EXPECT_EQ(Engine.Log, Expected) << static_cast<int>(C.Type) << " with " << C.Points.size() << " points";
   }
@@ -318,7 +320,7 @@ TEST(PageRendering, ShapeJoinAndCapReachTheEncoder) {
   Engine.AddItem(std::move(Styled));
   Engine.AddItem(Shape(TdeShapeType::stLine, false, {dePoint(2, 2), dePoint(3, 3)}));
   Engine.EndDoc();
-  ASSERT_EQ(Engine.Log.size(), 4u);
+  ASSERT_EQ(Engine.Log.size(), 5u);
   EXPECT_EQ(Engine.Log[1], "content: line 0,0 1,1 w1 join3 cap2");
   EXPECT_EQ(Engine.Log[2], "content: line 2,2 3,3 w1") << "each shape brings its own styles";
 }
@@ -341,7 +343,7 @@ TEST(PageRendering, PolyShapeByItsFirstShape) {
     for (TdeShapeType T : C.Shapes) Poly->Shapes().push_back(Shape(T, false, {dePoint(0, 0)}));
     Engine.AddItem(std::move(Poly));
     Engine.EndDoc();
-    std::vector<std::string> Expected{"StartPage 1", "EndPage 1"};
+    std::vector<std::string> Expected{"StartPage 1", "content: eof", "EndPage 1"};
     if (!C.Expected.empty()) Expected.insert(Expected.begin() + 1, C.Expected);
     EXPECT_EQ(Engine.Log, Expected) << C.Shapes.size();
   }
@@ -358,7 +360,7 @@ TEST(PageRendering, SortedTextGoesThroughTheTextLists) {
   EXPECT_EQ(Engine.AddItem(Text(u"B")), 1);
   Engine.EndDoc();
   EXPECT_EQ(Engine.Log, (std::vector<std::string>{"StartPage 1", "content: sort 2", "content: textbox Box",
-                                                  "content: listed A", "content: listed B", "EndPage 1"}));
+                                                  "content: eof", "content: listed A", "content: listed B", "EndPage 1"}));
 }
 
 TEST(PageRendering, AddItemWithoutADocumentDropsTheItem) {
@@ -382,7 +384,7 @@ TEST(PageRendering, PageBorderAlongTheMargins) {
   // A4 at 96 pixels per inch is 793.6992 x 1122.5184 pixels.
   EXPECT_EQ(Engine.Log, (std::vector<std::string>{"StartPage 1", "content: line 48,24 48,1074.5184 w2",
                                                   "content: line 48,1074.5184 697.6992,1074.5184 w2",
-                                                  "EndPage 1"}));
+                                                  "content: eof", "EndPage 1"}));
 }
 
 TEST(PagesToRender, Selection) {
@@ -430,7 +432,7 @@ TEST(PagesToRender, BadEntryDoesNotBreakEndDoc) {
   Engine.NewPage();
   Engine.AddItem(std::make_unique<TCountedItem>(Alive));
   ASSERT_NO_THROW(Engine.EndDoc());
-  EXPECT_EQ(Engine.Log, (std::vector<std::string>{"StartPage 2", "content: text P2", "EndPage 2"}));
+  EXPECT_EQ(Engine.Log, (std::vector<std::string>{"StartPage 2", "content: text P2", "content: eof", "EndPage 2"}));
   EXPECT_EQ(Alive, 0) << "pages left out are freed with their items";
   EXPECT_EQ(Engine.EngineStatus(), TdeEngineStatus::esFinished);
   EXPECT_FALSE(Engine.IsDocumentStarted());

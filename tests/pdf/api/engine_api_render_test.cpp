@@ -83,13 +83,23 @@ TEST(EngineApiRender, JPEGQualityIsClamped) {
   EXPECT_EQ(RenderedJPEG(api), highest);
 }
 
-TEST(EngineApiRender, UnavailableFormatIsReported) {
+TEST(EngineApiRender, EveryOutputFormatIsWritten) {
   TRaderiPDFLibrary0912 api;
   ASSERT_EQ(api.LoadFromString(TwoPagePdf(), u""), 1);
-  platform::TMemoryStream stream;
-  EXPECT_EQ(api.RenderPageToStream(72, 1, 3, stream), 1);
-  EXPECT_EQ(stream.GetSize(), 0);
-  EXPECT_EQ(api.LastRenderError(), u"This output format is not available");
+  // Each option's file starts as its format says; the metafiles' signature
+  // stands after their header's first fields.
+  const struct {
+    int32_t Option;
+    size_t At;
+    std::string Magic;
+  } Cases[] = {{0, 0, "BM"},  {1, 0, "\xFF\xD8"}, {2, 0, "\xD7\xCD\xC6\x9A"}, {3, 40, " EMF"}, {4, 0, "%!PS"},
+               {5, 1, "PNG"}, {6, 0, "GIF8"},     {7, 0, "II*"},              {8, 40, " EMF"}, {10, 0, "II*"}};
+  for (const auto& C : Cases) {
+    platform::TMemoryStream stream;
+    EXPECT_EQ(api.RenderPageToStream(72, 1, C.Option, stream), 1) << C.Option;
+    EXPECT_EQ(api.LastRenderError(), u"") << C.Option;
+    EXPECT_EQ(stream.Data().substr(C.At, C.Magic.size()), C.Magic) << C.Option;
+  }
 }
 
 }  // namespace

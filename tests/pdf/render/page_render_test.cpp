@@ -186,10 +186,6 @@ TEST(RenderPage, FormatsWithoutWriterWriteNothing) {
   std::string error;
   EXPECT_EQ(Render(*doc, 72, 11, &error), "");
   EXPECT_EQ(error, "");
-  for (int32_t option : {2, 3, 8}) {
-    EXPECT_EQ(Render(*doc, 72, option, &error), "");
-    EXPECT_EQ(error, "This output format is not available");
-  }
 }
 
 }  // namespace

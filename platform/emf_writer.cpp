@@ -1,0 +1,92 @@
+#include "platform/emf_writer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/emf_format.h"
+
+namespace platform {
+
+namespace {
+
+// Header with both extensions (pixel format and micrometres).
+constexpr uint32_t kHeaderSize = 108;
+constexpr uint32_t kEofSize = 20;
+
+int32_t HundredthsOfMillimetre(int32_t Pixels) {
+  return static_cast<int32_t>(std::nearbyint(Pixels * 2540.0 / kMetafilePixelsPerInch));
+}
+
+}  // namespace
+
+TEmfWriter::TEmfWriter(int32_t Width, int32_t Height) : FWidth(std::max(Width, 0)), FHeight(std::max(Height, 0)) {}
+
+bool TEmfWriter::Add(uint32_t Type, const TRecordBytes& Payload) {
+  const uint64_t size = 8 + ((Payload.Size() + 3) & ~uint64_t{3});
+  if (size > UINT32_MAX || FRecords.size() + size + kHeaderSize + kEofSize > kMaxMetafileBytes) return false;
+  TRecordBytes head;
+  head.U32(Type).U32(static_cast<uint32_t>(size));
+  FRecords += head.Data();
+  FRecords += Payload.Data();
+  FRecords.resize(FRecords.size() + (size - 8 - Payload.Size()), '\0');
+  ++FRecordCount;
+  return true;
+}
+
+void TEmfWriter::AddBounds(int32_t Left, int32_t Top, int32_t Right, int32_t Bottom) {
+  if (Right < Left || Bottom < Top) return;
+  if (!FHasBounds) {
+    FLeft = Left, FTop = Top, FRight = Right, FBottom = Bottom;
+    FHasBounds = true;
+    return;
+  }
+  FLeft = std::min(FLeft, Left);
+  FTop = std::min(FTop, Top);
+  FRight = std::max(FRight, Right);
+  FBottom = std::max(FBottom, Bottom);
+}
+
+uint32_t TEmfWriter::NewObject() {
+  const auto free = std::find(FSlots.begin() + 1, FSlots.end(), false);
+  if (free != FSlots.end()) {
+    *free = true;
+    return static_cast<uint32_t>(free - FSlots.begin());
+  }
+  if (FSlots.size() > kMaxMetafileObjects) return 0;
+  FSlots.push_back(true);
+  FMaxSlot = static_cast<uint32_t>(FSlots.size() - 1);
+  return FMaxSlot;
+}
+
+void TEmfWriter::FreeObject(uint32_t Index) {
+  if (Index > 0 && Index < FSlots.size()) FSlots[Index] = false;
+}
+
+std::string TEmfWriter::Finish() {
+  const int32_t frameRight = HundredthsOfMillimetre(FWidth) - 1;
+  const int32_t frameBottom = HundredthsOfMillimetre(FHeight) - 1;
+  const uint32_t bytes = static_cast<uint32_t>(kHeaderSize + FRecords.size() + kEofSize);
+  TRecordBytes h;
+  h.U32(EMR_HEADER).U32(kHeaderSize);
+  h.I32(FLeft).I32(FTop).I32(FRight).I32(FBottom);
+  h.I32(0).I32(0).I32(frameRight).I32(frameBottom);
+  h.U32(ENHMETA_SIGNATURE).U32(ENHMETA_VERSION).U32(bytes).U32(FRecordCount + 2);
+  h.U16(static_cast<uint16_t>(FMaxSlot + 1)).U16(0);
+  h.U32(0).U32(0).U32(0);  // no description, no palette
+  h.I32(FWidth).I32(FHeight);
+  h.I32(static_cast<int32_t>(std::nearbyint(FWidth * 25.4 / kMetafilePixelsPerInch)));
+  h.I32(static_cast<int32_t>(std::nearbyint(FHeight * 25.4 / kMetafilePixelsPerInch)));
+  h.U32(0).U32(0).U32(0);  // no pixel format, no OpenGL
+  h.I32(static_cast<int32_t>(std::nearbyint(FWidth * 25400.0 / kMetafilePixelsPerInch)));
+  h.I32(static_cast<int32_t>(std::nearbyint(FHeight * 25400.0 / kMetafilePixelsPerInch)));
+  std::string file = h.Take();
+  file += FRecords;
+  TRecordBytes eof;
+  eof.U32(EMR_EOF).U32(kEofSize).U32(0).U32(16).U32(kEofSize);
+  file += eof.Data();
+  FRecords.clear();
+  FRecordCount = 0;
+  return file;
+}
+
+}  // namespace platform
