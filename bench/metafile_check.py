@@ -155,13 +155,27 @@ def bitmap_size(probe, path, page, password, dpi, work):
     return width, abs(height)
 
 
+OFFICE_BATCH = 20
+
+
 def office_to_png(files, outdir, profile):
-    """LibreOffice's PNG of each metafile, all in one start (it costs seconds)."""
-    if not files:
-        return
-    command = ["soffice", "-env:UserInstallation=file://" + profile, "--headless", "--convert-to", "png",
-               "--outdir", outdir] + files
-    run(command, timeout=60 + 20 * len(files))
+    """LibreOffice's PNG of each metafile, a batch of drawings per start (a
+    start costs seconds); a batch the program dies on loses only its own
+    pictures, which are tried again one by one."""
+    def convert(batch):
+        command = ["soffice", "-env:UserInstallation=file://" + profile, "--headless", "--convert-to", "png",
+                   "--outdir", outdir] + batch
+        run(command, timeout=60 + 20 * len(batch))
+
+    def missing(batch):
+        return [f for f in batch
+                if not os.path.exists(os.path.join(outdir, os.path.splitext(os.path.basename(f))[0] + ".png"))]
+
+    for start in range(0, len(files), OFFICE_BATCH):
+        batch = files[start:start + OFFICE_BATCH]
+        convert(batch)
+        for one in missing(batch):
+            convert([one])
 
 
 def reference(path, page, password, width, height, out):
