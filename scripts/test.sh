@@ -28,6 +28,25 @@ declare -A fuzz_time=([fuzz_decode]=30 [fuzz_stream_decode]=30 [fuzz_content]=30
 
 step() { printf '\n== %s (%s)\n' "$1" "$(date +%T)"; }
 
+# One fuzz target for its time, from its seeds; a failure leaves NAME.failed.
+fuzz_one() {
+  local target=$1 name seconds work seeds log
+  name=$(basename "$target")
+  seconds=${fuzz_time[$name]:-$fuzz_seconds}
+  step "fuzz $name for ${seconds}s"
+  work=".fuzz-work/$name"
+  mkdir -p "$work"
+  seeds="tests/fuzz/${name#fuzz_}"
+  [ -d "$seeds" ] && cp "$seeds"/* "$work"/ 2>/dev/null || true
+  log=".fuzz-work/$name.log"
+  if "$target" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
+    -artifact_prefix=".fuzz-work/$name-" "$work" >"$log" 2>&1; then
+    echo "fuzz $name: $(tail -n 1 "$log")"
+  else
+    touch ".fuzz-work/$name.failed"
+  fi
+}
+
 step "normal build"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDOCOVIA_WERROR=ON -DDOCOVIA_LINE_TABLES=ON >/dev/null
 cmake --build build -j "$jobs"
@@ -46,25 +65,31 @@ if ls tests/fuzz/*.cpp >/dev/null 2>&1; then
   CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DDOCOVIA_FUZZ=ON -DDOCOVIA_LINE_TABLES=ON >/dev/null
   cmake --build build-fuzz -j "$jobs" --target fuzz_all
+  # The runs are bounded by time, one core each: they run side by side, as
+  # many at once as there are cores, each for its whole time.
+  rm -rf .fuzz-work && mkdir -p .fuzz-work
+  running=0
   for target in build-fuzz/bin/fuzz_*; do
-    name=$(basename "$target")
-    seconds=${fuzz_time[$name]:-$fuzz_seconds}
-    step "fuzz $name for ${seconds}s"
-    work=".fuzz-work/$name"
-    rm -rf "$work" && mkdir -p "$work"
-    seeds="tests/fuzz/${name#fuzz_}"
-    [ -d "$seeds" ] && cp "$seeds"/* "$work"/ 2>/dev/null || true
-    # The whole log is kept; a failing run shows the report that made it fail.
-    log=".fuzz-work/$name.log"
-    if ! "$target" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
-      -artifact_prefix=".fuzz-work/$name-" "$work" >"$log" 2>&1; then
-      grep -E -A40 '^==[0-9]+==|runtime error|ERROR: libFuzzer' "$log" | head -n 60
-      tail -n 5 "$log"
-      echo "fuzz $name failed (log: $log)"
-      exit 1
+    fuzz_one "$target" &
+    running=$((running + 1))
+    if [ "$running" -ge "$jobs" ]; then
+      wait -n || true
+      running=$((running - 1))
     fi
-    tail -n 1 "$log"
   done
+  wait
+  failed=0
+  for mark in .fuzz-work/*.failed; do
+    [ -e "$mark" ] || continue
+    name=$(basename "$mark" .failed)
+    log=".fuzz-work/$name.log"
+    # The whole log is kept; a failing run shows the report that made it fail.
+    grep -E -A40 '^==[0-9]+==|runtime error|ERROR: libFuzzer' "$log" | head -n 60
+    tail -n 5 "$log"
+    echo "fuzz $name failed (log: $log)"
+    failed=1
+  done
+  [ "$failed" -eq 0 ] || exit 1
 fi
 
 step "all tests passed"
