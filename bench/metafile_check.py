@@ -43,7 +43,7 @@ import tempfile
 import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from render_compare import manifest, mean_difference, password_args, read_pgm, write_pgm  # noqa: E402
+from render_compare import manifest, mean_difference, netpbm_header, password_args, read_pgm, write_pgm  # noqa: E402
 
 FORMATS = ["wmf", "emf", "emfplus.emf", "eps", "gif"]
 THRESHOLD = 12.0
@@ -71,18 +71,7 @@ def read_ppm_grey(path):
     """Width, height and grey bytes of a binary PPM (P6, 8 bits)."""
     with open(path, "rb") as f:
         data = f.read()
-    fields, pos = [], 0
-    while len(fields) < 4:
-        while data[pos:pos + 1].isspace():
-            pos += 1
-        if data[pos:pos + 1] == b"#":
-            pos = data.index(b"\n", pos)
-            continue
-        end = pos
-        while not data[end:end + 1].isspace():
-            end += 1
-        fields.append(data[pos:end])
-        pos = end
+    fields, pos = netpbm_header(data)
     if fields[0] != b"P6" or fields[3] != b"255":
         raise ValueError("%s: not an 8-bit PPM" % path)
     width, height = int(fields[1]), int(fields[2])

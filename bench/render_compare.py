@@ -68,9 +68,9 @@ def read_bmp_grey(path):
     return width, abs(height), b"".join(rows)
 
 
-def read_pgm(path):
-    with open(path, "rb") as f:
-        data = f.read()
+def netpbm_header(data):
+    """The four header fields of a binary PGM or PPM (magic, width, height,
+    largest value) and the position of the byte before its pixels."""
     fields, pos = [], 0
     while len(fields) < 4:
         while data[pos:pos + 1].isspace():
@@ -83,6 +83,13 @@ def read_pgm(path):
             end += 1
         fields.append(data[pos:end])
         pos = end
+    return fields, pos
+
+
+def read_pgm(path):
+    with open(path, "rb") as f:
+        data = f.read()
+    fields, pos = netpbm_header(data)
     if fields[0] != b"P5":
         raise ValueError("%s: not a grey PGM" % path)
     width, height = int(fields[1]), int(fields[2])
