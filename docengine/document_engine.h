@@ -374,6 +374,16 @@ class TdeCustomDocumentEngine : public TdeBaseComponent, public IdeDocumentEngin
   TdeOnCellDrawEvent OnCellDraw;
 
  protected:
+  // The pen, brush, font, frame and alignment of one table cell (Row -1 for
+  // the title row) after the cell-drawing handler had its say.
+  struct TdeCellStyle {
+    platform::TPen Pen;
+    platform::TBrush Brush;
+    platform::TFont Font;
+    TdeFrame Frame;
+    TdeHAlignment Align = TdeHAlignment::haLeft;
+  };
+  void CellStyle(TdeTableItem& Item, int32_t Row, int32_t Column, TdeCellStyle& Style);
   // Renders page FCurrentPage through the encoder operations and frees it.
   void RenderPage();
   // Hands each item to the encoder operation of its class.

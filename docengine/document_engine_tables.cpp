@@ -271,17 +271,26 @@ void TdeCustomDocumentEngine::EncodeTable(TdeTableItem& Item) {
   }
 }
 
+void TdeCustomDocumentEngine::CellStyle(TdeTableItem& Item, int32_t Row, int32_t Column, TdeCellStyle& Style) {
+  Style.Pen = Item.Pen();
+  Style.Brush = Item.Brush();
+  Style.Font = Item.Font();
+  Style.Align = Item.GetColumn(Column)->Alignment;
+  if (OnCellDraw) OnCellDraw(*this, Row, Column, Style.Pen, Style.Brush, Style.Font, Style.Frame, Style.Align);
+}
+
 void TdeCustomDocumentEngine::EncodeTableCell(TdeTableItem& Item, int32_t Row, int32_t Column, const TdeRect& Cell,
                                               double& RowHeight) {
   const TdeTableSettings& S = Item.Settings();
   const TdeRect& M = S.InternalMarginPixels();
   const TdeColumn& Col = *Item.GetColumn(Column);
-  platform::TPen Pen = Item.Pen();
-  platform::TBrush Brush = Item.Brush();
-  platform::TFont Font = Item.Font();
-  TdeFrame Frame;
-  TdeHAlignment Align = Col.Alignment;
-  if (OnCellDraw) OnCellDraw(*this, Row, Column, Pen, Brush, Font, Frame, Align);
+  TdeCellStyle Style;
+  CellStyle(Item, Row, Column, Style);
+  const platform::TPen& Pen = Style.Pen;
+  const platform::TBrush& Brush = Style.Brush;
+  const platform::TFont& Font = Style.Font;
+  const TdeFrame& Frame = Style.Frame;
+  const TdeHAlignment Align = Style.Align;
   const double X = Cell.Left, Y = Cell.Top, W = Cell.Right - Cell.Left;
   TdeTextItem Text;
   Text.SetFont(Font);

@@ -88,13 +88,13 @@ void TdeRTFEngine::EncodeTable(TdeTableItem& Item) {
 void TdeRTFEngine::EncodeTableCell(TdeTableItem& Item, int32_t Row, int32_t Column, double& Right,
                                    std::u16string& Definition, std::string& Cells) {
   const TdeColumn& Col = *Item.GetColumn(Column);
-  platform::TPen Pen = Item.Pen();
-  platform::TBrush Brush = Item.Brush();
-  platform::TFont Font = Item.Font();
-  TdeFrame Frame;
-  // The column's alignment applies whatever the handler leaves here.
-  TdeHAlignment Align = Col.Alignment;
-  if (OnCellDraw) OnCellDraw(*this, Row, Column, Pen, Brush, Font, Frame, Align);
+  // The column's alignment applies whatever the handler leaves in the style.
+  TdeCellStyle Style;
+  CellStyle(Item, Row, Column, Style);
+  const platform::TPen& Pen = Style.Pen;
+  const platform::TBrush& Brush = Style.Brush;
+  const platform::TFont& Font = Style.Font;
+  const TdeFrame& Frame = Style.Frame;
   Right += Col.Width();
   const std::u16string Border = FrameBorderToRTF(Pen, nullptr);
   if (Frame.IsLeft) Definition += u"\\clbrdrl" + Border;
