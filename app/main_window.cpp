@@ -1,7 +1,6 @@
 #include "app/main_window.h"
 
 #include <QAction>
-#include <QKeyEvent>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
@@ -11,6 +10,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -23,8 +23,8 @@
 #include <algorithm>
 
 #include "app/about_window.h"
-#include "app/convert_failures.h"
 #include "app/animate_window.h"
+#include "app/convert_failures.h"
 #include "app/page_range_window.h"
 #include "app/pdf_document.h"
 #include "app/pdf_library.h"

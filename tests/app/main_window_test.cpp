@@ -322,8 +322,8 @@ TEST_F(MainWindow, FailedFilesAreListedInOneMessageAndOnlyAConvertedOneOpensTheF
   };
   for (const auto& C : Cases) {
     Main.actClearExecute();
-    const QString A = Files.Write("a.pdf", apptest::OneLinePdf("a")), B = Files.Write("b.pdf", apptest::OneLinePdf("b"));
-    Add(A, "All Pages");
+    const QString B = Files.Write("b.pdf", apptest::OneLinePdf("b"));
+    Add(Files.Write("a.pdf", apptest::OneLinePdf("a")), "All Pages");
     Add(B, "All Pages");
     if (C.Kind == Fault::Missing) QFile::remove(B);
     if (C.Kind == Fault::Damaged) Files.Write("b.pdf", "this is no PDF file");

@@ -165,13 +165,15 @@ TEST(WordProcessor, AStopKeepsTheOutputsTheOfficeProgramHadFinished) {
       stop.request_stop();
     });
     std::string error;
-    const std::vector<std::u16string> written = words.ConvertFiles(c.Sources, wpFormatDOCX, out, error, stop.get_token());
+    const std::vector<std::u16string> written =
+        words.ConvertFiles(c.Sources, wpFormatDOCX, out, error, stop.get_token());
     stopper.join();
     ASSERT_EQ(written.size(), c.Kept.size());
     for (size_t i = 0; i < written.size(); ++i) {
       EXPECT_EQ(written[i], c.Kept[i].empty() ? u"" : out + u"/" + Utf8ToUtf16(c.Kept[i])) << i;
       // What does not count is not left behind either.
-      const std::filesystem::path file(Utf16ToUtf8(out) + "/" + std::filesystem::path(Utf16ToUtf8(c.Sources[i])).stem().string() + ".docx");
+      const std::string stem = std::filesystem::path(Utf16ToUtf8(c.Sources[i])).stem().string();
+      const std::filesystem::path file(Utf16ToUtf8(out) + "/" + stem + ".docx");
       EXPECT_EQ(std::filesystem::exists(file), !c.Kept[i].empty()) << file;
     }
     RemoveFolderTree(out);
