@@ -362,6 +362,32 @@ TEST_F(ConvertTest, CancelLetsTheOfficeStepMakeWhatWasFinishedAndStopsItWhenItCo
   EXPECT_TRUE(Dir.Files("tmp").empty());
 }
 
+TEST_F(ConvertTest, ASecondCancelOfTheRunStopsTheOfficeStepTheFirstLetGoOn) {
+  const std::filesystem::path pids = Dir.Path() / "pids";
+  const std::filesystem::path office = Dir.Write("office", apptest::SlowOffice(pids));
+  std::filesystem::permissions(office, std::filesystem::perms::owner_all);
+  Add(Input("a.pdf", apptest::OneLinePdf("a")));
+  Add(Input("b.pdf", apptest::OneLinePdf("b")));
+  platform::TCallQueue queue;
+  TConvertControl control(queue.Poster(), {});
+  CancellingMonitor monitor;
+  monitor.Control = &control;
+  control.SetMonitor(&monitor);
+  platform::WordProcessor words(office.string());
+  ASSERT_TRUE(control.Start(Docs, apptest::U16(Out()), u".docx", &words, Engine));
+  // The office program runs for the first document only, until cancelled again.
+  std::thread again([&] {
+    while (!apptest::OfficeStarted(Dir.Path() / "tmp")) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    queue.Poster()([&] { control.Cancel(); });
+  });
+  queue.RunUntil([&] { return !control.Running(); });
+  again.join();
+  ASSERT_EQ(control.Outcome().Reports.size(), 1u);
+  EXPECT_EQ(control.Outcome().Reports[0].Error, kInterrupted);
+  EXPECT_TRUE(control.Outcome().Canceled);
+  EXPECT_TRUE(Dir.Files("out").empty());
+}
+
 // Aborts the run when the given page has been drawn.
 class AbortingMonitor : public IConvertMonitor {
  public:
