@@ -74,12 +74,12 @@ void TConvertControl::TaskTerminated(uint64_t Run) {
   if (OnTaskTerminated) OnTaskTerminated(FOutcome);
   // The body has returned; this only joins its thread.
   FConvertThread.reset();
-  if (!FOutcome.Canceled && FOpener && platform::DirectoryExists(FSaveFolder)) FOpener(FSaveFolder);
+  if (!FOutcome.Canceled && FOutcome.AnyConverted() && FOpener && platform::DirectoryExists(FSaveFolder))
+    FOpener(FSaveFolder);
 }
 
 void TConvertControl::RemoveUnusedFolders() {
-  for (const TConvertReport& report : FOutcome.Reports)
-    if (report.Converted()) return;
+  if (FOutcome.AnyConverted()) return;
   // Only empty folders go: anything else in them was put there by someone.
   std::error_code ec;
   for (const std::filesystem::path& folder : FMadeFolders)

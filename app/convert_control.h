@@ -17,7 +17,8 @@ namespace app {
 
 class TConvertControl {
  public:
-  // Opens the output folder for the user at the end of a run.
+  // Opens the output folder for the user at the end of a run that was not
+  // cancelled and converted something.
   using TFolderOpener = std::function<void(const std::u16string& Folder)>;
 
   // Post queues the end notice on the main thread; Opener may be empty.

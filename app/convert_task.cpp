@@ -326,6 +326,10 @@ std::u16string TConvertToWord::GetTargetFileName(const TPDFDocument& Document) c
   return OutputFileName(FSaveFolder, Document.Filename(), FWordFileExt);
 }
 
+bool TConvertOutcome::AnyConverted() const {
+  return std::any_of(Reports.begin(), Reports.end(), [](const TConvertReport& Report) { return Report.Converted(); });
+}
+
 void ConvertToWordTask(platform::TTask& Task, IConvertMonitor* Monitor, TConvertOutcome& Outcome,
                        std::stop_token CancelAgain) {
   TPDFDocumentList* const* documents = Task.Param<TPDFDocumentList*>(kParamPDFDocuments);

@@ -137,6 +137,8 @@ struct TConvertOutcome {
   // Cancelled by the user or aborted.
   bool Canceled = false;
   std::vector<TConvertReport> Reports;
+  // Whether any document was written: only then is the output folder shown.
+  bool AnyConverted() const;
 };
 
 // The body of the task: reads the five parameters and runs the conversion.

@@ -367,10 +367,8 @@ void TfrmMain::TaskTerminated(const TConvertOutcome& Outcome) {
     GFrmAnimate = nullptr;
   }
   ShowFailures(Outcome);
-  const bool Converted = std::any_of(Outcome.Reports.begin(), Outcome.Reports.end(),
-                                     [](const TConvertReport& Report) { return Report.Converted(); });
   const QString Folder = edtFolder->text();
-  if (!Canceled && Converted && QFileInfo(Folder).isDir()) FOpenFolder(Folder);
+  if (!Canceled && Outcome.AnyConverted() && QFileInfo(Folder).isDir()) FOpenFolder(Folder);
 }
 
 void TfrmMain::ShowFailures(const TConvertOutcome& Outcome) {
