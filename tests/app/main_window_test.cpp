@@ -247,6 +247,11 @@ TEST_F(MainWindow, SoftwareMenuOpensAPageOfEachOtherProduct) {
   EXPECT_GE(Pages.size(), 2);
   Pages.removeDuplicates();
   EXPECT_EQ(Pages.size(), Software->actions().size());
+  Main.show();
+  Software->popup(Main.mapToGlobal(QPoint(100, 20)));
+  QCoreApplication::processEvents();
+  SaveScreenshot(*Software, "software_menu.png");
+  Software->close();
 }
 
 TEST_F(MainWindow, ConvertShowsWaitWindowThenOpensTheOutputFolder) {
