@@ -47,6 +47,11 @@ TAnimationView::TAnimationView(QWidget* Parent) : QWidget(Parent) {
   });
 }
 
+void TAnimationView::SetTargetFormat(const QString& Label) {
+  FTargetFormat = Label;
+  update();
+}
+
 void TAnimationView::paintEvent(QPaintEvent*) {
   QPainter P(this);
   P.setRenderHint(QPainter::Antialiasing);
@@ -54,7 +59,7 @@ void TAnimationView::paintEvent(QPaintEvent*) {
   const double H = height(), W = width();
   const QRectF Source(W * 0.12, H * 0.15, 60, 80), Target(W * 0.88 - 60, H * 0.15, 60, 80);
   DrawSheet(P, Source, QColor(200, 40, 40), "PDF");
-  DrawSheet(P, Target, QColor(40, 90, 190), "DOC");
+  DrawSheet(P, Target, QColor(40, 90, 190), FTargetFormat);
 
   // A small page travels along an arc from one sheet to the other.
   const double T = double(FFrame) / kFrameCount;

@@ -21,6 +21,9 @@ class TAnimationView : public QWidget {
 
   void Start() { FTimer.start(); }
   int Frame() const { return FFrame; }
+  // The label of the target sheet: the chosen output format.
+  void SetTargetFormat(const QString& Label);
+  const QString& TargetFormat() const { return FTargetFormat; }
   static constexpr int kFrameCount = 24;
 
  protected:
@@ -29,6 +32,7 @@ class TAnimationView : public QWidget {
  private:
   QTimer FTimer;
   int FFrame = 0;
+  QString FTargetFormat = "DOC";
 };
 
 class TfrmAnimate : public QDialog {
@@ -39,6 +43,8 @@ class TfrmAnimate : public QDialog {
   explicit TfrmAnimate(QWidget* MainWindow);
 
   bool Canceled() const { return FCanceled; }
+  // Names the format being written on the picture.
+  void SetTargetFormat(const QString& Label) { ImageAnimate->SetTargetFormat(Label); }
 
   TAnimationView* ImageAnimate = nullptr;
   QPushButton* btnCancel = nullptr;

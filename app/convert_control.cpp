@@ -31,8 +31,11 @@ bool TConvertControl::Start(TPDFDocumentList& Documents, const std::u16string& S
   FSaveFolder = SaveFolder;
   FOutcome = {};
   IConvertMonitor* monitor = FMonitor;
+  FCancelAgain = std::stop_source();
   FConvertThread = std::make_unique<platform::TTask>(
-      kConvertTaskName, [this, monitor](platform::TTask& Task) { ConvertToWordTask(Task, monitor, FOutcome); });
+      kConvertTaskName, [this, monitor, again = FCancelAgain.get_token()](platform::TTask& Task) {
+        ConvertToWordTask(Task, monitor, FOutcome, again);
+      });
   FConvertThread->SetParameter(kParamPDFDocuments, &Documents)
       .SetParameter(kParamSaveFolder, SaveFolder)
       .SetParameter(kParamWordFileExt, WordFileExt)
@@ -47,7 +50,11 @@ bool TConvertControl::Start(TPDFDocumentList& Documents, const std::u16string& S
 }
 
 void TConvertControl::Cancel() {
-  if (FConvertThread) FConvertThread->Cancel();
+  if (!FConvertThread) return;
+  if (FConvertThread->CancellationToken().stop_requested())
+    FCancelAgain.request_stop();
+  else
+    FConvertThread->Cancel();
 }
 
 void TConvertControl::Abort() {
@@ -67,12 +74,12 @@ void TConvertControl::TaskTerminated(uint64_t Run) {
   if (OnTaskTerminated) OnTaskTerminated(FOutcome);
   // The body has returned; this only joins its thread.
   FConvertThread.reset();
-  if (!FOutcome.Canceled && FOpener && platform::DirectoryExists(FSaveFolder)) FOpener(FSaveFolder);
+  if (!FOutcome.Canceled && FOutcome.AnyConverted() && FOpener && platform::DirectoryExists(FSaveFolder))
+    FOpener(FSaveFolder);
 }
 
 void TConvertControl::RemoveUnusedFolders() {
-  for (const TConvertReport& report : FOutcome.Reports)
-    if (report.Converted()) return;
+  if (FOutcome.AnyConverted()) return;
   // Only empty folders go: anything else in them was put there by someone.
   std::error_code ec;
   for (const std::filesystem::path& folder : FMadeFolders)

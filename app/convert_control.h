@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,8 @@ namespace app {
 
 class TConvertControl {
  public:
-  // Opens the output folder for the user at the end of a run.
+  // Opens the output folder for the user at the end of a run that was not
+  // cancelled and converted something.
   using TFolderOpener = std::function<void(const std::u16string& Folder)>;
 
   // Post queues the end notice on the main thread; Opener may be empty.
@@ -31,7 +33,9 @@ class TConvertControl {
   // keeps everything passed alive and untouched until the task has ended.
   bool Start(TPDFDocumentList& Documents, const std::u16string& SaveFolder, const std::u16string& WordFileExt,
              platform::WordProcessor* TextControl, de::TdeRTFEngine& RTFEngine);
-  // Signals the running task's cancellation token.
+  // Signals the running task's cancellation token; a second cancel of the
+  // run stops its office step, which the first let go on with the documents
+  // finished by then.
   void Cancel();
   // Stops the running task as soon as it can, its office program at once,
   // leaving nothing unfinished behind; safe on the main thread only.
@@ -63,6 +67,8 @@ class TConvertControl {
   std::vector<std::filesystem::path> FMadeFolders;
   uint64_t FRun = 0;
   TConvertOutcome FOutcome;
+  // Signalled by a cancel after the first one of the run.
+  std::stop_source FCancelAgain;
   std::unique_ptr<platform::TTask> FConvertThread;
   // Lets an end notice that arrives after this object is gone do nothing.
   std::shared_ptr<TConvertControl*> FSelf;

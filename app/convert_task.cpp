@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <optional>
 #include <utility>
 
 #include "app/convert_failures.h"
@@ -58,9 +59,12 @@ TConvertToWord::~TConvertToWord() {
   for (const std::u16string& name : FTempFiles) platform::RemoveTempFile(name);
 }
 
-void TConvertToWord::Execute(TPDFDocumentList& Documents, std::stop_token Token, std::stop_token Abort) {
+void TConvertToWord::Execute(TPDFDocumentList& Documents, std::stop_token Token, std::stop_token Abort,
+                             std::stop_token CancelAgain) {
   FCanceled = false;
+  FCancel = Token;
   FAbort = Abort;
+  FCancelAgain = CancelAgain;
   const std::string folderProblem = OutputFolderProblem(FSaveFolder);
   for (const std::unique_ptr<TPDFDocument>& document : Documents) {
     // Checked between documents only: a document begun is finished unless
@@ -85,6 +89,7 @@ void TConvertToWord::Execute(TPDFDocumentList& Documents, std::stop_token Token,
     }
   }
   HandOverToWordProcessor();
+  if (Token.stop_requested()) FCanceled = true;
 }
 
 void TConvertToWord::ConvertDocument(TPDFDocument& Document, size_t Report) {
@@ -275,16 +280,27 @@ void TConvertToWord::HandOverToWordProcessor() {
   if (FPending.empty()) return;
   std::vector<std::u16string> sources;
   for (const TPending& p : FPending) sources.push_back(p.RtfFileName);
+  // A cancel that came before the hand-over has been answered: the documents
+  // whose RTF is complete are still made. One that comes during it stops the
+  // office program, which may otherwise go on for minutes.
+  std::stop_source stop;
+  auto stopOffice = [&stop] { stop.request_stop(); };
+  using TStopOffice = std::stop_callback<decltype(stopOffice)>;
+  const TStopOffice onAbort(FAbort, stopOffice);
+  const TStopOffice onCancelAgain(FCancelAgain, stopOffice);
+  std::optional<TStopOffice> onCancel;
+  if (!FCancel.stop_requested()) onCancel.emplace(FCancel, stopOffice);
   std::string error;
   std::vector<std::u16string> written(sources.size());
   const std::u16string outFolder = FTextControl ? platform::CreateTempFolder(&error) : u"";
   if (!FTextControl)
     error = "no word processor to write Word documents";
   else if (!outFolder.empty())
-    written = FTextControl->ConvertFiles(sources, SaveFormat(), outFolder, error, FAbort);
+    written = FTextControl->ConvertFiles(sources, SaveFormat(), outFolder, error, stop.get_token());
+  if (stop.stop_requested()) FCanceled = true;
   for (size_t i = 0; i < FPending.size(); ++i) {
     TConvertReport& report = FReports[FPending[i].Report];
-    if (FAbort.stop_requested()) {
+    if (FAbort.stop_requested() || (stop.stop_requested() && written[i].empty())) {
       report.Error = kInterrupted;
     } else if (written[i].empty()) {
       report.Error = error.empty() ? "the word processor wrote no document" : error;
@@ -310,7 +326,12 @@ std::u16string TConvertToWord::GetTargetFileName(const TPDFDocument& Document) c
   return OutputFileName(FSaveFolder, Document.Filename(), FWordFileExt);
 }
 
-void ConvertToWordTask(platform::TTask& Task, IConvertMonitor* Monitor, TConvertOutcome& Outcome) {
+bool TConvertOutcome::AnyConverted() const {
+  return std::any_of(Reports.begin(), Reports.end(), [](const TConvertReport& Report) { return Report.Converted(); });
+}
+
+void ConvertToWordTask(platform::TTask& Task, IConvertMonitor* Monitor, TConvertOutcome& Outcome,
+                       std::stop_token CancelAgain) {
   TPDFDocumentList* const* documents = Task.Param<TPDFDocumentList*>(kParamPDFDocuments);
   de::TdeRTFEngine* const* engine = Task.Param<de::TdeRTFEngine*>(kParamRTFEngine);
   if (!documents || !*documents || !engine || !*engine) return;
@@ -319,7 +340,7 @@ void ConvertToWordTask(platform::TTask& Task, IConvertMonitor* Monitor, TConvert
   platform::WordProcessor* const* control = Task.Param<platform::WordProcessor*>(kParamTextControl);
   TConvertToWord convert(**engine, control ? *control : nullptr, folder ? *folder : std::u16string(),
                          ext ? *ext : std::u16string(), Monitor);
-  convert.Execute(**documents, Task.CancellationToken(), Task.AbortToken());
+  convert.Execute(**documents, Task.CancellationToken(), Task.AbortToken(), CancelAgain);
   Outcome.Canceled = convert.Canceled() || Task.AbortToken().stop_requested();
   Outcome.Reports = convert.Reports();
 }

@@ -62,11 +62,16 @@ class TConvertToWord {
 
   // Converts the documents in list order, checking Token before each one; a
   // document that fails is reported and the next one converted. Word
-  // documents are made in one hand-over when the run ends, cancelled or not.
-  // Abort stops the run between pages and stops the office program: the
-  // document in hand and those waiting for the hand-over fail as
-  // interrupted, and nothing unfinished is left.
-  void Execute(TPDFDocumentList& Documents, std::stop_token Token, std::stop_token Abort = {});
+  // documents are made in one hand-over when the run ends, cancelled or not,
+  // from the documents whose RTF is complete. A cancel that comes during the
+  // hand-over (Token, or CancelAgain when Token was signalled before it
+  // began) stops the office program there: the documents it had finished
+  // are kept, the others fail as interrupted. Abort stops the run between
+  // pages and stops the office program: the document in hand and those
+  // waiting for the hand-over fail as interrupted, and nothing unfinished is
+  // left.
+  void Execute(TPDFDocumentList& Documents, std::stop_token Token, std::stop_token Abort = {},
+               std::stop_token CancelAgain = {});
   bool Canceled() const { return FCanceled; }
   const std::vector<TConvertReport>& Reports() const { return FReports; }
 
@@ -116,7 +121,9 @@ class TConvertToWord {
   std::u16string FWordFileExt;
   IConvertMonitor* FMonitor;
   bool FCanceled = false;
+  std::stop_token FCancel;
   std::stop_token FAbort;
+  std::stop_token FCancelAgain;
   std::vector<TConvertReport> FReports;
   std::vector<TPending> FPending;
   std::vector<std::u16string> FTempFiles;
@@ -130,10 +137,14 @@ struct TConvertOutcome {
   // Cancelled by the user or aborted.
   bool Canceled = false;
   std::vector<TConvertReport> Reports;
+  // Whether any document was written: only then is the output folder shown.
+  bool AnyConverted() const;
 };
 
 // The body of the task: reads the five parameters and runs the conversion.
-// Without the document list or the writer it does nothing.
-void ConvertToWordTask(platform::TTask& Task, IConvertMonitor* Monitor, TConvertOutcome& Outcome);
+// Without the document list or the writer it does nothing. CancelAgain is
+// signalled by a cancel that comes after the task's token was signalled.
+void ConvertToWordTask(platform::TTask& Task, IConvertMonitor* Monitor, TConvertOutcome& Outcome,
+                       std::stop_token CancelAgain = {});
 
 }  // namespace app

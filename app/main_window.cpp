@@ -10,6 +10,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -19,9 +20,11 @@
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/about_window.h"
 #include "app/animate_window.h"
+#include "app/convert_failures.h"
 #include "app/page_range_window.h"
 #include "app/pdf_document.h"
 #include "app/pdf_library.h"
@@ -37,6 +40,25 @@ constexpr int kColumnCount = 4;
 constexpr int kOtherColumnsWidth = 240;
 
 int Col(TGridColumn Column) { return static_cast<int>(Column); }
+
+// The maker's other products in the "Software" menu, each with its page.
+struct TProductLink {
+  const char* Caption;
+  const char* Page;
+};
+constexpr TProductLink kOtherProducts[] = {
+    {"Docovia PDF to Image", "products/pdf-to-image/"},
+    {"Docovia PDF to Text", "products/pdf-to-text/"},
+    {"Docovia PDF to HTML", "products/pdf-to-html/"},
+    {"Docovia PDF Split and Merge", "products/pdf-split-merge/"},
+    {"Docovia Image to PDF", "products/image-to-pdf/"},
+};
+
+// The label of a target extension on the wait window's picture; a copy of
+// the RTF file, when no format is chosen, is RTF.
+QString TargetLabel(const std::u16string& Extension) {
+  return Extension.empty() ? QString("RTF") : QString::fromStdU16String(Extension.substr(1)).toUpper();
+}
 
 QToolButton* ToolButton(QWidget* Parent) {
   auto* Button = new QToolButton(Parent);
@@ -91,11 +113,15 @@ void TfrmMain::CreateActions() {
   actClear = new QAction("Clear", this);
   actClear->setIcon(style()->standardIcon(QStyle::SP_DialogResetButton));
   actConvert = new QAction("Convert Now!", this);
+  actPrevPdf = new QAction(QString(), this);
+  actNextPdf = new QAction("actNextPdf", this);
   connect(actAddPDF, &QAction::triggered, this, &TfrmMain::actAddPDFExecute);
   connect(actEdit, &QAction::triggered, this, &TfrmMain::actEditExecute);
   connect(actRemove, &QAction::triggered, this, &TfrmMain::actRemoveExecute);
   connect(actClear, &QAction::triggered, this, &TfrmMain::actClearExecute);
   connect(actConvert, &QAction::triggered, this, &TfrmMain::actConvertExecute);
+  connect(actPrevPdf, &QAction::triggered, this, [this] { MoveSelection(-1); });
+  connect(actNextPdf, &QAction::triggered, this, [this] { MoveSelection(1); });
 }
 
 void TfrmMain::CreateMenus() {
@@ -112,8 +138,11 @@ void TfrmMain::CreateMenus() {
   menuBar()->addMenu("&Build")->addAction(actConvert);
 
   QMenu* Software = menuBar()->addMenu("Software");
-  connect(Software->addAction("Docovia PDF Tools"), &QAction::triggered, this,
-          [] { OpenURL(QString(kMakerWebSite) + "products/"); });
+  for (const TProductLink& Product : kOtherProducts) {
+    QAction* Entry = Software->addAction(Product.Caption);
+    Entry->setData(QString(kMakerWebSite) + Product.Page);
+    connect(Entry, &QAction::triggered, this, [Entry] { OpenURL(Entry->data().toString()); });
+  }
 
   QMenu* Help = menuBar()->addMenu("&Help");
   connect(Help->addAction("Website..."), &QAction::triggered, this, &TfrmMain::Website1Click);
@@ -229,6 +258,12 @@ void TfrmMain::SaveSettings(const QString& FileName) const {
 bool TfrmMain::eventFilter(QObject* Watched, QEvent* Event) {
   if (Watched == ngPDF && Event->type() == QEvent::Resize)
     ngPDF->setColumnWidth(Col(TGridColumn::colPDFFile), ngPDF->width() - kOtherColumnsWidth);
+  // The key a user presses first to take a row out of a list.
+  if (Watched == ngPDF && Event->type() == QEvent::KeyPress &&
+      static_cast<QKeyEvent*>(Event)->key() == Qt::Key_Delete && actRemove->isEnabled()) {
+    actRemove->trigger();
+    return true;
+  }
   return QMainWindow::eventFilter(Watched, Event);
 }
 
@@ -237,8 +272,16 @@ void TfrmMain::UpdateActions() {
   const bool HasRows = ngPDF->rowCount() > 0;
   actEdit->setEnabled(Selected);
   actRemove->setEnabled(Selected);
+  actPrevPdf->setEnabled(Selected);
+  actNextPdf->setEnabled(Selected);
   actClear->setEnabled(HasRows);
   actConvert->setEnabled(HasRows);
+}
+
+void TfrmMain::MoveSelection(int Step) {
+  const int Row = SelectedRow();
+  if (Row < 0) return;
+  ngPDF->selectRow(std::clamp(Row + Step, 0, ngPDF->rowCount() - 1));
 }
 
 int TfrmMain::SelectedRow() const {
@@ -300,14 +343,15 @@ void TfrmMain::actClearExecute() {
 void TfrmMain::FreeDocuments() { FPDFDocuments.clear(); }
 
 void TfrmMain::actConvertExecute() {
+  static constexpr const char16_t* kExtensions[] = {u".rtf", u".doc", u".docx"};
+  const int Format = cmbFormat->currentIndex();
+  const std::u16string Extension = Format >= 0 && Format < 3 ? kExtensions[Format] : u"";
   if (!GFrmAnimate) GFrmAnimate = new TfrmAnimate(this);
+  GFrmAnimate->SetTargetFormat(TargetLabel(Extension));
   GFrmAnimate->show();
   centralWidget()->setEnabled(false);
   menuBar()->setEnabled(false);
   GFrmAnimate->activateWindow();
-  static constexpr const char16_t* kExtensions[] = {u".rtf", u".doc", u".docx"};
-  const int Format = cmbFormat->currentIndex();
-  const std::u16string Extension = Format >= 0 && Format < 3 ? kExtensions[Format] : u"";
   FConvertControl.Start(FPDFDocuments, edtFolder->text().toStdU16String(), Extension, &txControl, RTFEngine);
 }
 
@@ -322,15 +366,16 @@ void TfrmMain::TaskTerminated(const TConvertOutcome& Outcome) {
     delete GFrmAnimate;
     GFrmAnimate = nullptr;
   }
-  if (!Canceled) ShowFailures(Outcome);
+  ShowFailures(Outcome);
   const QString Folder = edtFolder->text();
-  if (!Canceled && QFileInfo(Folder).isDir()) FOpenFolder(Folder);
+  if (!Canceled && Outcome.AnyConverted() && QFileInfo(Folder).isDir()) FOpenFolder(Folder);
 }
 
 void TfrmMain::ShowFailures(const TConvertOutcome& Outcome) {
+  // A document stopped by the user's cancel has not failed.
   QStringList Lines;
   for (const TConvertReport& Report : Outcome.Reports)
-    if (!Report.Converted())
+    if (!Report.Converted() && Report.Error != kInterrupted)
       Lines << QString::fromStdU16String(Report.FileName) + ": " + QString::fromStdString(Report.Error);
   if (Lines.isEmpty()) return;
   QMessageBox::warning(this, "Docovia", "These files were not converted:\n\n" + Lines.join("\n"));
@@ -360,5 +405,17 @@ void TfrmMain::ngPDFDblClick() {
 void TfrmMain::About1Click() { FfrmAbout->exec(); }
 
 void TfrmMain::Website1Click() { OpenWebSite(); }
+
+void TfrmMain::BtnInformationClick() { About1Click(); }
+
+void TfrmMain::BtnInternetClick() { Website1Click(); }
+
+// Page extraction and splitting belong to a PDF-making command this window
+// does not offer; their handlers answer nothing.
+void TfrmMain::rdExtractpagesClick() {}
+
+void TfrmMain::rdSplitEveryClick() {}
+
+void TfrmMain::CreatePDFDocument() {}
 
 }  // namespace app

@@ -60,6 +60,9 @@ class TfrmMain : public QMainWindow {
   QAction* actRemove = nullptr;
   QAction* actClear = nullptr;
   QAction* actConvert = nullptr;
+  // Move the selection one row up or down; no control is bound to them.
+  QAction* actPrevPdf = nullptr;
+  QAction* actNextPdf = nullptr;
 
  public slots:
   void actAddPDFExecute();
@@ -71,6 +74,12 @@ class TfrmMain : public QMainWindow {
   void ngPDFDblClick();
   void About1Click();
   void Website1Click();
+  // Handlers that no control of the window is bound to.
+  void BtnInformationClick();
+  void BtnInternetClick();
+  void rdExtractpagesClick();
+  void rdSplitEveryClick();
+  void CreatePDFDocument();
 
  protected:
   void showEvent(QShowEvent* Event) override;
@@ -80,6 +89,9 @@ class TfrmMain : public QMainWindow {
   void closeEvent(QCloseEvent* Event) override;
   bool eventFilter(QObject* Watched, QEvent* Event) override;
 
+  // Kept for the window's PDF-making commands; nothing reads it yet.
+  bool FCanCreatePDF = false;
+
  private:
   void CreateActions();
   void CreateMenus();
@@ -88,6 +100,8 @@ class TfrmMain : public QMainWindow {
   QWidget* CreateOutputControls();
   void FormShow();
   void UpdateActions();
+  // Selects the row Step rows away from the selected one, if there is one.
+  void MoveSelection(int Step);
   // The selected grid row, -1 when none is.
   int SelectedRow() const;
   QString Cell(int Row, TGridColumn Column) const;
@@ -95,10 +109,9 @@ class TfrmMain : public QMainWindow {
   // Fills Row from a closed page-range window and (re)loads Document from it.
   void TakeFromPageRange(int Row, TPDFDocument& Document, const TfrmPageRange& Frm);
   void FreeDocuments();
-  // Closes the wait window and, unless the run was cancelled, shows the
-  // output folder.
+  // Closes the wait window, lists the files that failed and, unless the run
+  // was cancelled, shows the output folder when something was converted.
   void TaskTerminated(const TConvertOutcome& Outcome);
-  // Lists the files of the run that failed, each with its reason.
   void ShowFailures(const TConvertOutcome& Outcome);
 
   QString FSettingsFile;

@@ -13,6 +13,8 @@
 #include <QSpinBox>
 #include <QStyle>
 #include <climits>
+#include <functional>
+#include <utility>
 
 #include "app/password_window.h"
 #include "app/pdf_library.h"
@@ -35,12 +37,24 @@ int PageNumberOr1(const QString& Text) {
   return Ok ? Value : 1;
 }
 
-QSpinBox* PageEdit(QWidget* Parent) {
-  auto* Edit = new QSpinBox(Parent);
-  Edit->setRange(0, INT_MAX);
-  Edit->setValue(0);
-  return Edit;
-}
+// A page field that tells when the user changes it, by typing or stepping,
+// and not when the window sets it.
+class TPageEdit : public QSpinBox {
+ public:
+  TPageEdit(QWidget* Parent, std::function<void()> OnUserEdit) : QSpinBox(Parent), FOnUserEdit(std::move(OnUserEdit)) {
+    setRange(0, INT_MAX);
+    setValue(0);
+    connect(lineEdit(), &QLineEdit::textEdited, this, [this] { FOnUserEdit(); });
+  }
+
+  void stepBy(int Steps) override {
+    QSpinBox::stepBy(Steps);
+    FOnUserEdit();
+  }
+
+ private:
+  std::function<void()> FOnUserEdit;
+};
 
 }  // namespace
 
@@ -56,8 +70,10 @@ TfrmPageRange::TfrmPageRange(TPDFLibrary& Library, QWidget* Parent) : QDialog(Pa
   rdAllPages = new QRadioButton("ALL Pages", GroupBox1);
   rdAllPages->setChecked(true);
   rdRange = new QRadioButton(GroupBox1);
-  edtFrom = PageEdit(GroupBox1);
-  edtTo = PageEdit(GroupBox1);
+  // A page number entered is a range asked for, whichever button was checked.
+  const auto ChooseRange = [this] { rdRange->setChecked(true); };
+  edtFrom = new TPageEdit(GroupBox1, ChooseRange);
+  edtTo = new TPageEdit(GroupBox1, ChooseRange);
   auto* Range = new QHBoxLayout(GroupBox1);
   Range->addWidget(rdAllPages);
   Range->addSpacing(20);
@@ -135,7 +151,9 @@ void TfrmPageRange::OpenListedFile(const QString& FileName, const QString& Passw
   FPDFPassword = Password;
   if (LoadFile(FPDFLibrary, FileName, Password) != kLoaded) return;
   FOpenedFile = FileName;
-  SetRangeValue();
+  // The fields show the whole document until a range text says otherwise,
+  // so that an "All Pages" row shows its real last page.
+  InitRangeEdits();
 }
 
 void TfrmPageRange::edtPdffileButtonClick() {

@@ -9,6 +9,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string_view>
 #include <mutex>
 #include <thread>
@@ -16,6 +18,7 @@
 #include "platform/file.h"
 #include "platform/paragraph_frames.h"
 #include "platform/temp_file.h"
+#include "platform/zip_archive.h"
 
 extern char** environ;
 
@@ -49,6 +52,32 @@ std::string FindOnPath(const std::string& Program) {
     start = end + 1;
   }
   return {};
+}
+
+// Whether File is a package whose central directory and entries read whole:
+// one cut short lacks the directory, which is written last.
+bool PackageReadsWhole(const std::u16string& File) {
+  std::ifstream in(Utf16ToUtf8(File), std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::vector<TZipEntry> entries;
+  return ReadZipArchive(bytes, entries);
+}
+
+// The office program saves its sources one after the other. Once stopped, an
+// output counts as finished when the program had gone on to a later source,
+// or when it is a package that reads whole; the one it was writing may be cut
+// short and is removed.
+void KeepFinishedOutputs(std::vector<std::u16string>& Written, int32_t Format) {
+  bool later = false;
+  for (size_t i = Written.size(); i-- > 0;) {
+    if (Written[i].empty()) continue;
+    const bool finished = later || (Format == wpFormatDOCX && PackageReadsWhole(Written[i]));
+    later = true;
+    if (finished) continue;
+    std::error_code ec;
+    std::filesystem::remove(std::filesystem::path(Utf16ToUtf8(Written[i])), ec);
+    Written[i].clear();
+  }
 }
 
 }  // namespace
@@ -137,15 +166,15 @@ std::vector<std::u16string> WordProcessor::SaveAs(const std::vector<std::u16stri
     kib += ec ? 0 : size / 1024 + 1;
   }
   const auto limit = FBaseLimit + FPerKiBLimit * static_cast<int64_t>(kib);
-  if (RunOffice(args, limit, Abort, Error) != 0) {
+  const bool ended = RunOffice(args, limit, Abort, Error) == 0;
+  const bool stopped = !ended && Abort.stop_requested();
+  if (stopped) {
     // A profile whose office program was stopped midway is not to be trusted
     // again, and an aborting program is about to leave.
-    if (Abort.stop_requested()) {
-      RemoveFolderTree(Utf8ToUtf16(FProfile));
-      FProfile.clear();
-    }
-    return written;
+    RemoveFolderTree(Utf8ToUtf16(FProfile));
+    FProfile.clear();
   }
+  if (!ended && !stopped) return written;
   for (size_t i = 0; i < Sources.size(); ++i) {
     const std::filesystem::path source(Utf16ToUtf8(Sources[i]));
     const std::filesystem::path result =
@@ -153,6 +182,7 @@ std::vector<std::u16string> WordProcessor::SaveAs(const std::vector<std::u16stri
     std::error_code ec;
     if (std::filesystem::is_regular_file(result, ec)) written[i] = Utf8ToUtf16(result.string());
   }
+  if (stopped) KeepFinishedOutputs(written, Format);
   return written;
 }
 

@@ -36,8 +36,9 @@ class WordProcessor {
   // written, or an empty name when none was: the office program reports
   // success even when it wrote nothing, so only the file counts. Error tells
   // why a run failed as a whole (not found, killed after the time limit).
-  // Abort stops the office program and all it started at once, and nothing
-  // counts as written then. A DOCX gets paragraph frames in place of the text
+  // Abort stops the office program and all it started at once; the outputs
+  // it had finished by then still count, the one it was writing does not
+  // (a DOC counts only once it is saved, in the second run). A DOCX gets paragraph frames in place of the text
   // boxes the office program writes (see paragraph_frames.h); a DOC is saved
   // from that DOCX, in a second run of the office program.
   std::vector<std::u16string> ConvertFiles(const std::vector<std::u16string>& RtfFiles, int32_t Format,

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fstream>
 #include <stdexcept>
+#include <thread>
 
 #include "app/convert_control.h"
 #include "app/convert_failures.h"
@@ -297,6 +298,94 @@ TEST_F(ConvertTest, CancelDuringTheFirstDocumentKeepsOnlyItAndOpensNoFolder) {
   EXPECT_EQ(control.Outcome().Reports.size(), 3u);
   EXPECT_EQ(opened, (std::vector<std::u16string>{apptest::U16(Out())}));
   EXPECT_EQ(Dir.Files("out").size(), 4u);
+}
+
+// Signals a cancel when the first document's page has been drawn.
+class CancelOnFirstPage : public IConvertMonitor {
+ public:
+  explicit CancelOnFirstPage(std::stop_source* Source) : FSource(Source) {}
+  void PageConverted(const TPDFDocument&, int32_t, int32_t, int32_t) override {
+    if (FSource) FSource->request_stop();
+  }
+
+ private:
+  std::stop_source* FSource;
+};
+
+TEST_F(ConvertTest, CancelLetsTheOfficeStepMakeWhatWasFinishedAndStopsItWhenItComesDuringIt) {
+  // Writes each source's output in turn, notes that it has, and takes its
+  // time when told to hold.
+  const std::filesystem::path ready = Dir.Path() / "ready";
+  const std::filesystem::path office = Dir.Write(
+      "office", "#!/bin/sh\nout=''; prev=''; for a; do [ \"$prev\" = --outdir ] && out=$a; prev=$a; done\n"
+                "for a; do case \"$a\" in *.rtf) echo PK > \"$out/$(basename \"$a\" .rtf).docx\";; esac; done\n"
+                "touch '" + ready.string() + "'\n[ -n \"$HOLD\" ] && { sleep 30 & wait; }\nexit 0\n");
+  std::filesystem::permissions(office, std::filesystem::perms::owner_all);
+  for (const char* name : {"a.pdf", "b.pdf", "c.pdf"}) Add(Input(name, apptest::OneLinePdf(name)));
+  enum class When { None, Drawing, Office };
+  const struct {
+    When First, Again;
+    std::vector<std::string> Out;
+    std::vector<std::string> Errors;
+  } cases[] = {
+      // During the first document: it is finished and made, the others are not begun.
+      {When::Drawing, When::None, {"a.docx"}, {""}},
+      // During the office step: it stops, keeping what it had finished.
+      {When::Office, When::None, {"a.docx", "b.docx"}, {"", "", kInterrupted}},
+      // A second cancel stops the office step the first one let run.
+      {When::Drawing, When::Office, {}, {kInterrupted}},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove_all(Out());
+    std::filesystem::remove(ready);
+    if (c.First == When::Office || c.Again == When::Office) setenv("HOLD", "1", 1);
+    else unsetenv("HOLD");
+    std::stop_source cancel, again;
+    std::stop_source& atOffice = c.Again == When::Office ? again : cancel;
+    CancelOnFirstPage monitor(c.First == When::Drawing ? &cancel : nullptr);
+    std::thread canceller([&] {
+      if (c.First != When::Office && c.Again != When::Office) return;
+      while (!std::filesystem::exists(ready)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      atOffice.request_stop();
+    });
+    platform::WordProcessor words(office.string());
+    TConvertToWord task(Engine, &words, apptest::U16(Out()), u".docx", &monitor);
+    task.Execute(Docs, cancel.get_token(), {}, again.get_token());
+    canceller.join();
+    EXPECT_TRUE(task.Canceled());
+    EXPECT_EQ(Dir.Files("out"), c.Out);
+    std::vector<std::string> errors;
+    for (const TConvertReport& report : task.Reports()) errors.push_back(report.Error);
+    EXPECT_EQ(errors, c.Errors);
+  }
+  unsetenv("HOLD");
+  EXPECT_TRUE(Dir.Files("tmp").empty());
+}
+
+TEST_F(ConvertTest, ASecondCancelOfTheRunStopsTheOfficeStepTheFirstLetGoOn) {
+  const std::filesystem::path pids = Dir.Path() / "pids";
+  const std::filesystem::path office = Dir.Write("office", apptest::SlowOffice(pids));
+  std::filesystem::permissions(office, std::filesystem::perms::owner_all);
+  Add(Input("a.pdf", apptest::OneLinePdf("a")));
+  Add(Input("b.pdf", apptest::OneLinePdf("b")));
+  platform::TCallQueue queue;
+  TConvertControl control(queue.Poster(), {});
+  CancellingMonitor monitor;
+  monitor.Control = &control;
+  control.SetMonitor(&monitor);
+  platform::WordProcessor words(office.string());
+  ASSERT_TRUE(control.Start(Docs, apptest::U16(Out()), u".docx", &words, Engine));
+  // The office program runs for the first document only, until cancelled again.
+  std::thread again([&] {
+    while (!apptest::OfficeStarted(Dir.Path() / "tmp")) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    queue.Poster()([&] { control.Cancel(); });
+  });
+  queue.RunUntil([&] { return !control.Running(); });
+  again.join();
+  ASSERT_EQ(control.Outcome().Reports.size(), 1u);
+  EXPECT_EQ(control.Outcome().Reports[0].Error, kInterrupted);
+  EXPECT_TRUE(control.Outcome().Canceled);
+  EXPECT_TRUE(Dir.Files("out").empty());
 }
 
 // Aborts the run when the given page has been drawn.

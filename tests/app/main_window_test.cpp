@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
@@ -18,10 +22,16 @@
 #include "app/page_range_window.h"
 #include "app/password_window.h"
 #include "app/pdf_document.h"
+#include "app/url_opener.h"
 #include "tests/app/app_fixtures.h"
 #include "tests/app/window_test_support.h"
 
 namespace {
+
+void SaveScreenshot(QWidget& Window, const QString& Name) {
+  ASSERT_TRUE(QDir().mkpath(DOCOVIA_SCREENSHOT_DIR));
+  EXPECT_TRUE(Window.grab().save(QDir(DOCOVIA_SCREENSHOT_DIR).filePath(Name)));
+}
 
 using app::TfrmMain;
 using app::TfrmPageRange;
@@ -138,7 +148,11 @@ TEST_F(MainWindow, EditChangesTheSelectedRowInPlaceAndKeepsItsPassword) {
   Select(0);
   {
     ModalScript Script({As<TfrmPageRange>([](TfrmPageRange& Frm) {
+      // An "All Pages" row shows its first and last page.
       EXPECT_TRUE(Frm.rdAllPages->isChecked());
+      EXPECT_EQ(Frm.edtFrom->value(), 1);
+      EXPECT_EQ(Frm.edtTo->value(), 6);
+      SaveScreenshot(Frm, "edit_all_pages.png");
       Frm.rdRange->setChecked(true);
       Frm.edtFrom->setValue(3);
       Frm.edtTo->setValue(4);
@@ -187,6 +201,59 @@ TEST_F(MainWindow, ActionsFollowRowsAndSelection) {
   EXPECT_EQ(Main.PDFDocuments().size(), 1u);
 }
 
+TEST_F(MainWindow, PrevAndNextMoveTheSelectionAndDeleteRemovesTheRow) {
+  Main.show();
+  for (const char* Name : {"a.pdf", "b.pdf", "c.pdf"}) Add(Files.Plain(Name, 1), "All Pages");
+  EXPECT_FALSE(Main.actPrevPdf->isEnabled());
+  EXPECT_FALSE(Main.actNextPdf->isEnabled());
+  Select(1);
+  const struct {
+    QAction* Action;
+    int Row;
+  } Steps[] = {{Main.actNextPdf, 2}, {Main.actNextPdf, 2}, {Main.actPrevPdf, 1}, {Main.actPrevPdf, 0},
+               {Main.actPrevPdf, 0}, {Main.actNextPdf, 1}};
+  for (const auto& Step : Steps) {
+    ASSERT_TRUE(Step.Action->isEnabled());
+    Step.Action->trigger();
+    const QModelIndexList Rows = Main.ngPDF->selectionModel()->selectedRows();
+    ASSERT_EQ(Rows.size(), 1);
+    EXPECT_EQ(Rows.first().row(), Step.Row);
+  }
+  QCoreApplication::processEvents();
+  SaveScreenshot(Main, "main_window_next.png");
+
+  QKeyEvent Delete(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+  QCoreApplication::sendEvent(Main.ngPDF, &Delete);
+  ASSERT_EQ(Main.ngPDF->rowCount(), 2);
+  ASSERT_EQ(Main.PDFDocuments().size(), 2u);
+  EXPECT_EQ(Main.PDFDocuments()[1]->Filename(), Files.Path("c.pdf").toStdU16String());
+  // With no row selected the key removes nothing.
+  Main.ngPDF->clearSelection();
+  QCoreApplication::sendEvent(Main.ngPDF, &Delete);
+  EXPECT_EQ(Main.ngPDF->rowCount(), 2);
+}
+
+TEST_F(MainWindow, SoftwareMenuOpensAPageOfEachOtherProduct) {
+  QMenu* Software = nullptr;
+  for (QAction* Menu : Main.menuBar()->actions())
+    if (Menu->text() == "Software") Software = Menu->menu();
+  ASSERT_NE(Software, nullptr);
+  QStringList Pages;
+  for (QAction* Entry : Software->actions()) {
+    EXPECT_FALSE(Entry->text().isEmpty());
+    Pages << Entry->data().toString();
+    EXPECT_TRUE(Pages.back().startsWith(app::kMakerWebSite)) << Pages.back().toStdString();
+  }
+  EXPECT_GE(Pages.size(), 2);
+  Pages.removeDuplicates();
+  EXPECT_EQ(Pages.size(), Software->actions().size());
+  Main.show();
+  Software->popup(Main.mapToGlobal(QPoint(100, 20)));
+  QCoreApplication::processEvents();
+  SaveScreenshot(*Software, "software_menu.png");
+  Software->close();
+}
+
 TEST_F(MainWindow, ConvertShowsWaitWindowThenOpensTheOutputFolder) {
   const QString Out = Dir.filePath("out/sub");
   QStringList Opened;
@@ -198,6 +265,7 @@ TEST_F(MainWindow, ConvertShowsWaitWindowThenOpensTheOutputFolder) {
 
   Main.actConvert->trigger();
   ASSERT_NE(Main.WaitWindow(), nullptr);
+  EXPECT_EQ(Main.WaitWindow()->ImageAnimate->TargetFormat(), "RTF");
   EXPECT_TRUE(Main.WaitWindow()->isVisible());
   EXPECT_TRUE(Main.WaitWindow()->isEnabled());
   EXPECT_FALSE(Main.centralWidget()->isEnabled());
@@ -243,19 +311,79 @@ TEST_F(MainWindow, RunEndingWhileTheCancelQuestionIsOpenClosesBoth) {
   EXPECT_EQ(Opened, QStringList{Dir.filePath("out")});
 }
 
-TEST_F(MainWindow, FailedFilesAreListedWithTheirReasons) {
-  Main.SetFolderOpener([](const QString&) {});
+TEST_F(MainWindow, FailedFilesAreListedInOneMessageAndOnlyAConvertedOneOpensTheFolder) {
+  enum class Fault { Missing, Damaged, NoOffice };
+  const struct {
+    Fault Kind;
+    int Format;
+    const char* Reason;
+    bool Opened;
+  } Cases[] = {
+      // a.pdf is converted, b.pdf fails.
+      {Fault::Missing, 0, "b.pdf: no such file", true},
+      {Fault::Damaged, 0, "b.pdf: not a readable PDF file", true},
+      // Neither is converted: the message says why and no folder opens.
+      {Fault::NoOffice, 2, "b.pdf: the office program", false},
+  };
+  for (const auto& C : Cases) {
+    Main.actClearExecute();
+    const QString B = Files.Write("b.pdf", apptest::OneLinePdf("b"));
+    Add(Files.Write("a.pdf", apptest::OneLinePdf("a")), "All Pages");
+    Add(B, "All Pages");
+    if (C.Kind == Fault::Missing) QFile::remove(B);
+    if (C.Kind == Fault::Damaged) Files.Write("b.pdf", "this is no PDF file");
+    Main.edtFolder->setText(Dir.filePath("out"));
+    Main.cmbFormat->setCurrentIndex(C.Format);
+    bool Opened = false;
+    Main.SetFolderOpener([&](const QString&) { Opened = true; });
+    std::vector<QString> Messages;
+    ModalScript Script({[&](QWidget* Modal) {
+      if (C.Kind == Fault::NoOffice) SaveScreenshot(*Modal, "failed_files_message.png");
+      apptest::NoteMessage(Messages)(Modal);
+    }});
+    Main.actConvert->trigger();
+    WaitForTaskEnd();
+    EXPECT_EQ(Script.Unexpected(), 0);
+    ASSERT_EQ(Messages.size(), 1u);
+    EXPECT_TRUE(Messages[0].contains(C.Reason)) << Messages[0].toStdString();
+    EXPECT_EQ(Messages[0].contains("a.pdf"), !C.Opened) << Messages[0].toStdString();
+    EXPECT_EQ(Opened, C.Opened);
+  }
+}
+
+TEST_F(MainWindow, CancelDuringTheOfficeStepStopsItAndKeepsOnlyFinishedDocuments) {
+  const std::filesystem::path Pids = Dir.filePath("pids").toStdString();
+  const QString Office = Dir.filePath("office");
+  QFile Script(Office);
+  ASSERT_TRUE(Script.open(QIODevice::WriteOnly));
+  Script.write(QByteArray::fromStdString(apptest::SlowOffice(Pids)));
+  Script.close();
+  Script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  bool Opened = false;
+  Main.SetFolderOpener([&](const QString&) { Opened = true; });
+  Main.show();
   Add(Files.Write("a.pdf", apptest::OneLinePdf("a")), "All Pages");
   Add(Files.Write("b.pdf", apptest::OneLinePdf("b")), "All Pages");
-  QFile::remove(Files.Path("b.pdf"));
-  Main.edtFolder->setText(Dir.filePath("out"));
-  std::vector<QString> Messages;
-  ModalScript Script({apptest::NoteMessage(Messages)});
+  const QString Out = Dir.filePath("out");
+  Main.edtFolder->setText(Out);
+  Main.cmbFormat->setCurrentIndex(2);
   Main.actConvert->trigger();
+  // The office program has written a.docx whole and b.docx in part.
+  ASSERT_TRUE(SpinUntil([&] { return apptest::OfficeStarted(Tmp()); }));
+  ASSERT_NE(Main.WaitWindow(), nullptr);
+  EXPECT_EQ(Main.WaitWindow()->ImageAnimate->TargetFormat(), "DOCX");
+  SaveScreenshot(*Main.WaitWindow(), "wait_window_docx.png");
+
+  // Only the question comes up: a cancelled document is no failure.
+  ModalScript Answer({[](QWidget* Modal) { qobject_cast<QMessageBox*>(Modal)->button(QMessageBox::Yes)->click(); }});
+  Main.WaitWindow()->btnCancel->click();
   WaitForTaskEnd();
-  ASSERT_EQ(Messages.size(), 1u);
-  EXPECT_TRUE(Messages[0].contains(Files.Path("b.pdf") + ": no such file")) << Messages[0].toStdString();
-  EXPECT_FALSE(Messages[0].contains("a.pdf")) << Messages[0].toStdString();
+  EXPECT_EQ(Answer.Unexpected(), 0);
+  EXPECT_EQ(QDir(Out).entryList(QDir::Files), QStringList{"a.docx"});
+  EXPECT_FALSE(Opened);
+  std::ifstream Numbers(Pids);
+  for (int Pid; Numbers >> Pid;) EXPECT_TRUE(apptest::ProcessGone(Pid)) << Pid;
+  EXPECT_TRUE(QDir(Dir.filePath("tmp")).isEmpty());
 }
 
 TEST_F(MainWindow, ClosingDuringARunStopsItsOfficeProgramAndLeavesNothing) {

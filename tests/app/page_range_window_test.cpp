@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -130,6 +131,32 @@ TEST_F(PageRangeWindow, OKOpensATypedPathAndKeepsTheRangeEntered) {
   EXPECT_EQ(Frm.result(), QDialog::Accepted);
   EXPECT_EQ(Frm.GetPDFRange(), "2-4");
   EXPECT_EQ(Frm.edtTo->maximum(), 6);
+}
+
+TEST_F(PageRangeWindow, APageNumberEnteredChoosesTheRange) {
+  struct Case {
+    bool To;
+    Qt::Key Key;
+    const char* Text;
+    QString Range;
+  };
+  for (const Case& C : {Case{false, Qt::Key_3, "3", "3-6"}, Case{true, Qt::Key_4, "4", "1-4"},
+                        Case{false, Qt::Key_Up, "", "2-6"}}) {
+    TfrmPageRange Frm(Library);
+    Open(Frm, Files.Plain("six.pdf", 6), {});
+    // Opening the file set the fields; that chose nothing.
+    ASSERT_TRUE(Frm.rdAllPages->isChecked());
+    QSpinBox* Edit = C.To ? Frm.edtTo : Frm.edtFrom;
+    if (*C.Text) Edit->selectAll();
+    QKeyEvent Press(QEvent::KeyPress, C.Key, Qt::NoModifier, C.Text);
+    QCoreApplication::sendEvent(Edit, &Press);
+    EXPECT_TRUE(Frm.rdRange->isChecked()) << C.Text;
+    EXPECT_EQ(Frm.GetPDFRange(), C.Range) << C.Text;
+    if (C.Key == Qt::Key_3) {
+      ASSERT_TRUE(QDir().mkpath(DOCOVIA_SCREENSHOT_DIR));
+      EXPECT_TRUE(Frm.grab().save(QDir(DOCOVIA_SCREENSHOT_DIR).filePath("page_range_typed.png")));
+    }
+  }
 }
 
 TEST_F(PageRangeWindow, RangeTextSetsTheRangeFields) {

@@ -129,6 +129,59 @@ TEST(WordProcessor, AnAbortStopsTheOfficeProgramAndItsChildren) {
   EXPECT_EQ(count, 2);
 }
 
+TEST(WordProcessor, AStopKeepsTheOutputsTheOfficeProgramHadFinished) {
+  // Writes each source's output in turn (a copy of $WHOLE, or a few bytes as
+  // of a document cut short), then notes that it has and waits to be stopped.
+  FakeOffice office(
+      "out=''; prev=''; for a; do [ \"$prev\" = --outdir ] && out=$a; prev=$a; done\n"
+      "for a; do case \"$a\" in *.rtf) f=\"$out/$(basename \"$a\" .rtf).docx\";"
+      " if [ -n \"$WHOLE\" ]; then cp \"$WHOLE\" \"$f\"; else echo PK > \"$f\"; fi;; esac; done\n"
+      "touch \"$READY\"; sleep 30 & wait");
+  const std::string dir = Utf16ToUtf8(office.Dir());
+  std::ofstream(dir + "/second.rtf") << "{\\rtf1 y}";
+  std::ofstream(dir + "/whole.docx", std::ios::binary) << WriteZipArchive({{"word/document.xml", "<w:document/>"}});
+  const std::string ready = dir + "/ready";
+  setenv("READY", ready.c_str(), 1);
+  const struct {
+    bool Whole;
+    std::vector<std::u16string> Sources;
+    std::vector<std::string> Kept;
+  } cases[] = {
+      // The program had gone on to the second source: the first is finished.
+      {false, {office.Input(), office.Dir() + u"/second.rtf"}, {"in.docx", ""}},
+      // A package that reads whole is finished; a cut one is not.
+      {true, {office.Input()}, {"in.docx"}},
+      {false, {office.Input()}, {""}},
+  };
+  for (const auto& c : cases) {
+    const std::u16string out = CreateTempFolder();
+    if (c.Whole) setenv("WHOLE", (dir + "/whole.docx").c_str(), 1);
+    else unsetenv("WHOLE");
+    std::filesystem::remove(ready);
+    WordProcessor words(office.Program());
+    std::stop_source stop;
+    std::thread stopper([&] {
+      while (!std::filesystem::exists(ready)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      stop.request_stop();
+    });
+    std::string error;
+    const std::vector<std::u16string> written =
+        words.ConvertFiles(c.Sources, wpFormatDOCX, out, error, stop.get_token());
+    stopper.join();
+    ASSERT_EQ(written.size(), c.Kept.size());
+    for (size_t i = 0; i < written.size(); ++i) {
+      EXPECT_EQ(written[i], c.Kept[i].empty() ? u"" : out + u"/" + Utf8ToUtf16(c.Kept[i])) << i;
+      // What does not count is not left behind either.
+      const std::string stem = std::filesystem::path(Utf16ToUtf8(c.Sources[i])).stem().string();
+      const std::filesystem::path file(Utf16ToUtf8(out) + "/" + stem + ".docx");
+      EXPECT_EQ(std::filesystem::exists(file), !c.Kept[i].empty()) << file;
+    }
+    RemoveFolderTree(out);
+  }
+  unsetenv("WHOLE");
+  unsetenv("READY");
+}
+
 TEST(WordProcessor, ADocxHoldsItsPositionedRunsAsFramedParagraphs) {
   WordProcessor words;
   if (!words.Available()) GTEST_SKIP() << "no office program";
