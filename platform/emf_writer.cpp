@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "platform/emf_format.h"
 
@@ -16,6 +17,22 @@ constexpr uint32_t kEofSize = 20;
 int32_t HundredthsOfMillimetre(int32_t Pixels) {
   return static_cast<int32_t>(std::nearbyint(Pixels * 2540.0 / kMetafilePixelsPerInch));
 }
+
+// Five inches are 127 millimetres exactly.
+constexpr int64_t kDeviceStepPixels = 5 * static_cast<int64_t>(kMetafilePixelsPerInch);
+constexpr int64_t kDeviceStepMillimetres = 127;
+
+// The reference device's side in whole five-inch steps: the picture's side
+// rounded up. Readers take the size of a device pixel from the device's
+// pixels and whole millimetres; a device of the picture's own size, whose
+// millimetres are rounded, would scale the picture by up to half a
+// millimetre across it and shift what lies far from the origin by a pixel
+// or more.
+int64_t DeviceSteps(int32_t Pixels) {
+  return std::max<int64_t>((Pixels + kDeviceStepPixels - 1) / kDeviceStepPixels, 1);
+}
+
+int32_t Clamped(int64_t V) { return static_cast<int32_t>(std::min<int64_t>(V, INT32_MAX)); }
 
 }  // namespace
 
@@ -73,12 +90,11 @@ std::string TEmfWriter::Finish() {
   h.U32(ENHMETA_SIGNATURE).U32(ENHMETA_VERSION).U32(bytes).U32(FRecordCount + 2);
   h.U16(static_cast<uint16_t>(FMaxSlot + 1)).U16(0);
   h.U32(0).U32(0).U32(0);  // no description, no palette
-  h.I32(FWidth).I32(FHeight);
-  h.I32(static_cast<int32_t>(std::nearbyint(FWidth * 25.4 / kMetafilePixelsPerInch)));
-  h.I32(static_cast<int32_t>(std::nearbyint(FHeight * 25.4 / kMetafilePixelsPerInch)));
+  const int64_t StepsX = DeviceSteps(FWidth), StepsY = DeviceSteps(FHeight);
+  h.I32(Clamped(StepsX * kDeviceStepPixels)).I32(Clamped(StepsY * kDeviceStepPixels));
+  h.I32(Clamped(StepsX * kDeviceStepMillimetres)).I32(Clamped(StepsY * kDeviceStepMillimetres));
   h.U32(0).U32(0).U32(0);  // no pixel format, no OpenGL
-  h.I32(static_cast<int32_t>(std::nearbyint(FWidth * 25400.0 / kMetafilePixelsPerInch)));
-  h.I32(static_cast<int32_t>(std::nearbyint(FHeight * 25400.0 / kMetafilePixelsPerInch)));
+  h.I32(Clamped(StepsX * kDeviceStepMillimetres * 1000)).I32(Clamped(StepsY * kDeviceStepMillimetres * 1000));
   std::string file = h.Take();
   file += FRecords;
   TRecordBytes eof;

@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/emf_format.h"
@@ -73,8 +74,15 @@ void CheckHeader(const std::string& Emf, int32_t Width, int32_t Height) {
   EXPECT_EQ(U32(Emf, 48), Emf.size());
   EXPECT_EQ(U32(Emf, 52), All.size());
   EXPECT_EQ(All.back().Type, EMR_EOF);
-  EXPECT_EQ(I32(Emf, 72), Width);  // reference device in pixels
-  EXPECT_EQ(I32(Emf, 76), Height);
+  // The reference device covers the picture, and its pixels and whole
+  // millimetres (and micrometres) give exactly 96 pixels per inch, which
+  // readers scale the picture by.
+  for (const auto& [At, Side] : {std::pair<size_t, int32_t>{0, Width}, std::pair<size_t, int32_t>{4, Height}}) {
+    const int32_t Pixels = I32(Emf, 72 + At), Millimetres = I32(Emf, 80 + At);
+    EXPECT_GE(Pixels, Side);
+    EXPECT_EQ(int64_t{Millimetres} * 960, int64_t{Pixels} * 254);
+    EXPECT_EQ(I32(Emf, 100 + At), Millimetres * 1000);
+  }
   EXPECT_EQ(I32(Emf, 32), static_cast<int32_t>(std::nearbyint(Width * 2540.0 / 96)) - 1);  // frame, 0.01 mm
   // Every object used lies within the handle count.
   uint32_t Highest = 0;

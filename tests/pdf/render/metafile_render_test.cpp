@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -88,8 +89,9 @@ TEST(MetafileRender, EachMetafileTakesThePageAtItsResolution) {
     EXPECT_EQ(U32(emf, 0), platform::EMR_HEADER);
     EXPECT_EQ(U32(emf, 40), platform::ENHMETA_SIGNATURE);
     EXPECT_EQ(U32(emf, 48), emf.size());
-    EXPECT_EQ(static_cast<int32_t>(U32(emf, 72)), c.Width);
-    EXPECT_EQ(static_cast<int32_t>(U32(emf, 76)), c.Height);
+    // The frame, inclusive, in hundredths of a millimetre at 96 pixels per inch.
+    EXPECT_EQ(static_cast<int32_t>(U32(emf, 32)), static_cast<int32_t>(std::nearbyint(c.Width * 2540.0 / 96)) - 1);
+    EXPECT_EQ(static_cast<int32_t>(U32(emf, 36)), static_cast<int32_t>(std::nearbyint(c.Height * 2540.0 / 96)) - 1);
   }
   // The rectangle lands where the page puts it, y turned downwards, in
   // either drawing model.
