@@ -87,6 +87,12 @@ TEST(DocumentRecode, TheSpoolGivesEachObjectItsLatestText) {
   EXPECT_EQ(DictionaryOf(doc.FindObj(4)->Obj()), nullptr);  // an empty text is a null object
   EXPECT_EQ(doc.GetData(-1), "");
 
+  // A deleted object's record is no one's.
+  ASSERT_TRUE(doc.Recode(4, Recoded("deleted"), true));
+  doc.PageTree()->OnDeleteObj(4, 0);
+  EXPECT_EQ(doc.FindObj(4), nullptr);
+  EXPECT_EQ(doc.GetData(4), "");
+
   // The spool goes with the objects: with a new load and with the document.
   const std::filesystem::path spool(platform::Utf16ToUtf8(doc.TempFileName()));
   EXPECT_TRUE(std::filesystem::exists(spool));
