@@ -271,4 +271,21 @@ const platform::Graphic* TdeCustomDocumentEngine::ImageResource(int32_t Index) c
   return FImageResourceList[static_cast<size_t>(Index)].get();
 }
 
+const platform::TMemoryStream* TdeCustomDocumentEngine::ImageResourceStream(int32_t Index) const {
+  if (Index < 0 || Index >= ImageResourceCount()) return nullptr;
+  return FImageResourceList[static_cast<size_t>(Index)].Stream();
+}
+
+int32_t TdeCustomDocumentEngine::AddStreamResource(const platform::TMemoryStream& Stream) {
+  if (!FIsDocumentStarted) return -1;
+  FImageResourceList.emplace_back(&Stream);
+  return ImageResourceCount() - 1;
+}
+
+void TdeCustomDocumentEngine::ReleaseStreamResources() {
+  for (TdeImageResource& Entry : FImageResourceList) {
+    if (Entry.IsStream()) Entry.reset();
+  }
+}
+
 }  // namespace de

@@ -25,6 +25,7 @@
 #include "docengine/exceptions.h"
 #include "docengine/flow_items.h"
 #include "docengine/flow_settings.h"
+#include "docengine/image_resource.h"
 #include "docengine/settings.h"
 #include "docengine/utilities.h"
 #include "platform/bitmap.h"
@@ -180,7 +181,16 @@ class TdeCustomDocumentEngine : public TdeBaseComponent, public IdeDocumentEngin
   virtual void DrawImage(const TdeRect& ImageRect, int32_t Index);
   // The resource entry Index; null outside the list.
   const platform::Graphic* ImageResource(int32_t Index) const;
+  // The stream entry Index (an image-stream item's stream); null outside the
+  // list and for a picture entry.
+  const platform::TMemoryStream* ImageResourceStream(int32_t Index) const;
   int32_t ImageResourceCount() const { return static_cast<int32_t>(FImageResourceList.size()); }
+  // Appends an entry that refers to Stream, which an image-stream item owns,
+  // and returns its index; -1 while no document is started.
+  int32_t AddStreamResource(const platform::TMemoryStream& Stream);
+  // Lets go of every stream entry: the items that own the streams are about
+  // to be freed.
+  void ReleaseStreamResources();
 
   // ---- Picture conversions; each result belongs to the caller ----
   // Baseline JPEG bytes of Bitmap, positioned at their end. A bitmap one pixel
@@ -424,7 +434,7 @@ class TdeCustomDocumentEngine : public TdeBaseComponent, public IdeDocumentEngin
   void LeaveOut(const std::string& What, const std::exception& Why);
 
   std::vector<std::unique_ptr<TdePageItem>> FPages;
-  std::vector<std::unique_ptr<platform::Graphic>> FImageResourceList;
+  std::vector<TdeImageResource> FImageResourceList;
   int32_t FTextRotationAngle = 0;
   TdeHAlignment FTextAlignment = TdeHAlignment::haLeft;
   TdeRect FBandRect;

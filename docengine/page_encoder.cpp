@@ -63,7 +63,9 @@ void TdePageEncoder::RenderPage() {
     // What was drawn on the canvas of a page left out is dropped with it.
     FEngine.FCanvas.reset();
   }
-  // Freeing the page item frees its items; nothing may go on pointing at its lists.
+  // Freeing the page item frees its items; nothing may go on pointing at its
+  // lists, nor at the streams of its image-stream items.
+  FEngine.ReleaseStreamResources();
   if (FEngine.FCurrentDocumentItemList == &Page->DocumentItems()) FEngine.FCurrentDocumentItemList = nullptr;
   if (FEngine.FCurrentTextItemList == &Page->TextItems()) FEngine.FCurrentTextItemList = nullptr;
   Page.reset();

@@ -43,7 +43,7 @@ int32_t TZadevORE::SelectDocument(int32_t DocumentID) {
   if (doc == nullptr) return 0;
   FSelDoc = doc;
   FSelImage = Image(*doc, 0);
-  FSelFont = doc->Fonts().Font(0);
+  FSelFont = doc->FontByIndex(0);
   return 1;
 }
 

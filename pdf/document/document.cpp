@@ -44,6 +44,7 @@ TPDFDocument::TPDFDocument() {
 TPDFDocument::~TPDFDocument() {
   // The page tree holds objects of the structure: it goes first.
   FPageTree.reset();
+  DropSpool();
 }
 
 void TPDFDocument::ClearObjects() {
@@ -51,6 +52,8 @@ void TPDFDocument::ClearObjects() {
   // The fonts hold references into the structure.
   FFonts.Clear();
   FIndObjList.clear();
+  // The spool's records belong to the objects just forgotten.
+  DropSpool();
   FIndObjIndex.clear();
   FIndObjKey.clear();
   FObjectStreams.clear();

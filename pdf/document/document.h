@@ -21,6 +21,7 @@
 #include "pdf/document/object_list.h"
 #include "pdf/document/page_tree.h"
 #include "pdf/document/security_handler.h"
+#include "platform/file_stream.h"
 #include "platform/stream.h"
 
 namespace pdf {
@@ -75,6 +76,30 @@ class TPDFDocument {
   // 1-based page number of a page reference, 0 when none.
   int32_t FindPage(const TPDFIndRef* PageRef);
   bool IsTaggedPDF();
+  // The font at 0-based Index of the document's fonts, null outside the list.
+  TPDFFont* FontByIndex(int32_t Index) const { return FFonts.Font(Index); }
+
+  // Replaces the text of object ObjNum (the "n g obj" text of the editing
+  // side) by Source: kept in memory, or with Spool in the document's spool
+  // file, made on first need. The object is parsed again from that text at
+  // its next read; the text is the editing side's own, so it is never
+  // decrypted. False when there is no such object or the spool cannot be
+  // written.
+  bool Recode(int32_t ObjNum, const std::string& Source, bool Spool);
+  // The bytes spooled for object ObjNum, empty when the spool holds none.
+  std::string GetData(int32_t ObjNum);
+  // The spool file, empty while there is none; it goes with the objects.
+  const std::u16string& TempFileName() const { return FTempFileName; }
+
+  // The encrypting side: a new AES-256 file key (revision 5) wrapped for the
+  // two passwords (SASLprep, UTF-8, as they are read back), kept as the
+  // cached encryption with permissions P. An empty owner password takes the
+  // user password, so that no file opens with owner rights without one.
+  void MakeAES256Keys(const std::u16string& UserPassword, const std::u16string& OwnerPassword, uint32_t P);
+  // The Encrypt dictionary's entries made by MakeAES256Keys (V 0 before).
+  const TPDFEncryption& CachedEncryption() const { return FCachedEncryption; }
+  // The file key that encrypts strings and streams under CachedEncryption.
+  const std::string& CachedEncryptionKey() const { return FCachedEncryptionKey; }
 
   // Handlers for the cross-reference reader.
   void XRefItem(int32_t O, int64_t N, int32_t G, char T);
@@ -172,6 +197,16 @@ class TPDFDocument {
   void DoNewIndObj(int32_t& ObjNum, int32_t& GenNum, TPDFObject* Obj);
   void DoDeleteObj(int32_t ObjNum, int32_t GenNum);
   void DoPageTreeDecrypt(int32_t ObjNum, int32_t GenNum);
+  // Appends a record of Data for ObjNum to the spool, made when missing;
+  // its position, -1 when it cannot be written.
+  int64_t AppendSpoolRecord(int32_t ObjNum, const std::string& Data);
+  // Marks the record at Pos as no one's, so that a later one of the same
+  // number is the only one found.
+  void RetireSpoolRecord(int64_t Pos);
+  // The data of the first record of ObjNum from From on, up to To.
+  bool FindSpoolRecord(int32_t ObjNum, int64_t From, int64_t To, std::string& Data);
+  // Closes and deletes the spool file.
+  void DropSpool();
 
   std::string FVersion;
   std::string FSource;
@@ -201,6 +236,13 @@ class TPDFDocument {
   int64_t FParsedObjCount = 0;
 
   TPDFSecurityHandler FSecurity;
+  TPDFEncryption FCachedEncryption;
+  std::string FCachedEncryptionKey;
+  // The spool file of recoded objects: records of object number, data
+  // length (4 bytes each, low byte first) and data.
+  std::u16string FTempFileName;
+  std::unique_ptr<platform::TFileStream> FMainFS;
+  int64_t FLastDataPos = 0;
   // UserPasswordBlank, tested on first use: an attempt costs a key
   // derivation (dozens of hashing rounds for AES-256).
   mutable int8_t FUserPasswordBlank = -1;

@@ -323,6 +323,8 @@ void TPDFDocument::DoDeleteObj(int32_t ObjNum, int32_t GenNum) {
     return IndObj->FObjNum == ObjNum && IndObj->FGenNum == GenNum;
   });
   if (it == FIndObjList.end()) return;
+  // A later object of this number must never find the deleted one's text.
+  if ((*it)->FSpooled) RetireSpoolRecord((*it)->FSpoolPos);
   FIndObjList.erase(it);
   FObjectStreams.erase(ObjNum);
   SortIndObjIndex();

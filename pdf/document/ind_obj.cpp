@@ -90,13 +90,18 @@ void TPDFIndObj::Decrypt() {
   if (FObj != nullptr) FParent->FSecurity.DecryptObject(FObjNum, FGenNum, FObj);
 }
 
+std::string TPDFIndObj::Source() const {
+  if (!FRecoded) return FParent->ReadObjectSource(*this);
+  return FSpooled ? FParent->GetData(FObjNum) : FNewSource;
+}
+
 void TPDFIndObj::DecodeObject() {
   FDecoded = true;
   ++FParent->FParsedObjCount;
   FObj = nullptr;
   // Members of object streams were decrypted with their stream.
   if (FCompact) FDecrypted = true;
-  const std::string source = FParent->ReadObjectSource(*this);
+  const std::string source = Source();
   std::string_view s(source);
   TPDFStructure& structure = FParent->FStructure;
   const int32_t n = TokenToInt(ReadNumberToken(s));

@@ -40,6 +40,12 @@ class TPDFIndObj {
   int64_t Length() const { return FLength; }
   int32_t ObjStrNum() const { return FObjStrNum; }
   int32_t ObjStrIndex() const { return FObjStrIndex; }
+  // The object's text has been replaced by the editing side.
+  bool Recoded() const { return FRecoded; }
+  bool Spooled() const { return FSpooled; }
+  // The text the object is parsed from: the file's bytes (or its object
+  // stream's), else the replacement, from the spool when it lives there.
+  std::string Source() const;
 
  private:
   friend class TPDFDocument;
@@ -57,6 +63,11 @@ class TPDFIndObj {
   bool FCompact = false;
   int32_t FObjStrNum = 0;
   int32_t FObjStrIndex = 0;
+  bool FRecoded = false;
+  std::string FNewSource;
+  bool FSpooled = false;
+  // Where the object's latest spool record starts, -1 when none.
+  int64_t FSpoolPos = -1;
 };
 
 // Token readers over the text of an object; each consumes what it reads from

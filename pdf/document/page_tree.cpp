@@ -63,7 +63,10 @@ TPDFObject* FindInheritedValue(TPDFDictionary* Dict, const std::string& Key) {
 }
 
 TPDFPageTree::TPDFPageTree(TPDFDictionary* APages, TObjectList* AImages, TObjectList* AImageLists)
-    : FPainter(std::make_unique<TPDFPainter>(this)), FImages(AImages), FImageLists(AImageLists) {
+    : FPainter(std::make_unique<TPDFPainter>(this)),
+      FAnnots(std::make_unique<TPDFAnnots>([this](TPDFIndRef* PageRef) { return FindPage(PageRef); })),
+      FImages(AImages),
+      FImageLists(AImageLists) {
   FPainter->OnChange = [this](void*) { PainterChanged(); };
   if (APages != nullptr) {
     FStructure = APages->Owner();
@@ -217,6 +220,7 @@ void TPDFPageTree::SetPage(int32_t Value) {
     FPage = Value;
     FPageContent.clear();
     FLayer = 0;
+    FAnnots->Attach(ArrayOf(FPageDict->FindValueByKeyName("Annots", true)));
     PrepareLayers();
   }
   if (OnPageAccess) OnPageAccess(FPageDict);
@@ -408,25 +412,58 @@ TPDFDictionary* TPDFPageTree::Resources() {
   return made;
 }
 
-void TPDFPageTree::UseFont(const TPDFFont* Font) {
-  TPDFDictionary* resources = Font != nullptr ? Resources() : nullptr;
-  if (resources == nullptr) return;
-  TPDFDictionary* fonts = DictionaryOf(Resolved(resources->FindValueByKeyName("Font", false)));
-  if (fonts == nullptr) {
-    resources->DeleteEntryByKeyName("Font");
-    fonts = FStructure->NewDictionary();
-    resources->Add("Font", fonts);
+TPDFDictionary* TPDFPageTree::ResourceCategory(const std::string& Category) {
+  TPDFDictionary* resources = Resources();
+  if (resources == nullptr) return nullptr;
+  TPDFDictionary* dict = DictionaryOf(Resolved(resources->FindValueByKeyName(Category, false)));
+  if (dict == nullptr) {
+    resources->DeleteEntryByKeyName(Category);
+    dict = FStructure->NewDictionary();
+    resources->Add(Category, dict);
   }
-  if (fonts->FindValueByKeyName(Font->Name(), false) != nullptr) return;
+  return dict;
+}
+
+void TPDFPageTree::UseFont(const TPDFFont* Font) {
+  if (Font == nullptr) return;
   if (const TPDFIndRef* ref = Font->FontRef()) {
-    fonts->Add(Font->Name(), FStructure->NewIndirectRef(ref->ObjNum, ref->GenNum));
+    UseResource("Font", {Font->Name(), ref->ObjNum, ref->GenNum});
     return;
   }
+  TPDFDictionary* fonts = ResourceCategory("Font");
+  if (fonts == nullptr || fonts->FindValueByKeyName(Font->Name(), false) != nullptr) return;
   TPDFDictionary* dict = FStructure->NewDictionary();
   dict->Add("Type", FStructure->NewName("Font"));
   dict->Add("Subtype", FStructure->NewName("Type1"));
   dict->Add("BaseFont", FStructure->NewName(Font->BaseFont()));
   fonts->Add(Font->Name(), dict);
+}
+
+void TPDFPageTree::UseResource(const std::string& Category, const TPDFNamedResource& Item) {
+  TPDFDictionary* dict = ResourceCategory(Category);
+  if (dict == nullptr || Item.Name.empty()) return;
+  if (const TPDFObject* existing = dict->FindValueByKeyName(Item.Name, false)) {
+    const TPDFIndRef* ref = IndRefOf(existing);
+    if (ref == nullptr || (ref->ObjNum == Item.ObjNum && ref->GenNum == Item.GenNum)) return;
+    dict->DeleteEntryByKeyName(Item.Name);
+  }
+  dict->Add(Item.Name, FStructure->NewIndirectRef(Item.ObjNum, Item.GenNum));
+}
+
+void TPDFPageTree::UseImage(const TPDFImageResource* Image) {
+  std::unordered_set<const TPDFImageResource*> visited;
+  UseImageAt(Image, 0, visited);
+}
+
+// An image that includes itself, directly or further down, is named once.
+void TPDFPageTree::UseImageAt(const TPDFImageResource* Image, int32_t Depth,
+                              std::unordered_set<const TPDFImageResource*>& Visited) {
+  if (Image == nullptr || Depth > MaxPageTreeDepth || !Visited.insert(Image).second) return;
+  for (const TPDFFont* font : Image->Fonts) UseFont(font);
+  for (const TPDFImageResource* inner : Image->Images) UseImageAt(inner, Depth + 1, Visited);
+  for (const TPDFNamedResource& state : Image->GraphicStates) UseResource("ExtGState", state);
+  for (const TPDFNamedResource& pattern : Image->Patterns) UseResource("Pattern", pattern);
+  UseResource("XObject", Image->Image);
 }
 
 }  // namespace pdf

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "pdf/core/pdf_objects.h"
+#include "pdf/document/annots.h"
 #include "pdf/document/painter.h"
 
 namespace pdf {
@@ -31,11 +32,27 @@ class TPDFStructure;
 // The document's owning lists (its images, and the image lists of its pages)
 // are TObjectLists; the page tree only keeps them for the page operations.
 class TObjectList;
+class TPDFFont;
+
+// An indirect object of the page-editing side under its resource name.
+struct TPDFNamedResource {
+  std::string Name;
+  int32_t ObjNum = 0;
+  int32_t GenNum = 0;
+};
+
+// An image of the page-editing side as UseImage names it in a page's
+// resources: the image itself and what it draws with.
+struct TPDFImageResource {
+  TPDFNamedResource Image;
+  std::vector<const TPDFFont*> Fonts;
+  std::vector<const TPDFImageResource*> Images;
+  std::vector<TPDFNamedResource> GraphicStates;
+  std::vector<TPDFNamedResource> Patterns;
+};
 
 using TPDFDecryptEvent = std::function<void(int32_t ObjNum, int32_t GenNum)>;
 using TPDFDeleteObjEvent = std::function<void(int32_t ObjNum, int32_t GenNum)>;
-// The 1-based number of the page PageRef stands for, 0 when none.
-using TFindPageEvent = std::function<int32_t(TPDFIndRef* PageRef)>;
 // Page is null when the selection found no page.
 using TPDFPageAccessEvent = std::function<void(TPDFDictionary* Page)>;
 
@@ -91,6 +108,12 @@ class TPDFPageTree {
   // Lists Font in the selected page's font resources under its name, unless
   // a font of that name is there already.
   void UseFont(const TPDFFont* Font);
+  // Lists Image under /XObject, after what it includes: its fonts, its
+  // images (in turn), its graphics states under /ExtGState and its patterns
+  // under /Pattern. A name already listed for another object is listed anew.
+  void UseImage(const TPDFImageResource* Image);
+  // The annotations of the selected page.
+  TPDFAnnots& Annots() { return *FAnnots; }
 
   // The decoded bytes of layer Layer(), empty when there is none.
   std::string ExtractContent();
@@ -155,6 +178,12 @@ class TPDFPageTree {
   // Makes Obj a new indirect object of the document; null when the document cannot.
   TPDFIndRef* RegisterNew(TPDFObject* Obj);
   TPDFStream* NewLayerStream();
+  // Lists Item under Name in the resources' Category dictionary.
+  void UseResource(const std::string& Category, const TPDFNamedResource& Item);
+  void UseImageAt(const TPDFImageResource* Image, int32_t Depth,
+                  std::unordered_set<const TPDFImageResource*>& Visited);
+  // The dictionary of Category in the page's resources, made when missing or no dictionary.
+  TPDFDictionary* ResourceCategory(const std::string& Category);
 
   void PrepareLayers();
   TPDFArray* ContentsArray();
@@ -177,6 +206,7 @@ class TPDFPageTree {
   TPDFDictionary* FPageDict = nullptr;
   std::vector<TPDFStream*> FPageContent;
   std::unique_ptr<TPDFPainter> FPainter;
+  std::unique_ptr<TPDFAnnots> FAnnots;
   bool FCanDraw = false;
   TObjectList* FImages;
   TObjectList* FImageLists;

@@ -1,11 +1,14 @@
 #include "pdf/document/security_keys.h"
 
 #include <algorithm>
+#include <tuple>
+#include <utility>
 
 #include "pdf/core/md5.h"
 #include "pdf/core/sha2.h"
 #include "pdf/document/aes.h"
 #include "pdf/document/rc4.h"
+#include "platform/random.h"
 
 namespace pdf {
 
@@ -145,6 +148,37 @@ std::string LegacyObjectKey(const std::string& FileKey, int32_t ObjNum, int32_t 
       FileKey + LittleEndian(static_cast<uint32_t>(ObjNum), 3) + LittleEndian(static_cast<uint32_t>(GenNum), 2);
   if (AES) data += "sAlT";
   return MD5Bytes(data).substr(0, std::min<size_t>(FileKey.size() + 5, 16));
+}
+
+namespace {
+
+std::string RandomString(size_t Count) {
+  std::string result(Count, '\0');
+  platform::RandomBytes(result.data(), Count);
+  return result;
+}
+
+// The 48-byte entry (hash, validation salt, key salt) and the wrapped file
+// key for one password; UserData is U for the owner, empty for the user.
+std::pair<std::string, std::string> WrapAES256FileKey(const std::string& Password, const std::string& FileKey,
+                                                       const std::string& UserData) {
+  const std::string password = Password.substr(0, 127);
+  const std::string validationSalt = RandomString(8);
+  const std::string keySalt = RandomString(8);
+  std::string entry = AES256PasswordHash(5, password, validationSalt, UserData) + validationSalt + keySalt;
+  std::string wrapped = AESCBCEncrypt(AES256PasswordHash(5, password, keySalt, UserData), kZeroIV, FileKey);
+  return {std::move(entry), std::move(wrapped)};
+}
+
+}  // namespace
+
+TPDFAES256Keys MakeAES256Keys(const std::string& UserPassword, const std::string& OwnerPassword, uint32_t P) {
+  TPDFAES256Keys keys;
+  keys.FileKey = RandomString(32);
+  std::tie(keys.U, keys.UE) = WrapAES256FileKey(UserPassword, keys.FileKey, {});
+  std::tie(keys.O, keys.OE) = WrapAES256FileKey(OwnerPassword, keys.FileKey, keys.U);
+  keys.Perms = AESCBCEncrypt(keys.FileKey, kZeroIV, LittleEndian(P, 4) + std::string(4, '\xFF') + "Tadb" + RandomString(4));
+  return keys;
 }
 
 }  // namespace pdf

@@ -52,4 +52,15 @@ bool DecryptPerms(const std::string& FileKey, const std::string& Perms, uint32_t
 // salt, cut to the key's length plus 5 bytes, at most 16.
 std::string LegacyObjectKey(const std::string& FileKey, int32_t ObjNum, int32_t GenNum, bool AES);
 
+// What a revision 5 Encrypt dictionary needs for a new file: the file key
+// and the entries that unwrap it.
+struct TPDFAES256Keys {
+  std::string FileKey;
+  std::string O, U, OE, UE, Perms;
+};
+// A fresh random 32-byte file key wrapped for the two passwords (byte forms,
+// cut to 127 bytes here), with random salts, and Perms holding P with
+// metadata encrypted. The owner hashes take the 48 bytes of U.
+TPDFAES256Keys MakeAES256Keys(const std::string& UserPassword, const std::string& OwnerPassword, uint32_t P);
+
 }  // namespace pdf

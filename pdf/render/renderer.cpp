@@ -40,6 +40,19 @@ TPDFRenderer::TPDFRenderer(TPDFFontCollection* FontCollection)
 
 TPDFRenderer::~TPDFRenderer() = default;
 
+void TPDFRenderer::ClearCachedResources() {
+  FSeparationColors.clear();
+  FDeviceNColors.clear();
+  FLabColors.clear();
+  FIndexedColors.clear();
+  // The names carry indexes into the lists just emptied.
+  FColorSpaceNames.clear();
+  // A state kept for the next interpretation must not point at a freed pattern.
+  FInitialState.FillPattern = nullptr;
+  FInitialState.StrokePattern = nullptr;
+  FPatterns.clear();
+}
+
 void TPDFRenderer::SetDeviceContextTarget(platform::DeviceContext* Target, bool ErasePage, int32_t OffsetX,
                                           int32_t OffsetY) {
   FTargetDC = Target;

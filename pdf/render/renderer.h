@@ -165,6 +165,12 @@ class TPDFRenderer {
   int64_t TotalImageCollectionSize() const { return FTotalImageCollectionSize; }
   // Patterns and shadings read so far, in the order they were first used.
   size_t CachedPatternCount() const { return FPatterns.size(); }
+  // Colour spaces (Separation, DeviceN, Lab, Indexed) read so far.
+  size_t CachedColorSpaceCount() const { return FColorSpaceNames.size(); }
+  // Forgets the colour spaces and patterns read so far, between pages of a
+  // job that renders several with one renderer. Never during an
+  // interpretation: its graphics states name them.
+  void ClearCachedResources();
   const RADOPattern& CachedPattern(size_t Index) const { return *FPatterns[Index]; }
   int32_t MaxX() const { return FMaxX; }
   int32_t MaxY() const { return FMaxY; }

@@ -142,6 +142,45 @@ TEST(ImageResources, UnknownBytesAndTheResourcePreference) {
   EXPECT_EQ(Idle.AddImageResource(PNGOf(1, 1), true), -1);
 }
 
+// An image-stream item's stream is a resource entry while its page is
+// encoded; once the page's items are freed the entry lets go of it, and the
+// picture entries stay.
+TEST(ImageResources, StreamEntriesAreReleasedWithTheirPage) {
+  class StreamEngine : public ImageEngine {
+   public:
+    void EncodeImageStream(TdeImageStream& Item) override {
+      SeenWhileEncoding = ImageResourceStream(Item.IndexNo()) == &Item.Stream();
+    }
+    bool SeenWhileEncoding = false;
+  };
+  for (const bool AfterEachPage : {false, true}) {
+    SCOPED_TRACE(AfterEachPage ? "rendered after each page" : "rendered at the end");
+    StreamEngine E;
+    E.Preferences().SetProcessAfterEachPage(AfterEachPage);
+    const int32_t Picture = E.AddImageAsResource(PNGOf(4, 4));
+    auto Item = std::make_unique<TdeImageStream>();
+    Item->Stream().WriteString("encoded bytes");
+    const int32_t Index = E.AddStreamResource(Item->Stream());
+    Item->SetIndexNo(Index);
+    ASSERT_EQ(E.ImageResourceStream(Index), &Item->Stream());
+    EXPECT_EQ(E.ImageResource(Index), nullptr);
+    EXPECT_EQ(E.ImageResourceStream(Picture), nullptr);
+    E.AddItem(std::move(Item));
+    E.NewPage();
+    if (!AfterEachPage) E.EndDoc();
+    EXPECT_TRUE(E.SeenWhileEncoding);
+    if (AfterEachPage) {
+      EXPECT_EQ(E.ImageResourceCount(), 2) << "indexes are never reused";
+      EXPECT_EQ(E.ImageResourceStream(Index), nullptr);
+      EXPECT_NE(E.ImageResource(Picture), nullptr);
+    }
+  }
+  StreamEngine Idle;
+  Idle.EndDoc();
+  platform::TMemoryStream Stream;
+  EXPECT_EQ(Idle.AddStreamResource(Stream), -1) << "no document started";
+}
+
 TEST(ImageConversions, ItemToBitmapCentresInTheBrushColour) {
   ImageEngine E;
   E.ImageSettings().Center = true;

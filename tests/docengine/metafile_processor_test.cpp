@@ -43,7 +43,7 @@ class MetafileEngine : public TdeCustomDocumentEngine {
     Processor.Execute(Data, X, Y);
   }
   TdeItemList& Items() { return *FCurrentDocumentItemList; }
-  std::vector<std::unique_ptr<Graphic>>& Resources() { return FImageResourceList; }
+  std::vector<TdeImageResource>& Resources() { return FImageResourceList; }
 
   template <class T>
   std::vector<T*> All() {

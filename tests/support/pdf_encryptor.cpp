@@ -124,6 +124,12 @@ void PdfEncryptor::MakeLegacyEntries() {
 // ISO 32000-2 algorithms 8 (U, UE), 9 (O, OE) and 10 (Perms); revision 5
 // hashes with plain SHA-256.
 void PdfEncryptor::MakeAES256Entries() {
+  if (!FSetup.Prepared.FileKey.empty()) {
+    const PreparedAES256& keys = FSetup.Prepared;
+    FFileKey = keys.FileKey;
+    FO = keys.O, FU = keys.U, FOE = keys.OE, FUE = keys.UE, FPerms = keys.Perms;
+    return;
+  }
   const bool r6 = FSetup.Cipher == PdfCipher::AES256R6;
   const auto hash = [r6](const std::string& Password, const std::string& Salt, const std::string& UData) {
     const std::string pw = Password.substr(0, 127);

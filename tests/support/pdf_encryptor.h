@@ -14,6 +14,13 @@ namespace testsupport {
 
 enum class PdfCipher { RC4_40, RC4_128, AES128, AES256R5, AES256R6 };
 
+// A file key with its Encrypt entries made elsewhere (by the engine's
+// encrypting side), for the encryptor to use instead of its own.
+struct PreparedAES256 {
+  std::string FileKey;
+  std::string O, U, OE, UE, Perms;
+};
+
 struct EncryptionSetup {
   PdfCipher Cipher = PdfCipher::RC4_128;
   // The bytes hashed: single-byte text for RC4 and AES-128, prepared UTF-8
@@ -27,6 +34,8 @@ struct EncryptionSetup {
   // AES only: StrF or StmF is the Identity crypt filter.
   bool IdentityStrings = false;
   bool IdentityStreams = false;
+  // AES-256 only: used when its file key is set; P must be the one its Perms hold.
+  PreparedAES256 Prepared;
   std::string FileID = std::string("\x01\x23\x45\x67\x89\xAB\xCD\xEF\xFE\xDC\xBA\x98\x76\x54\x32\x10", 16);
 };
 

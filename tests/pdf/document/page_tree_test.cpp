@@ -6,7 +6,9 @@
 #include <vector>
 #include <string>
 
+#include "pdf/core/object_cast.h"
 #include "pdf/core/structure.h"
+#include "pdf/document/document_fonts.h"
 
 namespace pdf {
 namespace {
@@ -187,6 +189,65 @@ TEST(PageTreeTest, ResourcesThatAreMissingOrNoDictionaryAreMadeOnThePage) {
   TPDFDictionary* second = tree.Resources();
   ASSERT_NE(second, nullptr);
   EXPECT_EQ(store.Dict(3)->FindValueByKeyName("Resources", false), second);
+}
+
+TEST(PageTreeTest, AnnotationsAreAttachedAtEachSelection) {
+  ObjectStore store;
+  store.Set(1, "<< /Type /Pages /Kids [2 0 R 3 0 R 4 0 R] /Count 3 >>");
+  // Page 1: a link to page 3 by its Dest, a text note, a GoTo link to page 2,
+  // an item that is no dictionary and a link to a named destination.
+  store.Set(2, "<< /Type /Page /Annots [5 0 R << /Subtype /Text >> 6 0 R 9 0 R << /Subtype /Link /Dest (n) >>] >>");
+  store.Set(3, "<< /Type /Page /Annots 7 0 R >>");
+  store.Set(4, "<< /Type /Page >>");
+  store.Set(5, "<< /Subtype /Link /Dest [4 0 R /Fit] >>");
+  store.Set(6, "<< /Subtype /Link /A << /S /GoTo /D [3 0 R /XYZ 0 0 0] >> >>");
+  store.Set(7, "[5 0 R]");
+  store.Set(9, "42");
+  TPDFPageTree tree(store.Dict(1), nullptr, nullptr);
+  TPDFAnnots& annots = tree.Annots();
+  ASSERT_EQ(annots.Count(), 4);
+  const std::string subtypes[] = {"Link", "Text", "Link", "Link"};
+  const int32_t pages[] = {3, 0, 2, 0};
+  for (int32_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(annots.Subtype(i), subtypes[i]) << i;
+    EXPECT_EQ(annots.LinkPage(i), pages[i]) << i;
+  }
+  EXPECT_EQ(annots.Annot(4), nullptr);
+  EXPECT_EQ(annots.Annot(-1), nullptr);
+  tree.SetPage(2);  // Annots through a reference
+  ASSERT_EQ(annots.Count(), 1);
+  EXPECT_EQ(annots.Annot(0), store.Dict(5));
+  tree.SetPage(3);  // none: the holder is cleared
+  EXPECT_EQ(annots.Count(), 0);
+  tree.SetPage(2);
+  tree.SetPage(9);  // out of range: page 2 stays, with its annotations
+  EXPECT_EQ(annots.Count(), 1);
+}
+
+TEST(PageTreeTest, UseImageNamesTheImageAndWhatItDrawsWith) {
+  ObjectStore store;
+  store.Set(1, "<< /Type /Pages /Kids [2 0 R] /Count 1 >>");
+  store.Set(2, "<< /Type /Page /Resources << /XObject << /Im1 30 0 R /Im2 (direct) >> /Pattern 5 >> >>");
+  TPDFPageTree tree(store.Dict(1), nullptr, nullptr);
+  TPDFFontList fonts;
+  TPDFFont* standard = fonts.NewStdFont(TPDFStdFont::sfHelvetica);
+  TPDFImageResource inner{{"Im1", 21, 0}, {standard}, {}, {{"GS1", 22, 0}}, {}};
+  TPDFImageResource outer{{"Im0", 20, 0}, {}, {&inner}, {}, {{"P1", 23, 1}}};
+  TPDFImageResource unchanged{{"Im2", 24, 0}, {}, {}, {}, {}};
+  // An image that includes itself is named once.
+  inner.Images.push_back(&outer);
+  tree.UseImage(&outer);
+  tree.UseImage(&unchanged);
+  tree.UseImage(nullptr);
+  // Im1 named another object and is listed anew (at the end); a direct Im2
+  // stays; a Pattern entry that is no dictionary is replaced.
+  const TPDFDictionary* resources = tree.Resources();
+  EXPECT_EQ(Text(resources->FindValueByKeyName("XObject", false)), "<<\n/Im2 (direct)\n/Im1 21 0 R\n/Im0 20 0 R\n>>\n");
+  EXPECT_EQ(Text(resources->FindValueByKeyName("ExtGState", false)), "<<\n/GS1 22 0 R\n>>\n");
+  EXPECT_EQ(Text(resources->FindValueByKeyName("Pattern", false)), "<<\n/P1 23 1 R\n>>\n");
+  const TPDFDictionary* fontDict = DictionaryOf(resources->FindValueByKeyName("Font", false));
+  ASSERT_NE(fontDict, nullptr);
+  EXPECT_NE(fontDict->FindValueByKeyName(standard->Name(), false), nullptr);
 }
 
 TEST(PageTreeTest, PageSizeFromBoxesInAnyCornerOrderAndDefaults) {
