@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "docengine/document_item.h"
@@ -22,6 +23,7 @@ class TdeBandItem;
 class TdeCustomDocumentEngine;
 class TdeTextItem;
 enum class TdeBandType;
+enum class TdeShapeType;
 
 class TdeItemRecorder {
  public:
@@ -48,6 +50,12 @@ class TdeItemRecorder {
   // Frees the resource Index once its one item holds its picture, unless
   // pictures are kept as resources.
   void ReleaseSingleUse(int32_t Index);
+
+  // Shapes: a shape item of Type with the engine's pen and, when IsFill, its
+  // brush. Points are in the measurement unit from the band's origin; a
+  // CornerSize (a size, not a position) is converted without the origin.
+  void RecordShape(TdeShapeType Type, bool IsFill, TdePoints Points,
+                   std::optional<TdePoint> CornerSize = std::nullopt);
 
   // Bands, drawing states and the working page.
   void BeginHeader();
