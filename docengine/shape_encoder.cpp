@@ -37,14 +37,15 @@ class TdeShapeEncoder::TSheet {
   TSheet(TdeCustomDocumentEngine& Engine, TBox Box, const platform::TPen& Pen, const platform::TBrush* Brush)
       : FEngine(Engine), FBox(Box) {
     FitToPage();
-    if (FBox.Width < 1 || FBox.Height < 1) return;
+    if (!(FBox.Width >= 1 && FBox.Height >= 1)) return;
     std::string Error;
     if (FBox.Width > platform::kMaxSurfaceSide || FBox.Height > platform::kMaxSurfaceSide ||
-        !FBitmap.SetSize(FBox.Width, FBox.Height, platform::TPixelFormat::pf24bit, Error)) {
+        !FBitmap.SetSize(static_cast<int32_t>(FBox.Width), static_cast<int32_t>(FBox.Height),
+                         platform::TPixelFormat::pf24bit, Error)) {
       FEngine.LeaveOut("a shape", std::length_error(Error.empty() ? "too large a picture" : Error));
       return;
     }
-    for (int32_t Y = 0; Y < FBox.Height; ++Y) std::memset(FBitmap.ScanLine(Y), 0xFF, FBitmap.Stride());
+    for (int32_t Y = 0; Y < FBitmap.Height(); ++Y) std::memset(FBitmap.ScanLine(Y), 0xFF, FBitmap.Stride());
     FCanvas = std::make_unique<platform::TCanvas>(FBitmap);
     FCanvas->Pen = Pen;
     FCanvas->Brush = Brush ? *Brush : kNoFill;
@@ -69,11 +70,11 @@ class TdeShapeEncoder::TSheet {
     FitSide(FBox.Left, FBox.Width, Page->Settings().Width());
     FitSide(FBox.Top, FBox.Height, Page->Settings().Height());
   }
-  static void FitSide(double& Start, int32_t& Length, double PageLength) {
+  static void FitSide(double& Start, double& Length, double PageLength) {
     if (Start >= 0 && Start + Length <= PageLength) return;
     const double First = std::max(Start, 0.0);
     const double Last = std::min(Start + Length, PageLength);
-    Length = Last > First ? static_cast<int32_t>(std::ceil(Last - First)) : 0;
+    Length = Last > First ? std::ceil(Last - First) : 0.0;
     Start = First;
   }
 
@@ -87,8 +88,8 @@ TdeShapeEncoder::TBox TdeShapeEncoder::CornerBox(double X1, double Y1, double X2
   TBox Box;
   Box.Left = std::min(X1, X2);
   Box.Top = std::min(Y1, Y2);
-  Box.Width = WholePixel(std::abs(X2 - X1));
-  Box.Height = WholePixel(std::abs(Y2 - Y1));
+  Box.Width = std::nearbyint(std::abs(X2 - X1));
+  Box.Height = std::nearbyint(std::abs(Y2 - Y1));
   return Box;
 }
 
@@ -104,8 +105,8 @@ TdeShapeEncoder::TBox TdeShapeEncoder::PointsBox(const TdePoint* Points, size_t 
     Right = std::max(Right, Points[I].X);
     Bottom = std::max(Bottom, Points[I].Y);
   }
-  Box.Width = WholePixel(Right - Box.Left) + Grow;
-  Box.Height = WholePixel(Bottom - Box.Top) + Grow;
+  Box.Width = std::nearbyint(Right - Box.Left) + Grow;
+  Box.Height = std::nearbyint(Bottom - Box.Top) + Grow;
   return Box;
 }
 

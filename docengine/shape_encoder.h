@@ -48,12 +48,12 @@ class TdeShapeEncoder {
   void EncodePolyPolygon(TdePolyPolygonItem& Item);
 
  private:
-  // Where a shape's bitmap lies on the page, in pixels.
+  // Where a shape's bitmap lies on the page, in pixels; its sides are whole.
   struct TBox {
     double Left = 0.0;
     double Top = 0.0;
-    int32_t Width = 0;
-    int32_t Height = 0;
+    double Width = 0.0;
+    double Height = 0.0;
   };
   // The drawing of one shape into the bitmap of its box.
   class TSheet;
