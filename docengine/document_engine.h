@@ -4,11 +4,12 @@
 //
 // TdeCustomDocumentEngine is the face of its parts, and keeps the document's
 // state: its units (engine_units.h), its item recording (item_recorder.h),
-// its page encoding (page_encoder.h) and its image conversion
-// (image_conversion.h) carry out the operations of the same names, which
-// hand their calls to them (document_engine_parts.cpp). The lifecycle, the
-// output files and the properties are in document_engine.cpp; the default
-// text encoders and text measuring in document_engine_text.cpp.
+// its page encoding (page_encoder.h), its drawing of shapes
+// (shape_encoder.h) and its image conversion (image_conversion.h) carry out
+// the operations of the same names, which hand their calls to them
+// (document_engine_parts.cpp). The lifecycle, the output files and the
+// properties are in document_engine.cpp; the default text encoders and text
+// measuring in document_engine_text.cpp.
 #pragma once
 
 #include <cstdint>

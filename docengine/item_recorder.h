@@ -1,10 +1,11 @@
 // The item recording part of the document engine: the drawing operations
 // that turn into items of the current page or band (text in item_recorder.cpp,
-// pictures in item_recorder_images.cpp), the document-wide bands, the saved
-// drawing states and the working page (item_recorder_bands.cpp). It works on
-// the state of the engine it is made for; the engine's methods of the same
-// names hand their calls to it, and it calls the engine's overridable
-// operations through the engine, so that an output format's overrides apply.
+// pictures in item_recorder_images.cpp, shapes in item_recorder_shapes.cpp),
+// the document-wide bands, the saved drawing states and the working page
+// (item_recorder_bands.cpp). It works on the state of the engine it is made
+// for; the engine's methods of the same names hand their calls to it, and it
+// calls the engine's overridable operations through the engine, so that an
+// output format's overrides apply.
 #pragma once
 
 #include <cstdint>

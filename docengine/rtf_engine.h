@@ -1,10 +1,10 @@
 // The RTF writer: an output format of the document engine that turns the
 // items of every page into one RTF file, written whole when the document ends.
 // Its text items are written in rtf_engine_text_frames.cpp, its pictures in
-// rtf_engine_pictures.cpp, its tables in rtf_engine_tables.cpp, paragraphs,
-// text boxes and page fields in rtf_engine_paragraphs.cpp, tab blocks and
-// bookmarks in rtf_engine_tabs.cpp and the ease-of-editing layout in
-// rtf_engine_ease.cpp.
+// rtf_engine_pictures.cpp, its drawing objects in rtf_engine_shapes.cpp, its
+// tables in rtf_engine_tables.cpp, paragraphs, text boxes and page fields in
+// rtf_engine_paragraphs.cpp, tab blocks and bookmarks in rtf_engine_tabs.cpp
+// and the ease-of-editing layout in rtf_engine_ease.cpp.
 #pragma once
 
 #include <cstdint>
