@@ -47,7 +47,8 @@ TEST(Shapes, RecordedInPagePixelsFromTheBandOrigin) {
   E.BeginDoc();
   E.SetPen({platform::clRed, 3, TPenStyle::psDot});
   E.SetBrush({platform::clBlue, TBrushStyle::bsCross});
-  E.Line(1, 1, 3, 1);
+  IdeDocumentEngine& Interface = E;  // callers that know no format reach the same operations
+  Interface.Line(1, 1, 3, 1);
   E.RoundRect(0, 0, 1, 1, 0.1, 0.1, true);
   E.Ellipse(-2, -2, -1, -1, false);  // wholly outside the band, recorded all the same
   const TdeShapeItem& Line = ShapeAt(E, 0);
