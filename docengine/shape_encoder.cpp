@@ -57,6 +57,16 @@ class TdeShapeEncoder::TSheet {
   // Page pixels made relative to the box.
   int32_t X(double Value) const { return WholePixel(Value - FBox.Left); }
   int32_t Y(double Value) const { return WholePixel(Value - FBox.Top); }
+  std::vector<platform::TPoint> Relative(const TdePoints& Points, size_t Count) const {
+    std::vector<platform::TPoint> Result(Count);
+    for (size_t I = 0; I < Count; ++I) Result[I] = {X(Points[I].X), Y(Points[I].Y)};
+    return Result;
+  }
+  // Figures are filled by the even-odd rule when Alternate, else by winding.
+  void SetFillRule(bool Alternate) {
+    platform::SetPolyFillMode(DC(), Alternate ? platform::TPolyFillMode::pfmAlternate
+                                              : platform::TPolyFillMode::pfmWinding);
+  }
   // Hands the drawing to the engine's bitmap encoder.
   void Encode() {
     FCanvas.reset();
@@ -172,8 +182,7 @@ void TdeShapeEncoder::EncodePolygon(const TdePoints& Points, int32_t NoPoints, b
   if (Count == 0) return;
   TSheet Sheet(FEngine, PointsBox(Points.data(), Count, 2), Pen, Closed ? Brush : nullptr);
   if (!Sheet.Ready()) return;
-  std::vector<platform::TPoint> Relative(Count);
-  for (size_t I = 0; I < Count; ++I) Relative[I] = {Sheet.X(Points[I].X), Sheet.Y(Points[I].Y)};
+  const std::vector<platform::TPoint> Relative = Sheet.Relative(Points, Count);
   if (Closed)
     platform::Polygon(Sheet.DC(), Relative.data(), Count);
   else
@@ -186,8 +195,7 @@ void TdeShapeEncoder::EncodePolyBezier(const TdePoints& Points, int32_t NoPoints
   if (Count == 0) return;
   TSheet Sheet(FEngine, PointsBox(Points.data(), Count, 0), Pen, nullptr);
   if (!Sheet.Ready()) return;
-  std::vector<platform::TPoint> Relative(Count);
-  for (size_t I = 0; I < Count; ++I) Relative[I] = {Sheet.X(Points[I].X), Sheet.Y(Points[I].Y)};
+  const std::vector<platform::TPoint> Relative = Sheet.Relative(Points, Count);
   platform::PolyBezier(Sheet.DC(), Relative.data(), Count);
   Sheet.Encode();
 }
@@ -204,17 +212,19 @@ void TdeShapeEncoder::EncodePolyShape(TdePolyShapeItem& Item, bool Closed) {
   std::vector<int32_t> Counts;
   for (const auto& Shape : Item.Shapes()) {
     if (!Shape || Shape->GetPoints().empty()) continue;
+    const size_t FigureStart = Points.size();
     for (const TdePoint& P : Shape->GetPoints()) Points.push_back({std::nearbyint(P.X), std::nearbyint(P.Y)});
-    if (Closed) Points.push_back(Points[Points.size() - Shape->GetPoints().size()]);
+    if (Closed) {
+      const TdePoint Start = Points[FigureStart];
+      Points.push_back(Start);
+    }
     Counts.push_back(static_cast<int32_t>(Shape->GetPoints().size() + (Closed ? 1 : 0)));
   }
   if (Points.empty()) return;
   TSheet Sheet(FEngine, PointsBox(Points.data(), Points.size(), 2), Pen, Closed ? Brush : nullptr);
   if (!Sheet.Ready()) return;
-  platform::SetPolyFillMode(Sheet.DC(), Item.FillAlternate() ? platform::TPolyFillMode::pfmAlternate
-                                                             : platform::TPolyFillMode::pfmWinding);
-  std::vector<platform::TPoint> Relative(Points.size());
-  for (size_t I = 0; I < Points.size(); ++I) Relative[I] = {Sheet.X(Points[I].X), Sheet.Y(Points[I].Y)};
+  Sheet.SetFillRule(Item.FillAlternate());
+  const std::vector<platform::TPoint> Relative = Sheet.Relative(Points, Points.size());
   if (Closed) {
     platform::PolyPolygon(Sheet.DC(), Relative.data(), Relative.size(), Counts.data(), Counts.size());
   } else {
@@ -239,10 +249,8 @@ void TdeShapeEncoder::EncodePolyPolygon(TdePolyPolygonItem& Item) {
                                   NoPoints.empty() ? size_t{0} : NoPoints.size() - 1);
   TSheet Sheet(FEngine, PointsBox(Points.data(), Points.size(), 2), Item.Pen(), &Item.Brush());
   if (!Sheet.Ready()) return;
-  platform::SetPolyFillMode(Sheet.DC(), Item.FillAlternate() ? platform::TPolyFillMode::pfmAlternate
-                                                             : platform::TPolyFillMode::pfmWinding);
-  std::vector<platform::TPoint> Relative(Points.size());
-  for (size_t I = 0; I < Points.size(); ++I) Relative[I] = {Sheet.X(Points[I].X), Sheet.Y(Points[I].Y)};
+  Sheet.SetFillRule(Item.FillAlternate());
+  const std::vector<platform::TPoint> Relative = Sheet.Relative(Points, Points.size());
   platform::PolyPolygon(Sheet.DC(), Relative.data(), Relative.size(), Figures ? NoPoints.data() + 1 : nullptr,
                         Figures);
   Sheet.Encode();
