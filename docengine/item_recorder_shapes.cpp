@@ -28,8 +28,7 @@ void TdeCustomDocumentEngine::Rectangle(double X1, double Y1, double X2, double 
   TdeItemRecorder(*this).RecordShape(TdeShapeType::stRectangle, IsFill, {dePoint(X1, Y1), dePoint(X2, Y2)});
 }
 
-void TdeCustomDocumentEngine::RoundRect(double X1, double Y1, double X2, double Y2, double X3, double Y3,
-                                        bool IsFill) {
+void TdeCustomDocumentEngine::RoundRect(double X1, double Y1, double X2, double Y2, double X3, double Y3, bool IsFill) {
   TdeItemRecorder(*this).RecordShape(TdeShapeType::stRoundRect, IsFill, {dePoint(X1, Y1), dePoint(X2, Y2)},
                                      dePoint(X3, Y3));
 }

@@ -21,9 +21,7 @@ const platform::TBrush kNoFill{platform::clWhite, platform::TBrushStyle::bsClear
 
 // A page pixel coordinate as a whole pixel, rounded half to even and held
 // inside the range the drawing layer takes.
-int32_t WholePixel(double Value) {
-  return static_cast<int32_t>(std::nearbyint(platform::ClampCoordinate(Value)));
-}
+int32_t WholePixel(double Value) { return static_cast<int32_t>(std::nearbyint(platform::ClampCoordinate(Value))); }
 
 }  // namespace
 
@@ -64,8 +62,8 @@ class TdeShapeEncoder::TSheet {
   }
   // Figures are filled by the even-odd rule when Alternate, else by winding.
   void SetFillRule(bool Alternate) {
-    platform::SetPolyFillMode(DC(), Alternate ? platform::TPolyFillMode::pfmAlternate
-                                              : platform::TPolyFillMode::pfmWinding);
+    platform::SetPolyFillMode(DC(),
+                              Alternate ? platform::TPolyFillMode::pfmAlternate : platform::TPolyFillMode::pfmWinding);
   }
   // Hands the drawing to the engine's bitmap encoder.
   void Encode() {
@@ -139,8 +137,7 @@ void TdeShapeEncoder::EncodeRoundRect(double X1, double Y1, double X2, double Y2
                                       const platform::TPen& Pen, const platform::TBrush* Brush) {
   TSheet Sheet(FEngine, CornerBox(X1, Y1, X2, Y2), Pen, Brush);
   if (!Sheet.Ready()) return;
-  platform::RoundRect(Sheet.DC(), Sheet.X(X1), Sheet.Y(Y1), Sheet.X(X2), Sheet.Y(Y2), WholePixel(X3),
-                      WholePixel(Y3));
+  platform::RoundRect(Sheet.DC(), Sheet.X(X1), Sheet.Y(Y1), Sheet.X(X2), Sheet.Y(Y2), WholePixel(X3), WholePixel(Y3));
   Sheet.Encode();
 }
 
@@ -176,8 +173,8 @@ void TdeShapeEncoder::EncodePie(const TdePoint& P1, const TdePoint& P2, const Td
   EncodeArcShape(&platform::Pie, P1, P2, P3, P4, Pen, Brush);
 }
 
-void TdeShapeEncoder::EncodePolygon(const TdePoints& Points, int32_t NoPoints, bool Closed,
-                                    const platform::TPen& Pen, const platform::TBrush* Brush) {
+void TdeShapeEncoder::EncodePolygon(const TdePoints& Points, int32_t NoPoints, bool Closed, const platform::TPen& Pen,
+                                    const platform::TBrush* Brush) {
   const size_t Count = std::min(Points.size(), static_cast<size_t>(std::max(NoPoints, 0)));
   if (Count == 0) return;
   TSheet Sheet(FEngine, PointsBox(Points.data(), Count, 2), Pen, Closed ? Brush : nullptr);
@@ -251,8 +248,7 @@ void TdeShapeEncoder::EncodePolyPolygon(TdePolyPolygonItem& Item) {
   if (!Sheet.Ready()) return;
   Sheet.SetFillRule(Item.FillAlternate());
   const std::vector<platform::TPoint> Relative = Sheet.Relative(Points, Points.size());
-  platform::PolyPolygon(Sheet.DC(), Relative.data(), Relative.size(), Figures ? NoPoints.data() + 1 : nullptr,
-                        Figures);
+  platform::PolyPolygon(Sheet.DC(), Relative.data(), Relative.size(), Figures ? NoPoints.data() + 1 : nullptr, Figures);
   Sheet.Encode();
 }
 

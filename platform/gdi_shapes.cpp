@@ -18,7 +18,9 @@ namespace {
 constexpr int32_t kHatchSide = 8;
 
 struct Painter {
-  explicit Painter(cairo_surface_t* Surface) : Cr(cairo_create(Surface)) { cairo_set_antialias(Cr, CAIRO_ANTIALIAS_NONE); }
+  explicit Painter(cairo_surface_t* Surface) : Cr(cairo_create(Surface)) {
+    cairo_set_antialias(Cr, CAIRO_ANTIALIAS_NONE);
+  }
   ~Painter() { cairo_destroy(Cr); }
   Painter(const Painter&) = delete;
   Painter& operator=(const Painter&) = delete;
@@ -128,7 +130,9 @@ double C(int32_t Value) { return ClampCoordinate(Value); }
 struct Box {
   double Left, Top, Right, Bottom;
   Box(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2)
-      : Left(C(std::min(X1, X2))), Top(C(std::min(Y1, Y2))), Right(C(std::max(X1, X2)) - 1),
+      : Left(C(std::min(X1, X2))),
+        Top(C(std::min(Y1, Y2))),
+        Right(C(std::max(X1, X2)) - 1),
         Bottom(C(std::max(Y1, Y2)) - 1) {}
   bool Empty() const { return Right < Left || Bottom < Top; }
   double CentreX() const { return (Left + Right) / 2; }
@@ -160,8 +164,8 @@ void AddEllipticArc(cairo_t* Cr, double CX, double CY, double RX, double RY, dou
 
 enum class ArcKind { Open, Chord, Pie };
 
-bool ArcShape(DeviceContext* DC, ArcKind Kind, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, int32_t X3,
-              int32_t Y3, int32_t X4, int32_t Y4) {
+bool ArcShape(DeviceContext* DC, ArcKind Kind, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, int32_t X3, int32_t Y3,
+              int32_t X4, int32_t Y4) {
   const Box B(X1, Y1, X2, Y2);
   if (B.Empty()) return PixelCanvas(DC) != nullptr;
   const double From = B.Angle(X3, Y3);
@@ -201,9 +205,7 @@ bool DrawLine(DeviceContext* DC, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2)
 bool Rectangle(DeviceContext* DC, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2) {
   const Box B(X1, Y1, X2, Y2);
   if (B.Empty()) return PixelCanvas(DC) != nullptr;
-  return Paint(DC, true, [&](cairo_t* Cr) {
-    cairo_rectangle(Cr, B.Left, B.Top, B.Right - B.Left, B.Bottom - B.Top);
-  });
+  return Paint(DC, true, [&](cairo_t* Cr) { cairo_rectangle(Cr, B.Left, B.Top, B.Right - B.Left, B.Bottom - B.Top); });
 }
 
 bool RoundRect(DeviceContext* DC, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, int32_t CornerWidth,
@@ -270,8 +272,7 @@ bool PolyBezier(DeviceContext* DC, const TPoint* Points, size_t Count) {
   });
 }
 
-bool PolyPolygon(DeviceContext* DC, const TPoint* Points, size_t PointCount, const int32_t* Counts,
-                 size_t PolyCount) {
+bool PolyPolygon(DeviceContext* DC, const TPoint* Points, size_t PointCount, const int32_t* Counts, size_t PolyCount) {
   if (Points == nullptr || Counts == nullptr) PointCount = PolyCount = 0;
   return Paint(DC, true, [&](cairo_t* Cr) {
     size_t First = 0;

@@ -46,7 +46,6 @@ bool Polyline(DeviceContext* DC, const TPoint* Points, size_t Count);
 bool PolyBezier(DeviceContext* DC, const TPoint* Points, size_t Count);
 // PolyCount closed figures filled together, figure I made of Counts[I]
 // consecutive points; the counts must not ask for more than PointCount points.
-bool PolyPolygon(DeviceContext* DC, const TPoint* Points, size_t PointCount, const int32_t* Counts,
-                 size_t PolyCount);
+bool PolyPolygon(DeviceContext* DC, const TPoint* Points, size_t PointCount, const int32_t* Counts, size_t PolyCount);
 
 }  // namespace platform

@@ -69,7 +69,9 @@ TEST(Shapes, RecordedInPagePixelsFromTheBandOrigin) {
 TEST(Shapes, NothingIsRecordedWhenShapesAreNotWanted) {
   const std::vector<std::pair<const char*, std::function<void(BitmapEngine&)>>> Cases = {
       {"not among the items to render",
-       [](BitmapEngine& E) { E.SetItemsToRender({TdeItemsToRenderKind::irText, TdeItemsToRenderKind::irImage}); }},
+       [](BitmapEngine& E) {
+         E.SetItemsToRender({TdeItemsToRenderKind::irText, TdeItemsToRenderKind::irImage});
+       }},
       {"not among the format's capabilities", [](BitmapEngine& E) { E.DropCapability(TdeCapabilityKind::ckShape); }},
   };
   for (const auto& [Name, Setup] : Cases) {
@@ -104,42 +106,60 @@ TEST(Shapes, DefaultEncodersDrawABitmapOfTheBox) {
   const TdePoints Triangle{{0, 0}, {10, 0}, {10, 10}};
   const auto White = platform::clWhite;
   const EncoderCase Cases[] = {
-      {"filled polygon", [&](BitmapEngine& E) { E.EncodePolygon(Triangle, 3, true, Pen, &Red); }, true, 0, 0, 12, 12,
-       8, 3, platform::clRed},
-      {"polyline of the same points", [&](BitmapEngine& E) { E.EncodePolygon(Triangle, 3, false, Pen, &Red); }, true,
-       0, 0, 12, 12, 8, 3, White},
-      {"one-point polygon", [&](BitmapEngine& E) { E.EncodePolygon({{5, 5}}, 1, true, Pen, &Red); }, true, 5, 5, 2,
-       2, 0, 0, White},
+      {"filled polygon", [&](BitmapEngine& E) { E.EncodePolygon(Triangle, 3, true, Pen, &Red); }, true, 0, 0, 12, 12, 8,
+       3, platform::clRed},
+      {"polyline of the same points", [&](BitmapEngine& E) { E.EncodePolygon(Triangle, 3, false, Pen, &Red); }, true, 0,
+       0, 12, 12, 8, 3, White},
+      {"one-point polygon",
+       [&](BitmapEngine& E) {
+         E.EncodePolygon({{5, 5}}, 1, true, Pen, &Red);
+       },
+       true, 5, 5, 2, 2, 0, 0, White},
       {"polygon of no points", [&](BitmapEngine& E) { E.EncodePolygon(Triangle, 0, true, Pen, &Red); }, false},
-      {"a count beyond the points", [&](BitmapEngine& E) { E.EncodePolygon(Triangle, 9, true, Pen, &Red); }, true, 0,
-       0, 12, 12, 8, 3, platform::clRed},
+      {"a count beyond the points", [&](BitmapEngine& E) { E.EncodePolygon(Triangle, 9, true, Pen, &Red); }, true, 0, 0,
+       12, 12, 8, 3, platform::clRed},
       {"horizontal line has no height", [&](BitmapEngine& E) { E.EncodeLine(144, 120, 336, 120, Pen); }, false},
       {"rectangle given right to left", [&](BitmapEngine& E) { E.EncodeRectangle(30.4, 40, 10, 20, NoPen, &Red); },
        true, 10, 20, 20, 20, 10, 10, platform::clRed},
       {"hatched rectangle keeps white between its lines",
        [&](BitmapEngine& E) { E.EncodeRectangle(0, 0, 16, 16, NoPen, &Stripes); }, true, 0, 0, 16, 16, 5, 5, White},
-      {"hatched rectangle's line", [&](BitmapEngine& E) { E.EncodeRectangle(0, 0, 16, 16, NoPen, &Stripes); }, true,
-       0, 0, 16, 16, 5, 4, platform::clBlue},
+      {"hatched rectangle's line", [&](BitmapEngine& E) { E.EncodeRectangle(0, 0, 16, 16, NoPen, &Stripes); }, true, 0,
+       0, 16, 16, 5, 4, platform::clBlue},
       {"unfilled ellipse", [&](BitmapEngine& E) { E.EncodeEllipse(0, 0, 20, 20, Pen, nullptr); }, true, 0, 0, 20, 20,
        10, 10, White},
       {"too large for a bitmap", [&](BitmapEngine& E) { E.EncodeRectangle(0, 0, 1e6, 10, Pen, &Red); }, false},
       {"zero-size ellipse", [&](BitmapEngine& E) { E.EncodeEllipse(5, 5, 5, 5, Pen, &Red); }, false},
-      {"rounded rectangle", [&](BitmapEngine& E) { E.EncodeRoundRect(0, 0, 40, 40, 20, 20, NoPen, &Red); }, true, 0,
-       0, 40, 40, 1, 1, White},
+      {"rounded rectangle", [&](BitmapEngine& E) { E.EncodeRoundRect(0, 0, 40, 40, 20, 20, NoPen, &Red); }, true, 0, 0,
+       40, 40, 1, 1, White},
       {"pie over the top right quarter",
-       [&](BitmapEngine& E) { E.EncodePie({0, 0}, {40, 40}, {40, 20}, {20, 0}, NoPen, &Red); }, true, 0, 0, 40, 40,
-       30, 10, platform::clRed},
+       [&](BitmapEngine& E) {
+         E.EncodePie({0, 0}, {40, 40}, {40, 20}, {20, 0}, NoPen, &Red);
+       },
+       true, 0, 0, 40, 40, 30, 10, platform::clRed},
       {"pie leaves the other quarters",
-       [&](BitmapEngine& E) { E.EncodePie({0, 0}, {40, 40}, {40, 20}, {20, 0}, NoPen, &Red); }, true, 0, 0, 40, 40,
-       10, 30, White},
+       [&](BitmapEngine& E) {
+         E.EncodePie({0, 0}, {40, 40}, {40, 20}, {20, 0}, NoPen, &Red);
+       },
+       true, 0, 0, 40, 40, 10, 30, White},
       {"chord fills beyond its chord",
-       [&](BitmapEngine& E) { E.EncodeChord({0, 0}, {40, 40}, {40, 20}, {20, 0}, NoPen, &Red); }, true, 0, 0, 40, 40,
-       31, 7, platform::clRed},
+       [&](BitmapEngine& E) {
+         E.EncodeChord({0, 0}, {40, 40}, {40, 20}, {20, 0}, NoPen, &Red);
+       },
+       true, 0, 0, 40, 40, 31, 7, platform::clRed},
       {"chord leaves the centre's side",
-       [&](BitmapEngine& E) { E.EncodeChord({0, 0}, {40, 40}, {40, 20}, {20, 0}, NoPen, &Red); }, true, 0, 0, 40, 40,
-       25, 15, White},
-      {"zero-size arc", [&](BitmapEngine& E) { E.EncodeArc({5, 5}, {5, 5}, {9, 9}, {0, 0}, Pen); }, false},
-      {"Bezier curve", [&](BitmapEngine& E) { E.EncodePolyBezier({{2, 4}, {10, 0}, {20, 20}, {30, 10}}, 4, Pen); },
+       [&](BitmapEngine& E) {
+         E.EncodeChord({0, 0}, {40, 40}, {40, 20}, {20, 0}, NoPen, &Red);
+       },
+       true, 0, 0, 40, 40, 25, 15, White},
+      {"zero-size arc",
+       [&](BitmapEngine& E) {
+         E.EncodeArc({5, 5}, {5, 5}, {9, 9}, {0, 0}, Pen);
+       },
+       false},
+      {"Bezier curve",
+       [&](BitmapEngine& E) {
+         E.EncodePolyBezier({{2, 4}, {10, 0}, {20, 20}, {30, 10}}, 4, Pen);
+       },
        true, 2, 0, 28, 20, 0, 4, platform::clBlack},
   };
   for (const EncoderCase& Case : Cases) {
@@ -167,7 +187,7 @@ std::unique_ptr<TdeShapeItem> Figure(const TdePoints& Points, const platform::TP
 
 // Two squares, one inside the other, both running the same way round.
 std::unique_ptr<TdePolyShapeItem> NestedSquares(const platform::TPen& Pen, const platform::TBrush& Brush,
-                                               bool Alternate) {
+                                                bool Alternate) {
   auto Item = std::make_unique<TdePolyShapeItem>();
   Item->Shapes().push_back(Figure({{0, 0}, {30, 0}, {30, 30}, {0, 30}}, Pen, Brush));
   Item->Shapes().push_back(Figure({{10, 10}, {20, 10}, {20, 20}, {10, 20}}, Pen, Brush));
