@@ -266,6 +266,11 @@ bool TdeCustomDocumentEngine::CanRecordImage() const {
          FItemsToRender.Contains(TdeItemsToRenderKind::irImage);
 }
 
+bool TdeCustomDocumentEngine::CanRecordShape() const {
+  return FIsDocumentStarted && FCapabilities.Contains(TdeCapabilityKind::ckShape) &&
+         FItemsToRender.Contains(TdeItemsToRenderKind::irShape);
+}
+
 const platform::Graphic* TdeCustomDocumentEngine::ImageResource(int32_t Index) const {
   if (Index < 0 || Index >= ImageResourceCount()) return nullptr;
   return FImageResourceList[static_cast<size_t>(Index)].get();

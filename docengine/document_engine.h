@@ -4,11 +4,12 @@
 //
 // TdeCustomDocumentEngine is the face of its parts, and keeps the document's
 // state: its units (engine_units.h), its item recording (item_recorder.h),
-// its page encoding (page_encoder.h) and its image conversion
-// (image_conversion.h) carry out the operations of the same names, which
-// hand their calls to them (document_engine_parts.cpp). The lifecycle, the
-// output files and the properties are in document_engine.cpp; the default
-// text encoders and text measuring in document_engine_text.cpp.
+// its page encoding (page_encoder.h), its drawing of shapes
+// (shape_encoder.h) and its image conversion (image_conversion.h) carry out
+// the operations of the same names, which hand their calls to them
+// (document_engine_parts.cpp). The lifecycle, the output files and the
+// properties are in document_engine.cpp; the default text encoders and text
+// measuring in document_engine_text.cpp.
 #pragma once
 
 #include <cstdint>
@@ -192,6 +193,27 @@ class TdeCustomDocumentEngine : public TdeBaseComponent, public IdeDocumentEngin
   // to be freed.
   void ReleaseStreamResources();
 
+  // ---- Shapes (item_recorder_shapes.cpp) ----
+  // Each records a shape item wherever it lies, in the measurement unit from
+  // the band's origin, with the engine's pen and, when filled, its brush;
+  // nothing without a started document or when shapes are not recorded.
+  virtual void Line(double X1, double Y1, double X2, double Y2);
+  virtual void Rectangle(double X1, double Y1, double X2, double Y2, bool IsFill);
+  // X3, Y3: the size of the corner's ellipse.
+  virtual void RoundRect(double X1, double Y1, double X2, double Y2, double X3, double Y3, bool IsFill);
+  virtual void Ellipse(double X1, double Y1, double X2, double Y2, bool IsFill);
+  virtual void Polygon(const TdePoints& Points, bool IsFill);
+  virtual void PolyLine(const TdePoints& Points);
+  // The part of the ellipse in the box X1, Y1 - X2, Y2 from the radial
+  // through X3, Y3 counter-clockwise to the radial through X4, Y4.
+  virtual void Arc(double X1, double Y1, double X2, double Y2, double X3, double Y3, double X4, double Y4);
+  virtual void Chord(double X1, double Y1, double X2, double Y2, double X3, double Y3, double X4, double Y4,
+                     bool IsFill);
+  virtual void Pie(double X1, double Y1, double X2, double Y2, double X3, double Y3, double X4, double Y4,
+                   bool IsFill);
+  // A start point, then two control points and an end point per curve.
+  virtual void PolyBezier(const TdePoints& Points);
+
   // ---- Picture conversions; each result belongs to the caller ----
   // Baseline JPEG bytes of Bitmap, positioned at their end. A bitmap one pixel
   // high is first made two high (its row repeated), since some readers refuse
@@ -232,22 +254,32 @@ class TdeCustomDocumentEngine : public TdeBaseComponent, public IdeDocumentEngin
   virtual void EncodeCustomItem(TdeDocumentItem&) {}
   virtual void EncodeClip(TdeClipItem&) {}
   virtual void EncodePath(TdePathItem&) {}
-  virtual void EncodePolyPolygon(TdePolyPolygonItem&) {}
+  virtual void EncodePolyPolygon(TdePolyPolygonItem& Item);
   virtual void EncodeEOF(TdeEOFItem&) {}
   virtual void EncodePolyDraw(TdePolyDrawItem&) {}
-  virtual void EncodeLine(double, double, double, double, const platform::TPen&) {}
-  virtual void EncodeRectangle(double, double, double, double, const platform::TPen&, const platform::TBrush&) {}
-  virtual void EncodeRoundRect(double, double, double, double, double, double, const platform::TPen&,
-                               const platform::TBrush&) {}
-  virtual void EncodeEllipse(double, double, double, double, const platform::TPen&, const platform::TBrush&) {}
-  virtual void EncodePolygon(const TdePoints&, int32_t, bool, const platform::TPen&, const platform::TBrush&) {}
-  virtual void EncodePolyShape(TdePolyShapeItem&, bool /*Closed*/) {}
-  virtual void EncodeArc(const TdePoint&, const TdePoint&, const TdePoint&, const TdePoint&, const platform::TPen&) {}
-  virtual void EncodePie(const TdePoint&, const TdePoint&, const TdePoint&, const TdePoint&, const platform::TPen&,
-                         const platform::TBrush&) {}
-  virtual void EncodeChord(const TdePoint&, const TdePoint&, const TdePoint&, const TdePoint&, const platform::TPen&,
-                           const platform::TBrush&) {}
-  virtual void EncodePolyBezier(const TdePoints&, int32_t, const platform::TPen&) {}
+  // The engine's shape encoders paint each shape into a bitmap of its box and
+  // hand it to EncodeBitmap (shape_encoder.h). Coordinates in page pixels; a
+  // null Brush leaves the shape unfilled.
+  virtual void EncodeLine(double X1, double Y1, double X2, double Y2, const platform::TPen& Pen);
+  virtual void EncodeRectangle(double X1, double Y1, double X2, double Y2, const platform::TPen& Pen,
+                               const platform::TBrush* Brush);
+  // X3, Y3: the size of the corner's ellipse.
+  virtual void EncodeRoundRect(double X1, double Y1, double X2, double Y2, double X3, double Y3,
+                               const platform::TPen& Pen, const platform::TBrush* Brush);
+  virtual void EncodeEllipse(double X1, double Y1, double X2, double Y2, const platform::TPen& Pen,
+                             const platform::TBrush* Brush);
+  // The first NoPoints points as a closed polygon or an open polyline.
+  virtual void EncodePolygon(const TdePoints& Points, int32_t NoPoints, bool Closed, const platform::TPen& Pen,
+                             const platform::TBrush* Brush);
+  virtual void EncodePolyShape(TdePolyShapeItem& Item, bool Closed);
+  // P1, P2: the ellipse's box; P3, P4: the points fixing the start and end radials.
+  virtual void EncodeArc(const TdePoint& P1, const TdePoint& P2, const TdePoint& P3, const TdePoint& P4,
+                         const platform::TPen& Pen);
+  virtual void EncodePie(const TdePoint& P1, const TdePoint& P2, const TdePoint& P3, const TdePoint& P4,
+                         const platform::TPen& Pen, const platform::TBrush* Brush);
+  virtual void EncodeChord(const TdePoint& P1, const TdePoint& P2, const TdePoint& P3, const TdePoint& P4,
+                           const platform::TPen& Pen, const platform::TBrush* Brush);
+  virtual void EncodePolyBezier(const TdePoints& Points, int32_t NoPoints, const platform::TPen& Pen);
   virtual void EncodePageBorder();
   virtual std::u16string EvaluateVariables(const std::u16string& Text, bool PageVariables);
   virtual std::u16string EvaluatePageVariables(const std::u16string& Text);
@@ -407,6 +439,8 @@ class TdeCustomDocumentEngine : public TdeBaseComponent, public IdeDocumentEngin
   void FinishDocument();
   // A document is started and images are among the capabilities and the items to render.
   bool CanRecordImage() const;
+  // A document is started and shapes are among the capabilities and the items to render.
+  bool CanRecordShape() const;
   // Places resource Index in R (pixels, without band origin) by the image
   // settings; nothing for an unknown index or a corner outside the band.
   void AddImageItem(TdeRect R, int32_t Index);
@@ -511,6 +545,7 @@ class TdeCustomDocumentEngine : public TdeBaseComponent, public IdeDocumentEngin
   friend class TdeEngineUnits;
   friend class TdeItemRecorder;
   friend class TdePageEncoder;
+  friend class TdeShapeEncoder;
   friend class TdeMetafileProcessor;
 
   void InitDocument();

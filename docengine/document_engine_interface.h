@@ -74,6 +74,18 @@ class IdeDocumentEngine {
   virtual double NewRow(double Height) = 0;
   virtual double NewRow() = 0;
   virtual void EndTable() = 0;
+  virtual void Line(double X1, double Y1, double X2, double Y2) = 0;
+  virtual void Rectangle(double X1, double Y1, double X2, double Y2, bool IsFill) = 0;
+  virtual void RoundRect(double X1, double Y1, double X2, double Y2, double X3, double Y3, bool IsFill) = 0;
+  virtual void Ellipse(double X1, double Y1, double X2, double Y2, bool IsFill) = 0;
+  virtual void Polygon(const TdePoints& Points, bool IsFill) = 0;
+  virtual void PolyLine(const TdePoints& Points) = 0;
+  virtual void Arc(double X1, double Y1, double X2, double Y2, double X3, double Y3, double X4, double Y4) = 0;
+  virtual void Chord(double X1, double Y1, double X2, double Y2, double X3, double Y3, double X4, double Y4,
+                     bool IsFill) = 0;
+  virtual void Pie(double X1, double Y1, double X2, double Y2, double X3, double Y3, double X4, double Y4,
+                   bool IsFill) = 0;
+  virtual void PolyBezier(const TdePoints& Points) = 0;
   virtual void PlayMetafile(platform::TMetafile& Metafile) = 0;
   virtual void PlayMetafile(const TdeRect& DestRect, platform::TMetafile& Metafile) = 0;
   virtual void PlayMetafile(double X, double Y, platform::TMetafile& Metafile) = 0;

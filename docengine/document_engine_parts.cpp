@@ -8,6 +8,7 @@
 #include "docengine/image_conversion.h"
 #include "docengine/item_recorder.h"
 #include "docengine/page_encoder.h"
+#include "docengine/shape_encoder.h"
 
 namespace de {
 
@@ -156,6 +157,61 @@ std::unique_ptr<platform::TMetafile> TdeCustomDocumentEngine::ImageItemToMetafil
 
 std::unique_ptr<platform::Bitmap> TdeCustomDocumentEngine::RotatedTextToBitmap(TdeTextItem& Item) {
   return TdeImageConversion::RotatedTextToBitmap(Item);
+}
+
+// Shape encoding.
+
+void TdeCustomDocumentEngine::EncodeLine(double X1, double Y1, double X2, double Y2, const platform::TPen& Pen) {
+  TdeShapeEncoder(*this).EncodeLine(X1, Y1, X2, Y2, Pen);
+}
+
+void TdeCustomDocumentEngine::EncodeRectangle(double X1, double Y1, double X2, double Y2, const platform::TPen& Pen,
+                                              const platform::TBrush* Brush) {
+  TdeShapeEncoder(*this).EncodeRectangle(X1, Y1, X2, Y2, Pen, Brush);
+}
+
+void TdeCustomDocumentEngine::EncodeRoundRect(double X1, double Y1, double X2, double Y2, double X3, double Y3,
+                                              const platform::TPen& Pen, const platform::TBrush* Brush) {
+  TdeShapeEncoder(*this).EncodeRoundRect(X1, Y1, X2, Y2, X3, Y3, Pen, Brush);
+}
+
+void TdeCustomDocumentEngine::EncodeEllipse(double X1, double Y1, double X2, double Y2, const platform::TPen& Pen,
+                                            const platform::TBrush* Brush) {
+  TdeShapeEncoder(*this).EncodeEllipse(X1, Y1, X2, Y2, Pen, Brush);
+}
+
+void TdeCustomDocumentEngine::EncodePolygon(const TdePoints& Points, int32_t NoPoints, bool Closed,
+                                            const platform::TPen& Pen, const platform::TBrush* Brush) {
+  TdeShapeEncoder(*this).EncodePolygon(Points, NoPoints, Closed, Pen, Brush);
+}
+
+void TdeCustomDocumentEngine::EncodePolyShape(TdePolyShapeItem& Item, bool Closed) {
+  TdeShapeEncoder(*this).EncodePolyShape(Item, Closed);
+}
+
+void TdeCustomDocumentEngine::EncodeArc(const TdePoint& P1, const TdePoint& P2, const TdePoint& P3,
+                                        const TdePoint& P4, const platform::TPen& Pen) {
+  TdeShapeEncoder(*this).EncodeArc(P1, P2, P3, P4, Pen);
+}
+
+void TdeCustomDocumentEngine::EncodePie(const TdePoint& P1, const TdePoint& P2, const TdePoint& P3,
+                                        const TdePoint& P4, const platform::TPen& Pen,
+                                        const platform::TBrush* Brush) {
+  TdeShapeEncoder(*this).EncodePie(P1, P2, P3, P4, Pen, Brush);
+}
+
+void TdeCustomDocumentEngine::EncodeChord(const TdePoint& P1, const TdePoint& P2, const TdePoint& P3,
+                                          const TdePoint& P4, const platform::TPen& Pen,
+                                          const platform::TBrush* Brush) {
+  TdeShapeEncoder(*this).EncodeChord(P1, P2, P3, P4, Pen, Brush);
+}
+
+void TdeCustomDocumentEngine::EncodePolyBezier(const TdePoints& Points, int32_t NoPoints, const platform::TPen& Pen) {
+  TdeShapeEncoder(*this).EncodePolyBezier(Points, NoPoints, Pen);
+}
+
+void TdeCustomDocumentEngine::EncodePolyPolygon(TdePolyPolygonItem& Item) {
+  TdeShapeEncoder(*this).EncodePolyPolygon(Item);
 }
 
 }  // namespace de

@@ -306,7 +306,7 @@ void TdeCustomDocumentEngine::EncodeTableCell(TdeTableItem& Item, int32_t Row, i
   platform::TPen Fill = Pen;
   Fill.Style = platform::TPenStyle::psClear;
   const double H = RowHeight;
-  EncodeRectangle(X, Y, X + W, Y + H, Fill, Brush);
+  EncodeRectangle(X, Y, X + W, Y + H, Fill, &Brush);
   if (Frame.IsLeft) EncodeLine(X, Y, X, Y + H, Pen);
   if (Frame.IsTop) EncodeLine(X, Y, X + W, Y, Pen);
   if (Frame.IsRight) EncodeLine(X + W, Y, X + W, Y + H, Pen);

@@ -73,7 +73,7 @@ void TdeCustomDocumentEngine::EncodeTextBox(TdeTextBoxItem& Item) {
   if (Frame.IsRight) EncodeLine(X + W, Y, X + W, Y + H, Item.Pen());
   if (Frame.IsBottom) EncodeLine(X, Y + H, X + W, Y + H, Item.Pen());
   Item.Pen().Style = platform::TPenStyle::psClear;
-  EncodeRectangle(X, Y, X + W, Y + H, Item.Pen(), Item.Brush());
+  EncodeRectangle(X, Y, X + W, Y + H, Item.Pen(), &Item.Brush());
   platform::TBrush Clear = Item.Brush();
   Clear.Style = platform::TBrushStyle::bsClear;
   Item.SetBrush(Clear);

@@ -1,14 +1,16 @@
 // The item recording part of the document engine: the drawing operations
 // that turn into items of the current page or band (text in item_recorder.cpp,
-// pictures in item_recorder_images.cpp), the document-wide bands, the saved
-// drawing states and the working page (item_recorder_bands.cpp). It works on
-// the state of the engine it is made for; the engine's methods of the same
-// names hand their calls to it, and it calls the engine's overridable
-// operations through the engine, so that an output format's overrides apply.
+// pictures in item_recorder_images.cpp, shapes in item_recorder_shapes.cpp),
+// the document-wide bands, the saved drawing states and the working page
+// (item_recorder_bands.cpp). It works on the state of the engine it is made
+// for; the engine's methods of the same names hand their calls to it, and it
+// calls the engine's overridable operations through the engine, so that an
+// output format's overrides apply.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "docengine/document_item.h"
@@ -22,6 +24,7 @@ class TdeBandItem;
 class TdeCustomDocumentEngine;
 class TdeTextItem;
 enum class TdeBandType;
+enum class TdeShapeType;
 
 class TdeItemRecorder {
  public:
@@ -48,6 +51,12 @@ class TdeItemRecorder {
   // Frees the resource Index once its one item holds its picture, unless
   // pictures are kept as resources.
   void ReleaseSingleUse(int32_t Index);
+
+  // Shapes: a shape item of Type with the engine's pen and, when IsFill, its
+  // brush. Points are in the measurement unit from the band's origin; a
+  // CornerSize (a size, not a position) is converted without the origin.
+  void RecordShape(TdeShapeType Type, bool IsFill, TdePoints Points,
+                   std::optional<TdePoint> CornerSize = std::nullopt);
 
   // Bands, drawing states and the working page.
   void BeginHeader();

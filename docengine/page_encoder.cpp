@@ -10,9 +10,6 @@ namespace de {
 
 namespace {
 
-// Shapes without a fill are handed to the encoders with a clear brush.
-const platform::TBrush kNoFill{platform::clWhite, platform::TBrushStyle::bsClear};
-
 bool IsBlank(char C) { return static_cast<unsigned char>(C) <= ' '; }
 
 bool ParsePageNumber(std::string_view Text, int64_t& Value) {
@@ -149,7 +146,8 @@ void TdePageEncoder::EncodeItem(TdeDocumentItem& Item) {
 void TdePageEncoder::EncodeShapeItem(TdeShapeItem& Item) {
   const TdePoints P = Item.GetPoints();
   const platform::TPen& Pen = Item.Pen();
-  const platform::TBrush& Brush = Item.Brush() ? *Item.Brush() : kNoFill;
+  // Null for a shape that is not filled.
+  const platform::TBrush* Brush = Item.Brush();
   // A shape with fewer points than its kind reads is encoded as nothing.
   auto Has = [&P](size_t Count) { return P.size() >= Count; };
   switch (Item.ShapeType()) {

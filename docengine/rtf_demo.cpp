@@ -183,6 +183,83 @@ void Table(TdeRTFEngine& Engine) {
   Engine.EndTable();
 }
 
+void SetPenAndBrush(TdeRTFEngine& Engine, platform::TColor PenColor, int32_t Width, platform::TPenStyle PenStyle,
+                    platform::TColor BrushColor, platform::TBrushStyle BrushStyle) {
+  Engine.SetPen(platform::TPen{PenColor, Width, PenStyle});
+  Engine.SetBrush(platform::TBrush{BrushColor, BrushStyle});
+}
+
+// A page of every shape in three rows of four, each with its own pen and
+// brush and a caption below it. Lines, rectangles, ellipses and polygons
+// become drawing objects; arcs, pies, chords and curves become pictures.
+void DrawingPage(TdeRTFEngine& Engine) {
+  using platform::TBrushStyle;
+  using platform::TPenStyle;
+  SetFont(Engine, 16, platform::clNavy, {platform::TFontStyle::fsBold});
+  Engine.TextOut(0.5, 0.5, u"Shapes with pens and brushes");
+  const double Left[] = {0.5, 2.5, 4.5, 6.5};
+  const double Top[] = {1.2, 3.0, 4.8};
+  const double W = 1.5, H = 1.0;
+  auto Caption = [&](int Column, int Row, const std::u16string& Text) {
+    SetFont(Engine, 8, platform::clBlack, {});
+    Engine.TextOut(Left[Column], Top[Row] + H + 0.1, Text);
+  };
+  auto Box = [&](int Column, int Row, auto Draw) { Draw(Left[Column], Top[Row], Left[Column] + W, Top[Row] + H); };
+
+  SetPenAndBrush(Engine, platform::clRed, 3, TPenStyle::psSolid, platform::clWhite, TBrushStyle::bsClear);
+  Box(0, 0, [&](double X1, double Y1, double X2, double Y2) { Engine.Line(X1, Y1, X2, Y2); });
+  Caption(0, 0, u"Line, red pen");
+  SetPenAndBrush(Engine, platform::clBlack, 1, TPenStyle::psSolid, platform::clYellow, TBrushStyle::bsSolid);
+  Box(1, 0, [&](double X1, double Y1, double X2, double Y2) { Engine.Rectangle(X1, Y1, X2, Y2, true); });
+  Caption(1, 0, u"Rectangle, yellow fill");
+  SetPenAndBrush(Engine, platform::clGreen, 2, TPenStyle::psDash, platform::clAqua, TBrushStyle::bsHorizontal);
+  Box(2, 0, [&](double X1, double Y1, double X2, double Y2) { Engine.RoundRect(X1, Y1, X2, Y2, 0.3, 0.3, true); });
+  Caption(2, 0, u"Rounded rectangle, dashed");
+  SetPenAndBrush(Engine, platform::clBlue, 2, TPenStyle::psSolid, platform::clRed, TBrushStyle::bsSolid);
+  Box(3, 0, [&](double X1, double Y1, double X2, double Y2) { Engine.Ellipse(X1, Y1, X2, Y2, true); });
+  Caption(3, 0, u"Ellipse, red fill");
+
+  SetPenAndBrush(Engine, platform::clPurple, 2, TPenStyle::psSolid, platform::clFuchsia, TBrushStyle::bsDiagCross);
+  Box(0, 1, [&](double X1, double Y1, double X2, double Y2) {
+    Engine.Polygon({{(X1 + X2) / 2, Y1}, {X2, Y2}, {X1, Y2}}, true);
+  });
+  Caption(0, 1, u"Polygon, crossed hatch");
+  SetPenAndBrush(Engine, platform::clTeal, 1, TPenStyle::psDot, platform::clWhite, TBrushStyle::bsClear);
+  Box(1, 1, [&](double X1, double Y1, double X2, double Y2) {
+    Engine.PolyLine({{X1, Y2}, {X1 + W / 3, Y1}, {X1 + 2 * W / 3, Y2}, {X2, Y1}});
+  });
+  Caption(1, 1, u"Polyline, dotted");
+  SetPenAndBrush(Engine, platform::clMaroon, 3, TPenStyle::psSolid, platform::clWhite, TBrushStyle::bsClear);
+  Box(2, 1, [&](double X1, double Y1, double X2, double Y2) {
+    Engine.Arc(X1, Y1, X2, Y2, X2, (Y1 + Y2) / 2, X1, (Y1 + Y2) / 2);
+  });
+  Caption(2, 1, u"Arc, maroon pen");
+  SetPenAndBrush(Engine, platform::clBlack, 1, TPenStyle::psSolid, platform::clOlive, TBrushStyle::bsVertical);
+  Box(3, 1, [&](double X1, double Y1, double X2, double Y2) {
+    Engine.Pie(X1, Y1, X2, Y2, X2, (Y1 + Y2) / 2, (X1 + X2) / 2, Y1, true);
+  });
+  Caption(3, 1, u"Pie, vertical hatch");
+
+  SetPenAndBrush(Engine, platform::clNavy, 2, TPenStyle::psSolid, platform::clNavy, TBrushStyle::bsFDiagonal);
+  Box(0, 2, [&](double X1, double Y1, double X2, double Y2) {
+    Engine.Chord(X1, Y1, X2, Y2, X2, Y2, X1, Y1, true);
+  });
+  Caption(0, 2, u"Chord, diagonal hatch");
+  SetPenAndBrush(Engine, platform::clRed, 2, TPenStyle::psSolid, platform::clWhite, TBrushStyle::bsClear);
+  Box(1, 2, [&](double X1, double Y1, double X2, double Y2) {
+    Engine.PolyBezier({{X1, Y2}, {X1 + W / 3, Y1 - 0.5}, {X1 + 2 * W / 3, Y2 + 0.5}, {X2, Y1}});
+  });
+  Caption(1, 2, u"Bezier curve");
+  SetPenAndBrush(Engine, platform::clBlue, 1, TPenStyle::psDashDot, platform::clLime, TBrushStyle::bsBDiagonal);
+  Box(2, 2, [&](double X1, double Y1, double X2, double Y2) { Engine.Rectangle(X1, Y1, X2, Y2, true); });
+  Caption(2, 2, u"Rectangle, dash-dot");
+  SetPenAndBrush(Engine, platform::clGray, 2, TPenStyle::psDashDotDot, platform::clSilver, TBrushStyle::bsCross);
+  Box(3, 2, [&](double X1, double Y1, double X2, double Y2) { Engine.Ellipse(X1, Y1, X2, Y2, true); });
+  Caption(3, 2, u"Ellipse, cross hatch");
+  Engine.SetPen(platform::TPen{});
+  Engine.SetBrush(platform::TBrush{});
+}
+
 }  // namespace
 
 void WriteDemoDocument(TdeRTFEngine& Engine) {
@@ -206,6 +283,8 @@ void WriteDemoDocument(TdeRTFEngine& Engine) {
   FormattedParagraphs(Engine);
   TextBoxAndTabs(Engine);
   Table(Engine);
+  Engine.NewPage();
+  DrawingPage(Engine);
   Engine.EndDoc();
 }
 

@@ -1,10 +1,10 @@
 // The RTF writer: an output format of the document engine that turns the
 // items of every page into one RTF file, written whole when the document ends.
 // Its text items are written in rtf_engine_text_frames.cpp, its pictures in
-// rtf_engine_pictures.cpp, its tables in rtf_engine_tables.cpp, paragraphs,
-// text boxes and page fields in rtf_engine_paragraphs.cpp, tab blocks and
-// bookmarks in rtf_engine_tabs.cpp and the ease-of-editing layout in
-// rtf_engine_ease.cpp.
+// rtf_engine_pictures.cpp, its drawing objects in rtf_engine_shapes.cpp, its
+// tables in rtf_engine_tables.cpp, paragraphs, text boxes and page fields in
+// rtf_engine_paragraphs.cpp, tab blocks and bookmarks in rtf_engine_tabs.cpp
+// and the ease-of-editing layout in rtf_engine_ease.cpp.
 #pragma once
 
 #include <cstdint>
@@ -70,6 +70,17 @@ class TdeRTFEngine : public TdeCustomPlainSheetEngine {
   // With MetafileAsImage one picture item of the whole metafile; otherwise
   // the metafile's records become items.
   void EncodeMetafile(platform::TMetafile& Metafile, double X, double Y) override;
+  // Drawing objects placed on the page (rtf_engine_shapes.cpp). Only the
+  // rectangle follows the band being encoded; the others go to the body.
+  void EncodeLine(double X1, double Y1, double X2, double Y2, const platform::TPen& Pen) override;
+  void EncodeRectangle(double X1, double Y1, double X2, double Y2, const platform::TPen& Pen,
+                       const platform::TBrush* Brush) override;
+  void EncodeRoundRect(double X1, double Y1, double X2, double Y2, double X3, double Y3, const platform::TPen& Pen,
+                       const platform::TBrush* Brush) override;
+  void EncodeEllipse(double X1, double Y1, double X2, double Y2, const platform::TPen& Pen,
+                     const platform::TBrush* Brush) override;
+  void EncodePolygon(const TdePoints& Points, int32_t NoPoints, bool Closed, const platform::TPen& Pen,
+                     const platform::TBrush* Brush) override;
   // GIF and the fax formats are refused with a message.
   bool IsImageFormatSupported(TdeOutputImageFormat Format, std::u16string& Message) override;
   // The table's rows of the page being rendered as positioned RTF table rows.
@@ -196,6 +207,12 @@ class TdeRTFEngine : public TdeCustomPlainSheetEngine {
   // The empty paragraph that keeps the gap between two lines, when it is
   // more than a few twips.
   std::u16string LineSpacer(double Gap, double PreviousLineHeight) const;
+  // The group of a drawing object of Kind in the box X1, Y1 - X2, Y2 (page
+  // pixels), with the pen's line and, when there is a brush, its fill.
+  std::u16string DrawingObject(const std::u16string& Kind, double X1, double Y1, double X2, double Y2,
+                               const platform::TPen& Pen, const platform::TBrush* Brush) const;
+  // Appends Text's bytes to the document body, whatever band is being encoded.
+  void WriteToBody(const std::u16string& Text);
   // Appends bytes as they are to the stream of the band being encoded.
   void WriteBytesToBand(const std::string& Bytes);
   // The stream of the band being encoded; null outside a document.

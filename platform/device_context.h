@@ -34,6 +34,10 @@ class DeviceContext : public std::enable_shared_from_this<DeviceContext> {
   // A metafile canvas's context records its drawing here and has no pixels.
   std::shared_ptr<TMetafileRecorder> Recorder;
 
+  // Polygons of the shape calls fill every area their outline winds round
+  // instead of alternate areas.
+  bool WindingFill = false;
+
   bool Building = false;  // between BeginPath and EndPath
   bool Ended = false;     // an ended path waits to be painted
   std::vector<Op> Path;

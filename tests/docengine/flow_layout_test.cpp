@@ -62,7 +62,7 @@ class TFlowEngine : public TdeCustomDocumentEngine {
     Log.push_back(Y1 == Y2 ? "hline" : "vline");
     (void)X1, (void)X2;
   }
-  void EncodeRectangle(double, double, double, double, const platform::TPen&, const platform::TBrush&) override {
+  void EncodeRectangle(double, double, double, double, const platform::TPen&, const platform::TBrush*) override {
     Log.push_back("cell");
   }
   void EncodeImage(TdeImageItem& Item) override {

@@ -82,19 +82,19 @@ class TRecordingEngine : public TdeCustomDocumentEngine {
     Record("line " + Pt({X1, Y1}) + " " + Pt({X2, Y2}) + " w" + std::to_string(Pen.Width) + JoinCap());
   }
   void EncodeRectangle(double X1, double Y1, double X2, double Y2, const platform::TPen&,
-                       const platform::TBrush& Brush) override {
+                       const platform::TBrush* Brush) override {
     Record("rectangle " + Pt({X1, Y1}) + " " + Pt({X2, Y2}) + Fill(Brush));
   }
   void EncodeRoundRect(double X1, double Y1, double X2, double Y2, double X3, double Y3, const platform::TPen&,
-                       const platform::TBrush& Brush) override {
+                       const platform::TBrush* Brush) override {
     Record("roundrect " + Pt({X1, Y1}) + " " + Pt({X2, Y2}) + " " + Pt({X3, Y3}) + Fill(Brush));
   }
   void EncodeEllipse(double X1, double Y1, double X2, double Y2, const platform::TPen&,
-                     const platform::TBrush& Brush) override {
+                     const platform::TBrush* Brush) override {
     Record("ellipse " + Pt({X1, Y1}) + " " + Pt({X2, Y2}) + Fill(Brush));
   }
   void EncodePolygon(const TdePoints& Points, int32_t NoPoints, bool Closed, const platform::TPen&,
-                     const platform::TBrush& Brush) override {
+                     const platform::TBrush* Brush) override {
     Record(std::string(Closed ? "polygon " : "polyline ") + std::to_string(NoPoints) + " " + Pt(Points.back()) +
            Fill(Brush));
   }
@@ -103,11 +103,11 @@ class TRecordingEngine : public TdeCustomDocumentEngine {
     Record("arc " + Pt(P1) + " " + Pt(P4));
   }
   void EncodePie(const TdePoint& P1, const TdePoint&, const TdePoint&, const TdePoint& P4, const platform::TPen&,
-                 const platform::TBrush& Brush) override {
+                 const platform::TBrush* Brush) override {
     Record("pie " + Pt(P1) + " " + Pt(P4) + Fill(Brush));
   }
   void EncodeChord(const TdePoint& P1, const TdePoint&, const TdePoint&, const TdePoint& P4, const platform::TPen&,
-                   const platform::TBrush& Brush) override {
+                   const platform::TBrush* Brush) override {
     Record("chord " + Pt(P1) + " " + Pt(P4) + Fill(Brush));
   }
   void EncodePolyBezier(const TdePoints&, int32_t NoPoints, const platform::TPen&) override {
@@ -126,8 +126,8 @@ class TRecordingEngine : public TdeCustomDocumentEngine {
     if (FPenJoin == TdePenJoinStyle::pjsNone && FPenCap == TdePenCapStyle::pcsNone) return "";
     return " join" + std::to_string(static_cast<int>(FPenJoin)) + " cap" + std::to_string(static_cast<int>(FPenCap));
   }
-  static std::string Fill(const platform::TBrush& Brush) {
-    return Brush.Style == platform::TBrushStyle::bsClear ? " unfilled" : " filled";
+  static std::string Fill(const platform::TBrush* Brush) {
+    return Brush ? " filled" : " unfilled";
   }
 };
 

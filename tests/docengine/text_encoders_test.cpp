@@ -35,11 +35,11 @@ class EncoderLog : public TdeCustomDocumentEngine {
                     std::to_string(int(X2)) + "," + std::to_string(int(Y2)));
   }
   void EncodeRectangle(double X1, double Y1, double X2, double Y2, const platform::TPen& Pen,
-                       const platform::TBrush& Brush) override {
+                       const platform::TBrush* Brush) override {
     Calls.push_back("Rectangle " + std::to_string(int(X1)) + "," + std::to_string(int(Y1)) + "-" +
                     std::to_string(int(X2)) + "," + std::to_string(int(Y2)) +
                     (Pen.Style == platform::TPenStyle::psClear ? " clear pen" : " pen") +
-                    (Brush.Style == platform::TBrushStyle::bsClear ? " clear brush" : " brush"));
+                    (Brush->Style == platform::TBrushStyle::bsClear ? " clear brush" : " brush"));
   }
 
   void SetPages(int32_t Current, int32_t Count) {

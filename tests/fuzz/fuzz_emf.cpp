@@ -1,5 +1,7 @@
 // Plays arbitrary bytes as an enhanced metafile into a document engine: the
-// reader's record walk and every record handler of the metafile processor.
+// reader's record walk and every record handler of the metafile processor,
+// then the page's rendering, where the engine draws the shapes it recorded
+// into bitmaps of their boxes.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -29,5 +31,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   de::TdeMetafileProcessor Processor(Engine);
   Processor.FCombineCharsToSentence = (Size & 1) != 0;
   Processor.Execute(Input, 3.5, 7.25);
+  Engine.EndDoc();
   return 0;
 }

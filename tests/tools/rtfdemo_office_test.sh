@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The demonstration RTF file read by an office suite: converted to DOCX, every
-# text, the three pictures, the bookmark and the page fields must arrive;
+# text, the three pictures and the four pictures of curved shapes, the
+# bookmark, the page fields and the fill colours of the drawing objects must
+# arrive;
 # converted to PDF, the pages keep the document's own size (612 x 792 points),
 # the table's rows fall on both of its pages and the page fields show each
 # page's number and the page count. The ease-of-editing variant must keep
@@ -53,6 +55,8 @@ Description
 Row 1
 Row 9
 The last row, on the second page of the table.
+Shapes with pens and brushes
+Ellipse, cross hatch
 TEXTS
 }
 
@@ -65,9 +69,14 @@ else
     [[ "$body" == *"$text"* ]] || fail "text missing from the DOCX: $text"
   done < <(texts)
   images=$(unzip -Z1 "$work/demo.docx" | grep -c '^word/media/.' || true)
-  [ "$images" -eq 3 ] || fail "expected 3 pictures in word/media, found $images"
+  [ "$images" -eq 7 ] || fail "expected 7 pictures in word/media, found $images"
   unzip -p "$work/demo.docx" word/document.xml | grep -q 'w:bookmarkStart[^>]*w:name="DemoTable"' ||
     fail "bookmark missing from the DOCX"
+  fills=$(unzip -p "$work/demo.docx" word/document.xml | grep -io 'fillcolor="[^"]*"' | tr 'A-Z' 'a-z' | sort -u |
+    tr '\n' ' ')
+  for colour in yellow red aqua fuchsia lime silver; do
+    [[ "$fills" == *"\"$colour\""* ]] || fail "no drawing object filled $colour in the DOCX: $fills"
+  done
   fields=$(unzip -p "$work/demo.docx" 'word/footer*.xml' | grep -o 'PAGE\|NUMPAGES' | sort -u | tr '\n' ' ')
   [ "$fields" = "NUMPAGES PAGE " ] || fail "page fields missing from the DOCX footer: $fields"
 fi
@@ -92,12 +101,13 @@ else
       fail "page size $x0 $y0 $x1 $y1, expected 612 x 792"
   done <<<"$boxes"
   pages=$(grep -ac '/Type */Page[^s]' "$work/demo.pdf" || true)
-  [ "$pages" -eq 5 ] || fail "expected 5 pages in the PDF, found $pages"
+  [ "$pages" -eq 6 ] || fail "expected 6 pages in the PDF, found $pages"
   if command -v pdftotext >/dev/null; then
     page() { pdftotext -f "$1" -l "$1" -layout "$work/demo.pdf" - 2>/dev/null; }
-    for n in 1 2 3 4 5; do
-      page "$n" | grep -q "Page $n of 5" || fail "page $n does not show its number and the page count"
+    for n in 1 2 3 4 5 6; do
+      page "$n" | grep -q "Page $n of 6" || fail "page $n does not show its number and the page count"
     done
+    page 6 | grep -q "Shapes with pens and brushes" || fail "the page of shapes is not the last page"
     four=$(page 4)
     five=$(page 5)
     for text in Description "Row 1" "Row 6"; do
