@@ -169,6 +169,9 @@ class TdeRTFEngine : public TdeCustomPlainSheetEngine {
 
   void WriteInfoGroup(std::u16string& Out);
   void WriteDocumentSettings(std::u16string& Out) const;
+  // The background picture placed on the page by the display type, in the
+  // header group of the first page.
+  void WriteBackgroundImage();
   std::u16string BorderToRTF(int32_t Width, platform::TColor Color, platform::TPenStyle Style);
   std::u16string BuildFontTable() const;
   std::u16string BuildColorTable() const;
