@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The demonstration RTF file read by an office suite: converted to DOCX, every
-# text, the three pictures, the bookmark and the page fields must arrive;
+# text, the four pictures and the background picture (in the header, behind
+# the text), the tagged runs with their styles, the bookmark and the page
+# fields must arrive;
 # converted to PDF, the pages keep the document's own size (612 x 792 points),
 # the table's rows fall on both of its pages and the page fields show each
 # page's number and the page count. The ease-of-editing variant must keep
@@ -53,6 +55,11 @@ Description
 Row 1
 Row 9
 The last row, on the second page of the table.
+Tagged and right-to-left text
+Tagged runs:
+struck out
+A slash keeps a bracket: &lt;B&gt; stays text.
+שלום עולם 2026
 TEXTS
 }
 
@@ -65,7 +72,17 @@ else
     [[ "$body" == *"$text"* ]] || fail "text missing from the DOCX: $text"
   done < <(texts)
   images=$(unzip -Z1 "$work/demo.docx" | grep -c '^word/media/.' || true)
-  [ "$images" -eq 3 ] || fail "expected 3 pictures in word/media, found $images"
+  [ "$images" -eq 5 ] || fail "expected 5 pictures in word/media, found $images"
+  # Each tagged run keeps its style.
+  for styled in 'w:b/>|bold' 'w:i/>|italic' 'w:u w:val="single"/>|underlined' 'w:strike/>|struck out'; do
+    style=${styled%%|*} text=${styled#*|}
+    unzip -p "$work/demo.docx" word/document.xml |
+      grep -qP "<$style(?:(?!</w:rPr>).)*</w:rPr><w:t[^>]*>$text</w:t>" ||
+      fail "the tagged run '$text' lost its style"
+  done
+  # The background picture stands in the first page's header, which lies behind the text.
+  unzip -p "$work/demo.docx" word/header1.xml | grep -q '<w:drawing>' ||
+    fail "the background picture is missing from the first page's header"
   unzip -p "$work/demo.docx" word/document.xml | grep -q 'w:bookmarkStart[^>]*w:name="DemoTable"' ||
     fail "bookmark missing from the DOCX"
   fields=$(unzip -p "$work/demo.docx" 'word/footer*.xml' | grep -o 'PAGE\|NUMPAGES' | sort -u | tr '\n' ' ')
@@ -92,11 +109,11 @@ else
       fail "page size $x0 $y0 $x1 $y1, expected 612 x 792"
   done <<<"$boxes"
   pages=$(grep -ac '/Type */Page[^s]' "$work/demo.pdf" || true)
-  [ "$pages" -eq 5 ] || fail "expected 5 pages in the PDF, found $pages"
+  [ "$pages" -eq 6 ] || fail "expected 6 pages in the PDF, found $pages"
   if command -v pdftotext >/dev/null; then
     page() { pdftotext -f "$1" -l "$1" -layout "$work/demo.pdf" - 2>/dev/null; }
-    for n in 1 2 3 4 5; do
-      page "$n" | grep -q "Page $n of 5" || fail "page $n does not show its number and the page count"
+    for n in 1 2 3 4 5 6; do
+      page "$n" | grep -q "Page $n of 6" || fail "page $n does not show its number and the page count"
     done
     four=$(page 4)
     five=$(page 5)
