@@ -48,9 +48,14 @@ bool ContinuesNumber(const std::u16string& Text, size_t I) {
   return Separator && I + 1 < Text.size() && IsDigitChar(Text[I + 1]);
 }
 
-// The working values of one reordering. Segments are visual pieces; right-to-
-// left pieces are inserted at one place, so that each goes left of the one
-// before it, while left-to-right text collects in LTR and is appended.
+std::u16string Reversed(const std::u16string& Text) { return std::u16string(Text.rbegin(), Text.rend()); }
+
+// The working values of one reordering. The visual pieces before the
+// insertion point are final and joined in Done; right-to-left pieces are
+// inserted at that point, each left of the one before it, so they are kept in
+// Inserted in reverse. Left-to-right text collects in LTR and is appended,
+// which moves the insertion point to the end. Every step is linear, so no
+// text makes the reordering slow.
 class TReorder {
  public:
   explicit TReorder(const std::u16string& Text) : FText(Text) {}
@@ -58,34 +63,39 @@ class TReorder {
   std::u16string Run() {
     for (size_t I = 0; I < FText.size(); ++I) Take(I);
     Finish();
-    std::u16string Result;
-    Result.reserve(FText.size());
-    for (const std::u16string& Segment : FSeg) Result += Segment;
-    return Result;
+    JoinInserted();
+    return FDone;
   }
 
  private:
-  bool LTRContext() const { return !FLTR.empty() || FSeg.empty(); }
+  bool LTRContext() const { return !FLTR.empty() || FSegments == 0; }
   // Text that waits in PEND is logically before what joins LTR now.
   void AppendToLTR() {
     FLTR += FPend + FRun;
     FPend.clear();
   }
+  void JoinInserted() {
+    for (auto It = FInserted.rbegin(); It != FInserted.rend(); ++It) FDone += *It;
+    FInserted.clear();
+  }
+  // A last segment: after it, right-to-left pieces go at the end.
+  void Append(const std::u16string& Segment) {
+    JoinInserted();
+    FDone += Segment;
+    ++FSegments;
+  }
   void FlushLTR() {
     AppendToLTR();
-    FSeg.push_back(FLTR);
+    Append(FLTR);
     FLTR.clear();
   }
   void Insert(const std::u16string& Segment) {
-    FSeg.insert(FSeg.begin() + static_cast<std::ptrdiff_t>(FK), Segment);
+    FInserted.push_back(Segment);
+    ++FSegments;
   }
   void InsertPend() {
     Insert(FPend + FRun);
     FPend.clear();
-  }
-  void FlushToRightToLeft() {
-    FlushLTR();
-    FK = FSeg.size();
   }
 
   void Take(size_t I) {
@@ -96,18 +106,15 @@ class TReorder {
       FRun.clear();
       FState = Class;
     }
-    switch (Class) {
-      case TCharClass::RightToLeft: FRun.insert(FRun.begin(), C); break;
-      case TCharClass::Neutral:
-        if (!FSeg.empty() && I + 1 < FText.size()) C = Mirrored(C);
-        if (C == kCurrency && !LTRContext()) {
-          FPend += C;
-        } else {
-          FRun += C;
-        }
-        break;
-      default: FRun += C; break;
+    if (Class == TCharClass::Neutral) {
+      if (FSegments != 0 && I + 1 < FText.size()) C = Mirrored(C);
+      if (C == kCurrency && !LTRContext()) {
+        FPend += C;
+        return;
+      }
     }
+    // A right-to-left run is collected in logical order and reversed when settled.
+    FRun += C;
   }
 
   // Settles the run of the state being left for a character of class Next at
@@ -117,28 +124,20 @@ class TReorder {
       case TCharClass::None: break;
       case TCharClass::Digit: return SettleDigits(Next, I);
       case TCharClass::Neutral:
-        if (Next == TCharClass::Digit) {
-          if (LTRContext()) {
-            AppendToLTR();
-          } else {
-            Insert(FRun);
-          }
+        if (Next == TCharClass::Digit && !LTRContext()) {
+          Insert(FRun);
+        } else if (Next == TCharClass::RightToLeft && !LTRContext()) {
+          Insert(Reversed(FRun));
         } else if (Next == TCharClass::RightToLeft) {
-          if (LTRContext()) {
-            FlushToRightToLeft();
-          } else {
-            Insert(std::u16string(FRun.rbegin(), FRun.rend()));
-          }
+          FlushLTR();
         } else {
           AppendToLTR();
         }
         break;
-      case TCharClass::RightToLeft:
-        Insert(FRun);
-        break;
+      case TCharClass::RightToLeft: Insert(Reversed(FRun)); break;
       case TCharClass::LeftToRight:
         if (Next == TCharClass::RightToLeft) {
-          FlushToRightToLeft();
+          FlushLTR();
         } else {
           AppendToLTR();
         }
@@ -149,7 +148,7 @@ class TReorder {
 
   bool SettleDigits(TCharClass Next, size_t I) {
     if (Next == TCharClass::RightToLeft && LTRContext()) {
-      FlushToRightToLeft();
+      FlushLTR();
     } else if (LTRContext()) {
       AppendToLTR();
     } else if (Next == TCharClass::Neutral && ContinuesNumber(FText, I)) {
@@ -157,10 +156,8 @@ class TReorder {
       FPend += FRun + FText[I];
       FRun.clear();
       return true;
-    } else if (!FPend.empty()) {
-      InsertPend();
     } else {
-      Insert(FRun);
+      InsertPend();
     }
     return false;
   }
@@ -179,10 +176,10 @@ class TReorder {
           if (LTRContext()) {
             FlushLTR();
           } else {
-            FSeg.push_back(FRun);
+            Append(FRun);
           }
           break;
-        case TCharClass::RightToLeft: Insert(FRun); break;
+        case TCharClass::RightToLeft: Insert(Reversed(FRun)); break;
         case TCharClass::LeftToRight: FlushLTR(); break;
         case TCharClass::None: break;
       }
@@ -198,8 +195,9 @@ class TReorder {
   std::u16string FRun;
   std::u16string FLTR;
   std::u16string FPend;
-  std::vector<std::u16string> FSeg;
-  size_t FK = 0;
+  std::u16string FDone;
+  std::vector<std::u16string> FInserted;
+  size_t FSegments = 0;
   TCharClass FState = TCharClass::None;
 };
 

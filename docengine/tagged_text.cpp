@@ -94,6 +94,8 @@ void TdeTaggedText::Scan(const std::u16string& Text) {
   bool Escaped = false;
   size_t I = 0;
   const size_t N = Text.size();
+  // Where the search for the end of a tag last stopped: a '>', a blank or the end.
+  size_t StopAt = 0;
   // A slash right before position I, not itself escaped, makes the bracket there literal.
   auto SlashBefore = [&](size_t At) { return At > 0 && Text[At - 1] == u'/' && !Escaped; };
   while (I < N) {
@@ -115,8 +117,13 @@ void TdeTaggedText::Scan(const std::u16string& Text) {
       }
       OutputHTMLRun(Run);
       Run.clear();
-      size_t End = I;
-      while (End < N && Text[End] != u'>' && Text[End] != u' ') ++End;
+      // A bracket inside the stretch an earlier bracket searched ends where
+      // that one did: searching again would make a line of brackets slow.
+      if (StopAt <= I) {
+        StopAt = I;
+        while (StopAt < N && Text[StopAt] != u'>' && Text[StopAt] != u' ') ++StopAt;
+      }
+      const size_t End = StopAt;
       if (End < N && Text[End] == u'>') {
         ApplyHTMLTag(Text.substr(I, End - I + 1));
         I = End + 1;

@@ -117,6 +117,20 @@ TEST(HTMLTextOut, LeavesTheStylesAsTheTagsSayAndTheUnitAsItWas) {
   EXPECT_EQ(E.Font().Style, TFontStyles{TFontStyle::fsItalic});
 }
 
+TEST(HTMLTextOut, ReachableWithTheOtherNewOperationsThroughTheEngineInterface) {
+  TaggedEngine E;
+  IdeDocumentEngine& Engine = E;
+  Engine.BeginDoc();
+  Engine.HTMLTextOut(1, 1, u"a<B>b");
+  platform::TMemoryStream Stream;
+  Stream.WriteString("bytes");
+  Engine.DrawImageStream(TdeRect{0, 0, 2, 2}, 1, 1, Stream);
+  EXPECT_FALSE(Engine.ExportRichText(Stream, 0, 0, 1, 1, 0, -1, platform::clWhite));
+  EXPECT_EQ(E.Items().size(), 3u);
+  EXPECT_TRUE(Engine.BackgroundImage().Empty());
+  Engine.EndDoc();
+}
+
 TEST(ReorderBiDiText, GivesVisualOrder) {
   // Hebrew letters alef ... he stand for any right-to-left text.
   const struct {
