@@ -55,6 +55,16 @@ double ToPoints(double Value, TdeUnitType Unit) {
   return Value;
 }
 
+// Where the tag that begins at From stops: its '>', a blank or the end of
+// Text. LastStop is where the search before stopped; a bracket inside the
+// stretch it searched stops there too, so a line of brackets is searched once.
+size_t TagStop(const std::u16string& Text, size_t From, size_t& LastStop) {
+  if (LastStop > From) return LastStop;
+  LastStop = From;
+  while (LastStop < Text.size() && Text[LastStop] != u'>' && Text[LastStop] != u' ') ++LastStop;
+  return LastStop;
+}
+
 // Puts the engine's measurement unit back however the call ends.
 class TUnitRestorer {
  public:
@@ -96,7 +106,7 @@ void TdeTaggedText::Scan(const std::u16string& Text) {
   const size_t N = Text.size();
   // Where the search for the end of a tag last stopped: a '>', a blank or the end.
   size_t StopAt = 0;
-  // A slash right before position I, not itself escaped, makes the bracket there literal.
+  // A slash right before a bracket, not itself escaped, makes it literal.
   auto SlashBefore = [&](size_t At) { return At > 0 && Text[At - 1] == u'/' && !Escaped; };
   while (I < N) {
     const char16_t C = Text[I];
@@ -117,13 +127,7 @@ void TdeTaggedText::Scan(const std::u16string& Text) {
       }
       OutputHTMLRun(Run);
       Run.clear();
-      // A bracket inside the stretch an earlier bracket searched ends where
-      // that one did: searching again would make a line of brackets slow.
-      if (StopAt <= I) {
-        StopAt = I;
-        while (StopAt < N && Text[StopAt] != u'>' && Text[StopAt] != u' ') ++StopAt;
-      }
-      const size_t End = StopAt;
+      const size_t End = TagStop(Text, I, StopAt);
       if (End < N && Text[End] == u'>') {
         ApplyHTMLTag(Text.substr(I, End - I + 1));
         I = End + 1;
