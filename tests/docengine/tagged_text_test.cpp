@@ -220,10 +220,30 @@ TEST(DrawRichText, FlowsWhatDoesNotFitOntoNewPages) {
     EXPECT_EQ(Control.LastRect.Bottom, 3600);
     E.EndDoc();
   }
+  // A background other than white is filled behind the text: the page's
+  // drawing then holds a red shape over the rectangle.
+  for (const platform::TColor Background : {platform::clRed, platform::clWhite}) {
+    TaggedEngine E;
+    E.BeginDoc();
+    FakeRichEdit Control(100, 500);
+    E.DrawRichText(Control, 96, 96, 192, 144, 0, -1, Background);
+    E.NewPage();
+    bool Filled = false;
+    for (const auto& Item : E.GetPageItem(0)->DocumentItems()) {
+      const auto* Shape = dynamic_cast<const TdeShapeItem*>(Item.get());
+      if (Shape == nullptr || Shape->Brush() == nullptr || Shape->Brush()->Color != platform::clRed) continue;
+      const TdePoints& P = Shape->GetPoints();
+      Filled = !P.empty() && P.front().X == 96 && P.front().Y == 96 && P[P.size() / 2].X == 192 &&
+               P[P.size() / 2].Y == 144;
+    }
+    EXPECT_EQ(Filled, Background == platform::clRed);
+    E.EndDoc();
+  }
+
   TaggedEngine Idle;
-  FakeRichEdit Control(10, 5);
-  Idle.DrawRichText(Control, 0, 0, 1, 1, 0, -1, platform::clRed);
-  EXPECT_TRUE(Control.Calls.empty());
+  FakeRichEdit IdleControl(10, 5);
+  Idle.DrawRichText(IdleControl, 0, 0, 1, 1, 0, -1, platform::clRed);
+  EXPECT_TRUE(IdleControl.Calls.empty());
 }
 
 TEST(ExportRichText, IsNotAvailableWithoutARichEditControl) {
