@@ -15,6 +15,7 @@ TdeDocSettings::~TdeDocSettings() {
 void TdeDocSettings::AddEngine(TdeCustomDocumentEngine& Engine) {
   FEngineList.push_back(&Engine);
   Engine.SetBackgroundColor(FBackgroundColor);
+  Engine.SetBackgroundImage(FBackgroundImage);
   Engine.SetBackgroundDisplayType(FBackgroundDisplayType);
   Engine.DocInfo().Assign(FDocInfo);
   Engine.Page().Assign(FPage);
@@ -36,6 +37,11 @@ void TdeDocSettings::SetBackgroundImageDisplayType(TdeBackgroundDisplayType Valu
     if (engine->BackgroundDisplayType() == FBackgroundDisplayType) engine->SetBackgroundDisplayType(Value);
   }
   FBackgroundDisplayType = Value;
+}
+
+void TdeDocSettings::SetBackgroundImage(const platform::Graphic& Value) {
+  for (TdeCustomDocumentEngine* engine : FEngineList) engine->SetBackgroundImage(Value);
+  FBackgroundImage = Value;
 }
 
 void TdeDocSettings::SetMeasurementUnit(TdeUnitType Value) {

@@ -7,6 +7,7 @@
 #include "docengine/base_component.h"
 #include "docengine/settings.h"
 #include "docengine/utilities.h"
+#include "platform/graphic.h"
 #include "platform/graphics_types.h"
 
 namespace de {
@@ -27,6 +28,9 @@ class TdeDocSettings : public TdeBaseComponent {
   void SetBackgroundColor(platform::TColor Value);
   TdeBackgroundDisplayType BackgroundImageDisplayType() const { return FBackgroundDisplayType; }
   void SetBackgroundImageDisplayType(TdeBackgroundDisplayType Value);
+  const platform::Graphic& BackgroundImage() const { return FBackgroundImage; }
+  // Given to every registered engine, whatever picture it holds.
+  void SetBackgroundImage(const platform::Graphic& Value);
   TdeUnitType MeasurementUnit() const { return FMeasurementUnit; }
   void SetMeasurementUnit(TdeUnitType Value);
   TdeDocInfo& DocInfo() { return FDocInfo; }
@@ -37,6 +41,7 @@ class TdeDocSettings : public TdeBaseComponent {
   std::vector<TdeCustomDocumentEngine*> FEngineList;
   platform::TColor FBackgroundColor = platform::clWhite;
   TdeBackgroundDisplayType FBackgroundDisplayType = TdeBackgroundDisplayType::dtCenter;
+  platform::Graphic FBackgroundImage;
   TdeDocInfo FDocInfo{this};
   TdePreferences FPreferences{this};
   TdePageSettings FPage{this};

@@ -27,6 +27,7 @@
 #include "docengine/flow_items.h"
 #include "docengine/flow_settings.h"
 #include "docengine/image_resource.h"
+#include "docengine/rich_text.h"
 #include "docengine/settings.h"
 #include "docengine/utilities.h"
 #include "platform/bitmap.h"
@@ -107,11 +108,27 @@ class TdeCustomDocumentEngine : public TdeBaseComponent, public IdeDocumentEngin
   // forwards for Direction 1, backwards for any other value.
   virtual void TextOutPerChar(const std::u16string& Text, int32_t Direction, double X, double Y);
   virtual void TextOut(double X, double Y, const std::u16string& Text);
+  // A line whose tags <B>, <U>, <I>, <S> and their closing tags switch the
+  // font's styles: one text item per stretch between tags, each where the one
+  // before it ends. Styles a tag opened and left open are off again afterwards.
+  virtual void HTMLTextOut(double X, double Y, const std::u16string& HTMLText);
   // A run that takes Width where it was drawn, whatever its width in the
   // engine's font: an output format fits the text into that width. A Width
   // that is not positive is a plain TextOut.
   virtual void TextOutFitted(double X, double Y, double Width, const std::u16string& Text);
   virtual void TextRect(const TdeRect& Rect, double X, double Y, const std::u16string& Text);
+  // The characters StartPos to EndPos of RichEdit drawn into the rectangle
+  // (measurement unit, page origin) of the page's canvas, flowing onto new
+  // pages while some do not fit.
+  virtual void DrawRichText(TdeRichEditControl& RichEdit, double ALeft, double ATop, double ARight, double ABottom,
+                            int32_t StartPos, int32_t EndPos, platform::TColor BackgroundColor);
+  // Rich text read from a file or a stream needs a rich-edit control, which
+  // this platform does not have: nothing is drawn, Warnings notes it while a
+  // document is started, and the result is false.
+  virtual bool ExportRichText(const std::u16string& FilePath, double ALeft, double ATop, double ARight,
+                              double ABottom, int32_t StartPos, int32_t EndPos, platform::TColor BackgroundColor);
+  virtual bool ExportRichText(platform::TStream& FileStream, double ALeft, double ATop, double ARight, double ABottom,
+                              int32_t StartPos, int32_t EndPos, platform::TColor BackgroundColor);
   virtual void TextBox(const TdeRect& TextRect, const std::u16string& Text, TdeHAlignment HAlignment,
                        TdeVAlignment VAlignment);
   virtual void SetTextRotation(int32_t Angle);
@@ -180,6 +197,13 @@ class TdeCustomDocumentEngine : public TdeBaseComponent, public IdeDocumentEngin
   virtual void DrawImage(double X, double Y, const platform::Graphic& AGraphic);
   // The image resource Index placed in ImageRect.
   virtual void DrawImage(const TdeRect& ImageRect, int32_t Index);
+  // An image stream item of the whole of Stream, a picture ImageWidth by
+  // ImageHeight pixels, at ImageRect (measurement unit, page origin, not
+  // tested against the band).
+  virtual void DrawImageStream(const TdeRect& ImageRect, int32_t ImageWidth, int32_t ImageHeight,
+                               platform::TStream& Stream);
+  // An image stream item of AGraphic's file bytes, at its pixel size.
+  virtual void DrawGraphicStream(const TdeRect& ImageRect, const platform::Graphic& AGraphic);
   // The resource entry Index; null outside the list.
   const platform::Graphic* ImageResource(int32_t Index) const;
   // The stream entry Index (an image-stream item's stream); null outside the
@@ -289,6 +313,9 @@ class TdeCustomDocumentEngine : public TdeBaseComponent, public IdeDocumentEngin
   virtual void SortTextItems(TdeItemList& List);
   virtual bool IsImageFormatSupported(TdeOutputImageFormat Format, std::u16string& Message);
   virtual TModalResult RunSetupDialog() { return TModalResult::mrOk; }
+  // Result: Text, logical order mixing left-to-right and right-to-left runs,
+  // in visual order.
+  virtual void ReorderBiDiText(const std::u16string& Text, std::u16string& Result);
 
   // ---- Text measuring and wrapping, in screen pixels ----
   // The extent of Text in Font measured through the system code page, one
@@ -402,6 +429,9 @@ class TdeCustomDocumentEngine : public TdeBaseComponent, public IdeDocumentEngin
   void SetBackgroundColor(platform::TColor Value) { FBackgroundColor = Value; }
   TdeBackgroundDisplayType BackgroundDisplayType() const { return FBackgroundDisplayType; }
   void SetBackgroundDisplayType(TdeBackgroundDisplayType Value) { FBackgroundDisplayType = Value; }
+  // The page background picture of formats that have one; empty for none.
+  platform::Graphic& BackgroundImage() { return FBackgroundImage; }
+  void SetBackgroundImage(const platform::Graphic& Value) { FBackgroundImage = Value; }
 
   TdeNotifyEvent OnBeforeBeginDoc;
   TdeNotifyEvent OnAfterBeginDoc;
@@ -505,6 +535,7 @@ class TdeCustomDocumentEngine : public TdeBaseComponent, public IdeDocumentEngin
   platform::TFont FDefaultFont;
   platform::TColor FBackgroundColor = platform::clWhite;
   TdeBackgroundDisplayType FBackgroundDisplayType = TdeBackgroundDisplayType::dtCenter;
+  platform::Graphic FBackgroundImage;
   TdeItemsToRender FItemsToRender{TdeItemsToRenderKind::irText, TdeItemsToRenderKind::irImage,
                                   TdeItemsToRenderKind::irShape};
   std::string FPagesToRender;
@@ -547,6 +578,8 @@ class TdeCustomDocumentEngine : public TdeBaseComponent, public IdeDocumentEngin
   friend class TdePageEncoder;
   friend class TdeShapeEncoder;
   friend class TdeMetafileProcessor;
+  friend class TdeTaggedText;
+  friend class TdeRichText;
 
   void InitDocument();
   // No paragraph or table open, no table paginated.

@@ -8,10 +8,13 @@
 #include "docengine/document_item.h"
 #include "docengine/flow_items.h"
 #include "docengine/flow_settings.h"
+#include "docengine/rich_text.h"
 #include "docengine/settings.h"
 #include "docengine/utilities.h"
+#include "platform/graphic.h"
 #include "platform/graphics_types.h"
 #include "platform/metafile.h"
+#include "platform/stream.h"
 #include "platform/text_extent.h"
 
 namespace de {
@@ -21,6 +24,7 @@ class IdeDocumentEngine {
   virtual ~IdeDocumentEngine() = default;
 
   virtual platform::TColor BackgroundColor() const = 0;
+  virtual platform::Graphic& BackgroundImage() = 0;
   virtual TdeBackgroundDisplayType BackgroundDisplayType() const = 0;
   virtual platform::TBrush& Brush() = 0;
   virtual platform::TFont& DefaultFont() = 0;
@@ -39,6 +43,7 @@ class IdeDocumentEngine {
   virtual TdeTextFormatting& TextFormatting() = 0;
 
   virtual void SetBackgroundColor(platform::TColor Value) = 0;
+  virtual void SetBackgroundImage(const platform::Graphic& Value) = 0;
   virtual void SetBackgroundDisplayType(TdeBackgroundDisplayType Value) = 0;
   virtual void SetBrush(const platform::TBrush& Value) = 0;
   virtual void SetDefaultFont(const platform::TFont& Value) = 0;
@@ -59,15 +64,25 @@ class IdeDocumentEngine {
   virtual void BeginDoc() = 0;
   virtual void EndDoc() = 0;
   virtual void NewPage() = 0;
+  virtual void HTMLTextOut(double X, double Y, const std::u16string& HTMLText) = 0;
   virtual void TextOutPerChar(const std::u16string& Text, int32_t Direction, double X, double Y) = 0;
   virtual void TextOut(double X, double Y, const std::u16string& Text) = 0;
   virtual void TextOut(int32_t ColumnNo, const std::u16string& Text) = 0;
   virtual double TextOut(const std::u16string& Text) = 0;
   virtual void TextRect(const TdeRect& Rect, double X, double Y, const std::u16string& Text) = 0;
+  virtual void DrawRichText(TdeRichEditControl& RichEdit, double ALeft, double ATop, double ARight, double ABottom,
+                            int32_t StartPos, int32_t EndPos, platform::TColor BackgroundColor) = 0;
+  virtual bool ExportRichText(const std::u16string& FilePath, double ALeft, double ATop, double ARight,
+                              double ABottom, int32_t StartPos, int32_t EndPos, platform::TColor BackgroundColor) = 0;
+  virtual bool ExportRichText(platform::TStream& FileStream, double ALeft, double ATop, double ARight, double ABottom,
+                              int32_t StartPos, int32_t EndPos, platform::TColor BackgroundColor) = 0;
   virtual void TextBox(const TdeRect& TextRect, const std::u16string& Text, TdeHAlignment HAlignment,
                        TdeVAlignment VAlignment) = 0;
   virtual void SetTextRotation(int32_t Angle) = 0;
   virtual TdeHAlignment SetTextAlignment(TdeHAlignment Alignment) = 0;
+  virtual void DrawImageStream(const TdeRect& ImageRect, int32_t ImageWidth, int32_t ImageHeight,
+                               platform::TStream& Stream) = 0;
+  virtual void DrawGraphicStream(const TdeRect& ImageRect, const platform::Graphic& AGraphic) = 0;
   virtual void BeginPara() = 0;
   virtual void EndPara() = 0;
   virtual TdeColumns* BeginTable(double X, double Y, int32_t NoColumns) = 0;

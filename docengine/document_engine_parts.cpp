@@ -3,12 +3,15 @@
 #include <memory>
 #include <utility>
 
+#include "docengine/bidi_reorder.h"
 #include "docengine/document_engine.h"
 #include "docengine/engine_units.h"
 #include "docengine/image_conversion.h"
 #include "docengine/item_recorder.h"
 #include "docengine/page_encoder.h"
 #include "docengine/shape_encoder.h"
+#include "docengine/rich_text.h"
+#include "docengine/tagged_text.h"
 
 namespace de {
 
@@ -53,6 +56,30 @@ void TdeCustomDocumentEngine::TextOutPerChar(const std::u16string& Text, int32_t
   TdeItemRecorder(*this).TextOutPerChar(Text, Direction, X, Y);
 }
 
+void TdeCustomDocumentEngine::HTMLTextOut(double X, double Y, const std::u16string& HTMLText) {
+  TdeTaggedText(*this).HTMLTextOut(X, Y, HTMLText);
+}
+
+void TdeCustomDocumentEngine::DrawRichText(TdeRichEditControl& RichEdit, double ALeft, double ATop, double ARight,
+                                           double ABottom, int32_t StartPos, int32_t EndPos,
+                                           platform::TColor BackgroundColor) {
+  TdeRichText(*this).DrawRichText(RichEdit, ALeft, ATop, ARight, ABottom, StartPos, EndPos, BackgroundColor);
+}
+
+bool TdeCustomDocumentEngine::ExportRichText(const std::u16string&, double, double, double, double, int32_t, int32_t,
+                                             platform::TColor) {
+  return TdeRichText(*this).ExportRichText();
+}
+
+bool TdeCustomDocumentEngine::ExportRichText(platform::TStream&, double, double, double, double, int32_t, int32_t,
+                                             platform::TColor) {
+  return TdeRichText(*this).ExportRichText();
+}
+
+void TdeCustomDocumentEngine::ReorderBiDiText(const std::u16string& Text, std::u16string& Result) {
+  Result = de::ReorderBiDiText(Text);
+}
+
 int32_t TdeCustomDocumentEngine::AddItem(std::unique_ptr<TdeDocumentItem> Item) {
   return TdeItemRecorder(*this).AddItem(std::move(Item));
 }
@@ -71,6 +98,15 @@ void TdeCustomDocumentEngine::PlayMetafile(const TdeRect& DestRect, platform::TM
 
 int32_t TdeCustomDocumentEngine::AddImageResource(const platform::Graphic& AGraphic, bool IsResource) {
   return TdeItemRecorder(*this).AddImageResource(AGraphic, IsResource);
+}
+
+void TdeCustomDocumentEngine::DrawImageStream(const TdeRect& ImageRect, int32_t ImageWidth, int32_t ImageHeight,
+                                              platform::TStream& Stream) {
+  TdeItemRecorder(*this).DrawImageStream(ImageRect, ImageWidth, ImageHeight, Stream);
+}
+
+void TdeCustomDocumentEngine::DrawGraphicStream(const TdeRect& ImageRect, const platform::Graphic& AGraphic) {
+  TdeItemRecorder(*this).DrawGraphicStream(ImageRect, AGraphic);
 }
 
 void TdeCustomDocumentEngine::DrawImage(const TdeRect& ImageRect, const platform::Graphic& AGraphic) {

@@ -79,6 +79,26 @@ std::unique_ptr<platform::Bitmap> PaintBitmap(int32_t Width, int32_t Height, pla
   return Result;
 }
 
+// The picture laid over a fill of Color as the source-AND copy mode combines
+// them, every pixel ANDed with Color, and marked transparent in Color: with
+// the usual white fill the picture stays as it is and its white parts let
+// what lies below show.
+void MakeTransparent(platform::Bitmap& Bitmap, platform::TColor Color) {
+  Color &= 0xFFFFFFu;
+  const int Bits = Bitmap.BitsPerPixel();
+  if (Color == platform::clWhite) {
+    // ANDing with white changes nothing.
+  } else if (Bits == 24 || Bits == 32) {
+    for (int32_t Y = 0; Y < Bitmap.Height(); ++Y)
+      for (int32_t X = 0; X < Bitmap.Width(); ++X)
+        Bitmap.SetPixel(X, Y, Bitmap.Pixel(X, Y) & Color, Bitmap.Alpha(X, Y));
+  } else {
+    for (platform::TColor& Entry : Bitmap.Palette) Entry &= Color;
+  }
+  Bitmap.Transparent = true;
+  Bitmap.TransparentColor = Color;
+}
+
 std::array<uint32_t, 256> MakeCRCTable() {
   std::array<uint32_t, 256> Table{};
   for (uint32_t N = 0; N < 256; ++N) {
@@ -200,6 +220,26 @@ std::unique_ptr<platform::TMetafile> TdeImageConversion::ImageItemToMetafile(con
 }
 
 std::unique_ptr<platform::Bitmap> TdeImageConversion::ImageItemToBitmap(const TdeImageItem& Item) const {
+  std::unique_ptr<platform::Bitmap> Result = PlaceOnBitmap(Item);
+  if (Item.Settings().Transparent) MakeTransparent(*Result, Item.Brush().Color);
+  return Result;
+}
+
+std::unique_ptr<platform::Bitmap> TdeImageConversion::GraphicToBitmap(const platform::Graphic& G) {
+  const ImagePtr Picture = LoadGraphic(G);
+  uint32_t Width = 0, Height = 0;
+  platform::GdipGetImageWidth(Picture.get(), &Width);
+  platform::GdipGetImageHeight(Picture.get(), &Height);
+  auto Result = PaintBitmap(static_cast<int32_t>(Width), static_cast<int32_t>(Height), platform::TPixelFormat::pf24bit,
+                            platform::clWhite, [&](platform::GdiPlusGraphics* To) {
+                              return platform::GdipDrawImageI(To, Picture.get(), 0, 0);
+                            });
+  Result->Transparent = true;
+  Result->TransparentColor = platform::clWhite;
+  return Result;
+}
+
+std::unique_ptr<platform::Bitmap> TdeImageConversion::PlaceOnBitmap(const TdeImageItem& Item) const {
   const platform::Graphic* G = FEngine.ImageResource(Item.IndexNo());
   if (G == nullptr) throw EUnsupportedGraphics(kUnknownGraphicsFormat);
   const ImagePtr Picture = LoadGraphic(*G);

@@ -10,6 +10,7 @@
 
 #include "docengine/base_component.h"
 #include "platform/bitmap.h"
+#include "platform/graphic.h"
 #include "platform/metafile.h"
 #include "platform/stream.h"
 
@@ -28,10 +29,16 @@ class TdeImageConversion {
   static std::unique_ptr<TdeExtMemStream> BitmapToPNGStream(const platform::Bitmap& Bitmap,
                                                             platform::TColor TransparentColor);
   std::unique_ptr<platform::Bitmap> ImageItemToBitmap(const TdeImageItem& Item) const;
+  // The picture of G at its pixel size, its transparent parts white, on a
+  // bitmap marked transparent with white.
+  static std::unique_ptr<platform::Bitmap> GraphicToBitmap(const platform::Graphic& G);
   std::unique_ptr<platform::TMetafile> ImageItemToMetafile(const TdeImageItem& Item) const;
   static std::unique_ptr<platform::Bitmap> RotatedTextToBitmap(TdeTextItem& Item);
 
  private:
+  // The item's picture placed on a bitmap of its output size.
+  std::unique_ptr<platform::Bitmap> PlaceOnBitmap(const TdeImageItem& Item) const;
+
   const TdeCustomDocumentEngine& FEngine;
 };
 

@@ -17,6 +17,7 @@
 #include "docengine/utilities.h"
 #include "platform/graphic.h"
 #include "platform/metafile.h"
+#include "platform/stream.h"
 
 namespace de {
 
@@ -46,6 +47,8 @@ class TdeItemRecorder {
   void DrawImage(const TdeRect& ImageRect, const platform::Graphic& AGraphic);
   void DrawImage(double X, double Y, const platform::Graphic& AGraphic);
   void DrawImage(const TdeRect& ImageRect, int32_t Index);
+  void DrawImageStream(const TdeRect& ImageRect, int32_t ImageWidth, int32_t ImageHeight, platform::TStream& Stream);
+  void DrawGraphicStream(const TdeRect& ImageRect, const platform::Graphic& AGraphic);
   // True when an item was recorded and the format prepared its picture.
   bool AddImageItem(TdeRect R, int32_t Index);
   // Frees the resource Index once its one item holds its picture, unless

@@ -3,6 +3,9 @@
 #include "docengine/item_recorder.h"
 
 #include <cmath>
+#include <memory>
+#include <string>
+#include <utility>
 
 #include "docengine/document_engine.h"
 #include "docengine/items.h"
@@ -62,6 +65,34 @@ void TdeItemRecorder::ReleaseSingleUse(int32_t Index) {
 void TdeItemRecorder::DrawImage(const TdeRect& ImageRect, int32_t Index) {
   if (!FEngine.CanRecordImage()) return;
   AddImageItem(FEngine.RectToPixels(ImageRect), Index);
+}
+
+void TdeItemRecorder::DrawImageStream(const TdeRect& ImageRect, int32_t ImageWidth, int32_t ImageHeight,
+                                      platform::TStream& Stream) {
+  if (!FEngine.CanRecordImage()) return;
+  const TdeRect R = FEngine.RectToPixels(ImageRect);
+  auto Item = std::make_unique<TdeImageStream>(R);
+  Item->SetX(R.Left);
+  Item->SetY(R.Top);
+  Item->SetDisplayRect(R);
+  Item->Stream().CopyFrom(Stream, 0);
+  Item->SetImageWidth(ImageWidth);
+  Item->SetImageHeight(ImageHeight);
+  Item->Settings().Assign(FEngine.FImageSettings);
+  // The resource entry is the picture the stream holds, for the encoders
+  // that read an item's picture; bytes of no known format leave it empty.
+  platform::Graphic Picture;
+  std::string Error;
+  const bool Known = Picture.LoadFromBytes(Item->Stream().Data(), Error);
+  FEngine.FImageResourceList.push_back(Known ? std::make_unique<platform::Graphic>(std::move(Picture)) : nullptr);
+  Item->SetIndexNo(static_cast<int32_t>(FEngine.FImageResourceList.size()) - 1);
+  AddItem(std::move(Item));
+}
+
+void TdeItemRecorder::DrawGraphicStream(const TdeRect& ImageRect, const platform::Graphic& AGraphic) {
+  platform::TMemoryStream Saved;
+  if (!AGraphic.Empty()) Saved.WriteString(AGraphic.Bytes());
+  DrawImageStream(ImageRect, AGraphic.Width(), AGraphic.Height(), Saved);
 }
 
 bool TdeItemRecorder::AddImageItem(TdeRect R, int32_t Index) {

@@ -260,11 +260,45 @@ void DrawingPage(TdeRTFEngine& Engine) {
   Engine.SetBrush(platform::TBrush{});
 }
 
+// A pale picture behind the text of the document.
+void Background(TdeRTFEngine& Engine) {
+  platform::Bitmap Picture;
+  std::string Error;
+  Picture.SetSize(240, 160, platform::TPixelFormat::pf24bit, Error);
+  for (int32_t Y = 0; Y < Picture.Height(); ++Y)
+    for (int32_t X = 0; X < Picture.Width(); ++X) {
+      const bool Check = ((X / 20) + (Y / 20)) % 2 == 0;
+      Picture.SetPixel(X, Y, Check ? platform::RGB(255, 236, 200) : platform::RGB(214, 234, 255));
+    }
+  std::string Bytes;
+  platform::EncodePNG(Picture, Bytes, Error);
+  Engine.SetBackgroundImage(MakeGraphic(Bytes));
+  Engine.SetBackgroundImageDisplayType(TdeBackgroundDisplayType::dtCenter);
+}
+
+// Tagged runs, a right-to-left line and a picture handed over as a stream.
+void TaggedTextAndStreamPicture(TdeRTFEngine& Engine) {
+  using platform::TFontStyle;
+  Run(Engine, 0.5, 0.5, 16, platform::clNavy, {TFontStyle::fsBold}, u"Tagged and right-to-left text");
+  SetFont(Engine, 12, platform::clBlack, {});
+  Engine.HTMLTextOut(0.5, 1.1,
+                     u"Tagged runs: <B>bold</B>, <I>italic</I>, <U>underlined</U>, <S>struck out</S> and "
+                     u"<B><I>both</I></B>.");
+  Engine.HTMLTextOut(0.5, 1.4, u"A slash keeps a bracket: /<B/> stays text.");
+  SetFont(Engine, 14, platform::clMaroon, {});
+  Engine.TextOut(0.5, 1.9, u"\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD 2026");
+  const platform::Graphic Picture = DemoPNG();
+  platform::TMemoryStream Stream;
+  Stream.WriteString(Picture.Bytes());
+  Engine.DrawImageStream(TdeRect{0.5, 2.5, 2.5, 4.0}, Picture.Width(), Picture.Height(), Stream);
+}
+
 }  // namespace
 
 void WriteDemoDocument(TdeRTFEngine& Engine) {
   using platform::TFontStyle;
   SetUp(Engine);
+  Background(Engine);
   Engine.BeginDoc();
   Run(Engine, 0.5, 0.5, 24, platform::clNavy, {TFontStyle::fsBold}, u"Docovia demonstration");
   Run(Engine, 0.5, 1.0, 12, platform::clBlack, {}, u"Plain text in Tahoma, 12 points.");
@@ -285,6 +319,8 @@ void WriteDemoDocument(TdeRTFEngine& Engine) {
   Table(Engine);
   Engine.NewPage();
   DrawingPage(Engine);
+  Engine.NewPage();
+  TaggedTextAndStreamPicture(Engine);
   Engine.EndDoc();
 }
 

@@ -140,6 +140,7 @@ void TdeRTFEngine::StartDocument() {
   Write(*FRTFStream, Head);
   FHeaderStream = std::make_unique<platform::TMemoryStream>();
   FFooterStream = std::make_unique<platform::TMemoryStream>();
+  WriteBackgroundImage();
   FSortTextItems = FDocumentEncodingType == TdeRTFEncodingType::etEaseOfEditing;
 }
 

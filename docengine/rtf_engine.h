@@ -65,6 +65,9 @@ class TdeRTFEngine : public TdeCustomPlainSheetEngine {
   // Makes the item's picture as it is recorded and keeps it encoded in the
   // item, so that no picture is held whole until the document ends.
   void PrepareImage(TdeImageItem& Item) override;
+  // A picture given as a stream is written as any other picture: left to
+  // the engine's default, the caller's picture would vanish from the file.
+  void EncodeImageStream(TdeImageStream& Item) override { EncodeImage(Item); }
   // A positioned picture of Bitmap in the engine's output image format.
   void EncodeBitmap(platform::Bitmap& Bitmap, double X, double Y) override;
   // With MetafileAsImage one picture item of the whole metafile; otherwise
@@ -177,6 +180,9 @@ class TdeRTFEngine : public TdeCustomPlainSheetEngine {
 
   void WriteInfoGroup(std::u16string& Out);
   void WriteDocumentSettings(std::u16string& Out) const;
+  // The background picture placed on the page by the display type, in the
+  // header group of the first page.
+  void WriteBackgroundImage();
   std::u16string BorderToRTF(int32_t Width, platform::TColor Color, platform::TPenStyle Style);
   std::u16string BuildFontTable() const;
   std::u16string BuildColorTable() const;

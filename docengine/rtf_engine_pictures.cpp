@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "docengine/image_conversion.h"
 #include "docengine/items.h"
 #include "docengine/metafile_picture.h"
 #include "docengine/rtf_engine.h"
@@ -199,6 +200,34 @@ std::u16string TdeRTFEngine::ParaShadingToRTF(const platform::TBrush& Brush) {
     case platform::TBrushStyle::bsDiagCross: Keyword = u"\\bgdcross"; break;
   }
   return Keyword + u"\\cfpat" + IntToRTF(GetColorIndex(Brush.Color));
+}
+
+void TdeRTFEngine::WriteBackgroundImage() {
+  const platform::Graphic& Picture = BackgroundImage();
+  if (Picture.Empty()) return;
+  std::unique_ptr<platform::Bitmap> Bitmap;
+  try {
+    Bitmap = TdeImageConversion::GraphicToBitmap(Picture);
+  } catch (const EUnsupportedGraphics& Why) {
+    return LeaveOut("the background picture", Why);
+  }
+  using T = TdeBackgroundDisplayType;
+  const T Type = BackgroundDisplayType();
+  const double F = ToPixelsX(1);
+  const double PageWidth = F * Page().Width();
+  const double PageHeight = F * Page().Height();
+  const double W = Bitmap->Width();
+  const double H = Bitmap->Height();
+  double X = 0;
+  if (Type == T::dtTopCenter || Type == T::dtCenter || Type == T::dtBottomCenter) X = (PageWidth - W) / 2;
+  if (Type == T::dtTopRight || Type == T::dtCenterRight || Type == T::dtBottomRight) X = PageWidth - W;
+  double Y = 0;
+  if (Type == T::dtCenterLeft || Type == T::dtCenter || Type == T::dtCenterRight) Y = (PageHeight - H) / 2;
+  if (Type == T::dtBottomLeft || Type == T::dtBottomCenter || Type == T::dtBottomRight) Y = PageHeight - H;
+  const TdeBandType Band = FBandType;
+  FBandType = TdeBandType::btHeader;
+  EncodeBitmap(*Bitmap, X, Y);
+  FBandType = Band;
 }
 
 void TdeRTFEngine::PrepareImage(TdeImageItem& Item) { Item.SetPrepared(MakeItemPicture(Item)); }

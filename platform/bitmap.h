@@ -51,6 +51,10 @@ class Bitmap {
   // Resolution in pixels per metre; 0 when unknown.
   int32_t XPelsPerMeter = 0;
   int32_t YPelsPerMeter = 0;
+  // A bitmap drawn transparently lets what lies below show through its pixels
+  // of TransparentColor.
+  bool Transparent = false;
+  TColor TransparentColor = clWhite;
 
   // Replaces the pixels by zero bytes of the new size and format; 1 and 8 bits
   // get a grey ramp palette (black to white). Only pf1bit, pf8bit, pf24bit and

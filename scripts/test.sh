@@ -24,7 +24,7 @@ fuzz_seconds=${DOCOVIA_FUZZ_SECONDS:-20}
 declare -A fuzz_time=([fuzz_decode]=30 [fuzz_stream_decode]=30 [fuzz_content]=30 [fuzz_load_document]=60
   [fuzz_xref]=10 [fuzz_catalog]=10 [fuzz_cmap]=10 [fuzz_function]=10 [fuzz_render]=20 [fuzz_image]=10
   [fuzz_fax]=20 [fuzz_jpx]=20 [fuzz_jbig2]=30 [fuzz_word_package]=10
-  [fuzz_emf]=20 [fuzz_direct_access]=20)
+  [fuzz_emf]=20 [fuzz_direct_access]=20 [fuzz_tagged_text]=10)
 
 step() { printf '\n== %s (%s)\n' "$1" "$(date +%T)"; }
 

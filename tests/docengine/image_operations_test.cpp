@@ -203,6 +203,77 @@ TEST(ImageConversions, ItemToBitmapCentresInTheBrushColour) {
   EXPECT_EQ(B->Pixel(199, 99), platform::clRed);
 }
 
+TEST(ImageConversions, TransparentANDsThePictureWithTheBrushAndMarksIt) {
+  const platform::TColor Picture = platform::RGB(0x80, 0xFF, 0x40);
+  const struct {
+    bool Transparent;
+    platform::TColor Brush, Pixel;
+  } Cases[] = {
+      {false, platform::RGB(0xFF, 0x0F, 0xF0), Picture},
+      {true, platform::clWhite, Picture},
+      {true, platform::RGB(0xFF, 0x0F, 0xF0), platform::RGB(0x80, 0x0F, 0x40)},
+  };
+  for (const auto& C : Cases) {
+    ImageEngine E;
+    E.ImageSettings().Transparent = C.Transparent;
+    E.Brush().Color = C.Brush;
+    E.DrawImage(TdeRect{0, 0, 4, 4}, PNGOf(4, 4, Picture));
+    const auto B = E.ImageItemToBitmap(*E.LastImage());
+    EXPECT_EQ(B->Pixel(1, 1), C.Pixel);
+    EXPECT_EQ(B->Transparent, C.Transparent);
+    if (C.Transparent) {
+      EXPECT_EQ(B->TransparentColor, C.Brush);
+    }
+  }
+}
+
+TEST(ImageStreams, RecordedWhereAskedWithTheWholeStream) {
+  ImageEngine E;
+  E.ImageSettings().Center = true;
+  const platform::Graphic G = PNGOf(3, 2);
+  platform::TMemoryStream Stream;
+  Stream.WriteString(G.Bytes());
+  // A corner outside the band is no reason to drop the picture, and a stream
+  // read to its end is still copied whole; a reversed rectangle keeps its
+  // corner and box as given.
+  E.DrawImageStream(TdeRect{-10, -20, -40, 30}, 7, 8, Stream);
+  ASSERT_EQ(E.ItemCount(), 1u);
+  auto* Item = dynamic_cast<TdeImageStream*>(E.LastImage());
+  ASSERT_NE(Item, nullptr);
+  EXPECT_EQ(Item->Stream().Data(), G.Bytes());
+  EXPECT_EQ(Item->X(), -10);
+  EXPECT_EQ(Item->Y(), -20);
+  EXPECT_EQ(Item->Width(), 30);
+  EXPECT_EQ(Item->Height(), 50);
+  EXPECT_EQ(Item->DisplayRect(), (TdeRect{-10, -20, -40, 30}));
+  EXPECT_EQ(Item->ImageWidth(), 7);
+  EXPECT_EQ(Item->ImageHeight(), 8);
+  EXPECT_TRUE(Item->Settings().Center);
+  const platform::Graphic* Resource = E.ImageResource(Item->IndexNo());
+  ASSERT_NE(Resource, nullptr);
+  EXPECT_EQ(Resource->Width(), 3);
+
+  E.DrawGraphicStream(TdeRect{1, 2, 3, 4}, G);
+  Item = dynamic_cast<TdeImageStream*>(E.LastImage());
+  ASSERT_NE(Item, nullptr);
+  EXPECT_EQ(Item->Stream().Data(), G.Bytes());
+  EXPECT_EQ(Item->ImageWidth(), 3);
+  EXPECT_EQ(Item->ImageHeight(), 2);
+  EXPECT_EQ(Item->IndexNo(), 1);
+
+  // Bytes of no known picture are recorded; their entry holds no picture.
+  platform::TMemoryStream Unknown;
+  Unknown.WriteString("not a picture");
+  E.DrawImageStream(TdeRect{0, 0, 5, 5}, 1, 1, Unknown);
+  EXPECT_EQ(E.ItemCount(), 3u);
+  EXPECT_EQ(E.ImageResource(E.LastImage()->IndexNo()), nullptr);
+
+  TdeCustomDocumentEngine Idle;
+  Idle.DrawImageStream(TdeRect{0, 0, 5, 5}, 1, 1, Stream);
+  Idle.DrawGraphicStream(TdeRect{0, 0, 5, 5}, G);
+  EXPECT_EQ(Idle.ImageResourceCount(), 0);
+}
+
 // A picture Width x 1: black on the left half, white on the right; the
 // pixels from Clear on transparent.
 platform::Graphic Halves(int32_t Width, int32_t Clear) {

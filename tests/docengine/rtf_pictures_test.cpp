@@ -190,6 +190,59 @@ TEST(RTFPictures, MadeWhenRecordedAndWrittenTheSameWhetherKeptOrNot) {
   }
 }
 
+TEST(RTFPictures, PicturesGivenAsStreamsAreWrittenLikeOthers) {
+  PictureEngine E;
+  E.DrawGraphicStream(TdeRect{96, 96, 100, 98}, PNGGraphic(2, 1));
+  platform::TMemoryStream Unknown;
+  Unknown.WriteString("not a picture");
+  E.DrawImageStream(TdeRect{0, 0, 5, 5}, 1, 1, Unknown);
+  E.EndDoc();
+  EXPECT_NE(E.Out.Data().find("{\\pard\\pvpg\\phpg\\absw60\\absh30\\posx1440\\posy1440\\overlay"), std::string::npos);
+  EXPECT_NE(E.Out.Data().find("{\\pict\\jpegblip\\picw60\\pich30\\picscalex100\\picscaley100"), std::string::npos);
+  // Bytes that hold no picture are left out with a warning, not the document.
+  ASSERT_EQ(E.Warnings().size(), 1u);
+  EXPECT_NE(E.Warnings()[0].find("a picture was left out"), std::string::npos);
+}
+
+TEST(RTFBackground, PlacedByItsDisplayTypeInTheFirstPagesHeader) {
+  using T = TdeBackgroundDisplayType;
+  // An 800 x 1000 pixel page and a 100 x 50 pixel picture.
+  const struct {
+    T Type;
+    const char* Position;
+  } Cases[] = {
+      {T::dtTopLeft, "\\posx0\\posy0"},           {T::dtTopCenter, "\\posx5250\\posy0"},
+      {T::dtTopRight, "\\posx10500\\posy0"},      {T::dtCenterLeft, "\\posx0\\posy7125"},
+      {T::dtCenter, "\\posx5250\\posy7125"},      {T::dtCenterRight, "\\posx10500\\posy7125"},
+      {T::dtBottomLeft, "\\posx0\\posy14250"},    {T::dtBottomCenter, "\\posx5250\\posy14250"},
+      {T::dtBottomRight, "\\posx10500\\posy14250"},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Position);
+    RTFTestEngine E;
+    E.Page().SetPaperSize(TdePaperSize::Custom);
+    E.Page().SetWidth(800);
+    E.Page().SetHeight(1000);
+    E.SetBackgroundImage(PNGGraphic(100, 50));
+    E.SetBackgroundImageDisplayType(C.Type);
+    E.BeginDoc();
+    E.NewPage();
+    E.EndDoc();
+    const std::string& Out = E.Out.Data();
+    const std::string Expected = std::string("{\\header {\\pard\\pvpg\\phpg") + C.Position +
+                                 "\\overlay{\\pict\\jpegblip\\picw1500\\pich750\\picbmp\\picbpp4 FFD8FF";
+    const size_t At = Out.find(Expected);
+    ASSERT_NE(At, std::string::npos);
+    // In the first section only.
+    EXPECT_LT(At, Out.find("\\sect "));
+    EXPECT_EQ(Out.find("{\\header", At + 1), std::string::npos);
+  }
+  RTFTestEngine Plain;
+  Plain.BeginDoc();
+  Plain.EndDoc();
+  EXPECT_EQ(Plain.Out.Data().find("{\\header"), std::string::npos);
+}
+
 TEST(RTFDemo, MatchesTheGoldenFiles) {
   EXPECT_FALSE(BracesBalance("{\\rtf1}}{"));
   for (const auto& [Layout, Name] : {std::pair{TdeRTFEncodingType::etPositionalAccuracy, "/rtfdemo.rtf"},

@@ -4,6 +4,7 @@
 
 #include "docengine/doc_settings.h"
 #include "docengine/document_engine.h"
+#include "platform/png_codec.h"
 
 namespace de {
 namespace {
@@ -97,6 +98,19 @@ TEST(TdeDocSettings, ChangesReachOnlyEnginesStillHoldingTheOldValue) {
 
   settings.DocInfo().SetTitle(u"T");
   EXPECT_EQ(first.DocInfo().Title(), u"T");
+
+  // The background picture reaches every engine, and engines that join later.
+  platform::Bitmap Pixel;
+  std::string Bytes, Error;
+  Pixel.SetSize(1, 1, platform::TPixelFormat::pf24bit, Error);
+  platform::EncodePNG(Pixel, Bytes, Error);
+  platform::Graphic Picture;
+  ASSERT_TRUE(Picture.LoadFromBytes(Bytes, Error));
+  settings.SetBackgroundImage(Picture);
+  EXPECT_EQ(first.BackgroundImage().SharedBytes(), Picture.SharedBytes());
+  TdeCustomDocumentEngine third;
+  third.SetSettings(&settings);
+  EXPECT_EQ(third.BackgroundImage().SharedBytes(), Picture.SharedBytes());
 
   settings.Page().SetPaperSize(TdePaperSize::Custom);
   settings.Page().SetWidth(5.0);

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The demonstration RTF file read by an office suite: converted to DOCX, every
-# text, the three pictures and the four pictures of curved shapes, the
-# bookmark, the page fields and the fill colours of the drawing objects must
-# arrive;
+# text, the three pictures, the four pictures of curved shapes, the picture
+# handed over as a stream and the background picture (in the header, behind
+# the text), the tagged runs with their styles, the bookmark, the page fields
+# and the fill colours of the drawing objects must arrive;
 # converted to PDF, the pages keep the document's own size (612 x 792 points),
 # the table's rows fall on both of its pages and the page fields show each
 # page's number and the page count. The ease-of-editing variant must keep
@@ -57,6 +58,11 @@ Row 9
 The last row, on the second page of the table.
 Shapes with pens and brushes
 Ellipse, cross hatch
+Tagged and right-to-left text
+Tagged runs:
+struck out
+A slash keeps a bracket: &lt;B&gt; stays text.
+שלום עולם 2026
 TEXTS
 }
 
@@ -69,7 +75,17 @@ else
     [[ "$body" == *"$text"* ]] || fail "text missing from the DOCX: $text"
   done < <(texts)
   images=$(unzip -Z1 "$work/demo.docx" | grep -c '^word/media/.' || true)
-  [ "$images" -eq 7 ] || fail "expected 7 pictures in word/media, found $images"
+  [ "$images" -eq 9 ] || fail "expected 9 pictures in word/media, found $images"
+  # Each tagged run keeps its style.
+  for styled in 'w:b/>|bold' 'w:i/>|italic' 'w:u w:val="single"/>|underlined' 'w:strike/>|struck out'; do
+    style=${styled%%|*} text=${styled#*|}
+    unzip -p "$work/demo.docx" word/document.xml |
+      grep -qP "<$style(?:(?!</w:rPr>).)*</w:rPr><w:t[^>]*>$text</w:t>" ||
+      fail "the tagged run '$text' lost its style"
+  done
+  # The background picture stands in the first page's header, which lies behind the text.
+  unzip -p "$work/demo.docx" word/header1.xml | grep -q '<w:drawing>' ||
+    fail "the background picture is missing from the first page's header"
   unzip -p "$work/demo.docx" word/document.xml | grep -q 'w:bookmarkStart[^>]*w:name="DemoTable"' ||
     fail "bookmark missing from the DOCX"
   fills=$(unzip -p "$work/demo.docx" word/document.xml | grep -io 'fillcolor="[^"]*"' | tr 'A-Z' 'a-z' | sort -u |
@@ -101,13 +117,14 @@ else
       fail "page size $x0 $y0 $x1 $y1, expected 612 x 792"
   done <<<"$boxes"
   pages=$(grep -ac '/Type */Page[^s]' "$work/demo.pdf" || true)
-  [ "$pages" -eq 6 ] || fail "expected 6 pages in the PDF, found $pages"
+  [ "$pages" -eq 7 ] || fail "expected 7 pages in the PDF, found $pages"
   if command -v pdftotext >/dev/null; then
     page() { pdftotext -f "$1" -l "$1" -layout "$work/demo.pdf" - 2>/dev/null; }
-    for n in 1 2 3 4 5 6; do
-      page "$n" | grep -q "Page $n of 6" || fail "page $n does not show its number and the page count"
+    for n in 1 2 3 4 5 6 7; do
+      page "$n" | grep -q "Page $n of 7" || fail "page $n does not show its number and the page count"
     done
-    page 6 | grep -q "Shapes with pens and brushes" || fail "the page of shapes is not the last page"
+    page 6 | grep -q "Shapes with pens and brushes" || fail "the page of shapes is not the sixth page"
+    page 7 | grep -q "Tagged and right-to-left text" || fail "the page of tagged text is not the last page"
     four=$(page 4)
     five=$(page 5)
     for text in Description "Row 1" "Row 6"; do

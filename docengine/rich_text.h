@@ -1,0 +1,54 @@
+// Rich text drawn into the pages of the document engine. The drawing is done
+// by a rich-edit control, which formats a range of its characters into a
+// rectangle of a device and tells where it stopped; the engine flows what
+// did not fit onto new pages. This platform has no rich-edit control, so
+// loading rich text from a file or a stream is not available: the engine
+// reports that instead of drawing.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/gdi.h"
+#include "platform/graphics_types.h"
+#include "platform/stream.h"
+
+namespace de {
+
+class TdeCustomDocumentEngine;
+
+// What the engine needs of a rich-edit control.
+class TdeRichEditControl {
+ public:
+  virtual ~TdeRichEditControl() = default;
+  // Characters of the text, each line break counted as two.
+  virtual int32_t TextLength() const = 0;
+  virtual int32_t LineCount() const = 0;
+  virtual void SetBackgroundColor(platform::TColor Color) = 0;
+  // Formats and draws the characters from First to Last (-1: to the end)
+  // into Rect, in twips, of Device; the position of the first character that
+  // did not fit, or -1.
+  virtual int32_t FormatRange(platform::DeviceContext* Device, const platform::TRect& Rect, int32_t First,
+                              int32_t Last) = 0;
+  // Frees what the control kept of its last formatting.
+  virtual void ReleaseFormatting() = 0;
+};
+
+// The message noted when rich text is asked for without a rich-edit control.
+inline constexpr const char* kRichTextNotAvailable =
+    "rich text was left out: no rich-edit control is available on this platform";
+
+class TdeRichText {
+ public:
+  explicit TdeRichText(TdeCustomDocumentEngine& Engine) : FEngine(Engine) {}
+
+  // See the engine's methods of these names.
+  void DrawRichText(TdeRichEditControl& RichEdit, double ALeft, double ATop, double ARight, double ABottom,
+                    int32_t StartPos, int32_t EndPos, platform::TColor BackgroundColor);
+  bool ExportRichText();
+
+ private:
+  TdeCustomDocumentEngine& FEngine;
+};
+
+}  // namespace de
