@@ -1,0 +1,62 @@
+#include "app/epub_books.h"
+
+#include "app/convert_failures.h"
+#include "app/epub_maker.h"
+#include "app/output_file.h"
+#include "app/pdf_library.h"
+
+namespace app {
+
+namespace {
+
+bool Canceled(const TCancelFunc& IsCanceled) { return IsCanceled && IsCanceled(); }
+
+// Why the document could not be read, empty when it is loaded.
+std::string LoadDocument(TPDFDocument& Document) {
+  std::string problem = InputFileProblem(Document.Filename());
+  if (!problem.empty()) return problem;
+  Document.LoadPDFFromFile(Document.Filename(), Document.Password());
+  if (!Document.Loaded()) return LoadFailure(Document.DocumentID(), !Document.Password().empty());
+  return PageRangeProblem(Document.StartPageIndex(), Document.StopPageIndex(),
+                          static_cast<int32_t>(Document.PageCount()));
+}
+
+void MakeBook(TPDFDocument& Document, const std::u16string& OutFolder, const TCancelFunc& IsCanceled,
+              TConvertReport& Report) {
+  Report.Error = LoadDocument(Document);
+  if (!Document.Loaded()) return;
+  TPDFLibrary& library = *Document.PDFLib();
+  const int32_t engineDocument = library.SelectedDocument();
+  if (Report.Error.empty()) {
+    Document.Parser(IsCanceled);
+    TEpubMaker maker;
+    if (maker.CreateIt(Document, OutputFileName(OutFolder, Document.Filename(), u".epub"), IsCanceled))
+      Report.TargetFileName = maker.Filename();
+    else
+      Report.Error = Canceled(IsCanceled) ? kInterrupted : maker.Error();
+  }
+  // The book has its own copy of the file loaded; it is not needed any longer.
+  library.RemoveDocument(engineDocument);
+}
+
+}  // namespace
+
+std::vector<TConvertReport> MakeEpubBooks(TPDFDocumentList& Documents, const std::u16string& OutFolder,
+                                          const TCancelFunc& IsCanceled, IConvertMonitor* Monitor) {
+  std::vector<TConvertReport> reports;
+  const std::string folderProblem = OutputFolderProblem(OutFolder);
+  for (const auto& document : Documents) {
+    TConvertReport& report = reports.emplace_back();
+    report.FileName = document->Filename();
+    if (Canceled(IsCanceled))
+      report.Error = kInterrupted;
+    else if (!folderProblem.empty())
+      report.Error = folderProblem;
+    else
+      MakeBook(*document, OutFolder, IsCanceled, report);
+    if (Monitor != nullptr) Monitor->DocumentFinished(report);
+  }
+  return reports;
+}
+
+}  // namespace app
