@@ -71,6 +71,9 @@ class TfrmMain : public QMainWindow {
   void ngPDFDblClick();
   void About1Click();
   void Website1Click();
+  // The ePub command: a book of every listed document in the output folder.
+  // No control is bound to it.
+  void Button1Click();
 
  protected:
   void showEvent(QShowEvent* Event) override;
