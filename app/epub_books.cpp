@@ -1,9 +1,12 @@
 #include "app/epub_books.h"
 
+#include <filesystem>
+
 #include "app/convert_failures.h"
 #include "app/epub_maker.h"
 #include "app/output_file.h"
 #include "app/pdf_library.h"
+#include "platform/file.h"
 
 namespace app {
 
@@ -39,11 +42,24 @@ void MakeBook(TPDFDocument& Document, const std::u16string& OutFolder, const TCa
   library.RemoveDocument(engineDocument);
 }
 
+// The folders of Folder's path that do not exist yet, the deepest first.
+std::vector<std::filesystem::path> MissingFolders(const std::u16string& Folder) {
+  std::vector<std::filesystem::path> missing;
+  std::error_code ec;
+  for (std::filesystem::path folder(platform::Utf16ToUtf8(Folder)); !folder.empty() && !exists(folder, ec);
+       folder = folder.parent_path()) {
+    missing.push_back(folder);
+    if (folder == folder.parent_path()) break;
+  }
+  return missing;
+}
+
 }  // namespace
 
 std::vector<TConvertReport> MakeEpubBooks(TPDFDocumentList& Documents, const std::u16string& OutFolder,
                                           const TCancelFunc& IsCanceled, IConvertMonitor* Monitor) {
   std::vector<TConvertReport> reports;
+  const std::vector<std::filesystem::path> made = MissingFolders(OutFolder);
   const std::string folderProblem = OutputFolderProblem(OutFolder);
   for (const auto& document : Documents) {
     TConvertReport& report = reports.emplace_back();
@@ -56,6 +72,13 @@ std::vector<TConvertReport> MakeEpubBooks(TPDFDocumentList& Documents, const std
       MakeBook(*document, OutFolder, IsCanceled, report);
     if (Monitor != nullptr) Monitor->DocumentFinished(report);
   }
+  for (const TConvertReport& report : reports)
+    if (report.Converted()) return reports;
+  // The folders made for books that never came go again, as long as they
+  // are empty: anything in them was put there by someone else.
+  std::error_code ec;
+  for (const std::filesystem::path& folder : made)
+    if (!std::filesystem::remove(folder, ec)) break;
   return reports;
 }
 

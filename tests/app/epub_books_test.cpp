@@ -280,6 +280,8 @@ TEST(EpubBooks, DamagedOrEmptyInputFailsCleanly) {
     docs.push_back(ListedDocument(library, dir.Write("in.pdf", c.Bytes), c.First, c.Last));
     const auto reports = app::MakeEpubBooks(docs, apptest::U16(dir.Path() / "out"), {});
     EXPECT_EQ(reports[0].Converted(), c.Converted) << reports[0].Error;
+    // A folder made for a book that never came goes again.
+    EXPECT_EQ(fs::exists(dir.Path() / "out"), c.Converted);
     EXPECT_EQ(dir.Files("out"), c.Converted ? std::vector<std::string>{"in.epub"} : std::vector<std::string>{});
     if (c.Converted) ExpectSoundBook(ReadBook(dir.Path() / "out" / "in.epub"));
   }
