@@ -25,7 +25,7 @@ std::string LoadDocument(TPDFDocument& Document) {
 }
 
 void MakeBook(TPDFDocument& Document, const std::u16string& OutFolder, const TCancelFunc& IsCanceled,
-              TConvertReport& Report) {
+              IConvertMonitor* Monitor, TConvertReport& Report) {
   Report.Error = LoadDocument(Document);
   if (!Document.Loaded()) return;
   TPDFLibrary& library = *Document.PDFLib();
@@ -33,6 +33,10 @@ void MakeBook(TPDFDocument& Document, const std::u16string& OutFolder, const TCa
   if (Report.Error.empty()) {
     Document.Parser(IsCanceled);
     TEpubMaker maker;
+    if (Monitor != nullptr)
+      maker.OnPageWritten = [&Document, Monitor](int32_t Page) {
+        Monitor->PageConverted(Document, Page, Document.FirstRangePage(), Document.LastRangePage());
+      };
     if (maker.CreateIt(Document, OutputFileName(OutFolder, Document.Filename(), u".epub"), IsCanceled))
       Report.TargetFileName = maker.Filename();
     else
@@ -69,7 +73,7 @@ std::vector<TConvertReport> MakeEpubBooks(TPDFDocumentList& Documents, const std
     else if (!folderProblem.empty())
       report.Error = folderProblem;
     else
-      MakeBook(*document, OutFolder, IsCanceled, report);
+      MakeBook(*document, OutFolder, IsCanceled, Monitor, report);
     if (Monitor != nullptr) Monitor->DocumentFinished(report);
   }
   for (const TConvertReport& report : reports)

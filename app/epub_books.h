@@ -16,7 +16,7 @@ namespace app {
 // folder's "NAME.epub" (or "NAME_1.epub", ... when taken). One report per
 // document in list order; IsCanceled is asked between documents, steps and
 // pages, and a cancelled document leaves no book. Monitor (may be null)
-// hears of each finished document. The output folder is made when missing,
+// hears of each page and each finished document. The output folder is made when missing,
 // and what was made of its path goes again when no book was written.
 std::vector<TConvertReport> MakeEpubBooks(TPDFDocumentList& Documents, const std::u16string& OutFolder,
                                           const TCancelFunc& IsCanceled, IConvertMonitor* Monitor = nullptr);

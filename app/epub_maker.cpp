@@ -185,21 +185,26 @@ bool TEpubMaker::WriteFrame(const std::u16string& WorkFolder) {
 }
 
 bool TEpubMaker::WriteChapters(TPDFDocument& Doc, const std::u16string& OpsFolder, const TCancelFunc& IsCanceled) {
-  const std::u16string images = OpsFolder + u"/images";
   int32_t n = 1;
   for (int32_t page = Doc.FirstRangePage(); page <= Doc.LastRangePage(); ++page, ++n) {
     if (Canceled(IsCanceled)) return false;
-    const std::u16string html = Doc.PageToHtml(FImages, images, {}, page);
-    const std::u16string file = OpsFolder + u"/" + platform::Utf8ToUtf16(ChapterName(n)) + u".html";
-    if (html.empty()) continue;
-    if (!WriteFileBytes(file, platform::Utf16ToUtf8(html))) {
-      platform::DeleteFile(file);
-      continue;
-    }
-    const std::u16string label = Doc.GetPageLabel(page);
-    FChapters.push_back({n, label.empty() ? platform::Utf8ToUtf16(Decimal(page)) : label});
+    WriteChapter(Doc, OpsFolder, page, n);
+    if (OnPageWritten) OnPageWritten(page);
   }
   return true;
+}
+
+void TEpubMaker::WriteChapter(TPDFDocument& Doc, const std::u16string& OpsFolder, int32_t Page, int32_t N) {
+  const std::u16string html = Doc.PageToHtml(FImages, OpsFolder + u"/images", {}, Page);
+  if (html.empty()) return;
+  const std::u16string file = OpsFolder + u"/" + platform::Utf8ToUtf16(ChapterName(N)) + u".html";
+  if (!WriteFileBytes(file, platform::Utf16ToUtf8(html))) {
+    platform::DeleteFile(file);
+    return;
+  }
+  // A page without a label or outline title is named by its number.
+  const std::u16string label = Doc.GetPageLabel(Page);
+  FChapters.push_back({N, label.empty() ? platform::Utf8ToUtf16(Decimal(Page)) : label});
 }
 
 bool TEpubMaker::WriteTocNcx(TDocument& Doc, const std::u16string& FileName) {

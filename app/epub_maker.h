@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,8 @@ class TEpubMaker {
   bool CreateIt(TDocument& Doc, const std::u16string& EpubFilename, const TCancelFunc& IsCanceled);
   const std::u16string& Filename() const { return FFilename; }
   const std::string& Error() const { return FError; }
+  // Hears of each page of the range once its chapter is done.
+  std::function<void(int32_t Page)> OnPageWritten;
 
   // The parts of the book in the work folder, each true when written. The
   // navigation and package files list the chapters and pictures that
@@ -45,6 +48,9 @@ class TEpubMaker {
   bool WriteFrame(const std::u16string& WorkFolder);
   // Writes chapter N for each page of the range; false when cancelled.
   bool WriteChapters(TPDFDocument& Doc, const std::u16string& OpsFolder, const TCancelFunc& IsCanceled);
+  // Chapter N of page Page; left out when the page gives no XHTML or it
+  // cannot be written.
+  void WriteChapter(TPDFDocument& Doc, const std::u16string& OpsFolder, int32_t Page, int32_t N);
   bool WriteBook(TDocument& Doc, const std::u16string& WorkFolder, const TCancelFunc& IsCanceled);
   bool Fail(const std::string& Error);
 
