@@ -177,10 +177,12 @@ bool TEpubMaker::WriteBook(TDocument& Doc, const std::u16string& WorkFolder, con
 }
 
 bool TEpubMaker::WriteFrame(const std::u16string& WorkFolder) {
-  std::error_code ec;
   const fs::path work = PathOf(WorkFolder);
-  for (const char* sub : {"META-INF", "OPS/images", "OPS/css"}) fs::create_directories(work / sub, ec);
-  return !ec && WriteFileBytes(NameOf(work / "mimetype"), kMimeType) &&
+  for (const char* sub : {"META-INF", "OPS/images", "OPS/css"}) {
+    std::error_code ec;
+    if (!fs::create_directories(work / sub, ec) && !fs::is_directory(work / sub, ec)) return false;
+  }
+  return WriteFileBytes(NameOf(work / "mimetype"), kMimeType) &&
          WriteFileBytes(NameOf(work / "META-INF" / "container.xml"), kContainer);
 }
 
