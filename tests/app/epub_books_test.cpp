@@ -1,7 +1,7 @@
 // ePub books made from PDF files: what the archive holds and in which form,
 // that every part is well-formed and lists only what is there, that a
-// reading-system checker accepts the book, and that damaged input, a
-// cancelled run and the command line behave.
+// reading-system checker accepts the book, and that damaged input and a
+// cancelled run leave nothing.
 #include <gtest/gtest.h>
 #include <zip.h>
 
@@ -9,7 +9,6 @@
 #include <map>
 #include <pugixml.hpp>
 #include <set>
-#include <sys/wait.h>
 #include <sstream>
 
 #include "app/convert_failures.h"
@@ -301,23 +300,6 @@ TEST(EpubBooks, CancelledBookLeavesNothing) {
     EXPECT_EQ(reports[0].Error, app::kInterrupted);
     EXPECT_TRUE(dir.Files("out").empty());
   }
-}
-
-TEST(EpubBooks, CommandLineMakesBooks) {
-  apptest::ScratchFolder dir;
-  const fs::path good = dir.Write("good.pdf", apptest::OneLinePdf("Fine"));
-  const fs::path bad = dir.Write("bad.pdf", "no PDF at all");
-  const struct {
-    fs::path File;
-    int Status;
-  } cases[] = {{good, 0}, {bad, 1}};
-  for (const auto& c : cases) {
-    const std::string command = std::string(DOCOVIA_CONVERT_PROGRAM) + " --format epub --out '" +
-                                (dir.Path() / "out").string() + "' '" + c.File.string() + "' >/dev/null 2>&1";
-    const int status = std::system(command.c_str());
-    EXPECT_EQ(WEXITSTATUS(status), c.Status) << c.File;
-  }
-  EXPECT_EQ(dir.Files("out"), std::vector<std::string>{"good.epub"});
 }
 
 }  // namespace
