@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <map>
 #include <pugixml.hpp>
+#include <regex>
 #include <set>
 #include <sstream>
 
@@ -197,6 +198,8 @@ TEST(EpubBooks, PagesBecomeWellFormedChaptersListedInReadingOrder) {
   EXPECT_EQ(orders, (std::vector<std::string>{"1", "2", "3"}));
   EXPECT_EQ(spine, (std::vector<std::string>{"chapter1", "chapter2", "chapter3"}));
   EXPECT_EQ(Text(opf, "//dc:title"), "chapters");
+  // No publication date: the day the book was made.
+  EXPECT_TRUE(std::regex_match(Text(opf, "//dc:date"), std::regex("[0-9]{4}-[0-9]{2}-[0-9]{2}")));
   EXPECT_EQ(ncx.select_node("//meta[@name='dtb:uid']").node().attribute("content").value(),
             Text(opf, "//dc:identifier[@id='uuid_id']"));
   ExpectCheckerPasses(out / "chapters.epub");
