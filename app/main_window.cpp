@@ -25,6 +25,7 @@
 #include "app/about_window.h"
 #include "app/animate_window.h"
 #include "app/convert_failures.h"
+#include "app/epub_books.h"
 #include "app/page_range_window.h"
 #include "app/pdf_document.h"
 #include "app/pdf_library.h"
@@ -369,6 +370,14 @@ void TfrmMain::TaskTerminated(const TConvertOutcome& Outcome) {
   ShowFailures(Outcome);
   const QString Folder = edtFolder->text();
   if (!Canceled && Outcome.AnyConverted() && QFileInfo(Folder).isDir()) FOpenFolder(Folder);
+}
+
+void TfrmMain::Button1Click() {
+  // The documents belong to a running conversion until it ends.
+  if (Converting()) return;
+  TConvertOutcome Outcome;
+  Outcome.Reports = MakeEpubBooks(FPDFDocuments, edtFolder->text().toStdU16String(), {});
+  ShowFailures(Outcome);
 }
 
 void TfrmMain::ShowFailures(const TConvertOutcome& Outcome) {

@@ -80,6 +80,8 @@ class TfrmMain : public QMainWindow {
   void rdExtractpagesClick();
   void rdSplitEveryClick();
   void CreatePDFDocument();
+  // The ePub command: a book of every listed document in the output folder.
+  void Button1Click();
 
  protected:
   void showEvent(QShowEvent* Event) override;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@ namespace app {
 // Document information shared by the document kinds.
 class TDocument {
  public:
+  virtual ~TDocument() = default;
   std::u16string Title, Subject, Author, Creator, Producer, Description, Publisher, ISBN, PublicationDate;
 };
 
@@ -50,10 +52,28 @@ using TPDFObjectQueue = std::deque<std::unique_ptr<TPDFObjectProp>>;
 
 struct TPDFPage {
   int32_t PageNo = 0;
+  // Never filled.
+  std::u16string TextContent;
   double Width = 0.0;
   double Height = 0.0;
   TPDFPageOrientation PageOrientation = TPDFPageOrientation::ppoPortrait;
 };
+
+struct TPDFOutLine {
+  int32_t ID = 0;
+  std::u16string Title;
+  int32_t PageNo = 0;
+};
+
+struct TPDFPageImages {
+  int32_t PageNo = 0;
+  // -1 for a page that has neither an image list nor text.
+  int32_t ImageListID = 0;
+  int32_t ImageCount = 0;
+};
+
+// The pictures written for a book: full path to picture type.
+using TEpubImages = std::map<std::u16string, TImageType>;
 
 // One text-run line of the engine as a page object.
 TPDFObjectProp ParseTextRunLine(const std::u16string& Line);
@@ -111,7 +131,43 @@ class TPDFDocument : public TDocument {
   void SetStopPageIndex(int32_t Value) { FStopPageIndex = Value; }
   uint32_t PageCount() const { return FPageCount; }
 
+  // The book's part of the document: outlines and page pictures collected
+  // by Parser, a cover picture, and each page as one XHTML chapter.
+  const std::map<int32_t, TPDFOutLine>& Outlines() const { return FOutlines; }
+  const std::map<int32_t, TPDFPage>& Pages() const { return FPages; }
+  const std::map<int32_t, TPDFPageImages>& PageImages() const { return FPageImages; }
+  void ClearOutlines() { FOutlines.clear(); }
+  void ClearPages() { FPages.clear(); }
+  void ClearPageImages() { FPageImages.clear(); }
+  const std::u16string& CoverFile() const { return FCoverFile; }
+  void SetCoverFile(const std::u16string& Value) { FCoverFile = Value; }
+  // The cover file exists and is named ".jpg" in any letter case.
+  bool hasCaver() const;
+  // The pictures of the collected pages.
+  int32_t ImageTotalCount() const;
+  // The first and last page of the range as far as the document has pages;
+  // First > Last when none is left.
+  int32_t FirstRangePage() const;
+  int32_t LastRangePage() const;
+  // Collects the outlines and, unless IsCanceled answers true, each page's
+  // picture count.
+  void Parser(const TCancelFunc& IsCanceled);
+  // The XHTML text of page Page, its pictures written into ImageFolder and
+  // added to Images; empty when the document is not loaded.
+  std::u16string PageToHtml(TEpubImages& Images, const std::u16string& ImageFolder, const std::u16string& Text,
+                            int32_t Page);
+  // The title of the page's first outline entry, else the engine's page label.
+  std::u16string GetPageLabel(int32_t PageIndex);
+
  private:
+  void ParseOutlines();
+  void ParsePageImages(const TCancelFunc& IsCanceled);
+  // Writes picture Index of page Page as Base plus the extension of its
+  // type; the new file's name without folder, empty when none was written.
+  std::u16string SavePageImageAs(const std::u16string& Base, int32_t Page, int32_t Index);
+  // Writes the page rendered as JPEG to File; false when nothing was written.
+  bool SavePagePreviewToFile(const std::u16string& File, int32_t Page);
+
   void ParserTexts(int32_t Page, TPDFObjectList& List);
   void ParserImages(int32_t Page, TPDFObjectList& List);
   // The list kept from the page's reading, or a new one of the page (Owned:
@@ -127,6 +183,10 @@ class TPDFDocument : public TDocument {
   int32_t FStopPageIndex = 0;
   int32_t FStartPageIndex = 0;
   uint32_t FPageCount = 0;
+  std::map<int32_t, TPDFOutLine> FOutlines;
+  std::map<int32_t, TPDFPage> FPages;
+  std::map<int32_t, TPDFPageImages> FPageImages;
+  std::u16string FCoverFile;
   // The image list read with page FImageListPage's text, so that its pictures
   // are saved without reading the page again; 0 when none is kept.
   int32_t FImageList = 0;

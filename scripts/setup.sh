@@ -14,6 +14,8 @@ PACKAGES=(
   libjpeg62-turbo-dev libpng-dev libtiff-dev libgif-dev libopenjp2-7-dev libopenjp2-tools
   libcairo2-dev libdeflate-dev
   qt6-base-dev libpugixml-dev
+  # the ePub writer's archives, and the checker the book tests run when it is there
+  libzip-dev epubcheck
   libpdfbox2-java fonts-liberation2 fonts-urw-base35 fonts-droid-fallback fonts-wine
   poppler-data
   libreoffice-writer-nogui

@@ -1,5 +1,5 @@
 // docovia-convert: the conversion task without a window.
-//   docovia-convert [--format rtf|doc|docx] [--out DIR] [--password PW]
+//   docovia-convert [--format rtf|doc|docx|epub] [--out DIR] [--password PW]
 //                   [--pages FIRST-LAST] FILE.pdf...
 // Prints a progress line per page and a line per file; exits with 0 only
 // when every file was converted. An interrupt (SIGINT, SIGTERM, SIGHUP)
@@ -14,6 +14,7 @@
 #include "app/convert_control.h"
 #include "app/convert_failures.h"
 #include "app/convert_task.h"
+#include "app/epub_books.h"
 #include "app/pdf_document.h"
 #include "app/pdf_library.h"
 #include "app/version.h"
@@ -27,13 +28,16 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: docovia-convert [--format rtf|doc|docx] [--out DIR] [--password PW] [--pages FIRST-LAST] FILE.pdf...\n";
+    "usage: docovia-convert [--format rtf|doc|docx|epub] [--out DIR] [--password PW] [--pages FIRST-LAST] FILE.pdf...\n";
 
 constexpr const char* kHelp =
-    "Converts PDF files into RTF, DOC or DOCX documents, one per PDF, named after it.\n"
+    "Converts PDF files into RTF, DOC or DOCX documents or ePub books, one per PDF,\n"
+    "named after it.\n"
     "\n"
-    "  --format rtf|doc|docx  the documents' format (default rtf); DOC and DOCX are\n"
-    "                         made from the RTF by the office program\n"
+    "  --format rtf|doc|docx|epub\n"
+    "                         the documents' format (default rtf); DOC and DOCX are\n"
+    "                         made from the RTF by the office program; an ePub book\n"
+    "                         holds a chapter per page\n"
     "  --out DIR              the folder to write into (default: the current folder);\n"
     "                         made when missing, and removed again when nothing\n"
     "                         could be written into it\n"
@@ -80,7 +84,7 @@ TParse ParseArguments(int argc, char** argv, TOptions& Options) {
       return TParse::Version;
     } else if (arg == "--format" && hasValue) {
       const std::string format = argv[++i];
-      if (format != "rtf" && format != "doc" && format != "docx") {
+      if (format != "rtf" && format != "doc" && format != "docx" && format != "epub") {
         std::cerr << "docovia-convert: unknown format \"" << format << "\"\n";
         return TParse::Usage;
       }
@@ -125,6 +129,21 @@ class TProgress : public app::IConvertMonitor {
   }
 };
 
+// Books are made on this thread: an interrupt is seen between pages.
+int MakeBooks(app::TPDFDocumentList& Documents, const std::u16string& OutFolder,
+              const platform::TInterruptWatcher& Interrupts, TProgress& Progress) {
+  const auto interrupted = [&Interrupts] { return Interrupts.Signal() != 0; };
+  const std::vector<app::TConvertReport> reports = app::MakeEpubBooks(Documents, OutFolder, interrupted, &Progress);
+  if (const int signal = Interrupts.Signal()) {
+    std::cerr << "docovia-convert: interrupted\n";
+    platform::RemoveTrackedPaths();
+    return platform::TInterruptWatcher::ExitStatus(signal);
+  }
+  for (const app::TConvertReport& report : reports)
+    if (!report.Converted()) return 1;
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -155,10 +174,11 @@ int main(int argc, char** argv) {
     document->SetStopPageIndex(options.HasPages ? options.Last : static_cast<int32_t>(document->PageCount()));
     documents.push_back(std::move(document));
   }
+  TProgress progress;
+  if (options.Extension == u".epub") return MakeBooks(documents, options.OutFolder, interrupts, progress);
   de::TdeRTFEngine engine;
   app::SetupRTFEngine(engine);
   platform::WordProcessor wordProcessor;
-  TProgress progress;
   app::TConvertControl control(queue.Poster(), {});
   control.SetMonitor(&progress);
   if (!interrupts.Signal()) control.Start(documents, options.OutFolder, options.Extension, &wordProcessor, engine);

@@ -241,4 +241,25 @@ TEST_F(ConvertProgram, AnInterruptLeavesNoOfficeProgramNoTemporaryFileAndNoParti
   if (!haveOffice) GTEST_SKIP() << "no office program: only the stand-in was interrupted";
 }
 
+TEST_F(ConvertProgram, EpubBooksAndAnInterruptedOne) {
+  const std::vector<std::string> tmp = {"TMPDIR=" + Tmp().string()};
+  ConvertProcess books(Dir.Path(), {"--format", "epub", "--out", "books", At("thirty.pdf"), At("missing.pdf")}, tmp);
+  EXPECT_EQ(books.Finish(), 1);
+  EXPECT_NE(books.Out().find(At("thirty.pdf") + " -> books/thirty.epub\n"), std::string::npos) << books.Out();
+  EXPECT_NE(books.Err().find(": page 30 (30 of 30)\n"), std::string::npos) << books.Err();
+  EXPECT_NE(books.Err().find(At("missing.pdf") + ": no such file\n"), std::string::npos) << books.Err();
+  EXPECT_EQ(Dir.Files("books"), std::vector<std::string>{"thirty.epub"});
+
+  // More progress than a pipe holds: the book cannot be finished before the
+  // signal, as the program waits for its progress lines to be read.
+  Dir.Write("long.pdf", testsupport::BuildManyPagesPdf(1500));
+  ConvertProcess run(Dir.Path(), {"--format", "epub", "--out", "out", At("long.pdf")}, tmp);
+  ASSERT_TRUE(run.WaitUntil([&] { return run.Err().find(": page 1 (1 of 1500)\n") != std::string::npos; }));
+  run.Signal(SIGINT);
+  EXPECT_EQ(run.Finish(), 128 + SIGINT) << run.Err();
+  EXPECT_NE(run.Err().find("docovia-convert: interrupted\n"), std::string::npos);
+  EXPECT_EQ(Dir.Files("tmp"), std::vector<std::string>{});
+  EXPECT_FALSE(std::filesystem::exists(Dir.Path() / "out"));
+}
+
 }  // namespace

@@ -1,0 +1,89 @@
+#include "app/epub_books.h"
+
+#include <filesystem>
+
+#include "app/convert_failures.h"
+#include "app/epub_maker.h"
+#include "app/output_file.h"
+#include "app/pdf_library.h"
+#include "platform/file.h"
+
+namespace app {
+
+namespace {
+
+bool Canceled(const TCancelFunc& IsCanceled) { return IsCanceled && IsCanceled(); }
+
+// Why the document could not be read, empty when it is loaded.
+std::string LoadDocument(TPDFDocument& Document) {
+  std::string problem = InputFileProblem(Document.Filename());
+  if (!problem.empty()) return problem;
+  Document.LoadPDFFromFile(Document.Filename(), Document.Password());
+  if (!Document.Loaded()) return LoadFailure(Document.DocumentID(), !Document.Password().empty());
+  return PageRangeProblem(Document.StartPageIndex(), Document.StopPageIndex(),
+                          static_cast<int32_t>(Document.PageCount()));
+}
+
+void MakeBook(TPDFDocument& Document, const std::u16string& OutFolder, const TCancelFunc& IsCanceled,
+              IConvertMonitor* Monitor, TConvertReport& Report) {
+  Report.Error = LoadDocument(Document);
+  if (!Document.Loaded()) return;
+  TPDFLibrary& library = *Document.PDFLib();
+  const int32_t engineDocument = library.SelectedDocument();
+  if (Report.Error.empty()) {
+    Document.Parser(IsCanceled);
+    TEpubMaker maker;
+    if (Monitor != nullptr)
+      maker.OnPageWritten = [&Document, Monitor](int32_t Page) {
+        Monitor->PageConverted(Document, Page, Document.FirstRangePage(), Document.LastRangePage());
+      };
+    if (maker.CreateIt(Document, OutputFileName(OutFolder, Document.Filename(), u".epub"), IsCanceled))
+      Report.TargetFileName = maker.Filename();
+    else
+      Report.Error = Canceled(IsCanceled) ? kInterrupted : maker.Error();
+  }
+  // The book has its own copy of the file loaded; it is not needed any longer.
+  library.RemoveDocument(engineDocument);
+}
+
+// The folders of Folder's path that do not exist yet, the deepest first.
+std::vector<std::filesystem::path> MissingFolders(const std::u16string& Folder) {
+  std::vector<std::filesystem::path> missing;
+  std::error_code ec;
+  for (std::filesystem::path folder(platform::Utf16ToUtf8(Folder)); !folder.empty() && !exists(folder, ec);
+       folder = folder.parent_path()) {
+    missing.push_back(folder);
+    if (folder == folder.parent_path()) break;
+  }
+  return missing;
+}
+
+}  // namespace
+
+std::vector<TConvertReport> MakeEpubBooks(TPDFDocumentList& Documents, const std::u16string& OutFolder,
+                                          const TCancelFunc& IsCanceled, IConvertMonitor* Monitor) {
+  std::vector<TConvertReport> reports;
+  const std::vector<std::filesystem::path> made = MissingFolders(OutFolder);
+  const std::string folderProblem = OutputFolderProblem(OutFolder);
+  for (const auto& document : Documents) {
+    TConvertReport& report = reports.emplace_back();
+    report.FileName = document->Filename();
+    if (Canceled(IsCanceled))
+      report.Error = kInterrupted;
+    else if (!folderProblem.empty())
+      report.Error = folderProblem;
+    else
+      MakeBook(*document, OutFolder, IsCanceled, Monitor, report);
+    if (Monitor != nullptr) Monitor->DocumentFinished(report);
+  }
+  for (const TConvertReport& report : reports)
+    if (report.Converted()) return reports;
+  // The folders made for books that never came go again, as long as they
+  // are empty: anything in them was put there by someone else.
+  std::error_code ec;
+  for (const std::filesystem::path& folder : made)
+    if (!std::filesystem::remove(folder, ec)) break;
+  return reports;
+}
+
+}  // namespace app

@@ -1,0 +1,24 @@
+// The ePub command: every listed document made into a book of its own in
+// the output folder.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/convert_task.h"
+#include "app/image_types.h"
+#include "app/pdf_document.h"
+
+namespace app {
+
+// Loads each document anew, so that its book is made from its own file
+// whatever document the engine had selected, and writes it as the output
+// folder's "NAME.epub" (or "NAME_1.epub", ... when taken). One report per
+// document in list order; IsCanceled is asked between documents, steps and
+// pages, and a cancelled document leaves no book. Monitor (may be null)
+// hears of each page and each finished document. The output folder is made when missing,
+// and what was made of its path goes again when no book was written.
+std::vector<TConvertReport> MakeEpubBooks(TPDFDocumentList& Documents, const std::u16string& OutFolder,
+                                          const TCancelFunc& IsCanceled, IConvertMonitor* Monitor = nullptr);
+
+}  // namespace app

@@ -1,0 +1,69 @@
+// TEpubMaker: one page-object document as an e-book in the ePub 2 layout:
+// an XHTML chapter per page of its range with the pages' pictures, the
+// navigation file, the package file, a style sheet and an optional cover,
+// zipped into one ".epub" file.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/image_types.h"
+#include "app/pdf_document.h"
+
+namespace app {
+
+class TEpubMaker {
+ public:
+  // Writes the book of Doc to EpubFilename, or to the first free name of
+  // the series EpubFilename, ..._1.epub, ..._2.epub when it is taken; the
+  // book appears whole or not at all. True when it was written; Filename
+  // then names it, else Error says why not. IsCanceled is asked between the
+  // steps and pages: a cancelled book is not written.
+  bool CreateIt(TDocument& Doc, const std::u16string& EpubFilename, const TCancelFunc& IsCanceled);
+  const std::u16string& Filename() const { return FFilename; }
+  const std::string& Error() const { return FError; }
+  // Hears of each page of the range once its chapter is done.
+  std::function<void(int32_t Page)> OnPageWritten;
+
+  // The parts of the book in the work folder, each true when written. The
+  // navigation and package files list the chapters and pictures that
+  // CreateIt wrote, and the cover when WriteCoverPage wrote it.
+  bool WriteTocNcx(TDocument& Doc, const std::u16string& FileName);
+  bool WriteContentOpf(TDocument& Doc, const std::u16string& FileName);
+  bool WriteMainCss(const std::u16string& FileName);
+  bool WriteCoverPage(TDocument& Doc, const std::u16string& WorkFolder);
+  // The files of WorkFolder as a ZIP archive in Target, paths relative to
+  // the folder: "mimetype" first and stored, as reading systems look for it
+  // at a fixed place, the rest deflated in the order of their paths.
+  bool ZipFolder(const std::u16string& WorkFolder, const std::u16string& Target);
+
+ private:
+  struct TChapter {
+    int32_t Number = 0;
+    std::u16string Label;
+  };
+
+  bool WriteFrame(const std::u16string& WorkFolder);
+  // Writes chapter N for each page of the range; false when cancelled.
+  bool WriteChapters(TPDFDocument& Doc, const std::u16string& OpsFolder, const TCancelFunc& IsCanceled);
+  // Chapter N of page Page; left out when the page gives no XHTML or it
+  // cannot be written.
+  void WriteChapter(TPDFDocument& Doc, const std::u16string& OpsFolder, int32_t Page, int32_t N);
+  bool WriteBook(TDocument& Doc, const std::u16string& WorkFolder, const TCancelFunc& IsCanceled);
+  bool Fail(const std::string& Error);
+
+  std::u16string FFilename;
+  std::u16string FtempFolder;
+  std::u16string fUUIDCode;
+  TEpubImages FImages;
+  std::vector<TChapter> FChapters;
+  bool FHasCover = false;
+  std::string FError;
+};
+
+// The book's title: the document's title, else its file's name less ".pdf".
+std::u16string BookTitle(const TDocument& Doc);
+
+}  // namespace app

@@ -1,0 +1,196 @@
+// The book's part of the page-object model: the outlines and page pictures
+// of a document, page labels, the cover, and one page as an XHTML chapter.
+#include <algorithm>
+#include <filesystem>
+
+#include "app/epub_xml.h"
+#include "app/pdf_document.h"
+#include "app/url_opener.h"
+#include "platform/bitmap.h"
+#include "platform/file.h"
+#include "platform/png_codec.h"
+#include "platform/tiff_codec.h"
+
+namespace app {
+
+namespace {
+
+// The resolution of a page drawn whole into a book: 96 dots per inch times
+// this scale, JPEG at the best quality.
+constexpr double kPagePictureScale = 3.5;
+constexpr int32_t kPagePictureQuality = 100;
+
+bool Canceled(const TCancelFunc& IsCanceled) { return IsCanceled && IsCanceled(); }
+
+std::u16string Decimal(int32_t Value) { return platform::Utf8ToUtf16(std::to_string(Value)); }
+
+// Reading systems need only show JPEG, PNG and GIF pictures; the engine's
+// other pictures (bitmaps, fax images as TIFF) become PNG. Empty when the
+// bytes are no picture that can be shown.
+std::string ShowablePicture(std::string Bytes, TImageType& Type) {
+  switch (platform::SniffGraphicFormat(Bytes)) {
+    case platform::TGraphicFormat::gfJPEG: Type = TImageType::ifJPG; return Bytes;
+    case platform::TGraphicFormat::gfPNG: Type = TImageType::ifPNG; return Bytes;
+    case platform::TGraphicFormat::gfGIF: Type = TImageType::ifGIF; return Bytes;
+    case platform::TGraphicFormat::gfBMP:
+    case platform::TGraphicFormat::gfTIFF: break;
+    default: return {};
+  }
+  platform::Bitmap bitmap;
+  std::string error, png;
+  const bool decoded = platform::SniffGraphicFormat(Bytes) == platform::TGraphicFormat::gfBMP
+                           ? bitmap.LoadFromBMP(Bytes, error)
+                           : platform::DecodeTIFF(Bytes, 0, bitmap, error);
+  if (!decoded || !platform::EncodePNG(bitmap, png, error)) return {};
+  Type = TImageType::ifPNG;
+  return png;
+}
+
+void AddPicture(pugi::xml_node Body, const std::u16string& FileName) {
+  Body.append_child("div");
+  pugi::xml_node img = Body.append_child("p").append_child("img");
+  img.append_attribute("class") = "cover";
+  img.append_attribute("src") = XmlText(u"images/" + FileName).c_str();
+  img.append_attribute("alt") = "";
+}
+
+void AddTextRun(pugi::xml_node Body, const TPDFObjectProp& Run) {
+  pugi::xml_node p = Body.append_child("p");
+  if (Run.TextFontName.find(u"Italic") != std::u16string::npos)
+    p = p.append_child("i");
+  else if (Run.TextFontName.find(u"Bold") != std::u16string::npos)
+    p = p.append_child("b");
+  p.text() = XmlText(Run.Text).c_str();
+}
+
+}  // namespace
+
+bool TPDFDocument::hasCaver() const {
+  if (FCoverFile.size() < 4 || !platform::FileExists(FCoverFile)) return false;
+  std::u16string ext = FCoverFile.substr(FCoverFile.size() - 4);
+  std::transform(ext.begin(), ext.end(), ext.begin(),
+                 [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; });
+  return ext == u".jpg";
+}
+
+int32_t TPDFDocument::ImageTotalCount() const {
+  int32_t total = 0;
+  for (const auto& [page, images] : FPageImages) total += images.ImageCount;
+  return total;
+}
+
+int32_t TPDFDocument::FirstRangePage() const { return std::max(1, FStartPageIndex); }
+
+int32_t TPDFDocument::LastRangePage() const {
+  return static_cast<int32_t>(std::min<int64_t>(FStopPageIndex, FPageCount));
+}
+
+void TPDFDocument::Parser(const TCancelFunc& IsCanceled) {
+  if (!Loaded()) return;
+  ParseOutlines();
+  if (!Canceled(IsCanceled)) ParsePageImages(IsCanceled);
+}
+
+void TPDFDocument::ParseOutlines() {
+  const int32_t count = FPDFLibrary->GetOutlineCount();
+  if (count <= 0) return;
+  ClearOutlines();
+  for (int32_t index = 1; index <= count; ++index) {
+    TPDFOutLine outline;
+    outline.ID = FPDFLibrary->GetOutLineID(index);
+    outline.PageNo = FPDFLibrary->GetOutlinePageNo(outline.ID);
+    outline.Title = FPDFLibrary->GetOutlineTitle(outline.ID);
+    FOutlines[outline.ID] = std::move(outline);
+  }
+}
+
+void TPDFDocument::ParsePageImages(const TCancelFunc& IsCanceled) {
+  if (FPageCount != 0) ClearPageImages();
+  for (int32_t page = FirstRangePage(); page <= LastRangePage() && !Canceled(IsCanceled); ++page) {
+    if (FPDFLibrary->SelectPage(page) == 0) continue;
+    const int32_t list = FPDFLibrary->GetPageImageList(0);
+    if (list != 0) {
+      FPageImages[page] = {page, list, FPDFLibrary->GetImageListCount(list)};
+      // Only the count is kept: a list holds its pictures' data, and a long
+      // document's lists would otherwise stay in memory until it is closed.
+      FPDFLibrary->ReleaseImageList(list);
+    } else if (FPDFLibrary->GetPageText(3).empty()) {
+      FPageImages[page] = {page, -1, 1};
+    }
+  }
+}
+
+std::u16string TPDFDocument::GetPageLabel(int32_t PageIndex) {
+  const std::u16string label = FPDFLibrary->GetPageLabel(PageIndex);
+  const auto outline = std::find_if(FOutlines.begin(), FOutlines.end(),
+                                    [&](const auto& Entry) { return Entry.second.PageNo == PageIndex; });
+  if (outline != FOutlines.end() && !outline->second.Title.empty()) return outline->second.Title;
+  return label;
+}
+
+std::u16string TPDFDocument::SavePageImageAs(const std::u16string& Base, int32_t Page, int32_t Index) {
+  TImageType type = TImageType::ifUnknown;
+  const std::string bytes = ShowablePicture(GetPageImageData(Page, Index), type);
+  if (bytes.empty()) return {};
+  const std::u16string file = Base + ImageTypeToExt(type);
+  if (!WriteFileBytes(file, bytes)) {
+    platform::DeleteFile(file);
+    return {};
+  }
+  return platform::Utf8ToUtf16(std::filesystem::path(platform::Utf16ToUtf8(file)).filename().string());
+}
+
+bool TPDFDocument::SavePagePreviewToFile(const std::u16string& File, int32_t Page) {
+  const auto stream = GetPagePreview(Page, kPagePictureScale, 1, kPagePictureQuality);
+  if (!stream || platform::SniffGraphicFormat(stream->Data()) != platform::TGraphicFormat::gfJPEG) return false;
+  if (WriteFileBytes(File, stream->Data())) return true;
+  platform::DeleteFile(File);
+  return false;
+}
+
+std::u16string TPDFDocument::PageToHtml(TEpubImages& Images, const std::u16string& ImageFolder,
+                                        const std::u16string& /*Text*/, int32_t Page) {
+  if (!Loaded()) return {};
+  TPDFObjectQueue objects = GetPageObjects(Page);
+  if (objects.empty()) return {};
+  const std::u16string label = GetPageLabel(Page);
+  pugi::xml_document doc;
+  pugi::xml_node head = NewXhtmlPage(doc, label.empty() ? std::string(" ") : XmlText(label));
+  pugi::xml_node provider = head.append_child("meta");
+  provider.append_attribute("name") = "provider";
+  provider.append_attribute("content") = kMakerWebSite;
+  pugi::xml_node style = head.append_child("style");
+  style.append_attribute("type") = "text/css";
+  style.text() = "@page { margin-bottom: 5.000000pt; margin-top: 5.000000pt; }";
+  pugi::xml_node body = doc.document_element().append_child("body");
+  int32_t counter = 1;
+  const std::u16string folder = ImageFolder + u"/";
+  const auto picture = [&](const std::u16string& FileName) {
+    AddPicture(body, FileName);
+    ++counter;
+    Images[folder + FileName] = ExtToImageType(FileName.substr(FileName.rfind(u'.')));
+  };
+  for (const auto& object : objects) {
+    switch (object->objSort) {
+      case TPDFObjectSort::poText:
+        if (!object->Text.empty()) AddTextRun(body, *object);
+        break;
+      case TPDFObjectSort::poImage: {
+        const std::u16string name = SavePageImageAs(folder + Decimal(Page) + u"_" + Decimal(counter), Page,
+                                                    object->ImageID);
+        if (!name.empty()) picture(name);
+        break;
+      }
+      case TPDFObjectSort::poPageView: {
+        const std::u16string name = Decimal(Page) + u"_" + PadNumber(counter, u"00000") + u".jpg";
+        // A page that could not be drawn gets no picture that is not there.
+        if (SavePagePreviewToFile(folder + name, Page)) picture(name);
+        break;
+      }
+      case TPDFObjectSort::poVectorGraphic: break;
+    }
+  }
+  return platform::Utf8ToUtf16(XmlDocumentText(doc));
+}
+
+}  // namespace app

@@ -1,0 +1,308 @@
+// ePub books made from PDF files: what the archive holds and in which form,
+// that every part is well-formed and lists only what is there, that a
+// reading-system checker accepts the book, and that damaged input and a
+// cancelled run leave nothing.
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <cstdio>
+#include <map>
+#include <pugixml.hpp>
+#include <regex>
+#include <set>
+#include <sstream>
+
+#include "app/convert_failures.h"
+#include "app/epub_books.h"
+#include "app/pdf_document.h"
+#include "app/pdf_library.h"
+#include "app_fixtures.h"
+#include "platform/file.h"
+#include "tests/support/corpus.h"
+#include "tests/support/pdf_builder.h"
+#include "tests/support/sample_images.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct BookEntry {
+  std::string Name;
+  bool Stored = false;
+  std::string Data;
+};
+
+std::vector<BookEntry> ReadBook(const fs::path& File) {
+  std::vector<BookEntry> entries;
+  int error = 0;
+  zip_t* archive = zip_open(File.c_str(), ZIP_RDONLY, &error);
+  if (archive == nullptr) return entries;
+  for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) {
+    zip_stat_t stat;
+    zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &stat);
+    BookEntry entry{stat.name, stat.comp_method == ZIP_CM_STORE, std::string(stat.size, '\0')};
+    zip_file_t* file = zip_fopen_index(archive, static_cast<zip_uint64_t>(i), 0);
+    if (file != nullptr) {
+      zip_fread(file, entry.Data.data(), stat.size);
+      zip_fclose(file);
+    }
+    entries.push_back(std::move(entry));
+  }
+  zip_close(archive);
+  return entries;
+}
+
+std::map<std::string, std::string> ByName(const std::vector<BookEntry>& Entries) {
+  std::map<std::string, std::string> files;
+  for (const BookEntry& e : Entries) files[e.Name] = e.Data;
+  return files;
+}
+
+// The checks every book must pass: "mimetype" first and stored, every XML
+// part well-formed, one language tag, and a manifest that lists exactly the
+// files of the book's content folder.
+void ExpectSoundBook(const std::vector<BookEntry>& Entries) {
+  ASSERT_FALSE(Entries.empty());
+  EXPECT_EQ(Entries[0].Name, "mimetype");
+  EXPECT_TRUE(Entries[0].Stored);
+  EXPECT_EQ(Entries[0].Data, "application/epub+zip");
+  const auto files = ByName(Entries);
+  std::set<std::string> languages;
+  for (const auto& [name, data] : files) {
+    if (!name.ends_with(".html") && !name.ends_with(".ncx") && !name.ends_with(".opf")) continue;
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_buffer(data.data(), data.size())) << name;
+    if (auto lang = doc.document_element().attribute("xml:lang")) languages.insert(lang.value());
+    if (auto lang = doc.select_node("//dc:language")) languages.insert(lang.node().text().get());
+  }
+  EXPECT_EQ(languages, std::set<std::string>{"en-US"});
+  pugi::xml_document opf;
+  ASSERT_TRUE(opf.load_string(files.at("OPS/content.opf").c_str()));
+  std::set<std::string> listed, present;
+  for (pugi::xpath_node item : opf.select_nodes("/package/manifest/item"))
+    listed.insert("OPS/" + std::string(item.node().attribute("href").value()));
+  for (const auto& [name, data] : files)
+    if (name.starts_with("OPS/") && name != "OPS/content.opf") present.insert(name);
+  EXPECT_EQ(listed, present);
+}
+
+// Runs the checker when it is installed: its report, or empty when it is not.
+std::string CheckerReport(const fs::path& Book, bool& Passed) {
+  const fs::path jar = "/usr/share/java/epubcheck.jar";
+  Passed = true;
+  if (!fs::exists(jar) || std::system("java -version >/dev/null 2>&1") != 0) return {};
+  const std::string command = "java -jar " + jar.string() + " '" + Book.string() + "' 2>&1";
+  std::string report;
+  FILE* pipe = popen(command.c_str(), "r");
+  char buffer[4096];
+  while (pipe != nullptr && fgets(buffer, sizeof buffer, pipe) != nullptr) report += buffer;
+  Passed = pipe != nullptr && pclose(pipe) == 0 && report.find("ERROR") == std::string::npos &&
+           report.find("FATAL") == std::string::npos;
+  return report;
+}
+
+void ExpectCheckerPasses(const fs::path& Book) {
+  bool passed = false;
+  const std::string report = CheckerReport(Book, passed);
+  EXPECT_TRUE(passed) << report;
+}
+
+std::unique_ptr<app::TPDFDocument> ListedDocument(app::TPDFLibrary& Library, const fs::path& File,
+                                                  int32_t First = 1, int32_t Last = 0) {
+  auto doc = std::make_unique<app::TPDFDocument>(&Library);
+  doc->LoadPDFFromFile(apptest::U16(File), u"");
+  doc->SetStartPageIndex(First);
+  doc->SetStopPageIndex(Last > 0 ? Last : static_cast<int32_t>(doc->PageCount()));
+  return doc;
+}
+
+// Three pages: runs in three fonts (one with markup characters and a control
+// character in its text) above a picture above a last run; a page with only
+// a picture; an empty page. Roman page labels, and an outline entry with
+// markup in its title for page 1.
+std::string ChaptersPdf() {
+  testsupport::PdfBuilder b;
+  b.SetObject(1, "<< /Type /Catalog /Pages 2 0 R /Outlines 20 0 R /PageLabels << /Nums [0 << /S /r >>] >> >>");
+  b.SetObject(3, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+  b.SetObject(4, "<< /Type /Font /Subtype /Type1 /BaseFont /Arial,BoldItalic /Encoding /WinAnsiEncoding >>");
+  b.SetObject(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Bold /Encoding /WinAnsiEncoding >>");
+  b.SetObject(6, "<< /Type /Font /Subtype /Type1 /BaseFont /Plainbold /Encoding /WinAnsiEncoding >>");
+  b.SetStream(7, "/Type /XObject /Subtype /Image /Width 2 /Height 2 /ColorSpace /DeviceRGB /BitsPerComponent 8",
+              std::string("\xFF\x00\x00\x00\xFF\x00\x00\x00\xFF\xFF\xFF\xFF", 12));
+  const std::string resources = "/Resources << /Font << /F1 3 0 R /F2 4 0 R /F3 5 0 R /F4 6 0 R >> "
+                                "/XObject << /Im1 7 0 R >> >>";
+  const std::vector<std::string> contents = {
+      "BT /F2 12 Tf 72 740 Td (A & B <c> \"q\" \\001end) Tj ET BT /F3 12 Tf 72 700 Td (Heavy) Tj ET "
+      "BT /F4 12 Tf 72 660 Td (Quiet) Tj ET q 100 0 0 100 72 400 cm /Im1 Do Q "
+      "BT /F1 12 Tf 72 200 Td (Below) Tj ET",
+      "q 200 0 0 200 72 400 cm /Im1 Do Q", ""};
+  std::string kids;
+  for (size_t i = 0; i < contents.size(); ++i) {
+    const int page = 10 + static_cast<int>(i) * 2;
+    b.SetObject(page, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] " + resources + " /Contents " +
+                          std::to_string(page + 1) + " 0 R >>");
+    b.SetStream(page + 1, "", contents[i]);
+    kids += std::to_string(page) + " 0 R ";
+  }
+  b.SetObject(2, "<< /Type /Pages /Kids [" + kids + "] /Count 3 >>");
+  b.SetObject(20, "<< /Type /Outlines /First 21 0 R /Last 21 0 R /Count 1 >>");
+  b.SetObject(21, "<< /Title (Intro <1>) /Parent 20 0 R /Dest [10 0 R /XYZ 0 792 0] >>");
+  b.SetTrailer("/Root 1 0 R");
+  return b.Build();
+}
+
+std::string Text(const pugi::xml_document& Doc, const char* XPath) {
+  return Doc.select_node(XPath).node().text().get();
+}
+
+TEST(EpubBooks, PagesBecomeWellFormedChaptersListedInReadingOrder) {
+  apptest::ScratchFolder dir;
+  const fs::path out = dir.Path() / "out";
+  app::TPDFLibrary library;
+  app::TPDFDocumentList docs;
+  docs.push_back(ListedDocument(library, dir.Write("chapters.pdf", ChaptersPdf())));
+  const auto reports = app::MakeEpubBooks(docs, apptest::U16(out), {});
+  ASSERT_EQ(reports.size(), 1u);
+  ASSERT_TRUE(reports[0].Converted()) << reports[0].Error;
+  EXPECT_EQ(fs::path(platform::Utf16ToUtf8(reports[0].TargetFileName)), out / "chapters.epub");
+  const auto entries = ReadBook(out / "chapters.epub");
+  ExpectSoundBook(entries);
+  const auto files = ByName(entries);
+
+  pugi::xml_document page1, page2, ncx, opf;
+  ASSERT_TRUE(page1.load_string(files.at("OPS/chapter1.html").c_str()));
+  ASSERT_TRUE(page2.load_string(files.at("OPS/chapter2.html").c_str()));
+  ASSERT_TRUE(ncx.load_string(files.at("OPS/toc.ncx").c_str()));
+  ASSERT_TRUE(opf.load_string(files.at("OPS/content.opf").c_str()));
+  // Italic wins over bold; "bold" in lower case is no style; the control
+  // character is gone and the markup characters come back as text.
+  EXPECT_EQ(Text(page1, "/html/body/p[1]/i"), "A & B <c> \"q\" end");
+  EXPECT_EQ(Text(page1, "/html/body/p[2]/b"), "Heavy");
+  EXPECT_EQ(Text(page1, "/html/body/p[3]"), "Quiet");
+  // The picture, a bitmap in the file, comes as PNG before the run below it.
+  EXPECT_STREQ(page1.select_node("/html/body/p[4]/img").node().attribute("src").value(), "images/1_1.png");
+  EXPECT_EQ(Text(page1, "/html/body/p[5]"), "Below");
+  EXPECT_EQ(Text(page1, "/html/head/title"), "Intro <1>");
+  // A page without text is drawn whole.
+  EXPECT_STREQ(page2.select_node("//img").node().attribute("src").value(), "images/2_00001.jpg");
+  EXPECT_TRUE(files.count("OPS/images/3_00001.jpg"));
+
+  std::vector<std::string> labels, orders, spine;
+  for (pugi::xpath_node point : ncx.select_nodes("//navPoint")) {
+    labels.push_back(point.node().child("navLabel").child("text").text().get());
+    orders.push_back(point.node().attribute("playOrder").value());
+  }
+  for (pugi::xpath_node ref : opf.select_nodes("/package/spine/itemref"))
+    spine.push_back(ref.node().attribute("idref").value());
+  EXPECT_EQ(labels, (std::vector<std::string>{"Intro <1>", "ii", "iii"}));
+  EXPECT_EQ(orders, (std::vector<std::string>{"1", "2", "3"}));
+  EXPECT_EQ(spine, (std::vector<std::string>{"chapter1", "chapter2", "chapter3"}));
+  EXPECT_EQ(Text(opf, "//dc:title"), "chapters");
+  // No publication date: the day the book was made.
+  EXPECT_TRUE(std::regex_match(Text(opf, "//dc:date"), std::regex("[0-9]{4}-[0-9]{2}-[0-9]{2}")));
+  EXPECT_EQ(ncx.select_node("//meta[@name='dtb:uid']").node().attribute("content").value(),
+            Text(opf, "//dc:identifier[@id='uuid_id']"));
+  ExpectCheckerPasses(out / "chapters.epub");
+
+  // A second book of the same file takes the next free name.
+  const auto again = app::MakeEpubBooks(docs, apptest::U16(out), {});
+  EXPECT_EQ(fs::path(platform::Utf16ToUtf8(again[0].TargetFileName)), out / "chapters_1.epub");
+}
+
+TEST(EpubBooks, EachBookComesFromItsOwnFile) {
+  apptest::ScratchFolder dir;
+  app::TPDFLibrary library;
+  app::TPDFDocumentList docs;
+  docs.push_back(ListedDocument(library, dir.Write("alpha.pdf", apptest::OneLinePdf("Alpha"))));
+  docs.push_back(ListedDocument(library, dir.Write("beta.pdf", apptest::OneLinePdf("Beta"))));
+  // The engine holds the last file loaded; the first book is still of its own file.
+  const auto reports = app::MakeEpubBooks(docs, apptest::U16(dir.Path()), {});
+  ASSERT_TRUE(reports[0].Converted()) << reports[0].Error;
+  const std::string chapter = ByName(ReadBook(dir.Path() / "alpha.epub"))["OPS/chapter1.html"];
+  EXPECT_NE(chapter.find("Alpha"), std::string::npos);
+  EXPECT_EQ(chapter.find("Beta"), std::string::npos);
+}
+
+TEST(EpubBooks, CorpusFileOfThreePagesGivesACheckedBookWithCover) {
+  DOCOVIA_CORPUS_OR_SKIP();
+  std::string name;
+  for (const auto& entry : testsupport::CorpusManifest())
+    if (entry.Pages == 3 && entry.UserPassword == "-" && name.empty()) name = entry.File;
+  if (name.empty()) GTEST_SKIP() << "no three-page file without password in the corpus";
+  apptest::ScratchFolder dir;
+  app::TPDFLibrary library;
+  app::TPDFDocumentList docs;
+  docs.push_back(ListedDocument(library, testsupport::CorpusDir() / name));
+  const fs::path cover = dir.Write("cover.JPG", testsupport::WriteJPEG(8, 8, 1, std::string(64, '\x80'), 90, false));
+  docs[0]->SetCoverFile(apptest::U16(cover));
+  const auto reports = app::MakeEpubBooks(docs, apptest::U16(dir.Path() / "out"), {});
+  ASSERT_TRUE(reports[0].Converted()) << reports[0].Error;
+  const fs::path book = platform::Utf16ToUtf8(reports[0].TargetFileName);
+  const auto entries = ReadBook(book);
+  ExpectSoundBook(entries);
+  const auto files = ByName(entries);
+  for (const char* part : {"OPS/chapter1.html", "OPS/chapter2.html", "OPS/chapter3.html", "OPS/toc.ncx",
+                           "OPS/coverpage.html", "OPS/images/cover.jpg", "META-INF/container.xml"})
+    EXPECT_TRUE(files.count(part)) << part;
+  EXPECT_FALSE(files.count("OPS/chapter4.html"));
+  EXPECT_NE(files.at("OPS/toc.ncx").find("coverpage.html"), std::string::npos);
+  ExpectCheckerPasses(book);
+}
+
+// Input that gives no book, or a book of what can be read, never a crash;
+// the output folder holds nothing but finished books.
+TEST(EpubBooks, DamagedOrEmptyInputFailsCleanly) {
+  const std::string good = apptest::OneLinePdf("Fine");
+  std::string hugeText;
+  for (int i = 0; i < 3000; ++i)
+    hugeText += "BT /F1 10 Tf 20 " + std::to_string(780 - i % 760) + " Td (" + std::string(80, 'x') + "<&>) Tj ET ";
+  testsupport::PdfBuilder noPages;
+  noPages.SetObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  noPages.SetObject(2, "<< /Type /Pages /Kids [] /Count 0 >>");
+  noPages.SetTrailer("/Root 1 0 R");
+  struct Case {
+    const char* Name;
+    std::string Bytes;
+    int32_t First, Last;
+    bool Converted;
+  };
+  const Case cases[] = {
+      {"not a PDF", "no PDF at all", 1, 1, false},
+      {"cut in half", good.substr(0, good.size() / 2), 1, 1, true},
+      {"no pages", noPages.Build(), 1, 1, false},
+      {"range past the last page", good, 5, 9, false},
+      {"range running past the last page", good, 1, 40, true},
+      {"huge text", apptest::BuildPdf({{612, 792, hugeText}}), 1, 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    apptest::ScratchFolder dir;
+    app::TPDFLibrary library;
+    app::TPDFDocumentList docs;
+    docs.push_back(ListedDocument(library, dir.Write("in.pdf", c.Bytes), c.First, c.Last));
+    const auto reports = app::MakeEpubBooks(docs, apptest::U16(dir.Path() / "out"), {});
+    EXPECT_EQ(reports[0].Converted(), c.Converted) << reports[0].Error;
+    // A folder made for a book that never came goes again.
+    EXPECT_EQ(fs::exists(dir.Path() / "out"), c.Converted);
+    EXPECT_EQ(dir.Files("out"), c.Converted ? std::vector<std::string>{"in.epub"} : std::vector<std::string>{});
+    if (c.Converted) ExpectSoundBook(ReadBook(dir.Path() / "out" / "in.epub"));
+  }
+}
+
+TEST(EpubBooks, CancelledBookLeavesNothing) {
+  apptest::ScratchFolder dir;
+  const fs::path file = dir.Write("three.pdf", ChaptersPdf());
+  // Cancelled before the first document, among the pages, after the chapters.
+  for (int answers : {0, 3, 8, 12}) {
+    SCOPED_TRACE(answers);
+    app::TPDFLibrary library;
+    app::TPDFDocumentList docs;
+    docs.push_back(ListedDocument(library, file));
+    int asked = 0;
+    const auto reports = app::MakeEpubBooks(docs, apptest::U16(dir.Path() / "out"), [&] { return asked++ >= answers; });
+    EXPECT_EQ(reports[0].Error, app::kInterrupted);
+    EXPECT_TRUE(dir.Files("out").empty());
+  }
+}
+
+}  // namespace
