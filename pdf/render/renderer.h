@@ -29,7 +29,7 @@
 #include "pdf/graphics/picasso.h"
 #include "pdf/images/image_decoder.h"
 #include "pdf/render/content_sink.h"
-#include "pdf/render/content_tokenizer.h"
+#include "pdf/core/content_tokenizer.h"
 #include "pdf/render/graphics_state.h"
 #include "pdf/render/image_list.h"
 #include "platform/bitmap.h"
