@@ -258,12 +258,10 @@ class TPlainReader {
     return shown;
   }
 
-  // The glyph height of the font in text space units per text size unit:
-  // a Type 3 font's glyph space is scaled by its font matrix.
-  static double GlyphScale(const TPDFType3Rasterizer* Type3, bool Across) {
-    if (Type3 == nullptr) return 0.001;
-    const TPDFXForm& m = Type3->FontMatrix;
-    return Across ? std::hypot(m.eM21, m.eM22) : m.eM11;
+  // Text space units per unit of the font's widths: a Type 3 font's glyph
+  // space is scaled by its font matrix.
+  static double WidthScale(const TPDFType3Rasterizer* Type3) {
+    return Type3 != nullptr ? Type3->FontMatrix.eM11 : 0.001;
   }
 
   // The advance of one code along the line or down the column, in text space.
@@ -275,7 +273,7 @@ class TPlainReader {
     if (Font.IsComposite) {
       if (const std::optional<int32_t> w = FFonts.GetCIDWidth(Item.Code)) width = *w / 1000.0;
     } else {
-      width = Font.Widths[static_cast<uint8_t>(Item.Code)] * GlyphScale(Type3, false);
+      width = Font.Widths[static_cast<uint8_t>(Item.Code)] * WidthScale(Type3);
     }
     const double word = !Font.IsComposite && Item.Code == 32 ? s.WordSpacing : 0.0;
     return (width * s.Size + s.CharSpacing + word) * s.Scaling / 100.0;
@@ -288,12 +286,13 @@ class TPlainReader {
     const auto* type3 = dynamic_cast<const TPDFType3Rasterizer*>(font->Rasterizer.get());
     const bool vertical = font->IsComposite && EndsWith(font->CIDEncoding, "-V");
     const TPDFXForm m = Times(FTM, s.CTM);
-    // The writing direction and the height across it, per text space unit.
+    // The writing direction and the height across it, per text space unit:
+    // a text space unit is the text size, whatever the font's kind.
     double dx = vertical ? -m.eM21 : m.eM11;
     double dy = vertical ? -m.eM22 : m.eM12;
     const double length = std::hypot(dx, dy);
     const double across = vertical ? std::hypot(m.eM11, m.eM12) : std::hypot(m.eM21, m.eM22);
-    const double size = std::fabs(s.Size) * across * GlyphScale(type3, true) * 1000.0;
+    const double size = std::fabs(s.Size) * across;
     if (length > 0) {
       dx /= length;
       dy /= length;

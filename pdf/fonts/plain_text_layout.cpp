@@ -19,9 +19,10 @@ constexpr double kLineTolerance = 0.5;
 // A gap wider than this (times the text size) parts two words; kerning and
 // tracking stay well below it.
 constexpr double kWordGap = 0.15;
-// A glyph drawn again with the same text this near one already placed
-// (times the text size) is the overprint of a bold effect, not new text.
-constexpr double kOverprintDistance = 0.3;
+// A glyph drawn again with the same text less than this part of its
+// advance from one already placed is the overprint of a bold effect, not
+// new text (a doubled letter lies a whole advance on).
+constexpr double kOverprintDistance = 0.5;
 constexpr size_t kOverprintLookBack = 8;
 
 constexpr char16_t kLineEnd[] = u"\r\n";
@@ -98,13 +99,58 @@ bool Overprints(const std::vector<TPDFPlainGlyph>& Glyphs, const std::vector<TPl
   const size_t from = Kept.size() > kOverprintLookBack ? Kept.size() - kOverprintLookBack : 0;
   for (size_t k = from; k < Kept.size(); ++k) {
     const TPlaced& other = Kept[k];
-    const double near = kOverprintDistance * std::max(G.Size, other.Size);
+    const double near = kOverprintDistance * (other.End - other.Start);
     if (std::fabs(G.Start - other.Start) < near && std::fabs(G.Across - other.Across) < near &&
         Glyphs[G.Index].Text == Glyphs[other.Index].Text) {
       return true;
     }
   }
   return false;
+}
+
+// Hebrew, Arabic, Syriac, Thaana and N'Ko letters and their presentation
+// forms: scripts written from right to left.
+bool IsRightToLeft(char16_t C) {
+  return (C >= 0x0590 && C <= 0x08FF) || (C >= 0xFB1D && C <= 0xFDFF) || (C >= 0xFE70 && C <= 0xFEFF);
+}
+
+bool IsLeftToRight(char16_t C) { return C != u' ' && !IsRightToLeft(C); }
+
+// Reverses each run of characters that Belongs holds for, keeping UTF-16
+// surrogate pairs in their order.
+template <class F>
+void ReverseRuns(std::u16string& Text, F Belongs) {
+  for (size_t i = 0; i < Text.size();) {
+    if (!Belongs(Text[i])) {
+      ++i;
+      continue;
+    }
+    size_t end = i;
+    while (end < Text.size() && Belongs(Text[end])) ++end;
+    std::reverse(Text.begin() + static_cast<std::ptrdiff_t>(i), Text.begin() + static_cast<std::ptrdiff_t>(end));
+    for (size_t k = i; k + 1 < end; ++k) {
+      if (Text[k] >= 0xDC00 && Text[k] <= 0xDFFF && Text[k + 1] >= 0xD800 && Text[k + 1] <= 0xDBFF) {
+        std::swap(Text[k], Text[k + 1]);
+        ++k;
+      }
+    }
+    i = end;
+  }
+}
+
+// A line read off the page from left to right, in the order it is read: a
+// line mostly of right-to-left letters is read from its right end, with
+// its left-to-right words (numbers, Latin) kept as they are; in any other
+// line only the runs of right-to-left letters are turned round.
+void ToReadingOrder(std::u16string& Line) {
+  const auto rtl = std::count_if(Line.begin(), Line.end(), IsRightToLeft);
+  if (rtl == 0) return;
+  if (rtl >= std::count_if(Line.begin(), Line.end(), IsLeftToRight)) {
+    ReverseRuns(Line, [](char16_t) { return true; });
+    ReverseRuns(Line, IsLeftToRight);
+  } else {
+    ReverseRuns(Line, IsRightToLeft);
+  }
 }
 
 // One line's glyphs, ordered along the line, as text without line end.
@@ -126,6 +172,7 @@ std::u16string LineText(const std::vector<TPDFPlainGlyph>& Glyphs, std::vector<T
     kept.push_back(g);
   }
   while (!text.empty() && text.back() == u' ') text.pop_back();
+  ToReadingOrder(text);
   return text;
 }
 
