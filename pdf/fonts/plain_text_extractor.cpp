@@ -264,11 +264,19 @@ class TPlainReader {
     return Type3 != nullptr ? Type3->FontMatrix.eM11 : 0.001;
   }
 
-  // The advance of one code along the line or down the column, in text space.
-  double CodeAdvance(const TPDFFontCollectionData& Font, const TShown& Item, bool Vertical,
-                     const TPDFType3Rasterizer* Type3) const {
+  // How far one code moves the pen along the line or down the column, in
+  // text space: the glyph's own width, and the character and word spacing
+  // after it, which lie outside the glyph (spacing as wide as a blank parts
+  // words as a blank does).
+  struct TAdvance {
+    double Glyph = 0;
+    double Spacing = 0;
+  };
+
+  TAdvance CodeAdvance(const TPDFFontCollectionData& Font, const TShown& Item, bool Vertical,
+                       const TPDFType3Rasterizer* Type3) const {
     const TTextState& s = FState;
-    if (Vertical) return Font.DW2_w1 / 1000.0 * s.Size + s.CharSpacing;
+    if (Vertical) return {Font.DW2_w1 / 1000.0 * s.Size, s.CharSpacing};
     double width = 1.0;
     if (Font.IsComposite) {
       if (const std::optional<int32_t> w = FFonts.GetCIDWidth(Item.Code)) width = *w / 1000.0;
@@ -276,7 +284,7 @@ class TPlainReader {
       width = Font.Widths[static_cast<uint8_t>(Item.Code)] * WidthScale(Type3);
     }
     const double word = !Font.IsComposite && Item.Code == 32 ? s.WordSpacing : 0.0;
-    return (width * s.Size + s.CharSpacing + word) * s.Scaling / 100.0;
+    return {width * s.Size * s.Scaling / 100.0, (s.CharSpacing + word) * s.Scaling / 100.0};
   }
 
   void Show(const std::vector<std::string_view>& Items) {
@@ -304,15 +312,15 @@ class TPlainReader {
         pen -= vertical ? move : move * s.Scaling / 100.0;
         continue;
       }
-      const double advance = CodeAdvance(*font, item, vertical, type3);
+      const TAdvance advance = CodeAdvance(*font, item, vertical, type3);
       std::u16string text = CodeText(*font, item.Code);
       if (!text.empty() && FGlyphs.size() < kMaxPlainGlyphs) {
         const TPDFDoublePoint at = TransformPoint(m, vertical ? TPDFDoublePoint{0, pen} : TPDFDoublePoint{pen, s.Rise});
         // Down a column the pen moves by a negative advance.
-        const double reach = (vertical ? -advance : advance) * length;
+        const double reach = (vertical ? -advance.Glyph : advance.Glyph) * length;
         FGlyphs.push_back({std::move(text), at.X, at.Y, dx, dy, reach, size});
       }
-      pen += advance;
+      pen += advance.Glyph + advance.Spacing;
     }
     FTM = Times(vertical ? Translate(0, pen) : Translate(pen, 0), FTM);
   }
