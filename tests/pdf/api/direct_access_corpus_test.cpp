@@ -26,7 +26,7 @@ TEST(DirectAccessCorpus, TextEqualsLoadedDocument) {
     bool refused = false;
     for (int32_t page = 1; page <= api.PageCount() && !refused; ++page) {
       ASSERT_EQ(api.SelectPage(page), 1);
-      for (int32_t option = 3; option <= 8 && !refused; ++option) {
+      for (int32_t option = 0; option <= 8 && !refused; ++option) {
         const std::u16string expected = api.GetPageText(option);
         const std::u16string direct = api.ExtractFilePageText(file, password, page, option);
         const int32_t code = api.LastErrorCode();
