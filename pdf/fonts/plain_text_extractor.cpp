@@ -238,22 +238,30 @@ class TPlainReader {
     double Adjustment = 0;
   };
 
+  // The codes and adjustments of a show, as many codes as glyphs may still
+  // be gathered: what lies beyond never reaches the text, and a show of one
+  // huge string costs no more than the glyphs it can give.
   std::vector<TShown> ShownItems(const std::vector<std::string_view>& Items, const TPDFFontCollectionData& Font) const {
     std::vector<TShown> shown;
+    size_t codesLeft = kMaxPlainGlyphs - FGlyphs.size();
     for (const std::string_view token : Items) {
       if (token.empty()) continue;
       if (token[0] != '(' && token[0] != '<') {
         shown.push_back({0, false, PDFStrToFloat(std::string(token))});
         continue;
       }
-      const std::string bytes = token[0] == '(' ? TPDFStructure::DecodeString(token) : TPDFStructure::DecodeHex(token);
+      std::string bytes = token[0] == '(' ? TPDFStructure::DecodeString(token) : TPDFStructure::DecodeHex(token);
+      // No code is longer than four bytes.
+      if (bytes.size() / 4 > codesLeft) bytes.resize(codesLeft * 4);
+      TZadevORECodeList codes;
       if (Font.IsComposite) {
-        TZadevORECodeList codes;
         FFonts.GetCodeList(bytes, codes);
-        for (const uint16_t code : codes) shown.push_back({code, true, 0});
       } else {
-        for (const unsigned char c : bytes) shown.push_back({c, true, 0});
+        for (const unsigned char c : bytes) codes.push_back(c);
       }
+      if (codes.size() > codesLeft) codes.resize(codesLeft);
+      codesLeft -= codes.size();
+      for (const uint16_t code : codes) shown.push_back({code, true, 0});
     }
     return shown;
   }

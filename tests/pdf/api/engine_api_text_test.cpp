@@ -89,7 +89,8 @@ TEST(EngineApiText, HiddenLayersAreNotExtracted) {
   EXPECT_NE(text.find("Plain"), std::string::npos) << text;
 }
 
-// The plain text of one page whose content is Content, with the font /F1,
+// The plain text of one page whose content is Content, with the font /F1
+// (Helvetica in WinAnsiEncoding),
 // the form /X1 (content Form, moved 100 points down by its matrix) and the
 // form /X2, which draws itself.
 std::string PlainPageText(const std::string& Content, const std::string& Form) {
@@ -99,7 +100,7 @@ std::string PlainPageText(const std::string& Content, const std::string& Form) {
   pdf.SetObject(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 5 0 R >> "
                    "/XObject << /X1 6 0 R /X2 7 0 R >> >> /Contents 4 0 R >>");
   pdf.SetStream(4, "", Content);
-  pdf.SetObject(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+  pdf.SetObject(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
   pdf.SetStream(6, "/Type /XObject /Subtype /Form /BBox [0 0 612 792] /Matrix [1 0 0 1 0 -100]", Form);
   pdf.SetStream(7, "/Type /XObject /Subtype /Form /BBox [0 0 612 792] /Resources << /Font << /F1 5 0 R >> "
                    "/XObject << /X2 7 0 R >> >>",
@@ -128,6 +129,7 @@ TEST(EngineApiText, PlainTextInReadingOrder) {
        "Word two\r\n"},
       {"character spacing as wide as a blank parts",
        "BT /F1 12 Tf 72 700 Td 0.5 Tc (tight) Tj 3 Tc 0 -20 Td (ab) Tj ET", "", "tight\r\na b\r\n"},
+      {"codes above 127", "BT /F1 12 Tf 72 700 Td (\\351t\\351) Tj ET", "", "\xC3\xA9t\xC3\xA9\r\n"},
       {"raised text stays in its line", "BT /F1 12 Tf 72 700 Td (x) Tj 4 Ts (2) Tj 0 Ts ( end) Tj ET", "",
        "x2 end\r\n"},
       {"leading and the next-line operators", "BT /F1 12 Tf 14 TL 72 700 Td (one) Tj T* (two) Tj (three) ' ET", "",
