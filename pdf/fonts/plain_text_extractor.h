@@ -16,8 +16,9 @@
 namespace pdf {
 
 // Bounds that keep hostile content cheap: what lies beyond them is left
-// unread, and the text found so far is the result.
-inline constexpr size_t kMaxPlainGlyphs = size_t{1} << 21;
+// unread, and the text found so far is the result. A page of small print
+// shows some ten thousand glyphs.
+inline constexpr size_t kMaxPlainGlyphs = size_t{1} << 20;
 // Content bytes read in all, forms counted at every use.
 inline constexpr size_t kMaxPlainContentBytes = size_t{256} << 20;
 inline constexpr int32_t kMaxPlainFormDepth = 32;

@@ -90,21 +90,28 @@ TEST(EngineApiText, HiddenLayersAreNotExtracted) {
 }
 
 // The plain text of one page whose content is Content, with the font /F1
-// (Helvetica in WinAnsiEncoding),
-// the form /X1 (content Form, moved 100 points down by its matrix) and the
-// form /X2, which draws itself.
+// (Helvetica in WinAnsiEncoding), the vertical font /V (codes 1, 2 and 3 for
+// the CJK numerals one, two and three), the form /X1 (content Form, moved
+// 100 points down by its matrix) and the form /X2, which draws itself.
 std::string PlainPageText(const std::string& Content, const std::string& Form) {
   testsupport::PdfBuilder pdf;
   pdf.SetObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
   pdf.SetObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-  pdf.SetObject(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 5 0 R >> "
-                   "/XObject << /X1 6 0 R /X2 7 0 R >> >> /Contents 4 0 R >>");
+  pdf.SetObject(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 5 0 R "
+                   "/V 8 0 R >> /XObject << /X1 6 0 R /X2 7 0 R >> >> /Contents 4 0 R >>");
   pdf.SetStream(4, "", Content);
   pdf.SetObject(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
   pdf.SetStream(6, "/Type /XObject /Subtype /Form /BBox [0 0 612 792] /Matrix [1 0 0 1 0 -100]", Form);
   pdf.SetStream(7, "/Type /XObject /Subtype /Form /BBox [0 0 612 792] /Resources << /Font << /F1 5 0 R >> "
                    "/XObject << /X2 7 0 R >> >>",
                 "BT /F1 12 Tf 72 700 Td (loop) Tj ET /X2 Do");
+  pdf.SetObject(8, "<< /Type /Font /Subtype /Type0 /BaseFont /Vert /Encoding /Identity-V /ToUnicode 9 0 R "
+                   "/DescendantFonts [<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Vert /CIDSystemInfo "
+                   "<< /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> >>] >>");
+  pdf.SetStream(9, "",
+                "/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CMapName /V def "
+                "1 begincodespacerange <0000> <FFFF> endcodespacerange 3 beginbfchar <0001> <4E00> "
+                "<0002> <4E8C> <0003> <4E09> endbfchar endcmap CMapName currentdict /CMap defineresource pop end end");
   pdf.SetTrailer("/Root 1 0 R");
   TZadevORE api;
   if (api.LoadFromString(pdf.Build(), u"") != 1) return "not loaded";
@@ -136,6 +143,8 @@ TEST(EngineApiText, PlainTextInReadingOrder) {
        "one\r\ntwo\r\nthree\r\n"},
       {"a quarter turn reads along the baseline",
        "q 0 1 -1 0 300 100 cm BT /F1 12 Tf (up) Tj 0 -20 Td (next) Tj ET Q", "", "up\r\nnext\r\n"},
+      {"vertical writing reads down the columns from the right",
+       "BT /V 12 Tf 280 700 Td <0003> Tj 20 0 Td <00010002> Tj ET", "", "\xE4\xB8\x80\xE4\xBA\x8C\r\n\xE4\xB8\x89\r\n"},
       {"a form's text through its matrix", "/X1 Do BT /F1 12 Tf 72 700 Td (page) Tj ET",
        "BT /F1 12 Tf 72 700 Td (form) Tj ET", "page\r\nform\r\n"},
       {"a form that draws itself is read once", "/X2 Do", "", "loop\r\n"},
