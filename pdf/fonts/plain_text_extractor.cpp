@@ -166,7 +166,7 @@ class TPlainReader {
     } else if (Op == "T*") {
       NextLine();
     } else if (Op == "Tc" || Op == "Tw" || Op == "Tz" || Op == "TL" || Op == "Ts") {
-      double& field = Op == "Tc" ? s.CharSpacing
+      double& field = Op == "Tc"   ? s.CharSpacing
                       : Op == "Tw" ? s.WordSpacing
                       : Op == "Tz" ? s.Scaling
                       : Op == "TL" ? s.Leading

@@ -178,7 +178,8 @@ std::u16string LineText(const std::vector<TPDFPlainGlyph>& Glyphs, std::vector<T
 
 // Appends the lines of one direction's glyphs, from the top down.
 void AppendLines(const std::vector<TPDFPlainGlyph>& Glyphs, std::vector<TPlaced> Placed, std::u16string& Out) {
-  std::stable_sort(Placed.begin(), Placed.end(), [](const TPlaced& A, const TPlaced& B) { return A.Across > B.Across; });
+  std::stable_sort(Placed.begin(), Placed.end(),
+                   [](const TPlaced& A, const TPlaced& B) { return A.Across > B.Across; });
   for (size_t first = 0; first < Placed.size();) {
     const TPlaced& top = Placed[first];
     size_t last = first + 1;
@@ -186,9 +187,9 @@ void AppendLines(const std::vector<TPDFPlainGlyph>& Glyphs, std::vector<TPlaced>
            top.Across - Placed[last].Across <= kLineTolerance * std::max(top.Size, Placed[last].Size)) {
       ++last;
     }
-    const std::u16string line =
-        LineText(Glyphs, std::vector<TPlaced>(Placed.begin() + static_cast<std::ptrdiff_t>(first),
-                                              Placed.begin() + static_cast<std::ptrdiff_t>(last)));
+    const std::u16string line = LineText(Glyphs,
+                                         std::vector<TPlaced>(Placed.begin() + static_cast<std::ptrdiff_t>(first),
+                                                              Placed.begin() + static_cast<std::ptrdiff_t>(last)));
     if (!line.empty()) {
       Out += line;
       Out += kLineEnd;

@@ -97,17 +97,20 @@ std::string PlainPageText(const std::string& Content, const std::string& Form) {
   testsupport::PdfBuilder pdf;
   pdf.SetObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
   pdf.SetObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-  pdf.SetObject(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 5 0 R "
-                   "/V 8 0 R >> /XObject << /X1 6 0 R /X2 7 0 R >> >> /Contents 4 0 R >>");
+  pdf.SetObject(3,
+                "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 5 0 R "
+                "/V 8 0 R >> /XObject << /X1 6 0 R /X2 7 0 R >> >> /Contents 4 0 R >>");
   pdf.SetStream(4, "", Content);
   pdf.SetObject(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
   pdf.SetStream(6, "/Type /XObject /Subtype /Form /BBox [0 0 612 792] /Matrix [1 0 0 1 0 -100]", Form);
-  pdf.SetStream(7, "/Type /XObject /Subtype /Form /BBox [0 0 612 792] /Resources << /Font << /F1 5 0 R >> "
-                   "/XObject << /X2 7 0 R >> >>",
+  pdf.SetStream(7,
+                "/Type /XObject /Subtype /Form /BBox [0 0 612 792] /Resources << /Font << /F1 5 0 R >> "
+                "/XObject << /X2 7 0 R >> >>",
                 "BT /F1 12 Tf 72 700 Td (loop) Tj ET /X2 Do");
-  pdf.SetObject(8, "<< /Type /Font /Subtype /Type0 /BaseFont /Vert /Encoding /Identity-V /ToUnicode 9 0 R "
-                   "/DescendantFonts [<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Vert /CIDSystemInfo "
-                   "<< /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> >>] >>");
+  pdf.SetObject(8,
+                "<< /Type /Font /Subtype /Type0 /BaseFont /Vert /Encoding /Identity-V /ToUnicode 9 0 R "
+                "/DescendantFonts [<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Vert /CIDSystemInfo "
+                "<< /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> >>] >>");
   pdf.SetStream(9, "",
                 "/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CMapName /V def "
                 "1 begincodespacerange <0000> <FFFF> endcodespacerange 3 beginbfchar <0001> <4E00> "
@@ -130,8 +133,7 @@ TEST(EngineApiText, PlainTextInReadingOrder) {
   } cases[] = {
       {"lines from the top down", "BT /F1 12 Tf 72 600 Td (second line) Tj 0 100 Td (first line) Tj ET", "",
        "first line\r\nsecond line\r\n"},
-      {"words from left to right", "BT /F1 12 Tf 300 700 Td (right) Tj -228 0 Td (left) Tj ET", "",
-       "left right\r\n"},
+      {"words from left to right", "BT /F1 12 Tf 300 700 Td (right) Tj -228 0 Td (left) Tj ET", "", "left right\r\n"},
       {"kerning joins, a wide adjustment parts", "BT /F1 12 Tf 72 700 Td [(Wo) 80 (rd) -400 (two)] TJ ET", "",
        "Word two\r\n"},
       {"character spacing as wide as a blank parts",
@@ -141,8 +143,8 @@ TEST(EngineApiText, PlainTextInReadingOrder) {
        "x2 end\r\n"},
       {"leading and the next-line operators", "BT /F1 12 Tf 14 TL 72 700 Td (one) Tj T* (two) Tj (three) ' ET", "",
        "one\r\ntwo\r\nthree\r\n"},
-      {"a quarter turn reads along the baseline",
-       "q 0 1 -1 0 300 100 cm BT /F1 12 Tf (up) Tj 0 -20 Td (next) Tj ET Q", "", "up\r\nnext\r\n"},
+      {"a quarter turn reads along the baseline", "q 0 1 -1 0 300 100 cm BT /F1 12 Tf (up) Tj 0 -20 Td (next) Tj ET Q",
+       "", "up\r\nnext\r\n"},
       {"vertical writing reads down the columns from the right",
        "BT /V 12 Tf 280 700 Td <0003> Tj 20 0 Td <00010002> Tj ET", "", "\xE4\xB8\x80\xE4\xBA\x8C\r\n\xE4\xB8\x89\r\n"},
       {"a form's text through its matrix", "/X1 Do BT /F1 12 Tf 72 700 Td (page) Tj ET",
@@ -154,8 +156,8 @@ TEST(EngineApiText, PlainTextInReadingOrder) {
        "BT /F1 0 Tf 72 700 Td (zero) Tj ET q 0 0 0 0 0 0 cm BT /F1 12 Tf (flat) Tj ET Q "
        "BT /F1 12 Tf 72 600 Td (kept) Tj ET",
        "", "kept\r\n"},
-      {"inline image data is read over",
-       "BI /W 4 /H 1 /CS /G /BPC 8 ID (Tj) EI BT /F1 12 Tf 72 700 Td (after) Tj ET", "", "after\r\n"},
+      {"inline image data is read over", "BI /W 4 /H 1 /CS /G /BPC 8 ID (Tj) EI BT /F1 12 Tf 72 700 Td (after) Tj ET",
+       "", "after\r\n"},
       {"unbalanced restores and no font", "Q Q BT (nofont) Tj /F9 12 Tf (none) Tj ET BT /F1 12 Tf (end) Tj ET", "",
        "end\r\n"},
   };

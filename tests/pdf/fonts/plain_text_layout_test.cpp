@@ -45,8 +45,8 @@ TEST(PlainTextLayout, ReadingOrder) {
       // Set on the page as seen: "םולש" is the word שלום read from the right.
       {"a right-to-left line is read from its right end", Join({Word("123", 0, 0), Word("םולש", 30, 0)}),
        "שלום 123\r\n"},
-      {"right-to-left words in a left-to-right line",
-       Join({Word("abc", 0, 0), Word("בא", 30, 0), Word("defg", 50, 0)}), "abc אב defg\r\n"},
+      {"right-to-left words in a left-to-right line", Join({Word("abc", 0, 0), Word("בא", 30, 0), Word("defg", 50, 0)}),
+       "abc אב defg\r\n"},
       {"the direction with the most glyphs comes first", Join({Word("up", 300, 0, 0, 1), Word("across", 0, 0)}),
        "across\r\nup\r\n"},
       {"a line set a degree askew stays one line",
