@@ -37,11 +37,15 @@ struct TPlaced {
   size_t Index = 0;
 };
 
-bool Finite(double V) { return std::isfinite(V); }
+// No page reaches this far (in points); within it the sums and products of
+// placing glyphs stay finite, so that ordering them never meets NaN.
+constexpr double kFar = 1e12;
+
+bool Near(double V) { return std::fabs(V) <= kFar; }
 
 bool Usable(const TPDFPlainGlyph& G) {
-  return !G.Text.empty() && Finite(G.X) && Finite(G.Y) && Finite(G.DirX) && Finite(G.DirY) && Finite(G.Advance) &&
-         Finite(G.Size) && G.Size > 0 && (G.DirX != 0 || G.DirY != 0);
+  return !G.Text.empty() && Near(G.X) && Near(G.Y) && Near(G.Advance) && Near(G.Size) && G.Size > 0 &&
+         std::isfinite(G.DirX) && std::isfinite(G.DirY) && (G.DirX != 0 || G.DirY != 0);
 }
 
 bool IsBlank(const std::u16string& Text) {

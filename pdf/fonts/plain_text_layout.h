@@ -29,7 +29,8 @@ struct TPDFPlainGlyph {
 
 // The text of Glyphs (in the order the content shows them) in reading order:
 // one line per line of text, lines ended by CR LF. Glyphs whose numbers are
-// not finite or whose size is not positive show nothing and are left out.
+// not finite or lie far beyond any page, and glyphs whose size is not
+// positive, show nothing and are left out.
 // Writing directions within a few degrees of one another count as one, so
 // that slightly skewed lines stay whole; the direction with the most glyphs
 // comes first.

@@ -54,8 +54,8 @@ TEST(PlainTextLayout, ReadingOrder) {
        "left right\r\nbelow\r\n"},
       {"blanks collapse and trail off", Join({Word("a  b ", 0, 0)}), "a b\r\n"},
       {"glyphs that cannot be placed are left out",
-       Join({Word("n", nan, 0), Word("i", 0, 0, 1, 0, inf), Word("z", 0, 0, 1, 0, 0), Word("d", 0, 0, 0, 0),
-             Word("ok", 0, 0)}),
+       Join({Word("n", nan, 0), Word("f", 1e300, -1e300), Word("i", 0, 0, 1, 0, inf), Word("z", 0, 0, 1, 0, 0),
+             Word("d", 0, 0, 0, 0), Word("ok", 0, 0)}),
        "ok\r\n"},
   };
   for (const auto& t : cases) EXPECT_EQ(platform::Utf16ToUtf8(LayOutPlainText(t.Glyphs)), t.Expected) << t.Name;
