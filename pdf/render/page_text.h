@@ -38,8 +38,10 @@ std::u16string ExtractText(TPDFPageTree& Tree, int32_t ExtractOptions, TPDFTextF
 
 // The text of the page dictionary Page, read by a renderer whose indirect
 // references resolve through FindObject (null: each reference's own lookup):
-// what ExtractText gives for a page tree's page, for a page that no page tree
-// holds. Funnel and InstalledFonts as for ExtractText.
+// what ExtractText gives with options 3 to 8 for a page tree's page, for a
+// page that no page tree holds (other options give empty text: the plain
+// extractor reads the content its caller joins). Funnel and InstalledFonts
+// as for ExtractText.
 std::u16string ExtractPageDictText(TPDFDictionary* Page, int32_t ExtractOptions, TPDFTextFunnel* Funnel,
                                    const TPDFFindObjectEvent& FindObject,
                                    TPDFInstalledFontCache* InstalledFonts = nullptr,
