@@ -2,11 +2,14 @@
 """Word recall and precision of `pdfprobe text` against the corpus references.
 
 Usage: bench/word_recall.py PDFPROBE [CORPUS_DIR] [--threshold PCT] [--file NAME]
+                            [--option N]
 
 For every corpus file whose reference text has words, runs `pdfprobe text`
 on each page (the page count comes from `pdfprobe info`), splits the text of
 our runs and the reference into words and compares both as multisets over the
-whole document. A word is a maximal run of letters, digits and combining marks;
+whole document. --option N reads the page text of extraction option N
+(default 3): options 3 to 6 give text-run lines, whose text fields are taken;
+every other option gives text that is taken whole. A word is a maximal run of letters, digits and combining marks;
 each CJK character is a word of its own. Both sides are NFKC-normalised first
 so that ligatures and full-width forms compare equal: how a tool spells them
 is a matter of taste, not of recall. Files under the threshold are flagged.
@@ -98,14 +101,14 @@ def page_count(probe_exe, path, pw):
     return int(match.group(1)) if code == 0 and match else 0
 
 
-def our_words(probe_exe, path, pw, pages):
+def our_words(probe_exe, path, pw, pages, option):
     result, failed = [], 0
     for page in range(1, pages + 1):
-        code, out = probe([probe_exe, 'text', path, str(page)] + pw)
+        code, out = probe([probe_exe, 'text', path, str(page), '--option', str(option)] + pw)
         if code != 0:
             failed += 1
             continue
-        for text in run_texts(out):
+        for text in run_texts(out) if 3 <= option <= 6 else [out]:
             result.extend(words(text))
     return result, failed
 
@@ -116,6 +119,7 @@ def main():
     parser.add_argument('corpus', nargs='?', default=os.environ.get('DOCOVIA_CORPUS', ''))
     parser.add_argument('--threshold', type=float, default=97.0)
     parser.add_argument('--file', action='append', default=[])
+    parser.add_argument('--option', type=int, default=3, choices=range(9))
     args = parser.parse_args()
     if not args.corpus or not os.path.isfile(os.path.join(args.corpus, 'MANIFEST.tsv')):
         print('corpus not found (give it or set DOCOVIA_CORPUS)', file=sys.stderr)
@@ -139,7 +143,7 @@ def main():
         path = os.path.join(args.corpus, name)
         pw = password_args(row)
         pages = page_count(args.pdfprobe, path, pw)
-        ours_list, failed = our_words(args.pdfprobe, path, pw, pages)
+        ours_list, failed = our_words(args.pdfprobe, path, pw, pages, args.option)
         ours = collections.Counter(ours_list)
         common = sum((ref & ours).values())
         n_ref, n_ours = sum(ref.values()), sum(ours.values())

@@ -13,9 +13,11 @@
 // is embedded or an installed font stands in (and which file), its encoding
 // and whether it has a ToUnicode map. PAGE may be a range or "all" as for
 // text; each page's list then follows a line "page N:".
-//   pdfprobe text FILE PAGE [--password PW] [--raw]
+//   pdfprobe text FILE PAGE [--password PW] [--raw] [--option N]
 // prints the page's text-run lines (points, origin at the bottom left), or
-// with --raw the raw text of its blocks, in UTF-8. PAGE may also be a range
+// with --raw the raw text of its blocks, in UTF-8; --option N asks for the
+// page text of extraction option N (0 to 8) instead (0 to 2: plain text in
+// reading order; 3 is the default, --raw stands for 8). PAGE may also be a range
 // FIRST-LAST or "all"; one process then reads every page of it (for speed
 // measurements) and a form feed line ends each page's text.
 //   pdfprobe render FILE PAGE [--password PW] --dpi N --out FILE.EXT [--g4]
@@ -433,11 +435,11 @@ int FontsCommand(int argc, char** argv) {
 // The text command.
 
 int TextUsage() {
-  std::fprintf(stderr, "usage: pdfprobe text FILE PAGE|FIRST-LAST|all [--password PW] [--raw]\n");
+  std::fprintf(stderr, "usage: pdfprobe text FILE PAGE|FIRST-LAST|all [--password PW] [--raw] [--option 0-8]\n");
   return 2;
 }
 
-int Text(const std::string& FileName, PageSpan Span, const std::string& Password, bool Raw) {
+int Text(const std::string& FileName, PageSpan Span, const std::string& Password, int32_t Option) {
   pdf::TZadevORE api;
   if (api.LoadFromFile(platform::Utf8ToUtf16(FileName), platform::Utf8ToUtf16(Password)) != 1) {
     std::printf("error: %s\n", ErrorText(api.LastErrorCode()).c_str());
@@ -449,7 +451,7 @@ int Text(const std::string& FileName, PageSpan Span, const std::string& Password
       std::printf("error: no page %d\n", page);
       return 1;
     }
-    const std::string text = platform::Utf16ToUtf8(api.GetPageText(Raw ? 8 : 3));
+    const std::string text = platform::Utf16ToUtf8(api.GetPageText(Option));
     std::fwrite(text.data(), 1, text.size(), stdout);
     if (!Span.Single) std::fputs("\f\n", stdout);
   }
@@ -458,10 +460,14 @@ int Text(const std::string& FileName, PageSpan Span, const std::string& Password
 
 int TextCommand(int argc, char** argv) {
   CommandArgs args;
-  if (!ParseCommandArgs(argc, argv, {"--password"}, {"--raw"}, 2, args)) return TextUsage();
+  if (!ParseCommandArgs(argc, argv, {"--password", "--option"}, {"--raw"}, 2, args)) return TextUsage();
   const PageSpan span = ParsePageSpan(args.Page);
-  if (args.File.empty() || span.First < 1) return TextUsage();
-  return Text(args.File, span, args.Value("--password"), args.Flags.count("--raw") > 0);
+  const bool raw = args.Flags.count("--raw") > 0;
+  const std::string option = args.Value("--option");
+  // One digit from 0 to 8, and not together with --raw, which names an option too.
+  const bool optionValid = option.empty() || (option.size() == 1 && option[0] >= '0' && option[0] <= '8' && !raw);
+  if (args.File.empty() || span.First < 1 || !optionValid) return TextUsage();
+  return Text(args.File, span, args.Value("--password"), !option.empty() ? option[0] - '0' : raw ? 8 : 3);
 }
 
 // The render command.

@@ -18,7 +18,8 @@ void TZadevORE::SetUpFunnel(TPDFTextFunnel& Funnel, int32_t ExtractOptions) {
 std::u16string TZadevORE::GetPageText(int32_t ExtractOptions) {
   FLastErrorCode = 0;
   if (ExtractOptions < 0 || ExtractOptions > 8) return {};
-  if (ExtractOptions < 3) return ExtractText(SelPageTree(), ExtractOptions, nullptr);
+  if (ExtractOptions < 3)
+    return ExtractText(SelPageTree(), ExtractOptions, nullptr, &FInstalledFonts, {}, &FontStore());
   TPDFTextFunnel funnel;
   SetUpFunnel(funnel, ExtractOptions);
   return ExtractText(SelPageTree(), ExtractOptions, &funnel, &FInstalledFonts, GetViewOCGList(*FSelDoc), &FontStore());

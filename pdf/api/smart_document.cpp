@@ -6,6 +6,8 @@
 #include "pdf/core/object_cast.h"
 #include "pdf/core/pdf_rectangle.h"
 #include "pdf/document/optional_content.h"
+#include "pdf/fonts/font_collection.h"
+#include "pdf/fonts/plain_text_extractor.h"
 #include "pdf/fonts/text_funnel.h"
 #include "pdf/render/page_text.h"
 
@@ -212,10 +214,7 @@ double TSmartPDFDocument::GetPageHeight(TPDFIndRef* PageRef) {
 std::u16string TSmartPDFDocument::ExtractPageText(TPDFIndRef* PageRef, int32_t Options,
                                                   const RADOExtractionOptions& ExtractOptions) {
   TPDFDictionary* page = RefToDict(PageRef);
-  // The plain extractor behind the other options is not available. A page
-  // with empty content is still interpreted: the normal appearances of its
-  // annotations (filled form fields) may hold all of its text.
-  if (page == nullptr || Options < 3 || Options > 8) return {};
+  if (page == nullptr) return {};
   TPDFStructure temp;
   FTempStruct = &temp;
   FTempObjects.clear();
@@ -229,14 +228,23 @@ std::u16string TSmartPDFDocument::ExtractPageText(TPDFIndRef* PageRef, int32_t O
   temp.OnIndObjLookup = [this](void* Sender, int32_t, int32_t, TPDFObject*& Obj) {
     Obj = FindTempObject(static_cast<TPDFIndRef*>(Sender));
   };
+  const TPDFFindObjectEvent findTemp = [this](TPDFIndRef* Ref) { return FindTempObject(Ref); };
+  if (Options < 3 || Options > 8) {
+    const std::string content = GetPageContents(PageRef, &temp);
+    if (content.empty()) return {};
+    TPDFFontCollection fonts;
+    fonts.UseDocumentFonts(FInstalledFonts, nullptr);
+    fonts.OnFindObject = findTemp;
+    return ExtractPlainText(DictionaryOf(Fetch(ReadInheritedValue(page, "Resources"), temp)), fonts, content);
+  }
+  // A page with empty content is still interpreted: the normal appearances
+  // of its annotations (filled form fields) may hold all of its text.
   TPDFTextFunnel funnel;
   funnel.SetPageWidth(GetPageWidth(PageRef));
   funnel.SetPageHeight(GetPageHeight(PageRef));
   ApplyExtractionOptions(funnel, ExtractOptions, Options);
   // Text on a layer that a viewer hides is left out, as from a loaded document.
-  return ExtractPageDictText(
-      page, Options, &funnel, [this](TPDFIndRef* Ref) { return FindTempObject(Ref); }, FInstalledFonts,
-      GetViewOCGList(FRootDict));
+  return ExtractPageDictText(page, Options, &funnel, findTemp, FInstalledFonts, GetViewOCGList(FRootDict));
 }
 
 }  // namespace pdf

@@ -43,7 +43,8 @@ class TSmartPDFDocument {
   // The page's content streams decoded and joined without separator;
   // streams are parsed into Structure (ReaderStructure when null).
   std::string GetPageContents(TPDFIndRef* PageRef, TPDFStructure* Structure);
-  // Options 3 to 8 as the page-text service gives them; others give empty text.
+  // The page's text as the page-text service gives it: options 3 to 8 from
+  // the text funnel, any other from the plain extractor.
   std::u16string ExtractPageText(TPDFIndRef* PageRef, int32_t Options, const RADOExtractionOptions& ExtractOptions);
   // The MediaBox's size, 0 without a valid one.
   double GetPageWidth(TPDFIndRef* PageRef);

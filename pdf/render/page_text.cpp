@@ -1,6 +1,7 @@
 #include "pdf/render/page_text.h"
 
 #include "pdf/fonts/font_collection.h"
+#include "pdf/fonts/plain_text_extractor.h"
 #include "pdf/render/page_images.h"
 #include "pdf/render/renderer.h"
 
@@ -16,6 +17,31 @@ std::u16string FunnelText(TPDFTextFunnel& Funnel, int32_t ExtractOptions) {
     return Funnel.CreateTextLines();
   }
   return Funnel.GetRawText();
+}
+
+// The decoded content of every layer of Tree's selected page, each preceded
+// by a blank, as far as the plain extractor reads content.
+std::string JoinedLayers(TPDFPageTree& Tree) {
+  const int32_t selected = Tree.Layer();
+  std::string content;
+  const auto count = static_cast<int32_t>(Tree.Layers().size());
+  for (int32_t layer = 1; layer <= count && content.size() < kMaxPlainContentBytes; ++layer) {
+    Tree.SetLayer(layer);
+    content += ' ';
+    content += Tree.ExtractContent();
+  }
+  Tree.SetLayer(selected);
+  return content;
+}
+
+// The options outside 3 to 8: the plain extractor reads the page's content
+// with a font collection of its own.
+std::u16string PlainText(TPDFPageTree& Tree, TPDFInstalledFontCache* InstalledFonts, TPDFFontStore* Fonts) {
+  if (Tree.ThisPage() == nullptr) return {};
+  const std::string content = JoinedLayers(Tree);
+  TPDFFontCollection fonts;
+  fonts.UseDocumentFonts(InstalledFonts, Fonts);
+  return ExtractPlainText(Tree.Resources(), fonts, content);
 }
 
 }  // namespace
@@ -42,6 +68,7 @@ void ApplyExtractionOptions(TPDFTextFunnel& Funnel, const RADOExtractionOptions&
 std::u16string ExtractText(TPDFPageTree& Tree, int32_t ExtractOptions, TPDFTextFunnel* Funnel,
                            TPDFInstalledFontCache* InstalledFonts, const TPDFOCGStateList& OCGStateList,
                            TPDFFontStore* Fonts) {
+  if (ExtractOptions < 3 || ExtractOptions > 8) return PlainText(Tree, InstalledFonts, Fonts);
   return ExtractPageDictText(Tree.ThisPage(), ExtractOptions, Funnel, nullptr, InstalledFonts, OCGStateList, Fonts);
 }
 

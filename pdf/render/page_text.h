@@ -23,21 +23,25 @@ void ApplyExtractionOptions(TPDFTextFunnel& Funnel, const RADOExtractionOptions&
 // The text of Tree's selected page. Options 3 to 6 give the funnel's text-run
 // lines, 7 the character layout, 8 the raw text; Funnel (may be null: the
 // renderer's own is used) carries the caller's settings and stays the
-// caller's. The plain extractor behind the other options is not available:
-// they give empty text, as does a tree without a selected page. Installed
-// fonts come from InstalledFonts when given (it may serve many pages).
-// OCGStateList says which optional-content groups are shown, as for
-// rendering, so that text on a layer the viewer hides is not extracted.
-// Fonts analysed before come from Fonts when given (the store of Tree's
-// document), and the fonts analysed here are kept there.
+// caller's. The other options give the plain extractor's text of the page's
+// layers in reading order, Funnel and OCGStateList unused: it reads the
+// content and the resources alone, hidden layers too. A tree without a
+// selected page gives empty text. Installed fonts come from InstalledFonts
+// when given (it may serve many pages). OCGStateList says which
+// optional-content groups are shown, as for rendering, so that text on a
+// layer the viewer hides is not extracted. Fonts analysed before come from
+// Fonts when given (the store of Tree's document), and the fonts analysed
+// here are kept there.
 std::u16string ExtractText(TPDFPageTree& Tree, int32_t ExtractOptions, TPDFTextFunnel* Funnel,
                            TPDFInstalledFontCache* InstalledFonts = nullptr, const TPDFOCGStateList& OCGStateList = {},
                            TPDFFontStore* Fonts = nullptr);
 
 // The text of the page dictionary Page, read by a renderer whose indirect
 // references resolve through FindObject (null: each reference's own lookup):
-// what ExtractText gives for a page tree's page, for a page that no page tree
-// holds. Funnel and InstalledFonts as for ExtractText.
+// what ExtractText gives with options 3 to 8 for a page tree's page, for a
+// page that no page tree holds (other options give empty text: the plain
+// extractor reads the content its caller joins). Funnel and InstalledFonts
+// as for ExtractText.
 std::u16string ExtractPageDictText(TPDFDictionary* Page, int32_t ExtractOptions, TPDFTextFunnel* Funnel,
                                    const TPDFFindObjectEvent& FindObject,
                                    TPDFInstalledFontCache* InstalledFonts = nullptr,

@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "pdf/core/content_tokenizer.h"
 #include "pdf/core/pdf_objects.h"
 #include "pdf/document/optional_content.h"
 #include "pdf/fonts/font_collection.h"
@@ -29,7 +30,6 @@
 #include "pdf/graphics/picasso.h"
 #include "pdf/images/image_decoder.h"
 #include "pdf/render/content_sink.h"
-#include "pdf/render/content_tokenizer.h"
 #include "pdf/render/graphics_state.h"
 #include "pdf/render/image_list.h"
 #include "platform/bitmap.h"

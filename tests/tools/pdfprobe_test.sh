@@ -70,8 +70,10 @@ expect "missing file" "error: file not found" "$probe" info "$seeds/none.pdf"
 expect "text of all pages" "2" bash -c "'$probe' text '$seeds/classic.pdf' all | grep -c \$'\\f'"
 expect "text of a page range" "1" bash -c "'$probe' text '$seeds/classic.pdf' 2-2 --raw | grep -c \$'\\f'"
 expect "page range past the end" "error: no page 3" bash -c "'$probe' text '$seeds/classic.pdf' 2-3 | tail -1"
-expect "reversed page range" "usage: pdfprobe text FILE PAGE|FIRST-LAST|all [--password PW] [--raw]" \
+expect "reversed page range" "usage: pdfprobe text FILE PAGE|FIRST-LAST|all [--password PW] [--raw] [--option 0-8]" \
   "$probe" text "$seeds/classic.pdf" 2-1
+expect "extraction option out of range" "usage: pdfprobe text FILE PAGE|FIRST-LAST|all [--password PW] [--raw] [--option 0-8]" \
+  "$probe" text "$seeds/classic.pdf" 1 --option 9
 # The render command picks the output format by the file name's extension.
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT

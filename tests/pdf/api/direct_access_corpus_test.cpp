@@ -26,7 +26,8 @@ TEST(DirectAccessCorpus, TextEqualsLoadedDocument) {
     bool refused = false;
     for (int32_t page = 1; page <= api.PageCount() && !refused; ++page) {
       ASSERT_EQ(api.SelectPage(page), 1);
-      for (int32_t option = 3; option <= 8 && !refused; ++option) {
+      // Option 0 stands for the plain extractor's options, which give one text.
+      for (int32_t option = 0; option <= 8 && !refused; option += option == 0 ? 3 : 1) {
         const std::u16string expected = api.GetPageText(option);
         const std::u16string direct = api.ExtractFilePageText(file, password, page, option);
         const int32_t code = api.LastErrorCode();

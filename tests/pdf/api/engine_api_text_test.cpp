@@ -32,8 +32,9 @@ TEST(EngineApiText, GetPageTextByOption) {
   const std::string words = platform::Utf16ToUtf8(api.GetPageText(4));
   EXPECT_NE(words.find("\"world\"\r\n"), std::string::npos) << words;
   EXPECT_EQ(platform::Utf16ToUtf8(api.GetPageText(8)), "Hello world\r\n");
-  // Options 0 to 2 have no extractor behind them: empty text, and no error.
-  for (int32_t option : {-1, 0, 1, 2, 9}) EXPECT_EQ(api.GetPageText(option), u"") << option;
+  // Options 0 to 2 give plain text; options outside 0 to 8 nothing, and no error.
+  for (int32_t option : {0, 1, 2}) EXPECT_EQ(api.GetPageText(option), u"Hello world\r\n") << option;
+  for (int32_t option : {-1, 9}) EXPECT_EQ(api.GetPageText(option), u"") << option;
   EXPECT_EQ(api.LastErrorCode(), 0);
   // The top-left origin and inches reach the lines through the funnel.
   api.SetMeasurementUnits(2);
@@ -86,6 +87,81 @@ TEST(EngineApiText, HiddenLayersAreNotExtracted) {
   EXPECT_EQ(text.find("Hidden"), std::string::npos) << text;
   EXPECT_NE(text.find("Shown"), std::string::npos) << text;
   EXPECT_NE(text.find("Plain"), std::string::npos) << text;
+}
+
+// The plain text of one page whose content is Content, with the font /F1
+// (Helvetica in WinAnsiEncoding), the vertical font /V (codes 1, 2 and 3 for
+// the CJK numerals one, two and three), the form /X1 (content Form, moved
+// 100 points down by its matrix) and the form /X2, which draws itself.
+std::string PlainPageText(const std::string& Content, const std::string& Form) {
+  testsupport::PdfBuilder pdf;
+  pdf.SetObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  pdf.SetObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  pdf.SetObject(3,
+                "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 5 0 R "
+                "/V 8 0 R >> /XObject << /X1 6 0 R /X2 7 0 R >> >> /Contents 4 0 R >>");
+  pdf.SetStream(4, "", Content);
+  pdf.SetObject(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+  pdf.SetStream(6, "/Type /XObject /Subtype /Form /BBox [0 0 612 792] /Matrix [1 0 0 1 0 -100]", Form);
+  pdf.SetStream(7,
+                "/Type /XObject /Subtype /Form /BBox [0 0 612 792] /Resources << /Font << /F1 5 0 R >> "
+                "/XObject << /X2 7 0 R >> >>",
+                "BT /F1 12 Tf 72 700 Td (loop) Tj ET /X2 Do");
+  pdf.SetObject(8,
+                "<< /Type /Font /Subtype /Type0 /BaseFont /Vert /Encoding /Identity-V /ToUnicode 9 0 R "
+                "/DescendantFonts [<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Vert /CIDSystemInfo "
+                "<< /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> >>] >>");
+  pdf.SetStream(9, "",
+                "/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CMapName /V def "
+                "1 begincodespacerange <0000> <FFFF> endcodespacerange 3 beginbfchar <0001> <4E00> "
+                "<0002> <4E8C> <0003> <4E09> endbfchar endcmap CMapName currentdict /CMap defineresource pop end end");
+  pdf.SetTrailer("/Root 1 0 R");
+  TZadevORE api;
+  if (api.LoadFromString(pdf.Build(), u"") != 1) return "not loaded";
+  return platform::Utf16ToUtf8(api.GetPageText(0));
+}
+
+// Plain text comes in reading order whatever order the content shows it
+// in: lines from the top down, words from left to right, a blank wherever
+// the gap between glyphs is as wide as one.
+TEST(EngineApiText, PlainTextInReadingOrder) {
+  const struct {
+    const char* Name;
+    std::string Content;
+    std::string Form;
+    std::string Expected;
+  } cases[] = {
+      {"lines from the top down", "BT /F1 12 Tf 72 600 Td (second line) Tj 0 100 Td (first line) Tj ET", "",
+       "first line\r\nsecond line\r\n"},
+      {"words from left to right", "BT /F1 12 Tf 300 700 Td (right) Tj -228 0 Td (left) Tj ET", "", "left right\r\n"},
+      {"kerning joins, a wide adjustment parts", "BT /F1 12 Tf 72 700 Td [(Wo) 80 (rd) -400 (two)] TJ ET", "",
+       "Word two\r\n"},
+      {"character spacing as wide as a blank parts",
+       "BT /F1 12 Tf 72 700 Td 0.5 Tc (tight) Tj 3 Tc 0 -20 Td (ab) Tj ET", "", "tight\r\na b\r\n"},
+      {"codes above 127", "BT /F1 12 Tf 72 700 Td (\\351t\\351) Tj ET", "", "\xC3\xA9t\xC3\xA9\r\n"},
+      {"raised text stays in its line", "BT /F1 12 Tf 72 700 Td (x) Tj 4 Ts (2) Tj 0 Ts ( end) Tj ET", "",
+       "x2 end\r\n"},
+      {"leading and the next-line operators", "BT /F1 12 Tf 14 TL 72 700 Td (one) Tj T* (two) Tj (three) ' ET", "",
+       "one\r\ntwo\r\nthree\r\n"},
+      {"a quarter turn reads along the baseline", "q 0 1 -1 0 300 100 cm BT /F1 12 Tf (up) Tj 0 -20 Td (next) Tj ET Q",
+       "", "up\r\nnext\r\n"},
+      {"vertical writing reads down the columns from the right",
+       "BT /V 12 Tf 280 700 Td <0003> Tj 20 0 Td <00010002> Tj ET", "", "\xE4\xB8\x80\xE4\xBA\x8C\r\n\xE4\xB8\x89\r\n"},
+      {"a form's text through its matrix", "/X1 Do BT /F1 12 Tf 72 700 Td (page) Tj ET",
+       "BT /F1 12 Tf 72 700 Td (form) Tj ET", "page\r\nform\r\n"},
+      {"a form that draws itself is read once", "/X2 Do", "", "loop\r\n"},
+      {"overprinted bold reads once, doubled letters stay",
+       "BT /F1 12 Tf 72 700 Td (ball) Tj ET BT /F1 12 Tf 72.4 700.2 Td (ball) Tj ET", "", "ball\r\n"},
+      {"zero size and a flat matrix show nothing",
+       "BT /F1 0 Tf 72 700 Td (zero) Tj ET q 0 0 0 0 0 0 cm BT /F1 12 Tf (flat) Tj ET Q "
+       "BT /F1 12 Tf 72 600 Td (kept) Tj ET",
+       "", "kept\r\n"},
+      {"inline image data is read over", "BI /W 4 /H 1 /CS /G /BPC 8 ID (Tj) EI BT /F1 12 Tf 72 700 Td (after) Tj ET",
+       "", "after\r\n"},
+      {"unbalanced restores and no font", "Q Q BT (nofont) Tj /F9 12 Tf (none) Tj ET BT /F1 12 Tf (end) Tj ET", "",
+       "end\r\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(PlainPageText(c.Content, c.Form), c.Expected) << c.Name;
 }
 
 }  // namespace

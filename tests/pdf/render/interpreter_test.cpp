@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "pdf/core/content_tokenizer.h"
 #include "pdf/core/object_cast.h"
 #include "pdf/images/inline_image.h"
-#include "pdf/render/content_tokenizer.h"
 #include "pdf/render/page_text.h"
 #include "pdf/render/renderer.h"
 #include "tests/pdf/render/render_fixture.h"

@@ -249,8 +249,9 @@ TEST(TextShow, ExtractionOptionsSelectTheOutput) {
   pdf::TPDFTextFunnel funnel;
   const PageSpec spec = Text("(Hi) Tj");
   EXPECT_EQ(Utf8(Extract(spec, funnel, 8)), "Hi\r\n");
-  EXPECT_EQ(Extract(spec, funnel, 2), u"");
-  EXPECT_EQ(Extract(spec, funnel, 9), u"");
+  // The options outside 3 to 8 read the page with the plain extractor.
+  EXPECT_EQ(Extract(spec, funnel, 2), u"Hi\r\n");
+  EXPECT_EQ(Extract(spec, funnel, 9), u"Hi\r\n");
   const std::string lines = Utf8(Extract(spec, funnel, 7));
   EXPECT_NE(lines.find("Hi"), std::string::npos);
 }

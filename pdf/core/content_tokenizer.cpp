@@ -1,4 +1,4 @@
-#include "pdf/render/content_tokenizer.h"
+#include "pdf/core/content_tokenizer.h"
 
 namespace pdf {
 
