@@ -4,6 +4,7 @@
 #include <system_error>
 #include <utility>
 
+#include "app/output_file.h"
 #include "platform/file.h"
 
 namespace app {
@@ -20,13 +21,8 @@ bool TConvertControl::Start(TPDFDocumentList& Documents, const std::u16string& S
                             const std::u16string& WordFileExt, platform::WordProcessor* TextControl,
                             de::TdeRTFEngine& RTFEngine) {
   if (FConvertThread) return false;
-  FMadeFolders.clear();
+  FMadeFolders = MissingFolders(SaveFolder);
   std::error_code ec;
-  for (std::filesystem::path folder(platform::Utf16ToUtf8(SaveFolder)); !folder.empty() && !exists(folder, ec);
-       folder = folder.parent_path()) {
-    FMadeFolders.push_back(folder);
-    if (folder == folder.parent_path()) break;
-  }
   std::filesystem::create_directories(std::filesystem::path(platform::Utf16ToUtf8(SaveFolder)), ec);
   FSaveFolder = SaveFolder;
   FOutcome = {};
@@ -79,11 +75,7 @@ void TConvertControl::TaskTerminated(uint64_t Run) {
 }
 
 void TConvertControl::RemoveUnusedFolders() {
-  if (FOutcome.AnyConverted()) return;
-  // Only empty folders go: anything else in them was put there by someone.
-  std::error_code ec;
-  for (const std::filesystem::path& folder : FMadeFolders)
-    if (!std::filesystem::remove(folder, ec)) break;
+  if (!FOutcome.AnyConverted()) RemoveEmptyFolders(FMadeFolders);
 }
 
 }  // namespace app

@@ -6,7 +6,6 @@
 #include "app/epub_maker.h"
 #include "app/output_file.h"
 #include "app/pdf_library.h"
-#include "platform/file.h"
 
 namespace app {
 
@@ -46,18 +45,6 @@ void MakeBook(TPDFDocument& Document, const std::u16string& OutFolder, const TCa
   library.RemoveDocument(engineDocument);
 }
 
-// The folders of Folder's path that do not exist yet, the deepest first.
-std::vector<std::filesystem::path> MissingFolders(const std::u16string& Folder) {
-  std::vector<std::filesystem::path> missing;
-  std::error_code ec;
-  for (std::filesystem::path folder(platform::Utf16ToUtf8(Folder)); !folder.empty() && !exists(folder, ec);
-       folder = folder.parent_path()) {
-    missing.push_back(folder);
-    if (folder == folder.parent_path()) break;
-  }
-  return missing;
-}
-
 }  // namespace
 
 std::vector<TConvertReport> MakeEpubBooks(TPDFDocumentList& Documents, const std::u16string& OutFolder,
@@ -78,11 +65,8 @@ std::vector<TConvertReport> MakeEpubBooks(TPDFDocumentList& Documents, const std
   }
   for (const TConvertReport& report : reports)
     if (report.Converted()) return reports;
-  // The folders made for books that never came go again, as long as they
-  // are empty: anything in them was put there by someone else.
-  std::error_code ec;
-  for (const std::filesystem::path& folder : made)
-    if (!std::filesystem::remove(folder, ec)) break;
+  // The folders made for books that never came go again.
+  RemoveEmptyFolders(made);
   return reports;
 }
 

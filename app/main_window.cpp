@@ -367,6 +367,7 @@ void TfrmMain::TaskTerminated(const TConvertOutcome& Outcome) {
     delete GFrmAnimate;
     GFrmAnimate = nullptr;
   }
+  FConvertCanceled = Canceled;
   ShowFailures(Outcome);
   const QString Folder = edtFolder->text();
   if (!Canceled && Outcome.AnyConverted() && QFileInfo(Folder).isDir()) FOpenFolder(Folder);
@@ -375,8 +376,10 @@ void TfrmMain::TaskTerminated(const TConvertOutcome& Outcome) {
 void TfrmMain::Button1Click() {
   // The documents belong to a running conversion until it ends.
   if (Converting()) return;
+  FConvertCanceled = false;
   TConvertOutcome Outcome;
-  Outcome.Reports = MakeEpubBooks(FPDFDocuments, edtFolder->text().toStdU16String(), {});
+  Outcome.Reports = MakeEpubBooks(FPDFDocuments, edtFolder->text().toStdU16String(),
+                                  [this] { return IsConvertCanceled(); });
   ShowFailures(Outcome);
 }
 

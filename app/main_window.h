@@ -47,6 +47,9 @@ class TfrmMain : public QMainWindow {
 
   TPDFLibrary& PDFLibrary() { return *FPDFLibrary; }
   bool Converting() const { return FConvertControl.Running(); }
+  // Whether the last conversion was cancelled; the ePub command clears it
+  // when it starts and asks it between its steps.
+  bool IsConvertCanceled() const { return FConvertCanceled; }
   // The wait window of the running conversion, null between conversions.
   TfrmAnimate* WaitWindow() const { return GFrmAnimate; }
   const TPDFDocumentList& PDFDocuments() const { return FPDFDocuments; }
@@ -117,6 +120,7 @@ class TfrmMain : public QMainWindow {
   void ShowFailures(const TConvertOutcome& Outcome);
 
   QString FSettingsFile;
+  bool FConvertCanceled = false;
   bool FShownOnce = false;
   TFolderOpener FOpenFolder;
   // The documents refer to the library, so they are declared after it and

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -59,6 +60,23 @@ std::u16string NumberedFileName(const std::u16string& FileName, int32_t N) {
   size_t dot = FileName.rfind(u'.');
   if (dot == std::u16string::npos || dot < start) dot = FileName.size();
   return FileName.substr(0, dot) + u"_" + platform::Utf8ToUtf16(std::to_string(N)) + FileName.substr(dot);
+}
+
+std::vector<std::filesystem::path> MissingFolders(const std::u16string& Folder) {
+  std::vector<std::filesystem::path> missing;
+  std::error_code ec;
+  for (std::filesystem::path folder(platform::Utf16ToUtf8(Folder)); !folder.empty() && !exists(folder, ec);
+       folder = folder.parent_path()) {
+    missing.push_back(folder);
+    if (folder == folder.parent_path()) break;
+  }
+  return missing;
+}
+
+void RemoveEmptyFolders(const std::vector<std::filesystem::path>& Folders) {
+  std::error_code ec;
+  for (const std::filesystem::path& folder : Folders)
+    if (!std::filesystem::remove(folder, ec)) break;
 }
 
 TOutputFile::TOutputFile(std::u16string FileName) : FFileName(std::move(FileName)) {}

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 namespace app {
 
@@ -15,6 +17,14 @@ std::u16string OutputFileName(const std::u16string& Folder, const std::u16string
 // FileName with "_" and N put before the extension of its last part, or at
 // its end when it has none; FileName itself for N = 0.
 std::u16string NumberedFileName(const std::u16string& FileName, int32_t N);
+
+// The folders of Folder's path that do not exist yet, the deepest first:
+// what making the output folder adds, to be taken away again when a run
+// writes nothing into it.
+std::vector<std::filesystem::path> MissingFolders(const std::u16string& Folder);
+// Removes Folders, the deepest first, as long as each is empty: anything in
+// them was put there by someone else, and so are the folders above them.
+void RemoveEmptyFolders(const std::vector<std::filesystem::path>& Folders);
 
 // One output in the making. Commit copies a finished file into a temporary
 // file in the output folder, reserves the first free name of the series

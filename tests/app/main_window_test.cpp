@@ -384,6 +384,12 @@ TEST_F(MainWindow, CancelDuringTheOfficeStepStopsItAndKeepsOnlyFinishedDocuments
   std::ifstream Numbers(Pids);
   for (int Pid; Numbers >> Pid;) EXPECT_TRUE(apptest::ProcessGone(Pid)) << Pid;
   EXPECT_TRUE(QDir(Dir.filePath("tmp")).isEmpty());
+
+  // The ePub command that follows is not taken for cancelled.
+  EXPECT_TRUE(Main.IsConvertCanceled());
+  Main.Button1Click();
+  EXPECT_FALSE(Main.IsConvertCanceled());
+  EXPECT_EQ(QDir(Out).entryList(QDir::Files), QStringList({"a.docx", "a.epub", "b.epub"}));
 }
 
 TEST_F(MainWindow, ClosingDuringARunStopsItsOfficeProgramAndLeavesNothing) {
@@ -411,6 +417,44 @@ TEST_F(MainWindow, ClosingDuringARunStopsItsOfficeProgramAndLeavesNothing) {
   EXPECT_EQ(apptest::ProcessesMentioning(Tmp().string()), std::vector<std::string>{});
   EXPECT_TRUE(QDir(Dir.filePath("tmp")).isEmpty());
   EXPECT_FALSE(QFileInfo::exists(Dir.filePath("out")));
+}
+
+// The ePub command, which no control offers: a book of each listed file in
+// the output folder, under a free name, and one message for the files that
+// gave none.
+TEST_F(MainWindow, EpubCommandMakesABookOfEachListedFileAndListsTheFailedOnes) {
+  bool Opened = false;
+  Main.SetFolderOpener([&](const QString&) { Opened = true; });
+  Main.show();
+  Add(Files.Plain("report.pdf", 3), "All Pages");
+  const QString Gone = Files.Write("gone.pdf", apptest::OneLinePdf("gone"));
+  Add(Gone, "All Pages");
+  QFile::remove(Gone);
+  const QDir Out(Dir.filePath("out"));
+  Main.edtFolder->setText(Out.path());
+  ASSERT_TRUE(Out.mkpath("."));
+  QFile Older(Out.filePath("report.epub"));
+  ASSERT_TRUE(Older.open(QIODevice::WriteOnly));
+  Older.close();
+
+  std::vector<QString> Messages;
+  ModalScript Script({[&](QWidget* Modal) {
+    SaveScreenshot(*Modal, "epub_failed_files_message.png");
+    apptest::NoteMessage(Messages)(Modal);
+  }});
+  Main.Button1Click();
+  EXPECT_EQ(Script.Unexpected(), 0);
+  ASSERT_EQ(Messages.size(), 1u);
+  EXPECT_TRUE(Messages[0].contains("gone.pdf: no such file")) << Messages[0].toStdString();
+  EXPECT_FALSE(Messages[0].contains("report.pdf")) << Messages[0].toStdString();
+  // The older book keeps its name and its content.
+  EXPECT_EQ(Out.entryList(QDir::Files), QStringList({"report.epub", "report_1.epub"}));
+  EXPECT_EQ(QFileInfo(Out.filePath("report.epub")).size(), 0);
+  QFile Book(Out.filePath("report_1.epub"));
+  ASSERT_TRUE(Book.open(QIODevice::ReadOnly));
+  // A ZIP archive whose first entry is the media type, where readers look.
+  EXPECT_EQ(Book.read(38).mid(30), "mimetype");
+  EXPECT_FALSE(Opened);
 }
 
 TEST_F(MainWindow, FileColumnTakesGridWidthLess240) {

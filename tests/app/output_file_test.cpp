@@ -42,6 +42,20 @@ TEST(OutputFileName, CountersGoBeforeTheLastExtension) {
   EXPECT_EQ(NumberedFileName(u"/out.d/plain", 2), u"/out.d/plain_2");
 }
 
+TEST(OutputFolder, OnlyTheFoldersMadeGoAndOnlyWhileEmpty) {
+  apptest::ScratchFolder dir;
+  const std::filesystem::path top = dir.Path() / "a", middle = top / "b", deepest = middle / "c";
+  const std::vector<std::filesystem::path> made = MissingFolders(apptest::U16(deepest));
+  EXPECT_EQ(made, (std::vector<std::filesystem::path>{deepest, middle, top}));
+  EXPECT_TRUE(MissingFolders(apptest::U16(dir.Path())).empty());
+  std::filesystem::create_directories(deepest);
+  // Someone else's file keeps its folder, and the folders above it.
+  dir.Write("a/b/theirs.txt", "x");
+  RemoveEmptyFolders(made);
+  EXPECT_FALSE(std::filesystem::exists(deepest));
+  EXPECT_EQ(dir.Files("a/b"), std::vector<std::string>{"theirs.txt"});
+}
+
 TEST(OutputFile, ConcurrentCommitsTakeDistinctNamesAndLeaveNoTemporaryFiles) {
   apptest::ScratchFolder dir;
   const auto source = dir.Write("source.rtf", std::string(1000, 'x') + "}");
