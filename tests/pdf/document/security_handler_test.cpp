@@ -349,7 +349,10 @@ TEST(SecurityHandler, BadAESCiphertextBecomesEmpty) {
   PdfEncryptor enc(setup);
   std::string good = enc.Encrypt(3, 0, kTitle);
   std::string badPadding = good;
-  badPadding.back() = static_cast<char>(badPadding.back() ^ 0x5A);
+  // In CBC mode a byte of the block before the last flips the same byte of the
+  // last plain block: the padding length becomes 0x4A-0x5B, never valid.
+  // Flipping the last block itself would leave valid padding now and then.
+  badPadding[badPadding.size() - 17] = static_cast<char>(badPadding[badPadding.size() - 17] ^ 0x5A);
   PdfBuilder b;
   b.SetObject(1, "<< /Type /Catalog >>");
   b.SetObject(3, "[ " + testsupport::HexToken(good) + " " + testsupport::HexToken(badPadding) + " " +
