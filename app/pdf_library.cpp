@@ -29,6 +29,7 @@ int32_t ImagePropertyID(TPDFImagePropertyMode Mode) { return 400 + static_cast<i
 
 TPDFLibrary::TPDFLibrary() : FPDFLib(std::make_unique<pdf::TRaderiPDFLibrary0912>()) {
   FDefaultDocumentID = FPDFLib->NewDocument();
+  FDefaultFont.Name.clear();
 }
 
 const std::u16string& TPDFLibrary::DefaultFontName() {
@@ -38,16 +39,31 @@ const std::u16string& TPDFLibrary::DefaultFontName() {
   for (const char* name : kDefaultFontCandidates) {
     if (std::find(installed.begin(), installed.end(), name) == installed.end()) continue;
     *FDefaultFontName = Widen(name);
+    FDefaultFont.Name = name;
     break;
   }
   return *FDefaultFontName;
 }
 
+const platform::TFont& TPDFLibrary::DefaultFont() {
+  DefaultFontName();
+  return FDefaultFont;
+}
+
 TPDFLibrary::~TPDFLibrary() = default;
 
 int32_t TPDFLibrary::LoadDocumentFile(const std::u16string& Path, const std::u16string& Pass) {
-  const int32_t r = FPDFLib->LoadFromFile(Path, Pass);
-  if (r != 0) return r;
+  return LoadResult(FPDFLib->LoadFromFile(Path, Pass));
+}
+
+int32_t TPDFLibrary::LoadDocumentStream(platform::TStream& InStream, const std::u16string& Pass) {
+  return LoadResult(FPDFLib->LoadFromStream(InStream, Pass));
+}
+
+// A failed load adds no document; the wrapper's rule then drops the document
+// that was selected before it, which the callers count on.
+int32_t TPDFLibrary::LoadResult(int32_t Result) {
+  if (Result != 0) return Result;
   const int32_t code = FPDFLib->LastErrorCode();
   const int32_t id = FPDFLib->SelectedDocument();
   if (id > 0) FPDFLib->RemoveDocument(id);

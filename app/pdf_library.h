@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "pdf/api/engine_api.h"
+#include "platform/graphics_types.h"
 #include "platform/stream.h"
 
 namespace app {
@@ -55,6 +56,8 @@ class TPDFLibrary {
   // code (404 password needed or refused, 401 not a readable PDF), and the
   // document that was selected before is removed.
   int32_t LoadDocumentFile(const std::u16string& Path, const std::u16string& Pass);
+  // The same for a PDF read from InStream.
+  int32_t LoadDocumentStream(platform::TStream& InStream, const std::u16string& Pass);
 
   std::u16string Author();
   std::u16string Title();
@@ -153,6 +156,8 @@ class TPDFLibrary {
   // configuration, which a document whose fonts are embedded never needs.
   const std::u16string& DefaultFontName();
   bool DefaultFontIsValid() { return !DefaultFontName().empty(); }
+  // A font named after DefaultFontName; its name is empty when no usual family is installed.
+  const platform::TFont& DefaultFont();
   int32_t DefaultDocumentID() const { return FDefaultDocumentID; }
   int32_t DefaultFontID() const { return FDefaultFontID; }
   bool CJKFontEnabled() const { return FCJKFontEnabled; }
@@ -172,6 +177,8 @@ class TPDFLibrary {
   bool RegistrationRunning() const { return FRegistering; }
 
  private:
+  // A load's result: a failed load drops the selected document and gives the engine's error code.
+  int32_t LoadResult(int32_t Result);
   // The body of the registration thread; the font ID, 0 when cancelled or failed.
   int32_t RegisterCJKFont(std::stop_token Cancel);
 
@@ -181,6 +188,7 @@ class TPDFLibrary {
   int32_t FImageResolutionOfDPI = 0;
   TPageSize FPageSize;
   std::optional<std::u16string> FDefaultFontName;
+  platform::TFont FDefaultFont;
   int32_t FDefaultDocumentID = 0;
   // Written by the registration thread.
   std::atomic<int32_t> FDefaultFontID = 0;

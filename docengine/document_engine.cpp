@@ -20,6 +20,11 @@ TdeCustomDocumentEngine::TdeCustomDocumentEngine(std::unique_ptr<TdePreferences>
 
 TdeCustomDocumentEngine::~TdeCustomDocumentEngine() {
   if (FSettings != nullptr) FSettings->RemoveEngine(*this);
+  SetSetupDialog(nullptr);
+}
+
+TdeBaseDlg::~TdeBaseDlg() {
+  for (TdeCustomDocumentEngine* engine : std::vector(FEngineList)) engine->SetSetupDialog(nullptr);
 }
 
 void TdeCustomDocumentEngine::BeginDoc() {
@@ -212,6 +217,12 @@ void TdeCustomDocumentEngine::SetSettings(TdeDocSettings* Value) {
   if (FSettings != nullptr) FSettings->RemoveEngine(*this);
   FSettings = Value;
   if (FSettings != nullptr) FSettings->AddEngine(*this);
+}
+
+void TdeCustomDocumentEngine::SetSetupDialog(TdeBaseDlg* Value) {
+  if (FSetupDialog != nullptr) std::erase(FSetupDialog->FEngineList, this);
+  FSetupDialog = Value;
+  if (FSetupDialog != nullptr) FSetupDialog->FEngineList.push_back(this);
 }
 
 void TdeCustomDocumentEngine::SetUserStream(platform::TStream* Value) {

@@ -85,9 +85,16 @@ using TdeOnCellDrawEvent =
                        platform::TBrush& Brush, platform::TFont& Font, TdeFrame& Frame, TdeHAlignment& Align)>;
 
 // A setup dialog shown by BeginDoc; the engine needs only its modal result.
+// A dialog freed before the engines it is assigned to leaves them without a
+// setup dialog rather than with a dangling one.
 class TdeBaseDlg : public TdeBaseComponent {
  public:
+  ~TdeBaseDlg() override;
   virtual TModalResult Execute(TdeCustomDocumentEngine& Engine) = 0;
+
+ private:
+  friend class TdeCustomDocumentEngine;
+  std::vector<TdeCustomDocumentEngine*> FEngineList;
 };
 
 // The message of EFileCreateError.
@@ -389,7 +396,9 @@ class TdeCustomDocumentEngine : public TdeBaseComponent, public IdeDocumentEngin
   bool AutoPaginate() const { return FIsAutoPaginate; }
   void SetAutoPaginate(bool Value) { FIsAutoPaginate = Value; }
   TdeBaseDlg* SetupDialog() const { return FSetupDialog; }
-  void SetSetupDialog(TdeBaseDlg* Value) { FSetupDialog = Value; }
+  // Leaves the old dialog and registers with the new one, so that whichever
+  // of the two goes first, the other forgets it.
+  void SetSetupDialog(TdeBaseDlg* Value);
   TdeDocSettings* Settings() const { return FSettings; }
   // Leaves the old settings component and registers with the new one.
   void SetSettings(TdeDocSettings* Value);

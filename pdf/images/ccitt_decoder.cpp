@@ -17,11 +17,18 @@ constexpr const char* kTooManyChanges = "Too many colour changes in one fax row.
 constexpr size_t kRowEndEntries = 2;
 // A row with more colour changes than this is damage, not a picture.
 constexpr size_t kMaxChangesPerRow = size_t{1} << 24;
+// A padded end-of-line code takes the last bits of one byte and all of the
+// next: this many.
+constexpr int kPaddedEOLHead = kFaxEOLLength - 8;
 
 }  // namespace
 
-TPDFCCITTDecoder::TPDFCCITTDecoder(int32_t AWidth, int32_t AHeight, int32_t AFillOrder, bool AAlign)
-    : FWidth(std::max(AWidth, 0)), FHeight(std::max(AHeight, 0)), FFillOrder(AFillOrder), FEncodedByteAlign(AAlign) {}
+TPDFCCITTDecoder::TPDFCCITTDecoder(int32_t AWidth, int32_t AHeight, int32_t AFillOrder, bool AAlign, bool AFillBits)
+    : FWidth(std::max(AWidth, 0)),
+      FHeight(std::max(AHeight, 0)),
+      FFillOrder(AFillOrder),
+      FEncodedByteAlign(AAlign),
+      FFillBits(AFillBits) {}
 
 void TPDFCCITTDecoder::Start(TCCITTByteArray& Buffer, std::string_view CompData) {
   if (FFillOrder != 1 && FFillOrder != 2) throw EInvalidOperation("tag must be either 1 or 2.");
@@ -137,12 +144,51 @@ bool TPDFCCITTDecoder::SeekEOL() {
   return false;
 }
 
+// The tag bit after the end-of-line code that begins a row.
 int TPDFCCITTDecoder::ReadLineStartEOL(bool FirstLine) {
+  const size_t start = FReader.BitPosition();
   if (!SeekEOL()) throw EInvalidOperation("EOL not found");
-  FReader.Skip(kFaxEOLLength);
-  const int tag = static_cast<int>(FReader.Read(1));
+  const int tag = FFillBits ? ReadPaddedEOL(start, FirstLine) : ReadEOL(start, FirstLine);
   if (FirstLine && tag != 1) throw EInvalidOperation("First scanline must be 1D encoded.");
   return tag;
+}
+
+// The search stands on the code; the bits it passed over are damage.
+int TPDFCCITTDecoder::ReadEOL(size_t Start, bool FirstLine) {
+  const size_t eol = FReader.BitPosition();
+  FReader.SetBitPosition(Start);
+  // Fill bits before the first code, ending it on a byte boundary: the coder
+  // pads every code.
+  if (FirstLine && FReader.Peek(kPaddedEOLHead + kFaxEOLLength) == kFaxEOLCode) {
+    FFillBits = true;
+    FReader.Skip(kPaddedEOLHead);
+  } else {
+    FReader.SetBitPosition(eol);
+  }
+  if (FReader.Read(kFaxEOLLength) != kFaxEOLCode) throw EInvalidOperation("Scanline must begin with EOL code word.");
+  return static_cast<int>(FReader.Read(1));
+}
+
+// Padded codes leave nothing to skip. From the end of the row: the rest of
+// its byte is fill (a whole byte more when that leaves no room for the code's
+// first four zero bits), then zero bytes up to the code's last byte, 00000001.
+int TPDFCCITTDecoder::ReadPaddedEOL(size_t Start, bool FirstLine) {
+  FReader.SetBitPosition(Start);
+  const int rest = 8 - static_cast<int>(Start % 8);
+  uint32_t fill = FReader.Read(rest);
+  if (rest < kPaddedEOLHead) fill |= FReader.Read(8);
+  if (fill != 0) throw EInvalidOperation("All fill bits preceding EOL code must be 0.");
+  uint32_t byte = FReader.Read(8);
+  if (FirstLine && (byte >> 4) == 1) {
+    // The first code was not padded after all: neither is any other.
+    FFillBits = false;
+    FReader.SetBitPosition(FReader.BitPosition() - 4);
+    return static_cast<int>(FReader.Read(1));
+  }
+  // The search found a code ahead, so a non-zero byte comes before the data ends.
+  while (byte == 0 && !FReader.Exhausted()) byte = FReader.Read(8);
+  if (byte != 1) throw EInvalidOperation("0 bits expected before EOL");
+  return static_cast<int>(FReader.Read(1));
 }
 
 TPDFCCITTDecoder::TRowEnd TPDFCCITTDecoder::DecodeLine1D(uint8_t* Line, bool& AlignPending) {

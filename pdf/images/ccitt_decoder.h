@@ -29,8 +29,10 @@ using TCCITTIntegerArray = std::vector<int32_t>;
 class TPDFCCITTDecoder {
  public:
   // AFillOrder 1 reads each byte from its highest bit, 2 from its lowest.
-  // AAlign: every row begins on a byte boundary.
-  TPDFCCITTDecoder(int32_t AWidth, int32_t AHeight, int32_t AFillOrder, bool AAlign);
+  // AAlign: every row begins on a byte boundary. AFillBits: in
+  // two-dimensional Group 3 data each end-of-line code is padded with zero
+  // bits so that it ends on a byte boundary; the first one tells either way.
+  TPDFCCITTDecoder(int32_t AWidth, int32_t AHeight, int32_t AFillOrder, bool AAlign, bool AFillBits = false);
 
   // Each decode sizes Buffer to Stride() x height bytes, all white, and fills
   // it from the top.
@@ -38,7 +40,8 @@ class TPDFCCITTDecoder {
   // each row. False when a row could not be decoded; the rows above it stay.
   bool DecodeT41D(TCCITTByteArray& Buffer, std::string_view CompData);
   // Two-dimensional Group 3 data: every row follows an end-of-line code and
-  // its tag bit, and bits before an end-of-line code are skipped. Raises
+  // its tag bit. Without fill bits, bits before an end-of-line code are
+  // skipped; with them, only zero fill bits may come before it. Raises
   // EInvalidOperation on data it cannot decode.
   void DecodeT42D(TCCITTByteArray& Buffer, std::string_view CompData);
   // Group 4 data. The end-of-block code leaves the rows below it white. False,
@@ -56,6 +59,10 @@ class TPDFCCITTDecoder {
   void StartLine1D(int32_t Y, bool& WithEOLs, bool AlignPending);
   bool SeekEOL();
   int ReadLineStartEOL(bool FirstLine);
+  // From Start, where the row before ended, to the tag bit after the code:
+  // codes as they come, or codes padded to end on a byte boundary.
+  int ReadEOL(size_t Start, bool FirstLine);
+  int ReadPaddedEOL(size_t Start, bool FirstLine);
   // AlignPending: the row ended at the width in aligned data.
   TRowEnd DecodeLine1D(uint8_t* Line, bool& AlignPending);
   TRowEnd DecodeLine2D(uint8_t* Line, bool Group4);
@@ -70,6 +77,7 @@ class TPDFCCITTDecoder {
   int32_t FHeight;
   int32_t FFillOrder;
   bool FEncodedByteAlign;
+  bool FFillBits;
   TFaxBitReader FReader{std::string_view()};
   // Changing elements (positions where a run of the other colour starts) of
   // the reference row, ended by two entries at the width, and of the row

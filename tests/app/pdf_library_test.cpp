@@ -9,6 +9,9 @@
 #include "app/pdf_document.h"
 #include "app_fixtures.h"
 #include "platform/fonts.h"
+#include "platform/stream.h"
+#include "tests/support/pdf_builder.h"
+#include "tests/support/pdf_encryptor.h"
 
 namespace app {
 namespace {
@@ -75,6 +78,44 @@ TEST(PDFLibrary, DefaultFontIsTheFirstInstalledCandidate) {
   TPDFLibrary library;
   EXPECT_EQ(library.DefaultFontName(), expected);
   EXPECT_EQ(library.DefaultFontIsValid(), !expected.empty());
+  EXPECT_EQ(library.DefaultFont().Name, std::string(expected.begin(), expected.end()));
+}
+
+TEST(PDFLibrary, LoadDocumentStreamFollowsTheLoadingRule) {
+  testsupport::EncryptionSetup setup;
+  setup.UserPassword = "pw";
+  testsupport::PdfEncryptor encryptor(setup);
+  testsupport::PdfBuilder b;
+  b.SetObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  b.SetObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  b.SetObject(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] >>");
+  b.SetObject(4, encryptor.EncryptDictionary());
+  b.SetTrailer("/Root 1 0 R /Encrypt 4 0 R /ID " + encryptor.IdArray());
+  const std::string encrypted = b.Build();
+  const std::string plain = apptest::BuildPdf({{612, 792, ""}, {612, 792, ""}});
+  struct Case {
+    const std::string* Bytes;
+    std::u16string Pass;
+    int32_t Result;
+    int32_t CountChange;  // a failure drops the document selected before it
+    int32_t Pages;
+  };
+  const std::string garbage = "not a PDF at all";
+  const Case cases[] = {{&plain, u"", 1, +1, 2},
+                        {&encrypted, u"wrong", pdf::ErrPassword, -1, -1},
+                        {&encrypted, u"pw", 1, +1, 1},
+                        {&garbage, u"", pdf::ErrCannotOpen, -1, -1}};
+  TPDFLibrary library;
+  for (const Case& c : cases) {
+    platform::TMemoryStream stream;
+    stream.LoadFromString(*c.Bytes);
+    const int32_t before = library.DocumentCount();
+    EXPECT_EQ(library.LoadDocumentStream(stream, c.Pass), c.Result) << c.Bytes->size();
+    EXPECT_EQ(library.DocumentCount(), before + c.CountChange);
+    if (c.Pages > 0) {
+      EXPECT_EQ(library.PageCount(), c.Pages);
+    }
+  }
 }
 
 TEST(PDFLibrary, CJKRegistrationEndsOrIsCancelled) {

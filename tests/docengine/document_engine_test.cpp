@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -212,6 +213,31 @@ TEST(Lifecycle, SetupDialogDecidesWhetherTheDocumentStarts) {
   engine.BeginDoc();  // the engine's own setup answers OK
   EXPECT_TRUE(engine.IsDocumentStarted());
   engine.EndDoc();
+}
+
+TEST(Lifecycle, AFreedSetupDialogIsForgottenByItsEngines) {
+  struct Dialog : TdeBaseDlg {
+    TModalResult Execute(TdeCustomDocumentEngine&) override { return TModalResult::mrCancel; }
+  };
+  RecordingEngine first;
+  RecordingEngine second;
+  auto dialog = std::make_unique<Dialog>();
+  Dialog kept;
+  first.Preferences().SetShowSetupDialog(true);
+  first.SetSetupDialog(dialog.get());
+  second.SetSetupDialog(dialog.get());
+  {
+    RecordingEngine brief;  // an engine freed first leaves the dialog alone
+    brief.SetSetupDialog(dialog.get());
+  }
+  second.SetSetupDialog(&kept);
+  dialog.reset();
+  EXPECT_EQ(first.SetupDialog(), nullptr);
+  EXPECT_EQ(second.SetupDialog(), &kept);
+  first.BeginDoc();  // the engine's own setup answers OK
+  EXPECT_TRUE(first.IsDocumentStarted());
+  first.EndDoc();
+  // kept goes before the engines, and second forgets it too.
 }
 
 TEST(Lifecycle, FileNameDropsOnlyTheEnginesOwnExtension) {

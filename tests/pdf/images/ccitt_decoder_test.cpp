@@ -136,6 +136,44 @@ TEST(CCITTDecoder, TwoDimensionalGroup3SkipsGarbageBeforeEachEndOfLine) {
   EXPECT_EQ(AsString(out), raster);
 }
 
+TEST(CCITTDecoder, TwoDimensionalGroup3EndOfLineFillBits) {
+  const std::string eol = "000000000001";
+  const std::string row = "1" "0111" "0010";  // tag 1, then white 2 and black 6
+  // Zero fill bits that make the code after them end on a byte boundary.
+  const auto padded = [&](std::string Bits) {
+    while ((Bits.size() + eol.size()) % 8 != 0) Bits += '0';
+    return Bits + eol;
+  };
+  const std::string first = padded("") + row;
+  struct Case {
+    const char* Name;
+    std::string Bits;
+    bool FillBits;
+    const char* Message;  // none: the two rows decode
+  };
+  const std::vector<Case> cases = {
+      {"first code padded: all are", padded(first) + row, false, nullptr},
+      {"zero bytes before a padded code", padded(first + "00000000") + row, false, nullptr},
+      {"a fill bit set", padded(first + "1") + row, false, "All fill bits preceding EOL code must be 0."},
+      {"a later code not padded", first + eol + row, false, "0 bits expected before EOL"},
+      {"unpadded codes skip garbage", eol + row + "01" + eol + row, false, nullptr},
+      {"padding expected, first code unpadded", eol + row + "01" + eol + row, true, nullptr},
+      {"padding expected and found", padded(first) + row, true, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TPDFCCITTDecoder decoder(8, 2, 1, false, c.FillBits);
+    TCCITTByteArray out;
+    try {
+      decoder.DecodeT42D(out, FromBits(c.Bits));
+      EXPECT_EQ(c.Message, nullptr);
+      EXPECT_EQ(out, (TCCITTByteArray{0x3F, 0x3F}));
+    } catch (const pdf::EInvalidOperation& e) {
+      EXPECT_STREQ(e.what(), c.Message);
+    }
+  }
+}
+
 TEST(CCITTDecoder, DamagedDataFollowsEachCodingsRules) {
   const int32_t width = 120, height = 20;
   const std::string raster = TestRaster(width, height);
