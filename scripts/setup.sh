@@ -16,6 +16,9 @@ PACKAGES=(
   qt6-base-dev libpugixml-dev
   libpdfbox2-java fonts-liberation2 fonts-urw-base35 fonts-droid-fallback fonts-wine
   poppler-data
+  # colour management of images with ICC profiles; the profiles the tests
+  # convert with (grey and RGB ones, and a CMYK one among the interpreter's)
+  liblcms2-dev icc-profiles-free libgs-common
   libreoffice-writer-nogui
   # reference programs of the corpus image comparisons and speed comparisons
   jbig2dec poppler-utils mupdf-tools

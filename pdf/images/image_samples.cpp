@@ -121,7 +121,43 @@ bool TPDFImageSamples::SizeBitmap(platform::Bitmap& Bitmap, int32_t Width, int32
 }
 
 platform::TColor TPDFImageSamples::CMYKColor(double C, double M, double Y, double K) {
-  return RGBColor(FImage.FColorManager->CMYK2RGB({C, M, Y, K}));
+  return RGBColor(CMYKManager().CMYK2RGB({C, M, Y, K}));
+}
+
+TPDFColorManager& TPDFImageSamples::CMYKManager() {
+  return FICCManager != nullptr ? *FICCManager : *FImage.FColorManager;
+}
+
+namespace {
+
+// The components of the device spaces a profile may stand for; 0 for others.
+int32_t DeviceComponents(const std::string& Space) {
+  if (Space == "DeviceGray") return 1;
+  if (Space == "DeviceRGB") return 3;
+  if (Space == "DeviceCMYK") return 4;
+  return 0;
+}
+
+}  // namespace
+
+void TPDFImageSamples::OpenICCProfile() {
+  if (FImage.FICCProfile.empty() || FProfile != nullptr || FICCManager != nullptr) return;
+  std::string error;
+  std::unique_ptr<platform::ColorProfile> profile = platform::ColorProfile::Open(FImage.FICCProfile, error);
+  const std::string& space = FImage.FColorSpace == "Indexed" ? FImage.FIndexedBaseColorSpace : FImage.FColorSpace;
+  if (profile != nullptr && profile->Components() != DeviceComponents(space)) {
+    error = "ICC profile of " + std::to_string(profile->Components()) + " components does not fit " + space;
+    profile.reset();
+  }
+  if (profile == nullptr) {
+    AddWarning(FImage.FSource, TPDFWarningKind::wkImage, error + "; the alternate space's colours are used");
+    FImage.FICCProfile.clear();
+  } else if (profile->Components() == 4) {
+    FICCManager = std::make_unique<TPDFICCColorManager>(*FImage.FColorManager, std::move(profile));
+    FImage.FICCProfile.clear();
+  } else {
+    FProfile = std::move(profile);
+  }
 }
 
 void TPDFImageSamples::DecodeSamples() {
@@ -133,6 +169,7 @@ void TPDFImageSamples::DecodeSamples() {
     DecodeOneBitGray(invert);
     return;
   }
+  OpenICCProfile();
   int32_t n = 1;
   if (FImage.FColorSpace == "Lab" || FImage.FColorSpace == "DeviceRGB") n = 3;
   if (FImage.FColorSpace == "DeviceCMYK") n = 4;
@@ -415,10 +452,10 @@ void TPDFImageSamples::ConvertDeviceNBitmap(platform::Bitmap& Bitmap) {
   }
 }
 
-void TPDFImageSamples::ApplyICCProfile(platform::Bitmap&) {
-  // Profiles are applied by the colour-managed drawing layer when it loads the
-  // image; without it the bitmap keeps the alternate space's colours. Either
-  // way the profile is applied at most once.
+void TPDFImageSamples::ApplyICCProfile(platform::Bitmap& Bitmap) {
+  OpenICCProfile();
+  if (FProfile != nullptr) FProfile->Apply(Bitmap);
+  FProfile.reset();
   FImage.FICCProfile.clear();
 }
 
