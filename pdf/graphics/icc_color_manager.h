@@ -19,6 +19,8 @@ class TPDFICCColorManager : public TPDFColorManager {
   TPDFRGBColor CMYK2RGB(const TPDFCMYKColor& C) override;
   uint32_t RGB2Color(TPDFRGBColor& C) override { return FBase.RGB2Color(C); }
   TPDFRGBColor Lab2RGB(TPDFLabColor& C) override { return FBase.Lab2RGB(C); }
+  // For whole rows of samples, which the profile converts faster at once.
+  const platform::ColorProfile& Profile() const { return *FProfile; }
 
  private:
   TPDFColorManager& FBase;
