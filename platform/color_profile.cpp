@@ -50,8 +50,7 @@ std::unique_ptr<ColorProfile> ColorProfile::Open(std::string_view Profile, std::
   // compensation maps the profile's darkest ink onto the screen's black, as
   // other renderers do, instead of a washed-out grey.
   cmsHTRANSFORM Transform = Output ? cmsCreateTransform(Input.get(), Format, Output.get(), TYPE_RGB_8,
-                                                        INTENT_RELATIVE_COLORIMETRIC,
-                                                        cmsFLAGS_BLACKPOINTCOMPENSATION)
+                                                        INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_BLACKPOINTCOMPENSATION)
                                    : nullptr;
   if (Transform == nullptr) {
     Error = "ICC profile: no transform to sRGB can be made from it";

@@ -14,8 +14,11 @@ namespace {
 // The colour components of a PNG colour type, 0 for an unknown type.
 int32_t ColourComponents(uint8_t ColorType) {
   switch (ColorType) {
-    case 0: case 3: case 4: return 1;
-    case 2: case 6: return 3;
+    case 0:
+    case 3:
+    case 4: return 1;
+    case 2:
+    case 6: return 3;
     default: return 0;
   }
 }
@@ -56,8 +59,9 @@ class TPackedRows {
 uint8_t Scaled(uint8_t Sample, int32_t Bits) { return static_cast<uint8_t>(Sample * 255 / ((1 << Bits) - 1)); }
 
 uint16_t BigEndian16(const std::string& Data, size_t At) {
-  return At + 1 < Data.size() ? static_cast<uint16_t>(static_cast<uint8_t>(Data[At]) << 8 | static_cast<uint8_t>(Data[At + 1]))
-                              : 0xFFFF;
+  return At + 1 < Data.size()
+             ? static_cast<uint16_t>(static_cast<uint8_t>(Data[At]) << 8 | static_cast<uint8_t>(Data[At + 1]))
+             : 0xFFFF;
 }
 
 // The palette colours of a PNG's PLTE data.
@@ -79,8 +83,8 @@ struct TPNGLayout {
 // Writes pixel X of row Y of a 32-bit bitmap: colour, then alpha from the
 // alpha channel, the palette's transparency or the transparent colour.
 void PutTransparentPixel(const TPNGReader& Reader, const TPNGLayout& L, const TPackedRows& Colours,
-                         const TPackedRows* Alphas, const std::vector<platform::TColor>& Palette, int32_t X,
-                         int32_t Y, uint8_t* Pixel) {
+                         const TPackedRows* Alphas, const std::vector<platform::TColor>& Palette, int32_t X, int32_t Y,
+                         uint8_t* Pixel) {
   const std::string& key = Reader.TransparencyData();
   uint8_t rgb[3];
   uint8_t alpha = 255;
@@ -117,8 +121,8 @@ bool ReadPNGBitmap(std::string_view Data, platform::Bitmap& Out, std::string& Er
   TPNGLayout layout;
   layout.Components = ColourComponents(reader.ColorType());
   layout.Bits = static_cast<int32_t>(reader.ImageBitDepth());
-  if (layout.Components == 0 || reader.ImageData().empty() || !(layout.Bits == 1 || layout.Bits == 2 ||
-                                                                layout.Bits == 4 || layout.Bits == 8)) {
+  if (layout.Components == 0 || reader.ImageData().empty() ||
+      !(layout.Bits == 1 || layout.Bits == 2 || layout.Bits == 4 || layout.Bits == 8)) {
     Error = "PNG decoding failed: no image the reader can use";
     return false;
   }

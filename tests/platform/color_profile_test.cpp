@@ -49,8 +49,8 @@ TColor LoadedPixel(const std::string& Encoded, bool UseICM) {
   TMemoryStream stream;
   stream.LoadFromString(Encoded);
   GdiPlusImage* image = nullptr;
-  const GdipStatus status =
-      UseICM ? GdipLoadImageFromStreamICM(&stream, &image) : GdipLoadImageFromStream(&stream, &image);
+  const GdipStatus status = UseICM ? GdipLoadImageFromStreamICM(&stream, &image)
+                                   : GdipLoadImageFromStream(&stream, &image);
   EXPECT_EQ(status, GdipStatus::Ok);
   Bitmap pixels;
   EXPECT_TRUE(OpaqueImagePixels(image, pixels));

@@ -76,9 +76,8 @@ TEST(ICCProfileDecode, CMYKColoursComeFromTheProfile) {
       {"Indexed", cmyk,
        "/Width 1 /Height 1 /BitsPerComponent 8 /ColorSpace [/Indexed [/ICCBased 7 0 R] 0 <" + HexOf(kInks) + ">]",
        std::string(1, '\0'), TPDFImageDecodeMode::dmToNative, ThroughProfile(cmyk, kInks), false},
-      {"broken profile", cmyk.substr(0, 300),
-       "/Width 1 /Height 1 /BitsPerComponent 8 /ColorSpace [/ICCBased 7 0 R]", raw, TPDFImageDecodeMode::dmToNative,
-       ThroughManager(kInks), true},
+      {"broken profile", cmyk.substr(0, 300), "/Width 1 /Height 1 /BitsPerComponent 8 /ColorSpace [/ICCBased 7 0 R]",
+       raw, TPDFImageDecodeMode::dmToNative, ThroughManager(kInks), true},
       {"RGB profile for CMYK", rgb, "/Width 1 /Height 1 /BitsPerComponent 8 /ColorSpace [/ICCBased 7 0 R]", raw,
        TPDFImageDecodeMode::dmToNative, ThroughManager(kInks), true},
   };
@@ -90,12 +89,13 @@ TEST(ICCProfileDecode, CMYKColoursComeFromTheProfile) {
     pdf::TPDFStructure structure;
     pdf::TPDFWarningList warnings;
     structure.Warnings = &warnings;
-    pdf::TPDFObject* profile =
-        structure.NewStreamWithDict(c.Profile, pdf::DictionaryOf(structure.Decode("<< /N 4 /Alternate /DeviceCMYK >>")));
+    pdf::TPDFObject* profile = structure.NewStreamWithDict(
+        c.Profile, pdf::DictionaryOf(structure.Decode("<< /N 4 /Alternate /DeviceCMYK >>")));
     pdf::TPDFImageDecoder decoder;
     decoder.FOnFindObject = [profile](pdf::TPDFIndRef*) { return profile; };
     decoder.FDecodeMode = c.Mode;
-    decoder.LoadFromPDFStream(structure.NewStreamWithDict(c.Data, pdf::DictionaryOf(structure.Decode("<< " + c.Dict + " >>"))));
+    decoder.LoadFromPDFStream(
+        structure.NewStreamWithDict(c.Data, pdf::DictionaryOf(structure.Decode("<< " + c.Dict + " >>"))));
     ASSERT_NE(decoder.FBitmap, nullptr);
     EXPECT_EQ(decoder.FBitmap->Pixel(0, 0), c.Expected);
     EXPECT_EQ(warnings.Items().empty(), !c.Warns);

@@ -22,8 +22,8 @@ platform::Bitmap RenderInline(const std::string& ColorSpaces, const std::string&
   testsupport::PdfBuilder pdf;
   pdf.SetObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
   pdf.SetObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-  pdf.SetObject(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 20 10] /Resources << /ColorSpace << " +
-                       ColorSpaces + " >> >> /Contents 4 0 R >>");
+  pdf.SetObject(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 20 10] /Resources << /ColorSpace << " + ColorSpaces +
+                       " >> >> /Contents 4 0 R >>");
   pdf.SetStream(4, "", "q 20 0 0 10 0 0 cm BI " + Image + " EI Q");
   pdf.SetStream(5, "/N 3 /Alternate /DeviceRGB", "");
   pdf.SetTrailer("/Root 1 0 R");
@@ -45,14 +45,15 @@ TEST(InlineImageColour, ResourceSpacesGiveTheirColours) {
     std::string Image;
     TColor Left, Right;
   } cases[] = {
-      {"Indexed over RGB", "/CS0 [/Indexed /DeviceRGB 1 <FF000000FF00>]", "/W 2 /H 1 /BPC 8 /CS /CS0 ID \x00\x01"s,
-       red, green},
+      {"Indexed over RGB", "/CS0 [/Indexed /DeviceRGB 1 <FF000000FF00>]", "/W 2 /H 1 /BPC 8 /CS /CS0 ID \x00\x01"s, red,
+       green},
       {"Indexed over a profile", "/CS0 [/Indexed [/ICCBased 5 0 R] 1 <0000FFFF0000>]",
        "/W 2 /H 1 /BPC 8 /CS /CS0 ID \x00\x01"s, blue, red},
       {"Indexed, 1 bit", "/CS0 [/Indexed /DeviceRGB 1 <FF000000FF00>]", "/W 2 /H 1 /BPC 1 /CS /CS0 ID \x40"s, red,
        green},
       {"profile", "/CS0 [/ICCBased 5 0 R]", "/W 2 /H 1 /BPC 8 /CS /CS0 ID \xFF\x00\x00\x00\x00\xFF"s, red, blue},
-      {"Separation", "/CS0 [/Separation /Spot /DeviceRGB << /FunctionType 2 /Domain [0 1] /C0 [1 1 1] /C1 [0 1 0] /N 1 >>]",
+      {"Separation",
+       "/CS0 [/Separation /Spot /DeviceRGB << /FunctionType 2 /Domain [0 1] /C0 [1 1 1] /C1 [0 1 0] /N 1 >>]",
        "/W 2 /H 1 /BPC 8 /CS /CS0 ID \x00\xFF"s, RGB(255, 255, 255), green},
       {"device name beside resources", "/CS0 [/Indexed /DeviceRGB 1 <FF000000FF00>]",
        "/W 2 /H 1 /BPC 8 /CS /RGB ID \x00\x00\xFF\xFF\x00\x00"s, blue, red},
