@@ -42,6 +42,8 @@ class ColorProfile {
   void ApplyToPixels(Bitmap& Image) const;
   void ApplyToPalette(Bitmap& Image) const;
 
+  // The library's transform handle, kept untyped so that its header stays
+  // out of this one.
   void* FTransform;
   int FComponents;
 };
