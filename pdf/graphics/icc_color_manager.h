@@ -13,7 +13,7 @@ namespace pdf {
 class TPDFICCColorManager : public TPDFColorManager {
  public:
   // Base must outlive this manager; Profile is a CMYK one.
-  TPDFICCColorManager(TPDFColorManager& Base, std::unique_ptr<platform::ColorProfile> Profile);
+  TPDFICCColorManager(TPDFColorManager& Base, std::shared_ptr<const platform::ColorProfile> Profile);
 
   // The inks are taken to the 8 bits of the samples they came from.
   TPDFRGBColor CMYK2RGB(const TPDFCMYKColor& C) override;
@@ -24,7 +24,7 @@ class TPDFICCColorManager : public TPDFColorManager {
 
  private:
   TPDFColorManager& FBase;
-  std::unique_ptr<platform::ColorProfile> FProfile;
+  std::shared_ptr<const platform::ColorProfile> FProfile;
 };
 
 }  // namespace pdf

@@ -52,7 +52,7 @@ class TPDFImageSamples {
   bool ConvertRows(int32_t Components, bool Invert);
 
   TPDFImageDecoder& FImage;
-  std::unique_ptr<platform::ColorProfile> FProfile;
+  std::shared_ptr<const platform::ColorProfile> FProfile;
   std::unique_ptr<TPDFICCColorManager> FICCManager;
 };
 

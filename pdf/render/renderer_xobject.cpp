@@ -112,6 +112,7 @@ void TPDFRenderer::DoForm(TRun& Run, TPDFStream* Form, TPDFIndRef* Ref) {
 std::unique_ptr<TPDFImageDecoder> TPDFRenderer::NewImageDecoder() {
   auto decoder = std::make_unique<TPDFImageDecoder>();
   decoder->SetColorManager(&FColorManager);
+  decoder->FColorProfiles = &FColorProfiles;
   decoder->FOnFindObject = OnFindObject;
   return decoder;
 }
