@@ -349,7 +349,8 @@ GdipStatus GdipDeleteRegion(GdiPlusRegion* Region);
 // Reads an encoded image (BMP, JPEG, PNG, GIF, TIFF) from Stream's position to
 // its end. UnknownImageFormat when it cannot be decoded.
 GdipStatus GdipLoadImageFromStream(TStream* Stream, GdiPlusImage** Image);
-// The same: colour management is not applied.
+// The same, with colour management: the ICC profile of a PNG (its iCCP
+// chunk) is applied to its colours; other formats load as they are.
 GdipStatus GdipLoadImageFromStreamICM(TStream* Stream, GdiPlusImage** Image);
 GdipStatus GdipLoadImageFromFile(const char16_t* FileName, GdiPlusImage** Image);
 // Reads an encoded graphic as GdipLoadImageFromStream does, sharing its bytes

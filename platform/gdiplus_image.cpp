@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/color_profile.h"
 #include "platform/file_stream.h"
 #include "platform/gdiplus_objects.h"
 #include "platform/graphic.h"
@@ -118,6 +119,15 @@ void TakeJFIFDensity(GdiPlusImage& Image) {
 }
 
 // Decodes frame Frame of the image's file into its pixels.
+// A PNG's own profile applied to its decoded colours; one that cannot be used
+// leaves them as they are.
+void ApplyPNGProfile(std::string_view Data, Bitmap& Image) {
+  const std::string Profile = PNGColorProfile(Data);
+  if (Profile.empty()) return;
+  std::string Error;
+  if (std::unique_ptr<ColorProfile> Transform = ColorProfile::Open(Profile, Error)) Transform->Apply(Image);
+}
+
 bool DecodeFrame(GdiPlusImage& Image, uint32_t Frame) {
   if (!Image.Encoded) return false;
   std::string Error;
@@ -141,7 +151,10 @@ bool DecodeFrame(GdiPlusImage& Image, uint32_t Frame) {
       Image.YDpi = DpiOf(L.YPelsPerMeter);
       return true;
     }
-    case TGraphicFormat::gfPNG: Ok = DecodePNG(Data, B, Error); break;
+    case TGraphicFormat::gfPNG:
+      Ok = DecodePNG(Data, B, Error);
+      if (Ok && Image.UseICM) ApplyPNGProfile(Data, B);
+      break;
     case TGraphicFormat::gfGIF: Ok = DecodeGIF(Data, B, Error); break;
     case TGraphicFormat::gfTIFF: Ok = DecodeTIFF(Data, static_cast<int>(Frame), B, Error); break;
     case TGraphicFormat::gfJPEG: {
@@ -155,8 +168,9 @@ bool DecodeFrame(GdiPlusImage& Image, uint32_t Frame) {
   return Ok && TakeBitmap(Image, B);
 }
 
-St LoadEncoded(std::shared_ptr<const std::string> Data, GdiPlusImage** Image) {
+St LoadEncoded(std::shared_ptr<const std::string> Data, GdiPlusImage** Image, bool UseICM = false) {
   auto I = std::make_unique<GdiPlusImage>();
+  I->UseICM = UseICM;
   I->Format = SniffGraphicFormat(*Data);
   I->Encoded = std::move(Data);
   if (I->Format == TGraphicFormat::gfTIFF) I->FrameCount = static_cast<uint32_t>(std::max(1, TIFFPageCount(*I->Encoded)));
@@ -392,7 +406,12 @@ bool OpaqueImagePixels(GdiPlusImage* Image, Bitmap& Target) {
   return true;
 }
 
-St GdipLoadImageFromStreamICM(TStream* Stream, GdiPlusImage** Image) { return GdipLoadImageFromStream(Stream, Image); }
+St GdipLoadImageFromStreamICM(TStream* Stream, GdiPlusImage** Image) {
+  if (Stream == nullptr || Image == nullptr) return St::InvalidParameter;
+  std::string Data;
+  const St Read = ReadRest(*Stream, Data);
+  return Read == St::Ok ? LoadEncoded(std::make_shared<const std::string>(std::move(Data)), Image, true) : Read;
+}
 
 St GdipLoadImageFromFile(const char16_t* FileName, GdiPlusImage** Image) {
   if (FileName == nullptr || Image == nullptr) return St::InvalidParameter;

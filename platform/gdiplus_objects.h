@@ -115,6 +115,9 @@ struct platform::GdiPlusImage {
   TGraphicFormat Format = TGraphicFormat::gfUnknown;
   uint32_t FrameCount = 1;
   uint32_t ActiveFrame = 0;
+  // Loaded with colour management: an embedded ICC profile is applied to the
+  // decoded colours.
+  bool UseICM = false;
   SurfacePtr Pixels;
   GdipPixelFormat PixelFormat = GdipPixelFormat::Format32bppARGB;
   float XDpi = 96, YDpi = 96;

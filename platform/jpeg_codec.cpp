@@ -48,6 +48,7 @@ void LimitScans(j_common_ptr Info) {
   if (Decompress->input_scan_number <= kMaxScans) return;
   auto* Err = reinterpret_cast<ErrorManager*>(Info->err);
   std::snprintf(Err->Message, sizeof Err->Message, "more than %d scans", kMaxScans);
+  Err->Base.msg_code = 0;
   std::longjmp(Err->Jump, 1);
 }
 
@@ -57,11 +58,39 @@ struct DecodeState {
   jpeg_progress_mgr Progress;
 };
 
-bool RunDecode(DecodeState& S, std::string_view Data, bool HeaderOnly, JPEGImage& Out, std::string& Error) {
+// The codec's own failures carry its message code; the caps above do not.
+void TellFailure(const ErrorManager& Err, JPEGFailure* Failure) {
+  if (Failure != nullptr) Failure->MessageCode = Err.Base.msg_code;
+}
+
+// The choices of Options that apply once the header is read.
+void ApplyDecodeOptions(jpeg_decompress_struct& Info, const JPEGDecodeOptions& Options) {
+  Info.scale_num = 1;
+  Info.scale_denom = static_cast<unsigned int>(std::clamp(Options.ScaleDenominator, 1, 8));
+  Info.do_block_smoothing = Options.Smoothing ? TRUE : FALSE;
+  if (Options.Fast) Info.dct_method = JDCT_IFAST;
+  if (Options.QuantizeColors > 0 && Info.out_color_space == JCS_RGB) {
+    Info.quantize_colors = TRUE;
+    Info.desired_number_of_colors = std::clamp(Options.QuantizeColors, 8, 256);
+    Info.two_pass_quantize = Options.Fast ? FALSE : TRUE;
+    Info.dither_mode = Options.Fast ? JDITHER_ORDERED : JDITHER_FS;
+  }
+}
+
+void TakeColorMap(const jpeg_decompress_struct& Info, JPEGImage& Out) {
+  if (!Info.quantize_colors || Info.colormap == nullptr) return;
+  Out.Components = 1;
+  for (int I = 0; I < Info.actual_number_of_colors; ++I)
+    Out.ColorMap.push_back(RGB(Info.colormap[0][I], Info.colormap[1][I], Info.colormap[2][I]));
+}
+
+bool RunDecode(DecodeState& S, std::string_view Data, bool HeaderOnly, const JPEGDecodeOptions& Options,
+               JPEGImage& Out, std::string& Error, JPEGFailure* Failure) {
   InstallErrorManager(S.Err, reinterpret_cast<j_common_ptr>(&S.Info));
   if (setjmp(S.Err.Jump)) {
     jpeg_destroy_decompress(&S.Info);
     Error = std::string("JPEG decoding failed: ") + S.Err.Message;
+    TellFailure(S.Err, Failure);
     return false;
   }
   jpeg_create_decompress(&S.Info);
@@ -93,8 +122,13 @@ bool RunDecode(DecodeState& S, std::string_view Data, bool HeaderOnly, JPEGImage
   Out.Width = static_cast<int32_t>(S.Info.image_width);
   Out.Height = static_cast<int32_t>(S.Info.image_height);
   Out.Components = Out.ColorSpace == TJPEGColorSpace::jcGray ? 1 : Out.ColorSpace == TJPEGColorSpace::jcRGB ? 3 : 4;
+  Out.Progressive = jpeg_has_multiple_scans(&S.Info);
   if (!HeaderOnly) {
+    ApplyDecodeOptions(S.Info, Options);
     jpeg_start_decompress(&S.Info);
+    Out.Width = static_cast<int32_t>(S.Info.output_width);
+    Out.Height = static_cast<int32_t>(S.Info.output_height);
+    TakeColorMap(S.Info, Out);
     const size_t RowBytes = static_cast<size_t>(Out.Width) * static_cast<size_t>(Out.Components);
     Out.Pixels.assign(RowBytes * static_cast<size_t>(Out.Height), '\0');
     while (S.Info.output_scanline < S.Info.output_height) {
@@ -107,10 +141,11 @@ bool RunDecode(DecodeState& S, std::string_view Data, bool HeaderOnly, JPEGImage
   return true;
 }
 
-bool Decode(std::string_view Data, bool HeaderOnly, JPEGImage& Out, std::string& Error) {
+bool Decode(std::string_view Data, bool HeaderOnly, const JPEGDecodeOptions& Options, JPEGImage& Out,
+            std::string& Error, JPEGFailure* Failure) {
   Out = JPEGImage();
   DecodeState S{};
-  if (RunDecode(S, Data, HeaderOnly, Out, Error)) return true;
+  if (RunDecode(S, Data, HeaderOnly, Options, Out, Error, Failure)) return true;
   Out = JPEGImage();
   return false;
 }
@@ -143,11 +178,13 @@ struct EncodeState {
   std::vector<uint8_t> Row;
 };
 
-bool RunEncode(EncodeState& S, const Bitmap& Source, int Quality, int DotsPerInch, std::string& Error) {
+bool RunEncode(EncodeState& S, const Bitmap& Source, int Quality, int DotsPerInch, std::string& Error,
+               JPEGFailure* Failure) {
   InstallErrorManager(S.Err, reinterpret_cast<j_common_ptr>(&S.Info));
   if (setjmp(S.Err.Jump)) {
     jpeg_destroy_compress(&S.Info);
     Error = std::string("JPEG encoding failed: ") + S.Err.Message;
+    TellFailure(S.Err, Failure);
     return false;
   }
   jpeg_create_compress(&S.Info);
@@ -176,13 +213,17 @@ bool RunEncode(EncodeState& S, const Bitmap& Source, int Quality, int DotsPerInc
 
 }  // namespace
 
-bool ReadJPEGHeader(std::string_view Data, JPEGImage& Out, std::string& Error) {
-  return Decode(Data, true, Out, Error);
+bool ReadJPEGHeader(std::string_view Data, JPEGImage& Out, std::string& Error, JPEGFailure* Failure) {
+  return Decode(Data, true, {}, Out, Error, Failure);
 }
 
-bool DecodeJPEG(std::string_view Data, JPEGImage& Out, std::string& Error) { return Decode(Data, false, Out, Error); }
+bool DecodeJPEG(std::string_view Data, JPEGImage& Out, std::string& Error, const JPEGDecodeOptions& Options,
+                JPEGFailure* Failure) {
+  return Decode(Data, false, Options, Out, Error, Failure);
+}
 
-bool EncodeJPEG(const Bitmap& Source, int Quality, int DotsPerInch, std::string& Out, std::string& Error) {
+bool EncodeJPEG(const Bitmap& Source, int Quality, int DotsPerInch, std::string& Out, std::string& Error,
+                JPEGFailure* Failure) {
   Out.clear();
   if (Source.Empty()) {
     Error = "JPEG encoding failed: the bitmap is empty";
@@ -190,7 +231,7 @@ bool EncodeJPEG(const Bitmap& Source, int Quality, int DotsPerInch, std::string&
   }
   EncodeState S{};
   S.Row.resize(static_cast<size_t>(Source.Width()) * 3);
-  const bool Done = RunEncode(S, Source, Quality, DotsPerInch, Error);
+  const bool Done = RunEncode(S, Source, Quality, DotsPerInch, Error, Failure);
   if (Done) Out.assign(reinterpret_cast<const char*>(S.Buffer), S.Size);
   std::free(S.Buffer);
   return Done;

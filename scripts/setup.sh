@@ -18,6 +18,9 @@ PACKAGES=(
   libzip-dev epubcheck
   libpdfbox2-java fonts-liberation2 fonts-urw-base35 fonts-droid-fallback fonts-wine
   poppler-data
+  # colour management of images with ICC profiles; the profiles the tests
+  # convert with: grey and RGB ones, and CMYK ones in libgs-common
+  liblcms2-dev icc-profiles-free libgs-common
   libreoffice-writer-nogui
   # reference programs of the corpus image comparisons and speed comparisons
   jbig2dec poppler-utils mupdf-tools

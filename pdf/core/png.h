@@ -39,6 +39,7 @@ class TPNGReader {
   uint8_t InterlaceMethod() const { return FInterlaceMethod; }
   int32_t PaletteSize() const { return FPaletteSize; }
   const std::string& PaletteData() const { return FPaletteData; }
+  const std::string& TransparencyData() const { return FTransparencyData; }
   const std::string& ImageData() const { return FImageData; }
   const std::string& AlphaData() const { return FAlphaData; }
   uint32_t HorizontalDPI() const { return FHorizontalDPI; }

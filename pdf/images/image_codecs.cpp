@@ -29,8 +29,9 @@ void TPDFImageCodecs::DecodeDCT() {
     return;
   }
   FImage.FBitmap = std::make_unique<platform::Bitmap>();
+  FSamples.OpenICCProfile();
   if (!pdf::DecodeDCT(FImage.FImageData, FImage.FWidth, FImage.FHeight, FImage.FColorSpace, FImage.FDecode,
-                      *FImage.FColorManager, *FImage.FBitmap, error)) {
+                      FSamples.CMYKManager(), *FImage.FBitmap, error)) {
     FImage.FLoadException = true;
     return;
   }

@@ -247,7 +247,11 @@ void TPDFImageDecoder::LoadFromInlineImage(const TPDFInlineImage& Img, TPDFStruc
   ReplaceAll(FColorSpace, "/RGB", "/DeviceRGB");
   ReplaceAll(FColorSpace, "/CMYK", "/DeviceCMYK");
   ReplaceAll(FColorSpace, "/I ", "/Indexed ");
-  if (Img.ColorSpaceObj != nullptr) LoadColorSpace(Img.ColorSpaceObj, FColorSpace);
+  if (Img.ColorSpaceObj != nullptr) {
+    // The object's space replaces the text, which holds its family name at most.
+    FColorSpace.clear();
+    LoadColorSpace(Img.ColorSpaceObj, FColorSpace);
+  }
   if (Img.ImageMask) FMaskType = TPDFMaskType::mtStencil;
   std::erase(FColorSpace, '/');
   if (FColorSpace.rfind("[ Indexed ", 0) == 0 && FColorSpace.size() >= 12) {

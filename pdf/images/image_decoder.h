@@ -27,6 +27,7 @@
 #include "pdf/graphics/color_spaces.h"
 #include "pdf/images/inline_image.h"
 #include "platform/bitmap.h"
+#include "platform/color_profile.h"
 
 namespace pdf {
 
@@ -121,6 +122,9 @@ class TPDFImageDecoder {
   // Encoded form (JPEG, TIFF or PNG bytes); absent when the bitmap is the image.
   std::optional<std::string> FImageStream;
   std::string FICCProfile;
+  // The transforms of the page's profiles, shared by its decoders; null
+  // opens each image's profile for it alone.
+  platform::ColorProfileCache* FColorProfiles = nullptr;
   std::unique_ptr<TPDFLabColorSpace> FLabColorSpace;
   std::unique_ptr<TPDFSeparationColorSpace> FSeparationColorSpace;
   std::unique_ptr<TPDFDeviceNColorSpace> FDeviceNColorSpace;

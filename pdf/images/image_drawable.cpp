@@ -6,9 +6,9 @@
 #include <optional>
 #include <vector>
 
+#include "pdf/core/png_bitmap.h"
 #include "pdf/images/dct_decode.h"
 #include "pdf/images/image_decoder.h"
-#include "platform/png_codec.h"
 #include "platform/tiff_codec.h"
 
 namespace pdf {
@@ -109,7 +109,7 @@ const platform::Bitmap* TPDFImageDrawable::SourceBitmap(platform::Bitmap& Decode
   std::string error;
   bool decoded = false;
   if (StartsWith(data, "\x89PNG")) {
-    decoded = platform::DecodePNG(data, Decoded, error);
+    decoded = ReadPNGBitmap(data, Decoded, error);
   } else if (StartsWith(data, "BM")) {
     decoded = Decoded.LoadFromBMP(data, error);
   } else if (StartsWith(data, "II*")) {

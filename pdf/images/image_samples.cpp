@@ -121,7 +121,46 @@ bool TPDFImageSamples::SizeBitmap(platform::Bitmap& Bitmap, int32_t Width, int32
 }
 
 platform::TColor TPDFImageSamples::CMYKColor(double C, double M, double Y, double K) {
-  return RGBColor(FImage.FColorManager->CMYK2RGB({C, M, Y, K}));
+  return RGBColor(CMYKManager().CMYK2RGB({C, M, Y, K}));
+}
+
+TPDFColorManager& TPDFImageSamples::CMYKManager() {
+  return FICCManager != nullptr ? *FICCManager : *FImage.FColorManager;
+}
+
+namespace {
+
+// The components of the device spaces a profile may stand for; 0 for others.
+int32_t DeviceComponents(const std::string& Space) {
+  if (Space == "DeviceGray") return 1;
+  if (Space == "DeviceRGB") return 3;
+  if (Space == "DeviceCMYK") return 4;
+  return 0;
+}
+
+}  // namespace
+
+void TPDFImageSamples::OpenICCProfile() {
+  if (FImage.FICCProfile.empty() || FProfile != nullptr || FICCManager != nullptr) return;
+  std::string error;
+  std::shared_ptr<const platform::ColorProfile> profile =
+      FImage.FColorProfiles != nullptr ? FImage.FColorProfiles->Get(FImage.FICCProfile, error)
+                                       : platform::ColorProfile::Open(FImage.FICCProfile, error);
+  const std::string& space = FImage.FColorSpace == "Indexed" ? FImage.FIndexedBaseColorSpace : FImage.FColorSpace;
+  if (profile != nullptr && profile->Components() != DeviceComponents(space)) {
+    error = "ICC profile of " + std::to_string(profile->Components()) + " components does not fit " +
+            (space.empty() ? std::string("the image's space") : space);
+    profile.reset();
+  }
+  if (profile == nullptr) {
+    AddWarning(FImage.FSource, TPDFWarningKind::wkImage, error + "; the alternate space's colours are used");
+    FImage.FICCProfile.clear();
+  } else if (profile->Components() == 4) {
+    FICCManager = std::make_unique<TPDFICCColorManager>(*FImage.FColorManager, std::move(profile));
+    FImage.FICCProfile.clear();
+  } else {
+    FProfile = std::move(profile);
+  }
 }
 
 void TPDFImageSamples::DecodeSamples() {
@@ -133,6 +172,7 @@ void TPDFImageSamples::DecodeSamples() {
     DecodeOneBitGray(invert);
     return;
   }
+  OpenICCProfile();
   int32_t n = 1;
   if (FImage.FColorSpace == "Lab" || FImage.FColorSpace == "DeviceRGB") n = 3;
   if (FImage.FColorSpace == "DeviceCMYK") n = 4;
@@ -198,7 +238,7 @@ bool TPDFImageSamples::DecodeOneBitGray(bool Invert) {
 namespace {
 
 // How the samples of a row become pixels, decided once per image.
-enum class TRowKind { rkGrey, rkRGB, rkInks, rkIndexed, rkNone };
+enum class TRowKind { rkGrey, rkRGB, rkInks, rkProfile, rkIndexed, rkNone };
 
 // One image's conversion: the row kind and what it needs.
 struct TRowJob {
@@ -212,6 +252,8 @@ struct TRowJob {
   double KeyHigh = 0;
   // The colour of one pixel's ink samples (CMYK or DeviceN, scaled to 0..255).
   std::function<platform::TColor(const std::vector<uint8_t>&)> Inks;
+  // The CMYK profile of rkProfile rows.
+  const platform::ColorProfile* Profile = nullptr;
 };
 
 void GreyRow(const TSampleRows& Rows, int32_t Width, int32_t Components, bool Invert, uint8_t* Out) {
@@ -256,6 +298,22 @@ void InksRow(const TSampleRows& Rows, int32_t Width, const TRowJob& Job, std::ve
   }
 }
 
+// CMYK samples through their profile, a row at a time: Samples and RGB are
+// the row's working buffers.
+void ProfileRow(const TSampleRows& Rows, int32_t Width, const TRowJob& Job, std::vector<uint8_t>& Samples,
+                std::vector<uint8_t>& RGB, uint8_t* Out) {
+  const size_t count = size_t(Width) * 4;
+  Samples.resize(count);
+  RGB.resize(size_t(Width) * 3);
+  for (size_t k = 0; k < count; ++k) Samples[k] = Rows.Sample(k, true);
+  Job.Profile->ToRGB(Samples.data(), RGB.data(), size_t(Width));
+  for (size_t x = 0; x < size_t(Width); ++x) {
+    Out[3 * x] = RGB[3 * x + 2];
+    Out[3 * x + 1] = RGB[3 * x + 1];
+    Out[3 * x + 2] = RGB[3 * x];
+  }
+}
+
 // Converts every row of Data into Out (and the colour-key mask when given).
 // Rows wholly beyond the data are alike: the first is converted, the others
 // copy it.
@@ -265,6 +323,7 @@ void ConvertAllRows(const std::string& Data, int32_t Bits, const TRowJob& Job, p
   TSampleRows rows(Data, Job.Components, width, Bits, Job.Missing);
   std::vector<uint8_t> samples(static_cast<size_t>(Job.Components));
   std::vector<uint8_t> last;
+  std::vector<uint8_t> rgb;
   platform::TColor lastColor = 0;
   int32_t padding = -1;
   for (int32_t y = 0; y < Out.Height(); ++y) {
@@ -281,6 +340,7 @@ void ConvertAllRows(const std::string& Data, int32_t Bits, const TRowJob& Job, p
       case TRowKind::rkGrey: GreyRow(rows, width, Job.Components, Job.Invert, out); break;
       case TRowKind::rkRGB: RGBRow(rows, width, Job.Components, out); break;
       case TRowKind::rkInks: InksRow(rows, width, Job, samples, last, lastColor, out); break;
+      case TRowKind::rkProfile: ProfileRow(rows, width, Job, samples, rgb, out); break;
       case TRowKind::rkIndexed: IndexedRow(rows, width, Job, out, mask); break;
       case TRowKind::rkNone: return;
     }
@@ -301,6 +361,9 @@ bool TPDFImageSamples::ConvertRows(int32_t Components, bool Invert) {
     job.Kind = TRowKind::rkGrey;
   } else if (FImage.FColorSpace == "DeviceRGB" || FImage.FColorSpace == "Lab") {
     job.Kind = TRowKind::rkRGB;
+  } else if (FImage.FColorSpace == "DeviceCMYK" && FICCManager != nullptr) {
+    job.Kind = TRowKind::rkProfile;
+    job.Profile = &FICCManager->Profile();
   } else if (FImage.FColorSpace == "DeviceCMYK") {
     job.Kind = TRowKind::rkInks;
     job.Inks = [this](const std::vector<uint8_t>& S) {
@@ -415,10 +478,10 @@ void TPDFImageSamples::ConvertDeviceNBitmap(platform::Bitmap& Bitmap) {
   }
 }
 
-void TPDFImageSamples::ApplyICCProfile(platform::Bitmap&) {
-  // Profiles are applied by the colour-managed drawing layer when it loads the
-  // image; without it the bitmap keeps the alternate space's colours. Either
-  // way the profile is applied at most once.
+void TPDFImageSamples::ApplyICCProfile(platform::Bitmap& Bitmap) {
+  OpenICCProfile();
+  if (FProfile != nullptr) FProfile->Apply(Bitmap);
+  FProfile.reset();
   FImage.FICCProfile.clear();
 }
 

@@ -6,9 +6,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "pdf/graphics/icc_color_manager.h"
 #include "platform/bitmap.h"
+#include "platform/color_profile.h"
 
 namespace pdf {
 
@@ -26,7 +29,17 @@ class TPDFImageSamples {
   void ConvertLabBitmap(platform::Bitmap& Bitmap);
   void ConvertSeparationBitmap(platform::Bitmap& Bitmap);
   void ConvertDeviceNBitmap(platform::Bitmap& Bitmap);
+  // Opens the image's ICC profile before its samples are converted. A CMYK
+  // profile takes over the CMYK conversion of the samples (and is then
+  // applied); a grey or RGB one waits for ApplyICCProfile. A profile that
+  // does not parse, or does not fit the image's space, is dropped with a
+  // warning: the alternate space's colours stand.
+  void OpenICCProfile();
+  // Applies an opened grey or RGB profile to the bitmap's colours, once.
   void ApplyICCProfile(platform::Bitmap& Bitmap);
+  // The manager of the image's CMYK colours: the profile's when it has a
+  // CMYK one, else the decoder's.
+  TPDFColorManager& CMYKManager();
   // The bitmap encoded as the PNG the image list hands out; a stencil first
   // becomes two-coloured.
   void FinishAsPNG(bool Stencil);
@@ -39,6 +52,8 @@ class TPDFImageSamples {
   bool ConvertRows(int32_t Components, bool Invert);
 
   TPDFImageDecoder& FImage;
+  std::shared_ptr<const platform::ColorProfile> FProfile;
+  std::unique_ptr<TPDFICCColorManager> FICCManager;
 };
 
 }  // namespace pdf

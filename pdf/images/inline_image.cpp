@@ -5,6 +5,7 @@
 
 #include "pdf/core/flate.h"
 #include "pdf/core/object_cast.h"
+#include "pdf/core/pdf_writer.h"
 #include "pdf/images/run_length.h"
 
 namespace pdf {
@@ -94,8 +95,31 @@ std::string ReadValue(TInlineReader& Reader, bool ExpandNames) {
   return text;
 }
 
+// What a resource Indexed space gives the record besides its family name.
+struct TInlineIndexed {
+  std::string Base;
+  int32_t Hival = 255;
+  std::string Lookup;
+};
+
+// The bytes of an Indexed space's lookup: a string's, or a stream's decoded
+// data, extended to the whole table for RGB and CMYK bases.
+std::string IndexedLookup(TPDFObject* Lookup, const std::string& Base, int32_t Hival) {
+  std::string bytes;
+  if (TPDFString* text = StringOf(Lookup)) {
+    bytes = text->AsString();
+  } else if (TPDFStream* stream = StreamOf(Lookup)) {
+    bytes = stream->GetDecodedStream();
+  }
+  // Entries past 255 are never looked up.
+  const size_t entries = static_cast<size_t>(std::clamp(Hival, -1, 255) + 1);
+  const size_t components = Base == "DeviceRGB" ? 3 : Base == "DeviceCMYK" ? 4 : 0;
+  if (bytes.size() < components * entries) bytes.resize(components * entries, '\0');
+  return bytes;
+}
+
 std::string ResolveInlineColorSpace(const std::string& Name, const TPDFFindObjectEvent& Resolve,
-                                    TPDFDictionary* Resources) {
+                                    TPDFDictionary* Resources, TInlineIndexed& Indexed) {
   if (std::string_view("/DeviceGray/DeviceRGB/DeviceCMYK/Indexed").find(Name) != std::string_view::npos) {
     return Name.substr(1);
   }
@@ -110,7 +134,23 @@ std::string ResolveInlineColorSpace(const std::string& Name, const TPDFFindObjec
   TPDFArray* array = ArrayOf(follow(spaces->FindValueByKeyName(Name.substr(1), false)));
   TPDFName* family = array != nullptr && array->Count() >= 2 ? NameOf(array->GetItem(0)) : nullptr;
   if (family == nullptr) return "/DeviceRGB";
+  if (family->Name() == "Indexed") {
+    if (TPDFName* base = NameOf(follow(array->GetItem(1)))) Indexed.Base = base->Name();
+    if (TPDFNumeric* hival = NumericOf(follow(array->GetItem(2)))) Indexed.Hival = hival->AsInteger();
+    Indexed.Lookup = IndexedLookup(follow(array->GetItem(3)), Indexed.Base, Indexed.Hival);
+  }
   return family->Name() == "CalRGB" ? "DeviceRGB" : family->Name();
+}
+
+// The array text of a resource Indexed space. The lookup is a literal string
+// whose slashes are escaped: the decoder drops every slash of the colour
+// space text before it reads the lookup.
+std::string IndexedText(const TInlineIndexed& Indexed) {
+  std::string lookup;
+  WritePDFLiteralString(lookup, Indexed.Lookup);
+  std::string text = "[ /Indexed /" + Indexed.Base + " " + std::to_string(Indexed.Hival) + " ";
+  for (char c : lookup) text += c == '/' ? std::string("\\057") : std::string(1, c);
+  return text + " ]";
 }
 
 bool IsEIEnd(std::string_view Data, size_t At) { return At + 2 >= Data.size() || IsBlankByte(Data[At + 2]); }
@@ -156,6 +196,7 @@ size_t JpegEnd(std::string_view Data, size_t Start) {
 bool ParseInlineImage(std::string_view Data, size_t& Pos, TPDFInlineImage& Img, const TPDFFindObjectEvent& Resolve,
                       TPDFDictionary* Resources) {
   Img = TPDFInlineImage();
+  TInlineIndexed indexed;
   TInlineReader reader(Data, Pos);
   std::string_view key = reader.Next();
   for (; !key.empty() && key != "ID"; key = reader.Next()) {
@@ -171,7 +212,10 @@ bool ParseInlineImage(std::string_view Data, size_t& Pos, TPDFInlineImage& Img, 
     } else if (key == "/CS" || key == "/ColorSpace") {
       Img.ColorSpace = ReadValue(reader, true);
       if (!Img.ColorSpace.empty() && Img.ColorSpace[0] == '/') {
-        Img.ColorSpace = ResolveInlineColorSpace(Img.ColorSpace, Resolve, Resources);
+        const std::string name = Img.ColorSpace;
+        Img.ColorSpace = ResolveInlineColorSpace(name, Resolve, Resources, indexed);
+        const bool device = Img.ColorSpace == name.substr(1);
+        Img.ColorSpaceResource = device ? std::string() : name.substr(1);
       }
     } else if (key == "/D" || key == "/Decode") {
       Img.Decode = ReadValue(reader, false);
@@ -240,6 +284,7 @@ bool ParseInlineImage(std::string_view Data, size_t& Pos, TPDFInlineImage& Img, 
     Pos = end;
   }
   Img.ImageData = std::string(Data.substr(start, Img.ImageEnd - start));
+  if (Img.ColorSpace == "Indexed") Img.ColorSpace = IndexedText(indexed);
   return true;
 }
 

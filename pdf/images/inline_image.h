@@ -17,6 +17,9 @@ struct TPDFInlineImage {
   int32_t BitsPerComponent = 0;
   // A resolved name without slash ("DeviceRGB"), a name with slash, array text, or empty.
   std::string ColorSpace;
+  // The colour-space resource the image names, without slash; empty for
+  // device names and arrays. Its resolved object may become ColorSpaceObj.
+  std::string ColorSpaceResource;
   TPDFObject* ColorSpaceObj = nullptr;
   // A name or array text, abbreviations expanded.
   std::string Filter;

@@ -34,6 +34,16 @@ platform::TColor SampleColor(TPDFColorManager& Manager, const platform::JPEGImag
   }
 }
 
+// The codec's own failures read "JPEG error #" and its message code; others
+// keep their text.
+bool Failed(const platform::JPEGFailure& Failure, std::string& Error) {
+  if (Failure.MessageCode != 0) Error = "JPEG error #" + std::to_string(Failure.MessageCode);
+  return false;
+}
+
+// The size of a side decoded at 1 / Denominator, as the codec rounds it.
+int32_t ScaledSide(int32_t Side, int Denominator) { return (Side + Denominator - 1) / Denominator; }
+
 void PutLittleEndian32(std::string& Out, uint32_t V) {
   for (int I = 0; I < 4; ++I) Out.push_back(static_cast<char>((V >> (8 * I)) & 0xFF));
 }
@@ -72,20 +82,43 @@ bool TPDFJPEGImage::Equals(const TPDFJPEGImage& Other) const {
 
 bool TPDFJPEGImage::GetEmpty() const { return FImage->FData.empty() && (!FBitmap || FBitmap->Empty()); }
 
-int32_t TPDFJPEGImage::GetWidth() const { return FBitmap ? FBitmap->Width() : FImage->FWidth; }
+int32_t TPDFJPEGImage::GetWidth() const {
+  return FBitmap ? FBitmap->Width() : ScaledSide(FImage->FWidth, 1 << static_cast<int>(FScale));
+}
 
-int32_t TPDFJPEGImage::GetHeight() const { return FBitmap ? FBitmap->Height() : FImage->FHeight; }
+int32_t TPDFJPEGImage::GetHeight() const {
+  return FBitmap ? FBitmap->Height() : ScaledSide(FImage->FHeight, 1 << static_cast<int>(FScale));
+}
+
+bool TPDFJPEGImage::Draw(platform::TCanvas& Canvas, const platform::TRect& Rect, std::string& Error) {
+  const platform::Bitmap* Decoded = Bitmap(Error);
+  if (!Decoded) return false;
+  Canvas.StretchDraw(Rect, *Decoded);
+  return true;
+}
+
+bool TPDFJPEGImage::LoadFromClipboardFormat(std::string& Error) {
+  Error = kNoClipboard;
+  return false;
+}
+
+bool TPDFJPEGImage::SaveToClipboardFormat(std::string& Error) {
+  Error = kNoClipboard;
+  return false;
+}
 
 bool TPDFJPEGImage::LoadFromStream(std::string_view Bytes, std::string& Error) {
   NewData();
   FBitmap.reset();
   if (Bytes.empty()) return true;
   platform::JPEGImage Header;
-  if (!platform::ReadJPEGHeader(Bytes, Header, Error)) return false;
+  platform::JPEGFailure Failure;
+  if (!platform::ReadJPEGHeader(Bytes, Header, Error, &Failure)) return Failed(Failure, Error);
   FImage->FData.assign(Bytes);
   FImage->FWidth = Header.Width;
   FImage->FHeight = Header.Height;
   FImage->FGrayscale = Header.ColorSpace == platform::TJPEGColorSpace::jcGray;
+  FImage->FProgressive = Header.Progressive;
   return true;
 }
 
@@ -160,7 +193,8 @@ bool TPDFJPEGImage::Compress(std::string& Error) {
 
 bool TPDFJPEGImage::Encode(const platform::Bitmap& Input, std::string& Error) {
   std::string Bytes;
-  if (!platform::EncodeJPEG(Input, FQuality, FDPI, Bytes, Error)) return false;
+  platform::JPEGFailure Failure;
+  if (!platform::EncodeJPEG(Input, FQuality, FDPI, Bytes, Error, &Failure)) return Failed(Failure, Error);
   FImage->FData = std::move(Bytes);
   FImage->FWidth = Input.Width();
   FImage->FHeight = Input.Height();
@@ -174,8 +208,16 @@ const platform::Bitmap* TPDFJPEGImage::Bitmap(std::string& Error) {
 }
 
 bool TPDFJPEGImage::DecodeToBitmap(std::string& Error) {
+  platform::JPEGDecodeOptions Options;
+  Options.ScaleDenominator = 1 << static_cast<int>(FScale);
+  Options.Smoothing = FSmoothing;
+  Options.Fast = FPerformance == TJPEGPerformance::jpBestSpeed;
+  // 236 colours leave room for the twenty a palette device keeps for itself.
+  if (FPixelFormat == TJPEGPixelFormat::jf8Bit && !FGrayScale) Options.QuantizeColors = 236;
   platform::JPEGImage Image;
-  if (!platform::DecodeJPEG(FImage->FData, Image, Error)) return false;
+  platform::JPEGFailure Failure;
+  if (!platform::DecodeJPEG(FImage->FData, Image, Error, Options, &Failure)) return Failed(Failure, Error);
+  if (!Image.ColorMap.empty()) return TakeQuantized(Image, Error);
   const bool GreyOutput = Image.Components == 1 || FGrayScale;
   auto Made = std::make_unique<platform::Bitmap>();
   if (!Made->SetSize(Image.Width, Image.Height,
@@ -206,10 +248,49 @@ bool TPDFJPEGImage::DecodeToBitmap(std::string& Error) {
   return true;
 }
 
+bool TPDFJPEGImage::TakeQuantized(const platform::JPEGImage& Image, std::string& Error) {
+  auto Made = std::make_unique<platform::Bitmap>();
+  if (!Made->SetSize(Image.Width, Image.Height, platform::TPixelFormat::pf8bit, Error)) return false;
+  Made->Palette = Image.ColorMap;
+  const auto Width = static_cast<size_t>(Image.Width);
+  for (int32_t Y = 0; Y < Image.Height; ++Y)
+    std::copy_n(Image.Pixels.data() + static_cast<size_t>(Y) * Width, Width, Made->ScanLine(Y));
+  FBitmap = std::move(Made);
+  return true;
+}
+
+void TPDFJPEGImage::Redecode() {
+  if (!FImage->FData.empty()) FBitmap.reset();
+}
+
+void TPDFJPEGImage::SetPixelFormat(TJPEGPixelFormat Value) {
+  if (Value == FPixelFormat) return;
+  FPixelFormat = Value;
+  Redecode();
+}
+
+void TPDFJPEGImage::SetPerformance(TJPEGPerformance Value) {
+  if (Value == FPerformance) return;
+  FPerformance = Value;
+  Redecode();
+}
+
+void TPDFJPEGImage::SetScale(TJPEGScale Value) {
+  if (Value == FScale) return;
+  FScale = Value;
+  Redecode();
+}
+
+void TPDFJPEGImage::SetSmoothing(bool Value) {
+  if (Value == FSmoothing) return;
+  FSmoothing = Value;
+  Redecode();
+}
+
 void TPDFJPEGImage::InvertCMYK() {
   if (FInverted) return;
   FInverted = true;
-  if (!FImage->FData.empty()) FBitmap.reset();
+  Redecode();
 }
 
 void TPDFJPEGImage::SetColorManager(TPDFColorManager* Value) {
@@ -223,7 +304,7 @@ bool TPDFJPEGImage::Grayscale() const { return FGrayScale || FImage->FGrayscale;
 void TPDFJPEGImage::SetGrayscale(bool Value) {
   if (Value == FGrayScale) return;
   FGrayScale = Value;
-  if (!FImage->FData.empty()) FBitmap.reset();
+  Redecode();
 }
 
 void TPDFJPEGImage::SetCompressionQuality(int Value) { FQuality = std::clamp(Value, 1, 100); }

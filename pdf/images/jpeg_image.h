@@ -10,6 +10,8 @@
 
 #include "pdf/graphics/color_manager.h"
 #include "platform/bitmap.h"
+#include "platform/gdi.h"
+#include "platform/jpeg_codec.h"
 
 namespace pdf {
 
@@ -19,7 +21,16 @@ struct TJPEGData {
   int32_t FWidth = 0;
   int32_t FHeight = 0;
   bool FGrayscale = false;
+  // The data holds several scans.
+  bool FProgressive = false;
 };
+
+// The decoded picture: 24 bits, or 8 bits with a palette.
+enum class TJPEGPixelFormat { jf24Bit, jf8Bit };
+// Accurate decoding, or the fast transform with one-pass colour reduction.
+enum class TJPEGPerformance { jpBestQuality, jpBestSpeed };
+// The decoded size: full, half, a quarter or an eighth of the image's.
+enum class TJPEGScale { jsFullSize, jsHalf, jsQuarter, jsEighth };
 
 class TPDFJPEGImage {
  public:
@@ -38,10 +49,20 @@ class TPDFJPEGImage {
   // Dest receives the decoded picture.
   bool AssignTo(platform::Bitmap& Dest, std::string& Error);
 
+  // Stretches the decoded picture into Rect (right and bottom exclusive).
+  bool Draw(platform::TCanvas& Canvas, const platform::TRect& Rect, std::string& Error);
+
+  // The program's engine has no clipboard: only the window program has one,
+  // and it copies no pictures. Both answer false with kNoClipboard.
+  static constexpr const char* kNoClipboard = "The clipboard is not available";
+  bool LoadFromClipboardFormat(std::string& Error);
+  bool SaveToClipboardFormat(std::string& Error);
+
   // Both hold JPEG data with equal bytes, or they share the same data.
   bool Equals(const TPDFJPEGImage& Other) const;
   bool GetEmpty() const;
-  // The decoded bitmap's size when there is one, else the header's.
+  // The decoded bitmap's size when there is one, else the header's at full
+  // size, else the header's reduced by Scale.
   int32_t GetWidth() const;
   int32_t GetHeight() const;
 
@@ -61,7 +82,9 @@ class TPDFJPEGImage {
   bool JPEGNeeded(std::string& Error);
 
   // The decoded picture, made on first need and kept: 8 bits with a grey
-  // palette for grey output, else 24 bits. Null with Error on failure.
+  // palette for grey output, 8 bits with at most 236 colours for jf8Bit
+  // colour output, else 24 bits. Null with Error on failure: a failure of
+  // the codec itself reads "JPEG error #" and its message code.
   const platform::Bitmap* Bitmap(std::string& Error);
 
   // CMYK samples are read as ink (255 = full ink) rather than in the inverted
@@ -78,16 +101,35 @@ class TPDFJPEGImage {
   void SetCompressionQuality(int Value);
   int DPI() const { return FDPI; }
   void SetDPI(int Value) { FDPI = Value; }
+  // A change of the options below drops the decoded picture for a new decode.
+  TJPEGPixelFormat PixelFormat() const { return FPixelFormat; }
+  void SetPixelFormat(TJPEGPixelFormat Value);
+  TJPEGPerformance Performance() const { return FPerformance; }
+  void SetPerformance(TJPEGPerformance Value);
+  TJPEGScale Scale() const { return FScale; }
+  void SetScale(TJPEGScale Value);
+  bool Smoothing() const { return FSmoothing; }
+  void SetSmoothing(bool Value);
+  // The loaded data holds several scans.
+  bool ProgressiveEncoding() const { return FImage->FProgressive; }
 
  private:
   // Input as the image's JPEG bytes.
   bool Encode(const platform::Bitmap& Input, std::string& Error);
   bool DecodeToBitmap(std::string& Error);
+  // A picture whose colours the codec reduced to a palette.
+  bool TakeQuantized(const platform::JPEGImage& Image, std::string& Error);
   void NewData();
+  // Drops the decoded picture of loaded data, to be decoded again.
+  void Redecode();
 
   std::shared_ptr<TJPEGData> FImage;
   std::unique_ptr<platform::Bitmap> FBitmap;
   bool FGrayScale = false;
+  TJPEGPixelFormat FPixelFormat = TJPEGPixelFormat::jf24Bit;
+  TJPEGPerformance FPerformance = TJPEGPerformance::jpBestQuality;
+  TJPEGScale FScale = TJPEGScale::jsFullSize;
+  bool FSmoothing = true;
   int FQuality = kDefaultQuality;
   int FDPI = kDefaultDPI;
   bool FInverted = false;

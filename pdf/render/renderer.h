@@ -34,6 +34,7 @@
 #include "pdf/render/image_list.h"
 #include "platform/bitmap.h"
 #include "platform/cairo_pixels.h"
+#include "platform/color_profile.h"
 #include "platform/eps_writer.h"
 #include "platform/metafile.h"
 
@@ -370,6 +371,8 @@ class TPDFRenderer {
   // References parsed from the written form a gs Font entry leaves in TextFont.
   std::map<std::string, TPDFIndRef*, std::less<>> FFontRefs;
   TPDFSimpleColorManager FColorManager;
+  // The ICC profiles of the images drawn so far.
+  platform::ColorProfileCache FColorProfiles;
   // Colour spaces read so far; a space name carries its index in its list.
   std::vector<std::unique_ptr<TPDFSeparationColorSpace>> FSeparationColors;
   std::vector<std::unique_ptr<TPDFDeviceNColorSpace>> FDeviceNColors;

@@ -112,6 +112,7 @@ void TPDFRenderer::DoForm(TRun& Run, TPDFStream* Form, TPDFIndRef* Ref) {
 std::unique_ptr<TPDFImageDecoder> TPDFRenderer::NewImageDecoder() {
   auto decoder = std::make_unique<TPDFImageDecoder>();
   decoder->SetColorManager(&FColorManager);
+  decoder->FColorProfiles = &FColorProfiles;
   decoder->FOnFindObject = OnFindObject;
   return decoder;
 }
@@ -178,9 +179,11 @@ void TPDFRenderer::DoInlineImage(TRun& Run) {
   Run.Tokens.SetPosition(pos);
   // Inline images are never listed, and only a drawing sink paints them.
   if (!parsed || !FSink->Needs().InlineImages) return;
-  if (TPDFDictionary* spaces = ResourceDict(Run, "ColorSpace")) {
-    const std::string name = image.ColorSpace.rfind('/', 0) == 0 ? image.ColorSpace.substr(1) : image.ColorSpace;
-    image.ColorSpaceObj = Follow(spaces->FindValueByKeyName(name, false));
+  // A named space is loaded from its object, as an image XObject's is: the
+  // record's text keeps only what a family name and an Indexed array say.
+  TPDFDictionary* spaces = ResourceDict(Run, "ColorSpace");
+  if (spaces != nullptr && !image.ColorSpaceResource.empty()) {
+    image.ColorSpaceObj = Follow(spaces->FindValueByKeyName(image.ColorSpaceResource, false));
   }
   std::unique_ptr<TPDFImageDecoder> decoder = NewImageDecoder();
   try {

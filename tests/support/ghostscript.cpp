@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "tests/support/corpus.h"
+#include "tests/support/pdftoppm.h"
 
 namespace testsupport {
 
@@ -14,31 +14,6 @@ namespace {
 
 int Grey(platform::TColor C) {
   return (299 * platform::GetRValue(C) + 587 * platform::GetGValue(C) + 114 * platform::GetBValue(C) + 500) / 1000;
-}
-
-// The next header field of a PPM, passing over comment lines.
-std::string Field(std::istringstream& In) {
-  std::string field;
-  while (In >> field && field[0] == '#') In.ignore(1 << 20, '\n');
-  return field;
-}
-
-// A binary 8-bit PPM (P6) as a 24-bit bitmap.
-bool ReadPPM(const std::string& Data, platform::Bitmap& Out) {
-  std::istringstream in(Data);
-  const std::string magic = Field(in);
-  const int width = std::atoi(Field(in).c_str()), height = std::atoi(Field(in).c_str());
-  const int maxval = std::atoi(Field(in).c_str());
-  in.get();
-  std::string error;
-  if (magic != "P6" || maxval != 255 || !Out.SetSize(width, height, platform::TPixelFormat::pf24bit, error))
-    return false;
-  const size_t start = static_cast<size_t>(in.tellg());
-  if (Data.size() < start + 3 * static_cast<size_t>(width) * static_cast<size_t>(height)) return false;
-  const auto* p = reinterpret_cast<const uint8_t*>(Data.data() + start);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x, p += 3) Out.SetPixel(x, y, platform::RGB(p[0], p[1], p[2]));
-  return true;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "pdf/core/flate.h"
+#include "pdf/core/png_bitmap.h"
 #include "platform/png_codec.h"
 
 using pdf::FlateDecodeString;
@@ -213,4 +214,55 @@ TEST(PNGWriter, ASurfaceIsWrittenInStraightColourLikeItsBitmap) {
     for (int32_t Y = 0; Y < 3; ++Y)
       for (int32_t X = 0; X < W; ++X) EXPECT_EQ(Decoded.Pixel(X, Y), B.Pixel(X, Y)) << X << "," << Y;
   }
+}
+
+// The engine reads PNG data back through the reader into the bitmaps the
+// platform's PNG decoding makes of the same files.
+TEST(PNGBitmap, ReaderGivesThePlatformDecodersBitmaps) {
+  const std::string palette = Chunk("PLTE", std::string("\xFF\0\0\0\xFF\0\0\0\xFF\x10\x20\x30", 12));
+  struct Case {
+    const char* Name;
+    std::string File;
+  } cases[] = {
+      {"RGB with every row filter",
+       Png(Header(2, 5, 8, 2) + Chunk("IDAT", FlateEncodeString(std::string("\0\x10\x20\x30\x40\x50\x60"
+                                                                             "\1\x10\x20\x30\x40\x50\x60"
+                                                                             "\2\x01\x02\x03\x04\x05\x06"
+                                                                             "\3\x10\x20\x30\x40\x50\x60"
+                                                                             "\4\x10\x20\x30\x40\x50\x60", 35))))},
+      {"grey, 4 bits", Png(Header(3, 1, 4, 0) + Chunk("IDAT", FlateEncodeString(std::string("\0\x0F\x70", 3))))},
+      {"grey, 1 bit, interlaced",
+       Png(Header(2, 1, 1, 0, 1) + Chunk("IDAT", FlateEncodeString(std::string("\0\x80\0\x00", 4))))},
+      {"palette, 2 bits", Png(Header(4, 1, 2, 3) + palette + Chunk("IDAT", FlateEncodeString(std::string("\0\x1B", 2))))},
+      {"palette with transparency", Png(Header(3, 1, 8, 3) + palette + Chunk("tRNS", std::string("\x80\0", 2)) +
+                                        Chunk("IDAT", FlateEncodeString(std::string("\0\0\1\3", 4))))},
+      {"grey with a transparent level", Png(Header(2, 1, 8, 0) + Chunk("tRNS", std::string("\0\x40", 2)) +
+                                            Chunk("IDAT", FlateEncodeString(std::string("\0\x40\x41", 3))))},
+      {"RGBA", Png(Header(2, 1, 8, 6) + Chunk("IDAT", FlateEncodeString(std::string("\0\1\2\3\x80\4\5\6\xFF", 9))))},
+      {"grey and alpha, 16 bits",
+       Png(Header(1, 1, 16, 4) + Chunk("IDAT", FlateEncodeString(std::string("\0\x12\x34\x56\x78", 5))))},
+      {"RGB, 16 bits",
+       Png(Header(1, 1, 16, 2) + Chunk("IDAT", FlateEncodeString(std::string("\0\x12\x34\x56\x78\x9A\xBC", 7))))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    platform::Bitmap expected, ours;
+    std::string error;
+    ASSERT_TRUE(platform::DecodePNG(c.File, expected, error)) << error;
+    ASSERT_TRUE(pdf::ReadPNGBitmap(c.File, ours, error)) << error;
+    ASSERT_EQ(ours.PixelFormat(), expected.PixelFormat());
+    ASSERT_EQ(ours.Width(), expected.Width());
+    ASSERT_EQ(ours.Height(), expected.Height());
+    for (int32_t y = 0; y < ours.Height(); ++y)
+      for (int32_t x = 0; x < ours.Width(); ++x) {
+        EXPECT_EQ(ours.Pixel(x, y), expected.Pixel(x, y)) << x << "," << y;
+        if (ours.PixelFormat() == platform::TPixelFormat::pf32bit) {
+          EXPECT_EQ(ours.ScanLine(y)[4 * x + 3], expected.ScanLine(y)[4 * x + 3]) << "alpha " << x << "," << y;
+        }
+      }
+  }
+  platform::Bitmap none;
+  std::string error;
+  EXPECT_FALSE(pdf::ReadPNGBitmap("not a PNG", none, error));
+  EXPECT_FALSE(pdf::ReadPNGBitmap(Png(Header(2, 2, 8, 5) + Chunk("IDAT", FlateEncodeString("xx"))), none, error));
 }

@@ -373,6 +373,34 @@ TEST(InlineImageDecoderTest, IndexedArrayTextGivesBaseHivalAndLookup) {
   EXPECT_EQ(decoder.FBitmap->Pixel(1, 0), RGB(255, 0, 0));
 }
 
+TEST(InlineImageDecoderTest, ResourceIndexedSpaceKeepsBaseHivalAndLookup) {
+  pdf::TPDFStructure structure;
+  // The lookup holds a slash byte (2F); the CMYK one is short of its table.
+  auto* resources = pdf::DictionaryOf(structure.Decode(
+      "<< /ColorSpace << /CS0 [/Indexed /DeviceRGB 1 <FF2F0000FF00>] /CS1 [/Indexed /DeviceCMYK 1 <00000000>] >> >>"));
+  struct Case {
+    const char* Name;
+    std::string Text;
+    std::string Lookup;
+  } cases[] = {{"CS0", "[ /Indexed /DeviceRGB 1 (\xFF\\057\0\0\xFF\0) ]"s, "\xFF/\0\0\xFF\0"s},
+               {"CS1", "[ /Indexed /DeviceCMYK 1 (\0\0\0\0\0\0\0\0) ]"s, std::string(8, '\0')}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string content = "BI /W 2 /H 1 /BPC 8 /CS /"s + c.Name + " ID \x01\x00 EI Q"s;
+    size_t pos = 2;
+    pdf::TPDFInlineImage image;
+    ASSERT_TRUE(pdf::ParseInlineImage(content, pos, image, nullptr, resources));
+    EXPECT_EQ(image.ColorSpace, c.Text);
+    EXPECT_EQ(image.ColorSpaceResource, c.Name);
+    TPDFImageDecoder decoder;
+    decoder.FDecodeMode = TPDFImageDecodeMode::dmToNative;
+    decoder.LoadFromInlineImage(image, &structure);
+    EXPECT_EQ(decoder.FColorSpace, "Indexed");
+    EXPECT_EQ(decoder.FIndexedHival, 1);
+    EXPECT_EQ(decoder.FIndexedData, c.Lookup);
+  }
+}
+
 }  // namespace
 
 namespace {

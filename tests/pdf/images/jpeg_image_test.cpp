@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "image_fixtures.h"
 #include "platform/jpeg_codec.h"
 
@@ -136,3 +138,108 @@ TEST(TPDFJPEGImage, PersistedFormAndItsFaults) {
 }
 
 }  // namespace
+
+namespace {
+
+// A JPEG of a W x H bitmap, left half red, right half blue.
+std::string TwoColourJPEG(int32_t W, int32_t H) {
+  platform::Bitmap Source = image_fixtures::FlatBitmap(W, H, platform::RGB(220, 30, 30));
+  for (int32_t Y = 0; Y < H; ++Y)
+    for (int32_t X = W / 2; X < W; ++X) Source.SetPixel(X, Y, platform::RGB(30, 30, 220));
+  pdf::TPDFJPEGImage Image;
+  Image.LoadFromBitmap(Source);
+  Image.SetCompressionQuality(100);
+  std::string Bytes, Error;
+  EXPECT_TRUE(Image.SaveToStream(Bytes, Error)) << Error;
+  return Bytes;
+}
+
+}  // namespace
+
+TEST(TPDFJPEGImage, DecodeOptionsShapeThePicture) {
+  const std::string Data = TwoColourJPEG(32, 16);
+  struct Case {
+    const char* Name;
+    pdf::TJPEGScale Scale;
+    pdf::TJPEGPixelFormat Format;
+    pdf::TJPEGPerformance Performance;
+    int32_t Width, Height;
+    int Tolerance;  // of the colours at a quarter and three quarters across
+  } Cases[] = {
+      {"full size", pdf::TJPEGScale::jsFullSize, pdf::TJPEGPixelFormat::jf24Bit, pdf::TJPEGPerformance::jpBestQuality,
+       32, 16, 3},
+      {"half", pdf::TJPEGScale::jsHalf, pdf::TJPEGPixelFormat::jf24Bit, pdf::TJPEGPerformance::jpBestQuality, 16, 8, 3},
+      {"eighth", pdf::TJPEGScale::jsEighth, pdf::TJPEGPixelFormat::jf24Bit, pdf::TJPEGPerformance::jpBestQuality, 4, 2,
+       3},
+      {"fast", pdf::TJPEGScale::jsQuarter, pdf::TJPEGPixelFormat::jf24Bit, pdf::TJPEGPerformance::jpBestSpeed, 8, 4, 3},
+      {"8 bits", pdf::TJPEGScale::jsFullSize, pdf::TJPEGPixelFormat::jf8Bit, pdf::TJPEGPerformance::jpBestQuality, 32,
+       16, 8},
+      // One pass over a fixed colour cube: dithered, so only near.
+      {"8 bits fast", pdf::TJPEGScale::jsFullSize, pdf::TJPEGPixelFormat::jf8Bit, pdf::TJPEGPerformance::jpBestSpeed,
+       32, 16, 40},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    pdf::TPDFJPEGImage Image;
+    std::string Error;
+    ASSERT_TRUE(Image.LoadFromStream(Data, Error)) << Error;
+    Image.SetScale(C.Scale);
+    Image.SetPixelFormat(C.Format);
+    Image.SetPerformance(C.Performance);
+    Image.SetSmoothing(false);
+    EXPECT_EQ(Image.GetWidth(), C.Width);
+    EXPECT_EQ(Image.GetHeight(), C.Height);
+    const platform::Bitmap* Decoded = Image.Bitmap(Error);
+    ASSERT_NE(Decoded, nullptr) << Error;
+    EXPECT_EQ(Decoded->Width(), C.Width);
+    EXPECT_EQ(Decoded->Height(), C.Height);
+    const bool Eight = C.Format == pdf::TJPEGPixelFormat::jf8Bit;
+    EXPECT_EQ(Decoded->PixelFormat(), Eight ? platform::TPixelFormat::pf8bit : platform::TPixelFormat::pf24bit);
+    if (Eight) {
+      EXPECT_LE(Decoded->Palette.size(), 236u);
+    }
+    ExpectNear(Decoded->Pixel(C.Width / 4, C.Height / 2), platform::RGB(220, 30, 30), C.Tolerance);
+    ExpectNear(Decoded->Pixel(3 * C.Width / 4, C.Height / 2), platform::RGB(30, 30, 220), C.Tolerance);
+  }
+}
+
+TEST(TPDFJPEGImage, ProgressiveDataIsToldFromItsHeader) {
+  const std::string Samples(16 * 16, '\x80');
+  for (const bool Progressive : {false, true}) {
+    pdf::TPDFJPEGImage Image;
+    std::string Error;
+    ASSERT_TRUE(Image.LoadFromStream(testsupport::WriteJPEG(16, 16, 1, Samples, 90, Progressive), Error)) << Error;
+    EXPECT_EQ(Image.ProgressiveEncoding(), Progressive);
+  }
+}
+
+TEST(TPDFJPEGImage, DrawStretchesThePictureIntoItsRectangle) {
+  pdf::TPDFJPEGImage Image;
+  std::string Error;
+  ASSERT_TRUE(Image.LoadFromStream(TwoColourJPEG(8, 8), Error)) << Error;
+  platform::Bitmap Target = image_fixtures::FlatBitmap(40, 10, platform::RGB(255, 255, 255));
+  {
+    platform::TCanvas Canvas(Target);
+    ASSERT_TRUE(Image.Draw(Canvas, platform::TRect{0, 0, 20, 10}, Error)) << Error;
+    Canvas.Flush();
+  }
+  ExpectNear(Target.Pixel(4, 5), platform::RGB(220, 30, 30));
+  ExpectNear(Target.Pixel(15, 5), platform::RGB(30, 30, 220));
+  EXPECT_EQ(Target.Pixel(30, 5), platform::RGB(255, 255, 255));
+}
+
+TEST(TPDFJPEGImage, FailuresOfTheCodecAndTheMissingClipboard) {
+  const std::string Good = TwoColourJPEG(8, 8);
+  pdf::TPDFJPEGImage Image;
+  std::string Error;
+  // A frame header cut short: the codec's own failure, told by its code.
+  EXPECT_FALSE(Image.LoadFromStream(Good.substr(0, 30), Error));
+  EXPECT_EQ(Error.rfind("JPEG error #", 0), 0u) << Error;
+  EXPECT_GT(std::atoi(Error.c_str() + 12), 0) << Error;
+  // Data whose scans are cut decodes as far as it goes.
+  ASSERT_TRUE(Image.LoadFromStream(Good.substr(0, Good.size() - 40), Error)) << Error;
+  EXPECT_NE(Image.Bitmap(Error), nullptr) << Error;
+  EXPECT_FALSE(Image.SaveToClipboardFormat(Error));
+  EXPECT_EQ(Error, pdf::TPDFJPEGImage::kNoClipboard);
+  EXPECT_FALSE(Image.LoadFromClipboardFormat(Error));
+}
