@@ -10,6 +10,7 @@
 
 #include "platform/file.h"
 #include "tests/support/pdf_builder.h"
+#include "tests/support/pdf_encryptor.h"
 
 namespace apptest {
 
@@ -40,6 +41,19 @@ std::string BuildPdf(const std::vector<TestPage>& Pages) {
 
 std::string OneLinePdf(const std::string& Text) {
   return BuildPdf({{612, 792, "BT /F1 12 Tf 72 700 Td (" + Text + ") Tj ET"}});
+}
+
+std::string EncryptedOnePagePdf(const std::string& Password) {
+  testsupport::EncryptionSetup setup;
+  setup.UserPassword = Password;
+  testsupport::PdfEncryptor encryptor(setup);
+  testsupport::PdfBuilder b;
+  b.SetObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  b.SetObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  b.SetObject(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] >>");
+  b.SetObject(4, encryptor.EncryptDictionary());
+  b.SetTrailer("/Root 1 0 R /Encrypt 4 0 R /ID " + encryptor.IdArray());
+  return b.Build();
 }
 
 ScratchFolder::ScratchFolder() {

@@ -20,6 +20,8 @@ struct TestPage {
 std::string BuildPdf(const std::vector<TestPage>& Pages);
 // One page with one line of text at (72, 700).
 std::string OneLinePdf(const std::string& Text);
+// One empty 200 x 100 page, encrypted with the user password Password.
+std::string EncryptedOnePagePdf(const std::string& Password);
 
 // A fresh folder removed with its contents at the end of the scope.
 class ScratchFolder {

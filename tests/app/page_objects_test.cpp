@@ -7,8 +7,6 @@
 #include "app/pdf_document.h"
 #include "app/pdf_library.h"
 #include "app_fixtures.h"
-#include "tests/support/pdf_builder.h"
-#include "tests/support/pdf_encryptor.h"
 
 namespace app {
 namespace {
@@ -199,17 +197,8 @@ namespace app {
 namespace {
 
 TEST(PDFLibrary, RefusedPasswordGivesItsCodeAndDropsTheSelectedDocument) {
-  testsupport::EncryptionSetup setup;
-  setup.UserPassword = "pw";
-  testsupport::PdfEncryptor encryptor(setup);
-  testsupport::PdfBuilder b;
-  b.SetObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
-  b.SetObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-  b.SetObject(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] >>");
-  b.SetObject(4, encryptor.EncryptDictionary());
-  b.SetTrailer("/Root 1 0 R /Encrypt 4 0 R /ID " + encryptor.IdArray());
   apptest::ScratchFolder dir;
-  const std::u16string file = apptest::U16(dir.Write("e.pdf", b.Build()));
+  const std::u16string file = apptest::U16(dir.Write("e.pdf", apptest::EncryptedOnePagePdf("pw")));
 
   TPDFLibrary library;
   const int32_t before = library.DocumentCount();

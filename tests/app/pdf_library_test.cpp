@@ -10,8 +10,6 @@
 #include "app_fixtures.h"
 #include "platform/fonts.h"
 #include "platform/stream.h"
-#include "tests/support/pdf_builder.h"
-#include "tests/support/pdf_encryptor.h"
 
 namespace app {
 namespace {
@@ -82,16 +80,7 @@ TEST(PDFLibrary, DefaultFontIsTheFirstInstalledCandidate) {
 }
 
 TEST(PDFLibrary, LoadDocumentStreamFollowsTheLoadingRule) {
-  testsupport::EncryptionSetup setup;
-  setup.UserPassword = "pw";
-  testsupport::PdfEncryptor encryptor(setup);
-  testsupport::PdfBuilder b;
-  b.SetObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
-  b.SetObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-  b.SetObject(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] >>");
-  b.SetObject(4, encryptor.EncryptDictionary());
-  b.SetTrailer("/Root 1 0 R /Encrypt 4 0 R /ID " + encryptor.IdArray());
-  const std::string encrypted = b.Build();
+  const std::string encrypted = apptest::EncryptedOnePagePdf("pw");
   const std::string plain = apptest::BuildPdf({{612, 792, ""}, {612, 792, ""}});
   struct Case {
     const std::string* Bytes;

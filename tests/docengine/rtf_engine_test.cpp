@@ -25,13 +25,7 @@ namespace {
 class RTFEngine : public RTFTestEngine {
  public:
   RTFEngine() {
-    Page().SetPaperSize(TdePaperSize::Custom);
-    Page().SetWidth(816);
-    Page().SetHeight(1056);
-    Page().SetLeftMargin(0);
-    Page().SetRightMargin(0);
-    Page().SetTopMargin(0);
-    Page().SetBottomMargin(0);
+    UseBareLetterPage();
     Font().Name = "Tahoma";
     Font().SetSize(10);
   }

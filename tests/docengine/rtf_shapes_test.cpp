@@ -17,13 +17,7 @@ using platform::TPenStyle;
 class ShapeWriter : public RTFTestEngine {
  public:
   ShapeWriter() {
-    Page().SetPaperSize(TdePaperSize::Custom);
-    Page().SetWidth(816);
-    Page().SetHeight(1056);
-    Page().SetLeftMargin(0);
-    Page().SetRightMargin(0);
-    Page().SetTopMargin(0);
-    Page().SetBottomMargin(0);
+    UseBareLetterPage();
   }
 
   std::string Document(const std::function<void(ShapeWriter&)>& Draw) {

@@ -18,6 +18,17 @@ class RTFTestEngine : public TdeRTFEngine {
     SetReferencePoint(TdeReferencePoint::rpPage);
   }
 
+  // A 816 x 1056 pixel page without margins, so that positions are the page's own.
+  void UseBareLetterPage() {
+    Page().SetPaperSize(TdePaperSize::Custom);
+    Page().SetWidth(816);
+    Page().SetHeight(1056);
+    Page().SetLeftMargin(0);
+    Page().SetRightMargin(0);
+    Page().SetTopMargin(0);
+    Page().SetBottomMargin(0);
+  }
+
   platform::TMemoryStream Out;
 };
 
