@@ -59,6 +59,16 @@ class MainWindow : public ::testing::Test {
     EXPECT_EQ(Script.Unexpected(), 0);
   }
 
+  // Puts an office program that works slowly, noting its process numbers in
+  // Pids, where the window looks for one.
+  void InstallSlowOffice(const std::filesystem::path& Pids) {
+    QFile Script(Dir.filePath("office"));
+    ASSERT_TRUE(Script.open(QIODevice::WriteOnly));
+    Script.write(QByteArray::fromStdString(apptest::SlowOffice(Pids)));
+    Script.close();
+    Script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  }
+
   QStringList Row(int R) const {
     QStringList Cells;
     for (int C = 0; C < Main.ngPDF->columnCount(); ++C) Cells << Main.ngPDF->item(R, C)->text();
@@ -353,12 +363,7 @@ TEST_F(MainWindow, FailedFilesAreListedInOneMessageAndOnlyAConvertedOneOpensTheF
 
 TEST_F(MainWindow, CancelDuringTheOfficeStepStopsItAndKeepsOnlyFinishedDocuments) {
   const std::filesystem::path Pids = Dir.filePath("pids").toStdString();
-  const QString Office = Dir.filePath("office");
-  QFile Script(Office);
-  ASSERT_TRUE(Script.open(QIODevice::WriteOnly));
-  Script.write(QByteArray::fromStdString(apptest::SlowOffice(Pids)));
-  Script.close();
-  Script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  ASSERT_NO_FATAL_FAILURE(InstallSlowOffice(Pids));
   bool Opened = false;
   Main.SetFolderOpener([&](const QString&) { Opened = true; });
   Main.show();
@@ -394,12 +399,7 @@ TEST_F(MainWindow, CancelDuringTheOfficeStepStopsItAndKeepsOnlyFinishedDocuments
 
 TEST_F(MainWindow, ClosingDuringARunStopsItsOfficeProgramAndLeavesNothing) {
   const std::filesystem::path Pids = Dir.filePath("pids").toStdString();
-  const QString Office = Dir.filePath("office");
-  QFile Script(Office);
-  ASSERT_TRUE(Script.open(QIODevice::WriteOnly));
-  Script.write(QByteArray::fromStdString(apptest::SlowOffice(Pids)));
-  Script.close();
-  Script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  ASSERT_NO_FATAL_FAILURE(InstallSlowOffice(Pids));
   Main.show();
   Add(Files.Write("a.pdf", apptest::OneLinePdf("a")), "All Pages");
   Main.edtFolder->setText(Dir.filePath("out"));
