@@ -5,9 +5,53 @@
 #include <cmath>
 #include <cstring>
 
+#include <sys/mman.h>
+
 namespace platform {
 
 namespace {
+
+// A page surface is tens of megabytes. Mapped on its own and marked for huge
+// pages, it costs a fault per two megabytes instead of one per four
+// kilobytes when it is first written, and comes cleared from the system.
+constexpr size_t kLargeSurfaceBytes = size_t{4} << 20;
+constexpr size_t kHugePage = size_t{2} << 20;
+
+struct Mapping {
+  void* Start = nullptr;
+  size_t Length = 0;
+};
+
+const cairo_user_data_key_t kMappingKey{};
+
+void Unmap(void* Data) {
+  auto* M = static_cast<Mapping*>(Data);
+  munmap(M->Start, M->Length);
+  delete M;
+}
+
+// A cleared ARGB32 surface over a mapping of its own, or null when the system
+// gives none (the caller then lets cairo allocate).
+SurfacePtr MappedSurface(int32_t Width, int32_t Height, size_t Stride) {
+  const size_t Bytes = Stride * static_cast<size_t>(Height);
+  // One huge page more, so that the pixels can start on a huge-page boundary.
+  const size_t Length = Bytes + kHugePage;
+  void* Start = mmap(nullptr, Length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (Start == MAP_FAILED) return nullptr;
+  const auto Address = reinterpret_cast<uintptr_t>(Start);
+  auto* Pixels = reinterpret_cast<unsigned char*>((Address + kHugePage - 1) & ~(kHugePage - 1));
+  madvise(Pixels, Bytes, MADV_HUGEPAGE);
+  auto* M = new Mapping{Start, Length};
+  SurfacePtr Surface(cairo_image_surface_create_for_data(Pixels, CAIRO_FORMAT_ARGB32, Width, Height,
+                                                         static_cast<int>(Stride)));
+  if (cairo_surface_status(Surface.get()) != CAIRO_STATUS_SUCCESS ||
+      cairo_surface_set_user_data(Surface.get(), &kMappingKey, M, Unmap) != CAIRO_STATUS_SUCCESS) {
+    Surface.reset();
+    Unmap(M);
+    return nullptr;
+  }
+  return Surface;
+}
 
 uint32_t* Row(cairo_surface_t* Surface, int32_t Y) {
   return reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(Surface) +
@@ -122,6 +166,10 @@ void RowToRGB(const uint32_t* In, uint8_t* Out, int32_t W) {
 SurfacePtr NewSurface(int32_t Width, int32_t Height) {
   if (Width < 1 || Height < 1 || Width > kMaxSurfaceSide || Height > kMaxSurfaceSide) return nullptr;
   if (static_cast<uint64_t>(Width) * static_cast<uint64_t>(Height) > kMaxBitmapPixels) return nullptr;
+  const int Stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, Width);
+  if (Stride > 0 && static_cast<size_t>(Stride) * static_cast<size_t>(Height) >= kLargeSurfaceBytes) {
+    if (SurfacePtr Mapped = MappedSurface(Width, Height, static_cast<size_t>(Stride))) return Mapped;
+  }
   SurfacePtr Surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, Width, Height));
   if (cairo_surface_status(Surface.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
   return Surface;
@@ -205,6 +253,24 @@ void SurfaceToBitmap(cairo_surface_t* Source, Bitmap& Target) {
       }
     }
   }
+}
+
+std::string SurfaceToBMP24(cairo_surface_t* Source, int32_t XPelsPerMeter, int32_t YPelsPerMeter) {
+  const int32_t W = cairo_image_surface_get_width(Source);
+  const int32_t H = cairo_image_surface_get_height(Source);
+  const size_t Stride = BMPStride(W, 24);
+  std::string Out;
+  // A page is tens of megabytes: it is written once, a row at a time through
+  // a row of its own (whose padding stays zero), never cleared first.
+  Out.reserve(64 + Stride * static_cast<size_t>(H));
+  AppendBMPHeaders(Out, W, H, 24, 0, XPelsPerMeter, YPelsPerMeter);
+  cairo_surface_flush(Source);
+  std::string Line(Stride, '\0');
+  for (int32_t Y = H - 1; Y >= 0; --Y) {
+    RowTo24(Row(Source, Y), reinterpret_cast<uint8_t*>(Line.data()), W);
+    Out += Line;
+  }
+  return Out;
 }
 
 bool SurfaceHasAlpha(cairo_surface_t* Surface) {

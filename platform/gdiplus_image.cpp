@@ -392,6 +392,23 @@ bool OpaqueImagePixels(GdiPlusImage* Image, Bitmap& Target) {
   return true;
 }
 
+bool SaveBitmapAsJPEG(const Bitmap& Source, uint32_t Quality, std::string& Out) {
+  if (Source.Empty()) return false;
+  const int Clamped = static_cast<int>(std::min<uint32_t>(Quality, 100));
+  if (Source.BitsPerPixel() == 24) {
+    // An opaque bitmap comes back from the image's surface exactly as it was;
+    // only a bitmap the surface could hold is taken, as through the image.
+    if (Source.Width() > kMaxSurfaceSide || Source.Height() > kMaxSurfaceSide) return false;
+    std::string Error;
+    return EncodeJPEG(Source, Clamped, static_cast<int>(std::lround(DpiOf(Source.XPelsPerMeter))), Out, Error);
+  }
+  GdiPlusImage Image;
+  if (!TakeBitmap(Image, Source)) return false;
+  const GdipEncoderParameter Parameter{EncoderQuality, 1, GdipEncoderParameterValueType::Long, &Quality};
+  const GdipEncoderParameters Parameters{1, &Parameter};
+  return EncodeTo(Image, kEncoders[1], &Parameters, Out) == St::Ok;
+}
+
 St GdipLoadImageFromStreamICM(TStream* Stream, GdiPlusImage** Image) { return GdipLoadImageFromStream(Stream, Image); }
 
 St GdipLoadImageFromFile(const char16_t* FileName, GdiPlusImage** Image) {
