@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/huge_pages.h"
+
 namespace platform {
 
 namespace {
@@ -92,7 +94,11 @@ bool Bitmap::SetSize(int32_t Width, int32_t Height, TPixelFormat Format, std::st
   FHeight = Height;
   FFormat = Format;
   FStride = StrideOf(Width, Bits);
-  FPixels.assign(FStride * static_cast<size_t>(Height), 0);
+  const size_t Bytes = FStride * static_cast<size_t>(Height);
+  // A page's bitmap is tens of megabytes, cleared right away.
+  FPixels.reserve(Bytes);
+  AdviseHugePages(FPixels.data(), Bytes);
+  FPixels.assign(Bytes, 0);
   if (Bits <= 8) {
     const int Count = 1 << Bits;
     for (int I = 0; I < Count; ++I) {

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include <sys/mman.h>
+
+#include "platform/huge_pages.h"
 
 namespace platform {
 
@@ -14,7 +17,6 @@ namespace {
 // A page surface is tens of megabytes. Mapped on its own and marked for huge
 // pages, it costs a fault per two megabytes instead of one per four
 // kilobytes when it is first written, and comes cleared from the system.
-constexpr size_t kLargeSurfaceBytes = size_t{4} << 20;
 constexpr size_t kHugePage = size_t{2} << 20;
 
 struct Mapping {
@@ -23,6 +25,7 @@ struct Mapping {
 };
 
 const cairo_user_data_key_t kMappingKey{};
+const cairo_user_data_key_t kPixelsKey{};
 
 void Unmap(void* Data) {
   auto* M = static_cast<Mapping*>(Data);
@@ -40,7 +43,7 @@ SurfacePtr MappedSurface(int32_t Width, int32_t Height, size_t Stride) {
   if (Start == MAP_FAILED) return nullptr;
   const auto Address = reinterpret_cast<uintptr_t>(Start);
   auto* Pixels = reinterpret_cast<unsigned char*>((Address + kHugePage - 1) & ~(kHugePage - 1));
-  madvise(Pixels, Bytes, MADV_HUGEPAGE);
+  AdviseHugePages(Pixels, Bytes);
   auto* M = new Mapping{Start, Length};
   SurfacePtr Surface(cairo_image_surface_create_for_data(Pixels, CAIRO_FORMAT_ARGB32, Width, Height,
                                                          static_cast<int>(Stride)));
@@ -161,13 +164,17 @@ void RowToRGB(const uint32_t* In, uint8_t* Out, int32_t W) {
   for (; X < W; ++X, Out += 3) PixelToRGB(In[X], Out);
 }
 
+bool SurfaceSizeOk(int32_t Width, int32_t Height) {
+  return Width >= 1 && Height >= 1 && Width <= kMaxSurfaceSide && Height <= kMaxSurfaceSide &&
+         static_cast<uint64_t>(Width) * static_cast<uint64_t>(Height) <= kMaxBitmapPixels;
+}
+
 }  // namespace
 
 SurfacePtr NewSurface(int32_t Width, int32_t Height) {
-  if (Width < 1 || Height < 1 || Width > kMaxSurfaceSide || Height > kMaxSurfaceSide) return nullptr;
-  if (static_cast<uint64_t>(Width) * static_cast<uint64_t>(Height) > kMaxBitmapPixels) return nullptr;
+  if (!SurfaceSizeOk(Width, Height)) return nullptr;
   const int Stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, Width);
-  if (Stride > 0 && static_cast<size_t>(Stride) * static_cast<size_t>(Height) >= kLargeSurfaceBytes) {
+  if (Stride > 0 && static_cast<size_t>(Stride) * static_cast<size_t>(Height) >= kHugePageAdviceBytes) {
     if (SurfacePtr Mapped = MappedSurface(Width, Height, static_cast<size_t>(Stride))) return Mapped;
   }
   SurfacePtr Surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, Width, Height));
@@ -175,10 +182,31 @@ SurfacePtr NewSurface(int32_t Width, int32_t Height) {
   return Surface;
 }
 
+SurfacePtr NewSurfaceToOverwrite(int32_t Width, int32_t Height) {
+  if (!SurfaceSizeOk(Width, Height)) return nullptr;
+  const int Stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, Width);
+  const size_t Bytes = Stride > 0 ? static_cast<size_t>(Stride) * static_cast<size_t>(Height) : 0;
+  // Small surfaces cost nothing to clear.
+  if (Bytes < kHugePageAdviceBytes) return NewSurface(Width, Height);
+  // Memory the allocator had already handed out and got back is taken as it
+  // is: clearing it would be a pass over the whole page for nothing.
+  void* Pixels = std::malloc(Bytes);
+  if (Pixels == nullptr) return nullptr;
+  AdviseHugePages(Pixels, Bytes);
+  SurfacePtr Surface(cairo_image_surface_create_for_data(static_cast<unsigned char*>(Pixels), CAIRO_FORMAT_ARGB32,
+                                                         Width, Height, Stride));
+  if (cairo_surface_status(Surface.get()) != CAIRO_STATUS_SUCCESS ||
+      cairo_surface_set_user_data(Surface.get(), &kPixelsKey, Pixels, std::free) != CAIRO_STATUS_SUCCESS) {
+    std::free(Pixels);
+    return nullptr;
+  }
+  return Surface;
+}
+
 SurfacePtr CopySurface(cairo_surface_t* Source) {
   const int32_t W = cairo_image_surface_get_width(Source);
   const int32_t H = cairo_image_surface_get_height(Source);
-  SurfacePtr Copy = NewSurface(W, H);
+  SurfacePtr Copy = NewSurfaceToOverwrite(W, H);
   if (!Copy) return nullptr;
   cairo_surface_flush(Source);
   cairo_surface_flush(Copy.get());
@@ -188,7 +216,7 @@ SurfacePtr CopySurface(cairo_surface_t* Source) {
 }
 
 SurfacePtr SurfaceFromBitmap(const Bitmap& Source) {
-  SurfacePtr Surface = NewSurface(Source.Width(), Source.Height());
+  SurfacePtr Surface = NewSurfaceToOverwrite(Source.Width(), Source.Height());
   if (!Surface) return nullptr;
   cairo_surface_flush(Surface.get());
   const int Bits = Source.BitsPerPixel();
@@ -223,7 +251,7 @@ SurfacePtr SurfaceFromBitmap(const Bitmap& Source) {
 
 SurfacePtr SurfaceFromBMP24(std::string_view Data, const BMPLayout& Layout) {
   if (Layout.Bits != 24) return nullptr;
-  SurfacePtr Surface = NewSurface(Layout.Width, Layout.Height);
+  SurfacePtr Surface = NewSurfaceToOverwrite(Layout.Width, Layout.Height);
   if (!Surface) return nullptr;
   cairo_surface_flush(Surface.get());
   for (int32_t Y = 0; Y < Layout.Height; ++Y) RowFrom24(Layout.Row(Data, Y), Row(Surface.get(), Y), Layout.Width);
@@ -263,6 +291,7 @@ std::string SurfaceToBMP24(cairo_surface_t* Source, int32_t XPelsPerMeter, int32
   // A page is tens of megabytes: it is written once, a row at a time through
   // a row of its own (whose padding stays zero), never cleared first.
   Out.reserve(64 + Stride * static_cast<size_t>(H));
+  AdviseHugePages(Out.data(), Out.capacity());
   AppendBMPHeaders(Out, W, H, 24, 0, XPelsPerMeter, YPelsPerMeter);
   cairo_surface_flush(Source);
   std::string Line(Stride, '\0');

@@ -32,6 +32,9 @@ using PatternPtr = std::unique_ptr<cairo_pattern_t, PatternDeleter>;
 // A cleared (transparent) ARGB32 surface; null when a side is not within 1 ..
 // kMaxSurfaceSide, the pixel count is above kMaxBitmapPixels or cairo fails.
 SurfacePtr NewSurface(int32_t Width, int32_t Height);
+// The same, for a caller that writes every pixel before it reads any: a large
+// surface's pixels are left as the memory holds them.
+SurfacePtr NewSurfaceToOverwrite(int32_t Width, int32_t Height);
 // A copy of the surface (its own pixels).
 SurfacePtr CopySurface(cairo_surface_t* Source);
 // The bitmap's pixels, premultiplied; 24-bit and indexed bitmaps are opaque.

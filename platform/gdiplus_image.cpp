@@ -75,7 +75,7 @@ bool TakeBitmap(GdiPlusImage& Image, const Bitmap& B) {
 }
 
 bool TakeJPEG(GdiPlusImage& Image, const JPEGImage& J) {
-  SurfacePtr Pixels = NewSurface(J.Width, J.Height);
+  SurfacePtr Pixels = NewSurfaceToOverwrite(J.Width, J.Height);
   if (!Pixels) return false;
   cairo_surface_flush(Pixels.get());
   const auto* In = reinterpret_cast<const uint8_t*>(J.Pixels.data());
