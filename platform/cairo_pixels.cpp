@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <immintrin.h>
 #include <sys/mman.h>
 
 #include "platform/huge_pages.h"
@@ -84,8 +85,29 @@ uint32_t Load32(const uint8_t* P) {
 
 void Store32(uint8_t* P, uint32_t V) { std::memcpy(P, &V, 4); }
 
-void RowFrom24(const uint8_t* In, uint32_t* Out, int32_t W) {
+// Byte shuffles move four pixels in one step where the processor has them.
+bool HasShuffles() {
+  static const bool Has = (__builtin_cpu_init(), __builtin_cpu_supports("ssse3"));
+  return Has;
+}
+
+// Sixteen bytes are read for the twelve of each group of four pixels: the
+// groups stop short of the row's end, whose pixels the caller moves. Returns
+// the pixels done.
+__attribute__((target("ssse3"))) int32_t ShuffleFrom24(const uint8_t* In, uint32_t* Out, int32_t W) {
+  const __m128i Spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+  const __m128i Opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
   int32_t X = 0;
+  for (; X + 6 <= W; X += 4, In += 12) {
+    const __m128i P = _mm_loadu_si128(reinterpret_cast<const __m128i*>(In));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(Out + X), _mm_or_si128(_mm_shuffle_epi8(P, Spread), Opaque));
+  }
+  return X;
+}
+
+void RowFrom24(const uint8_t* In, uint32_t* Out, int32_t W) {
+  int32_t X = HasShuffles() ? ShuffleFrom24(In, Out, W) : 0;
+  In += 3 * static_cast<size_t>(X);
   for (; X + 4 <= W; X += 4, In += 12) {
     const uint32_t A = Load32(In), B = Load32(In + 4), C = Load32(In + 8);
     Out[X] = 0xFF000000u | A;
@@ -124,8 +146,27 @@ void PixelTo24(uint32_t Value, uint8_t* Out) {
   Out[2] = static_cast<uint8_t>(V >> 16);
 }
 
-void RowTo24(const uint32_t* In, uint8_t* Out, int32_t W) {
+// Sixteen bytes are written for the twelve of each group of four pixels, so
+// the groups stop short of the row's end. A group with a pixel less than
+// opaque goes pixel by pixel. Returns the pixels done.
+__attribute__((target("ssse3"))) int32_t ShuffleTo24(const uint32_t* In, uint8_t* Out, int32_t W) {
+  const __m128i Pack = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+  const __m128i Alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
   int32_t X = 0;
+  for (; X + 6 <= W; X += 4, Out += 12) {
+    const __m128i P = _mm_loadu_si128(reinterpret_cast<const __m128i*>(In + X));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(P, Alpha), Alpha)) == 0xFFFF) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(Out), _mm_shuffle_epi8(P, Pack));
+    } else {
+      for (int32_t K = 0; K < 4; ++K) PixelTo24(In[X + K], Out + 3 * K);
+    }
+  }
+  return X;
+}
+
+void RowTo24(const uint32_t* In, uint8_t* Out, int32_t W) {
+  int32_t X = HasShuffles() ? ShuffleTo24(In, Out, W) : 0;
+  Out += 3 * static_cast<size_t>(X);
   for (; X + 4 <= W; X += 4, Out += 12) {
     // Opaque pixels, nearly all of a page, need no division.
     if ((In[X] & In[X + 1] & In[X + 2] & In[X + 3]) >> 24 == 0xFF) {
