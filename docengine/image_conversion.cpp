@@ -157,19 +157,12 @@ std::unique_ptr<platform::TMemoryStream> TdeImageConversion::BitmapToJPEGStream(
     }
     Bitmap = std::move(Taller);
   }
-  platform::GdiPlusImage* Handle = nullptr;
-  if (platform::GdipCreateBitmapFromHBITMAP(&Bitmap, &Handle) != GdipStatus::Ok)
+  std::string Bytes;
+  if (!platform::SaveBitmapAsJPEG(Bitmap, static_cast<uint32_t>(std::max(Quality, 0)), Bytes))
     throw EUnsupportedGraphics(kCannotEncode);
-  const ImagePtr Image(Handle);
-  platform::GdipGuid Encoder;
-  if (!platform::GetGDIPlusEncoderClsid(u"image/jpeg", Encoder)) throw EUnsupportedGraphics(kCannotEncode);
-  const auto Value = static_cast<uint32_t>(std::max(Quality, 0));
-  const platform::GdipEncoderParameter Parameter{platform::EncoderQuality, 1,
-                                                 platform::GdipEncoderParameterValueType::Long, &Value};
-  const platform::GdipEncoderParameters Parameters{1, &Parameter};
   auto Result = std::make_unique<platform::TMemoryStream>();
-  if (platform::GdipSaveImageToStream(Image.get(), Result.get(), &Encoder, &Parameters) != GdipStatus::Ok)
-    throw EUnsupportedGraphics(kCannotEncode);
+  Result->LoadFromString(std::move(Bytes));
+  Result->Seek(0, platform::TSeekOrigin::soEnd);
   return Result;
 }
 
@@ -258,27 +251,30 @@ std::unique_ptr<platform::Bitmap> TdeImageConversion::PlaceOnBitmap(const TdeIma
   const bool FormatStretches = FEngine.Capabilities().Contains(TdeCapabilityKind::ckImageStretch);
   const bool FormatFrames = FEngine.Capabilities().Contains(TdeCapabilityKind::ckImageFrame);
 
+  // A picture drawn on a bitmap of its own size, neither moved nor scaled,
+  // with nothing of the background showing through, is its own bitmap:
+  // painting it would only copy its pixels.
+  auto AsItIs = [&](int32_t Width, int32_t Height, int32_t X, int32_t Y) {
+    auto Same = std::make_unique<platform::Bitmap>();
+    if (Width != gw || Height != gh || X != 0 || Y != 0 || S.ImagePixelFormat == platform::TPixelFormat::pf32bit ||
+        !platform::OpaqueImagePixels(Picture.get(), *Same))
+      Same.reset();
+    return Same;
+  };
   auto Stretched = [&](int32_t Width, int32_t Height) {
+    if (auto Same = AsItIs(Width, Height, 0, 0)) return Same;
     return PaintBitmap(Width, Height, S.ImagePixelFormat, Item.Brush().Color, [&](platform::GdiPlusGraphics* To) {
       return platform::GdipDrawImageRectI(To, Picture.get(), 0, 0, Width, Height);
     });
   };
   auto Unscaled = [&](int32_t Width, int32_t Height, int32_t X, int32_t Y) {
+    if (auto Same = AsItIs(Width, Height, X, Y)) return Same;
     return PaintBitmap(Width, Height, S.ImagePixelFormat, Item.Brush().Color, [&](platform::GdiPlusGraphics* To) {
       return platform::GdipDrawImageI(To, Picture.get(), X, Y);
     });
   };
   const int32_t OffsetX = RoundEven((Item.Width() - gw) / 2);
   const int32_t OffsetY = RoundEven((Item.Height() - gh) / 2);
-  // A picture of the item's size that no placement moves or scales, with
-  // nothing of the background showing through, is its own bitmap: painting
-  // it would only copy its pixels.
-  const bool Placed = S.AutoSize || (S.Stretch && !FormatStretches) ||
-                      (!S.Stretch && !FormatFrames && (!S.Center || (OffsetX == 0 && OffsetY == 0)));
-  if (Placed && W == gw && H == gh && S.ImagePixelFormat != platform::TPixelFormat::pf32bit) {
-    auto Same = std::make_unique<platform::Bitmap>();
-    if (platform::OpaqueImagePixels(Picture.get(), *Same)) return Same;
-  }
   if (S.AutoSize || (S.Stretch && !FormatStretches)) return Stretched(W, H);
   if (S.Stretch) return Unscaled(gw, gh, 0, 0);
   if (S.Center && FormatFrames) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/huge_pages.h"
+
 namespace platform {
 
 namespace {
@@ -92,7 +94,11 @@ bool Bitmap::SetSize(int32_t Width, int32_t Height, TPixelFormat Format, std::st
   FHeight = Height;
   FFormat = Format;
   FStride = StrideOf(Width, Bits);
-  FPixels.assign(FStride * static_cast<size_t>(Height), 0);
+  const size_t Bytes = FStride * static_cast<size_t>(Height);
+  // A page's bitmap is tens of megabytes, cleared right away.
+  FPixels.reserve(Bytes);
+  AdviseHugePages(FPixels.data(), Bytes);
+  FPixels.assign(Bytes, 0);
   if (Bits <= 8) {
     const int Count = 1 << Bits;
     for (int I = 0; I < Count; ++I) {
@@ -216,21 +222,19 @@ bool Bitmap::LoadFromBMP(std::string_view Data, std::string& Error) {
   return true;
 }
 
-std::string Bitmap::SaveToBMP() const {
-  if (Empty()) return {};
-  const int Bits = BitsPerPixel();
-  const size_t PaletteCount = Bits <= 8 ? std::min(Palette.size(), size_t{1} << Bits) : 0;
+size_t BMPStride(int32_t Width, int Bits) { return StrideOf(Width, Bits); }
+
+void AppendBMPHeaders(std::string& Out, int32_t Width, int32_t Height, int Bits, size_t PaletteCount,
+                      int32_t XPelsPerMeter, int32_t YPelsPerMeter) {
   const size_t OffBits = kFileHeaderSize + kInfoHeaderSize + PaletteCount * 4;
-  const size_t ImageSize = FStride * static_cast<size_t>(FHeight);
-  std::string Out;
-  Out.reserve(OffBits + ImageSize);
+  const size_t ImageSize = StrideOf(Width, Bits) * static_cast<size_t>(Height);
   Out += "BM";
   AppendLE32(Out, static_cast<uint32_t>(OffBits + ImageSize));
   AppendLE32(Out, 0);
   AppendLE32(Out, static_cast<uint32_t>(OffBits));
   AppendLE32(Out, kInfoHeaderSize);
-  AppendLE32(Out, static_cast<uint32_t>(FWidth));
-  AppendLE32(Out, static_cast<uint32_t>(FHeight));
+  AppendLE32(Out, static_cast<uint32_t>(Width));
+  AppendLE32(Out, static_cast<uint32_t>(Height));
   AppendLE16(Out, 1);
   AppendLE16(Out, static_cast<uint16_t>(Bits));
   AppendLE32(Out, kBiRgb);
@@ -239,6 +243,15 @@ std::string Bitmap::SaveToBMP() const {
   AppendLE32(Out, static_cast<uint32_t>(YPelsPerMeter));
   AppendLE32(Out, static_cast<uint32_t>(PaletteCount));
   AppendLE32(Out, 0);
+}
+
+std::string Bitmap::SaveToBMP() const {
+  if (Empty()) return {};
+  const int Bits = BitsPerPixel();
+  const size_t PaletteCount = Bits <= 8 ? std::min(Palette.size(), size_t{1} << Bits) : 0;
+  std::string Out;
+  Out.reserve(kFileHeaderSize + kInfoHeaderSize + PaletteCount * 4 + FStride * static_cast<size_t>(FHeight));
+  AppendBMPHeaders(Out, FWidth, FHeight, Bits, PaletteCount, XPelsPerMeter, YPelsPerMeter);
   for (size_t I = 0; I < PaletteCount; ++I) {
     Out.push_back(static_cast<char>(GetBValue(Palette[I])));
     Out.push_back(static_cast<char>(GetGValue(Palette[I])));

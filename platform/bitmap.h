@@ -39,6 +39,13 @@ struct BMPLayout {
 // False, with Error set, for anything Bitmap::LoadFromBMP refuses but a short palette.
 bool ReadBMPLayout(std::string_view Data, BMPLayout& Out, std::string& Error);
 
+// Bytes of a BMP row of Width pixels of Bits each, padded to four bytes.
+size_t BMPStride(int32_t Width, int Bits);
+// Appends the file and info headers of an uncompressed BMP with PaletteCount
+// palette entries, which the caller appends next, and then its rows bottom-up.
+void AppendBMPHeaders(std::string& Out, int32_t Width, int32_t Height, int Bits, size_t PaletteCount,
+                      int32_t XPelsPerMeter, int32_t YPelsPerMeter);
+
 // Rows are stored top-down (row 0 is the top row), each padded to a multiple of
 // four bytes as in a device-independent bitmap. Pixel bytes: 1 bit = palette
 // index, most significant bit leftmost; 8 bits = palette index; 24 bits = B, G,

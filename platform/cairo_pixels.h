@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "platform/bitmap.h"
@@ -31,6 +32,9 @@ using PatternPtr = std::unique_ptr<cairo_pattern_t, PatternDeleter>;
 // A cleared (transparent) ARGB32 surface; null when a side is not within 1 ..
 // kMaxSurfaceSide, the pixel count is above kMaxBitmapPixels or cairo fails.
 SurfacePtr NewSurface(int32_t Width, int32_t Height);
+// The same, for a caller that writes every pixel before it reads any: a large
+// surface's pixels are left as the memory holds them.
+SurfacePtr NewSurfaceToOverwrite(int32_t Width, int32_t Height);
 // A copy of the surface (its own pixels).
 SurfacePtr CopySurface(cairo_surface_t* Source);
 // The bitmap's pixels, premultiplied; 24-bit and indexed bitmaps are opaque.
@@ -42,6 +46,9 @@ SurfacePtr SurfaceFromBMP24(std::string_view Data, const BMPLayout& Layout);
 // Writes the surface into Target, which must already have the surface's size:
 // 32 bits get straight alpha, 24 bits the colour alone; other formats are left.
 void SurfaceToBitmap(cairo_surface_t* Source, Bitmap& Target);
+// The BMP file that SurfaceToBitmap into a 24-bit bitmap and Bitmap::SaveToBMP
+// make of the surface, written from its rows with no bitmap in between.
+std::string SurfaceToBMP24(cairo_surface_t* Source, int32_t XPelsPerMeter, int32_t YPelsPerMeter);
 // True when any pixel is less than opaque.
 bool SurfaceHasAlpha(cairo_surface_t* Surface);
 // True when any pixel is more than fully transparent.

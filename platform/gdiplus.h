@@ -361,6 +361,10 @@ GdipStatus GdipLoadImageFromGraphic(const Graphic& Source, GdiPlusImage** Image)
 // 24-bit bitmap without a resolution, as drawing them onto a new bitmap would
 // give; false, Target left as it was, for any other image.
 bool OpaqueImagePixels(GdiPlusImage* Image, Bitmap& Target);
+// The JPEG file that GdipCreateBitmapFromHBITMAP and then GdipSaveImageToStream
+// with the JPEG encoder at Quality make of Source; a 24-bit bitmap is encoded
+// from its own rows, without the image in between. False when it cannot be.
+bool SaveBitmapAsJPEG(const Bitmap& Source, uint32_t Quality, std::string& Out);
 // Encodes with the encoder of Clsid at Stream's position. Parameters may be
 // null; see EncoderCompression and the others for what is understood.
 GdipStatus GdipSaveImageToStream(GdiPlusImage* Image, TStream* Stream, const GdipGuid* Clsid,

@@ -76,7 +76,7 @@ bool TakeBitmap(GdiPlusImage& Image, const Bitmap& B) {
 }
 
 bool TakeJPEG(GdiPlusImage& Image, const JPEGImage& J) {
-  SurfacePtr Pixels = NewSurface(J.Width, J.Height);
+  SurfacePtr Pixels = NewSurfaceToOverwrite(J.Width, J.Height);
   if (!Pixels) return false;
   cairo_surface_flush(Pixels.get());
   const auto* In = reinterpret_cast<const uint8_t*>(J.Pixels.data());
@@ -404,6 +404,23 @@ bool OpaqueImagePixels(GdiPlusImage* Image, Bitmap& Target) {
   Pixels.XPelsPerMeter = Pixels.YPelsPerMeter = 0;
   Target = std::move(Pixels);
   return true;
+}
+
+bool SaveBitmapAsJPEG(const Bitmap& Source, uint32_t Quality, std::string& Out) {
+  if (Source.Empty()) return false;
+  const int Clamped = static_cast<int>(std::min<uint32_t>(Quality, 100));
+  if (Source.BitsPerPixel() == 24) {
+    // An opaque bitmap comes back from the image's surface exactly as it was;
+    // only a bitmap the surface could hold is taken, as through the image.
+    if (Source.Width() > kMaxSurfaceSide || Source.Height() > kMaxSurfaceSide) return false;
+    std::string Error;
+    return EncodeJPEG(Source, Clamped, static_cast<int>(std::lround(DpiOf(Source.XPelsPerMeter))), Out, Error);
+  }
+  GdiPlusImage Image;
+  if (!TakeBitmap(Image, Source)) return false;
+  const GdipEncoderParameter Parameter{EncoderQuality, 1, GdipEncoderParameterValueType::Long, &Quality};
+  const GdipEncoderParameters Parameters{1, &Parameter};
+  return EncodeTo(Image, kEncoders[1], &Parameters, Out) == St::Ok;
 }
 
 St GdipLoadImageFromStreamICM(TStream* Stream, GdiPlusImage** Image) {

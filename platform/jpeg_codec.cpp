@@ -190,10 +190,13 @@ bool RunEncode(EncodeState& S, const Bitmap& Source, int Quality, int DotsPerInc
   jpeg_create_compress(&S.Info);
   jpeg_mem_dest(&S.Info, &S.Buffer, &S.Size);
   const bool Grey = IsGreyIndexed(Source);
+  // 24-bit rows (every rendered page) go to the encoder as they lie: it reads
+  // blue, green, red itself, with the same colour conversion as for RGB.
+  const bool Rows24 = Source.BitsPerPixel() == 24;
   S.Info.image_width = static_cast<JDIMENSION>(Source.Width());
   S.Info.image_height = static_cast<JDIMENSION>(Source.Height());
   S.Info.input_components = Grey ? 1 : 3;
-  S.Info.in_color_space = Grey ? JCS_GRAYSCALE : JCS_RGB;
+  S.Info.in_color_space = Grey ? JCS_GRAYSCALE : Rows24 ? JCS_EXT_BGR : JCS_RGB;
   jpeg_set_defaults(&S.Info);
   jpeg_set_quality(&S.Info, std::clamp(Quality, 1, 100), TRUE);
   if (DotsPerInch > 0) {
@@ -202,8 +205,10 @@ bool RunEncode(EncodeState& S, const Bitmap& Source, int Quality, int DotsPerInc
   }
   jpeg_start_compress(&S.Info, TRUE);
   while (S.Info.next_scanline < S.Info.image_height) {
-    ConvertRow(Source, static_cast<int32_t>(S.Info.next_scanline), Grey, S.Row);
-    JSAMPROW Row = S.Row.data();
+    const auto Y = static_cast<int32_t>(S.Info.next_scanline);
+    // The encoder only reads its input rows.
+    JSAMPROW Row = Rows24 ? const_cast<uint8_t*>(Source.ScanLine(Y)) : S.Row.data();
+    if (!Rows24) ConvertRow(Source, Y, Grey, S.Row);
     jpeg_write_scanlines(&S.Info, &Row, 1);
   }
   jpeg_finish_compress(&S.Info);

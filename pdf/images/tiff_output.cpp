@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "platform/cairo_pixels.h"
 #include "platform/gdi.h"
 #include "platform/gdiplus.h"
 
@@ -29,16 +30,27 @@ bool Convert(const platform::Bitmap& Bitmap, platform::TStream& OutputStream, co
   return canvas.ConvertStream(bmp, OutputStream, encoder);
 }
 
-}  // namespace
-
-std::string BMPWithResolution(const platform::Bitmap& Bitmap, double DPI) {
-  std::string bmp = Bitmap.SaveToBMP();
+// Writes DPI, in pixels per metre, into the resolution fields of a BMP file.
+void SetResolution(std::string& bmp, double DPI) {
   const double ppm = DPI * 1000 / 25.4;
-  if (bmp.size() < 48 || !(ppm > 0) || ppm >= 2147483647.0) return bmp;
+  if (bmp.size() < 48 || !(ppm > 0) || ppm >= 2147483647.0) return;
   const uint32_t value = static_cast<uint32_t>(ppm);
   for (size_t field : {size_t{38}, size_t{42}}) {
     for (size_t i = 0; i < 4; ++i) bmp[field + i] = static_cast<char>(value >> (8 * i));
   }
+}
+
+}  // namespace
+
+std::string BMPWithResolution(const platform::Bitmap& Bitmap, double DPI) {
+  std::string bmp = Bitmap.SaveToBMP();
+  SetResolution(bmp, DPI);
+  return bmp;
+}
+
+std::string BMPWithResolution(cairo_surface_t* Surface, double DPI) {
+  std::string bmp = platform::SurfaceToBMP24(Surface, 0, 0);
+  SetResolution(bmp, DPI);
   return bmp;
 }
 

@@ -13,6 +13,9 @@ namespace pdf {
 // Bitmap as a BMP file whose resolution fields hold DPI in pixels per metre
 // (cut towards zero); a DPI of 0 or below leaves them as the bitmap has them.
 std::string BMPWithResolution(const platform::Bitmap& Bitmap, double DPI);
+// The same of a page drawn on Surface, as the renderer's 24-bit bitmap of it
+// would give, written from the surface's rows.
+std::string BMPWithResolution(cairo_surface_t* Surface, double DPI);
 
 // The encoder for "image/tiff"; false, with nothing written, when there is none.
 bool RenderBitmapToTiff(const platform::Bitmap& Bitmap, platform::TStream& OutputStream,

@@ -112,7 +112,8 @@ bool RenderPageToStream(TPDFPageTree& Tree, double DPI, int32_t Page, int32_t Op
   try {
     switch (output) {
       case TOutput::BMP:
-        Write(Target, BMPWithResolution(renderer.Bitmap(), renderer.DPI()));
+        // The page's rows go from its surface into the file, with no bitmap between.
+        Write(Target, BMPWithResolution(renderer.Surface(), renderer.DPI()));
         break;
       case TOutput::JPEG:
         WriteJPEG(renderer.Bitmap(), renderer.DPI(), JPEGQuality, Target, error);

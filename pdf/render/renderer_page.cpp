@@ -65,11 +65,17 @@ int32_t RoundedPixels(double Points, double DPI) {
   return std::max(static_cast<int32_t>(std::nearbyint(Points * DPI / 72)), 1);
 }
 
-// A cleared surface of W x H pixels; null with Error set when none can be made.
-platform::SurfacePtr MakeSurface(int32_t W, int32_t H, std::string& Error) {
+// A surface of W x H pixels, cleared or, with White, opaque white; null with
+// Error set when none can be made.
+platform::SurfacePtr MakeSurface(int32_t W, int32_t H, bool White, std::string& Error) {
   if (!platform::CheckBitmapSize(W, H, Error)) return nullptr;
-  platform::SurfacePtr surface = platform::NewSurface(W, H);
-  if (surface == nullptr) Error = "Out of memory";
+  platform::SurfacePtr surface = White ? platform::NewSurfaceToOverwrite(W, H) : platform::NewSurface(W, H);
+  if (surface == nullptr) {
+    Error = "Out of memory";
+    return nullptr;
+  }
+  // Opaque white, premultiplied.
+  if (White) platform::FillSurface(surface.get(), 0xFFFFFFFFu);
   return surface;
 }
 
@@ -125,13 +131,11 @@ void TPDFRenderer::RenderToSurface(const TPageBox& Box) {
   ResetSurface(platform::TPixelFormat::pf24bit);
   if (OnBitmap(FDestination)) {
     std::string error;
-    FSurface = MakeSurface(width, height, error);
+    FSurface = MakeSurface(width, height, true, error);
     if (FSurface == nullptr) {
       FErrorDesc = error;
       return;
     }
-    // Opaque white, premultiplied.
-    platform::FillSurface(FSurface.get(), 0xFFFFFFFFu);
   }
   if (metafile) {
     FMetafile.Clear();
@@ -214,7 +218,7 @@ void TPDFRenderer::RenderSource(TPDFObject* Source, TPDFIndRef* ContainerIR, dou
   FDPI = FittingResolution(PageWidth, PageHeight, FDPI);
   std::string error;
   FSurface = MakeSurface(static_cast<int32_t>(CoveringPixels(PageWidth, FDPI)),
-                         static_cast<int32_t>(CoveringPixels(PageHeight, FDPI)), error);
+                         static_cast<int32_t>(CoveringPixels(PageHeight, FDPI)), false, error);
   if (FSurface == nullptr) {
     FErrorDesc = error;
     return;

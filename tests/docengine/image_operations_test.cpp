@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "docengine/document_engine.h"
@@ -39,6 +40,8 @@ class ImageEngine : public TdeCustomDocumentEngine {
     return L.empty() ? nullptr : dynamic_cast<TdeImageItem*>(L.back().get());
   }
   size_t ItemCount() { return GetPageItem(0)->DocumentItems().size(); }
+  // As a format that stretches or frames pictures itself.
+  void Include(TdeCapabilityKind Kind) { FCapabilities.Include(Kind); }
 };
 
 struct PlacementCase {
@@ -318,9 +321,10 @@ TEST(ImageConversions, StretchingBlendsAndUnscaledDrawingKeepsPixels) {
 
 TEST(ImageConversions, APictureOfTheItemsSizeKeepsItsPixelsWhateverThePath) {
   // Noise with a translucent corner or without: every placement of a 7 x 5
-  // picture in a 7 x 5 box, through a 24-bit bitmap (taken as it is when the
-  // picture is opaque) or a 32-bit one (always painted), gives the picture's
-  // pixels, the brush showing only through the translucent one.
+  // picture in a 7 x 5 box, whether the format stretches or frames pictures
+  // itself or not, through a 24-bit bitmap (taken as it is when the picture
+  // is opaque) or a 32-bit one (always painted), gives the picture's pixels,
+  // the brush showing only through the translucent one.
   for (const bool Translucent : {false, true}) {
     platform::Bitmap Source;
     std::string Error;
@@ -336,25 +340,32 @@ TEST(ImageConversions, APictureOfTheItemsSizeKeepsItsPixelsWhateverThePath) {
     const struct {
       bool Stretch, Center, AutoSize;
     } Placements[] = {{true, false, false}, {false, true, false}, {false, false, false}, {false, false, true}};
+    const std::optional<TdeCapabilityKind> Kinds[] = {std::nullopt, TdeCapabilityKind::ckImageStretch,
+                                                      TdeCapabilityKind::ckImageFrame};
     for (const auto& P : Placements) {
-      for (const platform::TPixelFormat Format : {platform::TPixelFormat::pf24bit, platform::TPixelFormat::pf32bit}) {
-        SCOPED_TRACE(testing::Message() << Translucent << P.Stretch << P.Center << P.AutoSize
-                                        << static_cast<int>(Format));
-        ImageEngine E;
-        E.ImageSettings().Stretch = P.Stretch;
-        E.ImageSettings().Center = P.Center;
-        E.ImageSettings().AutoSize = P.AutoSize;
-        E.ImageSettings().SetSourceDPI(-1);
-        E.ImageSettings().ImagePixelFormat = Format;
-        E.Brush().Color = platform::clBlue;
-        E.DrawImage(TdeRect{0, 0, 7, 5}, Picture);
-        const auto B = E.ImageItemToBitmap(*E.LastImage());
-        ASSERT_EQ(B->Width(), 7);
-        ASSERT_EQ(B->Height(), 5);
-        EXPECT_EQ(B->XPelsPerMeter, 0);
-        for (int32_t Y = 0; Y < 5; ++Y)
-          for (int32_t X = 0; X < 7; ++X)
-            EXPECT_EQ(B->Pixel(X, Y), Source.Alpha(X, Y) == 0 ? platform::clBlue : Source.Pixel(X, Y)) << X << "," << Y;
+      for (const auto Kind : Kinds) {
+        for (const platform::TPixelFormat Format : {platform::TPixelFormat::pf24bit, platform::TPixelFormat::pf32bit}) {
+          SCOPED_TRACE(testing::Message()
+                       << Translucent << P.Stretch << P.Center << P.AutoSize << static_cast<int>(Format) << " kind "
+                       << (Kind ? static_cast<int>(*Kind) : -1));
+          ImageEngine E;
+          if (Kind) E.Include(*Kind);
+          E.ImageSettings().Stretch = P.Stretch;
+          E.ImageSettings().Center = P.Center;
+          E.ImageSettings().AutoSize = P.AutoSize;
+          E.ImageSettings().SetSourceDPI(-1);
+          E.ImageSettings().ImagePixelFormat = Format;
+          E.Brush().Color = platform::clBlue;
+          E.DrawImage(TdeRect{0, 0, 7, 5}, Picture);
+          const auto B = E.ImageItemToBitmap(*E.LastImage());
+          ASSERT_EQ(B->Width(), 7);
+          ASSERT_EQ(B->Height(), 5);
+          EXPECT_EQ(B->XPelsPerMeter, 0);
+          for (int32_t Y = 0; Y < 5; ++Y)
+            for (int32_t X = 0; X < 7; ++X)
+              EXPECT_EQ(B->Pixel(X, Y), Source.Alpha(X, Y) == 0 ? platform::clBlue : Source.Pixel(X, Y))
+                  << X << "," << Y;
+        }
       }
     }
   }

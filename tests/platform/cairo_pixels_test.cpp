@@ -250,3 +250,46 @@ TEST(CairoPixels, ACanvasOnASurfacePaintsItsPixelsInPlace) {
   EXPECT_EQ(SurfaceAt(S.get(), 6, 6), 0xFFFFFFFFu);
   EXPECT_EQ(cairo_surface_get_reference_count(S.get()), 1u);
 }
+
+TEST(CairoPixels, PageFilesAreWrittenFromTheSurfaceAsFromItsBitmap) {
+  // Widths around four give every row padding; one pixel is translucent and
+  // one clear, as a page's can be; the large surface is mapped on its own.
+  for (const int32_t W : {1, 2, 3, 5, 8, 1100}) {
+    SCOPED_TRACE(testing::Message() << "width " << W);
+    const int32_t H = W == 1100 ? 1000 : 3;
+    SurfacePtr S = SurfaceFromBitmap(Noise(W, H, TPixelFormat::pf24bit, static_cast<uint32_t>(W) + 90));
+    ASSERT_TRUE(S);
+    SetSurfaceAt(S.get(), 0, 1, 0x80402000u);
+    SetSurfaceAt(S.get(), W - 1, H - 1, 0x00000000u);
+    cairo_surface_mark_dirty(S.get());
+    Bitmap B;
+    std::string Error;
+    ASSERT_TRUE(B.SetSize(W, H, TPixelFormat::pf24bit, Error));
+    SurfaceToBitmap(S.get(), B);
+    B.XPelsPerMeter = 3780;
+    B.YPelsPerMeter = 7;
+    EXPECT_EQ(SurfaceToBMP24(S.get(), 3780, 7), B.SaveToBMP());
+  }
+}
+
+TEST(CairoPixels, LargeSurfacesComeClearedAndDrawLikeSmallOnes) {
+  SurfacePtr Large = NewSurface(1500, 1200);
+  ASSERT_TRUE(Large);
+  EXPECT_FALSE(SurfaceHasPaint(Large.get()));
+  EXPECT_EQ(cairo_image_surface_get_stride(Large.get()), 1500 * 4);
+  FillSurface(Large.get(), 0xFF0A141Eu);
+  EXPECT_EQ(SurfaceAt(Large.get(), 1499, 1199), 0xFF0A141Eu);
+  cairo_t* Cr = cairo_create(Large.get());
+  cairo_set_source_rgb(Cr, 1, 0, 0);
+  cairo_rectangle(Cr, 1000, 1000, 10, 10);
+  cairo_fill(Cr);
+  cairo_destroy(Cr);
+  cairo_surface_flush(Large.get());
+  EXPECT_EQ(SurfaceAt(Large.get(), 1005, 1005), 0xFFFF0000u);
+  EXPECT_EQ(SurfaceAt(Large.get(), 999, 1005), 0xFF0A141Eu);
+  // A copy (a surface of its own) holds the same pixels and outlives the first.
+  SurfacePtr Copy = CopySurface(Large.get());
+  Large.reset();
+  ASSERT_TRUE(Copy);
+  EXPECT_EQ(SurfaceAt(Copy.get(), 1005, 1005), 0xFFFF0000u);
+}

@@ -469,6 +469,42 @@ TEST(GdiPlus, EncodersByMimeTypeRoundTrip) {
   EXPECT_EQ(GDIPlusStatus(), 0);
 }
 
+TEST(GdiPlus, BitmapsSavedAsJPEGAsThroughTheirImages) {
+  struct Case {
+    TPixelFormat Format;
+    int32_t PelsPerMeter;
+    uint32_t Quality;
+  };
+  for (const Case C : {Case{TPixelFormat::pf24bit, 0, 95}, Case{TPixelFormat::pf24bit, 11811, 40},
+                       Case{TPixelFormat::pf24bit, 3780, 250}, Case{TPixelFormat::pf32bit, 0, 95},
+                       Case{TPixelFormat::pf8bit, 0, 75}}) {
+    SCOPED_TRACE(testing::Message() << static_cast<int>(C.Format) << " " << C.PelsPerMeter << " " << C.Quality);
+    Bitmap B;
+    std::string Error;
+    ASSERT_TRUE(B.SetSize(13, 5, C.Format, Error));
+    for (int32_t Y = 0; Y < 5; ++Y)
+      for (int32_t X = 0; X < 13; ++X) {
+        B.SetPixel(X, Y, RGB(static_cast<uint8_t>(X * 19), static_cast<uint8_t>(Y * 50), 90), 200);
+        B.SetIndex(X, Y, static_cast<uint8_t>(X + Y));
+      }
+    B.XPelsPerMeter = C.PelsPerMeter;
+    GdiPlusImage* Image = nullptr;
+    ASSERT_EQ(GdipCreateBitmapFromHBITMAP(&B, &Image), GdipStatus::Ok);
+    GdipGuid Clsid;
+    ASSERT_TRUE(GetGDIPlusEncoderClsid(u"image/jpeg", Clsid));
+    const GdipEncoderParameter Parameter{EncoderQuality, 1, GdipEncoderParameterValueType::Long, &C.Quality};
+    const GdipEncoderParameters Parameters{1, &Parameter};
+    TMemoryStream Stream;
+    ASSERT_EQ(GdipSaveImageToStream(Image, &Stream, &Clsid, &Parameters), GdipStatus::Ok);
+    GdipDisposeImage(Image);
+    std::string Direct;
+    ASSERT_TRUE(SaveBitmapAsJPEG(B, C.Quality, Direct));
+    EXPECT_EQ(Direct, Stream.Data());
+  }
+  std::string None;
+  EXPECT_FALSE(SaveBitmapAsJPEG(Bitmap(), 95, None));
+}
+
 TEST(GdiPlus, DamagedTwentyFourBitFilesAreRefusedWhole) {
   Bitmap Source;
   std::string Error;

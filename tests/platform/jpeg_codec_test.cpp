@@ -57,6 +57,23 @@ TEST(JPEGCodec, RGBRoundTripAtQuality90) {
   EXPECT_TRUE(Header.Pixels.empty());
 }
 
+TEST(JPEGCodec, TwentyFourBitRowsEncodeAsTheSameColoursOfAnyDepth) {
+  // Odd widths leave row padding the encoder must not read as pixels.
+  for (const int32_t W : {1, 7, 33}) {
+    SCOPED_TRACE(testing::Message() << "width " << W);
+    const Bitmap Rows = Gradient(W, 19);
+    Bitmap Opaque;
+    std::string Error;
+    ASSERT_TRUE(Opaque.SetSize(W, 19, TPixelFormat::pf32bit, Error));
+    for (int32_t Y = 0; Y < 19; ++Y)
+      for (int32_t X = 0; X < W; ++X) Opaque.SetPixel(X, Y, Rows.Pixel(X, Y));
+    std::string FromRows, FromPixels;
+    ASSERT_TRUE(platform::EncodeJPEG(Rows, 95, 96, FromRows, Error)) << Error;
+    ASSERT_TRUE(platform::EncodeJPEG(Opaque, 95, 96, FromPixels, Error)) << Error;
+    EXPECT_EQ(FromRows, FromPixels);
+  }
+}
+
 TEST(JPEGCodec, GreyPaletteEncodesGrey) {
   Bitmap Source;
   std::string Data, Error;
