@@ -19,19 +19,14 @@
 #include "platform/png_codec.h"
 #include "platform/stream.h"
 #include "platform/text_extent.h"
+#include "tests/support/bytes.h"
 
 namespace {
 
 using namespace platform;
 
-uint32_t U32(const std::string& D, size_t At) {
-  uint32_t V = 0;
-  for (int I = 3; I >= 0; --I) V = V << 8 | static_cast<uint8_t>(D.at(At + I));
-  return V;
-}
-uint16_t U16(const std::string& D, size_t At) {
-  return static_cast<uint16_t>(static_cast<uint8_t>(D.at(At)) | static_cast<uint8_t>(D.at(At + 1)) << 8);
-}
+uint32_t U32(const std::string& D, size_t At) { return testsupport::LittleU32(D, At); }
+uint16_t U16(const std::string& D, size_t At) { return testsupport::LittleU16(D, At); }
 int32_t I32(const std::string& D, size_t At) { return static_cast<int32_t>(U32(D, At)); }
 
 struct Record {

@@ -47,4 +47,12 @@ std::string FromHex(std::string_view hex) {
   return bytes;
 }
 
+uint16_t LittleU16(const std::string& D, size_t At) {
+  return static_cast<uint16_t>(static_cast<uint8_t>(D.at(At)) | static_cast<uint8_t>(D.at(At + 1)) << 8);
+}
+
+uint32_t LittleU32(const std::string& D, size_t At) {
+  return LittleU16(D, At) | static_cast<uint32_t>(LittleU16(D, At + 2)) << 16;
+}
+
 }  // namespace testsupport

@@ -1,6 +1,8 @@
 // Byte-string helpers for writing test vectors.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -13,5 +15,8 @@ std::string Bytes(std::initializer_list<int> values);
 std::string ToHex(std::string_view bytes);
 // Bytes of hexadecimal text (pairs of digits; anything else is skipped).
 std::string FromHex(std::string_view hex);
+// Little-endian values at At of D; out of range throws std::out_of_range.
+uint16_t LittleU16(const std::string& D, size_t At);
+uint32_t LittleU32(const std::string& D, size_t At);
 
 }  // namespace testsupport

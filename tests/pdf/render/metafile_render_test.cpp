@@ -12,6 +12,7 @@
 #include "pdf/render/renderer.h"
 #include "platform/emf_format.h"
 #include "platform/gdi.h"
+#include "tests/support/bytes.h"
 #include "tests/support/pdf_builder.h"
 
 namespace {
@@ -36,14 +37,8 @@ std::string Render(pdf::TPDFDocument& Doc, double DPI, int32_t Options, const pd
   return stream.Data();
 }
 
-uint32_t U32(const std::string& D, size_t At) {
-  uint32_t V = 0;
-  for (int I = 3; I >= 0; --I) V = V << 8 | static_cast<uint8_t>(D.at(At + I));
-  return V;
-}
-uint16_t U16(const std::string& D, size_t At) {
-  return static_cast<uint16_t>(static_cast<uint8_t>(D.at(At)) | static_cast<uint8_t>(D.at(At + 1)) << 8);
-}
+uint32_t U32(const std::string& D, size_t At) { return testsupport::LittleU32(D, At); }
+uint16_t U16(const std::string& D, size_t At) { return testsupport::LittleU16(D, At); }
 
 // The device box, in pixels, of the path filled with the brush of Color
 // (a COLORREF), from the EMF records between that brush and the fill.
