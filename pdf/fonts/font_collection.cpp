@@ -111,9 +111,18 @@ void TPDFFontCollection::FastGetFontData(int32_t ObjNum) {
 }
 
 void TPDFFontCollection::GetFontDataFromDict(TPDFDictionary* Dict) {
+  if (Dict == nullptr) return;
+  std::string key{static_cast<char>(InstallFonts), static_cast<char>(UsingTextFunnel)};
+  Dict->Output(key);
+  if (const auto known = FDirectFonts.find(key); known != FDirectFonts.end()) {
+    FFoundFontData = FFontData[known->second].get();
+    return;
+  }
   AnalyseFont(Dict, nullptr);
   ++FAnalysedCount;
-  if (!FFontData.empty()) FFoundFontData = FFontData.back().get();
+  if (FFontData.empty()) return;
+  FFoundFontData = FFontData.back().get();
+  FDirectFonts.emplace(std::move(key), FFontData.size() - 1);
 }
 
 void TPDFFontCollection::GetCodeList(const std::string& Text, TZadevORECodeList& CodeList) const {

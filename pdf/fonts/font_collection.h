@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "pdf/core/cmap.h"
@@ -108,8 +109,10 @@ class TPDFFontCollection {
   // Makes the record of ObjNum current when there is one; otherwise the
   // current record stays.
   void FastGetFontData(int32_t ObjNum);
-  // Analyses a font given as a direct dictionary (every time) and makes its
-  // record current.
+  // Makes the font given as a direct dictionary current: the record analysed
+  // before from a dictionary of the same text, else a new analysis. A page
+  // that switches between direct fonts at every string would otherwise add
+  // a record per string.
   void GetFontDataFromDict(TPDFDictionary* Dict);
   // Analyses one font dictionary (or a reference to one) and appends its
   // record; ParentDict is the Type 0 font when its descendant is analysed.
@@ -215,6 +218,9 @@ class TPDFFontCollection {
   // Shared with Store, which may keep a record beyond this pass.
   std::vector<std::shared_ptr<TPDFFontCollectionData>> FFontData;
   TPDFFontCollectionData* FFoundFontData = nullptr;
+  // The record index of each direct font dictionary analysed, by its text
+  // and the pass it was analysed for.
+  std::unordered_map<std::string, size_t> FDirectFonts;
   int32_t FAnalysedCount = 0;
   // The bytes of the streams read so far, for RecordBytes.
   mutable size_t FDecodedBytes = 0;

@@ -485,12 +485,16 @@ TEST(FontCollection, CacheByObjectNumber) {
   EXPECT_EQ(doc.Collection.FoundFontData()->Ascent, 718);
   doc.Collection.FastGetFontData(30);
   EXPECT_EQ(doc.Collection.FoundFontData()->Ascent, 718);
-  // A direct dictionary is analysed at every use, and never found by number.
+  // A direct dictionary is analysed once, found again by its text (here a
+  // copy of it), and never by number.
   TPDFDictionary* direct = static_cast<TPDFDictionary*>(
       doc.Document().Structure()->Decode("<< /Type /Font /Subtype /Type1 /BaseFont /Symbol >>"));
+  TPDFDictionary* same = static_cast<TPDFDictionary*>(
+      doc.Document().Structure()->Decode("<< /Type /Font /Subtype /Type1 /BaseFont /Symbol >>"));
   doc.Collection.GetFontDataFromDict(direct);
-  doc.Collection.GetFontDataFromDict(direct);
-  EXPECT_EQ(doc.Collection.Count(), 4);
+  doc.Collection.GetFontData(doc.Ref(10));
+  doc.Collection.GetFontDataFromDict(same);
+  EXPECT_EQ(doc.Collection.Count(), 3);
   EXPECT_EQ(doc.Collection.FoundFontData()->ObjNum, 0);
   EXPECT_EQ(doc.Collection.FoundFontData()->Encoding[97], "U+03B1");
   EXPECT_EQ(doc.Collection.GetWideMap(97), u"\u03B1");
