@@ -196,7 +196,7 @@ class TdeCustomDocumentEngine : public TdeBaseComponent, public IdeDocumentEngin
   // that cannot be copied is reported as EUnsupportedGraphics (-1 when
   // OnErrorMessage takes the report). Sets UseImagesAsResources to IsResource.
   int32_t AddImageResource(const platform::Graphic& AGraphic, bool IsResource);
-  int32_t AddImageAsResource(const platform::Graphic& AGraphic) { return AddImageResource(AGraphic, true); }
+  virtual int32_t AddImageAsResource(const platform::Graphic& AGraphic) { return AddImageResource(AGraphic, true); }
   // AGraphic placed in ImageRect (measurement unit) by the image settings.
   virtual void DrawImage(const TdeRect& ImageRect, const platform::Graphic& AGraphic);
   // AGraphic at its pixel size (at the input resolution) with its top-left

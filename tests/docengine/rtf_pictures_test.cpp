@@ -204,6 +204,38 @@ TEST(RTFPictures, PicturesGivenAsStreamsAreWrittenLikeOthers) {
   EXPECT_NE(E.Warnings()[0].find("a picture was left out"), std::string::npos);
 }
 
+TEST(RTFPictures, EveryImageFormOfTheInterfaceReachesTheFile) {
+  RTFTestEngine E;
+  E.UseBareLetterPage();
+  IdeDocumentEngine& D = E;  // a caller that knows no output format
+  D.ImageSettings().Stretch = true;
+  D.TableSettings().AutoAdjustColumnWidth = true;
+  D.BeginDoc();
+  D.DrawImage(96.0, 96.0, PNGGraphic(2, 1));
+  D.DrawImage(TdeRect{192, 192, 196, 194}, PNGGraphic(2, 1));
+  const int32_t Resource = D.AddImageAsResource(PNGGraphic(3, 3));
+  EXPECT_EQ(Resource, E.ImageResourceCount() - 1);
+  D.DrawImage(TdeRect{288, 288, 291, 291}, Resource);
+  D.BeginTable(0, 480, 2);
+  D.NewRow(20);
+  D.DrawImage(1, 5.0, 4.0, PNGGraphic(5, 4));
+  D.EndTable();
+  D.EndDoc();
+  const std::string& Out = E.Out.Data();
+  // Each with the brush's shading, then its picture.
+  EXPECT_NE(Out.find("\\absw30\\absh15\\posx1440\\posy1440\\overlay\\shading10000\\cfpat2{\\pict"), std::string::npos)
+      << "at a position";
+  EXPECT_NE(Out.find("\\absw60\\absh30\\posx2880\\posy2880\\overlay\\shading10000\\cfpat2{\\pict"), std::string::npos)
+      << "in a rectangle";
+  // A resource is written where it is drawn, and only there.
+  EXPECT_NE(Out.find("\\absw45\\absh45\\posx4320\\posy4320\\overlay\\shading10000\\cfpat2{\\pict"), std::string::npos);
+  EXPECT_EQ(Count(Out, "\\picw45\\pich45"), 1u);
+  const size_t Cell = Out.find("\\intbl{\\pict\\jpegblip\\picw75\\pich60");
+  ASSERT_NE(Cell, std::string::npos) << "in a table cell";
+  EXPECT_LT(Out.find("}\\cell ", Cell), Out.find("\\row", Cell));
+  EXPECT_EQ(Count(Out, "{\\pict"), 4u);
+}
+
 TEST(RTFBackground, PlacedByItsDisplayTypeInTheFirstPagesHeader) {
   using T = TdeBackgroundDisplayType;
   // An 800 x 1000 pixel page and a 100 x 50 pixel picture.
