@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "docengine/doc_settings.h"
 #include "docengine/items.h"
 #include "docengine/rtf_demo.h"
 #include "docengine/rtf_engine.h"
@@ -273,6 +276,62 @@ TEST(RTFBackground, PlacedByItsDisplayTypeInTheFirstPagesHeader) {
   Plain.BeginDoc();
   Plain.EndDoc();
   EXPECT_EQ(Plain.Out.Data().find("{\\header"), std::string::npos);
+}
+
+TEST(RTFBackground, TiledIsRefusedOnEveryPath) {
+  using T = TdeBackgroundDisplayType;
+  using Path = std::function<void(RTFTestEngine&, TdeDocSettings&)>;
+  const std::vector<std::pair<const char*, Path>> Paths = {
+      {"the writer's own setter",
+       [](RTFTestEngine& E, TdeDocSettings&) { E.SetBackgroundImageDisplayType(T::dtTile); }},
+      {"the interface",
+       [](RTFTestEngine& E, TdeDocSettings&) {
+         static_cast<IdeDocumentEngine&>(E).SetBackgroundDisplayType(T::dtTile);
+       }},
+      {"the settings component", [](RTFTestEngine&, TdeDocSettings& S) { S.SetBackgroundImageDisplayType(T::dtTile); }},
+      {"joining a settings component that tiles",
+       [](RTFTestEngine& E, TdeDocSettings& S) {
+         E.SetSettings(nullptr);
+         S.SetBackgroundImageDisplayType(T::dtTile);
+         E.SetSettings(&S);
+       }},
+  };
+  for (const auto& [Name, Refused] : Paths) {
+    SCOPED_TRACE(Name);
+    // The component holds what the test writer needs, so that joining it
+    // changes nothing but the display type.
+    TdeDocSettings S;
+    S.SetMeasurementUnit(TdeUnitType::muPixels);
+    S.Preferences().SetShowSetupDialog(false);
+    S.Preferences().SetOpenAfterCreate(false);
+    S.Preferences().SetOutputToUserStream(true);
+    S.Page().SetPaperSize(TdePaperSize::Custom);
+    S.Page().SetWidth(800);
+    S.Page().SetHeight(1000);
+    TdeCustomDocumentEngine Plain;  // a format that can tile
+    Plain.SetSettings(&S);
+    RTFTestEngine E;
+    E.SetSettings(&S);
+    E.SetBackgroundImage(PNGGraphic(100, 50));
+    S.SetBackgroundImageDisplayType(T::dtBottomRight);
+    ASSERT_EQ(E.BackgroundDisplayType(), T::dtBottomRight);
+
+    try {
+      Refused(E, S);
+      ADD_FAILURE() << "dtTile was taken";
+    } catch (const ExUnsupportedBackgroundDisplayType& Why) {
+      EXPECT_STREQ(Why.what(), "Unsupported Background Display Type ");
+    }
+    EXPECT_EQ(E.BackgroundDisplayType(), T::dtBottomRight);
+    // A refusal changes nothing else: the engine that can tile still follows
+    // the component, and the writer is registered exactly when it says so.
+    EXPECT_EQ(Plain.BackgroundDisplayType(), S.BackgroundImageDisplayType());
+    EXPECT_EQ(E.Settings() == &S, std::count(S.Engines().begin(), S.Engines().end(), &E) == 1);
+    E.BeginDoc();
+    E.EndDoc();
+    EXPECT_NE(E.Out.Data().find("{\\header {\\pard\\pvpg\\phpg\\posx10500\\posy14250\\overlay{\\pict"),
+              std::string::npos);
+  }
 }
 
 TEST(RTFDemo, MatchesTheGoldenFiles) {
