@@ -13,6 +13,7 @@ TdeDocSettings::~TdeDocSettings() {
 }
 
 void TdeDocSettings::AddEngine(TdeCustomDocumentEngine& Engine) {
+  Engine.CheckBackgroundDisplayType(FBackgroundDisplayType);
   FEngineList.push_back(&Engine);
   Engine.SetBackgroundColor(FBackgroundColor);
   Engine.SetBackgroundImage(FBackgroundImage);
@@ -33,6 +34,11 @@ void TdeDocSettings::SetBackgroundColor(platform::TColor Value) {
 }
 
 void TdeDocSettings::SetBackgroundImageDisplayType(TdeBackgroundDisplayType Value) {
+  // Every engine that would take the value is asked first, so that a refusal
+  // leaves all of them, and the component, as they were.
+  for (const TdeCustomDocumentEngine* engine : FEngineList) {
+    if (engine->BackgroundDisplayType() == FBackgroundDisplayType) engine->CheckBackgroundDisplayType(Value);
+  }
   for (TdeCustomDocumentEngine* engine : FEngineList) {
     if (engine->BackgroundDisplayType() == FBackgroundDisplayType) engine->SetBackgroundDisplayType(Value);
   }

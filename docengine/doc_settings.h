@@ -19,7 +19,9 @@ class TdeDocSettings : public TdeBaseComponent {
   TdeDocSettings();
   ~TdeDocSettings() override;
 
-  // Registers Engine and gives it the component's settings.
+  // Registers Engine and gives it the component's settings. An engine that
+  // refuses the component's display type is not registered: the
+  // ExUnsupportedBackgroundDisplayType it raises leaves it as it was.
   void AddEngine(TdeCustomDocumentEngine& Engine);
   void RemoveEngine(TdeCustomDocumentEngine& Engine);
   const std::vector<TdeCustomDocumentEngine*>& Engines() const { return FEngineList; }
@@ -27,6 +29,8 @@ class TdeDocSettings : public TdeBaseComponent {
   platform::TColor BackgroundColor() const { return FBackgroundColor; }
   void SetBackgroundColor(platform::TColor Value);
   TdeBackgroundDisplayType BackgroundImageDisplayType() const { return FBackgroundDisplayType; }
+  // Refused whole, with the ExUnsupportedBackgroundDisplayType of the first
+  // engine that would take Value and cannot.
   void SetBackgroundImageDisplayType(TdeBackgroundDisplayType Value);
   const platform::Graphic& BackgroundImage() const { return FBackgroundImage; }
   // Given to every registered engine, whatever picture it holds.

@@ -214,6 +214,9 @@ void TdeCustomDocumentEngine::SetFileName(const std::u16string& Value) {
 }
 
 void TdeCustomDocumentEngine::SetSettings(TdeDocSettings* Value) {
+  // A component whose display type this format refuses is refused before
+  // the engine leaves the one it has.
+  if (Value != nullptr) CheckBackgroundDisplayType(Value->BackgroundImageDisplayType());
   if (FSettings != nullptr) FSettings->RemoveEngine(*this);
   FSettings = Value;
   if (FSettings != nullptr) FSettings->AddEngine(*this);
@@ -230,6 +233,16 @@ void TdeCustomDocumentEngine::SetUserStream(platform::TStream* Value) {
 }
 
 bool TdeCustomDocumentEngine::IsImageFormatSupported(TdeOutputImageFormat, std::u16string&) { return true; }
+
+void TdeCustomDocumentEngine::CheckBackgroundDisplayType(TdeBackgroundDisplayType Value) const {
+  if (!IsBackgroundDisplayTypeSupported(Value))
+    throw ExUnsupportedBackgroundDisplayType(kUnsupportedBackgroundDisplayTypeMessage);
+}
+
+void TdeCustomDocumentEngine::SetBackgroundDisplayType(TdeBackgroundDisplayType Value) {
+  CheckBackgroundDisplayType(Value);
+  FBackgroundDisplayType = Value;
+}
 
 void TdeCustomDocumentEngine::SetMeasurementUnit(TdeUnitType Value) {
   FMeasurementUnit = Value;

@@ -101,6 +101,9 @@ class TdeBaseDlg : public TdeBaseComponent {
 inline constexpr const char* kFileCreateErrorMessage =
     "File could not be created!\r\n\r\nPossible cause: It could be in use by some other application";
 
+// The message of ExUnsupportedBackgroundDisplayType, its trailing blank included.
+inline constexpr const char* kUnsupportedBackgroundDisplayTypeMessage = "Unsupported Background Display Type ";
+
 class TdeCustomDocumentEngine : public TdeBaseComponent, public IdeDocumentEngine {
  public:
   // Output formats pass their own preferences class; none gives TdePreferences.
@@ -196,7 +199,7 @@ class TdeCustomDocumentEngine : public TdeBaseComponent, public IdeDocumentEngin
   // that cannot be copied is reported as EUnsupportedGraphics (-1 when
   // OnErrorMessage takes the report). Sets UseImagesAsResources to IsResource.
   int32_t AddImageResource(const platform::Graphic& AGraphic, bool IsResource);
-  int32_t AddImageAsResource(const platform::Graphic& AGraphic) { return AddImageResource(AGraphic, true); }
+  virtual int32_t AddImageAsResource(const platform::Graphic& AGraphic) { return AddImageResource(AGraphic, true); }
   // AGraphic placed in ImageRect (measurement unit) by the image settings.
   virtual void DrawImage(const TdeRect& ImageRect, const platform::Graphic& AGraphic);
   // AGraphic at its pixel size (at the input resolution) with its top-left
@@ -319,6 +322,9 @@ class TdeCustomDocumentEngine : public TdeBaseComponent, public IdeDocumentEngin
   virtual void EncodeMetafile(platform::TMetafile& Metafile, double X, double Y);
   virtual void SortTextItems(TdeItemList& List);
   virtual bool IsImageFormatSupported(TdeOutputImageFormat Format, std::u16string& Message);
+  // Whether the format can place its background picture so; every way of
+  // giving the engine a display type asks this first.
+  virtual bool IsBackgroundDisplayTypeSupported(TdeBackgroundDisplayType) const { return true; }
   virtual TModalResult RunSetupDialog() { return TModalResult::mrOk; }
   // Result: Text, logical order mixing left-to-right and right-to-left runs,
   // in visual order.
@@ -400,7 +406,8 @@ class TdeCustomDocumentEngine : public TdeBaseComponent, public IdeDocumentEngin
   // of the two goes first, the other forgets it.
   void SetSetupDialog(TdeBaseDlg* Value);
   TdeDocSettings* Settings() const { return FSettings; }
-  // Leaves the old settings component and registers with the new one.
+  // Leaves the old settings component and registers with the new one; stays
+  // with the old one when the new one's display type is refused.
   void SetSettings(TdeDocSettings* Value);
   bool AbortCreation() const { return FAbortCreation; }
   void SetAbortCreation(bool Value) { FAbortCreation = Value; }
@@ -437,7 +444,11 @@ class TdeCustomDocumentEngine : public TdeBaseComponent, public IdeDocumentEngin
   platform::TColor BackgroundColor() const { return FBackgroundColor; }
   void SetBackgroundColor(platform::TColor Value) { FBackgroundColor = Value; }
   TdeBackgroundDisplayType BackgroundDisplayType() const { return FBackgroundDisplayType; }
-  void SetBackgroundDisplayType(TdeBackgroundDisplayType Value) { FBackgroundDisplayType = Value; }
+  // Raises ExUnsupportedBackgroundDisplayType for a display type the format
+  // refuses, and the value stays.
+  void SetBackgroundDisplayType(TdeBackgroundDisplayType Value);
+  // Raises ExUnsupportedBackgroundDisplayType when the format refuses Value.
+  void CheckBackgroundDisplayType(TdeBackgroundDisplayType Value) const;
   // The page background picture of formats that have one; empty for none.
   platform::Graphic& BackgroundImage() { return FBackgroundImage; }
   void SetBackgroundImage(const platform::Graphic& Value) { FBackgroundImage = Value; }

@@ -83,6 +83,13 @@ class IdeDocumentEngine {
   virtual void DrawImageStream(const TdeRect& ImageRect, int32_t ImageWidth, int32_t ImageHeight,
                                platform::TStream& Stream) = 0;
   virtual void DrawGraphicStream(const TdeRect& ImageRect, const platform::Graphic& AGraphic) = 0;
+  virtual void DrawImage(double X, double Y, const platform::Graphic& AGraphic) = 0;
+  virtual void DrawImage(const TdeRect& ImageRect, const platform::Graphic& AGraphic) = 0;
+  virtual void DrawImage(const TdeRect& ImageRect, int32_t Index) = 0;
+  virtual void DrawImage(int32_t ColumnNo, double Width, double Height, const platform::Graphic& AGraphic) = 0;
+  // The index for DrawImage(ImageRect, Index); the picture is kept to the
+  // end of the document.
+  virtual int32_t AddImageAsResource(const platform::Graphic& AGraphic) = 0;
   virtual void BeginPara() = 0;
   virtual void EndPara() = 0;
   virtual TdeColumns* BeginTable(double X, double Y, int32_t NoColumns) = 0;

@@ -64,12 +64,6 @@ TdeRTFPreferences& TdeRTFEngine::Preferences() {
 
 void TdeRTFEngine::SetPreferences(const TdeRTFPreferences& Value) { Preferences().Assign(Value); }
 
-void TdeRTFEngine::SetBackgroundImageDisplayType(TdeBackgroundDisplayType Value) {
-  if (Value == TdeBackgroundDisplayType::dtTile)
-    throw ExUnsupportedBackgroundDisplayType(kUnsupportedBackgroundDisplayTypeMessage);
-  SetBackgroundDisplayType(Value);
-}
-
 std::u16string TdeRTFEngine::R(double Pixels) const {
   double Twips = std::nearbyint(Pixels * FRTFFactor);
   if (!(Twips > -kMaxTwips)) Twips = -kMaxTwips;

@@ -44,9 +44,6 @@ class TdeRTFPreferences : public TdePlainSheetPreferences {
   bool FMetafileAsImage = false;
 };
 
-// The message of ExUnsupportedBackgroundDisplayType.
-inline constexpr const char* kUnsupportedBackgroundDisplayTypeMessage = "Unsupported Background Display Type ";
-
 class TdeRTFEngine : public TdeCustomPlainSheetEngine {
  public:
   TdeRTFEngine();
@@ -86,6 +83,11 @@ class TdeRTFEngine : public TdeCustomPlainSheetEngine {
                      const platform::TBrush* Brush) override;
   // GIF and the fax formats are refused with a message.
   bool IsImageFormatSupported(TdeOutputImageFormat Format, std::u16string& Message) override;
+  // The background picture is one picture in the first page's header: it
+  // cannot be repeated over the page.
+  bool IsBackgroundDisplayTypeSupported(TdeBackgroundDisplayType Value) const override {
+    return Value != TdeBackgroundDisplayType::dtTile;
+  }
   // The table's rows of the page being rendered as positioned RTF table rows.
   void EncodeTable(TdeTableItem& Item) override;
   // An RTF paragraph with the item's indents, spacing, border and alignment.
@@ -165,7 +167,7 @@ class TdeRTFEngine : public TdeCustomPlainSheetEngine {
   bool RemoveDuplicates() const { return FRemoveDuplicates; }
   void SetRemoveDuplicates(bool Value) { FRemoveDuplicates = Value; }
   // Refuses dtTile with ExUnsupportedBackgroundDisplayType.
-  void SetBackgroundImageDisplayType(TdeBackgroundDisplayType Value);
+  void SetBackgroundImageDisplayType(TdeBackgroundDisplayType Value) { SetBackgroundDisplayType(Value); }
   // Read in pixels, set in the measurement unit; StartDocument resets it.
   // Set while a tab block is open, it is that block's default distance too.
   double DefaultTabStop() const { return FDefaultTabStop; }

@@ -43,12 +43,6 @@ class RTFEngine : public RTFTestEngine {
 
 const std::string kHello = "{\\pard\\pvpg\\phpg\\posy720\\posx1440\\overlay\\f0\\cf1\\fs20 Hello\\par}";
 
-size_t Count(const std::string& S, const std::string& Part) {
-  size_t N = 0;
-  for (size_t At = S.find(Part); At != std::string::npos; At = S.find(Part, At + 1)) ++N;
-  return N;
-}
-
 // Every group closes and none closes before it opened; escaped braces and
 // backslashes are text.
 bool BracesBalance(const std::string& S) {

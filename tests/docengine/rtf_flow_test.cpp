@@ -40,12 +40,6 @@ class TWriter : public RTFTestEngine {
   std::string Twips(double Pixels) const { return std::to_string(std::lround(Pixels * 15)); }
 };
 
-size_t Count(const std::string& S, const std::string& Part) {
-  size_t N = 0;
-  for (size_t At = S.find(Part); At != std::string::npos; At = S.find(Part, At + 1)) ++N;
-  return N;
-}
-
 bool Has(const std::string& S, const std::string& Part) { return S.find(Part) != std::string::npos; }
 
 bool BracesBalance(const std::string& S) {

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "docengine/doc_settings.h"
 #include "docengine/items.h"
 #include "docengine/rtf_demo.h"
 #include "docengine/rtf_engine.h"
@@ -204,6 +207,38 @@ TEST(RTFPictures, PicturesGivenAsStreamsAreWrittenLikeOthers) {
   EXPECT_NE(E.Warnings()[0].find("a picture was left out"), std::string::npos);
 }
 
+TEST(RTFPictures, EveryImageFormOfTheInterfaceReachesTheFile) {
+  RTFTestEngine E;
+  E.UseBareLetterPage();
+  IdeDocumentEngine& D = E;  // a caller that knows no output format
+  D.ImageSettings().Stretch = true;
+  D.TableSettings().AutoAdjustColumnWidth = true;
+  D.BeginDoc();
+  D.DrawImage(96.0, 96.0, PNGGraphic(2, 1));
+  D.DrawImage(TdeRect{192, 192, 196, 194}, PNGGraphic(2, 1));
+  const int32_t Resource = D.AddImageAsResource(PNGGraphic(3, 3));
+  EXPECT_EQ(Resource, E.ImageResourceCount() - 1);
+  D.DrawImage(TdeRect{288, 288, 291, 291}, Resource);
+  D.BeginTable(0, 480, 2);
+  D.NewRow(20);
+  D.DrawImage(1, 5.0, 4.0, PNGGraphic(5, 4));
+  D.EndTable();
+  D.EndDoc();
+  const std::string& Out = E.Out.Data();
+  // Each with the brush's shading, then its picture.
+  EXPECT_NE(Out.find("\\absw30\\absh15\\posx1440\\posy1440\\overlay\\shading10000\\cfpat2{\\pict"), std::string::npos)
+      << "at a position";
+  EXPECT_NE(Out.find("\\absw60\\absh30\\posx2880\\posy2880\\overlay\\shading10000\\cfpat2{\\pict"), std::string::npos)
+      << "in a rectangle";
+  // A resource is written where it is drawn, and only there.
+  EXPECT_NE(Out.find("\\absw45\\absh45\\posx4320\\posy4320\\overlay\\shading10000\\cfpat2{\\pict"), std::string::npos);
+  EXPECT_EQ(Count(Out, "\\picw45\\pich45"), 1u);
+  const size_t Cell = Out.find("\\intbl{\\pict\\jpegblip\\picw75\\pich60");
+  ASSERT_NE(Cell, std::string::npos) << "in a table cell";
+  EXPECT_LT(Out.find("}\\cell ", Cell), Out.find("\\row", Cell));
+  EXPECT_EQ(Count(Out, "{\\pict"), 4u);
+}
+
 TEST(RTFBackground, PlacedByItsDisplayTypeInTheFirstPagesHeader) {
   using T = TdeBackgroundDisplayType;
   // An 800 x 1000 pixel page and a 100 x 50 pixel picture.
@@ -241,6 +276,62 @@ TEST(RTFBackground, PlacedByItsDisplayTypeInTheFirstPagesHeader) {
   Plain.BeginDoc();
   Plain.EndDoc();
   EXPECT_EQ(Plain.Out.Data().find("{\\header"), std::string::npos);
+}
+
+TEST(RTFBackground, TiledIsRefusedOnEveryPath) {
+  using T = TdeBackgroundDisplayType;
+  using Path = std::function<void(RTFTestEngine&, TdeDocSettings&)>;
+  const std::vector<std::pair<const char*, Path>> Paths = {
+      {"the writer's own setter",
+       [](RTFTestEngine& E, TdeDocSettings&) { E.SetBackgroundImageDisplayType(T::dtTile); }},
+      {"the interface",
+       [](RTFTestEngine& E, TdeDocSettings&) {
+         static_cast<IdeDocumentEngine&>(E).SetBackgroundDisplayType(T::dtTile);
+       }},
+      {"the settings component", [](RTFTestEngine&, TdeDocSettings& S) { S.SetBackgroundImageDisplayType(T::dtTile); }},
+      {"joining a settings component that tiles",
+       [](RTFTestEngine& E, TdeDocSettings& S) {
+         E.SetSettings(nullptr);
+         S.SetBackgroundImageDisplayType(T::dtTile);
+         E.SetSettings(&S);
+       }},
+  };
+  for (const auto& [Name, Refused] : Paths) {
+    SCOPED_TRACE(Name);
+    // The component holds what the test writer needs, so that joining it
+    // changes nothing but the display type.
+    TdeDocSettings S;
+    S.SetMeasurementUnit(TdeUnitType::muPixels);
+    S.Preferences().SetShowSetupDialog(false);
+    S.Preferences().SetOpenAfterCreate(false);
+    S.Preferences().SetOutputToUserStream(true);
+    S.Page().SetPaperSize(TdePaperSize::Custom);
+    S.Page().SetWidth(800);
+    S.Page().SetHeight(1000);
+    TdeCustomDocumentEngine Plain;  // a format that can tile
+    Plain.SetSettings(&S);
+    RTFTestEngine E;
+    E.SetSettings(&S);
+    E.SetBackgroundImage(PNGGraphic(100, 50));
+    S.SetBackgroundImageDisplayType(T::dtBottomRight);
+    ASSERT_EQ(E.BackgroundDisplayType(), T::dtBottomRight);
+
+    try {
+      Refused(E, S);
+      ADD_FAILURE() << "dtTile was taken";
+    } catch (const ExUnsupportedBackgroundDisplayType& Why) {
+      EXPECT_STREQ(Why.what(), "Unsupported Background Display Type ");
+    }
+    EXPECT_EQ(E.BackgroundDisplayType(), T::dtBottomRight);
+    // A refusal changes nothing else: the engine that can tile still follows
+    // the component, and the writer is registered exactly when it says so.
+    EXPECT_EQ(Plain.BackgroundDisplayType(), S.BackgroundImageDisplayType());
+    EXPECT_EQ(E.Settings() == &S, std::count(S.Engines().begin(), S.Engines().end(), &E) == 1);
+    E.BeginDoc();
+    E.EndDoc();
+    EXPECT_NE(E.Out.Data().find("{\\header {\\pard\\pvpg\\phpg\\posx10500\\posy14250\\overlay{\\pict"),
+              std::string::npos);
+  }
 }
 
 TEST(RTFDemo, MatchesTheGoldenFiles) {

@@ -2,6 +2,9 @@
 // afterwards, output into memory, measured in pixels from the page's corner.
 #pragma once
 
+#include <cstddef>
+#include <string>
+
 #include "docengine/rtf_engine.h"
 #include "platform/stream.h"
 
@@ -31,5 +34,12 @@ class RTFTestEngine : public TdeRTFEngine {
 
   platform::TMemoryStream Out;
 };
+
+// How often Part occurs in S, overlapping occurrences included.
+inline size_t Count(const std::string& S, const std::string& Part) {
+  size_t N = 0;
+  for (size_t At = S.find(Part); At != std::string::npos; At = S.find(Part, At + 1)) ++N;
+  return N;
+}
 
 }  // namespace de
