@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "app/url_opener.h"
-#include "app/version.h"
+#include "platform/version.h"
 
 namespace app {
 
@@ -39,7 +39,7 @@ TfrmAbout::TfrmAbout(QWidget* Parent) : QDialog(Parent) {
 
   auto* Grid = new QGridLayout;
   Grid->addWidget(lblAppname, 0, 0, 1, 2);
-  Grid->addWidget(new QLabel(QString("Version ") + kVersion, this), 1, 0, 1, 2);
+  Grid->addWidget(new QLabel(QString("Version ") + platform::kVersion, this), 1, 0, 1, 2);
   Grid->addWidget(new QLabel("Copyright (C) Docovia. All rights reserved.", this), 2, 0, 1, 2);
   Grid->addWidget(new QLabel("WebSite:", this), 3, 0);
   Grid->addWidget(LinkLabel(kMakerWebSite, kMakerWebSite, this), 3, 1);

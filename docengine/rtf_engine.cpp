@@ -6,18 +6,19 @@
 #include "docengine/bands.h"
 #include "docengine/rtf_text.h"
 #include "platform/codepage1252.h"
+#include "platform/version.h"
 
 namespace de {
 
 namespace {
 
-// One line naming the writing engine and its version.
-constexpr char16_t kGenerator[] = u"Docovia " DOCOVIA_VERSION;
-
 // Lengths beyond any page are clamped so that rounding stays defined.
 constexpr double kMaxTwips = 1e15;
 
 std::u16string FromBytes(const std::string& Name) { return platform::CodePage1252ToUnicode(Name); }
+
+// One line naming the writing program and its version.
+std::u16string Generator() { return u"Docovia " + FromBytes(platform::kVersion); }
 
 void Write(platform::TStream& Stream, const std::u16string& Text) { Stream.WriteString(RTFToBytes(Text)); }
 
@@ -145,7 +146,7 @@ void TdeRTFEngine::WriteInfoGroup(std::u16string& Out) {
   if (!Info.Subject().empty()) Out += u"{\\subject " + EscapeUnicodeText(Info.Subject()) + u"}";
   Out += u"{\\author " + EscapeUnicodeText(Info.Author()) + u"}{\\keywords " + EscapeUnicodeText(Info.Keywords()) +
          u"}";
-  Out += u"{\\doccomm " + EscapeText(kGenerator) + u"}";
+  Out += u"{\\doccomm " + EscapeText(Generator()) + u"}";
   Out += u"{\\creatim" + CreationTime() + u"}}\\viewkind1";
 }
 

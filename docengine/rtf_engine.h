@@ -203,7 +203,7 @@ class TdeRTFEngine : public TdeCustomPlainSheetEngine {
   void EncodeTableCell(TdeTableItem& Item, int32_t Row, int32_t Column, double& Right, std::u16string& Definition,
                        std::string& Cells);
   std::u16string CellText(const TdeTextItem& Item);
-  // Lines escaped and joined as they are.
+  // Lines escaped and joined as they are, their CR LF pairs kept.
   static std::u16string EscapedLines(const TWideStrings& Lines);
   // With several lines: a trailing CR LF dropped and every other one
   // replaced by Break.

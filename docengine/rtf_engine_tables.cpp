@@ -45,7 +45,18 @@ std::u16string TdeRTFEngine::AlignmentToRTF(TdeHAlignment Alignment) {
 
 std::u16string TdeRTFEngine::EscapedLines(const TWideStrings& Lines) {
   std::u16string S;
-  for (int32_t I = 0; I < Lines.Count(); ++I) S += EscapeUnicodeText(Lines.Strings(I));
+  for (int32_t I = 0; I < Lines.Count(); ++I) {
+    // The escaping drops control characters; the line breaks that wrapping
+    // put in stay for LineBreaksToRTF.
+    const std::u16string Line = Lines.Strings(I);
+    for (size_t At = 0;;) {
+      const size_t Next = Line.find(u"\r\n", At);
+      S += EscapeUnicodeText(Line.substr(At, Next == std::u16string::npos ? Next : Next - At));
+      if (Next == std::u16string::npos) break;
+      S += u"\r\n";
+      At = Next + 2;
+    }
+  }
   return S;
 }
 

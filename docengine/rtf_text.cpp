@@ -14,7 +14,14 @@ constexpr std::array<std::pair<int32_t, int32_t>, 16> CodePageCharsetTable = {{
     {1258, 163}, {1255, 177}, {1256, 178}, {1257, 186}, {1251, 204}, {874, 222}, {1250, 238}, {1200, 0},
 }};
 
-void AppendEscaped(std::u16string& Out, char16_t C) {
+// Control characters are no text of an RTF file: raw, they make it
+// ill-formed for some readers and reach the documents converted from it. A
+// tab keeps its meaning as the keyword; the others are dropped.
+void AppendEscaped(std::u16string& Out, char16_t C, bool TabKeyword = true) {
+  if (C < u' ') {
+    if (C == u'\t' && TabKeyword) Out += u"\\tab ";
+    return;
+  }
   if (C == u'\\' || C == u'{' || C == u'}') Out += u'\\';
   Out += C;
 }
@@ -49,7 +56,7 @@ std::u16string EscapeFontName(const std::u16string& Name) {
     if (C == u';')
       Out += u"\\'3b";
     else
-      AppendEscaped(Out, C);
+      AppendEscaped(Out, C, false);
   }
   return Out;
 }

@@ -10,12 +10,15 @@ namespace de {
 // The system's ANSI code page: every byte of an RTF file is in it.
 inline constexpr int32_t kAnsiCodePage = 1252;
 
-// Doubles every backslash and escapes braces; nothing else changes.
+// Doubles every backslash and escapes braces; a tab becomes \tab and
+// other control characters are dropped, so that no text makes the file
+// ill-formed.
 std::u16string EscapeText(const std::u16string& Text);
 // The text up to its first NUL: characters up to 255 through EscapeText,
 // every other UTF-16 unit as a \u escape with "?" as its replacement.
 std::u16string EscapeUnicodeText(const std::u16string& Text);
-// A font table name: EscapeText, and ";" (which ends an entry) as a hex escape.
+// A font table name: EscapeText (a tab dropped as well), and ";" (which
+// ends an entry) as a hex escape.
 std::u16string EscapeFontName(const std::u16string& Name);
 // The font charset written for a Windows code page; 0 for one not listed.
 int32_t CharsetOfCodePage(int32_t CodePage);

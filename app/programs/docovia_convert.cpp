@@ -17,12 +17,12 @@
 #include "app/epub_books.h"
 #include "app/pdf_document.h"
 #include "app/pdf_library.h"
-#include "app/version.h"
 #include "docengine/rtf_engine.h"
 #include "platform/file.h"
 #include "platform/interrupt_watcher.h"
 #include "platform/task.h"
 #include "platform/temp_file.h"
+#include "platform/version.h"
 #include "platform/word_processor.h"
 
 namespace {
@@ -159,7 +159,7 @@ int main(int argc, char** argv) {
   TOptions options;
   switch (ParseArguments(argc, argv, options)) {
     case TParse::Help: std::cout << kUsage << "\n" << kHelp; return 0;
-    case TParse::Version: std::cout << "docovia-convert " << app::kVersion << "\n"; return 0;
+    case TParse::Version: std::cout << "docovia-convert " << platform::kVersion << "\n"; return 0;
     case TParse::Usage: std::cerr << kUsage; return 2;
     case TParse::Run: break;
   }

@@ -127,9 +127,12 @@ class TZadevORE {
   int32_t GetActionDest(int32_t ActionID);
   std::u16string GetPageLabel(int32_t Page);
 
-  // Text of the selected page: ExtractOptions 3 to 6 text-run lines (4 and 6
-  // split words, 5 and 6 add character widths), 7 text lines by adjacency,
-  // 8 the raw text; empty for any other value (0 to 2 have no extractor).
+  // Text of the selected page: ExtractOptions 0, 1 and 2 alike give the
+  // plain extractor's text of every layer of the page in reading order (it
+  // reads the content alone, hidden optional content included, without the
+  // extraction settings); 3 to 6 text-run lines (4 and 6 split words, 5 and
+  // 6 add character widths), 7 text lines by adjacency, 8 the raw text;
+  // empty for any other value.
   std::u16string GetPageText(int32_t ExtractOptions);
   // GetPageText and GetPageImageList of the selected page together, from one
   // reading of its content where that gives the same results; ImageListID
@@ -146,9 +149,11 @@ class TZadevORE {
   int32_t SetTextExtractionScaling(int32_t Options, double Horizontal, double Vertical);
 
   // Renders page Page (clamped to the document) at DPI times the render scale
-  // into Target in output format Options (0 BMP, 1 JPEG, 5 PNG, 7 TIFF,
-  // 9 HTML5 canvas, 10 Group 4 TIFF; others write nothing). The selected page
-  // stays selected; the interpreter's error text goes to LastRenderError.
+  // into Target in output format Options: 0 BMP, 1 JPEG, 2 Windows metafile,
+  // 3 enhanced metafile, 4 EPS, 5 PNG, 6 GIF, 7 TIFF, 8 EMF+ metafile,
+  // 9 HTML5 canvas page, 10 Group 4 TIFF; any other value writes nothing.
+  // Always 1: the selected page stays selected, and the interpreter's or the
+  // encoder's error text goes to LastRenderError.
   int32_t RenderPageToStream(double DPI, int32_t Page, int32_t Options, platform::TStream& Target);
   int32_t SetRenderScale(double NewScale);
   double GetRenderScale() const { return FRenderScale; }
@@ -201,7 +206,8 @@ class TZadevORE {
   int32_t ReleaseImage(int32_t ImageID);
 
   // One page of a PDF file read in place, without adding a document: its
-  // text (Options as for GetPageText, settings from DATextExtractOptions)
+  // text (Options 3 to 8 as for GetPageText with the settings of
+  // DATextExtractOptions, any other value the plain extractor's text)
   // or its decoded content streams joined. LastErrorCode: 409 without a PDF
   // header or a usable cross-reference chain, 404 for a refused password or
   // an unknown encryption, 401 when the file cannot be opened or read.

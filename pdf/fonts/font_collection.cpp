@@ -164,6 +164,15 @@ std::u16string TPDFFontCollection::GetWideMap(int32_t CharCode) const {
   return text;
 }
 
+std::u16string TPDFFontCollection::GetShownText(int32_t CharCode) const {
+  std::u16string text = GetWideMap(CharCode);
+  for (char16_t& c : text) {
+    if (c < u' ') c = u' ';
+  }
+  if (text.empty() && FFoundFontData != nullptr && FFoundFontData->IsComposite) text.assign(1, u' ');
+  return text;
+}
+
 std::optional<int32_t> TPDFFontCollection::GetCIDWidth(uint16_t Code) const {
   const TPDFFontCollectionData* data = FFoundFontData;
   if (data == nullptr || data->CIDWidths == nullptr) return std::nullopt;

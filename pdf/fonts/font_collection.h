@@ -124,6 +124,11 @@ class TPDFFontCollection {
   void GetCodeList(const std::string& Text, TZadevORECodeList& CodeList) const;
   // The Unicode text of one code of the current record; may be empty.
   std::u16string GetWideMap(int32_t CharCode) const;
+  // GetWideMap as extracted text shows it: control characters read as
+  // blanks (they would otherwise reach text runs and the files written from
+  // them raw), and a code of a composite record without text reads as a
+  // blank too, so that it parts words rather than joining them.
+  std::u16string GetShownText(int32_t CharCode) const;
   // The advance of one code of the current composite record in 1/1000 em:
   // the width of the code's CID, reached through the font's CMap (a CMap
   // whose CIDs are not known leaves the code as its own CID), or for the

@@ -220,18 +220,6 @@ class TPlainReader {
     return FState.Record;
   }
 
-  // The text of one code: control characters read as blanks, and a code of
-  // a composite font without text as a blank too, so that it parts words
-  // rather than joining them.
-  std::u16string CodeText(const TPDFFontCollectionData& Font, uint16_t Code) const {
-    std::u16string text = FFonts.GetWideMap(Code);
-    for (char16_t& c : text) {
-      if (c < u' ') c = u' ';
-    }
-    if (text.empty() && Font.IsComposite) text.assign(1, u' ');
-    return text;
-  }
-
   struct TShown {
     uint16_t Code = 0;
     bool IsCode = false;
@@ -321,7 +309,7 @@ class TPlainReader {
         continue;
       }
       const TAdvance advance = CodeAdvance(*font, item, vertical, type3);
-      std::u16string text = CodeText(*font, item.Code);
+      std::u16string text = FFonts.GetShownText(item.Code);
       if (!text.empty() && FGlyphs.size() < kMaxPlainGlyphs) {
         const TPDFDoublePoint at = TransformPoint(m, vertical ? TPDFDoublePoint{0, pen} : TPDFDoublePoint{pen, s.Rise});
         // Down a column the pen moves by a negative advance.

@@ -154,8 +154,10 @@ void TPDFRenderer::Render() {
     case TPDFRenderDest::rdEMFPlus:
     case TPDFRenderDest::rdDeviceContext: RenderToSurface(box); return;
     case TPDFRenderDest::rdEPS: RenderToEPS(box); return;
+    case TPDFRenderDest::rdPrinter: RenderToPrinter(box); [[fallthrough]];
     default:
-      // The printer destination has no sink.
+      // Nothing on this platform draws a page on a printer or on the cairo
+      // destination's target.
       FErrorDesc = "This rendering destination is not available";
       return;
   }

@@ -32,11 +32,13 @@
 #include "pdf/render/content_sink.h"
 #include "pdf/render/graphics_state.h"
 #include "pdf/render/image_list.h"
+#include "pdf/render/print_options.h"
 #include "platform/bitmap.h"
 #include "platform/cairo_pixels.h"
 #include "platform/color_profile.h"
 #include "platform/eps_writer.h"
 #include "platform/metafile.h"
+#include "platform/printer.h"
 
 namespace pdf {
 
@@ -138,6 +140,12 @@ class TPDFRenderer {
   // source, made at the first call after the rendering. The surface is let
   // go then: a page's pixels are never held twice for longer than the copy.
   const platform::Bitmap& Bitmap() const;
+  // How the printer destination places the page on VUZPrinter's paper.
+  const TPDFPrintOptions& PrintOptions() const { return FPrintOptions; }
+  void SetPrintOptions(const TPDFPrintOptions& Value) { FPrintOptions = Value; }
+  // The printer of the printer destination (not owned); null when none.
+  platform::Printer* VUZPrinter() const { return FPDFPrinter; }
+  void SetVUZPrinter(platform::Printer* Value) { FPDFPrinter = Value; }
   // The document written by the last EPS rendering.
   const platform::EPSWriter& EPS() const { return FEPS; }
   // Where the cairo destinations draw (not owned): the page is drawn on
@@ -236,6 +244,9 @@ class TPDFRenderer {
   // resolution of what PostScript cannot draw), through the cairo target.
   void RenderToEPS(const TPageBox& Box);
   void DrawOnCairoTarget(double PageHeight);
+  // The printer destination's set-up: the page placed on VUZPrinter's paper
+  // by PrintOptions, at DPI device units per inch.
+  void RenderToPrinter(const TPageBox& Box);
   // Interprets the page in its default user space into a sink that draws nothing.
   void InterpretPage(TPDFContentSink& Sink, const TPageBox& Box);
 
@@ -338,6 +349,8 @@ class TPDFRenderer {
   TPDFOCGStateList FOCGStateList;
   std::string FErrorDesc;
   TGDIPlusSettings FGDIPlusSettings;
+  TPDFPrintOptions FPrintOptions;
+  platform::Printer* FPDFPrinter = nullptr;
   mutable platform::SurfacePtr FSurface;
   // The bitmap format the surface is read back in.
   platform::TPixelFormat FSurfaceFormat = platform::TPixelFormat::pf24bit;

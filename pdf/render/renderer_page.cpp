@@ -1,6 +1,6 @@
 // Page set-up of the drawing destinations (the page bitmap and the HTML5
 // canvas page): surface size, device matrix and rotation, then the page's
-// interpretation on the canvas.
+// interpretation on the canvas; and the placement of a page on a printer.
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -159,6 +159,22 @@ void TPDFRenderer::RenderToSurface(const TPageBox& Box) {
   MultiplyXForm(CanvasMat, TPDFXForm{1, 0, 0, 1, -box.Left, -box.Bottom}, CanvasMat);
   StartMatrix = CanvasMat;
   DrawOnSurface(FPageDict, nullptr, h, FDestination);
+}
+
+void TPDFRenderer::RenderToPrinter(const TPageBox& Box) {
+  if (FPDFPrinter == nullptr) return;
+  const TPageFrame frame = PageFrame(Box);
+  if (!std::isfinite(FDPI) || FDPI <= 0) FDPI = 1;
+  const double scale = FDPI / 72;
+  FMaxX = FPDFPrinter->PageWidth;
+  FMaxY = FPDFPrinter->PageHeight;
+  // The turned page upright in device units, then placed on the paper.
+  CanvasMat = {scale, 0, 0, -scale, 0, frame.Height * scale};
+  MultiplyXForm(CanvasMat, RotationMatrix(frame.Turn, frame.Width, frame.Height), CanvasMat);
+  MultiplyXForm(CanvasMat, TPDFXForm{1, 0, 0, 1, -frame.Box.Left, -frame.Box.Bottom}, CanvasMat);
+  MultiplyXForm(CanvasMat, CanvasMat,
+                PrinterPlacement(*FPDFPrinter, FPrintOptions, frame.Width * scale, frame.Height * scale));
+  StartMatrix = CanvasMat;
 }
 
 void TPDFRenderer::UseModel(TPDFPicasso& Canvas, platform::TCanvas* Surface) {

@@ -103,7 +103,7 @@ double TPDFTextFunnelSink::ShowGlyphRun(const TPDFGlyphRun& Run) {
     if (item.IsCode && !font.IsComposite) {
       const uint8_t c = static_cast<uint8_t>(item.Code);
       double g = font.Widths[c];
-      const std::u16string u = Run.Fonts.GetWideMap(c);
+      const std::u16string u = Run.Fonts.GetShownText(c);
       const bool blank = IsBlank(u);
       sp = tc * e / tfs + (blank ? tw * e / tfs : 0.0);
       g += sp;
@@ -135,8 +135,7 @@ double TPDFTextFunnelSink::ShowGlyphRun(const TPDFGlyphRun& Run) {
         sp = tc * e / tfs;
         g = *width + sp;
       }
-      std::u16string u = Run.Fonts.GetWideMap(code);
-      if (u < u" ") u.assign(1, u' ');
+      const std::u16string u = Run.Fonts.GetShownText(code);
       const bool blank = IsBlank(u);
       if (blank && split) {
         if (!run.Text.empty()) run.Flush(x0, b - x0 - sp);

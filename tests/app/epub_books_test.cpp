@@ -175,8 +175,8 @@ TEST(EpubBooks, PagesBecomeWellFormedChaptersListedInReadingOrder) {
   ASSERT_TRUE(ncx.load_string(files.at("OPS/toc.ncx").c_str()));
   ASSERT_TRUE(opf.load_string(files.at("OPS/content.opf").c_str()));
   // Italic wins over bold; "bold" in lower case is no style; the control
-  // character is gone and the markup characters come back as text.
-  EXPECT_EQ(Text(page1, "/html/body/p[1]/i"), "A & B <c> \"q\" end");
+  // character reads as a blank and the markup characters come back as text.
+  EXPECT_EQ(Text(page1, "/html/body/p[1]/i"), "A & B <c> \"q\"  end");
   EXPECT_EQ(Text(page1, "/html/body/p[2]/b"), "Heavy");
   EXPECT_EQ(Text(page1, "/html/body/p[3]"), "Quiet");
   // The picture, a bitmap in the file, comes as PNG before the run below it.

@@ -16,6 +16,7 @@
 
 #include "docengine/items.h"
 #include "platform/text_extent.h"
+#include "platform/version.h"
 #include "rtf_test_engine.h"
 
 namespace de {
@@ -88,6 +89,8 @@ TEST(RTFEngine, EmptyPageDocumentStructure) {
       "\r\n"
       R"(\{\}\\sect\})");
   EXPECT_TRUE(std::regex_match(Rtf, Shape)) << Rtf;
+  // The comment names the program's one version, the one --version shows.
+  EXPECT_NE(Rtf.find(std::string("{\\doccomm Docovia ") + platform::kVersion + "}"), std::string::npos) << Rtf;
 }
 
 TEST(RTFEngine, LandscapeFollowsSectd) {

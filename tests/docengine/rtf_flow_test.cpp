@@ -385,5 +385,37 @@ TEST(RTFEaseOfEditing, GapsAboveFortyFiveTwipsKeepASpacer) {
   }
 }
 
+// Control characters in any text a caller gives reach the file neither raw
+// nor as text: the only bytes below a blank are the CR LF the writer puts
+// between its own lines.
+TEST(RTFText, ControlCharactersNeverReachTheFile) {
+  TWriter Positional;
+  TEaseWriter Ease;
+  for (TWriter* W : std::vector<TWriter*>{&Positional, &Ease}) {
+    W->DocInfo().SetTitle(u"t\u0001itle");
+    const std::string Rtf = W->Document([](TWriter& E) {
+      E.TextOut(10, 10, u"a\u0001b\tc\u001F");
+      E.TextOut(10, 60, u"x\r\ny\n");
+      E.BeginPara();
+      E.TextOut(u"p\u0002q\r\nr\u0003");
+      E.EndPara();
+    });
+    for (size_t I = 0; I < Rtf.size(); ++I) {
+      const auto C = static_cast<unsigned char>(Rtf[I]);
+      if (C == '\r' && I + 1 < Rtf.size() && Rtf[I + 1] == '\n') {
+        ++I;
+        continue;
+      }
+      EXPECT_GE(C, 0x20) << "at " << I << " of " << Rtf;
+    }
+    EXPECT_TRUE(Has(Rtf, "{\\title title}")) << Rtf;
+    EXPECT_TRUE(Has(Rtf, "ab\\tab c")) << Rtf;
+    EXPECT_TRUE(Has(Rtf, "xy")) << Rtf;
+    // The paragraph's line break is still its own paragraph mark.
+    EXPECT_TRUE(Has(Rtf, "pq\\par r\\par}")) << Rtf;
+    EXPECT_TRUE(BracesBalance(Rtf));
+  }
+}
+
 }  // namespace
 }  // namespace de

@@ -10,6 +10,7 @@ namespace {
 TEST(RTFText, EscapeTextDoublesBackslashesAndEscapesBraces) {
   EXPECT_EQ(EscapeText(u"a\\{b}"), u"a\\\\\\{b\\}");
   EXPECT_EQ(EscapeText(u"\u00E9\u0101"), u"\u00E9\u0101");
+  EXPECT_EQ(EscapeText(std::u16string(u"a\0\u0001\tb\r\n", 7)), u"a\\tab b");
 }
 
 TEST(RTFText, EscapeUnicodeTextWritesUnitsFrom256AsEscapes) {
@@ -29,12 +30,15 @@ TEST(RTFText, EscapeUnicodeTextWritesUnitsFrom256AsEscapes) {
       {u"\U0001F600", u"\\u-10179?\\u-8704?"},
       {u"a{b}\\", u"a\\{b\\}\\\\"},
       {std::u16string(u"ab\0cd", 5), u"ab"},
+      // Control characters: a tab as its keyword, the others dropped.
+      {u"a\u0001b\tc\r\n\u001F", u"ab\\tab c"},
   };
   for (const Case& C : Cases) EXPECT_EQ(EscapeUnicodeText(C.In), C.Out);
 }
 
 TEST(RTFText, FontNamesCharsetsAndBytes) {
   EXPECT_EQ(EscapeFontName(u"A;b{c}\\d"), u"A\\'3bb\\{c\\}\\\\d");
+  EXPECT_EQ(EscapeFontName(u"A\tB\u0001"), u"AB");
   EXPECT_EQ(CharsetOfCodePage(1252), 0);
   EXPECT_EQ(CharsetOfCodePage(1251), 204);
   EXPECT_EQ(CharsetOfCodePage(1200), 0);

@@ -9,6 +9,7 @@
 #include "pdf/render/page_render.h"
 #include "pdf/render/renderer.h"
 #include "platform/bitmap.h"
+#include "platform/printer.h"
 #include "platform/tiff_codec.h"
 #include "tests/support/pdf_builder.h"
 
@@ -188,4 +189,65 @@ TEST(RenderPage, FormatsWithoutWriterWriteNothing) {
   EXPECT_EQ(error, "");
 }
 
+// The printer destination places the page on the printer's paper as the
+// print options say (at DPI device units per inch, from the printable
+// area's corner), and then reports that no printer draws here.
+TEST(RenderPage, PrinterDestinationPlacesThePageButIsNotAvailable) {
+  using pdf::TPDFPageScaling;
+  // Letter paper at 100 dpi with a printable area 25 and 20 units in.
+  platform::Printer printer{850, 1100, 800, 1050, 25, 20};
+  const double fit = 16 / 17.0;  // 800 / 850, below 1050 / 1100
+  const struct {
+    double Right, Top;
+    TPDFPageScaling Scaling;
+    bool AutoRotateCenter;
+    // Where the page's corners (0, 0) and (Right, Top) land.
+    pdf::TPDFDoublePoint Origin, Corner;
+  } cases[] = {
+      {612, 792, TPDFPageScaling::psNone, false, {0, 1100}, {850, 0}},
+      {612, 792, TPDFPageScaling::psFitToPaper, false, {0, 1100 * fit}, {800, 0}},
+      {612, 792, TPDFPageScaling::psShrinkLargePages, false, {0, 1100 * fit}, {800, 0}},
+      {72, 36, TPDFPageScaling::psShrinkLargePages, false, {0, 50}, {100, 0}},
+      {72, 36, TPDFPageScaling::psFitToPaper, false, {0, 400}, {800, 0}},
+      // Centred on the paper: 375 and 480 from the printable corner.
+      {36, 72, TPDFPageScaling::psNone, true, {375, 580}, {425, 480}},
+      // A landscape page turns a quarter onto the upright paper, fitted and centred.
+      {792, 612, TPDFPageScaling::psFitToPaper, true, {800, 1100 - 20 - 550 * (1 - fit)}, {0, 550 * (1 - fit) - 20}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Right) + " x " + std::to_string(c.Top) + ", scaling " +
+                 std::to_string(static_cast<int>(c.Scaling)) + ", centred " + std::to_string(c.AutoRotateCenter));
+    auto doc = OnePage("/MediaBox [0 0 " + std::to_string(c.Right) + " " + std::to_string(c.Top) + "]");
+    pdf::TPDFFontCollection fonts;
+    pdf::TPDFRenderer renderer(&fonts);
+    renderer.SetDestination(pdf::TPDFRenderDest::rdPrinter);
+    renderer.SetPageDict(doc->PageTree()->ThisPage());
+    renderer.SetDPI(100);
+    EXPECT_EQ(renderer.VUZPrinter(), nullptr);
+    EXPECT_EQ(renderer.PrintOptions().PageScaling, TPDFPageScaling::psNone);
+    EXPECT_FALSE(renderer.PrintOptions().AutoRotateCenter);
+    renderer.SetVUZPrinter(&printer);
+    renderer.SetPrintOptions({c.Scaling, c.AutoRotateCenter});
+    renderer.Render();
+    EXPECT_EQ(renderer.ErrorDesc(), "This rendering destination is not available");
+    EXPECT_EQ(renderer.CanvasCount(), 0);
+    EXPECT_EQ(renderer.MaxX(), 850);
+    EXPECT_EQ(renderer.MaxY(), 1100);
+    const pdf::TPDFDoublePoint origin = pdf::TransformPoint(renderer.StartMatrix, {0, 0});
+    const pdf::TPDFDoublePoint corner = pdf::TransformPoint(renderer.StartMatrix, {c.Right, c.Top});
+    EXPECT_NEAR(origin.X, c.Origin.X, 1e-9);
+    EXPECT_NEAR(origin.Y, c.Origin.Y, 1e-9);
+    EXPECT_NEAR(corner.X, c.Corner.X, 1e-9);
+    EXPECT_NEAR(corner.Y, c.Corner.Y, 1e-9);
+  }
+  // Without a printer the destination reports the same and sets nothing up.
+  auto doc = OnePage("/MediaBox [0 0 612 792]");
+  pdf::TPDFFontCollection fonts;
+  pdf::TPDFRenderer renderer(&fonts);
+  renderer.SetDestination(pdf::TPDFRenderDest::rdPrinter);
+  renderer.SetPageDict(doc->PageTree()->ThisPage());
+  renderer.Render();
+  EXPECT_EQ(renderer.ErrorDesc(), "This rendering destination is not available");
+  EXPECT_EQ(renderer.MaxX(), 0);
+}
 }  // namespace

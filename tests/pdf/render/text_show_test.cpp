@@ -439,3 +439,70 @@ TEST(TextShow, DingbatsTextRuns) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string SingleByteToUnicode(const std::string& Entries) {
+  return "/CIDInit /ProcSet findresource begin 12 dict begin begincmap 1 begincodespacerange <00> <FF> "
+         "endcodespacerange " +
+         Entries + " endcmap CMapName currentdict /CMap defineresource pop end end";
+}
+
+int ControlsBesideLineEnds(const std::string& Text) {
+  int count = 0;
+  for (char c : Text) count += static_cast<unsigned char>(c) < 0x20 && c != '\r' && c != '\n';
+  return count;
+}
+
+// Control characters that a font maps its codes to reach the text runs as
+// blanks, whatever the font's kind: raw, they would end up in the RTF.
+TEST(TextShow, ControlCharactersReachTextRunsAsBlanks) {
+  PageSpec simple;
+  simple.Content = "BT /F1 12 Tf 72 700 Td (xAyBz) Tj ET";
+  simple.Objects[5] = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /ToUnicode 14 0 R >>";
+  simple.Streams[14] = {"", SingleByteToUnicode("2 beginbfchar <41> <0001> <42> <0041001F> endbfchar")};
+
+  // Code 1 draws a glyph the glyph list does not name, so its text is the
+  // code itself; the ToUnicode map sends code 97 to U+0001.
+  PageSpec type3;
+  type3.Content = "BT /T3 12 Tf 72 700 Td <62016162> Tj ET";
+  type3.Resources = "/Font << /T3 12 0 R >>";
+  type3.Objects[12] =
+      "<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] /FontMatrix [0.001 0 0 0.001 0 0] "
+      "/CharProcs << /g1 13 0 R /a 13 0 R /b 13 0 R >> /Encoding << /Type /Encoding /Differences [1 /g1 97 /a /b] >> "
+      "/FirstChar 97 /LastChar 98 /Widths [500 500] /ToUnicode 14 0 R >>";
+  type3.Streams[13] = {"", "500 0 d0 0 0 400 400 re f"};
+  type3.Streams[14] = {"", SingleByteToUnicode("1 beginbfchar <61> <0001> endbfchar")};
+
+  PageSpec composite;
+  composite.Content = "BT /F2 10 Tf 100 100 Td <000200010002> Tj ET";
+  composite.Resources = "/Font << /F2 12 0 R >>";
+  composite.Objects[12] =
+      "<< /Type /Font /Subtype /Type0 /BaseFont /Arial /Encoding /Identity-H "
+      "/DescendantFonts [13 0 R] /ToUnicode 14 0 R >>";
+  composite.Objects[13] =
+      "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Arial /CIDSystemInfo << /Registry (Adobe) "
+      "/Ordering (Identity) /Supplement 0 >> /DW 1000 >>";
+  composite.Streams[14] = {"",
+                           "/CIDInit /ProcSet findresource begin 12 dict begin begincmap 1 begincodespacerange "
+                           "<0000> <FFFF> endcodespacerange 2 beginbfchar <0001> <0007> <0002> <0041> endbfchar "
+                           "endcmap end end"};
+
+  const struct {
+    const char* Name;
+    PageSpec Spec;
+    std::string Text;
+  } cases[] = {{"simple", simple, "x yA z"}, {"Type 3", type3, "b  b"}, {"composite", composite, "A A"}};
+  for (const auto& c : cases) {
+    pdf::TPDFTextFunnel funnel;
+    const std::string csv = Utf8(Extract(c.Spec, funnel));
+    ASSERT_EQ(funnel.BlockCount(), 1) << c.Name << ": " << csv;
+    EXPECT_EQ(Utf8(funnel.GetBlock(0).Text), c.Text) << c.Name;
+    // Nothing below a blank but the lines' own CR LF, in the text-run lines
+    // and in the plain extractor's text alike.
+    EXPECT_EQ(ControlsBesideLineEnds(csv), 0) << c.Name << ": " << csv;
+    EXPECT_EQ(ControlsBesideLineEnds(Utf8(Extract(c.Spec, funnel, 0))), 0) << c.Name;
+  }
+}
+
+}  // namespace
