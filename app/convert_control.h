@@ -1,5 +1,5 @@
-// Starting, cancelling and ending the conversion task: the main window's
-// side of a run, without the window itself.
+// Starting, cancelling and ending the conversion task or the ePub command's
+// task: the main window's side of a run, without the window itself.
 #pragma once
 
 #include <cstdint>

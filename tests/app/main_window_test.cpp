@@ -477,6 +477,7 @@ TEST_F(MainWindow, EpubCommandStopsMidwayOnCancelAndOnClose) {
       return false;
     };
     ASSERT_TRUE(SpinUntil(Chapters));
+    if (How == Stop::Cancel) SaveScreenshot(*Main.WaitWindow(), "wait_window_epub.png");
     ModalScript Answer({[](QWidget* Modal) { qobject_cast<QMessageBox*>(Modal)->button(QMessageBox::Yes)->click(); }});
     if (How == Stop::Cancel) {
       Main.WaitWindow()->btnCancel->click();
