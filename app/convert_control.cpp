@@ -4,6 +4,7 @@
 #include <system_error>
 #include <utility>
 
+#include "app/epub_books.h"
 #include "app/output_file.h"
 #include "platform/file.h"
 
@@ -24,25 +25,46 @@ bool TConvertControl::Start(TPDFDocumentList& Documents, const std::u16string& S
   FMadeFolders = MissingFolders(SaveFolder);
   std::error_code ec;
   std::filesystem::create_directories(std::filesystem::path(platform::Utf16ToUtf8(SaveFolder)), ec);
-  FSaveFolder = SaveFolder;
-  FOutcome = {};
   IConvertMonitor* monitor = FMonitor;
   FCancelAgain = std::stop_source();
-  FConvertThread = std::make_unique<platform::TTask>(
+  auto task = std::make_unique<platform::TTask>(
       kConvertTaskName, [this, monitor, again = FCancelAgain.get_token()](platform::TTask& Task) {
         ConvertToWordTask(Task, monitor, FOutcome, again);
       });
-  FConvertThread->SetParameter(kParamPDFDocuments, &Documents)
+  task->SetParameter(kParamPDFDocuments, &Documents)
       .SetParameter(kParamSaveFolder, SaveFolder)
       .SetParameter(kParamWordFileExt, WordFileExt)
       .SetParameter(kParamTextControl, TextControl)
       .SetParameter(kParamRTFEngine, static_cast<de::TdeRTFEngine*>(&RTFEngine));
+  Launch(std::move(task), SaveFolder);
+  return true;
+}
+
+bool TConvertControl::StartBooks(TPDFDocumentList& Documents, const std::u16string& SaveFolder,
+                                 TCancelFunc IsCanceled) {
+  if (FConvertThread) return false;
+  // The books' maker makes the output folder and takes away what it made of
+  // it when no book came.
+  FMadeFolders.clear();
+  IConvertMonitor* monitor = FMonitor;
+  auto task = std::make_unique<platform::TTask>(
+      kEpubTaskName, [this, monitor, IsCanceled = std::move(IsCanceled)](platform::TTask& Task) {
+        MakeEpubBooksTask(Task, monitor, FOutcome, IsCanceled);
+      });
+  task->SetParameter(kParamPDFDocuments, &Documents).SetParameter(kParamSaveFolder, SaveFolder);
+  Launch(std::move(task), SaveFolder);
+  return true;
+}
+
+void TConvertControl::Launch(std::unique_ptr<platform::TTask> Task, const std::u16string& SaveFolder) {
+  FSaveFolder = SaveFolder;
+  FOutcome = {};
+  FConvertThread = std::move(Task);
   std::weak_ptr<TConvertControl*> self = FSelf;
   const uint64_t run = ++FRun;
   FConvertThread->Run(FPost, [self, run] {
     if (const std::shared_ptr<TConvertControl*> alive = self.lock()) (*alive)->TaskTerminated(run);
   });
-  return true;
 }
 
 void TConvertControl::Cancel() {
@@ -67,10 +89,14 @@ void TConvertControl::AbortAndWait() {
 void TConvertControl::TaskTerminated(uint64_t Run) {
   if (Run != FRun || !FConvertThread) return;
   RemoveUnusedFolders();
-  if (OnTaskTerminated) OnTaskTerminated(FOutcome);
+  // The run is over before anyone hears of it: whatever the notice does, a
+  // message waiting for its answer included, a close or an interrupt that
+  // comes meanwhile finds no run to stop and does not end this one twice.
   // The body has returned; this only joins its thread.
   FConvertThread.reset();
-  if (!FOutcome.Canceled && FOutcome.AnyConverted() && FOpener && platform::DirectoryExists(FSaveFolder))
+  const TConvertOutcome outcome = FOutcome;
+  if (OnTaskTerminated) OnTaskTerminated(outcome);
+  if (!outcome.Canceled && outcome.AnyConverted() && FOpener && platform::DirectoryExists(FSaveFolder))
     FOpener(FSaveFolder);
 }
 

@@ -1,5 +1,5 @@
-// Starting, cancelling and ending the conversion task: the main window's
-// side of a run, without the window itself.
+// Starting, cancelling and ending the conversion task or the ePub command's
+// task: the main window's side of a run, without the window itself.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +33,12 @@ class TConvertControl {
   // keeps everything passed alive and untouched until the task has ended.
   bool Start(TPDFDocumentList& Documents, const std::u16string& SaveFolder, const std::u16string& WordFileExt,
              platform::WordProcessor* TextControl, de::TdeRTFEngine& RTFEngine);
+  // Starts the ePub command's task over the documents: a book of each in
+  // SaveFolder. IsCanceled, asked on the task's thread between documents,
+  // steps and pages, stops it as the task's own cancellation does. False,
+  // with nothing started, while a task runs; the caller keeps everything
+  // passed alive until the task has ended.
+  bool StartBooks(TPDFDocumentList& Documents, const std::u16string& SaveFolder, TCancelFunc IsCanceled);
   // Signals the running task's cancellation token; a second cancel of the
   // run stops its office step, which the first let go on with the documents
   // finished by then.
@@ -54,6 +60,8 @@ class TConvertControl {
   const TConvertOutcome& Outcome() const { return FOutcome; }
 
  private:
+  // Runs Task, whose output goes to SaveFolder, as the new run.
+  void Launch(std::unique_ptr<platform::TTask> Task, const std::u16string& SaveFolder);
   // Ends run number Run unless it has been ended already.
   void TaskTerminated(uint64_t Run);
   // Removes the folders that Start made when nothing was written into them.

@@ -1,6 +1,7 @@
 #include "app/epub_books.h"
 
 #include <filesystem>
+#include <stop_token>
 
 #include "app/convert_failures.h"
 #include "app/epub_maker.h"
@@ -68,6 +69,17 @@ std::vector<TConvertReport> MakeEpubBooks(TPDFDocumentList& Documents, const std
   // The folders made for books that never came go again.
   RemoveEmptyFolders(made);
   return reports;
+}
+
+void MakeEpubBooksTask(platform::TTask& Task, IConvertMonitor* Monitor, TConvertOutcome& Outcome,
+                       const TCancelFunc& IsCanceled) {
+  TPDFDocumentList* const* documents = Task.Param<TPDFDocumentList*>(kParamPDFDocuments);
+  if (!documents || !*documents) return;
+  const std::u16string* folder = Task.Param<std::u16string>(kParamSaveFolder);
+  const std::stop_token stop = Task.CancellationToken();
+  const TCancelFunc stopped = [&stop, &IsCanceled] { return stop.stop_requested() || Canceled(IsCanceled); };
+  Outcome.Reports = MakeEpubBooks(**documents, folder ? *folder : std::u16string(), stopped, Monitor);
+  Outcome.Canceled = stopped();
 }
 
 }  // namespace app

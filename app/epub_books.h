@@ -11,6 +11,10 @@
 
 namespace app {
 
+// The name of the ePub command's task; it reads the parameters
+// kParamPDFDocuments and kParamSaveFolder.
+inline constexpr const char* kEpubTaskName = "MakeEpubBooks";
+
 // Loads each document anew, so that its book is made from its own file
 // whatever document the engine had selected, and writes it as the output
 // folder's "NAME.epub" (or "NAME_1.epub", ... when taken). One report per
@@ -20,5 +24,11 @@ namespace app {
 // and what was made of its path goes again when no book was written.
 std::vector<TConvertReport> MakeEpubBooks(TPDFDocumentList& Documents, const std::u16string& OutFolder,
                                           const TCancelFunc& IsCanceled, IConvertMonitor* Monitor = nullptr);
+
+// The body of the ePub command's task: the books of the listed documents,
+// stopped by the task's cancellation or by IsCanceled (may be empty). A
+// stopped run is a cancelled one. Without the document list it does nothing.
+void MakeEpubBooksTask(platform::TTask& Task, IConvertMonitor* Monitor, TConvertOutcome& Outcome,
+                       const TCancelFunc& IsCanceled);
 
 }  // namespace app

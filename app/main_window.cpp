@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QStyle>
 #include <QTableWidget>
@@ -25,7 +26,6 @@
 #include "app/about_window.h"
 #include "app/animate_window.h"
 #include "app/convert_failures.h"
-#include "app/epub_books.h"
 #include "app/page_range_window.h"
 #include "app/pdf_document.h"
 #include "app/pdf_library.h"
@@ -228,6 +228,7 @@ QWidget* TfrmMain::CreateOutputControls() {
 }
 
 void TfrmMain::showEvent(QShowEvent* Event) {
+  FClosing = false;
   if (!FShownOnce) {
     FShownOnce = true;
     FormShow();
@@ -345,19 +346,36 @@ void TfrmMain::FreeDocuments() { FPDFDocuments.clear(); }
 
 void TfrmMain::actConvertExecute() {
   static constexpr const char16_t* kExtensions[] = {u".rtf", u".doc", u".docx"};
+  if (Converting()) return;
   const int Format = cmbFormat->currentIndex();
   const std::u16string Extension = Format >= 0 && Format < 3 ? kExtensions[Format] : u"";
+  FConvertCanceled = false;
+  FMakingBooks = false;
+  ShowWaitWindow(TargetLabel(Extension));
+  FConvertControl.Start(FPDFDocuments, edtFolder->text().toStdU16String(), Extension, &txControl, RTFEngine);
+}
+
+void TfrmMain::Button1Click() {
+  // The documents belong to a running conversion until it ends.
+  if (Converting()) return;
+  FConvertCanceled = false;
+  FMakingBooks = true;
+  ShowWaitWindow("EPUB");
+  FConvertControl.StartBooks(FPDFDocuments, edtFolder->text().toStdU16String(),
+                             [this] { return IsConvertCanceled(); });
+}
+
+void TfrmMain::ShowWaitWindow(const QString& Label) {
   if (!GFrmAnimate) GFrmAnimate = new TfrmAnimate(this);
-  GFrmAnimate->SetTargetFormat(TargetLabel(Extension));
+  GFrmAnimate->SetTargetFormat(Label);
   GFrmAnimate->show();
   centralWidget()->setEnabled(false);
   menuBar()->setEnabled(false);
   GFrmAnimate->activateWindow();
-  FConvertControl.Start(FPDFDocuments, edtFolder->text().toStdU16String(), Extension, &txControl, RTFEngine);
 }
 
 void TfrmMain::TaskTerminated(const TConvertOutcome& Outcome) {
-  bool Canceled = Outcome.Canceled;
+  bool Canceled = Outcome.Canceled || FConvertCanceled;
   if (GFrmAnimate) {
     Canceled = Canceled || GFrmAnimate->Canceled();
     GFrmAnimate->hide();
@@ -368,19 +386,13 @@ void TfrmMain::TaskTerminated(const TConvertOutcome& Outcome) {
     GFrmAnimate = nullptr;
   }
   FConvertCanceled = Canceled;
+  // A window that is closing asks nothing and shows nothing more.
+  if (FClosing) return;
   ShowFailures(Outcome);
   const QString Folder = edtFolder->text();
-  if (!Canceled && Outcome.AnyConverted() && QFileInfo(Folder).isDir()) FOpenFolder(Folder);
-}
-
-void TfrmMain::Button1Click() {
-  // The documents belong to a running conversion until it ends.
-  if (Converting()) return;
-  FConvertCanceled = false;
-  TConvertOutcome Outcome;
-  Outcome.Reports = MakeEpubBooks(FPDFDocuments, edtFolder->text().toStdU16String(),
-                                  [this] { return IsConvertCanceled(); });
-  ShowFailures(Outcome);
+  // The message may have been answered by a close.
+  if (!FClosing && !FMakingBooks && !Canceled && Outcome.AnyConverted() && QFileInfo(Folder).isDir())
+    FOpenFolder(Folder);
 }
 
 void TfrmMain::ShowFailures(const TConvertOutcome& Outcome) {
@@ -394,15 +406,32 @@ void TfrmMain::ShowFailures(const TConvertOutcome& Outcome) {
 }
 
 bool TfrmMain::event(QEvent* Event) {
-  if (Event->type() == kCancelConversionEvent) FConvertControl.Cancel();
+  if (Event->type() == kCancelConversionEvent && Converting()) {
+    // Asked between the ePub command's steps; a conversion's task hears of
+    // it through its own token.
+    FConvertCanceled = true;
+    FConvertControl.Cancel();
+  }
   return QMainWindow::event(Event);
 }
 
 void TfrmMain::closeEvent(QCloseEvent* Event) {
-  // Closing during a run stops it: the office program goes at once and
-  // nothing the run made is left behind.
+  // Closing during a run stops it at once (the office program with it) and
+  // leaves nothing the run made behind; neither the run's end nor a window
+  // still open may then keep the program waiting for an answer, which an
+  // unattended session would never give.
+  FClosing = true;
   FConvertControl.AbortAndWait();
+  DismissDialogs();
   QMainWindow::closeEvent(Event);
+}
+
+void TfrmMain::DismissDialogs() {
+  // Guarded: answering one runs its own code, which may free others.
+  QList<QPointer<QDialog>> Dialogs;
+  for (QDialog* Dialog : findChildren<QDialog*>()) Dialogs << Dialog;
+  for (const QPointer<QDialog>& Dialog : Dialogs)
+    if (Dialog && Dialog->isVisible()) Dialog->done(QDialog::Rejected);
 }
 
 void TfrmMain::edtFolderButtonClick() {

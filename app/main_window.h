@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -47,9 +48,10 @@ class TfrmMain : public QMainWindow {
 
   TPDFLibrary& PDFLibrary() { return *FPDFLibrary; }
   bool Converting() const { return FConvertControl.Running(); }
-  // Whether the last conversion was cancelled; the ePub command clears it
-  // when it starts and asks it between its steps.
-  bool IsConvertCanceled() const { return FConvertCanceled; }
+  // Whether the running or last run was cancelled; a run clears it when it
+  // starts, the confirmed Cancel of the wait window sets it, and the ePub
+  // command's task asks it between its steps. Safe from any thread.
+  bool IsConvertCanceled() const { return FConvertCanceled.load(); }
   // The wait window of the running conversion, null between conversions.
   TfrmAnimate* WaitWindow() const { return GFrmAnimate; }
   const TPDFDocumentList& PDFDocuments() const { return FPDFDocuments; }
@@ -83,14 +85,16 @@ class TfrmMain : public QMainWindow {
   void rdExtractpagesClick();
   void rdSplitEveryClick();
   void CreatePDFDocument();
-  // The ePub command: a book of every listed document in the output folder.
+  // The ePub command: a book of every listed document in the output folder,
+  // made by a task of its own with the wait window shown, as a conversion.
   void Button1Click();
 
  protected:
   void showEvent(QShowEvent* Event) override;
   // Takes the wait window's cancel request to the running task.
   bool event(QEvent* Event) override;
-  // Aborts a running conversion before the window goes.
+  // Aborts a running conversion before the window goes, and dismisses the
+  // windows still waiting for an answer.
   void closeEvent(QCloseEvent* Event) override;
   bool eventFilter(QObject* Watched, QEvent* Event) override;
 
@@ -114,13 +118,23 @@ class TfrmMain : public QMainWindow {
   // Fills Row from a closed page-range window and (re)loads Document from it.
   void TakeFromPageRange(int Row, TPDFDocument& Document, const TfrmPageRange& Frm);
   void FreeDocuments();
+  // Shows the wait window with Label on its target sheet and disables the
+  // window for a run.
+  void ShowWaitWindow(const QString& Label);
   // Closes the wait window, lists the files that failed and, unless the run
-  // was cancelled, shows the output folder when something was converted.
+  // was cancelled or made books, shows the output folder when something was
+  // converted; a closing window lists and shows nothing.
   void TaskTerminated(const TConvertOutcome& Outcome);
   void ShowFailures(const TConvertOutcome& Outcome);
+  void DismissDialogs();
 
   QString FSettingsFile;
-  bool FConvertCanceled = false;
+  std::atomic<bool> FConvertCanceled{false};
+  // The running task makes ePub books: its end opens no folder.
+  bool FMakingBooks = false;
+  // Set by a close until the window is shown again: nothing may wait for
+  // the user any longer.
+  bool FClosing = false;
   bool FShownOnce = false;
   TFolderOpener FOpenFolder;
   // The documents refer to the library, so they are declared after it and

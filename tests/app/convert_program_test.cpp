@@ -1,130 +1,25 @@
 // docovia-convert run as a user runs it: its options, its reasons for files
 // it cannot convert, and what an interrupt leaves behind.
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
-#include <cstring>
 #include <fstream>
-#include <functional>
-#include <sstream>
 
 #include "app_fixtures.h"
 #include "platform/word_processor.h"
+#include "tests/app/program_run.h"
 #include "tests/support/pdf_builder.h"
 #include "tests/support/sample_pdfs.h"
 
-extern char** environ;
-
 namespace {
 
-// The program running in Folder with Args, its environment changed by Env
-// ("NAME=value"); its output collected as it comes.
-class ConvertProcess {
+// docovia-convert in Folder with Args, its environment changed by Env.
+class ConvertProcess : public apptest::ProgramRun {
  public:
   ConvertProcess(const std::filesystem::path& Folder, const std::vector<std::string>& Args,
-                 const std::vector<std::string>& Env) {
-    int out[2], err[2];
-    if (pipe(out) != 0 || pipe(err) != 0) return;
-    std::vector<std::string> argStore{DOCOVIA_CONVERT_PROGRAM};
-    argStore.insert(argStore.end(), Args.begin(), Args.end());
-    std::vector<std::string> envStore;
-    for (char** e = environ; *e; ++e) {
-      const std::string entry = *e;
-      bool replaced = false;
-      for (const std::string& change : Env) replaced |= entry.substr(0, entry.find('=')) == change.substr(0, change.find('='));
-      if (!replaced) envStore.push_back(entry);
-    }
-    envStore.insert(envStore.end(), Env.begin(), Env.end());
-    std::vector<char*> argv, envp;
-    for (std::string& a : argStore) argv.push_back(a.data());
-    for (std::string& e : envStore) envp.push_back(e.data());
-    argv.push_back(nullptr);
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
-    posix_spawn_file_actions_addchdir_np(&actions, Folder.c_str());
-    // A shell starts it with the interrupt signals at their defaults, unblocked.
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    sigset_t none, defaults;
-    sigemptyset(&none);
-    sigemptyset(&defaults);
-    for (const int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&defaults, s);
-    posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setsigdefault(&attr, &defaults);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    if (posix_spawn(&FPid, argv[0], &actions, &attr, argv.data(), envp.data()) != 0) FPid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attr);
-    close(out[1]);
-    close(err[1]);
-    FOut = out[0];
-    FErr = err[0];
-  }
-  ~ConvertProcess() {
-    if (FPid > 0) {
-      kill(FPid, SIGKILL);
-      waitpid(FPid, nullptr, 0);
-    }
-    close(FOut);
-    close(FErr);
-  }
-
-  // Collects output until Done answers true; false when the program closed
-  // its output first (it ended), or after a generous guard against a hang.
-  bool WaitUntil(const std::function<bool()>& Done) {
-    const auto guard = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-    while (!Done()) {
-      if (!Drain(50) || std::chrono::steady_clock::now() > guard) return Done();
-    }
-    return true;
-  }
-  void Signal(int Number) const { kill(FPid, Number); }
-  // Waits for the end: the exit status, or 128 plus the signal that ended it.
-  int Finish() {
-    while (Drain(-1)) {
-    }
-    int status = 0;
-    waitpid(FPid, &status, 0);
-    FPid = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  }
-  const std::string& Out() const { return FOutText; }
-  const std::string& Err() const { return FErrText; }
-
- private:
-  // Reads what is there within Timeout ms; false once both pipes are closed.
-  bool Drain(int Timeout) {
-    pollfd fds[2] = {{FOut, POLLIN, 0}, {FErr, POLLIN, 0}};
-    if (FOutOpen + FErrOpen == 0) return false;
-    if (poll(fds, 2, Timeout) <= 0) return true;
-    ReadInto(fds[0], FOutText, FOutOpen);
-    ReadInto(fds[1], FErrText, FErrOpen);
-    return FOutOpen || FErrOpen;
-  }
-  static void ReadInto(const pollfd& Fd, std::string& Text, bool& Open) {
-    if (!Open || !(Fd.revents & (POLLIN | POLLHUP))) return;
-    char buffer[4096];
-    const ssize_t n = read(Fd.fd, buffer, sizeof buffer);
-    if (n <= 0) Open = false;
-    else Text.append(buffer, static_cast<size_t>(n));
-  }
-
-  pid_t FPid = -1;
-  int FOut = -1;
-  int FErr = -1;
-  bool FOutOpen = true;
-  bool FErrOpen = true;
-  std::string FOutText;
-  std::string FErrText;
+                 const std::vector<std::string>& Env)
+      : ProgramRun(DOCOVIA_CONVERT_PROGRAM, Folder, Args, Env) {}
 };
 
 std::string ThirtyPages() {

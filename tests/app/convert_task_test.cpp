@@ -278,7 +278,13 @@ TEST_F(ConvertTest, CancelDuringTheFirstDocumentKeepsOnlyItAndOpensNoFolder) {
   std::vector<std::u16string> opened;
   int ends = 0;
   TConvertControl control(queue.Poster(), [&](const std::u16string& Folder) { opened.push_back(Folder); });
-  control.OnTaskTerminated = [&](const TConvertOutcome&) { ++ends; };
+  // A window closed while it tells of the end (say, with a message open)
+  // finds the run over and does not end it a second time.
+  control.OnTaskTerminated = [&](const TConvertOutcome&) {
+    ++ends;
+    EXPECT_FALSE(control.Running());
+    control.AbortAndWait();
+  };
   CancellingMonitor monitor;
   monitor.Control = &control;
   control.SetMonitor(&monitor);

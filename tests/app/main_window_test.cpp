@@ -394,20 +394,28 @@ TEST_F(MainWindow, CancelDuringTheOfficeStepStopsItAndKeepsOnlyFinishedDocuments
   EXPECT_TRUE(Main.IsConvertCanceled());
   Main.Button1Click();
   EXPECT_FALSE(Main.IsConvertCanceled());
+  WaitForTaskEnd();
+  EXPECT_FALSE(Main.IsConvertCanceled());
   EXPECT_EQ(QDir(Out).entryList(QDir::Files), QStringList({"a.docx", "a.epub", "b.epub"}));
 }
 
-TEST_F(MainWindow, ClosingDuringARunStopsItsOfficeProgramAndLeavesNothing) {
+TEST_F(MainWindow, ClosingDuringARunWithAFailedFileStopsItAtOnceAndLeavesNothing) {
   const std::filesystem::path Pids = Dir.filePath("pids").toStdString();
   ASSERT_NO_FATAL_FAILURE(InstallSlowOffice(Pids));
   Main.show();
   Add(Files.Write("a.pdf", apptest::OneLinePdf("a")), "All Pages");
+  const QString Gone = Files.Write("gone.pdf", apptest::OneLinePdf("gone"));
+  Add(Gone, "All Pages");
+  QFile::remove(Gone);
   Main.edtFolder->setText(Dir.filePath("out"));
   Main.cmbFormat->setCurrentIndex(2);
   Main.actConvert->trigger();
   ASSERT_TRUE(SpinUntil([&] { return apptest::OfficeStarted(Tmp()); }));
 
+  // A closing program lists no failed file: nobody may be there to answer.
+  ModalScript None({});
   EXPECT_TRUE(Main.close());
+  EXPECT_EQ(None.Unexpected(), 0);
   EXPECT_FALSE(Main.Converting());
   EXPECT_EQ(Main.WaitWindow(), nullptr);
   std::ifstream Numbers(Pids);
@@ -417,6 +425,74 @@ TEST_F(MainWindow, ClosingDuringARunStopsItsOfficeProgramAndLeavesNothing) {
   EXPECT_EQ(apptest::ProcessesMentioning(Tmp().string()), std::vector<std::string>{});
   EXPECT_TRUE(QDir(Dir.filePath("tmp")).isEmpty());
   EXPECT_FALSE(QFileInfo::exists(Dir.filePath("out")));
+}
+
+TEST_F(MainWindow, ClosingWhileTheFailedFilesAreListedDismissesTheListAndOpensNothing) {
+  bool Opened = false;
+  Main.SetFolderOpener([&](const QString&) { Opened = true; });
+  Main.show();
+  Add(Files.Write("a.pdf", apptest::OneLinePdf("a")), "All Pages");
+  const QString Gone = Files.Write("gone.pdf", apptest::OneLinePdf("gone"));
+  Add(Gone, "All Pages");
+  QFile::remove(Gone);
+  Main.edtFolder->setText(Dir.filePath("out"));
+  bool Dismissed = false;
+  // The list is closed under the user's eyes, as an interrupt does.
+  ModalScript Script({[&](QWidget* Modal) {
+    EXPECT_TRUE(Main.close());
+    Dismissed = !Modal->isVisible();
+  }});
+  Main.actConvert->trigger();
+  ASSERT_TRUE(SpinUntil([&] { return Script.StepsTaken() == 1 && !Main.Converting(); }));
+  EXPECT_TRUE(Dismissed);
+  EXPECT_EQ(Script.Unexpected(), 0);
+  EXPECT_FALSE(Opened);
+  EXPECT_TRUE(QFileInfo(QDir(Dir.filePath("out")).filePath("a.rtf")).isFile());
+}
+
+// The ePub command stopped by the wait window's Cancel or by closing the
+// window, while the first of two books is being written: the cancel flag is
+// up, neither book is left, whole or in part, and no file is listed as
+// failed.
+TEST_F(MainWindow, EpubCommandStopsMidwayOnCancelAndOnClose) {
+  enum class Stop { Cancel, Close };
+  Main.show();
+  Add(Files.Plain("long.pdf", 1000), "All Pages");
+  Add(Files.Write("short.pdf", apptest::OneLinePdf("short")), "All Pages");
+  const QDir Out(Dir.filePath("out"));
+  Main.edtFolder->setText(Out.path());
+  for (const Stop How : {Stop::Cancel, Stop::Close}) {
+    SCOPED_TRACE(How == Stop::Cancel ? "cancel" : "close");
+    Main.Button1Click();
+    ASSERT_TRUE(Main.Converting());
+    ASSERT_NE(Main.WaitWindow(), nullptr);
+    EXPECT_EQ(Main.WaitWindow()->ImageAnimate->TargetFormat(), "EPUB");
+    EXPECT_FALSE(Main.IsConvertCanceled());
+    // A few chapters of the long book are written.
+    const auto Chapters = [&] {
+      // The task adds and removes files meanwhile.
+      std::error_code Ec;
+      for (std::filesystem::recursive_directory_iterator It(Tmp(), Ec), End; !Ec && It != End; It.increment(Ec))
+        if (It->path().filename() == "chapter3.html") return true;
+      return false;
+    };
+    ASSERT_TRUE(SpinUntil(Chapters));
+    if (How == Stop::Cancel) SaveScreenshot(*Main.WaitWindow(), "wait_window_epub.png");
+    ModalScript Answer({[](QWidget* Modal) { qobject_cast<QMessageBox*>(Modal)->button(QMessageBox::Yes)->click(); }});
+    if (How == Stop::Cancel) {
+      Main.WaitWindow()->btnCancel->click();
+      WaitForTaskEnd();
+      EXPECT_EQ(Answer.StepsTaken(), 1u);
+    } else {
+      EXPECT_TRUE(Main.close());
+      EXPECT_FALSE(Main.Converting());
+    }
+    EXPECT_EQ(Answer.Unexpected(), 0);
+    EXPECT_TRUE(Main.IsConvertCanceled());
+    EXPECT_EQ(Main.WaitWindow(), nullptr);
+    EXPECT_FALSE(Out.exists()) << Out.entryList().join(", ").toStdString();
+    EXPECT_TRUE(QDir(Dir.filePath("tmp")).isEmpty());
+  }
 }
 
 // The ePub command, which no control offers: a book of each listed file in
@@ -443,6 +519,7 @@ TEST_F(MainWindow, EpubCommandMakesABookOfEachListedFileAndListsTheFailedOnes) {
     apptest::NoteMessage(Messages)(Modal);
   }});
   Main.Button1Click();
+  WaitForTaskEnd();
   EXPECT_EQ(Script.Unexpected(), 0);
   ASSERT_EQ(Messages.size(), 1u);
   EXPECT_TRUE(Messages[0].contains("gone.pdf: no such file")) << Messages[0].toStdString();

@@ -1,0 +1,55 @@
+// The window program driven into a conversion, for the tests of what an
+// interrupt does to it:
+//   window_interrupt_child GOOD.pdf GONE.pdf OUTFOLDER [--ask]
+// lists both files, removes GONE.pdf, so that it fails, converts them to
+// DOCX into OUTFOLDER and, with --ask,
+// leaves the wait window's cancel question open. It prints "converting" once
+// the run has started and "asked" once the question is open.
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "app/animate_window.h"
+#include "app/main_window.h"
+#include "app/page_range_window.h"
+#include "app/window_program.h"
+#include "tests/app/window_test_support.h"
+
+namespace {
+
+void Say(const char* Text) {
+  std::printf("%s\n", Text);
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 4) return 2;
+  const QString Good = argv[1], Gone = argv[2], Out = argv[3];
+  const bool Ask = argc > 4 && std::strcmp(argv[4], "--ask") == 0;
+  std::unique_ptr<apptest::ModalScript> Script;
+  return app::RunWindowProgram(argc, argv, [&](app::TfrmMain& Main) {
+    const auto Choose = [](const QString& Path) {
+      return apptest::As<app::TfrmPageRange>([Path](app::TfrmPageRange& Frm) {
+        Frm.OpenChosenFile(Path);
+        Frm.accept();
+      });
+    };
+    // The question is left open, for the interrupt to find.
+    Script = std::make_unique<apptest::ModalScript>(
+        std::vector<apptest::ModalScript::Step>{Choose(Good), Choose(Gone), [](QWidget*) { Say("asked"); }});
+    Main.actAddPDFExecute();
+    Main.actAddPDFExecute();
+    QFile::remove(Gone);
+    Main.edtFolder->setText(Out);
+    Main.cmbFormat->setCurrentIndex(2);
+    Main.actConvert->trigger();
+    Say("converting");
+    if (Ask && Main.WaitWindow()) Main.WaitWindow()->btnCancel->click();
+  });
+}
