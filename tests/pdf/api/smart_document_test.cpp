@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "pdf/api/engine_api.h"
 #include "pdf/core/object_cast.h"
@@ -181,24 +182,29 @@ TEST(SmartDocument, PlainMetadataIsLeftAlone) {
   EXPECT_EQ(StreamOf(f.Reader->GetObject(8, nullptr))->Stream(), "secret data");
 }
 
-// Encrypt dictionaries that name the key length in other ways open all the same.
+// Encrypt dictionaries that name the key length in other ways open all the
+// same, in place and loaded.
 TEST(SmartDocument, KeyLengthForms) {
   using testsupport::PdfCipher;
   struct Case {
     PdfCipher Cipher;
+    int32_t KeyBits;
     std::string From, To;
   };
   const Case cases[] = {
-      // V 2 without Length: a 128-bit key.
-      {PdfCipher::RC4_128, " /Length 128", ""},
+      // V 2 without Length: the standard's 40-bit key, or the 128-bit key
+      // some writers mean.
+      {PdfCipher::RC4_128, 40, " /Length 40", ""},
+      {PdfCipher::RC4_128, 128, " /Length 128", ""},
       // The crypt filter's Length in bits rather than bytes.
-      {PdfCipher::AES128, "/AESV2 /Length 16", "/AESV2 /Length 128"},
-      {PdfCipher::AES256R6, "/AESV3 /Length 32", "/AESV3 /Length 256"},
-      {PdfCipher::AES256R6, "/AESV3 /Length 32", "/AESV3 /Length 16"},
+      {PdfCipher::AES128, 128, "/AESV2 /Length 16", "/AESV2 /Length 128"},
+      {PdfCipher::AES256R6, 128, "/AESV3 /Length 32", "/AESV3 /Length 256"},
+      {PdfCipher::AES256R6, 128, "/AESV3 /Length 32", "/AESV3 /Length 16"},
   };
   for (const Case& c : cases) {
     testsupport::EncryptionSetup setup;
     setup.Cipher = c.Cipher;
+    setup.KeyBits = c.KeyBits;
     setup.UserPassword = "user";
     std::string bytes = EncryptedPdf(setup);
     const size_t at = bytes.find(c.From);
@@ -207,6 +213,8 @@ TEST(SmartDocument, KeyLengthForms) {
     std::string to = c.To;
     to.resize(c.From.size(), ' ');
     bytes.replace(at, c.From.size(), to);
+    TZadevORE loaded;
+    EXPECT_EQ(loaded.LoadFromString(bytes, u"user"), 1) << c.To;
     OpenFile f(bytes, "user");
     ASSERT_TRUE(f.Info->CheckPassword("user")) << c.To;
     EXPECT_EQ(f.Document->GetPageContents(f.Document->FindPage(1), nullptr), "BT /F1 12 Tf 72 700 Td (Hello) Tj ET")
@@ -274,6 +282,36 @@ TEST(SmartDocument, ApiFileOperations) {
   // The direct-access settings are the API object's own, not a document's.
   api.DATextExtractOptions().IgnoreFont = true;
   EXPECT_FALSE(api.DocumentFromID(api.SelectedDocument())->TextExtractOptions.IgnoreFont);
+}
+
+// AES-128 files whose strings or streams are stored plain (an Identity crypt
+// filter) and whose metadata is not encrypted: the right password opens them
+// loaded and read in place alike, and only what was encrypted is decrypted.
+TEST(SmartDocument, IdentityCryptFiltersUnderAES) {
+  const std::pair<bool, bool> cases[] = {{true, false}, {false, true}, {true, true}};
+  for (const auto& [plainStrings, plainStreams] : cases) {
+    SCOPED_TRACE(std::string("plain strings ") + (plainStrings ? "yes" : "no") + ", plain streams " +
+                 (plainStreams ? "yes" : "no"));
+    testsupport::EncryptionSetup setup;
+    setup.Cipher = testsupport::PdfCipher::AES128;
+    setup.UserPassword = "Hello";
+    setup.IdentityStrings = plainStrings;
+    setup.IdentityStreams = plainStreams;
+    setup.EncryptMetadata = false;
+    const std::string bytes = EncryptedPdf(setup);
+    const TempFile file(bytes);
+    TZadevORE api;
+    ASSERT_EQ(api.LoadFromFile(file.Name(), u"Hello"), 1);
+    EXPECT_EQ(api.GetPageText(8), u"Hello\r\n");
+    EXPECT_EQ(api.ExtractFilePageText(file.Name(), u"Hello", 1, 8), u"Hello\r\n");
+    EXPECT_EQ(api.LastErrorCode(), 0);
+    EXPECT_EQ(api.ExtractFilePageText(file.Name(), u"Hellp", 1, 8), u"");
+    EXPECT_EQ(api.LastErrorCode(), ErrPassword);
+    EXPECT_NE(api.LoadFromFile(file.Name(), u"Hellp"), 1);
+    OpenFile f(bytes, "Hello");
+    ASSERT_NE(f.Info->InfoDict(), nullptr);
+    EXPECT_EQ(StringOf(f.Info->InfoDict()->FindValueByKeyName("Title", false))->AsString(), "Secret");
+  }
 }
 
 }  // namespace
