@@ -295,14 +295,15 @@ bool TPDFSecurityHandler::CheckPasswordBytes(const std::string& Password, bool O
 }
 
 bool TPDFSecurityHandler::CheckLegacy(const std::string& Password, bool Owner) {
-  const int32_t given = FEncryption.Length;
-  for (const int32_t length : {given, int32_t{128}}) {
-    FEncryption.Length = length;
+  const auto check = [&](int32_t Length) {
+    FEncryption.Length = Length;
     SetStrengthFromLength();
-    if (Owner ? CheckLegacyOwner(Password) : CheckLegacyUser(Password)) return true;
-    if (!FEncryption.LengthAbsent) break;
-  }
-  FEncryption.Length = given;
+    return Owner ? CheckLegacyOwner(Password) : CheckLegacyUser(Password);
+  };
+  if (!FEncryption.LengthAbsent) return check(FEncryption.Length);
+  if (check(40) || check(128)) return true;
+  // Refused: the dictionary reads as the standard has it.
+  FEncryption.Length = 40;
   SetStrengthFromLength();
   return false;
 }
