@@ -3,6 +3,10 @@
 // the key of each object, and decrypts or encrypts the strings and streams
 // of a parsed object. Passwords arrive as bytes: the caller chooses their
 // byte form (see the API object's direct-access operations).
+//
+// The engine document's handler does the work, so that a file opens in
+// place exactly when it opens loaded; this class adds the state the
+// direct-access reader keeps of its own.
 #pragma once
 
 #include <cstdint>
@@ -13,23 +17,12 @@
 
 namespace pdf {
 
-enum class TSmartPDFEncryptionAlgorithm { eaRC4, eaAES };
 enum class TSmartPDFEncrypted { spDecrypted, spEncrypted, spUnknownEncryption };
-enum class TSmartPDFEncryptionStrength { ssStd, ss128Bit, ssAES128Bit, ssAES256Bit, ssVariable };
-enum class TSmartPDFPermission { spCanPrint, spCanCopy, spCanChange, spCanAddNotes };
-enum class TSmartPDFExtraPermission { spCanFillFields, spCanCopyAccess, spCanAssemble, spCanPrintFull };
-
-// The Encrypt dictionary's values as the information object reads them.
-struct TSmartPDFEncryption {
-  int32_t Length = 0;
-  int32_t R = 0;
-  int32_t V = 0;
-  std::string O, U;
-  uint32_t P = 0;
-  TSmartPDFEncryptionAlgorithm Algorithm = TSmartPDFEncryptionAlgorithm::eaRC4;
-  std::string OE, UE, Perms;
-  bool EncryptMetadata = true;
-};
+using TSmartPDFEncryption = TPDFEncryption;
+using TSmartPDFEncryptionAlgorithm = TPDFEncryptionAlgorithm;
+using TSmartPDFEncryptionStrength = TPDFEncryptionStrength;
+using TSmartPDFPermission = TPDFPermission;
+using TSmartPDFExtraPermission = TPDFExtraPermission;
 
 class TSmartPDFCrypt {
  public:
@@ -37,52 +30,37 @@ class TSmartPDFCrypt {
 
   // Each sets the strength and EncryptionKey. Without encryption only the
   // empty password passes.
-  bool IsUserPassword(const std::string& Password);
-  bool IsOwnerPassword(const std::string& Password);
-  // An accepted password makes its file key the base of the object keys;
-  // a refused one leaves the base key as it was.
+  bool IsUserPassword(const std::string& Password) { return FHandler.CheckPasswordBytes(Password, false); }
+  bool IsOwnerPassword(const std::string& Password) { return FHandler.CheckPasswordBytes(Password, true); }
+  // An accepted password makes its file key the base of the object keys.
   void SetPassword(const std::string& NewPassword);
 
-  std::string GetObjectKey(int32_t ObjNum, int32_t GenNum) const;
+  // Empty for the Encrypt dictionary's own object and while no password is accepted.
+  std::string GetObjectKey(int32_t ObjNum, int32_t GenNum) const { return FHandler.CryptObjectData(ObjNum, GenNum); }
   // Walks dictionaries, arrays and stream dictionaries (never references).
-  // Cross-reference streams are never decrypted, metadata streams only when
-  // metadata is encrypted.
-  void DecryptObjectValues(const std::string& Key, TPDFObject* Obj) const;
-  void EncryptObjectValues(const std::string& Key, TPDFObject* Obj) const;
+  // Cross-reference streams are left alone, and so are what the crypt
+  // filters store plain: metadata streams when metadata is not encrypted,
+  // strings or streams of an Identity filter.
+  void DecryptObjectValues(const std::string& Key, TPDFObject* Obj) const { FHandler.DecryptStrings(Key, Obj); }
+  void EncryptObjectValues(const std::string& Key, TPDFObject* Obj) const { FHandler.EncryptStrings(Key, Obj); }
 
   TSmartPDFEncrypted Encrypted() const { return FEncrypted; }
   // A password was accepted: objects can be decrypted.
   bool Unlocked() const { return !FPassword.empty(); }
-  const std::string& EncryptionKey() const { return FEncryptionKey; }
-  const std::string& IndObjEncKey() const { return FIndObjEncKey; }
-  TSmartPDFEncryptionStrength EncryptionStrength() const { return FEncryptionStrength; }
-  const TSmartPDFEncryption& Encryption() const { return FEncryption; }
-  uint32_t GetPermKey() const { return FPermKey; }
-  TPDFEnumSet<TSmartPDFPermission> Permissions() const { return FPermissions; }
-  TPDFEnumSet<TSmartPDFExtraPermission> ExtraPermissions() const { return FExtraPermissions; }
-  bool MalformedPermKey() const { return FMalformedPermKey; }
+  const std::string& EncryptionKey() const { return FHandler.EncryptionKey(); }
+  const std::string& IndObjEncKey() const { return FHandler.IndObjEncKey(); }
+  TSmartPDFEncryptionStrength EncryptionStrength() const { return FHandler.Strength(); }
+  const TSmartPDFEncryption& Encryption() const { return FHandler.Encryption(); }
+  uint32_t GetPermKey() const { return FHandler.PermissionsKey(); }
+  TPDFPermissions Permissions() const { return FHandler.Permissions(); }
+  TPDFExtraPermissions ExtraPermissions() const { return FHandler.ExtraPermissions(); }
+  bool MalformedPermKey() const { return FHandler.MalformedPermKey(); }
 
  private:
-  void DecodePermissions(uint32_t P);
-  void ChooseStrength();
-  int32_t KeyBytes() const;
-  bool CheckLegacyUser(const std::string& Password);
-  bool CheckAES256(const std::string& Password, bool Owner);
-  std::string Crypt(const std::string& Key, const std::string& Data, bool Decrypt) const;
-  void Walk(const std::string& Key, TPDFObject* Obj, bool Decrypt, int Depth) const;
-
-  std::string FIndObjEncKey;
-  std::string FEncryptionKey;
+  TPDFSecurityHandler FHandler;
+  TSmartPDFEncrypted FEncrypted;
   // "!" and the accepted password; empty while none is accepted.
   std::string FPassword;
-  TSmartPDFEncryption FEncryption;
-  TSmartPDFEncrypted FEncrypted;
-  uint32_t FPermKey = 0;
-  TPDFEnumSet<TSmartPDFPermission> FPermissions;
-  TPDFEnumSet<TSmartPDFExtraPermission> FExtraPermissions;
-  TSmartPDFEncryptionStrength FEncryptionStrength = TSmartPDFEncryptionStrength::ssStd;
-  bool FMalformedPermKey = false;
-  std::string FFileID;
 };
 
 }  // namespace pdf

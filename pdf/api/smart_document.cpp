@@ -23,35 +23,95 @@ constexpr size_t kMaxPageContentBytes = size_t{256} << 20;
 
 TSmartPDFDocument::TSmartPDFDocument(TSmartPDFReader& Reader) : FReader(Reader) {
   FLocalStructure.OnIndObjLookup = [this](void*, int32_t ObjNum, int32_t, TPDFObject*& Obj) {
-    Obj = FReader.GetObject(ObjNum, nullptr);
+    Obj = GetObject(ObjNum, nullptr);
   };
+  LoadCatalog();
+  LoadAcroForm();
+}
+
+TSmartPDFDocument::~TSmartPDFDocument() = default;
+
+void TSmartPDFDocument::LoadCatalog() {
   if (FReader.TrailerDict() == nullptr) return;
   FRootRef = FReader.FindDictRef("Root");
   FRootDict = FReader.FindDict("Root");
   if (FRootDict == nullptr) return;
   if (TPDFIndRef* pages = IndRefOf(FRootDict->FindValueByKeyName("Pages", false))) {
     FPagesRef = pages;
-    FPagesDict = DictionaryOf(FReader.GetObject(pages->ObjNum, nullptr));
+    FPagesDict = DictionaryOf(GetObject(pages->ObjNum, nullptr));
   }
 }
 
-TSmartPDFDocument::~TSmartPDFDocument() = default;
+// A form written into the catalog gets a number of its own, so that it is
+// reached by reference like any other. The change is made on a copy of the
+// catalog: the reader's catalog stays as the file has it for the
+// information object and for the cache.
+void TSmartPDFDocument::LoadAcroForm() {
+  if (FRootDict == nullptr) return;
+  TPDFObject* form = FRootDict->FindValueByKeyName("AcroForm", false);
+  if (DictionaryOf(form) != nullptr) {
+    std::string text;
+    FRootDict->Output(text);
+    TPDFDictionary* root = DictionaryOf(FLocalStructure.Decode(text));
+    form = root != nullptr ? root->FindValueByKeyName("AcroForm", false) : nullptr;
+    if (DictionaryOf(form) == nullptr) return;
+    FAcroFormRef = AddNewObject(form);
+    root->SetEntry(FLocalStructure.NewCommonName("AcroForm"), FAcroFormRef);
+    if (FRootRef != nullptr) SetNewObject(FRootRef->ObjNum, root);
+    FRootDict = root;
+  } else if (TPDFIndRef* ref = IndRefOf(form)) {
+    FAcroFormRef = ref;
+    form = GetObject(ref->ObjNum, nullptr);
+  }
+  FAcroFormDict = DictionaryOf(form);
+}
+
+TPDFObject* TSmartPDFDocument::GetObject(int32_t ObjectNumber, TPDFStructure* Structure) {
+  const int32_t index = FNewObjNums.IndexOf(ObjectNumber);
+  if (index >= 0) return FNewObjects[static_cast<size_t>(index)];
+  return FReader.GetObject(ObjectNumber, Structure);
+}
+
+void TSmartPDFDocument::SetNewObject(int32_t ObjNum, TPDFObject* Obj) {
+  if (Obj == nullptr || ObjNum < 1) return;
+  Obj->Own(ObjNum, FReader.GetGenNum(ObjNum));
+  const int32_t index = FNewObjNums.IndexOf(ObjNum);
+  if (index >= 0) {
+    FNewObjects[static_cast<size_t>(index)] = Obj;
+    return;
+  }
+  FNewObjNums.Add(ObjNum);
+  FNewObjects.push_back(Obj);
+}
+
+TPDFIndRef* TSmartPDFDocument::AddNewObject(TPDFObject* Obj) {
+  if (Obj == nullptr) return nullptr;
+  const int32_t number = ObjectCount() + 1;
+  SetNewObject(number, Obj);
+  return FLocalStructure.NewIndirectRef(number, 0);
+}
+
+int32_t TSmartPDFDocument::ObjectCount() const {
+  int32_t result = FReader.ObjectCount();
+  for (int32_t i = 0; i < FNewObjNums.Count(); ++i) result = std::max(result, FNewObjNums.GetItem(i));
+  return result;
+}
 
 TPDFObject* TSmartPDFDocument::FindObject(TPDFIndRef* Ref) {
-  return Ref != nullptr ? FReader.GetObject(Ref->ObjNum, nullptr) : nullptr;
+  return Ref != nullptr ? GetObject(Ref->ObjNum, nullptr) : nullptr;
 }
 
 TPDFObject* TSmartPDFDocument::FindTempObject(TPDFIndRef* Ref) {
   if (FTempStruct == nullptr || Ref == nullptr) return nullptr;
   auto found = FTempObjects.find(Ref->ObjNum);
   if (found != FTempObjects.end()) return found->second;
-  TPDFObject* obj = FReader.GetObject(Ref->ObjNum, FTempStruct);
+  TPDFObject* obj = GetObject(Ref->ObjNum, FTempStruct);
   FTempObjects[Ref->ObjNum] = obj;
   return obj;
 }
 
 TPDFObject* TSmartPDFDocument::Fetch(TPDFObject* Value, TPDFStructure& Into) {
-  if (const TPDFIndRef* ref = IndRefOf(Value)) return FReader.GetObject(ref->ObjNum, &Into);
+  if (const TPDFIndRef* ref = IndRefOf(Value)) return GetObject(ref->ObjNum, &Into);
   return Value;
 }
 
@@ -154,7 +214,7 @@ std::string TSmartPDFDocument::GetPageContents(TPDFIndRef* PageRef, TPDFStructur
   TPDFObject* contents = page->FindValueByKeyName("Contents", false);
   std::vector<TPDFIndRef*> refs;
   if (TPDFIndRef* ref = IndRefOf(contents)) {
-    TPDFObject* fetched = FReader.GetObject(ref->ObjNum, &into);
+    TPDFObject* fetched = GetObject(ref->ObjNum, &into);
     if (StreamOf(fetched) != nullptr || fetched == nullptr) {
       refs.push_back(ref);
     } else {
@@ -169,7 +229,7 @@ std::string TSmartPDFDocument::GetPageContents(TPDFIndRef* PageRef, TPDFStructur
   // parse), so the content is only decoded here.
   std::string result;
   for (TPDFIndRef* ref : refs) {
-    TPDFStream* stream = StreamOf(FReader.GetObject(ref->ObjNum, &into));
+    TPDFStream* stream = StreamOf(GetObject(ref->ObjNum, &into));
     if (stream == nullptr) continue;
     result += stream->GetDecodedStream();
     if (result.size() > kMaxPageContentBytes) {

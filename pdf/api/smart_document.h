@@ -3,6 +3,10 @@
 // size and inherited entries, and extracts a page's text through the
 // interpreter and the text funnel. Reading pages in order walks the kids of
 // one Pages node instead of descending from the root each time.
+//
+// Objects added or replaced in memory take precedence over the file's: every
+// object the document fetches goes through GetObject. The file and the
+// reader's own objects are never changed.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +15,7 @@
 
 #include "pdf/api/smart_info.h"
 #include "pdf/api/smart_reader.h"
+#include "pdf/core/integer_lists.h"
 #include "pdf/document/extraction_options.h"
 #include "pdf/fonts/installed_font_cache.h"
 
@@ -32,6 +37,20 @@ class TSmartPDFDocument {
   TSmartPDFInfo* SmartInfo() const { return FSmartInfo; }
   // Where installed fonts are read once for many extractions; may be null.
   void SetInstalledFonts(TPDFInstalledFontCache* Value) { FInstalledFonts = Value; }
+
+  // The in-memory object of that number when there is one, else the
+  // reader's: parsed afresh into Structure, or through its cache when
+  // Structure is null.
+  TPDFObject* GetObject(int32_t ObjectNumber, TPDFStructure* Structure);
+  // Replaces the in-memory object of that number or adds one. Obj must live
+  // as long as the document (an object of ReaderStructure or of the
+  // reader's); null or a number below 1 is ignored.
+  void SetNewObject(int32_t ObjNum, TPDFObject* Obj);
+  // Adds Obj under number ObjectCount() + 1 and returns a new reference to
+  // it (generation 0) in ReaderStructure; null for a null Obj.
+  TPDFIndRef* AddNewObject(TPDFObject* Obj);
+  // The larger of the reader's count and the highest in-memory number.
+  int32_t ObjectCount() const;
 
   TPDFDictionary* RefToDict(TPDFIndRef* Ref);
   bool IsPage(TPDFIndRef* Ref);
@@ -56,9 +75,15 @@ class TSmartPDFDocument {
 
   TPDFDictionary* PagesDict() const { return FPagesDict; }
   TPDFIndRef* PagesRef() const { return FPagesRef; }
+  // The interactive form; a form written into the catalog itself is moved
+  // into memory under a number of its own.
+  TPDFDictionary* AcroFormDict() const { return FAcroFormDict; }
+  TPDFIndRef* AcroFormRef() const { return FAcroFormRef; }
   TPDFStructure& ReaderStructure() { return FLocalStructure; }
 
  private:
+  void LoadCatalog();
+  void LoadAcroForm();
   TPDFObject* FindObject(TPDFIndRef* Ref);
   // The object of Ref parsed once per extraction into FTempStruct.
   TPDFObject* FindTempObject(TPDFIndRef* Ref);
@@ -70,7 +95,12 @@ class TSmartPDFDocument {
   TPDFIndRef* FRootRef = nullptr;
   TPDFIndRef* FPagesRef = nullptr;
   TPDFDictionary* FPagesDict = nullptr;
+  TPDFIndRef* FAcroFormRef = nullptr;
+  TPDFDictionary* FAcroFormDict = nullptr;
   TSmartPDFReader& FReader;
+  // Objects added or replaced in memory, index by index with FNewObjNums.
+  std::vector<TPDFObject*> FNewObjects;
+  TZadevOREIntegerList FNewObjNums;
   TSmartPDFInfo* FSmartInfo = nullptr;
   TPDFDictionary* FLastPageNode = nullptr;
   TPDFIndRef* FLastPageNodeRef = nullptr;

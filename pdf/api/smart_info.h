@@ -65,8 +65,6 @@ class TSmartPDFInfo {
   TSmartPDFEncryption FEncryption;
   std::string FPassword;
   int32_t FFieldCount = 0;
-  // Object number of the Encrypt dictionary, whose strings are never encrypted.
-  int32_t FEncryptObjNum = 0;
   std::unique_ptr<TSmartPDFCrypt> FCrypt;
 };
 

@@ -100,7 +100,85 @@ std::string AES256PasswordBytes(const std::u16string& Password) {
   return platform::SASLprepToUTF8(Password).substr(0, kAES256PasswordBytes);
 }
 
+namespace {
+
+void TakeEntries(const TPDFDictionary* Dict, bool AES256Entries, TPDFEncryption& Encryption) {
+  Encryption.V = IntegerEntry(Dict, "V");
+  Encryption.R = IntegerEntry(Dict, "R");
+  Encryption.O = StringEntry(Dict, "O");
+  Encryption.U = StringEntry(Dict, "U");
+  if (!AES256Entries) return;
+  Encryption.OE = StringEntry(Dict, "OE");
+  Encryption.UE = StringEntry(Dict, "UE");
+  Encryption.Perms = StringEntry(Dict, "Perms");
+}
+
+// Strings and streams each go through StrF and StmF: the standard crypt
+// filter StdCF, or Identity (also when the entry is absent), which stores
+// them as they are.
+void ReadCryptFilters(const TPDFDictionary* Dict, int32_t V, TPDFEncryption& Encryption) {
+  const std::string strF = NameText(Dict->FindValueByKeyName("StrF", false));
+  const std::string stmF = NameText(Dict->FindValueByKeyName("StmF", false));
+  const auto known = [](const std::string& Name) { return Name.empty() || Name == "Identity" || Name == "StdCF"; };
+  if (!known(strF) || !known(stmF)) return;
+  const TPDFDictionary* cf = DictionaryOf(Dict->FindValueByKeyName("CF", true));
+  const TPDFDictionary* stdCF = cf != nullptr ? DictionaryOf(cf->FindValueByKeyName("StdCF", true)) : nullptr;
+  if (stdCF == nullptr) return;
+  const std::string cfm = NameText(stdCF->FindValueByKeyName("CFM", true));
+  bool hasLength = false;
+  // Bytes in the crypt filter; capped so that the bit count cannot overflow.
+  const int32_t lengthBytes = std::clamp(IntegerEntry(stdCF, "Length", hasLength), 0, 4096);
+  if (V == 4 && cfm == "AESV2") {
+    Encryption.Algorithm = TPDFEncryptionAlgorithm::eaAES128;
+    Encryption.Length = hasLength ? lengthBytes * 8 : 128;
+  } else if (V == 4 && cfm == "V2") {
+    Encryption.Length = hasLength ? lengthBytes * 8 : 40;
+  } else if (V == 5 && cfm == "AESV3") {
+    Encryption.Algorithm = TPDFEncryptionAlgorithm::eaAES256;
+    Encryption.Length = hasLength ? lengthBytes * 8 : 128;
+  } else {
+    return;
+  }
+  TakeEntries(Dict, V == 5, Encryption);
+  Encryption.StrFIdentity = strF != "StdCF";
+  Encryption.StmFIdentity = stmF != "StdCF";
+  if (const TPDFBoolean* encryptMetadata = BooleanOf(Dict->FindValueByKeyName("EncryptMetadata", false))) {
+    Encryption.EncryptMetadata = encryptMetadata->AsBoolean();
+  }
+}
+
+}  // namespace
+
+TPDFEncryption ReadStandardEncryption(const TPDFDictionary* Dict) {
+  TPDFEncryption result;
+  result.Extracted = true;
+  if (Dict == nullptr) return result;
+  result.DictionaryPresent = true;
+  result.P = PermissionEntry(Dict);
+  if (NameText(Dict->FindValueByKeyName("Filter", false)) != "Standard") return result;
+  const int32_t v = IntegerEntry(Dict, "V");
+  const int32_t r = IntegerEntry(Dict, "R");
+  if ((v == 1 || v == 2) && (r == 2 || r == 3)) {
+    TakeEntries(Dict, false, result);
+    const int32_t length = IntegerEntry(Dict, "Length");
+    const bool ownLength = v == 2 || r == 3;
+    result.LengthAbsent = ownLength && length <= 0;
+    result.Length = ownLength && length > 0 ? length : 40;
+  } else if ((v == 4 && r == 4) || (v == 5 && (r == 5 || r == 6))) {
+    ReadCryptFilters(Dict, v, result);
+  }
+  return result;
+}
+
 void TPDFSecurityHandler::Reset() { *this = TPDFSecurityHandler(); }
+
+void TPDFSecurityHandler::SetEncryption(const TPDFEncryption& Encryption, const std::string& FileID) {
+  Reset();
+  FEncryption = Encryption;
+  FFileID = FileID;
+  DecodePermissions(Encryption.P);
+  SetStrengthFromLength();
+}
 
 void TPDFSecurityHandler::ReadEncryptDict(const TPDFDictionary* Trailer) {
   TPDFObject* encrypt = nullptr;
@@ -115,84 +193,15 @@ void TPDFSecurityHandler::ReadEncryptDict(const TPDFDictionary* Trailer) {
 }
 
 void TPDFSecurityHandler::ReadEncryptDict(TPDFObject* Encrypt, const std::string& FileID) {
-  Reset();
-  FFileID = FileID;
-  FEncryption.Extracted = true;
   TPDFIndRef* ref = IndRefOf(Encrypt);
-  if (ref == nullptr && DictionaryOf(Encrypt) == nullptr) return;
-  FEncryption.DictionaryPresent = true;
-  if (ref != nullptr) {
-    FEncryption.DictionaryObjNum = ref->ObjNum;
-    Encrypt = ref->Obj();
-  }
-  const TPDFDictionary* dict = DictionaryOf(Encrypt);
-  if (dict == nullptr) return;
-  ReadStandardDictionary(dict);
-  if (FEncryption.V == 0)
+  const TPDFDictionary* dict = DictionaryOf(ref != nullptr ? ref->Obj() : Encrypt);
+  TPDFEncryption encryption = ReadStandardEncryption(dict);
+  // A reference to something that is no dictionary still says the file is encrypted.
+  encryption.DictionaryPresent = ref != nullptr || dict != nullptr;
+  if (ref != nullptr) encryption.DictionaryObjNum = ref->ObjNum;
+  SetEncryption(encryption, FileID);
+  if (dict != nullptr && FEncryption.V == 0)
     AddWarning(dict, TPDFWarningKind::wkSecurity, "encryption not understood; nothing can be decrypted");
-  DecodePermissions(PermissionEntry(dict));
-}
-
-void TPDFSecurityHandler::ReadStandardDictionary(const TPDFDictionary* Dict) {
-  if (NameText(Dict->FindValueByKeyName("Filter", false)) != "Standard") return;
-  const int32_t v = IntegerEntry(Dict, "V");
-  const int32_t r = IntegerEntry(Dict, "R");
-  if ((v == 1 || v == 2) && (r == 2 || r == 3)) {
-    TakeEntries(Dict, false);
-    // Without a usable Length entry the key has its default 40 bits.
-    const int32_t length = IntegerEntry(Dict, "Length");
-    FEncryption.Length = (v == 2 || r == 3) && length > 0 ? length : 40;
-  } else if ((v == 4 && r == 4) || (v == 5 && (r == 5 || r == 6))) {
-    ReadCryptFilters(Dict, v);
-  }
-}
-
-// Strings and streams each go through StrF and StmF: the standard crypt
-// filter StdCF, or Identity (also when the entry is absent), which stores
-// them as they are.
-void TPDFSecurityHandler::ReadCryptFilters(const TPDFDictionary* Dict, int32_t V) {
-  const std::string strF = NameText(Dict->FindValueByKeyName("StrF", false));
-  const std::string stmF = NameText(Dict->FindValueByKeyName("StmF", false));
-  const auto known = [](const std::string& Name) { return Name.empty() || Name == "Identity" || Name == "StdCF"; };
-  if (!known(strF) || !known(stmF)) return;
-  const TPDFDictionary* cf = DictionaryOf(Dict->FindValueByKeyName("CF", true));
-  const TPDFDictionary* stdCF = cf != nullptr ? DictionaryOf(cf->FindValueByKeyName("StdCF", true)) : nullptr;
-  if (stdCF == nullptr) return;
-  const std::string cfm = NameText(stdCF->FindValueByKeyName("CFM", true));
-  bool hasLength = false;
-  // Bytes in the crypt filter; capped so that the bit count cannot overflow.
-  const int32_t lengthBytes = std::clamp(IntegerEntry(stdCF, "Length", hasLength), 0, 4096);
-  if (V == 4 && cfm == "AESV2") {
-    FEncryption.Algorithm = TPDFEncryptionAlgorithm::eaAES128;
-    FEncryptionStrength = TPDFEncryptionStrength::esAES128Bit;
-    FEncryption.Length = hasLength ? lengthBytes * 8 : 128;
-  } else if (V == 4 && cfm == "V2") {
-    FEncryption.Length = hasLength ? lengthBytes * 8 : 40;
-  } else if (V == 5 && cfm == "AESV3") {
-    FEncryption.Algorithm = TPDFEncryptionAlgorithm::eaAES256;
-    FEncryptionStrength = TPDFEncryptionStrength::esAES256Bit;
-    FEncryption.Length = hasLength ? lengthBytes * 8 : 128;
-  } else {
-    return;
-  }
-  TakeEntries(Dict, V == 5);
-  FEncryption.StrFIdentity = strF != "StdCF";
-  FEncryption.StmFIdentity = stmF != "StdCF";
-  if (const TPDFBoolean* encryptMetadata = BooleanOf(Dict->FindValueByKeyName("EncryptMetadata", false))) {
-    FEncryption.EncryptMetadata = encryptMetadata->AsBoolean();
-  }
-}
-
-void TPDFSecurityHandler::TakeEntries(const TPDFDictionary* Dict, bool AES256Entries) {
-  FEncryption.V = IntegerEntry(Dict, "V");
-  FEncryption.R = IntegerEntry(Dict, "R");
-  FEncryption.O = StringEntry(Dict, "O");
-  FEncryption.U = StringEntry(Dict, "U");
-  FEncryption.P = PermissionEntry(Dict);
-  if (!AES256Entries) return;
-  FEncryption.OE = StringEntry(Dict, "OE");
-  FEncryption.UE = StringEntry(Dict, "UE");
-  FEncryption.Perms = StringEntry(Dict, "Perms");
 }
 
 void TPDFSecurityHandler::DecodePermissions(uint32_t P) {
@@ -229,14 +238,19 @@ int32_t TPDFSecurityHandler::EncryptionStrength() const {
 }
 
 bool TPDFSecurityHandler::TryPassword(const std::u16string& Password) {
-  FIsUserPassword = false;
-  FIsOwnerPassword = false;
-  if (CheckUserPassword(Password)) {
-    FIsUserPassword = true;
-  } else if (CheckOwnerPassword(Password)) {
-    FIsOwnerPassword = true;
-  }
-  const bool accepted = FIsUserPassword || FIsOwnerPassword;
+  const bool user = CheckUserPassword(Password);
+  return Accept(user, !user && CheckOwnerPassword(Password), Password);
+}
+
+bool TPDFSecurityHandler::TryPasswordBytes(const std::string& Password) {
+  const bool user = CheckPasswordBytes(Password, false);
+  return Accept(user, !user && CheckPasswordBytes(Password, true), std::u16string());
+}
+
+bool TPDFSecurityHandler::Accept(bool User, bool Owner, const std::u16string& Password) {
+  FIsUserPassword = User;
+  FIsOwnerPassword = Owner;
+  const bool accepted = User || Owner;
   FPassword = accepted ? Password : std::u16string();
   FIndObjEncKey = accepted ? FEncryptionKey : std::string();
   return accepted;
@@ -249,30 +263,48 @@ void TPDFSecurityHandler::SetStrengthFromLength() {
 int32_t TPDFSecurityHandler::KeyBytes() const { return KeyBytesOf(FEncryptionStrength, FEncryption.Length); }
 
 bool TPDFSecurityHandler::CheckUserPassword(const std::u16string& Password) {
+  return CheckPasswordForms(Password, false);
+}
+
+bool TPDFSecurityHandler::CheckOwnerPassword(const std::u16string& Password) {
+  return CheckPasswordForms(Password, true);
+}
+
+bool TPDFSecurityHandler::CheckPasswordForms(const std::u16string& Password, bool Owner) {
   const TPDFEncrypted state = Encrypted();
   if (state == TPDFEncrypted::peDecrypted) return Password.empty();
   if (state == TPDFEncrypted::peUnknownEncryption) return false;
-  SetStrengthFromLength();
-  if (FEncryption.Algorithm == TPDFEncryptionAlgorithm::eaAES256) {
-    return CheckAES256(AES256PasswordBytes(Password), false);
-  }
-  for (const std::string& form : LegacyPasswordForms(Password)) {
-    if (CheckLegacyUser(form)) return true;
+  const std::vector<std::string> forms = FEncryption.Algorithm == TPDFEncryptionAlgorithm::eaAES256
+                                             ? std::vector<std::string>{AES256PasswordBytes(Password)}
+                                             : LegacyPasswordForms(Password);
+  for (const std::string& form : forms) {
+    if (CheckPasswordBytes(form, Owner)) return true;
   }
   return false;
 }
 
-bool TPDFSecurityHandler::CheckOwnerPassword(const std::u16string& Password) {
+bool TPDFSecurityHandler::CheckPasswordBytes(const std::string& Password, bool Owner) {
   const TPDFEncrypted state = Encrypted();
   if (state == TPDFEncrypted::peDecrypted) return Password.empty();
   if (state == TPDFEncrypted::peUnknownEncryption) return false;
-  SetStrengthFromLength();
   if (FEncryption.Algorithm == TPDFEncryptionAlgorithm::eaAES256) {
-    return CheckAES256(AES256PasswordBytes(Password), true);
+    SetStrengthFromLength();
+    return CheckAES256(Password, Owner);
   }
-  for (const std::string& form : LegacyPasswordForms(Password)) {
-    if (CheckLegacyOwner(form)) return true;
-  }
+  return CheckLegacy(Password, Owner);
+}
+
+bool TPDFSecurityHandler::CheckLegacy(const std::string& Password, bool Owner) {
+  const auto check = [&](int32_t Length) {
+    FEncryption.Length = Length;
+    SetStrengthFromLength();
+    return Owner ? CheckLegacyOwner(Password) : CheckLegacyUser(Password);
+  };
+  if (!FEncryption.LengthAbsent) return check(FEncryption.Length);
+  if (check(40) || check(128)) return true;
+  // Refused: the dictionary reads as the standard has it.
+  FEncryption.Length = 40;
+  SetStrengthFromLength();
   return false;
 }
 
@@ -342,7 +374,7 @@ void TPDFSecurityHandler::DecryptStrings(const std::string& Key, TPDFObject* Obj
   if (!FIsUserPassword && !FIsOwnerPassword) return;
   if (Key.empty()) return;
   int undecryptable = 0;
-  DecryptTree(Key, Obj, 0, undecryptable);
+  CryptTree(Key, Obj, true, 0, undecryptable);
   if (undecryptable > 0) {
     AddWarning(Obj, TPDFWarningKind::wkSecurity,
                std::to_string(undecryptable) + (undecryptable == 1 ? " string does" : " strings do") +
@@ -350,33 +382,42 @@ void TPDFSecurityHandler::DecryptStrings(const std::string& Key, TPDFObject* Obj
   }
 }
 
-void TPDFSecurityHandler::DecryptTree(const std::string& Key, TPDFObject* Obj, int Depth, int& Undecryptable) const {
+void TPDFSecurityHandler::EncryptStrings(const std::string& Key, TPDFObject* Obj) const {
+  if (!FIsUserPassword && !FIsOwnerPassword) return;
+  if (Key.empty()) return;
+  int unused = 0;
+  CryptTree(Key, Obj, false, 0, unused);
+}
+
+void TPDFSecurityHandler::CryptTree(const std::string& Key, TPDFObject* Obj, bool Decrypt, int Depth,
+                                    int& Undecryptable) const {
   if (Obj == nullptr || Depth > kMaxDecryptDepth) return;
   switch (Obj->SpyType()) {
     case 'D': {
       const auto* dict = static_cast<TPDFDictionary*>(Obj);
-      for (int32_t i = 0; i < dict->Count(); ++i) DecryptTree(Key, dict->GetEntry(i).Value, Depth + 1, Undecryptable);
+      for (int32_t i = 0; i < dict->Count(); ++i)
+        CryptTree(Key, dict->GetEntry(i).Value, Decrypt, Depth + 1, Undecryptable);
       break;
     }
     case 'A': {
       const auto* array = static_cast<TPDFArray*>(Obj);
-      for (int32_t i = 0; i < array->Count(); ++i) DecryptTree(Key, array->GetItem(i), Depth + 1, Undecryptable);
+      for (int32_t i = 0; i < array->Count(); ++i) CryptTree(Key, array->GetItem(i), Decrypt, Depth + 1, Undecryptable);
       break;
     }
     case 's': {
       if (FEncryption.StrFIdentity) break;
       auto* string = static_cast<TPDFString*>(Obj);
-      std::string plain = DecryptData(Key, string->AsString());
-      if (plain.empty() && !string->AsString().empty()) ++Undecryptable;
-      string->SetTo(std::move(plain));
+      std::string result = CryptData(Key, string->AsString(), Decrypt);
+      if (result.empty() && !string->AsString().empty()) ++Undecryptable;
+      string->SetTo(std::move(result));
       break;
     }
     case 'S': {
       auto* stream = static_cast<TPDFStream*>(Obj);
       const std::string type = stream->Dictionary()->DictType();
       if (type == "XRef" || (type == "Metadata" && !FEncryption.EncryptMetadata)) break;
-      DecryptStream(Key, stream);
-      DecryptTree(Key, stream->Dictionary(), Depth + 1, Undecryptable);
+      CryptStream(Key, stream, Decrypt);
+      CryptTree(Key, stream->Dictionary(), Decrypt, Depth + 1, Undecryptable);
       break;
     }
     default: break;
@@ -384,20 +425,20 @@ void TPDFSecurityHandler::DecryptTree(const std::string& Key, TPDFObject* Obj, i
 }
 
 // A crypt filter of the stream's own overrides StmF: Identity keeps the data.
-void TPDFSecurityHandler::DecryptStream(const std::string& Key, TPDFStream* Stream) const {
-  bool decrypt = !FEncryption.StmFIdentity;
+void TPDFSecurityHandler::CryptStream(const std::string& Key, TPDFStream* Stream, bool Decrypt) const {
+  bool crypt = !FEncryption.StmFIdentity;
   std::string ownFilter;
-  if (OwnCryptFilter(Stream->Dictionary(), ownFilter)) decrypt = ownFilter != "Identity";
-  if (!decrypt) return;
-  std::string plain = DecryptData(Key, Stream->Stream());
-  if (plain.empty() && !Stream->Stream().empty())
+  if (OwnCryptFilter(Stream->Dictionary(), ownFilter)) crypt = ownFilter != "Identity";
+  if (!crypt) return;
+  std::string result = CryptData(Key, Stream->Stream(), Decrypt);
+  if (Decrypt && result.empty() && !Stream->Stream().empty())
     AddWarning(Stream, TPDFWarningKind::wkSecurity, "stream data does not decrypt; the stream is left empty");
-  Stream->SetStream(std::move(plain));
+  Stream->SetStream(std::move(result));
 }
 
-std::string TPDFSecurityHandler::DecryptData(const std::string& Key, const std::string& Data) const {
+std::string TPDFSecurityHandler::CryptData(const std::string& Key, const std::string& Data, bool Decrypt) const {
   if (FEncryption.Algorithm == TPDFEncryptionAlgorithm::eaRC4) return RC4Crypt(Key, Data);
-  return AESDecryptWithIV(Key, Data);
+  return Decrypt ? AESDecryptWithIV(Key, Data) : AESEncryptWithIV(Key, Data);
 }
 
 }  // namespace pdf

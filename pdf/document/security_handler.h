@@ -64,7 +64,17 @@ struct TPDFEncryption {
   // as they are.
   bool StrFIdentity = false;
   bool StmFIdentity = false;
+  // V 1 or 2 without a key length of its own: Length holds the standard's
+  // 40 bits, and the password checks try 128 bits as well, which is what
+  // some writers mean.
+  bool LengthAbsent = false;
 };
+
+// The Encrypt dictionary Dict as the standard handler understands it:
+// DictionaryPresent set, P as written, and R and V left at 0 when the
+// dictionary is not one the handler can decrypt. DictionaryObjNum is the
+// caller's to fill.
+TPDFEncryption ReadStandardEncryption(const TPDFDictionary* Dict);
 
 class TPDFSecurityHandler {
  public:
@@ -74,6 +84,9 @@ class TPDFSecurityHandler {
   // Encrypt is the trailer's entry as it stands (a dictionary or a reference
   // to one, or null); FileID the bytes of the first ID string.
   void ReadEncryptDict(TPDFObject* Encrypt, const std::string& FileID);
+  // Takes an Encrypt dictionary already read (ReadStandardEncryption) with
+  // the bytes of the first file identifier; forgets every password state.
+  void SetEncryption(const TPDFEncryption& Encryption, const std::string& FileID);
   // Forgets the dictionary and every password state.
   void Reset();
 
@@ -87,6 +100,11 @@ class TPDFSecurityHandler {
   // refuses every password. EncryptionKey() then holds the key of the last check.
   bool CheckUserPassword(const std::u16string& Password);
   bool CheckOwnerPassword(const std::u16string& Password);
+  // The same on one byte form of a password, for callers that choose the
+  // form themselves (see LegacyPasswordForms and AES256PasswordBytes).
+  bool CheckPasswordBytes(const std::string& Password, bool Owner);
+  // TryPassword on one byte form; Password() then stays empty.
+  bool TryPasswordBytes(const std::string& Password);
   // The dictionary is understood and a password was accepted.
   bool CanDecrypt() const;
   // Key length in bits of the encryption in use, 0 without one.
@@ -99,6 +117,9 @@ class TPDFSecurityHandler {
   // Cross-reference streams are left alone, and so are metadata streams when
   // metadata is not encrypted and streams whose own crypt filter is Identity.
   void DecryptStrings(const std::string& Key, TPDFObject* Obj) const;
+  // The inverse of DecryptStrings: what it would decrypt is encrypted, AES
+  // with a fresh random IV each time.
+  void EncryptStrings(const std::string& Key, TPDFObject* Obj) const;
   // Decrypts Obj, the parsed indirect object ObjNum GenNum, when CanDecrypt
   // holds. The caller makes sure each object is decrypted once.
   void DecryptObject(int32_t ObjNum, int32_t GenNum, TPDFObject* Obj) const;
@@ -117,21 +138,22 @@ class TPDFSecurityHandler {
   bool MalformedPermKey() const { return FMalformedPermKey; }
 
  private:
-  void ReadStandardDictionary(const TPDFDictionary* Dict);
-  void ReadCryptFilters(const TPDFDictionary* Dict, int32_t V);
-  void TakeEntries(const TPDFDictionary* Dict, bool AES256Entries);
+  bool Accept(bool User, bool Owner, const std::u16string& Password);
+  bool CheckPasswordForms(const std::u16string& Password, bool Owner);
   void SetStrengthFromLength();
   int32_t KeyBytes() const;
-  // Revisions 2 to 4 on one byte form of the password.
+  // Revisions 2 to 4 on one byte form of the password, at each key length
+  // the dictionary may mean.
+  bool CheckLegacy(const std::string& Password, bool Owner);
   bool CheckLegacyUser(const std::string& Password);
   bool CheckLegacyOwner(const std::string& Password);
   bool MatchesUserEntry(const std::string& Computed) const;
   // Revisions 5 and 6.
   bool CheckAES256(const std::string& Password, bool Owner);
-  std::string DecryptData(const std::string& Key, const std::string& Data) const;
-  void DecryptStream(const std::string& Key, TPDFStream* Stream) const;
+  std::string CryptData(const std::string& Key, const std::string& Data, bool Decrypt) const;
+  void CryptStream(const std::string& Key, TPDFStream* Stream, bool Decrypt) const;
   // Counts in Undecryptable the strings whose data does not decrypt.
-  void DecryptTree(const std::string& Key, TPDFObject* Obj, int Depth, int& Undecryptable) const;
+  void CryptTree(const std::string& Key, TPDFObject* Obj, bool Decrypt, int Depth, int& Undecryptable) const;
 
   TPDFEncryption FEncryption;
   std::string FFileID;

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "pdf/api/engine_api.h"
 #include "pdf/core/object_cast.h"
@@ -121,14 +123,131 @@ TEST(SmartDocument, ContentsJoinedWithoutSeparator) {
   EXPECT_EQ(f.Document->GetPageContents(nullptr, nullptr), "");
 }
 
+// Objects added or replaced in memory come before the file's, for the
+// document's look-ups and for the references it makes; the reader keeps the
+// file's objects.
+TEST(SmartDocument, InMemoryObjects) {
+  OpenFile f(TreePdf());
+  TSmartPDFDocument& d = *f.Document;
+  TPDFStructure& local = d.ReaderStructure();
+  const int32_t fileCount = f.Reader->ObjectCount();
+  ASSERT_GT(fileCount, 0);
+  EXPECT_EQ(d.ObjectCount(), fileCount);
+
+  TPDFDictionary* added = local.NewDictionary();
+  TPDFIndRef* ref = d.AddNewObject(added);
+  ASSERT_NE(ref, nullptr);
+  EXPECT_EQ(ref->ObjNum, fileCount + 1);
+  EXPECT_EQ(ref->GenNum, 0);
+  EXPECT_EQ(d.ObjectCount(), fileCount + 1);
+  EXPECT_EQ(d.GetObject(fileCount + 1, nullptr), added);
+  EXPECT_EQ(ref->Obj(), added);
+  EXPECT_EQ(f.Reader->GetObject(fileCount + 1, nullptr), nullptr);
+  EXPECT_EQ(d.AddNewObject(nullptr), nullptr);
+  d.SetNewObject(0, added);
+  EXPECT_EQ(d.ObjectCount(), fileCount + 1);
+  EXPECT_EQ(d.GetObject(0, nullptr), nullptr);
+
+  // Page 11 replaced twice: the page search, the page size and a fresh parse
+  // into another structure all see the last one; the count stays.
+  for (const char* box : {"[0 0 100 50]", "[0 0 200 80]"}) {
+    TPDFDictionary* page = DictionaryOf(
+        local.Decode(std::string("<< /Type /Page /Parent 3 0 R /MediaBox ") + box + " >>"));
+    d.SetNewObject(11, page);
+    TPDFStructure other;
+    EXPECT_EQ(d.GetObject(11, &other), page);
+  }
+  EXPECT_EQ(d.ObjectCount(), fileCount + 1);
+  TPDFIndRef* second = d.FindPage(2);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->ObjNum, 11);
+  EXPECT_EQ(d.GetPageWidth(second), 200);
+  EXPECT_EQ(d.GetPageHeight(second), 80);
+  EXPECT_EQ(DictionaryOf(f.Reader->GetObject(11, nullptr))->FindValueByKeyName("MediaBox", false), nullptr);
+}
+
+// A form written into the catalog moves into memory under a new number and
+// the catalog refers to it there; a form given by reference is fetched. The
+// reader's catalog stays as the file has it.
+TEST(SmartDocument, LoadAcroForm) {
+  struct Case {
+    const char* Name;
+    std::string Form;
+    bool Moved;
+    int32_t Fields;  // -1: no form
+  };
+  testsupport::EncryptionSetup setup;
+  setup.UserPassword = "user";
+  const testsupport::PdfEncryptor enc(setup);
+  const Case cases[] = {
+      {"in the catalog", "/AcroForm << /Fields [7 0 R 8 0 R] /DA " + enc.String(1, "/Helv 0 Tf 0 g") + " >>", true, 2},
+      {"by reference", "/AcroForm 6 0 R", false, 1},
+      {"reference to an array", "/AcroForm 9 0 R", false, -1},
+      {"reference to nothing", "/AcroForm 40 0 R", false, -1},
+      {"absent", "", false, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    testsupport::PdfBuilder pdf;
+    pdf.SetObject(1, "<< /Type /Catalog /Pages 2 0 R " + c.Form + " >>");
+    pdf.SetObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    pdf.SetObject(3,
+                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 5 0 R >> >> "
+                  "/Contents 4 0 R >>");
+    enc.SetStream(pdf, 4, "", "BT /F1 12 Tf 72 700 Td (Hello) Tj ET");
+    pdf.SetObject(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    pdf.SetObject(6, "<< /Fields [7 0 R] >>");
+    pdf.SetObject(7, "<< /FT /Tx /T " + enc.String(7, "name") + " >>");
+    pdf.SetObject(8, "<< /FT /Tx /T " + enc.String(8, "city") + " >>");
+    pdf.SetObject(9, "[1 2]");
+    enc.Finish(pdf, 10, "/Root 1 0 R");
+    const std::string bytes = pdf.Build();
+    OpenFile f(bytes, "user");
+    TSmartPDFDocument& d = *f.Document;
+    const int32_t fileCount = f.Reader->ObjectCount();
+    TPDFDictionary* form = d.AcroFormDict();
+    if (c.Fields < 0) {
+      EXPECT_EQ(form, nullptr);
+    } else {
+      ASSERT_NE(form, nullptr);
+      const TPDFArray* fields = ArrayOf(form->FindValueByKeyName("Fields", false));
+      ASSERT_NE(fields, nullptr);
+      EXPECT_EQ(fields->Count(), c.Fields);
+      EXPECT_EQ(StringOf(DictionaryOf(Resolved(fields->GetItem(0)))->FindValueByKeyName("T", false))->AsString(),
+                "name");
+    }
+    const TPDFDictionary* root = DictionaryOf(d.GetObject(1, nullptr));
+    ASSERT_NE(root, nullptr);
+    const TPDFIndRef* formRef = IndRefOf(root->FindValueByKeyName("AcroForm", false));
+    if (c.Moved) {
+      ASSERT_NE(d.AcroFormRef(), nullptr);
+      EXPECT_EQ(d.AcroFormRef()->ObjNum, fileCount + 1);
+      EXPECT_EQ(d.ObjectCount(), fileCount + 1);
+      ASSERT_NE(formRef, nullptr);
+      EXPECT_EQ(formRef->ObjNum, fileCount + 1);
+      EXPECT_EQ(d.GetObject(fileCount + 1, nullptr), form);
+      // Moved as read: decrypted once, not again.
+      EXPECT_EQ(StringOf(form->FindValueByKeyName("DA", false))->AsString(), "/Helv 0 Tf 0 g");
+      const TPDFDictionary* fileRoot = DictionaryOf(f.Reader->GetObject(1, nullptr));
+      EXPECT_NE(DictionaryOf(fileRoot->FindValueByKeyName("AcroForm", false)), nullptr);
+    } else {
+      EXPECT_EQ(d.ObjectCount(), fileCount);
+      EXPECT_EQ(d.AcroFormRef() != nullptr, !c.Form.empty());
+    }
+    EXPECT_EQ(f.Info->FormFieldCount(), std::max(c.Fields, 0));
+    EXPECT_EQ(d.ExtractPageText(d.FindPage(1), 8, RADOExtractionOptions()), u"Hello\r\n");
+  }
+}
+
 // One page showing "Hello" whose Info title is a string of object 6.
 std::string EncryptedPdf(const testsupport::EncryptionSetup& Setup) {
   const testsupport::PdfEncryptor enc(Setup);
   testsupport::PdfBuilder pdf;
   pdf.SetObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
   pdf.SetObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-  pdf.SetObject(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 5 0 R >> >> "
-                   "/Contents 4 0 R >>");
+  pdf.SetObject(3,
+                "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 5 0 R >> >> "
+                "/Contents 4 0 R >>");
   enc.SetStream(pdf, 4, "", "BT /F1 12 Tf 72 700 Td (Hello) Tj ET");
   pdf.SetObject(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
   pdf.SetObject(6, "<< /Title " + enc.String(6, "Secret") + " >>");
@@ -138,8 +257,8 @@ std::string EncryptedPdf(const testsupport::EncryptionSetup& Setup) {
 
 TEST(SmartDocument, EncryptedObjectsDecryptOnce) {
   using testsupport::PdfCipher;
-  for (PdfCipher cipher : {PdfCipher::RC4_40, PdfCipher::RC4_128, PdfCipher::AES128, PdfCipher::AES256R5,
-                           PdfCipher::AES256R6}) {
+  for (PdfCipher cipher :
+       {PdfCipher::RC4_40, PdfCipher::RC4_128, PdfCipher::AES128, PdfCipher::AES256R5, PdfCipher::AES256R6}) {
     testsupport::EncryptionSetup setup;
     setup.Cipher = cipher;
     setup.UserPassword = "user";
@@ -181,24 +300,29 @@ TEST(SmartDocument, PlainMetadataIsLeftAlone) {
   EXPECT_EQ(StreamOf(f.Reader->GetObject(8, nullptr))->Stream(), "secret data");
 }
 
-// Encrypt dictionaries that name the key length in other ways open all the same.
+// Encrypt dictionaries that name the key length in other ways open all the
+// same, in place and loaded.
 TEST(SmartDocument, KeyLengthForms) {
   using testsupport::PdfCipher;
   struct Case {
     PdfCipher Cipher;
+    int32_t KeyBits;
     std::string From, To;
   };
   const Case cases[] = {
-      // V 2 without Length: a 128-bit key.
-      {PdfCipher::RC4_128, " /Length 128", ""},
+      // V 2 without Length: the standard's 40-bit key, or the 128-bit key
+      // some writers mean.
+      {PdfCipher::RC4_128, 40, " /Length 40", ""},
+      {PdfCipher::RC4_128, 128, " /Length 128", ""},
       // The crypt filter's Length in bits rather than bytes.
-      {PdfCipher::AES128, "/AESV2 /Length 16", "/AESV2 /Length 128"},
-      {PdfCipher::AES256R6, "/AESV3 /Length 32", "/AESV3 /Length 256"},
-      {PdfCipher::AES256R6, "/AESV3 /Length 32", "/AESV3 /Length 16"},
+      {PdfCipher::AES128, 128, "/AESV2 /Length 16", "/AESV2 /Length 128"},
+      {PdfCipher::AES256R6, 128, "/AESV3 /Length 32", "/AESV3 /Length 256"},
+      {PdfCipher::AES256R6, 128, "/AESV3 /Length 32", "/AESV3 /Length 16"},
   };
   for (const Case& c : cases) {
     testsupport::EncryptionSetup setup;
     setup.Cipher = c.Cipher;
+    setup.KeyBits = c.KeyBits;
     setup.UserPassword = "user";
     std::string bytes = EncryptedPdf(setup);
     const size_t at = bytes.find(c.From);
@@ -207,6 +331,8 @@ TEST(SmartDocument, KeyLengthForms) {
     std::string to = c.To;
     to.resize(c.From.size(), ' ');
     bytes.replace(at, c.From.size(), to);
+    TZadevORE loaded;
+    EXPECT_EQ(loaded.LoadFromString(bytes, u"user"), 1) << c.To;
     OpenFile f(bytes, "user");
     ASSERT_TRUE(f.Info->CheckPassword("user")) << c.To;
     EXPECT_EQ(f.Document->GetPageContents(f.Document->FindPage(1), nullptr), "BT /F1 12 Tf 72 700 Td (Hello) Tj ET")
@@ -274,6 +400,36 @@ TEST(SmartDocument, ApiFileOperations) {
   // The direct-access settings are the API object's own, not a document's.
   api.DATextExtractOptions().IgnoreFont = true;
   EXPECT_FALSE(api.DocumentFromID(api.SelectedDocument())->TextExtractOptions.IgnoreFont);
+}
+
+// AES-128 files whose strings or streams are stored plain (an Identity crypt
+// filter) and whose metadata is not encrypted: the right password opens them
+// loaded and read in place alike, and only what was encrypted is decrypted.
+TEST(SmartDocument, IdentityCryptFiltersUnderAES) {
+  const std::pair<bool, bool> cases[] = {{true, false}, {false, true}, {true, true}};
+  for (const auto& [plainStrings, plainStreams] : cases) {
+    SCOPED_TRACE(std::string("plain strings ") + (plainStrings ? "yes" : "no") + ", plain streams " +
+                 (plainStreams ? "yes" : "no"));
+    testsupport::EncryptionSetup setup;
+    setup.Cipher = testsupport::PdfCipher::AES128;
+    setup.UserPassword = "Hello";
+    setup.IdentityStrings = plainStrings;
+    setup.IdentityStreams = plainStreams;
+    setup.EncryptMetadata = false;
+    const std::string bytes = EncryptedPdf(setup);
+    const TempFile file(bytes);
+    TZadevORE api;
+    ASSERT_EQ(api.LoadFromFile(file.Name(), u"Hello"), 1);
+    EXPECT_EQ(api.GetPageText(8), u"Hello\r\n");
+    EXPECT_EQ(api.ExtractFilePageText(file.Name(), u"Hello", 1, 8), u"Hello\r\n");
+    EXPECT_EQ(api.LastErrorCode(), 0);
+    EXPECT_EQ(api.ExtractFilePageText(file.Name(), u"Hellp", 1, 8), u"");
+    EXPECT_EQ(api.LastErrorCode(), ErrPassword);
+    EXPECT_NE(api.LoadFromFile(file.Name(), u"Hellp"), 1);
+    OpenFile f(bytes, "Hello");
+    ASSERT_NE(f.Info->InfoDict(), nullptr);
+    EXPECT_EQ(StringOf(f.Info->InfoDict()->FindValueByKeyName("Title", false))->AsString(), "Secret");
+  }
 }
 
 }  // namespace
