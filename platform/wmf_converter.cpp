@@ -23,8 +23,8 @@ constexpr uint16_t kOpaque = 2, kClipped = 4;
 constexpr uint32_t kAnisotropic = 8;
 constexpr int32_t kMaxPictureSide = 1 << 20;
 
-// What a slot of the object table holds: the enhanced metafile has no
-// record for a region, so selecting one changes nothing there.
+// What a slot of the object table holds: a region selected in a Windows
+// metafile clips, which the enhanced metafile's selection does not.
 enum class TSlot { Free, Object, Region };
 
 // The parameters of one record: a view that reads inside them only.
@@ -129,7 +129,7 @@ void TConverter::SelectObject(uint32_t Slot) {
 
 void TConverter::DeleteObject(uint32_t Slot) {
   if (Slot >= FSlots.size() || FSlots[Slot] == TSlot::Free) return;
-  if (FSlots[Slot] == TSlot::Object) Add(EMR_DELETEOBJECT, TRecordBytes().U32(Slot + 1));
+  Add(EMR_DELETEOBJECT, TRecordBytes().U32(Slot + 1));
   FSlots[Slot] = TSlot::Free;
 }
 
@@ -340,7 +340,11 @@ void TConverter::Play(const TParams& P) {
       if (Slot != UINT32_MAX) Placeholder(Slot + 1);
       return;
     }
-    case META_CREATEREGION: NewSlot(TSlot::Region); return;
+    case META_CREATEREGION: {
+      const uint32_t Slot = NewSlot(TSlot::Region);
+      if (Slot != UINT32_MAX) Placeholder(Slot + 1);
+      return;
+    }
     case META_EXTTEXTOUT: return ExtTextOut(P);
     case META_TEXTOUT: return TextOut(P);
     case META_PATBLT: return PatBlt(P.S(5), P.S(4), P.S(3), P.S(2), P.U32(0));
