@@ -251,17 +251,22 @@ void TdeMetafileProcessor::PlacePicture(const TEmfRecord& R, const TTransfer& T,
     W = FStretchMode == 4 ? T.Cx : DestExtent.X;
     H = FStretchMode == 4 ? T.Cy : DestExtent.Y;
   }
+  // Bounds that hold nothing (a record that gives none) neither size nor
+  // clip the picture: its destination does.
+  const bool HasBounds = T.Bounds.Right >= T.Bounds.Left && T.Bounds.Bottom >= T.Bounds.Top;
+  if (!HasBounds) {
+    W = DestExtent.X;
+    H = DestExtent.Y;
+  }
   auto Item = NewImageItem();
   Item->SetX(Dest.X);
   Item->SetY(Dest.Y);
   Item->SetDisplayRect({Dest.X, Dest.Y, Dest.X + std::fabs(W), Dest.Y + std::fabs(H)});
-  // Bounds that hold nothing (a record that gives none) clip nothing.
-  const bool HasBounds = T.Bounds.Right >= T.Bounds.Left && T.Bounds.Bottom >= T.Bounds.Top;
   const bool TakeClip = Type == EMR_STRETCHDIBITS || FIsClipRect || (Type == EMR_STRETCHBLT && IsClipRectSet());
   if (TakeClip && HasBounds)
     FClipRect = {double(T.Bounds.Left), double(T.Bounds.Top), double(T.Bounds.Right), double(T.Bounds.Bottom)};
   TdeImageSettings& S = Item->Settings();
-  if (IsClipRectSet()) {
+  if (IsClipRectSet() && HasBounds) {
     // The clip is in device units, which a stretched playback stretches too.
     const TdeRect Clip{FClipRect.Left * DeviceX(), FClipRect.Top * DeviceY(), FClipRect.Right * DeviceX(),
                        FClipRect.Bottom * DeviceY()};
@@ -290,7 +295,7 @@ void TdeMetafileProcessor::PlacePicture(const TEmfRecord& R, const TTransfer& T,
     }
   } else if (Type == EMR_BITBLT || Type == EMR_MASKBLT) {
     if (DestExtent.X != W || DestExtent.Y != H) S.Stretch = true;
-    if (Type == EMR_MASKBLT) {
+    if (Type == EMR_MASKBLT && HasBounds) {
       Item->SetX(Bounds.Left);
       Item->SetY(Bounds.Top);
     }

@@ -421,6 +421,31 @@ TEST(MetafileProcessor, StretchDIBitsMakesOnePicture) {
   EXPECT_TRUE(Images[0]->Settings().Stretch);
 }
 
+// Records that give no bounds (0, 0, -1, -1) are sized by their destination,
+// also after a picture whose bounds were taken as the clip.
+TEST(MetafileProcessor, PicturesWithoutBoundsTakeTheirDestination) {
+  MetafileEngine Engine;
+  const auto Dib = SolidDib(4, 3, 0x0000FF);
+  const std::string Rop = Words({0, 0x00CC0020});
+  Engine.Play(EmfBuilder()
+                  .AddWithDib(EMR_STRETCHDIBITS, StretchDIBitsPrefix(10, 20, 40, 30), Rop + Words({40, 30}), Dib)
+                  .AddWithDib(EMR_STRETCHDIBITS, Words({0, 0, -1, -1, 100, 50, 0, 0, 4, 3}), Rop + Words({8, 6}), Dib)
+                  .AddWithDib(EMR_BITBLT, Words({0, 0, -1, -1, 200, 60, 12, 9, 0x00CC0020, 0, 0}) +
+                                              Float32(1) + Float32(0) + Float32(0) + Float32(1) + Float32(0) +
+                                              Float32(0) + Words({0xFFFFFF, 0}),
+                              "", Dib)
+                  .Build());
+  const auto Images = Engine.All<TdeImageItem>();
+  ASSERT_EQ(Images.size(), 3u);
+  const TdeRect Expected[] = {{10, 20, 50, 50}, {100, 50, 108, 56}, {200, 60, 212, 69}};
+  for (size_t I = 0; I < 3; ++I) {
+    EXPECT_EQ(Images[I]->X(), Expected[I].Left) << I;
+    EXPECT_EQ(Images[I]->Y(), Expected[I].Top) << I;
+    EXPECT_EQ(Images[I]->Width(), Expected[I].Right - Expected[I].Left) << I;
+    EXPECT_EQ(Images[I]->Height(), Expected[I].Bottom - Expected[I].Top) << I;
+  }
+}
+
 // A mask combined with AND and then an image with OR onto the same place make
 // one picture of both.
 TEST(MetafileProcessor, StretchBltOntoTheSamePlaceMerges) {
