@@ -2,7 +2,8 @@
 // recorded in sixteenths of a pixel under an anisotropic mapping, so that
 // glyph outlines keep their shape; pens and brushes are created, selected
 // and deleted as the paint changes; the clip is rebuilt from clip paths;
-// pictures become device-independent bitmaps. A translucent fill blends one
+// shape calls become the format's shape records; pictures become
+// device-independent bitmaps. A translucent fill blends one
 // opaque pixel of its colour, at the colour's alpha, within its path.
 #pragma once
 
