@@ -23,6 +23,7 @@ using namespace platform;
 using testsupport::Shorts;
 using testsupport::WmfBuilder;
 
+// Views into Emf, which must outlive them.
 std::vector<TEmfRecord> Walk(const std::string& Emf) {
   std::vector<TEmfRecord> Out;
   TEmfReader Reader(Emf);
@@ -106,7 +107,8 @@ TEST(WmfConverter, ObjectsKeepTheirIndexes) {
                               .Add(META_DELETEOBJECT, Shorts({0}))
                               .Add(META_CREATEBRUSHINDIRECT, Shorts({0, 0xFF, 0, 0}))
                               .Build();
-  const std::vector<TEmfRecord> All = Walk(WmfToEmf(Wmf, 50, 50));
+  const std::string Emf = WmfToEmf(Wmf, 50, 50);
+  const std::vector<TEmfRecord> All = Walk(Emf);
   const auto Pens = OfType(All, EMR_CREATEPEN);
   const auto Selections = OfType(All, EMR_SELECTOBJECT);
   const auto Brushes = OfType(All, EMR_CREATEBRUSHINDIRECT);
@@ -148,7 +150,8 @@ TEST(WmfConverter, DamagedFilesStayInsideTheirData) {
                                  .Add(META_EXTTEXTOUT, Shorts({0, 0, 0x7FFF, 0}) + "ab")
                                  .Add(META_STRETCHDIB, Shorts({0x20, 0xCC, 0, 1, 1, 0, 0, 1, 1, 0, 0}) + "short")
                                  .Build();
-  const std::vector<TEmfRecord> All = Walk(WmfToEmf(Claims, 10, 10));
+  const std::string Emf = WmfToEmf(Claims, 10, 10);
+  const std::vector<TEmfRecord> All = Walk(Emf);
   ASSERT_EQ(All.size(), 2u) << "header and end of file alone";
   EXPECT_TRUE(WmfToEmf("not a metafile at all").empty());
 }
