@@ -285,6 +285,12 @@ void TdeCustomDocumentEngine::EncodeMetafile(platform::TMetafile& Metafile, doub
   Processor.Execute(Metafile, X + FBandRect.Left, Y + FBandRect.Top);
 }
 
+void TdeCustomDocumentEngine::EncodeStretchedMetafile(platform::TMetafile& Metafile, const TdeRect& DestRect) {
+  TdeMetafileProcessor Processor(*this);
+  Processor.FCombineCharsToSentence = true;
+  Processor.ExecuteStretched(Metafile, DestRect);
+}
+
 bool TdeCustomDocumentEngine::CanRecordImage() const {
   return FIsDocumentStarted && FCapabilities.Contains(TdeCapabilityKind::ckImage) &&
          FItemsToRender.Contains(TdeItemsToRenderKind::irImage);

@@ -320,6 +320,8 @@ class TdeCustomDocumentEngine : public TdeBaseComponent, public IdeDocumentEngin
   virtual void EncodeTextItems(TdeItemList& List);
   // X and Y in pixels.
   virtual void EncodeMetafile(platform::TMetafile& Metafile, double X, double Y);
+  // The metafile stretched onto DestRect, in page pixels.
+  virtual void EncodeStretchedMetafile(platform::TMetafile& Metafile, const TdeRect& DestRect);
   virtual void SortTextItems(TdeItemList& List);
   virtual bool IsImageFormatSupported(TdeOutputImageFormat Format, std::u16string& Message);
   // Whether the format can place its background picture so; every way of

@@ -110,9 +110,7 @@ void TdeItemRecorder::PlayMetafile(const TdeRect& DestRect, platform::TMetafile&
   const double F = FEngine.FNativeConversionFactor;
   const TdeRect R{std::nearbyint(DestRect.Left * F), std::nearbyint(DestRect.Top * F),
                   std::nearbyint(DestRect.Right * F), std::nearbyint(DestRect.Bottom * F)};
-  TdeMetafileProcessor Processor(FEngine);
-  Processor.FCombineCharsToSentence = true;
-  Processor.ExecuteStretched(Metafile.Data(), R);
+  FEngine.EncodeStretchedMetafile(Metafile, R);
 }
 
 }  // namespace de

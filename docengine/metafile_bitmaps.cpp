@@ -3,6 +3,7 @@
 // place merged by their raster operation, scan bands joined into one
 // picture), transfers without a bitmap become rectangles, and pattern
 // brushes are tiled.
+#include <algorithm>
 #include <cmath>
 
 #include "docengine/document_engine.h"
@@ -24,6 +25,10 @@ using platform::TEmfRect;
 // item per pixel; past this many tiles per transfer (and FTilesLeft in all)
 // the rest is left to the rectangle.
 constexpr int32_t kMaxTiles = 1024;
+
+constexpr uint32_t kSrcCopy = 0x00CC0020;
+// A blend whose picture carries an alpha per pixel.
+constexpr uint8_t kAcSrcAlpha = 1;
 
 constexpr uint32_t kNamedBitBltRops[] = {0x00000042, 0x001100A6, 0x00330008, 0x00440328, 0x00550009,
                                          0x005A0049, 0x00660046, 0x008800C6, 0x00BB0226, 0x00C000CA,
@@ -118,13 +123,29 @@ bool FromGraphic(const platform::Graphic* G, Bitmap& Result) {
   return G != nullptr && G->Format() == platform::TGraphicFormat::gfBMP && Result.LoadFromBMP(G->Bytes(), Error);
 }
 
-struct TTransfer {
-  int32_t X = 0, Y = 0, Cx = 0, Cy = 0;
-  uint32_t Rop = 0;
-  uint32_t OffBmi = 0, CbBmi = 0, OffBits = 0, CbBits = 0;
-  int32_t SrcCx = 0, SrcCy = 0;
-  TEmfRect Bounds;
-};
+using TTransfer = TdeBlockTransfer;
+
+// A 32-bit picture whose colours are premultiplied by its alpha, as it shows
+// on white.
+bool AlphaPictureOnWhite(const TEmfDib& Dib, Bitmap& Result) {
+  const int32_t W = Dib.Width, H = Dib.Height < 0 ? -Dib.Height : Dib.Height;
+  if (Dib.BitCount != 32 || W <= 0 || H <= 0 || Dib.Bits.size() / 4 / static_cast<size_t>(W) < static_cast<size_t>(H))
+    return false;
+  std::string Error;
+  if (!platform::CheckBitmapSize(W, H, Error) || !NewWhiteBitmap(W, H, Result)) return false;
+  const auto On = [](char Channel, uint8_t Alpha) {
+    return static_cast<uint8_t>(std::min(255, static_cast<uint8_t>(Channel) + 255 - Alpha));
+  };
+  for (int32_t Row = 0; Row < H; ++Row) {
+    const char* P = Dib.Bits.data() + static_cast<size_t>(Row) * static_cast<size_t>(W) * 4;
+    const int32_t Y = Dib.Height < 0 ? Row : H - 1 - Row;
+    for (int32_t X = 0; X < W; ++X, P += 4) {
+      const auto A = static_cast<uint8_t>(P[3]);
+      Result.SetPixel(X, Y, platform::RGB(On(P[2], A), On(P[1], A), On(P[0], A)));
+    }
+  }
+  return true;
+}
 
 // The fields of a block transfer record that the processor uses.
 bool ReadTransfer(const TEmfRecord& R, TTransfer& T) {
@@ -137,7 +158,8 @@ bool ReadTransfer(const TEmfRecord& R, TTransfer& T) {
   if (!R.I32(24, T.X) || !R.I32(28, T.Y) || !R.I32(32, T.Cx) || !R.I32(36, T.Cy) || !R.U32(40, T.Rop) ||
       !R.U32(84, T.OffBmi) || !R.U32(88, T.CbBmi) || !R.U32(92, T.OffBits) || !R.U32(96, T.CbBits))
     return false;
-  if (R.Type() == platform::EMR_STRETCHBLT) return R.I32(100, T.SrcCx) && R.I32(104, T.SrcCy);
+  if (R.Type() == platform::EMR_STRETCHBLT || R.Type() == platform::EMR_ALPHABLEND)
+    return R.I32(100, T.SrcCx) && R.I32(104, T.SrcCy);
   return true;
 }
 
@@ -157,6 +179,7 @@ bool TdeMetafileProcessor::PlayBitmapRecord(const TEmfRecord& R) {
     case EMR_STRETCHDIBITS:
       if (FProcessText || FProcessImage || FProcessShape) BlockTransfer(R);
       return true;
+    case EMR_ALPHABLEND: AlphaBlend(R); return true;
     case EMR_SETDIBITSTODEVICE: SetDIBitsToDevice(R); return true;
     default: return false;
   }
@@ -181,6 +204,21 @@ void TdeMetafileProcessor::CreatePatternBrush(const TEmfRecord& R) {
   PlaceObject(Index, TdeGDIOBJType::goBrush).FBrush.Pattern = std::move(Pattern);
 }
 
+// A picture with alpha of its own is laid on white and placed as a stretched
+// transfer onto the same record fields; a blend of one constant alpha (a
+// translucent fill) has no picture to show and is left out.
+void TdeMetafileProcessor::AlphaBlend(const TEmfRecord& R) {
+  uint8_t AlphaFormat = 0;
+  TTransfer T;
+  if (!FProcessImage || !R.U8(43, AlphaFormat) || AlphaFormat != kAcSrcAlpha || !ReadTransfer(R, T)) return;
+  TEmfDib Dib;
+  Bitmap Picture;
+  if (T.CbBmi == 0 || T.CbBits == 0 || !ReadEmfDib(R, T.OffBmi, T.CbBmi, T.OffBits, T.CbBits, Dib) ||
+      !AlphaPictureOnWhite(Dib, Picture))
+    return;
+  PlacePicture(R, T, Picture);
+}
+
 void TdeMetafileProcessor::BlockTransfer(const TEmfRecord& R) {
   using namespace platform;
   TTransfer T;
@@ -193,35 +231,53 @@ void TdeMetafileProcessor::BlockTransfer(const TEmfRecord& R) {
   TEmfDib Dib;
   Bitmap Picture;
   if (!ReadEmfDib(R, T.OffBmi, T.CbBmi, T.OffBits, T.CbBits, Dib) || !LoadDib(Dib, Picture)) return;
+  PlacePicture(R, T, Picture);
+}
+
+void TdeMetafileProcessor::PlacePicture(const TEmfRecord& R, const TTransfer& T, const Bitmap& Picture) {
+  using namespace platform;
+  // A blend places its picture as a stretched copy does.
+  const uint32_t Type = R.Type() == EMR_ALPHABLEND ? EMR_STRETCHBLT : R.Type();
+  const uint32_t Rop = R.Type() == EMR_ALPHABLEND ? kSrcCopy : T.Rop;
   const TdeRect Bounds = MapRect(T.Bounds);
   const TdePoint Dest = MapPoint(T.X, T.Y);
   const TdePoint DestExtent = MapExtent(T.Cx, T.Cy);
   double W = Bounds.Right - Bounds.Left;
   double H = Bounds.Bottom - Bounds.Top;
-  if (R.Type() == EMR_STRETCHBLT) {
+  if (Type == EMR_STRETCHBLT) {
     W = DestExtent.X;
     H = DestExtent.Y;
-  } else if (R.Type() == EMR_STRETCHDIBITS) {
+  } else if (Type == EMR_STRETCHDIBITS) {
     W = FStretchMode == 4 ? T.Cx : DestExtent.X;
     H = FStretchMode == 4 ? T.Cy : DestExtent.Y;
+  }
+  // Bounds that hold nothing (a record that gives none) neither size nor
+  // clip the picture: its destination does.
+  const bool HasBounds = T.Bounds.Right >= T.Bounds.Left && T.Bounds.Bottom >= T.Bounds.Top;
+  if (!HasBounds) {
+    W = DestExtent.X;
+    H = DestExtent.Y;
   }
   auto Item = NewImageItem();
   Item->SetX(Dest.X);
   Item->SetY(Dest.Y);
   Item->SetDisplayRect({Dest.X, Dest.Y, Dest.X + std::fabs(W), Dest.Y + std::fabs(H)});
-  const bool TakeClip = R.Type() == EMR_STRETCHDIBITS || FIsClipRect || (R.Type() == EMR_STRETCHBLT && IsClipRectSet());
-  if (TakeClip)
+  const bool TakeClip = Type == EMR_STRETCHDIBITS || FIsClipRect || (Type == EMR_STRETCHBLT && IsClipRectSet());
+  if (TakeClip && HasBounds)
     FClipRect = {double(T.Bounds.Left), double(T.Bounds.Top), double(T.Bounds.Right), double(T.Bounds.Bottom)};
   TdeImageSettings& S = Item->Settings();
-  if (IsClipRectSet()) {
-    if (FClipRect.Left != Dest.X || FClipRect.Top != Dest.Y) S.Center = true;
-    if (Bounds.Left == FClipRect.Left && Bounds.Top == FClipRect.Top) {
-      Item->SetX(FClipRect.Left);
-      Item->SetY(FClipRect.Top);
+  if (IsClipRectSet() && HasBounds) {
+    // The clip is in device units, which a stretched playback stretches too.
+    const TdeRect Clip{FClipRect.Left * DeviceX(), FClipRect.Top * DeviceY(), FClipRect.Right * DeviceX(),
+                       FClipRect.Bottom * DeviceY()};
+    if (Clip.Left != Dest.X || Clip.Top != Dest.Y) S.Center = true;
+    if (Bounds.Left == Clip.Left && Bounds.Top == Clip.Top) {
+      Item->SetX(Clip.Left);
+      Item->SetY(Clip.Top);
     }
-    const double ClipW = FClipRect.Right - FClipRect.Left;
-    const double ClipH = FClipRect.Bottom - FClipRect.Top;
-    switch (R.Type()) {
+    const double ClipW = Clip.Right - Clip.Left;
+    const double ClipH = Clip.Bottom - Clip.Top;
+    switch (Type) {
       case EMR_BITBLT: FClipRect = {}; break;
       case EMR_STRETCHBLT:
         W = int64_t{T.SrcCx} * T.Cx < 0 ? -ClipW : ClipW;
@@ -233,13 +289,13 @@ void TdeMetafileProcessor::BlockTransfer(const TEmfRecord& R) {
         FClipRect = {};
         break;
       default:
-        W = ClipW * ScreenPixelsPerInch / FEngine.FInputXRes;
-        H = ClipH * ScreenPixelsPerInch / FEngine.FInputXRes;
+        W = (FClipRect.Right - FClipRect.Left) * ResolutionX();
+        H = (FClipRect.Bottom - FClipRect.Top) * (FStretchX > 0 ? ResolutionY() : ResolutionX());
         break;
     }
-  } else if (R.Type() == EMR_BITBLT || R.Type() == EMR_MASKBLT) {
+  } else if (Type == EMR_BITBLT || Type == EMR_MASKBLT) {
     if (DestExtent.X != W || DestExtent.Y != H) S.Stretch = true;
-    if (R.Type() == EMR_MASKBLT) {
+    if (Type == EMR_MASKBLT && HasBounds) {
       Item->SetX(Bounds.Left);
       Item->SetY(Bounds.Top);
     }
@@ -250,8 +306,8 @@ void TdeMetafileProcessor::BlockTransfer(const TEmfRecord& R) {
   Item->SetHeight(H);
   Item->SetX(Item->X() + FStartX);
   Item->SetY(Item->Y() + FStartY);
-  if (R.Type() == EMR_BITBLT) return PlaceDirect(std::move(Item), Picture);
-  PlaceMerged(std::move(Item), Picture, T.Rop);
+  if (Type == EMR_BITBLT) return PlaceDirect(std::move(Item), Picture);
+  PlaceMerged(std::move(Item), Picture, Rop);
 }
 
 void TdeMetafileProcessor::PlaceDirect(std::unique_ptr<TdeImageItem> Item, const Bitmap& Picture) {
@@ -425,8 +481,8 @@ void TdeMetafileProcessor::TileRectangle(const TdePoint& P1, const TdePoint& P2,
     g = static_cast<int32_t>(Resources.size()) - 1;
     FPatternResources.emplace(Pattern, g);
   }
-  const double w = Pattern->Width();
-  const double h = Pattern->Height();
+  const double w = Pattern->Width() * DeviceX();
+  const double h = Pattern->Height() * DeviceY();
   double x = P1.X;
   double y = P1.Y;
   for (int32_t Tiles = 0; P2.X > x && P2.Y > y && Tiles < kMaxTiles && FTilesLeft > 0; ++Tiles, --FTilesLeft) {
@@ -457,6 +513,9 @@ void TdeMetafileProcessor::TransferWithoutBitmap(const TEmfRecord& R) {
   FStretchBltRect = R.Type() == platform::EMR_STRETCHBLT
                         ? TdeRect{double(B.Left), double(B.Top), double(B.Right), double(B.Bottom)}
                         : MapRect(B);
+  // A stretched playback takes the rectangle to the page once, here.
+  if (FStretchX > 0 && R.Type() == platform::EMR_STRETCHBLT)
+    FStretchBltRect = {B.Left * FStretchX, B.Top * FStretchY, B.Right * FStretchX, B.Bottom * FStretchY};
   const TdeItemList* Texts = *FPTextList;
   if (FProcessText && Texts != nullptr && !Texts->empty()) {
     if (FJustProcessedTextItem > 0) --FJustProcessedTextItem;
@@ -492,8 +551,8 @@ void TdeMetafileProcessor::FlushPendingRectangle() {
     Pen.Color = FCurrentBrush.Brush.Color;
     Item->SetPen(Pen);
   }
-  const double XScale = static_cast<double>(ScreenPixelsPerInch) / FEngine.FInputXRes;
-  const double YScale = static_cast<double>(ScreenPixelsPerInch) / FEngine.FInputYRes;
+  const double XScale = FStretchX > 0 ? 1.0 : ResolutionX();
+  const double YScale = FStretchY > 0 ? 1.0 : ResolutionY();
   Item->SetPoints({{S.Left * XScale + FStartX, S.Top * YScale + FStartY},
                    {S.Right * XScale + FStartX, S.Bottom * YScale + FStartY}});
   AddDocumentItem(std::move(Item));

@@ -6,6 +6,7 @@
 #include "docengine/document_engine.h"
 #include "docengine/items.h"
 #include "platform/emf_format.h"
+#include "platform/wmf_converter.h"
 
 namespace de {
 
@@ -98,7 +99,8 @@ TdeMetafileProcessor::TdeMetafileProcessor(TdeCustomDocumentEngine& Engine) : FE
 }
 
 void TdeMetafileProcessor::Execute(const platform::TMetafile& AMetafile, double AStartX, double AStartY) {
-  Execute(AMetafile.Data(), AStartX, AStartY);
+  if (AMetafile.Enhanced()) return Execute(AMetafile.Data(), AStartX, AStartY);
+  Execute(platform::WmfToEmf(AMetafile.Data(), AMetafile.Width(), AMetafile.Height()), AStartX, AStartY);
 }
 
 void TdeMetafileProcessor::Execute(std::string_view Data, double AStartX, double AStartY) {
@@ -109,7 +111,8 @@ void TdeMetafileProcessor::Execute(std::string_view Data, double AStartX, double
   while (Reader.Next(Record)) {
     const uint32_t Type = Record.Type();
     if (Type != platform::EMR_SETDIBITSTODEVICE) FlushScanBands();
-    if (Type != platform::EMR_STRETCHBLT && Type != platform::EMR_MASKBLT && Type != platform::EMR_STRETCHDIBITS)
+    if (Type != platform::EMR_STRETCHBLT && Type != platform::EMR_MASKBLT && Type != platform::EMR_STRETCHDIBITS &&
+        Type != platform::EMR_ALPHABLEND)
       FlushMergedPicture();
     PlayRecord(Record);
   }
@@ -117,22 +120,36 @@ void TdeMetafileProcessor::Execute(std::string_view Data, double AStartX, double
   FlushMergedPicture();
 }
 
+void TdeMetafileProcessor::ExecuteStretched(const platform::TMetafile& AMetafile, const TdeRect& DestRect) {
+  if (AMetafile.Enhanced()) return ExecuteStretched(AMetafile.Data(), DestRect);
+  ExecuteStretched(platform::WmfToEmf(AMetafile.Data(), AMetafile.Width(), AMetafile.Height()), DestRect);
+}
+
 void TdeMetafileProcessor::ExecuteStretched(std::string_view Data, const TdeRect& DestRect) {
   const platform::TEmfReader Reader(Data);
   if (!Reader.Valid()) return;
-  // The frame in hundredths of a millimetre is the picture's place in
-  // pixels; without one, the bounds are.
-  const platform::TEmfRect& F = Reader.Header().Frame;
-  const platform::TEmfRect& B = Reader.Header().Bounds;
+  // The frame, in hundredths of a millimetre, measured in pixels of the
+  // reference device; without a frame, the bounds (device pixels) are the
+  // picture's place.
+  const platform::TEmfHeader& H = Reader.Header();
+  const platform::TEmfRect& F = H.Frame;
+  const platform::TEmfRect& B = H.Bounds;
+  const auto PixelsPerInch = [](int32_t Pixels, int32_t Millimetres) {
+    return Pixels > 0 && Millimetres > 0 ? Pixels * 25.4 / Millimetres : 96.0;
+  };
+  const double ScaleX = PixelsPerInch(H.DeviceWidth, H.DeviceMillimetresX) / 2540.0;
+  const double ScaleY = PixelsPerInch(H.DeviceHeight, H.DeviceMillimetresY) / 2540.0;
   const bool HasFrame = F.Right > F.Left && F.Bottom > F.Top;
-  const double Scale = HasFrame ? ScreenPixelsPerInch / 2540.0 : 1.0;
-  const double Left = (HasFrame ? F.Left : B.Left) * Scale;
-  const double Top = (HasFrame ? F.Top : B.Top) * Scale;
-  const double Width = HasFrame ? (double(F.Right) - F.Left) * Scale : double(B.Right) - B.Left + 1;
-  const double Height = HasFrame ? (double(F.Bottom) - F.Top) * Scale : double(B.Bottom) - B.Top + 1;
-  if (!(Width > 0 && Height > 0)) return;
-  FStretchX = (DestRect.Right - DestRect.Left) / Width;
-  FStretchY = (DestRect.Bottom - DestRect.Top) / Height;
+  const double Left = HasFrame ? F.Left * ScaleX : B.Left;
+  const double Top = HasFrame ? F.Top * ScaleY : B.Top;
+  // Both hold their right and bottom edges.
+  const double Width = HasFrame ? (double(F.Right) - F.Left + 1) * ScaleX : double(B.Right) - B.Left + 1;
+  const double Height = HasFrame ? (double(F.Bottom) - F.Top + 1) * ScaleY : double(B.Bottom) - B.Top + 1;
+  const double DestWidth = DestRect.Right - DestRect.Left;
+  const double DestHeight = DestRect.Bottom - DestRect.Top;
+  if (!(Width > 0 && Height > 0 && DestWidth > 0 && DestHeight > 0)) return;
+  FStretchX = DestWidth / Width;
+  FStretchY = DestHeight / Height;
   Execute(Data, DestRect.Left - Left * FStretchX, DestRect.Top - Top * FStretchY);
 }
 
@@ -158,13 +175,20 @@ TdePoint TdeMetafileProcessor::MapExtent(double X, double Y) const {
     dx *= FMapMXmul;
     dy *= FMapMYmul;
   }
-  return {dx * ScreenPixelsPerInch / FEngine.FInputXRes * FStretchX,
-          dy * ScreenPixelsPerInch / FEngine.FInputYRes * FStretchY};
+  return {dx * ResolutionX(), dy * ResolutionY()};
 }
 
 TdePoint TdeMetafileProcessor::MapPoint(double X, double Y) const {
   const TdePoint P = MapExtent(X, Y);
-  return {P.X + FViewPortOrigin.X * FStretchX, P.Y + FViewPortOrigin.Y * FStretchY};
+  return {P.X + FViewPortOrigin.X * DeviceX(), P.Y + FViewPortOrigin.Y * DeviceY()};
+}
+
+double TdeMetafileProcessor::ResolutionX() const {
+  return FStretchX > 0 ? FStretchX : static_cast<double>(ScreenPixelsPerInch) / FEngine.FInputXRes;
+}
+
+double TdeMetafileProcessor::ResolutionY() const {
+  return FStretchY > 0 ? FStretchY : static_cast<double>(ScreenPixelsPerInch) / FEngine.FInputYRes;
 }
 
 TdeRect TdeMetafileProcessor::MapRect(const platform::TEmfRect& R) const {
@@ -182,6 +206,8 @@ void TdeMetafileProcessor::UpdateMapFactors() {
 }
 
 double TdeMetafileProcessor::ScalePenWidth(double L) const {
+  // A stretched width is the page's width of the line the mapping draws.
+  if (FStretchX > 0) return std::fabs(MapExtent(L, 0).X - MapExtent(0, 0).X);
   if (FMapMode == platform::MM_ISOTROPIC || FMapMode == platform::MM_ANISOTROPIC) {
     const double e = static_cast<double>(ScreenPixelsPerInch) / FEngine.FInputXRes;
     const double t = RoundEven(FViewPortExtent.cx / e);

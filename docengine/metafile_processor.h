@@ -129,6 +129,15 @@ struct TdeMergedPicture {
   platform::Bitmap Picture;
 };
 
+// The fields of a block transfer record that the processor uses.
+struct TdeBlockTransfer {
+  int32_t X = 0, Y = 0, Cx = 0, Cy = 0;
+  uint32_t Rop = 0;
+  uint32_t OffBmi = 0, CbBmi = 0, OffBits = 0, CbBits = 0;
+  int32_t SrcCx = 0, SrcCy = 0;
+  platform::TEmfRect Bounds;
+};
+
 // The set of text alignment of a metafile's alignment bits.
 TdeEMFAlignment ConvertTextAlign(uint32_t Mode);
 
@@ -139,13 +148,14 @@ class TdeMetafileProcessor {
   TdeMetafileProcessor& operator=(const TdeMetafileProcessor&) = delete;
 
   // Turns every record of the metafile into items, positions offset by
-  // (AStartX, AStartY) pixels. A metafile whose bytes are not an enhanced
-  // metafile yields nothing.
+  // (AStartX, AStartY) pixels. A Windows metafile is converted to an
+  // enhanced one first; bytes that are neither yield nothing.
   void Execute(const platform::TMetafile& AMetafile, double AStartX, double AStartY);
   void Execute(std::string_view Data, double AStartX, double AStartY);
-  // The metafile stretched from its frame onto DestRect (pixels). Only
-  // positions and sizes are stretched; pen widths and font sizes stay.
-  // Nothing for a metafile without a frame or bounds.
+  // The metafile stretched from its frame onto DestRect (pixels): positions,
+  // sizes, pictures, pen widths and font sizes, measured on the reference
+  // device its header names. Nothing for a metafile without a frame or bounds.
+  void ExecuteStretched(const platform::TMetafile& AMetafile, const TdeRect& DestRect);
   void ExecuteStretched(std::string_view Data, const TdeRect& DestRect);
 
   // Text drawn at the current position follows the text drawn before it.
@@ -156,6 +166,12 @@ class TdeMetafileProcessor {
   TdePoint MapPoint(double X, double Y) const;
   TdePoint MapExtent(double X, double Y) const;
   TdeRect MapRect(const platform::TEmfRect& R) const;
+  // Page pixels per device unit where the mapping scales by the input
+  // resolution, and where it takes device units as they stand.
+  double ResolutionX() const;
+  double ResolutionY() const;
+  double DeviceX() const { return FStretchX > 0 ? FStretchX : 1.0; }
+  double DeviceY() const { return FStretchY > 0 ? FStretchY : 1.0; }
 
  private:
   void PlayRecord(const platform::TEmfRecord& R);
@@ -208,6 +224,8 @@ class TdeMetafileProcessor {
 
   // Bitmaps.
   void BlockTransfer(const platform::TEmfRecord& R);
+  void AlphaBlend(const platform::TEmfRecord& R);
+  void PlacePicture(const platform::TEmfRecord& R, const TdeBlockTransfer& T, const platform::Bitmap& Picture);
   void SetDIBitsToDevice(const platform::TEmfRecord& R);
   void CreatePatternBrush(const platform::TEmfRecord& R);
   void BitBltWithoutBitmap(const platform::TEmfRecord& R, uint32_t Rop);
@@ -270,9 +288,10 @@ class TdeMetafileProcessor {
   std::map<std::shared_ptr<const platform::Bitmap>, int32_t> FPatternResources;
   // Tiles left for the whole metafile.
   int32_t FTilesLeft = 16384;
-  // Scale of a stretched playback, applied after the mapping.
-  double FStretchX = 1.0;
-  double FStretchY = 1.0;
+  // Page pixels per device unit of a stretched playback; 0 when the
+  // playback is not stretched.
+  double FStretchX = 0;
+  double FStretchY = 0;
   // Faces already asked whether they are symbol-only.
   std::map<std::string, bool> FSymbolFaces;
 };

@@ -182,7 +182,7 @@ void TdeMetafileProcessor::BoxRecord(const TEmfRecord& R) {
     int32_t cx = 0, cy = 0;
     if (!R.I32(24, cx) || !R.I32(28, cy)) return;
     Type = TdeShapeType::stRoundRect;
-    Points.push_back({cx * FMapMXmul, cy * FMapMYmul});
+    Points.push_back({cx * FMapMXmul * DeviceX(), cy * FMapMYmul * DeviceY()});
   } else if (R.Type() == EMR_ARC || R.Type() == EMR_CHORD || R.Type() == EMR_PIE) {
     std::vector<TEmfPoint> Radials;
     if (!ReadEmfPoints(R, 24, 2, false, Radials)) return;
@@ -225,7 +225,8 @@ void TdeMetafileProcessor::FillRgn(const TEmfRecord& R) {
   uint32_t BrushIndex = 0;
   if (!ReadEmfRect(R, 8, B) || !R.U32(28, BrushIndex)) return;
   auto Item = NewShape(TdeShapeType::stRectangle);
-  Item->SetPoints({{B.Left + FStartX, B.Top + FStartY}, {B.Right + FStartX, B.Bottom + FStartY}});
+  const double SX = DeviceX(), SY = DeviceY();
+  Item->SetPoints({{B.Left * SX + FStartX, B.Top * SY + FStartY}, {B.Right * SX + FStartX, B.Bottom * SY + FStartY}});
   platform::TPen Pen = Item->Pen();
   Pen.Style = platform::TPenStyle::psClear;
   Pen.Width = 0;
@@ -302,8 +303,9 @@ void TdeMetafileProcessor::ExtSelectClipRgn(const TEmfRecord& R) {
   auto Item = std::make_unique<TdeClipItem>();
   Item->SetRects(static_cast<int32_t>(Count));
   const auto Offset = [this](const TEmfRect& E) {
-    return TRect{RoundEdge(E.Left + FStartX), RoundEdge(E.Top + FStartY), RoundEdge(E.Right + FStartX),
-                 RoundEdge(E.Bottom + FStartY)};
+    const double SX = DeviceX(), SY = DeviceY();
+    return TRect{RoundEdge(E.Left * SX + FStartX), RoundEdge(E.Top * SY + FStartY), RoundEdge(E.Right * SX + FStartX),
+                 RoundEdge(E.Bottom * SY + FStartY)};
   };
   Item->ClipRects()[0] = Offset(Bound);
   for (uint32_t I = 1; I < Count; ++I) {

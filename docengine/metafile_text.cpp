@@ -82,8 +82,11 @@ void TdeMetafileProcessor::ExtCreateFontIndirectW(const TEmfRecord& R) {
   } else {
     F.SetSize(LogHeightToPoints(static_cast<double>(FXForm.eM22) * Height));
   }
-  if (F.Size() > 100) F.SetSize(RoundToInt(F.Size() / 100.0));
   F.FRotateFont = Escapement;
+  // A stretched font is the page's height of the letters the mapping draws.
+  if (FStretchY > 0)
+    return F.SetSize(RoundToInt(std::fabs(MapExtent(0, Height).Y - MapExtent(0, 0).Y) * 72 / ScreenPixelsPerInch));
+  if (F.Size() > 100) F.SetSize(RoundToInt(F.Size() / 100.0));
 }
 
 void TdeMetafileProcessor::ExtTextOut(const TEmfRecord& R, bool Wide) {
@@ -149,6 +152,7 @@ void TdeMetafileProcessor::ExtTextOut(const TEmfRecord& R, bool Wide) {
     if (OffDx != 0) R.I32(DxAt + 4 * I, Dx);
     double V = Dx * static_cast<double>(FXForm.eM11);
     if (IsModeWithExtents(FMapMode)) V *= FMapMXmul;
+    if (FStretchX > 0) V *= FStretchX;
     Item->CharSpaceArray().push_back(V);
     Advance += V;
   }
@@ -193,7 +197,8 @@ void TdeMetafileProcessor::ExtTextOut(const TEmfRecord& R, bool Wide) {
 void TdeMetafileProcessor::AlignTextPosition(const std::u16string& Text, const platform::TFont& Font, int32_t Angle,
                                              double Advance, double& X, double& Y) const {
   const double g = Angle * std::numbers::pi / 180;
-  const double YScale = static_cast<double>(ScreenPixelsPerInch) / FEngine.FInputYRes;
+  // A stretched font's size is the page's already.
+  const double YScale = FStretchY > 0 ? 1.0 : static_cast<double>(ScreenPixelsPerInch) / FEngine.FInputYRes;
   const double h = Font.Size() * static_cast<double>(ScreenPixelsPerInch) / 72 * YScale;
   const bool Baseline = FTextAlignment.Contains(K::TA_BASELINE);
   const bool Bottom = FTextAlignment.Contains(K::TA_BOTTOM);

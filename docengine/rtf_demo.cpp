@@ -3,8 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/gdi_shapes.h"
 #include "platform/jpeg_codec.h"
+#include "platform/metafile.h"
 #include "platform/png_codec.h"
+#include "platform/record_bytes.h"
+#include "platform/wmf_format.h"
 
 namespace de {
 
@@ -241,9 +245,7 @@ void DrawingPage(TdeRTFEngine& Engine) {
   Caption(3, 1, u"Pie, vertical hatch");
 
   SetPenAndBrush(Engine, platform::clNavy, 2, TPenStyle::psSolid, platform::clNavy, TBrushStyle::bsFDiagonal);
-  Box(0, 2, [&](double X1, double Y1, double X2, double Y2) {
-    Engine.Chord(X1, Y1, X2, Y2, X2, Y2, X1, Y1, true);
-  });
+  Box(0, 2, [&](double X1, double Y1, double X2, double Y2) { Engine.Chord(X1, Y1, X2, Y2, X2, Y2, X1, Y1, true); });
   Caption(0, 2, u"Chord, diagonal hatch");
   SetPenAndBrush(Engine, platform::clRed, 2, TPenStyle::psSolid, platform::clWhite, TBrushStyle::bsClear);
   Box(1, 2, [&](double X1, double Y1, double X2, double Y2) {
@@ -293,6 +295,138 @@ void TaggedTextAndStreamPicture(TdeRTFEngine& Engine) {
   Engine.DrawImageStream(TdeRect{0.5, 2.5, 2.5, 4.0}, Picture.Width(), Picture.Height(), Stream);
 }
 
+// A round picture on a transparent ground, so that what lies below shows
+// round it.
+platform::Bitmap RoundPicture(int32_t Side) {
+  platform::Bitmap Result;
+  std::string Error;
+  Result.SetSize(Side, Side, platform::TPixelFormat::pf32bit, Error);
+  const double R = Side / 2.0;
+  for (int32_t Y = 0; Y < Side; ++Y)
+    for (int32_t X = 0; X < Side; ++X) {
+      const double DX = X + 0.5 - R, DY = Y + 0.5 - R;
+      const bool Inside = DX * DX + DY * DY <= R * R;
+      Result.SetPixel(X, Y, platform::RGB(static_cast<uint8_t>(X * 255 / Side), 160, 60), Inside ? 255 : 0);
+    }
+  return Result;
+}
+
+// A Windows metafile of two inches by one in hundredths of an inch: a
+// framed box, an ellipse, a diagonal line and a caption.
+platform::TMetafile DemoWindowsMetafile() {
+  using platform::TRecordBytes;
+  std::string Records;
+  const auto Add = [&](uint16_t Function, const TRecordBytes& Params) {
+    Records += TRecordBytes().U32(static_cast<uint32_t>(3 + Params.Size() / 2)).U16(Function).Data() + Params.Data();
+  };
+  std::string Face = "Tahoma";
+  Face.resize(32, '\0');
+  Add(platform::META_SETBKMODE, TRecordBytes().U16(1));
+  Add(platform::META_CREATEPENINDIRECT, TRecordBytes().U16(0).I16(3).I16(0).U32(0x00800000));
+  Add(platform::META_SELECTOBJECT, TRecordBytes().U16(0));
+  Add(platform::META_CREATEBRUSHINDIRECT, TRecordBytes().U16(0).U32(0x00CCFFFF).U16(0));
+  Add(platform::META_SELECTOBJECT, TRecordBytes().U16(1));
+  Add(platform::META_RECTANGLE, TRecordBytes().I16(95).I16(195).I16(5).I16(5));
+  Add(platform::META_CREATEBRUSHINDIRECT, TRecordBytes().U16(0).U32(0x0000C0FF).U16(0));
+  Add(platform::META_SELECTOBJECT, TRecordBytes().U16(2));
+  Add(platform::META_ELLIPSE, TRecordBytes().I16(85).I16(185).I16(45).I16(125));
+  Add(platform::META_MOVETO, TRecordBytes().I16(85).I16(15));
+  Add(platform::META_LINETO, TRecordBytes().I16(45).I16(115));
+  Add(platform::META_CREATEFONTINDIRECT,
+      TRecordBytes().I16(-14).I16(0).I16(0).I16(0).I16(700).U32(0).U32(0).Bytes(Face));
+  Add(platform::META_SELECTOBJECT, TRecordBytes().U16(3));
+  const std::string Caption = "A Windows metafile";
+  Add(platform::META_TEXTOUT, TRecordBytes().I16(static_cast<int16_t>(Caption.size())).Bytes(Caption).I16(15).I16(15));
+  Add(platform::META_EOF, TRecordBytes());
+  TRecordBytes Head;
+  Head.U32(platform::kPlaceableKey).U16(0).I16(0).I16(0).I16(200).I16(100).U16(100).U32(0);
+  uint16_t Sum = 0;
+  for (size_t I = 0; I < Head.Size(); I += 2)
+    Sum ^= static_cast<uint16_t>(static_cast<uint8_t>(Head.Data()[I]) | static_cast<uint8_t>(Head.Data()[I + 1]) << 8);
+  Head.U16(Sum);
+  Head.U16(1).U16(9).U16(0x0300).U32(static_cast<uint32_t>(9 + Records.size() / 2)).U16(4).U32(64).U16(0);
+  platform::TMetafile Result;
+  Result.SetEnhanced(false);
+  Result.SetData(Head.Data() + Records);
+  return Result;
+}
+
+void CanvasCaption(platform::TMetafileCanvas& Canvas, int32_t X, int32_t Y, const std::u16string& Text) {
+  Canvas.Font.Name = "Tahoma";
+  Canvas.Font.SetSize(8);
+  Canvas.Font.Color = platform::clBlack;
+  Canvas.Font.Style = {};
+  Canvas.TextOut(X, Y, Text);
+}
+
+// The shape calls of the page canvas in two rows of six boxes, 96 x 64
+// pixels each, every one with its caption below.
+void CanvasShapes(platform::TMetafileCanvas& Canvas) {
+  using platform::TBrushStyle;
+  using platform::TPenStyle;
+  platform::DeviceContext* DC = Canvas.Handle();
+  const auto Box = [&](int32_t Column, int32_t Row, platform::TColor Pen, platform::TColor Brush, TBrushStyle Style,
+                       const std::u16string& Caption) {
+    Canvas.Pen = {Pen, 2, TPenStyle::psSolid};
+    Canvas.Brush = {Brush, Style};
+    const int32_t X = 40 + Column * 124, Y = 330 + Row * 110;
+    CanvasCaption(Canvas, X, Y + 70, Caption);
+    return platform::TRect{X, Y, X + 96, Y + 64};
+  };
+  platform::TRect B = Box(0, 0, platform::clNavy, platform::clYellow, TBrushStyle::bsSolid, u"Rectangle");
+  platform::Rectangle(DC, B.Left, B.Top, B.Right, B.Bottom);
+  B = Box(1, 0, platform::clMaroon, platform::clAqua, TBrushStyle::bsSolid, u"Ellipse");
+  platform::Ellipse(DC, B.Left, B.Top, B.Right, B.Bottom);
+  B = Box(2, 0, platform::clGreen, platform::clLime, TBrushStyle::bsSolid, u"Rounded rectangle");
+  platform::RoundRect(DC, B.Left, B.Top, B.Right, B.Bottom, 24, 24);
+  B = Box(3, 0, platform::clRed, platform::clWhite, TBrushStyle::bsClear, u"Line");
+  platform::DrawLine(DC, B.Left, B.Bottom, B.Right, B.Top);
+  B = Box(4, 0, platform::clPurple, platform::clFuchsia, TBrushStyle::bsSolid, u"Polygon");
+  const platform::TPoint Triangle[] = {{(B.Left + B.Right) / 2, B.Top}, {B.Right, B.Bottom}, {B.Left, B.Bottom}};
+  platform::Polygon(DC, Triangle, 3);
+  B = Box(5, 0, platform::clTeal, platform::clWhite, TBrushStyle::bsClear, u"Polyline");
+  const platform::TPoint Zigzag[] = {
+      {B.Left, B.Bottom}, {B.Left + 32, B.Top}, {B.Left + 64, B.Bottom}, {B.Right, B.Top}};
+  platform::Polyline(DC, Zigzag, 4);
+  B = Box(0, 1, platform::clMaroon, platform::clWhite, TBrushStyle::bsClear, u"Arc");
+  platform::Arc(DC, B.Left, B.Top, B.Right, B.Bottom, B.Right, B.Top + 32, B.Left, B.Top + 32);
+  B = Box(1, 1, platform::clNavy, platform::clSilver, TBrushStyle::bsSolid, u"Chord");
+  platform::Chord(DC, B.Left, B.Top, B.Right, B.Bottom, B.Right, B.Bottom, B.Left, B.Top);
+  B = Box(2, 1, platform::clBlack, platform::clOlive, TBrushStyle::bsSolid, u"Pie");
+  platform::Pie(DC, B.Left, B.Top, B.Right, B.Bottom, B.Right, B.Top + 32, B.Left + 48, B.Top);
+  B = Box(3, 1, platform::clBlue, platform::clWhite, TBrushStyle::bsClear, u"Bezier curve");
+  const platform::TPoint Curve[] = {
+      {B.Left, B.Bottom}, {B.Left + 48, B.Top}, {B.Left + 48, B.Bottom}, {B.Right, B.Top}};
+  platform::PolyBezier(DC, Curve, 4);
+  B = Box(4, 1, platform::clGreen, platform::clYellow, TBrushStyle::bsSolid, u"Poly-polygon");
+  const platform::TPoint Two[] = {{B.Left, B.Bottom},      {B.Left + 40, B.Top}, {B.Left + 40, B.Bottom},
+                                  {B.Left + 56, B.Bottom}, {B.Right, B.Top},     {B.Right, B.Bottom}};
+  const int32_t Counts[] = {3, 3};
+  platform::PolyPolygon(DC, Two, 6, Counts, 2);
+  Canvas.Pen = platform::TPen{};
+  Canvas.Brush = platform::TBrush{};
+}
+
+// Text, a picture, a picture with transparent corners and every shape call
+// drawn on the page canvas, and a Windows metafile played into a rectangle.
+void CanvasPage(TdeRTFEngine& Engine) {
+  Run(Engine, 0.5, 0.5, 16, platform::clNavy, {platform::TFontStyle::fsBold}, u"The page canvas and a metafile");
+  platform::TMetafileCanvas* Canvas = Engine.Canvas();
+  if (Canvas == nullptr) return;
+  Canvas->Font.Name = "Tahoma";
+  Canvas->Font.SetSize(12);
+  Canvas->Font.Color = platform::clMaroon;
+  Canvas->Font.Style = {platform::TFontStyle::fsItalic};
+  Canvas->TextOut(48, 96, u"Text drawn on the page canvas");
+  Canvas->StretchDraw({48, 140, 240, 284}, RampBitmap(32, 24, true));
+  CanvasCaption(*Canvas, 48, 290, u"A picture");
+  Canvas->StretchDraw({288, 140, 432, 284}, RoundPicture(48));
+  CanvasCaption(*Canvas, 288, 290, u"A picture with transparent corners");
+  CanvasShapes(*Canvas);
+  platform::TMetafile Windows = DemoWindowsMetafile();
+  Engine.PlayMetafile(TdeRect{0.5, 6.0, 4.5, 8.0}, Windows);
+}
+
 }  // namespace
 
 void WriteDemoDocument(TdeRTFEngine& Engine) {
@@ -321,6 +455,8 @@ void WriteDemoDocument(TdeRTFEngine& Engine) {
   DrawingPage(Engine);
   Engine.NewPage();
   TaggedTextAndStreamPicture(Engine);
+  Engine.NewPage();
+  CanvasPage(Engine);
   Engine.EndDoc();
 }
 

@@ -70,6 +70,8 @@ class TdeRTFEngine : public TdeCustomPlainSheetEngine {
   // With MetafileAsImage one picture item of the whole metafile; otherwise
   // the metafile's records become items.
   void EncodeMetafile(platform::TMetafile& Metafile, double X, double Y) override;
+  // With MetafileAsImage one picture item of the metafile filling DestRect.
+  void EncodeStretchedMetafile(platform::TMetafile& Metafile, const TdeRect& DestRect) override;
   // Drawing objects placed on the page (rtf_engine_shapes.cpp). Only the
   // rectangle follows the band being encoded; the others go to the body.
   void EncodeLine(double X1, double Y1, double X2, double Y2, const platform::TPen& Pen) override;
@@ -180,6 +182,8 @@ class TdeRTFEngine : public TdeCustomPlainSheetEngine {
     double Y = 0.0;
   };
 
+  // One picture item of the metafile in Place (pixels).
+  void AddMetafilePicture(const platform::TMetafile& Metafile, const TdeRect& Place);
   void WriteInfoGroup(std::u16string& Out);
   void WriteDocumentSettings(std::u16string& Out) const;
   // The background picture placed on the page by the display type, in the

@@ -12,6 +12,7 @@
 #include "docengine/rtf_text.h"
 #include "docengine/utilities.h"
 #include "platform/emf_reader.h"
+#include "platform/wmf_converter.h"
 
 namespace de {
 
@@ -286,16 +287,30 @@ void TdeRTFEngine::EncodeMetafile(platform::TMetafile& Metafile, double X, doubl
   if (!Preferences().MetafileAsImage()) {
     return TdeCustomPlainSheetEngine::EncodeMetafile(Metafile, X, Y);
   }
+  const double Left = X + FBandRect.Left, Top = Y + FBandRect.Top;
+  AddMetafilePicture(Metafile, {Left, Top, Left + Metafile.Width(), Top + Metafile.Height()});
+}
+
+void TdeRTFEngine::EncodeStretchedMetafile(platform::TMetafile& Metafile, const TdeRect& DestRect) {
+  if (!Preferences().MetafileAsImage()) return TdeCustomPlainSheetEngine::EncodeStretchedMetafile(Metafile, DestRect);
+  AddMetafilePicture(Metafile, DestRect);
+}
+
+// A Windows metafile is written as the enhanced metafile it converts to.
+void TdeRTFEngine::AddMetafilePicture(const platform::TMetafile& Metafile, const TdeRect& Place) {
+  const std::string Data = Metafile.Enhanced()
+                               ? Metafile.Data()
+                               : platform::WmfToEmf(Metafile.Data(), Metafile.Width(), Metafile.Height());
   // A page metafile nothing was drawn on holds no picture.
   platform::Graphic Picture;
   std::string Error;
-  if (platform::EmfDrawsNothing(Metafile.Data()) || !Picture.LoadFromBytes(Metafile.Data(), Error)) return;
+  if (platform::EmfDrawsNothing(Data) || !Picture.LoadFromBytes(Data, Error)) return;
   auto Item = std::make_unique<TdeImageItem>();
-  Item->SetX(X + FBandRect.Left);
-  Item->SetY(Y + FBandRect.Top);
-  Item->SetWidth(Metafile.Width());
-  Item->SetHeight(Metafile.Height());
-  Item->SetDisplayRect({Item->X(), Item->Y(), Item->X() + Item->Width(), Item->Y() + Item->Height()});
+  Item->SetX(Place.Left);
+  Item->SetY(Place.Top);
+  Item->SetWidth(Place.Right - Place.Left);
+  Item->SetHeight(Place.Bottom - Place.Top);
+  Item->SetDisplayRect(Place);
   Item->Settings().SetOutputImageFormat(TdeOutputImageFormat::ifMetafile);
   Item->SetIndexNo(AddImageAsResource(Picture));
   AddItem(std::move(Item));

@@ -13,6 +13,7 @@
 namespace platform {
 
 class TMetafileRecorder;
+struct PathData;
 
 class DeviceContext : public std::enable_shared_from_this<DeviceContext> {
  public:
@@ -51,5 +52,9 @@ class DeviceContext : public std::enable_shared_from_this<DeviceContext> {
   // Writes the working pixels into the owner's bitmap when they may differ.
   void Flush();
 };
+
+// Records Path as a metafile context paints it: filled with the canvas's
+// brush by the winding or the alternate rule, outlined with its pen.
+void RecordPaint(const DeviceContext& DC, const PathData& Path, bool Fill, bool Stroke, bool Winding);
 
 }  // namespace platform

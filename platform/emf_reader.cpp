@@ -141,6 +141,10 @@ TEmfReader::TEmfReader(std::string_view Data) : FData(Data) {
   First.U32(48, FHeader.Bytes);
   First.U32(52, FHeader.Records);
   First.U16(56, FHeader.Handles);
+  First.I32(72, FHeader.DeviceWidth);
+  First.I32(76, FHeader.DeviceHeight);
+  First.I32(80, FHeader.DeviceMillimetresX);
+  First.I32(84, FHeader.DeviceMillimetresY);
   // The header's byte count may end the file early, never extend it.
   if (FHeader.Bytes >= kHeaderRecordMinSize && FHeader.Bytes < FData.size()) FData = FData.substr(0, FHeader.Bytes);
   FValid = true;

@@ -84,6 +84,11 @@ struct TEmfHeader {
   uint32_t Bytes = 0;
   uint32_t Records = 0;
   uint16_t Handles = 0;
+  // The reference device: its size in pixels and in millimetres.
+  int32_t DeviceWidth = 0;
+  int32_t DeviceHeight = 0;
+  int32_t DeviceMillimetresX = 0;
+  int32_t DeviceMillimetresY = 0;
 };
 
 // Walks the records of Data in file order. The first record must be a header

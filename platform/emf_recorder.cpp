@@ -72,8 +72,10 @@ void TEmfRecorder::AddPoints(uint32_t Type, uint32_t Type16, const std::vector<d
   R.I32(0).I32(0).I32(-1).I32(-1);  // bounds are optional for path records
   R.U32(static_cast<uint32_t>(L.size() / 2));
   for (int32_t V : L) {
-    if (Short) R.I16(static_cast<int16_t>(V));
-    else R.I32(V);
+    if (Short)
+      R.I16(static_cast<int16_t>(V));
+    else
+      R.I32(V);
   }
   Add(Short ? Type16 : Type, R);
 }
@@ -83,16 +85,16 @@ void TEmfRecorder::AddPath(const PathData& Path) {
   std::vector<double> Run;
   PathData::Kind RunKind = PathData::Kind::Line;
   auto FlushRun = [&] {
-    if (RunKind == PathData::Kind::Line) AddPoints(EMR_POLYLINETO, EMR_POLYLINETO16, Run);
-    else AddPoints(EMR_POLYBEZIERTO, EMR_POLYBEZIERTO16, Run);
+    if (RunKind == PathData::Kind::Line)
+      AddPoints(EMR_POLYLINETO, EMR_POLYLINETO16, Run);
+    else
+      AddPoints(EMR_POLYBEZIERTO, EMR_POLYBEZIERTO16, Run);
     Run.clear();
   };
   for (const PathData::Step& S : Path.Steps) {
     if (S.K != RunKind || S.K == PathData::Kind::Start || S.K == PathData::Kind::Close) FlushRun();
     switch (S.K) {
-      case PathData::Kind::Start:
-        Add(EMR_MOVETOEX, TRecordBytes().I32(Logical(S.X[0])).I32(Logical(S.Y[0])));
-        break;
+      case PathData::Kind::Start: Add(EMR_MOVETOEX, TRecordBytes().I32(Logical(S.X[0])).I32(Logical(S.Y[0]))); break;
       case PathData::Kind::Line:
       case PathData::Kind::Curve:
         RunKind = S.K;
@@ -121,14 +123,14 @@ void TEmfRecorder::PathBounds(const PathData& Path, double Margin) {
                       static_cast<int32_t>(Y1));
 }
 
-void TEmfRecorder::SelectBrush(uint32_t Color) {
-  if (FBrush != 0 && FBrushColor == Color) return;
+void TEmfRecorder::SelectBrush(uint32_t Color, uint32_t Style, uint32_t Hatch) {
+  if (FBrush != 0 && FBrushColor == Color && FBrushStyle == Style && FBrushHatch == Hatch) return;
   const uint32_t Slot = FWriter.NewObject();
   if (Slot == 0) {
     FFailed = true;
     return;
   }
-  Add(EMR_CREATEBRUSHINDIRECT, TRecordBytes().U32(Slot).U32(0).U32(Color).U32(0));
+  Add(EMR_CREATEBRUSHINDIRECT, TRecordBytes().U32(Slot).U32(Style).U32(Color).U32(Hatch));
   Add(EMR_SELECTOBJECT, TRecordBytes().U32(Slot));
   if (FBrush != 0) {
     Add(EMR_DELETEOBJECT, TRecordBytes().U32(FBrush));
@@ -136,6 +138,32 @@ void TEmfRecorder::SelectBrush(uint32_t Color) {
   }
   FBrush = Slot;
   FBrushColor = Color;
+  FBrushStyle = Style;
+  FBrushHatch = Hatch;
+}
+
+// A pen of the canvas: its style, round ends and joins, at least a pixel wide.
+void TEmfRecorder::SelectShapePen(const TPen& Pen) {
+  TPenKey Key;
+  // The pen styles run as the record's styles do, solid to inside frame.
+  Key.Style = kGeometric | kEndCapRound | kJoinRound | static_cast<uint32_t>(Pen.Style);
+  Key.Width = static_cast<uint32_t>(Logical(std::max(Pen.Width, 1)));
+  Key.Color = Pen.Color & 0xFFFFFF;
+  SelectPen(Key);
+}
+
+void TEmfRecorder::SelectShapeBrush(const TBrush& Brush) {
+  using BS = TBrushStyle;
+  switch (Brush.Style) {
+    case BS::bsSolid: return SelectBrush(Brush.Color & 0xFFFFFF);
+    case BS::bsClear: return SelectBrush(0, 1);
+    default: {
+      static constexpr BS kHatches[] = {BS::bsHorizontal, BS::bsVertical, BS::bsFDiagonal,
+                                        BS::bsBDiagonal,  BS::bsCross,    BS::bsDiagCross};
+      const auto Hatch = std::find(std::begin(kHatches), std::end(kHatches), Brush.Style) - std::begin(kHatches);
+      return SelectBrush(Brush.Color & 0xFFFFFF, 2, static_cast<uint32_t>(Hatch));
+    }
+  }
 }
 
 void TEmfRecorder::SelectPen(const TPenKey& Key) {
@@ -228,7 +256,8 @@ bool TEmfRecorder::StrokePath(const PathData& Path, const TRecordedPen& Pen) {
     for (double D : Pen.Dash) Key.Dash.push_back(static_cast<uint32_t>(std::max(Logical(D * Width), 1)));
   }
   SelectPen(Key);
-  const int32_t Limit = std::isfinite(Pen.MiterLimit) ? static_cast<int32_t>(std::clamp(Pen.MiterLimit, 1.0, 1000.0)) : 10;
+  const int32_t Limit = std::isfinite(Pen.MiterLimit) ? static_cast<int32_t>(std::clamp(Pen.MiterLimit, 1.0, 1000.0))
+                                                      : 10;
   if (Limit != FMiterLimit) {
     Add(EMR_SETMITERLIMIT, TRecordBytes().U32(static_cast<uint32_t>(Limit)));
     FMiterLimit = Limit;
@@ -270,7 +299,12 @@ bool TEmfRecorder::DrawImage(cairo_surface_t* Pixels, const TPictureRect& Rect) 
   const uint32_t BitsSize = static_cast<uint32_t>(Dib.Bits.size());
   TRecordBytes R;
   R.Reserve(128 + InfoSize + BitsSize);
-  R.I32(0).I32(0).I32(-1).I32(-1);
+  // The picture's rectangle in device pixels: readers place and clip the
+  // picture by it.
+  const auto Edge = [](double V, bool Up) {
+    return static_cast<int32_t>(Up ? std::ceil(ClampCoordinate(V)) : std::floor(ClampCoordinate(V)));
+  };
+  R.I32(Edge(Rect.Left, false)).I32(Edge(Rect.Top, false)).I32(Edge(Rect.Right, true)).I32(Edge(Rect.Bottom, true));
   if (Dib.Alpha) {
     constexpr uint32_t kFixed = 108;
     R.I32(DX).I32(DY).I32(DW).I32(DH);
@@ -291,9 +325,80 @@ bool TEmfRecorder::DrawImage(cairo_surface_t* Pixels, const TPictureRect& Rect) 
     Add(EMR_STRETCHDIBITS, R);
   }
   PathData Box;
-  Box.Steps = {{PathData::Kind::Start, {Rect.Left}, {Rect.Top}},
-               {PathData::Kind::Line, {Rect.Right}, {Rect.Bottom}}};
+  Box.Steps = {{PathData::Kind::Start, {Rect.Left}, {Rect.Top}}, {PathData::Kind::Line, {Rect.Right}, {Rect.Bottom}}};
   PathBounds(Box, 0);
+  return Ok();
+}
+
+void TEmfRecorder::AddPolyPolygon(const TRecordedShape& S) {
+  uint64_t Total = 0;
+  for (int32_t C : S.Counts) Total += static_cast<uint64_t>(std::max(C, 0));
+  if (S.Counts.empty() || Total > S.Points.size()) return;
+  int32_t Lo = 0, Hi = 0;
+  for (size_t I = 0; I < Total; ++I)
+    for (int32_t V : {Logical(S.Points[I].X), Logical(S.Points[I].Y)}) {
+      Lo = std::min(Lo, V);
+      Hi = std::max(Hi, V);
+    }
+  const bool Short = Lo >= std::numeric_limits<int16_t>::min() && Hi <= std::numeric_limits<int16_t>::max();
+  TRecordBytes R;
+  R.I32(0).I32(0).I32(-1).I32(-1).U32(static_cast<uint32_t>(S.Counts.size())).U32(static_cast<uint32_t>(Total));
+  for (int32_t C : S.Counts) R.U32(static_cast<uint32_t>(std::max(C, 0)));
+  for (size_t I = 0; I < Total; ++I)
+    for (int32_t V : {Logical(S.Points[I].X), Logical(S.Points[I].Y)}) {
+      if (Short)
+        R.I16(static_cast<int16_t>(V));
+      else
+        R.I32(V);
+    }
+  Add(Short ? EMR_POLYPOLYGON16 : EMR_POLYPOLYGON, R);
+}
+
+bool TEmfRecorder::Shape(const TRecordedShape& S) {
+  if (!Ok()) return false;
+  using K = TShapeKind;
+  const size_t Needed = S.Kind == K::skLine || S.Kind == K::skRectangle || S.Kind == K::skEllipse ? 2
+                        : S.Kind == K::skRoundRect                                                ? 3
+                        : S.Kind == K::skArc || S.Kind == K::skChord || S.Kind == K::skPie        ? 4
+                                                                                                  : 2;
+  if (S.Points.size() < Needed) return true;
+  SelectShapePen(S.Pen);
+  const bool Filled = S.Kind != K::skLine && S.Kind != K::skArc && S.Kind != K::skPolyline && S.Kind != K::skPolyBezier;
+  if (Filled) {
+    SelectShapeBrush(S.Brush);
+    SetFillMode(S.Winding ? GdipFillMode::Winding : GdipFillMode::Alternate);
+  }
+  TRecordBytes Box;
+  for (size_t I = 0; I < std::min(Needed, size_t{4}); ++I) Box.I32(Logical(S.Points[I].X)).I32(Logical(S.Points[I].Y));
+  std::vector<double> XY;
+  for (const TPoint& P : S.Points) {
+    XY.push_back(P.X);
+    XY.push_back(P.Y);
+  }
+  switch (S.Kind) {
+    case K::skLine:
+      Add(EMR_MOVETOEX, TRecordBytes().I32(Logical(S.Points[0].X)).I32(Logical(S.Points[0].Y)));
+      Add(EMR_LINETO, TRecordBytes().I32(Logical(S.Points[1].X)).I32(Logical(S.Points[1].Y)));
+      break;
+    case K::skRectangle: Add(EMR_RECTANGLE, Box); break;
+    case K::skEllipse: Add(EMR_ELLIPSE, Box); break;
+    case K::skRoundRect: Add(EMR_ROUNDRECT, Box); break;
+    case K::skArc: Add(EMR_ARC, Box); break;
+    case K::skChord: Add(EMR_CHORD, Box); break;
+    case K::skPie: Add(EMR_PIE, Box); break;
+    case K::skPolygon: AddPoints(EMR_POLYGON, EMR_POLYGON16, XY); break;
+    case K::skPolyline: AddPoints(EMR_POLYLINE, EMR_POLYLINE16, XY); break;
+    case K::skPolyBezier: AddPoints(EMR_POLYBEZIER, EMR_POLYBEZIER16, XY); break;
+    case K::skPolyPolygon: AddPolyPolygon(S); break;
+  }
+  // A rounded rectangle's third point is a size, and the radials of an arc
+  // may lie anywhere: neither widens the picture.
+  const size_t Spanned = S.Kind == K::skRoundRect || Needed == 4 ? 2 : S.Points.size();
+  PathData Span;
+  for (size_t I = 0; I < Spanned; ++I)
+    Span.Steps.push_back(
+        {I == 0 ? PathData::Kind::Start : PathData::Kind::Line, {double(S.Points[I].X)}, {double(S.Points[I].Y)}});
+  PathBounds(Span, std::max(S.Pen.Width, 1) / 2.0 + 1);
   return Ok();
 }
 

@@ -2,7 +2,8 @@
 // recorded in sixteenths of a pixel under an anisotropic mapping, so that
 // glyph outlines keep their shape; pens and brushes are created, selected
 // and deleted as the paint changes; the clip is rebuilt from clip paths;
-// pictures become device-independent bitmaps. A translucent fill blends one
+// shape calls become the format's shape records; pictures become
+// device-independent bitmaps. A translucent fill blends one
 // opaque pixel of its colour, at the colour's alpha, within its path.
 #pragma once
 
@@ -22,6 +23,8 @@ class TEmfRecorder : public TMetafileRecorder {
   bool SetClip(const RegionData& Clip) override;
   bool DrawImage(cairo_surface_t* Pixels, const TPictureRect& Rect) override;
   bool TextOut(double X, double Y, const std::u16string& Text, const TFont& Font) override;
+  bool RecordsShapes() const override { return true; }
+  bool Shape(const TRecordedShape& S) override;
   std::string Finish() override;
 
  private:
@@ -38,7 +41,11 @@ class TEmfRecorder : public TMetafileRecorder {
   int32_t Logical(double Pixels) const;
   void AddPath(const PathData& Path);
   void AddPoints(uint32_t Type, uint32_t Type16, const std::vector<double>& XY);
-  void SelectBrush(uint32_t Color);
+  // Style and hatch as the brush record has them; solid at first.
+  void SelectBrush(uint32_t Color, uint32_t Style = 0, uint32_t Hatch = 0);
+  void SelectShapePen(const TPen& Pen);
+  void SelectShapeBrush(const TBrush& Brush);
+  void AddPolyPolygon(const TRecordedShape& S);
   void SelectPen(const TPenKey& Key);
   void SelectFont(const TFont& Font);
   void SetFillMode(GdipFillMode Fill);
@@ -51,6 +58,8 @@ class TEmfRecorder : public TMetafileRecorder {
   bool FFailed = false;
   uint32_t FBrush = 0;  // object slot of the selected brush, 0 when a stock one
   uint32_t FBrushColor = 0;
+  uint32_t FBrushStyle = 0;
+  uint32_t FBrushHatch = 0;
   uint32_t FPen = 0;
   TPenKey FPenKey;
   int32_t FFillMode = 0;

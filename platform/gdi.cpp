@@ -59,12 +59,16 @@ PathData RecordedPath(const std::vector<DeviceContext::Op>& Path) {
   return Data;
 }
 
+bool CanBuild(DeviceContext* DC) { return DC != nullptr && DC->Building && DC->Path.size() < kMaxPathOps; }
+
+}  // namespace
+
 // The painting of a metafile canvas: the same brush, rule and pen, recorded.
-void RecordPath(const DeviceContext& DC, const std::vector<DeviceContext::Op>& Path, bool Fill, bool Stroke) {
+void RecordPaint(const DeviceContext& DC, const PathData& Data, bool Fill, bool Stroke, bool Winding) {
   const TCanvas& Canvas = *DC.Owner;
-  const PathData Data = RecordedPath(Path);
   if (Fill && Canvas.Brush.Style != TBrushStyle::bsClear)
-    DC.Recorder->FillPath(Data, GdipFillMode::Alternate, OpaqueARGB(Canvas.Brush.Color));
+    DC.Recorder->FillPath(Data, Winding ? GdipFillMode::Winding : GdipFillMode::Alternate,
+                          OpaqueARGB(Canvas.Brush.Color));
   if (Stroke && Canvas.Pen.Style != TPenStyle::psClear) {
     TRecordedPen Pen;
     Pen.Color = OpaqueARGB(Canvas.Pen.Color);
@@ -75,7 +79,7 @@ void RecordPath(const DeviceContext& DC, const std::vector<DeviceContext::Op>& P
   }
 }
 
-bool CanBuild(DeviceContext* DC) { return DC != nullptr && DC->Building && DC->Path.size() < kMaxPathOps; }
+namespace {
 
 // Paints the ended path: the interior with the brush, then the outline with the
 // pen. Pixel-exact like the plain device context: no anti-aliasing, even-odd
@@ -86,7 +90,7 @@ bool PaintPath(DeviceContext* DC, bool Fill, bool Stroke) {
   std::vector<DeviceContext::Op> Path;
   Path.swap(DC->Path);
   if (DC->Recorder && DC->Owner != nullptr) {
-    RecordPath(*DC, Path, Fill, Stroke);
+    RecordPaint(*DC, RecordedPath(Path), Fill, Stroke, false);
     return true;
   }
   if (!DC->Surface || DC->Owner == nullptr) return true;

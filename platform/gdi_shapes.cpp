@@ -9,6 +9,7 @@
 
 #include "platform/cairo_pixels.h"
 #include "platform/device_context.h"
+#include "platform/metafile_recorder.h"
 
 namespace platform {
 
@@ -111,10 +112,63 @@ void Stroke(cairo_t* Cr, const TPen& Pen, const Build& AddPath) {
   cairo_restore(Cr);
 }
 
-// Fills (when Filled) and outlines the path AddPath builds, with the
-// canvas's brush and pen; false without pixels to paint.
+TRecordedShape Call(TShapeKind Kind, std::vector<TPoint> Points) {
+  TRecordedShape Shape;
+  Shape.Kind = Kind;
+  Shape.Points = std::move(Points);
+  return Shape;
+}
+
+bool IsMetafileContext(const DeviceContext* DC) { return DC != nullptr && DC->Recorder && DC->Owner != nullptr; }
+
+// Whether a call on DC draws somewhere: on pixels or into a metafile.
+bool Drawable(const DeviceContext* DC) { return PixelCanvas(DC) != nullptr || IsMetafileContext(DC); }
+
+// The path AddPath builds, curves kept, as the recorders take paths.
 template <typename Build>
-bool Paint(DeviceContext* DC, bool Filled, const Build& AddPath) {
+PathData BuiltPath(const Build& AddPath) {
+  PathData Data;
+  SurfacePtr Scratch = NewSurface(1, 1);
+  if (!Scratch) return Data;
+  Painter P(Scratch.get());
+  cairo_new_path(P.Cr);
+  AddPath(P.Cr);
+  cairo_path_t* Path = cairo_copy_path(P.Cr);
+  for (int I = 0; Path->status == CAIRO_STATUS_SUCCESS && I < Path->num_data; I += Path->data[I].header.length) {
+    const cairo_path_data_t* D = &Path->data[I];
+    switch (D->header.type) {
+      case CAIRO_PATH_MOVE_TO: Data.Steps.push_back({PathData::Kind::Start, {D[1].point.x}, {D[1].point.y}}); break;
+      case CAIRO_PATH_LINE_TO: Data.Steps.push_back({PathData::Kind::Line, {D[1].point.x}, {D[1].point.y}}); break;
+      case CAIRO_PATH_CURVE_TO:
+        Data.Steps.push_back({PathData::Kind::Curve,
+                              {D[1].point.x, D[2].point.x, D[3].point.x},
+                              {D[1].point.y, D[2].point.y, D[3].point.y}});
+        break;
+      case CAIRO_PATH_CLOSE_PATH: Data.Steps.push_back({PathData::Kind::Close, {}, {}}); break;
+    }
+  }
+  cairo_path_destroy(Path);
+  return Data;
+}
+
+// The call on a metafile context: a shape of the format when it has one,
+// else the path the call paints.
+template <typename Build>
+bool Record(DeviceContext* DC, TRecordedShape Shape, bool Filled, const Build& AddPath) {
+  Shape.Pen = DC->Owner->Pen;
+  Shape.Brush = DC->Owner->Brush;
+  Shape.Winding = DC->WindingFill;
+  if (DC->Recorder->RecordsShapes()) return DC->Recorder->Shape(Shape);
+  RecordPaint(*DC, BuiltPath(AddPath), Filled, true, DC->WindingFill);
+  return true;
+}
+
+// Fills (when Filled) and outlines the path AddPath builds, with the
+// canvas's brush and pen, or records the call Shape on a metafile context;
+// false with nowhere to draw.
+template <typename Build>
+bool Paint(DeviceContext* DC, bool Filled, const Build& AddPath, TRecordedShape Shape) {
+  if (IsMetafileContext(DC)) return Record(DC, std::move(Shape), Filled, AddPath);
   const TCanvas* Canvas = PixelCanvas(DC);
   if (Canvas == nullptr) return false;
   DC->Dirty = true;
@@ -167,17 +221,23 @@ enum class ArcKind { Open, Chord, Pie };
 bool ArcShape(DeviceContext* DC, ArcKind Kind, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, int32_t X3, int32_t Y3,
               int32_t X4, int32_t Y4) {
   const Box B(X1, Y1, X2, Y2);
-  if (B.Empty()) return PixelCanvas(DC) != nullptr;
+  if (B.Empty()) return Drawable(DC);
   const double From = B.Angle(X3, Y3);
   double To = B.Angle(X4, Y4);
   // Radials that coincide take the whole ellipse.
   if (To >= From) To -= 2 * std::numbers::pi;
-  return Paint(DC, Kind != ArcKind::Open, [&](cairo_t* Cr) {
-    cairo_new_path(Cr);
-    if (Kind == ArcKind::Pie) cairo_move_to(Cr, B.CentreX(), B.CentreY());
-    AddEllipticArc(Cr, B.CentreX(), B.CentreY(), B.RadiusX(), B.RadiusY(), From, To);
-    if (Kind != ArcKind::Open) cairo_close_path(Cr);
-  });
+  return Paint(
+      DC, Kind != ArcKind::Open,
+      [&](cairo_t* Cr) {
+        cairo_new_path(Cr);
+        if (Kind == ArcKind::Pie) cairo_move_to(Cr, B.CentreX(), B.CentreY());
+        AddEllipticArc(Cr, B.CentreX(), B.CentreY(), B.RadiusX(), B.RadiusY(), From, To);
+        if (Kind != ArcKind::Open) cairo_close_path(Cr);
+      },
+      Call(Kind == ArcKind::Open    ? TShapeKind::skArc
+           : Kind == ArcKind::Chord ? TShapeKind::skChord
+                                    : TShapeKind::skPie,
+           {{X1, Y1}, {X2, Y2}, {X3, Y3}, {X4, Y4}}));
 }
 
 void AddFigure(cairo_t* Cr, const TPoint* Points, size_t Count, bool Closed) {
@@ -185,6 +245,21 @@ void AddFigure(cairo_t* Cr, const TPoint* Points, size_t Count, bool Closed) {
   cairo_move_to(Cr, C(Points[0].X), C(Points[0].Y));
   for (size_t I = 1; I < Count; ++I) cairo_line_to(Cr, C(Points[I].X), C(Points[I].Y));
   if (Closed) cairo_close_path(Cr);
+}
+
+std::vector<TPoint> Vertices(const TPoint* Points, size_t Count) { return {Points, Points + Count}; }
+
+// The figures whose counts fit in the points given; none when one does not.
+TRecordedShape PolyPolygonShape(const TPoint* Points, size_t PointCount, const int32_t* Counts, size_t PolyCount) {
+  TRecordedShape Shape = Call(TShapeKind::skPolyPolygon, {});
+  size_t First = 0;
+  for (size_t I = 0; I < PolyCount; ++I) {
+    if (Counts[I] < 0 || static_cast<size_t>(Counts[I]) > PointCount - First) return Shape;
+    First += static_cast<size_t>(Counts[I]);
+  }
+  Shape.Points.assign(Points, Points + First);
+  Shape.Counts.assign(Counts, Counts + PolyCount);
+  return Shape;
 }
 
 }  // namespace
@@ -196,44 +271,55 @@ bool SetPolyFillMode(DeviceContext* DC, TPolyFillMode Mode) {
 }
 
 bool DrawLine(DeviceContext* DC, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2) {
-  return Paint(DC, false, [&](cairo_t* Cr) {
-    cairo_move_to(Cr, C(X1), C(Y1));
-    cairo_line_to(Cr, C(X2), C(Y2));
-  });
+  return Paint(
+      DC, false,
+      [&](cairo_t* Cr) {
+        cairo_move_to(Cr, C(X1), C(Y1));
+        cairo_line_to(Cr, C(X2), C(Y2));
+      },
+      Call(TShapeKind::skLine, {{X1, Y1}, {X2, Y2}}));
 }
 
 bool Rectangle(DeviceContext* DC, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2) {
   const Box B(X1, Y1, X2, Y2);
-  if (B.Empty()) return PixelCanvas(DC) != nullptr;
-  return Paint(DC, true, [&](cairo_t* Cr) { cairo_rectangle(Cr, B.Left, B.Top, B.Right - B.Left, B.Bottom - B.Top); });
+  if (B.Empty()) return Drawable(DC);
+  return Paint(
+      DC, true, [&](cairo_t* Cr) { cairo_rectangle(Cr, B.Left, B.Top, B.Right - B.Left, B.Bottom - B.Top); },
+      Call(TShapeKind::skRectangle, {{X1, Y1}, {X2, Y2}}));
 }
 
 bool RoundRect(DeviceContext* DC, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, int32_t CornerWidth,
                int32_t CornerHeight) {
   const Box B(X1, Y1, X2, Y2);
-  if (B.Empty()) return PixelCanvas(DC) != nullptr;
+  if (B.Empty()) return Drawable(DC);
   const double RX = std::clamp(std::abs(static_cast<double>(CornerWidth)) / 2, 0.0, B.RadiusX());
   const double RY = std::clamp(std::abs(static_cast<double>(CornerHeight)) / 2, 0.0, B.RadiusY());
   constexpr double Pi = std::numbers::pi;
-  return Paint(DC, true, [&](cairo_t* Cr) {
-    cairo_new_path(Cr);
-    // Counter-clockwise round the box, starting at the top right corner.
-    AddEllipticArc(Cr, B.Right - RX, B.Top + RY, RX, RY, 0, -Pi / 2);
-    AddEllipticArc(Cr, B.Left + RX, B.Top + RY, RX, RY, -Pi / 2, -Pi);
-    AddEllipticArc(Cr, B.Left + RX, B.Bottom - RY, RX, RY, -Pi, -3 * Pi / 2);
-    AddEllipticArc(Cr, B.Right - RX, B.Bottom - RY, RX, RY, -3 * Pi / 2, -2 * Pi);
-    cairo_close_path(Cr);
-  });
+  return Paint(
+      DC, true,
+      [&](cairo_t* Cr) {
+        cairo_new_path(Cr);
+        // Counter-clockwise round the box, starting at the top right corner.
+        AddEllipticArc(Cr, B.Right - RX, B.Top + RY, RX, RY, 0, -Pi / 2);
+        AddEllipticArc(Cr, B.Left + RX, B.Top + RY, RX, RY, -Pi / 2, -Pi);
+        AddEllipticArc(Cr, B.Left + RX, B.Bottom - RY, RX, RY, -Pi, -3 * Pi / 2);
+        AddEllipticArc(Cr, B.Right - RX, B.Bottom - RY, RX, RY, -3 * Pi / 2, -2 * Pi);
+        cairo_close_path(Cr);
+      },
+      Call(TShapeKind::skRoundRect, {{X1, Y1}, {X2, Y2}, {CornerWidth, CornerHeight}}));
 }
 
 bool Ellipse(DeviceContext* DC, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2) {
   const Box B(X1, Y1, X2, Y2);
-  if (B.Empty()) return PixelCanvas(DC) != nullptr;
-  return Paint(DC, true, [&](cairo_t* Cr) {
-    cairo_new_path(Cr);
-    AddEllipticArc(Cr, B.CentreX(), B.CentreY(), B.RadiusX(), B.RadiusY(), 0, -2 * std::numbers::pi);
-    cairo_close_path(Cr);
-  });
+  if (B.Empty()) return Drawable(DC);
+  return Paint(
+      DC, true,
+      [&](cairo_t* Cr) {
+        cairo_new_path(Cr);
+        AddEllipticArc(Cr, B.CentreX(), B.CentreY(), B.RadiusX(), B.RadiusY(), 0, -2 * std::numbers::pi);
+        cairo_close_path(Cr);
+      },
+      Call(TShapeKind::skEllipse, {{X1, Y1}, {X2, Y2}}));
 }
 
 bool Arc(DeviceContext* DC, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, int32_t X3, int32_t Y3, int32_t X4,
@@ -253,35 +339,45 @@ bool Pie(DeviceContext* DC, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, int3
 
 bool Polygon(DeviceContext* DC, const TPoint* Points, size_t Count) {
   if (Points == nullptr) Count = 0;
-  return Paint(DC, true, [&](cairo_t* Cr) { AddFigure(Cr, Points, Count, true); });
+  return Paint(
+      DC, true, [&](cairo_t* Cr) { AddFigure(Cr, Points, Count, true); },
+      Call(TShapeKind::skPolygon, Vertices(Points, Count)));
 }
 
 bool Polyline(DeviceContext* DC, const TPoint* Points, size_t Count) {
   if (Points == nullptr) Count = 0;
-  return Paint(DC, false, [&](cairo_t* Cr) { AddFigure(Cr, Points, Count, false); });
+  return Paint(
+      DC, false, [&](cairo_t* Cr) { AddFigure(Cr, Points, Count, false); },
+      Call(TShapeKind::skPolyline, Vertices(Points, Count)));
 }
 
 bool PolyBezier(DeviceContext* DC, const TPoint* Points, size_t Count) {
   if (Points == nullptr) Count = 0;
-  return Paint(DC, false, [&](cairo_t* Cr) {
-    if (Count < 4) return;
-    cairo_move_to(Cr, C(Points[0].X), C(Points[0].Y));
-    for (size_t I = 1; I + 2 < Count; I += 3)
-      cairo_curve_to(Cr, C(Points[I].X), C(Points[I].Y), C(Points[I + 1].X), C(Points[I + 1].Y), C(Points[I + 2].X),
-                     C(Points[I + 2].Y));
-  });
+  return Paint(
+      DC, false,
+      [&](cairo_t* Cr) {
+        if (Count < 4) return;
+        cairo_move_to(Cr, C(Points[0].X), C(Points[0].Y));
+        for (size_t I = 1; I + 2 < Count; I += 3)
+          cairo_curve_to(Cr, C(Points[I].X), C(Points[I].Y), C(Points[I + 1].X), C(Points[I + 1].Y), C(Points[I + 2].X),
+                         C(Points[I + 2].Y));
+      },
+      Call(TShapeKind::skPolyBezier, Vertices(Points, Count < 4 ? 0 : Count - (Count - 1) % 3)));
 }
 
 bool PolyPolygon(DeviceContext* DC, const TPoint* Points, size_t PointCount, const int32_t* Counts, size_t PolyCount) {
   if (Points == nullptr || Counts == nullptr) PointCount = PolyCount = 0;
-  return Paint(DC, true, [&](cairo_t* Cr) {
-    size_t First = 0;
-    for (size_t I = 0; I < PolyCount; ++I) {
-      if (Counts[I] < 0 || static_cast<size_t>(Counts[I]) > PointCount - First) return;
-      AddFigure(Cr, Points + First, static_cast<size_t>(Counts[I]), true);
-      First += static_cast<size_t>(Counts[I]);
-    }
-  });
+  return Paint(
+      DC, true,
+      [&](cairo_t* Cr) {
+        size_t First = 0;
+        for (size_t I = 0; I < PolyCount; ++I) {
+          if (Counts[I] < 0 || static_cast<size_t>(Counts[I]) > PointCount - First) return;
+          AddFigure(Cr, Points + First, static_cast<size_t>(Counts[I]), true);
+          First += static_cast<size_t>(Counts[I]);
+        }
+      },
+      PolyPolygonShape(Points, PointCount, Counts, PolyCount));
 }
 
 }  // namespace platform

@@ -1,10 +1,11 @@
 // The shape calls of a canvas's device context: lines, rectangles, rounded
 // rectangles, ellipses, arcs, chords, pies, polygons, polylines, Bezier curves
 // and poly-polygons, outlined with the canvas's pen (dashed styles included)
-// and filled with its brush (hatch patterns included). They paint pixel
-// canvases only: on a memory or metafile context they draw nothing and return
-// false. Coordinates are in pixels; a box's right and bottom edges are
-// exclusive, as the plain device context has them.
+// and filled with its brush (hatch patterns included). On a metafile
+// context each call is recorded, with the canvas's pen and brush; on a
+// memory context they draw nothing and return false. Coordinates are in
+// pixels; a box's right and bottom edges are exclusive, as the plain device
+// context has them.
 #pragma once
 
 #include <cstddef>

@@ -1,8 +1,8 @@
 // A metafile picture and the canvas that records into it. A metafile holds
 // its whole file: an enhanced metafile, or a Windows metafile when it is not
-// Enhanced. A canvas on a metafile records what is drawn on it (paths with
-// their pen and brush, pictures, and, through a graphics object made on its
-// handle, everything that object draws) and gives the metafile its file when
+// Enhanced. A canvas on a metafile records what is drawn on it (paths and
+// shape calls with their pen and brush, pictures, and, through a graphics
+// object made on its handle, everything that object draws) and gives the metafile its file when
 // the canvas is destroyed. Text is recorded as text, in the canvas's font.
 #pragma once
 

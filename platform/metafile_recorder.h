@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gdi.h"
 #include "platform/gdiplus_objects.h"
 #include "platform/graphics_types.h"
 
@@ -32,6 +33,34 @@ struct TRecordedPen {
 struct TPictureRect {
   double Left = 0, Top = 0, Right = -1, Bottom = -1;
   bool Empty() const { return Right < Left || Bottom < Top; }
+};
+
+enum class TShapeKind {
+  skLine,
+  skRectangle,
+  skRoundRect,
+  skEllipse,
+  skArc,
+  skChord,
+  skPie,
+  skPolygon,
+  skPolyline,
+  skPolyBezier,
+  skPolyPolygon
+};
+
+// One shape call of a device context, in device pixels, with the canvas's
+// pen and brush. Points: the box's corners for the boxed shapes, then the
+// corner size of a rounded rectangle or the two radial points of an arc,
+// chord or pie; the ends of a line; the vertices of the others, a
+// poly-polygon's figures one after another as Counts tells.
+struct TRecordedShape {
+  TShapeKind Kind = TShapeKind::skLine;
+  std::vector<TPoint> Points;
+  std::vector<int32_t> Counts;
+  TPen Pen;
+  TBrush Brush;
+  bool Winding = false;
 };
 
 // The box of a path's points, control points included and clamped as
@@ -56,6 +85,10 @@ class TMetafileRecorder {
   // Draws the whole of Pixels (ARGB32, premultiplied) upright into Rect,
   // which is not empty.
   virtual bool DrawImage(cairo_surface_t* Pixels, const TPictureRect& Rect) = 0;
+  // Whether shape calls are recorded as shapes of the format; otherwise they
+  // are given to the recorder as the paths they paint.
+  virtual bool RecordsShapes() const { return false; }
+  virtual bool Shape(const TRecordedShape&) { return false; }
   // Text in Font, the top-left corner of its cell at (X, Y), each character
   // advancing as the screen measures it.
   virtual bool TextOut(double X, double Y, const std::u16string& Text, const TFont& Font) = 0;

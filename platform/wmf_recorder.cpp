@@ -3,36 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/emf_writer.h"
 #include "platform/codepage1252.h"
+#include "platform/emf_writer.h"
 #include "platform/metafile_dib.h"
+#include "platform/wmf_format.h"
 
 namespace platform {
 
 namespace {
-
-enum : uint16_t {
-  META_EOF = 0x0000,
-  META_SAVEDC = 0x001E,
-  META_SETBKMODE = 0x0102,
-  META_SETMAPMODE = 0x0103,
-  META_SETPOLYFILLMODE = 0x0106,
-  META_SETTEXTCOLOR = 0x0209,
-  META_CREATEFONTINDIRECT = 0x02FB,
-  META_EXTTEXTOUT = 0x0A32,
-  META_RESTOREDC = 0x0127,
-  META_SELECTOBJECT = 0x012D,
-  META_DELETEOBJECT = 0x01F0,
-  META_SETWINDOWORG = 0x020B,
-  META_SETWINDOWEXT = 0x020C,
-  META_CREATEPENINDIRECT = 0x02FA,
-  META_CREATEBRUSHINDIRECT = 0x02FC,
-  META_POLYGON = 0x0324,
-  META_POLYLINE = 0x0325,
-  META_INTERSECTCLIPRECT = 0x0416,
-  META_POLYPOLYGON = 0x0538,
-  META_STRETCHDIB = 0x0F43,
-};
 
 constexpr int32_t kMaxLogical = 32000;
 // Points of one polygon record at most: its counts are 16-bit.
@@ -53,7 +31,8 @@ TPictureRect ClipBox(const RegionData& Clip, TPictureRect Box) {
         break;
       case GdipCombineMode::Union:
       case GdipCombineMode::Xor:
-        if (Box.Empty()) Box = Step;
+        if (Box.Empty())
+          Box = Step;
         else if (!Step.Empty())
           Box = {std::min(Box.Left, Step.Left), std::min(Box.Top, Step.Top), std::max(Box.Right, Step.Right),
                  std::max(Box.Bottom, Step.Bottom)};
@@ -221,11 +200,8 @@ bool TWmfRecorder::SetClip(const RegionData& Clip) {
   if (Clip.Steps.empty()) return Ok();
   const TPictureRect B = ClipBox(Clip, {0, 0, static_cast<double>(Width()), static_cast<double>(Height())});
   const TPictureRect Box = B.Empty() ? TPictureRect{0, 0, 0, 0} : B;
-  Add(META_INTERSECTCLIPRECT, TRecordBytes()
-                                  .I16(Logical(Box.Bottom))
-                                  .I16(Logical(Box.Right))
-                                  .I16(Logical(Box.Top))
-                                  .I16(Logical(Box.Left)));
+  Add(META_INTERSECTCLIPRECT,
+      TRecordBytes().I16(Logical(Box.Bottom)).I16(Logical(Box.Right)).I16(Logical(Box.Top)).I16(Logical(Box.Left)));
   return Ok();
 }
 
@@ -284,7 +260,7 @@ std::string TWmfRecorder::Finish() {
   FFinished = true;
   const uint32_t Words = static_cast<uint32_t>(9 + FRecords.size() / 2);
   TRecordBytes P;
-  P.U32(0x9AC6CDD7).U16(0);
+  P.U32(kPlaceableKey).U16(0);
   const int16_t Right = Logical(std::max(Width(), 1)), Bottom = Logical(std::max(Height(), 1));
   P.I16(0).I16(0).I16(Right).I16(Bottom);
   P.U16(static_cast<uint16_t>(kMetafilePixelsPerInch * FScale)).U32(0);

@@ -11,7 +11,9 @@
 #include "docengine/items.h"
 #include "platform/emf_format.h"
 #include "platform/fonts.h"
+#include "platform/wmf_format.h"
 #include "tests/support/emf_builder.h"
+#include "tests/support/wmf_builder.h"
 
 namespace de {
 namespace {
@@ -162,13 +164,16 @@ TEST(MetafileProcessor, MapsPointsThroughTransformWindowAndViewport) {
   }
 }
 
-// A metafile whose frame is 100 pixels square stretched onto a rectangle of
-// 200 x 50 pixels at (10, 20); the band origin plays no part.
+// A metafile whose frame is 100 pixels square on a device of 96 pixels per
+// inch stretched onto a rectangle of 200 x 50 pixels at (10, 20); the band
+// origin plays no part.
 TEST(MetafileProcessor, StretchedPlaybackFillsTheRectangle) {
   MetafileEngine Engine;
   Engine.SetMeasurementUnit(TdeUnitType::muPixels);
   platform::TMetafile M;
-  M.SetData(EmfBuilder().Add(EMR_MOVETOEX, Words({50, 50})).Add(EMR_LINETO, Words({100, 100})).Build());
+  std::string Data = EmfBuilder().Add(EMR_MOVETOEX, Words({50, 50})).Add(EMR_LINETO, Words({100, 100})).Build();
+  Data.replace(72, 16, Words({960, 960, 254, 254}));
+  M.SetData(Data);
   Engine.PlayMetafile(TdeRect{10, 20, 210, 70}, M);
   const auto Lines = Engine.All<TdeShapeItem>();
   ASSERT_EQ(Lines.size(), 1u);
@@ -176,6 +181,100 @@ TEST(MetafileProcessor, StretchedPlaybackFillsTheRectangle) {
   EXPECT_NEAR(Lines[0]->GetPoints()[0].Y, 45, 0.1);
   EXPECT_NEAR(Lines[0]->GetPoints()[1].X, 210, 0.1);
   EXPECT_NEAR(Lines[0]->GetPoints()[1].Y, 70, 0.1);
+}
+
+// A Windows metafile, one inch by half an inch in thousandths of an inch,
+// with a font, a pen, a line, a rectangle and a text, and the enhanced
+// metafile that draws the same: played into one rectangle, they give the
+// same items.
+TEST(MetafileProcessor, AWindowsMetafileGivesTheItemsOfItsEnhancedTwin) {
+  std::string Face = "Arial";
+  Face.resize(32, '\0');
+  const std::string Wmf = testsupport::WmfBuilder()
+                              .Add(META_SETMAPMODE, Shorts({8}))
+                              .Add(META_CREATEFONTINDIRECT, Shorts({-120, 0, 0, 0, 700, 0, 0, 0, 0}) + Face)
+                              .Add(META_SELECTOBJECT, Shorts({0}))
+                              .Add(META_CREATEPENINDIRECT, Shorts({0, 20, 0, 0x00FF, 0}))
+                              .Add(META_SELECTOBJECT, Shorts({1}))
+                              .Add(META_MOVETO, Shorts({100, 100}))
+                              .Add(META_LINETO, Shorts({400, 900}))
+                              .Add(META_RECTANGLE, Shorts({450, 950, 50, 50}))
+                              .Add(META_EXTTEXTOUT, Shorts({200, 300, 4, 0}) + "Text" + Shorts({90, 90, 90, 90}))
+                              .Add(META_DELETEOBJECT, Shorts({1}))
+                              .BuildPlaceable(0, 0, 1000, 500, 1000);
+  std::string Name = Utf16(u"Arial");
+  Name.resize(64, '\0');
+  std::string Emf =
+      EmfBuilder()
+          .Add(EMR_SETMAPMODE, Words({8}))
+          .Add(EMR_SETWINDOWORGEX, Words({0, 0}))
+          .Add(EMR_SETWINDOWEXTEX, Words({1000, 500}))
+          .Add(EMR_SETVIEWPORTEXTEX, Words({96, 48}))
+          .Add(EMR_EXTCREATEFONTINDIRECTW, Words({1, -120, 0, 0, 0, 700, 0, 0}) + Name)
+          .Add(EMR_SELECTOBJECT, Words({1}))
+          .Add(EMR_CREATEPEN, Words({2, 0, 20, 0, 0x0000FF}))
+          .Add(EMR_SELECTOBJECT, Words({2}))
+          .Add(EMR_MOVETOEX, Words({100, 100}))
+          .Add(EMR_LINETO, Words({900, 400}))
+          .Add(EMR_RECTANGLE, Words({50, 50, 950, 450}))
+          .Add(EMR_EXTTEXTOUTW, Words({0, 0, 0, 0, 1}) + Float32(1) + Float32(1) +
+                                    Words({300, 200, 4, 76, 0, 0, 0, -1, -1, 84}) + Utf16(u"Text") +
+                                    Words({90, 90, 90, 90}))
+          .Add(EMR_DELETEOBJECT, Words({2}))
+          .Build();
+  // Frame of an inch by half an inch (its right and bottom edges included)
+  // on a device of 96 pixels per inch.
+  Emf.replace(24, 16, Words({0, 0, 2539, 1269}));
+  Emf.replace(72, 16, Words({960, 960, 254, 254}));
+  struct Played {
+    std::string Kinds;
+    std::vector<TdePoints> Points;
+    std::vector<int32_t> PenWidths;
+    double TextX = 0, TextY = 0;
+    int32_t FontSize = 0;
+    bool Bold = false;
+    std::vector<double> Advances;
+  };
+  const auto Play = [](const std::string& Data, bool Enhanced) {
+    MetafileEngine Engine;
+    Engine.SetMeasurementUnit(TdeUnitType::muPixels);
+    platform::TMetafile M;
+    M.SetEnhanced(Enhanced);
+    M.SetData(Data);
+    Engine.PlayMetafile(TdeRect{10, 20, 202, 116}, M);
+    Played P;
+    P.Kinds = Engine.Kinds();
+    for (const TdeShapeItem* S : Engine.All<TdeShapeItem>()) {
+      P.Points.push_back(S->GetPoints());
+      P.PenWidths.push_back(S->Pen().Width);
+    }
+    if (const auto Texts = Engine.All<TdeTextItem>(); Texts.size() == 1) {
+      P.TextX = Texts[0]->X();
+      P.TextY = Texts[0]->Y();
+      P.FontSize = Texts[0]->Font().Size();
+      P.Bold = Texts[0]->Font().Style.Contains(TFontStyle::fsBold);
+      P.Advances = Texts[0]->CharSpaceArray();
+    }
+    return P;
+  };
+  const Played FromEmf = Play(Emf, true);
+  const Played FromWmf = Play(Wmf, false);
+  // Twice the metafile's 96 pixels per inch: 0.192 pixels a unit.
+  EXPECT_EQ(FromEmf.Kinds, "sste");
+  ASSERT_EQ(FromEmf.Points.size(), 2u);
+  EXPECT_NEAR(FromEmf.Points[0][0].X, 10 + 100 * 0.192, 1e-6);
+  EXPECT_NEAR(FromEmf.Points[1][1].Y, 20 + 450 * 0.192, 1e-6);
+  EXPECT_EQ(FromEmf.PenWidths, (std::vector<int32_t>{4, 4}));
+  EXPECT_NEAR(FromEmf.TextX, 10 + 300 * 0.192, 1e-6);
+  EXPECT_EQ(FromEmf.FontSize, 17) << "120 units are 23 page pixels";
+  EXPECT_EQ(FromWmf.Kinds, FromEmf.Kinds);
+  EXPECT_EQ(FromWmf.Points, FromEmf.Points);
+  EXPECT_EQ(FromWmf.PenWidths, FromEmf.PenWidths);
+  EXPECT_EQ(FromWmf.TextX, FromEmf.TextX);
+  EXPECT_EQ(FromWmf.TextY, FromEmf.TextY);
+  EXPECT_EQ(FromWmf.FontSize, FromEmf.FontSize);
+  EXPECT_TRUE(FromWmf.Bold);
+  EXPECT_EQ(FromWmf.Advances, FromEmf.Advances);
 }
 
 // Indexes 1 and 3 with no 2: the second pen takes the place index 2 names.
@@ -320,6 +419,31 @@ TEST(MetafileProcessor, StretchDIBitsMakesOnePicture) {
   EXPECT_EQ(Picture.Height(), 3);
   EXPECT_EQ(Picture.Pixel(3, 2), 0x0000FFu);
   EXPECT_TRUE(Images[0]->Settings().Stretch);
+}
+
+// Records that give no bounds (0, 0, -1, -1) are sized by their destination,
+// also after a picture whose bounds were taken as the clip.
+TEST(MetafileProcessor, PicturesWithoutBoundsTakeTheirDestination) {
+  MetafileEngine Engine;
+  const auto Dib = SolidDib(4, 3, 0x0000FF);
+  const std::string Rop = Words({0, 0x00CC0020});
+  Engine.Play(EmfBuilder()
+                  .AddWithDib(EMR_STRETCHDIBITS, StretchDIBitsPrefix(10, 20, 40, 30), Rop + Words({40, 30}), Dib)
+                  .AddWithDib(EMR_STRETCHDIBITS, Words({0, 0, -1, -1, 100, 50, 0, 0, 4, 3}), Rop + Words({8, 6}), Dib)
+                  .AddWithDib(EMR_BITBLT, Words({0, 0, -1, -1, 200, 60, 12, 9, 0x00CC0020, 0, 0}) +
+                                              Float32(1) + Float32(0) + Float32(0) + Float32(1) + Float32(0) +
+                                              Float32(0) + Words({0xFFFFFF, 0}),
+                              "", Dib)
+                  .Build());
+  const auto Images = Engine.All<TdeImageItem>();
+  ASSERT_EQ(Images.size(), 3u);
+  const TdeRect Expected[] = {{10, 20, 50, 50}, {100, 50, 108, 56}, {200, 60, 212, 69}};
+  for (size_t I = 0; I < 3; ++I) {
+    EXPECT_EQ(Images[I]->X(), Expected[I].Left) << I;
+    EXPECT_EQ(Images[I]->Y(), Expected[I].Top) << I;
+    EXPECT_EQ(Images[I]->Width(), Expected[I].Right - Expected[I].Left) << I;
+    EXPECT_EQ(Images[I]->Height(), Expected[I].Bottom - Expected[I].Top) << I;
+  }
 }
 
 // A mask combined with AND and then an image with OR onto the same place make

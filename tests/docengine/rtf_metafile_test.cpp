@@ -13,10 +13,12 @@
 #include "platform/png_codec.h"
 #include "platform/temp_file.h"
 #include "platform/unicode_transcoders.h"
+#include "platform/wmf_format.h"
 #include "platform/word_processor.h"
 #include "platform/zip_archive.h"
 #include "rtf_test_engine.h"
 #include "tests/support/emf_builder.h"
+#include "tests/support/wmf_builder.h"
 
 namespace de {
 namespace {
@@ -75,6 +77,29 @@ TEST(RTFMetafiles, AMetafileAsImageIsOneEnhancedMetafilePicture) {
             std::string::npos);
   EXPECT_EQ(Rtf.find("{\\pict"), Rtf.rfind("{\\pict")) << "an empty metafile is no picture";
   EXPECT_EQ(Rtf.find("Drawn"), std::string::npos);
+}
+
+// Played into a rectangle, a metafile as an image is one picture filling the
+// rectangle; a Windows metafile is that picture as the enhanced metafile it
+// converts to.
+TEST(RTFMetafiles, AMetafileAsImagePlayedIntoARectangleFillsIt) {
+  platform::TMetafile Windows;
+  Windows.SetEnhanced(false);
+  Windows.SetData(testsupport::WmfBuilder()
+                      .Add(platform::META_RECTANGLE, testsupport::Shorts({90, 190, 10, 10}))
+                      .BuildPlaceable(0, 0, 200, 100, 96));
+  for (platform::TMetafile M : {Drawing(), Windows}) {
+    RTFTestEngine E;
+    E.Preferences().SetMetafileAsImage(true);
+    E.BeginDoc();
+    E.PlayMetafile(TdeRect{40, 60, 140, 110}, M);
+    E.EndDoc();
+    const std::string& Rtf = E.Out.Data();
+    EXPECT_NE(Rtf.find("\\absw1500\\absh750\\posx600\\posy900\\overlay"), std::string::npos) << M.Enhanced();
+    EXPECT_NE(Rtf.find("{\\pict\\emfblip"), std::string::npos);
+    EXPECT_EQ(Rtf.find("{\\pict"), Rtf.rfind("{\\pict"));
+    EXPECT_EQ(Rtf.find("Drawn"), std::string::npos);
+  }
 }
 
 TEST(RTFMetafiles, AMetafileOtherwiseBecomesItems) {

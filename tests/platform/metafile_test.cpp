@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/emf_format.h"
+#include "platform/gdi_shapes.h"
 #include "platform/gdiplus.h"
 #include "platform/metafile.h"
 #include "platform/png_codec.h"
@@ -633,6 +634,130 @@ TEST(MetafileGraphics, WindowsMetafileClipsToTheClipsBox) {
     EXPECT_EQ(static_cast<int16_t>(U16(Wmf, At + 2)), C.Right * 16);
     EXPECT_EQ(static_cast<int16_t>(U16(Wmf, At + 4)), C.Top * 16);
     EXPECT_EQ(static_cast<int16_t>(U16(Wmf, At + 6)), C.Left * 16);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+using platform::TPoint;
+
+// Each shape call on an enhanced metafile canvas becomes its own record, in
+// sixteenths of a pixel, drawn with the canvas's pen and brush.
+TEST(MetafileCanvas, ShapeCallsBecomeShapeRecords) {
+  const TPoint Tri[] = {{10, 10}, {30, 10}, {20, 30}};
+  const int32_t Counts[] = {3};
+  struct Case {
+    const char* Name;
+    void (*Draw)(DeviceContext*, const TPoint*, const int32_t*);
+    uint32_t Type;
+    std::vector<int32_t> Fields;  // from the record's first parameter
+  };
+  const Case Cases[] = {
+      {"rectangle", [](DeviceContext* DC, const TPoint*, const int32_t*) { Rectangle(DC, 10, 20, 30, 40); },
+       EMR_RECTANGLE, {160, 320, 480, 640}},
+      {"ellipse", [](DeviceContext* DC, const TPoint*, const int32_t*) { Ellipse(DC, 10, 20, 30, 40); }, EMR_ELLIPSE,
+       {160, 320, 480, 640}},
+      {"rounded rectangle",
+       [](DeviceContext* DC, const TPoint*, const int32_t*) { RoundRect(DC, 10, 20, 30, 40, 4, 6); }, EMR_ROUNDRECT,
+       {160, 320, 480, 640, 64, 96}},
+      {"arc", [](DeviceContext* DC, const TPoint*, const int32_t*) { Arc(DC, 10, 20, 30, 40, 30, 30, 10, 30); },
+       EMR_ARC, {160, 320, 480, 640, 480, 480, 160, 480}},
+      {"chord", [](DeviceContext* DC, const TPoint*, const int32_t*) { Chord(DC, 10, 20, 30, 40, 30, 30, 10, 30); },
+       EMR_CHORD, {160, 320, 480, 640, 480, 480, 160, 480}},
+      {"pie", [](DeviceContext* DC, const TPoint*, const int32_t*) { Pie(DC, 10, 20, 30, 40, 30, 30, 10, 30); },
+       EMR_PIE, {160, 320, 480, 640, 480, 480, 160, 480}},
+      {"line", [](DeviceContext* DC, const TPoint*, const int32_t*) { DrawLine(DC, 10, 20, 30, 40); }, EMR_LINETO,
+       {480, 640}},
+      {"polygon", [](DeviceContext* DC, const TPoint* P, const int32_t*) { Polygon(DC, P, 3); }, EMR_POLYGON16,
+       {0, 0, -1, -1, 3, 160 | 160 << 16}},
+      {"polyline", [](DeviceContext* DC, const TPoint* P, const int32_t*) { Polyline(DC, P, 3); }, EMR_POLYLINE16,
+       {0, 0, -1, -1, 3}},
+      {"Bezier curve", [](DeviceContext* DC, const TPoint* P, const int32_t*) { PolyBezier(DC, P, 3); }, 0, {}},
+      {"poly-polygon", [](DeviceContext* DC, const TPoint* P, const int32_t* C) { PolyPolygon(DC, P, 3, C, 1); },
+       EMR_POLYPOLYGON16, {0, 0, -1, -1, 1, 3, 3}},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TMetafile Metafile;
+    Metafile.SetWidth(200);
+    Metafile.SetHeight(100);
+    {
+      TMetafileCanvas Canvas(Metafile);
+      Canvas.Pen = {RGB(0, 0, 255), 3, TPenStyle::psDash};
+      Canvas.Brush = {RGB(255, 0, 0), TBrushStyle::bsCross};
+      C.Draw(Canvas.Handle(), Tri, Counts);
+    }
+    const std::string& Emf = Metafile.Data();
+    CheckHeader(Emf, 200, 100);
+    const std::vector<Record> All = Records(Emf);
+    if (C.Type == 0) {  // three points are no whole curve
+      EXPECT_TRUE(OfType(All, EMR_POLYBEZIER16).empty());
+      continue;
+    }
+    const auto Shapes = OfType(All, C.Type);
+    ASSERT_EQ(Shapes.size(), 1u);
+    for (size_t I = 0; I < C.Fields.size(); ++I) EXPECT_EQ(I32(Emf, Shapes[0].At + 8 + 4 * I), C.Fields[I]) << I;
+    // A dashed geometric pen three pixels wide, and a crossed hatch unless
+    // the shape has no inside.
+    const auto Pens = OfType(All, EMR_EXTCREATEPEN);
+    ASSERT_EQ(Pens.size(), 1u);
+    EXPECT_EQ(U32(Emf, Pens[0].At + 28) & 0xF000F, 0x10001u);
+    EXPECT_EQ(U32(Emf, Pens[0].At + 32), 48u);
+    EXPECT_EQ(U32(Emf, Pens[0].At + 40), 0xFF0000u);
+    const auto Brushes = OfType(All, EMR_CREATEBRUSHINDIRECT);
+    const bool Filled = C.Type != EMR_ARC && C.Type != EMR_LINETO && C.Type != EMR_POLYLINE16;
+    ASSERT_EQ(Brushes.size(), Filled ? 1u : 0u);
+    if (Filled) {
+      EXPECT_EQ(U32(Emf, Brushes[0].At + 12), 2u);  // hatched
+      EXPECT_EQ(U32(Emf, Brushes[0].At + 16), 0x0000FFu);
+      EXPECT_EQ(U32(Emf, Brushes[0].At + 20), 4u);  // crossed
+    }
+    // The picture's bounds hold the shape and its pen.
+    EXPECT_LE(I32(Emf, 8), 10);
+    EXPECT_GE(I32(Emf, 16), 30);
+  }
+}
+
+// A Windows metafile has shapes of its own only in part: a shape call is
+// recorded as the outline and inside it paints.
+TEST(MetafileCanvas, WindowsMetafileRecordsShapeCallsAsTheirOutlines) {
+  TMetafile Metafile;
+  Metafile.SetEnhanced(false);
+  Metafile.SetWidth(200);
+  Metafile.SetHeight(100);
+  {
+    TMetafileCanvas Canvas(Metafile);
+    Canvas.Brush = {RGB(255, 0, 0), TBrushStyle::bsSolid};
+    Ellipse(Canvas.Handle(), 10, 20, 30, 40);
+  }
+  std::vector<uint32_t> Types;
+  for (const Record& R : WmfRecords(Metafile.Data())) Types.push_back(R.Type);
+  EXPECT_EQ(std::count(Types.begin(), Types.end(), 0x0538u), 1) << "the inside";
+  EXPECT_EQ(std::count(Types.begin(), Types.end(), 0x0324u), 1) << "the outline";
+}
+
+// A picture's record names the rectangle it covers, in device pixels; one
+// with transparent pixels keeps its alpha.
+TEST(MetafileCanvas, PicturesNameTheirRectangle) {
+  for (const bool Transparent : {false, true}) {
+    TMetafile Metafile;
+    Metafile.SetWidth(200);
+    Metafile.SetHeight(100);
+    {
+      TMetafileCanvas Canvas(Metafile);
+      Bitmap Picture;
+      std::string Error;
+      Picture.SetSize(4, 2, Transparent ? TPixelFormat::pf32bit : TPixelFormat::pf24bit, Error);
+      for (int32_t Y = 0; Y < 2; ++Y)
+        for (int32_t X = 0; X < 4; ++X) Picture.SetPixel(X, Y, clRed, X == 0 ? 0 : 255);
+      Canvas.StretchDraw({10, 20, 50, 40}, Picture);
+    }
+    const std::string& Emf = Metafile.Data();
+    const auto Pictures = OfType(Records(Emf), Transparent ? EMR_ALPHABLEND : EMR_STRETCHDIBITS);
+    ASSERT_EQ(Pictures.size(), 1u) << Transparent;
+    for (size_t I = 0; I < 4; ++I) EXPECT_EQ(I32(Emf, Pictures[0].At + 8 + 4 * I), (std::vector{10, 20, 50, 40})[I]);
   }
 }
 

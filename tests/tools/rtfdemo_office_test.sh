@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The demonstration RTF file read by an office suite: converted to DOCX, every
 # text, the three pictures, the four pictures of curved shapes, the picture
-# handed over as a stream and the background picture (in the header, behind
-# the text), the tagged runs with their styles, the bookmark, the page fields
+# handed over as a stream, the background picture (in the header, behind
+# the text), the two pictures and five pictures of curved shapes drawn on the
+# page canvas, the tagged runs with their styles, the bookmark, the page fields
 # and the fill colours of the drawing objects must arrive;
 # converted to PDF, the pages keep the document's own size (612 x 792 points),
 # the table's rows fall on both of its pages and the page fields show each
@@ -63,6 +64,11 @@ Tagged runs:
 struck out
 A slash keeps a bracket: &lt;B&gt; stays text.
 שלום עולם 2026
+The page canvas and a metafile
+Text drawn on the page canvas
+A picture with transparent corners
+Poly-polygon
+A Windows metafile
 TEXTS
 }
 
@@ -75,7 +81,7 @@ else
     [[ "$body" == *"$text"* ]] || fail "text missing from the DOCX: $text"
   done < <(texts)
   images=$(unzip -Z1 "$work/demo.docx" | grep -c '^word/media/.' || true)
-  [ "$images" -eq 9 ] || fail "expected 9 pictures in word/media, found $images"
+  [ "$images" -eq 16 ] || fail "expected 16 pictures in word/media, found $images"
   # Each tagged run keeps its style.
   for styled in 'w:b/>|bold' 'w:i/>|italic' 'w:u w:val="single"/>|underlined' 'w:strike/>|struck out'; do
     style=${styled%%|*} text=${styled#*|}
@@ -117,14 +123,15 @@ else
       fail "page size $x0 $y0 $x1 $y1, expected 612 x 792"
   done <<<"$boxes"
   pages=$(grep -ac '/Type */Page[^s]' "$work/demo.pdf" || true)
-  [ "$pages" -eq 7 ] || fail "expected 7 pages in the PDF, found $pages"
+  [ "$pages" -eq 8 ] || fail "expected 8 pages in the PDF, found $pages"
   if command -v pdftotext >/dev/null; then
     page() { pdftotext -f "$1" -l "$1" -layout "$work/demo.pdf" - 2>/dev/null; }
-    for n in 1 2 3 4 5 6 7; do
-      page "$n" | grep -q "Page $n of 7" || fail "page $n does not show its number and the page count"
+    for n in 1 2 3 4 5 6 7 8; do
+      page "$n" | grep -q "Page $n of 8" || fail "page $n does not show its number and the page count"
     done
     page 6 | grep -q "Shapes with pens and brushes" || fail "the page of shapes is not the sixth page"
-    page 7 | grep -q "Tagged and right-to-left text" || fail "the page of tagged text is not the last page"
+    page 7 | grep -q "Tagged and right-to-left text" || fail "the page of tagged text is not the seventh page"
+    page 8 | grep -q "A Windows metafile" || fail "the page canvas and its metafile are not the last page"
     four=$(page 4)
     five=$(page 5)
     for text in Description "Row 1" "Row 6"; do
