@@ -16,7 +16,7 @@ namespace {
 // Bounds of a readable document; hostile input meets them long before memory
 // or the layout's time runs out.
 constexpr size_t kMaxDepth = 256;
-constexpr size_t kMaxParagraphs = size_t{1} << 16;
+constexpr size_t kMaxParagraphs = size_t{1} << 14;
 constexpr size_t kMaxRuns = size_t{1} << 16;
 // The layout of a paragraph takes time in the square of its runs; past this
 // many, text keeps the format of the paragraph's last run.

@@ -106,15 +106,13 @@ TEST_F(RichEdit, WrapsLongParagraphsAndKeepsTheirFormats) {
   Control->Load(
       "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}{\\f1 Liberation Serif;}}"
       "{\\colortbl;\\red255\\green0\\blue0;}\\fs20 plain {\\b bold} {\\i italic} {\\cf1 red} {\\f1\\fs40 big}\\tab "
-      "after\\par\\qc centred\\par}");
-  const std::vector<std::u16string> Texts{u"plain ", u"bold", u" ", u"italic", u" ", u"red", u" ", u"big",
-                                          u"after", u"centred"};
-  ASSERT_EQ(Control->FormatRange(&Device, TRect{0, 0, 14400, 14400}, 0, -1), -1);
+      "after\\par\\qc centred\\par\\pard\\tab tabbed\\par}");
+    ASSERT_EQ(Control->FormatRange(&Device, TRect{0, 0, 14400, 14400}, 0, -1), -1);
   std::vector<std::u16string> Drawn;
   for (const TRecordedText& T : Recorder->Texts) Drawn.push_back(T.Text);
   // Blanks alone on a stretch are not drawn.
   EXPECT_EQ(Drawn, (std::vector<std::u16string>{u"plain ", u"bold", u"italic", u"red", u"big", u"after",
-                                                u"centred"}));
+                                                u"centred", u"tabbed"}));
   const auto& R = Recorder->Texts;
   EXPECT_EQ(R[0].Font.Name, "Liberation Sans");
   EXPECT_EQ(R[0].Font.Height(), -13);
@@ -125,9 +123,11 @@ TEST_F(RichEdit, WrapsLongParagraphsAndKeepsTheirFormats) {
   EXPECT_EQ(R[4].Font.Height(), -27);
   // One baseline: the small runs sit lower than the big one's top.
   EXPECT_GT(R[0].Y, R[4].Y);
-  // The tab moves "after" to the next half-inch stop.
+  // A tab moves the text after it to the next half-inch stop.
   EXPECT_DOUBLE_EQ(std::fmod(R[5].X, 48), 0);
   EXPECT_GT(R[5].X, R[4].X);
+  EXPECT_LT(R[5].X, R[4].X + 96);
+  EXPECT_DOUBLE_EQ(R[7].X, 48);
   // Centred in ten inches.
   EXPECT_GT(R[6].X, 400);
   EXPECT_LT(R[6].X, 480);
@@ -143,7 +143,7 @@ TEST_F(RichEdit, WrapsLongParagraphsAndKeepsTheirFormats) {
     LinesAtLeft += T.X == 96;
   }
   EXPECT_GE(LinesAtLeft, 4);
-  EXPECT_EQ(All, u"plain bolditalicredbigaftercentred");
+  EXPECT_EQ(All, u"plain bolditalicredbigaftercentredtabbed");
 }
 
 TEST_F(RichEdit, LoadsFromTheStartOfAStreamOrFromAFile) {

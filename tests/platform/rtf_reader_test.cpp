@@ -98,8 +98,8 @@ TEST(ReadRichText, HostileInputEndsAtItsBounds) {
   EXPECT_EQ(Huge[0].Runs[1].Font.Height(), -16);
   // Paragraphs end at a bound.
   std::string Many = "{\\rtf1 ";
-  for (int I = 0; I < 70000; ++I) Many += "x\\par ";
-  EXPECT_EQ(ReadRichText(Many + "}").size(), size_t{1} << 16);
+  for (int I = 0; I < 20000; ++I) Many += "x\\par ";
+  EXPECT_EQ(ReadRichText(Many + "}").size(), size_t{1} << 14);
   // A paragraph past a bound on its length goes on in a new one.
   EXPECT_EQ(AllText(ReadRichText("{\\rtf1 " + std::string(40000, 'w') + "}")).size(), 40000u + 3);
   // Past a bound on the runs of a paragraph, text keeps the last run's format.
