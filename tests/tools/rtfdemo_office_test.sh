@@ -63,6 +63,11 @@ Tagged runs:
 struck out
 A slash keeps a bracket: &lt;B&gt; stays text.
 שלום עולם 2026
+Rich text from the rich-edit control
+Rich text handed over as a stream
+Rich text read from a file
+Section 12.
+The end of the rich text, on the following page.
 TEXTS
 }
 
@@ -117,14 +122,19 @@ else
       fail "page size $x0 $y0 $x1 $y1, expected 612 x 792"
   done <<<"$boxes"
   pages=$(grep -ac '/Type */Page[^s]' "$work/demo.pdf" || true)
-  [ "$pages" -eq 7 ] || fail "expected 7 pages in the PDF, found $pages"
+  [ "$pages" -eq 9 ] || fail "expected 9 pages in the PDF, found $pages"
   if command -v pdftotext >/dev/null; then
     page() { pdftotext -f "$1" -l "$1" -layout "$work/demo.pdf" - 2>/dev/null; }
-    for n in 1 2 3 4 5 6 7; do
-      page "$n" | grep -q "Page $n of 7" || fail "page $n does not show its number and the page count"
+    for n in 1 2 3 4 5 6 7 8 9; do
+      page "$n" | grep -q "Page $n of 9" || fail "page $n does not show its number and the page count"
     done
     page 6 | grep -q "Shapes with pens and brushes" || fail "the page of shapes is not the sixth page"
-    page 7 | grep -q "Tagged and right-to-left text" || fail "the page of tagged text is not the last page"
+    page 7 | grep -q "Tagged and right-to-left text" || fail "the page of tagged text is not the seventh page"
+    # Whole pages of text: grep -q would cut the pipe short.
+    eight=$(page 8)
+    nine=$(page 9)
+    [[ "$eight" == *"Rich text read from a file"* ]] || fail "the rich text does not begin on the eighth page"
+    [[ "$nine" == *"The end of the rich text"* ]] || fail "the rich text does not flow onto the last page"
     four=$(page 4)
     five=$(page 5)
     for text in Description "Row 1" "Row 6"; do
