@@ -1,6 +1,6 @@
 // The rich-edit control: rich text loaded from a file or a stream, laid out
-// by Qt's text layout at the resolution of the screen, and drawn a page at a
-// time into a rectangle of a device. What is drawn on a metafile canvas's
+// paragraph by paragraph by Qt's text layout in screen pixels, and drawn a
+// page at a time into a rectangle of a device. What is drawn on a metafile canvas's
 // context is recorded as text records (font, size, style, colour, position
 // of each stretch of a line), which is how the document engine turns it into
 // text of its pages.
