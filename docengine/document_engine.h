@@ -132,9 +132,10 @@ class TdeCustomDocumentEngine : public TdeBaseComponent, public IdeDocumentEngin
   // pages while some do not fit.
   virtual void DrawRichText(TdeRichEditControl& RichEdit, double ALeft, double ATop, double ARight, double ABottom,
                             int32_t StartPos, int32_t EndPos, platform::TColor BackgroundColor);
-  // Rich text read from a file or a stream needs a rich-edit control, which
-  // this platform does not have: nothing is drawn, Warnings notes it while a
-  // document is started, and the result is false.
+  // Rich text (RTF, or plain text) read from a file or from the whole of a
+  // stream, drawn by the platform's rich-edit control as DrawRichText draws.
+  // False when nothing was drawn: no document is started, the source cannot
+  // be read, or the control cannot run in this process (Warnings notes that).
   virtual bool ExportRichText(const std::u16string& FilePath, double ALeft, double ATop, double ARight,
                               double ABottom, int32_t StartPos, int32_t EndPos, platform::TColor BackgroundColor);
   virtual bool ExportRichText(platform::TStream& FileStream, double ALeft, double ATop, double ARight, double ABottom,

@@ -66,14 +66,18 @@ void TdeCustomDocumentEngine::DrawRichText(TdeRichEditControl& RichEdit, double 
   TdeRichText(*this).DrawRichText(RichEdit, ALeft, ATop, ARight, ABottom, StartPos, EndPos, BackgroundColor);
 }
 
-bool TdeCustomDocumentEngine::ExportRichText(const std::u16string&, double, double, double, double, int32_t, int32_t,
-                                             platform::TColor) {
-  return TdeRichText(*this).ExportRichText();
+bool TdeCustomDocumentEngine::ExportRichText(const std::u16string& FilePath, double ALeft, double ATop, double ARight,
+                                             double ABottom, int32_t StartPos, int32_t EndPos,
+                                             platform::TColor BackgroundColor) {
+  return TdeRichText(*this).ExportRichText(FilePath, ALeft, ATop, ARight, ABottom, StartPos, EndPos,
+                                           BackgroundColor);
 }
 
-bool TdeCustomDocumentEngine::ExportRichText(platform::TStream&, double, double, double, double, int32_t, int32_t,
-                                             platform::TColor) {
-  return TdeRichText(*this).ExportRichText();
+bool TdeCustomDocumentEngine::ExportRichText(platform::TStream& FileStream, double ALeft, double ATop, double ARight,
+                                             double ABottom, int32_t StartPos, int32_t EndPos,
+                                             platform::TColor BackgroundColor) {
+  return TdeRichText(*this).ExportRichText(FileStream, ALeft, ATop, ARight, ABottom, StartPos, EndPos,
+                                           BackgroundColor);
 }
 
 void TdeCustomDocumentEngine::ReorderBiDiText(const std::u16string& Text, std::u16string& Result) {

@@ -1,8 +1,11 @@
 #include "docengine/rich_text.h"
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "docengine/document_engine.h"
+#include "platform/rich_edit.h"
 
 namespace de {
 
@@ -22,6 +25,25 @@ int32_t Clamp(int64_t Value) {
   return static_cast<int32_t>(Value < -kLimit ? -kLimit : (Value > kLimit ? kLimit : Value));
 }
 
+// The platform's control behind the engine's interface.
+class TdePlatformRichEdit : public TdeRichEditControl {
+ public:
+  explicit TdePlatformRichEdit(platform::TRichEdit& Control) : FControl(Control) {}
+
+  int32_t TextLength() const override { return FControl.TextLength(); }
+  int32_t LineCount() const override { return FControl.LineCount(); }
+  void SetBackgroundColor(platform::TColor Color) override { FControl.SetBackgroundColor(Color); }
+  int32_t FormatRange(platform::DeviceContext* Device, const platform::TRect& Rect, int32_t First,
+                      int32_t Last) override {
+    return FControl.FormatRange(Device, Rect, First, Last);
+  }
+  // The layout is kept for the next page, which has the same width.
+  void ReleaseFormatting() override {}
+
+ private:
+  platform::TRichEdit& FControl;
+};
+
 }  // namespace
 
 void TdeRichText::DrawRichText(TdeRichEditControl& RichEdit, double ALeft, double ATop, double ARight,
@@ -37,7 +59,9 @@ void TdeRichText::DrawRichText(TdeRichEditControl& RichEdit, double ALeft, doubl
   const int64_t R = PixelsToTwips(Right - Left) + L;
   const int64_t B = PixelsToTwips(Bottom - Top) + T;
   const platform::TRect Rect{Clamp(L), Clamp(T), Clamp(R), Clamp(B)};
-  const int32_t TotalChars = RichEdit.TextLength() - 2 * RichEdit.LineCount();
+  // In the control's positions, where a line break is one character: the
+  // flow ends only once the control has drawn all there is.
+  const int32_t TotalChars = RichEdit.TextLength() - std::max(RichEdit.LineCount() - 1, 0);
   int32_t First = StartPos;
   for (;;) {
     platform::DeviceContext* Device = FEngine.Canvas()->Handle();
@@ -58,9 +82,31 @@ void TdeRichText::DrawRichText(TdeRichEditControl& RichEdit, double ALeft, doubl
   RichEdit.ReleaseFormatting();
 }
 
-bool TdeRichText::ExportRichText() {
-  if (FEngine.IsDocumentStarted()) FEngine.FWarnings.push_back(kRichTextNotAvailable);
-  return false;
+template <typename Loader>
+bool TdeRichText::Export(Loader Load, double ALeft, double ATop, double ARight, double ABottom, int32_t StartPos,
+                         int32_t EndPos, platform::TColor BackgroundColor) {
+  if (!FEngine.IsDocumentStarted()) return false;
+  const std::unique_ptr<platform::TRichEdit> Control = platform::TRichEdit::Create();
+  if (Control == nullptr) {
+    FEngine.FWarnings.push_back(kRichTextNotAvailable);
+    return false;
+  }
+  if (!Load(*Control)) return false;
+  TdePlatformRichEdit RichEdit(*Control);
+  FEngine.DrawRichText(RichEdit, ALeft, ATop, ARight, ABottom, StartPos, EndPos, BackgroundColor);
+  return true;
+}
+
+bool TdeRichText::ExportRichText(const std::u16string& FilePath, double ALeft, double ATop, double ARight,
+                                 double ABottom, int32_t StartPos, int32_t EndPos, platform::TColor BackgroundColor) {
+  return Export([&](platform::TRichEdit& Control) { return Control.LoadFromFile(FilePath); }, ALeft, ATop, ARight,
+                ABottom, StartPos, EndPos, BackgroundColor);
+}
+
+bool TdeRichText::ExportRichText(platform::TStream& FileStream, double ALeft, double ATop, double ARight,
+                                 double ABottom, int32_t StartPos, int32_t EndPos, platform::TColor BackgroundColor) {
+  return Export([&](platform::TRichEdit& Control) { return Control.LoadFromStream(FileStream); }, ALeft, ATop,
+                ARight, ABottom, StartPos, EndPos, BackgroundColor);
 }
 
 }  // namespace de

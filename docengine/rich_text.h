@@ -1,9 +1,9 @@
 // Rich text drawn into the pages of the document engine. The drawing is done
 // by a rich-edit control, which formats a range of its characters into a
 // rectangle of a device and tells where it stopped; the engine flows what
-// did not fit onto new pages. This platform has no rich-edit control, so
-// loading rich text from a file or a stream is not available: the engine
-// reports that instead of drawing.
+// did not fit onto new pages. Rich text read from a file or a stream goes
+// through the platform's own control, which draws on the page's canvas; a
+// process in which that control cannot run reports instead of drawing.
 #pragma once
 
 #include <cstdint>
@@ -21,7 +21,8 @@ class TdeCustomDocumentEngine;
 class TdeRichEditControl {
  public:
   virtual ~TdeRichEditControl() = default;
-  // Characters of the text, each line break counted as two.
+  // Characters of the text, each line break counted as two, and its lines.
+  // The positions of FormatRange count each line break as one character.
   virtual int32_t TextLength() const = 0;
   virtual int32_t LineCount() const = 0;
   virtual void SetBackgroundColor(platform::TColor Color) = 0;
@@ -34,7 +35,8 @@ class TdeRichEditControl {
   virtual void ReleaseFormatting() = 0;
 };
 
-// The message noted when rich text is asked for without a rich-edit control.
+// The message noted when rich text is asked for in a process where the
+// rich-edit control cannot run.
 inline constexpr const char* kRichTextNotAvailable =
     "rich text was left out: no rich-edit control is available on this platform";
 
@@ -45,9 +47,18 @@ class TdeRichText {
   // See the engine's methods of these names.
   void DrawRichText(TdeRichEditControl& RichEdit, double ALeft, double ATop, double ARight, double ABottom,
                     int32_t StartPos, int32_t EndPos, platform::TColor BackgroundColor);
-  bool ExportRichText();
+  bool ExportRichText(const std::u16string& FilePath, double ALeft, double ATop, double ARight, double ABottom,
+                      int32_t StartPos, int32_t EndPos, platform::TColor BackgroundColor);
+  bool ExportRichText(platform::TStream& FileStream, double ALeft, double ATop, double ARight, double ABottom,
+                      int32_t StartPos, int32_t EndPos, platform::TColor BackgroundColor);
 
  private:
+  // Loads the rich text into a new control and draws it with the engine's
+  // DrawRichText.
+  template <typename Loader>
+  bool Export(Loader Load, double ALeft, double ATop, double ARight, double ABottom, int32_t StartPos,
+              int32_t EndPos, platform::TColor BackgroundColor);
+
   TdeCustomDocumentEngine& FEngine;
 };
 

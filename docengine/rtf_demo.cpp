@@ -3,11 +3,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_stream.h"
 #include "platform/gdi_shapes.h"
 #include "platform/jpeg_codec.h"
 #include "platform/metafile.h"
 #include "platform/png_codec.h"
 #include "platform/record_bytes.h"
+#include "platform/temp_file.h"
 #include "platform/wmf_format.h"
 
 namespace de {
@@ -427,6 +429,65 @@ void CanvasPage(TdeRTFEngine& Engine) {
   Engine.PlayMetafile(TdeRect{0.5, 6.0, 4.5, 8.0}, Windows);
 }
 
+// Rich text handed over as a stream: a centred heading and one line of
+// every character format the control reads.
+constexpr const char* kStreamRichText =
+    "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Tahoma;}{\\f1 Times New Roman;}{\\f2 Courier New;}}"
+    "{\\colortbl;\\red0\\green0\\blue128;\\red128\\green0\\blue0;\\red0\\green128\\blue0;}"
+    "\\pard\\qc\\f1\\fs32\\cf1\\b Rich text handed over as a stream\\b0\\par"
+    "\\pard\\qc\\f0\\fs22\\cf0 Read from the stream's beginning and laid out by the rich-edit control: {\\b bold}, "
+    "{\\i italic}, {\\ul underlined}, {\\strike struck out}, {\\cf2 maroon} and {\\cf3 green} words, "
+    "{\\f2 Courier New} and {\\fs28 larger} text.\\par}";
+
+// A text longer than a page, as a file would hold it.
+std::string LongRichText() {
+  const char* const Sentences[] = {
+      "The control reads the font and colour tables, the character formats and the alignment of each paragraph. ",
+      "It lays the text out in the width of the rectangle and draws the lines that fit its height. ",
+      "When a line no longer fits, the document engine begins a new page and the control goes on where it "
+      "stopped. ",
+      "Each stretch of a line reaches the page in its own font, size and colour, and the RTF writer places it "
+      "where the control put it. ",
+      "Quotes \\ldblquote like these\\rdblquote , an em dash \\emdash{} and the euro sign \\u8364? travel as "
+      "characters of their own. ",
+  };
+  std::string Rtf =
+      "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Tahoma;}{\\f1 Times New Roman;}}"
+      "{\\colortbl;\\red0\\green0\\blue128;\\red128\\green0\\blue0;}"
+      "\\pard\\f0\\fs28\\cf1\\b Rich text read from a file\\b0\\cf0\\par\\fs22 ";
+  for (int Section = 1; Section <= 12; ++Section) {
+    Rtf += Section % 3 == 0 ? "\\pard\\qj " : "\\pard ";
+    Rtf += "{\\b Section " + std::to_string(Section) + ".} ";
+    if (Section % 4 == 0) Rtf += "{\\i\\cf2 In italic maroon: }";
+    if (Section % 5 == 0) Rtf += "{\\f1 In a serif face: }";
+    for (int I = 0; I < 4; ++I) Rtf += Sentences[(Section + I) % 5];
+    Rtf += "\\par ";
+  }
+  Rtf += "\\pard\\tab Item\\tab\\tab Quantity\\par\\tab Pencils\\tab\\tab 12\\par\\tab Rulers\\tab\\tab 4\\par";
+  Rtf += "\\pard\\qr\\i The end of the rich text, on the following page.\\i0\\par}";
+  return Rtf;
+}
+
+// Rich text exported from a stream and, as long as a file, from a file, so
+// that it flows onto a second page.
+void RichTextPages(TdeRTFEngine& Engine) {
+  Run(Engine, 0.5, 0.5, 16, platform::clNavy, {platform::TFontStyle::fsBold}, u"Rich text from the rich-edit control");
+  platform::TMemoryStream Stream;
+  Stream.WriteString(kStreamRichText);
+  Engine.ExportRichText(Stream, 0.5, 1.0, 7.9, 2.2, 0, -1, platform::clWhite);
+  const std::u16string File = platform::CreateTempFile();
+  if (File.empty()) return;
+  try {
+    platform::TFileStream Out(File, platform::fmCreate);
+    Out.WriteString(LongRichText());
+  } catch (const platform::EStreamError&) {
+    platform::RemoveTempFile(File);
+    return;
+  }
+  Engine.ExportRichText(File, 0.5, 2.4, 7.9, 10.2, 0, -1, platform::clWhite);
+  platform::RemoveTempFile(File);
+}
+
 }  // namespace
 
 void WriteDemoDocument(TdeRTFEngine& Engine) {
@@ -457,6 +518,8 @@ void WriteDemoDocument(TdeRTFEngine& Engine) {
   TaggedTextAndStreamPicture(Engine);
   Engine.NewPage();
   CanvasPage(Engine);
+  Engine.NewPage();
+  RichTextPages(Engine);
   Engine.EndDoc();
 }
 

@@ -125,7 +125,8 @@ TEST(HTMLTextOut, ReachableWithTheOtherNewOperationsThroughTheEngineInterface) {
   platform::TMemoryStream Stream;
   Stream.WriteString("bytes");
   Engine.DrawImageStream(TdeRect{0, 0, 2, 2}, 1, 1, Stream);
-  EXPECT_FALSE(Engine.ExportRichText(Stream, 0, 0, 1, 1, 0, -1, platform::clWhite));
+  platform::TMemoryStream Empty;
+  EXPECT_TRUE(Engine.ExportRichText(Empty, 0, 0, 1, 1, 0, -1, platform::clWhite));
   EXPECT_EQ(E.Items().size(), 3u);
   EXPECT_TRUE(Engine.BackgroundImage().Empty());
   Engine.EndDoc();
@@ -244,20 +245,6 @@ TEST(DrawRichText, FlowsWhatDoesNotFitOntoNewPages) {
   FakeRichEdit IdleControl(10, 5);
   Idle.DrawRichText(IdleControl, 0, 0, 1, 1, 0, -1, platform::clRed);
   EXPECT_TRUE(IdleControl.Calls.empty());
-}
-
-TEST(ExportRichText, IsNotAvailableWithoutARichEditControl) {
-  TaggedEngine E;
-  platform::TMemoryStream Rich;
-  Rich.WriteString("{\\rtf1 text}");
-  EXPECT_FALSE(E.ExportRichText(Rich, 0, 0, 1, 1, 0, -1, platform::clWhite));
-  EXPECT_TRUE(E.Warnings().empty());
-  E.BeginDoc();
-  EXPECT_FALSE(E.ExportRichText(u"/nonexistent.rtf", 0, 0, 1, 1, 0, -1, platform::clWhite));
-  EXPECT_FALSE(E.ExportRichText(Rich, 0, 0, 1, 1, 0, -1, platform::clWhite));
-  EXPECT_EQ(E.Warnings(), (std::vector<std::string>(2, kRichTextNotAvailable)));
-  EXPECT_EQ(E.PageCount(), 1);
-  E.EndDoc();
 }
 
 }  // namespace

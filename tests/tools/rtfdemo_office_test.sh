@@ -69,6 +69,11 @@ Text drawn on the page canvas
 A picture with transparent corners
 Poly-polygon
 A Windows metafile
+Rich text from the rich-edit control
+Rich text handed over as a stream
+Rich text read from a file
+Section 12.
+The end of the rich text, on the following page.
 TEXTS
 }
 
@@ -123,15 +128,23 @@ else
       fail "page size $x0 $y0 $x1 $y1, expected 612 x 792"
   done <<<"$boxes"
   pages=$(grep -ac '/Type */Page[^s]' "$work/demo.pdf" || true)
-  [ "$pages" -eq 8 ] || fail "expected 8 pages in the PDF, found $pages"
+  [ "$pages" -eq 10 ] || fail "expected 10 pages in the PDF, found $pages"
   if command -v pdftotext >/dev/null; then
     page() { pdftotext -f "$1" -l "$1" -layout "$work/demo.pdf" - 2>/dev/null; }
-    for n in 1 2 3 4 5 6 7 8; do
-      page "$n" | grep -q "Page $n of 8" || fail "page $n does not show its number and the page count"
+    for n in 1 2 3 4 5 6 7 8 9 10; do
+      page "$n" | grep -q "Page $n of 10" || fail "page $n does not show its number and the page count"
     done
-    page 6 | grep -q "Shapes with pens and brushes" || fail "the page of shapes is not the sixth page"
-    page 7 | grep -q "Tagged and right-to-left text" || fail "the page of tagged text is not the seventh page"
-    page 8 | grep -q "A Windows metafile" || fail "the page canvas and its metafile are not the last page"
+    # Whole pages of text: grep -q would cut the pipe short.
+    six=$(page 6)
+    seven=$(page 7)
+    eight=$(page 8)
+    nine=$(page 9)
+    ten=$(page 10)
+    [[ "$six" == *"Shapes with pens and brushes"* ]] || fail "the page of shapes is not the sixth page"
+    [[ "$seven" == *"Tagged and right-to-left text"* ]] || fail "the page of tagged text is not the seventh page"
+    [[ "$eight" == *"A Windows metafile"* ]] || fail "the page canvas and its metafile are not the eighth page"
+    [[ "$nine" == *"Rich text read from a file"* ]] || fail "the rich text does not begin on the ninth page"
+    [[ "$ten" == *"The end of the rich text"* ]] || fail "the rich text does not flow onto the last page"
     four=$(page 4)
     five=$(page 5)
     for text in Description "Row 1" "Row 6"; do
