@@ -28,6 +28,27 @@ bool Contains(const std::u16string& Text, std::u16string_view Part) { return Tex
 // The image type of a page preview that is a bitmap file.
 constexpr int32_t kBitmapPreview = 0;
 
+// The writer's side margins, inches.
+constexpr double kSideMargin = 0.1;
+
+// The smallest side of an output page, inches. Office programs keep some
+// room between a page's margins; on a page a few points square made by an
+// imaging program the band between the margins would be empty, and every
+// object placed in it would be dropped.
+constexpr double kMinPageSide = 1.0;
+
+// A picture's rectangle on the page, its top-left corner moved into the band
+// when the picture starts off the page's top or left edge: the writer drops a
+// picture whose corner lies outside the band, and a page-sized scan placed a
+// hair above the page's top would be lost whole.
+de::TdeRect PictureRect(const TPDFObjectProp& Object, double Scale) {
+  de::TdeRect rect{Object.leftTop.x * Scale, Object.leftTop.y * Scale, Object.rightBottom.x * Scale,
+                   Object.rightBottom.y * Scale};
+  if (rect.Right > 0.0) rect.Left = std::max(rect.Left, 0.0);
+  if (rect.Bottom > 0.0) rect.Top = std::max(rect.Top, 0.0);
+  return rect;
+}
+
 }  // namespace
 
 void SetupRTFEngine(de::TdeRTFEngine& Engine) {
@@ -165,16 +186,21 @@ bool TConvertToWord::WriteRtf(TPDFDocument& Document, const std::u16string& RtfF
 void TConvertToWord::SetupEnginePage(TPDFDocument& Document, int32_t PageIndex) {
   const std::unique_ptr<TPDFPage> page = Document.GetPageProperties(PageIndex);
   if (!page) return;
+  const double width = std::max(page->Width, kMinPageSide);
+  const double height = std::max(page->Height, kMinPageSide);
+  // A page enlarged on both sides shows its objects enlarged with it; one
+  // only too narrow or too low keeps them as they are.
+  FPageScale = page->Width > 0.0 && page->Height > 0.0 ? std::min(width / page->Width, height / page->Height) : 1.0;
   de::TdePageSettings& settings = FRTFEngine.Page();
   settings.SetPaperSize(de::TdePaperSize::Custom);
-  settings.SetWidth(page->Width);
-  settings.SetHeight(page->Height);
-  settings.SetLeftMargin(0.1);
-  settings.SetRightMargin(0.1);
+  settings.SetWidth(width);
+  settings.SetHeight(height);
+  settings.SetLeftMargin(kSideMargin);
+  settings.SetRightMargin(kSideMargin);
   settings.SetTopMargin(0.0);
   settings.SetBottomMargin(0.0);
-  FPageWidth = page->Width;
-  FPageHeight = page->Height;
+  FPageWidth = width;
+  FPageHeight = height;
 }
 
 void TConvertToWord::DrawPageObjects(TPDFDocument& Document, TPDFObjectQueue& Objects, int32_t PageIndex) {
@@ -185,9 +211,10 @@ void TConvertToWord::DrawPageObjects(TPDFDocument& Document, TPDFObjectQueue& Ob
     switch (object->objSort) {
       case TPDFObjectSort::poText: {
         const std::u16string font = LowerAscii(object->TextFontName);
+        const double s = FPageScale;
         DrawTextRun(object->Text, pdf::TextRunColorValue(object->TextColor, platform::clBlack), Contains(font, u"bold"),
-                    Contains(font, u"italic"), object->TextSize, object->leftTop.x, object->leftTop.y,
-                    std::hypot(object->rightTop.x - object->leftTop.x, object->rightTop.y - object->leftTop.y));
+                    Contains(font, u"italic"), object->TextSize * s, object->leftTop.x * s, object->leftTop.y * s,
+                    std::hypot(object->rightTop.x - object->leftTop.x, object->rightTop.y - object->leftTop.y) * s);
         break;
       }
       case TPDFObjectSort::poImage: DrawPicture(Document, *object, PageIndex); break;
@@ -214,7 +241,7 @@ void TConvertToWord::DrawPicture(TPDFDocument& Document, const TPDFObjectProp& O
   // would make would be read back.
   if (const std::unique_ptr<platform::Graphic> graphic =
           LoadGraphicOfBytes(Document.GetPageImageData(PageIndex, Object.ImageID)))
-    DrawGraphic(de::TdeRect{Object.leftTop.x, Object.leftTop.y, Object.rightBottom.x, Object.rightBottom.y}, *graphic);
+    DrawGraphic(PictureRect(Object, FPageScale), *graphic);
 }
 
 void TConvertToWord::DrawPageView(TPDFDocument& Document, const TPDFObjectProp& /*Object*/, int32_t PageIndex) {
@@ -232,7 +259,7 @@ void TConvertToWord::DrawPageView(TPDFDocument& Document, const TPDFObjectProp& 
   // page's own but for a turned page (/Rotate 90 or 270), which is rendered
   // as a viewer shows it while the page size stays the unturned one; such a
   // picture is made smaller until it fits the page's height too.
-  double width = std::max(0.0, FPageWidth - 0.2);
+  double width = std::max(0.0, FPageWidth - 2 * kSideMargin);
   double height = graphic.Width() > 0 ? width * graphic.Height() / graphic.Width() : 0.0;
   if (height > FPageHeight && height > 0.0) {
     width *= FPageHeight / height;

@@ -79,8 +79,9 @@ class TConvertToWord {
   // extension: the first of the names the output may take ("_1", "_2", ...
   // are added when it is written and the name is taken).
   std::u16string GetTargetFileName(const TPDFDocument& Document) const;
-  // The writer's page size from PDF page PageIndex, margins 0.1 inch left
-  // and right; nothing changes when the page cannot be selected.
+  // The writer's page size from PDF page PageIndex, each side at least an
+  // inch, margins 0.1 inch left and right; nothing changes when the page
+  // cannot be selected.
   void SetupEnginePage(TPDFDocument& Document, int32_t PageIndex);
   // Draws and disposes of every object of one page.
   void DrawPageObjects(TPDFDocument& Document, TPDFObjectQueue& Objects, int32_t PageIndex);
@@ -127,9 +128,11 @@ class TConvertToWord {
   std::vector<TConvertReport> FReports;
   std::vector<TPending> FPending;
   std::vector<std::u16string> FTempFiles;
-  // The current page's size, for the whole-page picture.
+  // The current output page's size, for the whole-page picture, and how
+  // much larger it shows the PDF page's objects.
   double FPageWidth = 0.0;
   double FPageHeight = 0.0;
+  double FPageScale = 1.0;
 };
 
 // What a run leaves behind for the main thread.

@@ -1,7 +1,7 @@
-// The image list's sink: every image XObject shown, decoded to its native
-// data, with the corners it takes on the page. Text moves only the text
-// position, apart from the procedures of Type 3 glyphs, which may show images
-// themselves; paths and inline images are passed over.
+// The image list's sink: every image XObject and inline image shown, decoded
+// to its native data, with the corners it takes on the page. Text moves only
+// the text position, apart from the procedures of Type 3 glyphs, which may
+// show image XObjects themselves; paths are passed over.
 #pragma once
 
 #include "pdf/render/content_sink.h"

@@ -335,6 +335,8 @@ class TPDFRenderer {
   std::unique_ptr<TPDFImageDecoder> NewImageDecoder();
   void TrimImageCache();
   void DoInlineImage(TRun& Run);
+  // Whether the sink is handed the inline image met now.
+  bool TakesInlineImage() const;
 
   TPDFFontCollection* FFontCol;
   std::unique_ptr<TPDFTextFunnel> FOwnFunnel;
@@ -381,6 +383,8 @@ class TPDFRenderer {
   // Forms being run, by reference key, so that a form never runs inside itself.
   std::set<int64_t> FActiveForms;
   int32_t FFormDepth = 0;
+  // Type 3 glyph procedures being run: their inline images are glyph shapes, not pictures.
+  int32_t FGlyphProcedureDepth = 0;
   // References parsed from the written form a gs Font entry leaves in TextFont.
   std::map<std::string, TPDFIndRef*, std::less<>> FFontRefs;
   TPDFSimpleColorManager FColorManager;

@@ -17,7 +17,9 @@ void TPDFRenderer::RunGlyphProcedure(TRun& Run, const TPDFFontCollectionData& Fo
   FInitialState = Run.State;
   FUseInitialState = true;
   ++FFormDepth;
+  ++FGlyphProcedureDepth;
   InterpretContent(*FSink, Type3.Type3FontDict(), &procedure, nullptr);
+  --FGlyphProcedureDepth;
   --FFormDepth;
   RestoreGraphicsState(Run, false);
   CanvasMat = saved;

@@ -172,13 +172,20 @@ void TPDFRenderer::TrimImageCache() {
   FTotalImageCollectionSize = 0;
 }
 
+bool TPDFRenderer::TakesInlineImage() const {
+  const TPDFSinkNeeds needs = FSink->Needs();
+  if (needs.InlineImages) return true;
+  // A list of the page's pictures holds inline images as it holds image
+  // XObjects: a page whose one picture is inline would otherwise lose it.
+  return needs.ImageXObjects && FGlyphProcedureDepth == 0;
+}
+
 void TPDFRenderer::DoInlineImage(TRun& Run) {
   size_t pos = Run.Tokens.Position();
   TPDFInlineImage image;
   const bool parsed = ParseInlineImage(Run.Tokens.Text(), pos, image, OnFindObject, Run.Resources);
   Run.Tokens.SetPosition(pos);
-  // Inline images are never listed, and only a drawing sink paints them.
-  if (!parsed || !FSink->Needs().InlineImages) return;
+  if (!parsed || !TakesInlineImage()) return;
   // A named space is loaded from its object, as an image XObject's is: the
   // record's text keeps only what a family name and an Indexed array say.
   TPDFDictionary* spaces = ResourceDict(Run, "ColorSpace");
@@ -186,6 +193,7 @@ void TPDFRenderer::DoInlineImage(TRun& Run) {
     image.ColorSpaceObj = Follow(spaces->FindValueByKeyName(image.ColorSpaceResource, false));
   }
   std::unique_ptr<TPDFImageDecoder> decoder = NewImageDecoder();
+  if (FSink->Needs().NativeImages) decoder->FDecodeMode = TPDFImageDecodeMode::dmToNative;
   try {
     decoder->LoadFromInlineImage(image, Run.Resources != nullptr ? Run.Resources->Owner() : nullptr);
   } catch (const std::exception&) {

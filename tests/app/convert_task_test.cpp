@@ -18,6 +18,7 @@
 #include "platform/jpeg_codec.h"
 #include "platform/task.h"
 #include "tests/support/pdf_builder.h"
+#include "tests/support/sample_images.h"
 
 namespace app {
 namespace {
@@ -231,6 +232,89 @@ TEST_F(ConvertTest, TurnedPageWithoutTextKeepsTheRenderingsProportions) {
   // Shown turned, the page is 11 x 8.5 inches: across the band's 8.3 inches
   // it is 6.41 inches high, not stretched to the unturned page's 10.74.
   EXPECT_NE(rtf.find("\\absw11952\\absh9236\\posx144\\posy0"), std::string::npos) << rtf.substr(0, 2000);
+}
+
+// One page of Side x Side points showing Content, with the image XObject
+// /Im1 of the given dictionary entries and data.
+std::string PicturePage(double Side, const std::string& Content, const std::string& Image = {},
+                        const std::string& Data = {}) {
+  testsupport::PdfBuilder b;
+  b.SetObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  b.SetObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  const std::string side = std::to_string(Side);
+  b.SetObject(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + side + " " + side +
+                     "] /Resources << /Font << /F1 6 0 R >> /XObject << /Im1 5 0 R >> >> /Contents 4 0 R >>");
+  b.SetStream(4, "", Content);
+  b.SetStream(5, "/Type /XObject /Subtype /Image " + Image, Data);
+  b.SetObject(6, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+  b.SetTrailer("/Root 1 0 R");
+  return b.Build();
+}
+
+// The mean of the samples of the document's first picture; -1 without one.
+double PictureMean(const std::string& Rtf) {
+  platform::JPEGImage picture;
+  std::string error;
+  if (!platform::DecodeJPEG(FirstPicture(Rtf), picture, error) || picture.Pixels.empty()) return -1;
+  double sum = 0;
+  for (const char c : picture.Pixels) sum += static_cast<uint8_t>(c);
+  return sum / static_cast<double>(picture.Pixels.size());
+}
+
+TEST_F(ConvertTest, EveryPictureThePageShowsIsWrittenWhateverThePagesSize) {
+  // Grey samples 45 to 66, as LZW codes 256 45 258 258 65 259 66 257.
+  const std::string lzw("\x80\x0B\x60\x50\x22\x0C\x0C\x85\x01", 9);
+  const std::string fax = testsupport::EncodeFax(std::string(2 * 16, '\xFF'), 16, 16, {});
+  const std::string gray = "/Width 5 /Height 2 /BitsPerComponent 8 /ColorSpace /DeviceGray ";
+  const std::string fill = "q 4.32 0 0 4.32 0 0 cm /Im1 Do Q";
+  struct Case {
+    const char* Name;
+    std::string Pdf;
+    // The picture's frame; the page is at least an inch square, the band
+    // 0.1 inch in from its left and right edges.
+    const char* Frame;
+    const char* PaperSize;
+  };
+  const Case cases[] = {
+      {"only an inline image",
+       PicturePage(4.32, "q 4.32 0 0 4.32 0 0 cm BI /W 2 /H 2 /BPC 8 /CS /G ID \x10\x10\x10\x10 EI Q"),
+       "\\absw1152\\absh1152\\posx144\\posy0", "\\paperw1440\\paperh1440"},
+      {"LZW picture", PicturePage(4.32, fill, gray + "/Filter /LZWDecode", lzw), "\\absw1152\\absh1152\\posx144\\posy0",
+       "\\paperw1440\\paperh1440"},
+      {"CCITT picture",
+       PicturePage(4.32, fill,
+                   "/Width 16 /Height 16 /BitsPerComponent 1 /ColorSpace /DeviceGray /Filter /CCITTFaxDecode "
+                   "/DecodeParms << /K -1 /Columns 16 /Rows 16 >>",
+                   fax),
+       "\\absw1152\\absh1152\\posx144\\posy0", "\\paperw1440\\paperh1440"},
+      // Beside text, a picture inline, and a page-sized scan placed a hair
+      // above the page's top: its frame starts at the band's corner.
+      {"inline image beside text",
+       PicturePage(144,
+                   "BT /F1 12 Tf 10 20 Td (Caption) Tj ET q 72 0 0 72 36 50 cm BI /W 2 /H 2 /BPC 8 /CS /G ID "
+                   "\x10\x10\x10\x10 EI Q"),
+       "\\absw1440\\absh1440\\posx864\\posy440", "\\paperw2880\\paperh2880"},
+      {"scan above the top",
+       PicturePage(144, "BT /F1 12 Tf 10 20 Td (Caption) Tj ET q 144 0 0 144 0 0.0001 cm /Im1 Do Q",
+                   gray + "/Filter /LZWDecode", lzw),
+       "\\absw2880\\absh2880\\posx144\\posy0", "\\paperw2880\\paperh2880"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Docs.clear();
+    std::filesystem::remove_all(Out());
+    std::filesystem::create_directories(Out());
+    Add(Input("p.pdf", c.Pdf));
+    ASSERT_TRUE(Convert(u".rtf")[0].Converted());
+    const std::string rtf = Rtf("p.rtf");
+    EXPECT_EQ(Count(rtf, "{\\pict"), 1u);
+    EXPECT_NE(rtf.find(c.Frame), std::string::npos) << rtf.substr(0, 1500);
+    EXPECT_NE(rtf.find(c.PaperSize), std::string::npos);
+    // Every picture here is dark grey or black and fills its frame.
+    const double mean = PictureMean(rtf);
+    EXPECT_GE(mean, 0.0);
+    EXPECT_LT(mean, 90.0);
+  }
 }
 
 // Fails the conversion of the file named Victim at its first page.

@@ -74,6 +74,13 @@ TEST(FontMatch, StandInsResolveToTheInstalledFiles) {
   EXPECT_EQ(platform::SubstituteFamily("Liberation Sans"), "");
 }
 
+TEST(FontMatch, BoldTahomaIsTheRegularFaceForOfficeProgramsToEmbolden) {
+  if (!Installed("Tahoma")) GTEST_SKIP() << "no Tahoma: fonts-wine or its fontconfig file (scripts/setup.sh) missing";
+  // The bold face beside it is as thin as the regular: bold runs showed regular.
+  EXPECT_EQ(MatchedFile("Tahoma", true), "tahoma.ttf");
+  EXPECT_EQ(MatchedFile("Tahoma"), "tahoma.ttf");
+}
+
 TEST(FontMatch, UnknownFamilyFallsBackToAFontOfTheCharacterSet) {
   platform::Font font;
   font.Name = "No Such Family 7";

@@ -63,8 +63,8 @@ TEST(ContentSink, OnlyTheBitmapDrawsOnARasterCanvas) {
 
   Interpreted images(spec, pdf::TPDFRenderDest::rdImageList);
   EXPECT_EQ(images.Renderer.CanvasCount(), 0);
-  // The page's image and the one the Type 3 glyph shows; inline images are never listed.
-  EXPECT_EQ(images.List.ImageCount(), 2);
+  // The page's image, its inline image and the image the Type 3 glyph shows.
+  EXPECT_EQ(images.List.ImageCount(), 3);
 
   Interpreted drawn(spec, pdf::TPDFRenderDest::rdBitmap);
   EXPECT_EQ(drawn.Renderer.CanvasCount(), 1);

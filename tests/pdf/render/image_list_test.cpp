@@ -50,9 +50,9 @@ TEST(ImageListTest, PageImagesAreListedWithTypeSizeCornersAndData) {
   const pdf::TPDFRenderer& renderer = rendered.Renderer;
   const pdf::TPDFImageList& list = rendered.List;
   // The oversized image and the JPEG 2000 data that does not decode are
-  // reported and skipped; the inline image is not listed.
+  // reported and skipped; the inline image is listed like the others.
   EXPECT_EQ(renderer.ErrorDesc(), "Error rendering image");
-  ASSERT_EQ(list.ImageCount(), 4);
+  ASSERT_EQ(list.ImageCount(), 5);
   EXPECT_EQ(renderer.CachedImageCount(), 3u);
 
   EXPECT_EQ(list.ImageType(1), TPDFImageListItemType::nitJPEG);
@@ -87,6 +87,11 @@ TEST(ImageListTest, PageImagesAreListedWithTypeSizeCornersAndData) {
   // The same image again: its own corners, the cached decoder.
   EXPECT_DOUBLE_EQ(list.ImageCorner(4, TPDFImageListItemCorner::icTopRight, true), 2);
   EXPECT_DOUBLE_EQ(list.ImageCorner(4, TPDFImageListItemCorner::icTopRight, false), 2);
+
+  EXPECT_EQ(list.ImageType(5), TPDFImageListItemType::nitBMP);
+  EXPECT_EQ(list.ImageColorSpaceType(5), 1);
+  EXPECT_EQ(ReadBMP(list.ImageData(5)).Pixel(0, 0), platform::RGB(0x80, 0x80, 0x80));
+  EXPECT_DOUBLE_EQ(list.ImageCorner(5, TPDFImageListItemCorner::icTopRight, true), 1);
 }
 
 TEST(ImageListTest, GettersOutsideTheListAnswerZero) {
@@ -131,7 +136,7 @@ TEST(ImageListTest, PageTreeKeepsEachNewList) {
   pdf::TPDFImageList* second = pdf::GetImageList(*doc->PageTree());
   ASSERT_NE(first, nullptr);
   EXPECT_NE(first, second);
-  EXPECT_EQ(first->ImageCount(), 4);
+  EXPECT_EQ(first->ImageCount(), 5);
   EXPECT_EQ(doc->ImageLists().Count(), 2);
 }
 

@@ -13,8 +13,8 @@ namespace {
 
 using namespace std::string_literals;
 
-// Text around four pictures (a JPEG, a Flate RGB image, a one-bit image and
-// the JPEG again, one of them in a form) and an annotation with text.
+// Text around five pictures (a JPEG, a Flate RGB image, a one-bit image, the
+// JPEG again in a form and an inline image) and an annotation with text.
 rendertest::PageSpec PicturesPage() {
   rendertest::PageSpec spec;
   spec.Resources = "/XObject << /Im1 10 0 R /Im2 11 0 R /Im3 12 0 R /Fm1 13 0 R >>";
@@ -34,11 +34,12 @@ rendertest::PageSpec PicturesPage() {
   spec.Content =
       "BT /F1 12 Tf 72 700 Td (Caption one) Tj ET q 200 0 0 100 50 560 cm /Im1 Do Q "
       "q 80 0 0 40 300 560 cm /Im2 Do Q BT /F1 9 Tf 72 400 Td (Caption two) Tj ET "
-      "q 100 0 0 10 72 300 cm /Im3 Do Q /Fm1 Do";
+      "q 100 0 0 10 72 300 cm /Im3 Do Q /Fm1 Do q 20 0 0 20 500 300 cm BI /W 1 /H 1 /BPC 8 /CS /G ID \x80 EI Q";
   return spec;
 }
 
-// A Type 3 glyph that shows an image through its procedure.
+// A Type 3 glyph that shows an image through its procedure, and an inline
+// image that is part of the glyph's shape and no picture of the page.
 rendertest::PageSpec Type3Page() {
   rendertest::PageSpec spec = PicturesPage();
   spec.Resources = "/XObject << /Im2 11 0 R >> /Font << /T3 16 0 R >>";
@@ -46,7 +47,7 @@ rendertest::PageSpec Type3Page() {
       "<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] /FontMatrix [0.001 0 0 0.001 0 0] "
       "/CharProcs << /a 17 0 R >> /Encoding << /Type /Encoding /Differences [97 /a] >> /FirstChar 97 "
       "/LastChar 97 /Widths [1000] /Resources << /XObject << /Im2 11 0 R >> >> >>";
-  spec.Streams[17] = {"", "1000 0 d0 q 1000 0 0 1000 0 0 cm /Im2 Do Q"};
+  spec.Streams[17] = {"", "1000 0 d0 q 1000 0 0 1000 0 0 cm /Im2 Do Q BI /W 1 /H 1 /BPC 8 /CS /G ID \x80 EI"};
   spec.Content =
       "BT /F1 12 Tf 72 700 Td (Before) Tj /T3 20 Tf (aa) Tj /F1 12 Tf (After) Tj ET "
       "q 80 0 0 40 300 560 cm /Im2 Do Q";
@@ -84,9 +85,9 @@ TEST(PageTextAndImages, OneReadingGivesWhatTextAndListingGiveApart) {
     int32_t Images;
   };
   const Case cases[] = {
-      {"pictures", PicturesPage(), 1, 4},
+      {"pictures", PicturesPage(), 1, 5},
       {"Type 3 glyph with an image", Type3Page(), 3, 3},
-      {"image error", BrokenImagePage(), 3, 3},
+      {"image error", BrokenImagePage(), 3, 4},
   };
   for (const Case& c : cases) {
     for (int32_t option : {3, 8}) {
