@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/clipboard.h"
 #include "platform/jpeg_codec.h"
 
 namespace pdf {
@@ -98,13 +99,15 @@ bool TPDFJPEGImage::Draw(platform::TCanvas& Canvas, const platform::TRect& Rect,
 }
 
 bool TPDFJPEGImage::LoadFromClipboardFormat(std::string& Error) {
-  Error = kNoClipboard;
-  return false;
+  platform::Bitmap Picture;
+  if (!platform::GetClipboardBitmap(Picture, Error)) return false;
+  Assign(Picture);
+  return true;
 }
 
 bool TPDFJPEGImage::SaveToClipboardFormat(std::string& Error) {
-  Error = kNoClipboard;
-  return false;
+  const platform::Bitmap* Decoded = Bitmap(Error);
+  return Decoded != nullptr && platform::SetClipboardBitmap(*Decoded, Error);
 }
 
 bool TPDFJPEGImage::LoadFromStream(std::string_view Bytes, std::string& Error) {
