@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QLibraryInfo>
 #include <QThread>
+#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -113,7 +114,11 @@ QGuiApplication* ClipboardApplication(std::string& Error) {
     static int Count = 3;
     static std::string Arguments[] = {"docovia", "-platform", Platform.toStdString()};
     static char* Values[] = {Arguments[0].data(), Arguments[1].data(), Arguments[2].data(), nullptr};
+    // The application takes the locale of the environment; the rest of the
+    // program goes on in the one it had.
+    const std::string Locale = std::setlocale(LC_ALL, nullptr);
     new QGuiApplication(Count, Values);
+    std::setlocale(LC_ALL, Locale.c_str());
   }
   auto* Application = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
   const QString Name = Application != nullptr ? QGuiApplication::platformName() : QString();

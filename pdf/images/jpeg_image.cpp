@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/clipboard.h"
 #include "platform/jpeg_codec.h"
 
 namespace pdf {
@@ -96,18 +95,6 @@ bool TPDFJPEGImage::Draw(platform::TCanvas& Canvas, const platform::TRect& Rect,
   if (!Decoded) return false;
   Canvas.StretchDraw(Rect, *Decoded);
   return true;
-}
-
-bool TPDFJPEGImage::LoadFromClipboardFormat(std::string& Error) {
-  platform::Bitmap Picture;
-  if (!platform::GetClipboardBitmap(Picture, Error)) return false;
-  Assign(Picture);
-  return true;
-}
-
-bool TPDFJPEGImage::SaveToClipboardFormat(std::string& Error) {
-  const platform::Bitmap* Decoded = Bitmap(Error);
-  return Decoded != nullptr && platform::SetClipboardBitmap(*Decoded, Error);
 }
 
 bool TPDFJPEGImage::LoadFromStream(std::string_view Bytes, std::string& Error) {
