@@ -62,5 +62,8 @@ function(docovia_link_system_archives target)
     # The C++ runtime too: with no shared C++ library left to share it with,
     # loading it is the largest part of what start-up still costs.
     target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc)
+    # Shared libraries none of its code calls (Qt, which only the clipboard
+    # uses) are not loaded at its start.
+    target_link_options(${target} PRIVATE -Wl,--as-needed)
   endif()
 endfunction()

@@ -28,6 +28,8 @@ PACKAGES=(
   ghostscript
   # the JPEG decoder that bench/output_snapshot.py compares pictures with
   libjpeg-turbo-progs
+  # the virtual display the clipboard tests run under
+  xvfb xauth
 )
 
 SUDO=""

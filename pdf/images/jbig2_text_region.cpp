@@ -31,6 +31,8 @@ class TTextRegionDecoder {
   // The instance's bitmap: the symbol itself or its refinement.
   const TJBIG2Bitmap* Instance(const TJBIG2Bitmap* Symbol, TJBIG2Bitmap& Refined);
   void Place(const TJBIG2Bitmap& Bitmap, int64_t T, int64_t& CurS);
+  // Decodes one symbol instance of the strip at StripT and places it at CurS.
+  void PlaceInstance(int64_t StripT, int64_t& CurS);
 
   TJBIG2Bitmap& FRegion;
   const TTextRegionParams& FP;
@@ -124,31 +126,33 @@ void TTextRegionDecoder::Run() {
   uint32_t instances = 0;
   while (instances < FP.SBNUMINSTANCES) {
     stripT += int64_t{Required(FP.DT, FArith.iadtStats)} * strips;
-    int64_t curS = 0;
-    bool first = true;
-    // The strip ends with its OOB; the instance count also ends it, so that
-    // damaged data cannot go on placing instances.
-    while (instances < FP.SBNUMINSTANCES) {
-      if (first) {
-        firstS += Required(FP.FS, FArith.iafsStats);
-        curS = firstS;
-        first = false;
-      } else {
-        const TDecodeIntResult ds = Int(FP.DS, FArith.iadsStats);
-        if (!ds.booleanResult) break;
-        curS += int64_t{ds.intResult} + FP.SBDSOFFSET;
-      }
-      int64_t curT = 0;
-      if (strips > 1) curT = FP.SBHUFF ? FReader.readBits(FP.LOGSBSTRIPS) : Required(THuffmanCode(), FArith.iaitStats);
-      const int64_t id = SymbolID();
-      const bool known = id >= 0 && id < static_cast<int64_t>(FP.symbols.size());
-      TJBIG2Bitmap refined;
-      const TJBIG2Bitmap* bitmap = Instance(known ? FP.symbols[static_cast<size_t>(id)] : nullptr, refined);
-      if (known && bitmap != nullptr) Place(*bitmap, stripT + curT, curS);
-      FDecoder.budget().ChargeWork(1);
+    firstS += Required(FP.FS, FArith.iafsStats);
+    int64_t curS = firstS;
+    // A strip ends with the OOB of its S differences, which must be read even
+    // after the last instance: a symbol dictionary goes on decoding right
+    // behind it. Data that carries on past the instance count is damaged and
+    // places nothing more.
+    while (true) {
+      PlaceInstance(stripT, curS);
       ++instances;
+      const TDecodeIntResult ds = Int(FP.DS, FArith.iadsStats);
+      if (!ds.booleanResult || instances >= FP.SBNUMINSTANCES) break;
+      curS += int64_t{ds.intResult} + FP.SBDSOFFSET;
     }
   }
+}
+
+void TTextRegionDecoder::PlaceInstance(int64_t StripT, int64_t& CurS) {
+  int64_t curT = 0;
+  if (FP.LOGSBSTRIPS > 0) {
+    curT = FP.SBHUFF ? FReader.readBits(FP.LOGSBSTRIPS) : Required(THuffmanCode(), FArith.iaitStats);
+  }
+  const int64_t id = SymbolID();
+  const bool known = id >= 0 && id < static_cast<int64_t>(FP.symbols.size());
+  TJBIG2Bitmap refined;
+  const TJBIG2Bitmap* bitmap = Instance(known ? FP.symbols[static_cast<size_t>(id)] : nullptr, refined);
+  if (known && bitmap != nullptr) Place(*bitmap, StripT + curT, CurS);
+  FDecoder.budget().ChargeWork(1);
 }
 
 void readTextRegion(TJBIG2Bitmap& Region, const TTextRegionParams& Params, TJBIG2StreamDecoder& Decoder) {

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/picture.h"
+
 namespace pdf {
 
 namespace {
@@ -471,5 +473,22 @@ void TJpeg2000Bitmap::SaveToStream(platform::TStream& Stream) const {
   if (!ok) throw EJpeg2000Error("JPEG 2000 image encoding failed", messages.Error);
   Stream.WriteString(out);
 }
+
+namespace {
+
+// The picture class loads JPEG 2000 files for as long as this unit is part
+// of the program.
+struct TPictureRegistration {
+  TPictureRegistration() {
+    for (const char* Extension : {"jp2", "j2k", "jpc"}) {
+      platform::TPicture::RegisterFileFormat<TJpeg2000Bitmap>(Extension, "JPEG 2000 Image");
+    }
+  }
+  ~TPictureRegistration() { platform::TPicture::UnregisterGraphicClass<TJpeg2000Bitmap>(); }
+};
+
+const TPictureRegistration kPictureRegistration;
+
+}  // namespace
 
 }  // namespace pdf

@@ -97,16 +97,6 @@ bool TPDFJPEGImage::Draw(platform::TCanvas& Canvas, const platform::TRect& Rect,
   return true;
 }
 
-bool TPDFJPEGImage::LoadFromClipboardFormat(std::string& Error) {
-  Error = kNoClipboard;
-  return false;
-}
-
-bool TPDFJPEGImage::SaveToClipboardFormat(std::string& Error) {
-  Error = kNoClipboard;
-  return false;
-}
-
 bool TPDFJPEGImage::LoadFromStream(std::string_view Bytes, std::string& Error) {
   NewData();
   FBitmap.reset();

@@ -52,9 +52,9 @@ class TPDFJPEGImage {
   // Stretches the decoded picture into Rect (right and bottom exclusive).
   bool Draw(platform::TCanvas& Canvas, const platform::TRect& Rect, std::string& Error);
 
-  // The program's engine has no clipboard: only the window program has one,
-  // and it copies no pictures. Both answer false with kNoClipboard.
-  static constexpr const char* kNoClipboard = "The clipboard is not available";
+  // The clipboard exchanges the decoded picture: a load drops the JPEG data
+  // and keeps the clipboard's picture, to be compressed on demand. Without a
+  // display both fail with the platform's message.
   bool LoadFromClipboardFormat(std::string& Error);
   bool SaveToClipboardFormat(std::string& Error);
 

@@ -220,6 +220,97 @@ TEST(JBIG2SymbolTest, HuffmanDictionaryAndTextRegion) {
   EXPECT_EQ(kept.Pixels, std::vector<uint8_t>(20 * 16, 0));
 }
 
+// Over the symbols B (0) and A (1) of a first dictionary, a second one whose
+// height class of 7 holds Y, a refinement of A, and X, A and B put side by
+// side two pixels apart by an aggregate of two instances; it exports both.
+const Image kX = [] {
+  Image x(9, 7);
+  Draw(x, kA, 0, 0);
+  Draw(x, kB, 6, 0);
+  return x;
+}();
+const Image kY = [] {
+  Image y = kA;
+  y.Set(2, 3, 1 - y.At(2, 3));
+  y.Set(4, 0, 1 - y.At(4, 0));
+  return y;
+}();
+
+std::string ArithAggregateDictionary() {
+  MQEncoder e;
+  std::vector<uint8_t> dh, dw, ai, id, rdx, rdy, ri, dt, fs, ds, ex, gr;
+  e.EncodeInt(7, dh);
+  e.EncodeInt(5, dw);
+  e.EncodeInt(1, ai);
+  e.EncodeIAID(1, 2, id);
+  e.EncodeInt(0, rdx);
+  e.EncodeInt(0, rdy);
+  EncodeRefinement(e, gr, kY, kA, 0, 0, 1, {});
+  e.EncodeInt(4, dw);
+  e.EncodeInt(2, ai);
+  e.EncodeInt(0, dt);
+  e.EncodeInt(0, dt);
+  e.EncodeInt(0, fs);
+  e.EncodeIAID(1, 2, id);
+  e.EncodeInt(0, ri);
+  e.EncodeInt(2, ds);
+  e.EncodeIAID(0, 2, id);
+  e.EncodeInt(0, ri);
+  e.EncodeInt(0, ds, true);
+  e.EncodeInt(0, dw, true);
+  e.EncodeInt(2, ex);
+  e.EncodeInt(2, ex);
+  std::string data = U16(0x1000 | 2);
+  for (size_t i = 0; i < 4; ++i) data += {static_cast<char>(kATX[i]), static_cast<char>(kATY[i])};
+  return data + U32(2) + U32(2) + e.Finish();
+}
+
+std::string HuffmanAggregateDictionary() {
+  MQEncoder r;
+  std::vector<uint8_t> gr;
+  EncodeRefinement(r, gr, kY, kA, 0, 0, 1, {});
+  const std::string refinement = r.Finish();
+  BitWriter w;
+  w.PutHuffman(4, 7);
+  w.PutHuffman(2, 5);
+  w.PutHuffman(1, 1);
+  w.Put(1, 2);
+  w.PutHuffman(15, 0);
+  w.PutHuffman(15, 0);
+  w.PutHuffman(1, static_cast<int64_t>(refinement.size()));
+  w.Align();
+  for (const char c : refinement) w.Put(static_cast<uint8_t>(c), 8);
+  w.PutHuffman(2, 4);
+  w.PutHuffman(1, 2);
+  w.PutHuffman(11, 1);  // STRIPT = -1
+  w.PutHuffman(11, 1);  // the strip at T = 0
+  w.PutHuffman(6, 0);
+  w.Put(1 << 1, 2 + 1);  // A, not refined
+  w.PutHuffman(8, 2);
+  w.Put(0, 2 + 1);  // B, not refined
+  w.PutHuffman(8, 0, true);
+  w.PutHuffman(2, 0, true);
+  w.PutHuffman(1, 2);
+  w.PutHuffman(1, 2);
+  return U16(0x1000 | 2 | 1) + U32(2) + U32(2) + w.Bytes();
+}
+
+TEST(JBIG2SymbolTest, AggregateSymbolsEndTheirStripBeforeTheDictionaryGoesOn) {
+  for (const bool huffman : {false, true}) {
+    const std::string stream =
+        Segment(0, 48, {}, 1, PageInfo(20, 12)) + Segment(1, 0, {}, 1, ArithDictionary({{kB, kA}})) +
+        Segment(2, 0, {1}, 1, huffman ? HuffmanAggregateDictionary() : ArithAggregateDictionary()) +
+        Segment(3, 6, {2}, 1, ArithTextRegion(20, 12, 0x10, 1, 2, 1, {{1, 0}, {0, 2}}));
+    bool damaged = true;
+    const Image page = Decode(stream, &damaged);
+    EXPECT_FALSE(damaged) << huffman;
+    Image expected(20, 12);
+    Draw(expected, kX, 1, 2);
+    Draw(expected, kY, 1 + 8 + 2, 2);
+    EXPECT_EQ(page.Pixels, expected.Pixels) << huffman;
+  }
+}
+
 // A pattern dictionary of Patterns side by side, arithmetically coded.
 std::string PatternDictionary(const std::vector<Image>& Patterns) {
   const int32_t w = Patterns[0].Width, h = Patterns[0].Height;

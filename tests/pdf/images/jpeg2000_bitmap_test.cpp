@@ -2,7 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/picture.h"
 #include "platform/stream.h"
+#include "platform/unicode_transcoders.h"
 #include "tests/support/jpeg2000_samples.h"
 
 namespace {
@@ -214,6 +222,35 @@ TEST(Jpeg2000BitmapTest, StreamsLoadFromTheirPositionAndSaveAsJP2) {
   EXPECT_TRUE(TJpeg2000Bitmap::IsJP2(out.Data()));
   EXPECT_NEAR(platform::GetRValue(back.Pixel(30, 30)), 200, 3);
   EXPECT_NEAR(platform::GetBValue(back.Pixel(30, 30)), 50, 3);
+}
+
+TEST(Jpeg2000BitmapTest, ThePictureClassLoadsJPEG2000Files) {
+  const auto formats = platform::TPicture::FileFormats();
+  for (const char* extension : {"jp2", "j2k", "jpc"}) {
+    EXPECT_TRUE(std::any_of(formats.begin(), formats.end(), [&](const platform::TPictureFileFormat& f) {
+      return f.Extension == extension && f.Description == "JPEG 2000 Image" && f.GraphicClass == typeid(TJpeg2000Bitmap);
+    })) << extension;
+  }
+  const std::vector<J2KComponent> rgb = {Samples({10, 250}), Samples({20, 0}), Samples({30, 128})};
+  const auto folder = std::filesystem::temp_directory_path() / ("docovia_jp2_" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  for (const char* name : {"a.jp2", "b.J2K", "c.jpc"}) {
+    const bool codestream = name[0] != 'a';
+    std::ofstream(folder / name, std::ios::binary) << WriteJPEG2000(2, 1, rgb, J2KColour::sRGB, codestream);
+    platform::TPicture picture;
+    std::string error;
+    ASSERT_TRUE(picture.LoadFromFile(platform::Utf8ToUtf16((folder / name).string()), error)) << name << error;
+    EXPECT_EQ(picture.Description(), "JPEG 2000 Image");
+    EXPECT_EQ(picture.Graphic().PixelFormat(), TPixelFormat::pf24bit);
+    EXPECT_EQ(picture.Graphic().Pixel(1, 0), platform::RGB(250, 0, 128)) << name;
+  }
+  // Data of another kind is told by the bitmap's own message.
+  std::ofstream(folder / "d.jp2", std::ios::binary) << "not a picture";
+  platform::TPicture picture;
+  std::string error;
+  EXPECT_FALSE(picture.LoadFromFile(platform::Utf8ToUtf16((folder / "d.jp2").string()), error));
+  EXPECT_EQ(error, "Unknown JPEG 2000 file type");
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

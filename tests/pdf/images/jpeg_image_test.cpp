@@ -5,7 +5,10 @@
 #include <cstdlib>
 
 #include "image_fixtures.h"
+#include "platform/clipboard.h"
+#include "platform/graphic.h"
 #include "platform/jpeg_codec.h"
+#include "tests/support/virtual_display.h"
 
 namespace {
 
@@ -239,7 +242,36 @@ TEST(TPDFJPEGImage, FailuresOfTheCodecAndTheMissingClipboard) {
   // Data whose scans are cut decodes as far as it goes.
   ASSERT_TRUE(Image.LoadFromStream(Good.substr(0, Good.size() - 40), Error)) << Error;
   EXPECT_NE(Image.Bitmap(Error), nullptr) << Error;
+  testsupport::HideDisplay();
   EXPECT_FALSE(Image.SaveToClipboardFormat(Error));
-  EXPECT_EQ(Error, pdf::TPDFJPEGImage::kNoClipboard);
+  EXPECT_EQ(Error, platform::kNoClipboardDisplay);
   EXPECT_FALSE(Image.LoadFromClipboardFormat(Error));
+  EXPECT_EQ(Error, platform::kNoClipboardDisplay);
+  EXPECT_FALSE(Image.GetEmpty());
+}
+
+TEST(TPDFJPEGImage, TheClipboardCarriesThePicture) {
+  if (!testsupport::UnderVirtualDisplay()) {
+    const int Status = testsupport::RunUnderVirtualDisplay("TPDFJPEGImage.TheClipboardCarriesThePicture");
+    if (Status < 0) GTEST_SKIP() << "xvfb-run is not installed";
+    EXPECT_EQ(Status, 0);
+    return;
+  }
+  pdf::TPDFJPEGImage Copied, Pasted;
+  std::string Error;
+  ASSERT_TRUE(Copied.LoadFromStream(TwoColourJPEG(16, 8), Error)) << Error;
+  ASSERT_TRUE(Copied.SaveToClipboardFormat(Error)) << Error;
+  ASSERT_TRUE(Pasted.LoadFromClipboardFormat(Error)) << Error;
+  const platform::Bitmap* Original = Copied.Bitmap(Error);
+  const platform::Bitmap* Back = Pasted.Bitmap(Error);
+  ASSERT_TRUE(Original != nullptr && Back != nullptr) << Error;
+  ASSERT_EQ(Back->Width(), 16);
+  ASSERT_EQ(Back->Height(), 8);
+  for (int32_t Y = 0; Y < 8; ++Y) {
+    for (int32_t X = 0; X < 16; ++X) EXPECT_EQ(Back->Pixel(X, Y), Original->Pixel(X, Y)) << X << "," << Y;
+  }
+  // The pasted picture is compressed anew when its bytes are asked for.
+  std::string Bytes;
+  ASSERT_TRUE(Pasted.SaveToStream(Bytes, Error)) << Error;
+  EXPECT_EQ(platform::SniffGraphicFormat(Bytes), platform::TGraphicFormat::gfJPEG);
 }

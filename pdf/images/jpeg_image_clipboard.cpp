@@ -1,0 +1,21 @@
+// The JPEG picture on the clipboard. A unit of its own: the clipboard brings
+// in the display libraries, which a program that never copies or pastes a
+// picture (the command-line tools) need not load.
+#include "pdf/images/jpeg_image.h"
+#include "platform/clipboard.h"
+
+namespace pdf {
+
+bool TPDFJPEGImage::LoadFromClipboardFormat(std::string& Error) {
+  platform::Bitmap Picture;
+  if (!platform::GetClipboardBitmap(Picture, Error)) return false;
+  Assign(Picture);
+  return true;
+}
+
+bool TPDFJPEGImage::SaveToClipboardFormat(std::string& Error) {
+  const platform::Bitmap* Decoded = Bitmap(Error);
+  return Decoded != nullptr && platform::SetClipboardBitmap(*Decoded, Error);
+}
+
+}  // namespace pdf
