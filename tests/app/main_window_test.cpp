@@ -59,6 +59,13 @@ class MainWindow : public ::testing::Test {
     EXPECT_EQ(Script.Unexpected(), 0);
   }
 
+  // Lists "gone.pdf" and removes the file, so that its conversion fails.
+  void AddGone() {
+    const QString Gone = Files.Write("gone.pdf", apptest::OneLinePdf("gone"));
+    Add(Gone, "All Pages");
+    QFile::remove(Gone);
+  }
+
   // Puts an office program that works slowly, noting its process numbers in
   // Pids, where the window looks for one.
   void InstallSlowOffice(const std::filesystem::path& Pids) {
@@ -404,9 +411,7 @@ TEST_F(MainWindow, ClosingDuringARunWithAFailedFileStopsItAtOnceAndLeavesNothing
   ASSERT_NO_FATAL_FAILURE(InstallSlowOffice(Pids));
   Main.show();
   Add(Files.Write("a.pdf", apptest::OneLinePdf("a")), "All Pages");
-  const QString Gone = Files.Write("gone.pdf", apptest::OneLinePdf("gone"));
-  Add(Gone, "All Pages");
-  QFile::remove(Gone);
+  AddGone();
   Main.edtFolder->setText(Dir.filePath("out"));
   Main.cmbFormat->setCurrentIndex(2);
   Main.actConvert->trigger();
@@ -432,9 +437,7 @@ TEST_F(MainWindow, ClosingWhileTheFailedFilesAreListedDismissesTheListAndOpensNo
   Main.SetFolderOpener([&](const QString&) { Opened = true; });
   Main.show();
   Add(Files.Write("a.pdf", apptest::OneLinePdf("a")), "All Pages");
-  const QString Gone = Files.Write("gone.pdf", apptest::OneLinePdf("gone"));
-  Add(Gone, "All Pages");
-  QFile::remove(Gone);
+  AddGone();
   Main.edtFolder->setText(Dir.filePath("out"));
   bool Dismissed = false;
   // The list is closed under the user's eyes, as an interrupt does.
@@ -503,9 +506,7 @@ TEST_F(MainWindow, EpubCommandMakesABookOfEachListedFileAndListsTheFailedOnes) {
   Main.SetFolderOpener([&](const QString&) { Opened = true; });
   Main.show();
   Add(Files.Plain("report.pdf", 3), "All Pages");
-  const QString Gone = Files.Write("gone.pdf", apptest::OneLinePdf("gone"));
-  Add(Gone, "All Pages");
-  QFile::remove(Gone);
+  AddGone();
   const QDir Out(Dir.filePath("out"));
   Main.edtFolder->setText(Out.path());
   ASSERT_TRUE(Out.mkpath("."));

@@ -21,11 +21,17 @@ TEST(WindowProgram, AnInterruptDuringARunEndsItAtOnceAndLeavesNothing) {
   apptest::ScratchFolder Dir;
   const std::filesystem::path Tmp = Dir.Path() / "tmp", Out = Dir.Path() / "out", Pids = Dir.Path() / "pids";
   std::filesystem::create_directories(Tmp);
+  // Qt makes its runtime folder in the temporary folder when the session
+  // names none; that folder is Qt's, not the run's.
+  const std::filesystem::path Runtime = Dir.Path() / "runtime";
+  std::filesystem::create_directories(Runtime);
+  chmod(Runtime.c_str(), 0700);
   const std::filesystem::path Office = Dir.Write("office", apptest::SlowOffice(Pids));
   chmod(Office.c_str(), 0755);
   const std::vector<std::string> Env = {"QT_QPA_PLATFORM=offscreen", "TMPDIR=" + Tmp.string(),
                                         "DOCOVIA_SOFFICE=" + Office.string(), "HOME=" + Dir.Path().string(),
-                                        "XDG_CONFIG_HOME=" + (Dir.Path() / "config").string()};
+                                        "XDG_CONFIG_HOME=" + (Dir.Path() / "config").string(),
+                                        "XDG_RUNTIME_DIR=" + Runtime.string()};
   for (const auto& C : Cases) {
     SCOPED_TRACE("signal " + std::to_string(C.Signal) + (C.QuestionOpen ? ", the cancel question open" : ""));
     std::filesystem::remove(Pids);

@@ -166,6 +166,17 @@ TEST(SmartDocument, InMemoryObjects) {
   EXPECT_EQ(DictionaryOf(f.Reader->GetObject(11, nullptr))->FindValueByKeyName("MediaBox", false), nullptr);
 }
 
+// Objects 2 to 5: one page showing "Hello" in Helvetica, its content
+// encrypted by enc.
+void HelloPage(testsupport::PdfBuilder& pdf, const testsupport::PdfEncryptor& enc) {
+  pdf.SetObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  pdf.SetObject(3,
+                "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 5 0 R >> >> "
+                "/Contents 4 0 R >>");
+  enc.SetStream(pdf, 4, "", "BT /F1 12 Tf 72 700 Td (Hello) Tj ET");
+  pdf.SetObject(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+}
+
 // A form written into the catalog moves into memory under a new number and
 // the catalog refers to it there; a form given by reference is fetched. The
 // reader's catalog stays as the file has it.
@@ -190,12 +201,7 @@ TEST(SmartDocument, LoadAcroForm) {
     SCOPED_TRACE(c.Name);
     testsupport::PdfBuilder pdf;
     pdf.SetObject(1, "<< /Type /Catalog /Pages 2 0 R " + c.Form + " >>");
-    pdf.SetObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-    pdf.SetObject(3,
-                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 5 0 R >> >> "
-                  "/Contents 4 0 R >>");
-    enc.SetStream(pdf, 4, "", "BT /F1 12 Tf 72 700 Td (Hello) Tj ET");
-    pdf.SetObject(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    HelloPage(pdf, enc);
     pdf.SetObject(6, "<< /Fields [7 0 R] >>");
     pdf.SetObject(7, "<< /FT /Tx /T " + enc.String(7, "name") + " >>");
     pdf.SetObject(8, "<< /FT /Tx /T " + enc.String(8, "city") + " >>");
@@ -244,12 +250,7 @@ std::string EncryptedPdf(const testsupport::EncryptionSetup& Setup) {
   const testsupport::PdfEncryptor enc(Setup);
   testsupport::PdfBuilder pdf;
   pdf.SetObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
-  pdf.SetObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-  pdf.SetObject(3,
-                "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 5 0 R >> >> "
-                "/Contents 4 0 R >>");
-  enc.SetStream(pdf, 4, "", "BT /F1 12 Tf 72 700 Td (Hello) Tj ET");
-  pdf.SetObject(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+  HelloPage(pdf, enc);
   pdf.SetObject(6, "<< /Title " + enc.String(6, "Secret") + " >>");
   enc.Finish(pdf, 9, "/Root 1 0 R /Info 6 0 R");
   return pdf.Build();
