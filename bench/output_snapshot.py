@@ -40,6 +40,9 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from word_recall import password_args  # noqa: E402
 
 CREATION_TIME = re.compile(rb'\{\\creatim[^}]*\}')
+# The program's version in the document comment: a new version alone changes
+# no output.
+VERSION_COMMENT = re.compile(rb'\{\\doccomm Docovia [^}]*\}')
 # The hexadecimal data of a JPEG picture, after its size and scale keywords.
 JPEG_DATA = re.compile(rb'(\\jpegblip[^ ]*\\picbmp\\picbpp4 )([0-9A-F]*)')
 # Mean absolute difference of the decoded samples up to which two JPEG
@@ -160,7 +163,8 @@ def fingerprints(bins, path, pw):
                                    folder_digest(pages, png_pixels))
         rtf = os.path.join(work, 'rtf')
         code, out, err = run([convert, '--format', 'rtf', '--out', rtf] + pw + [path])
-        masked = (lambda data: CREATION_TIME.sub(lambda _: b'{creation time}', data))
+        masked = (lambda data: VERSION_COMMENT.sub(
+            lambda _: b'{version}', CREATION_TIME.sub(lambda _: b'{creation time}', data)))
         out, err = out.replace(work.encode(), b''), err.replace(work.encode(), b'')
         present = os.path.isdir(rtf)
         records['rtf'] = digest(code, out, err, folder_digest(rtf, masked) if present else '')
