@@ -12,6 +12,9 @@ export DOCOVIA_CORPUS=${DOCOVIA_CORPUS:-$(cd "$root/.." && pwd)/shared/corpus}
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/docovia-ccache}
+# Paths below the checkout are hashed relative to it, so that a clone in
+# another folder finds what an earlier build put in the cache.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 jobs=$(nproc)
 fuzz_seconds=${DOCOVIA_FUZZ_SECONDS:-20}
 # Seconds per fuzz target where it differs from the default: the object
