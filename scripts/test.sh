@@ -10,6 +10,7 @@ bash scripts/setup.sh
 
 export DOCOVIA_CORPUS=${DOCOVIA_CORPUS:-$(cd "$root/.." && pwd)/shared/corpus}
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/tests/lsan.supp:print_suppressions=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/docovia-ccache}
 # Paths below the checkout are hashed relative to it, so that a clone in
