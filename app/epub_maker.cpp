@@ -10,6 +10,7 @@
 
 #include "app/epub_style.h"
 #include "app/epub_xml.h"
+#include "app/language_tag.h"
 #include "app/output_file.h"
 #include "platform/file.h"
 #include "platform/graphic.h"
@@ -126,6 +127,10 @@ std::u16string BookTitle(const TDocument& Doc) {
   return platform::Utf8ToUtf16(text);
 }
 
+std::string BookLanguage(const TDocument& Doc) {
+  return IsLanguageTag(Doc.Language) ? platform::Utf16ToUtf8(Doc.Language) : kDefaultBookLanguage;
+}
+
 bool TEpubMaker::Fail(const std::string& Error) {
   if (FError.empty()) FError = Error;
   return false;
@@ -214,7 +219,7 @@ bool TEpubMaker::WriteTocNcx(TDocument& Doc, const std::u16string& FileName) {
   pugi::xml_document doc;
   pugi::xml_node ncx = doc.append_child("ncx");
   ncx.append_attribute("version") = "2005-1";
-  ncx.append_attribute("xml:lang") = kBookLanguage;
+  ncx.append_attribute("xml:lang") = BookLanguage(Doc).c_str();
   ncx.append_attribute("xmlns") = kNcxNamespace;
   pugi::xml_node head = ncx.append_child("head");
   AddMeta(head, "dtb:uid", platform::Utf16ToUtf8(fUUIDCode));
@@ -255,7 +260,7 @@ bool TEpubMaker::WriteContentOpf(TDocument& Doc, const std::u16string& FileName)
     creator.append_attribute("opf:file-as") = XmlText(Doc.Author).c_str();
     creator.append_attribute("opf:role") = "aut";
   }
-  AddTextElement(metadata, "dc:language", kBookLanguage);
+  AddTextElement(metadata, "dc:language", BookLanguage(Doc));
   AddDublinCore(metadata, "dc:description", Doc.Description);
   AddDublinCore(metadata, "dc:publisher", Doc.Publisher);
   if (!Doc.ISBN.empty())
@@ -301,7 +306,7 @@ bool TEpubMaker::WriteCoverPage(TDocument& Doc, const std::u16string& WorkFolder
   fs::copy_file(PathOf(pdf->CoverFile()), ops / "images" / "cover.jpg", fs::copy_options::overwrite_existing, ec);
   if (ec) return false;
   pugi::xml_document doc;
-  NewXhtmlPage(doc, "cover");
+  NewXhtmlPage(doc, "cover", BookLanguage(Doc));
   pugi::xml_node img = doc.document_element().append_child("body").append_child("div").append_child("img");
   img.append_attribute("class") = "cover";
   img.append_attribute("src") = "images/cover.jpg";

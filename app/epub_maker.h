@@ -65,5 +65,8 @@ class TEpubMaker {
 
 // The book's title: the document's title, else its file's name less ".pdf".
 std::u16string BookTitle(const TDocument& Doc);
+// The one language of every file of the book: the document's own when it is
+// a language tag, else kDefaultBookLanguage.
+std::string BookLanguage(const TDocument& Doc);
 
 }  // namespace app

@@ -36,10 +36,10 @@ std::string XmlText(const std::u16string& Text) {
   return platform::Utf16ToUtf8(clean);
 }
 
-pugi::xml_node NewXhtmlPage(pugi::xml_document& Doc, const std::string& Title) {
+pugi::xml_node NewXhtmlPage(pugi::xml_document& Doc, const std::string& Title, const std::string& Language) {
   pugi::xml_node html = Doc.append_child("html");
   html.append_attribute("xmlns") = kXhtmlNamespace;
-  html.append_attribute("xml:lang") = kBookLanguage;
+  html.append_attribute("xml:lang") = Language.c_str();
   pugi::xml_node head = html.append_child("head");
   pugi::xml_node contentType = head.append_child("meta");
   contentType.append_attribute("http-equiv") = "Content-Type";

@@ -13,6 +13,7 @@ void TPDFDocument::LoadPDFFromFile(const std::u16string& FileName, const std::u1
   Subject = FPDFLibrary->Subject();
   Creator = FPDFLibrary->Creator();
   Producer = FPDFLibrary->Producer();
+  Language = FPDFLibrary->Language();
   FPageCount = static_cast<uint32_t>(std::max(0, FPDFLibrary->PageCount()));
   // Both settings belong to the engine document just loaded.
   FPDFLibrary->SetOrigin(TPDFOriginCoord::pocTopLeft);

@@ -23,6 +23,8 @@ class TDocument {
  public:
   virtual ~TDocument() = default;
   std::u16string Title, Subject, Author, Creator, Producer, Description, Publisher, ISBN, PublicationDate;
+  // The document's own language as it gives it; not checked to be a tag.
+  std::u16string Language;
 };
 
 enum class TPDFObjectSort { poText, poImage, poVectorGraphic, poPageView };

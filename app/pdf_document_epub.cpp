@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "app/epub_maker.h"
 #include "app/epub_xml.h"
 #include "app/pdf_document.h"
 #include "app/url_opener.h"
@@ -155,7 +156,7 @@ std::u16string TPDFDocument::PageToHtml(TEpubImages& Images, const std::u16strin
   if (objects.empty()) return {};
   const std::u16string label = GetPageLabel(Page);
   pugi::xml_document doc;
-  pugi::xml_node head = NewXhtmlPage(doc, label.empty() ? std::string(" ") : XmlText(label));
+  pugi::xml_node head = NewXhtmlPage(doc, label.empty() ? std::string(" ") : XmlText(label), BookLanguage(*this));
   pugi::xml_node provider = head.append_child("meta");
   provider.append_attribute("name") = "provider";
   provider.append_attribute("content") = kMakerWebSite;

@@ -76,6 +76,7 @@ std::u16string TPDFLibrary::Subject() { return FPDFLib->GetInformation(3); }
 std::u16string TPDFLibrary::Keywords() { return FPDFLib->GetInformation(4); }
 std::u16string TPDFLibrary::Creator() { return FPDFLib->GetInformation(5); }
 std::u16string TPDFLibrary::Producer() { return FPDFLib->GetInformation(6); }
+std::u16string TPDFLibrary::Language() { return FPDFLib->GetLanguage(); }
 
 int32_t TPDFLibrary::PageCount() { return FPDFLib->PageCount(); }
 int32_t TPDFLibrary::SelectPage(int32_t PageId) { return FPDFLib->SelectPage(PageId); }

@@ -65,6 +65,8 @@ class TPDFLibrary {
   std::u16string Keywords();
   std::u16string Creator();
   std::u16string Producer();
+  // The catalog's Lang entry as the document gives it, empty when none.
+  std::u16string Language();
   // Each writes the information entry of the selected document.
   void SetAuthor(const std::u16string& Value);
   void SetTitle(const std::u16string& Value);

@@ -116,6 +116,8 @@ class TZadevORE {
   std::u16string GetInformation(int32_t Key);
   // Writes information entry Key (1 to 8 as above); 0 for other keys.
   int32_t SetInformation(int32_t Key, const std::u16string& NewValue);
+  // The catalog's Lang entry as text, empty when there is none.
+  std::u16string GetLanguage();
   int32_t OutlineCount();
   // The ID of the Index-th outline item (1-based, pre-order), 0 when none.
   int32_t GetOutlineID(int32_t Index);

@@ -1,5 +1,5 @@
-// The document-level queries of the API object: information entries,
-// outlines, destinations and page labels of the selected document.
+// The document-level queries of the API object: information entries, the
+// language, outlines, destinations and page labels of the selected document.
 #include "pdf/api/engine_api.h"
 #include "pdf/core/object_cast.h"
 #include "pdf/document/destinations.h"
@@ -19,6 +19,8 @@ std::u16string TZadevORE::GetInformation(int32_t Key) {
 int32_t TZadevORE::SetInformation(int32_t Key, const std::u16string& NewValue) {
   return pdf::SetInformation(*FSelDoc, Key, NewValue) ? 1 : 0;
 }
+
+std::u16string TZadevORE::GetLanguage() { return pdf::GetLanguage(*FSelDoc); }
 
 int32_t TZadevORE::OutlineCount() { return pdf::OutlineCount(*FSelDoc); }
 

@@ -44,6 +44,11 @@ void SetInfo(TPDFDocument& Doc, const std::string& Key, const std::u16string& Va
   SetRawInfo(Doc, Key, UnicodeToPDFTextString(Value), Mode);
 }
 
+std::u16string GetLanguage(TPDFDocument& Doc) {
+  const TPDFString* text = StringOf(Doc.RootDict()->FindValueByKeyName("Lang", true));
+  return text != nullptr ? PDFTextStringToUnicode(text->AsString()) : std::u16string();
+}
+
 std::string GetMetadata(TPDFDocument& Doc) {
   TPDFStream* metadata = StreamOf(Doc.RootDict()->FindValueByKeyName("Metadata", true));
   if (metadata == nullptr) return {};

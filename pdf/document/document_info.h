@@ -25,6 +25,10 @@ void SetRawInfo(TPDFDocument& Doc, const std::string& Key, const std::string& Va
 // code, else UTF-16BE with its mark), stored by SetRawInfo.
 void SetInfo(TPDFDocument& Doc, const std::string& Key, const std::u16string& Value, TPDFStorageMode Mode);
 
+// The catalog's Lang entry as text (a PDF text string like the Info
+// entries), else empty. It is not checked to be a language tag.
+std::u16string GetLanguage(TPDFDocument& Doc);
+
 // The decoded bytes of the catalog's XMP stream (Type /Metadata, Subtype /XML),
 // else empty.
 std::string GetMetadata(TPDFDocument& Doc);

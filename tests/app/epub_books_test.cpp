@@ -14,12 +14,14 @@
 
 #include "app/convert_failures.h"
 #include "app/epub_books.h"
+#include "app/epub_maker.h"
 #include "app/pdf_document.h"
 #include "app/pdf_library.h"
 #include "app_fixtures.h"
 #include "platform/file.h"
 #include "tests/support/corpus.h"
 #include "tests/support/pdf_builder.h"
+#include "tests/support/pdf_encryptor.h"
 #include "tests/support/sample_images.h"
 
 namespace {
@@ -59,9 +61,9 @@ std::map<std::string, std::string> ByName(const std::vector<BookEntry>& Entries)
 }
 
 // The checks every book must pass: "mimetype" first and stored, every XML
-// part well-formed, one language tag, and a manifest that lists exactly the
-// files of the book's content folder.
-void ExpectSoundBook(const std::vector<BookEntry>& Entries) {
+// part well-formed, Language as the one language tag, and a manifest that
+// lists exactly the files of the book's content folder.
+void ExpectSoundBook(const std::vector<BookEntry>& Entries, const std::string& Language = "en-US") {
   ASSERT_FALSE(Entries.empty());
   EXPECT_EQ(Entries[0].Name, "mimetype");
   EXPECT_TRUE(Entries[0].Stored);
@@ -75,7 +77,7 @@ void ExpectSoundBook(const std::vector<BookEntry>& Entries) {
     if (auto lang = doc.document_element().attribute("xml:lang")) languages.insert(lang.value());
     if (auto lang = doc.select_node("//dc:language")) languages.insert(lang.node().text().get());
   }
-  EXPECT_EQ(languages, std::set<std::string>{"en-US"});
+  EXPECT_EQ(languages, std::set<std::string>{Language});
   pugi::xml_document opf;
   ASSERT_TRUE(opf.load_string(files.at("OPS/content.opf").c_str()));
   std::set<std::string> listed, present;
@@ -151,6 +153,30 @@ std::string ChaptersPdf() {
   return b.Build();
 }
 
+// One page of text whose catalog holds CatalogEntries; with Encryptor, its
+// strings are to be encrypted by the caller and the file is encrypted.
+std::string LanguagePdf(const std::string& CatalogEntries, const testsupport::PdfEncryptor* Encryptor = nullptr) {
+  testsupport::PdfBuilder b;
+  b.SetObject(1, "<< /Type /Catalog /Pages 2 0 R " + CatalogEntries + " >>");
+  b.SetObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  b.SetObject(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 5 0 R >> >> "
+                 "/Contents 4 0 R >>");
+  const std::string content = "BT /F1 12 Tf 72 700 Td (Konnichiwa) Tj ET";
+  if (Encryptor != nullptr)
+    Encryptor->SetStream(b, 4, "", content);
+  else
+    b.SetStream(4, "", content);
+  b.SetObject(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+  b.SetObject(6, "(fr-CA)");
+  if (Encryptor == nullptr) {
+    b.SetTrailer("/Root 1 0 R");
+  } else {
+    b.SetObject(7, Encryptor->EncryptDictionary());
+    b.SetTrailer("/Root 1 0 R /Encrypt 7 0 R /ID " + Encryptor->IdArray());
+  }
+  return b.Build();
+}
+
 std::string Text(const pugi::xml_document& Doc, const char* XPath) {
   return Doc.select_node(XPath).node().text().get();
 }
@@ -207,6 +233,79 @@ TEST(EpubBooks, PagesBecomeWellFormedChaptersListedInReadingOrder) {
   // A second book of the same file takes the next free name.
   const auto again = app::MakeEpubBooks(docs, apptest::U16(out), {});
   EXPECT_EQ(fs::path(platform::Utf16ToUtf8(again[0].TargetFileName)), out / "chapters_1.epub");
+}
+
+TEST(EpubBooks, DocumentLanguageNamesEveryPartOfTheBook) {
+  apptest::ScratchFolder dir;
+  app::TPDFLibrary library;
+  app::TPDFDocumentList docs;
+  docs.push_back(ListedDocument(library, dir.Write("ja.pdf", LanguagePdf("/Lang (ja)"))));
+  const fs::path cover = dir.Write("cover.jpg", testsupport::WriteJPEG(8, 8, 1, std::string(64, '\x80'), 90, false));
+  docs[0]->SetCoverFile(apptest::U16(cover));
+  const auto reports = app::MakeEpubBooks(docs, apptest::U16(dir.Path() / "out"), {});
+  ASSERT_TRUE(reports[0].Converted()) << reports[0].Error;
+  const fs::path book = dir.Path() / "out" / "ja.epub";
+  const auto entries = ReadBook(book);
+  ExpectSoundBook(entries, "ja");
+  const auto files = ByName(entries);
+  ASSERT_TRUE(files.count("OPS/coverpage.html"));
+  for (const auto& [name, data] : files) {
+    EXPECT_EQ(data.find("en-US"), std::string::npos) << name;
+    EXPECT_EQ(data.find("en_US"), std::string::npos) << name;
+  }
+  ExpectCheckerPasses(book);
+}
+
+// The catalog's language as the book takes it: a well-formed tag as the
+// document gives it, whatever its string's encoding; anything else falls back.
+TEST(EpubBooks, BookLanguageIsTheCatalogsTagOrTheDefault) {
+  // Well-formed subtag by subtag, but longer than any tag in use.
+  std::string overLong = "en";
+  for (int i = 0; i < 10; ++i) overLong += "-abcdefgh";
+  const struct {
+    std::string Entries;
+    std::string Expected;
+  } cases[] = {
+      {"", "en-US"},
+      {"/Lang (ja-JP)", "ja-JP"},
+      {"/Lang (en-GB)", "en-GB"},
+      {"/Lang <FEFF00640065002D00430048>", "de-CH"},
+      {"/Lang 6 0 R", "fr-CA"},
+      {"/Lang (zh-Hant-TW)", "zh-Hant-TW"},
+      {"/Lang (es-419)", "es-419"},
+      {"/Lang (sl-rozaj-biske-1994)", "sl-rozaj-biske-1994"},
+      {"/Lang (de-DE-u-co-phonebk-x-private)", "de-DE-u-co-phonebk-x-private"},
+      {"/Lang (x-whatever)", "x-whatever"},
+      {"/Lang ()", "en-US"},
+      {"/Lang (12)", "en-US"},
+      {"/Lang (  )", "en-US"},
+      {"/Lang ( ja)", "en-US"},
+      {"/Lang (" + std::string(20, 'x') + ")", "en-US"},
+      {"/Lang (ja_JP)", "en-US"},
+      {"/Lang (en-)", "en-US"},
+      {"/Lang (en--GB)", "en-US"},
+      {"/Lang (de-u)", "en-US"},
+      {"/Lang (en-x)", "en-US"},
+      {"/Lang (" + overLong + ")", "en-US"},
+      {"/Lang <FEFF65E5672C>", "en-US"},
+      {"/Lang /ja", "en-US"},
+  };
+  apptest::ScratchFolder dir;
+  app::TPDFLibrary library;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Entries);
+    app::TPDFDocument doc(&library);
+    doc.LoadPDFFromFile(apptest::U16(dir.Write("lang.pdf", LanguagePdf(c.Entries))), u"");
+    ASSERT_TRUE(doc.Loaded());
+    EXPECT_EQ(app::BookLanguage(doc), c.Expected);
+  }
+  // An encrypted document's language is read like its other strings.
+  const testsupport::PdfEncryptor encryptor(testsupport::EncryptionSetup{});
+  app::TPDFDocument doc(&library);
+  doc.LoadPDFFromFile(
+      apptest::U16(dir.Write("locked.pdf", LanguagePdf("/Lang " + encryptor.String(1, "ja"), &encryptor))), u"");
+  ASSERT_TRUE(doc.Loaded());
+  EXPECT_EQ(app::BookLanguage(doc), "ja");
 }
 
 TEST(EpubBooks, EachBookComesFromItsOwnFile) {
