@@ -26,6 +26,17 @@ void AppendEscaped(std::u16string& Out, char16_t C, bool TabKeyword = true) {
   Out += C;
 }
 
+constexpr char16_t kReplacementCharacter = 0xFFFD;
+
+bool IsHighSurrogate(char16_t C) { return C >= 0xD800 && C <= 0xDBFF; }
+bool IsLowSurrogate(char16_t C) { return C >= 0xDC00 && C <= 0xDFFF; }
+
+// The keyword takes a signed 16-bit number.
+void AppendUnicodeEscape(std::u16string& Out, char16_t C) {
+  const int32_t N = C <= 32767 ? static_cast<int32_t>(C) : static_cast<int32_t>(C) - 65536;
+  Out += u"\\u" + IntToRTF(N) + u"?";
+}
+
 }  // namespace
 
 std::u16string EscapeText(const std::u16string& Text) {
@@ -37,15 +48,21 @@ std::u16string EscapeText(const std::u16string& Text) {
 
 std::u16string EscapeUnicodeText(const std::u16string& Text) {
   std::u16string Out;
-  for (char16_t C : Text) {
-    if (C == u'\0') break;
+  for (size_t I = 0; I < Text.size() && Text[I] != u'\0'; ++I) {
+    char16_t C = Text[I];
     if (C <= 255) {
       AppendEscaped(Out, C);
       continue;
     }
-    // The keyword takes a signed 16-bit number.
-    const int32_t N = C <= 32767 ? static_cast<int32_t>(C) : static_cast<int32_t>(C) - 65536;
-    Out += u"\\u" + IntToRTF(N) + u"?";
+    // A reader joins the two escapes of a pair into one character; half a
+    // pair would leave it a unit that is no character at all.
+    if (IsHighSurrogate(C) && I + 1 < Text.size() && IsLowSurrogate(Text[I + 1])) {
+      AppendUnicodeEscape(Out, C);
+      C = Text[++I];
+    } else if (IsHighSurrogate(C) || IsLowSurrogate(C)) {
+      C = kReplacementCharacter;
+    }
+    AppendUnicodeEscape(Out, C);
   }
   return Out;
 }

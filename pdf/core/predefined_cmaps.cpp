@@ -73,6 +73,19 @@ std::u16string CIDToUnicode(std::string_view Ordering, uint16_t CID) {
   return table == 0 ? std::u16string() : CachedCMap(table).GetMappingToWideString(2, CID);
 }
 
+// The UCS-2 forms cannot name characters beyond the BMP, so their CMaps
+// give some of them a private-use code that maps to the character's CID:
+// the collection tells which character that CID is.
+std::u16string UnicodeCMapText(const std::string& CMapName, uint16_t Code) {
+  std::u16string code(1, static_cast<char16_t>(Code));
+  if (Code < 0xE000 || Code > 0xF8FF) return code;
+  const TPredefinedCMapEntry* entry = FindPredefined(CMapName);
+  if (entry == nullptr) return code;
+  const uint16_t cid = CachedCMap(entry->ResID).GetMappingToWord(0, Code);
+  std::u16string text = cid == 0 ? std::u16string() : CIDToUnicode(entry->Ordering, cid);
+  return text.empty() ? code : text;
+}
+
 // A byte that the table does not hold as a 1-byte code starts a 2-byte code;
 // a 2-byte code it does not hold is skipped whole, and the next code is
 // tried as a 1-byte code again, so that one bad pair does not lose the rest
@@ -165,7 +178,7 @@ std::optional<uint16_t> PredefinedCMapToCID(const std::string& CMapName, uint16_
 }
 
 std::u16string PredefinedCMapToUnicode(const std::string& CMapName, const std::string& CIDSystemInfo, uint16_t Code) {
-  if (IsPredefinedUnicodeCMap(CMapName)) return std::u16string(1, static_cast<char16_t>(Code));
+  if (IsPredefinedUnicodeCMap(CMapName)) return UnicodeCMapText(CMapName, Code);
   // The GBK table maps codes straight to Unicode, whatever the collection.
   if (IsGBKCMap(CMapName)) return CachedCMap(kGBKToUnicode).GetMappingToWideString(Code > 0xFF ? 2 : 1, Code);
   // A CMap's CIDs belong to its own collection, whatever the font claims.

@@ -51,7 +51,8 @@ std::string_view PredefinedCMapOrdering(const std::string& CMapName);
 // hold). Nothing for names that are not built in.
 std::optional<uint16_t> PredefinedCMapToCID(const std::string& CMapName, uint16_t Code);
 
-// The Unicode text of one code: a Unicode CMap's code is its own text;
+// The Unicode text of one code: a Unicode CMap's code is its own text,
+// except a private-use code that stands for a CID of another character;
 // GBK(p)-EUC-H/V codes map through the GBK table (11105) to Unicode
 // directly; the other built-in CMaps give a CID of their own collection,
 // whose text comes from that collection's table; Identity-H/V give a CID of

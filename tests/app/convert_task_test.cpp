@@ -138,6 +138,38 @@ TEST_F(ConvertTest, EachRunTakesItsWidthOnThePdfPage) {
   EXPECT_NE(rtf.find(" Hello world\\par}"), std::string::npos) << rtf;
 }
 
+// Code 1 of the font /F1 reads as U+2555B through its ToUnicode map, code 2
+// as "A"; the page shows "A", U+2555B, "A".
+std::string BeyondTheBmpPdf() {
+  testsupport::PdfBuilder pdf;
+  pdf.SetObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  pdf.SetObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  pdf.SetObject(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 5 0 R >> >> "
+                   "/Contents 4 0 R >>");
+  pdf.SetStream(4, "", "BT /F1 12 Tf 72 700 Td <000200010002> Tj ET");
+  pdf.SetObject(5, "<< /Type /Font /Subtype /Type0 /BaseFont /Ext /Encoding /Identity-H /ToUnicode 6 0 R "
+                   "/DescendantFonts [<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Ext /CIDSystemInfo "
+                   "<< /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> >>] >>");
+  pdf.SetStream(6, "",
+                "/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CMapName /Ext def "
+                "1 begincodespacerange <0000> <FFFF> endcodespacerange 2 beginbfchar <0001> <D855DD5B> "
+                "<0002> <0041> endbfchar endcmap CMapName currentdict /CMap defineresource pop end end");
+  pdf.SetTrailer("/Root 1 0 R");
+  return pdf.Build();
+}
+
+// A character beyond the BMP stays one character, a surrogate pair, from the
+// font's map through the run to the RTF, which names each unit of the pair.
+TEST_F(ConvertTest, CharacterBeyondTheBmpReachesTheRtfAsItsSurrogatePair) {
+  TPDFDocument& doc = Add(Input("x.pdf", BeyondTheBmpPdf()));
+  const TPDFObjectQueue objects = doc.GetPageObjects(1);
+  ASSERT_EQ(objects.size(), 1u);
+  EXPECT_EQ(objects[0]->Text, u"A\U0002555BA");
+  ASSERT_TRUE(Convert(u".rtf")[0].Converted());
+  const std::string rtf = Rtf("x.rtf");
+  EXPECT_NE(rtf.find("A\\u-10155?\\u-8869?A"), std::string::npos) << rtf;
+}
+
 TEST_F(ConvertTest, RangeWithFirstAfterLastGivesOneEmptyPage) {
   const auto f = Input("r.pdf", apptest::BuildPdf({{612, 792, "BT /F1 12 Tf 72 700 Td (One) Tj ET"},
                                                    {612, 792, "BT /F1 12 Tf 72 700 Td (Two) Tj ET"}}));

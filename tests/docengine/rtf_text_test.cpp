@@ -28,6 +28,11 @@ TEST(RTFText, EscapeUnicodeTextWritesUnitsFrom256AsEscapes) {
       {u"\u8000", u"\\u-32768?"},
       {u"\uFF01", u"\\u-255?"},
       {u"\U0001F600", u"\\u-10179?\\u-8704?"},
+      {u"\U0002555B", u"\\u-10155?\\u-8869?"},
+      // A surrogate without its partner stands for no character: U+FFFD.
+      {u"a\xD855", u"a\\u-3?"},
+      {u"\xDD5B" u"b", u"\\u-3?b"},
+      {u"\xD855x\xDD5B\xD855", u"\\u-3?x\\u-3?\\u-3?"},
       {u"a{b}\\", u"a\\{b\\}\\\\"},
       {std::u16string(u"ab\0cd", 5), u"ab"},
       // Control characters: a tab as its keyword, the others dropped.

@@ -99,6 +99,11 @@ TEST(PredefinedCMapsTest, CodesToUnicode) {
       {"UniGB-UTF16-V", "Adobe-GB1-4", 0x3042, u"\u3042"},
       {"UniCNS-UCS2-H", "Adobe-CNS1-3", 0x4E00, u"\u4E00"},
       {"UniKS-UTF16-H", "Adobe-Korea1-2", 0xD840, u"\xD840"},
+      // A private-use code that a UCS-2 CMap gives a character beyond the BMP
+      // reads as that character; one the CMap leaves unmapped stays itself.
+      {"UniCNS-UCS2-H", "Adobe-CNS1-5", 0xE687, u"\U0002555B"},
+      {"UniJIS-UCS2-H", "Adobe-Japan1-4", 0xE000, u"\uE000"},
+      {"Identity-H", "Adobe-Japan1-4", 7641, u"\U00028CDD"},
       {"UniJIS-UTF32-H", "Adobe-Japan1-4", 0x3042, u""},
   };
   for (const TCase& c : cases)
