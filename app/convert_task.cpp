@@ -322,8 +322,10 @@ void TConvertToWord::HandOverToWordProcessor() {
   const std::u16string outFolder = FTextControl ? platform::CreateTempFolder(&error) : u"";
   if (!FTextControl)
     error = "no word processor to write Word documents";
-  else if (!outFolder.empty())
+  else if (!outFolder.empty()) {
+    if (FMonitor) FMonitor->OfficeStepStarted(sources.size(), SaveFormat());
     written = FTextControl->ConvertFiles(sources, SaveFormat(), outFolder, error, stop.get_token());
+  }
   if (stop.stop_requested()) FCanceled = true;
   for (size_t i = 0; i < FPending.size(); ++i) {
     TConvertReport& report = FReports[FPending[i].Report];
@@ -333,6 +335,7 @@ void TConvertToWord::HandOverToWordProcessor() {
       report.Error = error.empty() ? "the word processor wrote no document" : error;
     } else {
       PlaceOutput(*FPending[i].Document, written[i], FPending[i].Report);
+      if (FMonitor && report.Converted()) FMonitor->OfficeOutputPlaced(report, i + 1, FPending.size());
     }
     Finish(FPending[i].Report);
   }

@@ -3,6 +3,7 @@
 // or DOCX to the output folder.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <stop_token>
@@ -44,6 +45,12 @@ class IConvertMonitor {
                              int32_t /*Last*/) {}
   // A document is written to its target or has failed.
   virtual void DocumentFinished(const TConvertReport& /*Report*/) {}
+  // The office program begins to make Documents Word documents in Format
+  // (platform::wpFormatDOC or wpFormatDOCX), a step of minutes for long ones.
+  virtual void OfficeStepStarted(size_t /*Documents*/, int32_t /*Format*/) {}
+  // The office program's output for Report is in the output folder: the
+  // Number-th of the Count documents of the office step.
+  virtual void OfficeOutputPlaced(const TConvertReport& /*Report*/, size_t /*Number*/, size_t /*Count*/) {}
 };
 
 // The writer's settings as the main window makes it: RTF files, inches from

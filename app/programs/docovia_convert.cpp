@@ -1,9 +1,10 @@
 // docovia-convert: the conversion task without a window.
 //   docovia-convert [--format rtf|doc|docx|epub] [--out DIR] [--password PW]
 //                   [--pages FIRST-LAST] FILE.pdf...
-// Prints a progress line per page and a line per file; exits with 0 only
-// when every file was converted. An interrupt (SIGINT, SIGTERM, SIGHUP)
-// stops the run, the office program with it, and removes all it made.
+// Prints a progress line per page, lines while the office program makes Word
+// documents, and a line per file; exits with 0 only when every file was
+// converted. An interrupt (SIGINT, SIGTERM, SIGHUP) stops the run, the office
+// program with it, and removes all it made.
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -126,6 +127,16 @@ class TProgress : public app::IConvertMonitor {
     }
     const std::string hint = Report.Error == app::kPasswordNeeded ? " with --password" : "";
     std::cerr << "docovia-convert: " << file << ": " << Report.Error << hint << "\n";
+  }
+  void OfficeStepStarted(size_t Documents, int32_t Format) override {
+    const bool doc = Format == platform::wpFormatDOC;
+    std::cerr << "docovia-convert: office program: making " << Documents << (doc ? " DOC" : " DOCX")
+              << (Documents == 1 ? " document" : " documents") << (doc ? " (DOCX first, then DOC in a second run)" : "")
+              << "\n";
+  }
+  void OfficeOutputPlaced(const app::TConvertReport& Report, size_t Number, size_t Count) override {
+    std::cerr << platform::Utf16ToUtf8(Report.FileName) << ": written as "
+              << platform::Utf16ToUtf8(Report.TargetFileName) << " (" << Number << " of " << Count << ")\n";
   }
 };
 

@@ -136,6 +136,56 @@ TEST_F(ConvertProgram, AnInterruptLeavesNoOfficeProgramNoTemporaryFileAndNoParti
   if (!haveOffice) GTEST_SKIP() << "no office program: only the stand-in was interrupted";
 }
 
+TEST_F(ConvertProgram, TheOfficeStepSaysWhenItStartsAndAsEachDocumentIsPlaced) {
+  // Saves each source in the format asked for once Release exists (it gives
+  // up after a minute), but none that holds "NOSAVE".
+  const std::filesystem::path release = Dir.Path() / "release";
+  const std::filesystem::path office = Dir.Write(
+      "office",
+      "#!/bin/sh\nrelease='" + release.string() +
+          "'\nout=''; ext=''; prev=''\n"
+          "for a; do [ \"$prev\" = --outdir ] && out=$a; [ \"$prev\" = --convert-to ] && ext=${a%%:*}; prev=$a; done\n"
+          "i=0; while [ ! -e \"$release\" ] && [ $i -lt 600 ]; do sleep 0.1; i=$((i+1)); done\n"
+          "[ -e \"$release\" ] || exit 1\n"
+          "for a; do case \"$a\" in *.rtf|*.docx) grep -q NOSAVE \"$a\" && continue\n"
+          "  n=$(basename \"$a\"); echo PK > \"$out/${n%.*}.$ext\";; esac; done\n");
+  chmod(office.c_str(), 0755);
+  const std::string a = Dir.Write("a.pdf", apptest::OneLinePdf("a")).string();
+  const std::string b = Dir.Write("b.pdf", apptest::OneLinePdf("b")).string();
+  const std::string unsaved = Dir.Write("unsaved.pdf", apptest::OneLinePdf("NOSAVE")).string();
+  const std::string missing = At("missing.pdf");
+  const struct {
+    std::string Format;
+    std::string Start;
+  } cases[] = {
+      {"docx", "docovia-convert: office program: making 3 DOCX documents\n"},
+      {"doc", "docovia-convert: office program: making 3 DOC documents (DOCX first, then DOC in a second run)\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Format);
+    std::filesystem::remove(release);
+    std::filesystem::remove_all(Dir.Path() / "out");
+    ConvertProcess run(Dir.Path(), {"--format", c.Format, "--out", "out", a, missing, unsaved, b},
+                       {"TMPDIR=" + Tmp().string(), "DOCOVIA_SOFFICE=" + office.string()});
+    // Said while the office program is still at work, not after it.
+    ASSERT_TRUE(run.WaitUntil([&] { return run.Err().find(c.Start) != std::string::npos; })) << run.Err();
+    EXPECT_EQ(run.Err().find("written as"), std::string::npos) << run.Err();
+    std::ofstream(release).put('\n');
+    EXPECT_EQ(run.Finish(), 1) << run.Err();
+    const std::string& err = run.Err();
+    const size_t first = err.find(a + ": written as out/a." + c.Format + " (1 of 3)\n");
+    const std::string last = b + ": written as out/b." + c.Format + " (3 of 3)\n";
+    const size_t second = err.find(last);
+    EXPECT_NE(second, std::string::npos) << err;
+    EXPECT_LT(err.find(c.Start), first) << err;
+    EXPECT_LT(first, second) << err;
+    EXPECT_EQ(err.find(missing + ": written as"), std::string::npos) << err;
+    EXPECT_EQ(err.find(unsaved + ": written as"), std::string::npos) << err;
+    EXPECT_EQ(err.find("written as", second + last.size()), std::string::npos) << err;
+    EXPECT_EQ(Dir.Files("out"), (std::vector<std::string>{"a." + c.Format, "b." + c.Format}));
+  }
+}
+
 TEST_F(ConvertProgram, EpubBooksAndAnInterruptedOne) {
   const std::vector<std::string> tmp = {"TMPDIR=" + Tmp().string()};
   ConvertProcess books(Dir.Path(), {"--format", "epub", "--out", "books", At("thirty.pdf"), At("missing.pdf")}, tmp);
