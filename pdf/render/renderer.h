@@ -237,6 +237,9 @@ class TPDFRenderer {
     int32_t Turn = 0;
   };
   TPageFrame PageFrame(const TPageBox& Box) const;
+  // The page's default user space on a device of Scale units per point:
+  // upright with its top at Top, then through Device.
+  static TPDFXForm PageToDevice(const TPageFrame& Frame, double Scale, double Top, const TPDFXForm& Device);
   // The drawing destinations: the bitmap, the metafiles, the HTML5 page and
   // a device context.
   void RenderToSurface(const TPageBox& Box);

@@ -116,11 +116,17 @@ void TPDFRenderer::ResetSurface(platform::TPixelFormat Format) {
   FSurfaceFormat = Format;
 }
 
+TPDFXForm TPDFRenderer::PageToDevice(const TPageFrame& Frame, double Scale, double Top, const TPDFXForm& Device) {
+  TPDFXForm m = {Scale, 0, 0, -Scale, 0, Top};
+  MultiplyXForm(m, m, Device);
+  MultiplyXForm(m, RotationMatrix(Frame.Turn, Frame.Width, Frame.Height), m);
+  MultiplyXForm(m, TPDFXForm{1, 0, 0, 1, -Frame.Box.Left, -Frame.Box.Bottom}, m);
+  return m;
+}
+
 void TPDFRenderer::RenderToSurface(const TPageBox& Box) {
   const TPageFrame frame = PageFrame(Box);
-  const TPageBox& box = frame.Box;
   const double w = frame.Width, h = frame.Height;
-  const int32_t turn = frame.Turn;
   if (!std::isfinite(FDPI) || FDPI < 0) FDPI = 1;
   // Metafiles hold pictures of their pixel size too, and devices have sides
   // of 16 bits at most: every destination keeps within one surface's size.
@@ -145,18 +151,15 @@ void TPDFRenderer::RenderToSurface(const TPageBox& Box) {
   }
   FMaxX = width;
   FMaxY = height;
-  const double scale = FDPI / 72;
-  CanvasMat = {scale, 0, 0, -scale, 0, static_cast<double>(FMaxY)};
+  TPDFXForm device = IdentityXForm;
   if (FDestination == TPDFRenderDest::rdDeviceContext) {
     if (FTargetErasePage) {
       platform::FillRect(FTargetDC, {FTargetOffsetX, FTargetOffsetY, FTargetOffsetX + width, FTargetOffsetY + height},
                          platform::clWhite);
     }
-    MultiplyXForm(CanvasMat, CanvasMat,
-                  TPDFXForm{1, 0, 0, 1, static_cast<double>(FTargetOffsetX), static_cast<double>(FTargetOffsetY)});
+    device = {1, 0, 0, 1, static_cast<double>(FTargetOffsetX), static_cast<double>(FTargetOffsetY)};
   }
-  MultiplyXForm(CanvasMat, RotationMatrix(turn, w, h), CanvasMat);
-  MultiplyXForm(CanvasMat, TPDFXForm{1, 0, 0, 1, -box.Left, -box.Bottom}, CanvasMat);
+  CanvasMat = PageToDevice(frame, FDPI / 72, static_cast<double>(FMaxY), device);
   StartMatrix = CanvasMat;
   DrawOnSurface(FPageDict, nullptr, h, FDestination);
 }
@@ -169,11 +172,8 @@ void TPDFRenderer::RenderToPrinter(const TPageBox& Box) {
   FMaxX = FPDFPrinter->PageWidth;
   FMaxY = FPDFPrinter->PageHeight;
   // The turned page upright in device units, then placed on the paper.
-  CanvasMat = {scale, 0, 0, -scale, 0, frame.Height * scale};
-  MultiplyXForm(CanvasMat, RotationMatrix(frame.Turn, frame.Width, frame.Height), CanvasMat);
-  MultiplyXForm(CanvasMat, TPDFXForm{1, 0, 0, 1, -frame.Box.Left, -frame.Box.Bottom}, CanvasMat);
-  MultiplyXForm(CanvasMat, CanvasMat,
-                PrinterPlacement(*FPDFPrinter, FPrintOptions, frame.Width * scale, frame.Height * scale));
+  CanvasMat = PageToDevice(frame, scale, frame.Height * scale,
+                           PrinterPlacement(*FPDFPrinter, FPrintOptions, frame.Width * scale, frame.Height * scale));
   StartMatrix = CanvasMat;
 }
 
