@@ -167,15 +167,20 @@ def office_to_png(files, outdir, profile):
             convert([one])
 
 
-def reference(path, page, password, width, height, out):
-    """pdftoppm's grey picture of the page's crop box at width x height; None when it made none."""
-    command = ["pdftoppm", "-q", "-gray", "-cropbox", "-singlefile", "-f", str(page), "-l", str(page),
-               "-scale-to-x", str(width), "-scale-to-y", str(height)]
+def poppler_passwords(password):
+    """The password arguments of pdftoppm to try in turn."""
     # pdftoppm takes the password's bytes as they are: an older file's password is Latin-1, not UTF-8.
     passwords = [password_args("poppler", password)]
     if password and not password.isascii():
         passwords.append(["-upw", password.encode("latin-1", "replace")])
-    for arguments in passwords:
+    return passwords
+
+
+def reference(path, page, password, width, height, out):
+    """pdftoppm's grey picture of the page's crop box at width x height; None when it made none."""
+    command = ["pdftoppm", "-q", "-gray", "-cropbox", "-singlefile", "-f", str(page), "-l", str(page),
+               "-scale-to-x", str(width), "-scale-to-y", str(height)]
+    for arguments in poppler_passwords(password):
         for stale in glob.glob(out + "*.pgm"):
             os.remove(stale)
         run(command + arguments + [path, out])
