@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/fonts.h"
+#include "platform/free_memory.h"
 
 namespace app {
 
@@ -101,6 +102,12 @@ int32_t TPDFLibrary::NewDocument() { return FPDFLib->NewDocument(); }
 int32_t TPDFLibrary::DocumentCount() { return FPDFLib->DocumentCount(); }
 int32_t TPDFLibrary::SelectDocument(int32_t DocId) { return FPDFLib->SelectDocument(DocId); }
 int32_t TPDFLibrary::SelectedDocument() { return FPDFLib->SelectedDocument(); }
-int32_t TPDFLibrary::RemoveDocument(int32_t DocId) { return FPDFLib->RemoveDocument(DocId); }
+int32_t TPDFLibrary::RemoveDocument(int32_t DocId) {
+  const int32_t removed = FPDFLib->RemoveDocument(DocId);
+  // A large document's objects would otherwise stay with the thread that
+  // freed them, out of reach of the next document loaded elsewhere.
+  if (removed != 0) platform::ReturnFreedMemory();
+  return removed;
+}
 
 }  // namespace app

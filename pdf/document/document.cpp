@@ -57,6 +57,8 @@ void TPDFDocument::ClearObjects() {
   FIndObjIndex.clear();
   FIndObjKey.clear();
   FObjectStreams.clear();
+  FPageLabelTree = nullptr;
+  FPageLabelRanges.clear();
   FStructure.Clear();
   FTrailer = nullptr;
   FSecurity.Reset();
@@ -260,6 +262,15 @@ TPDFDictionary* TPDFDocument::CatalogEntry(const std::string& Key) {
 TPDFDictionary* TPDFDocument::RootDict() { return CatalogEntry("Root"); }
 
 TPDFDictionary* TPDFDocument::InfoDict() { return CatalogEntry("Info"); }
+
+const TPDFNumTreeList& TPDFDocument::PageLabelRanges(TPDFDictionary* Tree) {
+  if (Tree != FPageLabelTree) {
+    FPageLabelRanges.clear();
+    FlattenNumberTree(Tree, FPageLabelRanges);
+    FPageLabelTree = Tree;
+  }
+  return FPageLabelRanges;
+}
 
 TPDFDictionary* TPDFDocument::PagesDict() {
   TPDFDictionary* root = DictionaryOf(FTrailer->FindValueByKeyName("Root", true));

@@ -18,6 +18,7 @@
 #include "pdf/document/document_fonts.h"
 #include "pdf/document/extraction_options.h"
 #include "pdf/document/ind_obj.h"
+#include "pdf/document/number_tree.h"
 #include "pdf/document/object_list.h"
 #include "pdf/document/page_tree.h"
 #include "pdf/document/security_handler.h"
@@ -119,6 +120,9 @@ class TPDFDocument {
   TPDFDictionary* Trailer() const { return FTrailer; }
   // The catalog; a missing one is made and registered.
   TPDFDictionary* RootDict();
+  // The ranges of page-label tree Tree in tree order, read once: labels are
+  // asked page by page, and a tree may hold a range per page of a long file.
+  const TPDFNumTreeList& PageLabelRanges(TPDFDictionary* Tree);
   // The document information dictionary; a missing one is made and registered.
   TPDFDictionary* InfoDict();
   // The root Pages dictionary, null when there is none.
@@ -250,6 +254,9 @@ class TPDFDocument {
   TPDFFontList FFonts;
   TObjectList FImages;
   TObjectList FImageLists;
+
+  const TPDFDictionary* FPageLabelTree = nullptr;
+  TPDFNumTreeList FPageLabelRanges;
 
   bool FLinearized = false;
   bool FNoPagesDict = false;

@@ -89,17 +89,17 @@ std::u16string FormatRomanNumber(int64_t N) {
 std::u16string GetPageLabel(TPDFDocument& Doc, int32_t Page) {
   TPDFDictionary* labels = DictionaryOf(Doc.RootDict()->FindValueByKeyName("PageLabels", true));
   if (labels == nullptr) return DecimalText(Page);
-  TPDFNumTreeList ranges;
-  FlattenNumberTree(labels, ranges);
+  const TPDFNumTreeList& ranges = Doc.PageLabelRanges(labels);
   const int64_t index = static_cast<int64_t>(Page) - 1;
+  // The last range in tree order that starts at or before the page and gives
+  // a label decides; searched from the end, only that one is formatted.
   std::u16string label;
-  for (const TPDFNumTreeItem& range : ranges) {
-    TPDFDictionary* dict = DictionaryOf(Resolved(range.Obj));
-    if (range.Num > index || dict == nullptr) continue;
-    std::u16string text;
-    if (RangeLabel(dict, index - range.Num, text)) label = text;
+  for (auto range = ranges.rbegin(); range != ranges.rend(); ++range) {
+    if (range->Num > index) continue;
+    TPDFDictionary* dict = DictionaryOf(Resolved(range->Obj));
+    if (dict != nullptr && RangeLabel(dict, index - range->Num, label)) return label;
   }
-  return label;
+  return {};
 }
 
 }  // namespace pdf
