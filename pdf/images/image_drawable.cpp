@@ -27,8 +27,8 @@ uint8_t KeyByte(double V) {
 platform::TColor Unmatted(platform::TColor C, platform::TColor Matte, uint8_t Alpha) {
   if (Alpha == 0 || Alpha == 255) return C;
   const auto channel = [&](uint8_t Value, uint8_t M) {
-    const int32_t c0 = M + ((int32_t(Value) - M) * 255 + (Value >= M ? Alpha / 2 : -(Alpha / 2))) / Alpha;
-    return static_cast<uint8_t>(std::clamp(c0, 0, 255));
+    const double c0 = M + (double(Value) - M) * 255.0 / Alpha;
+    return static_cast<uint8_t>(std::nearbyint(std::clamp(c0, 0.0, 255.0)));
   };
   return platform::RGB(channel(platform::GetRValue(C), platform::GetRValue(Matte)),
                        channel(platform::GetGValue(C), platform::GetGValue(Matte)),

@@ -54,8 +54,7 @@ bool CropToArea(platform::Bitmap& Picture, TPDFXForm& Placement, const TPDFPageA
 // Makes Item's data, pixel size and corners the picture as the page shows it
 // when the decoder's native data would show it otherwise: a stencil painted in
 // Fill, a masked picture over white, a picture turned upright, a picture cut
-// to Area. False, with Item
-// untouched, when the native data already show it.
+// to Area. False, with Item untouched, when the native data already show it.
 bool PlacePictureAsShown(const TPDFImageDecoder& Decoder, const TPDFXForm& Placement, platform::TColor Fill,
                          const TPDFPageArea& Area, TPDFImageListItem& Item);
 
