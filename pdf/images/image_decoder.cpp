@@ -152,6 +152,7 @@ void TPDFImageDecoder::LoadMask(TPDFDictionary* Dict, const std::string& Key, TP
       FMaskBitmap = std::move(child.FBitmap);
       FMaskDecode = child.FDecode;
       FMaskType = Type;
+      if (Type == TPDFMaskType::mtSoft) LoadMatte(stream->Dictionary());
     }
     return;
   }
@@ -162,6 +163,30 @@ void TPDFImageDecoder::LoadMask(TPDFDictionary* Dict, const std::string& Key, TP
     if (TPDFNumeric* n = NumericOf(Resolve(keys->GetItem(i)))) FMaskColor[static_cast<size_t>(i)] = n->AsDouble();
   }
   FMaskType = TPDFMaskType::mtColorKey;
+}
+
+void TPDFImageDecoder::LoadMatte(TPDFDictionary* MaskDict) {
+  TPDFArray* matte = ArrayOf(Resolve(MaskDict->FindValueByKeyName("Matte", false)));
+  if (matte == nullptr) return;
+  std::vector<double> c;
+  for (int32_t i = 0; i < matte->Count(); ++i) {
+    TPDFNumeric* n = NumericOf(Resolve(matte->GetItem(i)));
+    if (n == nullptr) return;
+    c.push_back(n->AsDouble());
+  }
+  // Only the device families name a colour here without the image's own
+  // conversion; the matte of any other space is left unapplied.
+  TPDFRGBColor rgb;
+  if (FColorSpace == "DeviceGray" && c.size() == 1) {
+    rgb = {c[0], c[0], c[0]};
+  } else if (FColorSpace == "DeviceRGB" && c.size() == 3) {
+    rgb = {c[0], c[1], c[2]};
+  } else if (FColorSpace == "DeviceCMYK" && c.size() == 4) {
+    rgb = FColorManager->CMYK2RGB({c[0], c[1], c[2], c[3]});
+  } else {
+    return;
+  }
+  FMatte = FColorManager->RGB2Color(rgb);
 }
 
 void TPDFImageDecoder::LoadColorSpace(TPDFObject* Value, std::string& Name, int32_t Depth) {

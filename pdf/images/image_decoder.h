@@ -109,6 +109,8 @@ class TPDFImageDecoder {
   std::unique_ptr<platform::Bitmap> FMaskBitmap;
   std::string FMaskDecode;
   std::vector<double> FMaskColor;
+  // The colour a soft mask's /Matte says the image was pre-blended with.
+  std::optional<platform::TColor> FMatte;
   TPDFFindObjectEvent FOnFindObject;
   TPDFCryptStreamEvent FOnDecrypt;
   TPDFCryptStreamEvent FOnEncrypt;
@@ -148,6 +150,7 @@ class TPDFImageDecoder {
   TPDFObject* Resolve(TPDFObject* Obj) const;
   void LoadImageDict();
   void LoadMask(TPDFDictionary* Dict, const std::string& Key, TPDFMaskType Type);
+  void LoadMatte(TPDFDictionary* MaskDict);
   void LoadColorSpace(TPDFObject* Value, std::string& Name, int32_t Depth = 0);
   void LoadIndexed(TPDFArray* Array, int32_t Depth);
   void LoadICCBased(TPDFArray* Array, std::string& Name);

@@ -22,6 +22,19 @@ uint8_t KeyByte(double V) {
   return static_cast<uint8_t>(std::nearbyint(unit * 255));
 }
 
+// The colour C of an image blended with Matte before its mask was applied
+// (c = m + alpha (c0 - m)) taken back to the colour c0 it was blended from.
+platform::TColor Unmatted(platform::TColor C, platform::TColor Matte, uint8_t Alpha) {
+  if (Alpha == 0 || Alpha == 255) return C;
+  const auto channel = [&](uint8_t Value, uint8_t M) {
+    const double c0 = M + (double(Value) - M) * 255.0 / Alpha;
+    return static_cast<uint8_t>(std::nearbyint(std::clamp(c0, 0.0, 255.0)));
+  };
+  return platform::RGB(channel(platform::GetRValue(C), platform::GetRValue(Matte)),
+                       channel(platform::GetGValue(C), platform::GetGValue(Matte)),
+                       channel(platform::GetBValue(C), platform::GetBValue(Matte)));
+}
+
 // The rows of a Width x Height stretch of Source, each pixel the one of
 // Source that covers it (palettes resolved, alpha left out), read a row at a
 // time: a page image holds millions of pixels.
@@ -182,8 +195,9 @@ bool TPDFImageDrawable::DrawableBitmap(platform::TColor FillColor, platform::Bit
       return paint ? 255 : 0;
     }
     if (mask != nullptr) {
-      const uint8_t alpha = platform::GetRValue(M);
-      return reverse ? static_cast<uint8_t>(255 - alpha) : alpha;
+      const uint8_t alpha = reverse ? static_cast<uint8_t>(255 - platform::GetRValue(M)) : platform::GetRValue(M);
+      if (FImage.FMatte) C = Unmatted(C, *FImage.FMatte, alpha);
+      return alpha;
     }
     return FImage.FMaskType == TPDFMaskType::mtColorKey && within(C) ? 0 : 255;
   };

@@ -31,6 +31,29 @@ void PixelRange(double From, double To, int32_t Count, int32_t& First, int32_t& 
   Last = std::clamp(static_cast<int32_t>(std::nearbyint(To * Count)), First + 1, Count);
 }
 
+// The image with its soft mask, explicit mask or colour key laid over a
+// white page, as an opaque picture: the formats the converter writes, and
+// most readers of the listed bytes, carry no transparency, and the colours
+// under a hidden part are often black. False when the mask hides nothing
+// (the native data then show the image as it is) or no bitmap was made.
+bool MaskedOverWhite(const TPDFImageDecoder& Decoder, platform::Bitmap& Out) {
+  platform::Bitmap drawn;
+  if (!Decoder.DrawableBitmap(platform::clWhite, drawn)) return false;
+  std::string error;
+  if (!Out.SetSize(drawn.Width(), drawn.Height(), platform::TPixelFormat::pf24bit, error)) return false;
+  bool hides = false;
+  for (int32_t y = 0; y < drawn.Height(); ++y) {
+    const uint8_t* from = drawn.ScanLine(y);
+    uint8_t* to = Out.ScanLine(y);
+    for (int32_t x = 0; x < drawn.Width(); ++x, from += 4, to += 3) {
+      const uint32_t alpha = from[3];
+      hides = hides || alpha < 255;
+      for (int i = 0; i < 3; ++i) to[i] = static_cast<uint8_t>((from[i] * alpha + 255 * (255 - alpha) + 127) / 255);
+    }
+  }
+  return hides;
+}
+
 }  // namespace
 
 std::array<TPDFDoublePoint, 4> ImageCorners(const TPDFXForm& M) {
@@ -122,15 +145,21 @@ bool CropToArea(platform::Bitmap& Picture, TPDFXForm& Placement, const TPDFPageA
 
 bool PlacePictureAsShown(const TPDFImageDecoder& Decoder, const TPDFXForm& Placement, platform::TColor Fill,
                          const TPDFPageArea& Area, TPDFImageListItem& Item) {
-  const bool stencil = Decoder.FMaskType == TPDFMaskType::mtStencil;
+  const TPDFMaskType mask = Decoder.FMaskType;
   const TPDFImageTurn turn = UprightTurn(Placement);
   TPDFXForm placed;
   MultiplyXForm(placed, turn.Matrix(), Placement);
   TPDFPageArea part;
-  if (!stencil && turn.Identity() && !VisiblePart(placed, Area, part)) return false;
+  const bool moved = !turn.Identity() || VisiblePart(placed, Area, part);
   platform::Bitmap drawable, decoded, picture;
-  const platform::Bitmap* source =
-      stencil ? (Decoder.DrawableBitmap(Fill, drawable) ? &drawable : nullptr) : Decoder.SourceBitmap(decoded);
+  const platform::Bitmap* source = nullptr;
+  if (mask == TPDFMaskType::mtStencil) {
+    if (Decoder.DrawableBitmap(Fill, drawable)) source = &drawable;
+  } else if (mask != TPDFMaskType::mtNone && MaskedOverWhite(Decoder, drawable)) {
+    source = &drawable;
+  } else if (moved) {
+    source = Decoder.SourceBitmap(decoded);
+  }
   if (source == nullptr || !TurnBitmap(*source, turn, picture)) return false;
   CropToArea(picture, placed, Area);
   Item.ImageType = TPDFImageListItemType::nitBMP;

@@ -2,7 +2,9 @@
 // place the item's data upright in the rectangle of its top-left and
 // bottom-right corners, so an image drawn mirrored or turned is turned back
 // into the page's orientation, a stencil mask becomes its fill colour on
-// transparency, and an image reaching past the page keeps the part on it.
+// transparency, an image with a soft mask, an explicit mask or a colour key
+// is laid over white, and an image reaching past the page keeps the part on
+// it.
 #pragma once
 
 #include <array>
@@ -51,8 +53,8 @@ bool CropToArea(platform::Bitmap& Picture, TPDFXForm& Placement, const TPDFPageA
 
 // Makes Item's data, pixel size and corners the picture as the page shows it
 // when the decoder's native data would show it otherwise: a stencil painted in
-// Fill, a picture turned upright, a picture cut to Area. False, with Item
-// untouched, when the native data already show it.
+// Fill, a masked picture over white, a picture turned upright, a picture cut
+// to Area. False, with Item untouched, when the native data already show it.
 bool PlacePictureAsShown(const TPDFImageDecoder& Decoder, const TPDFXForm& Placement, platform::TColor Fill,
                          const TPDFPageArea& Area, TPDFImageListItem& Item);
 

@@ -267,9 +267,11 @@ TEST_F(ConvertTest, TurnedPageWithoutTextKeepsTheRenderingsProportions) {
 }
 
 // One page of Side x Side points showing Content, with the image XObject
-// /Im1 of the given dictionary entries and data.
+// /Im1 of the given dictionary entries and data, and the image object 7 of
+// Mask's entries and data when they are given.
 std::string PicturePage(double Side, const std::string& Content, const std::string& Image = {},
-                        const std::string& Data = {}) {
+                        const std::string& Data = {}, const std::string& Mask = {},
+                        const std::string& MaskData = {}) {
   testsupport::PdfBuilder b;
   b.SetObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
   b.SetObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
@@ -279,6 +281,7 @@ std::string PicturePage(double Side, const std::string& Content, const std::stri
   b.SetStream(4, "", Content);
   b.SetStream(5, "/Type /XObject /Subtype /Image " + Image, Data);
   b.SetObject(6, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+  if (!Mask.empty()) b.SetStream(7, "/Type /XObject /Subtype /Image " + Mask, MaskData);
   b.SetTrailer("/Root 1 0 R");
   return b.Build();
 }
@@ -346,6 +349,53 @@ TEST_F(ConvertTest, EveryPictureThePageShowsIsWrittenWhateverThePagesSize) {
     const double mean = PictureMean(rtf);
     EXPECT_GE(mean, 0.0);
     EXPECT_LT(mean, 90.0);
+  }
+}
+
+TEST_F(ConvertTest, MaskedPicturesAreWrittenOverWhiteAsThePageShowsThem) {
+  // Each picture is four pixels across, 144 x 36 points beside a line of text.
+  const std::string content = "BT /F1 12 Tf 72 700 Td (Top) Tj ET 1 0 0 rg q 144 0 0 36 72 400 cm /Im1 Do Q";
+  const std::string rgb = "/Width 4 /Height 1 /ColorSpace /DeviceRGB /BitsPerComponent 8 ";
+  const std::string red("\xFF\x00\x00", 3), black("\x00\x00\x00", 3);
+  constexpr platform::TColor kRed = platform::RGB(255, 0, 0), kWhite = platform::RGB(255, 255, 255);
+  struct Case {
+    const char* Name;
+    std::string Pdf;
+    platform::TColor Columns[4];
+  };
+  const Case cases[] = {
+      {"soft mask",
+       PicturePage(612, content, rgb + "/SMask 7 0 R", red + red + black + black,
+                   "/Width 2 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8", std::string("\xFF\x00", 2)),
+       {kRed, kRed, kWhite, kWhite}},
+      {"soft mask half shown",
+       PicturePage(612, content, rgb + "/SMask 7 0 R", red + red + red + red,
+                   "/Width 4 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8", "\xFF\x80\x80\xFF"),
+       {kRed, platform::RGB(255, 127, 127), platform::RGB(255, 127, 127), kRed}},
+      {"colour key", PicturePage(612, content, rgb + "/Mask [0 10 0 10 0 10]", red + black + black + red),
+       {kRed, kWhite, kWhite, kRed}},
+      {"stencil in the fill colour",
+       PicturePage(612, content, "/Width 4 /Height 1 /ImageMask true /BitsPerComponent 1", "\x60"),
+       {kRed, kWhite, kWhite, kRed}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Docs.clear();
+    std::filesystem::remove_all(Out());
+    std::filesystem::create_directories(Out());
+    Add(Input("k.pdf", c.Pdf));
+    ASSERT_TRUE(Convert(u".rtf")[0].Converted());
+    platform::JPEGImage picture;
+    std::string error;
+    ASSERT_TRUE(platform::DecodeJPEG(FirstPicture(Rtf("k.rtf")), picture, error)) << error;
+    ASSERT_EQ(picture.Components, 3);
+    for (int32_t column = 0; column < 4; ++column) {
+      // The middle of the column, away from the blending at its edges.
+      const size_t o = (static_cast<size_t>(picture.Height / 2) * picture.Width + (2 * column + 1) * picture.Width / 8) * 3;
+      for (const int channel : {0, 1, 2})
+        EXPECT_NEAR(int(uint8_t(picture.Pixels[o + channel])), int(c.Columns[column] >> (8 * channel) & 0xFF), 40)
+            << "column " << column << " channel " << channel;
+    }
   }
 }
 

@@ -196,6 +196,40 @@ TEST_F(ImageDecoderTest, DrawableBitmapCarriesMaskColourKeyAndStencil) {
   }
 }
 
+TEST_F(ImageDecoderTest, SoftMaskMatteIsTakenOutOfTheColours) {
+  // Red blended with the matte at alpha 0x80 (about a half), and at 0 and 255.
+  AddObject(5, Stream("<< /Width 3 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8 /Matte [1 1 1] >>",
+                      "\x80\x00\xFF"s));
+  AddObject(6, Stream("<< /Width 3 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8 /Matte [0.5] >>",
+                      "\x80\x00\xFF"s));
+  AddObject(7, Stream("<< /Width 3 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8 /Matte [1 1] >>",
+                      "\x80\x00\xFF"s));
+  struct Case {
+    const char* Image;
+    std::string Data;
+    TColor Unmatted;
+  };
+  const Case cases[] = {
+      {"/ColorSpace /DeviceRGB /SMask 5 0 R", "\xFF\x7F\x7F\xFF\xFF\xFF\xFF\x00\x00"s, RGB(255, 0, 0)},
+      {"/ColorSpace /DeviceGray /SMask 6 0 R", "\x40\x80\x00"s, RGB(0, 0, 0)},
+      // A matte of the wrong number of components is not applied.
+      {"/ColorSpace /DeviceRGB /SMask 7 0 R", "\xFF\x7F\x7F\xFF\xFF\xFF\xFF\x00\x00"s, RGB(255, 127, 127)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Image);
+    auto image = Load("<< /Width 3 /Height 1 /BitsPerComponent 8 " + std::string(c.Image) + " >>", c.Data,
+                      TPDFImageDecodeMode::dmToBitmap);
+    platform::Bitmap out;
+    ASSERT_TRUE(image->DrawableBitmap(0, out));
+    for (const int shift : {0, 8, 16})
+      EXPECT_NEAR(int(out.Pixel(0, 0) >> shift & 0xFF), int(c.Unmatted >> shift & 0xFF), 2) << std::hex << out.Pixel(0, 0);
+    EXPECT_EQ(out.Alpha(0, 0), 0x80);
+    // Fully hidden and fully shown pixels keep their colours.
+    EXPECT_EQ(out.Alpha(1, 0), 0);
+    EXPECT_EQ(out.Pixel(2, 0), image->FColorSpace == "DeviceGray" ? RGB(0, 0, 0) : RGB(255, 0, 0));
+  }
+}
+
 TEST_F(ImageDecoderTest, DrawnSmallEachPixelAveragesItsBlockWeightedByAlpha) {
   // Left block: red among greens, only the red shown; right block: black
   // and white columns, all shown.

@@ -60,6 +60,12 @@ TEST(JPXPageTest, ListedAsTheDecodedBitmap) {
   ASSERT_TRUE(listed.LoadFromBMP(list.ImageData(1), error)) << error;
   EXPECT_EQ(listed.Pixel(0, 0), platform::RGB(255, 128, 0));
   EXPECT_EQ(list.ImageType(2), pdf::TPDFImageListItemType::nitBMP);
+  // The opacity channel lays the blue over white, about half and half.
+  ASSERT_TRUE(listed.LoadFromBMP(list.ImageData(2), error)) << error;
+  EXPECT_EQ(listed.PixelFormat(), platform::TPixelFormat::pf24bit);
+  EXPECT_NEAR(platform::GetRValue(listed.Pixel(1, 1)), 128, 2);
+  EXPECT_NEAR(platform::GetGValue(listed.Pixel(1, 1)), 128, 2);
+  EXPECT_EQ(platform::GetBValue(listed.Pixel(1, 1)), 255);
   ASSERT_TRUE(listed.LoadFromBMP(list.ImageData(3), error)) << error;
   EXPECT_EQ(listed.Pixel(3, 3), platform::RGB(0, 0xC0, 0));
 }

@@ -10,6 +10,7 @@
 #include "pdf/render/image_list.h"
 #include "pdf/render/renderer.h"
 #include "tests/pdf/render/render_fixture.h"
+#include "tests/support/sample_images.h"
 
 namespace {
 
@@ -45,8 +46,8 @@ const char* const kMasks =
     "1 0 0 rg q 100 0 0 100 100 600 cm /M0 Do Q q 100 0 0 100 300 600 cm /M1 Do Q "
     "q 100 0 0 -100 100 400 cm /M0 Do Q q -100 0 0 100 400 200 cm /M1 Do Q";
 
-::testing::AssertionResult Near(TColor Actual, TColor Expected) {
-  const auto close = [](uint8_t A, uint8_t B) { return std::abs(int(A) - int(B)) <= 24; };
+::testing::AssertionResult Near(TColor Actual, TColor Expected, int Tolerance = 24) {
+  const auto close = [&](uint8_t A, uint8_t B) { return std::abs(int(A) - int(B)) <= Tolerance; };
   if (close(platform::GetRValue(Actual), platform::GetRValue(Expected)) &&
       close(platform::GetGValue(Actual), platform::GetGValue(Expected)) &&
       close(platform::GetBValue(Actual), platform::GetBValue(Expected))) {
@@ -172,6 +173,82 @@ TEST(ListedPicture, MirroredTurnedAndOverhangingImagesAreListedAsThePageShowsThe
     EXPECT_DOUBLE_EQ(bottomRight.X, c.BottomRight.X);
     EXPECT_DOUBLE_EQ(bottomRight.Y, c.BottomRight.Y);
   }
+}
+
+TEST(ListedPicture, MaskedImagesAreListedOverWhiteAsThePageShowsThem) {
+  const std::string rgb = "/Subtype /Image /ColorSpace /DeviceRGB /BitsPerComponent 8 ";
+  const std::string gray = "/Subtype /Image /ColorSpace /DeviceGray /BitsPerComponent 8 ";
+  const std::string red("\xFF\x00\x00", 3), black("\x00\x00\x00", 3);
+  const std::string greyJPEG = testsupport::WriteJPEG(8, 8, 1, std::string(64, '\x40'), 100, false);
+  constexpr TColor kPink = RGB(255, 127, 127), kGrey = RGB(0x40, 0x40, 0x40);
+  struct Case {
+    const char* Name;
+    std::string Image, Data;
+    // The mask, object 11, when there is one.
+    std::string Mask, MaskData;
+    // The data's size and its first pixels, row by row from the top.
+    int32_t Width, Height;
+    std::vector<TColor> Pixels;
+    int Tolerance;
+  };
+  const Case cases[] = {
+      {"soft mask", rgb + "/Width 4 /Height 1 /SMask 11 0 R", red + red + red + red, gray + "/Width 4 /Height 1",
+       "\xFF\xFF\x80\x00", 4, 1, {kRed, kRed, kPink, kWhite}, 0},
+      {"soft mask of half the size", rgb + "/Width 4 /Height 2 /SMask 11 0 R", red + red + red + red + red + red + red + red,
+       gray + "/Width 2 /Height 1", std::string("\xFF\x00", 2), 4, 2,
+       {kRed, kRed, kWhite, kWhite, kRed, kRed, kWhite, kWhite}, 0},
+      {"soft mask larger than its image", rgb + "/Width 1 /Height 1 /SMask 11 0 R", red, gray + "/Width 4 /Height 1",
+       std::string("\x00\xFF\xFF\x00", 4), 4, 1, {kWhite, kRed, kRed, kWhite}, 0},
+      {"stencil as the mask", rgb + "/Width 4 /Height 1 /Mask 11 0 R", red + black + black + red,
+       "/Subtype /Image /Width 4 /Height 1 /ImageMask true /BitsPerComponent 1", "\x60", 4, 1,
+       {kRed, kWhite, kWhite, kRed}, 0},
+      {"colour key", rgb + "/Width 4 /Height 1 /Mask [0 10 0 10 0 10]", red + black + black + red, "", "", 4, 1,
+       {kRed, kWhite, kWhite, kRed}, 0},
+      {"colour key of an indexed image",
+       "/Subtype /Image /ColorSpace [/Indexed /DeviceRGB 1 <FF0000 000000>] /BitsPerComponent 8 /Width 4 /Height 1 "
+       "/Mask [1 1]",
+       std::string("\x00\x01\x01\x00", 4), "", "", 4, 1, {kRed, kWhite, kWhite, kRed}, 0},
+      {"JPEG with a soft mask", gray + "/Width 8 /Height 8 /Filter /DCTDecode /SMask 11 0 R", greyJPEG,
+       gray + "/Width 2 /Height 1", std::string("\xFF\x00", 2), 8, 8,
+       {kGrey, kGrey, kGrey, kGrey, kWhite, kWhite, kWhite, kWhite}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    rendertest::PageSpec spec;
+    spec.Resources = "/XObject << /Im1 10 0 R >>";
+    spec.Streams[10] = {c.Image, c.Data};
+    if (!c.Mask.empty()) spec.Streams[11] = {c.Mask, c.MaskData};
+    spec.Content = "q 100 0 0 100 100 100 cm /Im1 Do Q";
+    rendertest::RenderedPage page(spec, pdf::TPDFRenderDest::rdImageList);
+    ASSERT_EQ(page.List.ImageCount(), 1);
+    EXPECT_EQ(page.List.ImageType(1), pdf::TPDFImageListItemType::nitBMP);
+    EXPECT_EQ(page.List.ImagePixelWidth(1), c.Width);
+    const platform::Bitmap data = ItemBitmap(page.List, 1);
+    ASSERT_EQ(data.Width(), c.Width);
+    ASSERT_EQ(data.Height(), c.Height);
+    EXPECT_EQ(data.PixelFormat(), platform::TPixelFormat::pf24bit);
+    for (int32_t i = 0; i < static_cast<int32_t>(c.Pixels.size()); ++i) {
+      EXPECT_TRUE(Near(data.Pixel(i % c.Width, i / c.Width), c.Pixels[static_cast<size_t>(i)], c.Tolerance))
+          << "pixel " << i;
+    }
+    EXPECT_DOUBLE_EQ(page.List.ImageCorner(1, TPDFImageListItemCorner::icTopLeft, false), 200);
+  }
+}
+
+TEST(ListedPicture, MaskThatHidesNothingKeepsTheNativeData) {
+  const std::string jpeg = testsupport::WriteJPEG(8, 8, 1, std::string(64, '\x40'), 100, false);
+  rendertest::PageSpec spec;
+  spec.Resources = "/XObject << /Im1 10 0 R >>";
+  spec.Streams[10] = {"/Subtype /Image /ColorSpace /DeviceGray /BitsPerComponent 8 /Width 8 /Height 8 "
+                      "/Filter /DCTDecode /SMask 11 0 R",
+                      jpeg};
+  spec.Streams[11] = {"/Subtype /Image /ColorSpace /DeviceGray /BitsPerComponent 8 /Width 2 /Height 1",
+                      "\xFF\xFF"};
+  spec.Content = "q 100 0 0 100 100 100 cm /Im1 Do Q";
+  rendertest::RenderedPage page(spec, pdf::TPDFRenderDest::rdImageList);
+  ASSERT_EQ(page.List.ImageCount(), 1);
+  EXPECT_EQ(page.List.ImageType(1), pdf::TPDFImageListItemType::nitJPEG);
+  EXPECT_EQ(page.List.ImageData(1), jpeg);
 }
 
 }  // namespace
