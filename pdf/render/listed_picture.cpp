@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "pdf/render/graphics_state.h"
+#include "pdf/render/page_turn.h"
+
 namespace pdf {
 
 namespace {
@@ -29,6 +32,20 @@ bool VisiblePart(const TPDFXForm& Placed, const TPDFPageArea& Area, TPDFPageArea
 void PixelRange(double From, double To, int32_t Count, int32_t& First, int32_t& Last) {
   First = std::clamp(static_cast<int32_t>(std::nearbyint(From * Count)), 0, Count - 1);
   Last = std::clamp(static_cast<int32_t>(std::nearbyint(To * Count)), First + 1, Count);
+}
+
+// Area as a viewer shows the page turned by Turn; View maps the page's user
+// space onto it and Back maps it back.
+TPDFPageArea ShownArea(const TPDFPageArea& Area, int32_t Turn, TPDFXForm& View, TPDFXForm& Back) {
+  View = Back = IdentityXForm;
+  if (Turn == 0) return Area;
+  const double w = Area.Right - Area.Left, h = Area.Top - Area.Bottom;
+  const bool across = Turn == 90 || Turn == 270;
+  const double shownW = across ? h : w, shownH = across ? w : h;
+  MultiplyXForm(View, TPDFXForm{1, 0, 0, 1, -Area.Left, -Area.Bottom}, RotationMatrix(Turn, shownW, shownH));
+  // The opposite turn lays the shown page back onto the unturned one.
+  MultiplyXForm(Back, RotationMatrix((360 - Turn) % 360, w, h), TPDFXForm{1, 0, 0, 1, Area.Left, Area.Bottom});
+  return {0, 0, shownW, shownH};
 }
 
 }  // namespace
@@ -121,18 +138,24 @@ bool CropToArea(platform::Bitmap& Picture, TPDFXForm& Placement, const TPDFPageA
 }
 
 bool PlacePictureAsShown(const TPDFImageDecoder& Decoder, const TPDFXForm& Placement, platform::TColor Fill,
-                         const TPDFPageArea& Area, TPDFImageListItem& Item) {
+                         const TPDFPageArea& Area, int32_t Turn, TPDFImageListItem& Item) {
   const bool stencil = Decoder.FMaskType == TPDFMaskType::mtStencil;
-  const TPDFImageTurn turn = UprightTurn(Placement);
+  // Upright and cut as the viewer shows the page, then placed back in the
+  // page's own space.
+  TPDFXForm view, back, shown;
+  const TPDFPageArea area = ShownArea(Area, Turn, view, back);
+  MultiplyXForm(shown, Placement, view);
+  const TPDFImageTurn turn = UprightTurn(shown);
   TPDFXForm placed;
-  MultiplyXForm(placed, turn.Matrix(), Placement);
+  MultiplyXForm(placed, turn.Matrix(), shown);
   TPDFPageArea part;
-  if (!stencil && turn.Identity() && !VisiblePart(placed, Area, part)) return false;
+  if (!stencil && turn.Identity() && !VisiblePart(placed, area, part)) return false;
   platform::Bitmap drawable, decoded, picture;
   const platform::Bitmap* source =
       stencil ? (Decoder.DrawableBitmap(Fill, drawable) ? &drawable : nullptr) : Decoder.SourceBitmap(decoded);
   if (source == nullptr || !TurnBitmap(*source, turn, picture)) return false;
-  CropToArea(picture, placed, Area);
+  CropToArea(picture, placed, area);
+  MultiplyXForm(placed, placed, back);
   Item.ImageType = TPDFImageListItemType::nitBMP;
   Item.ImageData = picture.SaveToBMP();
   Item.PixelWidth = picture.Width();
