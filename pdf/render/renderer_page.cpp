@@ -5,7 +5,6 @@
 #include <cmath>
 #include <optional>
 
-#include "pdf/core/object_cast.h"
 #include "pdf/render/canvas_sink.h"
 #include "pdf/render/page_turn.h"
 #include "pdf/render/renderer_run.h"
