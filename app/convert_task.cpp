@@ -256,9 +256,9 @@ void TConvertToWord::DrawPageView(TPDFDocument& Document, const TPDFObjectProp& 
   // The band starts 0.1 inch in: the picture fills the band's width, the page
   // less its side margins, whatever the rendering's resolution, and keeps the
   // rendering's proportions so that nothing on it is squeezed. Those are the
-  // page's own but for a turned page (/Rotate 90 or 270), which is rendered
-  // as a viewer shows it while the page size stays the unturned one; such a
-  // picture is made smaller until it fits the page's height too.
+  // output page's own (both are the page as a viewer shows it) but for a page
+  // widened to the smallest side, whose picture is made smaller until it fits
+  // the page's height too.
   double width = std::max(0.0, FPageWidth - 2 * kSideMargin);
   double height = graphic.Width() > 0 ? width * graphic.Height() / graphic.Width() : 0.0;
   if (height > FPageHeight && height > 0.0) {

@@ -7,6 +7,7 @@
 
 #include "app/pdf_document.h"
 #include "pdf/fonts/text_run_line.h"
+#include "pdf/render/page_turn.h"
 
 namespace app {
 
@@ -30,7 +31,20 @@ bool ShowsText(const std::unique_ptr<TPDFObjectProp>& P) {
   return std::any_of(P->Text.begin(), P->Text.end(), [](char16_t C) { return !IsBlank(C); });
 }
 
+void TurnCorners(TPDFObjectProp& Object, const TPageTurn& Turn) {
+  for (TFloatPoint* corner : {&Object.leftTop, &Object.leftBottom, &Object.rightTop, &Object.rightBottom})
+    *corner = Turn.Shown(*corner);
+}
+
 }  // namespace
+
+TFloatPoint TPageTurn::Shown(const TFloatPoint& P) const {
+  if (Turn == 0) return P;
+  // The engine's map of the turned page counts y upwards on both pages.
+  const pdf::TPDFDoublePoint q =
+      pdf::TransformPoint(pdf::RotationMatrix(Turn, ShownWidth(), ShownHeight()), {P.x, Height - P.y});
+  return {q.X, ShownHeight() - q.Y};
+}
 
 TPDFObjectProp ParseTextRunLine(const std::u16string& Line) {
   pdf::TPDFTextRunLine line = pdf::ReadTextRunLine(Line);
@@ -113,8 +127,13 @@ void TPDFDocument::ParserTexts(int32_t Page, TPDFObjectList& List) {
   const std::u16string text = FPDFLibrary->GetPageTextAndImageList(3, imageList);
   FImageList = imageList;
   FImageListPage = Page;
-  for (const std::u16string& line : pdf::SplitTextRunLines(text))
+  // Runs take their places on the page as a viewer shows it before they are
+  // put in reading order: a turned page's columns become columns again.
+  const TPageTurn turn = SelectedPageTurn();
+  for (const std::u16string& line : pdf::SplitTextRunLines(text)) {
     List.push_back(std::make_unique<TPDFObjectProp>(ParseTextRunLine(line)));
+    TurnCorners(*List.back(), turn);
+  }
   // Runs of spaces alone show nothing: such a page is drawn whole, so that
   // pictures the image list does not hold (inline images) still come.
   if (std::none_of(List.begin(), List.end(), ShowsText)) {
@@ -143,6 +162,7 @@ void TPDFDocument::ParserImages(int32_t Page, TPDFObjectList& List) {
     return TFloatPoint{FPDFLibrary->GetImageListItemDblProperty(imageList, Index, X),
                        FPDFLibrary->GetImageListItemDblProperty(imageList, Index, Y)};
   };
+  const TPageTurn turn = SelectedPageTurn();
   for (int32_t index = 1; index <= count; ++index) {
     auto image = std::make_unique<TPDFObjectProp>();
     image->objSort = TPDFObjectSort::poImage;
@@ -151,6 +171,7 @@ void TPDFDocument::ParserImages(int32_t Page, TPDFObjectList& List) {
     image->rightTop = corner(index, pcmHoriTopRight, pcmVertTopRight);
     image->rightBottom = corner(index, pcmHoriBottomRight, pcmVertBottomRight);
     image->leftBottom = corner(index, pcmHoriBottomLeft, pcmVertBottomLeft);
+    TurnCorners(*image, turn);
     InsertImageObject(List, std::move(image));
   }
 }

@@ -29,12 +29,17 @@ std::unique_ptr<TPDFPage> TPDFDocument::GetPageProperties(int32_t PageIndex) {
   if (FPDFLibrary->SelectPage(PageIndex) == 0) return nullptr;
   auto page = std::make_unique<TPDFPage>();
   page->PageNo = PageIndex;
-  const TPageSize size = FPDFLibrary->PageDimensions();
-  page->Width = size.width;
-  page->Height = size.height;
+  const TPageTurn turn = SelectedPageTurn();
+  page->Width = turn.ShownWidth();
+  page->Height = turn.ShownHeight();
   page->PageOrientation = page->Width > page->Height ? TPDFPageOrientation::ppoLandscape
                                                      : TPDFPageOrientation::ppoPortrait;
   return page;
+}
+
+TPageTurn TPDFDocument::SelectedPageTurn() {
+  const TPageSize size = FPDFLibrary->PageDimensions();
+  return {FPDFLibrary->PageRotation(), size.width, size.height};
 }
 
 std::unique_ptr<platform::TMemoryStream> TPDFDocument::GetPagePreview(int32_t PageIndex, double ScaleValue,

@@ -49,6 +49,20 @@ struct TPDFObjectProp {
   int32_t ImageID = 0;
 };
 
+// How a viewer shows a page: its quarter turn (0, 90, 180 or 270 degrees
+// clockwise) and its unturned size, inches.
+struct TPageTurn {
+  int32_t Turn = 0;
+  double Width = 0.0;
+  double Height = 0.0;
+  // The page's sides as the viewer shows them.
+  bool Across() const { return Turn == 90 || Turn == 270; }
+  double ShownWidth() const { return Across() ? Height : Width; }
+  double ShownHeight() const { return Across() ? Width : Height; }
+  // P, measured on the unturned page, where the viewer shows it.
+  TFloatPoint Shown(const TFloatPoint& P) const;
+};
+
 using TPDFObjectList = std::vector<std::unique_ptr<TPDFObjectProp>>;
 using TPDFObjectQueue = std::deque<std::unique_ptr<TPDFObjectProp>>;
 
@@ -100,10 +114,12 @@ class TPDFDocument : public TDocument {
   // Only 1 means loaded: the engine's error codes are positive numbers too.
   bool Loaded() const { return FDocumentID == 1; }
 
-  // The page's size, or null when it cannot be selected.
+  // The page's size as a viewer shows it (a quarter-turned page's sides
+  // exchanged), or null when it cannot be selected.
   std::unique_ptr<TPDFPage> GetPageProperties(int32_t PageIndex);
-  // The page's objects in reading order; one poPageView record for a page
-  // without text runs.
+  // The page's objects in reading order, their corners where a viewer shows
+  // them on the turned page; one poPageView record for a page without text
+  // runs.
   TPDFObjectQueue GetPageObjects(int32_t Page);
   // The page rendered at 96 times ScaleValue dots per inch, positioned at 0;
   // null when the document is not loaded or the page cannot be selected.
@@ -170,6 +186,8 @@ class TPDFDocument : public TDocument {
   // Writes the page rendered as JPEG to File; false when nothing was written.
   bool SavePagePreviewToFile(const std::u16string& File, int32_t Page);
 
+  // The selected page's turn and unturned size.
+  TPageTurn SelectedPageTurn();
   void ParserTexts(int32_t Page, TPDFObjectList& List);
   void ParserImages(int32_t Page, TPDFObjectList& List);
   // The list kept from the page's reading, or a new one of the page (Owned:

@@ -85,6 +85,8 @@ int32_t TPDFLibrary::SelectedPage() { return FPDFLib->SelectedPage(); }
 
 TPageSize TPDFLibrary::PageDimensions() { return {FPDFLib->PageWidth(), FPDFLib->PageHeight()}; }
 
+int32_t TPDFLibrary::PageRotation() { return FPDFLib->PageRotation(); }
+
 int32_t TPDFLibrary::SetOrigin(TPDFOriginCoord Coord) { return FPDFLib->SetOrigin(static_cast<int32_t>(Coord)); }
 
 void TPDFLibrary::SetPageMeasurementUnits(TPDFMeasurementUnits Value) {

@@ -78,8 +78,10 @@ class TPDFLibrary {
   int32_t PageCount();
   int32_t SelectPage(int32_t PageId);
   int32_t SelectedPage();
-  // The selected page's size in the selected document's unit.
+  // The selected page's size in the selected document's unit, unturned.
   TPageSize PageDimensions();
+  // The quarter turn a viewer shows the selected page with: 0, 90, 180 or 270.
+  int32_t PageRotation();
   // Kept for new pages; the engine makes none, so loaded pages keep their size.
   void SetPageDimensions(const TPageSize& Value) { FPageSize = Value; }
   const TPageSize& PageSizeSet() const { return FPageSize; }

@@ -8,6 +8,7 @@
 #include "pdf/core/unicode_transcoders.h"
 #include "pdf/core/wide_file_stream.h"
 #include "pdf/document/document_info.h"
+#include "pdf/render/page_turn.h"
 
 namespace pdf {
 
@@ -167,6 +168,8 @@ int32_t TZadevORE::SelectedPage() { return SelPageTree().Page(); }
 double TZadevORE::PageWidth() { return SelPageTree().PageWidth() * FSelDoc->Scale(); }
 
 double TZadevORE::PageHeight() { return SelPageTree().PageHeight() * FSelDoc->Scale(); }
+
+int32_t TZadevORE::PageRotation() { return PageQuarterTurn(SelPageTree().ThisPage()); }
 
 int32_t TZadevORE::SetMeasurementUnits(int32_t MeasurementUnits) {
   switch (MeasurementUnits) {

@@ -83,6 +83,10 @@ class TZadevORE {
   // Size of the selected page in the selected document's unit.
   double PageWidth();
   double PageHeight();
+  // The quarter turn a viewer shows the selected page with (its /Rotate):
+  // 0, 90, 180 or 270 degrees clockwise. Page sizes, text runs and image
+  // corners stay those of the unturned page.
+  int32_t PageRotation();
 
   // 0 points, 1 millimetres, 2 inches; other values count as 0.
   int32_t SetMeasurementUnits(int32_t MeasurementUnits);

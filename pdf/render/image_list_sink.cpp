@@ -30,7 +30,7 @@ void TPDFImageListSink::DrawImage(const TPDFImageDecoder& Decoder, const TPDFXFo
                       : space == "DeviceRGB"  ? 3 * bits
                       : space == "DeviceCMYK" ? 4 * bits
                                               : -1;
-  if (!PlacePictureAsShown(Decoder, Matrix, Fill, {FLeft, FBottom, FRight, FTop}, item)) {
+  if (!PlacePictureAsShown(Decoder, Matrix, Fill, {FLeft, FBottom, FRight, FTop}, FTurn, item)) {
     item.ImageType = Decoder.FNativeType == TPDFImageListItemType::nitTIFF   ? TPDFImageListItemType::nitTIFF
                      : Decoder.FNativeType == TPDFImageListItemType::nitJPEG ? TPDFImageListItemType::nitJPEG
                                                                              : TPDFImageListItemType::nitBMP;

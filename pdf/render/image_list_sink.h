@@ -12,9 +12,10 @@ namespace pdf {
 class TPDFImageListSink : public TPDFContentSink {
  public:
   // List may be null: the images are then decoded and dropped. The page box
-  // (in default user space) bounds the pictures listed as shown.
-  TPDFImageListSink(TPDFImageList* List, double Left, double Bottom, double Right, double Top)
-      : FList(List), FLeft(Left), FBottom(Bottom), FRight(Right), FTop(Top) {}
+  // (in default user space) bounds the pictures listed as shown, and they
+  // are listed upright on the page turned by Turn (the page's quarter turn).
+  TPDFImageListSink(TPDFImageList* List, double Left, double Bottom, double Right, double Top, int32_t Turn)
+      : FList(List), FLeft(Left), FBottom(Bottom), FRight(Right), FTop(Top), FTurn(Turn) {}
 
   TPDFSinkNeeds Needs() const override;
   double ShowGlyphRun(const TPDFGlyphRun& Run) override;
@@ -23,6 +24,7 @@ class TPDFImageListSink : public TPDFContentSink {
  private:
   TPDFImageList* FList;
   double FLeft, FBottom, FRight, FTop;
+  int32_t FTurn;
 };
 
 }  // namespace pdf

@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "pdf/render/graphics_state.h"
+#include "pdf/render/page_turn.h"
+
 namespace pdf {
 
 namespace {
@@ -52,6 +55,20 @@ bool MaskedOverWhite(const TPDFImageDecoder& Decoder, platform::Bitmap& Out) {
     }
   }
   return hides;
+}
+
+// Area as a viewer shows the page turned by Turn; View maps the page's user
+// space onto it and Back maps it back.
+TPDFPageArea ShownArea(const TPDFPageArea& Area, int32_t Turn, TPDFXForm& View, TPDFXForm& Back) {
+  View = Back = IdentityXForm;
+  if (Turn == 0) return Area;
+  const double w = Area.Right - Area.Left, h = Area.Top - Area.Bottom;
+  const bool across = Turn == 90 || Turn == 270;
+  const double shownW = across ? h : w, shownH = across ? w : h;
+  MultiplyXForm(View, TPDFXForm{1, 0, 0, 1, -Area.Left, -Area.Bottom}, RotationMatrix(Turn, shownW, shownH));
+  // The opposite turn lays the shown page back onto the unturned one.
+  MultiplyXForm(Back, RotationMatrix((360 - Turn) % 360, w, h), TPDFXForm{1, 0, 0, 1, Area.Left, Area.Bottom});
+  return {0, 0, shownW, shownH};
 }
 
 }  // namespace
@@ -144,13 +161,18 @@ bool CropToArea(platform::Bitmap& Picture, TPDFXForm& Placement, const TPDFPageA
 }
 
 bool PlacePictureAsShown(const TPDFImageDecoder& Decoder, const TPDFXForm& Placement, platform::TColor Fill,
-                         const TPDFPageArea& Area, TPDFImageListItem& Item) {
+                         const TPDFPageArea& Area, int32_t Turn, TPDFImageListItem& Item) {
   const TPDFMaskType mask = Decoder.FMaskType;
-  const TPDFImageTurn turn = UprightTurn(Placement);
+  // Upright and cut as the viewer shows the page, then placed back in the
+  // page's own space.
+  TPDFXForm view, back, shown;
+  const TPDFPageArea area = ShownArea(Area, Turn, view, back);
+  MultiplyXForm(shown, Placement, view);
+  const TPDFImageTurn turn = UprightTurn(shown);
   TPDFXForm placed;
-  MultiplyXForm(placed, turn.Matrix(), Placement);
+  MultiplyXForm(placed, turn.Matrix(), shown);
   TPDFPageArea part;
-  const bool moved = !turn.Identity() || VisiblePart(placed, Area, part);
+  const bool moved = !turn.Identity() || VisiblePart(placed, area, part);
   platform::Bitmap drawable, decoded, picture;
   const platform::Bitmap* source = nullptr;
   if (mask == TPDFMaskType::mtStencil) {
@@ -161,7 +183,8 @@ bool PlacePictureAsShown(const TPDFImageDecoder& Decoder, const TPDFXForm& Place
     source = Decoder.SourceBitmap(decoded);
   }
   if (source == nullptr || !TurnBitmap(*source, turn, picture)) return false;
-  CropToArea(picture, placed, Area);
+  CropToArea(picture, placed, area);
+  MultiplyXForm(placed, placed, back);
   Item.ImageType = TPDFImageListItemType::nitBMP;
   Item.ImageData = picture.SaveToBMP();
   Item.PixelWidth = picture.Width();

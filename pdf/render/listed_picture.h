@@ -1,10 +1,10 @@
 // The picture an image-list item hands out, as the page shows it. Converters
 // place the item's data upright in the rectangle of its top-left and
 // bottom-right corners, so an image drawn mirrored or turned is turned back
-// into the page's orientation, a stencil mask becomes its fill colour on
-// transparency, an image with a soft mask, an explicit mask or a colour key
-// is laid over white, and an image reaching past the page keeps the part on
-// it.
+// into the orientation a viewer shows the page in (its /Rotate included), a
+// stencil mask becomes its fill colour on transparency, an image with a soft
+// mask, an explicit mask or a colour key is laid over white, and an image
+// reaching past the page keeps the part on it.
 #pragma once
 
 #include <array>
@@ -53,9 +53,11 @@ bool CropToArea(platform::Bitmap& Picture, TPDFXForm& Placement, const TPDFPageA
 
 // Makes Item's data, pixel size and corners the picture as the page shows it
 // when the decoder's native data would show it otherwise: a stencil painted in
-// Fill, a masked picture over white, a picture turned upright, a picture cut
-// to Area. False, with Item untouched, when the native data already show it.
+// Fill, a masked picture over white, a picture turned upright on the page
+// turned by Turn (its quarter turn, 0 to 270), a picture cut to Area. The
+// corners stay in the page's own user space. False, with Item untouched, when
+// the native data already show it.
 bool PlacePictureAsShown(const TPDFImageDecoder& Decoder, const TPDFXForm& Placement, platform::TColor Fill,
-                         const TPDFPageArea& Area, TPDFImageListItem& Item);
+                         const TPDFPageArea& Area, int32_t Turn, TPDFImageListItem& Item);
 
 }  // namespace pdf

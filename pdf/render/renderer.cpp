@@ -132,7 +132,7 @@ void TPDFRenderer::Render() {
       FFunnel->Clear();
       FDPI = 72;
       if (FImageList != nullptr) {
-        TPDFTextImageSink sink(*FFunnel, FImageList, box.Left, box.Bottom, box.Right, box.Top);
+        TPDFTextImageSink sink(*FFunnel, FImageList, box.Left, box.Bottom, box.Right, box.Top, PageTurn());
         InterpretPage(sink, box);
         FImageListComplete = sink.ImageListComplete();
         return;
@@ -142,7 +142,7 @@ void TPDFRenderer::Render() {
       return;
     }
     case TPDFRenderDest::rdImageList: {
-      TPDFImageListSink sink(FImageList, box.Left, box.Bottom, box.Right, box.Top);
+      TPDFImageListSink sink(FImageList, box.Left, box.Bottom, box.Right, box.Top, PageTurn());
       InterpretPage(sink, box);
       return;
     }

@@ -237,6 +237,8 @@ class TPDFRenderer {
     int32_t Turn = 0;
   };
   TPageFrame PageFrame(const TPageBox& Box) const;
+  // The quarter turn a viewer shows the page with.
+  int32_t PageTurn() const;
   // The page's default user space on a device of Scale units per point:
   // upright with its top at Top, then through Device.
   static TPDFXForm PageToDevice(const TPageFrame& Frame, double Scale, double Top, const TPDFXForm& Device);

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <optional>
 
-#include "pdf/core/object_cast.h"
 #include "pdf/render/canvas_sink.h"
+#include "pdf/render/page_turn.h"
 #include "pdf/render/renderer_run.h"
 #include "platform/gdi.h"
 #include "platform/metafile.h"
@@ -18,29 +18,6 @@ double CoveringPixels(double Points, double DPI) {
   double pixels = std::nearbyint(exact);
   if (pixels < exact) pixels += 1;
   return pixels;
-}
-
-namespace {
-
-// /Rotate as a quarter turn 0, 90, 180 or 270.
-int32_t QuarterTurn(TPDFObject* Rotate) {
-  TPDFNumeric* n = NumericOf(Rotate);
-  if (n == nullptr || !std::isfinite(n->AsDouble())) return 0;
-  const double rounded = std::nearbyint(std::clamp(n->AsDouble(), -1e9, 1e9));
-  int32_t r = (static_cast<int32_t>(rounded) / 90 % 4) * 90;
-  if (r < 0) r += 360;
-  return r;
-}
-
-}  // namespace
-
-TPDFXForm RotationMatrix(int32_t R, double W, double H) {
-  switch (R) {
-    case 90: return {0, -1, 1, 0, 0, H};
-    case 180: return {-1, 0, 0, -1, W, H};
-    case 270: return {0, 1, -1, 0, W, 0};
-    default: return IdentityXForm;
-  }
 }
 
 double FittingResolution(double W, double H, double DPI) {
@@ -81,6 +58,8 @@ platform::SurfacePtr MakeSurface(int32_t W, int32_t H, bool White, std::string& 
 
 }  // namespace
 
+int32_t TPDFRenderer::PageTurn() const { return QuarterTurn(FindInheritedValue(FPageDict, "Rotate")); }
+
 TPDFRenderer::TPageFrame TPDFRenderer::PageFrame(const TPageBox& Box) const {
   TPageFrame frame;
   frame.Box = Box;
@@ -92,7 +71,7 @@ TPDFRenderer::TPageFrame TPDFRenderer::PageFrame(const TPageBox& Box) const {
   frame.Width = frame.Box.Right - frame.Box.Left;
   frame.Height = frame.Box.Bottom == frame.Box.Top ? 1 : frame.Box.Top - frame.Box.Bottom;
   if (frame.Width == 0) frame.Width = 1;
-  frame.Turn = QuarterTurn(FindInheritedValue(FPageDict, "Rotate"));
+  frame.Turn = PageTurn();
   if (frame.Turn == 90 || frame.Turn == 270) std::swap(frame.Width, frame.Height);
   return frame;
 }

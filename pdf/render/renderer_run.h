@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "pdf/render/page_turn.h"
 #include "pdf/render/renderer.h"
 
 namespace pdf {
@@ -30,9 +31,6 @@ enum class TPDFRenderer::TOp {
 
 // The smallest number of pixels that covers Points at DPI.
 double CoveringPixels(double Points, double DPI);
-// Maps the page turned by R (0, 90, 180 or 270) back onto the upright
-// surface of width W and height H.
-TPDFXForm RotationMatrix(int32_t R, double W, double H);
 // DPI, lowered until a W x H point page fits on one surface.
 double FittingResolution(double W, double H, double DPI);
 

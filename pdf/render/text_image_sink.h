@@ -10,8 +10,9 @@ namespace pdf {
 
 class TPDFTextImageSink : public TPDFContentSink {
  public:
-  TPDFTextImageSink(TPDFTextFunnel& Funnel, TPDFImageList* List, double Left, double Bottom, double Right, double Top)
-      : FText(Funnel), FImages(List, Left, Bottom, Right, Top) {}
+  TPDFTextImageSink(TPDFTextFunnel& Funnel, TPDFImageList* List, double Left, double Bottom, double Right, double Top,
+                    int32_t Turn)
+      : FText(Funnel), FImages(List, Left, Bottom, Right, Top, Turn) {}
 
   TPDFSinkNeeds Needs() const override { return FImages.Needs(); }
   double ShowGlyphRun(const TPDFGlyphRun& Run) override;

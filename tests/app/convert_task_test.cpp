@@ -3,10 +3,13 @@
 #include <stdlib.h>
 #include <sys/mount.h>
 
+#include <array>
 #include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <regex>
 #include <stdexcept>
 #include <thread>
 
@@ -220,6 +223,35 @@ std::string FirstPicture(const std::string& Rtf) {
   return bytes;
 }
 
+// The colour of the document's first picture at the fractions (X, Y) of its
+// width and height, from the top-left corner.
+platform::TColor PictureColour(const std::string& Rtf, double X, double Y) {
+  platform::JPEGImage picture;
+  std::string error;
+  if (!platform::DecodeJPEG(FirstPicture(Rtf), picture, error) || picture.Components != 3) return platform::clNone;
+  const auto x = static_cast<size_t>(X * picture.Width), y = static_cast<size_t>(Y * picture.Height);
+  const size_t o = (y * picture.Width + x) * 3;
+  return platform::RGB(uint8_t(picture.Pixels[o]), uint8_t(picture.Pixels[o + 1]), uint8_t(picture.Pixels[o + 2]));
+}
+
+::testing::AssertionResult NearColour(platform::TColor Actual, platform::TColor Expected) {
+  for (const int shift : {0, 8, 16}) {
+    if (std::abs(int(Actual >> shift & 0xFF) - int(Expected >> shift & 0xFF)) > 40)
+      return ::testing::AssertionFailure() << std::hex << "colour " << Actual << " instead of " << Expected;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// The quarters of the first picture, top-left, top-right, bottom-left and
+// bottom-right, show the four colours.
+void ExpectQuarters(const std::string& Rtf, const std::array<platform::TColor, 4>& Colours) {
+  const double xs[] = {0.25, 0.75, 0.25, 0.75}, ys[] = {0.25, 0.25, 0.75, 0.75};
+  for (size_t i = 0; i < 4; ++i) EXPECT_TRUE(NearColour(PictureColour(Rtf, xs[i], ys[i]), Colours[i])) << i;
+}
+
+constexpr platform::TColor kRed = platform::RGB(255, 0, 0), kGreen = platform::RGB(0, 255, 0),
+                           kBlue = platform::RGB(0, 0, 255), kWhite = platform::RGB(255, 255, 255);
+
 TEST_F(ConvertTest, MirroredPictureKeepsTheOrientationThePageShows) {
   // Im1 is red, green over blue, white; drawn mirrored the page shows green,
   // red over white, blue.
@@ -227,22 +259,67 @@ TEST_F(ConvertTest, MirroredPictureKeepsTheOrientationThePageShows) {
       "BT /F1 12 Tf 72 700 Td (Top) Tj ET q -144 0 0 144 216 300 cm /Im1 Do Q"}}));
   Add(f);
   ASSERT_TRUE(Convert(u".rtf")[0].Converted());
-  platform::JPEGImage picture;
-  std::string error;
-  ASSERT_TRUE(platform::DecodeJPEG(FirstPicture(Rtf("m.rtf")), picture, error)) << error;
-  ASSERT_EQ(picture.Components, 3);
-  const auto at = [&](int32_t X, int32_t Y) {
-    const size_t o = (static_cast<size_t>(Y) * picture.Width + X) * 3;
-    return platform::RGB(uint8_t(picture.Pixels[o]), uint8_t(picture.Pixels[o + 1]), uint8_t(picture.Pixels[o + 2]));
+  ExpectQuarters(Rtf("m.rtf"), {kGreen, kRed, kWhite, kBlue});
+}
+
+// A page of 612 x 792 points shown turned by Rotate, whose content, drawn
+// through the opposite turn, shows upright a table of three columns (A to C,
+// two inches apart) and three rows (1 to 3, 1.5 inches apart) and below it
+// /Im1 two inches wide and one high, its top 400 points down the shown page.
+std::string TurnedTablePdf(int Rotate, const char* Unturn) {
+  const int shownHeight = Rotate % 180 == 0 ? 792 : 612;
+  std::string content = std::string("q ") + Unturn + " cm ";
+  for (int row = 0; row < 3; ++row) {
+    for (int column = 0; column < 3; ++column) {
+      content += "BT /F1 12 Tf " + std::to_string(72 + 144 * column) + " " +
+                 std::to_string(shownHeight - 100 - 108 * row) + " Td (" + char('A' + column) +
+                 std::to_string(row + 1) + ") Tj ET ";
+    }
+  }
+  content += "q 144 0 0 72 72 " + std::to_string(shownHeight - 472) + " cm /Im1 Do Q Q";
+  return apptest::BuildPdf({{612, 792, content, Rotate}});
+}
+
+// Each text frame of the RTF in document order as "text x,y,width" (twips).
+std::vector<std::string> TextFrames(const std::string& Rtf) {
+  static const std::regex frame(R"(\\posy(-?\d+)\\posx(-?\d+)\\absw(\d+)[^ ]* ([^\\]*)\\par\})");
+  std::vector<std::string> frames;
+  for (auto it = std::sregex_iterator(Rtf.begin(), Rtf.end(), frame); it != std::sregex_iterator(); ++it)
+    frames.push_back((*it)[4].str() + " " + (*it)[2].str() + "," + (*it)[1].str() + "," + (*it)[3].str());
+  return frames;
+}
+
+TEST_F(ConvertTest, TurnedPageComesOutAsTheViewerShowsIt) {
+  // Each page's content undoes its turn: every one shows the same upright
+  // table and picture, on a landscape page when turned a quarter.
+  const struct {
+    int Rotate;
+    const char* Unturn;
+    const char* Size;
+  } cases[] = {
+      {0, "1 0 0 1 0 0", "\\pgwsxn12240\\pghsxn15840"},
+      {90, "0 1 -1 0 612 0", "\\pgwsxn15840\\pghsxn12240"},
+      {180, "-1 0 0 -1 612 792", "\\pgwsxn12240\\pghsxn15840"},
+      {270, "0 -1 1 0 0 792", "\\pgwsxn15840\\pghsxn12240"},
+      {-90, "0 -1 1 0 0 792", "\\pgwsxn15840\\pghsxn12240"},
   };
-  const int32_t left = picture.Width / 4, right = picture.Width * 3 / 4;
-  const int32_t top = picture.Height / 4, bottom = picture.Height * 3 / 4;
-  const std::pair<platform::TColor, platform::TColor> probes[] = {
-      {at(left, top), platform::RGB(0, 255, 0)}, {at(right, top), platform::RGB(255, 0, 0)},
-      {at(left, bottom), platform::RGB(255, 255, 255)}, {at(right, bottom), platform::RGB(0, 0, 255)}};
-  for (const auto& [actual, expected] : probes) {
-    for (const int shift : {0, 8, 16})
-      EXPECT_NEAR(int(actual >> shift & 0xFF), int(expected >> shift & 0xFF), 40) << std::hex << actual;
+  // Columns left to right one inch in and two apart, rows top to bottom 1.5
+  // inches apart, read row by row.
+  const std::vector<std::string> table = {
+      "A1 1584,1828,293", "B1 4464,1828,293", "C1 7344,1828,307", "A2 1584,3988,293", "B2 4464,3988,293",
+      "C2 7344,3988,307", "A3 1584,6148,293", "B3 4464,6148,293", "C3 7344,6148,307"};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Rotate);
+    const std::string name = "t" + std::to_string(c.Rotate + 90);
+    Docs.clear();
+    Add(Input(name + ".pdf", TurnedTablePdf(c.Rotate, c.Unturn)));
+    ASSERT_TRUE(Convert(u".rtf")[0].Converted());
+    const std::string rtf = Rtf(name + ".rtf");
+    EXPECT_NE(rtf.find(c.Size), std::string::npos);
+    EXPECT_EQ(TextFrames(rtf), table);
+    // The picture's rectangle, upright: red, green over blue, white.
+    EXPECT_NE(rtf.find("\\absw2880\\absh1440\\posx1584\\posy8000"), std::string::npos);
+    ExpectQuarters(rtf, {kRed, kGreen, kBlue, kWhite});
   }
 }
 
@@ -257,13 +334,20 @@ TEST_F(ConvertTest, PageWithoutTextBecomesOnePictureFillingIt) {
   EXPECT_NE(rtf.find("\\absw11952\\absh15467\\posx144\\posy0"), std::string::npos) << rtf.substr(0, 2000);
 }
 
-TEST_F(ConvertTest, TurnedPageWithoutTextKeepsTheRenderingsProportions) {
+TEST_F(ConvertTest, TurnedPageWithoutTextIsOneUprightPictureFillingIt) {
   Add(Input("r.pdf", apptest::BuildPdf({{612, 792, "0 0 1 rg 100 100 200 300 re f", 90}})));
   ASSERT_TRUE(Convert(u".rtf")[0].Converted());
   const std::string rtf = Rtf("r.rtf");
-  // Shown turned, the page is 11 x 8.5 inches: across the band's 8.3 inches
-  // it is 6.41 inches high, not stretched to the unturned page's 10.74.
-  EXPECT_NE(rtf.find("\\absw11952\\absh9236\\posx144\\posy0"), std::string::npos) << rtf.substr(0, 2000);
+  // Shown turned, the page is 11 x 8.5 inches, and so is the output page:
+  // the picture fills the band's 10.8 inches in the page's proportions.
+  EXPECT_NE(rtf.find("\\pgwsxn15840\\pghsxn12240"), std::string::npos);
+  EXPECT_NE(rtf.find("\\absw15552\\absh12017\\posx144\\posy0"), std::string::npos) << rtf.substr(0, 2000);
+  // The rectangle, 100 to 300 points from the unturned page's left and 100
+  // to 400 up from its bottom, shows 100 to 400 points from the left and 100
+  // to 300 down from the top.
+  EXPECT_TRUE(NearColour(PictureColour(rtf, 300.0 / 792, 200.0 / 612), kBlue));
+  EXPECT_TRUE(NearColour(PictureColour(rtf, 300.0 / 792, 450.0 / 612), kWhite));
+  EXPECT_TRUE(NearColour(PictureColour(rtf, 600.0 / 792, 200.0 / 612), kWhite));
 }
 
 // One page of Side x Side points showing Content, with the image XObject

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "pdf/api/engine_api.h"
 #include "platform/file.h"
@@ -249,6 +250,31 @@ TEST(EngineApi, PageCountIsWhatTheTreeHoldsNotWhatItsRootClaims) {
   EXPECT_EQ(api.PageWidth(), 200);
   for (const int32_t page : {2, 2000000000}) EXPECT_EQ(api.SelectPage(page), 0) << page;
   EXPECT_EQ(api.SelectedPage(), 1);
+}
+
+TEST(EngineApi, PageRotationIsTheQuarterTurnAViewerShowsThePageWith) {
+  // The Pages node turns its pages by -90 unless a page says otherwise; the
+  // size stays the unturned page's.
+  const std::pair<const char*, int32_t> pages[] = {
+      {"", 270}, {"/Rotate 90", 90}, {"/Rotate 540", 180}, {"/Rotate 45", 0}, {"/Rotate 4 0 R", 90}, {"/Rotate (x)", 0}};
+  testsupport::PdfBuilder pdf;
+  pdf.SetObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  std::string kids;
+  int32_t object = 10;
+  for (const auto& [entry, turn] : pages) {
+    pdf.SetObject(object, std::string("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] ") + entry + " >>");
+    kids += std::to_string(object++) + " 0 R ";
+  }
+  pdf.SetObject(2, "<< /Type /Pages /Kids [" + kids + "] /Count 6 /Rotate -90 >>");
+  pdf.SetObject(4, "-270");
+  pdf.SetTrailer("/Root 1 0 R");
+  TZadevORE api;
+  ASSERT_EQ(api.LoadFromString(pdf.Build(), u""), 1);
+  for (int32_t page = 1; page <= 6; ++page) {
+    ASSERT_EQ(api.SelectPage(page), 1);
+    EXPECT_EQ(api.PageRotation(), pages[page - 1].second) << page;
+    EXPECT_EQ(api.PageWidth(), 200) << page;
+  }
 }
 
 TEST(EngineApi, UnitsAndOrigins) {

@@ -252,3 +252,45 @@ TEST(ListedPicture, MaskThatHidesNothingKeepsTheNativeData) {
 }
 
 }  // namespace
+
+TEST(ListedPicture, PicturesOfATurnedPageAreListedUprightAsTheViewerShowsThePage) {
+  // /Im1 is red then blue from left to right in the page's own space, 100 x 50
+  // points; its corners stay in that space, named as the picture shows them.
+  struct Case {
+    const char* Rotate;
+    const char* Matrix;
+    int32_t Width, Height;
+    std::vector<TColor> Pixels;
+    pdf::TPDFDoublePoint TopLeft, BottomRight;
+  };
+  const Case cases[] = {
+      // Shown a quarter turn clockwise (so too by /Rotate -270): red above
+      // blue, the picture's top towards the page's left edge.
+      {"90", "100 0 0 50 100 100", 1, 2, {kRed, kBlue}, {100, 100}, {200, 150}},
+      {"-270", "100 0 0 50 100 100", 1, 2, {kRed, kBlue}, {100, 100}, {200, 150}},
+      {"180", "100 0 0 50 100 100", 2, 1, {kBlue, kRed}, {200, 100}, {100, 150}},
+      {"270", "100 0 0 50 100 100", 1, 2, {kBlue, kRed}, {200, 150}, {100, 100}},
+      // Drawn a quarter turn anticlockwise on a page shown a quarter turn
+      // clockwise: upright as it is.
+      {"90", "0 100 -50 0 150 100", 2, 1, {kRed, kBlue}, {100, 100}, {150, 200}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.Rotate) + " " + c.Matrix);
+    rendertest::PageSpec spec = MaskPage(std::string("q ") + c.Matrix + " cm /Im1 Do Q");
+    spec.PageEntries = std::string("/Rotate ") + c.Rotate;
+    rendertest::RenderedPage page(spec, pdf::TPDFRenderDest::rdImageList);
+    ASSERT_EQ(page.List.ImageCount(), 1);
+    const platform::Bitmap data = ItemBitmap(page.List, 1);
+    ASSERT_EQ(data.Width(), c.Width);
+    ASSERT_EQ(data.Height(), c.Height);
+    for (int32_t i = 0; i < c.Width * c.Height; ++i) {
+      EXPECT_EQ(data.Pixel(i % c.Width, i / c.Width), c.Pixels[static_cast<size_t>(i)]) << "pixel " << i;
+    }
+    const auto topLeft = Corner(page.List, 1, TPDFImageListItemCorner::icTopLeft);
+    const auto bottomRight = Corner(page.List, 1, TPDFImageListItemCorner::icBottomRight);
+    EXPECT_NEAR(topLeft.X, c.TopLeft.X, 1e-9);
+    EXPECT_NEAR(topLeft.Y, c.TopLeft.Y, 1e-9);
+    EXPECT_NEAR(bottomRight.X, c.BottomRight.X, 1e-9);
+    EXPECT_NEAR(bottomRight.Y, c.BottomRight.Y, 1e-9);
+  }
+}
