@@ -315,6 +315,9 @@ class TPDFRenderer {
   // Renders a coloured tiling pattern's cell at Resolution into its tile
   // image and sets the scale of that image relative to the page's resolution.
   void RenderTileToStream(RADOPattern& Pattern, TPDFStream* Cell, TPDFIndRef* CellRef, double Resolution);
+  // Reads a coloured tiling pattern's cell for the one image it shows, kept
+  // with the pattern for the image list.
+  void ReadCellImage(RADOPattern& Pattern, TPDFStream* Cell, TPDFIndRef* CellRef);
   // Draws Source on a canvas of the chosen model for Destination.
   void DrawOnSurface(TPDFObject* Source, TPDFIndRef* ContainerIR, double PageHeight, TPDFRenderDest Destination);
   // Selects the model of the canvas on Surface (null when none).
