@@ -18,7 +18,7 @@
 namespace pdf {
 
 // Pixels one page may spend on tiled pattern pictures; further fills are left out.
-inline constexpr int64_t kMaxTiledPixelsPerPage = int64_t{1} << 26;
+inline constexpr int64_t kMaxTiledPixelsPerPage = int64_t{1} << 24;
 // Clips one page keeps apart; further ones count as shapes other than a rectangle.
 inline constexpr size_t kMaxListedClips = size_t{1} << 16;
 

@@ -319,7 +319,11 @@ void TPDFRenderer::ReadCellImage(RADOPattern& Pattern, TPDFStream* Cell, TPDFInd
   child.InterpretContent(sink, Cell, nullptr, CellRef);
   if (font != nullptr) FFontCol->FastGetFontData(font->ObjNum);
   TPDFCellImage image;
-  if (sink.TakeImage(image)) Pattern.SetCellImage(std::move(image));
+  if (!sink.TakeImage(image)) return;
+  const int64_t pixels = int64_t{image.Pixels.Width()} * image.Pixels.Height();
+  if (pixels > kMaxCellImagePixelsKept - FCellImagePixels) return;
+  FCellImagePixels += pixels;
+  Pattern.SetCellImage(std::move(image));
 }
 
 void TPDFRenderer::DispatchColor(TRun& Run, TOp Op) {

@@ -37,10 +37,11 @@ void PictureSize(const TPDFCellImage& Image, const TPDFXForm& ImageToPage, doubl
   if (!std::isfinite(density)) density = kMaxTiledPixelsPerPoint;
   density = std::clamp(density, kMinTiledPixelsPerPoint, kMaxTiledPixelsPerPoint);
   density = std::min(density, std::sqrt(double(MaxPixels) / (Width * Height)));
-  const double most = double(MaxPixels);
-  PixelWidth = static_cast<int32_t>(std::clamp(std::nearbyint(Width * density), 1.0, std::min(most, 32767.0)));
-  PixelHeight = static_cast<int32_t>(
-      std::clamp(std::nearbyint(Height * density), 1.0, std::min(most / PixelWidth, 32767.0)));
+  PixelWidth = static_cast<int32_t>(
+      std::clamp(std::nearbyint(Width * density), 1.0, std::min(double(MaxPixels), 32767.0)));
+  PixelHeight = static_cast<int32_t>(std::clamp(std::nearbyint(Height * density), 1.0, 32767.0));
+  // Rounding up may pass the bound by a few rows.
+  PixelHeight = static_cast<int32_t>(std::max<int64_t>(1, std::min<int64_t>(PixelHeight, MaxPixels / PixelWidth)));
 }
 
 // The image's pixel (32 bits, B G R A) at point Cell of pattern space, or
