@@ -29,6 +29,20 @@ TPDFSinkNeeds TPDFCellImageSink::Needs() const {
 
 void TPDFCellImageSink::PaintPath(const TPDFGraphicsState& /*State*/, const TPDFXForm& /*CTM*/, TPDFPathPaint Paint) {
   if (Paint.Fill || Paint.Stroke) FOtherMarks = true;
+  EndPath();
+}
+
+void TPDFCellImageSink::EndPath() {
+  // A clip around the whole tile, the cell's box as producers often set it,
+  // cuts nothing; any other clip may hide part of the image, which is then
+  // not repeated as a whole.
+  TPDFPageArea clip;
+  if (FClipPending && !(FPath.Box(clip) && clip.Left <= FTile.Left && clip.Bottom <= FTile.Bottom &&
+                        clip.Right >= FTile.Right && clip.Top >= FTile.Top)) {
+    FOtherMarks = true;
+  }
+  FClipPending = false;
+  FPath.Clear();
 }
 
 double TPDFCellImageSink::ShowGlyphRun(const TPDFGlyphRun& Run) {

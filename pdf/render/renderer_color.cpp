@@ -304,7 +304,10 @@ void TPDFRenderer::ReadCellImage(RADOPattern& Pattern, TPDFStream* Cell, TPDFInd
   if (FTileDepth >= kMaxTileDepth || CellRef == nullptr) return;
   const double scale = std::max(std::hypot(Pattern.GetMatrix(0), Pattern.GetMatrix(1)),
                                 std::hypot(Pattern.GetMatrix(2), Pattern.GetMatrix(3)));
-  TPDFCellImageSink sink(scale);
+  double width = 0, height = 0;
+  CellSize(Pattern, width, height);
+  const double left = Pattern.GetBBox(0), bottom = Pattern.GetBBox(1);
+  TPDFCellImageSink sink(scale, {left, bottom, left + width, bottom + height});
   // As for a rendered cell, this content's font is made current again afterwards.
   TPDFFontCollectionData* font = FFontCol != nullptr ? FFontCol->FoundFontData() : nullptr;
   TPDFRenderer child(FFontCol);

@@ -26,14 +26,15 @@ const platform::TColor kRed = platform::RGB(255, 0, 0), kBlue = platform::RGB(0,
 
 // /P0 draws Im1 over its 20 x 20 cell and repeats it every XStep 25 and
 // YStep 20 from (100, 100); /P1 adds a square to the image, /P2 shows the
-// image twice, /P3 is an axial shading. Content runs on the page, Form inside
+// image twice, /P3 is an axial shading; /P4 clips the image to its left
+// half, /P5 to a box around the whole cell. Content runs on the page, Form inside
 // the form /Fm1 (moved 50 points right), Appearance in an annotation over
 // [300 300 360 340], and Glyph in the procedure of the Type 3 glyph "a",
 // shown at 20 points from (72, 700).
 rendertest::PageSpec PatternPage(const std::string& Content, const std::string& Form = {},
                                  const std::string& Appearance = {}, const std::string& Glyph = {}) {
   rendertest::PageSpec spec;
-  const std::string patterns = "/Pattern << /P0 11 0 R /P1 12 0 R /P2 13 0 R /P3 14 0 R >> ";
+  const std::string patterns = "/Pattern << /P0 11 0 R /P1 12 0 R /P2 13 0 R /P3 14 0 R /P4 20 0 R /P5 21 0 R >> ";
   spec.Resources = patterns +
                    "/XObject << /Fm1 15 0 R >> /Shading << /Sh0 << /ShadingType 2 /ColorSpace "
                    "/DeviceRGB /Coords [0 0 100 0] /Function << /FunctionType 2 /Domain [0 1] /C0 [1 0 0] "
@@ -46,6 +47,8 @@ rendertest::PageSpec PatternPage(const std::string& Content, const std::string& 
   spec.Streams[11] = {tiling, "q 20 0 0 20 0 0 cm /Im1 Do Q"};
   spec.Streams[12] = {tiling, "q 20 0 0 20 0 0 cm /Im1 Do Q 0 0 5 5 re f"};
   spec.Streams[13] = {tiling, "q 10 0 0 10 0 0 cm /Im1 Do Q q 10 0 0 10 10 10 cm /Im1 Do Q"};
+  spec.Streams[20] = {tiling, "0 0 10 20 re W n q 20 0 0 20 0 0 cm /Im1 Do Q"};
+  spec.Streams[21] = {tiling, "-1 -1 30 30 re W n q 20 0 0 20 0 0 cm /Im1 Do Q"};
   spec.Objects[14] =
       "<< /Type /Pattern /PatternType 2 /Shading << /ShadingType 2 /ColorSpace /DeviceRGB "
       "/Coords [0 0 100 0] /Function << /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] "
@@ -146,6 +149,7 @@ TEST(PatternCellList, PictureTakesThePartOfTheFillThatThePageShows) {
        PatternPage(p0 + "100 100 60 300 re W f 300 300 50 50 re f"),
        {100, 100, 160, 400}},
       {"reaching past the page", PatternPage(p0 + "500 100 200 50 re f"), {500, 100, 612, 150}},
+      {"cell clipped around its box", PatternPage("/Pattern cs /P5 scn 100 100 60 300 re f"), {100, 100, 160, 400}},
       {"in a form", PatternPage("/Fm1 Do", p0 + "100 100 60 40 re f"), {150, 100, 210, 140}},
       {"in an annotation", PatternPage("", "", p0 + "0 0 60 40 re f"), {300, 300, 360, 340}},
       {"in a Type 3 glyph",
@@ -172,6 +176,7 @@ TEST(PatternCellList, FillsThatShowNoPictureOfTheCellListNothing) {
       {"stroked only", PatternPage("/Pattern CS /P0 SCN 100 100 60 300 re S")},
       {"cell with a square beside its image", PatternPage("/Pattern cs /P1 scn 100 100 60 300 re f")},
       {"cell with two images", PatternPage("/Pattern cs /P2 scn 100 100 60 300 re f")},
+      {"cell clipping its image", PatternPage("/Pattern cs /P4 scn 100 100 60 300 re f")},
       {"shading pattern", PatternPage("/Pattern cs /P3 scn 100 100 60 300 re f")},
       {"shading operator", PatternPage("q 100 100 60 300 re W n /Sh0 sh /P0 sh Q")},
   };
