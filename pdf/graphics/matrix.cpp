@@ -1,5 +1,7 @@
 #include "pdf/graphics/matrix.h"
 
+#include <cmath>
+
 namespace pdf {
 
 void MultiplyXForm(TPDFXForm& Result, const TPDFXForm& A, const TPDFXForm& B) {
@@ -17,6 +19,23 @@ void MultiplyXForm(TPDFXForm& Result, const TPDFXForm& A, const TPDFXForm& B) {
 
 TPDFDoublePoint TransformPoint(const TPDFXForm& M, const TPDFDoublePoint& P) {
   return {M.eM11 * P.X + M.eM21 * P.Y + M.eDx, M.eM12 * P.X + M.eM22 * P.Y + M.eDy};
+}
+
+bool InvertXForm(const TPDFXForm& M, TPDFXForm& Inverse) {
+  const double det = M.eM11 * M.eM22 - M.eM12 * M.eM21;
+  if (!std::isfinite(det) || det == 0 || !std::isfinite(M.eDx) || !std::isfinite(M.eDy)) return false;
+  const TPDFXForm result{M.eM22 / det,
+                         -M.eM12 / det,
+                         -M.eM21 / det,
+                         M.eM11 / det,
+                         (M.eM21 * M.eDy - M.eM22 * M.eDx) / det,
+                         (M.eM12 * M.eDx - M.eM11 * M.eDy) / det};
+  if (!std::isfinite(result.eM11) || !std::isfinite(result.eM12) || !std::isfinite(result.eM21) ||
+      !std::isfinite(result.eM22) || !std::isfinite(result.eDx) || !std::isfinite(result.eDy)) {
+    return false;
+  }
+  Inverse = result;
+  return true;
 }
 
 }  // namespace pdf

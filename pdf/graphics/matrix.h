@@ -28,4 +28,8 @@ void MultiplyXForm(TPDFXForm& Result, const TPDFXForm& A, const TPDFXForm& B);
 // is not an error: nothing here divides.
 TPDFDoublePoint TransformPoint(const TPDFXForm& M, const TPDFDoublePoint& P);
 
+// Inverse := the matrix that undoes M; false, Inverse untouched, when M is
+// singular or not finite.
+bool InvertXForm(const TPDFXForm& M, TPDFXForm& Inverse);
+
 }  // namespace pdf

@@ -58,6 +58,8 @@ void RADOPattern::Reset() {
   FTileImageData.Clear();
   FTileScale = 1.0;
   FTileResolution = 0.0;
+  FCellImage = {};
+  FCellImageRead = false;
   FCoords = {};
   FDomain = {0, 1};
   FExtend = {};

@@ -2,21 +2,32 @@
 // with: an axial shading becomes its two end points and a list of evenly
 // spaced RGB colours (a linear gradient brush); a tiling pattern becomes its
 // cell box, steps and matrix, and the interpreter renders the cell into
-// TileImageData (a texture brush). Radial shadings and the other shading types
+// TileImageData (a texture brush), or, for the image list, keeps the cell's
+// one image. Radial shadings and the other shading types
 // are not read: such a pattern stays ptUnknown and paints nothing.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "pdf/core/pdf_objects.h"
 #include "pdf/graphics/color_manager.h"
+#include "pdf/graphics/matrix.h"
+#include "platform/bitmap.h"
 #include "platform/stream.h"
 
 namespace pdf {
 
 class TPDFFunction;
+
+// A tiling cell whose only mark is one image: the image's pixels as drawn
+// (32 bits, top row first) and the map of its unit square into pattern space.
+struct TPDFCellImage {
+  platform::Bitmap Pixels;
+  TPDFXForm Placement{1, 0, 0, 1, 0, 0};
+};
 
 // ptRadial is never produced.
 enum class RADOPatternType { ptUnknown, ptAxial, ptRadial, ptColorTile };
@@ -60,6 +71,14 @@ class RADOPattern {
   // (0 before), so that the cell is rendered again only for another size.
   double TileResolution() const { return FTileResolution; }
   void SetTileResolution(double Value) { FTileResolution = Value; }
+  // The cell's one image, read by the interpreter for the image list: empty
+  // pixels when the cell paints anything else or its image did not decode.
+  const TPDFCellImage& CellImage() const { return FCellImage; }
+  bool CellImageRead() const { return FCellImageRead; }
+  void SetCellImage(TPDFCellImage Value) {
+    FCellImage = std::move(Value);
+    FCellImageRead = true;
+  }
 
   // Resolves references; without it a reference resolves through its owner.
   TPDFFindObjectEvent OnFindObject;
@@ -92,6 +111,8 @@ class RADOPattern {
   double FYStep = 0.0;
   double FTileScale = 1.0;
   double FTileResolution = 0.0;
+  TPDFCellImage FCellImage;
+  bool FCellImageRead = false;
 };
 
 }  // namespace pdf

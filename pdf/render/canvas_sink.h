@@ -20,8 +20,10 @@ class TPDFCanvasSink : public TPDFContentSink {
       : FCanvas(Canvas), FGlyphMasks(GlyphMasks != nullptr ? *GlyphMasks : FOwnGlyphMasks) {}
 
   TPDFSinkNeeds Needs() const override;
-  platform::GdiPlusRegion* CurrentClip() override { return FCanvas.GetCurrentClipRegion(); }
-  void RestoreClip(platform::GdiPlusRegion* Region) override { FCanvas.SetClippingRegion(Region); }
+  TPDFSinkClip CurrentClip() override { return FCanvas.GetCurrentClipRegion(); }
+  void RestoreClip(TPDFSinkClip Clip) override {
+    FCanvas.SetClippingRegion(static_cast<platform::GdiPlusRegion*>(Clip));
+  }
   void BeginPath() override { FCanvas.BeginPath(); }
   void MoveTo(double X, double Y) override { FCanvas.MoveTo(X, Y); }
   void LineTo(double X, double Y) override { FCanvas.AddLineToPath(X, Y); }

@@ -32,6 +32,8 @@ struct TPDFSinkNeeds {
   bool NativeImages = false;
   // Coloured tiling patterns rendered into tile images for their brush.
   bool TileImages = false;
+  // The cells of coloured tiling patterns read for the one image they show.
+  bool CellImages = false;
 };
 
 // How a path is painted.
@@ -83,8 +85,8 @@ class TPDFContentSink {
   virtual TPDFSinkNeeds Needs() const = 0;
 
   // The clip as it stands, saved with the graphics state, and put back with it.
-  virtual platform::GdiPlusRegion* CurrentClip() { return nullptr; }
-  virtual void RestoreClip(platform::GdiPlusRegion* /*Region*/) {}
+  virtual TPDFSinkClip CurrentClip() { return nullptr; }
+  virtual void RestoreClip(TPDFSinkClip /*Clip*/) {}
 
   // The current path, in device space.
   virtual void BeginPath() {}

@@ -13,6 +13,9 @@ namespace pdf {
 
 class RADOPattern;
 
+// A clip as the sink that handed it out keeps it; only that sink reads it.
+using TPDFSinkClip = void*;
+
 inline constexpr TPDFXForm IdentityXForm{1.0, 0.0, 0.0, 1.0, 0.0, 0.0};
 
 struct TPDFGraphicsState {
@@ -52,8 +55,8 @@ struct TPDFGraphicsState {
   double StrokeAlpha = 1.0;
   double FillAlpha = 1.0;
   TPDFBlendMode BlendMode = TPDFBlendMode::bmNormal;
-  // The canvas clip saved by q; owned by the canvas.
-  platform::GdiPlusRegion* ClipRegion = nullptr;
+  // The sink's clip saved by q; owned by the sink.
+  TPDFSinkClip ClipRegion = nullptr;
   double DashPhase = 0.0;
   std::vector<double> DashArray;
   // When set, fill colour operators and the transparency entries of gs are ignored.

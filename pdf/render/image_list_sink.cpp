@@ -1,16 +1,76 @@
 #include "pdf/render/image_list_sink.h"
 
+#include <algorithm>
+
+#include "pdf/graphics/pattern.h"
 #include "pdf/images/image_decoder.h"
 #include "pdf/render/glyph_walk.h"
-#include "pdf/render/listed_picture.h"
+#include "pdf/render/tiled_picture.h"
 
 namespace pdf {
+
+namespace {
+
+// The common part of two rectangles; false when they do not overlap.
+bool Intersect(const TPDFPageArea& A, const TPDFPageArea& B, TPDFPageArea& Out) {
+  Out = {std::max(A.Left, B.Left), std::max(A.Bottom, B.Bottom), std::min(A.Right, B.Right), std::min(A.Top, B.Top)};
+  return Out.Left < Out.Right && Out.Bottom < Out.Top;
+}
+
+}  // namespace
 
 TPDFSinkNeeds TPDFImageListSink::Needs() const {
   TPDFSinkNeeds needs;
   needs.ImageXObjects = true;
   needs.NativeImages = true;
+  needs.CellImages = true;
   return needs;
+}
+
+void TPDFImageListSink::BeginPath() {
+  FPath.Clear();
+  FClipPending = false;
+}
+
+void TPDFImageListSink::EndPath() {
+  ApplyPendingClip();
+  FPath.Clear();
+}
+
+void TPDFImageListSink::ApplyPendingClip() {
+  if (!FClipPending) return;
+  FClipPending = false;
+  TClip clip;
+  TPDFPageArea path;
+  clip.Rectangle = FPath.Box(path) && (FClip == nullptr || FClip->Rectangle);
+  // A clip that shows nothing is an empty rectangle: nothing filled under it is listed.
+  if (clip.Rectangle && FClip != nullptr && !Intersect(FClip->Box, path, clip.Box)) clip.Box = {};
+  if (clip.Rectangle && FClip == nullptr) clip.Box = path;
+  if (!clip.Rectangle || FClips.size() >= kMaxListedClips) {
+    FClip = &FOtherShape;
+    return;
+  }
+  FClips.push_back(clip);
+  FClip = &FClips.back();
+}
+
+bool TPDFImageListSink::FilledArea(TPDFPageArea& Out) const {
+  TPDFPageArea path;
+  if (!FPath.Box(path)) return false;
+  if (FClip != nullptr && (!FClip->Rectangle || !Intersect(FClip->Box, path, path))) return false;
+  return Intersect(path, {FLeft, FBottom, FRight, FTop}, Out);
+}
+
+void TPDFImageListSink::PaintPath(const TPDFGraphicsState& State, const TPDFXForm& /*CTM*/, TPDFPathPaint Paint) {
+  // The clip set with this path applies to what comes after it, not to this fill.
+  const RADOPattern* pattern = State.FillPattern;
+  TPDFPageArea area;
+  if (FList != nullptr && Paint.Fill && pattern != nullptr && pattern->PatternType() == RADOPatternType::ptColorTile &&
+      FilledArea(area)) {
+    TPDFImageListItem item;
+    if (TiledPicture(*pattern, area, FTiledPixelsLeft, item)) FList->AddImage(item);
+  }
+  EndPath();
 }
 
 double TPDFImageListSink::ShowGlyphRun(const TPDFGlyphRun& Run) {

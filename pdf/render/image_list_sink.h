@@ -1,13 +1,26 @@
 // The image list's sink: every image XObject and inline image shown, decoded
 // to its native data, with the corners it takes on the page. Text moves only
 // the text position, apart from the procedures of Type 3 glyphs, which may
-// show image XObjects themselves; paths are passed over.
+// show image XObjects themselves. Paths are followed only for fills with a
+// tiling pattern whose cell is one image: an upright rectangle so filled,
+// within an upright rectangular clip, lists the picture it shows there; any
+// other fill leaves the cell out.
 #pragma once
+
+#include <cstdint>
+#include <deque>
 
 #include "pdf/render/content_sink.h"
 #include "pdf/render/image_list.h"
+#include "pdf/render/listed_picture.h"
+#include "pdf/render/path_box.h"
 
 namespace pdf {
+
+// Pixels one page may spend on tiled pattern pictures; further fills are left out.
+inline constexpr int64_t kMaxTiledPixelsPerPage = int64_t{1} << 24;
+// Clips one page keeps apart; further ones count as shapes other than a rectangle.
+inline constexpr size_t kMaxListedClips = size_t{1} << 16;
 
 class TPDFImageListSink : public TPDFContentSink {
  public:
@@ -18,13 +31,41 @@ class TPDFImageListSink : public TPDFContentSink {
       : FList(List), FLeft(Left), FBottom(Bottom), FRight(Right), FTop(Top), FTurn(Turn) {}
 
   TPDFSinkNeeds Needs() const override;
+  TPDFSinkClip CurrentClip() override { return FClip; }
+  void RestoreClip(TPDFSinkClip Clip) override { FClip = static_cast<TClip*>(Clip); }
+  void BeginPath() override;
+  void MoveTo(double X, double Y) override { FPath.MoveTo(X, Y); }
+  void LineTo(double X, double Y) override { FPath.LineTo(X, Y); }
+  void CurveTo(double, double, double, double, double, double) override { FPath.CurveTo(); }
+  void ClosePath() override { FPath.ClosePath(); }
+  void PaintPath(const TPDFGraphicsState& State, const TPDFXForm& CTM, TPDFPathPaint Paint) override;
+  void ClipPath(TPDFFillMode /*Mode*/) override { FClipPending = true; }
+  void EndPath() override;
   double ShowGlyphRun(const TPDFGlyphRun& Run) override;
   void DrawImage(const TPDFImageDecoder& Decoder, const TPDFXForm& Matrix, uint32_t Fill) override;
 
  private:
+  // A clip as the list follows it: an upright rectangle, or another shape.
+  struct TClip {
+    bool Rectangle = false;
+    TPDFPageArea Box;
+  };
+
+  // Makes a pending clip current, the path intersected with the clip before.
+  void ApplyPendingClip();
+  // The part of the page a fill of the path shows; false when it is no upright rectangle.
+  bool FilledArea(TPDFPageArea& Out) const;
+
   TPDFImageList* FList;
   double FLeft, FBottom, FRight, FTop;
   int32_t FTurn;
+  TPDFPathBox FPath;
+  bool FClipPending = false;
+  // Null while nothing is clipped; otherwise one of FClips.
+  TClip* FClip = nullptr;
+  std::deque<TClip> FClips;
+  TClip FOtherShape;
+  int64_t FTiledPixelsLeft = kMaxTiledPixelsPerPage;
 };
 
 }  // namespace pdf

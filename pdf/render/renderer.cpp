@@ -51,6 +51,7 @@ void TPDFRenderer::ClearCachedResources() {
   FInitialState.FillPattern = nullptr;
   FInitialState.StrokePattern = nullptr;
   FPatterns.clear();
+  FCellImagePixels = 0;
 }
 
 void TPDFRenderer::SetDeviceContextTarget(platform::DeviceContext* Target, bool ErasePage, int32_t OffsetX,

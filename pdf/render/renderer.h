@@ -78,6 +78,9 @@ inline constexpr int32_t kMaxTileDepth = 4;
 // dpi); a cell that covers more of the device is rendered coarser and
 // stretched by its brush.
 inline constexpr double kMaxTilePixels = double(1 << 21);
+// Pixels of the cell images one renderer keeps for the image list at most;
+// the cells of further patterns are left out.
+inline constexpr int64_t kMaxCellImagePixelsKept = int64_t{1} << 24;
 
 class TPDFType3Rasterizer;
 // Bytes of decoded images one renderer keeps; beyond it the cache is emptied.
@@ -317,6 +320,9 @@ class TPDFRenderer {
   // Renders a coloured tiling pattern's cell at Resolution into its tile
   // image and sets the scale of that image relative to the page's resolution.
   void RenderTileToStream(RADOPattern& Pattern, TPDFStream* Cell, TPDFIndRef* CellRef, double Resolution);
+  // Reads a coloured tiling pattern's cell for the one image it shows, kept
+  // with the pattern for the image list.
+  void ReadCellImage(RADOPattern& Pattern, TPDFStream* Cell, TPDFIndRef* CellRef);
   // Draws Source on a canvas of the chosen model for Destination.
   void DrawOnSurface(TPDFObject* Source, TPDFIndRef* ContainerIR, double PageHeight, TPDFRenderDest Destination);
   // Selects the model of the canvas on Surface (null when none).
@@ -379,6 +385,8 @@ class TPDFRenderer {
   // Pattern cells being rendered around this renderer; a cell that needs
   // itself would otherwise never end.
   int32_t FTileDepth = 0;
+  // Pixels of the cell images kept with the patterns so far.
+  int64_t FCellImagePixels = 0;
   TPDFGraphicsState FInitialState;
   bool FUseInitialState = false;
   // Where the running interpretation sends what it shows.

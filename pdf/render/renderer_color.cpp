@@ -9,6 +9,7 @@
 
 #include "pdf/core/numbers.h"
 #include "pdf/core/object_cast.h"
+#include "pdf/render/cell_image_sink.h"
 #include "pdf/render/renderer_run.h"
 
 namespace pdf {
@@ -235,6 +236,10 @@ RADOPattern* TPDFRenderer::FindPattern(const TRun& Run, std::string_view Name) {
     const double resolution = TileResolution(*pattern);
     if (resolution != pattern->TileResolution()) RenderTileToStream(*pattern, stream, IndRefOf(entry), resolution);
   }
+  if (FSink->Needs().CellImages && stream != nullptr && pattern->PatternType() == RADOPatternType::ptColorTile &&
+      !pattern->CellImageRead()) {
+    ReadCellImage(*pattern, stream, IndRefOf(entry));
+  }
   return pattern;
 }
 
@@ -292,6 +297,36 @@ void TPDFRenderer::RenderTileToStream(RADOPattern& Pattern, TPDFStream* Cell, TP
     tile.LoadFromString(child.Bitmap().SaveToBMP());
   tile.SetPosition(0);
   if (child.DPI() != 0) Pattern.SetTileScale(FDPI / child.DPI());
+}
+
+void TPDFRenderer::ReadCellImage(RADOPattern& Pattern, TPDFStream* Cell, TPDFIndRef* CellRef) {
+  Pattern.SetCellImage({});
+  if (FTileDepth >= kMaxTileDepth || CellRef == nullptr) return;
+  const double scale = std::max(std::hypot(Pattern.GetMatrix(0), Pattern.GetMatrix(1)),
+                                std::hypot(Pattern.GetMatrix(2), Pattern.GetMatrix(3)));
+  double width = 0, height = 0;
+  CellSize(Pattern, width, height);
+  const double left = Pattern.GetBBox(0), bottom = Pattern.GetBBox(1);
+  TPDFCellImageSink sink(scale, {left, bottom, left + width, bottom + height});
+  // As for a rendered cell, this content's font is made current again afterwards.
+  TPDFFontCollectionData* font = FFontCol != nullptr ? FFontCol->FoundFontData() : nullptr;
+  TPDFRenderer child(FFontCol);
+  child.SetPageDict(FPageDict);
+  child.SetOCGStateList(FOCGStateList);
+  child.OnFindObject = OnFindObject;
+  child.OnDecrypt = OnDecrypt;
+  child.OnEncrypt = OnEncrypt;
+  child.FTileDepth = FTileDepth + 1;
+  child.SetDPI(72);
+  // Pattern space itself: the image's matrix is its placement in the cell.
+  child.InterpretContent(sink, Cell, nullptr, CellRef);
+  if (font != nullptr) FFontCol->FastGetFontData(font->ObjNum);
+  TPDFCellImage image;
+  if (!sink.TakeImage(image)) return;
+  const int64_t pixels = int64_t{image.Pixels.Width()} * image.Pixels.Height();
+  if (pixels > kMaxCellImagePixelsKept - FCellImagePixels) return;
+  FCellImagePixels += pixels;
+  Pattern.SetCellImage(std::move(image));
 }
 
 void TPDFRenderer::DispatchColor(TRun& Run, TOp Op) {

@@ -15,6 +15,21 @@ class TPDFTextImageSink : public TPDFContentSink {
       : FText(Funnel), FImages(List, Left, Bottom, Right, Top, Turn) {}
 
   TPDFSinkNeeds Needs() const override { return FImages.Needs(); }
+  // Paths and clips matter to the image list only.
+  TPDFSinkClip CurrentClip() override { return FImages.CurrentClip(); }
+  void RestoreClip(TPDFSinkClip Clip) override { FImages.RestoreClip(Clip); }
+  void BeginPath() override { FImages.BeginPath(); }
+  void MoveTo(double X, double Y) override { FImages.MoveTo(X, Y); }
+  void LineTo(double X, double Y) override { FImages.LineTo(X, Y); }
+  void CurveTo(double X1, double Y1, double X2, double Y2, double X3, double Y3) override {
+    FImages.CurveTo(X1, Y1, X2, Y2, X3, Y3);
+  }
+  void ClosePath() override { FImages.ClosePath(); }
+  void PaintPath(const TPDFGraphicsState& State, const TPDFXForm& CTM, TPDFPathPaint Paint) override {
+    FImages.PaintPath(State, CTM, Paint);
+  }
+  void ClipPath(TPDFFillMode Mode) override { FImages.ClipPath(Mode); }
+  void EndPath() override { FImages.EndPath(); }
   double ShowGlyphRun(const TPDFGlyphRun& Run) override;
   void DrawImage(const TPDFImageDecoder& Decoder, const TPDFXForm& Matrix, uint32_t Fill) override {
     FImages.DrawImage(Decoder, Matrix, Fill);

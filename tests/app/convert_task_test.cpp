@@ -323,6 +323,73 @@ TEST_F(ConvertTest, TurnedPageComesOutAsTheViewerShowsIt) {
   }
 }
 
+// Text above two bars filled with a tiling pattern whose 20-point cell draws
+// a 2 x 2 image (red, blue over green, yellow) from the bars' lower left
+// corner: bar one at (100, 100) 60 x 300 points, bar two at (200, 100) 60 x
+// 200; with Triangle a third, triangular area too.
+std::string PatternBarsPdf(bool Triangle) {
+  testsupport::PdfBuilder b;
+  b.SetObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  b.SetObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  b.SetObject(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 5 0 R >> "
+                 "/Pattern << /P0 6 0 R >> >> /Contents 4 0 R >>");
+  b.SetStream(4, "", std::string("BT /F1 12 Tf 72 700 Td (Chart) Tj ET /Pattern cs /P0 scn 100 100 60 300 re f ") +
+                         "200 100 60 200 re f" + (Triangle ? " 300 100 m 400 100 l 350 300 l f" : ""));
+  b.SetObject(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+  b.SetStream(6, "/Type /Pattern /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 20 20] /XStep 20 /YStep 20 "
+                 "/Matrix [1 0 0 1 100 100] /Resources << /XObject << /Im1 7 0 R >> >>",
+              "q 20 0 0 20 0 0 cm /Im1 Do Q");
+  b.SetStream(7, "/Type /XObject /Subtype /Image /Width 2 /Height 2 /ColorSpace /DeviceRGB /BitsPerComponent 8",
+              std::string("\xFF\x00\x00\x00\x00\xFF\x00\xFF\x00\xFF\xFF\x00", 12));
+  b.SetTrailer("/Root 1 0 R");
+  return b.Build();
+}
+
+TEST_F(ConvertTest, PatternBarsBecomePicturesOfTheirRepeatedCell) {
+  for (const bool triangle : {false, true}) {
+    SCOPED_TRACE(triangle ? "with a triangle" : "bars only");
+    const std::string name = triangle ? "t3" : "b2";
+    Docs.clear();
+    Add(Input(name + ".pdf", PatternBarsPdf(triangle)));
+    ASSERT_TRUE(Convert(u".rtf")[0].Converted());
+    const std::string rtf = Rtf(name + ".rtf");
+    // The triangle shows no picture; each bar one picture in its frame.
+    EXPECT_EQ(Count(rtf, "{\\pict"), 2u);
+    const size_t one = rtf.find("\\absw1200\\absh6000\\posx2144\\posy7840");
+    const size_t two = rtf.find("\\absw1200\\absh4000\\posx4144\\posy9840");
+    ASSERT_NE(one, std::string::npos);
+    ASSERT_NE(two, std::string::npos);
+    // The first bar's picture repeats the cell: the middle of each of the
+    // image's pixels in each of the bar's cells.
+    platform::JPEGImage picture;
+    std::string error;
+    ASSERT_TRUE(platform::DecodeJPEG(FirstPicture(rtf.substr(one)), picture, error)) << error;
+    ASSERT_EQ(picture.Components, 3);
+    ASSERT_GT(picture.Width, 2);
+    const platform::TColor colors[2][2] = {{platform::RGB(0, 255, 0), platform::RGB(255, 255, 0)},
+                                           {platform::RGB(255, 0, 0), platform::RGB(0, 0, 255)}};
+    for (int32_t cellY = 0; cellY < 15; ++cellY) {
+      for (int32_t cellX = 0; cellX < 3; ++cellX) {
+        for (int32_t up = 0; up < 2; ++up) {
+          for (int32_t right = 0; right < 2; ++right) {
+            // Points from the bar's lower left corner.
+            const double x = cellX * 20 + right * 10 + 5, y = cellY * 20 + up * 10 + 5;
+            const int32_t px = static_cast<int32_t>(x / 60 * picture.Width);
+            const int32_t py = static_cast<int32_t>((300 - y) / 300 * picture.Height);
+            const size_t o = (static_cast<size_t>(py) * picture.Width + px) * 3;
+            const platform::TColor actual = platform::RGB(uint8_t(picture.Pixels[o]), uint8_t(picture.Pixels[o + 1]),
+                                                          uint8_t(picture.Pixels[o + 2]));
+            for (const int shift : {0, 8, 16}) {
+              ASSERT_NEAR(int(actual >> shift & 0xFF), int(colors[up][right] >> shift & 0xFF), 40)
+                  << x << ", " << y << std::hex << " " << actual;
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST_F(ConvertTest, PageWithoutTextBecomesOnePictureFillingIt) {
   const auto f = Input("v.pdf", apptest::BuildPdf({{612, 792, "0 0 1 rg 100 100 200 300 re f"}}));
   Add(f);

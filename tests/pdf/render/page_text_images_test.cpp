@@ -64,6 +64,19 @@ rendertest::PageSpec BrokenImagePage() {
   return spec;
 }
 
+// Text beside two bars filled with a tiling pattern whose cell is an image.
+rendertest::PageSpec PatternBarsPage() {
+  rendertest::PageSpec spec;
+  spec.Resources = "/Pattern << /P0 11 0 R >>";
+  spec.Streams[10] = {"/Subtype /Image /Width 2 /Height 1 /ColorSpace /DeviceRGB /BitsPerComponent 8",
+                      "\xFF\x00\x00\x00\x00\xFF"s};
+  spec.Streams[11] = {"/Type /Pattern /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 20 20] /XStep 20 "
+                      "/YStep 20 /Resources << /XObject << /Im1 10 0 R >> >>",
+                      "q 20 0 0 20 0 0 cm /Im1 Do Q"};
+  spec.Content = "BT /F1 12 Tf 72 700 Td (Chart) Tj ET /Pattern cs /P0 scn 100 100 60 300 re f 200 100 60 200 re f";
+  return spec;
+}
+
 void ExpectSameList(const pdf::TPDFImageList& Expected, const pdf::TPDFImageList& Actual) {
   ASSERT_EQ(Actual.ImageCount(), Expected.ImageCount());
   using enum pdf::TPDFImageListItemCorner;
@@ -88,6 +101,7 @@ TEST(PageTextAndImages, OneReadingGivesWhatTextAndListingGiveApart) {
       {"pictures", PicturesPage(), 1, 5},
       {"Type 3 glyph with an image", Type3Page(), 3, 3},
       {"image error", BrokenImagePage(), 3, 4},
+      {"pattern bars", PatternBarsPage(), 1, 2},
   };
   for (const Case& c : cases) {
     for (int32_t option : {3, 8}) {
