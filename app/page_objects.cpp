@@ -3,6 +3,7 @@
 // among them.
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 #include <utility>
 
 #include "app/pdf_document.h"
@@ -34,6 +35,37 @@ bool ShowsText(const std::unique_ptr<TPDFObjectProp>& P) {
 void TurnCorners(TPDFObjectProp& Object, const TPageTurn& Turn) {
   for (TFloatPoint* corner : {&Object.leftTop, &Object.leftBottom, &Object.rightTop, &Object.rightBottom})
     *corner = Turn.Shown(*corner);
+}
+
+// Vertical writing reaches the page as one run per glyph. Its columns are
+// of the wide characters of East Asian scripts, set upright; narrow letters
+// stacked one a line are lines of horizontal text.
+bool IsOneWideCharacter(const TPDFObjectProp& P) {
+  const std::u16string& t = P.Text;
+  if (t.size() == 2) return t[0] >= 0xD840 && t[0] <= 0xD8BF && t[1] >= 0xDC00 && t[1] <= 0xDFFF;
+  if (t.size() != 1) return false;
+  const char16_t c = t[0];
+  return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) || (c >= 0xAC00 && c <= 0xD7A3) ||
+         (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
+         (c >= 0xFFE0 && c <= 0xFFE6);
+}
+
+double CentreX(const TPDFObjectProp& P) { return (P.leftTop.x + P.rightTop.x) / 2; }
+
+// Next stands right under Prev, centred on the same column.
+bool ContinuesColumn(const TPDFObjectProp& Prev, const TPDFObjectProp& Next) {
+  const double width = Prev.rightTop.x - Prev.leftTop.x;
+  const double height = Prev.leftBottom.y - Prev.leftTop.y;
+  return IsOneWideCharacter(Next) && width > 0 && height > 0 && std::fabs(CentreX(Next) - CentreX(Prev)) <= width / 4 &&
+         Next.leftTop.y >= Prev.leftTop.y + height / 2 && Next.leftTop.y <= Prev.leftBottom.y + height;
+}
+
+// Next goes back up to start the column to the left of the one headed by Head
+// and ended by Last: vertical lines follow each other leftwards.
+bool StartsNextColumn(const TPDFObjectProp& Head, const TPDFObjectProp& Last, const TPDFObjectProp& Next) {
+  const double width = Head.rightTop.x - Head.leftTop.x;
+  return IsOneWideCharacter(Next) && Next.leftTop.y < Last.leftTop.y && CentreX(Next) < Head.leftTop.x &&
+         CentreX(Head) - CentreX(Next) <= 3 * width;
 }
 
 }  // namespace
@@ -97,6 +129,45 @@ void SortObjects(TPDFObjectList& List, int32_t (*Compare)(const TPDFObjectProp&,
   }
 }
 
+void SortTextRuns(TPDFObjectList& List) {
+  // Sorted by their tops, the characters of vertical columns would come row
+  // by row across the columns. A column (runs of one wide character each
+  // below the one before, as shown) and the columns shown after it leftwards go
+  // into the order as one piece, in the order they were shown in, placed
+  // by their first character.
+  TPDFObjectList heads;
+  std::unordered_map<const TPDFObjectProp*, TPDFObjectList> followers;
+  const TPDFObjectProp* columnHead = nullptr;
+  for (std::unique_ptr<TPDFObjectProp>& run : List) {
+    if (!heads.empty()) {
+      TPDFObjectList& piece = followers[heads.back().get()];
+      const TPDFObjectProp& last = piece.empty() ? *heads.back() : *piece.back();
+      const bool vertical = !piece.empty() && columnHead != nullptr;
+      if (IsOneWideCharacter(last) && ContinuesColumn(last, *run)) {
+        if (columnHead == nullptr) columnHead = &last;
+        piece.push_back(std::move(run));
+        continue;
+      }
+      if (vertical && StartsNextColumn(*columnHead, last, *run)) {
+        columnHead = run.get();
+        piece.push_back(std::move(run));
+        continue;
+      }
+    }
+    columnHead = nullptr;
+    heads.push_back(std::move(run));
+  }
+  SortObjects(heads, CompareRunsByTop);
+  SortObjects(heads, CompareRunsByTopLeft);
+  List.clear();
+  for (std::unique_ptr<TPDFObjectProp>& head : heads) {
+    const auto more = followers.find(head.get());
+    List.push_back(std::move(head));
+    if (more == followers.end()) continue;
+    for (std::unique_ptr<TPDFObjectProp>& run : more->second) List.push_back(std::move(run));
+  }
+}
+
 void InsertImageObject(TPDFObjectList& List, std::unique_ptr<TPDFObjectProp> Image) {
   auto at = List.begin();
   while (at != List.end() && (*at)->leftBottom.y <= Image->leftTop.y) ++at;
@@ -143,8 +214,7 @@ void TPDFDocument::ParserTexts(int32_t Page, TPDFObjectList& List) {
   // Beside other text they are left out: each run becomes an opaque frame,
   // and one that shows nothing would only hide what lies under it.
   std::erase_if(List, [](const std::unique_ptr<TPDFObjectProp>& P) { return !ShowsText(P); });
-  SortObjects(List, CompareRunsByTop);
-  SortObjects(List, CompareRunsByTopLeft);
+  SortTextRuns(List);
 }
 
 void TPDFDocument::ParserImages(int32_t Page, TPDFObjectList& List) {

@@ -99,6 +99,9 @@ int32_t CompareRunsByTop(const TPDFObjectProp& Left, const TPDFObjectProp& Right
 int32_t CompareRunsByTopLeft(const TPDFObjectProp& Left, const TPDFObjectProp& Right);
 // The quicksort whose order among equal items the reading order relies on.
 void SortObjects(TPDFObjectList& List, int32_t (*Compare)(const TPDFObjectProp&, const TPDFObjectProp&));
+// The text runs of a page in reading order: sorted by their tops, then
+// their left edges, but for vertical columns, which keep the order shown.
+void SortTextRuns(TPDFObjectList& List);
 // Places a picture before the first object whose bottom lies below the
 // picture's top, or after the last object when none does.
 void InsertImageObject(TPDFObjectList& List, std::unique_ptr<TPDFObjectProp> Image);

@@ -1,6 +1,7 @@
 #include "pdf/fonts/cid_widths.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "pdf/core/flate.h"
 #include "pdf/core/object_cast.h"
@@ -67,6 +68,47 @@ TPDFCIDWidths ParseCIDWidths(const TPDFArray& W, int32_t DefaultWidth, const TPD
     }
   }
   return widths;
+}
+
+TPDFCIDVerticalMetrics ParseCIDVerticalMetrics(const TPDFArray& W2, const TPDFResolveEvent& Resolve) {
+  TPDFCIDVerticalMetrics metrics;
+  const int32_t count = W2.Count();
+  int64_t steps = 0;
+  // Three numbers from Items at At, or none when one is missing.
+  const auto metricAt = [](const TPDFArray& Items, int32_t At) -> std::optional<TPDFCIDVerticalMetric> {
+    const TPDFNumeric* w1 = NumericOf(Items.GetItem(At));
+    const TPDFNumeric* vx = NumericOf(Items.GetItem(At + 1));
+    const TPDFNumeric* vy = NumericOf(Items.GetItem(At + 2));
+    if (w1 == nullptr || vx == nullptr || vy == nullptr) return std::nullopt;
+    return TPDFCIDVerticalMetric{w1->AsInteger(), vx->AsInteger(), vy->AsInteger()};
+  };
+  int32_t i = 0;
+  while (i < count - 1) {
+    const TPDFNumeric* first = NumericOf(Resolve(W2.GetItem(i)));
+    if (first == nullptr || !(first->AsDouble() >= 0)) break;
+    const int64_t c = first->AsInteger();
+    TPDFObject* next = Resolve(W2.GetItem(i + 1));
+    if (const TPDFNumeric* last = NumericOf(next)) {
+      const std::optional<TPDFCIDVerticalMetric> metric = count - i >= 5 ? metricAt(W2, i + 2) : std::nullopt;
+      if (!metric) break;
+      const int64_t l = std::min<int64_t>(last->AsInteger(), MaxCIDWithWidth);
+      for (int64_t cid = c; cid <= l; ++cid) {
+        if (++steps > MaxCIDWidthSteps) return metrics;
+        metrics.try_emplace(static_cast<int32_t>(cid), *metric);
+      }
+      i += 5;
+    } else if (const TPDFArray* items = ArrayOf(next)) {
+      for (int32_t k = 0; k + 2 < items->Count() && c + k / 3 <= MaxCIDWithWidth; k += 3) {
+        if (++steps > MaxCIDWidthSteps) return metrics;
+        if (const std::optional<TPDFCIDVerticalMetric> metric = metricAt(*items, k))
+          metrics.try_emplace(static_cast<int32_t>(c + k / 3), *metric);
+      }
+      i += 2;
+    } else {
+      break;
+    }
+  }
+  return metrics;
 }
 
 TPDFCIDWidths LoadBuiltInCIDWidths(const std::string& Table) {

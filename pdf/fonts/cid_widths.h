@@ -51,6 +51,22 @@ using TPDFResolveEvent = std::function<TPDFObject*(TPDFObject* Obj)>;
 // follows the references of the items that may be indirect.
 TPDFCIDWidths ParseCIDWidths(const TPDFArray& W, int32_t DefaultWidth, const TPDFResolveEvent& Resolve);
 
+// The vertical metrics of one CID (a W2 entry): the vertical advance w1 and
+// the position vector (VX, VY) from the glyph's origin to the point where
+// the pen stands, all in 1/1000 em.
+struct TPDFCIDVerticalMetric {
+  int32_t W1 = 0;
+  int32_t VX = 0;
+  int32_t VY = 0;
+};
+using TPDFCIDVerticalMetrics = std::unordered_map<int32_t, TPDFCIDVerticalMetric>;
+
+// The vertical metrics of a W2 array: "c [w1 vx vy ...]" gives consecutive
+// CIDs three numbers each, "first last w1 vx vy" a range one set; the first
+// set given for a CID counts. A malformed element ends the parse, and the
+// walk is bounded as that of a W array.
+TPDFCIDVerticalMetrics ParseCIDVerticalMetrics(const TPDFArray& W2, const TPDFResolveEvent& Resolve);
+
 // The widths of a packed table (a zlib stream of 513-byte pages: a high byte
 // and 256 big-endian widths, 0 for none), starting with "Default" := 0.
 TPDFCIDWidths LoadBuiltInCIDWidths(const std::string& Table);

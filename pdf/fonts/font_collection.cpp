@@ -61,6 +61,11 @@ std::optional<platform::Font> TPDFFontCollectionData::DrawingFont() const {
   return SystemFont;
 }
 
+bool TPDFFontCollectionData::IsVertical() const {
+  return IsComposite &&
+         (VerticalCMap || (CIDEncoding.size() >= 2 && CIDEncoding.compare(CIDEncoding.size() - 2, 2, "-V") == 0));
+}
+
 void TPDFFontCollection::GetFontData(TPDFIndRef* Ref) {
   if (Ref == nullptr) return;
   const int32_t known = FindFontIndex(Ref->ObjNum);
@@ -187,6 +192,14 @@ std::optional<int32_t> TPDFFontCollection::GetCIDWidth(uint16_t Code) const {
   // Without a default, the list's fallback of one em is no width of the font.
   if (!data->CIDWidths->HasDefault() && width == 1000) return std::nullopt;
   return width;
+}
+
+std::optional<TPDFCIDVerticalMetric> TPDFFontCollection::GetCIDVerticalMetric(uint16_t Code) const {
+  const TPDFFontCollectionData* data = FFoundFontData;
+  if (data == nullptr || data->W2.empty()) return std::nullopt;
+  const auto found = data->W2.find(PredefinedCMapToCID(data->CIDEncoding, Code).value_or(Code));
+  if (found == data->W2.end()) return std::nullopt;
+  return found->second;
 }
 
 }  // namespace pdf

@@ -49,6 +49,8 @@ struct TPDFFontCollectionData : std::enable_shared_from_this<TPDFFontCollectionD
   // CID fonts: vertical origin offset and vertical advance (DW2).
   int32_t DW2_v = 0;
   int32_t DW2_w1 = 0;
+  // CID fonts: the vertical metrics of single CIDs (W2), in place of DW2.
+  TPDFCIDVerticalMetrics W2;
   // The name reported with the font's text.
   std::string FontName;
   // The glyph drawer; null when none was made.
@@ -79,6 +81,8 @@ struct TPDFFontCollectionData : std::enable_shared_from_this<TPDFFontCollectionD
   std::string CIDToGIDMap;
   // The font's codes are one byte each.
   bool SingleByteCMap = false;
+  // Composite fonts: the embedded CMap writes vertically (WMode 1).
+  bool VerticalCMap = false;
   // Composite fonts: the name of the Type 0 font's encoding, for example
   // "Identity-H"; empty for an embedded CMap.
   std::string CIDEncoding;
@@ -90,6 +94,10 @@ struct TPDFFontCollectionData : std::enable_shared_from_this<TPDFFontCollectionD
   std::optional<platform::Font> SystemFont;
   // SystemFont, or the font the stand-in chooses (now, if not yet).
   std::optional<platform::Font> DrawingFont() const;
+  // A composite font whose CMap writes down the page (a predefined one whose
+  // name ends in -V, or an embedded one of WMode 1): each glyph stands below
+  // the one before.
+  bool IsVertical() const;
   // The glyph names depend on whether the pass feeds the text funnel (a
   // symbolic TrueType font), so the record serves passes of its kind only.
   bool PassSpecific = false;
@@ -135,6 +143,9 @@ class TPDFFontCollection {
   // built-in width table the width of the code's character. Nothing when
   // the record has no width for it.
   std::optional<int32_t> GetCIDWidth(uint16_t Code) const;
+  // The W2 metrics of a code of the current composite record; none when
+  // DW2 stands for it.
+  std::optional<TPDFCIDVerticalMetric> GetCIDVerticalMetric(uint16_t Code) const;
 
   // The current record; null until a look-up succeeds.
   TPDFFontCollectionData* FoundFontData() const { return FFoundFontData; }

@@ -1,5 +1,6 @@
 // The analysis of one font dictionary into a font record.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <iterator>
 #include <tuple>
@@ -28,6 +29,22 @@ namespace {
 constexpr int32_t kSymbolic = 4;
 // A map of glyph numbers by 16-bit code never needs more.
 constexpr size_t kMaxCIDToGIDMapSize = 2 * 65536;
+
+// An embedded CMap writes vertically when it says so (/WMode 1) or takes its
+// codes from a predefined vertical one (/Identity-V usecmap).
+bool WritesVertically(std::string_view CMap) {
+  const auto blank = [](char C) { return C == ' ' || C == '\t' || C == '\r' || C == '\n'; };
+  for (size_t at = CMap.find("/WMode"); at != std::string_view::npos; at = CMap.find("/WMode", at + 1)) {
+    size_t p = at + 6;
+    while (p < CMap.size() && blank(CMap[p])) ++p;
+    if (p < CMap.size() && CMap[p] == '1' && (p + 1 == CMap.size() || !std::isdigit(static_cast<uint8_t>(CMap[p + 1]))))
+      return true;
+  }
+  std::string_view used = CMap.substr(0, CMap.find("usecmap"));
+  if (used.size() == CMap.size()) return false;
+  while (!used.empty() && blank(used.back())) used.remove_suffix(1);
+  return used.ends_with("-V");
+}
 
 std::string NameText(const TPDFObject* Obj) {
   const TPDFName* name = NameOf(Obj);
@@ -116,6 +133,7 @@ struct TPDFFontCollection::TAnalysis {
   std::string EncodingName;
   bool EmbeddedCMap = false;
   bool CMapSingleByte = false;
+  bool CMapVertical = false;
   TPDFArray* Differences = nullptr;       // still to be applied to Names
   TPDFArray* SavedDifferences = nullptr;  // symbolic TrueType: for the texts only
   double MissingWidth = 0;
@@ -133,6 +151,7 @@ struct TPDFFontCollection::TAnalysis {
   bool CIDWidthsByCharacter = false;
   int32_t DW2_v = 880;
   int32_t DW2_w1 = -1000;
+  TPDFCIDVerticalMetrics W2;
   int32_t FirstChar = 0;
   int32_t LastChar = 0;
   std::string CIDToGIDMap;
@@ -241,10 +260,13 @@ void TPDFFontCollection::ReadEncoding(TAnalysis& A) {
   } else if (const TPDFDictionary* dict = DictionaryOf(encoding)) {
     takeName(NameText(Entry(dict, "BaseEncoding")));
     A.Differences = ArrayOf(Entry(dict, "Differences"));
-  } else if (StreamOf(encoding) != nullptr) {
+  } else if (const TPDFStream* stream = StreamOf(encoding)) {
     TPDFCMap ignored;
-    ParseToUnicodeCMap(ReadStream(A.Font, "Encoding"), A.CMapSingleByte, ignored);
+    const std::string cmap = ReadStream(A.Font, "Encoding");
+    ParseToUnicodeCMap(cmap, A.CMapSingleByte, ignored);
     A.EmbeddedCMap = true;
+    const TPDFNumeric* wmode = NumericOf(ResolveRef(Entry(stream->Dictionary(), "WMode")));
+    A.CMapVertical = wmode != nullptr ? wmode->AsInteger() == 1 : WritesVertically(cmap);
     A.EncodingName.clear();
   }
   GetCharsetNames(A.BaseEncoding, A.Names);
@@ -408,6 +430,7 @@ int32_t TPDFFontCollection::ReadType0(TAnalysis& A) {
   record.IsComposite = true;
   record.CIDEncoding = A.EncodingName;
   record.SingleByteCMap = A.EmbeddedCMap && A.CMapSingleByte;
+  record.VerticalCMap = A.CMapVertical;
   ReadToUnicode(A, record);
   return index;
 }
@@ -556,6 +579,8 @@ void TPDFFontCollection::ReadCIDWidths(TAnalysis& A) {
       A.DW2_w1 = w1->AsInteger();
     }
   }
+  if (const TPDFArray* w2 = ArrayOf(Entry(A.Font, "W2")))
+    A.W2 = ParseCIDVerticalMetrics(*w2, [this](TPDFObject* Obj) { return ResolveRef(Obj); });
   if (A.Subtype != "CIDFontType2") return;
   WithStream(A.Font, "CIDToGIDMap", [&](TPDFStream& S) {
     A.CIDToGIDMap = S.GetDecodedStream();
@@ -570,6 +595,7 @@ int32_t TPDFFontCollection::AppendRecord(TAnalysis& A) {
   record->Widths = A.Widths;
   record->DW2_v = A.DW2_v;
   record->DW2_w1 = A.DW2_w1;
+  record->W2 = std::move(A.W2);
   record->FontName = A.FontName;
   record->Rasterizer = std::move(A.Rasterizer);
   record->Encoding = A.Names;

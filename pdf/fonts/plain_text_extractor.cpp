@@ -29,10 +29,6 @@ TPDFXForm Times(const TPDFXForm& A, const TPDFXForm& B) {
   return result;
 }
 
-bool EndsWith(const std::string& Text, std::string_view Suffix) {
-  return Text.size() >= Suffix.size() && Text.compare(Text.size() - Suffix.size(), Suffix.size(), Suffix) == 0;
-}
-
 // What q and Q save and restore of the text: the transformation and the
 // text state, with the font entry that Tf chose.
 struct TTextState {
@@ -272,7 +268,10 @@ class TPlainReader {
   TAdvance CodeAdvance(const TPDFFontCollectionData& Font, const TShown& Item, bool Vertical,
                        const TPDFType3Rasterizer* Type3) const {
     const TTextState& s = FState;
-    if (Vertical) return {Font.DW2_w1 / 1000.0 * s.Size, s.CharSpacing};
+    if (Vertical) {
+      const std::optional<TPDFCIDVerticalMetric> metric = FFonts.GetCIDVerticalMetric(Item.Code);
+      return {(metric ? metric->W1 : Font.DW2_w1) / 1000.0 * s.Size, s.CharSpacing};
+    }
     double width = 1.0;
     if (Font.IsComposite) {
       if (const std::optional<int32_t> w = FFonts.GetCIDWidth(Item.Code)) width = *w / 1000.0;
@@ -288,7 +287,7 @@ class TPlainReader {
     if (font == nullptr || FState.Size == 0) return;
     const TTextState& s = FState;
     const auto* type3 = dynamic_cast<const TPDFType3Rasterizer*>(font->Rasterizer.get());
-    const bool vertical = font->IsComposite && EndsWith(font->CIDEncoding, "-V");
+    const bool vertical = font->IsVertical();
     const TPDFXForm m = Times(FTM, s.CTM);
     // The writing direction and the height across it, per text space unit:
     // a text space unit is the text size, whatever the font's kind.

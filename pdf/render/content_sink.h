@@ -108,7 +108,8 @@ class TPDFContentSink {
   virtual void SetBlendMode(TPDFBlendMode /*Mode*/) {}
 
   // Shows the glyph run; the answer is how far it moves the text position
-  // along the baseline, in text space.
+  // along its line, in text space: along x, or along y when the font writes
+  // vertically (negative down the column).
   virtual double ShowGlyphRun(const TPDFGlyphRun& Run) = 0;
 
   // An image placed by Matrix (its unit square to device); Fill colours a stencil mask.

@@ -5,15 +5,11 @@
 
 #include "pdf/fonts/font_collection.h"
 #include "pdf/fonts/type3_rasterizer.h"
+#include "pdf/render/vertical_pen.h"
 
 namespace pdf {
 
 namespace {
-
-bool EndsWith(const std::string& Text, const char* Suffix) {
-  const std::string suffix(Suffix);
-  return Text.size() >= suffix.size() && Text.compare(Text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
 
 // The glyph number of a composite font's code through its CIDToGIDMap.
 uint32_t GlyphOfCode(const std::string& Map, uint16_t Code) {
@@ -27,6 +23,22 @@ uint32_t GlyphOfCode(const std::string& Map, uint16_t Code) {
 double WalkGlyphs(const TPDFGlyphRun& Run,
                   const std::function<void(double& X, double& Y, const std::string& Name)>& Glyph) {
   const TPDFFontCollectionData& font = Run.Font;
+  const bool draw = Run.Visible && font.Rasterizer != nullptr;
+  if (font.IsVertical()) {
+    TPDFVerticalPen pen(Run);
+    for (const TPDFShownItem& item : Run.Shown) {
+      if (!item.IsCode) {
+        pen.Adjust(item.Adjustment);
+        continue;
+      }
+      if (draw) {
+        TPDFVerticalPen::TGlyph at = pen.Place(item.Code);
+        Glyph(at.X, at.Y, "GID:" + std::to_string(GlyphOfCode(font.CIDToGIDMap, item.Code)));
+      }
+      pen.Advance(item.Code);
+    }
+    return pen.Move();
+  }
   const double fms = Run.FMS;
   const double e = Run.Type3 != nullptr ? 1.0 : 1000.0;
   const double tfs = std::fabs(Run.State.TextSize);
@@ -34,24 +46,18 @@ double WalkGlyphs(const TPDFGlyphRun& Run,
   const double tc = Run.State.CharSpacing;
   const double tw = Run.State.WordSpacing;
   const double rise = Run.State.TextRise * e / tfs;
-  const bool vertical = EndsWith(font.CIDEncoding, "-V");
-  const bool draw = Run.Visible && font.Rasterizer != nullptr;
-  double px = 0, py = 0;
+  double px = 0;
   for (const TPDFShownItem& item : Run.Shown) {
     if (item.IsCode && font.IsComposite) {
       const uint16_t code = item.Code;
       double advance = e;
       if (const std::optional<int32_t> width = Run.Fonts.GetCIDWidth(code)) advance = *width + tc * e / tfs;
       if (draw) {
-        double x = vertical ? px - advance / 2 : px;
-        double y = vertical ? py - font.DW2_v : rise;
+        double x = px;
+        double y = rise;
         Glyph(x, y, "GID:" + std::to_string(GlyphOfCode(font.CIDToGIDMap, code)));
       }
-      if (vertical) {
-        py += font.DW2_w1;
-      } else {
-        px += advance;
-      }
+      px += advance;
     } else if (item.IsCode) {
       const uint8_t c = static_cast<uint8_t>(item.Code);
       double advance = font.Widths[c];
@@ -67,11 +73,7 @@ double WalkGlyphs(const TPDFGlyphRun& Run,
     } else if (fms != 0) {
       double d = item.Adjustment * e / 1000 / fms * th / 100;
       if (Run.Type3 != nullptr && Run.Type3->FontMatrix.eM11 != 0) d /= Run.Type3->FontMatrix.eM11;
-      if (vertical) {
-        py -= d;
-      } else {
-        px -= d;
-      }
+      px -= d;
     }
   }
   return fms != 0 ? th * fms * tfs * px / e / 100 : tfs * px / e * th / 100;

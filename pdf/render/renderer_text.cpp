@@ -166,8 +166,10 @@ void TPDFRenderer::ShowText(TRun& Run) {
       RunGlyphProcedure(Run, *font, *type3, X, Y, Name);
     };
   }
-  const double tx = FSink->ShowGlyphRun(glyphs);
-  MultiplyXForm(Run.State.TM, Translate(tx, 0), Run.State.TM);
+  const double move = FSink->ShowGlyphRun(glyphs);
+  // A vertical run moves the text position down its column, so that the next
+  // show continues below rather than on top of it.
+  MultiplyXForm(Run.State.TM, font->IsVertical() ? Translate(0, move) : Translate(move, 0), Run.State.TM);
   Run.ShowCount = 0;
   CanvasMat = saved;
 }

@@ -7,6 +7,7 @@
 #include "pdf/fonts/font_collection.h"
 #include "pdf/fonts/text_run_line.h"
 #include "pdf/fonts/type3_rasterizer.h"
+#include "pdf/render/vertical_pen.h"
 
 namespace pdf {
 
@@ -59,6 +60,32 @@ struct TFunnelRun {
   }
 };
 
+// A run of a vertical font: each glyph's box reaches from Descent to the
+// ascent over its origin.
+double ShowVerticalRun(const TPDFGlyphRun& Run, TFunnelRun& Gathered, double Descent) {
+  // Each glyph is a run of its own, upright at its place in the column as a
+  // one-character line would stand: joined across, a column would read as a
+  // line running over its neighbours.
+  TPDFVerticalPen pen(Run);
+  for (const TPDFShownItem& item : Run.Shown) {
+    if (!item.IsCode) {
+      pen.Adjust(item.Adjustment);
+      continue;
+    }
+    const std::u16string u = Run.Fonts.GetShownText(item.Code);
+    if (!IsBlank(u)) {
+      const TPDFVerticalPen::TGlyph at = pen.Place(item.Code);
+      Gathered.Y = at.Y + Descent;
+      Gathered.Funnel.SetNextMatch(false);
+      Gathered.Single(u, at.X, at.Width, at.X);
+    }
+    pen.Advance(item.Code);
+  }
+  // Nor does the text after the column join its last glyph.
+  Gathered.Funnel.SetNextMatch(false);
+  return pen.Move();
+}
+
 }  // namespace
 
 std::string TPDFTextFunnelSink::ColorText(const TPDFGraphicsState& State) const {
@@ -98,6 +125,7 @@ double TPDFTextFunnelSink::ShowGlyphRun(const TPDFGlyphRun& Run) {
   run.Size = std::fabs(v) * std::hypot(Run.Matrix.eM21, Run.Matrix.eM22);
   run.Y = d + s.TextRise * e / tfs;
   run.H = a - d;
+  if (font.IsVertical()) return ShowVerticalRun(Run, run, d);
   double b = 0, x0 = 0, sp = 0;
   for (const TPDFShownItem& item : Run.Shown) {
     if (item.IsCode && !font.IsComposite) {

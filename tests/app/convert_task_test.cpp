@@ -173,6 +173,61 @@ TEST_F(ConvertTest, CharacterBeyondTheBmpReachesTheRtfAsItsSurrogatePair) {
   EXPECT_NE(rtf.find("A\\u-10155?\\u-8869?A"), std::string::npos) << rtf;
 }
 
+// Two columns of Japanese in a font under the predefined vertical CMap
+// UniJIS-UCS2-V, shown right column first: three characters at x 300 from
+// y 700 down, then four at x 270, 20 points each.
+std::string VerticalColumnsPdf() {
+  testsupport::PdfBuilder pdf;
+  pdf.SetObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  pdf.SetObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  pdf.SetObject(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 5 0 R >> >> "
+                   "/Contents 4 0 R >>");
+  pdf.SetStream(4, "",
+                "BT /F1 20 Tf 300 700 Td <7E26 66F8 304D> Tj -30 0 Td <65E5 672C> Tj [<8A9E> -100 <3067>] TJ ET");
+  pdf.SetObject(5, "<< /Type /Font /Subtype /Type0 /BaseFont /HeiseiMin-W3 /Encoding /UniJIS-UCS2-V "
+                   "/DescendantFonts [<< /Type /Font /Subtype /CIDFontType0 /BaseFont /HeiseiMin-W3 /DW 1000 "
+                   "/CIDSystemInfo << /Registry (Adobe) /Ordering (Japan1) /Supplement 2 >> /FontDescriptor "
+                   "<< /Type /FontDescriptor /FontName /HeiseiMin-W3 /Flags 6 /Ascent 880 /Descent -120 >> >>] >>");
+  pdf.SetTrailer("/Root 1 0 R");
+  return pdf.Build();
+}
+
+// Each character of vertical text is a frame of its own where it stands: x
+// on its column, y one em further down for each, columns from the right; a
+// TJ number moves the next one up. None is lost or written twice.
+TEST_F(ConvertTest, VerticalTextIsAFramePerCharacterDownItsColumn) {
+  Add(Input("v.pdf", VerticalColumnsPdf()));
+  ASSERT_TRUE(Convert(u".rtf")[0].Converted());
+  const std::string rtf = Rtf("v.rtf");
+  struct Frame {
+    int Y, X, Code;
+  };
+  std::vector<Frame> frames;
+  for (size_t at = rtf.find("\\posy"); at != std::string::npos; at = rtf.find("\\posy", at + 1)) {
+    Frame f{};
+    ASSERT_EQ(std::sscanf(rtf.c_str() + at, "\\posy%d\\posx%d", &f.Y, &f.X), 2);
+    const size_t code = rtf.find("\\u", at);
+    ASSERT_NE(code, std::string::npos);
+    f.Code = std::atoi(rtf.c_str() + code + 2);
+    frames.push_back(f);
+  }
+  // Each glyph's box is one em (20 points) wide, centred on its column, and
+  // its top lies at the pen (the ascent is DW2's 880/1000 em above the
+  // origin): the first 92 points from the page's top, 290 from its left
+  // edge, with the 0.1 inch the frames are placed from (in twips, 20 a point).
+  const Frame expected[] = {
+      {1840, 5944, 0x7E26}, {2240, 5944, 0x66F8}, {2640, 5944, 0x304D}, {1840, 5344, 0x65E5},
+      {2240, 5344, 0x672C}, {2640, 5344, 0x8A9E}, {3000, 5344, 0x3067},
+  };
+  ASSERT_EQ(frames.size(), std::size(expected)) << rtf;
+  for (size_t i = 0; i < frames.size(); ++i) {
+    EXPECT_NEAR(frames[i].Y, expected[i].Y, 1) << i;
+    EXPECT_NEAR(frames[i].X, expected[i].X, 1) << i;
+    // The RTF names a UTF-16 unit as a signed 16-bit number.
+    EXPECT_EQ(frames[i].Code, static_cast<int16_t>(expected[i].Code)) << i;
+  }
+}
+
 TEST_F(ConvertTest, RangeWithFirstAfterLastGivesOneEmptyPage) {
   const auto f = Input("r.pdf", apptest::BuildPdf({{612, 792, "BT /F1 12 Tf 72 700 Td (One) Tj ET"},
                                                    {612, 792, "BT /F1 12 Tf 72 700 Td (Two) Tj ET"}}));

@@ -71,6 +71,29 @@ TEST(ReadingOrder, ManyRunsSortWithoutDeepRecursion) {
   for (size_t i = 1; i < list.size(); ++i) ASSERT_LT(list[i - 1]->leftTop.y, list[i]->leftTop.y);
 }
 
+// Vertical text comes one wide character per run, each below the one
+// before, the columns leftwards: sorted by their tops alone, the columns' characters
+// would interleave row by row. Runs of text around them keep their order.
+TEST(ReadingOrder, VerticalColumnsKeepTheOrderTheyWereShownIn) {
+  const auto run = [](double Top, double Left, double Width, const char16_t* Text) {
+    auto r = MakeRun(Top, Left, Text, Top + 0.3);
+    r->rightTop = {Left + Width, Top};
+    return r;
+  };
+  TPDFObjectList list;
+  list.push_back(run(3.5, 0, 2, u"z"));
+  for (const auto& [top, text] : {std::pair{1.0, u"\u4E00"}, {1.3, u"\u4E8C"}, {1.6, u"\u4E09"}})
+    list.push_back(run(top, 5, 0.3, text));
+  for (const auto& [top, text] : {std::pair{1.0, u"\u56DB"}, {1.3, u"\U00020000"}})
+    list.push_back(run(top, 4.6, 0.3, text));
+  list.push_back(run(0.0, 0, 2, u"t"));
+  // A character neither below the last one nor heading the next column is a
+  // run of its own.
+  list.push_back(run(2.5, 2, 0.3, u"\u4E94"));
+  SortTextRuns(list);
+  EXPECT_EQ(Order(list), u"t\u4E00\u4E8C\u4E09\u56DB\U00020000\u4E94z");
+}
+
 TEST(ReadingOrder, PicturesGoBeforeTheFirstRunBelowThemOrLast) {
   TPDFObjectList list;
   list.push_back(MakeRun(1.0, 0, u"a", 1.2));

@@ -65,3 +65,23 @@ TEST(CIDWidths, BuiltInTable) {
   EXPECT_EQ(w.Default(), 0);
   EXPECT_GT(w.Width(0x20), 0);
 }
+
+TEST(CIDWidths, VerticalMetricsOfW2) {
+  TPDFStructure structure;
+  const auto parse = [&](const std::string& W2) {
+    return ParseCIDVerticalMetrics(*static_cast<TPDFArray*>(structure.Decode(W2)), [](TPDFObject* Obj) { return Obj; });
+  };
+  // Three numbers per CID in an array, one set for a range; the first set given counts.
+  const TPDFCIDVerticalMetrics m = parse("[1 [-1000 500 880 -800 250 700] 10 12 -900 300 800 1 1 -1 -1 -1]");
+  ASSERT_EQ(m.size(), 5u);
+  EXPECT_EQ(m.at(1).W1, -1000);
+  EXPECT_EQ(m.at(2).VX, 250);
+  EXPECT_EQ(m.at(2).VY, 700);
+  EXPECT_EQ(m.at(12).W1, -900);
+  EXPECT_EQ(m.at(12).VY, 800);
+  // A malformed element ends the parse; what was read before stays, and a
+  // set cut short in an array is left out.
+  EXPECT_EQ(parse("[1 [-1000 500 880 -900] 5 /X]").size(), 1u);
+  EXPECT_EQ(parse("[1 2 -1000 500]").size(), 0u);
+  EXPECT_EQ(parse("[65530 2000000000 -1000 500 880]").size(), 6u);
+}

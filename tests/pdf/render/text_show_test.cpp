@@ -397,8 +397,12 @@ TEST(TextShow, PredefinedCMapFontsWithoutToUnicode) {
   for (const TCase& c : cases) {
     pdf::TPDFTextFunnel funnel;
     Extract(CJKFontPage(c.CMap, c.Ordering, c.Bytes), funnel);
-    ASSERT_EQ(funnel.BlockCount(), 1) << c.CMap;
-    EXPECT_EQ(Utf8(funnel.GetBlock(0).Text), c.Text) << c.CMap;
+    // A vertical font's glyphs come one block each, down the column.
+    std::u16string text;
+    for (const auto& block : Blocks(funnel)) text += block.Text;
+    const bool vertical = std::string(c.CMap).ends_with("-V");
+    EXPECT_EQ(funnel.BlockCount(), vertical ? static_cast<int>(text.size()) : 1) << c.CMap;
+    EXPECT_EQ(Utf8(text), c.Text) << c.CMap;
   }
 }
 
