@@ -102,10 +102,16 @@ void KeepGroundFills(TPDFObjectList& Fills, TPDFObjectList& Objects) {
     kept.push_back(std::move(fill));
   }
   Fills = std::move(kept);
+  std::vector<TBox> pictures;
+  for (const std::unique_ptr<TPDFObjectProp>& object : Objects)
+    if (object->objSort == TPDFObjectSort::poImage) pictures.push_back(BoxOf(*object));
   for (std::unique_ptr<TPDFObjectProp>& object : Objects) {
     if (object->objSort != TPDFObjectSort::poText) continue;
     const TBox run = BoxOf(*object);
     const double x = (run.Left + run.Right) / 2, y = (run.Top + run.Bottom) / 2;
+    // A run on a picture most likely stands on the picture, which is drawn
+    // over the fills: a box in a fill's colour would cover it.
+    if (std::any_of(pictures.begin(), pictures.end(), [&](const TBox& P) { return Contains(P, x, y); })) continue;
     for (size_t i = keptBoxes.size(); i-- > 0;) {
       if (!Contains(keptBoxes[i], x, y)) continue;
       object->FillColor = Fills[i]->FillColor;

@@ -13,7 +13,7 @@ namespace app {
 // fill that is not (near) white and covers a stretch of some run at least
 // half the run's height high and long, and a (near) white one that paints
 // over a fill kept before it. Each run's FillColor becomes the colour of the
-// last fill kept under its middle.
+// last fill kept under its middle, unless a picture of Objects lies there.
 void KeepGroundFills(TPDFObjectList& Fills, TPDFObjectList& Objects);
 
 }  // namespace app

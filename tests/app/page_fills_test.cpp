@@ -46,7 +46,8 @@ TEST(GroundFills, OnlyTheAreasTheTextStandsOnAreKeptInPageOrder) {
   objects.push_back(TextRun(1, 1.3, 4, 1.8, u"title"));
   objects.push_back(TextRun(5.5, 1.3, 6.5, 1.7, u"caption"));
   objects.push_back(TextRun(1, 3, 4, 3.3, u"body"));
-  objects.push_back(Box(TPDFObjectSort::poImage, 1, 1, 8, 10, u"picture"));
+  objects.push_back(TextRun(1, 2.1, 2, 2.3, u"on a picture on the band"));
+  objects.push_back(Box(TPDFObjectSort::poImage, 0.9, 2.05, 2.1, 2.35, u"picture"));
   KeepGroundFills(fills, objects);
   std::vector<std::u16string> kept;
   for (const auto& f : fills) kept.push_back(f->Text);
@@ -56,6 +57,7 @@ TEST(GroundFills, OnlyTheAreasTheTextStandsOnAreKeptInPageOrder) {
   EXPECT_EQ(objects[1]->FillColor, platform::RGB(0xF5, 0xF5, 0xF5));
   EXPECT_EQ(objects[2]->FillColor, platform::clNone);
   EXPECT_EQ(objects[3]->FillColor, platform::clNone);
+  EXPECT_EQ(objects[4]->FillColor, platform::clNone);
 }
 
 TEST(GroundFills, ManyRunsAndFillsAreMatchedByTheirHeights) {
