@@ -209,19 +209,39 @@ void TConvertToWord::DrawPageObjects(TPDFDocument& Document, TPDFObjectQueue& Ob
     Objects.pop_front();
     if (!object) continue;
     switch (object->objSort) {
-      case TPDFObjectSort::poText: {
-        const std::u16string font = LowerAscii(object->TextFontName);
-        const double s = FPageScale;
-        DrawTextRun(object->Text, pdf::TextRunColorValue(object->TextColor, platform::clBlack), Contains(font, u"bold"),
-                    Contains(font, u"italic"), object->TextSize * s, object->leftTop.x * s, object->leftTop.y * s,
-                    std::hypot(object->rightTop.x - object->leftTop.x, object->rightTop.y - object->leftTop.y) * s);
-        break;
-      }
+      case TPDFObjectSort::poText: DrawRun(*object); break;
       case TPDFObjectSort::poImage: DrawPicture(Document, *object, PageIndex); break;
-      case TPDFObjectSort::poVectorGraphic: break;
+      case TPDFObjectSort::poVectorGraphic: DrawFill(*object); break;
       case TPDFObjectSort::poPageView: DrawPageView(Document, *object, PageIndex); break;
     }
   }
+}
+
+void TConvertToWord::DrawRun(const TPDFObjectProp& Object) {
+  const std::u16string font = LowerAscii(Object.TextFontName);
+  const double s = FPageScale;
+  // A run on a filled area gets its box filled in that colour: word
+  // processors may give a frame a ground of its own, which would hide the
+  // area under it.
+  FRTFEngine.SetTextFrameColor(Object.FillColor);
+  DrawTextRun(Object.Text, pdf::TextRunColorValue(Object.TextColor, platform::clBlack), Contains(font, u"bold"),
+              Contains(font, u"italic"), Object.TextSize * s, Object.leftTop.x * s, Object.leftTop.y * s,
+              std::hypot(Object.rightTop.x - Object.leftTop.x, Object.rightTop.y - Object.leftTop.y) * s);
+  FRTFEngine.SetTextFrameColor(platform::clNone);
+}
+
+void TConvertToWord::DrawFill(const TPDFObjectProp& Object) {
+  // In its colour without an outline; the pen and brush go back to what the
+  // runs and pictures are drawn with.
+  const platform::TPen pen = FRTFEngine.Pen();
+  const platform::TBrush brush = FRTFEngine.Brush();
+  FRTFEngine.SetPen({Object.FillColor, 0, platform::TPenStyle::psClear});
+  FRTFEngine.SetBrush({Object.FillColor, platform::TBrushStyle::bsSolid});
+  const double s = FPageScale;
+  FRTFEngine.Rectangle(Object.leftTop.x * s, Object.leftTop.y * s, Object.rightBottom.x * s, Object.rightBottom.y * s,
+                       true);
+  FRTFEngine.SetPen(pen);
+  FRTFEngine.SetBrush(brush);
 }
 
 void TConvertToWord::DrawTextRun(const std::u16string& Text, platform::TColor Color, bool Bold, bool Italic,

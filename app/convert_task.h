@@ -115,6 +115,10 @@ class TConvertToWord {
   // Copies the finished Source into the output folder under the document's
   // target name, or the first free one of its series, whole or not at all.
   void PlaceOutput(const TPDFDocument& Document, const std::u16string& Source, size_t Report);
+  // A text run in its style and colour, its box on the area it stands on.
+  void DrawRun(const TPDFObjectProp& Object);
+  // A filled rectangle the page's text stands on.
+  void DrawFill(const TPDFObjectProp& Object);
   void DrawPicture(TPDFDocument& Document, const TPDFObjectProp& Object, int32_t PageIndex);
   void DrawPageView(TPDFDocument& Document, const TPDFObjectProp& Object, int32_t PageIndex);
   void DrawGraphic(const de::TdeRect& Rect, const platform::Graphic& Graphic);

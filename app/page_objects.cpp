@@ -179,6 +179,7 @@ TPDFObjectQueue TPDFDocument::GetPageObjects(int32_t Page) {
   TPDFObjectList list;
   ParserTexts(Page, list);
   ParserImages(Page, list);
+  ParserFills(Page, list);
   TPDFObjectQueue queue;
   if (list.empty()) {
     auto view = std::make_unique<TPDFObjectProp>();

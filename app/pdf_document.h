@@ -47,6 +47,9 @@ struct TPDFObjectProp {
   std::u16string TextColor;
   // 1-based index in the page's image list; 0 for the other kinds.
   int32_t ImageID = 0;
+  // The colour of a vector graphic (a filled rectangle); for a text run, the
+  // colour of the filled area it stands on, clNone on the page's own ground.
+  platform::TColor FillColor = platform::clNone;
 };
 
 // How a viewer shows a page: its quarter turn (0, 90, 180 or 270 degrees
@@ -121,8 +124,9 @@ class TPDFDocument : public TDocument {
   // exchanged), or null when it cannot be selected.
   std::unique_ptr<TPDFPage> GetPageProperties(int32_t PageIndex);
   // The page's objects in reading order, their corners where a viewer shows
-  // them on the turned page; one poPageView record for a page without text
-  // runs.
+  // them on the turned page, after the filled rectangles the text stands on
+  // (poVectorGraphic, in page order); one poPageView record for a page
+  // without text runs.
   TPDFObjectQueue GetPageObjects(int32_t Page);
   // The page rendered at 96 times ScaleValue dots per inch, positioned at 0;
   // null when the document is not loaded or the page cannot be selected.
@@ -193,6 +197,9 @@ class TPDFDocument : public TDocument {
   TPageTurn SelectedPageTurn();
   void ParserTexts(int32_t Page, TPDFObjectList& List);
   void ParserImages(int32_t Page, TPDFObjectList& List);
+  // Puts the filled rectangles the page's text runs stand on before the
+  // list's other objects, in page order.
+  void ParserFills(int32_t Page, TPDFObjectList& List);
   // The list kept from the page's reading, or a new one of the page (Owned:
   // the caller releases it); 0 when there is none.
   int32_t PageImageList(int32_t PageIndex, bool& Owned);

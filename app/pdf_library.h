@@ -110,6 +110,11 @@ class TPDFLibrary {
   std::string GetImageListItemBytes(int32_t ImageListID, int32_t ImageIndex, int32_t Options);
   // Frees a list the engine would otherwise keep with its document.
   int32_t ReleaseImageList(int32_t ImageListID);
+  // The rectangles the list's page fills with one opaque colour, by 1-based
+  // index: their corners as the pictures' are given, and their colours.
+  int32_t GetImageListFillCount(int32_t ImageListID);
+  double GetImageListFillDblProperty(int32_t ImageListID, int32_t FillIndex, TPDFImageCoordinateMode PropertyID);
+  platform::TColor GetImageListFillColor(int32_t ImageListID, int32_t FillIndex);
   // Rendering of a page into a stream.
   int32_t SetJPEGQuality(int32_t Quality);
   int32_t SetRenderScale(double NewScale);

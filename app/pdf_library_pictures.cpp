@@ -23,6 +23,17 @@ std::string TPDFLibrary::GetImageListItemBytes(int32_t ImageListID, int32_t Imag
 
 int32_t TPDFLibrary::ReleaseImageList(int32_t ImageListID) { return FPDFLib->ReleaseImageList(ImageListID); }
 
+int32_t TPDFLibrary::GetImageListFillCount(int32_t ImageListID) { return FPDFLib->GetImageListFillCount(ImageListID); }
+
+double TPDFLibrary::GetImageListFillDblProperty(int32_t ImageListID, int32_t FillIndex,
+                                                TPDFImageCoordinateMode PropertyID) {
+  return FPDFLib->GetImageListFillDblProperty(ImageListID, FillIndex, ImageCoordinatePropertyID(PropertyID));
+}
+
+platform::TColor TPDFLibrary::GetImageListFillColor(int32_t ImageListID, int32_t FillIndex) {
+  return FPDFLib->GetImageListFillColor(ImageListID, FillIndex);
+}
+
 int32_t TPDFLibrary::SetJPEGQuality(int32_t Quality) { return FPDFLib->SetJPEGQuality(Quality); }
 
 int32_t TPDFLibrary::SetRenderScale(double NewScale) { return FPDFLib->SetRenderScale(NewScale); }

@@ -431,6 +431,10 @@ class TdeCustomDocumentEngine : public TdeBaseComponent, public IdeDocumentEngin
   void SetBrush(const platform::TBrush& Value) { FBrush = Value; }
   platform::TPen& Pen() { return FPen; }
   void SetPen(const platform::TPen& Value) { FPen = Value; }
+  // The colour the box of each new text run is filled with, for text that
+  // stands on a coloured area; clNone leaves the box as the reader makes it.
+  platform::TColor TextFrameColor() const { return FTextFrameColor; }
+  void SetTextFrameColor(platform::TColor Value) { FTextFrameColor = Value; }
   TdeTextEffects& TextEffects() { return FTextEffects; }
   TdeFrame& Frame() { return FFrame; }
   void SetFrame(const TdeFrame& Value) { FFrame.Assign(Value); }
@@ -523,6 +527,7 @@ class TdeCustomDocumentEngine : public TdeBaseComponent, public IdeDocumentEngin
   std::vector<std::unique_ptr<TdePageItem>> FPages;
   std::vector<TdeImageResource> FImageResourceList;
   int32_t FTextRotationAngle = 0;
+  platform::TColor FTextFrameColor = platform::clNone;
   TdeHAlignment FTextAlignment = TdeHAlignment::haLeft;
   TdeRect FBandRect;
   int32_t FCurrentPage = 0;

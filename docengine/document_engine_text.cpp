@@ -146,6 +146,7 @@ std::unique_ptr<TdeTextItem> TdeCustomDocumentEngine::NewTextItem(double X, doub
   Item->Lines().Add(Text);
   Item->SetFont(FFont);
   Item->SetBrush(FBrush);
+  Item->SetFrameColor(FTextFrameColor);
   Item->SetRotationAngle(FTextRotationAngle);
   Item->SetAlignment(FTextAlignment);
   Item->SetTextEffects(FTextEffects);

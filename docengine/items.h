@@ -70,6 +70,9 @@ class TdeTextItem : public TdeDocumentItem {
   void SetFont(const platform::TFont& Value) { FFont = Value; }
   const platform::TBrush& Brush() const { return FBrush; }
   void SetBrush(const platform::TBrush& Value) { FBrush = Value; }
+  // The fill of the run's whole box (beyond its characters' shading); clNone for none.
+  platform::TColor FrameColor() const { return FFrameColor; }
+  void SetFrameColor(platform::TColor Value) { FFrameColor = Value; }
   const TdeTextEffects& TextEffects() const { return FTextEffects; }
   void SetTextEffects(const TdeTextEffects& Value) { FTextEffects = Value; }
   bool IsClipRect() const { return FIsClipRect; }
@@ -100,6 +103,7 @@ class TdeTextItem : public TdeDocumentItem {
   int32_t FRotationAngle = 0;
   platform::TFont FFont;
   platform::TBrush FBrush;
+  platform::TColor FFrameColor = platform::clNone;
   TdeTextEffects FTextEffects;
   bool FIsClipRect = false;
   TdeRect FClipRect;

@@ -143,6 +143,9 @@ class TdeRTFEngine : public TdeCustomPlainSheetEngine {
   std::u16string FontToRTF(const platform::TFont& Font);
   // Character shading of a brush; nothing for white or clear.
   std::u16string CharShadingToRTF(const platform::TBrush& Brush);
+  // The background of a text frame's paragraph, which fills the whole frame:
+  // nothing for clNone.
+  std::u16string FrameShadingToRTF(platform::TColor Color);
   // Web, mail and path words of escaped RTF Text as hyperlink fields, each
   // word replaced where it stands; Text unchanged without ActiveHyperLinks.
   std::u16string InsertHyperlinks(const std::u16string& Text);

@@ -53,6 +53,13 @@ std::u16string TdeRTFEngine::CharShadingToRTF(const platform::TBrush& Brush) {
   return Out + u"\\chcfpat" + IntToRTF(GetColorIndex(Brush.Color));
 }
 
+std::u16string TdeRTFEngine::FrameShadingToRTF(platform::TColor Color) {
+  // The paragraph's background colour alone: word processors fill a frame
+  // with it, where some ignore shading given as a percentage of a pattern colour.
+  if (Color == platform::clNone) return {};
+  return u"\\cbpat" + IntToRTF(GetColorIndex(Color));
+}
+
 std::u16string TdeRTFEngine::HyperlinkField(const std::u16string& Word) {
   std::u16string Field = u"{\\field{\\*\\fldinst {HYPERLINK \"";
   std::u16string Target = Word;
@@ -185,7 +192,7 @@ void TdeRTFEngine::EncodeText(TdeTextItem& Item) {
   } else {
     std::u16string Frame = u"{\\pard\\pvpg\\phpg\\posy" + R(Item.Y()) + u"\\posx" + R(Item.X()) +
                            FitWidthToRTF(Item, Text) + u"\\overlay" + FontToRTF(Item.Font()) +
-                           CharShadingToRTF(Item.Brush()) + u" ";
+                           CharShadingToRTF(Item.Brush()) + FrameShadingToRTF(Item.FrameColor()) + u" ";
     if (Item.IsClipRect()) {
       const TdeRect& Clip = Item.ClipRect();
       Frame += u"\\absh-" + R(Clip.Bottom - Clip.Top) + u"\\absw" + R(Clip.Right - Clip.Left + 10) + u" ";

@@ -187,6 +187,13 @@ class TZadevORE {
                                       const std::u16string& ImageFileName);
   // Frees an image list of the selected document.
   int32_t ReleaseImageList(int32_t ImageListID);
+  // The upright rectangles the list's page fills with one opaque colour, in
+  // page order, by 1-based FillIndex, answering 0 as the image getters do:
+  // the corners by the property numbers 501 to 508 of the images, and the
+  // colour (red in the low byte).
+  int32_t GetImageListFillCount(int32_t ImageListID);
+  double GetImageListFillDblProperty(int32_t ImageListID, int32_t FillIndex, int32_t PropertyID);
+  uint32_t GetImageListFillColor(int32_t ImageListID, int32_t FillIndex);
 
   // The document image search of the selected document: modes 1 and 3 walk
   // the pages (forms, patterns and annotation appearances included), 2 and 4
@@ -230,6 +237,9 @@ class TZadevORE {
   TPDFFont* FontFromID(int32_t ID) const;
   TPDFObject* PDFObjectFromID(int32_t ID) const;
   TPDFImageList* ImageListFromID(int32_t ID) const;
+  // A coordinate of an image list (default user space) in the selected
+  // document's unit and origin.
+  double ImageListCoordinate(double Value, bool Horizontal);
   // An image of the selected document's image list.
   TPDFImage* ImageFromID(int32_t ID) const;
 

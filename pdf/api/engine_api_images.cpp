@@ -8,6 +8,15 @@
 
 namespace pdf {
 
+namespace {
+
+// The corners named by the property numbers 501-502, 503-504, 505-506 and 507-508.
+constexpr TPDFImageListItemCorner kCorners[] = {TPDFImageListItemCorner::icTopLeft, TPDFImageListItemCorner::icTopRight,
+                                                TPDFImageListItemCorner::icBottomRight,
+                                                TPDFImageListItemCorner::icBottomLeft};
+
+}  // namespace
+
 TPDFImageList* TZadevORE::ImageListFromID(int32_t ID) const { return FIntCasts.IDToObject<TPDFImageList>(ID); }
 
 int32_t TZadevORE::GetPageImageList(int32_t) {
@@ -36,19 +45,40 @@ int32_t TZadevORE::GetImageListItemIntProperty(int32_t ImageListID, int32_t Imag
 double TZadevORE::GetImageListItemDblProperty(int32_t ImageListID, int32_t ImageIndex, int32_t PropertyID) {
   TPDFImageList* list = ImageListFromID(ImageListID);
   if (list == nullptr) return 0.0;
-  static constexpr TPDFImageListItemCorner kCorners[] = {
-      TPDFImageListItemCorner::icTopLeft, TPDFImageListItemCorner::icTopRight,
-      TPDFImageListItemCorner::icBottomRight, TPDFImageListItemCorner::icBottomLeft};
   double value = 0.0;
   const bool horizontal = PropertyID % 2 == 1;
   if (PropertyID >= 501 && PropertyID <= 508) {
     value = list->ImageCorner(ImageIndex, kCorners[(PropertyID - 501) / 2], horizontal);
   }
-  value *= FSelDoc->Scale();
+  return ImageListCoordinate(value, horizontal);
+}
+
+double TZadevORE::ImageListCoordinate(double Value, bool Horizontal) {
+  Value *= FSelDoc->Scale();
   const int32_t origin = FSelDoc->Origin();
-  if (horizontal && (origin == 2 || origin == 3)) value = PageWidth() - value;
-  if (!horizontal && (origin == 1 || origin == 2)) value = PageHeight() - value;
-  return value;
+  if (Horizontal && (origin == 2 || origin == 3)) Value = PageWidth() - Value;
+  if (!Horizontal && (origin == 1 || origin == 2)) Value = PageHeight() - Value;
+  return Value;
+}
+
+int32_t TZadevORE::GetImageListFillCount(int32_t ImageListID) {
+  TPDFImageList* list = ImageListFromID(ImageListID);
+  return list != nullptr ? list->FillCount() : 0;
+}
+
+double TZadevORE::GetImageListFillDblProperty(int32_t ImageListID, int32_t FillIndex, int32_t PropertyID) {
+  TPDFImageList* list = ImageListFromID(ImageListID);
+  if (list == nullptr) return 0.0;
+  const bool horizontal = PropertyID % 2 == 1;
+  double value = 0.0;
+  if (PropertyID >= 501 && PropertyID <= 508)
+    value = list->FillCorner(FillIndex, kCorners[(PropertyID - 501) / 2], horizontal);
+  return ImageListCoordinate(value, horizontal);
+}
+
+uint32_t TZadevORE::GetImageListFillColor(int32_t ImageListID, int32_t FillIndex) {
+  TPDFImageList* list = ImageListFromID(ImageListID);
+  return list != nullptr ? list->FillColor(FillIndex) : 0;
 }
 
 std::string TZadevORE::GetImageListItemDataToString(int32_t ImageListID, int32_t ImageIndex, int32_t) {

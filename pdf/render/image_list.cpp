@@ -53,6 +53,18 @@ double TPDFImageList::ImageCorner(int32_t ImageIndex, TPDFImageListItemCorner Co
   return Horizontal ? p.X : p.Y;
 }
 
+double TPDFImageList::FillCorner(int32_t FillIndex, TPDFImageListItemCorner Corner, bool Horizontal) const {
+  const TPDFListedFill* fill = Fill(FillIndex);
+  if (fill == nullptr) return 0.0;
+  const TPDFDoublePoint& p = fill->Corners[static_cast<size_t>(Corner)];
+  return Horizontal ? p.X : p.Y;
+}
+
+uint32_t TPDFImageList::FillColor(int32_t FillIndex) const {
+  const TPDFListedFill* fill = Fill(FillIndex);
+  return fill != nullptr ? fill->Color : 0;
+}
+
 std::string TPDFImageList::ImageData(int32_t ImageIndex) const {
   const TPDFImageListItem* item = Item(ImageIndex);
   if (item == nullptr) return {};

@@ -1,6 +1,7 @@
 // TPDFImageList: the images found on one page by an interpretation with the
 // image-list destination, each with its encoded data and its four corners in
-// the page's default user space.
+// the page's default user space; and the upright rectangles the page fills
+// with one opaque colour, which converters draw behind text that stands on them.
 #pragma once
 
 #include <array>
@@ -30,9 +31,18 @@ struct TPDFImageListItem {
   std::array<TPDFDoublePoint, 4> Corners{};
 };
 
+// An upright rectangle filled with one opaque colour, in page order.
+struct TPDFListedFill {
+  // Indexed by TPDFImageListItemCorner, in default user space.
+  std::array<TPDFDoublePoint, 4> Corners{};
+  // Red in the low byte.
+  uint32_t Color = 0;
+};
+
 class TPDFImageList : public TListedObject {
  public:
   void AddImage(const TPDFImageListItem& Item) { FImages.push_back(Item); }
+  void AddFill(const TPDFListedFill& Fill) { FFills.push_back(Fill); }
 
   // Every getter takes a 1-based index and answers 0 (or nothing) outside 1..ImageCount.
   int32_t ImageCount() const { return static_cast<int32_t>(FImages.size()); }
@@ -47,12 +57,22 @@ class TPDFImageList : public TListedObject {
   // into its header (the stored item is not changed).
   std::string ImageData(int32_t ImageIndex) const;
 
+  // The filled rectangles, by 1-based index; 0 outside 1..FillCount.
+  int32_t FillCount() const { return static_cast<int32_t>(FFills.size()); }
+  double FillCorner(int32_t FillIndex, TPDFImageListItemCorner Corner, bool Horizontal) const;
+  uint32_t FillColor(int32_t FillIndex) const;
+
  private:
   const TPDFImageListItem* Item(int32_t ImageIndex) const {
     return ImageIndex >= 1 && ImageIndex <= ImageCount() ? &FImages[static_cast<size_t>(ImageIndex - 1)] : nullptr;
   }
 
+  const TPDFListedFill* Fill(int32_t FillIndex) const {
+    return FillIndex >= 1 && FillIndex <= FillCount() ? &FFills[static_cast<size_t>(FillIndex - 1)] : nullptr;
+  }
+
   std::vector<TPDFImageListItem> FImages;
+  std::vector<TPDFListedFill> FFills;
 };
 
 }  // namespace pdf

@@ -17,6 +17,18 @@ bool Intersect(const TPDFPageArea& A, const TPDFPageArea& B, TPDFPageArea& Out) 
   return Out.Left < Out.Right && Out.Bottom < Out.Top;
 }
 
+// Counts one level deeper for as long as it lives.
+class TNesting {
+ public:
+  explicit TNesting(int32_t& Depth) : FDepth(Depth) { ++FDepth; }
+  ~TNesting() { --FDepth; }
+  TNesting(const TNesting&) = delete;
+  TNesting& operator=(const TNesting&) = delete;
+
+ private:
+  int32_t& FDepth;
+};
+
 }  // namespace
 
 TPDFSinkNeeds TPDFImageListSink::Needs() const {
@@ -70,12 +82,27 @@ void TPDFImageListSink::PaintPath(const TPDFGraphicsState& State, const TPDFXFor
     TPDFImageListItem item;
     if (TiledPicture(*pattern, area, FTiledPixelsLeft, item)) FList->AddImage(item);
   }
+  if (FList != nullptr && Paint.Fill) ListPlainFill(State);
   EndPath();
+}
+
+void TPDFImageListSink::ListPlainFill(const TPDFGraphicsState& State) {
+  const bool plain = State.FillPattern == nullptr && !State.FillColorSpace.starts_with("Pattern");
+  const bool opaque = State.FillAlpha >= 1.0 && State.BlendMode == TPDFBlendMode::bmNormal;
+  TPDFPageArea area;
+  if (!plain || !opaque || FGlyphDepth > 0 || FList->FillCount() >= kMaxListedFills || !FilledArea(area)) return;
+  TPDFListedFill fill;
+  fill.Corners = {TPDFDoublePoint{area.Left, area.Top}, TPDFDoublePoint{area.Right, area.Top},
+                  TPDFDoublePoint{area.Left, area.Bottom}, TPDFDoublePoint{area.Right, area.Bottom}};
+  fill.Color = State.FillColor;
+  FList->AddFill(fill);
 }
 
 double TPDFImageListSink::ShowGlyphRun(const TPDFGlyphRun& Run) {
   return WalkGlyphs(Run, [&](double& X, double& Y, const std::string& Name) {
-    if (Run.Type3 != nullptr) Run.RunGlyphProcedure(X, Y, Name);
+    if (Run.Type3 == nullptr) return;
+    const TNesting inGlyph(FGlyphDepth);
+    Run.RunGlyphProcedure(X, Y, Name);
   });
 }
 

@@ -1,10 +1,11 @@
 // The image list's sink: every image XObject and inline image shown, decoded
 // to its native data, with the corners it takes on the page. Text moves only
 // the text position, apart from the procedures of Type 3 glyphs, which may
-// show image XObjects themselves. Paths are followed only for fills with a
-// tiling pattern whose cell is one image: an upright rectangle so filled,
-// within an upright rectangular clip, lists the picture it shows there; any
-// other fill leaves the cell out.
+// show image XObjects themselves. Paths are followed for two kinds of fill
+// of an upright rectangle within an upright rectangular clip: one with a
+// tiling pattern whose cell is one image lists the picture it shows there
+// (any other pattern fill leaves the cell out), and one with an opaque plain
+// colour lists the part of the rectangle the page shows in that colour.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +22,8 @@ namespace pdf {
 inline constexpr int64_t kMaxTiledPixelsPerPage = int64_t{1} << 24;
 // Clips one page keeps apart; further ones count as shapes other than a rectangle.
 inline constexpr size_t kMaxListedClips = size_t{1} << 16;
+// Filled rectangles one page lists; the first are kept.
+inline constexpr int32_t kMaxListedFills = 4096;
 
 class TPDFImageListSink : public TPDFContentSink {
  public:
@@ -55,6 +58,9 @@ class TPDFImageListSink : public TPDFContentSink {
   void ApplyPendingClip();
   // The part of the page a fill of the path shows; false when it is no upright rectangle.
   bool FilledArea(TPDFPageArea& Out) const;
+  // Lists the area a plain colour fills; a fill that is not opaque or that
+  // draws a glyph of a Type 3 font is no ground for text.
+  void ListPlainFill(const TPDFGraphicsState& State);
 
   TPDFImageList* FList;
   double FLeft, FBottom, FRight, FTop;
@@ -66,6 +72,8 @@ class TPDFImageListSink : public TPDFContentSink {
   std::deque<TClip> FClips;
   TClip FOtherShape;
   int64_t FTiledPixelsLeft = kMaxTiledPixelsPerPage;
+  // Nesting of Type 3 glyph procedures being run.
+  int32_t FGlyphDepth = 0;
 };
 
 }  // namespace pdf

@@ -378,6 +378,68 @@ TEST_F(ConvertTest, TurnedPageComesOutAsTheViewerShowsIt) {
   }
 }
 
+// A slide turned by Rotate whose content undoes the turn: a white page
+// filled white, a blue band (51, 102, 153) 500 x 100 points with its top
+// 92 points below the page's top and 50 in from its left edge, white
+// 36-point text on it, black text below with an underline drawn as a thin
+// bar, and a grey box with no text on it.
+std::string BandSlidePdf(int Rotate, const char* Unturn) {
+  const int width = Rotate % 180 == 0 ? 612 : 792, height = Rotate % 180 == 0 ? 792 : 612;
+  const auto at = [](int X, int Y) { return std::to_string(X) + " " + std::to_string(Y) + " "; };
+  const std::string content =
+      std::string("q ") + Unturn + " cm 1 1 1 rg 0 0 " + at(width, height) + "re f 0.2 0.4 0.6 rg " +
+      at(50, height - 192) + "500 100 re f BT /F1 36 Tf 1 1 1 rg " + at(80, height - 157) +
+      "Td (White title) Tj ET BT /F1 14 Tf 0 0 0 rg " + at(80, height - 292) + "Td (Body text) Tj ET " +
+      at(80, height - 296) + "70 1 re f 0.5 g " + at(400, height - 400) + "100 50 re f Q";
+  return apptest::BuildPdf({{612, 792, content, Rotate}});
+}
+
+// The 1-based index of a colour (as \redR\greenG\blueB) in the RTF's colour table; 0 when absent.
+int ColorIndex(const std::string& Rtf, const std::string& Color) {
+  const size_t table = Rtf.find("{\\colortbl;");
+  const size_t end = Rtf.find('}', table);
+  int index = 1;
+  for (size_t at = table + 11; at < end; ++index) {
+    const size_t next = Rtf.find(';', at);
+    if (Rtf.compare(at, next - at, Color) == 0) return index;
+    at = next + 1;
+  }
+  return 0;
+}
+
+TEST_F(ConvertTest, LightTextOnAFilledBandComesWithTheBandBehindIt) {
+  const struct {
+    int Rotate;
+    const char* Unturn;
+  } cases[] = {{0, "1 0 0 1 0 0"}, {90, "0 1 -1 0 612 0"}, {180, "-1 0 0 -1 612 792"}, {270, "0 -1 1 0 0 792"}};
+  // The band, upright where the page shows it, filled in its colour and without an outline.
+  const std::string band =
+      "{\\lang1024 {\\*\\do\\dobxpage\\dobypage\\dprect\\dpx1144\\dpy1840\\dpxsize10000\\dpysize2000"
+      "\\dplinehollow\\dplinecor51\\dplinecog102\\dplinecob153\\dplinew0 \\dpfillfgcr255\\dpfillfgcg255"
+      "\\dpfillfgcb255\\dpfillbgcr51\\dpfillbgcg102\\dpfillbgcb153\\dpfillpat1 }}";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Rotate);
+    const std::string name = "band" + std::to_string(c.Rotate);
+    Docs.clear();
+    Add(Input(name + ".pdf", BandSlidePdf(c.Rotate, c.Unturn)));
+    ASSERT_TRUE(Convert(u".rtf")[0].Converted());
+    const std::string rtf = Rtf(name + ".rtf");
+    // Only the band: not the white page, the underline or the box without text.
+    EXPECT_EQ(Count(rtf, "\\dprect"), 1u);
+    const size_t drawn = rtf.find(band);
+    ASSERT_NE(drawn, std::string::npos);
+    // Written before the frames, so that they lie over it.
+    EXPECT_LT(drawn, rtf.find("{\\pard\\pvpg"));
+    // The title's frame is filled with the band's colour: a frame with a
+    // ground of its own would otherwise hide the band under the title.
+    const int blue = ColorIndex(rtf, "\\red51\\green102\\blue153");
+    ASSERT_GT(blue, 0);
+    EXPECT_NE(rtf.find("\\cbpat" + std::to_string(blue) + " White title\\par}"), std::string::npos);
+    EXPECT_EQ(Count(rtf, "\\cbpat"), 1u);
+    EXPECT_EQ(TextFrames(rtf).size(), 2u);
+  }
+}
+
 // Text above two bars filled with a tiling pattern whose 20-point cell draws
 // a 2 x 2 image (red, blue over green, yellow) from the bars' lower left
 // corner: bar one at (100, 100) 60 x 300 points, bar two at (200, 100) 60 x

@@ -142,6 +142,19 @@ TEST(RTFEngine, TextRoutines) {
             u"\\chbgdkdcross\\chcfpat1");
 }
 
+TEST(RTFEngine, FrameColourFillsTheRunsBoxUntilItIsTakenAway) {
+  RTFEngine Engine;
+  const std::string Rtf = Engine.Document([](RTFEngine& E) {
+    E.SetTextFrameColor(platform::RGB(51, 102, 153));
+    E.TextOutFitted(0, 0, 100, u"on the band");
+    E.SetTextFrameColor(platform::clNone);
+    E.TextOut(0, 20, u"on the page");
+  });
+  EXPECT_NE(Rtf.find("{\\colortbl;\\red0\\green0\\blue0;\\red51\\green102\\blue153;"), std::string::npos) << Rtf;
+  EXPECT_NE(Rtf.find("\\cf1\\fs20\\cbpat2 on the band\\par}"), std::string::npos) << Rtf;
+  EXPECT_NE(Rtf.find("\\overlay\\f0\\cf1\\fs20 on the page\\par}"), std::string::npos) << Rtf;
+}
+
 TEST(RTFEngine, EscapesTextInFrames) {
   RTFEngine Engine;
   const std::string Rtf = Engine.Document([](RTFEngine& E) {
