@@ -56,7 +56,7 @@ def page_file(content, resources, extra=(), page_extra=b"", compress=False):
         b"<< /Type /Catalog /Pages 2 0 R >>",
         b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
         b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] " + page_extra +
-        b" /Contents 4 0 R /Resources << /Font << /F1 5 0 R " + resources + b" >>",
+        b" /Contents 4 0 R /Resources << /Font << /F1 5 0 R " + resources + b" >> >>",
         (head, data),
         HELVETICA,
     ]
