@@ -12,9 +12,12 @@
 
 namespace pdf {
 
-// Operators one page may run. The busiest real pages run a few million.
+// Operators one page may run: some 500 times what the busiest page of the
+// real files we know runs (about 8,000), and still quick to reach on the
+// slowest destination when each operator is a form drawn within many clips.
 inline constexpr int64_t kMaxPageOperators = int64_t{4} << 20;
-// Page areas one page may paint. Real pages paint a few hundred at most.
+// Page areas one page may paint: real pages paint a few (4.4 at most in the
+// files we know), each a full fill of the page's pixels at worst.
 inline constexpr double kMaxPagePaintedAreas = 10000.0;
 
 class TPDFWorkBudget {
