@@ -141,10 +141,12 @@ void TConvertToWord::ConvertDocument(TPDFDocument& Document, size_t Report) {
     library.RemoveDocument(engineDocument);
     throw;
   }
+  std::vector<std::string> cuts = library.ContentCutWarnings(engineDocument);
   // The task loaded its own copy of the file; it is not needed any longer.
   library.RemoveDocument(engineDocument);
   if (!written) return Fail(Report, kInterrupted);
   FReports[Report].Warnings = FRTFEngine.Warnings();
+  FReports[Report].Warnings.insert(FReports[Report].Warnings.end(), cuts.begin(), cuts.end());
   ConvertRtfToTarget(Document, rtfName, Report);
 }
 

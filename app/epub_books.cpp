@@ -42,6 +42,7 @@ void MakeBook(TPDFDocument& Document, const std::u16string& OutFolder, const TCa
     else
       Report.Error = Canceled(IsCanceled) ? kInterrupted : maker.Error();
   }
+  Report.Warnings = library.ContentCutWarnings(engineDocument);
   // The book has its own copy of the file loaded; it is not needed any longer.
   library.RemoveDocument(engineDocument);
 }

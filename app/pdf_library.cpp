@@ -4,6 +4,8 @@
 #include <array>
 #include <vector>
 
+#include "pdf/core/pdf_warnings.h"
+#include "pdf/document/document.h"
 #include "platform/fonts.h"
 #include "platform/free_memory.h"
 
@@ -104,6 +106,17 @@ int32_t TPDFLibrary::NewDocument() { return FPDFLib->NewDocument(); }
 int32_t TPDFLibrary::DocumentCount() { return FPDFLib->DocumentCount(); }
 int32_t TPDFLibrary::SelectDocument(int32_t DocId) { return FPDFLib->SelectDocument(DocId); }
 int32_t TPDFLibrary::SelectedDocument() { return FPDFLib->SelectedDocument(); }
+std::vector<std::string> TPDFLibrary::ContentCutWarnings(int32_t DocId) const {
+  std::vector<std::string> lines;
+  const pdf::TPDFDocument* document = FPDFLib->DocumentFromID(DocId);
+  if (document == nullptr) return lines;
+  for (const pdf::TPDFWarning& warning : document->Warnings().Items()) {
+    if (warning.Kind != pdf::TPDFWarningKind::wkContentCut) continue;
+    lines.push_back("page object " + std::to_string(warning.ObjNum) + ": " + warning.Message);
+  }
+  return lines;
+}
+
 int32_t TPDFLibrary::RemoveDocument(int32_t DocId) {
   const int32_t removed = FPDFLib->RemoveDocument(DocId);
   // A large document's objects would otherwise stay with the thread that

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "pdf/api/engine_api.h"
 #include "platform/graphics_types.h"
@@ -159,6 +160,9 @@ class TPDFLibrary {
   int32_t SelectDocument(int32_t DocId);
   int32_t SelectedDocument();
   int32_t RemoveDocument(int32_t DocId);
+  // One line for each page of document DocId whose content the engine cut
+  // short (its work passed any real page's), for the user to be told.
+  std::vector<std::string> ContentCutWarnings(int32_t DocId) const;
 
   // The first of the usual families that is installed; empty when none is.
   // Looked up on first use: listing the installed fonts starts the font

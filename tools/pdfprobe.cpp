@@ -175,6 +175,17 @@ void PrintWarnings(const pdf::TPDFWarningList& Warnings) {
   if (Warnings.Dropped() > 0) std::printf("warnings dropped: %lld\n", static_cast<long long>(Warnings.Dropped()));
 }
 
+// Pages whose content the engine cut short are told on standard error:
+// what the command printed or wrote for them is incomplete.
+void PrintContentCuts(pdf::TZadevORE& Api) {
+  const pdf::TPDFDocument* document = Api.DocumentFromID(Api.SelectedDocument());
+  if (document == nullptr) return;
+  for (const pdf::TPDFWarning& w : document->Warnings().Items()) {
+    if (w.Kind != pdf::TPDFWarningKind::wkContentCut) continue;
+    std::fprintf(stderr, "warning: object %d: %s\n", w.ObjNum, OneLine(w.Message).c_str());
+  }
+}
+
 int Info(const std::string& FileName, const std::string& Password, bool Warnings) {
   const std::u16string file = platform::Utf8ToUtf16(FileName);
   if (!pdf::WideFileExists(file)) {
@@ -455,6 +466,7 @@ int Text(const std::string& FileName, PageSpan Span, const std::string& Password
     std::fwrite(text.data(), 1, text.size(), stdout);
     if (!Span.Single) std::fputs("\f\n", stdout);
   }
+  PrintContentCuts(api);
   return 0;
 }
 
@@ -552,6 +564,7 @@ int Render(const RenderRequest& Request) {
       return 1;
     }
   }
+  PrintContentCuts(api);
   return status;
 }
 
@@ -639,6 +652,7 @@ int Images(const std::string& FileName, PageSpan Span, const std::string& Passwo
     }
     ok = ListPageImages(api, page, SaveDir) && ok;
   }
+  PrintContentCuts(api);
   return ok ? 0 : 1;
 }
 

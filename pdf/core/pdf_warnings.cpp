@@ -35,6 +35,7 @@ const char* WarningKindName(TPDFWarningKind Kind) {
     case TPDFWarningKind::wkFont: return "font";
     case TPDFWarningKind::wkImage: return "image";
     case TPDFWarningKind::wkContent: return "content";
+    case TPDFWarningKind::wkContentCut: return "content cut";
   }
   return "";
 }

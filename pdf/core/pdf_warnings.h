@@ -18,8 +18,10 @@ namespace pdf {
 
 class TPDFObject;
 
-// Which reader recovered.
-enum class TPDFWarningKind { wkXRef, wkRepair, wkSecurity, wkFilter, wkFont, wkImage, wkContent };
+// Which reader recovered. wkContentCut marks a page whose content was cut
+// short by its work budget: what the page shows is then incomplete, which
+// the programs tell their users.
+enum class TPDFWarningKind { wkXRef, wkRepair, wkSecurity, wkFilter, wkFont, wkImage, wkContent, wkContentCut };
 
 struct TPDFWarning {
   TPDFWarningKind Kind = TPDFWarningKind::wkXRef;
@@ -55,7 +57,7 @@ class TPDFWarningList {
 };
 
 // The kind as a short lower-case word ("xref", "repair", "security",
-// "filter", "font", "image", "content").
+// "filter", "font", "image", "content", "content cut").
 const char* WarningKindName(TPDFWarningKind Kind);
 
 // Adds an entry about Obj (its object number when it is an indirect object)

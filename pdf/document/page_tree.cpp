@@ -32,10 +32,12 @@ TPDFDictionary* ClimbParents(TPDFDictionary* Dict, F Visit) {
   return nullptr;
 }
 
-// "Pages" also for a node that lacks /Type but has Kids.
+// "Pages" also for a node that lacks /Type but has Kids, and "Page" for one
+// that lacks both: a leaf whose dictionary lost its entries to damage (a bad
+// byte in an earlier entry ends the parse there) is still a page.
 std::string NodeType(const TPDFDictionary* Node) {
   std::string type = Node->DictType();
-  if (type.empty() && Node->FindIndexByKeyName("Kids") >= 0) return "Pages";
+  if (type.empty()) return Node->FindIndexByKeyName("Kids") >= 0 ? "Pages" : "Page";
   return type;
 }
 

@@ -162,8 +162,12 @@ class TPDFPicasso : public TPDFGenericCanvas {
   void SetClippingPath(TPDFFillMode FillMode);
   // Fills the whole current clip with the current fill (sh).
   void FillClippingPath();
-  // A region equal to the current clip, owned by the canvas until it is
-  // destroyed; null outside the drawing layer's model.
+  // A region equal to the current clip, owned by the canvas; null outside
+  // the drawing layer's model. Regions are saved and restored as a stack
+  // (with the graphics states that hold them): restoring one frees those
+  // handed out after it, which no saved state can hold any longer. A page
+  // that saves a clip for each of millions of forms would otherwise keep
+  // them all.
   platform::GdiPlusRegion* GetCurrentClipRegion();
   void SetClippingRegion(platform::GdiPlusRegion* ClipRegion);
 
@@ -327,7 +331,7 @@ class TPDFPicasso : public TPDFGenericCanvas {
   std::vector<TPathStep> FStraightSteps;
   bool FStraightPath = false;
   platform::GdipFillMode FPathFillMode = platform::GdipFillMode::Alternate;
-  // Every region handed out, freed at destruction.
+  // The regions handed out and not yet freed, oldest first.
   std::vector<platform::GdiPlusRegion*> FClipRegions;
   platform::GdiPlusRegion* FLastClipRegion = nullptr;
   platform::GdipGuid FBMPEncoderGUID;

@@ -388,6 +388,11 @@ GdiPlusRegion* TPDFPicasso::GetCurrentClipRegion() {
 
 void TPDFPicasso::SetClippingRegion(GdiPlusRegion* ClipRegion) {
   if (!GDIPlus() || ClipRegion == FLastClipRegion) return;
+  const auto kept = std::find(FClipRegions.rbegin(), FClipRegions.rend(), ClipRegion);
+  if (kept != FClipRegions.rend()) {
+    for (auto later = FClipRegions.rbegin(); later != kept; ++later) GdipDeleteRegion(*later);
+    FClipRegions.erase(kept.base(), FClipRegions.end());
+  }
   FLastClipRegion = ClipRegion;
   if (ClipRegion != nullptr) GdipSetClipRegion(FGraphics, ClipRegion, GdipCombineMode::Replace);
 }

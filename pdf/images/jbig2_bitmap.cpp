@@ -100,6 +100,9 @@ std::vector<uint8_t> TJBIG2Bitmap::getRow(int32_t RowIndex) const {
 }
 
 void TJBIG2Bitmap::readBitmap(TArithmeticDecoder& Arithmetic, TMMRDecoder* MMR, const TGenericDecodeParams& Params) {
+  // A region without pixels has nothing to decode, however many rows of
+  // nothing it declares.
+  if (width == 0 || height == 0) return;
   if (Params.useMMR) {
     if (MMR == nullptr) throw EJBIG2Error("JBIG2 MMR data without a decoder");
     ReadMMRBitmap(*this, *MMR, Params.mmrDataLength);
@@ -121,6 +124,8 @@ void TJBIG2Bitmap::readArithmetic(TArithmeticDecoder& Arithmetic, const TGeneric
     if (Params.typicalPredictionGenericDecodingOn) {
       if (Arithmetic.decodeBit(layout.TypicalContext, stats) != 0) ltp = !ltp;
       if (ltp) {
+        // A repeated row costs a step, so that rows repeated without end still end.
+        if (Params.budget != nullptr) Params.budget->ChargeWork(0);
         duplicateRow(y, y - 1);
         continue;
       }
@@ -160,6 +165,7 @@ void TJBIG2Bitmap::readGenericRefinementRegion(TArithmeticDecoder& Arithmetic, c
   const int32_t dx = Params.referenceDX;
   const int32_t dy = Params.referenceDY;
   const bool template0 = Params.grTemplate == 0;
+  if (width == 0 || height == 0) return;
   bool ltp = false;
   for (int32_t y = 0; y < height; ++y) {
     if (Params.typicalPredictionGenericRefinementOn) {

@@ -76,7 +76,8 @@ void TRegionSegment::placeRegion(TJBIG2Bitmap&& Bitmap) {
     return;
   }
   TPageInformationSegment* target = page();
-  if (target == nullptr) return;
+  // An empty region adds nothing to the page, nor the rows it declares.
+  if (target == nullptr || Bitmap.getWidth() == 0 || Bitmap.getHeight() == 0) return;
   // Every region kind extends a page of unknown height, so that none of
   // its rows is lost.
   target->growTo(int64_t{regionBitmapYLocation} + Bitmap.getHeight());
@@ -162,7 +163,8 @@ void TRefinementRegionSegment::readSegment() {
     }
   }
   const std::vector<int32_t>& referred = segmentHeader.referredToSegments;
-  if (referred.size() > 1) return;
+  // An empty region refines nothing.
+  if (referred.size() > 1 || regionBitmapWidth == 0 || regionBitmapHeight == 0) return;
   TPageInformationSegment* target = page();
   if ((referred.empty() || immediate()) && target != nullptr) {
     target->growTo(int64_t{regionBitmapYLocation} + regionBitmapHeight);

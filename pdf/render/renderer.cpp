@@ -87,19 +87,24 @@ TPDFObject* TPDFRenderer::FindInheritedValue(TPDFDictionary* Dict, const std::st
 }
 
 bool TPDFRenderer::GetPageBox(const std::string& Name, double& Left, double& Bottom, double& Right, double& Top) const {
-  TPDFObject* box = FindInheritedValue(FPageDict, Name);
-  if (box == nullptr && Name != "MediaBox") {
-    if (Name != "CropBox") box = FindInheritedValue(FPageDict, "CropBox");
-    if (box == nullptr) box = FindInheritedValue(FPageDict, "MediaBox");
+  // A damaged box (not four numbers) falls back as a missing one does.
+  std::vector<std::string> names{Name};
+  if (Name != "MediaBox") {
+    if (Name != "CropBox") names.emplace_back("CropBox");
+    names.emplace_back("MediaBox");
   }
-  TPDFArray* array = ArrayOf(box);
-  if (array == nullptr || array->Count() < 4) return false;
   double v[4];
-  for (int32_t i = 0; i < 4; ++i) {
-    TPDFNumeric* n = NumericOf(Follow(array->GetItem(i)));
-    if (n == nullptr) return false;
-    v[i] = n->AsDouble();
-  }
+  const auto read = [&](const std::string& Key) {
+    TPDFArray* array = ArrayOf(FindInheritedValue(FPageDict, Key));
+    if (array == nullptr || array->Count() < 4) return false;
+    for (int32_t i = 0; i < 4; ++i) {
+      TPDFNumeric* n = NumericOf(Follow(array->GetItem(i)));
+      if (n == nullptr) return false;
+      v[i] = n->AsDouble();
+    }
+    return true;
+  };
+  if (std::none_of(names.begin(), names.end(), read)) return false;
   Left = std::min(v[0], v[2]);
   Right = std::max(v[0], v[2]);
   Bottom = std::min(v[1], v[3]);
@@ -225,6 +230,13 @@ void TPDFRenderer::InterpretContent(TPDFContentSink& Sink, TPDFObject* Source, c
                                     TPDFIndRef* ContainerIR) {
   FErrorDesc.clear();
   TPDFContentSink* outerSink = FSink;
+  // The page's account opens with its outermost content; a pattern cell's
+  // renderer charges the account of the page it paints on.
+  const bool pageLevel = outerSink == nullptr && FBudget == &FOwnBudget;
+  if (pageLevel) {
+    const TPageBox box = RenderBox();
+    FBudget->Start((box.Right - box.Left) * (box.Top - box.Bottom));
+  }
   FSink = &Sink;
   std::string content;
   std::optional<TRun> run;
@@ -256,10 +268,20 @@ void TPDFRenderer::InterpretContent(TPDFContentSink& Sink, TPDFObject* Source, c
   FSink = outerSink;
   // The error left when the outermost content ends is the one the caller sees: it is told once.
   if (outerSink == nullptr && !FErrorDesc.empty()) AddWarning(Source, TPDFWarningKind::wkContent, FErrorDesc);
+  if (pageLevel && FBudget->Spent()) WarnContentCut(Source);
+}
+
+void TPDFRenderer::WarnContentCut(TPDFObject* Source) const {
+  AddWarning(Source, TPDFWarningKind::wkContentCut,
+             "Content cut: the page asks for more work than any real page (" + std::to_string(FBudget->Operators()) +
+                 " operators, " + std::to_string(static_cast<int64_t>(FBudget->PaintedAreas())) +
+                 " page areas painted); the rest of its content is left out");
 }
 
 void TPDFRenderer::RunLoop(TRun& Run) {
-  for (std::string_view token = Run.Tokens.NextToken(); !token.empty(); token = Run.Tokens.NextToken()) {
+  // A spent budget ends every content being run, down to the page's own.
+  for (std::string_view token = Run.Tokens.NextToken(); !token.empty() && !FBudget->Spent();
+       token = Run.Tokens.NextToken()) {
     Dispatch(Run, token);
   }
 }
@@ -293,6 +315,7 @@ void TPDFRenderer::Dispatch(TRun& Run, std::string_view Token) {
     return;
   }
   const TOp op = it->second;
+  FBudget->ChargeOperator();
   switch (op) {
     case TOp::op_q: SaveGraphicsState(Run); break;
     case TOp::op_Q: RestoreGraphicsState(Run, true); break;

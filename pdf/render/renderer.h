@@ -33,6 +33,7 @@
 #include "pdf/render/graphics_state.h"
 #include "pdf/render/image_list.h"
 #include "pdf/render/print_options.h"
+#include "pdf/render/work_budget.h"
 #include "platform/bitmap.h"
 #include "platform/cairo_pixels.h"
 #include "platform/color_profile.h"
@@ -188,14 +189,17 @@ class TPDFRenderer {
   int32_t MaxY() const { return FMaxY; }
   // Raster canvases this renderer has drawn on (none for the text funnel and the image list).
   int32_t CanvasCount() const { return FCanvasCount; }
+  // What the last page's interpretation cost, and whether it was cut short.
+  const TPDFWorkBudget& WorkBudget() const { return *FBudget; }
 
   // The object Ref stands for: OnFindObject when assigned, else the reference's own lookup.
   TPDFObject* FindObject(TPDFIndRef* Ref) const;
   // Key of Dict, else of its /Parent chain (bounded); null at the top.
   TPDFObject* FindInheritedValue(TPDFDictionary* Dict, const std::string& Key) const;
   // The page box Name of PageDict (CropBox falls back to MediaBox, the other
-  // boxes to CropBox, then MediaBox), ordered so that Left <= Right and
-  // Bottom <= Top; false, with the outputs unchanged, without four numbers.
+  // boxes to CropBox, then MediaBox, both when missing and when not four
+  // numbers), ordered so that Left <= Right and Bottom <= Top; false, with the
+  // outputs unchanged, when no box in the chain holds four numbers.
   bool GetPageBox(const std::string& Name, double& Left, double& Bottom, double& Right, double& Top) const;
 
   TPDFFindObjectEvent OnFindObject;
@@ -263,6 +267,8 @@ class TPDFRenderer {
   std::string BuildContentSource(TPDFObject* Source, const std::string* Text, TPDFIndRef* ContainerIR);
   std::string DecodedStream(TPDFStream* Stream, TPDFIndRef* Ref);
   void RunLoop(TRun& Run);
+  // Tells, once for the page, that its budget cut its content short.
+  void WarnContentCut(TPDFObject* Source) const;
   void Dispatch(TRun& Run, std::string_view Token);
   void DispatchText(TRun& Run, TOp Op);
   void DispatchGraphics(TRun& Run, TOp Op);
@@ -298,12 +304,17 @@ class TPDFRenderer {
   // A cubic segment; a null A is the current point.
   void CurvePoints(TRun& Run, const TPDFDoublePoint* A, const TPDFDoublePoint& B, const TPDFDoublePoint& End);
   void BeginPathOnce(TRun& Run);
+  // Widens the open path's extent by the device point P.
+  static void NotePoint(TRun& Run, const TPDFDoublePoint& P, bool Draws);
+  // Charges the budget with Area square device units painted.
+  void ChargeDeviceArea(double Area);
   void Rectangle(TRun& Run, double X, double Y, double W, double H);
   // Makes the rectangle (X1, Y1)-(X2, Y2), mapped, the clipping path (even-odd).
   void ClipRectangle(TRun& Run, double X1, double Y1, double X2, double Y2);
   // The closed path of the rectangle's four corners on the device.
   void RectanglePath(double X1, double Y1, double X2, double Y2);
   void PaintPath(TRun& Run, TOp Op);
+  void ChargePathPaint(const TRun& Run, bool Fill);
   void SetDash(TRun& Run);
   void ApplyExtGState(TRun& Run, std::string_view Name);
   std::string ResolveColorSpace(const TRun& Run, std::string_view Name);
@@ -345,6 +356,7 @@ class TPDFRenderer {
   void DoImage(TRun& Run, TPDFStream* Image, TPDFIndRef* Ref);
   std::unique_ptr<TPDFImageDecoder> NewImageDecoder();
   void TrimImageCache();
+  void ChargeImagePaint();
   void DoInlineImage(TRun& Run);
   // Whether the sink is handed the inline image met now.
   bool TakesInlineImage() const;
@@ -393,6 +405,13 @@ class TPDFRenderer {
   TPDFContentSink* FSink = nullptr;
   int32_t FCanvasCount = 0;
   bool FImageListComplete = true;
+  // The page's work budget: this renderer's own, or that of the renderer
+  // whose pattern cell it draws.
+  TPDFWorkBudget FOwnBudget;
+  TPDFWorkBudget* FBudget = &FOwnBudget;
+  // Type 3 fonts whose glyph procedures are running: a glyph that shows text
+  // in one of them would run without end.
+  std::set<const TPDFDictionary*> FActiveType3Fonts;
   // Forms being run, by reference key, so that a form never runs inside itself.
   std::set<int64_t> FActiveForms;
   int32_t FFormDepth = 0;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 #include "pdf/core/numbers.h"
 #include "pdf/core/object_cast.h"
@@ -288,6 +289,7 @@ void TPDFRenderer::RenderTileToStream(RADOPattern& Pattern, TPDFStream* Cell, TP
   child.OnDecrypt = OnDecrypt;
   child.OnEncrypt = OnEncrypt;
   child.FTileDepth = FTileDepth + 1;
+  child.FBudget = FBudget;
   child.SetDPI(Resolution);
   child.RenderSource(Cell, CellRef, Pattern.GetBBox(0), Pattern.GetBBox(1), width, height);
   if (font != nullptr) FFontCol->FastGetFontData(font->ObjNum);
@@ -317,6 +319,7 @@ void TPDFRenderer::ReadCellImage(RADOPattern& Pattern, TPDFStream* Cell, TPDFInd
   child.OnDecrypt = OnDecrypt;
   child.OnEncrypt = OnEncrypt;
   child.FTileDepth = FTileDepth + 1;
+  child.FBudget = FBudget;
   child.SetDPI(72);
   // Pattern space itself: the image's matrix is its placement in the cell.
   child.InterpretContent(sink, Cell, nullptr, CellRef);
@@ -367,6 +370,8 @@ void TPDFRenderer::DispatchColor(TRun& Run, TOp Op) {
     default:  // sh
       s.FillColorSpace = "Pattern:" + std::string(PopString(Run));
       if (!Run.UncolouredGlyph && !s.Knockout) SetFillColorFromOperands(Run);
+      // A shading fills the clip: the page at most.
+      FBudget->ChargePaint(std::numeric_limits<double>::infinity());
       FSink->FillClip(Run.State, CanvasMat);
   }
 }

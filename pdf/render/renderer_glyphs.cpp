@@ -7,8 +7,12 @@ namespace pdf {
 
 void TPDFRenderer::RunGlyphProcedure(TRun& Run, const TPDFFontCollectionData& Font, TPDFType3Rasterizer& Type3,
                                      double X, double Y, const std::string& Name) {
-  // A glyph that shows text in its own font would never end.
-  if (FFormDepth >= kMaxFormDepth) return;
+  // A glyph procedure costs the page at least as much as an operator.
+  FBudget->ChargeOperator();
+  const TPDFDictionary* fontDict = Type3.Type3FontDict();
+  // A glyph that shows text in its own font, or in a font whose glyphs show
+  // this one, would never end: such text draws nothing more.
+  if (FFormDepth >= kMaxFormDepth || FBudget->Spent() || !FActiveType3Fonts.insert(fontDict).second) return;
   const std::string procedure = Type3.GetCharProc(Name);
   SaveGraphicsState(Run);
   ParentResources = Run.Resources;
@@ -21,6 +25,7 @@ void TPDFRenderer::RunGlyphProcedure(TRun& Run, const TPDFFontCollectionData& Fo
   InterpretContent(*FSink, Type3.Type3FontDict(), &procedure, nullptr);
   --FGlyphProcedureDepth;
   --FFormDepth;
+  FActiveType3Fonts.erase(fontDict);
   RestoreGraphicsState(Run, false);
   CanvasMat = saved;
   FFontCol->FastGetFontData(Font.ObjNum);

@@ -33,8 +33,30 @@ TPDFBlendMode BlendModeOf(const std::string& Name, TPDFBlendMode Current) {
 
 }  // namespace
 
+void TPDFRenderer::NotePoint(TRun& Run, const TPDFDoublePoint& P, bool Draws) {
+  auto& e = Run.Extent;
+  if (Draws) e.Length += std::hypot(P.X - Run.State.XPos, P.Y - Run.State.YPos);
+  if (e.Empty) {
+    e.Left = e.Right = P.X;
+    e.Bottom = e.Top = P.Y;
+    e.Empty = false;
+    return;
+  }
+  e.Left = std::min(e.Left, P.X);
+  e.Right = std::max(e.Right, P.X);
+  e.Bottom = std::min(e.Bottom, P.Y);
+  e.Top = std::max(e.Top, P.Y);
+}
+
+void TPDFRenderer::ChargeDeviceArea(double Area) {
+  // Device units are FDPI to the inch; the budget counts in points.
+  const double scale = FDPI > 0 ? 72.0 / FDPI : 1.0;
+  FBudget->ChargePaint(Area * scale * scale);
+}
+
 void TPDFRenderer::MovePoint(TRun& Run, double X, double Y) {
   const TPDFDoublePoint p = TransformPoint(CanvasMat, {X, Y});
+  NotePoint(Run, p, false);
   Run.State.XPos = p.X;
   Run.State.YPos = p.Y;
   FSink->MoveTo(p.X, p.Y);
@@ -42,6 +64,7 @@ void TPDFRenderer::MovePoint(TRun& Run, double X, double Y) {
 
 void TPDFRenderer::LinePoint(TRun& Run, double X, double Y) {
   const TPDFDoublePoint p = TransformPoint(CanvasMat, {X, Y});
+  NotePoint(Run, p, true);
   TPDFGraphicsState& s = Run.State;
   // A line that ends where it starts would paint nothing, not even its caps.
   if (p.X == s.XPos && p.Y == s.YPos) {
@@ -59,6 +82,12 @@ void TPDFRenderer::CurvePoints(TRun& Run, const TPDFDoublePoint* A, const TPDFDo
                                          : TPDFDoublePoint{Run.State.XPos, Run.State.YPos};
   const TPDFDoublePoint b = TransformPoint(CanvasMat, B);
   const TPDFDoublePoint e = TransformPoint(CanvasMat, End);
+  // The control polygon is never shorter than the curve.
+  for (const TPDFDoublePoint& p : {a, b, e}) {
+    NotePoint(Run, p, true);
+    Run.State.XPos = p.X;
+    Run.State.YPos = p.Y;
+  }
   FSink->CurveTo(a.X, a.Y, b.X, b.Y, e.X, e.Y);
   Run.State.XPos = e.X;
   Run.State.YPos = e.Y;
@@ -68,6 +97,7 @@ void TPDFRenderer::BeginPathOnce(TRun& Run) {
   if (Run.PathOpen) return;
   FSink->BeginPath();
   Run.PathOpen = true;
+  Run.Extent = {};
 }
 
 void TPDFRenderer::Rectangle(TRun& Run, double X, double Y, double W, double H) {
@@ -77,6 +107,9 @@ void TPDFRenderer::Rectangle(TRun& Run, double X, double Y, double W, double H) 
   const double yPos = Run.State.YPos;
   for (const TPDFDoublePoint& corner : {TPDFDoublePoint{X + W, Y}, {X + W, Y + H}, {X, Y + H}}) {
     const TPDFDoublePoint p = TransformPoint(CanvasMat, corner);
+    NotePoint(Run, p, true);
+    Run.State.XPos = p.X;
+    Run.State.YPos = p.Y;
     FSink->LineTo(p.X, p.Y);
   }
   FSink->ClosePath();
@@ -115,7 +148,22 @@ void TPDFRenderer::PaintPath(TRun& Run, TOp Op) {
   paint.Stroke = Op != TOp::op_f && Op != TOp::op_F && Op != TOp::op_fStar;
   paint.Fill = Op != TOp::op_S && Op != TOp::op_s;
   paint.Close = Op == TOp::op_s || Op == TOp::op_b || Op == TOp::op_bStar;
+  ChargePathPaint(Run, paint.Fill);
   FSink->PaintPath(Run.State, CanvasMat, paint);
+}
+
+// A fill covers at most its path's extent; a stroke its length times its
+// width (a pixel at least), however far its extent spreads.
+void TPDFRenderer::ChargePathPaint(const TRun& Run, bool Fill) {
+  const auto& e = Run.Extent;
+  if (e.Empty) return;
+  if (Fill) {
+    ChargeDeviceArea((e.Right - e.Left) * (e.Top - e.Bottom));
+    return;
+  }
+  const double width = Run.State.LineWidth * std::sqrt(std::fabs(CanvasMat.eM11 * CanvasMat.eM22 -
+                                                                  CanvasMat.eM12 * CanvasMat.eM21));
+  ChargeDeviceArea(e.Length * std::max(width, 1.0));
 }
 
 void TPDFRenderer::DispatchGraphics(TRun& Run, TOp Op) {

@@ -47,6 +47,12 @@ struct TPDFRenderer::TRun {
   // Operands of the next show operator (and entries of the next dash array).
   size_t ShowCount = 0;
   bool PathOpen = false;
+  // The device extent of the open path and the length of its segments, for
+  // the area its paint charges to the page's budget.
+  struct {
+    double Left = 0, Bottom = 0, Right = 0, Top = 0, Length = 0;
+    bool Empty = true;
+  } Extent;
   bool Visible = true;
   // Set by d1: the colour operators are ignored from then on.
   bool UncolouredGlyph = false;

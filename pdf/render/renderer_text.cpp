@@ -145,6 +145,11 @@ void TPDFRenderer::ShowText(TRun& Run) {
   if (font == nullptr || s.TextSize == 0) return;
   double fms = 1.0;
   auto* type3 = dynamic_cast<TPDFType3Rasterizer*>(font->Rasterizer.get());
+  // Text in a Type 3 font whose glyph procedures are running draws nothing more.
+  if (type3 != nullptr && FActiveType3Fonts.count(type3->Type3FontDict()) > 0) {
+    Run.ShowCount = 0;
+    return;
+  }
   if (font->Rasterizer != nullptr) {
     font->Rasterizer->RenderingMode = s.TextRenderingMode;
     fms = font->Rasterizer->FontMatrixScaling();

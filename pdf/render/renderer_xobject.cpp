@@ -161,7 +161,13 @@ void TPDFRenderer::DoImage(TRun& Run, TPDFStream* Image, TPDFIndRef* Ref) {
       decoder = once.get();
     }
   }
+  ChargeImagePaint();
   FSink->DrawImage(*decoder, CanvasMat, Run.State.FillColor);
+}
+
+void TPDFRenderer::ChargeImagePaint() {
+  // An image fills the unit square of its matrix.
+  ChargeDeviceArea(std::fabs(CanvasMat.eM11 * CanvasMat.eM22 - CanvasMat.eM12 * CanvasMat.eM21));
 }
 
 void TPDFRenderer::TrimImageCache() {
@@ -199,6 +205,7 @@ void TPDFRenderer::DoInlineImage(TRun& Run) {
   } catch (const std::exception&) {
     return;
   }
+  ChargeImagePaint();
   FSink->DrawImage(*decoder, CanvasMat, Run.State.FillColor);
 }
 

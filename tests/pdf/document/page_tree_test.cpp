@@ -108,6 +108,23 @@ TEST(PageTreeTest, FlatTreeIsIndexedDirectlyAndSkipsWhatIsNoPage) {
   EXPECT_EQ(walked.GetPage(2), store.Dict(3));
 }
 
+// One bad byte in a page's first entry ends the parse of its dictionary
+// there, /Type with the rest: a leaf of the tree is still a page. A node
+// without /Type but with Kids stays a node.
+TEST(PageTreeTest, KidThatLostItsTypeToDamageIsStillAPage) {
+  for (const char* bad : {"6x12", "6]12", "6)12", "6{12", "6%12"}) {
+    ObjectStore store;
+    store.Set(1, "<< /Type /Pages /Kids [2 0 R 3 0 R] /Count 3 >>");
+    store.Set(2, std::string("<< /CropBox [0 0 ") + bad + " 792] /Type /Page /MediaBox [0 0 612 792] >>");
+    store.Set(3, "<< /Kids [4 0 R] /Count 1 >>");
+    store.Set(4, "<< /Type /Page >>");
+    TPDFPageTree tree(store.Dict(1), nullptr, nullptr);
+    EXPECT_EQ(tree.PageCount(), 2) << bad;
+    EXPECT_EQ(tree.GetPage(1), store.Dict(2)) << bad;
+    EXPECT_EQ(tree.GetPage(2), store.Dict(4)) << bad;
+  }
+}
+
 TEST(PageTreeTest, PageRefAndFindPage) {
   ObjectStore store;
   BuildNestedTree(store);

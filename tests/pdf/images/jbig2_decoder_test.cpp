@@ -266,3 +266,36 @@ TEST(JBIG2DecoderTest, MMRCodedRegions) {
 }
 
 }  // namespace
+
+// A region of no width declaring the largest height (or no height and the
+// largest width) adds nothing and costs nothing: the regions after it still
+// decode, as no work budget was spent on its rows of nothing.
+TEST(JBIG2DecoderTest, EmptyRegionsAreSkippedAtOnce) {
+  const Image img = Pattern(12, 9, 3);
+  // Generic region flags (template 0, typical prediction on or off) and the
+  // four nominal adaptive pixels, then coded data that never ends a row.
+  const auto empty = [](uint32_t Width, uint32_t Height, bool TPGDON) {
+    return RegionInfo(Width, Height, 0, 0, 0) + std::string(1, TPGDON ? '\x08' : '\x00') +
+           "\x03\xFF\xFD\xFF\x02\xFE\xFE\xFE" + std::string(16, '\0');
+  };
+  struct Case {
+    const char* Name;
+    uint32_t Width, Height;
+    bool TPGDON;
+    int Type;  // immediate (38) or intermediate (36) generic region
+  } cases[] = {
+      {"no width, every row", 0, 0x7FFFFFFF, false, 38},
+      {"no width, rows predicted", 0, 0x7FFFFFFF, true, 38},
+      {"no height", 0x7FFFFFFF, 0, false, 38},
+      {"intermediate, no width", 0, 0x7FFFFFFF, true, 36},
+  };
+  for (const Case& c : cases) {
+    const std::string stream = Segment(0, 48, {}, 1, PageInfo(12, 9)) +
+                               Segment(1, c.Type, {}, 1, empty(c.Width, c.Height, c.TPGDON)) +
+                               Segment(2, 38, {}, 1, GenericRegionData(img, 0, 0, 0));
+    TPDFJBIG2Decoder decoder;
+    ASSERT_TRUE(decoder.LoadFromByteArray(stream)) << c.Name;
+    EXPECT_FALSE(decoder.FDamaged) << c.Name;
+    EXPECT_EQ(Decoded(decoder).Pixels, img.Pixels) << c.Name;
+  }
+}

@@ -67,6 +67,10 @@ TEST(RenderPage, SurfaceSizeFollowsBoxRotationAndResolution) {
       {"/MediaBox [0 0 612 792] /Rotate 45", 72, 2, 612, 792},
       {"/MediaBox [0 0 612 792] /Rotate 450", 72, 2, 792, 612},
       {"/MediaBox [0 0 100 0]", 72, 2, 100, 1},
+      // A damaged box falls back as a missing one does.
+      {"/MediaBox [0 0 595 842] /CropBox [0 0 /x 400]", 72, 2, 595, 842},
+      {"/MediaBox [0 0 595 842] /CropBox [10 10 300]", 72, 2, 595, 842},
+      {"/MediaBox [0 0 595 842] /CropBox [10 10 300 400] /TrimBox [0 0 (x) 1]", 72, 4, 290, 390},
   };
   for (const SizeCase& c : cases) {
     SCOPED_TRACE(std::string(c.Entries) + " at " + std::to_string(c.DPI));

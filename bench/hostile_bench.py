@@ -1,0 +1,249 @@
+#!/usr/bin/env python3
+"""Small hostile PDFs against every call of the tools, timed and measured.
+
+    hostile_bench.py make DIR                 writes the attack files to DIR
+    hostile_bench.py run --bin BIN [--files DIR] [--peers] [--limit 60]
+
+`run` builds the attacks in a temporary folder unless --files names one, runs
+each call (pdfprobe info, text, images, render; docovia-convert to RTF and
+ePub) under /usr/bin/time -v with a time limit, and prints the elapsed time
+and peak memory of every cell. With --peers it does the same for pdftoppm and
+mutool draw on the same files.
+"""
+
+import argparse
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import zlib
+
+
+def pdf_file(objects, root=1):
+    """Objects numbered from 1: each a bytes body (dictionary, or dictionary
+    and stream data as a tuple). Returns the whole file with its xref."""
+    out = bytearray(b"%PDF-1.7\n%\xe2\xe3\xcf\xd3\n")
+    offsets = []
+    for number, body in enumerate(objects, start=1):
+        offsets.append(len(out))
+        out += b"%d 0 obj\n" % number
+        if isinstance(body, tuple):
+            head, data = body
+            out += head.rstrip(b" >") + b" /Length %d >>\nstream\n" % len(data)
+            out += data + b"\nendstream"
+        else:
+            out += body
+        out += b"\nendobj\n"
+    xref = len(out)
+    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
+    for offset in offsets:
+        out += b"%010d 00000 n \n" % offset
+    out += b"trailer\n<< /Size %d /Root %d 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objects) + 1, root, xref)
+    return bytes(out)
+
+
+HELVETICA = b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"
+
+
+def page_file(content, resources, extra=(), page_extra=b"", compress=False):
+    """A one-page document: catalog 1, pages 2, page 3, content 4, Helvetica 5
+    (as /F1 in the page's resources), then the extra objects from 6."""
+    data = zlib.compress(content, 9) if compress else content
+    head = b"<< /Filter /FlateDecode >>" if compress else b"<< >>"
+    objects = [
+        b"<< /Type /Catalog /Pages 2 0 R >>",
+        b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] " + page_extra +
+        b" /Contents 4 0 R /Resources << /Font << /F1 5 0 R " + resources + b" >> >>",
+        (head, data),
+        HELVETICA,
+    ]
+    objects.extend(extra)
+    return pdf_file(objects)
+
+
+def around(body):
+    """Content with a line of text before and after Body, to show what is kept."""
+    return (b"BT /F1 14 Tf 72 720 Td (Kept before) Tj ET\n" + body +
+            b"\nBT /F1 14 Tf 72 690 Td (Kept after) Tj ET\n")
+
+
+def form_fanout(levels=30, fan=4):
+    forms = []
+    for level in range(levels):
+        number = 6 + level
+        if level + 1 < levels:
+            body = b" ".join([b"/X Do"] * fan) + b" 0 0 1 1 re f"
+            res = b"/Resources << /XObject << /X %d 0 R >> >>" % (number + 1)
+        else:
+            body, res = b"0 0 1 1 re f", b""
+        forms.append((b"<< /Type /XObject /Subtype /Form /BBox [0 0 612 792] " + res + b" >>", body))
+    return page_file(around(b"/X Do"), b">> /XObject << /X 6 0 R >>", forms)
+
+
+def type3_font(name_res, procedure, resources):
+    return (b"<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] /FontMatrix [0.001 0 0 0.001 0 0] "
+            b"/CharProcs << /a %s >> /Encoding << /Differences [97 /a] >> /FirstChar 97 /LastChar 97 "
+            b"/Widths [1000] /Resources << /Font << " % procedure + resources + b" >> >> >>")
+
+
+def type3_self():
+    proc = b"1000 0 0 0 1000 1000 d1 0 0 500 500 re f BT /T 1000 Tf (aaaa) Tj ET"
+    fonts = [type3_font(b"/T", b"7 0 R", b"/T 6 0 R"), (b"<< >>", proc)]
+    return page_file(around(b"BT /T 20 Tf 72 600 Td (aaaa) Tj ET"), b"/T 6 0 R >>", fonts)
+
+
+def type3_mutual():
+    proc_a = b"1000 0 0 0 1000 1000 d1 0 0 500 500 re f BT /U 1000 Tf (aaaa) Tj ET"
+    proc_b = b"1000 0 0 0 1000 1000 d1 0 0 500 500 re f BT /T 1000 Tf (aaaa) Tj ET"
+    fonts = [
+        type3_font(b"/T", b"7 0 R", b"/U 8 0 R"),
+        (b"<< >>", proc_a),
+        type3_font(b"/U", b"9 0 R", b"/T 6 0 R"),
+        (b"<< >>", proc_b),
+    ]
+    return page_file(around(b"BT /T 20 Tf 72 600 Td (aaaa) Tj ET"), b"/T 6 0 R /U 8 0 R >>", fonts)
+
+
+def million_lines(count=1000000):
+    body = b"0.5 w\n" + b"0 0 m 612 792 l S\n" * count
+    return page_file(around(body), b">>", compress=True)
+
+
+def jbig2_segment(number, kind, data, page=1):
+    return struct.pack(">IBBBI", number, kind, 0, page, len(data)) + data
+
+
+def jbig2_zero_width():
+    """A 64 x 64 page and an immediate generic region of width 0 and the
+    largest height, coded with typical prediction."""
+    page = jbig2_segment(0, 48, struct.pack(">IIIIBH", 64, 64, 0, 0, 0, 0))
+    info = struct.pack(">IIIIB", 0, 0x7FFFFFFF, 0, 0, 0)
+    region = info + bytes([0x08]) + bytes([3, 0xFF, 0xFD, 0xFF, 2, 0xFE, 0xFE, 0xFE]) + b"\x00" * 16
+    return page + jbig2_segment(1, 38, region)
+
+
+def jbig2_pages(copies):
+    image = (b"<< /Type /XObject /Subtype /Image /Width 64 /Height 64 /ColorSpace /DeviceGray "
+             b"/BitsPerComponent 1 /Filter /JBIG2Decode >>", jbig2_zero_width())
+    names = b" ".join(b"/I%d %d 0 R" % (i, 6 + i) for i in range(copies))
+    draws = b" ".join(b"q 100 0 0 100 %d 300 cm /I%d Do Q" % (20 + 55 * i, i) for i in range(copies))
+    return page_file(around(draws), b">> /XObject << " + names + b" >>", [image] * copies)
+
+
+def cropbox_damage(bad):
+    """A page whose first entry, its CropBox, has one bad byte inside a number:
+    the parse of the page's dictionary ends there."""
+    whole = page_file(around(b""), b">>")
+    return whole.replace(b"<< /Type /Page /Parent", b"<< /CropBox [0 0 " + bad + b" 792] /Type /Page /Parent")
+
+
+ATTACKS = {
+    "form_fanout": form_fanout,
+    "type3_self": type3_self,
+    "type3_mutual": type3_mutual,
+    "million_lines": million_lines,
+    "jbig2_zero_width": lambda: jbig2_pages(1),
+    "jbig2_ten_zero_width": lambda: jbig2_pages(10),
+    "cropbox_letter": lambda: cropbox_damage(b"6x12"),
+    "cropbox_bracket": lambda: cropbox_damage(b"6]12"),
+    "cropbox_paren": lambda: cropbox_damage(b"6(12"),
+    "cropbox_percent": lambda: cropbox_damage(b"6%12"),
+    "cropbox_angle": lambda: cropbox_damage(b"6<12"),
+}
+
+
+def make(folder):
+    os.makedirs(folder, exist_ok=True)
+    for name, build in ATTACKS.items():
+        with open(os.path.join(folder, name + ".pdf"), "wb") as f:
+            f.write(build())
+
+
+def timed(command, limit):
+    """Elapsed seconds and peak megabytes of Command, or None when it ran past Limit."""
+    with tempfile.NamedTemporaryFile("r", suffix=".time") as report:
+        try:
+            proc = subprocess.run(["/usr/bin/time", "-v", "-o", report.name, "timeout", "-s", "KILL", str(limit)] +
+                                  command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        except OSError:
+            return None
+        text = report.read()
+    fields = {}
+    for line in text.splitlines():
+        key, _, value = line.strip().rpartition(": ")
+        fields[key] = value
+    clock = fields.get("Elapsed (wall clock) time (h:mm:ss or m:ss)", "0:0")
+    seconds = sum(float(part) * 60 ** i for i, part in enumerate(reversed(clock.split(":"))))
+    memory = int(fields.get("Maximum resident set size (kbytes)", "0")) / 1024
+    code = proc.returncode
+    return seconds, memory, code
+
+
+def calls(bin_dir, path, out_dir):
+    probe = os.path.join(bin_dir, "pdfprobe")
+    convert = os.path.join(bin_dir, "docovia-convert")
+    return {
+        "info": [probe, "info", path],
+        "text": [probe, "text", path, "all"],
+        "images": [probe, "images", path, "all"],
+        "render": [probe, "render", path, "1", "--dpi", "72", "--out", os.path.join(out_dir, "page.png")],
+        "rtf": [convert, "--format", "rtf", "--out", out_dir, path],
+        "epub": [convert, "--format", "epub", "--out", out_dir, path],
+    }
+
+
+def peer_calls(path, out_dir):
+    return {
+        "pdftoppm": ["pdftoppm", "-r", "72", "-f", "1", "-l", "1", "-png", path, os.path.join(out_dir, "p")],
+        "mutool": ["mutool", "draw", "-q", "-r", "72", "-o", os.path.join(out_dir, "m%d.png"), path, "1"],
+    }
+
+
+def run(args):
+    folder = args.files or tempfile.mkdtemp(prefix="hostile-")
+    if not args.files:
+        make(folder)
+    names = sorted(f for f in os.listdir(folder) if f.endswith(".pdf"))
+    rows = []
+    for name in names:
+        path = os.path.join(folder, name)
+        out_dir = tempfile.mkdtemp(prefix="hostile-out-")
+        table = peer_calls(path, out_dir) if args.peers else calls(args.bin, path, out_dir)
+        cells = []
+        for call, command in table.items():
+            result = timed(command, args.limit)
+            if result is None:
+                cells.append((call, "n/a"))
+                continue
+            seconds, memory, code = result
+            late = " TIMEOUT" if code in (-9, 137) else ""
+            cells.append((call, "%.1fs %dMB%s" % (seconds, memory, late)))
+        shutil.rmtree(out_dir, ignore_errors=True)
+        rows.append((name, cells))
+        print("%-28s " % name + " | ".join("%s %s" % cell for cell in cells), flush=True)
+    if not args.files:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    sub = parser.add_subparsers(dest="command", required=True)
+    make_parser = sub.add_parser("make")
+    make_parser.add_argument("folder")
+    run_parser = sub.add_parser("run")
+    run_parser.add_argument("--bin", default="build/bin")
+    run_parser.add_argument("--files")
+    run_parser.add_argument("--peers", action="store_true")
+    run_parser.add_argument("--limit", type=int, default=60)
+    args = parser.parse_args()
+    if args.command == "make":
+        make(args.folder)
+    else:
+        run(args)
+
+
+if __name__ == "__main__":
+    sys.exit(main())

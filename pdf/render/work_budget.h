@@ -1,0 +1,44 @@
+// What the interpretation of one page may cost. Forms that draw each other
+// several times, or glyph procedures that show their own font, make the work
+// grow exponentially with a few kilobytes of input, which no depth limit
+// bounds. Every operator run for the page counts (those of forms, pattern
+// cells, annotation appearances and Type 3 glyph procedures included), and
+// so does the area each paint covers, in areas of the page. The bounds lie
+// far above the most any real page needs; past either, the page's content
+// stops and what was drawn so far is kept.
+#pragma once
+
+#include <cstdint>
+
+namespace pdf {
+
+// Operators one page may run: some 500 times what the busiest page of the
+// real files we know runs (about 8,000), and still quick to reach on the
+// slowest destination when each operator is a form drawn within many clips.
+inline constexpr int64_t kMaxPageOperators = int64_t{4} << 20;
+// Page areas one page may paint: real pages paint a few (4.4 at most in the
+// files we know), each a full fill of the page's pixels at worst.
+inline constexpr double kMaxPagePaintedAreas = 10000.0;
+
+class TPDFWorkBudget {
+ public:
+  // Begins the account of a page of PageArea square points.
+  void Start(double PageArea);
+  // Counts one operator; the budget is spent once they pass the bound.
+  void ChargeOperator() {
+    if (++FOperators > kMaxPageOperators) FSpent = true;
+  }
+  // Counts a paint covering Area square points; more than the page counts as the page.
+  void ChargePaint(double Area);
+  bool Spent() const { return FSpent; }
+  int64_t Operators() const { return FOperators; }
+  double PaintedAreas() const { return FPaintedAreas; }
+
+ private:
+  double FPageArea = 612.0 * 792.0;
+  int64_t FOperators = 0;
+  double FPaintedAreas = 0;
+  bool FSpent = false;
+};
+
+}  // namespace pdf

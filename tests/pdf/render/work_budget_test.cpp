@@ -1,0 +1,130 @@
+// Each page's interpretation stays within its work budget: forms that draw
+// each other several times, and Type 3 glyphs that show their own font or
+// each other's, would otherwise run for hours from a few kilobytes. A real
+// page is counted and never cut.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "pdf/core/pdf_warnings.h"
+#include "pdf/render/work_budget.h"
+#include "tests/pdf/render/render_fixture.h"
+
+using namespace pdf;
+using rendertest::PageSpec;
+using rendertest::RenderedPage;
+
+namespace {
+
+const char kBefore[] = "BT /F1 12 Tf 72 720 Td (Kept) Tj ET 0 0 100 100 re f\n";
+const char kAfter[] = "\nBT /F1 12 Tf 72 690 Td (Later) Tj ET";
+
+// A chain of Levels forms, each drawing the next Fan times: Fan^Levels forms in all.
+PageSpec FanOutPage(int Levels, int Fan) {
+  PageSpec spec;
+  spec.Content = std::string(kBefore) + "/X Do" + kAfter;
+  spec.Resources = "/XObject << /X 10 0 R >>";
+  for (int level = 0; level < Levels; ++level) {
+    const int number = 10 + level;
+    std::string body = "0 0 1 1 re f";
+    std::string resources;
+    if (level + 1 < Levels) {
+      for (int i = 0; i < Fan; ++i) body += " /X Do";
+      resources = " /Resources << /XObject << /X " + std::to_string(number + 1) + " 0 R >> >>";
+    }
+    spec.Streams[number] = {"/Subtype /Form /BBox [0 0 612 792]" + resources, body};
+  }
+  return spec;
+}
+
+std::string Type3Font(const std::string& Procedure, const std::string& Fonts) {
+  return "<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] /FontMatrix [0.001 0 0 0.001 0 0] "
+         "/CharProcs << /a " + Procedure + " >> /Encoding << /Differences [97 /a] >> /FirstChar 97 /LastChar 97 "
+         "/Widths [1000] /Resources << /Font << " + Fonts + " >> >> >>";
+}
+
+// Glyph 'a' of /T shows "aaaa" in /T itself (Mutual false) or in /U, whose
+// glyph 'a' shows "aaaa" in /T.
+PageSpec Type3Page(bool Mutual) {
+  const std::string show = "1000 0 0 0 1000 1000 d1 0 0 500 500 re f BT /";
+  PageSpec spec;
+  spec.Content = std::string(kBefore) + "BT /T 20 Tf 72 600 Td (aaaa) Tj ET" + kAfter;
+  spec.Resources = "/Font << /F1 5 0 R /T 10 0 R /U 12 0 R >>";
+  spec.Objects[10] = Type3Font("11 0 R", Mutual ? "/U 12 0 R" : "/T 10 0 R");
+  spec.Streams[11] = {"", show + (Mutual ? "U" : "T") + " 1000 Tf (aaaa) Tj ET"};
+  spec.Objects[12] = Type3Font("13 0 R", "/T 10 0 R");
+  spec.Streams[13] = {"", show + "T 1000 Tf (aaaa) Tj ET"};
+  return spec;
+}
+
+int ContentCuts(const TPDFDocument& Doc) {
+  int cuts = 0;
+  for (const TPDFWarning& w : Doc.Warnings().Items()) {
+    if (w.Kind == TPDFWarningKind::wkContentCut) {
+      ++cuts;
+      EXPECT_EQ(w.Message.rfind("Content cut: ", 0), 0u) << w.Message;
+    }
+  }
+  return cuts;
+}
+
+std::string FunnelText(RenderedPage& Page) { return rendertest::Utf8(Page.Renderer.TextFunnel().GetCSV()); }
+
+}  // namespace
+
+TEST(WorkBudget, FormFanOutIsCutOnceKeepingWhatWasDrawn) {
+  for (const TPDFRenderDest dest : {TPDFRenderDest::rdTextFunnel, TPDFRenderDest::rdBitmap}) {
+    RenderedPage page(FanOutPage(30, 4), dest);
+    const TPDFWorkBudget& budget = page.Renderer.WorkBudget();
+    EXPECT_TRUE(budget.Spent());
+    EXPECT_EQ(budget.Operators(), kMaxPageOperators + 1);
+    EXPECT_EQ(ContentCuts(*page.Doc), 1);
+    if (dest == TPDFRenderDest::rdTextFunnel) {
+      const std::string text = FunnelText(page);
+      EXPECT_NE(text.find("Kept"), std::string::npos) << text;
+      EXPECT_EQ(text.find("Later"), std::string::npos) << text;
+    } else {
+      // The square painted before the forms is there (bottom-left corner, black).
+      const platform::Bitmap& bitmap = page.Renderer.Bitmap();
+      ASSERT_GT(bitmap.Height(), 10);
+      EXPECT_EQ(bitmap.Pixel(5, bitmap.Height() - 5) & 0xFFFFFFu, 0u);
+    }
+  }
+}
+
+TEST(WorkBudget, Type3GlyphsShowingTheirOwnFontDrawNothingMore) {
+  for (const bool mutual : {false, true}) {
+    for (const TPDFRenderDest dest : {TPDFRenderDest::rdTextFunnel, TPDFRenderDest::rdBitmap}) {
+      RenderedPage page(Type3Page(mutual), dest);
+      const TPDFWorkBudget& budget = page.Renderer.WorkBudget();
+      EXPECT_FALSE(budget.Spent()) << mutual;
+      // Each of the page's four glyphs runs its procedure, and for mutual
+      // fonts each of those runs the other font's four once.
+      EXPECT_LT(budget.Operators(), 200) << mutual;
+      EXPECT_EQ(ContentCuts(*page.Doc), 0);
+      if (dest == TPDFRenderDest::rdTextFunnel) {
+        EXPECT_NE(FunnelText(page).find("Later"), std::string::npos);
+      }
+    }
+  }
+}
+
+TEST(WorkBudget, RealPagesAreCountedInOperatorsAndPageAreas) {
+  PageSpec spec;
+  // A full-page fill, a half-page one, a 100-point line one point wide and an
+  // image of a quarter page: 12 operators and 1.75 page areas and a bit.
+  spec.Content =
+      "0 0 612 792 re f 0 0 306 792 re f 1 w 10 10 m 110 10 l S q 306 0 0 396 0 0 cm /Im0 Do Q";
+  spec.Resources = "/XObject << /Im0 10 0 R >>";
+  spec.Streams[10] = {"/Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8",
+                      std::string(1, '\x80')};
+  for (const TPDFRenderDest dest :
+       {TPDFRenderDest::rdTextFunnel, TPDFRenderDest::rdImageList, TPDFRenderDest::rdBitmap}) {
+    RenderedPage page(spec, dest);
+    const TPDFWorkBudget& budget = page.Renderer.WorkBudget();
+    EXPECT_FALSE(budget.Spent());
+    EXPECT_EQ(budget.Operators(), 12);
+    EXPECT_NEAR(budget.PaintedAreas(), 1.75 + 100.0 / (612 * 792), 1e-6) << static_cast<int>(dest);
+    EXPECT_EQ(ContentCuts(*page.Doc), 0);
+  }
+}
