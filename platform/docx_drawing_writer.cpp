@@ -55,6 +55,25 @@ void ShapeLine(const TWordShape& Shape, pugi::xml_node Properties) {
   Line.append_child("a:prstDash").append_attribute("val") = DashValue(Shape.Line);
 }
 
+// A solid pattern shows the foreground colour, as RTF defines it; a hatch
+// the foreground's lines on the background.
+void ShapeFill(const TWordShape& Shape, pugi::xml_node Properties) {
+  static constexpr const char* kHatches[] = {"horz", "vert", "dnDiag", "upDiag", "cross", "diagCross"};
+  const bool Open = Shape.Kind == TWordShape::TKind::skLine || Shape.Kind == TWordShape::TKind::skPolyline;
+  if (Shape.FillPattern == 0 || Open) {
+    Properties.append_child("a:noFill");
+  } else if (Shape.FillPattern >= 14 && Shape.FillPattern <= 19) {
+    pugi::xml_node Pattern = Properties.append_child("a:pattFill");
+    Pattern.append_attribute("prst") = kHatches[Shape.FillPattern - 14];
+    Pattern.append_child("a:fgClr").append_child("a:srgbClr").append_attribute("val") =
+        DocxColor(Shape.FillForeground).c_str();
+    Pattern.append_child("a:bgClr").append_child("a:srgbClr").append_attribute("val") =
+        DocxColor(Shape.FillBackground).c_str();
+  } else {
+    SolidFill(Properties, Shape.FillForeground);
+  }
+}
+
 void ShapeGeometry(const TWordShape& Shape, pugi::xml_node Properties) {
   using K = TWordShape::TKind;
   if (Shape.Kind == K::skPolygon || Shape.Kind == K::skPolyline) {
@@ -183,10 +202,7 @@ void TDocxPartWriter::WriteShape(const TWordShape& Shape, pugi::xml_node Anchors
   Offset.append_attribute("y") = 0;
   SetEmuSize(Transform.append_child("a:ext"), Width, Height);
   ShapeGeometry(Shape, Properties);
-  if (Shape.Filled && Shape.Kind != K::skLine && Shape.Kind != K::skPolyline)
-    SolidFill(Properties, Shape.FillColor);
-  else
-    Properties.append_child("a:noFill");
+  ShapeFill(Shape, Properties);
   ShapeLine(Shape, Properties);
   if (Shape.Kind == K::skTextBox) {
     pugi::xml_node Content = Wsp.append_child("wps:txbx").append_child("w:txbxContent");

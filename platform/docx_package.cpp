@@ -3,7 +3,6 @@
 #include <pugixml.hpp>
 
 #include <sstream>
-#include <tuple>
 
 #include "platform/docx_part_writer.h"
 #include "platform/docx_xml.h"
@@ -156,13 +155,6 @@ std::string TDocxWriter::Write() {
 }
 
 void TDocxWriter::WriteBody(pugi::xml_node Body) {
-  // A section without a header of its own would repeat the one before: once
-  // any has one, each names its own, empty or not.
-  bool Headers = false, Footers = false;
-  for (const TWordSection& Section : FDocument.Sections) {
-    Headers = Headers || !Section.Header.empty();
-    Footers = Footers || !Section.Footer.empty();
-  }
   for (size_t I = 0; I < FDocument.Sections.size(); ++I) {
     const TWordSection& Section = FDocument.Sections[I];
     pugi::xml_node Last = FMain.WriteBlocks(Section.Body, Body);
@@ -176,9 +168,10 @@ void TDocxWriter::WriteBody(pugi::xml_node Body) {
       if (!ParagraphProperties) ParagraphProperties = Last.prepend_child("w:pPr");
       Properties = ParagraphProperties.append_child("w:sectPr");
     }
-    for (const auto& [Has, Kind, Blocks] : {std::tuple{Headers, "header", &Section.Header},
-                                             std::tuple{Footers, "footer", &Section.Footer}}) {
-      if (!Has) continue;
+    // A section without a header of its own keeps the one before, in RTF as
+    // in WordprocessingML.
+    for (const auto& [Kind, Blocks] : {std::pair{"header", &Section.Header}, std::pair{"footer", &Section.Footer}}) {
+      if (Blocks->empty()) continue;
       pugi::xml_node Reference = Properties.append_child(Kind[0] == 'h' ? "w:headerReference" : "w:footerReference");
       Reference.append_attribute("w:type") = "default";
       Reference.append_attribute("r:id") = BandPart(Kind, *Blocks).c_str();

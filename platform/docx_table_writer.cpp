@@ -1,6 +1,7 @@
 // Tables of a DOCX part: rows placed on the page by their first row, on a
 // grid of every cell edge the rows have.
 #include <algorithm>
+#include <cstdlib>
 #include <iterator>
 #include <set>
 
@@ -19,16 +20,10 @@ std::vector<int64_t> GridEdges(const std::vector<TWordRow>& Rows) {
   return {Edges.begin(), Edges.end()};
 }
 
+// The table flows with the text, where the office program put the tables it
+// read from our RTF: placed against the page, a table that begins a section
+// is laid out on the page before.
 void WriteTableProperties(const TWordRow& First, pugi::xml_node Properties) {
-  if (First.Frame) {
-    pugi::xml_node Place = Properties.append_child("w:tblpPr");
-    Place.append_attribute("w:vertAnchor") = "page";
-    Place.append_attribute("w:horzAnchor") = "page";
-    Place.append_attribute("w:tblpX") = static_cast<long long>(First.Frame->X);
-    Place.append_attribute("w:tblpY") = static_cast<long long>(First.Frame->Y);
-    // Placed tables overlap freely, as the frames around them do.
-    SetValue(Properties.append_child("w:tblOverlap"), "overlap");
-  }
   pugi::xml_node Width = Properties.append_child("w:tblW");
   Width.append_attribute("w:w") = 0;
   Width.append_attribute("w:type") = "auto";

@@ -112,6 +112,10 @@ void SetParagraphFrame(pugi::xml_node Paragraph, long long X, long long Y, long 
   Frame.append_attribute("w:hAnchor") = "page";
   Frame.append_attribute("w:x") = X;
   Frame.append_attribute("w:y") = Y;
+  // The office program takes a place of 0 for one not given and centres the
+  // frame there; the page's edge is said outright.
+  if (X == 0) Frame.append_attribute("w:xAlign") = "left";
+  if (Y == 0) Frame.append_attribute("w:yAlign") = "top";
 }
 
 namespace {

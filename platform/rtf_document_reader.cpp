@@ -139,9 +139,6 @@ class TDocumentReader {
   std::u16string FInstruction;
   std::u16string FBookmark;
   std::optional<TWordShape> FShape;
-  TColor FFillBack = clWhite;
-  TColor FFillFore = clWhite;
-  TColor FLine = clBlack;
 };
 
 bool TDocumentReader::Read(std::string& Why) {
@@ -376,8 +373,6 @@ bool TDocumentReader::DestinationWord(std::string_view W) {
       return false;
     }
     FShape.emplace();
-    FFillBack = FFillFore = clWhite;
-    FLine = clBlack;
     return Opens(TDestination::dShape, TCloses::cShape);
   }
   if (W == "header" || W == "footer") {
@@ -724,12 +719,12 @@ bool TDocumentReader::ShapeWord(std::string_view W, int32_t Param) {
   if (W == "dplinecor") return Part(S.LineColor, 0);
   if (W == "dplinecog") return Part(S.LineColor, 8);
   if (W == "dplinecob") return Part(S.LineColor, 16);
-  if (W == "dpfillbgcr") return Part(S.FillColor, 0);
-  if (W == "dpfillbgcg") return Part(S.FillColor, 8);
-  if (W == "dpfillbgcb") return Part(S.FillColor, 16);
-  if (W == "dpfillfgcr") return Part(S.PatternColor, 0);
-  if (W == "dpfillfgcg") return Part(S.PatternColor, 8);
-  if (W == "dpfillfgcb") return Part(S.PatternColor, 16);
+  if (W == "dpfillbgcr") return Part(S.FillBackground, 0);
+  if (W == "dpfillbgcg") return Part(S.FillBackground, 8);
+  if (W == "dpfillbgcb") return Part(S.FillBackground, 16);
+  if (W == "dpfillfgcr") return Part(S.FillForeground, 0);
+  if (W == "dpfillfgcg") return Part(S.FillForeground, 8);
+  if (W == "dpfillfgcb") return Part(S.FillForeground, 16);
   if (W == "dproundr") {
     S.Kind = K::skRoundRectangle;
   } else if (W == "dpx") {
@@ -749,9 +744,7 @@ bool TDocumentReader::ShapeWord(std::string_view W, int32_t Param) {
   } else if (W == "dppty") {
     if (!S.Points.empty()) S.Points.back().second = Param;
   } else if (W == "dpfillpat") {
-    // Our writer gives solid fills and hatches alike the brush's colour as
-    // the background and white as the pattern: both show the background.
-    S.Filled = Param != 0;
+    S.FillPattern = Param;
   } else if (W == "dptxbxmar") {
     S.TextMargin = Param;
   } else if (W == "dptxbxtext") {

@@ -126,10 +126,11 @@ struct TWordShape {
   TWordLineStyle Line = TWordLineStyle::lsSolid;
   TColor LineColor = clBlack;
   int64_t LineWidth = 0;
-  bool Filled = false;
-  TWordPattern FillPattern = TWordPattern::wpSolid;
-  TColor FillColor = clWhite;     // the background colour of the fill
-  TColor PatternColor = clWhite;  // the foreground colour of a hatch
+  // RTF's fill pattern: 0 none, 1 the foreground colour, 14 to 19 hatches
+  // of the foreground over the background.
+  int32_t FillPattern = 0;
+  TColor FillForeground = clBlack;
+  TColor FillBackground = clWhite;
   int64_t TextMargin = 0;
   std::vector<TWordParagraph> Text;  // a text box's
 };
