@@ -55,8 +55,9 @@ void ShapeLine(const TWordShape& Shape, pugi::xml_node Properties) {
   Line.append_child("a:prstDash").append_attribute("val") = DashValue(Shape.Line);
 }
 
-// A solid pattern shows the foreground colour, as RTF defines it; a hatch
-// the foreground's lines on the background.
+// Our writer gives a figure's brush colour as the fill's background, under a
+// white foreground, for solid fills too: the background is the colour a
+// solid fill shows, and a hatch draws the foreground's lines over it.
 void ShapeFill(const TWordShape& Shape, pugi::xml_node Properties) {
   static constexpr const char* kHatches[] = {"horz", "vert", "dnDiag", "upDiag", "cross", "diagCross"};
   const bool Open = Shape.Kind == TWordShape::TKind::skLine || Shape.Kind == TWordShape::TKind::skPolyline;
@@ -70,7 +71,7 @@ void ShapeFill(const TWordShape& Shape, pugi::xml_node Properties) {
     Pattern.append_child("a:bgClr").append_child("a:srgbClr").append_attribute("val") =
         DocxColor(Shape.FillBackground).c_str();
   } else {
-    SolidFill(Properties, Shape.FillForeground);
+    SolidFill(Properties, Shape.FillBackground);
   }
 }
 

@@ -126,8 +126,8 @@ struct TWordShape {
   TWordLineStyle Line = TWordLineStyle::lsSolid;
   TColor LineColor = clBlack;
   int64_t LineWidth = 0;
-  // RTF's fill pattern: 0 none, 1 the foreground colour, 14 to 19 hatches
-  // of the foreground over the background.
+  // RTF's fill pattern: 0 none, 1 solid, 14 to 19 hatches of the
+  // foreground over the background.
   int32_t FillPattern = 0;
   TColor FillForeground = clBlack;
   TColor FillBackground = clWhite;
