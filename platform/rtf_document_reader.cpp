@@ -841,12 +841,11 @@ void TDocumentReader::EndRow() {
     Row.Cells[I].Paragraphs = std::move(FCells[I].Paragraphs);
   }
   FCells.clear();
-  // The row is placed where its first cell's paragraph is.
+  // The place our writer gives a row's first cell is the row's, and the row
+  // flows with the text as the office program lays it out: no cell's
+  // paragraph is framed on its own.
   for (TWordCell& Cell : Row.Cells)
-    for (TWordParagraph& Paragraph : Cell.Paragraphs) {
-      if (!Row.Frame && Paragraph.Frame) Row.Frame = Paragraph.Frame;
-      Paragraph.Frame.reset();
-    }
+    for (TWordParagraph& Paragraph : Cell.Paragraphs) Paragraph.Frame.reset();
   const std::vector<TWordBlock>& Target = Blocks();
   if (!FTableOpen || Target.empty() || Target.back().Kind != TWordBlock::TKind::bkTable) {
     TWordBlock Table;

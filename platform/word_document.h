@@ -114,7 +114,6 @@ struct TWordRow {
   int64_t Gap = 0;     // half the space between cells
   bool Centered = false;
   bool Keep = false;
-  std::optional<TWordFrame> Frame;  // where the row's first cell put it
   std::vector<TWordCell> Cells;
 };
 
