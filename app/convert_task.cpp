@@ -341,16 +341,18 @@ void TConvertToWord::HandOverToWordProcessor() {
   if (!FCancel.stop_requested()) onCancel.emplace(FCancel, stopOffice);
   std::string error;
   std::vector<std::u16string> written(sources.size());
+  std::vector<std::string> warnings(sources.size());
   const std::u16string outFolder = FTextControl ? platform::CreateTempFolder(&error) : u"";
   if (!FTextControl)
     error = "no word processor to write Word documents";
   else if (!outFolder.empty()) {
     if (FMonitor) FMonitor->OfficeStepStarted(sources.size(), SaveFormat());
-    written = FTextControl->ConvertFiles(sources, SaveFormat(), outFolder, error, stop.get_token());
+    written = FTextControl->ConvertFiles(sources, SaveFormat(), outFolder, error, stop.get_token(), &warnings);
   }
   if (stop.stop_requested()) FCanceled = true;
   for (size_t i = 0; i < FPending.size(); ++i) {
     TConvertReport& report = FReports[FPending[i].Report];
+    if (!warnings[i].empty()) report.Warnings.push_back(warnings[i]);
     if (FAbort.stop_requested() || (stop.stop_requested() && written[i].empty())) {
       report.Error = kInterrupted;
     } else if (written[i].empty()) {

@@ -45,11 +45,12 @@ class IConvertMonitor {
                              int32_t /*Last*/) {}
   // A document is written to its target or has failed.
   virtual void DocumentFinished(const TConvertReport& /*Report*/) {}
-  // The office program begins to make Documents Word documents in Format
-  // (platform::wpFormatDOC or wpFormatDOCX), a step of minutes for long ones.
+  // The Word step begins to make Documents Word documents in Format
+  // (platform::wpFormatDOC or wpFormatDOCX) from their RTF: our own writer
+  // makes a DOCX, the office program a DOC, a step of minutes for long ones.
   virtual void OfficeStepStarted(size_t /*Documents*/, int32_t /*Format*/) {}
-  // The office program's output for Report is in the output folder: the
-  // Number-th of the Count documents of the office step.
+  // The Word step's output for Report is in the output folder: the
+  // Number-th of the Count documents of the step.
   virtual void OfficeOutputPlaced(const TConvertReport& /*Report*/, size_t /*Number*/, size_t /*Count*/) {}
 };
 

@@ -31,13 +31,7 @@ constexpr double kEmuPerTwip = 635.0;
 // from a conversion.
 constexpr std::uintmax_t kMaxPackageSize = 1u << 30;
 
-struct TBox {
-  long long X = 0;
-  long long Y = 0;
-  long long Width = 0;
-  std::optional<long long> Height;  // none: the box grows with its text
-  pugi::xml_node Content;           // the w:txbxContent
-};
+using TBox = TFramedBox;
 
 // Boxes side by side on one line, in the order of their places.
 using TLine = std::vector<const TBox*>;
@@ -98,7 +92,10 @@ pugi::xml_node PropertiesOf(pugi::xml_node Paragraph) {
   return Properties ? Properties : Paragraph.prepend_child("w:pPr");
 }
 
-void SetFrame(pugi::xml_node Paragraph, long long X, long long Y, long long Width, std::optional<long long> Height) {
+}  // namespace
+
+void SetParagraphFrame(pugi::xml_node Paragraph, long long X, long long Y, long long Width,
+                       std::optional<long long> Height) {
   pugi::xml_node Properties = PropertiesOf(Paragraph);
   Properties.remove_child("w:framePr");
   pugi::xml_node Frame =
@@ -115,7 +112,13 @@ void SetFrame(pugi::xml_node Paragraph, long long X, long long Y, long long Widt
   Frame.append_attribute("w:hAnchor") = "page";
   Frame.append_attribute("w:x") = X;
   Frame.append_attribute("w:y") = Y;
+  // The office program takes a place of 0 for one not given and centres the
+  // frame there; the page's edge is said outright.
+  if (X == 0) Frame.append_attribute("w:xAlign") = "left";
+  if (Y == 0) Frame.append_attribute("w:yAlign") = "top";
 }
+
+namespace {
 
 // The font size (half points) of every run of a box whose one paragraph a
 // line may take in: plain runs of text, all of one size, left aligned and
@@ -203,11 +206,11 @@ void InsertLine(const TLine& Line, pugi::xml_node Anchor) {
   const long long Room = 2 * LineFontSize(First).value_or(0) * 10;
   if (Line.size() == 1) {
     for (pugi::xml_node Inner : First.Content.children())
-      SetFrame(Parent.insert_copy_before(Inner, Anchor), First.X, First.Y, First.Width + Room, First.Height);
+      SetParagraphFrame(Parent.insert_copy_before(Inner, Anchor), First.X, First.Y, First.Width + Room, First.Height);
     return;
   }
   pugi::xml_node Paragraph = Parent.insert_copy_before(First.Content.first_child(), Anchor);
-  SetFrame(Paragraph, First.X, First.Y, Last.X + Last.Width - First.X + Room, std::nullopt);
+  SetParagraphFrame(Paragraph, First.X, First.Y, Last.X + Last.Width - First.X + Room, std::nullopt);
   pugi::xml_node Tabs = InsertProperty(PropertiesOf(Paragraph), "w:tabs",
                                        {"w:pStyle", "w:keepNext", "w:keepLines", "w:pageBreakBefore", "w:framePr",
                                         "w:widowControl", "w:numPr", "w:suppressLineNumbers", "w:pBdr", "w:shd"});
@@ -240,7 +243,7 @@ size_t ReplaceBoxes(pugi::xml_node Paragraph) {
       Runs.push_back(Run);
     }
   }
-  for (const TLine& Line : Lines(Boxes)) InsertLine(Line, Paragraph);
+  InsertFramedParagraphs(Boxes, Paragraph);
   for (pugi::xml_node Run : Runs) Paragraph.remove_child(Run);
   return Boxes.size();
 }
@@ -280,27 +283,11 @@ bool ReadWholeFile(const std::u16string& File, std::string& Bytes, std::string& 
   return true;
 }
 
-// Writes Bytes beside File and renames them over it.
-bool ReplaceFile(const std::u16string& File, const std::string& Bytes, std::string& Error) {
-  const size_t Slash = File.rfind(u'/');
-  const std::u16string Folder = Slash == std::u16string::npos ? u"." : File.substr(0, Slash);
-  TFileHandle Handle = kInvalidFileHandle;
-  const std::u16string Temp = CreateTempFileIn(Folder, Handle);
-  bool Done = !Temp.empty();
-  if (Done) {
-    Done = FileWrite(Handle, Bytes.data(), static_cast<int64_t>(Bytes.size())) == static_cast<int64_t>(Bytes.size());
-    Done = FileCloseChecked(Handle) && Done;
-    Done = Done && RenameFile(Temp, File);
-  }
-  if (!Done) {
-    Error = "cannot write " + Utf16ToUtf8(File) + ": " + SystemErrorText(errno);
-    RemoveTempFile(Temp);
-  }
-  UntrackPath(Temp);
-  return Done;
-}
-
 }  // namespace
+
+void InsertFramedParagraphs(const std::vector<TFramedBox>& Boxes, pugi::xml_node Anchor) {
+  for (const TLine& Line : Lines(Boxes)) InsertLine(Line, Anchor);
+}
 
 bool TextBoxesToParagraphFrames(std::string& DocumentXml, size_t& Replaced) {
   Replaced = 0;
@@ -333,7 +320,7 @@ bool TextBoxesToParagraphFramesInPackage(const std::u16string& File, std::string
       Error = "the main part of " + Utf16ToUtf8(File) + " is not well-formed XML";
       return false;
     }
-    return Replaced == 0 || ReplaceFile(File, WriteZipArchive(Entries), Error);
+    return Replaced == 0 || WriteFileInOneStep(File, WriteZipArchive(Entries), Error);
   }
   return true;
 }

@@ -6,10 +6,34 @@
 // same place and open in a fraction of the time.
 #pragma once
 
+#include <pugixml.hpp>
+
 #include <cstddef>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace platform {
+
+// A text box placed against the page (twips), and the node whose w:p
+// children it holds.
+struct TFramedBox {
+  long long X = 0;
+  long long Y = 0;
+  long long Width = 0;
+  std::optional<long long> Height;  // none: the box grows with its text
+  pugi::xml_node Content;
+};
+
+// Gives Paragraph a frame at X, Y against the page (twips), of Width (none
+// when 0) and of exact Height, that lets the text around it run through.
+void SetParagraphFrame(pugi::xml_node Paragraph, long long X, long long Y, long long Width,
+                       std::optional<long long> Height);
+
+// Inserts before Anchor the paragraphs of Boxes, each with a frame of its
+// box's place; boxes side by side on one line share one paragraph, each after
+// a tab to a stop at its own place (see TextBoxesToParagraphFrames).
+void InsertFramedParagraphs(const std::vector<TFramedBox>& Boxes, pugi::xml_node Anchor);
 
 // Rewrites the main part of a WordprocessingML document (word/document.xml,
 // with the prefixes the office program writes): each text box positioned

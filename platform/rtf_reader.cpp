@@ -7,6 +7,7 @@
 
 #include "platform/codepage1252.h"
 #include "platform/fonts.h"
+#include "platform/rtf_tokenizer.h"
 #include "platform/unicode_transcoders.h"
 
 namespace platform {
@@ -30,8 +31,6 @@ constexpr size_t kMaxParagraphCharacters = size_t{1} << 14;
 // sets.
 constexpr int32_t kDefaultHalfPoints = 24;
 constexpr int32_t kMaxHalfPoints = 3276;
-
-constexpr size_t kMaxWordLetters = 32;
 
 enum class TDestination { dText, dFontTable, dColorTable, dSkip };
 
@@ -67,16 +66,6 @@ char16_t SpecialCharacter(std::string_view Word) {
     if (Name == Word) return Char;
   return 0;
 }
-
-int HexValue(char C) {
-  if (C >= '0' && C <= '9') return C - '0';
-  if (C >= 'a' && C <= 'f') return C - 'a' + 10;
-  if (C >= 'A' && C <= 'F') return C - 'A' + 10;
-  return -1;
-}
-
-bool IsLetter(char C) { return (C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z'); }
-bool IsDigit(char C) { return C >= '0' && C <= '9'; }
 
 // Paragraphs of runs, within the bounds of a readable document. Once a bound
 // is met, Full is set and nothing more is taken.
@@ -141,14 +130,14 @@ std::vector<TRichTextParagraph> TParagraphBuilder::Finish(TRichTextAlignment Ali
 
 class TRtfReader {
  public:
-  explicit TRtfReader(const std::string& Bytes) : FBytes(Bytes) {}
+  explicit TRtfReader(const std::string& Bytes) : FTokens(Bytes) {}
   std::vector<TRichTextParagraph> Read();
 
  private:
   void OpenGroup();
   // False once the document's outer group has closed.
   bool CloseGroup();
-  void Escape();
+  void Symbol(char C);
   void ControlWord(std::string_view Word, bool HasParam, int32_t Param);
   bool CharacterFormat(std::string_view Word, bool HasParam, int32_t Param);
   bool ParagraphFormat(std::string_view Word);
@@ -158,8 +147,7 @@ class TRtfReader {
   void EndParagraph();
   TFont CurrentFont() const;
 
-  const std::string& FBytes;
-  size_t FPos = 0;
+  TRtfTokenizer FTokens;
   std::vector<TGroupState> FStack;
   TGroupState FState;
   size_t FExcessDepth = 0;  // groups opened past kMaxDepth
@@ -176,16 +164,19 @@ class TRtfReader {
 };
 
 std::vector<TRichTextParagraph> TRtfReader::Read() {
-  while (FPos < FBytes.size() && !FText.Full()) {
-    const char C = FBytes[FPos++];
-    if (C == '{') {
-      OpenGroup();
-    } else if (C == '}') {
-      if (!CloseGroup()) break;
-    } else if (C == '\\') {
-      Escape();
-    } else if (C != '\r' && C != '\n') {
-      Character(CodePage1252ToChar(static_cast<unsigned char>(C)));
+  while (!FText.Full()) {
+    const TRtfToken Token = FTokens.Next();
+    if (Token.Kind == TRtfTokenKind::tkEnd) break;
+    switch (Token.Kind) {
+      case TRtfTokenKind::tkOpen: OpenGroup(); break;
+      case TRtfTokenKind::tkClose:
+        if (!CloseGroup()) return FText.Finish(FState.Alignment, true);
+        break;
+      case TRtfTokenKind::tkWord: ControlWord(Token.Word, Token.HasParam, Token.Param); break;
+      case TRtfTokenKind::tkSymbol: Symbol(Token.Char); break;
+      case TRtfTokenKind::tkText: Character(CodePage1252ToChar(static_cast<unsigned char>(Token.Char))); break;
+      case TRtfTokenKind::tkBinary:
+      case TRtfTokenKind::tkEnd: break;
     }
   }
   return FText.Finish(FState.Alignment, true);
@@ -216,54 +207,21 @@ bool TRtfReader::CloseGroup() {
   return !FStack.empty();
 }
 
-void TRtfReader::Escape() {
-  if (FPos >= FBytes.size()) return;
-  const char C = FBytes[FPos];
-  if (!IsLetter(C)) {
-    ++FPos;
-    if (C == '\'') {
-      // Two hex digits; a cut escape gives what it has.
-      int Value = 0, Digits = 0;
-      for (; Digits < 2 && FPos < FBytes.size() && HexValue(FBytes[FPos]) >= 0; ++Digits)
-        Value = Value * 16 + HexValue(FBytes[FPos++]);
-      if (Digits > 0) Character(CodePage1252ToChar(static_cast<unsigned char>(Value)));
-    } else if (C == '*') {
-      FIgnorable = true;
-    } else if (C == '\\' || C == '{' || C == '}') {
-      Character(static_cast<char16_t>(C));
-    } else if (C == '~') {
-      Character(u'\u00A0');
-    } else if (C == '_') {
-      Character(u'\u2011');
-    } else if (C == '\r' || C == '\n') {
-      ControlWord("par", false, 0);
-    }
-    return;
+void TRtfReader::Symbol(char C) {
+  if (C == '*') {
+    FIgnorable = true;
+  } else if (C == '\\' || C == '{' || C == '}') {
+    Character(static_cast<char16_t>(C));
+  } else if (C == '~') {
+    Character(u'\u00A0');
+  } else if (C == '_') {
+    Character(u'\u2011');
+  } else if (C == '\n') {
+    ControlWord("par", false, 0);
   }
-  const size_t Start = FPos;
-  while (FPos < FBytes.size() && IsLetter(FBytes[FPos])) ++FPos;
-  const std::string_view Word(FBytes.data() + Start, std::min(FPos - Start, kMaxWordLetters));
-  bool Negative = false;
-  if (FPos + 1 < FBytes.size() && FBytes[FPos] == '-' && IsDigit(FBytes[FPos + 1])) {
-    Negative = true;
-    ++FPos;
-  }
-  const bool HasParam = FPos < FBytes.size() && IsDigit(FBytes[FPos]);
-  int64_t Value = 0;
-  while (FPos < FBytes.size() && IsDigit(FBytes[FPos])) {
-    Value = std::min<int64_t>(Value * 10 + (FBytes[FPos] - '0'), INT32_MAX);
-    ++FPos;
-  }
-  if (FPos < FBytes.size() && FBytes[FPos] == ' ') ++FPos;
-  ControlWord(Word, HasParam, static_cast<int32_t>(Negative ? -Value : Value));
 }
 
 void TRtfReader::ControlWord(std::string_view Word, bool HasParam, int32_t Param) {
-  if (Word == "bin") {
-    // Raw bytes, whatever destination holds them.
-    FPos += std::min<size_t>(static_cast<size_t>(std::max(Param, 0)), FBytes.size() - FPos);
-    return;
-  }
   if (FIgnorable || IsSkippedDestination(Word)) {
     FIgnorable = false;
     FState.Destination = TDestination::dSkip;

@@ -126,4 +126,23 @@ void UntrackPath(const std::u16string& Path) { TTrackedPaths::Instance().Remove(
 
 void RemoveTrackedPaths() { TTrackedPaths::Instance().RemoveAll(); }
 
+bool WriteFileInOneStep(const std::u16string& File, const std::string& Bytes, std::string& Error) {
+  const size_t Slash = File.rfind(u'/');
+  const std::u16string Folder = Slash == std::u16string::npos ? u"." : File.substr(0, Slash);
+  TFileHandle Handle = kInvalidFileHandle;
+  const std::u16string Temp = CreateTempFileIn(Folder, Handle);
+  bool Done = !Temp.empty();
+  if (Done) {
+    Done = FileWrite(Handle, Bytes.data(), static_cast<int64_t>(Bytes.size())) == static_cast<int64_t>(Bytes.size());
+    Done = FileCloseChecked(Handle) && Done;
+    Done = Done && RenameFile(Temp, File);
+  }
+  if (!Done) {
+    Error = "cannot write " + Utf16ToUtf8(File) + ": " + SystemErrorText(errno);
+    RemoveTempFile(Temp);
+  }
+  UntrackPath(Temp);
+  return Done;
+}
+
 }  // namespace platform

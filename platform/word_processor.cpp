@@ -15,8 +15,10 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/docx_package.h"
 #include "platform/file.h"
 #include "platform/paragraph_frames.h"
+#include "platform/rtf_document_reader.h"
 #include "platform/temp_file.h"
 #include "platform/zip_archive.h"
 
@@ -80,6 +82,23 @@ void KeepFinishedOutputs(std::vector<std::u16string>& Written, int32_t Format) {
   }
 }
 
+// Our own DOCX of the RTF file Rtf, written to Docx in one step. False, with
+// Why naming what it does not understand or what failed, when it was not.
+bool WriteOwnDocx(const std::u16string& Rtf, const std::u16string& Docx, std::string& Why) {
+  std::ifstream in(Utf16ToUtf8(Rtf), std::ios::binary);
+  if (!in) {
+    Why = "nothing readable";
+    return false;
+  }
+  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  TWordDocument document;
+  if (!ReadRtfDocument(bytes, document, Why)) return false;
+  std::string error;
+  if (WriteFileInOneStep(Docx, WriteDocxPackage(document), error)) return true;
+  Why = "a document that could not be written (" + error + ")";
+  return false;
+}
+
 }  // namespace
 
 WordProcessor::WordProcessor(std::string Program) : FProgram(std::move(Program)) {
@@ -100,38 +119,73 @@ void WordProcessor::SetTimeLimit(std::chrono::seconds Base, std::chrono::seconds
 
 std::vector<std::u16string> WordProcessor::ConvertFiles(const std::vector<std::u16string>& RtfFiles, int32_t Format,
                                                         const std::u16string& OutFolder, std::string& Error,
-                                                        std::stop_token Abort) {
+                                                        std::stop_token Abort, std::vector<std::string>* Warnings) {
   std::vector<std::u16string> written(RtfFiles.size());
+  std::vector<std::string> warnings(RtfFiles.size());
   TTargetFormat target;
   if (RtfFiles.empty()) return written;
   if (!TargetFormat(Format, target)) {
     Error = "unknown target format";
-    return written;
+  } else if (Format == wpFormatDOC && !Available()) {
+    Error = "the office program \"" + FProgram + "\" was not found";
+  } else if (Format == wpFormatDOC) {
+    written = ConvertThroughDocx(RtfFiles, OutFolder, Error, Abort, warnings);
+  } else {
+    written = ConvertToDocx(RtfFiles, OutFolder, Error, Abort, warnings);
   }
+  if (Warnings) *Warnings = std::move(warnings);
+  return written;
+}
+
+std::vector<std::u16string> WordProcessor::ConvertToDocx(const std::vector<std::u16string>& RtfFiles,
+                                                         const std::u16string& OutFolder, std::string& Error,
+                                                         std::stop_token Abort, std::vector<std::string>& Warnings) {
+  std::vector<std::u16string> written(RtfFiles.size());
+  std::vector<std::u16string> sources;
+  std::vector<size_t> index;
+  for (size_t i = 0; i < RtfFiles.size(); ++i) {
+    if (Abort.stop_requested()) {
+      Error = "interrupted";
+      return written;
+    }
+    const std::filesystem::path source(Utf16ToUtf8(RtfFiles[i]));
+    const std::u16string docx = Utf8ToUtf16((std::filesystem::path(Utf16ToUtf8(OutFolder)) /
+                                             (source.stem().string() + ".docx")).string());
+    std::string why;
+    if (WriteOwnDocx(RtfFiles[i], docx, why)) {
+      written[i] = docx;
+      continue;
+    }
+    Warnings[i] = "the RTF holds " + why + ", which our DOCX writer does not know: the office program makes this DOCX";
+    sources.push_back(RtfFiles[i]);
+    index.push_back(i);
+  }
+  if (sources.empty()) return written;
   if (!Available()) {
     Error = "the office program \"" + FProgram + "\" was not found";
     return written;
   }
-  if (Format == wpFormatDOC) return ConvertThroughDocx(RtfFiles, OutFolder, Error, Abort);
-  written = SaveAs(RtfFiles, Format, OutFolder, Error, Abort);
-  for (const std::u16string& file : written) {
+  const std::vector<std::u16string> office = SaveAs(sources, wpFormatDOCX, OutFolder, Error, Abort);
+  for (size_t i = 0; i < office.size(); ++i) {
     // A document whose text boxes stay is still whole, only slow to open.
     std::string ignored;
-    if (Format == wpFormatDOCX && !file.empty()) TextBoxesToParagraphFramesInPackage(file, ignored);
+    if (!office[i].empty()) TextBoxesToParagraphFramesInPackage(office[i], ignored);
+    written[index[i]] = office[i];
   }
   return written;
 }
 
 std::vector<std::u16string> WordProcessor::ConvertThroughDocx(const std::vector<std::u16string>& RtfFiles,
                                                               const std::u16string& OutFolder, std::string& Error,
-                                                              std::stop_token Abort) {
+                                                              std::stop_token Abort,
+                                                              std::vector<std::string>& Warnings) {
   // The office program writes the frames it reads from a DOCX's framed
   // paragraphs into a DOC in a form that opens several times faster than
   // the frames it reads from RTF.
   std::vector<std::u16string> written(RtfFiles.size());
   const std::u16string stage = CreateTempFolder(&Error);
   if (stage.empty()) return written;
-  const std::vector<std::u16string> docx = ConvertFiles(RtfFiles, wpFormatDOCX, stage, Error, Abort);
+  const std::vector<std::u16string> docx = ConvertToDocx(RtfFiles, stage, Error, Abort, Warnings);
   std::vector<std::u16string> sources;
   std::vector<size_t> index;
   for (size_t i = 0; i < docx.size(); ++i) {

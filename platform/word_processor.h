@@ -1,5 +1,7 @@
 // The word-processing converter: loads RTF files and saves them as Word
-// documents through the office suite's headless converter.
+// documents. A DOCX is written by our own reader and writer; RTF they do not
+// understand, and every DOC, go through the office suite's headless
+// converter.
 #pragma once
 
 #include <chrono>
@@ -24,31 +26,39 @@ class WordProcessor {
   WordProcessor(const WordProcessor&) = delete;
   WordProcessor& operator=(const WordProcessor&) = delete;
 
-  // Whether the office program can be found.
+  // Whether the office program can be found. A DOCX needs it only for RTF
+  // our own reader does not understand.
   bool Available() const;
   // The limit of one office run: Base plus PerKiB for each KiB of RTF, since
   // the office reads positioned text slowly (minutes for a large file).
   void SetTimeLimit(std::chrono::seconds Base, std::chrono::seconds PerKiB);
 
   // Loads every RTF file and saves it in Format (wpFormatDOC or wpFormatDOCX)
-  // into OutFolder, under its own base name with the format's extension, in
-  // one run of the office program. The result holds, per source, the file
-  // written, or an empty name when none was: the office program reports
-  // success even when it wrote nothing, so only the file counts. Error tells
-  // why a run failed as a whole (not found, killed after the time limit).
-  // Abort stops the office program and all it started at once; the outputs
-  // it had finished by then still count, the one it was writing does not
-  // (a DOC counts only once it is saved, in the second run). A DOCX gets paragraph frames in place of the text
-  // boxes the office program writes (see paragraph_frames.h); a DOC is saved
-  // from that DOCX, in a second run of the office program.
+  // into OutFolder, under its own base name with the format's extension. The
+  // result holds, per source, the file written, or an empty name when none
+  // was. A DOCX is written by our own reader and writer; a source holding a
+  // control word it does not understand is saved by the office program
+  // instead, with a line in Warnings (one per source, empty when none). The
+  // office program converts all its sources in one run and reports success
+  // even when it wrote nothing, so only the file counts. Error tells why a
+  // run failed as a whole (not found, killed after the time limit). Abort
+  // stops the office program and all it started at once; the outputs it had
+  // finished by then still count, the one it was writing does not (a DOC
+  // counts only once it is saved, in the second run). A DOCX the office
+  // program wrote gets paragraph frames in place of its text boxes (see
+  // paragraph_frames.h), the form our own writer gives; a DOC is saved from
+  // the DOCX, in a run of the office program.
   std::vector<std::u16string> ConvertFiles(const std::vector<std::u16string>& RtfFiles, int32_t Format,
                                            const std::u16string& OutFolder, std::string& Error,
-                                           std::stop_token Abort = {});
+                                           std::stop_token Abort = {}, std::vector<std::string>* Warnings = nullptr);
 
  private:
+  std::vector<std::u16string> ConvertToDocx(const std::vector<std::u16string>& RtfFiles,
+                                            const std::u16string& OutFolder, std::string& Error, std::stop_token Abort,
+                                            std::vector<std::string>& Warnings);
   std::vector<std::u16string> ConvertThroughDocx(const std::vector<std::u16string>& RtfFiles,
                                                  const std::u16string& OutFolder, std::string& Error,
-                                                 std::stop_token Abort);
+                                                 std::stop_token Abort, std::vector<std::string>& Warnings);
   // One run of the office program saving every source in Format into
   // OutFolder; the file written per source, as ConvertFiles gives it.
   std::vector<std::u16string> SaveAs(const std::vector<std::u16string>& Sources, int32_t Format,

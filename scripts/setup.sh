@@ -22,6 +22,8 @@ PACKAGES=(
   # convert with: grey and RGB ones, and CMYK ones in libgs-common
   liblcms2-dev icc-profiles-free libgs-common
   libreoffice-writer-nogui
+  # opens every DOCX of the corpus in the package tests, as a reader other than the office program
+  python3-docx
   # reference programs of the corpus image comparisons and speed comparisons
   jbig2dec poppler-utils mupdf-tools
   # reads the EPS page outputs back in tests and in the corpus output check

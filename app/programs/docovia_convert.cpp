@@ -130,9 +130,9 @@ class TProgress : public app::IConvertMonitor {
   }
   void OfficeStepStarted(size_t Documents, int32_t Format) override {
     const bool doc = Format == platform::wpFormatDOC;
-    std::cerr << "docovia-convert: office program: making " << Documents << (doc ? " DOC" : " DOCX")
-              << (Documents == 1 ? " document" : " documents") << (doc ? " (DOCX first, then DOC in a second run)" : "")
-              << "\n";
+    std::cerr << "docovia-convert: " << (doc ? "office program: " : "") << "making " << Documents
+              << (doc ? " DOC" : " DOCX") << (Documents == 1 ? " document" : " documents")
+              << (doc ? " (DOCX first, then DOC in the office program)" : "") << "\n";
   }
   void OfficeOutputPlaced(const app::TConvertReport& Report, size_t Number, size_t Count) override {
     std::cerr << platform::Utf16ToUtf8(Report.FileName) << ": written as "

@@ -120,7 +120,8 @@ std::string SlowOffice(const std::filesystem::path& Pids) {
          "out=''; prev=''; for a; do [ \"$prev\" = --outdir ] && out=$a; prev=$a; done\n"
          "sleep 60 &\n"
          "echo $$ $! > '" + Pids.string() + "'\n"
-         "for a; do case \"$a\" in *.rtf) echo partial > \"$out/$(basename \"$a\" .rtf).docx\";; esac; done\n"
+         "for a; do case \"$a\" in *.rtf) echo partial > \"$out/$(basename \"$a\" .rtf).docx\";;\n"
+         "  *.docx) echo partial > \"$out/$(basename \"$a\" .docx).doc\";; esac; done\n"
          "mkdir -p \"$profile/user\"\n"
          "wait\n";
 }

@@ -118,7 +118,8 @@ TEST_F(ConvertProgram, AnInterruptLeavesNoOfficeProgramNoTemporaryFileAndNoParti
     std::filesystem::remove(Dir.Path() / "pids");
     std::vector<std::string> env = {"TMPDIR=" + Tmp().string()};
     if (!c.RealOffice) env.push_back("DOCOVIA_SOFFICE=" + office.string());
-    ConvertProcess run(Dir.Path(), {"--format", "docx", "--out", "out", At("thirty.pdf")}, env);
+    // A DOC: our own writer makes the DOCX, the office program the DOC from it.
+    ConvertProcess run(Dir.Path(), {"--format", "doc", "--out", "out", At("thirty.pdf")}, env);
     const bool reached = c.When == Moment::AfterFirstPage
                              ? run.WaitUntil([&] { return run.Err().find(": page 1 (1 of 30)\n") != std::string::npos; })
                              : run.WaitUntil([&] { return apptest::OfficeStarted(Tmp()); });
@@ -147,19 +148,27 @@ TEST_F(ConvertProgram, TheOfficeStepSaysWhenItStartsAndAsEachDocumentIsPlaced) {
           "for a; do [ \"$prev\" = --outdir ] && out=$a; [ \"$prev\" = --convert-to ] && ext=${a%%:*}; prev=$a; done\n"
           "i=0; while [ ! -e \"$release\" ] && [ $i -lt 600 ]; do sleep 0.1; i=$((i+1)); done\n"
           "[ -e \"$release\" ] || exit 1\n"
-          "for a; do case \"$a\" in *.rtf|*.docx) grep -q NOSAVE \"$a\" && continue\n"
+          "for a; do case \"$a\" in *.docx) unzip -p \"$a\" word/document.xml | grep -q NOSAVE && continue\n"
           "  n=$(basename \"$a\"); echo PK > \"$out/${n%.*}.$ext\";; esac; done\n");
   chmod(office.c_str(), 0755);
   const std::string a = Dir.Write("a.pdf", apptest::OneLinePdf("a")).string();
   const std::string b = Dir.Write("b.pdf", apptest::OneLinePdf("b")).string();
   const std::string unsaved = Dir.Write("unsaved.pdf", apptest::OneLinePdf("NOSAVE")).string();
   const std::string missing = At("missing.pdf");
+  // Our own writer makes every DOCX, without the office program.
+  {
+    ConvertProcess run(Dir.Path(), {"--format", "docx", "--out", "out", a, missing, unsaved, b},
+                       {"TMPDIR=" + Tmp().string(), "DOCOVIA_SOFFICE=" + office.string()});
+    EXPECT_EQ(run.Finish(), 1) << run.Err();
+    EXPECT_NE(run.Err().find("docovia-convert: making 3 DOCX documents\n"), std::string::npos) << run.Err();
+    EXPECT_NE(run.Err().find(b + ": written as out/b.docx (3 of 3)\n"), std::string::npos) << run.Err();
+    EXPECT_EQ(Dir.Files("out"), (std::vector<std::string>{"a.docx", "b.docx", "unsaved.docx"}));
+  }
   const struct {
     std::string Format;
     std::string Start;
   } cases[] = {
-      {"docx", "docovia-convert: office program: making 3 DOCX documents\n"},
-      {"doc", "docovia-convert: office program: making 3 DOC documents (DOCX first, then DOC in a second run)\n"},
+      {"doc", "docovia-convert: office program: making 3 DOC documents (DOCX first, then DOC in the office program)\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Format);

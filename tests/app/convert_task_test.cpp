@@ -758,7 +758,7 @@ TEST_F(ConvertTest, CancelLetsTheOfficeStepMakeWhatWasFinishedAndStopsItWhenItCo
   const std::filesystem::path ready = Dir.Path() / "ready";
   const std::filesystem::path office = Dir.Write(
       "office", "#!/bin/sh\nout=''; prev=''; for a; do [ \"$prev\" = --outdir ] && out=$a; prev=$a; done\n"
-                "for a; do case \"$a\" in *.rtf) echo PK > \"$out/$(basename \"$a\" .rtf).docx\";; esac; done\n"
+                "for a; do case \"$a\" in *.docx) echo PK > \"$out/$(basename \"$a\" .docx).doc\";; esac; done\n"
                 "touch '" + ready.string() + "'\n[ -n \"$HOLD\" ] && { sleep 30 & wait; }\nexit 0\n");
   std::filesystem::permissions(office, std::filesystem::perms::owner_all);
   for (const char* name : {"a.pdf", "b.pdf", "c.pdf"}) Add(Input(name, apptest::OneLinePdf(name)));
@@ -769,9 +769,9 @@ TEST_F(ConvertTest, CancelLetsTheOfficeStepMakeWhatWasFinishedAndStopsItWhenItCo
     std::vector<std::string> Errors;
   } cases[] = {
       // During the first document: it is finished and made, the others are not begun.
-      {When::Drawing, When::None, {"a.docx"}, {""}},
+      {When::Drawing, When::None, {"a.doc"}, {""}},
       // During the office step: it stops, keeping what it had finished.
-      {When::Office, When::None, {"a.docx", "b.docx"}, {"", "", kInterrupted}},
+      {When::Office, When::None, {"a.doc", "b.doc"}, {"", "", kInterrupted}},
       // A second cancel stops the office step the first one let run.
       {When::Drawing, When::Office, {}, {kInterrupted}},
   };
@@ -789,7 +789,8 @@ TEST_F(ConvertTest, CancelLetsTheOfficeStepMakeWhatWasFinishedAndStopsItWhenItCo
       atOffice.request_stop();
     });
     platform::WordProcessor words(office.string());
-    TConvertToWord task(Engine, &words, apptest::U16(Out()), u".docx", &monitor);
+    // A DOC: the office program saves it from our own DOCX.
+    TConvertToWord task(Engine, &words, apptest::U16(Out()), u".doc", &monitor);
     task.Execute(Docs, cancel.get_token(), {}, again.get_token());
     canceller.join();
     EXPECT_TRUE(task.Canceled());
@@ -814,7 +815,7 @@ TEST_F(ConvertTest, ASecondCancelOfTheRunStopsTheOfficeStepTheFirstLetGoOn) {
   monitor.Control = &control;
   control.SetMonitor(&monitor);
   platform::WordProcessor words(office.string());
-  ASSERT_TRUE(control.Start(Docs, apptest::U16(Out()), u".docx", &words, Engine));
+  ASSERT_TRUE(control.Start(Docs, apptest::U16(Out()), u".doc", &words, Engine));
   // The office program runs for the first document only, until cancelled again.
   std::thread again([&] {
     while (!apptest::OfficeStarted(Dir.Path() / "tmp")) std::this_thread::sleep_for(std::chrono::milliseconds(10));

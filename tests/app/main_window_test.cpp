@@ -340,7 +340,7 @@ TEST_F(MainWindow, FailedFilesAreListedInOneMessageAndOnlyAConvertedOneOpensTheF
       {Fault::Missing, 0, "b.pdf: no such file", true},
       {Fault::Damaged, 0, "b.pdf: not a readable PDF file", true},
       // Neither is converted: the message says why and no folder opens.
-      {Fault::NoOffice, 2, "b.pdf: the office program", false},
+      {Fault::NoOffice, 1, "b.pdf: the office program", false},
   };
   for (const auto& C : Cases) {
     Main.actClearExecute();
@@ -378,20 +378,21 @@ TEST_F(MainWindow, CancelDuringTheOfficeStepStopsItAndKeepsOnlyFinishedDocuments
   Add(Files.Write("b.pdf", apptest::OneLinePdf("b")), "All Pages");
   const QString Out = Dir.filePath("out");
   Main.edtFolder->setText(Out);
-  Main.cmbFormat->setCurrentIndex(2);
+  // A DOC: the office program saves it from our own DOCX.
+  Main.cmbFormat->setCurrentIndex(1);
   Main.actConvert->trigger();
-  // The office program has written a.docx whole and b.docx in part.
+  // The office program has written a.doc whole and b.doc in part.
   ASSERT_TRUE(SpinUntil([&] { return apptest::OfficeStarted(Tmp()); }));
   ASSERT_NE(Main.WaitWindow(), nullptr);
-  EXPECT_EQ(Main.WaitWindow()->ImageAnimate->TargetFormat(), "DOCX");
-  SaveScreenshot(*Main.WaitWindow(), "wait_window_docx.png");
+  EXPECT_EQ(Main.WaitWindow()->ImageAnimate->TargetFormat(), "DOC");
+  SaveScreenshot(*Main.WaitWindow(), "wait_window_doc.png");
 
   // Only the question comes up: a cancelled document is no failure.
   ModalScript Answer({[](QWidget* Modal) { qobject_cast<QMessageBox*>(Modal)->button(QMessageBox::Yes)->click(); }});
   Main.WaitWindow()->btnCancel->click();
   WaitForTaskEnd();
   EXPECT_EQ(Answer.Unexpected(), 0);
-  EXPECT_EQ(QDir(Out).entryList(QDir::Files), QStringList{"a.docx"});
+  EXPECT_EQ(QDir(Out).entryList(QDir::Files), QStringList{"a.doc"});
   EXPECT_FALSE(Opened);
   std::ifstream Numbers(Pids);
   for (int Pid; Numbers >> Pid;) EXPECT_TRUE(apptest::ProcessGone(Pid)) << Pid;
@@ -403,7 +404,7 @@ TEST_F(MainWindow, CancelDuringTheOfficeStepStopsItAndKeepsOnlyFinishedDocuments
   EXPECT_FALSE(Main.IsConvertCanceled());
   WaitForTaskEnd();
   EXPECT_FALSE(Main.IsConvertCanceled());
-  EXPECT_EQ(QDir(Out).entryList(QDir::Files), QStringList({"a.docx", "a.epub", "b.epub"}));
+  EXPECT_EQ(QDir(Out).entryList(QDir::Files), QStringList({"a.doc", "a.epub", "b.epub"}));
 }
 
 TEST_F(MainWindow, ClosingDuringARunWithAFailedFileStopsItAtOnceAndLeavesNothing) {
@@ -413,7 +414,8 @@ TEST_F(MainWindow, ClosingDuringARunWithAFailedFileStopsItAtOnceAndLeavesNothing
   Add(Files.Write("a.pdf", apptest::OneLinePdf("a")), "All Pages");
   AddGone();
   Main.edtFolder->setText(Dir.filePath("out"));
-  Main.cmbFormat->setCurrentIndex(2);
+  // A DOC, for which the office program runs.
+  Main.cmbFormat->setCurrentIndex(1);
   Main.actConvert->trigger();
   ASSERT_TRUE(SpinUntil([&] { return apptest::OfficeStarted(Tmp()); }));
 

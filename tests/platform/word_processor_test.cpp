@@ -26,7 +26,9 @@ class FakeOffice {
     FProgram = Utf16ToUtf8(FDir) + "/office";
     std::ofstream(FProgram) << "#!/bin/sh\n" << Script << "\n";
     chmod(FProgram.c_str(), 0755);
-    std::ofstream(Utf16ToUtf8(FDir) + "/in.rtf") << "{\\rtf1 x}";
+    // A control word our own reader does not know: the office program makes
+    // even the DOCX.
+    std::ofstream(Utf16ToUtf8(FDir) + "/in.rtf") << "{\\rtf1\\unknownword x}";
   }
   ~FakeOffice() { RemoveFolderTree(FDir); }
   const std::string& Program() const { return FProgram; }
@@ -77,6 +79,45 @@ TEST(WordProcessor, ADocIsSavedFromTheDocxInASecondRun) {
   EXPECT_EQ(std::filesystem::path(source).filename(), "in.docx");
   // The DOCX was made in a folder of its own, gone with it.
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(source).parent_path()));
+}
+
+TEST(WordProcessor, OurOwnWriterMakesTheDocxAndTheOfficeProgramOnlyWhatItCannotRead) {
+  // Notes each source it is given and writes the DOCX asked for.
+  FakeOffice office(
+      "out=''; prev=''; for a; do [ \"$prev\" = --outdir ] && out=$a; prev=$a; done\n"
+      "for a; do case \"$a\" in *.rtf) echo \"$a\" >> \"$LOG\";"
+      " cp \"$WHOLE\" \"$out/$(basename \"$a\" .rtf).docx\";; esac; done");
+  const std::string dir = Utf16ToUtf8(office.Dir());
+  std::ofstream(dir + "/ours.rtf") << "{\\rtf1\\ansi{\\fonttbl{\\f0 Tahoma;}}\\sectd{\\pard\\f0\\fs20 Ours\\par}\\sect}";
+  std::ofstream(dir + "/whole.docx", std::ios::binary) << WriteZipArchive({{"word/document.xml", "<w:document/>"}});
+  const std::string log = dir + "/log";
+  setenv("LOG", log.c_str(), 1);
+  setenv("WHOLE", (dir + "/whole.docx").c_str(), 1);
+  WordProcessor words(office.Program());
+  std::string error;
+  std::vector<std::string> warnings;
+  const std::vector<std::u16string> written = words.ConvertFiles(
+      {office.Dir() + u"/ours.rtf", office.Input()}, wpFormatDOCX, office.Dir(), error, {}, &warnings);
+  unsetenv("LOG");
+  unsetenv("WHOLE");
+  EXPECT_EQ(written, (std::vector<std::u16string>{office.Dir() + u"/ours.docx", office.Dir() + u"/in.docx"})) << error;
+  // Only the source our reader does not understand went to the office
+  // program, with a warning that names what it did not know.
+  std::ifstream runs(log);
+  std::string source, more;
+  ASSERT_TRUE(std::getline(runs, source));
+  EXPECT_EQ(source, Utf16ToUtf8(office.Input()));
+  EXPECT_FALSE(std::getline(runs, more)) << more;
+  ASSERT_EQ(warnings.size(), 2u);
+  EXPECT_EQ(warnings[0], "");
+  EXPECT_NE(warnings[1].find("\\unknownword"), std::string::npos) << warnings[1];
+  std::ifstream ours(dir + "/ours.docx", std::ios::binary);
+  std::vector<TZipEntry> parts;
+  ASSERT_TRUE(ReadZipArchive({std::istreambuf_iterator<char>(ours), std::istreambuf_iterator<char>()}, parts));
+  std::string document;
+  for (const TZipEntry& part : parts)
+    if (part.Name == "word/document.xml") document = part.Data;
+  EXPECT_NE(document.find(">Ours<"), std::string::npos) << document;
 }
 
 TEST(WordProcessor, ARunPastItsLimitIsStopped) {
@@ -138,7 +179,7 @@ TEST(WordProcessor, AStopKeepsTheOutputsTheOfficeProgramHadFinished) {
       " if [ -n \"$WHOLE\" ]; then cp \"$WHOLE\" \"$f\"; else echo PK > \"$f\"; fi;; esac; done\n"
       "touch \"$READY\"; sleep 30 & wait");
   const std::string dir = Utf16ToUtf8(office.Dir());
-  std::ofstream(dir + "/second.rtf") << "{\\rtf1 y}";
+  std::ofstream(dir + "/second.rtf") << "{\\rtf1\\unknownword y}";
   std::ofstream(dir + "/whole.docx", std::ios::binary) << WriteZipArchive({{"word/document.xml", "<w:document/>"}});
   const std::string ready = dir + "/ready";
   setenv("READY", ready.c_str(), 1);

@@ -2,7 +2,7 @@
 // interrupt does to it:
 //   window_interrupt_child GOOD.pdf GONE.pdf OUTFOLDER [--ask]
 // lists both files, removes GONE.pdf, so that it fails, converts them to
-// DOCX into OUTFOLDER and, with --ask,
+// DOC into OUTFOLDER and, with --ask,
 // leaves the wait window's cancel question open. It prints "converting" once
 // the run has started and "asked" once the question is open.
 #include <QComboBox>
@@ -47,7 +47,8 @@ int main(int argc, char** argv) {
     Main.actAddPDFExecute();
     QFile::remove(Gone);
     Main.edtFolder->setText(Out);
-    Main.cmbFormat->setCurrentIndex(2);
+    // A DOC, for which the office program runs.
+    Main.cmbFormat->setCurrentIndex(1);
     Main.actConvert->trigger();
     Say("converting");
     if (Ask && Main.WaitWindow()) Main.WaitWindow()->btnCancel->click();

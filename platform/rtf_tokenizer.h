@@ -1,0 +1,53 @@
+// The tokens of RTF: group braces, control words with their numeric
+// parameter, control symbols, text bytes and the raw bytes of \bin. Every
+// reader of RTF shares them; what a word means is the reader's own business.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+enum class TRtfTokenKind {
+  tkEnd,     // no bytes left
+  tkOpen,    // {
+  tkClose,   // }
+  tkWord,    // \letters with an optional signed number
+  tkSymbol,  // \ and one character that is not a letter (\' excepted)
+  tkText,    // one byte of text, written as itself or as \'hh
+  tkBinary   // the bytes a \binN carries
+};
+
+struct TRtfToken {
+  TRtfTokenKind Kind = TRtfTokenKind::tkEnd;
+  // The control word's letters (at most kMaxRtfWordLetters of them), or the
+  // bytes of \bin.
+  std::string_view Word;
+  bool HasParam = false;
+  int32_t Param = 0;
+  // The symbol's character, or the text byte. A line break after a backslash
+  // is the symbol '\n'.
+  char Char = 0;
+};
+
+inline constexpr size_t kMaxRtfWordLetters = 32;
+
+class TRtfTokenizer {
+ public:
+  // Bytes must outlive the tokenizer and every token it gives.
+  explicit TRtfTokenizer(std::string_view Bytes) : FBytes(Bytes) {}
+  // The next token. Raw line breaks are not text in RTF and are passed over.
+  TRtfToken Next();
+  size_t Position() const { return FPos; }
+
+ private:
+  TRtfToken Escape();
+  TRtfToken ControlWord();
+
+  std::string_view FBytes;
+  size_t FPos = 0;
+};
+
+}  // namespace platform
