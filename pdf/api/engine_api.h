@@ -35,6 +35,7 @@ class TPDFImageList;
 class TPDFTextFunnel;
 class TSmartPDFDocument;
 class TPDFImage;
+enum class TPDFImageListItemCorner;
 
 // Codes of LastErrorCode.
 inline constexpr int32_t ErrCannotOpen = 401;
@@ -237,9 +238,9 @@ class TZadevORE {
   TPDFFont* FontFromID(int32_t ID) const;
   TPDFObject* PDFObjectFromID(int32_t ID) const;
   TPDFImageList* ImageListFromID(int32_t ID) const;
-  // A coordinate of an image list (default user space) in the selected
-  // document's unit and origin.
-  double ImageListCoordinate(double Value, bool Horizontal);
+  // Corner property 501 to 508 of an image list's item (default user space,
+  // read by Corner) in the selected document's unit and origin.
+  double ImageListCorner(int32_t PropertyID, const std::function<double(TPDFImageListItemCorner, bool)>& Corner);
   // An image of the selected document's image list.
   TPDFImage* ImageFromID(int32_t ID) const;
 

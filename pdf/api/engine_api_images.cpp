@@ -45,20 +45,21 @@ int32_t TZadevORE::GetImageListItemIntProperty(int32_t ImageListID, int32_t Imag
 double TZadevORE::GetImageListItemDblProperty(int32_t ImageListID, int32_t ImageIndex, int32_t PropertyID) {
   TPDFImageList* list = ImageListFromID(ImageListID);
   if (list == nullptr) return 0.0;
-  double value = 0.0;
-  const bool horizontal = PropertyID % 2 == 1;
-  if (PropertyID >= 501 && PropertyID <= 508) {
-    value = list->ImageCorner(ImageIndex, kCorners[(PropertyID - 501) / 2], horizontal);
-  }
-  return ImageListCoordinate(value, horizontal);
+  return ImageListCorner(PropertyID, [&](TPDFImageListItemCorner Corner, bool Horizontal) {
+    return list->ImageCorner(ImageIndex, Corner, Horizontal);
+  });
 }
 
-double TZadevORE::ImageListCoordinate(double Value, bool Horizontal) {
-  Value *= FSelDoc->Scale();
+double TZadevORE::ImageListCorner(int32_t PropertyID,
+                                  const std::function<double(TPDFImageListItemCorner, bool)>& Corner) {
+  const bool horizontal = PropertyID % 2 == 1;
+  double value = 0.0;
+  if (PropertyID >= 501 && PropertyID <= 508) value = Corner(kCorners[(PropertyID - 501) / 2], horizontal);
+  value *= FSelDoc->Scale();
   const int32_t origin = FSelDoc->Origin();
-  if (Horizontal && (origin == 2 || origin == 3)) Value = PageWidth() - Value;
-  if (!Horizontal && (origin == 1 || origin == 2)) Value = PageHeight() - Value;
-  return Value;
+  if (horizontal && (origin == 2 || origin == 3)) value = PageWidth() - value;
+  if (!horizontal && (origin == 1 || origin == 2)) value = PageHeight() - value;
+  return value;
 }
 
 int32_t TZadevORE::GetImageListFillCount(int32_t ImageListID) {
@@ -69,11 +70,9 @@ int32_t TZadevORE::GetImageListFillCount(int32_t ImageListID) {
 double TZadevORE::GetImageListFillDblProperty(int32_t ImageListID, int32_t FillIndex, int32_t PropertyID) {
   TPDFImageList* list = ImageListFromID(ImageListID);
   if (list == nullptr) return 0.0;
-  const bool horizontal = PropertyID % 2 == 1;
-  double value = 0.0;
-  if (PropertyID >= 501 && PropertyID <= 508)
-    value = list->FillCorner(FillIndex, kCorners[(PropertyID - 501) / 2], horizontal);
-  return ImageListCoordinate(value, horizontal);
+  return ImageListCorner(PropertyID, [&](TPDFImageListItemCorner Corner, bool Horizontal) {
+    return list->FillCorner(FillIndex, Corner, Horizontal);
+  });
 }
 
 uint32_t TZadevORE::GetImageListFillColor(int32_t ImageListID, int32_t FillIndex) {

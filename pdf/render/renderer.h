@@ -334,6 +334,7 @@ class TPDFRenderer {
   // Reads a coloured tiling pattern's cell for the one image it shows, kept
   // with the pattern for the image list.
   void ReadCellImage(RADOPattern& Pattern, TPDFStream* Cell, TPDFIndRef* CellRef);
+  void ShareWithCell(TPDFRenderer& Child) const;
   // Draws Source on a canvas of the chosen model for Destination.
   void DrawOnSurface(TPDFObject* Source, TPDFIndRef* ContainerIR, double PageHeight, TPDFRenderDest Destination);
   // Selects the model of the canvas on Surface (null when none).

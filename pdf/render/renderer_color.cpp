@@ -270,6 +270,18 @@ double TPDFRenderer::TileResolution(const RADOPattern& Pattern) const {
   return low;
 }
 
+// A pattern cell is interpreted by a renderer of its own that reads the
+// page's objects as this one does and spends the page's work budget.
+void TPDFRenderer::ShareWithCell(TPDFRenderer& Child) const {
+  Child.SetPageDict(FPageDict);
+  Child.SetOCGStateList(FOCGStateList);
+  Child.OnFindObject = OnFindObject;
+  Child.OnDecrypt = OnDecrypt;
+  Child.OnEncrypt = OnEncrypt;
+  Child.FTileDepth = FTileDepth + 1;
+  Child.FBudget = FBudget;
+}
+
 void TPDFRenderer::RenderTileToStream(RADOPattern& Pattern, TPDFStream* Cell, TPDFIndRef* CellRef, double Resolution) {
   platform::TMemoryStream& tile = Pattern.TileImageData();
   tile.Clear();
@@ -283,13 +295,7 @@ void TPDFRenderer::RenderTileToStream(RADOPattern& Pattern, TPDFStream* Cell, TP
   TPDFFontCollectionData* font = FFontCol != nullptr ? FFontCol->FoundFontData() : nullptr;
   TPDFRenderer child(FFontCol);
   child.SetGDIPlusSettings(FGDIPlusSettings);
-  child.SetPageDict(FPageDict);
-  child.SetOCGStateList(FOCGStateList);
-  child.OnFindObject = OnFindObject;
-  child.OnDecrypt = OnDecrypt;
-  child.OnEncrypt = OnEncrypt;
-  child.FTileDepth = FTileDepth + 1;
-  child.FBudget = FBudget;
+  ShareWithCell(child);
   child.SetDPI(Resolution);
   child.RenderSource(Cell, CellRef, Pattern.GetBBox(0), Pattern.GetBBox(1), width, height);
   if (font != nullptr) FFontCol->FastGetFontData(font->ObjNum);
@@ -313,13 +319,7 @@ void TPDFRenderer::ReadCellImage(RADOPattern& Pattern, TPDFStream* Cell, TPDFInd
   // As for a rendered cell, this content's font is made current again afterwards.
   TPDFFontCollectionData* font = FFontCol != nullptr ? FFontCol->FoundFontData() : nullptr;
   TPDFRenderer child(FFontCol);
-  child.SetPageDict(FPageDict);
-  child.SetOCGStateList(FOCGStateList);
-  child.OnFindObject = OnFindObject;
-  child.OnDecrypt = OnDecrypt;
-  child.OnEncrypt = OnEncrypt;
-  child.FTileDepth = FTileDepth + 1;
-  child.FBudget = FBudget;
+  ShareWithCell(child);
   child.SetDPI(72);
   // Pattern space itself: the image's matrix is its placement in the cell.
   child.InterpretContent(sink, Cell, nullptr, CellRef);

@@ -63,6 +63,15 @@ platform::Bitmap ItemBitmap(const pdf::TPDFImageList& List, int32_t Index) {
   return bitmap;
 }
 
+// The listed picture holds exactly these pixels, row by row from the top.
+void ExpectPixels(const platform::Bitmap& Data, int32_t Width, int32_t Height, const std::vector<TColor>& Pixels) {
+  ASSERT_EQ(Data.Width(), Width);
+  ASSERT_EQ(Data.Height(), Height);
+  for (int32_t i = 0; i < Width * Height; ++i) {
+    EXPECT_EQ(Data.Pixel(i % Width, i / Width), Pixels[static_cast<size_t>(i)]) << "pixel " << i;
+  }
+}
+
 pdf::TPDFDoublePoint Corner(const pdf::TPDFImageList& List, int32_t Index, TPDFImageListItemCorner C) {
   return {List.ImageCorner(Index, C, true), List.ImageCorner(Index, C, false)};
 }
@@ -160,12 +169,7 @@ TEST(ListedPicture, MirroredTurnedAndOverhangingImagesAreListedAsThePageShowsThe
     ASSERT_EQ(page.List.ImageCount(), 1);
     EXPECT_EQ(page.List.ImagePixelWidth(1), c.Width);
     EXPECT_EQ(page.List.ImagePixelHeight(1), c.Height);
-    const platform::Bitmap data = ItemBitmap(page.List, 1);
-    ASSERT_EQ(data.Width(), c.Width);
-    ASSERT_EQ(data.Height(), c.Height);
-    for (int32_t i = 0; i < c.Width * c.Height; ++i) {
-      EXPECT_EQ(data.Pixel(i % c.Width, i / c.Width), c.Pixels[static_cast<size_t>(i)]) << "pixel " << i;
-    }
+    ExpectPixels(ItemBitmap(page.List, 1), c.Width, c.Height, c.Pixels);
     const auto topLeft = Corner(page.List, 1, TPDFImageListItemCorner::icTopLeft);
     const auto bottomRight = Corner(page.List, 1, TPDFImageListItemCorner::icBottomRight);
     EXPECT_DOUBLE_EQ(topLeft.X, c.TopLeft.X);
@@ -280,12 +284,7 @@ TEST(ListedPicture, PicturesOfATurnedPageAreListedUprightAsTheViewerShowsThePage
     spec.PageEntries = std::string("/Rotate ") + c.Rotate;
     rendertest::RenderedPage page(spec, pdf::TPDFRenderDest::rdImageList);
     ASSERT_EQ(page.List.ImageCount(), 1);
-    const platform::Bitmap data = ItemBitmap(page.List, 1);
-    ASSERT_EQ(data.Width(), c.Width);
-    ASSERT_EQ(data.Height(), c.Height);
-    for (int32_t i = 0; i < c.Width * c.Height; ++i) {
-      EXPECT_EQ(data.Pixel(i % c.Width, i / c.Width), c.Pixels[static_cast<size_t>(i)]) << "pixel " << i;
-    }
+    ExpectPixels(ItemBitmap(page.List, 1), c.Width, c.Height, c.Pixels);
     const auto topLeft = Corner(page.List, 1, TPDFImageListItemCorner::icTopLeft);
     const auto bottomRight = Corner(page.List, 1, TPDFImageListItemCorner::icBottomRight);
     EXPECT_NEAR(topLeft.X, c.TopLeft.X, 1e-9);
