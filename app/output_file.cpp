@@ -34,7 +34,9 @@ std::string Failure(const char* What, const std::u16string& Name, int Error) {
 
 // Copies the rest of From into To; false, errno set, when a read or write fails.
 bool CopyData(platform::TFileHandle From, platform::TFileHandle To) {
-  std::vector<char> buffer(1 << 20);
+  // Small enough that a one-page document does not pay for clearing and
+  // mapping a large buffer, large enough that the system calls do not show.
+  std::vector<char> buffer(1 << 16);
   for (;;) {
     const int64_t n = platform::FileRead(From, buffer.data(), static_cast<int64_t>(buffer.size()));
     if (n < 0) return false;

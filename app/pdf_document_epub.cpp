@@ -5,8 +5,8 @@
 
 #include "app/epub_maker.h"
 #include "app/epub_xml.h"
+#include "app/maker.h"
 #include "app/pdf_document.h"
-#include "app/url_opener.h"
 #include "platform/bitmap.h"
 #include "platform/file.h"
 #include "platform/png_codec.h"

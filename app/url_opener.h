@@ -3,10 +3,9 @@
 
 #include <QString>
 
-namespace app {
+#include "app/maker.h"
 
-inline constexpr const char* kMakerWebSite = "https://www.docovia.example/";
-inline constexpr const char* kMakerMail = "support@docovia.example";
+namespace app {
 
 // Hands Url to the desktop; a failure is not reported.
 void OpenURL(const QString& Url);

@@ -14,11 +14,11 @@ option(DOCOVIA_STATIC_SYSTEM_LIBS "Command-line tools link the system libraries'
 # The imported targets the archives stand in for.
 set(DOCOVIA_ARCHIVED_SYSTEM_TARGETS
     PkgConfig::FONTCONFIG PkgConfig::FREETYPE ICU::uc JPEG::JPEG PNG::PNG TIFF::TIFF GIF::GIF PkgConfig::CAIRO
-    PkgConfig::OPENJPEG ZLIB::ZLIB PkgConfig::LIBDEFLATE)
+    PkgConfig::OPENJPEG ZLIB::ZLIB PkgConfig::LIBDEFLATE pugixml::pugixml)
 
 # Those libraries and every library their archives need in turn.
 set(_archives openjp2 fontconfig freetype icuuc icudata jpeg png16 tiff gif cairo pixman-1 expat brotlidec
-              brotlicommon xcb-shm xcb-render Xrender Xext X11 xcb Xau Xdmcp webp Lerc jbig zstd lzma deflate z)
+              brotlicommon xcb-shm xcb-render Xrender Xext X11 xcb Xau Xdmcp webp Lerc jbig zstd lzma deflate z pugixml)
 
 set(_paths)
 set(DOCOVIA_SYSTEM_ARCHIVES_FOUND ${DOCOVIA_STATIC_SYSTEM_LIBS})

@@ -362,6 +362,12 @@ class TdeCustomDocumentEngine : public TdeBaseComponent, public IdeDocumentEngin
   // What the current or last document lost while it was written, one line
   // each (a picture that could not be encoded); emptied by BeginDoc.
   const std::vector<std::string>& Warnings() const { return FWarnings; }
+  // How ExportRichText makes its rich-edit control (CreatePlatformRichEdit
+  // where rich text is drawn). Without one, ExportRichText reports that no
+  // control is available: the conversion programs never draw rich text, and
+  // linking the control would load the GUI toolkit at each of their starts.
+  void SetRichEditFactory(TdeRichEditFactory Factory) { FRichEditFactory = Factory; }
+  TdeRichEditFactory RichEditFactory() const { return FRichEditFactory; }
 
   // ---- Units and the band rectangle ----
   double ToPixelsX(double X) const;
@@ -570,6 +576,7 @@ class TdeCustomDocumentEngine : public TdeBaseComponent, public IdeDocumentEngin
   TdeDocSettings* FSettings = nullptr;
   std::vector<std::u16string> FEngineFileNames;
   std::vector<std::string> FWarnings;
+  TdeRichEditFactory FRichEditFactory = nullptr;
   TdeEngineStatus FEngineStatus = TdeEngineStatus::esNone;
   TdeBaseDlg* FSetupDialog = nullptr;
   TdeReferencePoint FReferencePoint = TdeReferencePoint::rpBand;

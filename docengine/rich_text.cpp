@@ -5,7 +5,6 @@
 #include <memory>
 
 #include "docengine/document_engine.h"
-#include "platform/rich_edit.h"
 
 namespace de {
 
@@ -24,25 +23,6 @@ int32_t Clamp(int64_t Value) {
   constexpr int64_t kLimit = int64_t{1} << 30;
   return static_cast<int32_t>(Value < -kLimit ? -kLimit : (Value > kLimit ? kLimit : Value));
 }
-
-// The platform's control behind the engine's interface.
-class TdePlatformRichEdit : public TdeRichEditControl {
- public:
-  explicit TdePlatformRichEdit(platform::TRichEdit& Control) : FControl(Control) {}
-
-  int32_t TextLength() const override { return FControl.TextLength(); }
-  int32_t LineCount() const override { return FControl.LineCount(); }
-  void SetBackgroundColor(platform::TColor Color) override { FControl.SetBackgroundColor(Color); }
-  int32_t FormatRange(platform::DeviceContext* Device, const platform::TRect& Rect, int32_t First,
-                      int32_t Last) override {
-    return FControl.FormatRange(Device, Rect, First, Last);
-  }
-  // The layout is kept for the next page, which has the same width.
-  void ReleaseFormatting() override {}
-
- private:
-  platform::TRichEdit& FControl;
-};
 
 }  // namespace
 
@@ -86,26 +66,26 @@ template <typename Loader>
 bool TdeRichText::Export(Loader Load, double ALeft, double ATop, double ARight, double ABottom, int32_t StartPos,
                          int32_t EndPos, platform::TColor BackgroundColor) {
   if (!FEngine.IsDocumentStarted()) return false;
-  const std::unique_ptr<platform::TRichEdit> Control = platform::TRichEdit::Create();
+  const TdeRichEditFactory Factory = FEngine.RichEditFactory();
+  const std::unique_ptr<TdeLoadableRichEdit> Control = Factory != nullptr ? Factory() : nullptr;
   if (Control == nullptr) {
     FEngine.FWarnings.push_back(kRichTextNotAvailable);
     return false;
   }
   if (!Load(*Control)) return false;
-  TdePlatformRichEdit RichEdit(*Control);
-  FEngine.DrawRichText(RichEdit, ALeft, ATop, ARight, ABottom, StartPos, EndPos, BackgroundColor);
+  FEngine.DrawRichText(*Control, ALeft, ATop, ARight, ABottom, StartPos, EndPos, BackgroundColor);
   return true;
 }
 
 bool TdeRichText::ExportRichText(const std::u16string& FilePath, double ALeft, double ATop, double ARight,
                                  double ABottom, int32_t StartPos, int32_t EndPos, platform::TColor BackgroundColor) {
-  return Export([&](platform::TRichEdit& Control) { return Control.LoadFromFile(FilePath); }, ALeft, ATop, ARight,
+  return Export([&](TdeLoadableRichEdit& Control) { return Control.LoadFromFile(FilePath); }, ALeft, ATop, ARight,
                 ABottom, StartPos, EndPos, BackgroundColor);
 }
 
 bool TdeRichText::ExportRichText(platform::TStream& FileStream, double ALeft, double ATop, double ARight,
                                  double ABottom, int32_t StartPos, int32_t EndPos, platform::TColor BackgroundColor) {
-  return Export([&](platform::TRichEdit& Control) { return Control.LoadFromStream(FileStream); }, ALeft, ATop,
+  return Export([&](TdeLoadableRichEdit& Control) { return Control.LoadFromStream(FileStream); }, ALeft, ATop,
                 ARight, ABottom, StartPos, EndPos, BackgroundColor);
 }
 

@@ -2,11 +2,13 @@
 // by a rich-edit control, which formats a range of its characters into a
 // rectangle of a device and tells where it stopped; the engine flows what
 // did not fit onto new pages. Rich text read from a file or a stream goes
-// through the platform's own control, which draws on the page's canvas; a
-// process in which that control cannot run reports instead of drawing.
+// through the control the engine's program hands it (the platform's own,
+// which draws on the page's canvas); an engine without one, or in a process
+// where that control cannot run, reports instead of drawing.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/gdi.h"
@@ -34,6 +36,17 @@ class TdeRichEditControl {
   // Frees what the control kept of its last formatting.
   virtual void ReleaseFormatting() = 0;
 };
+
+// A control that reads its rich text itself, as ExportRichText needs.
+class TdeLoadableRichEdit : public TdeRichEditControl {
+ public:
+  // False, with the text left as it was, when the source cannot be read.
+  virtual bool LoadFromStream(platform::TStream& Stream) = 0;
+  virtual bool LoadFromFile(const std::u16string& FileName) = 0;
+};
+
+// Makes a loadable control, or null where none can run in this process.
+using TdeRichEditFactory = std::unique_ptr<TdeLoadableRichEdit> (*)();
 
 // The message noted when rich text is asked for in a process where the
 // rich-edit control cannot run.

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "docengine/platform_rich_edit.h"
 #include "platform/file_stream.h"
 #include "platform/gdi_shapes.h"
 #include "platform/jpeg_codec.h"
@@ -471,6 +472,7 @@ std::string LongRichText() {
 // Rich text exported from a stream and, as long as a file, from a file, so
 // that it flows onto a second page.
 void RichTextPages(TdeRTFEngine& Engine) {
+  Engine.SetRichEditFactory(&CreatePlatformRichEdit);
   Run(Engine, 0.5, 0.5, 16, platform::clNavy, {platform::TFontStyle::fsBold}, u"Rich text from the rich-edit control");
   platform::TMemoryStream Stream;
   Stream.WriteString(kStreamRichText);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "docengine/document_engine.h"
+#include "docengine/platform_rich_edit.h"
 #include "docengine/items.h"
 #include "platform/stream.h"
 #include "platform/temp_file.h"
@@ -25,6 +26,7 @@ using platform::TFontStyle;
 class RichTextEngine : public TdeCustomDocumentEngine {
  public:
   RichTextEngine() {
+    SetRichEditFactory(&CreatePlatformRichEdit);
     Preferences().SetShowSetupDialog(false);
     Preferences().SetOpenAfterCreate(false);
     SetMeasurementUnit(TdeUnitType::muPixels);
@@ -101,6 +103,21 @@ TEST(ExportRichText, DrawsRichTextFromAStreamOrAFile) {
   E.EndDoc();
 }
 
+// An engine no program has given a rich-edit control to reports, as where
+// the control cannot run, and draws nothing.
+TEST(ExportRichText, WithoutAControlFactoryIsNotAvailable) {
+  RichTextEngine E;
+  E.SetRichEditFactory(nullptr);
+  E.BeginDoc();
+  platform::TMemoryStream Rich;
+  Rich.WriteString(kStyled);
+  EXPECT_FALSE(E.ExportRichText(Rich, 96, 96, 700, 300, 0, -1, platform::clWhite));
+  EXPECT_EQ(E.Warnings(), std::vector<std::string>{kRichTextNotAvailable});
+  EXPECT_EQ(E.PageCount(), 1);
+  EXPECT_TRUE(E.PageTexts().at(0).empty());
+  E.EndDoc();
+}
+
 TEST(ExportRichText, AFileThatCannotBeReadDrawsNothing) {
   RichTextEngine E;
   E.BeginDoc();
@@ -152,6 +169,7 @@ TEST(ExportRichText, StylesAndColoursReachTheRTFRuns) {
   platform::TMemoryStream Rich;
   Rich.WriteString(kStyled);
   RTFTestEngine E;
+  E.SetRichEditFactory(&CreatePlatformRichEdit);
   E.BeginDoc();
   ASSERT_TRUE(E.ExportRichText(Rich, 96, 96, 700, 300, 0, -1, platform::clWhite));
   E.EndDoc();

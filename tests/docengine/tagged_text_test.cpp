@@ -5,6 +5,7 @@
 
 #include "docengine/bidi_reorder.h"
 #include "docengine/document_engine.h"
+#include "docengine/platform_rich_edit.h"
 #include "docengine/items.h"
 
 namespace de {
@@ -17,6 +18,7 @@ using platform::TFontStyles;
 class TaggedEngine : public TdeCustomDocumentEngine {
  public:
   TaggedEngine() {
+    SetRichEditFactory(&CreatePlatformRichEdit);
     Preferences().SetShowSetupDialog(false);
     Preferences().SetOpenAfterCreate(false);
     SetMeasurementUnit(TdeUnitType::muPixels);
