@@ -34,6 +34,7 @@ class TPDFWorkBudget {
   // A run being interrupted ends the page's content as a spent budget does,
   // but without a warning: the page is abandoned, not cut.
   void SetStop(std::stop_token Stop) { FStop = std::move(Stop); }
+  const std::stop_token& Stop() const { return FStop; }
   // Counts one operator; the budget is spent once they pass the bound.
   void ChargeOperator() {
     if (++FOperators > kMaxPageOperators) FSpent = true;
