@@ -7,8 +7,8 @@
 // program with it, and removes all it made.
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <mutex>
 #include <set>
