@@ -120,6 +120,8 @@ void TConvertToWord::ConvertDocument(TPDFDocument& Document, size_t Report) {
   if (!Document.Loaded()) return Fail(Report, LoadFailure(Document.DocumentID(), !Document.Password().empty()));
   TPDFLibrary& library = *Document.PDFLib();
   const int32_t engineDocument = library.SelectedDocument();
+  // An abort is answered inside a long page too, not only between pages.
+  library.SetStop(FAbort);
   std::string problem = PageRangeProblem(Document.StartPageIndex(), Document.StopPageIndex(),
                                          static_cast<int32_t>(Document.PageCount()));
   const std::u16string tmpName = problem.empty() ? platform::CreateTempFile(&problem) : u"";
@@ -178,6 +180,11 @@ bool TConvertToWord::WriteRtf(TPDFDocument& Document, const std::u16string& RtfF
       FRTFEngine.NewPage();
     }
     TPDFObjectQueue objects = Document.GetPageObjects(page);
+    // An abort ends the page's reading early: what came of it is not the page.
+    if (FAbort.stop_requested()) {
+      FRTFEngine.DiscardOutputFiles();
+      return false;
+    }
     DrawPageObjects(Document, objects, page);
     if (FMonitor) FMonitor->PageConverted(Document, page, first, last);
   }

@@ -7,6 +7,7 @@
 #include "app/epub_maker.h"
 #include "app/output_file.h"
 #include "app/pdf_library.h"
+#include "platform/file.h"
 
 namespace app {
 
@@ -25,11 +26,12 @@ std::string LoadDocument(TPDFDocument& Document) {
 }
 
 void MakeBook(TPDFDocument& Document, const std::u16string& OutFolder, const TCancelFunc& IsCanceled,
-              IConvertMonitor* Monitor, TConvertReport& Report) {
+              IConvertMonitor* Monitor, const std::stop_token& Abort, TConvertReport& Report) {
   Report.Error = LoadDocument(Document);
   if (!Document.Loaded()) return;
   TPDFLibrary& library = *Document.PDFLib();
   const int32_t engineDocument = library.SelectedDocument();
+  library.SetStop(Abort);
   if (Report.Error.empty()) {
     Document.Parser(IsCanceled);
     TEpubMaker maker;
@@ -37,10 +39,16 @@ void MakeBook(TPDFDocument& Document, const std::u16string& OutFolder, const TCa
       maker.OnPageWritten = [&Document, Monitor](int32_t Page) {
         Monitor->PageConverted(Document, Page, Document.FirstRangePage(), Document.LastRangePage());
       };
-    if (maker.CreateIt(Document, OutputFileName(OutFolder, Document.Filename(), u".epub"), IsCanceled))
+    const bool made = maker.CreateIt(Document, OutputFileName(OutFolder, Document.Filename(), u".epub"), IsCanceled);
+    if (made && Abort.stop_requested()) {
+      // Finished after the run was interrupted: an interrupted run keeps no book.
+      platform::DeleteFile(maker.Filename());
+      Report.Error = kInterrupted;
+    } else if (made) {
       Report.TargetFileName = maker.Filename();
-    else
+    } else {
       Report.Error = Canceled(IsCanceled) ? kInterrupted : maker.Error();
+    }
   }
   Report.Warnings = library.ContentCutWarnings(engineDocument);
   // The book has its own copy of the file loaded; it is not needed any longer.
@@ -50,7 +58,8 @@ void MakeBook(TPDFDocument& Document, const std::u16string& OutFolder, const TCa
 }  // namespace
 
 std::vector<TConvertReport> MakeEpubBooks(TPDFDocumentList& Documents, const std::u16string& OutFolder,
-                                          const TCancelFunc& IsCanceled, IConvertMonitor* Monitor) {
+                                          const TCancelFunc& IsCanceled, IConvertMonitor* Monitor,
+                                          std::stop_token Abort) {
   std::vector<TConvertReport> reports;
   const std::vector<std::filesystem::path> made = MissingFolders(OutFolder);
   const std::string folderProblem = OutputFolderProblem(OutFolder);
@@ -62,7 +71,7 @@ std::vector<TConvertReport> MakeEpubBooks(TPDFDocumentList& Documents, const std
     else if (!folderProblem.empty())
       report.Error = folderProblem;
     else
-      MakeBook(*document, OutFolder, IsCanceled, Monitor, report);
+      MakeBook(*document, OutFolder, IsCanceled, Monitor, Abort, report);
     if (Monitor != nullptr) Monitor->DocumentFinished(report);
   }
   for (const TConvertReport& report : reports)
@@ -79,7 +88,8 @@ void MakeEpubBooksTask(platform::TTask& Task, IConvertMonitor* Monitor, TConvert
   const std::u16string* folder = Task.Param<std::u16string>(kParamSaveFolder);
   const std::stop_token stop = Task.CancellationToken();
   const TCancelFunc stopped = [&stop, &IsCanceled] { return stop.stop_requested() || Canceled(IsCanceled); };
-  Outcome.Reports = MakeEpubBooks(**documents, folder ? *folder : std::u16string(), stopped, Monitor);
+  Outcome.Reports =
+      MakeEpubBooks(**documents, folder ? *folder : std::u16string(), stopped, Monitor, Task.AbortToken());
   Outcome.Canceled = stopped();
 }
 

@@ -2,6 +2,7 @@
 // the output folder.
 #pragma once
 
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -21,9 +22,12 @@ inline constexpr const char* kEpubTaskName = "MakeEpubBooks";
 // document in list order; IsCanceled is asked between documents, steps and
 // pages, and a cancelled document leaves no book. Monitor (may be null)
 // hears of each page and each finished document. The output folder is made when missing,
-// and what was made of its path goes again when no book was written.
+// and what was made of its path goes again when no book was written. Abort,
+// the run being interrupted, ends even the page being read; a book finished
+// after it is removed again.
 std::vector<TConvertReport> MakeEpubBooks(TPDFDocumentList& Documents, const std::u16string& OutFolder,
-                                          const TCancelFunc& IsCanceled, IConvertMonitor* Monitor = nullptr);
+                                          const TCancelFunc& IsCanceled, IConvertMonitor* Monitor = nullptr,
+                                          std::stop_token Abort = {});
 
 // The body of the ePub command's task: the books of the listed documents,
 // stopped by the task's cancellation or by IsCanceled (may be empty). A

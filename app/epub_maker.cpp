@@ -196,6 +196,8 @@ bool TEpubMaker::WriteChapters(TPDFDocument& Doc, const std::u16string& OpsFolde
   for (int32_t page = Doc.FirstRangePage(); page <= Doc.LastRangePage(); ++page, ++n) {
     if (Canceled(IsCanceled)) return false;
     WriteChapter(Doc, OpsFolder, page, n);
+    // A stop that came during the page may have cut its reading short.
+    if (Canceled(IsCanceled)) return false;
     if (OnPageWritten) OnPageWritten(page);
   }
   return true;

@@ -72,6 +72,11 @@ std::vector<std::filesystem::path> MissingFolders(const std::u16string& Folder) 
     missing.push_back(folder);
     if (folder == folder.parent_path()) break;
   }
+  // Tracked outermost first: an interrupted run removes the newest first, an
+  // inner folder before its parent.
+  for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+    platform::TrackMadeFolder(platform::Utf8ToUtf16(it->string()));
+  }
   return missing;
 }
 

@@ -20,7 +20,8 @@ std::u16string NumberedFileName(const std::u16string& FileName, int32_t N);
 
 // The folders of Folder's path that do not exist yet, the deepest first:
 // what making the output folder adds, to be taken away again when a run
-// writes nothing into it.
+// writes nothing into it. Each is tracked as a made folder, so that an
+// interrupted run removes it too when it holds nothing.
 std::vector<std::filesystem::path> MissingFolders(const std::u16string& Folder);
 // Removes Folders, the deepest first, as long as each is empty: anything in
 // them was put there by someone else, and so are the folders above them.

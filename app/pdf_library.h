@@ -9,8 +9,10 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "pdf/api/engine_api.h"
@@ -120,6 +122,9 @@ class TPDFLibrary {
   int32_t SetJPEGQuality(int32_t Quality);
   int32_t SetRenderScale(double NewScale);
   int32_t RenderPageToStream(int32_t DPI, int32_t Page, int32_t Options, platform::TStream& Target);
+  // The stop request of the run in hand: the page being read ends early once
+  // it is made, so that an interrupt is answered inside a long page.
+  void SetStop(std::stop_token Stop) { FPDFLib->SetStop(std::move(Stop)); }
 
   // Forwarders to the engine's outline, page-label, image-list, text,
   // image-search and font services of the selected document.

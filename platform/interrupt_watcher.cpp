@@ -8,6 +8,7 @@
 
 #include <utility>
 
+#include "platform/child_groups.h"
 #include "platform/temp_file.h"
 
 namespace platform {
@@ -28,7 +29,8 @@ sigset_t InterruptSignals() {
 
 }  // namespace
 
-TInterruptWatcher::TInterruptWatcher(THandler OnInterrupt) : FOnInterrupt(std::move(OnInterrupt)) {
+TInterruptWatcher::TInterruptWatcher(THandler OnInterrupt, std::string LastWords)
+    : FOnInterrupt(std::move(OnInterrupt)), FLastWords(std::move(LastWords)) {
   const sigset_t set = InterruptSignals();
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
   FSignalFd = signalfd(-1, &set, SFD_CLOEXEC);
@@ -60,8 +62,11 @@ void TInterruptWatcher::Watch() {
       continue;
     }
     // A second signal means the user will not wait for the orderly stop:
-    // take away what was made and end now.
+    // end the children, which would go on writing, take away what was made
+    // and end now.
+    StopTrackedProcessGroups();
     RemoveTrackedPaths();
+    if (!FLastWords.empty()) (void)!write(STDERR_FILENO, FLastWords.data(), FLastWords.size());
     _exit(ExitStatus(FSignal.load()));
   }
 }

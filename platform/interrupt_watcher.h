@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <functional>
+#include <string>
 #include <thread>
 
 namespace platform {
@@ -19,8 +20,10 @@ class TInterruptWatcher {
   // Construct it in main before any other thread starts: the signals are
   // blocked in the constructing thread, and threads inherit that, so only
   // the watcher receives them. They stay blocked after it is destroyed. A
-  // signal that was ignored when the program started is left alone.
-  explicit TInterruptWatcher(THandler OnInterrupt);
+  // signal that was ignored when the program started is left alone. A
+  // second signal ends the program at once, after writing LastWords to the
+  // standard error: the orderly stop that would say them never comes.
+  explicit TInterruptWatcher(THandler OnInterrupt, std::string LastWords = {});
   ~TInterruptWatcher();
   TInterruptWatcher(const TInterruptWatcher&) = delete;
   TInterruptWatcher& operator=(const TInterruptWatcher&) = delete;
@@ -34,6 +37,7 @@ class TInterruptWatcher {
   void Watch();
 
   THandler FOnInterrupt;
+  std::string FLastWords;
   std::atomic<int> FSignal{0};
   int FSignalFd = -1;
   int FStopPipe[2] = {-1, -1};

@@ -33,28 +33,36 @@ class TTrackedPaths {
     return paths;
   }
 
-  void Add(const std::u16string& Path) {
+  void Add(const std::u16string& Path, bool OnlyWhenEmpty = false) {
     const std::lock_guard<std::mutex> hold(FLock);
-    FPaths.push_back(Path);
+    FPaths.push_back({Path, OnlyWhenEmpty});
   }
   void Remove(const std::u16string& Path) {
     const std::lock_guard<std::mutex> hold(FLock);
-    const auto it = std::find(FPaths.rbegin(), FPaths.rend(), Path);
+    const auto it = std::find_if(FPaths.rbegin(), FPaths.rend(), [&Path](const TTracked& T) { return T.Path == Path; });
     if (it != FPaths.rend()) FPaths.erase(std::next(it).base());
   }
   void RemoveAll() {
     const std::lock_guard<std::mutex> hold(FLock);
     // Newest first: a file made inside a tracked folder goes before the folder.
     for (auto it = FPaths.rbegin(); it != FPaths.rend(); ++it) {
+      const std::filesystem::path path(Utf16ToUtf8(it->Path));
       std::error_code ec;
-      std::filesystem::remove_all(std::filesystem::path(Utf16ToUtf8(*it)), ec);
+      if (it->OnlyWhenEmpty)
+        std::filesystem::remove(path, ec);
+      else
+        std::filesystem::remove_all(path, ec);
     }
     FPaths.clear();
   }
 
  private:
+  struct TTracked {
+    std::u16string Path;
+    bool OnlyWhenEmpty;
+  };
   std::mutex FLock;
-  std::vector<std::u16string> FPaths;
+  std::vector<TTracked> FPaths;
 };
 
 void SetError(std::string* Error, int Code) {
@@ -123,6 +131,8 @@ void RemoveFolderTree(const std::u16string& Folder) {
 void TrackPath(const std::u16string& Path) { TTrackedPaths::Instance().Add(Path); }
 
 void UntrackPath(const std::u16string& Path) { TTrackedPaths::Instance().Remove(Path); }
+
+void TrackMadeFolder(const std::u16string& Folder) { TTrackedPaths::Instance().Add(Folder, true); }
 
 void RemoveTrackedPaths() { TTrackedPaths::Instance().RemoveAll(); }
 

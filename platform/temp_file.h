@@ -34,8 +34,12 @@ void RemoveFolderTree(const std::u16string& Folder);
 // UntrackPath once it is kept or removed. Both are safe from any thread.
 void TrackPath(const std::u16string& Path);
 void UntrackPath(const std::u16string& Path);
-// Removes every path still tracked, files and folder trees alike: the last
-// act of a program that was interrupted.
+// A folder made for outputs: an interrupted run removes it only when it is
+// empty, as outputs finished before the interrupt stay in it.
+void TrackMadeFolder(const std::u16string& Folder);
+// Removes every path still tracked, files and folder trees alike (made
+// folders only when empty), newest first: the last act of a program that was
+// interrupted.
 void RemoveTrackedPaths();
 
 }  // namespace platform

@@ -15,6 +15,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/child_groups.h"
 #include "platform/docx_package.h"
 #include "platform/file.h"
 #include "platform/paragraph_frames.h"
@@ -276,6 +277,7 @@ int WordProcessor::RunOffice(const std::vector<std::string>& Args, std::chrono::
     Error = "the office program could not be started";
     return -1;
   }
+  TrackProcessGroup(pid);
   // The group is stopped from whichever thread aborts, but never once its
   // leader is reaped, when its number may already belong to someone else.
   std::mutex reaping;
@@ -287,7 +289,13 @@ int WordProcessor::RunOffice(const std::vector<std::string>& Args, std::chrono::
   int status = 0;
   const auto reap = [&](int Options) {
     const std::lock_guard<std::mutex> hold(reaping);
-    reaped = waitpid(pid, &status, Options) != 0;
+    // Seen to have ended before it is reaped: untracked while its number is
+    // still its own.
+    siginfo_t info{};
+    if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT | Options) != 0 || info.si_pid == 0)
+      return false;
+    UntrackProcessGroup(pid);
+    reaped = waitpid(pid, &status, 0) == pid;
     return reaped;
   };
   const auto deadline = std::chrono::steady_clock::now() + Limit;

@@ -7,8 +7,12 @@
 // program with it, and removes all it made.
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <iostream>
 #include <memory>
+#include <mutex>
+#include <set>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -51,6 +55,8 @@ constexpr const char* kHelp =
     "one line \"FILE -> DOCUMENT\" per converted file to the standard output.\n"
     "Exit status: 0 when every file was converted, 1 when one failed, 2 for a usage\n"
     "error, 128 plus the signal's number when interrupted.\n";
+
+constexpr const char* kInterrupted = "docovia-convert: interrupted\n";
 
 struct TOptions {
   std::u16string Extension = u".rtf";
@@ -111,20 +117,63 @@ TParse ParseArguments(int argc, char** argv, TOptions& Options) {
   return Options.Files.empty() ? TParse::Usage : TParse::Run;
 }
 
+// Whether outputs may still be announced. An interrupt closes it; an output
+// that was not announced by then is taken away again, so an interrupted run
+// announces and keeps only what was finished before the interrupt. The end
+// of a run closes it too: an interrupt that comes later finds the run done.
+class TAnnounceGate {
+ public:
+  // Runs Announce unless the gate is closed; false when it is.
+  bool Pass(const std::function<void()>& Announce) {
+    const std::lock_guard<std::mutex> hold(FLock);
+    if (FClosed) return false;
+    Announce();
+    return true;
+  }
+  void Interrupt() {
+    const std::lock_guard<std::mutex> hold(FLock);
+    FInterrupted = FInterrupted || !FClosed;
+    FClosed = true;
+  }
+  // Closes the gate for good; whether an interrupt had closed it first.
+  bool Finish() {
+    const std::lock_guard<std::mutex> hold(FLock);
+    FClosed = true;
+    return FInterrupted;
+  }
+
+ private:
+  std::mutex FLock;
+  bool FClosed = false;
+  bool FInterrupted = false;
+};
+
 class TProgress : public app::IConvertMonitor {
  public:
+  explicit TProgress(TAnnounceGate& Gate) : FGate(Gate) {}
+
   void PageConverted(const app::TPDFDocument& Document, int32_t Page, int32_t First, int32_t Last) override {
     std::cerr << platform::Utf16ToUtf8(Document.Filename()) << ": page " << Page << " (" << Page - First + 1
               << " of " << Last - First + 1 << ")\n";
   }
   void DocumentFinished(const app::TConvertReport& Report) override {
     const std::string file = platform::Utf16ToUtf8(Report.FileName);
-    for (const std::string& warning : Report.Warnings)
-      std::cerr << "docovia-convert: " << file << ": warning: " << warning << "\n";
     if (Report.Converted()) {
-      std::cout << file << " -> " << platform::Utf16ToUtf8(Report.TargetFileName) << "\n";
+      const bool placedBefore = FPlaced.erase(Report.TargetFileName) > 0;
+      const auto announce = [&] {
+        PrintWarnings(file, Report);
+        // Out at once, not when the buffer of a pipe fills: an announced
+        // output is kept, and a program ended by a second interrupt never
+        // writes out what it held.
+        std::cout << file << " -> " << platform::Utf16ToUtf8(Report.TargetFileName) << std::endl;
+      };
+      if (placedBefore)
+        announce();
+      else if (!FGate.Pass(announce))
+        platform::DeleteFile(Report.TargetFileName);
       return;
     }
+    PrintWarnings(file, Report);
     const std::string hint = Report.Error == app::kPasswordNeeded ? " with --password" : "";
     std::cerr << "docovia-convert: " << file << ": " << Report.Error << hint << "\n";
   }
@@ -135,21 +184,41 @@ class TProgress : public app::IConvertMonitor {
               << (doc ? " (DOCX first, then DOC in the office program)" : "") << "\n";
   }
   void OfficeOutputPlaced(const app::TConvertReport& Report, size_t Number, size_t Count) override {
-    std::cerr << platform::Utf16ToUtf8(Report.FileName) << ": written as "
-              << platform::Utf16ToUtf8(Report.TargetFileName) << " (" << Number << " of " << Count << ")\n";
+    // Once said, the output is kept: its line at the document's end follows.
+    if (FGate.Pass([&] {
+          std::cerr << platform::Utf16ToUtf8(Report.FileName) << ": written as "
+                    << platform::Utf16ToUtf8(Report.TargetFileName) << " (" << Number << " of " << Count << ")\n";
+        }))
+      FPlaced.insert(Report.TargetFileName);
   }
+
+ private:
+  static void PrintWarnings(const std::string& File, const app::TConvertReport& Report) {
+    for (const std::string& warning : Report.Warnings)
+      std::cerr << "docovia-convert: " << File << ": warning: " << warning << "\n";
+  }
+
+  TAnnounceGate& FGate;
+  // Outputs announced by the office step whose document has not finished.
+  std::set<std::u16string> FPlaced;
 };
 
-// Books are made on this thread: an interrupt is seen between pages.
+// The end of an interrupted run: its message, and what it made goes.
+int Interrupted(int Signal) {
+  std::cerr << kInterrupted;
+  platform::RemoveTrackedPaths();
+  return platform::TInterruptWatcher::ExitStatus(Signal);
+}
+
+// Books are made on this thread: an interrupt is seen between pages, and
+// inside a page through Abort.
 int MakeBooks(app::TPDFDocumentList& Documents, const std::u16string& OutFolder,
-              const platform::TInterruptWatcher& Interrupts, TProgress& Progress) {
-  const auto interrupted = [&Interrupts] { return Interrupts.Signal() != 0; };
-  const std::vector<app::TConvertReport> reports = app::MakeEpubBooks(Documents, OutFolder, interrupted, &Progress);
-  if (const int signal = Interrupts.Signal()) {
-    std::cerr << "docovia-convert: interrupted\n";
-    platform::RemoveTrackedPaths();
-    return platform::TInterruptWatcher::ExitStatus(signal);
-  }
+              const platform::TInterruptWatcher& Interrupts, std::stop_token Abort, TAnnounceGate& Gate,
+              TProgress& Progress) {
+  const auto interrupted = [&Abort] { return Abort.stop_requested(); };
+  const std::vector<app::TConvertReport> reports =
+      app::MakeEpubBooks(Documents, OutFolder, interrupted, &Progress, Abort);
+  if (Gate.Finish()) return Interrupted(Interrupts.Signal());
   for (const app::TConvertReport& report : reports)
     if (!report.Converted()) return 1;
   return 0;
@@ -162,11 +231,15 @@ int main(int argc, char** argv) {
   // the run to stop instead of ending the program on the spot.
   platform::TCallQueue queue;
   app::TConvertControl* running = nullptr;
-  platform::TInterruptWatcher interrupts([post = queue.Poster(), &running](int) {
+  TAnnounceGate gate;
+  std::stop_source abort;
+  platform::TInterruptWatcher interrupts([post = queue.Poster(), &running, &gate, &abort](int) {
+    gate.Interrupt();
+    abort.request_stop();
     post([&running] {
       if (running) running->Abort();
     });
-  });
+  }, kInterrupted);
   TOptions options;
   switch (ParseArguments(argc, argv, options)) {
     case TParse::Help: std::cout << kUsage << "\n" << kHelp; return 0;
@@ -185,8 +258,9 @@ int main(int argc, char** argv) {
     document->SetStopPageIndex(options.HasPages ? options.Last : static_cast<int32_t>(document->PageCount()));
     documents.push_back(std::move(document));
   }
-  TProgress progress;
-  if (options.Extension == u".epub") return MakeBooks(documents, options.OutFolder, interrupts, progress);
+  TProgress progress(gate);
+  if (options.Extension == u".epub")
+    return MakeBooks(documents, options.OutFolder, interrupts, abort.get_token(), gate, progress);
   de::TdeRTFEngine engine;
   app::SetupRTFEngine(engine);
   platform::WordProcessor wordProcessor;
@@ -196,11 +270,7 @@ int main(int argc, char** argv) {
   running = &control;
   queue.RunUntil([&] { return !control.Running(); });
   running = nullptr;
-  if (const int signal = interrupts.Signal()) {
-    std::cerr << "docovia-convert: interrupted\n";
-    platform::RemoveTrackedPaths();
-    return platform::TInterruptWatcher::ExitStatus(signal);
-  }
+  if (gate.Finish()) return Interrupted(interrupts.Signal());
   const app::TConvertOutcome& outcome = control.Outcome();
   bool allConverted = outcome.Reports.size() == documents.size();
   for (const app::TConvertReport& report : outcome.Reports) allConverted = allConverted && report.Converted();

@@ -85,6 +85,12 @@ int32_t TZadevORE::IndexOfDocument(const TPDFDocument* Doc) const {
   return -1;
 }
 
+TPDFPageTree& TZadevORE::SelPageTree() const {
+  TPDFPageTree& tree = *FSelDoc->PageTree();
+  tree.SetStop(FStop);
+  return tree;
+}
+
 TPDFFontStore& TZadevORE::FontStore() {
   std::unique_ptr<TPDFFontStore>& store = FFontStores[FSelDoc];
   if (store == nullptr) store = std::make_unique<TPDFFontStore>();

@@ -19,7 +19,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <stop_token>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pdf/api/object_ids.h"
@@ -88,6 +90,9 @@ class TZadevORE {
   // 0, 90, 180 or 270 degrees clockwise. Page sizes, text runs and image
   // corners stay those of the unturned page.
   int32_t PageRotation();
+  // A stop request for the pages read from here on, of every document: a
+  // page's interpretation ends within a batch of operators once it is made.
+  void SetStop(std::stop_token Stop) { FStop = std::move(Stop); }
 
   // 0 points, 1 millimetres, 2 inches; other values count as 0.
   int32_t SetMeasurementUnits(int32_t MeasurementUnits);
@@ -251,7 +256,8 @@ class TZadevORE {
   double VertToPoints(double Y);
 
  private:
-  TPDFPageTree& SelPageTree() const { return *FSelDoc->PageTree(); }
+  // The selected document's page tree, told the current stop request.
+  TPDFPageTree& SelPageTree() const;
   // PDF objects of the selected document get IDs as TPDFObject, whatever their kind.
   int32_t PDFObjectToID(TPDFObject* Obj) { return FIntCasts.ObjectToID(Obj, FSelDoc); }
   // Adds Helvetica when no font is selected or the document has none.
@@ -285,6 +291,7 @@ class TZadevORE {
   int32_t FJPEGQuality = 75;
   int32_t FRenderCropType = 2;
   std::string FLastRenderError;
+  std::stop_token FStop;
   RADOExtractionOptions FDATextExtractOptions;
   // Installed fonts standing in for unembedded ones, kept across pages.
   TPDFInstalledFontCache FInstalledFonts;

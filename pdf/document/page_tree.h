@@ -17,9 +17,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <stop_token>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "pdf/core/pdf_objects.h"
@@ -124,6 +126,10 @@ class TPDFPageTree {
 
   TPDFPainter& Painter() { return *FPainter; }
   bool CanDraw() const { return FCanDraw; }
+  // The stop request of the run the pages are read for: their interpretation
+  // ends early once it is made.
+  const std::stop_token& Stop() const { return FStop; }
+  void SetStop(std::stop_token Value) { FStop = std::move(Value); }
   bool UseUnsafeLayers() const { return FUseUnsafeLayers; }
   void SetUseUnsafeLayers(bool Value) { FUseUnsafeLayers = Value; }
   // The selected page's content streams in Contents order.
@@ -213,6 +219,7 @@ class TPDFPageTree {
   double FPageWidth = 0;
   double FPageHeight = 0;
   bool FUseUnsafeLayers = false;
+  std::stop_token FStop;
   bool GotPageWidth = false;
   bool GotPageHeight = false;
   // The pages in order, as the last walk listed them for the root's /Count

@@ -52,7 +52,7 @@ void TPDFImageCodecs::DecodeJBIG2() {
   if (FImage.FGlobalsRef != nullptr && StreamOf(FImage.FindObject(FImage.FGlobalsRef)) != nullptr)
     globals = FImage.StreamBytes(FImage.FGlobalsRef);
   TPDFJBIG2Decoder decoder;
-  if (!decoder.LoadFromByteArray(FImage.FImageData, globals)) {
+  if (!decoder.LoadFromByteArray(FImage.FImageData, globals, FImage.FStop)) {
     // Data that fails before a page exists is an error; a stream without
     // a page is simply nothing to draw.
     FImage.FLoadException = decoder.FDamaged;

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -127,6 +128,8 @@ class TPDFImageDecoder {
   // The transforms of the page's profiles, shared by its decoders; null
   // opens each image's profile for it alone.
   platform::ColorProfileCache* FColorProfiles = nullptr;
+  // The run's stop request: a long decoding ends early once it is made.
+  std::stop_token FStop;
   std::unique_ptr<TPDFLabColorSpace> FLabColorSpace;
   std::unique_ptr<TPDFSeparationColorSpace> FSeparationColorSpace;
   std::unique_ptr<TPDFDeviceNColorSpace> FDeviceNColorSpace;

@@ -1,12 +1,14 @@
 #include "pdf/images/jbig2_decoder.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "pdf/images/jbig2_stream_decoder.h"
 
 namespace pdf {
 
-bool TPDFJBIG2Decoder::LoadFromByteArray(std::string_view ImageData, std::string_view GlobalData) {
+bool TPDFJBIG2Decoder::LoadFromByteArray(std::string_view ImageData, std::string_view GlobalData,
+                                         std::stop_token Stop) {
   FWidth = 0;
   FHeight = 0;
   FDamaged = false;
@@ -14,6 +16,7 @@ bool TPDFJBIG2Decoder::LoadFromByteArray(std::string_view ImageData, std::string
   if (ImageData.empty()) return false;
   TJBIG2StreamDecoder decoder;
   decoder.setGlobalData(GlobalData);
+  decoder.setStop(std::move(Stop));
   decoder.decodeJBIG2(ImageData);
   FDamaged = decoder.damaged();
   if (decoder.isNumberOfPagesKnown() && decoder.getNumberOfPages() <= 0) return false;

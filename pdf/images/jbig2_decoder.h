@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <stop_token>
 #include <string_view>
 #include <vector>
 
@@ -15,8 +16,8 @@ class TPDFJBIG2Decoder {
  public:
   // True when a page of positive size came out; FWidth, FHeight and the
   // scanlines then hold it. Damaged data yields the page as far as it was
-  // composed, with FDamaged set.
-  bool LoadFromByteArray(std::string_view ImageData, std::string_view GlobalData = {});
+  // composed, with FDamaged set; so does a decoding ended by Stop.
+  bool LoadFromByteArray(std::string_view ImageData, std::string_view GlobalData = {}, std::stop_token Stop = {});
   // FWidth bytes: a copy of Row and True, or zeros and False outside the page.
   bool GetScanline(int32_t Row, std::vector<uint8_t>& Data) const;
   const uint8_t* Scanline(int32_t Row) const { return FPage.Row(Row); }

@@ -10,6 +10,7 @@ void TJBIG2WorkBudget::ChargeMemory(int64_t Pixels) {
 void TJBIG2WorkBudget::ChargeWork(int64_t Pixels) {
   FWorkLeft -= Pixels > 1 ? Pixels : 1;
   if (FWorkLeft < 0) throw EJBIG2Error("JBIG2 data asks for too much work");
+  if (FStop.stop_requested()) throw EJBIG2Error("JBIG2 decoding stopped");
 }
 
 TStreamReader::TStreamReader(std::string_view Data) : data(Data), FLimit(Data.size()) {}

@@ -6,8 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>
+#include <stop_token>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace pdf {
 
@@ -28,8 +30,12 @@ constexpr int64_t kJBIG2MaxPixels = int64_t{1} << 28;
 class TJBIG2WorkBudget {
  public:
   TJBIG2WorkBudget() : TJBIG2WorkBudget(0) {}
-  explicit TJBIG2WorkBudget(size_t DataBytes)
-      : FMemoryLeft(kJBIG2MaxPixels), FWorkLeft((int64_t{1} << 23) + (static_cast<int64_t>(DataBytes) << 10)) {}
+  // Stop, the run being interrupted, ends the decoding at its next step (a
+  // row of a region at most), as malformed data does.
+  explicit TJBIG2WorkBudget(size_t DataBytes, std::stop_token Stop = {})
+      : FMemoryLeft(kJBIG2MaxPixels),
+        FWorkLeft((int64_t{1} << 23) + (static_cast<int64_t>(DataBytes) << 10)),
+        FStop(std::move(Stop)) {}
   void ChargeMemory(int64_t Pixels);
   // Counts at least one step, so that empty steps count too.
   void ChargeWork(int64_t Pixels);
@@ -37,6 +43,7 @@ class TJBIG2WorkBudget {
  private:
   int64_t FMemoryLeft;
   int64_t FWorkLeft;
+  std::stop_token FStop;
 };
 
 class TStreamReader {

@@ -39,7 +39,7 @@ void TJBIG2StreamDecoder::decodeJBIG2(std::string_view Data) {
   segments.clear();
   bitmaps.clear();
   FDamaged = false;
-  FBudget = TJBIG2WorkBudget(Data.size() + globalData.size());
+  FBudget = TJBIG2WorkBudget(Data.size() + globalData.size(), FStop);
   useReader(Data);
   if (checkHeader()) {
     // A stand-alone file: its own header, no global data.

@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <stop_token>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "pdf/images/jbig2_arithmetic.h"
@@ -51,6 +53,8 @@ class TJBIG2StreamDecoder {
   // A new white bitmap, counted against the stream's work budget.
   TJBIG2Bitmap newBitmap(int64_t Width, int64_t Height);
   TJBIG2WorkBudget& budget() { return FBudget; }
+  // The run's stop request, which ends a long decoding early.
+  void setStop(std::stop_token Stop) { FStop = std::move(Stop); }
 
  private:
   void useReader(std::string_view Data);
@@ -75,6 +79,7 @@ class TJBIG2StreamDecoder {
   std::map<int32_t, TJBIG2Bitmap> bitmaps;
   std::string_view globalData;
   TJBIG2WorkBudget FBudget;
+  std::stop_token FStop;
   bool FDamaged = false;
 };
 

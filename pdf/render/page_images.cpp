@@ -12,6 +12,7 @@ TPDFImageList* GetImageList(TPDFPageTree& Tree, const TPDFOCGStateList& OCGState
   TPDFFontCollection fonts;
   fonts.UseDocumentFonts(InstalledFonts, Fonts);
   TPDFRenderer renderer(&fonts);
+  renderer.SetStop(Tree.Stop());
   renderer.SetDPI(72);
   renderer.SetDestination(TPDFRenderDest::rdImageList);
   renderer.SetImageList(list);

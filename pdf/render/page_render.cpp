@@ -87,6 +87,7 @@ bool RenderPageToStream(TPDFPageTree& Tree, double DPI, int32_t Page, int32_t Op
   TPDFFontCollection fonts;
   fonts.UseDocumentFonts(InstalledFonts, Fonts);
   TPDFRenderer renderer(&fonts);
+  renderer.SetStop(Tree.Stop());
   renderer.SetGDIPlusSettings(Settings);
   renderer.SetDPI(DPI);
   renderer.SetCropType(RenderCropType);

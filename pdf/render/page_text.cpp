@@ -1,5 +1,7 @@
 #include "pdf/render/page_text.h"
 
+#include <utility>
+
 #include "pdf/fonts/font_collection.h"
 #include "pdf/fonts/plain_text_extractor.h"
 #include "pdf/render/page_images.h"
@@ -69,17 +71,20 @@ std::u16string ExtractText(TPDFPageTree& Tree, int32_t ExtractOptions, TPDFTextF
                            TPDFInstalledFontCache* InstalledFonts, const TPDFOCGStateList& OCGStateList,
                            TPDFFontStore* Fonts) {
   if (ExtractOptions < 3 || ExtractOptions > 8) return PlainText(Tree, InstalledFonts, Fonts);
-  return ExtractPageDictText(Tree.ThisPage(), ExtractOptions, Funnel, nullptr, InstalledFonts, OCGStateList, Fonts);
+  return ExtractPageDictText(Tree.ThisPage(), ExtractOptions, Funnel, nullptr, InstalledFonts, OCGStateList, Fonts,
+                             Tree.Stop());
 }
 
 std::u16string ExtractPageDictText(TPDFDictionary* Page, int32_t ExtractOptions, TPDFTextFunnel* Funnel,
                                    const TPDFFindObjectEvent& FindObject, TPDFInstalledFontCache* InstalledFonts,
-                                   const TPDFOCGStateList& OCGStateList, TPDFFontStore* Fonts) {
+                                   const TPDFOCGStateList& OCGStateList, TPDFFontStore* Fonts,
+                                   std::stop_token Stop) {
   if (ExtractOptions < 3 || ExtractOptions > 8 || Page == nullptr) return {};
   TPDFFontCollection fonts;
   fonts.UseDocumentFonts(InstalledFonts, Fonts);
   fonts.OnFindObject = FindObject;
   TPDFRenderer renderer(&fonts);
+  renderer.SetStop(std::move(Stop));
   renderer.OnFindObject = FindObject;
   renderer.SetDestination(TPDFRenderDest::rdTextFunnel);
   renderer.SetPageDict(Page);
@@ -98,6 +103,7 @@ TPDFPageTextAndImages ExtractTextAndImages(TPDFPageTree& Tree, int32_t ExtractOp
     TPDFFontCollection fonts;
     fonts.UseDocumentFonts(InstalledFonts, Fonts);
     TPDFRenderer renderer(&fonts);
+    renderer.SetStop(Tree.Stop());
     renderer.SetDestination(TPDFRenderDest::rdTextFunnel);
     renderer.SetImageList(list);
     renderer.SetPageDict(Tree.ThisPage());

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <stop_token>
 #include <string>
 
 #include "pdf/document/extraction_options.h"
@@ -41,11 +42,12 @@ std::u16string ExtractText(TPDFPageTree& Tree, int32_t ExtractOptions, TPDFTextF
 // what ExtractText gives with options 3 to 8 for a page tree's page, for a
 // page that no page tree holds (other options give empty text: the plain
 // extractor reads the content its caller joins). Funnel and InstalledFonts
-// as for ExtractText.
+// as for ExtractText; Stop ends the interpretation early.
 std::u16string ExtractPageDictText(TPDFDictionary* Page, int32_t ExtractOptions, TPDFTextFunnel* Funnel,
                                    const TPDFFindObjectEvent& FindObject,
                                    TPDFInstalledFontCache* InstalledFonts = nullptr,
-                                   const TPDFOCGStateList& OCGStateList = {}, TPDFFontStore* Fonts = nullptr);
+                                   const TPDFOCGStateList& OCGStateList = {}, TPDFFontStore* Fonts = nullptr,
+                                   std::stop_token Stop = {});
 
 // The text and image list of one page, and how often its content was read for them.
 struct TPDFPageTextAndImages {

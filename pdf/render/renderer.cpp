@@ -268,7 +268,7 @@ void TPDFRenderer::InterpretContent(TPDFContentSink& Sink, TPDFObject* Source, c
   FSink = outerSink;
   // The error left when the outermost content ends is the one the caller sees: it is told once.
   if (outerSink == nullptr && !FErrorDesc.empty()) AddWarning(Source, TPDFWarningKind::wkContent, FErrorDesc);
-  if (pageLevel && FBudget->Spent()) WarnContentCut(Source);
+  if (pageLevel && FBudget->Spent() && !FBudget->Stopped()) WarnContentCut(Source);
 }
 
 void TPDFRenderer::WarnContentCut(TPDFObject* Source) const {

@@ -14,8 +14,10 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <stop_token>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "pdf/core/content_tokenizer.h"
@@ -191,6 +193,9 @@ class TPDFRenderer {
   int32_t CanvasCount() const { return FCanvasCount; }
   // What the last page's interpretation cost, and whether it was cut short.
   const TPDFWorkBudget& WorkBudget() const { return *FBudget; }
+  // A stop request that ends the page's interpretation within a batch of
+  // operators, for a run that is being interrupted.
+  void SetStop(std::stop_token Stop) { FOwnBudget.SetStop(std::move(Stop)); }
 
   // The object Ref stands for: OnFindObject when assigned, else the reference's own lookup.
   TPDFObject* FindObject(TPDFIndRef* Ref) const;

@@ -113,6 +113,7 @@ std::unique_ptr<TPDFImageDecoder> TPDFRenderer::NewImageDecoder() {
   auto decoder = std::make_unique<TPDFImageDecoder>();
   decoder->SetColorManager(&FColorManager);
   decoder->FColorProfiles = &FColorProfiles;
+  decoder->FStop = FBudget->Stop();
   decoder->FOnFindObject = OnFindObject;
   return decoder;
 }

@@ -11,12 +11,22 @@ void TPDFWorkBudget::Start(double PageArea) {
   FOperators = 0;
   FPaintedAreas = 0;
   FSpent = false;
+  FStopped = false;
+  CheckStop();
+}
+
+void TPDFWorkBudget::CheckStop() {
+  if (!FStop.stop_requested()) return;
+  FStopped = true;
+  FSpent = true;
 }
 
 void TPDFWorkBudget::ChargePaint(double Area) {
   if (!(Area > 0)) return;
   FPaintedAreas += std::min(Area / FPageArea, 1.0);
   if (FPaintedAreas > kMaxPagePaintedAreas) FSpent = true;
+  // A paint may follow an image decoded at length: look at once.
+  CheckStop();
 }
 
 }  // namespace pdf

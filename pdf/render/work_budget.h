@@ -9,6 +9,8 @@
 #pragma once
 
 #include <cstdint>
+#include <stop_token>
+#include <utility>
 
 namespace pdf {
 
@@ -20,17 +22,29 @@ inline constexpr int64_t kMaxPageOperators = int64_t{4} << 20;
 // files we know), each a full fill of the page's pixels at worst.
 inline constexpr double kMaxPagePaintedAreas = 10000.0;
 
+// Operators run between two looks at the stop request: a look costs an
+// atomic load, and even the slowest operators (a form drawn within many
+// clips) run this many in well under a second.
+inline constexpr int64_t kOperatorsPerStopCheck = 256;
+
 class TPDFWorkBudget {
  public:
   // Begins the account of a page of PageArea square points.
   void Start(double PageArea);
+  // A run being interrupted ends the page's content as a spent budget does,
+  // but without a warning: the page is abandoned, not cut.
+  void SetStop(std::stop_token Stop) { FStop = std::move(Stop); }
+  const std::stop_token& Stop() const { return FStop; }
   // Counts one operator; the budget is spent once they pass the bound.
   void ChargeOperator() {
     if (++FOperators > kMaxPageOperators) FSpent = true;
+    if (FOperators % kOperatorsPerStopCheck == 0) CheckStop();
   }
   // Counts a paint covering Area square points; more than the page counts as the page.
   void ChargePaint(double Area);
   bool Spent() const { return FSpent; }
+  // The page was ended by a stop request.
+  bool Stopped() const { return FStopped; }
   int64_t Operators() const { return FOperators; }
   double PaintedAreas() const { return FPaintedAreas; }
 
@@ -39,6 +53,10 @@ class TPDFWorkBudget {
   int64_t FOperators = 0;
   double FPaintedAreas = 0;
   bool FSpent = false;
+  bool FStopped = false;
+  std::stop_token FStop;
+
+  void CheckStop();
 };
 
 }  // namespace pdf

@@ -4,7 +4,9 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 #include "app_fixtures.h"
 #include "platform/word_processor.h"
@@ -28,6 +30,31 @@ std::string ThirtyPages() {
   return apptest::BuildPdf(pages);
 }
 
+// Page 1 a line of text, page 2 a chain of forms each drawing the next four
+// times: its interpretation runs until the page's work budget is spent,
+// long enough for an interrupt to come in the middle of it.
+std::string FanOutPdf() {
+  testsupport::PdfBuilder pdf;
+  pdf.SetObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  pdf.SetObject(2, "<< /Type /Pages /Kids [3 0 R 6 0 R] /Count 2 >>");
+  const std::string resources = "/Resources << /Font << /F1 5 0 R >> /XObject << /X 10 0 R >> >>";
+  pdf.SetObject(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] " + resources + " /Contents 4 0 R >>");
+  pdf.SetStream(4, "", "BT /F1 12 Tf 72 700 Td (Plain) Tj ET");
+  pdf.SetObject(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+  pdf.SetObject(6, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] " + resources + " /Contents 7 0 R >>");
+  pdf.SetStream(7, "", "BT /F1 12 Tf 72 700 Td (Forms) Tj ET /X Do");
+  const int levels = 30;
+  for (int level = 0; level < levels; ++level) {
+    const int number = 10 + level;
+    const bool last = level + 1 == levels;
+    const std::string next = " /Resources << /XObject << /X " + std::to_string(number + 1) + " 0 R >> >>";
+    pdf.SetStream(number, "/Subtype /Form /BBox [0 0 612 792]" + (last ? std::string() : next),
+                  last ? "0 0 1 1 re f" : "0 0 1 1 re f /X Do /X Do /X Do /X Do");
+  }
+  pdf.SetTrailer("/Root 1 0 R");
+  return pdf.Build();
+}
+
 std::string LockedPdf() {
   return testsupport::BuildEncryptedPagePdf(testsupport::PdfCipher::AES128, "secret", "owner");
 }
@@ -38,6 +65,7 @@ class ConvertProgram : public ::testing::Test {
     std::filesystem::create_directories(Tmp());
     Dir.Write("thirty.pdf", ThirtyPages());
     Dir.Write("locked.pdf", LockedPdf());
+    Dir.Write("fanout.pdf", FanOutPdf());
     std::filesystem::create_directories(Dir.Path() / "adir");
   }
   std::filesystem::path Tmp() const { return Dir.Path() / "tmp"; }
@@ -214,6 +242,106 @@ TEST_F(ConvertProgram, EpubBooksAndAnInterruptedOne) {
   EXPECT_NE(run.Err().find("docovia-convert: interrupted\n"), std::string::npos);
   EXPECT_EQ(Dir.Files("tmp"), std::vector<std::string>{});
   EXPECT_FALSE(std::filesystem::exists(Dir.Path() / "out"));
+}
+
+TEST_F(ConvertProgram, AnInterruptInsideALongPageEndsTheRunAndKeepsWhatWasAnnouncedBefore) {
+  const std::vector<std::string> tmp = {"TMPDIR=" + Tmp().string()};
+  const std::string plain = Dir.Write("plain.pdf", apptest::OneLinePdf("plain")).string();
+  for (const std::string format : {"rtf", "docx", "epub"}) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+      SCOPED_TRACE(format + ", signal " + std::to_string(signal));
+      std::filesystem::remove_all(Dir.Path() / "out");
+      // The plain file is done when the signal comes and the second file's
+      // long page is being read: a book's pages are all read before its
+      // first chapter is written, the others' page by page. DOCX documents
+      // are made together at the run's end, so the plain one never is.
+      const bool book = format == "epub";
+      ConvertProcess run(Dir.Path(), {"--format", format, "--out", "out", plain, At("fanout.pdf")}, tmp);
+      ASSERT_TRUE(run.WaitUntil([&] {
+        return book ? run.Out().find(" -> out/plain.epub\n") != std::string::npos
+                    : run.Err().find("fanout.pdf: page 1 (1 of 2)\n") != std::string::npos;
+      })) << run.Err();
+      run.Signal(signal);
+      EXPECT_EQ(run.FinishWithin(120), 128 + signal) << run.Err();
+      EXPECT_NE(run.Err().find("docovia-convert: interrupted\n"), std::string::npos) << run.Err();
+      EXPECT_EQ(run.Err().find("fanout.pdf: page 2 (2 of 2)"), std::string::npos) << run.Err();
+      EXPECT_EQ(run.Err().find("Content cut"), std::string::npos) << run.Err();
+      if (format == "docx") {
+        EXPECT_EQ(run.Out(), "");
+        EXPECT_FALSE(std::filesystem::exists(Dir.Path() / "out"));
+      } else {
+        EXPECT_EQ(run.Out(), plain + " -> out/plain." + format + "\n");
+        EXPECT_EQ(Dir.Files("out"), std::vector<std::string>{"plain." + format});
+      }
+      EXPECT_EQ(Dir.Files("tmp"), std::vector<std::string>{});
+    }
+  }
+}
+
+TEST_F(ConvertProgram, AnInterruptAtAnyMomentEitherFinishesTheRunOrLeavesNothing) {
+  const std::vector<std::string> tmp = {"TMPDIR=" + Tmp().string()};
+  // From before the program is ready for signals, through the pages and the
+  // placing of the output, to after its end.
+  const int delays[] = {0, 2, 5, 10, 20, 40, 70, 100, 150, 200, 300, 450, 700, 1000};
+  for (const std::string format : {"rtf", "docx", "epub"}) {
+    for (const int delay : delays) {
+      SCOPED_TRACE(format + ", signal after " + std::to_string(delay) + " ms");
+      std::filesystem::remove_all(Dir.Path() / "out");
+      ConvertProcess run(Dir.Path(), {"--format", format, "--out", "out/deeper", At("thirty.pdf")}, tmp);
+      std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+      run.Signal(SIGTERM);
+      const int status = run.FinishWithin(120);
+      EXPECT_EQ(Dir.Files("tmp"), std::vector<std::string>{});
+      if (status == 0) {
+        // The signal came after the run's end: all is written and said.
+        EXPECT_EQ(run.Out(), At("thirty.pdf") + " -> out/deeper/thirty." + format + "\n");
+        EXPECT_EQ(Dir.Files("out/deeper"), std::vector<std::string>{"thirty." + format});
+        continue;
+      }
+      EXPECT_EQ(status, 128 + SIGTERM) << run.Err();
+      // Killed before it could watch for signals, it had said nothing yet.
+      if (!run.Err().empty()) {
+        EXPECT_NE(run.Err().find("docovia-convert: interrupted\n"), std::string::npos) << run.Err();
+      }
+      EXPECT_EQ(run.Out(), "");
+      EXPECT_FALSE(std::filesystem::exists(Dir.Path() / "out"));
+    }
+  }
+}
+
+TEST_F(ConvertProgram, TwoSignalsAtOnceDuringTheOfficeStepLeaveNoProfileAndNoOfficeProgram) {
+  // An office program that keeps making its profile, as a real one writes
+  // into it while it works.
+  const std::filesystem::path pids = Dir.Path() / "pids";
+  const std::filesystem::path office = Dir.Write(
+      "office", "#!/bin/sh\n"
+                "for a; do case \"$a\" in -env:UserInstallation=file://*) profile=${a#-env:UserInstallation=file://};; "
+                "esac; done\n"
+                "sleep 60 &\n"
+                "echo $$ $! > '" + pids.string() + "'\n"
+                "while :; do mkdir -p \"$profile/user\"; touch \"$profile/user/registrymodifications.xcu\"; "
+                "sleep 0.01; done\n");
+  chmod(office.c_str(), 0755);
+  for (const int signal : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signal);
+    std::filesystem::remove_all(Dir.Path() / "out");
+    std::filesystem::remove(pids);
+    ConvertProcess run(Dir.Path(), {"--format", "doc", "--out", "out", At("thirty.pdf")},
+                       {"TMPDIR=" + Tmp().string(), "DOCOVIA_SOFFICE=" + office.string()});
+    ASSERT_TRUE(run.WaitUntil([&] { return apptest::OfficeStarted(Tmp()) && std::filesystem::exists(pids); }))
+        << run.Err();
+    run.Signal(signal);
+    run.Signal(signal);
+    EXPECT_EQ(run.FinishWithin(120), 128 + signal) << run.Err();
+    EXPECT_NE(run.Err().find("docovia-convert: interrupted\n"), std::string::npos) << run.Err();
+    EXPECT_EQ(run.Out(), "");
+    std::ifstream ids(pids);
+    for (pid_t pid; ids >> pid;) EXPECT_TRUE(apptest::ProcessGone(pid)) << pid;
+    // Time enough for an office program left running to make its profile again.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(Dir.Files("tmp"), std::vector<std::string>{});
+    EXPECT_FALSE(std::filesystem::exists(Dir.Path() / "out"));
+  }
 }
 
 }  // namespace

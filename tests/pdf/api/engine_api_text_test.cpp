@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <stop_token>
 #include <string>
 
 #include "pdf/api/engine_api.h"
@@ -41,6 +42,18 @@ TEST(EngineApiText, GetPageTextByOption) {
   api.SetOrigin(1);
   const std::string inches = platform::Utf16ToUtf8(api.GetPageText(3));
   EXPECT_NE(inches.find(",1,"), std::string::npos) << inches;
+}
+
+TEST(EngineApiText, AStopRequestEndsThePagesReadFromThenOn) {
+  TZadevORE api;
+  ASSERT_EQ(api.LoadFromString(TextPdf(), u""), 1);
+  std::stop_source stop;
+  api.SetStop(stop.get_token());
+  EXPECT_EQ(api.GetPageText(8), u"Hello world\r\n");
+  // The run is being interrupted: the page's content is no longer read.
+  stop.request_stop();
+  EXPECT_EQ(api.GetPageText(8), u"");
+  EXPECT_EQ(api.GetPageText(3), u"");
 }
 
 TEST(EngineApiText, ExtractionSettings) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stop_token>
+
 #include "pdf/images/jbig2_bitmap.h"
 #include "tests/pdf/images/jbig2_test_encoder.h"
 #include "tests/support/sample_images.h"
@@ -209,6 +211,23 @@ TEST(JBIG2DecoderTest, DamagedDataKeepsWhatWasComposed) {
       EXPECT_EQ(Decoded(decoder).Pixels, img.Pixels) << c.Name;
     }
   }
+}
+
+TEST(JBIG2DecoderTest, AStopRequestEndsTheDecodingAsDamagedData) {
+  // The page composed so far is kept; the region being decoded when the run
+  // was stopped is not finished.
+  const Image img = Pattern(10, 6, 6);
+  const std::string stream =
+      Segment(0, 48, {}, 1, PageInfo(10, 6)) + Segment(1, 38, {}, 1, GenericRegionData(img, 0, 0, 0));
+  std::stop_source stop;
+  TPDFJBIG2Decoder decoder;
+  ASSERT_TRUE(decoder.LoadFromByteArray(stream, {}, stop.get_token()));
+  EXPECT_FALSE(decoder.FDamaged);
+  EXPECT_EQ(Decoded(decoder).Pixels, img.Pixels);
+  stop.request_stop();
+  ASSERT_TRUE(decoder.LoadFromByteArray(stream, {}, stop.get_token()));
+  EXPECT_TRUE(decoder.FDamaged);
+  EXPECT_EQ(Decoded(decoder).Pixels, Image(10, 6).Pixels);
 }
 
 TEST(JBIG2DecoderTest, ScanlinesAndPagesThatAreNotThere) {

@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "pdf/render/page_text.h"
 #include "platform/file.h"
 
 namespace rendertest {
 
-RenderedPage::RenderedPage(const PageSpec& Spec, pdf::TPDFRenderDest Destination)
+RenderedPage::RenderedPage(const PageSpec& Spec, pdf::TPDFRenderDest Destination, std::stop_token Stop)
     : Doc(LoadPage(Spec)), Renderer(&Fonts) {
+  Renderer.SetStop(std::move(Stop));
   Renderer.SetDestination(Destination);
   Renderer.SetDPI(72);
   Renderer.SetImageList(&List);

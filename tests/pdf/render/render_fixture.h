@@ -5,6 +5,7 @@
 
 #include <map>
 #include <memory>
+#include <stop_token>
 #include <string>
 
 #include "pdf/document/document.h"
@@ -37,9 +38,9 @@ std::u16string Extract(const PageSpec& Spec, pdf::TPDFTextFunnel& Funnel, int Op
 std::string Utf8(const std::u16string& Text);
 
 // Page 1 of Spec interpreted once at 72 dpi for Destination: drawn on the
-// renderer's bitmap, or listed into List.
+// renderer's bitmap, or listed into List; Stop as the run's stop request.
 struct RenderedPage {
-  RenderedPage(const PageSpec& Spec, pdf::TPDFRenderDest Destination);
+  RenderedPage(const PageSpec& Spec, pdf::TPDFRenderDest Destination, std::stop_token Stop = {});
   std::unique_ptr<pdf::TPDFDocument> Doc;
   pdf::TPDFFontCollection Fonts;
   pdf::TPDFImageList List;

@@ -4,6 +4,7 @@
 // page is counted and never cut.
 #include <gtest/gtest.h>
 
+#include <stop_token>
 #include <string>
 
 #include "pdf/core/pdf_warnings.h"
@@ -125,6 +126,36 @@ TEST(WorkBudget, RealPagesAreCountedInOperatorsAndPageAreas) {
     EXPECT_FALSE(budget.Spent());
     EXPECT_EQ(budget.Operators(), 12);
     EXPECT_NEAR(budget.PaintedAreas(), 1.75 + 100.0 / (612 * 792), 1e-6) << static_cast<int>(dest);
+    EXPECT_EQ(ContentCuts(*page.Doc), 0);
+  }
+}
+
+TEST(WorkBudget, AStopRequestEndsThePageWithinABatchAndWithoutAWarning) {
+  // Asked in the middle of a page: the next look, a batch of operators
+  // later or at the next paint, ends it.
+  for (const bool paint : {false, true}) {
+    std::stop_source stop;
+    TPDFWorkBudget budget;
+    budget.SetStop(stop.get_token());
+    budget.Start(612.0 * 792.0);
+    for (int i = 0; i < 1000; ++i) budget.ChargeOperator();
+    EXPECT_FALSE(budget.Spent());
+    stop.request_stop();
+    if (paint) budget.ChargePaint(1.0);
+    for (int64_t i = 0; i < kOperatorsPerStopCheck && !budget.Spent(); ++i) budget.ChargeOperator();
+    EXPECT_TRUE(budget.Spent()) << paint;
+    EXPECT_TRUE(budget.Stopped()) << paint;
+    EXPECT_LE(budget.Operators(), 1000 + (paint ? 0 : kOperatorsPerStopCheck)) << paint;
+  }
+  // A page begun after the request runs nothing: the fan-out that takes the
+  // whole budget otherwise ends at once, and is not called cut.
+  for (const TPDFRenderDest dest : {TPDFRenderDest::rdTextFunnel, TPDFRenderDest::rdBitmap}) {
+    std::stop_source stop;
+    stop.request_stop();
+    RenderedPage page(FanOutPage(30, 4), dest, stop.get_token());
+    const TPDFWorkBudget& budget = page.Renderer.WorkBudget();
+    EXPECT_TRUE(budget.Stopped());
+    EXPECT_LE(budget.Operators(), kOperatorsPerStopCheck);
     EXPECT_EQ(ContentCuts(*page.Doc), 0);
   }
 }
