@@ -287,7 +287,12 @@ void TConvertToWord::DrawPageView(TPDFDocument& Document, const TPDFObjectProp& 
     width *= FPageHeight / height;
     height = FPageHeight;
   }
+  // The rendering is several times the picture's size: averaging areas
+  // shrinks it in one pass where smooth resampling took most of the page's time.
+  de::TdeImageSettings& settings = FRTFEngine.ImageSettings();
+  settings.ShrinkByAverage = true;
   DrawGraphic(de::TdeRect{0.0, 0.0, width, height}, graphic);
+  settings.ShrinkByAverage = false;
 }
 
 void TConvertToWord::DrawGraphic(const de::TdeRect& Rect, const platform::Graphic& Graphic) {
