@@ -120,6 +120,7 @@ class TPDFLibrary {
   int32_t SetJPEGQuality(int32_t Quality);
   int32_t SetRenderScale(double NewScale);
   int32_t RenderPageToStream(int32_t DPI, int32_t Page, int32_t Options, platform::TStream& Target);
+  void RenderPageToBitmap(int32_t DPI, int32_t Page, const pdf::TPictureFit& Fit, platform::Bitmap& Target);
 
   // Forwarders to the engine's outline, page-label, image-list, text,
   // image-search and font services of the selected document.

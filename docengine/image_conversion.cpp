@@ -11,7 +11,6 @@
 #include "docengine/items.h"
 #include "docengine/metafile_picture.h"
 #include "docengine/utilities.h"
-#include "platform/area_average.h"
 #include "platform/gdi.h"
 #include "platform/gdiplus.h"
 
@@ -262,19 +261,8 @@ std::unique_ptr<platform::Bitmap> TdeImageConversion::PlaceOnBitmap(const TdeIma
       Same.reset();
     return Same;
   };
-  auto ShrunkByAverage = [&](int32_t Width, int32_t Height) {
-    std::unique_ptr<platform::Bitmap> Shrunk;
-    platform::Bitmap Pixels;
-    if (!S.ShrinkByAverage || Width > gw || Height > gh || S.ImagePixelFormat == platform::TPixelFormat::pf32bit ||
-        !platform::OpaqueImagePixels(Picture.get(), Pixels))
-      return Shrunk;
-    Shrunk = std::make_unique<platform::Bitmap>();
-    if (!platform::ShrinkByAreaAverage(Pixels, Width, Height, *Shrunk)) Shrunk.reset();
-    return Shrunk;
-  };
   auto Stretched = [&](int32_t Width, int32_t Height) {
     if (auto Same = AsItIs(Width, Height, 0, 0)) return Same;
-    if (auto Shrunk = ShrunkByAverage(Width, Height)) return Shrunk;
     return PaintBitmap(Width, Height, S.ImagePixelFormat, Item.Brush().Color, [&](platform::GdiPlusGraphics* To) {
       return platform::GdipDrawImageRectI(To, Picture.get(), 0, 0, Width, Height);
     });

@@ -181,7 +181,6 @@ void TdeImageSettings::Assign(const TdeImageSettings& Source) {
   Stretch = Source.Stretch;
   Transparent = Source.Transparent;
   KeepAspectRatio = Source.KeepAspectRatio;
-  ShrinkByAverage = Source.ShrinkByAverage;
   Inclination = Source.Inclination;
   SetOutputImageFormat(Source.FOutputImageFormat);
   ImagePixelFormat = Source.ImagePixelFormat;

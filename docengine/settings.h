@@ -240,10 +240,6 @@ class TdeImageSettings {
   bool Stretch = false;
   bool Transparent = false;
   bool KeepAspectRatio = false;
-  // An opaque picture made smaller is averaged over areas rather than
-  // resampled smoothly: for a page drawn whole at a high resolution, much
-  // quicker, and within a grey level of the smooth result.
-  bool ShrinkByAverage = false;
   int32_t Inclination = 0;
   bool IsFrame = false;
   platform::TPixelFormat ImagePixelFormat = platform::TPixelFormat::pf24bit;

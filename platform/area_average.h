@@ -5,6 +5,8 @@
 // than losing them between samples, and costs one pass over its pixels.
 #pragma once
 
+#include <cairo.h>
+
 #include <cstdint>
 
 #include "platform/bitmap.h"
@@ -15,5 +17,8 @@ namespace platform {
 // False, Target untouched, when Source is not 24 bits or either side would
 // grow or vanish.
 bool ShrinkByAreaAverage(const Bitmap& Source, int32_t Width, int32_t Height, Bitmap& Target);
+// The same from an opaque image surface of 32 bits a pixel, read in place:
+// a page drawn at a high resolution is never copied whole.
+bool ShrinkByAreaAverage(cairo_surface_t* Source, int32_t Width, int32_t Height, Bitmap& Target);
 
 }  // namespace platform
