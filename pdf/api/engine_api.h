@@ -287,6 +287,8 @@ class TZadevORE {
   TObjectIDTable FIntCasts;
   TGDIPlusSettings FGDIPlusSettings;
   double FRenderScale = 1.0;
+  // Memory of the pages rendered to bitmaps, kept from one page to the next.
+  platform::TSurfaceBuffer FPageBuffer;
   int32_t FJPEGQuality = 75;
   int32_t FRenderCropType = 2;
   std::string FLastRenderError;

@@ -41,7 +41,7 @@ void TZadevORE::RenderPageToBitmap(double DPI, int32_t Page, const TPictureFit& 
   const TKeepSelection keep(*this);
   TPDFPageTree& tree = SelPageTree();
   const int32_t page = std::clamp(Page, 1, std::max(1, tree.PageCount()));
-  pdf::RenderPageToBitmap(tree, DPI * FRenderScale, page, Fit, FGDIPlusSettings, Target, FLastRenderError,
+  pdf::RenderPageToBitmap(tree, DPI * FRenderScale, page, Fit, FGDIPlusSettings, &FPageBuffer, Target, FLastRenderError,
                           FRenderCropType, GetViewOCGList(*FSelDoc), &FInstalledFonts, &FontStore());
 }
 

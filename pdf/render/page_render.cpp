@@ -142,13 +142,15 @@ bool RenderPageToStream(TPDFPageTree& Tree, double DPI, int32_t Page, int32_t Op
 }
 
 void RenderPageToBitmap(TPDFPageTree& Tree, double DPI, int32_t Page, const TPictureFit& Fit,
-                        const TGDIPlusSettings& Settings, platform::Bitmap& Target, std::string& RenderError, int32_t RenderCropType, const TPDFOCGStateList& OCGStateList,
+                        const TGDIPlusSettings& Settings, platform::TSurfaceBuffer* Buffer, platform::Bitmap& Target,
+                        std::string& RenderError, int32_t RenderCropType, const TPDFOCGStateList& OCGStateList,
                         TPDFInstalledFontCache* InstalledFonts, TPDFFontStore* Fonts) {
   Target = platform::Bitmap();
   TPDFFontCollection fonts;
   fonts.UseDocumentFonts(InstalledFonts, Fonts);
   TPDFRenderer renderer(&fonts);
   renderer.SetGDIPlusSettings(Settings);
+  renderer.SetSurfaceBuffer(Buffer);
   renderer.SetDPI(DPI);
   renderer.SetCropType(RenderCropType);
   renderer.SetOCGStateList(OCGStateList);

@@ -14,6 +14,7 @@
 #include "pdf/graphics/picasso.h"
 #include "platform/bitmap.h"
 #include "platform/stream.h"
+#include "platform/surface_buffer.h"
 
 namespace pdf {
 
@@ -39,9 +40,11 @@ using TPictureFit = std::function<std::pair<int32_t, int32_t>(int32_t Width, int
 // Renders page Page as RenderPageToStream does a bitmap, and gives Target
 // the page shrunk to the size Fit asks for by averaging areas, read straight
 // from the surface it was drawn on; a size that is not smaller takes the
-// rendering as it is. Target is left empty when nothing was drawn.
+// rendering as it is. Target is left empty when nothing was drawn. The page
+// is drawn in Buffer's memory when one is given.
 void RenderPageToBitmap(TPDFPageTree& Tree, double DPI, int32_t Page, const TPictureFit& Fit,
-                        const TGDIPlusSettings& Settings, platform::Bitmap& Target, std::string& RenderError, int32_t RenderCropType, const TPDFOCGStateList& OCGStateList,
+                        const TGDIPlusSettings& Settings, platform::TSurfaceBuffer* Buffer, platform::Bitmap& Target,
+                        std::string& RenderError, int32_t RenderCropType, const TPDFOCGStateList& OCGStateList,
                         TPDFInstalledFontCache* InstalledFonts = nullptr, TPDFFontStore* Fonts = nullptr);
 
 }  // namespace pdf

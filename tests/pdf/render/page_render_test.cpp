@@ -273,6 +273,15 @@ TEST(RenderPage, ShrunkPictureIsTheAreaAverageOfTheRenderingAndNeverGrows) {
     int32_t Width, Height;
     bool Shrinks;
   } cases[] = {{40, 23, true}, {140, 80, true}, {1, 1, true}, {141, 80, false}, {30, 81, false}};
+  // One buffer serves every rendering, after a black page: each starts
+  // from white again.
+  platform::TSurfaceBuffer buffer;
+  auto dark = OnePage("/MediaBox [0 0 80 50]", "0 g 0 0 80 50 re f");
+  platform::Bitmap black;
+  pdf::RenderPageToBitmap(*dark->PageTree(), 144, 1, [](int32_t W, int32_t H) { return std::pair{W, H}; }, {}, &buffer,
+                          black, error, 2, {});
+  ASSERT_EQ(black.Width(), 160);
+  ASSERT_EQ(black.Pixel(80, 50), platform::clBlack);
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.Width) + "x" + std::to_string(c.Height));
     std::pair<int32_t, int32_t> asked;
@@ -281,7 +290,7 @@ TEST(RenderPage, ShrunkPictureIsTheAreaAverageOfTheRenderingAndNeverGrows) {
       return std::pair{c.Width, c.Height};
     };
     platform::Bitmap picture;
-    pdf::RenderPageToBitmap(*doc->PageTree(), 144, 1, fit, {}, picture, error, 2, {});
+    pdf::RenderPageToBitmap(*doc->PageTree(), 144, 1, fit, {}, &buffer, picture, error, 2, {});
     EXPECT_EQ(asked, (std::pair<int32_t, int32_t>{140, 80})) << "the fit sees the rendering's size";
     platform::Bitmap expected = full;
     if (c.Shrinks) {
