@@ -25,9 +25,6 @@ std::u16string LowerAscii(std::u16string Text) {
 
 bool Contains(const std::u16string& Text, std::u16string_view Part) { return Text.find(Part) != std::u16string::npos; }
 
-// The image type of a page preview that is a bitmap file.
-constexpr int32_t kBitmapPreview = 0;
-
 // The writer's side margins, inches.
 constexpr double kSideMargin = 0.1;
 
@@ -274,14 +271,24 @@ void TConvertToWord::DrawPicture(TPDFDocument& Document, const TPDFObjectProp& O
 }
 
 void TConvertToWord::DrawPageView(TPDFDocument& Document, const TPDFObjectProp& /*Object*/, int32_t PageIndex) {
-  // The rendered pixels go to the writer as they are (a bitmap file), which
-  // scales and encodes them once, at its own quality: an encoding here would
-  // only be decoded again.
-  const std::unique_ptr<platform::TMemoryStream> stream = Document.GetPagePreview(PageIndex, 3.5, kBitmapPreview, 100);
-  if (!stream || stream->Data().empty()) return;
+  // The page is drawn at several times the picture's resolution and shrunk,
+  // straight from what it was drawn on, to the very pixels the writer makes
+  // the picture of, so that it only encodes them, at its own quality.
+  de::TdeRect place;
+  const auto fit = [&](int32_t Width, int32_t Height) {
+    place = PageViewPlace(Width, Height);
+    const de::TdeRect pixels = FRTFEngine.RectToPixels(place);
+    return std::pair{std::max(1, static_cast<int32_t>(std::nearbyint(pixels.Right - pixels.Left))),
+                     std::max(1, static_cast<int32_t>(std::nearbyint(pixels.Bottom - pixels.Top)))};
+  };
+  const platform::Bitmap picture = Document.GetPagePicture(PageIndex, 3.5, fit);
+  if (picture.Empty()) return;
   std::string error;
   platform::Graphic graphic;
-  if (!graphic.LoadFromBytes(std::move(stream->Data()), error)) return;
+  if (graphic.LoadFromBytes(picture.SaveToBMP(), error)) DrawGraphic(place, graphic);
+}
+
+de::TdeRect TConvertToWord::PageViewPlace(int32_t Width, int32_t Height) const {
   // The band starts 0.1 inch in: the picture fills the band's width, the page
   // less its side margins, whatever the rendering's resolution, and keeps the
   // rendering's proportions so that nothing on it is squeezed. Those are the
@@ -289,12 +296,12 @@ void TConvertToWord::DrawPageView(TPDFDocument& Document, const TPDFObjectProp& 
   // widened to the smallest side, whose picture is made smaller until it fits
   // the page's height too.
   double width = std::max(0.0, FPageWidth - 2 * kSideMargin);
-  double height = graphic.Width() > 0 ? width * graphic.Height() / graphic.Width() : 0.0;
+  double height = Width > 0 ? width * Height / Width : 0.0;
   if (height > FPageHeight && height > 0.0) {
     width *= FPageHeight / height;
     height = FPageHeight;
   }
-  DrawGraphic(de::TdeRect{0.0, 0.0, width, height}, graphic);
+  return de::TdeRect{0.0, 0.0, width, height};
 }
 
 void TConvertToWord::DrawGraphic(const de::TdeRect& Rect, const platform::Graphic& Graphic) {

@@ -122,6 +122,8 @@ class TConvertToWord {
   void DrawFill(const TPDFObjectProp& Object);
   void DrawPicture(TPDFDocument& Document, const TPDFObjectProp& Object, int32_t PageIndex);
   void DrawPageView(TPDFDocument& Document, const TPDFObjectProp& Object, int32_t PageIndex);
+  // Where the whole-page picture of a rendering Width x Height pixels goes.
+  de::TdeRect PageViewPlace(int32_t Width, int32_t Height) const;
   void DrawGraphic(const de::TdeRect& Rect, const platform::Graphic& Graphic);
   void Fail(size_t Report, const std::string& Error);
   // Tells the monitor that the document's outcome is final.

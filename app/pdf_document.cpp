@@ -55,6 +55,14 @@ std::unique_ptr<platform::TMemoryStream> TPDFDocument::GetPagePreview(int32_t Pa
   return stream;
 }
 
+platform::Bitmap TPDFDocument::GetPagePicture(int32_t PageIndex, double ScaleValue, const pdf::TPictureFit& Fit) {
+  platform::Bitmap picture;
+  if (!Loaded() || FPDFLibrary->SelectPage(PageIndex) == 0) return picture;
+  FPDFLibrary->SetRenderScale(ScaleValue);
+  FPDFLibrary->RenderPageToBitmap(96, PageIndex, Fit, picture);
+  return picture;
+}
+
 void TPDFDocument::ReleasePageImageList() {
   if (FImageList != 0) FPDFLibrary->ReleaseImageList(FImageList);
   FImageList = 0;

@@ -132,6 +132,10 @@ class TPDFDocument : public TDocument {
   // null when the document is not loaded or the page cannot be selected.
   std::unique_ptr<platform::TMemoryStream> GetPagePreview(int32_t PageIndex, double ScaleValue, int32_t ImageType,
                                                           int32_t JpegQuality);
+  // The page rendered at 96 times ScaleValue dots per inch and shrunk to the
+  // size Fit gives for the rendering's size (see pdf::RenderPageToBitmap);
+  // empty when nothing could be drawn.
+  platform::Bitmap GetPagePicture(int32_t PageIndex, double ScaleValue, const pdf::TPictureFit& Fit);
   // Writes picture ImageIndex of the page's image list to SaveFile; the type
   // read from the file, ifUnknown on failure. The list GetPageObjects read
   // with the page's text serves while that page is the last one read.

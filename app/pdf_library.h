@@ -122,6 +122,7 @@ class TPDFLibrary {
   int32_t SetJPEGQuality(int32_t Quality);
   int32_t SetRenderScale(double NewScale);
   int32_t RenderPageToStream(int32_t DPI, int32_t Page, int32_t Options, platform::TStream& Target);
+  void RenderPageToBitmap(int32_t DPI, int32_t Page, const pdf::TPictureFit& Fit, platform::Bitmap& Target);
   // The stop request of the run in hand: the page being read ends early once
   // it is made, so that an interrupt is answered inside a long page.
   void SetStop(std::stop_token Stop) { FPDFLib->SetStop(std::move(Stop)); }

@@ -42,4 +42,8 @@ int32_t TPDFLibrary::RenderPageToStream(int32_t DPI, int32_t Page, int32_t Optio
   return FPDFLib->RenderPageToStream(DPI, Page, Options, Target);
 }
 
+void TPDFLibrary::RenderPageToBitmap(int32_t DPI, int32_t Page, const pdf::TPictureFit& Fit, platform::Bitmap& Target) {
+  FPDFLib->RenderPageToBitmap(DPI, Page, Fit, Target);
+}
+
 }  // namespace app

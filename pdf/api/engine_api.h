@@ -29,6 +29,8 @@
 #include "pdf/fonts/font_store.h"
 #include "pdf/fonts/installed_font_cache.h"
 #include "pdf/graphics/picasso.h"
+#include "pdf/render/page_render.h"
+#include "platform/bitmap.h"
 #include "platform/stream.h"
 
 namespace pdf {
@@ -167,6 +169,9 @@ class TZadevORE {
   // Always 1: the selected page stays selected, and the interpreter's or the
   // encoder's error text goes to LastRenderError.
   int32_t RenderPageToStream(double DPI, int32_t Page, int32_t Options, platform::TStream& Target);
+  // The page rendered at DPI (times the render scale) and shrunk to the size
+  // Fit gives for the rendering's size; empty when nothing was drawn.
+  void RenderPageToBitmap(double DPI, int32_t Page, const TPictureFit& Fit, platform::Bitmap& Target);
   int32_t SetRenderScale(double NewScale);
   double GetRenderScale() const { return FRenderScale; }
   // Clamped to 1..100.
@@ -288,6 +293,8 @@ class TZadevORE {
   TObjectIDTable FIntCasts;
   TGDIPlusSettings FGDIPlusSettings;
   double FRenderScale = 1.0;
+  // Memory of the pages rendered to bitmaps, kept from one page to the next.
+  platform::TSurfaceBuffer FPageBuffer;
   int32_t FJPEGQuality = 75;
   int32_t FRenderCropType = 2;
   std::string FLastRenderError;

@@ -9,6 +9,7 @@
 #include "pdf/images/jpeg_image.h"
 #include "pdf/images/tiff_output.h"
 #include "pdf/render/renderer.h"
+#include "platform/area_average.h"
 #include "platform/gif_writer.h"
 
 namespace pdf {
@@ -139,6 +140,30 @@ bool RenderPageToStream(TPDFPageTree& Tree, double DPI, int32_t Page, int32_t Op
   }
   if (RenderError.empty()) RenderError = error;
   return true;
+}
+
+void RenderPageToBitmap(TPDFPageTree& Tree, double DPI, int32_t Page, const TPictureFit& Fit,
+                        const TGDIPlusSettings& Settings, platform::TSurfaceBuffer* Buffer, platform::Bitmap& Target,
+                        std::string& RenderError, int32_t RenderCropType, const TPDFOCGStateList& OCGStateList,
+                        TPDFInstalledFontCache* InstalledFonts, TPDFFontStore* Fonts) {
+  Target = platform::Bitmap();
+  TPDFFontCollection fonts;
+  fonts.UseDocumentFonts(InstalledFonts, Fonts);
+  TPDFRenderer renderer(&fonts);
+  renderer.SetGDIPlusSettings(Settings);
+  renderer.SetSurfaceBuffer(Buffer);
+  renderer.SetDPI(DPI);
+  renderer.SetCropType(RenderCropType);
+  renderer.SetOCGStateList(OCGStateList);
+  renderer.SetDestination(TPDFRenderDest::rdBitmap);
+  renderer.SetPageDict(Tree.GetPage(Page));
+  renderer.Render();
+  RenderError = renderer.ErrorDesc();
+  cairo_surface_t* surface = renderer.Surface();
+  if (surface == nullptr) return;
+  const auto [width, height] = Fit(cairo_image_surface_get_width(surface), cairo_image_surface_get_height(surface));
+  if (platform::ShrinkByAreaAverage(surface, width, height, Target)) return;
+  Target = renderer.Bitmap();
 }
 
 }  // namespace pdf

@@ -3,14 +3,18 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "pdf/document/optional_content.h"
 #include "pdf/document/page_tree.h"
 #include "pdf/fonts/font_store.h"
 #include "pdf/fonts/installed_font_cache.h"
 #include "pdf/graphics/picasso.h"
+#include "platform/bitmap.h"
 #include "platform/stream.h"
+#include "platform/surface_buffer.h"
 
 namespace pdf {
 
@@ -27,6 +31,20 @@ namespace pdf {
 bool RenderPageToStream(TPDFPageTree& Tree, double DPI, int32_t Page, int32_t Options, int32_t JPEGQuality,
                         const TGDIPlusSettings& Settings, platform::TStream& Target, std::string& RenderError,
                         int32_t RenderCropType, const TPDFOCGStateList& OCGStateList,
+                        TPDFInstalledFontCache* InstalledFonts = nullptr, TPDFFontStore* Fonts = nullptr);
+
+// The pixel size (width, height) a picture should have for a rendering of
+// the given pixel size.
+using TPictureFit = std::function<std::pair<int32_t, int32_t>(int32_t Width, int32_t Height)>;
+
+// Renders page Page as RenderPageToStream does a bitmap, and gives Target
+// the page shrunk to the size Fit asks for by averaging areas, read straight
+// from the surface it was drawn on; a size that is not smaller takes the
+// rendering as it is. Target is left empty when nothing was drawn. The page
+// is drawn in Buffer's memory when one is given.
+void RenderPageToBitmap(TPDFPageTree& Tree, double DPI, int32_t Page, const TPictureFit& Fit,
+                        const TGDIPlusSettings& Settings, platform::TSurfaceBuffer* Buffer, platform::Bitmap& Target,
+                        std::string& RenderError, int32_t RenderCropType, const TPDFOCGStateList& OCGStateList,
                         TPDFInstalledFontCache* InstalledFonts = nullptr, TPDFFontStore* Fonts = nullptr);
 
 }  // namespace pdf

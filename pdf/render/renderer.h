@@ -42,6 +42,7 @@
 #include "platform/eps_writer.h"
 #include "platform/metafile.h"
 #include "platform/printer.h"
+#include "platform/surface_buffer.h"
 
 namespace pdf {
 
@@ -142,6 +143,10 @@ class TPDFRenderer {
   // has a transparent background. Null when nothing was drawn, and once
   // Bitmap() took the pixels.
   cairo_surface_t* Surface() const { return FSurface.get(); }
+  // Memory the page's surface is drawn in, kept by the caller for the next
+  // page (not owned; the surface must be let go before the buffer's next
+  // use). Without one, every page gets memory of its own.
+  void SetSurfaceBuffer(platform::TSurfaceBuffer* Buffer) { FSurfaceBuffer = Buffer; }
   // The same pixels as a bitmap, 24 bits for a page and 32 for a content
   // source, made at the first call after the rendering. The surface is let
   // go then: a page's pixels are never held twice for longer than the copy.
@@ -383,6 +388,7 @@ class TPDFRenderer {
   TPDFPrintOptions FPrintOptions;
   platform::Printer* FPDFPrinter = nullptr;
   mutable platform::SurfacePtr FSurface;
+  platform::TSurfaceBuffer* FSurfaceBuffer = nullptr;
   // The bitmap format the surface is read back in.
   platform::TPixelFormat FSurfaceFormat = platform::TPixelFormat::pf24bit;
   mutable platform::Bitmap FBitmap;

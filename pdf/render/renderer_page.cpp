@@ -42,11 +42,14 @@ int32_t RoundedPixels(double Points, double DPI) {
   return std::max(static_cast<int32_t>(std::nearbyint(Points * DPI / 72)), 1);
 }
 
-// A surface of W x H pixels, cleared or, with White, opaque white; null with
-// Error set when none can be made.
-platform::SurfacePtr MakeSurface(int32_t W, int32_t H, bool White, std::string& Error) {
+// A surface of W x H pixels, cleared or, with White, opaque white, over
+// Buffer's memory when one is given; null with Error set when none can be made.
+platform::SurfacePtr MakeSurface(int32_t W, int32_t H, bool White, std::string& Error,
+                                 platform::TSurfaceBuffer* Buffer = nullptr) {
   if (!platform::CheckBitmapSize(W, H, Error)) return nullptr;
-  platform::SurfacePtr surface = White ? platform::NewSurfaceToOverwrite(W, H) : platform::NewSurface(W, H);
+  platform::SurfacePtr surface;
+  if (White && Buffer != nullptr) surface = Buffer->Overwritable(W, H);
+  if (surface == nullptr) surface = White ? platform::NewSurfaceToOverwrite(W, H) : platform::NewSurface(W, H);
   if (surface == nullptr) {
     Error = "Out of memory";
     return nullptr;
@@ -116,7 +119,7 @@ void TPDFRenderer::RenderToSurface(const TPageBox& Box) {
   ResetSurface(platform::TPixelFormat::pf24bit);
   if (OnBitmap(FDestination)) {
     std::string error;
-    FSurface = MakeSurface(width, height, true, error);
+    FSurface = MakeSurface(width, height, true, error, FSurfaceBuffer);
     if (FSurface == nullptr) {
       FErrorDesc = error;
       return;

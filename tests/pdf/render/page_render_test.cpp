@@ -4,10 +4,12 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "pdf/document/document.h"
 #include "pdf/render/page_render.h"
 #include "pdf/render/renderer.h"
+#include "platform/area_average.h"
 #include "platform/bitmap.h"
 #include "platform/printer.h"
 #include "platform/tiff_codec.h"
@@ -254,4 +256,53 @@ TEST(RenderPage, PrinterDestinationPlacesThePageButIsNotAvailable) {
   EXPECT_EQ(renderer.ErrorDesc(), "This rendering destination is not available");
   EXPECT_EQ(renderer.MaxX(), 0);
 }
+}  // namespace
+
+namespace {
+
+TEST(RenderPage, ShrunkPictureIsTheAreaAverageOfTheRenderingAndNeverGrows) {
+  // Black and grey bars on white: shrinking by a fraction must give the area
+  // average of exactly the pixels a full rendering shows.
+  auto doc = OnePage("/MediaBox [0 0 70 40]", "0 g 10 0 3 40 re f 0.5 g 0 20 70 7 re f 1 0 0 rg 40 5 20 9 re f");
+  platform::Bitmap full;
+  std::string error;
+  ASSERT_TRUE(full.LoadFromBMP(Render(*doc, 144, 0), error)) << error;
+  ASSERT_EQ(full.Width(), 140);
+  ASSERT_EQ(full.Height(), 80);
+  const struct {
+    int32_t Width, Height;
+    bool Shrinks;
+  } cases[] = {{40, 23, true}, {140, 80, true}, {1, 1, true}, {141, 80, false}, {30, 81, false}};
+  // One buffer serves every rendering, after a black page: each starts
+  // from white again.
+  platform::TSurfaceBuffer buffer;
+  auto dark = OnePage("/MediaBox [0 0 80 50]", "0 g 0 0 80 50 re f");
+  platform::Bitmap black;
+  pdf::RenderPageToBitmap(*dark->PageTree(), 144, 1, [](int32_t W, int32_t H) { return std::pair{W, H}; }, {}, &buffer,
+                          black, error, 2, {});
+  ASSERT_EQ(black.Width(), 160);
+  ASSERT_EQ(black.Pixel(80, 50), platform::clBlack);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Width) + "x" + std::to_string(c.Height));
+    std::pair<int32_t, int32_t> asked;
+    const pdf::TPictureFit fit = [&](int32_t W, int32_t H) {
+      asked = {W, H};
+      return std::pair{c.Width, c.Height};
+    };
+    platform::Bitmap picture;
+    pdf::RenderPageToBitmap(*doc->PageTree(), 144, 1, fit, {}, &buffer, picture, error, 2, {});
+    EXPECT_EQ(asked, (std::pair<int32_t, int32_t>{140, 80})) << "the fit sees the rendering's size";
+    platform::Bitmap expected = full;
+    if (c.Shrinks) {
+      ASSERT_TRUE(platform::ShrinkByAreaAverage(full, c.Width, c.Height, expected));
+    }
+    ASSERT_EQ(picture.Width(), expected.Width());
+    ASSERT_EQ(picture.Height(), expected.Height());
+    int differing = 0;
+    for (int32_t Y = 0; Y < picture.Height(); ++Y)
+      for (int32_t X = 0; X < picture.Width(); ++X) differing += picture.Pixel(X, Y) != expected.Pixel(X, Y);
+    EXPECT_EQ(differing, 0);
+  }
+}
+
 }  // namespace

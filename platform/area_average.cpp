@@ -1,0 +1,109 @@
+#include "platform/area_average.h"
+
+#include <algorithm>
+#include <bit>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+// The source pixels one target pixel covers along one axis, and how much of
+// each: lengths in units of 1 / (source size x target size) of the axis, so
+// that every boundary falls on a whole unit and the weights of one target
+// pixel add up to the source size.
+struct TSpan {
+  int32_t First = 0;
+  std::vector<uint32_t> Weights;
+};
+
+std::vector<TSpan> Spans(int32_t From, int32_t To) {
+  std::vector<TSpan> Result(static_cast<size_t>(To));
+  for (int32_t T = 0; T < To; ++T) {
+    const int64_t Begin = int64_t{T} * From;
+    const int64_t End = Begin + From;
+    TSpan& Span = Result[static_cast<size_t>(T)];
+    Span.First = static_cast<int32_t>(Begin / To);
+    for (int64_t S = Span.First; S * To < End; ++S) {
+      const int64_t Low = std::max(Begin, S * To);
+      const int64_t High = std::min(End, (S + 1) * To);
+      Span.Weights.push_back(static_cast<uint32_t>(High - Low));
+    }
+  }
+  return Result;
+}
+
+// Rows of pixels whose first three bytes are blue, green and red, Step bytes
+// apart: a 24-bit bitmap's, or an opaque 32-bit surface's in memory order.
+struct TPixelRows {
+  const uint8_t* First = nullptr;
+  size_t Stride = 0;
+  size_t Step = 3;
+  int32_t Width = 0;
+  int32_t Height = 0;
+};
+
+bool Shrink(const TPixelRows& Source, int32_t Width, int32_t Height, Bitmap& Target) {
+  if (Source.First == nullptr || Width < 1 || Height < 1 || Width > Source.Width || Height > Source.Height)
+    return false;
+  Bitmap Result;
+  std::string Error;
+  if (!Result.SetSize(Width, Height, TPixelFormat::pf24bit, Error)) return false;
+  const std::vector<TSpan> Columns = Spans(Source.Width, Width);
+  const std::vector<TSpan> Rows = Spans(Source.Height, Height);
+  const auto RowBytes = static_cast<size_t>(Source.Width) * 3;
+  // Weighted sums of the source rows under one target row: at most 255 times
+  // the source height, well inside 32 bits.
+  std::vector<uint32_t> Column(RowBytes);
+  const uint64_t Area = uint64_t(Source.Width) * uint64_t(Source.Height);
+  for (int32_t Y = 0; Y < Height; ++Y) {
+    const TSpan& Row = Rows[static_cast<size_t>(Y)];
+    std::fill(Column.begin(), Column.end(), 0u);
+    for (size_t K = 0; K < Row.Weights.size(); ++K) {
+      const uint8_t* In = Source.First + static_cast<size_t>(Row.First) * Source.Stride + K * Source.Stride;
+      const uint32_t W = Row.Weights[K];
+      if (Source.Step == 3) {
+        for (size_t I = 0; I < RowBytes; ++I) Column[I] += W * In[I];
+        continue;
+      }
+      for (size_t I = 0; I < RowBytes; I += 3, In += Source.Step)
+        for (size_t C = 0; C < 3; ++C) Column[I + C] += W * In[C];
+    }
+    uint8_t* Out = Result.ScanLine(Y);
+    for (int32_t X = 0; X < Width; ++X) {
+      const TSpan& Span = Columns[static_cast<size_t>(X)];
+      uint64_t Sum[3] = {0, 0, 0};
+      const uint32_t* At = Column.data() + static_cast<size_t>(Span.First) * 3;
+      for (const uint32_t W : Span.Weights) {
+        for (int C = 0; C < 3; ++C) Sum[C] += uint64_t{W} * At[C];
+        At += 3;
+      }
+      for (int C = 0; C < 3; ++C) *Out++ = static_cast<uint8_t>((Sum[C] + Area / 2) / Area);
+    }
+  }
+  Target = std::move(Result);
+  return true;
+}
+
+}  // namespace
+
+bool ShrinkByAreaAverage(const Bitmap& Source, int32_t Width, int32_t Height, Bitmap& Target) {
+  if (Source.BitsPerPixel() != 24 || Source.Empty()) return false;
+  return Shrink({Source.ScanLine(0), Source.Stride(), 3, Source.Width(), Source.Height()}, Width, Height, Target);
+}
+
+bool ShrinkByAreaAverage(cairo_surface_t* Source, int32_t Width, int32_t Height, Bitmap& Target) {
+  if (Source == nullptr || cairo_surface_get_type(Source) != CAIRO_SURFACE_TYPE_IMAGE) return false;
+  const cairo_format_t Format = cairo_image_surface_get_format(Source);
+  if (Format != CAIRO_FORMAT_RGB24 && Format != CAIRO_FORMAT_ARGB32) return false;
+  cairo_surface_flush(Source);
+  // Both formats keep a pixel as one native 32-bit word: blue first in
+  // memory on the little-endian machines this runs on.
+  static_assert(std::endian::native == std::endian::little);
+  const TPixelRows Rows{cairo_image_surface_get_data(Source), static_cast<size_t>(cairo_image_surface_get_stride(Source)),
+                        4, cairo_image_surface_get_width(Source), cairo_image_surface_get_height(Source)};
+  return Shrink(Rows, Width, Height, Target);
+}
+
+}  // namespace platform

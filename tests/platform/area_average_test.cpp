@@ -1,0 +1,71 @@
+#include "platform/area_average.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace platform {
+namespace {
+
+Bitmap Filled(int32_t Width, int32_t Height, TColor Color) {
+  Bitmap B;
+  std::string Error;
+  EXPECT_TRUE(B.SetSize(Width, Height, TPixelFormat::pf24bit, Error)) << Error;
+  for (int32_t Y = 0; Y < Height; ++Y)
+    for (int32_t X = 0; X < Width; ++X) B.SetPixel(X, Y, Color);
+  return B;
+}
+
+uint8_t Red(TColor C) { return static_cast<uint8_t>(C & 0xFF); }
+
+TEST(AreaAverage, WeighsEachSourcePixelByTheShareItCovers) {
+  // Three columns into two: the middle one is split between both targets.
+  Bitmap Source = Filled(3, 1, RGB(0, 0, 0));
+  Source.SetPixel(0, 0, RGB(90, 0, 255));
+  Source.SetPixel(1, 0, RGB(30, 0, 255));
+  Source.SetPixel(2, 0, RGB(0, 0, 255));
+  Bitmap Out;
+  ASSERT_TRUE(ShrinkByAreaAverage(Source, 2, 1, Out));
+  ASSERT_EQ(Out.Width(), 2);
+  ASSERT_EQ(Out.Height(), 1);
+  EXPECT_EQ(Out.Pixel(0, 0), RGB(70, 0, 255));  // (2 * 90 + 30) / 3
+  EXPECT_EQ(Out.Pixel(1, 0), RGB(10, 0, 255));  // (30 + 2 * 0) / 3
+}
+
+TEST(AreaAverage, KeepsAFlatColourAndAHairlineAtAFractionalScale) {
+  // A page drawn at 3.5 times its picture's size: a one-pixel black line on
+  // white becomes a grey line in the column that covers it, never lost.
+  Bitmap Source = Filled(35, 14, RGB(255, 255, 255));
+  for (int32_t Y = 0; Y < 14; ++Y) Source.SetPixel(8, Y, RGB(0, 0, 0));
+  Bitmap Out;
+  ASSERT_TRUE(ShrinkByAreaAverage(Source, 10, 4, Out));
+  for (int32_t Y = 0; Y < 4; ++Y) {
+    for (int32_t X = 0; X < 10; ++X) {
+      // Column 2 covers source columns 7 to 10.5: the line takes 1 / 3.5 of it.
+      const int Expected = X == 2 ? 255 - (255 * 2 + 3) / 7 : 255;
+      EXPECT_EQ(Red(Out.Pixel(X, Y)), Expected) << X << "," << Y;
+      EXPECT_EQ(Out.Pixel(X, Y) & 0xFFFF00u, (Out.Pixel(X, Y) & 0xFF) * 0x010100u) << "grey stays grey";
+    }
+  }
+}
+
+TEST(AreaAverage, RefusesWhatItCannotShrink) {
+  Bitmap Out = Filled(1, 1, RGB(1, 2, 3));
+  const Bitmap Source = Filled(4, 4, RGB(9, 9, 9));
+  Bitmap Palette;
+  std::string Error;
+  ASSERT_TRUE(Palette.SetSize(4, 4, TPixelFormat::pf8bit, Error));
+  const struct {
+    const Bitmap* From;
+    int32_t Width, Height;
+  } cases[] = {{&Source, 5, 4}, {&Source, 4, 5}, {&Source, 0, 2}, {&Source, 2, -1}, {&Palette, 2, 2}};
+  for (const auto& c : cases) {
+    EXPECT_FALSE(ShrinkByAreaAverage(*c.From, c.Width, c.Height, Out)) << c.Width << "x" << c.Height;
+    EXPECT_EQ(Out.Pixel(0, 0), RGB(1, 2, 3)) << "the target is left as it was";
+  }
+  ASSERT_TRUE(ShrinkByAreaAverage(Source, 4, 4, Out));
+  EXPECT_EQ(Out.Pixel(3, 3), RGB(9, 9, 9));
+}
+
+}  // namespace
+}  // namespace platform
