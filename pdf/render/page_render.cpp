@@ -150,6 +150,7 @@ void RenderPageToBitmap(TPDFPageTree& Tree, double DPI, int32_t Page, const TPic
   TPDFFontCollection fonts;
   fonts.UseDocumentFonts(InstalledFonts, Fonts);
   TPDFRenderer renderer(&fonts);
+  renderer.SetStop(Tree.Stop());
   renderer.SetGDIPlusSettings(Settings);
   renderer.SetSurfaceBuffer(Buffer);
   renderer.SetDPI(DPI);
