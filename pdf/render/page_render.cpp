@@ -79,6 +79,16 @@ void WritePNG(cairo_surface_t* Page, double DPI, platform::TStream& Target) {
   writer.SaveToStream(Target);
 }
 
+// A page's renderer draws with the document's settings and ends with the run.
+void SetUp(TPDFRenderer& Renderer, TPDFPageTree& Tree, double DPI, const TGDIPlusSettings& Settings,
+           int32_t RenderCropType, const TPDFOCGStateList& OCGStateList) {
+  Renderer.SetStop(Tree.Stop());
+  Renderer.SetGDIPlusSettings(Settings);
+  Renderer.SetDPI(DPI);
+  Renderer.SetCropType(RenderCropType);
+  Renderer.SetOCGStateList(OCGStateList);
+}
+
 }  // namespace
 
 bool RenderPageToStream(TPDFPageTree& Tree, double DPI, int32_t Page, int32_t Options, int32_t JPEGQuality,
@@ -88,11 +98,7 @@ bool RenderPageToStream(TPDFPageTree& Tree, double DPI, int32_t Page, int32_t Op
   TPDFFontCollection fonts;
   fonts.UseDocumentFonts(InstalledFonts, Fonts);
   TPDFRenderer renderer(&fonts);
-  renderer.SetStop(Tree.Stop());
-  renderer.SetGDIPlusSettings(Settings);
-  renderer.SetDPI(DPI);
-  renderer.SetCropType(RenderCropType);
-  renderer.SetOCGStateList(OCGStateList);
+  SetUp(renderer, Tree, DPI, Settings, RenderCropType, OCGStateList);
   const auto output = static_cast<TOutput>(Options);
   renderer.SetDestination(Destination(Options));
   // These two write while the page is drawn.
@@ -150,12 +156,8 @@ void RenderPageToBitmap(TPDFPageTree& Tree, double DPI, int32_t Page, const TPic
   TPDFFontCollection fonts;
   fonts.UseDocumentFonts(InstalledFonts, Fonts);
   TPDFRenderer renderer(&fonts);
-  renderer.SetStop(Tree.Stop());
-  renderer.SetGDIPlusSettings(Settings);
+  SetUp(renderer, Tree, DPI, Settings, RenderCropType, OCGStateList);
   renderer.SetSurfaceBuffer(Buffer);
-  renderer.SetDPI(DPI);
-  renderer.SetCropType(RenderCropType);
-  renderer.SetOCGStateList(OCGStateList);
   renderer.SetDestination(TPDFRenderDest::rdBitmap);
   renderer.SetPageDict(Tree.GetPage(Page));
   renderer.Render();
