@@ -310,7 +310,7 @@ void TDocumentReader::BodyText(char16_t C) {
 }
 
 void TDocumentReader::AddInline(TWordInline Inline) {
-  if (FState.Target == TTarget::tBody || FState.Destination == TDestination::dBody || true) FContent.push_back(std::move(Inline));
+  FContent.push_back(std::move(Inline));
 }
 
 bool TDocumentReader::Word(std::string_view W, bool HasParam, int32_t Param) {
