@@ -57,11 +57,19 @@ std::string FindOnPath(const std::string& Program) {
   return {};
 }
 
+// The bytes of File; false when it cannot be opened.
+bool ReadWhole(const std::u16string& File, std::string& Bytes) {
+  std::ifstream in(Utf16ToUtf8(File), std::ios::binary);
+  if (!in) return false;
+  Bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return true;
+}
+
 // Whether File is a package whose central directory and entries read whole:
 // one cut short lacks the directory, which is written last.
 bool PackageReadsWhole(const std::u16string& File) {
-  std::ifstream in(Utf16ToUtf8(File), std::ios::binary);
-  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::string bytes;
+  ReadWhole(File, bytes);
   std::vector<TZipEntry> entries;
   return ReadZipArchive(bytes, entries);
 }
@@ -86,12 +94,11 @@ void KeepFinishedOutputs(std::vector<std::u16string>& Written, int32_t Format) {
 // Our own DOCX of the RTF file Rtf, written to Docx in one step. False, with
 // Why naming what it does not understand or what failed, when it was not.
 bool WriteOwnDocx(const std::u16string& Rtf, const std::u16string& Docx, std::string& Why) {
-  std::ifstream in(Utf16ToUtf8(Rtf), std::ios::binary);
-  if (!in) {
+  std::string bytes;
+  if (!ReadWhole(Rtf, bytes)) {
     Why = "nothing readable";
     return false;
   }
-  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   TWordDocument document;
   if (!ReadRtfDocument(bytes, document, Why)) return false;
   std::string error;
