@@ -72,9 +72,10 @@ void THalftoneRegionSegment::readSegment() {
   }
   const std::vector<TJBIG2Bitmap>& patterns = dictionary->getBitmaps();
   const int bitsPerPixel = CodeLength(patterns.size());
-  const int64_t cells = int64_t{gridWidth} * gridHeight;
-  if (cells > kJBIG2MaxPixels) throw EJBIG2Error("JBIG2 halftone grid too large");
-  decoder.budget().ChargeWork(cells);
+  // Two 32-bit sides multiply within 64 unsigned bits, never past them.
+  const uint64_t cells = uint64_t{gridWidth} * gridHeight;
+  if (cells > static_cast<uint64_t>(kJBIG2MaxPixels)) throw EJBIG2Error("JBIG2 halftone grid too large");
+  decoder.budget().ChargeWork(static_cast<int64_t>(cells));
   const int64_t patternWidth = patterns[0].getWidth();
   const int64_t patternHeight = patterns[0].getHeight();
   TArithmeticDecoder& arithmetic = decoder.getArithmeticDecoder();
