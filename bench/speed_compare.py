@@ -2,7 +2,7 @@
 """Speed and peak memory of text extraction, rendering and conversion, ours against the peers, in one run.
 
 Usage: bench/speed_compare.py PDFPROBE DOCOVIA_CONVERT [CORPUS_DIR] [--rounds N] [--heavy-rounds N]
-                              [--big-pages N] [--big-render] [--no-big] [--keep-big FILE]
+                              [--big-pages N] [--big-render] [--no-big] [--keep-big FILE] [--convert-only] [--no-docx]
 
 Two sets of files are measured:
 - the corpus: every file of its MANIFEST.tsv (encrypted ones with their
@@ -17,7 +17,13 @@ Rows:
 - render at 150 dpi to PNG: `pdfprobe render` against pdftoppm and
   `mutool draw` (on the big file only with --big-render: it takes minutes);
 - convert: `docovia-convert --format rtf` against `mutool convert -F docx`
-  on the corpus files of at most 20 pages and on the big file.
+  on the corpus files of at most 20 pages, on those of them whose every page
+  has text (pdftotext finds a word on each), on the one-page files (for
+  their peak memory) and on the big file;
+- docx: `docovia-convert --format docx` against `--format rtf` on the files
+  of at most 20 pages (ours/peer < 1: the DOCX takes longer than the RTF).
+With --convert-only the text and render rows are left out, with --no-docx the
+docx row.
 Within a row the tools take turns, ours first (ours, peer, peer, ours, ...),
 each turn a whole pass over the set, so that a slow spell of the machine
 falls on every tool alike. The first round runs every process under
@@ -153,6 +159,16 @@ class Tool:
         self.note_failures(failed)
 
 
+def has_text_on_every_page(doc):
+    """True when pdftotext finds a word on each page of doc."""
+    for page in range(1, doc.pages + 1):
+        done = subprocess.run(['pdftotext', '-q', '-f', str(page), '-l', str(page)] + doc.poppler + [doc.path, '-'],
+                              capture_output=True)
+        if done.returncode != 0 or not done.stdout.strip():
+            return False
+    return True
+
+
 def text_tools(probe):
     return [
         Tool('pdfprobe text', lambda d, out, i: [probe, 'text', d.path, 'all'] + d.ours),
@@ -169,6 +185,15 @@ def render_tools(probe):
              + [d.path, os.path.join(out, 'p')]),
         Tool('mutool draw', lambda d, out, i: ['mutool', 'draw', '-q', '-r', '150', '-o',
                                                os.path.join(out, 'p%d.png')] + d.mupdf + [d.path]),
+    ]
+
+
+def docx_tools(converter):
+    return [
+        Tool('docovia-convert rtf', lambda d, out, i: [converter, '--format', 'rtf', '--out', out] + d.ours
+             + [d.path]),
+        Tool('docovia-convert docx', lambda d, out, i: [converter, '--format', 'docx', '--out', out] + d.ours
+             + [d.path]),
     ]
 
 
@@ -275,6 +300,8 @@ def main():
     parser.add_argument('--big-render', action='store_true', help='render the big file too')
     parser.add_argument('--no-big', action='store_true', help='measure the corpus only')
     parser.add_argument('--keep-big', help='where to leave the big file')
+    parser.add_argument('--convert-only', action='store_true', help='leave out the text and render rows')
+    parser.add_argument('--no-docx', action='store_true', help='leave out the DOCX row')
     args = parser.parse_args()
     if not args.corpus or not os.path.isfile(os.path.join(args.corpus, 'MANIFEST.tsv')):
         print('corpus not found (give it or set DOCOVIA_CORPUS)', file=sys.stderr)
@@ -287,9 +314,18 @@ def main():
     small_docs = [d for d in corpus_docs if d.pages <= CONVERT_MAX_PAGES]
 
     with tempfile.TemporaryDirectory(prefix='speed-compare-') as work:
+        text_docs = [d for d in small_docs if has_text_on_every_page(d)]
+        one_page_docs = [d for d in small_docs if d.pages == 1]
         plan = [('text, corpus', text_tools(probe), corpus_docs, args.rounds),
                 ('render 150 dpi, corpus', render_tools(probe), corpus_docs, args.heavy_rounds),
-                (f'convert, <= {CONVERT_MAX_PAGES} pages', convert_tools(converter), small_docs, args.rounds)]
+                (f'convert, <= {CONVERT_MAX_PAGES} pages', convert_tools(converter), small_docs, args.rounds),
+                ('convert, all text', convert_tools(converter), text_docs, args.rounds),
+                ('convert, one page', convert_tools(converter), one_page_docs, args.rounds),
+                (f'docx, <= {CONVERT_MAX_PAGES} pages', docx_tools(converter), small_docs, args.rounds)]
+        if args.no_docx:
+            plan.pop()
+        if args.convert_only:
+            plan = plan[2:]
         if not args.no_big:
             big = args.keep_big or os.path.join(work, 'big.pdf')
             start = time.perf_counter()
@@ -301,8 +337,9 @@ def main():
             print(f'big file: {pages} pages, {os.path.getsize(big) / 1048576:.1f} MiB, '
                   f'built in {time.perf_counter() - start:.1f} s; left out: {", ".join(skipped) or "none"}')
             big_docs = [Doc(big, pages)]
-            plan.insert(1, (f'text, {pages} pages', text_tools(probe), big_docs, args.rounds))
-            if args.big_render:
+            if not args.convert_only:
+                plan.insert(1, (f'text, {pages} pages', text_tools(probe), big_docs, args.rounds))
+            if args.big_render and not args.convert_only:
                 plan.insert(3, (f'render, {pages} pages', render_tools(probe), big_docs, args.heavy_rounds))
             plan.append((f'convert, {pages} pages', convert_tools(converter), big_docs, args.heavy_rounds))
         print(f'{"row":24} {"tool":20} {"best s":>8} {"pages/s":>9} {"ours/peer":>7} {"median":>7} '

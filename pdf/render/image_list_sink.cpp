@@ -1,6 +1,7 @@
 #include "pdf/render/image_list_sink.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "pdf/graphics/pattern.h"
 #include "pdf/images/image_decoder.h"
@@ -80,7 +81,7 @@ void TPDFImageListSink::PaintPath(const TPDFGraphicsState& State, const TPDFXFor
   if (FList != nullptr && Paint.Fill && pattern != nullptr && pattern->PatternType() == RADOPatternType::ptColorTile &&
       FilledArea(area)) {
     TPDFImageListItem item;
-    if (TiledPicture(*pattern, area, FTiledPixelsLeft, item)) FList->AddImage(item);
+    if (TiledPicture(*pattern, area, FTiledPixelsLeft, item)) FList->AddImage(std::move(item));
   }
   if (FList != nullptr && Paint.Fill) ListPlainFill(State);
   EndPath();
@@ -126,7 +127,7 @@ void TPDFImageListSink::DrawImage(const TPDFImageDecoder& Decoder, const TPDFXFo
     item.PixelHeight = Decoder.FHeight;
     item.Corners = ImageCorners(Matrix);
   }
-  FList->AddImage(item);
+  FList->AddImage(std::move(item));
 }
 
 }  // namespace pdf
