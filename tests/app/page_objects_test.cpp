@@ -188,6 +188,29 @@ TEST(PageObjects, PicturesAreSavedFromTheListReadWithTheText) {
   EXPECT_EQ(doc.GetPageImageData(3, 1), "");
 }
 
+// A page drawn whole shows its pictures in the drawing: listing them first
+// would decode each for nothing.
+TEST(PageObjects, PageDrawnWholeListsNoPicture) {
+  apptest::ScratchFolder dir;
+  const auto file = dir.Write(
+      "w.pdf", apptest::BuildPdf({{612, 792, "q 500 0 0 700 50 50 cm /Im1 Do Q"},
+                                  {612, 792, "q 72 0 0 72 72 500 cm /Im1 Do Q BT /F1 12 Tf 72 700 Td (text) Tj ET"}}));
+  TPDFLibrary library;
+  TPDFDocument doc(&library);
+  doc.LoadPDFFromFile(apptest::U16(file), u"");
+  const int64_t before = library.ListedImageCount();
+  TPDFObjectQueue view = doc.GetPageObjects(1);
+  ASSERT_EQ(view.size(), 1u);
+  EXPECT_EQ(view[0]->objSort, TPDFObjectSort::poPageView);
+  EXPECT_EQ(library.ListedImageCount(), before);
+  // A picture shown before the page's text is still among its objects.
+  TPDFObjectQueue objects = doc.GetPageObjects(2);
+  ASSERT_EQ(objects.size(), 2u);
+  EXPECT_EQ(objects[0]->Text, u"text");
+  EXPECT_EQ(objects[1]->objSort, TPDFObjectSort::poImage);
+  EXPECT_EQ(library.ListedImageCount(), before + 1);
+}
+
 TEST(PageObjects, FailedLoadReportsTheEngineCode) {
   apptest::ScratchFolder dir;
   TPDFLibrary library;
