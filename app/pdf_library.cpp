@@ -105,6 +105,10 @@ std::u16string TPDFLibrary::GetPageTextAndImageList(int32_t ExtractOptions, int3
 
 int64_t TPDFLibrary::ListedImageCount() const { return FPDFLib->ListedImageCount(); }
 
+void TPDFLibrary::ReleaseDonePages() { FPDFLib->ReleaseDonePages(); }
+
+int32_t TPDFLibrary::HeldParsedObjCount() const { return FPDFLib->HeldParsedObjCount(); }
+
 int32_t TPDFLibrary::NewDocument() { return FPDFLib->NewDocument(); }
 int32_t TPDFLibrary::DocumentCount() { return FPDFLib->DocumentCount(); }
 int32_t TPDFLibrary::SelectDocument(int32_t DocId) { return FPDFLib->SelectDocument(DocId); }

@@ -105,6 +105,11 @@ class TPDFLibrary {
   std::u16string GetPageTextAndImageList(int32_t ExtractOptions, int32_t& ImageListID, bool ListOnlyWithText);
   // Images the engine has decoded into image lists so far.
   int64_t ListedImageCount() const;
+  // Frees what the selected document parsed for pages already done (their
+  // images and content), so that a long document's pages do not add up in memory.
+  void ReleaseDonePages();
+  // Objects the selected document has parsed from its file and holds now.
+  int32_t HeldParsedObjCount() const;
 
   // The selected page's image list and its pictures.
   int32_t GetPageImageList(int32_t Options);

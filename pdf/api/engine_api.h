@@ -155,6 +155,13 @@ class TZadevORE {
   std::u16string GetPageTextAndImageList(int32_t ExtractOptions, int32_t& ImageListID, bool ListOnlyWithText = false);
   // Images decoded into image lists so far, by every page operation.
   int64_t ListedImageCount() const { return FListedImages; }
+  // Between pages of a read that goes through the selected document page by
+  // page: frees the streams it parsed for the pages done (see
+  // TPDFDocument::ReleaseDonePages), so that memory does not grow with the
+  // pages read. The number freed.
+  int32_t ReleaseDonePages();
+  // Indirect objects of the selected document parsed from its file and held now.
+  int32_t HeldParsedObjCount() const;
   // OptionID 1 IgnoreFont, 2 IgnoreColor, 3 IgnoreBlocks, 4 OutputCMYK,
   // 5 SortBlocks, 6 IgnoreDescenders, 7 IgnoreOverlaps, 8 IgnoreDuplicates;
   // NewValue 0 or 1. 1 when set, else 0.

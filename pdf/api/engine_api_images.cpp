@@ -26,6 +26,10 @@ int32_t TZadevORE::GetPageImageList(int32_t) {
   return FIntCasts.ObjectToID(list, FSelDoc);
 }
 
+int32_t TZadevORE::ReleaseDonePages() { return FSelDoc != nullptr ? FSelDoc->ReleaseDonePages() : 0; }
+
+int32_t TZadevORE::HeldParsedObjCount() const { return FSelDoc != nullptr ? FSelDoc->HeldParsedObjCount() : 0; }
+
 int32_t TZadevORE::GetImageListCount(int32_t ImageListID) {
   TPDFImageList* list = ImageListFromID(ImageListID);
   return list != nullptr ? list->ImageCount() : 0;
