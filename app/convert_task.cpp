@@ -183,6 +183,8 @@ bool TConvertToWord::WriteRtf(TPDFDocument& Document, const std::u16string& RtfF
       return false;
     }
     DrawPageObjects(Document, objects, page);
+    // The page's pictures are written: what the engine parsed for them goes.
+    Document.PDFLib()->ReleaseDonePages();
     if (FMonitor) FMonitor->PageConverted(Document, page, first, last);
   }
   FRTFEngine.EndDoc();

@@ -194,9 +194,10 @@ TPDFObjectQueue TPDFDocument::GetPageObjects(int32_t Page) {
 void TPDFDocument::ParserTexts(int32_t Page, TPDFObjectList& List) {
   if (FPDFLibrary->SelectPage(Page) == 0) return;
   // The image list comes from the same reading of the page as its text, and
-  // is kept for the pictures to be saved from.
+  // is kept for the pictures to be saved from. A page without text is drawn
+  // whole: its pictures are neither decoded nor listed.
   int32_t imageList = 0;
-  const std::u16string text = FPDFLibrary->GetPageTextAndImageList(3, imageList);
+  const std::u16string text = FPDFLibrary->GetPageTextAndImageList(3, imageList, true);
   FImageList = imageList;
   FImageListPage = Page;
   // Runs take their places on the page as a viewer shows it before they are

@@ -98,9 +98,16 @@ void TPDFLibrary::SetPageMeasurementUnits(TPDFMeasurementUnits Value) {
 
 std::u16string TPDFLibrary::GetPageText(int32_t ExtractOptions) { return FPDFLib->GetPageText(ExtractOptions); }
 
-std::u16string TPDFLibrary::GetPageTextAndImageList(int32_t ExtractOptions, int32_t& ImageListID) {
-  return FPDFLib->GetPageTextAndImageList(ExtractOptions, ImageListID);
+std::u16string TPDFLibrary::GetPageTextAndImageList(int32_t ExtractOptions, int32_t& ImageListID,
+                                                    bool ListOnlyWithText) {
+  return FPDFLib->GetPageTextAndImageList(ExtractOptions, ImageListID, ListOnlyWithText);
 }
+
+int64_t TPDFLibrary::ListedImageCount() const { return FPDFLib->ListedImageCount(); }
+
+void TPDFLibrary::ReleaseDonePages() { FPDFLib->ReleaseDonePages(); }
+
+int32_t TPDFLibrary::HeldParsedObjCount() const { return FPDFLib->HeldParsedObjCount(); }
 
 int32_t TPDFLibrary::NewDocument() { return FPDFLib->NewDocument(); }
 int32_t TPDFLibrary::DocumentCount() { return FPDFLib->DocumentCount(); }

@@ -100,8 +100,16 @@ class TPDFLibrary {
   void SetPageOrientation(TPDFPageOrientation Value) { FPageOrientation = Value; }
 
   std::u16string GetPageText(int32_t ExtractOptions);
-  // The selected page's text and a new image list of it (its ID in ImageListID) from one reading.
-  std::u16string GetPageTextAndImageList(int32_t ExtractOptions, int32_t& ImageListID);
+  // The selected page's text and a new image list of it (its ID in ImageListID) from one reading;
+  // with ListOnlyWithText no list (0) and no image decoded for a page whose text is empty.
+  std::u16string GetPageTextAndImageList(int32_t ExtractOptions, int32_t& ImageListID, bool ListOnlyWithText);
+  // Images the engine has decoded into image lists so far.
+  int64_t ListedImageCount() const;
+  // Frees what the selected document parsed for pages already done (their
+  // images and content), so that a long document's pages do not add up in memory.
+  void ReleaseDonePages();
+  // Objects the selected document has parsed from its file and holds now.
+  int32_t HeldParsedObjCount() const;
 
   // The selected page's image list and its pictures.
   int32_t GetPageImageList(int32_t Options);

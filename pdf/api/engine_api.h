@@ -150,8 +150,18 @@ class TZadevORE {
   std::u16string GetPageText(int32_t ExtractOptions);
   // GetPageText and GetPageImageList of the selected page together, from one
   // reading of its content where that gives the same results; ImageListID
-  // takes the new list's ID (0 when none is made).
-  std::u16string GetPageTextAndImageList(int32_t ExtractOptions, int32_t& ImageListID);
+  // takes the new list's ID (0 when none is made). With ListOnlyWithText a
+  // page whose text is empty gets no list and none of its images decoded.
+  std::u16string GetPageTextAndImageList(int32_t ExtractOptions, int32_t& ImageListID, bool ListOnlyWithText = false);
+  // Images decoded into image lists so far, by every page operation.
+  int64_t ListedImageCount() const { return FListedImages; }
+  // Between pages of a read that goes through the selected document page by
+  // page: frees the streams it parsed for the pages done (see
+  // TPDFDocument::ReleaseDonePages), so that memory does not grow with the
+  // pages read. The number freed.
+  int32_t ReleaseDonePages();
+  // Indirect objects of the selected document parsed from its file and held now.
+  int32_t HeldParsedObjCount() const;
   // OptionID 1 IgnoreFont, 2 IgnoreColor, 3 IgnoreBlocks, 4 OutputCMYK,
   // 5 SortBlocks, 6 IgnoreDescenders, 7 IgnoreOverlaps, 8 IgnoreDuplicates;
   // NewValue 0 or 1. 1 when set, else 0.
@@ -302,6 +312,7 @@ class TZadevORE {
   RADOExtractionOptions FDATextExtractOptions;
   // Installed fonts standing in for unembedded ones, kept across pages.
   TPDFInstalledFontCache FInstalledFonts;
+  int64_t FListedImages = 0;
   // The analysed fonts of each open document, kept across pages and page
   // operations; a document's store goes with it. Declared after FDocs so
   // that it goes before the documents whose objects its records use.

@@ -21,8 +21,14 @@ TPDFImageList* TZadevORE::ImageListFromID(int32_t ID) const { return FIntCasts.I
 
 int32_t TZadevORE::GetPageImageList(int32_t) {
   TPDFImageList* list = GetImageList(SelPageTree(), GetViewOCGList(*FSelDoc), &FInstalledFonts, &FontStore());
-  return list != nullptr ? FIntCasts.ObjectToID(list, FSelDoc) : 0;
+  if (list == nullptr) return 0;
+  FListedImages += list->ImageCount();
+  return FIntCasts.ObjectToID(list, FSelDoc);
 }
+
+int32_t TZadevORE::ReleaseDonePages() { return FSelDoc != nullptr ? FSelDoc->ReleaseDonePages() : 0; }
+
+int32_t TZadevORE::HeldParsedObjCount() const { return FSelDoc != nullptr ? FSelDoc->HeldParsedObjCount() : 0; }
 
 int32_t TZadevORE::GetImageListCount(int32_t ImageListID) {
   TPDFImageList* list = ImageListFromID(ImageListID);

@@ -25,18 +25,20 @@ std::u16string TZadevORE::GetPageText(int32_t ExtractOptions) {
   return ExtractText(SelPageTree(), ExtractOptions, &funnel, &FInstalledFonts, GetViewOCGList(*FSelDoc), &FontStore());
 }
 
-std::u16string TZadevORE::GetPageTextAndImageList(int32_t ExtractOptions, int32_t& ImageListID) {
+std::u16string TZadevORE::GetPageTextAndImageList(int32_t ExtractOptions, int32_t& ImageListID,
+                                                  bool ListOnlyWithText) {
   ImageListID = 0;
   if (ExtractOptions < 3 || ExtractOptions > 8) {
     std::u16string text = GetPageText(ExtractOptions);
-    ImageListID = GetPageImageList(0);
+    if (!ListOnlyWithText || !text.empty()) ImageListID = GetPageImageList(0);
     return text;
   }
   FLastErrorCode = 0;
   TPDFTextFunnel funnel;
   SetUpFunnel(funnel, ExtractOptions);
   TPDFPageTextAndImages page = ExtractTextAndImages(SelPageTree(), ExtractOptions, &funnel, &FInstalledFonts,
-                                                    GetViewOCGList(*FSelDoc), &FontStore());
+                                                    GetViewOCGList(*FSelDoc), &FontStore(), ListOnlyWithText);
+  FListedImages += page.ListedImages;
   if (page.List != nullptr) ImageListID = FIntCasts.ObjectToID(page.List, FSelDoc);
   return std::move(page.Text);
 }

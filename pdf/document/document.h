@@ -150,6 +150,17 @@ class TPDFDocument {
   bool UserPasswordBlank() const;
   // Indirect objects parsed from the source so far.
   int64_t ParsedObjCount() const { return FParsedObjCount; }
+  // Indirect objects parsed from the source and held now.
+  int32_t HeldParsedObjCount() const;
+  // Frees the image streams parsed from the source so far and the content
+  // streams of the pages selected before the selected one, so that a reader
+  // that goes through a long document page by page holds no page's content
+  // and images past its page: each is parsed again when it is next asked
+  // for. For a reader between page operations that has changed none of them
+  // (no object pointer into them may be kept); streams replaced by the
+  // editing side and objects made in memory stay. Nothing while the image
+  // search holds images. The number of streams freed.
+  int32_t ReleaseDonePages();
   uint32_t SourceFileSize() const { return FSourceFileSize; }
   const std::string& Source() const { return FSource; }
   // The file the document was opened from; empty unless the API object set it.

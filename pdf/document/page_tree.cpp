@@ -285,8 +285,25 @@ bool TPDFPageTree::CollectLayers(TPDFArray* Contents) {
       Contents->Replace(i, ref);
     }
     FPageContent.push_back(layer);
+    if (!FUseUnsafeLayers && !IsOwnLayer(layer)) {
+      const TPDFIndRef* ref = IndRefOf(Contents->GetItem(i));
+      if (ref != nullptr && std::find(FLayersRead.begin(), FLayersRead.end(), ref->ObjNum) == FLayersRead.end())
+        FLayersRead.push_back(ref->ObjNum);
+    }
   }
   return !FPageContent.empty();
+}
+
+std::vector<int32_t> TPDFPageTree::TakeLayersLeft() {
+  std::vector<int32_t> left;
+  std::vector<int32_t> kept;
+  for (const int32_t objNum : FLayersRead) {
+    const bool selected = std::any_of(FPageContent.begin(), FPageContent.end(),
+                                      [objNum](const TPDFStream* S) { return S->IndObjNum() == objNum; });
+    (selected ? kept : left).push_back(objNum);
+  }
+  FLayersRead = std::move(kept);
+  return left;
 }
 
 TPDFStream* TPDFPageTree::NewLayerStream() {

@@ -134,6 +134,10 @@ class TPDFPageTree {
   void SetUseUnsafeLayers(bool Value) { FUseUnsafeLayers = Value; }
   // The selected page's content streams in Contents order.
   const std::vector<TPDFStream*>& Layers() const { return FPageContent; }
+  // The object numbers of the content streams read from the file by the
+  // selections so far, taken: the selected page's stay for the next call.
+  // Never any while unsafe layers are used, as drawing then changes them.
+  std::vector<int32_t> TakeLayersLeft();
   // 1-based index into Layers(), 0 when there is none.
   int32_t Layer() const { return FLayer; }
   // Ignored outside 0..Layers().size().
@@ -211,6 +215,8 @@ class TPDFPageTree {
   TPDFDictionary* FParentNode = nullptr;
   TPDFDictionary* FPageDict = nullptr;
   std::vector<TPDFStream*> FPageContent;
+  // Object numbers of the file's content streams the selections have read.
+  std::vector<int32_t> FLayersRead;
   std::unique_ptr<TPDFPainter> FPainter;
   std::unique_ptr<TPDFAnnots> FAnnots;
   bool FCanDraw = false;

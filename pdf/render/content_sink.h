@@ -114,6 +114,8 @@ class TPDFContentSink {
 
   // An image placed by Matrix (its unit square to device); Fill colours a stencil mask.
   virtual void DrawImage(const TPDFImageDecoder& /*Decoder*/, const TPDFXForm& /*Matrix*/, uint32_t /*Fill*/) {}
+  // An image was shown that Needs() asked not to be decoded: it was passed over.
+  virtual void PassImageOver() {}
 
   // Whether an annotation with the flags /F is shown: on screen, unless NoView.
   virtual bool ShowsAnnotation(int32_t Flags) const { return (Flags & 32) == 0; }

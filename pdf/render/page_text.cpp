@@ -96,8 +96,17 @@ std::u16string ExtractPageDictText(TPDFDictionary* Page, int32_t ExtractOptions,
 
 TPDFPageTextAndImages ExtractTextAndImages(TPDFPageTree& Tree, int32_t ExtractOptions, TPDFTextFunnel* Funnel,
                                            TPDFInstalledFontCache* InstalledFonts,
-                                           const TPDFOCGStateList& OCGStateList, TPDFFontStore* Fonts) {
+                                           const TPDFOCGStateList& OCGStateList, TPDFFontStore* Fonts,
+                                           bool ListOnlyWithText) {
   TPDFPageTextAndImages result;
+  // The list of a page without text is never made: its images are not decoded.
+  const auto listApart = [&] {
+    if (ListOnlyWithText && result.Text.empty()) return;
+    result.List = GetImageList(Tree, OCGStateList, InstalledFonts, Fonts);
+    if (result.List == nullptr) return;
+    ++result.Interpretations;
+    result.ListedImages += result.List->ImageCount();
+  };
   if (ExtractOptions >= 3 && ExtractOptions <= 8 && Tree.ThisPage() != nullptr && Tree.ImageLists() != nullptr) {
     auto* list = static_cast<TPDFImageList*>(Tree.ImageLists()->Add(std::make_unique<TPDFImageList>()));
     TPDFFontCollection fonts;
@@ -106,25 +115,33 @@ TPDFPageTextAndImages ExtractTextAndImages(TPDFPageTree& Tree, int32_t ExtractOp
     renderer.SetStop(Tree.Stop());
     renderer.SetDestination(TPDFRenderDest::rdTextFunnel);
     renderer.SetImageList(list);
+    renderer.SetImagesAfterTextOnly(ListOnlyWithText);
     renderer.SetPageDict(Tree.ThisPage());
     renderer.SetOCGStateList(OCGStateList);
     renderer.SetTextFunnel(Funnel);
     renderer.Render();
     result.Interpretations = 1;
+    result.ListedImages = list->ImageCount();
     // An error ends the interpretation where it arises and leaves the page's
     // annotations undrawn; decoding images adds errors that the text alone
     // never meets, so such a page is read again for each result.
     if (renderer.ErrorDesc().empty() && renderer.ImageListComplete()) {
       result.Text = FunnelText(renderer.TextFunnel(), ExtractOptions);
-      result.List = list;
+      // Images passed over before the text decoded nothing, so the text
+      // stands; the list lacks them and is made apart when text came.
+      if (!renderer.ImagesPassedOver() && !(ListOnlyWithText && result.Text.empty())) {
+        result.List = list;
+        return result;
+      }
+      Tree.ImageLists()->Remove(list);
+      listApart();
       return result;
     }
     Tree.ImageLists()->Remove(list);
   }
   result.Text = ExtractText(Tree, ExtractOptions, Funnel, InstalledFonts, OCGStateList, Fonts);
-  result.List = GetImageList(Tree, OCGStateList, InstalledFonts, Fonts);
-  const bool textRead = ExtractOptions >= 3 && ExtractOptions <= 8 && Tree.ThisPage() != nullptr;
-  result.Interpretations += (textRead ? 1 : 0) + (result.List != nullptr ? 1 : 0);
+  if (ExtractOptions >= 3 && ExtractOptions <= 8 && Tree.ThisPage() != nullptr) ++result.Interpretations;
+  listApart();
   return result;
 }
 

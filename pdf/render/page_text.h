@@ -55,15 +55,21 @@ struct TPDFPageTextAndImages {
   // Null when no list is made.
   TPDFImageList* List = nullptr;
   int32_t Interpretations = 0;
+  // Images decoded into lists by all readings, the lists dropped included.
+  int32_t ListedImages = 0;
 };
 
 // ExtractText and GetImageList of the same page from one interpretation where
 // that gives the same results: the text as ExtractText gives it, and a new
 // image list of the page as GetImageList makes it. A page whose
 // interpretation reports an error, or whose Type 3 glyphs may hold images,
-// is read once for each instead.
+// is read once for each instead. With ListOnlyWithText a page whose text is
+// empty gets no list and none of its images is decoded (a caller that draws
+// such a page whole needs none); images shown before the page's first text
+// are then listed by a second reading, only when the text is not empty.
 TPDFPageTextAndImages ExtractTextAndImages(TPDFPageTree& Tree, int32_t ExtractOptions, TPDFTextFunnel* Funnel,
                                            TPDFInstalledFontCache* InstalledFonts = nullptr,
-                                           const TPDFOCGStateList& OCGStateList = {}, TPDFFontStore* Fonts = nullptr);
+                                           const TPDFOCGStateList& OCGStateList = {}, TPDFFontStore* Fonts = nullptr,
+                                           bool ListOnlyWithText = false);
 
 }  // namespace pdf

@@ -130,6 +130,7 @@ void TPDFRenderer::Render() {
   if (FFontCol != nullptr) FFontCol->UsingTextFunnel = false;
   if (FDPI == 0) FDPI = 1;
   FImageListComplete = true;
+  FImagesPassedOver = false;
   const TPageBox box = RenderBox();
   // The one place where the destination chooses its sink.
   switch (FDestination) {
@@ -138,9 +139,11 @@ void TPDFRenderer::Render() {
       FFunnel->Clear();
       FDPI = 72;
       if (FImageList != nullptr) {
-        TPDFTextImageSink sink(*FFunnel, FImageList, box.Left, box.Bottom, box.Right, box.Top, PageTurn());
+        TPDFTextImageSink sink(*FFunnel, FImageList, box.Left, box.Bottom, box.Right, box.Top, PageTurn(),
+                               FImagesAfterTextOnly);
         InterpretPage(sink, box);
         FImageListComplete = sink.ImageListComplete();
+        FImagesPassedOver = sink.ImagesPassedOver();
         return;
       }
       TPDFTextFunnelSink sink(*FFunnel);

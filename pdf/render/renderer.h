@@ -180,6 +180,12 @@ class TPDFRenderer {
   // False when the last rendering for the text funnel left images out of its
   // image list (those of Type 3 glyphs): list them alone then.
   bool ImageListComplete() const { return FImageListComplete; }
+  // With the text funnel and an image list: images shown before the page's
+  // first text are passed over undecoded, for a caller that needs no list of
+  // a page without text. ImagesPassedOver tells whether the last rendering
+  // left any out.
+  void SetImagesAfterTextOnly(bool Value) { FImagesAfterTextOnly = Value; }
+  bool ImagesPassedOver() const { return FImagesPassedOver; }
   // Decoded image XObjects kept for reuse, and the sum of their data sizes.
   size_t CachedImageCount() const { return FImageCollection.size(); }
   int64_t TotalImageCollectionSize() const { return FTotalImageCollectionSize; }
@@ -417,6 +423,8 @@ class TPDFRenderer {
   TPDFContentSink* FSink = nullptr;
   int32_t FCanvasCount = 0;
   bool FImageListComplete = true;
+  bool FImagesAfterTextOnly = false;
+  bool FImagesPassedOver = false;
   // The page's work budget: this renderer's own, or that of the renderer
   // whose pattern cell it draws.
   TPDFWorkBudget FOwnBudget;

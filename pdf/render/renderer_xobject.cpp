@@ -68,7 +68,12 @@ void TPDFRenderer::DoXObject(TRun& Run, std::string_view Name) {
   TPDFName* subtype = NameOf(Follow(dict->FindValueByKeyName("Subtype", false)));
   if (subtype == nullptr) return;
   if (subtype->Name() == "Form") DoForm(Run, stream, ref);
-  if (subtype->Name() == "Image" && FSink->Needs().ImageXObjects) DoImage(Run, stream, ref);
+  if (subtype->Name() != "Image") return;
+  if (FSink->Needs().ImageXObjects) {
+    DoImage(Run, stream, ref);
+  } else {
+    FSink->PassImageOver();
+  }
 }
 
 void TPDFRenderer::DoForm(TRun& Run, TPDFStream* Form, TPDFIndRef* Ref) {
@@ -192,7 +197,11 @@ void TPDFRenderer::DoInlineImage(TRun& Run) {
   TPDFInlineImage image;
   const bool parsed = ParseInlineImage(Run.Tokens.Text(), pos, image, OnFindObject, Run.Resources);
   Run.Tokens.SetPosition(pos);
-  if (!parsed || !TakesInlineImage()) return;
+  if (!parsed) return;
+  if (!TakesInlineImage()) {
+    FSink->PassImageOver();
+    return;
+  }
   // A named space is loaded from its object, as an image XObject's is: the
   // record's text keeps only what a family name and an Indexed array say.
   TPDFDictionary* spaces = ResourceDict(Run, "ColorSpace");

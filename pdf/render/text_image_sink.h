@@ -10,11 +10,13 @@ namespace pdf {
 
 class TPDFTextImageSink : public TPDFContentSink {
  public:
+  // With ImagesAfterTextOnly, images shown before the first text are passed
+  // over undecoded: a page that shows no text may need no list at all.
   TPDFTextImageSink(TPDFTextFunnel& Funnel, TPDFImageList* List, double Left, double Bottom, double Right, double Top,
-                    int32_t Turn)
-      : FText(Funnel), FImages(List, Left, Bottom, Right, Top, Turn) {}
+                    int32_t Turn, bool ImagesAfterTextOnly = false)
+      : FText(Funnel), FImages(List, Left, Bottom, Right, Top, Turn), FWaitForText(ImagesAfterTextOnly) {}
 
-  TPDFSinkNeeds Needs() const override { return FImages.Needs(); }
+  TPDFSinkNeeds Needs() const override;
   // Paths and clips matter to the image list only.
   TPDFSinkClip CurrentClip() override { return FImages.CurrentClip(); }
   void RestoreClip(TPDFSinkClip Clip) override { FImages.RestoreClip(Clip); }
@@ -34,16 +36,22 @@ class TPDFTextImageSink : public TPDFContentSink {
   void DrawImage(const TPDFImageDecoder& Decoder, const TPDFXForm& Matrix, uint32_t Fill) override {
     FImages.DrawImage(Decoder, Matrix, Fill);
   }
+  void PassImageOver() override { FImagesPassedOver = true; }
 
   // False once a Type 3 font was shown: its glyph procedures, which may show
   // images, are not run here (their content must not reach the funnel, and
   // the image list places them by advances of its own), so the list lacks them.
   bool ImageListComplete() const { return FImageListComplete; }
+  // Images were shown before any text and left out of the list.
+  bool ImagesPassedOver() const { return FImagesPassedOver; }
 
  private:
   TPDFTextFunnelSink FText;
   TPDFImageListSink FImages;
   bool FImageListComplete = true;
+  // Images wait to be decoded until text has been shown.
+  bool FWaitForText;
+  bool FImagesPassedOver = false;
 };
 
 }  // namespace pdf

@@ -303,6 +303,13 @@ TEST_F(ConvertProgram, AnInterruptAtAnyMomentEitherFinishesTheRunOrLeavesNothing
       if (!run.Err().empty()) {
         EXPECT_NE(run.Err().find("docovia-convert: interrupted\n"), std::string::npos) << run.Err();
       }
+      // An output the document step had announced as written before the
+      // signal is kept, and its line follows; nothing else is.
+      if (run.Err().find(": written as out/deeper/thirty." + format) != std::string::npos) {
+        EXPECT_EQ(run.Out(), At("thirty.pdf") + " -> out/deeper/thirty." + format + "\n");
+        EXPECT_EQ(Dir.Files("out/deeper"), std::vector<std::string>{"thirty." + format});
+        continue;
+      }
       EXPECT_EQ(run.Out(), "");
       EXPECT_FALSE(std::filesystem::exists(Dir.Path() / "out"));
     }

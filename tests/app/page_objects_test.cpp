@@ -7,6 +7,7 @@
 #include "app/pdf_document.h"
 #include "app/pdf_library.h"
 #include "app_fixtures.h"
+#include "tests/support/pdf_builder.h"
 
 namespace app {
 namespace {
@@ -186,6 +187,91 @@ TEST(PageObjects, PicturesAreSavedFromTheListReadWithTheText) {
   for (const std::string& picture : fromKeptList) EXPECT_FALSE(picture.empty());
   EXPECT_EQ(doc.GetPageImageData(1, 4), "");
   EXPECT_EQ(doc.GetPageImageData(3, 1), "");
+}
+
+// A page drawn whole shows its pictures in the drawing: listing them first
+// would decode each for nothing.
+TEST(PageObjects, PageDrawnWholeListsNoPicture) {
+  apptest::ScratchFolder dir;
+  const auto file = dir.Write(
+      "w.pdf", apptest::BuildPdf({{612, 792, "q 500 0 0 700 50 50 cm /Im1 Do Q"},
+                                  {612, 792, "q 72 0 0 72 72 500 cm /Im1 Do Q BT /F1 12 Tf 72 700 Td (text) Tj ET"}}));
+  TPDFLibrary library;
+  TPDFDocument doc(&library);
+  doc.LoadPDFFromFile(apptest::U16(file), u"");
+  const int64_t before = library.ListedImageCount();
+  TPDFObjectQueue view = doc.GetPageObjects(1);
+  ASSERT_EQ(view.size(), 1u);
+  EXPECT_EQ(view[0]->objSort, TPDFObjectSort::poPageView);
+  EXPECT_EQ(library.ListedImageCount(), before);
+  // A picture shown before the page's text is still among its objects.
+  TPDFObjectQueue objects = doc.GetPageObjects(2);
+  ASSERT_EQ(objects.size(), 2u);
+  EXPECT_EQ(objects[0]->Text, u"text");
+  EXPECT_EQ(objects[1]->objSort, TPDFObjectSort::poImage);
+  EXPECT_EQ(library.ListedImageCount(), before + 1);
+}
+
+// Pages of their own content and picture each, every third drawn whole.
+std::string PagesOfTheirOwn(int Count) {
+  testsupport::PdfBuilder b;
+  b.SetObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  b.SetObject(3, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+  std::string kids;
+  for (int i = 0; i < Count; ++i) {
+    const int page = 10 + 3 * i;
+    const std::string text = i % 3 == 2 ? "" : "BT /F1 12 Tf 72 700 Td (page " + std::to_string(i) + ") Tj ET ";
+    b.SetStream(page + 1, "", text + "q 144 0 0 144 72 400 cm /Im Do Q");
+    b.SetStream(page + 2, "/Subtype /Image /Width 2 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8",
+                std::string{static_cast<char>(i * 20), static_cast<char>(255 - i * 20)});
+    b.SetObject(page, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R >> "
+                      "/XObject << /Im " + std::to_string(page + 2) + " 0 R >> >> /Contents " +
+                          std::to_string(page + 1) + " 0 R >>");
+    kids += std::to_string(page) + " 0 R ";
+  }
+  b.SetObject(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(Count) + " >>");
+  b.SetTrailer("/Root 1 0 R");
+  return b.Build();
+}
+
+// What a page gives the conversion: its texts, and its pictures' bytes or
+// the page drawn whole.
+std::vector<std::string> PageOutput(TPDFDocument& Doc, int32_t Page) {
+  std::vector<std::string> out;
+  for (const auto& object : Doc.GetPageObjects(Page)) {
+    if (object->objSort == TPDFObjectSort::poText) out.emplace_back(object->Text.begin(), object->Text.end());
+    if (object->objSort == TPDFObjectSort::poImage) out.push_back(Doc.GetPageImageData(Page, object->ImageID));
+    if (object->objSort != TPDFObjectSort::poPageView) continue;
+    const platform::Bitmap picture =
+        Doc.GetPagePicture(Page, 0.5, [](int32_t W, int32_t H) { return std::make_pair(W, H); });
+    out.push_back(std::to_string(picture.Width()) + "x" + std::to_string(picture.Height()));
+    if (!picture.Empty())
+      out.emplace_back(reinterpret_cast<const char*>(picture.ScanLine(0)),
+                       picture.Stride() * static_cast<size_t>(picture.Height()));
+  }
+  return out;
+}
+
+// A long document read page by page holds no page's content and pictures
+// past its page: what the engine parsed for it is read again when needed.
+TEST(PageObjects, ParsedObjectsDoNotAddUpWithPages) {
+  apptest::ScratchFolder dir;
+  const auto file = dir.Write("l.pdf", PagesOfTheirOwn(12));
+  TPDFLibrary library;
+  TPDFDocument doc(&library);
+  doc.LoadPDFFromFile(apptest::U16(file), u"");
+  ASSERT_TRUE(doc.Loaded());
+  std::vector<std::vector<std::string>> first;
+  std::vector<int32_t> held;
+  for (int32_t page = 1; page <= 12; ++page) {
+    first.push_back(PageOutput(doc, page));
+    EXPECT_FALSE(first.back().empty()) << page;
+    library.ReleaseDonePages();
+    held.push_back(library.HeldParsedObjCount());
+  }
+  EXPECT_EQ(held.back(), held[2]);
+  // Pages read again after their objects went give what they gave.
+  for (int32_t page : {2, 3, 12}) EXPECT_EQ(PageOutput(doc, page), first[static_cast<size_t>(page - 1)]) << page;
 }
 
 TEST(PageObjects, FailedLoadReportsTheEngineCode) {

@@ -126,4 +126,53 @@ TEST(PageTextAndImages, OneReadingGivesWhatTextAndListingGiveApart) {
   }
 }
 
+// Asked for a list only with text, a page that shows none decodes none of
+// its images; one whose pictures come before its text still gets them all.
+TEST(PageTextAndImages, PageWithoutTextDecodesNoImageWhenTheListIsForText) {
+  rendertest::PageSpec picturesAlone = PicturesPage();
+  picturesAlone.PageEntries.clear();
+  picturesAlone.Content = "q 200 0 0 100 50 560 cm /Im1 Do Q q 20 0 0 20 500 300 cm BI /W 1 /H 1 /BPC 8 /CS /G ID \x80 EI Q";
+  rendertest::PageSpec picturesFirst = PicturesPage();
+  picturesFirst.Content = "q 200 0 0 100 50 560 cm /Im1 Do Q /Fm1 Do BT /F1 12 Tf 72 700 Td (Caption) Tj ET "
+                          "q 80 0 0 40 300 560 cm /Im2 Do Q";
+  struct Case {
+    const char* Name;
+    rendertest::PageSpec Spec;
+    int32_t Interpretations;
+    int32_t Images;
+  };
+  const Case cases[] = {
+      {"pictures alone", picturesAlone, 1, 0},
+      {"pictures before the text", picturesFirst, 2, 3},
+      {"text first", PicturesPage(), 1, 5},
+      {"image error", BrokenImagePage(), 3, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto apart = rendertest::LoadPage(c.Spec);
+    pdf::TPDFTextFunnel textFunnel;
+    const std::u16string text = pdf::ExtractText(*apart->PageTree(), 3, &textFunnel);
+    const pdf::TPDFImageList* list = pdf::GetImageList(*apart->PageTree());
+    ASSERT_NE(list, nullptr);
+
+    auto together = rendertest::LoadPage(c.Spec);
+    pdf::TPDFTextFunnel funnel;
+    const pdf::TPDFPageTextAndImages page =
+        pdf::ExtractTextAndImages(*together->PageTree(), 3, &funnel, nullptr, {}, nullptr, true);
+    EXPECT_EQ(page.Text, text);
+    EXPECT_EQ(page.Interpretations, c.Interpretations);
+    if (c.Images == 0) {
+      EXPECT_TRUE(text.empty());
+      EXPECT_EQ(page.List, nullptr);
+      EXPECT_EQ(page.ListedImages, 0);
+      EXPECT_EQ(together->ImageLists().Count(), 0);
+      continue;
+    }
+    ASSERT_NE(page.List, nullptr);
+    EXPECT_EQ(page.List->ImageCount(), c.Images);
+    ExpectSameList(*list, *page.List);
+    EXPECT_EQ(together->ImageLists().Count(), 1);
+  }
+}
+
 }  // namespace
