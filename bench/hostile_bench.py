@@ -158,9 +158,9 @@ def deflate_repeated(unit, total):
 BOMB_BYTES = 1 << 30
 
 
-def flate_bomb():
-    """A page whose middle content stream inflates to a gigabyte of blanks,
-    between two streams of text that are kept."""
+def flate_bomb(total=BOMB_BYTES):
+    """A page whose middle content stream inflates to Total blanks (a
+    gigabyte), between two streams of text that are kept."""
     before = b"BT /F1 14 Tf 72 720 Td (Kept before) Tj ET\n"
     after = b"BT /F1 14 Tf 72 690 Td (Kept after) Tj ET\n"
     objects = [
@@ -170,7 +170,7 @@ def flate_bomb():
         b"/Resources << /Font << /F1 5 0 R >> >> >>",
         (b"<< >>", before),
         HELVETICA,
-        (b"<< /Filter /FlateDecode >>", deflate_repeated(b" ", BOMB_BYTES)),
+        (b"<< /Filter /FlateDecode >>", deflate_repeated(b" ", total)),
         (b"<< >>", after),
     ]
     return pdf_file(objects)

@@ -161,18 +161,19 @@ void UndoTiffRows(uint8_t* Data, const TRowLayout& Layout, const TPDFFlateParms&
 
 std::string FlateDecodeWithPredictor(const std::string& S, const TPDFFlateParms& Parms, TPDFDecodeEnd* End,
                                      size_t MaxSize) {
-  // Rows with a tag byte are one byte longer in the data than in the result.
+  // Enough whole rows to give MaxSize bytes: a row cut short would be
+  // dropped, and a tagged row is one byte longer in the data.
   const TRowLayout whole = ComputeRowLayout(kMaxDecodedStreamSize, Parms);
-  size_t limit = MaxSize;
-  if (whole.Tagged && whole.RowBytes > 0 && MaxSize < kMaxDecodedStreamSize) {
-    limit = std::min(kMaxDecodedStreamSize, (MaxSize / whole.RowBytes + 1) * (whole.RowBytes + 1));
+  size_t limit = std::min(MaxSize, kMaxDecodedStreamSize);
+  if (whole.RowBytes > 0 && MaxSize < kMaxDecodedStreamSize) {
+    const size_t stride = whole.RowBytes + (whole.Tagged ? 1 : 0);
+    limit = std::min(kMaxDecodedStreamSize, (MaxSize / whole.RowBytes + 1) * stride);
   }
   const std::string data = FlateDecodeString(S, End, limit);
   const TRowLayout layout = ComputeRowLayout(data.size(), Parms);
   if (layout.Rows == 0) return {};
   std::string out(layout.Rows * layout.RowBytes, '\0');
-  // The tagged rows decoded past MaxSize are undone, then dropped with the
-  // bytes past it.
+  // The rows that reach past MaxSize are undone whole, then cut.
   const auto cut = [&] {
     if (out.size() > MaxSize) out.resize(MaxSize);
     return std::move(out);
