@@ -34,10 +34,6 @@ void TPDFWorkBudget::ChargePaint(double Area) {
   CheckStop();
 }
 
-}  // namespace pdf
-
-namespace pdf {
-
 void TPDFWorkBudget::ChargeGlyphs(size_t Count) {
   const int64_t before = FOperators;
   FOperators += static_cast<int64_t>(std::min<size_t>(Count, size_t{kMaxPageOperators} + 1));

@@ -2,10 +2,12 @@
 // several times, or glyph procedures that show their own font, make the work
 // grow exponentially with a few kilobytes of input, which no depth limit
 // bounds. Every operator run for the page counts (those of forms, pattern
-// cells, annotation appearances and Type 3 glyph procedures included), and
-// so does the area each paint covers, in areas of the page. The bounds lie
-// far above the most any real page needs; past either, the page's content
-// stops and what was drawn so far is kept.
+// cells, annotation appearances and Type 3 glyph procedures included), as
+// does every glyph shown, and so does the area each paint covers, in areas
+// of the page. The bounds lie far above the most any real page needs; past
+// either, the page's content stops and what was drawn so far is kept.
+// The content bytes a page decodes are counted too: past their bound the
+// streams still to come are cut, and what was read is still run.
 #pragma once
 
 #include <cstddef>
