@@ -140,6 +140,58 @@ def cropbox_damage(bad):
     return whole.replace(b"<< /Type /Page /Parent", b"<< /CropBox [0 0 " + bad + b" 792] /Type /Page /Parent")
 
 
+def deflate_repeated(unit, total):
+    """Total bytes of Unit repeated, deflated: a few bytes per kilobyte."""
+    packer = zlib.compressobj(9)
+    block = unit * ((1 << 20) // len(unit))
+    parts, left = [], total
+    while left > 0:
+        piece = block[:left]
+        parts.append(packer.compress(piece))
+        left -= len(piece)
+    parts.append(packer.flush())
+    return b"".join(parts)
+
+
+# A kilobyte of Flate data inflates to about a megabyte of blanks: a megabyte
+# reaches well past any cap on decoded streams.
+BOMB_BYTES = 1 << 30
+
+
+def flate_bomb(total=BOMB_BYTES):
+    """A page whose middle content stream inflates to Total blanks (a
+    gigabyte), between two streams of text that are kept."""
+    before = b"BT /F1 14 Tf 72 720 Td (Kept before) Tj ET\n"
+    after = b"BT /F1 14 Tf 72 690 Td (Kept after) Tj ET\n"
+    objects = [
+        b"<< /Type /Catalog /Pages 2 0 R >>",
+        b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents [4 0 R 6 0 R 7 0 R] "
+        b"/Resources << /Font << /F1 5 0 R >> >> >>",
+        (b"<< >>", before),
+        HELVETICA,
+        (b"<< /Filter /FlateDecode >>", deflate_repeated(b" ", total)),
+        (b"<< >>", after),
+    ]
+    return pdf_file(objects)
+
+
+def flate_bomb_unused():
+    """A bomb in a form and an image that the page names but never draws."""
+    bomb = deflate_repeated(b" ", BOMB_BYTES)
+    forms = [
+        (b"<< /Type /XObject /Subtype /Form /BBox [0 0 612 792] /Filter /FlateDecode >>", bomb),
+        (b"<< /Type /XObject /Subtype /Image /Width 16384 /Height 16384 /ColorSpace /DeviceGray "
+         b"/BitsPerComponent 8 /Filter /FlateDecode >>", bomb),
+    ]
+    return page_file(around(b""), b">> /XObject << /Unused 6 0 R /UnusedImage 7 0 R >>", forms)
+
+
+def big_string(size=16 << 20):
+    """One string of sixteen megabytes shown on the page."""
+    return page_file(around(b"BT /F1 12 Tf 72 600 Td (" + b"A" * size + b") Tj ET"), b">>", compress=True)
+
+
 ATTACKS = {
     "form_fanout": form_fanout,
     "type3_self": type3_self,
@@ -152,6 +204,9 @@ ATTACKS = {
     "cropbox_paren": lambda: cropbox_damage(b"6(12"),
     "cropbox_percent": lambda: cropbox_damage(b"6%12"),
     "cropbox_angle": lambda: cropbox_damage(b"6<12"),
+    "flate_bomb": flate_bomb,
+    "flate_bomb_unused": flate_bomb_unused,
+    "big_string": big_string,
 }
 
 

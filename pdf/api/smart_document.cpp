@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "pdf/core/content_limits.h"
 #include "pdf/core/object_cast.h"
 #include "pdf/core/pdf_rectangle.h"
 #include "pdf/document/optional_content.h"
@@ -12,14 +13,6 @@
 #include "pdf/render/page_text.h"
 
 namespace pdf {
-
-namespace {
-
-// Decoded content one page gives at most; a content array that names one
-// large stream many times would otherwise grow without bound.
-constexpr size_t kMaxPageContentBytes = size_t{256} << 20;
-
-}  // namespace
 
 TSmartPDFDocument::TSmartPDFDocument(TSmartPDFReader& Reader) : FReader(Reader) {
   FLocalStructure.OnIndObjLookup = [this](void*, int32_t ObjNum, int32_t, TPDFObject*& Obj) {
@@ -231,11 +224,9 @@ std::string TSmartPDFDocument::GetPageContents(TPDFIndRef* PageRef, TPDFStructur
   for (TPDFIndRef* ref : refs) {
     TPDFStream* stream = StreamOf(GetObject(ref->ObjNum, &into));
     if (stream == nullptr) continue;
-    result += stream->GetDecodedStream();
-    if (result.size() > kMaxPageContentBytes) {
-      result.resize(kMaxPageContentBytes);
-      break;
-    }
+    // Nothing past what the page may hold is decoded.
+    result += stream->GetDecodedStream(std::min(kMaxContentStreamSize, kMaxPageContentSize - result.size()));
+    if (result.size() >= kMaxPageContentSize) break;
   }
   return result;
 }

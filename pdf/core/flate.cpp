@@ -30,7 +30,7 @@ std::string FlateEncodeString(const std::string& S) {
   return platform::ZlibDeflate(S).value_or(std::string());
 }
 
-std::string FlateDecodeString(const std::string& S, TPDFDecodeEnd* End) {
+std::string FlateDecodeString(const std::string& S, TPDFDecodeEnd* End, size_t MaxSize) {
   TPDFDecodeEnd unused;
   TPDFDecodeEnd& end = End != nullptr ? *End : unused;
   end = TPDFDecodeEnd::deComplete;
@@ -40,6 +40,7 @@ std::string FlateDecodeString(const std::string& S, TPDFDecodeEnd* End) {
   // not computed.
   platform::TInflateOptions options;
   options.VerifyChecksum = false;
+  options.MaxSize = MaxSize;
   platform::TInflateResult result = platform::ZlibInflate(S, options);
   end = DecodeEnd(result.End);
   // Whatever came before a data error, a truncated end or the cap is kept.
@@ -158,17 +159,31 @@ void UndoTiffRows(uint8_t* Data, const TRowLayout& Layout, const TPDFFlateParms&
 
 }  // namespace
 
-std::string FlateDecodeWithPredictor(const std::string& S, const TPDFFlateParms& Parms, TPDFDecodeEnd* End) {
-  const std::string data = FlateDecodeString(S, End);
+std::string FlateDecodeWithPredictor(const std::string& S, const TPDFFlateParms& Parms, TPDFDecodeEnd* End,
+                                     size_t MaxSize) {
+  // Enough whole rows to give MaxSize bytes: a row cut short would be
+  // dropped, and a tagged row is one byte longer in the data.
+  const TRowLayout whole = ComputeRowLayout(kMaxDecodedStreamSize, Parms);
+  size_t limit = std::min(MaxSize, kMaxDecodedStreamSize);
+  if (whole.RowBytes > 0 && MaxSize < kMaxDecodedStreamSize) {
+    const size_t stride = whole.RowBytes + (whole.Tagged ? 1 : 0);
+    limit = std::min(kMaxDecodedStreamSize, (MaxSize / whole.RowBytes + 1) * stride);
+  }
+  const std::string data = FlateDecodeString(S, End, limit);
   const TRowLayout layout = ComputeRowLayout(data.size(), Parms);
   if (layout.Rows == 0) return {};
   std::string out(layout.Rows * layout.RowBytes, '\0');
+  // The rows that reach past MaxSize are undone whole, then cut.
+  const auto cut = [&] {
+    if (out.size() > MaxSize) out.resize(MaxSize);
+    return std::move(out);
+  };
   auto* dst = reinterpret_cast<uint8_t*>(out.data());
   const auto* src = reinterpret_cast<const uint8_t*>(data.data());
   if (!layout.Tagged) {
     std::memcpy(dst, src, out.size());
     if (Parms.Predictor == 2) UndoTiffRows(dst, layout, Parms);
-    return out;
+    return cut();
   }
   for (size_t r = 0; r < layout.Rows; ++r) {
     const uint8_t* in = src + r * (layout.RowBytes + 1);
@@ -176,7 +191,7 @@ std::string FlateDecodeWithPredictor(const std::string& S, const TPDFFlateParms&
     const uint8_t* up = r > 0 ? cur - layout.RowBytes : nullptr;
     UndoPngRow(in[0], in + 1, cur, up, layout.RowBytes, layout.PixelBytes);
   }
-  return out;
+  return cut();
 }
 
 }  // namespace pdf

@@ -27,9 +27,12 @@ struct TPDFFlateParms {
 
 std::string FlateEncodeString(const std::string& S);
 // Output produced before a data error or a truncated end is kept; End, when
-// given, tells the caller which of them happened.
-std::string FlateDecodeString(const std::string& S, TPDFDecodeEnd* End = nullptr);
-std::string FlateDecodeWithPredictor(const std::string& S, const TPDFFlateParms& Parms, TPDFDecodeEnd* End = nullptr);
+// given, tells the caller which of them happened. No more than MaxSize bytes
+// are inflated: a caller that needs no more never pays for the rest.
+std::string FlateDecodeString(const std::string& S, TPDFDecodeEnd* End = nullptr,
+                              size_t MaxSize = kMaxDecodedStreamSize);
+std::string FlateDecodeWithPredictor(const std::string& S, const TPDFFlateParms& Parms, TPDFDecodeEnd* End = nullptr,
+                                     size_t MaxSize = kMaxDecodedStreamSize);
 uint8_t PaethPredictor(uint8_t A, uint8_t B, uint8_t C);
 
 }  // namespace pdf

@@ -12,6 +12,7 @@
 // every kind as PDF syntax in pdf_writer.cpp (see pdf_writer.h).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -293,8 +294,10 @@ class TPDFStream : public TPDFObject {
   void SetTo(const std::string& NewStream, bool Compress);
   void SetToTextString(const std::u16string& NewStream, bool Compress);
   void ReadFromStream(platform::TStream& Source, bool Deflate);
-  // The content after the dictionary's filter chain.
-  std::string GetDecodedStream();
+  // The content after the dictionary's filter chain, at most MaxSize bytes
+  // (and never more than a decoder's own cap): a consumer that reads no more
+  // than that never holds the rest.
+  std::string GetDecodedStream(size_t MaxSize = SIZE_MAX);
   std::u16string GetDecodedTextStream();
 
   void Purge() override;

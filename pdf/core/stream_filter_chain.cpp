@@ -1,6 +1,7 @@
 // TPDFStream::GetDecodedStream: the stream's content through the filters its
 // dictionary names. Image filters are left to the image decoders, and no
 // decryption happens here.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -60,10 +61,11 @@ TPDFFlateParms PredictorParms(const TPDFDictionary* Parms) {
   return result;
 }
 
-std::string DecodeFlate(const std::string& Data, const TPDFDictionary* Parms, TPDFDecodeEnd& End) {
-  if (Parms == nullptr) return FlateDecodeString(Data, &End);
+std::string DecodeFlate(const std::string& Data, const TPDFDictionary* Parms, TPDFDecodeEnd& End, size_t MaxSize) {
+  if (Parms == nullptr) return FlateDecodeString(Data, &End, MaxSize);
   const TPDFFlateParms parms = PredictorParms(Parms);
-  return parms.Predictor < 2 ? FlateDecodeString(Data, &End) : FlateDecodeWithPredictor(Data, parms, &End);
+  return parms.Predictor < 2 ? FlateDecodeString(Data, &End, MaxSize)
+                             : FlateDecodeWithPredictor(Data, parms, &End, MaxSize);
 }
 
 std::string DecodeLzw(const std::string& Data, const TPDFDictionary* Parms, TPDFDecodeEnd& End) {
@@ -76,8 +78,10 @@ std::string DecodeLzw(const std::string& Data, const TPDFDictionary* Parms, TPDF
   return out;
 }
 
-std::string ApplyFilter(const TFilterStep& Step, std::string Data, TPDFDecodeEnd& End) {
-  if (Step.Name == "FlateDecode" || Step.Name == "Fl") return DecodeFlate(Data, Step.Parms, End);
+// Flate stops at MaxSize itself; the other decoders are cut afterwards, their
+// own caps bounding what they cost.
+std::string ApplyFilter(const TFilterStep& Step, std::string Data, TPDFDecodeEnd& End, size_t MaxSize) {
+  if (Step.Name == "FlateDecode" || Step.Name == "Fl") return DecodeFlate(Data, Step.Parms, End, MaxSize);
   if (Step.Name == "ASCII85Decode" || Step.Name == "A85") return ASCII85DecodeString(Data, &End);
   if (Step.Name == "ASCIIHexDecode") return ASCIIHexDecodeString("<" + Data + ">");
   if (Step.Name == "LZWDecode") return DecodeLzw(Data, Step.Parms, End);
@@ -106,15 +110,21 @@ std::string DecodeEndText(const std::string& Filter, TPDFDecodeEnd End, size_t K
 
 }  // namespace
 
-std::string TPDFStream::GetDecodedStream() {
+std::string TPDFStream::GetDecodedStream(size_t MaxSize) {
   std::vector<TFilterStep> steps = FilterNames(*FDictionary);
   AttachParms(*FDictionary, steps);
-  std::string data = FStream;
-  for (const TFilterStep& step : steps) {
+  // Only the last step's output is what the caller reads: the steps before
+  // it hold encoded data, which may need more room than the result.
+  std::string data = steps.empty() ? FStream.substr(0, MaxSize) : FStream;
+  const size_t lastMax = std::min(MaxSize, kMaxDecodedStreamSize);
+  for (size_t i = 0; i < steps.size(); ++i) {
+    const size_t stepMax = i + 1 == steps.size() ? lastMax : kMaxDecodedStreamSize;
     TPDFDecodeEnd end = TPDFDecodeEnd::deComplete;
-    data = ApplyFilter(step, std::move(data), end);
-    if (end != TPDFDecodeEnd::deComplete) {
-      AddWarning(this, TPDFWarningKind::wkFilter, DecodeEndText(step.Name, end, data.size()));
+    data = ApplyFilter(steps[i], std::move(data), end, stepMax);
+    if (data.size() > stepMax) data.resize(stepMax);
+    // A result cut to the caller's own bound is the caller's to tell about.
+    if (end != TPDFDecodeEnd::deComplete && !(end == TPDFDecodeEnd::deCapped && stepMax < kMaxDecodedStreamSize)) {
+      AddWarning(this, TPDFWarningKind::wkFilter, DecodeEndText(steps[i].Name, end, data.size()));
     }
   }
   return data;

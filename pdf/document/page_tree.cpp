@@ -331,10 +331,10 @@ void TPDFPageTree::SetLayer(int32_t Value) {
   if (Value >= 0 && Value <= static_cast<int32_t>(FPageContent.size())) FLayer = Value;
 }
 
-std::string TPDFPageTree::ExtractContent() {
+std::string TPDFPageTree::ExtractContent(size_t MaxSize) {
   if (FLayer < 1 || FLayer > static_cast<int32_t>(FPageContent.size())) return {};
   TPDFStream* layer = FPageContent[static_cast<size_t>(FLayer - 1)];
-  return layer != nullptr ? layer->GetDecodedStream() : std::string();
+  return layer != nullptr ? layer->GetDecodedStream(MaxSize) : std::string();
 }
 
 void TPDFPageTree::SetContent(const std::string& S) {

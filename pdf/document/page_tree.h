@@ -118,7 +118,8 @@ class TPDFPageTree {
   TPDFAnnots& Annots() { return *FAnnots; }
 
   // The decoded bytes of layer Layer(), empty when there is none.
-  std::string ExtractContent();
+  // At most MaxSize bytes of the selected layer's decoded content.
+  std::string ExtractContent(size_t MaxSize = SIZE_MAX);
   // Stores S uncompressed into layer Layer().
   void SetContent(const std::string& S);
   // Fires OnDecrypt with the selected page's numbers.

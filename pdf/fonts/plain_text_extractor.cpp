@@ -1,10 +1,12 @@
 #include "pdf/fonts/plain_text_extractor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <optional>
 #include <set>
 
+#include "pdf/core/content_limits.h"
 #include "pdf/core/content_tokenizer.h"
 #include "pdf/core/numbers.h"
 #include "pdf/core/object_cast.h"
@@ -366,7 +368,8 @@ class TPlainReader {
 
   std::string FormContent(TPDFStream* Form, TPDFIndRef* Ref) const {
     if (Ref != nullptr && FFonts.OnDecrypt) FFonts.OnDecrypt(Form, Ref);
-    std::string data = Form->GetDecodedStream();
+    // Bytes past what is left to read would be dropped unread: they are not decoded.
+    std::string data = Form->GetDecodedStream(std::min(kMaxContentStreamSize, FBytesLeft));
     if (Ref != nullptr && FFonts.OnEncrypt) FFonts.OnEncrypt(Form, Ref);
     return data;
   }

@@ -120,7 +120,9 @@ std::string TPDFType3Rasterizer::ReadCharProc(TPDFObject* Value, size_t& Budget)
   TPDFStream* stream = StreamOf(Resolve(ref));
   if (stream == nullptr) return {};
   if (OnDecrypt) OnDecrypt(stream, ref);
-  std::string text = stream->GetDecodedStream();
+  // A procedure past the budget is dropped whole: one byte more than the
+  // budget shows that without decoding the rest.
+  std::string text = stream->GetDecodedStream(Budget + 1);
   if (OnEncrypt) OnEncrypt(stream, ref);
   if (text.size() > Budget) return {};
   Budget -= text.size();

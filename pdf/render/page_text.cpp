@@ -1,7 +1,9 @@
 #include "pdf/render/page_text.h"
 
+#include <algorithm>
 #include <utility>
 
+#include "pdf/core/content_limits.h"
 #include "pdf/fonts/font_collection.h"
 #include "pdf/fonts/plain_text_extractor.h"
 #include "pdf/render/page_images.h"
@@ -30,7 +32,7 @@ std::string JoinedLayers(TPDFPageTree& Tree) {
   for (int32_t layer = 1; layer <= count && content.size() < kMaxPlainContentBytes; ++layer) {
     Tree.SetLayer(layer);
     content += ' ';
-    content += Tree.ExtractContent();
+    content += Tree.ExtractContent(std::min(kMaxContentStreamSize, kMaxPlainContentBytes - content.size()));
   }
   Tree.SetLayer(selected);
   return content;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <unordered_map>
 
+#include "pdf/core/content_limits.h"
 #include "pdf/core/numbers.h"
 #include "pdf/core/object_cast.h"
 #include "pdf/core/pdf_warnings.h"
@@ -199,32 +200,52 @@ TPDFDictionary* TPDFRenderer::SourceResources(TPDFObject* Source, const std::str
   return nullptr;
 }
 
-std::string TPDFRenderer::DecodedStream(TPDFStream* Stream, TPDFIndRef* Ref) {
+std::string TPDFRenderer::DecodedStream(TPDFStream* Stream, TPDFIndRef* Ref, size_t MaxSize) {
   if (Ref != nullptr && OnDecrypt) OnDecrypt(Stream, Ref);
-  std::string data = Stream->GetDecodedStream();
+  std::string data = Stream->GetDecodedStream(MaxSize);
   if (Ref != nullptr && OnEncrypt) OnEncrypt(Stream, Ref);
+  return data;
+}
+
+std::string TPDFRenderer::DecodedContent(TPDFStream* Stream, TPDFIndRef* Ref) {
+  const size_t allowed = FBudget->ContentBytesLeft();
+  // One byte more than allowed tells a stream that goes on from one that ends there.
+  std::string data = allowed > 0 ? DecodedStream(Stream, Ref, allowed + 1) : std::string();
+  const bool cut = data.size() > allowed || (allowed == 0 && !Stream->Stream().empty());
+  if (cut) data.resize(allowed);
+  FBudget->ChargeContent(data.size(), cut);
   return data;
 }
 
 std::string TPDFRenderer::BuildContentSource(TPDFObject* Source, const std::string* Text, TPDFIndRef* ContainerIR) {
   if (TPDFStream* stream = StreamOf(Source)) {
-    return ContainerIR != nullptr ? DecodedStream(stream, ContainerIR) : std::string();
+    return ContainerIR != nullptr ? DecodedContent(stream, ContainerIR) : std::string();
   }
   if (TPDFString* string = StringOf(Source)) return string->AsString();
   TPDFDictionary* dict = DictionaryOf(Source);
   if (dict == nullptr) return {};
   if (Text != nullptr) return *Text;
   TPDFObject* contents = dict->FindValueByKeyName("Contents", false);
-  if (TPDFStream* stream = StreamOf(Follow(contents))) return DecodedStream(stream, IndRefOf(contents));
-  std::string result;
-  if (TPDFArray* array = ArrayOf(Follow(contents))) {
-    for (int32_t i = 0; i < array->Count(); ++i) {
-      TPDFObject* item = array->GetItem(i);
-      if (TPDFStream* stream = StreamOf(Follow(item))) {
-        result += DecodedStream(stream, IndRefOf(item));
-        result += ' ';
-      }
+  if (TPDFStream* stream = StreamOf(Follow(contents))) return DecodedContent(stream, IndRefOf(contents));
+  TPDFArray* array = ArrayOf(Follow(contents));
+  if (array == nullptr) return {};
+  // The parts are joined once their sizes are known, so that each byte is
+  // copied once rather than again at every growth of the whole.
+  std::vector<std::string> parts;
+  size_t total = 0;
+  for (int32_t i = 0; i < array->Count(); ++i) {
+    TPDFObject* item = array->GetItem(i);
+    if (TPDFStream* stream = StreamOf(Follow(item))) {
+      parts.push_back(DecodedContent(stream, IndRefOf(item)));
+      total += parts.back().size() + 1;
     }
+  }
+  std::string result;
+  result.reserve(total);
+  for (std::string& part : parts) {
+    result += part;
+    result += ' ';
+    std::string().swap(part);
   }
   return result;
 }
@@ -272,6 +293,20 @@ void TPDFRenderer::InterpretContent(TPDFContentSink& Sink, TPDFObject* Source, c
   // The error left when the outermost content ends is the one the caller sees: it is told once.
   if (outerSink == nullptr && !FErrorDesc.empty()) AddWarning(Source, TPDFWarningKind::wkContent, FErrorDesc);
   if (pageLevel && FBudget->Spent() && !FBudget->Stopped()) WarnContentCut(Source);
+  if (pageLevel && !FBudget->Stopped()) WarnOversizedContent(Source);
+}
+
+void TPDFRenderer::WarnOversizedContent(TPDFObject* Source) const {
+  if (FBudget->ContentCut()) {
+    AddWarning(Source, TPDFWarningKind::wkContentCut,
+               "Content cut: the page's content decodes to more than any real page's (" +
+                   std::to_string(FBudget->ContentBytes()) + " bytes read); the rest of it is left out");
+  }
+  if (FBudget->StringCut()) {
+    AddWarning(Source, TPDFWarningKind::wkContentCut,
+               "Content cut: the page shows a string longer than any real one; only its first " +
+                   std::to_string(kMaxShownStringSize) + " bytes are shown");
+  }
 }
 
 void TPDFRenderer::WarnContentCut(TPDFObject* Source) const {

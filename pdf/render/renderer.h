@@ -281,10 +281,14 @@ class TPDFRenderer {
   // Interpretation.
   TPDFDictionary* SourceResources(TPDFObject* Source, const std::string* Text) const;
   std::string BuildContentSource(TPDFObject* Source, const std::string* Text, TPDFIndRef* ContainerIR);
-  std::string DecodedStream(TPDFStream* Stream, TPDFIndRef* Ref);
+  std::string DecodedStream(TPDFStream* Stream, TPDFIndRef* Ref, size_t MaxSize = SIZE_MAX);
+  // A content stream decoded as far as the page's budget lets it, charged to it.
+  std::string DecodedContent(TPDFStream* Stream, TPDFIndRef* Ref);
   void RunLoop(TRun& Run);
   // Tells, once for the page, that its budget cut its content short.
   void WarnContentCut(TPDFObject* Source) const;
+  // A content stream or a shown string cut to its bound.
+  void WarnOversizedContent(TPDFObject* Source) const;
   void Dispatch(TRun& Run, std::string_view Token);
   void DispatchText(TRun& Run, TOp Op);
   void DispatchGraphics(TRun& Run, TOp Op);
@@ -310,6 +314,8 @@ class TPDFRenderer {
   void ShowText(TRun& Run);
   // The codes of the show's strings in Font, and its adjustments, in order.
   std::vector<TPDFShownItem> ShownItems(const TRun& Run, const TPDFFontCollectionData& Font) const;
+  // The bytes of a string token, cut to the bound of a shown string.
+  std::string ShownBytes(std::string_view Token) const;
   // Runs the procedure of the Type 3 glyph Name at (X, Y) of glyph space as content.
   void RunGlyphProcedure(TRun& Run, const TPDFFontCollectionData& Font, TPDFType3Rasterizer& Type3, double X, double Y,
                          const std::string& Name);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "pdf/core/content_limits.h"
 #include "pdf/core/numbers.h"
 #include "pdf/core/object_cast.h"
 #include "pdf/core/structure.h"
@@ -127,7 +128,7 @@ std::vector<TPDFShownItem> TPDFRenderer::ShownItems(const TRun& Run, const TPDFF
       items.push_back({0, false, PDFStrToFloat(std::string(token))});
       continue;
     }
-    const std::string bytes = token[0] == '(' ? TPDFStructure::DecodeString(token) : TPDFStructure::DecodeHex(token);
+    const std::string bytes = ShownBytes(token);
     if (Font.IsComposite) {
       TZadevORECodeList codes;
       FFontCol->GetCodeList(bytes, codes);
@@ -136,7 +137,22 @@ std::vector<TPDFShownItem> TPDFRenderer::ShownItems(const TRun& Run, const TPDFF
       for (const unsigned char c : bytes) items.push_back({c, true, 0});
     }
   }
+  FBudget->ChargeGlyphs(items.size());
   return items;
+}
+
+std::string TPDFRenderer::ShownBytes(std::string_view Token) const {
+  // The bound is on the token, so that an escape or a hex pair costs what it
+  // encodes and nothing past the bound is ever decoded.
+  const bool literal = Token[0] == '(';
+  const size_t encoded = literal ? kMaxShownStringSize : 2 * kMaxShownStringSize;
+  if (Token.size() > encoded + 2) {
+    FBudget->NoteStringCut();
+    std::string kept(Token.substr(0, encoded + 1));
+    kept += literal ? ')' : '>';
+    return literal ? TPDFStructure::DecodeString(kept) : TPDFStructure::DecodeHex(kept);
+  }
+  return literal ? TPDFStructure::DecodeString(Token) : TPDFStructure::DecodeHex(Token);
 }
 
 void TPDFRenderer::ShowText(TRun& Run) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "pdf/core/content_limits.h"
+
 namespace pdf {
 
 void TPDFWorkBudget::Start(double PageArea) {
@@ -10,6 +12,9 @@ void TPDFWorkBudget::Start(double PageArea) {
   FPageArea = std::isfinite(PageArea) && PageArea > 1 ? PageArea : 1;
   FOperators = 0;
   FPaintedAreas = 0;
+  FContentBytes = 0;
+  FContentCut = false;
+  FStringCut = false;
   FSpent = false;
   FStopped = false;
   CheckStop();
@@ -27,6 +32,23 @@ void TPDFWorkBudget::ChargePaint(double Area) {
   if (FPaintedAreas > kMaxPagePaintedAreas) FSpent = true;
   // A paint may follow an image decoded at length: look at once.
   CheckStop();
+}
+
+void TPDFWorkBudget::ChargeGlyphs(size_t Count) {
+  const int64_t before = FOperators;
+  FOperators += static_cast<int64_t>(std::min<size_t>(Count, size_t{kMaxPageOperators} + 1));
+  if (FOperators > kMaxPageOperators) FSpent = true;
+  if (FOperators / kOperatorsPerStopCheck != before / kOperatorsPerStopCheck) CheckStop();
+}
+
+size_t TPDFWorkBudget::ContentBytesLeft() const {
+  const size_t pageLeft = FContentBytes < kMaxPageContentSize ? kMaxPageContentSize - FContentBytes : 0;
+  return std::min(kMaxContentStreamSize, pageLeft);
+}
+
+void TPDFWorkBudget::ChargeContent(size_t Bytes, bool Cut) {
+  FContentBytes += Bytes;
+  if (Cut) FContentCut = true;
 }
 
 }  // namespace pdf

@@ -2,12 +2,15 @@
 // several times, or glyph procedures that show their own font, make the work
 // grow exponentially with a few kilobytes of input, which no depth limit
 // bounds. Every operator run for the page counts (those of forms, pattern
-// cells, annotation appearances and Type 3 glyph procedures included), and
-// so does the area each paint covers, in areas of the page. The bounds lie
-// far above the most any real page needs; past either, the page's content
-// stops and what was drawn so far is kept.
+// cells, annotation appearances and Type 3 glyph procedures included), as
+// does every glyph shown, and so does the area each paint covers, in areas
+// of the page. The bounds lie far above the most any real page needs; past
+// either, the page's content stops and what was drawn so far is kept.
+// The content bytes a page decodes are counted too: past their bound the
+// streams still to come are cut, and what was read is still run.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <stop_token>
 #include <utility>
@@ -42,6 +45,20 @@ class TPDFWorkBudget {
   }
   // Counts a paint covering Area square points; more than the page counts as the page.
   void ChargePaint(double Area);
+  // Counts Count glyphs shown: each costs its destination about what an
+  // operator does, and one string can show millions.
+  void ChargeGlyphs(size_t Count);
+  // The bytes the next content stream may decode to: its own bound, or what
+  // is left of the page's.
+  size_t ContentBytesLeft() const;
+  // Counts Bytes of decoded content; Cut tells that the stream held more
+  // than it was allowed. The page goes on with what it has.
+  void ChargeContent(size_t Bytes, bool Cut);
+  // A shown string was cut to its bound.
+  void NoteStringCut() { FStringCut = true; }
+  bool ContentCut() const { return FContentCut; }
+  bool StringCut() const { return FStringCut; }
+  size_t ContentBytes() const { return FContentBytes; }
   bool Spent() const { return FSpent; }
   // The page was ended by a stop request.
   bool Stopped() const { return FStopped; }
@@ -52,6 +69,9 @@ class TPDFWorkBudget {
   double FPageArea = 612.0 * 792.0;
   int64_t FOperators = 0;
   double FPaintedAreas = 0;
+  size_t FContentBytes = 0;
+  bool FContentCut = false;
+  bool FStringCut = false;
   bool FSpent = false;
   bool FStopped = false;
   std::stop_token FStop;

@@ -64,5 +64,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   const std::string decoded = stream->GetDecodedStream();
   // Every decoder's output is capped.
   if (decoded.size() > pdf::kMaxDecodedStreamSize) __builtin_trap();
+  // A caller's own bound keeps the start of the output and nothing past it.
+  const size_t bound = Size - kHeaderSize;
+  const std::string start = stream->GetDecodedStream(bound);
+  if (start != decoded.substr(0, bound)) __builtin_trap();
   return 0;
 }

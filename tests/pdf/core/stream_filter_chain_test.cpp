@@ -37,10 +37,10 @@ struct Document {
       Obj = it == Objects.end() ? nullptr : it->second;
     };
   }
-  std::string Decode(const std::string& dict, const std::string& content) {
+  std::string Decode(const std::string& dict, const std::string& content, size_t MaxSize = SIZE_MAX) {
     auto* d = dynamic_cast<TPDFDictionary*>(S.Decode(dict));
     if (d == nullptr) return "<not a dictionary>";
-    return S.NewStreamWithDict(content, d)->GetDecodedStream();
+    return S.NewStreamWithDict(content, d)->GetDecodedStream(MaxSize);
   }
 };
 
@@ -146,6 +146,40 @@ TEST(StreamFilterChain, EveryCodingTellsAnEarlyEnd) {
     EXPECT_EQ(warnings.Items()[0].Message.rfind(c.Told, 0), 0u) << warnings.Items()[0].Message;
     EXPECT_NE(warnings.Items()[0].Message.find("keeps the " + std::to_string(out.size()) + " bytes"), std::string::npos)
         << warnings.Items()[0].Message;
+  }
+}
+
+TEST(StreamFilterChain, ACallersBoundKeepsTheStartOfEveryCodingWithoutAWarning) {
+  // Rows long enough that a bound falls inside one.
+  std::string rows;
+  for (int i = 0; rows.size() < 3000; ++i) rows += '\x02' + std::string(29, char('a' + i % 26));
+  std::string plain;
+  for (int i = 0; plain.size() < 3000; ++i) plain += "BT (line " + std::to_string(i) + ") Tj ET\n";
+  std::string hex;
+  for (const unsigned char b : plain) hex += "0123456789ABCDEF"[b >> 4] + std::string(1, "0123456789ABCDEF"[b & 15]);
+  const struct Case {
+    const char* Dict;
+    std::string Content;
+  } cases[] = {
+      {"<< >>", plain},
+      {"<< /Filter /FlateDecode >>", FlateEncodeString(plain)},
+      {"<< /Filter /FlateDecode /DecodeParms << /Predictor 12 /Columns 29 >> >>", FlateEncodeString(rows)},
+      {"<< /Filter /FlateDecode /DecodeParms << /Predictor 2 /Columns 30 >> >>", FlateEncodeString(rows)},
+      {"<< /Filter /ASCII85Decode >>", ASCII85EncodeString(plain)},
+      {"<< /Filter /ASCIIHexDecode >>", hex + ">"},
+      {"<< /Filter [/ASCII85Decode /FlateDecode] >>", ASCII85EncodeString(FlateEncodeString(plain))},
+      {"<< /Filter /LZWDecode >>", kLzw},
+  };
+  for (const Case& c : cases) {
+    Document doc;
+    TPDFWarningList warnings;
+    doc.S.Warnings = &warnings;
+    const std::string whole = doc.Decode(c.Dict, c.Content);
+    ASSERT_GT(whole.size(), 4u) << c.Dict;
+    for (const size_t bound : {size_t{0}, size_t{1}, whole.size() / 2, whole.size() - 1, whole.size()}) {
+      EXPECT_EQ(doc.Decode(c.Dict, c.Content, bound), whole.substr(0, bound)) << c.Dict << " " << bound;
+    }
+    EXPECT_TRUE(warnings.Items().empty()) << c.Dict << ": " << warnings.Items()[0].Message;
   }
 }
 
