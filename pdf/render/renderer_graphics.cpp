@@ -153,7 +153,7 @@ void TPDFRenderer::PaintPath(TRun& Run, TOp Op) {
 }
 
 // A fill covers at most its path's extent; a stroke its length times its
-// width (a pixel at least), however far its extent spreads.
+// width (a pixel at least), or its extent where that is larger.
 void TPDFRenderer::ChargePathPaint(const TRun& Run, bool Fill) {
   const auto& e = Run.Extent;
   if (e.Empty) return;
@@ -163,7 +163,9 @@ void TPDFRenderer::ChargePathPaint(const TRun& Run, bool Fill) {
   }
   const double width = Run.State.LineWidth * std::sqrt(std::fabs(CanvasMat.eM11 * CanvasMat.eM22 -
                                                                   CanvasMat.eM12 * CanvasMat.eM21));
-  ChargeDeviceArea(e.Length * std::max(width, 1.0));
+  // Drawing a stroke walks every pixel row and column its extent spans: a
+  // diagonal across the page costs as much as a fill of it.
+  ChargeDeviceArea(std::max(e.Length * std::max(width, 1.0), (e.Right - e.Left) * (e.Top - e.Bottom)));
 }
 
 void TPDFRenderer::DispatchGraphics(TRun& Run, TOp Op) {

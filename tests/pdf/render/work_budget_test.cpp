@@ -93,6 +93,21 @@ TEST(WorkBudget, FormFanOutIsCutOnceKeepingWhatWasDrawn) {
   }
 }
 
+TEST(WorkBudget, DiagonalStrokesCountTheRowsTheySpanAndRulesOnlyTheirLength) {
+  // Each line across the page costs the drawing as much as a fill of the
+  // page; as many page-wide rules cost a sliver each.
+  const int lines = static_cast<int>(kMaxPagePaintedAreas) + 10;
+  for (const bool diagonal : {true, false}) {
+    PageSpec spec;
+    std::string body = std::string(kBefore) + "0.5 w ";
+    for (int i = 0; i < lines; ++i) body += diagonal ? "0 0 m 612 792 l S " : "0 400 m 612 400 l S ";
+    spec.Content = body + kAfter;
+    RenderedPage page(spec, TPDFRenderDest::rdBitmap);
+    EXPECT_EQ(page.Renderer.WorkBudget().Spent(), diagonal);
+    EXPECT_EQ(ContentCuts(*page.Doc), diagonal ? 1 : 0);
+  }
+}
+
 TEST(WorkBudget, Type3GlyphsShowingTheirOwnFontDrawNothingMore) {
   for (const bool mutual : {false, true}) {
     for (const TPDFRenderDest dest : {TPDFRenderDest::rdTextFunnel, TPDFRenderDest::rdBitmap}) {
