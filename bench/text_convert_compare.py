@@ -11,9 +11,10 @@ every file once with `docovia-convert --format rtf` and once with
 peer, ours, ...) so that a slow spell of the machine falls on both alike; a
 first round only warms the page cache. Printed per file: the best and median
 milliseconds of each tool and the ratio peer/ours of the best (> 1: ours is
-faster); then the sums. --list prints the chosen files and stops (a loop for
-a profiler can read it). The corpus folder defaults to $DOCOVIA_CORPUS; exit
-status 77 when it is absent.
+faster); then the sums, without the files either tool failed on (named
+below). --list prints the chosen files and stops (a loop for a profiler can
+read it). The corpus folder defaults to $DOCOVIA_CORPUS; exit status 77 when
+it is absent.
 """
 import argparse
 import os
@@ -87,17 +88,23 @@ def main():
         times, failed = measure(docs, os.path.abspath(args.convert), args.rounds, work)
     print(f'{"file":32} {"pages":>5} {"ours best":>9} {"median":>7} {"peer best":>9} {"median":>7} {"peer/ours":>9}')
     sums = [0.0, 0.0, 0.0, 0.0]
+    # A file either tool failed on is shown but left out of the sums: a failure's time compares nothing.
+    failed_names = {name for _, name in failed}
+    summed = []
     for d in docs:
         ours, peer = times[d.path]
         row = [min(ours), statistics.median(ours), min(peer), statistics.median(peer)]
-        sums = [s + v for s, v in zip(sums, row)]
-        print(f'{os.path.basename(d.path)[:32]:32} {d.pages:5} {row[0] * 1000:9.1f} {row[1] * 1000:7.1f} '
+        name = os.path.basename(d.path)
+        if name not in failed_names:
+            sums = [s + v for s, v in zip(sums, row)]
+            summed.append(d)
+        print(f'{name[:32]:32} {d.pages:5} {row[0] * 1000:9.1f} {row[1] * 1000:7.1f} '
               f'{row[2] * 1000:9.1f} {row[3] * 1000:7.1f} {row[2] / row[0]:8.2f}x')
-    print(f'{"sum (" + str(len(docs)) + " files)":32} {sum(d.pages for d in docs):5} {sums[0] * 1000:9.1f} '
+    print(f'{"sum (" + str(len(summed)) + " files)":32} {sum(d.pages for d in summed):5} {sums[0] * 1000:9.1f} '
           f'{sums[1] * 1000:7.1f} {sums[2] * 1000:9.1f} {sums[3] * 1000:7.1f} {sums[2] / sums[0]:8.2f}x '
           f'(median {sums[3] / sums[1]:.2f}x)')
     for index, name in sorted(failed):
-        print(f'{"docovia-convert" if index == 0 else "mutool convert"} failed on {name}')
+        print(f'{"docovia-convert" if index == 0 else "mutool convert"} failed on {name} (left out of the sums)')
     return 0
 
 
