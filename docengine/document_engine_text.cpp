@@ -41,7 +41,10 @@ platform::TSize MeasuredExtent(const std::u16string& Text, const platform::TFont
 }  // namespace
 
 std::u16string TdeCustomDocumentEngine::EvaluateVariables(const std::u16string& Text, bool PageVariables) {
-  if (!FPreferences->CalculateVariables() || Text.empty()) return Text;
+  // Every variable opens with "<%", which no letter's case can make or hide:
+  // a text without one is every text line of a converted page, and would
+  // otherwise pay for a clock reading and a dozen upper-case copies.
+  if (!FPreferences->CalculateVariables() || Text.find(u"<%") == std::u16string::npos) return Text;
   std::u16string Result = PageVariables ? EvaluatePageVariables(Text) : Text;
   TdeFixedVariables Values;
   FormatDateTimeVariables(LocalNow(), Values);

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 
 #include "platform/freetype_face.h"
 
@@ -18,16 +19,27 @@ namespace platform {
 
 namespace {
 
-// Each advance of Text in font units through Add, with whether the font maps
-// the character; glyph 0 (the font's missing-glyph shape) stands for unmapped
-// characters.
+// A code point's advance in font units, with whether the font maps it; none
+// when the font gives no advance, and the character then counts for nothing.
+struct TAdvance {
+  double Units = 0.0;
+  bool InFont = false;
+};
+
+// Glyph 0 (the font's missing-glyph shape) stands for unmapped characters.
+std::optional<TAdvance> AdvanceOf(FT_Face Face, char32_t Code) {
+  const FT_UInt glyph = FT_Get_Char_Index(Face, Code);
+  FT_Fixed advance = 0;
+  if (FT_Get_Advance(Face, glyph, FT_LOAD_NO_SCALE, &advance) != 0) return std::nullopt;
+  return TAdvance{static_cast<double>(advance), glyph != 0};
+}
+
+// Each advance of Text through Add.
 template <typename TAdd>
 void ForEachAdvance(FT_Face Face, const std::u16string& Text, TAdd Add) {
   for (size_t pos = 0; pos < Text.size();) {
-    const FT_UInt glyph = FT_Get_Char_Index(Face, NextCodePoint(Text, pos));
-    FT_Fixed advance = 0;
-    if (FT_Get_Advance(Face, glyph, FT_LOAD_NO_SCALE, &advance) != 0) continue;
-    Add(static_cast<double>(advance), glyph != 0);
+    if (const std::optional<TAdvance> advance = AdvanceOf(Face, NextCodePoint(Text, pos)))
+      Add(advance->Units, advance->InFont);
   }
 }
 
@@ -46,10 +58,17 @@ TSize TextExtent(const TFont& Font, const std::u16string& Text) {
   return size;
 }
 
-// The faces opened so far, by what selects a face and its scale.
+// The faces opened so far, by what selects a face and its scale, each with
+// the advances of the code points it has measured: a document measures the
+// same few characters over and over, and each costs a search of the font's
+// character map.
 struct TAdvanceWidths::TFaces {
   using TKey = std::tuple<std::string, bool, bool, uint8_t, int32_t>;
-  std::map<TKey, std::optional<ScreenFace>> Opened;
+  struct TOpened {
+    std::optional<ScreenFace> Screen;
+    std::unordered_map<char32_t, std::optional<TAdvance>> Advances;
+  };
+  std::map<TKey, TOpened> Opened;
 };
 
 TAdvanceWidths::TAdvanceWidths() : FFaces(std::make_unique<TFaces>()) {}
@@ -60,17 +79,21 @@ std::optional<double> TAdvanceWidths::Of(const TFont& Font, const std::u16string
   const TFaces::TKey key{Font.Name, Font.Style.Contains(TFontStyle::fsBold), Font.Style.Contains(TFontStyle::fsItalic),
                          Font.Charset, Font.Height()};
   auto it = FFaces->Opened.find(key);
-  if (it == FFaces->Opened.end()) it = FFaces->Opened.emplace(key, OpenScreenFace(Font)).first;
-  const std::optional<ScreenFace>& screen = it->second;
-  if (!screen) return std::nullopt;
+  if (it == FFaces->Opened.end()) it = FFaces->Opened.emplace(key, TFaces::TOpened{OpenScreenFace(Font), {}}).first;
+  TFaces::TOpened& opened = it->second;
+  if (!opened.Screen) return std::nullopt;
   double units = 0.0;
   bool mapped = true;
-  ForEachAdvance(screen->Face.Get(), Text, [&](double advance, bool inFont) {
-    units += advance;
-    mapped = mapped && inFont;
-  });
+  for (size_t pos = 0; pos < Text.size();) {
+    const char32_t code = NextCodePoint(Text, pos);
+    auto [at, fresh] = opened.Advances.try_emplace(code);
+    if (fresh) at->second = AdvanceOf(opened.Screen->Face.Get(), code);
+    if (!at->second) continue;
+    units += at->second->Units;
+    mapped = mapped && at->second->InFont;
+  }
   if (!mapped) return std::nullopt;
-  return units * screen->Scale;
+  return units * opened.Screen->Scale;
 }
 
 std::optional<double> TextAdvanceWidth(const TFont& Font, const std::u16string& Text) {

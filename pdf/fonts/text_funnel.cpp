@@ -149,7 +149,7 @@ void TPDFTextFunnel::AddText(const TPDFXForm& Mat, const std::u16string& Text, c
 
   if (FHasArea && !InArea(R.Q1)) return;
   if (FIgnoreOverlaps && Overlaps(R)) return;
-  R.MatDump = MatrixKey(Mat);
+  R.MatDump = KeyOf(Mat);
   // The output order points into the blocks, which are about to change.
   SList.clear();
   const TJoin join = FMatch ? FindJoin(R) : TJoin{};
@@ -291,8 +291,19 @@ void TPDFTextFunnel::JoinBlock(const TJoin& J, const TRun& R) {
   FMaxBoxHeight = std::max(FMaxBoxHeight, B.P3.Y - B.P1.Y);
 }
 
+const std::string& TPDFTextFunnel::KeyOf(const TPDFXForm& Mat) {
+  const bool same = FHasMatrixKey && Mat.eM11 == FKeyMatrix.eM11 && Mat.eM12 == FKeyMatrix.eM12 &&
+                    Mat.eM21 == FKeyMatrix.eM21 && Mat.eM22 == FKeyMatrix.eM22;
+  if (!same) {
+    FKeyMatrix = Mat;
+    FMatrixKey = MatrixKey(Mat);
+    FHasMatrixKey = true;
+  }
+  return FMatrixKey;
+}
+
 void TPDFTextFunnel::NewBlock(TRun& R) {
-  TPDFTextFunnelBlock B;
+  TPDFTextFunnelBlock& B = FTextBlocks.emplace_back();
   B.P1 = R.Q1;
   B.P2 = R.Q2;
   B.P3 = R.Q3;
@@ -303,11 +314,10 @@ void TPDFTextFunnel::NewBlock(TRun& R) {
   B.MatDump = std::move(R.MatDump);
   B.Color = R.Color;
   B.TextSize = R.TextSize;
-  const size_t index = FTextBlocks.size();
+  const size_t index = FTextBlocks.size() - 1;
   FEndEntries.push_back(FEndIndex.emplace(B.P2.Y, index));
   FStartIndex.emplace(B.P1.Y, index);
   FMaxBoxHeight = std::max(FMaxBoxHeight, B.P3.Y - B.P1.Y);
-  FTextBlocks.push_back(std::move(B));
 }
 
 void TPDFTextFunnel::UpdateSList() {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <span>
 #include <string>
@@ -153,6 +154,7 @@ class TPDFTextFunnel {
   TLineBefore LineBefore(const TRun& R) const;
   void JoinBlock(const TJoin& J, const TRun& R);
   void NewBlock(TRun& R);
+  const std::string& KeyOf(const TPDFXForm& Mat);
   void OrderForOutput();
   // P scaled to the output units and measured from the output origin.
   TPDFDoublePoint OutputPoint(const TPDFDoublePoint& P) const;
@@ -161,13 +163,21 @@ class TPDFTextFunnel {
   void LinkChains(const std::vector<TPDFIntPair>& Anchors);
   void LayOutLine(const TPDFLineInfo& Line, std::vector<char16_t>& Buffer);
 
-  std::vector<TPDFTextFunnelBlock> FTextBlocks;
+  // A deque: a page adds blocks one by one, and a vector would move every block it holds each
+  // time it grows.
+  std::deque<TPDFTextFunnelBlock> FTextBlocks;
   std::vector<PPDFTextFunnelBlock> SList;
   std::vector<TPDFTextFunnelImage> FImages;
   TYIndex FEndIndex;                           // by P2.y, for the join passes
   std::vector<TYIndex::iterator> FEndEntries;  // each block's entry in FEndIndex
   TYIndex FStartIndex;                         // by P1.y, for the overlap test
   double FMaxBoxHeight = 0.0;                  // largest P3.y - P1.y of any block
+
+  // The equality key of the last run matrix: the runs of one text object share their matrix,
+  // and the key costs four number texts.
+  TPDFXForm FKeyMatrix{};
+  std::string FMatrixKey;
+  bool FHasMatrixKey = false;
 
   int32_t FOrigin = 0;
   double FScale = 1.0;

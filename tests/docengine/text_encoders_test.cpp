@@ -75,6 +75,8 @@ TEST(EvaluateVariables, FixedPageAndCallerVariables) {
       {true, true, u"<%Author%>/<%Keywords%>", u"Ann/[Keywords]", {u"Keywords"}},
       {true, true, u"<%Mine%><%MINE%>", u"[Mine][Mine]", {u"Mine"}},
       {true, true, u"", u"", {}},
+      {true, true, u"50% < 60%, %> then <", u"50% < 60%, %> then <", {}},
+      {true, true, u"% <%Pg#%>%<", u"% 2%<", {}},
   };
   for (const Case& C : Cases) {
     EncoderLog Engine;

@@ -39,6 +39,27 @@ TEST(TextExtent, AdvanceWidthIsUnrounded) {
   EXPECT_FALSE(TextAdvanceWidth(font, u"He\u4E2Dllo").has_value());
 }
 
+// The measurer keeps each face's advances: texts measured again, in other
+// fonts between, and characters the font lacks give what a first measure gives.
+TEST(TextExtent, ManyMeasuresGiveWhatOneMeasureGives) {
+  if (!LiberationSansInstalled()) GTEST_SKIP() << "Liberation Sans is not installed";
+  TFont regular;
+  regular.Name = "Liberation Sans";
+  regular.SetHeight(-13);
+  TFont bold = regular;
+  bold.Style.Include(TFontStyle::fsBold);
+  TFont large = regular;
+  large.SetHeight(-40);
+  const std::u16string texts[] = {u"Hello", u"Wii", u"He\u4E2Dllo", u"", u"\U0001D400x", u"Hello", u"lo He"};
+  TAdvanceWidths widths;
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const TFont* font : {&regular, &bold, &large}) {
+      for (const std::u16string& text : texts)
+        EXPECT_EQ(widths.Of(*font, text), TextAdvanceWidth(*font, text)) << "pass " << pass;
+    }
+  }
+}
+
 TEST(TextExtent, PositiveHeightIsTheCellHeight) {
   if (!LiberationSansInstalled()) GTEST_SKIP() << "Liberation Sans is not installed";
   TFont cell;
