@@ -81,8 +81,9 @@ void TPDFImageDecoder::LoadFromPDFStream(TPDFStream* Source) {
   FSource = Source;
   FParentStructure = Source != nullptr ? Source->Dictionary()->Owner() : nullptr;
   LoadImageDict();
+  // A mask that fails leaves its image shown unmasked; an image that fails is missing from every output.
   if (FLoadException || FDamagedData)
-    AddWarning(Source, TPDFWarningKind::wkImage,
+    AddWarning(Source, FLoadException && !FChildMask ? TPDFWarningKind::wkPictureLeftOut : TPDFWarningKind::wkImage,
                (FCodec.empty() ? std::string("image") : FCodec + " image") +
                    (FLoadException ? " undecodable; left out" : " damaged; the decoded part is kept"));
 }

@@ -114,6 +114,9 @@ class TPDFContentSink {
 
   // An image placed by Matrix (its unit square to device); Fill colours a stencil mask.
   virtual void DrawImage(const TPDFImageDecoder& /*Decoder*/, const TPDFXForm& /*Matrix*/, uint32_t /*Fill*/) {}
+  // The pixels the sides of an image placed by Matrix are shown at, so that
+  // the image is decoded no finer; 0 x 0 (the default) keeps the full size.
+  virtual void ImageShownSize(const TPDFXForm& /*Matrix*/, double& Width, double& Height) const { Width = Height = 0; }
 
   // Whether an annotation with the flags /F is shown: on screen, unless NoView.
   virtual bool ShowsAnnotation(int32_t Flags) const { return (Flags & 32) == 0; }

@@ -39,9 +39,9 @@ void PixelRange(double From, double To, int32_t Count, int32_t& First, int32_t& 
 // most readers of the listed bytes, carry no transparency, and the colours
 // under a hidden part are often black. False when the mask hides nothing
 // (the native data then show the image as it is) or no bitmap was made.
-bool MaskedOverWhite(const TPDFImageDecoder& Decoder, platform::Bitmap& Out) {
+bool MaskedOverWhite(const TPDFImageDecoder& Decoder, double Width, double Height, platform::Bitmap& Out) {
   platform::Bitmap drawn;
-  if (!Decoder.DrawableBitmap(platform::clWhite, drawn)) return false;
+  if (!Decoder.DrawableBitmap(platform::clWhite, drawn, Width, Height)) return false;
   std::string error;
   if (!Out.SetSize(drawn.Width(), drawn.Height(), platform::TPixelFormat::pf24bit, error)) return false;
   bool hides = false;
@@ -161,7 +161,8 @@ bool CropToArea(platform::Bitmap& Picture, TPDFXForm& Placement, const TPDFPageA
 }
 
 bool PlacePictureAsShown(const TPDFImageDecoder& Decoder, const TPDFXForm& Placement, platform::TColor Fill,
-                         const TPDFPageArea& Area, int32_t Turn, TPDFImageListItem& Item) {
+                         const TPDFPageArea& Area, int32_t Turn, TPDFImageListItem& Item, double ShownWidth,
+                         double ShownHeight) {
   const TPDFMaskType mask = Decoder.FMaskType;
   // Upright and cut as the viewer shows the page, then placed back in the
   // page's own space.
@@ -176,8 +177,8 @@ bool PlacePictureAsShown(const TPDFImageDecoder& Decoder, const TPDFXForm& Place
   platform::Bitmap drawable, decoded, picture;
   const platform::Bitmap* source = nullptr;
   if (mask == TPDFMaskType::mtStencil) {
-    if (Decoder.DrawableBitmap(Fill, drawable)) source = &drawable;
-  } else if (mask != TPDFMaskType::mtNone && MaskedOverWhite(Decoder, drawable)) {
+    if (Decoder.DrawableBitmap(Fill, drawable, ShownWidth, ShownHeight)) source = &drawable;
+  } else if (mask != TPDFMaskType::mtNone && MaskedOverWhite(Decoder, ShownWidth, ShownHeight, drawable)) {
     source = &drawable;
   } else if (moved) {
     source = Decoder.SourceBitmap(decoded);

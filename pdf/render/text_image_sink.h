@@ -34,6 +34,9 @@ class TPDFTextImageSink : public TPDFContentSink {
   void DrawImage(const TPDFImageDecoder& Decoder, const TPDFXForm& Matrix, uint32_t Fill) override {
     FImages.DrawImage(Decoder, Matrix, Fill);
   }
+  void ImageShownSize(const TPDFXForm& Matrix, double& Width, double& Height) const override {
+    FImages.ImageShownSize(Matrix, Width, Height);
+  }
 
   // False once a Type 3 font was shown: its glyph procedures, which may show
   // images, are not run here (their content must not reach the funnel, and

@@ -875,7 +875,9 @@ TEST_F(ConvertTest, TargetNamesDropOnlyAFinalPdf) {
 }
 
 // A page whose text surrounds a picture of 1 x 40000 pixels, taller than any
-// picture the writer can read back when it writes the document.
+// picture the writer can read back when it writes the document. Its samples
+// are of one bit: those are listed at their full size however small the
+// picture is shown.
 std::string TallPicturePdf() {
   testsupport::PdfBuilder b;
   b.SetObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
@@ -886,8 +888,8 @@ std::string TallPicturePdf() {
                      "BT /F1 12 Tf 72 60 Td (Below) Tj ET");
   b.SetObject(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
   std::string rows(40000, '\0');
-  for (size_t i = 0; i < rows.size(); ++i) rows[i] = static_cast<char>(i % 251);
-  b.SetStream(6, "/Type /XObject /Subtype /Image /Width 1 /Height 40000 /ColorSpace /DeviceGray /BitsPerComponent 8",
+  for (size_t i = 0; i < rows.size(); ++i) rows[i] = static_cast<char>(i % 3 == 0 ? 0x80 : 0);
+  b.SetStream(6, "/Type /XObject /Subtype /Image /Width 1 /Height 40000 /ColorSpace /DeviceGray /BitsPerComponent 1",
               rows);
   b.SetTrailer("/Root 1 0 R");
   return b.Build();
