@@ -72,7 +72,8 @@ class TPDFImageDecoder {
   // The colour of the bitmap's centre pixel, (FWidth / 2, FHeight / 2) when
   // it has the declared size; 0 without a bitmap.
   platform::TColor GetCenterColor() const;
-  // Bytes held: FImageStream's size, else FImageData's; the renderer's cache counts them.
+  // Bytes held: FImageStream's size, else the larger of FImageData's and
+  // the bitmap's; the renderer's cache counts them.
   int64_t ImageDataSize() const;
 
   // The decoded image ready to be painted: a 32-bit bitmap whose alpha comes

@@ -200,12 +200,14 @@ void TPDFImageSamples::DecodeSamples() {
   } catch (const std::exception&) {
     // A conversion that fails keeps what was written so far.
   }
+  // The samples live on in the bitmap: their bytes are given back rather
+  // than held for as long as the image is cached.
+  std::string().swap(FImage.FImageData);
   if (FImage.FLoadException) return;
   if (stencil) {
     if (FImage.FDecodeMode == TPDFImageDecodeMode::dmToBitmap) FinishAsPNG(true);
   } else if (FImage.FMaskType == TPDFMaskType::mtNone && !FImage.FChildMask &&
              FImage.FDecodeMode == TPDFImageDecodeMode::dmToBitmap) {
-    FImage.FImageData.clear();
     FinishAsPNG(false);
   }
 }

@@ -895,6 +895,32 @@ std::string TallPicturePdf() {
   return b.Build();
 }
 
+// A page whose text surrounds a picture whose data holds three bytes of its two million.
+std::string UndecodablePicturePdf() {
+  testsupport::PdfBuilder b;
+  b.SetObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  b.SetObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  b.SetObject(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 5 0 R >> "
+                 "/XObject << /Im1 6 0 R >> >> /Contents 4 0 R >>");
+  b.SetStream(4, "", "BT /F1 12 Tf 72 700 Td (Above) Tj ET q 200 0 0 200 100 300 cm /Im1 Do Q "
+                     "BT /F1 12 Tf 72 60 Td (Below) Tj ET");
+  b.SetObject(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+  b.SetStream(6, "/Type /XObject /Subtype /Image /Width 2000 /Height 1000 /ColorSpace /DeviceGray /BitsPerComponent 8",
+              "abc");
+  b.SetTrailer("/Root 1 0 R");
+  return b.Build();
+}
+
+TEST_F(ConvertTest, PictureThatDoesNotDecodeIsNamedInAWarning) {
+  Add(Input("u.pdf", UndecodablePicturePdf()));
+  const std::vector<TConvertReport> reports = Convert(u".rtf");
+  ASSERT_EQ(reports.size(), 1u);
+  ASSERT_TRUE(reports[0].Converted()) << reports[0].Error;
+  EXPECT_EQ(reports[0].Warnings,
+            (std::vector<std::string>{"image object 6: image undecodable; left out"}));
+  EXPECT_NE(Rtf("u.rtf").find("Below"), std::string::npos);
+}
+
 TEST_F(ConvertTest, PictureTheWriterCannotReadBackIsLeftOutWithAWarning) {
   Add(Input("t.pdf", TallPicturePdf()));
   Add(Input("b.pdf", apptest::OneLinePdf("Next")));
