@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pdf/document/object_list.h"
@@ -41,7 +42,9 @@ struct TPDFListedFill {
 
 class TPDFImageList : public TListedObject {
  public:
-  void AddImage(const TPDFImageListItem& Item) { FImages.push_back(Item); }
+  // Taken by value: a caller done with its item moves it in, and a page's
+  // picture is not copied once more.
+  void AddImage(TPDFImageListItem Item) { FImages.push_back(std::move(Item)); }
   void AddFill(const TPDFListedFill& Fill) { FFills.push_back(Fill); }
 
   // Every getter takes a 1-based index and answers 0 (or nothing) outside 1..ImageCount.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "pdf/core/pdf_warnings.h"
 #include "pdf/graphics/pattern.h"
@@ -82,7 +83,7 @@ void TPDFImageListSink::PaintPath(const TPDFGraphicsState& State, const TPDFXFor
   if (FList != nullptr && Paint.Fill && pattern != nullptr && pattern->PatternType() == RADOPatternType::ptColorTile &&
       FilledArea(area)) {
     TPDFImageListItem item;
-    if (TiledPicture(*pattern, area, FTiledPixelsLeft, item)) FList->AddImage(item);
+    if (TiledPicture(*pattern, area, FTiledPixelsLeft, item)) FList->AddImage(std::move(item));
   }
   if (FList != nullptr && Paint.Fill) ListPlainFill(State);
   EndPath();
@@ -146,7 +147,7 @@ void TPDFImageListSink::DrawImage(const TPDFImageDecoder& Decoder, const TPDFXFo
     AddWarning(Decoder.FSource, TPDFWarningKind::wkPictureLeftOut,
                "image of " + std::to_string(Decoder.FWidth) + " x " + std::to_string(Decoder.FHeight) +
                    " left out of the picture list: its data could not be made");
-  FList->AddImage(item);
+  FList->AddImage(std::move(item));
 }
 
 }  // namespace pdf
