@@ -161,7 +161,8 @@ bool TPDFImageDrawable::DrawableBitmap(platform::TColor FillColor, platform::Bit
   const int32_t fx = ReductionFactor(width, DrawnWidth);
   const int32_t fy = ReductionFactor(height, DrawnHeight);
   std::string error;
-  if (!Out.SetSize(ReducedSide(width, fx), ReducedSide(height, fy), platform::TPixelFormat::pf32bit, error)) return false;
+  if (!Out.SetSize(ReducedSide(width, fx), ReducedSide(height, fy), platform::TPixelFormat::pf32bit, error))
+    return false;
   const bool reverse = DecodeInverted(FImage.FMaskDecode);
   platform::TColor low = 0, high = 0;
   if (FImage.FMaskType == TPDFMaskType::mtColorKey) ColorKeyRange(low, high);

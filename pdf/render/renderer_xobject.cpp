@@ -47,8 +47,8 @@ std::string NameText(std::string_view Token) {
 // The warning for an image whose decoding failed with E.
 std::string LeftOutMessage(const TPDFImageDecoder& Decoder, const std::exception& E) {
   const bool memory = dynamic_cast<const std::bad_alloc*>(&E) != nullptr;
-  return "image of " + std::to_string(Decoder.FWidth) + " x " + std::to_string(Decoder.FHeight) + " left out: " +
-         (memory ? std::string("not enough memory to decode it") : std::string(E.what()));
+  return "image of " + std::to_string(Decoder.FWidth) + " x " + std::to_string(Decoder.FHeight) +
+         " left out: " + (memory ? std::string("not enough memory to decode it") : std::string(E.what()));
 }
 
 }  // namespace

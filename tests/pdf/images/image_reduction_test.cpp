@@ -54,10 +54,10 @@ TEST(ImageReduction, DecodedForTheShownSizeDrawsAsTheWholeImageDoes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     pdf::TPDFStructure structure;
-    const std::string dict =
-        "<< /Width " + std::to_string(c.Width) + " /Height " + std::to_string(c.Height) + " " + c.Entries + " >>";
-    pdf::TPDFStream* stream =
-        structure.NewStreamWithDict(Samples(c.DataBytes), pdf::DictionaryOf(structure.Decode(dict)));
+    const std::string dict = "<< /Width " + std::to_string(c.Width) + " /Height " + std::to_string(c.Height) + " " +
+                             c.Entries + " >>";
+    pdf::TPDFStream* stream = structure.NewStreamWithDict(Samples(c.DataBytes),
+                                                          pdf::DictionaryOf(structure.Decode(dict)));
     pdf::TPDFImageDecoder whole, shown;
     shown.FDrawnWidth = c.ShownWidth;
     shown.FDrawnHeight = c.ShownHeight;
