@@ -145,11 +145,13 @@ void TConvertToWord::ConvertDocument(TPDFDocument& Document, size_t Report) {
   library.RemoveDocument(engineDocument);
   if (!written) return Fail(Report, kInterrupted);
   FReports[Report].Warnings = FRTFEngine.Warnings();
+  FReports[Report].Warnings.insert(FReports[Report].Warnings.end(), FUnreadPictures.begin(), FUnreadPictures.end());
   FReports[Report].Warnings.insert(FReports[Report].Warnings.end(), cuts.begin(), cuts.end());
   ConvertRtfToTarget(Document, rtfName, Report);
 }
 
 bool TConvertToWord::WriteRtf(TPDFDocument& Document, const std::u16string& RtfFileName) {
+  FUnreadPictures.clear();
   const int32_t first = std::max(1, Document.StartPageIndex());
   const int32_t last = std::min(Document.StopPageIndex(), static_cast<int32_t>(Document.PageCount()));
   SetupEnginePage(Document, first <= last ? first : 1);
@@ -267,9 +269,15 @@ void TConvertToWord::DrawTextRun(const std::u16string& Text, platform::TColor Co
 void TConvertToWord::DrawPicture(TPDFDocument& Document, const TPDFObjectProp& Object, int32_t PageIndex) {
   // The picture's file bytes go to the writer from memory, as the file they
   // would make would be read back.
-  if (const std::unique_ptr<platform::Graphic> graphic =
-          LoadGraphicOfBytes(Document.GetPageImageData(PageIndex, Object.ImageID)))
-    DrawGraphic(PictureRect(Object, FPageScale), *graphic);
+  const std::unique_ptr<platform::Graphic> graphic =
+      LoadGraphicOfBytes(Document.GetPageImageData(PageIndex, Object.ImageID));
+  if (graphic == nullptr) {
+    // Left out, as the writer would leave a picture it cannot take, and said so.
+    FUnreadPictures.push_back("page " + std::to_string(PageIndex) +
+                              ": a picture was left out (its data could not be read)");
+    return;
+  }
+  DrawGraphic(PictureRect(Object, FPageScale), *graphic);
 }
 
 void TConvertToWord::DrawPageView(TPDFDocument& Document, const TPDFObjectProp& /*Object*/, int32_t PageIndex) {

@@ -142,6 +142,8 @@ class TConvertToWord {
   std::vector<TConvertReport> FReports;
   std::vector<TPending> FPending;
   std::vector<std::u16string> FTempFiles;
+  // Pictures of the document being written whose data the writer could not read.
+  std::vector<std::string> FUnreadPictures;
   // The current output page's size, for the whole-page picture, and how
   // much larger it shows the PDF page's objects.
   double FPageWidth = 0.0;

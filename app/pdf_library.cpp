@@ -118,8 +118,9 @@ std::vector<std::string> TPDFLibrary::ContentCutWarnings(int32_t DocId) const {
   const pdf::TPDFDocument* document = FPDFLib->DocumentFromID(DocId);
   if (document == nullptr) return lines;
   for (const pdf::TPDFWarning& warning : document->Warnings().Items()) {
-    if (warning.Kind != pdf::TPDFWarningKind::wkContentCut) continue;
-    lines.push_back("page object " + std::to_string(warning.ObjNum) + ": " + warning.Message);
+    if (!pdf::TellsOfMissingContent(warning.Kind)) continue;
+    const char* what = warning.Kind == pdf::TPDFWarningKind::wkContentCut ? "page object " : "image object ";
+    lines.push_back(what + std::to_string(warning.ObjNum) + ": " + warning.Message);
   }
   return lines;
 }

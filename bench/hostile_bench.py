@@ -2,7 +2,7 @@
 """Small hostile PDFs against every call of the tools, timed and measured.
 
     hostile_bench.py make DIR                 writes the attack files to DIR
-    hostile_bench.py run --bin BIN [--files DIR] [--peers] [--limit 60]
+    hostile_bench.py run --bin BIN [--files DIR] [--peers] [--limit 60] [--memory MB]
 
 `run` builds the attacks in a temporary folder unless --files names one, runs
 each call (pdfprobe info, text, images, render; docovia-convert to RTF and
@@ -190,6 +190,46 @@ def flate_bomb_unused():
 def big_string(size=16 << 20):
     """One string of sixteen megabytes shown on the page."""
     return page_file(around(b"BT /F1 12 Tf 72 600 Td (" + b"A" * size + b") Tj ET"), b">>", compress=True)
+def image_page(images, draws):
+    """A page drawing image XObjects /I0, /I1... (objects 6 on) with Draws."""
+    names = b" ".join(b"/I%d %d 0 R" % (i, 6 + i) for i in range(len(images)))
+    return page_file(around(draws), b">> /XObject << " + names + b" >>", images)
+
+
+def sparse_square(side=16384):
+    """An RGB image of Side x Side whose data fills the first sixteenth of
+    its rows, drawn over the whole page."""
+    rows = side // 16
+    row = bytes(range(256)) * (side * 3 // 256)
+    data = zlib.compress(row * rows, 9)
+    image = (b"<< /Type /XObject /Subtype /Image /Width %d /Height %d /ColorSpace /DeviceRGB "
+             b"/BitsPerComponent 8 /Filter /FlateDecode >>" % (side, side), data)
+    return image_page([image], b"q 300 0 0 300 150 300 cm /I0 Do Q")
+
+
+def four_full(side=8000):
+    """Four grey images of Side x Side with all their data, in a grid on the page."""
+    data = zlib.compress(bytes(range(200)) * (side * side // 200), 9)
+    image = (b"<< /Type /XObject /Subtype /Image /Width %d /Height %d /ColorSpace /DeviceGray "
+             b"/BitsPerComponent 8 /Filter /FlateDecode >>" % (side, side), data)
+    draws = b" ".join(b"q 250 0 0 250 %d %d cm /I%d Do Q" % (50 + 260 * (i % 2), 120 + 260 * (i // 2), i) for i in range(4))
+    return image_page([image] * 4, draws)
+
+
+def jbig2_huge_page(side=16384):
+    """A JBIG2 stream of one page information segment for Side x Side pixels and nothing else."""
+    data = jbig2_segment(0, 48, struct.pack(">IIIIBH", side, side, 0, 0, 0, 0))
+    image = (b"<< /Type /XObject /Subtype /Image /Width %d /Height %d /ColorSpace /DeviceGray "
+             b"/BitsPerComponent 1 /Filter /JBIG2Decode >>" % (side, side), data)
+    return image_page([image], b"q 300 0 0 300 150 300 cm /I0 Do Q")
+
+
+def ccitt_huge(side=16384):
+    """A Group 4 fax stencil of Side x Side whose data is a few bytes."""
+    image = (b"<< /Type /XObject /Subtype /Image /Width %d /Height %d /ImageMask true "
+             b"/BitsPerComponent 1 /Filter /CCITTFaxDecode /DecodeParms << /K -1 /Columns %d /Rows %d >> >>"
+             % (side, side, side, side), b"\xff" * 16)
+    return image_page([image], b"q 300 0 0 300 150 300 cm /I0 Do Q")
 
 
 ATTACKS = {
@@ -207,6 +247,10 @@ ATTACKS = {
     "flate_bomb": flate_bomb,
     "flate_bomb_unused": flate_bomb_unused,
     "big_string": big_string,
+    "image_sparse_square": sparse_square,
+    "image_four_full": four_full,
+    "jbig2_huge_page": jbig2_huge_page,
+    "ccitt_huge": ccitt_huge,
 }
 
 
@@ -217,8 +261,11 @@ def make(folder):
             f.write(build())
 
 
-def timed(command, limit):
-    """Elapsed seconds and peak megabytes of Command, or None when it ran past Limit."""
+def timed(command, limit, memory_mb=0):
+    """Elapsed seconds, peak megabytes and exit status of Command, or None
+    when it could not start; with Memory_mb its address space is held to that."""
+    if memory_mb:
+        command = ["prlimit", "--as=%d" % (memory_mb << 20)] + command
     with tempfile.NamedTemporaryFile("r", suffix=".time") as report:
         try:
             proc = subprocess.run(["/usr/bin/time", "-v", "-o", report.name, "timeout", "-s", "KILL", str(limit)] +
@@ -269,12 +316,12 @@ def run(args):
         table = peer_calls(path, out_dir) if args.peers else calls(args.bin, path, out_dir)
         cells = []
         for call, command in table.items():
-            result = timed(command, args.limit)
+            result = timed(command, args.limit, args.memory)
             if result is None:
                 cells.append((call, "n/a"))
                 continue
             seconds, memory, code = result
-            late = " TIMEOUT" if code in (-9, 137) else ""
+            late = " TIMEOUT" if code in (-9, 137) else (" exit %d" % code if code else "")
             cells.append((call, "%.1fs %dMB%s" % (seconds, memory, late)))
         shutil.rmtree(out_dir, ignore_errors=True)
         rows.append((name, cells))
@@ -293,6 +340,7 @@ def main():
     run_parser.add_argument("--files")
     run_parser.add_argument("--peers", action="store_true")
     run_parser.add_argument("--limit", type=int, default=60)
+    run_parser.add_argument("--memory", type=int, default=0, help="address-space limit in MB for every call")
     args = parser.parse_args()
     if args.command == "make":
         make(args.folder)

@@ -175,13 +175,14 @@ void PrintWarnings(const pdf::TPDFWarningList& Warnings) {
   if (Warnings.Dropped() > 0) std::printf("warnings dropped: %lld\n", static_cast<long long>(Warnings.Dropped()));
 }
 
-// Pages whose content the engine cut short are told on standard error:
-// what the command printed or wrote for them is incomplete.
+// Pages whose content the engine cut short, and pictures it left out, are
+// told on standard error: what the command printed or wrote for them is
+// incomplete.
 void PrintContentCuts(pdf::TZadevORE& Api) {
   const pdf::TPDFDocument* document = Api.DocumentFromID(Api.SelectedDocument());
   if (document == nullptr) return;
   for (const pdf::TPDFWarning& w : document->Warnings().Items()) {
-    if (w.Kind != pdf::TPDFWarningKind::wkContentCut) continue;
+    if (!pdf::TellsOfMissingContent(w.Kind)) continue;
     std::fprintf(stderr, "warning: object %d: %s\n", w.ObjNum, OneLine(w.Message).c_str());
   }
 }

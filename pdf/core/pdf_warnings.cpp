@@ -36,6 +36,7 @@ const char* WarningKindName(TPDFWarningKind Kind) {
     case TPDFWarningKind::wkImage: return "image";
     case TPDFWarningKind::wkContent: return "content";
     case TPDFWarningKind::wkContentCut: return "content cut";
+    case TPDFWarningKind::wkPictureLeftOut: return "picture left out";
   }
   return "";
 }

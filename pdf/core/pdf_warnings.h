@@ -19,9 +19,26 @@ namespace pdf {
 class TPDFObject;
 
 // Which reader recovered. wkContentCut marks a page whose content was cut
-// short by its work budget: what the page shows is then incomplete, which
-// the programs tell their users.
-enum class TPDFWarningKind { wkXRef, wkRepair, wkSecurity, wkFilter, wkFont, wkImage, wkContent, wkContentCut };
+// short by its work budget, wkPictureLeftOut an image that no output shows
+// (undecodable, or too large for the memory at hand): what the page shows is
+// then incomplete, which the programs tell their users.
+enum class TPDFWarningKind {
+  wkXRef,
+  wkRepair,
+  wkSecurity,
+  wkFilter,
+  wkFont,
+  wkImage,
+  wkContent,
+  wkContentCut,
+  wkPictureLeftOut
+};
+
+// Whether a warning of this kind says the output lacks something of the page,
+// which the programs print for their users.
+inline bool TellsOfMissingContent(TPDFWarningKind Kind) {
+  return Kind == TPDFWarningKind::wkContentCut || Kind == TPDFWarningKind::wkPictureLeftOut;
+}
 
 struct TPDFWarning {
   TPDFWarningKind Kind = TPDFWarningKind::wkXRef;
@@ -57,7 +74,7 @@ class TPDFWarningList {
 };
 
 // The kind as a short lower-case word ("xref", "repair", "security",
-// "filter", "font", "image", "content", "content cut").
+// "filter", "font", "image", "content", "content cut", "picture left out").
 const char* WarningKindName(TPDFWarningKind Kind);
 
 // Adds an entry about Obj (its object number when it is an indirect object)

@@ -4,6 +4,7 @@
 // search and the drawing code read.
 #include "pdf/images/image_decoder.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "pdf/core/ascii85.h"
@@ -81,8 +82,9 @@ void TPDFImageDecoder::LoadFromPDFStream(TPDFStream* Source) {
   FSource = Source;
   FParentStructure = Source != nullptr ? Source->Dictionary()->Owner() : nullptr;
   LoadImageDict();
+  // A mask that fails leaves its image shown unmasked; an image that fails is missing from every output.
   if (FLoadException || FDamagedData)
-    AddWarning(Source, TPDFWarningKind::wkImage,
+    AddWarning(Source, FLoadException && !FChildMask ? TPDFWarningKind::wkPictureLeftOut : TPDFWarningKind::wkImage,
                (FCodec.empty() ? std::string("image") : FCodec + " image") +
                    (FLoadException ? " undecodable; left out" : " damaged; the decoded part is kept"));
 }
@@ -408,7 +410,10 @@ const platform::Bitmap* TPDFImageDecoder::SourceBitmap(platform::Bitmap& Decoded
 }
 
 int64_t TPDFImageDecoder::ImageDataSize() const {
-  return static_cast<int64_t>(FImageStream ? FImageStream->size() : FImageData.size());
+  if (FImageStream) return static_cast<int64_t>(FImageStream->size());
+  // A bitmap decoded from samples holds what their bytes held.
+  const int64_t bitmap = FBitmap != nullptr ? static_cast<int64_t>(FBitmap->Stride()) * FBitmap->Height() : 0;
+  return std::max(static_cast<int64_t>(FImageData.size()), bitmap);
 }
 
 }  // namespace pdf

@@ -72,7 +72,8 @@ class TPDFImageDecoder {
   // The colour of the bitmap's centre pixel, (FWidth / 2, FHeight / 2) when
   // it has the declared size; 0 without a bitmap.
   platform::TColor GetCenterColor() const;
-  // Bytes held: FImageStream's size, else FImageData's; the renderer's cache counts them.
+  // Bytes held: FImageStream's size, else the larger of FImageData's and
+  // the bitmap's; the renderer's cache counts them.
   int64_t ImageDataSize() const;
 
   // The decoded image ready to be painted: a 32-bit bitmap whose alpha comes
@@ -119,6 +120,15 @@ class TPDFImageDecoder {
   bool FChildMask = false;
   TPDFImageDecodeMode FDecodeMode = TPDFImageDecodeMode::dmToBitmap;
   TPDFImageListItemType FNativeType = TPDFImageListItemType::nitUnknown;
+  // The device pixels the image's sides cover, set before loading: an opaque
+  // image of samples with at least twice as many is decoded smaller, each
+  // pixel the average of a block (as DrawableBitmap makes it), so that its
+  // bitmap follows the size it is shown at. 0 keeps the full size.
+  double FDrawnWidth = 0.0;
+  double FDrawnHeight = 0.0;
+  // The blocks the bitmap was decoded in: 1 x 1 for the full size.
+  int32_t FReductionX = 1;
+  int32_t FReductionY = 1;
   // The image's extent on the device in inches; set by the renderer, not used here.
   double FHorizontalSize = 0.0;
   double FVerticalSize = 0.0;

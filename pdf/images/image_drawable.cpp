@@ -9,6 +9,7 @@
 #include "pdf/core/png_bitmap.h"
 #include "pdf/images/dct_decode.h"
 #include "pdf/images/image_decoder.h"
+#include "pdf/images/image_reduction.h"
 #include "platform/tiff_codec.h"
 
 namespace pdf {
@@ -76,17 +77,6 @@ class TStretchedRows {
   std::vector<platform::TColor> FRow;
   int32_t FRowY = -1;
 };
-
-// How many pixels of an image Natural pixels long make one pixel of its
-// drawing when it is drawn Drawn device pixels long: 1 unless the image has
-// at least twice the pixels it is drawn over, so that an image is never
-// painted from fewer pixels than the device shows of it. Drawn 0 (or not a
-// number) asks for the full size.
-int32_t Reduction(int32_t Natural, double Drawn) {
-  if (!(Drawn > 0) || !std::isfinite(Drawn)) return 1;
-  const double target = std::max(1.0, std::ceil(Drawn));
-  return static_cast<int32_t>(std::clamp(std::floor(Natural / target), 1.0, static_cast<double>(Natural)));
-}
 
 // A block of pixels being averaged: colour sums weighted by alpha and plain.
 struct TBlockSum {
@@ -168,10 +158,11 @@ bool TPDFImageDrawable::DrawableBitmap(platform::TColor FillColor, platform::Bit
                                      : nullptr;
   const int32_t width = mask != nullptr ? std::max(image->Width(), mask->Width()) : image->Width();
   const int32_t height = mask != nullptr ? std::max(image->Height(), mask->Height()) : image->Height();
-  const int32_t fx = Reduction(width, DrawnWidth);
-  const int32_t fy = Reduction(height, DrawnHeight);
+  const int32_t fx = ReductionFactor(width, DrawnWidth);
+  const int32_t fy = ReductionFactor(height, DrawnHeight);
   std::string error;
-  if (!Out.SetSize((width - 1) / fx + 1, (height - 1) / fy + 1, platform::TPixelFormat::pf32bit, error)) return false;
+  if (!Out.SetSize(ReducedSide(width, fx), ReducedSide(height, fy), platform::TPixelFormat::pf32bit, error))
+    return false;
   const bool reverse = DecodeInverted(FImage.FMaskDecode);
   platform::TColor low = 0, high = 0;
   if (FImage.FMaskType == TPDFMaskType::mtColorKey) ColorKeyRange(low, high);

@@ -6,6 +6,7 @@
 
 #include "pdf/core/pdf_warnings.h"
 #include "pdf/images/image_decoder.h"
+#include "pdf/images/image_reduction.h"
 #include "platform/png_codec.h"
 
 namespace pdf {
@@ -184,27 +185,47 @@ void TPDFImageSamples::DecodeSamples() {
     return;
   }
   TellShortData(FImage.FSource, FImage.FImageData.size(), needed);
+  ChooseReduction();
   FImage.FBitmap = std::make_unique<platform::Bitmap>();
-  if (!SizeBitmap(*FImage.FBitmap, FImage.FWidth, FImage.FHeight, platform::TPixelFormat::pf24bit)) return;
+  if (!SizeBitmap(*FImage.FBitmap, ReducedSide(FImage.FWidth, FImage.FReductionX),
+                  ReducedSide(FImage.FHeight, FImage.FReductionY), platform::TPixelFormat::pf24bit))
+    return;
   if (FImage.FImageData.size() > needed) FImage.FImageData.resize(static_cast<size_t>(needed));
   try {
     if (!ConvertRows(n, invert)) return;
-    if (!FImage.FICCProfile.empty()) ApplyICCProfile(*FImage.FBitmap);
-    if (FImage.FColorSpace == "Lab" || (FImage.FColorSpace == "Indexed" && FImage.FIndexedBaseColorSpace == "Lab")) {
-      ConvertLabBitmap(*FImage.FBitmap);
-    }
-    if (FImage.FColorSpace == "Separation") ConvertSeparationBitmap(*FImage.FBitmap);
+    // A smaller bitmap had its colours finished row by row.
+    if (FImage.FReductionX == 1 && FImage.FReductionY == 1) FinishColours(*FImage.FBitmap);
+    FProfile.reset();
+    FImage.FICCProfile.clear();
   } catch (const std::exception&) {
     // A conversion that fails keeps what was written so far.
   }
+  // The samples live on in the bitmap: their bytes are given back rather
+  // than held for as long as the image is cached.
+  std::string().swap(FImage.FImageData);
   if (FImage.FLoadException) return;
   if (stencil) {
     if (FImage.FDecodeMode == TPDFImageDecodeMode::dmToBitmap) FinishAsPNG(true);
   } else if (FImage.FMaskType == TPDFMaskType::mtNone && !FImage.FChildMask &&
              FImage.FDecodeMode == TPDFImageDecodeMode::dmToBitmap) {
-    FImage.FImageData.clear();
     FinishAsPNG(false);
   }
+}
+
+void TPDFImageSamples::ChooseReduction() {
+  // A mask, a stencil's paint test or a colour key reads every pixel of the
+  // image: those are kept whole, as is the mask image itself.
+  const bool opaque = FImage.FMaskType == TPDFMaskType::mtNone && !FImage.FChildMask;
+  FImage.FReductionX = opaque ? ReductionFactor(FImage.FWidth, FImage.FDrawnWidth) : 1;
+  FImage.FReductionY = opaque ? ReductionFactor(FImage.FHeight, FImage.FDrawnHeight) : 1;
+}
+
+void TPDFImageSamples::FinishColours(platform::Bitmap& Bitmap) {
+  if (FProfile != nullptr) FProfile->Apply(Bitmap);
+  if (FImage.FColorSpace == "Lab" || (FImage.FColorSpace == "Indexed" && FImage.FIndexedBaseColorSpace == "Lab")) {
+    ConvertLabBitmap(Bitmap);
+  }
+  if (FImage.FColorSpace == "Separation") ConvertSeparationBitmap(Bitmap);
 }
 
 bool TPDFImageSamples::DecodeOneBitGray(bool Invert) {
@@ -314,38 +335,52 @@ void ProfileRow(const TSampleRows& Rows, int32_t Width, const TRowJob& Job, std:
   }
 }
 
-// Converts every row of Data into Out (and the colour-key mask when given).
-// Rows wholly beyond the data are alike: the first is converted, the others
-// copy it.
-void ConvertAllRows(const std::string& Data, int32_t Bits, const TRowJob& Job, platform::Bitmap& Out,
-                    platform::Bitmap* Mask) {
-  const int32_t width = Out.Width();
-  TSampleRows rows(Data, Job.Components, width, Bits, Job.Missing);
-  std::vector<uint8_t> samples(static_cast<size_t>(Job.Components));
-  std::vector<uint8_t> last;
-  std::vector<uint8_t> rgb;
-  platform::TColor lastColor = 0;
-  int32_t padding = -1;
-  for (int32_t y = 0; y < Out.Height(); ++y) {
-    uint8_t* out = Out.ScanLine(y);
-    uint8_t* mask = Mask != nullptr ? Mask->ScanLine(y) : nullptr;
-    if (padding >= 0) {
-      std::copy_n(Out.ScanLine(padding), Out.Stride(), out);
-      if (mask != nullptr) std::copy_n(Mask->ScanLine(padding), Mask->Stride(), mask);
-      continue;
+// Converts rows of Data, one at a time, into 24-bit pixels (and the
+// colour-key mask when asked). Rows wholly beyond the data are alike: the
+// first is converted, the others copy it.
+class TRowConverter {
+ public:
+  TRowConverter(const std::string& Data, int32_t Bits, const TRowJob& Job, int32_t Width)
+      : FJob(Job), FWidth(Width), FRows(Data, Job.Components, Width, Bits, Job.Missing),
+        FSamples(static_cast<size_t>(Job.Components)) {}
+
+  // False for a kind that converts nothing (the row is left as it was).
+  bool Convert(int32_t Y, uint8_t* Out, uint8_t* Mask) {
+    const size_t bytes = 3 * static_cast<size_t>(FWidth);
+    if (FHavePadding) {
+      std::copy(FPadding.begin(), FPadding.end(), Out);
+      if (Mask != nullptr) std::copy(FPaddingMask.begin(), FPaddingMask.end(), Mask);
+      return true;
     }
-    if (rows.Padding(y)) padding = y;
-    rows.Load(y);
-    switch (Job.Kind) {
-      case TRowKind::rkGrey: GreyRow(rows, width, Job.Components, Job.Invert, out); break;
-      case TRowKind::rkRGB: RGBRow(rows, width, Job.Components, out); break;
-      case TRowKind::rkInks: InksRow(rows, width, Job, samples, last, lastColor, out); break;
-      case TRowKind::rkProfile: ProfileRow(rows, width, Job, samples, rgb, out); break;
-      case TRowKind::rkIndexed: IndexedRow(rows, width, Job, out, mask); break;
-      case TRowKind::rkNone: return;
+    FRows.Load(Y);
+    switch (FJob.Kind) {
+      case TRowKind::rkGrey: GreyRow(FRows, FWidth, FJob.Components, FJob.Invert, Out); break;
+      case TRowKind::rkRGB: RGBRow(FRows, FWidth, FJob.Components, Out); break;
+      case TRowKind::rkInks: InksRow(FRows, FWidth, FJob, FSamples, FLast, FLastColor, Out); break;
+      case TRowKind::rkProfile: ProfileRow(FRows, FWidth, FJob, FSamples, FRGB, Out); break;
+      case TRowKind::rkIndexed: IndexedRow(FRows, FWidth, FJob, Out, Mask); break;
+      case TRowKind::rkNone: return false;
     }
+    if (FRows.Padding(Y)) {
+      FHavePadding = true;
+      FPadding.assign(Out, Out + bytes);
+      if (Mask != nullptr) FPaddingMask.assign(Mask, Mask + bytes);
+    }
+    return true;
   }
-}
+
+ private:
+  const TRowJob& FJob;
+  int32_t FWidth;
+  TSampleRows FRows;
+  std::vector<uint8_t> FSamples;
+  std::vector<uint8_t> FLast;
+  std::vector<uint8_t> FRGB;
+  platform::TColor FLastColor = 0;
+  bool FHavePadding = false;
+  std::vector<uint8_t> FPadding;
+  std::vector<uint8_t> FPaddingMask;
+};
 
 }  // namespace
 
@@ -389,7 +424,25 @@ bool TPDFImageSamples::ConvertRows(int32_t Components, bool Invert) {
     }
   }
   // Any other space leaves the bitmap black.
-  ConvertAllRows(FImage.FImageData, FImage.FBitsPerComponent, job, *FImage.FBitmap, keyMask.get());
+  TRowConverter rows(FImage.FImageData, FImage.FBitsPerComponent, job, FImage.FWidth);
+  const int32_t fy = FImage.FReductionY;
+  if (FImage.FReductionX == 1 && fy == 1) {
+    for (int32_t y = 0; y < FImage.FHeight; ++y) {
+      if (!rows.Convert(y, FImage.FBitmap->ScanLine(y), keyMask != nullptr ? keyMask->ScanLine(y) : nullptr)) break;
+    }
+  } else {
+    // Rows are converted, finished and summed one at a time into the
+    // smaller bitmap: the image whole is never held.
+    platform::Bitmap row;
+    if (!SizeBitmap(row, FImage.FWidth, 1, platform::TPixelFormat::pf24bit)) return false;
+    TBlockAverage blocks(FImage.FWidth, FImage.FReductionX);
+    for (int32_t y = 0; y < FImage.FHeight && !FImage.FStop.stop_requested(); ++y) {
+      if (!rows.Convert(y, row.ScanLine(0), nullptr)) break;
+      FinishColours(row);
+      blocks.AddRow(row.ScanLine(0));
+      if (blocks.Rows() == fy || y + 1 == FImage.FHeight) blocks.Emit(FImage.FBitmap->ScanLine(y / fy));
+    }
+  }
   if (job.Kind == TRowKind::rkGrey) FImage.FDecode = "[ 0 1 ]";
   if (job.Kind == TRowKind::rkRGB) FImage.FDecode = "[ 0 1 0 1 0 1 ]";
   if (keyMask != nullptr) {

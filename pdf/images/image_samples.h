@@ -50,6 +50,10 @@ class TPDFImageSamples {
  private:
   bool DecodeOneBitGray(bool Invert);
   bool ConvertRows(int32_t Components, bool Invert);
+  // The colour conversions that follow the rows' own: profile, Lab, Separation.
+  void FinishColours(platform::Bitmap& Bitmap);
+  // The blocks an opaque image is decoded in for the size it is drawn at.
+  void ChooseReduction();
 
   TPDFImageDecoder& FImage;
   std::shared_ptr<const platform::ColorProfile> FProfile;

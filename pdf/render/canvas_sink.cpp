@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "pdf/core/pdf_warnings.h"
 #include "pdf/fonts/font_collection.h"
 #include "pdf/images/image_decoder.h"
 #include "pdf/render/glyph_walk.h"
@@ -11,6 +12,12 @@
 namespace pdf {
 
 namespace {
+
+// The warning for a decoded image whose bitmap could not be made.
+std::string LeftOutOfDrawing(const TPDFImageDecoder& Decoder) {
+  return "image of " + std::to_string(Decoder.FWidth) + " x " + std::to_string(Decoder.FHeight) +
+         " left out of the drawing: its bitmap could not be made";
+}
 
 // Upright text has its baseline moved up onto the pixel boundary at or
 // above it: glyphs then keep sharp horizontal edges, and a line of text does
@@ -178,13 +185,22 @@ void TPDFCanvasSink::PaintText(const TPDFGraphicsState& State, const TPDFXForm& 
   }
 }
 
+void TPDFCanvasSink::ImageShownSize(const TPDFXForm& Matrix, double& Width, double& Height) const {
+  // The bitmap painted need not be finer than the device pixels it covers.
+  const auto c = ImageCorners(Matrix);
+  Width = std::max(1.0, std::hypot(c[1].X - c[0].X, c[1].Y - c[0].Y));
+  Height = std::max(1.0, std::hypot(c[2].X - c[0].X, c[2].Y - c[0].Y));
+}
+
 void TPDFCanvasSink::DrawImage(const TPDFImageDecoder& Decoder, const TPDFXForm& Matrix, uint32_t Fill) {
   const auto c = ImageCorners(Matrix);
-  // The bitmap painted need not be finer than the device pixels it covers.
-  const double drawnWidth = std::max(1.0, std::hypot(c[1].X - c[0].X, c[1].Y - c[0].Y));
-  const double drawnHeight = std::max(1.0, std::hypot(c[2].X - c[0].X, c[2].Y - c[0].Y));
+  double drawnWidth = 0, drawnHeight = 0;
+  ImageShownSize(Matrix, drawnWidth, drawnHeight);
   platform::Bitmap bitmap;
-  if (!Decoder.DrawableBitmap(Fill, bitmap, drawnWidth, drawnHeight)) return;
+  if (!Decoder.DrawableBitmap(Fill, bitmap, drawnWidth, drawnHeight)) {
+    if (Decoder.ValidImage()) AddWarning(Decoder.FSource, TPDFWarningKind::wkPictureLeftOut, LeftOutOfDrawing(Decoder));
+    return;
+  }
   FCanvas.DrawBitmap(bitmap, c[0].X, c[0].Y, c[1].X, c[1].Y, c[2].X, c[2].Y);
 }
 

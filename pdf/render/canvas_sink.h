@@ -39,6 +39,7 @@ class TPDFCanvasSink : public TPDFContentSink {
   void SetBlendMode(TPDFBlendMode Mode) override { FCanvas.SetBlendMode(Mode); }
   double ShowGlyphRun(const TPDFGlyphRun& Run) override;
   void DrawImage(const TPDFImageDecoder& Decoder, const TPDFXForm& Matrix, uint32_t Fill) override;
+  void ImageShownSize(const TPDFXForm& Matrix, double& Width, double& Height) const override;
 
  private:
   void ApplyFillState(const TPDFGraphicsState& State, const TPDFXForm& CTM, TPDFFillMode Mode);

@@ -52,10 +52,15 @@ double TPDFCellImageSink::ShowGlyphRun(const TPDFGlyphRun& Run) {
   return WalkGlyphs(Run, [](double&, double&, const std::string&) {});
 }
 
+void TPDFCellImageSink::ImageShownSize(const TPDFXForm& Matrix, double& Width, double& Height) const {
+  Width = UsablePixels(std::hypot(Matrix.eM11, Matrix.eM12), FScale);
+  Height = UsablePixels(std::hypot(Matrix.eM21, Matrix.eM22), FScale);
+}
+
 void TPDFCellImageSink::DrawImage(const TPDFImageDecoder& Decoder, const TPDFXForm& Matrix, uint32_t Fill) {
   if (++FImageCount > 1 || !Decoder.ValidImage()) return;
-  const double width = UsablePixels(std::hypot(Matrix.eM11, Matrix.eM12), FScale);
-  const double height = UsablePixels(std::hypot(Matrix.eM21, Matrix.eM22), FScale);
+  double width = 0, height = 0;
+  ImageShownSize(Matrix, width, height);
   if (!Decoder.DrawableBitmap(Fill, FImage.Pixels, width, height)) FImage.Pixels = {};
   FImage.Placement = Matrix;
 }

@@ -35,6 +35,7 @@ class TPDFCellImageSink : public TPDFContentSink {
   }
   double ShowGlyphRun(const TPDFGlyphRun& Run) override;
   void DrawImage(const TPDFImageDecoder& Decoder, const TPDFXForm& Matrix, uint32_t Fill) override;
+  void ImageShownSize(const TPDFXForm& Matrix, double& Width, double& Height) const override;
 
   // The cell's one image; false when the cell is not one image alone.
   bool TakeImage(TPDFCellImage& Out);

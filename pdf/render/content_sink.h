@@ -116,6 +116,9 @@ class TPDFContentSink {
   virtual void DrawImage(const TPDFImageDecoder& /*Decoder*/, const TPDFXForm& /*Matrix*/, uint32_t /*Fill*/) {}
   // An image was shown that Needs() asked not to be decoded: it was passed over.
   virtual void PassImageOver() {}
+  // The pixels the sides of an image placed by Matrix are shown at, so that
+  // the image is decoded no finer; 0 x 0 (the default) keeps the full size.
+  virtual void ImageShownSize(const TPDFXForm& /*Matrix*/, double& Width, double& Height) const { Width = Height = 0; }
 
   // Whether an annotation with the flags /F is shown: on screen, unless NoView.
   virtual bool ShowsAnnotation(int32_t Flags) const { return (Flags & 32) == 0; }

@@ -1,8 +1,10 @@
 #include "pdf/render/image_list_sink.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
+#include "pdf/core/pdf_warnings.h"
 #include "pdf/graphics/pattern.h"
 #include "pdf/images/image_decoder.h"
 #include "pdf/render/glyph_walk.h"
@@ -107,6 +109,15 @@ double TPDFImageListSink::ShowGlyphRun(const TPDFGlyphRun& Run) {
   });
 }
 
+void TPDFImageListSink::ImageShownSize(const TPDFXForm& Matrix, double& Width, double& Height) const {
+  // A listed picture is written no finer than this many pixels an inch of
+  // the page it covers, finer than what prints it: a picture declared far
+  // larger than that costs memory for nothing anyone sees.
+  constexpr double kPixelsPerInch = 600;
+  Width = std::max(1.0, std::hypot(Matrix.eM11, Matrix.eM12) * kPixelsPerInch / 72);
+  Height = std::max(1.0, std::hypot(Matrix.eM21, Matrix.eM22) * kPixelsPerInch / 72);
+}
+
 void TPDFImageListSink::DrawImage(const TPDFImageDecoder& Decoder, const TPDFXForm& Matrix, uint32_t Fill) {
   // Images that did not decode have no data to hand out.
   if (FList == nullptr || !Decoder.ValidImage()) return;
@@ -118,15 +129,24 @@ void TPDFImageListSink::DrawImage(const TPDFImageDecoder& Decoder, const TPDFXFo
                       : space == "DeviceRGB"  ? 3 * bits
                       : space == "DeviceCMYK" ? 4 * bits
                                               : -1;
-  if (!PlacePictureAsShown(Decoder, Matrix, Fill, {FLeft, FBottom, FRight, FTop}, FTurn, item)) {
+  double shownWidth = 0, shownHeight = 0;
+  ImageShownSize(Matrix, shownWidth, shownHeight);
+  if (!PlacePictureAsShown(Decoder, Matrix, Fill, {FLeft, FBottom, FRight, FTop}, FTurn, item, shownWidth,
+                           shownHeight)) {
     item.ImageType = Decoder.FNativeType == TPDFImageListItemType::nitTIFF   ? TPDFImageListItemType::nitTIFF
                      : Decoder.FNativeType == TPDFImageListItemType::nitJPEG ? TPDFImageListItemType::nitJPEG
                                                                              : TPDFImageListItemType::nitBMP;
     item.ImageData = Decoder.NativeImageData();
-    item.PixelWidth = Decoder.FWidth;
-    item.PixelHeight = Decoder.FHeight;
+    // A bitmap decoded smaller for the size it is written at has its own sides.
+    const bool reduced = Decoder.FReductionX > 1 || Decoder.FReductionY > 1;
+    item.PixelWidth = reduced && Decoder.FBitmap != nullptr ? Decoder.FBitmap->Width() : Decoder.FWidth;
+    item.PixelHeight = reduced && Decoder.FBitmap != nullptr ? Decoder.FBitmap->Height() : Decoder.FHeight;
     item.Corners = ImageCorners(Matrix);
   }
+  if (item.ImageData.empty())
+    AddWarning(Decoder.FSource, TPDFWarningKind::wkPictureLeftOut,
+               "image of " + std::to_string(Decoder.FWidth) + " x " + std::to_string(Decoder.FHeight) +
+                   " left out of the picture list: its data could not be made");
   FList->AddImage(std::move(item));
 }
 

@@ -46,6 +46,7 @@ class TPDFImageListSink : public TPDFContentSink {
   void EndPath() override;
   double ShowGlyphRun(const TPDFGlyphRun& Run) override;
   void DrawImage(const TPDFImageDecoder& Decoder, const TPDFXForm& Matrix, uint32_t Fill) override;
+  void ImageShownSize(const TPDFXForm& Matrix, double& Width, double& Height) const override;
 
  private:
   // A clip as the list follows it: an upright rectangle, or another shape.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "pdf/images/image_reduction.h"
 #include "pdf/render/graphics_state.h"
 #include "pdf/render/page_turn.h"
 
@@ -34,17 +35,15 @@ void PixelRange(double From, double To, int32_t Count, int32_t& First, int32_t& 
   Last = std::clamp(static_cast<int32_t>(std::nearbyint(To * Count)), First + 1, Count);
 }
 
-// The image with its soft mask, explicit mask or colour key laid over a
-// white page, as an opaque picture: the formats the converter writes, and
-// most readers of the listed bytes, carry no transparency, and the colours
-// under a hidden part are often black. False when the mask hides nothing
-// (the native data then show the image as it is) or no bitmap was made.
-bool MaskedOverWhite(const TPDFImageDecoder& Decoder, platform::Bitmap& Out) {
+// The image as drawn no finer than Width x Height, laid over a white page
+// as an opaque picture; Hides tells whether any of it was not opaque. False
+// when no bitmap was made.
+bool OverWhite(const TPDFImageDecoder& Decoder, double Width, double Height, platform::Bitmap& Out, bool& Hides) {
   platform::Bitmap drawn;
-  if (!Decoder.DrawableBitmap(platform::clWhite, drawn)) return false;
+  if (!Decoder.DrawableBitmap(platform::clWhite, drawn, Width, Height)) return false;
   std::string error;
   if (!Out.SetSize(drawn.Width(), drawn.Height(), platform::TPixelFormat::pf24bit, error)) return false;
-  bool hides = false;
+  bool& hides = Hides;
   for (int32_t y = 0; y < drawn.Height(); ++y) {
     const uint8_t* from = drawn.ScanLine(y);
     uint8_t* to = Out.ScanLine(y);
@@ -54,7 +53,28 @@ bool MaskedOverWhite(const TPDFImageDecoder& Decoder, platform::Bitmap& Out) {
       for (int i = 0; i < 3; ++i) to[i] = static_cast<uint8_t>((from[i] * alpha + 255 * (255 - alpha) + 127) / 255);
     }
   }
-  return hides;
+  return true;
+}
+
+// The image with its soft mask, explicit mask or colour key laid over a
+// white page, as an opaque picture: the formats the converter writes, and
+// most readers of the listed bytes, carry no transparency, and the colours
+// under a hidden part are often black. False when the mask hides nothing
+// (the native data then show the image as it is) or no bitmap was made.
+bool MaskedOverWhite(const TPDFImageDecoder& Decoder, double Width, double Height, platform::Bitmap& Out) {
+  bool hides = false;
+  return OverWhite(Decoder, Width, Height, Out, hides) && hides;
+}
+
+// Whether the native data would be the decoder's whole bitmap though it has
+// so many more pixels than the picture is written at that the picture made
+// smaller, at 24 bits a pixel, takes fewer bytes: a page of a few bytes can
+// declare a bitmap of a gigabyte once the converter widens it to colour.
+bool LargerThanWritten(const TPDFImageDecoder& Decoder, double Width, double Height) {
+  if (Decoder.FImageStream || Decoder.FBitmap == nullptr || Decoder.FBitmap->Empty()) return false;
+  const int64_t fx = ReductionFactor(Decoder.FBitmap->Width(), Width);
+  const int64_t fy = ReductionFactor(Decoder.FBitmap->Height(), Height);
+  return fx * fy > 1 && fx * fy * Decoder.FBitmap->BitsPerPixel() >= 24;
 }
 
 // Area as a viewer shows the page turned by Turn; View maps the page's user
@@ -161,7 +181,8 @@ bool CropToArea(platform::Bitmap& Picture, TPDFXForm& Placement, const TPDFPageA
 }
 
 bool PlacePictureAsShown(const TPDFImageDecoder& Decoder, const TPDFXForm& Placement, platform::TColor Fill,
-                         const TPDFPageArea& Area, int32_t Turn, TPDFImageListItem& Item) {
+                         const TPDFPageArea& Area, int32_t Turn, TPDFImageListItem& Item, double ShownWidth,
+                         double ShownHeight) {
   const TPDFMaskType mask = Decoder.FMaskType;
   // Upright and cut as the viewer shows the page, then placed back in the
   // page's own space.
@@ -176,9 +197,12 @@ bool PlacePictureAsShown(const TPDFImageDecoder& Decoder, const TPDFXForm& Place
   platform::Bitmap drawable, decoded, picture;
   const platform::Bitmap* source = nullptr;
   if (mask == TPDFMaskType::mtStencil) {
-    if (Decoder.DrawableBitmap(Fill, drawable)) source = &drawable;
-  } else if (mask != TPDFMaskType::mtNone && MaskedOverWhite(Decoder, drawable)) {
+    if (Decoder.DrawableBitmap(Fill, drawable, ShownWidth, ShownHeight)) source = &drawable;
+  } else if (mask != TPDFMaskType::mtNone && MaskedOverWhite(Decoder, ShownWidth, ShownHeight, drawable)) {
     source = &drawable;
+  } else if (mask == TPDFMaskType::mtNone && LargerThanWritten(Decoder, ShownWidth, ShownHeight)) {
+    bool hides = false;
+    if (OverWhite(Decoder, ShownWidth, ShownHeight, drawable, hides)) source = &drawable;
   } else if (moved) {
     source = Decoder.SourceBitmap(decoded);
   }

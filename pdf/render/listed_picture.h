@@ -56,8 +56,10 @@ bool CropToArea(platform::Bitmap& Picture, TPDFXForm& Placement, const TPDFPageA
 // Fill, a masked picture over white, a picture turned upright on the page
 // turned by Turn (its quarter turn, 0 to 270), a picture cut to Area. The
 // corners stay in the page's own user space. False, with Item untouched, when
-// the native data already show it.
+// the native data already show it. A stencil or masked picture is made no
+// finer than ShownWidth x ShownHeight pixels allow (0 keeps its full size).
 bool PlacePictureAsShown(const TPDFImageDecoder& Decoder, const TPDFXForm& Placement, platform::TColor Fill,
-                         const TPDFPageArea& Area, int32_t Turn, TPDFImageListItem& Item);
+                         const TPDFPageArea& Area, int32_t Turn, TPDFImageListItem& Item, double ShownWidth = 0,
+                         double ShownHeight = 0);
 
 }  // namespace pdf

@@ -380,6 +380,8 @@ class TPDFRenderer {
   std::unique_ptr<TPDFImageDecoder> NewImageDecoder();
   void TrimImageCache();
   void ChargeImagePaint();
+  // Whether a cached decoder's bitmap serves an image shown at this size.
+  static bool DecodedFor(const TPDFImageDecoder& Decoder, double ShownWidth, double ShownHeight);
   void DoInlineImage(TRun& Run);
   // Whether the sink is handed the inline image met now.
   bool TakesInlineImage() const;

@@ -4,8 +4,12 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <new>
+#include <string>
 
 #include "pdf/core/object_cast.h"
+#include "pdf/core/pdf_warnings.h"
+#include "pdf/images/image_reduction.h"
 #include "pdf/images/inline_image.h"
 #include "pdf/render/listed_picture.h"
 #include "pdf/render/renderer_run.h"
@@ -38,6 +42,13 @@ std::string NameText(std::string_view Token) {
     }
   }
   return name;
+}
+
+// The warning for an image whose decoding failed with E.
+std::string LeftOutMessage(const TPDFImageDecoder& Decoder, const std::exception& E) {
+  const bool memory = dynamic_cast<const std::bad_alloc*>(&E) != nullptr;
+  return "image of " + std::to_string(Decoder.FWidth) + " x " + std::to_string(Decoder.FHeight) +
+         " left out: " + (memory ? std::string("not enough memory to decode it") : std::string(E.what()));
 }
 
 }  // namespace
@@ -125,10 +136,18 @@ std::unique_ptr<TPDFImageDecoder> TPDFRenderer::NewImageDecoder() {
 
 void TPDFRenderer::DoImage(TRun& Run, TPDFStream* Image, TPDFIndRef* Ref) {
   const int64_t hash = Ref != nullptr ? (int64_t{Ref->GenNum} << 32) + static_cast<uint32_t>(Ref->ObjNum) : 0;
+  double shownWidth = 0, shownHeight = 0;
+  FSink->ImageShownSize(CanvasMat, shownWidth, shownHeight);
   TPDFImageDecoder* decoder = nullptr;
   if (Ref != nullptr) {
-    for (const TPDFDecodedImage& cached : FImageCollection) {
-      if (cached.Hash == hash) decoder = cached.ID.get();
+    for (auto cached = FImageCollection.begin(); cached != FImageCollection.end(); ++cached) {
+      if (cached->Hash != hash) continue;
+      // An image decoded smaller for another size is decoded anew for this one.
+      if (!DecodedFor(*cached->ID, shownWidth, shownHeight)) {
+        FImageCollection.erase(cached);
+        break;
+      }
+      decoder = cached->ID.get();
     }
   }
   std::unique_ptr<TPDFImageDecoder> once;
@@ -137,6 +156,8 @@ void TPDFRenderer::DoImage(TRun& Run, TPDFStream* Image, TPDFIndRef* Ref) {
     const auto corners = ImageCorners(CanvasMat);
     made->FHorizontalSize = std::fabs(corners[0].X - corners[1].X) / FDPI;
     made->FVerticalSize = std::fabs(corners[0].Y - corners[2].Y) / FDPI;
+    made->FDrawnWidth = shownWidth;
+    made->FDrawnHeight = shownHeight;
     if (FSink->Needs().NativeImages) made->FDecodeMode = TPDFImageDecodeMode::dmToNative;
     made->FOnDecrypt = OnDecrypt;
     made->FOnEncrypt = OnEncrypt;
@@ -146,8 +167,9 @@ void TPDFRenderer::DoImage(TRun& Run, TPDFStream* Image, TPDFIndRef* Ref) {
     try {
       made->LoadFromPDFStream(Image);
       failed = made->FLoadException;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
       failed = true;
+      AddWarning(Image, TPDFWarningKind::wkPictureLeftOut, LeftOutMessage(*made, e));
     }
     if (Ref != nullptr && OnEncrypt) OnEncrypt(Image, Ref);
     // An image that cannot be decoded is left out; the rest of the page goes on.
@@ -169,6 +191,15 @@ void TPDFRenderer::DoImage(TRun& Run, TPDFStream* Image, TPDFIndRef* Ref) {
   }
   ChargeImagePaint();
   FSink->DrawImage(*decoder, CanvasMat, Run.State.FillColor);
+}
+
+bool TPDFRenderer::DecodedFor(const TPDFImageDecoder& Decoder, double ShownWidth, double ShownHeight) {
+  // A whole bitmap serves any size. A smaller one serves only the size whose
+  // blocks it was made in: other blocks would show the image otherwise than
+  // a bitmap decoded for that size.
+  if (Decoder.FReductionX == 1 && Decoder.FReductionY == 1) return true;
+  return Decoder.FReductionX == ReductionFactor(Decoder.FWidth, ShownWidth) &&
+         Decoder.FReductionY == ReductionFactor(Decoder.FHeight, ShownHeight);
 }
 
 void TPDFRenderer::ChargeImagePaint() {
@@ -210,9 +241,12 @@ void TPDFRenderer::DoInlineImage(TRun& Run) {
   }
   std::unique_ptr<TPDFImageDecoder> decoder = NewImageDecoder();
   if (FSink->Needs().NativeImages) decoder->FDecodeMode = TPDFImageDecodeMode::dmToNative;
+  FSink->ImageShownSize(CanvasMat, decoder->FDrawnWidth, decoder->FDrawnHeight);
   try {
     decoder->LoadFromInlineImage(image, Run.Resources != nullptr ? Run.Resources->Owner() : nullptr);
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    // Told against the resources: an inline image is no object of its own.
+    AddWarning(Run.Resources, TPDFWarningKind::wkPictureLeftOut, "inline " + LeftOutMessage(*decoder, e));
     return;
   }
   ChargeImagePaint();

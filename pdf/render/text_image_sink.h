@@ -37,6 +37,9 @@ class TPDFTextImageSink : public TPDFContentSink {
     FImages.DrawImage(Decoder, Matrix, Fill);
   }
   void PassImageOver() override { FImagesPassedOver = true; }
+  void ImageShownSize(const TPDFXForm& Matrix, double& Width, double& Height) const override {
+    FImages.ImageShownSize(Matrix, Width, Height);
+  }
 
   // False once a Type 3 font was shown: its glyph procedures, which may show
   // images, are not run here (their content must not reach the funnel, and

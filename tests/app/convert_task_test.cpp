@@ -875,7 +875,9 @@ TEST_F(ConvertTest, TargetNamesDropOnlyAFinalPdf) {
 }
 
 // A page whose text surrounds a picture of 1 x 40000 pixels, taller than any
-// picture the writer can read back when it writes the document.
+// picture the writer can read back when it writes the document. Its samples
+// are of one bit: those are listed at their full size however small the
+// picture is shown.
 std::string TallPicturePdf() {
   testsupport::PdfBuilder b;
   b.SetObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
@@ -886,11 +888,51 @@ std::string TallPicturePdf() {
                      "BT /F1 12 Tf 72 60 Td (Below) Tj ET");
   b.SetObject(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
   std::string rows(40000, '\0');
-  for (size_t i = 0; i < rows.size(); ++i) rows[i] = static_cast<char>(i % 251);
-  b.SetStream(6, "/Type /XObject /Subtype /Image /Width 1 /Height 40000 /ColorSpace /DeviceGray /BitsPerComponent 8",
+  for (size_t i = 0; i < rows.size(); ++i) rows[i] = static_cast<char>(i % 3 == 0 ? 0x80 : 0);
+  b.SetStream(6, "/Type /XObject /Subtype /Image /Width 1 /Height 40000 /ColorSpace /DeviceGray /BitsPerComponent 1",
               rows);
   b.SetTrailer("/Root 1 0 R");
   return b.Build();
+}
+
+// A page whose text surrounds a picture of the image dictionary Entries and Data.
+std::string PicturePdf(const std::string& Entries, const std::string& Data) {
+  testsupport::PdfBuilder b;
+  b.SetObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  b.SetObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  b.SetObject(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 5 0 R >> "
+                 "/XObject << /Im1 6 0 R >> >> /Contents 4 0 R >>");
+  b.SetStream(4, "", "BT /F1 12 Tf 72 700 Td (Above) Tj ET q 200 0 0 200 100 300 cm /Im1 Do Q "
+                     "BT /F1 12 Tf 72 60 Td (Below) Tj ET");
+  b.SetObject(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+  b.SetStream(6, "/Type /XObject /Subtype /Image " + Entries, Data);
+  b.SetTrailer("/Root 1 0 R");
+  return b.Build();
+}
+
+TEST_F(ConvertTest, PictureLeftOutIsNamedInAWarning) {
+  struct Case {
+    const char* Name;
+    std::string Entries, Data, Told;
+  };
+  const Case cases[] = {
+      {"three bytes of two million samples", "/Width 2000 /Height 1000 /ColorSpace /DeviceGray /BitsPerComponent 8",
+       "abc", "image object 6: image undecodable; left out"},
+      // Handed to the writer as it is, which cannot read it.
+      {"JPEG data that is none", "/Width 64 /Height 64 /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /DCTDecode",
+       "no JPEG here", "page 1: a picture was left out (its data could not be read)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Add(Input("u.pdf", PicturePdf(c.Entries, c.Data)));
+    const std::vector<TConvertReport> reports = Convert(u".rtf");
+    ASSERT_EQ(reports.size(), 1u);
+    ASSERT_TRUE(reports[0].Converted()) << reports[0].Error;
+    EXPECT_EQ(reports[0].Warnings, (std::vector<std::string>{c.Told}));
+    EXPECT_NE(Rtf("u.rtf").find("Below"), std::string::npos);
+    std::filesystem::remove(Out() / "u.rtf");
+    Docs.clear();
+  }
 }
 
 TEST_F(ConvertTest, PictureTheWriterCannotReadBackIsLeftOutWithAWarning) {

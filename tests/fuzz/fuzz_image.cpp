@@ -21,6 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   for (const auto mode : {pdf::TPDFImageDecodeMode::dmToBitmap, pdf::TPDFImageDecodeMode::dmToNative}) {
     pdf::TPDFImageDecoder decoder;
     decoder.FDecodeMode = mode;
+    // Shown at most this large, as the canvas and the picture list ask: a
+    // large declared image is decoded smaller, row by row.
+    decoder.FDrawnWidth = decoder.FDrawnHeight = 300;
     decoder.LoadFromPDFStream(stream);
     // Sizes up to the decoder's cap are legal; the run only looks at the
     // drawing of small ones, so that each run stays short. A JBIG2 page

@@ -59,9 +59,12 @@ warning: xref, offset 0: cross-reference section unreadable
 warning: repair: object index rebuilt by scanning the file: 3 objects found" \
   bash -c "'$probe' info '$seeds/cut.pdf' --warnings | sed -n '/^warnings:/,\$p'"
 expect "warnings of a page" "warnings: 2
-warning: image, object 5, offset 329: image undecodable; left out
+warning: picture left out, object 5, offset 329: image undecodable; left out
 warning: content, object 3, offset 115: Error rendering image" \
   bash -c "'$probe' info '$seeds/narrow_image.pdf' --warnings | sed -n '/^warnings:/,\$p'"
+# A picture left out of the list is named on standard error.
+expect "picture left out of the list" "warning: object 5: image undecodable; left out" \
+  bash -c "'$probe' images '$seeds/narrow_image.pdf' all 2>&1 >/dev/null"
 expect "no warnings" "warnings: 0" bash -c "'$probe' info '$seeds/classic.pdf' --warnings | tail -1"
 expect "wrong password" "error: 404 password refused" "$probe" info "$seeds/aes128.pdf" --password nope
 expect "not a PDF file" "error: 401 cannot open or parse" "$probe" info "$0"

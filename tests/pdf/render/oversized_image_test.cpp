@@ -30,6 +30,25 @@ rendertest::PageSpec ImagesPage(int Count, const std::string& Dict, const std::s
   return spec;
 }
 
+// A JBIG2 stream of one page information segment and nothing on the page.
+std::string JBIG2PageOnly(uint32_t Width, uint32_t Height) {
+  const auto be32 = [](std::string& Out, uint32_t V) {
+    for (int shift = 24; shift >= 0; shift -= 8) Out += static_cast<char>((V >> shift) & 0xFF);
+  };
+  std::string out;
+  be32(out, 0);               // segment number
+  out += '\x30';              // page information
+  out += '\x00';              // no referred segments
+  out += '\x01';              // page 1
+  be32(out, 19);              // data length
+  be32(out, Width);
+  be32(out, Height);
+  be32(out, 0);               // resolution
+  be32(out, 0);
+  out += std::string(3, '\0');  // flags, striping
+  return out;
+}
+
 // The most bytes Work held at once beyond what was live before it.
 template <class Work>
 int64_t PeakOf(Work&& W) {
@@ -46,6 +65,8 @@ TEST(OversizedImage, ListingAndDrawingFollowTheDataNotTheDeclaredSize) {
     rendertest::PageSpec Spec;
     int32_t Listed;
     int64_t Least, Most;
+    // Listed smaller than declared, for the size it is written at.
+    bool ListedSmall = false;
   } cases[] = {
       {"1 x 268,435,456 RGB with 16 bytes",
        ImagesPage(1, "/Width 1 /Height 268435456 /ColorSpace /DeviceRGB /BitsPerComponent 8", data16), 0, 0, 16 * kMiB},
@@ -66,6 +87,34 @@ TEST(OversizedImage, ListingAndDrawingFollowTheDataNotTheDeclaredSize) {
        ImagesPage(1, "/Width 4000 /Height 4000 /ColorSpace /DeviceGray /BitsPerComponent 1 /Filter /FlateDecode",
                   pdf::FlateEncodeString(std::string(2000000, '\x55'))),
        1, 2000000, 32 * kMiB},
+      // Declared far larger than it is shown, with a sixteenth of its data:
+      // decoded row by row into a bitmap of the size shown or listed, never
+      // the 192 MB of its declared size.
+      {"8192 x 8192 RGB with a sixteenth of its data, Flate",
+       ImagesPage(1, "/Width 8192 /Height 8192 /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /FlateDecode",
+                  pdf::FlateEncodeString(std::string(size_t{8192} * 3 * 512, '\x40'))),
+       1, 12 * kMiB, 48 * kMiB, true},
+      // Four whole images shown small: each is held at the size shown or
+      // listed, not as four whole bitmaps and their copies.
+      {"four 4000 x 4000 grey with all their data, Flate",
+       ImagesPage(4, "/Width 4000 /Height 4000 /ColorSpace /DeviceGray /BitsPerComponent 8 /Filter /FlateDecode",
+                  pdf::FlateEncodeString(std::string(size_t{4000} * 4000, '\x40'))),
+       4, 16000000, 160 * kMiB, true},
+      // A few bytes of fax data for an 8192 x 8192 stencil: its listed
+      // picture is made for the size it is shown at, not 256 MB of 32 bits.
+      // The fax and JBIG2 decoders hold a byte a pixel while they decode.
+      {"8192 x 8192 fax stencil of 16 bytes",
+       ImagesPage(1,
+                  "/Width 8192 /Height 8192 /ImageMask true /BitsPerComponent 1 /Filter /CCITTFaxDecode "
+                  "/DecodeParms << /K -1 /Columns 8192 /Rows 8192 >>",
+                  std::string(16, '\xFF')),
+       1, 0, 96 * kMiB, true},
+      // A JBIG2 page of 2^28 pixels in 19 bytes: listed smaller, so that the
+      // converter does not widen a gigabyte of colour from it.
+      {"JBIG2 page of 16384 x 16384 and nothing else",
+       ImagesPage(1, "/Width 16384 /Height 16384 /ColorSpace /DeviceGray /BitsPerComponent 1 /Filter /JBIG2Decode",
+                  JBIG2PageOnly(16384, 16384)),
+       1, 0, 384 * kMiB, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -74,6 +123,12 @@ TEST(OversizedImage, ListingAndDrawingFollowTheDataNotTheDeclaredSize) {
     const int64_t listing = PeakOf([&] { list = pdf::GetImageList(*doc->PageTree(), {}); });
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->ImageCount(), c.Listed);
+    // No finer than 600 pixels an inch of the 100 x 400 points it is shown
+    // over, short of a halving.
+    for (int32_t i = 1; c.ListedSmall && i <= list->ImageCount(); ++i) {
+      EXPECT_LT(list->ImagePixelWidth(i), 2 * 834);
+      EXPECT_LT(list->ImagePixelHeight(i), 2 * 3334);
+    }
     EXPECT_GE(listing, c.Least);
     EXPECT_LT(listing, c.Most);
     const int64_t drawing = PeakOf([&] {

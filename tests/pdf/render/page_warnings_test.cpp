@@ -124,9 +124,9 @@ TEST(PageWarnings, UndecodableImageIsLeftOut) {
   const Case cases[] = {
       {"JPEG data that is none",
        ImagePage("/Width 4 /Height 4 /ColorSpace /DeviceRGB /Filter /DCTDecode", "no JPEG here"),
-       "image 10 DCTDecode image undecodable; left out"},
+       "picture left out 10 DCTDecode image undecodable; left out"},
       {"samples far short of the size", ImagePage("/Width 2000 /Height 1000 /ColorSpace /DeviceGray", "abc"),
-       "image 10 image undecodable; left out"},
+       "picture left out 10 image undecodable; left out"},
   };
   for (const Case& c : cases) {
     auto doc = rendertest::LoadPage(c.Spec);
