@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "pdf/images/image_reduction.h"
 #include "pdf/render/graphics_state.h"
@@ -123,6 +124,24 @@ TPDFImageTurn UprightTurn(const TPDFXForm& M) {
   return best;
 }
 
+namespace {
+
+// Row Y of a palette bitmap as B, G, R bytes, one palette look-up per pixel.
+void PaletteRowToBGR(const platform::Bitmap& Source, int32_t Y, uint8_t* Out) {
+  const uint8_t* row = Source.ScanLine(Y);
+  const int bits = Source.BitsPerPixel();
+  const std::vector<platform::TColor>& palette = Source.Palette;
+  for (int32_t x = 0; x < Source.Width(); ++x, Out += 3) {
+    const uint8_t index = bits == 1 ? (row[x >> 3] >> (7 - (x & 7))) & 1 : row[x];
+    const platform::TColor c = index < palette.size() ? palette[index] : platform::clBlack;
+    Out[0] = platform::GetBValue(c);
+    Out[1] = platform::GetGValue(c);
+    Out[2] = platform::GetRValue(c);
+  }
+}
+
+}  // namespace
+
 bool TurnBitmap(const platform::Bitmap& Source, TPDFImageTurn Turn, platform::Bitmap& Out) {
   if (Source.Empty()) return false;
   const int32_t w = Source.Width(), h = Source.Height();
@@ -134,10 +153,15 @@ bool TurnBitmap(const platform::Bitmap& Source, TPDFImageTurn Turn, platform::Bi
   }
   const bool direct = alpha || Source.PixelFormat() == platform::TPixelFormat::pf24bit;
   const size_t bytes = alpha ? 4 : 3;
+  // A palette picture that is not turned a quarter reads each of its rows
+  // whole, once; a quarter turn reads a column per row and looks each pixel up.
+  const bool palette = Source.BitsPerPixel() == 1 || Source.BitsPerPixel() == 8;
+  std::vector<uint8_t> widened(direct || Turn.Swap || !palette ? 0 : static_cast<size_t>(w) * 3);
   for (int32_t y = 0; y < outH; ++y) {
     uint8_t* row = Out.ScanLine(y);
     // Columns of the turned picture count from its left, rows of both from the bottom.
     const int32_t up = outH - 1 - y;
+    if (!widened.empty()) PaletteRowToBGR(Source, h - 1 - (Turn.FlipY ? h - 1 - up : up), widened.data());
     for (int32_t x = 0; x < outW; ++x) {
       int32_t u = Turn.Swap ? up : x, v = Turn.Swap ? x : up;
       if (Turn.FlipX) u = w - 1 - u;
@@ -146,6 +170,8 @@ bool TurnBitmap(const platform::Bitmap& Source, TPDFImageTurn Turn, platform::Bi
       uint8_t* to = row + static_cast<size_t>(x) * bytes;
       if (direct) {
         std::memcpy(to, Source.ScanLine(sy) + static_cast<size_t>(u) * bytes, bytes);
+      } else if (!widened.empty()) {
+        std::memcpy(to, widened.data() + static_cast<size_t>(u) * 3, 3);
       } else {
         const platform::TColor c = Source.Pixel(u, sy);
         to[0] = platform::GetBValue(c);

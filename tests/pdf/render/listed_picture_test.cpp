@@ -293,3 +293,36 @@ TEST(ListedPicture, PicturesOfATurnedPageAreListedUprightAsTheViewerShowsThePage
     EXPECT_NEAR(bottomRight.Y, c.BottomRight.Y, 1e-9);
   }
 }
+
+TEST(ListedPicture, PalettePicturesTurnAsTheirColourTwinsDo) {
+  // A 5 x 3 picture of odd width in 1 and 8 bits, and the same colours in
+  // 24 bits: every turn gives the same pixels whatever the source's format.
+  std::string error;
+  platform::Bitmap colours;
+  ASSERT_TRUE(colours.SetSize(5, 3, platform::TPixelFormat::pf24bit, error));
+  for (const platform::TPixelFormat format : {platform::TPixelFormat::pf1bit, platform::TPixelFormat::pf8bit}) {
+    platform::Bitmap source;
+    ASSERT_TRUE(source.SetSize(5, 3, format, error));
+    source.Palette = {kRed, kBlue};
+    if (format == platform::TPixelFormat::pf8bit) source.Palette.push_back(kWhite);
+    for (int32_t y = 0; y < 3; ++y) {
+      for (int32_t x = 0; x < 5; ++x) {
+        const uint8_t index = static_cast<uint8_t>((x * 7 + y * 3) % source.Palette.size());
+        source.SetIndex(x, y, index);
+        colours.SetPixel(x, y, source.Palette[index]);
+      }
+    }
+    for (int turn = 0; turn < 8; ++turn) {
+      const pdf::TPDFImageTurn t{(turn & 1) != 0, (turn & 2) != 0, (turn & 4) != 0};
+      platform::Bitmap fromPalette, fromColours;
+      ASSERT_TRUE(pdf::TurnBitmap(source, t, fromPalette));
+      ASSERT_TRUE(pdf::TurnBitmap(colours, t, fromColours));
+      ASSERT_EQ(fromPalette.Width(), fromColours.Width());
+      for (int32_t y = 0; y < fromColours.Height(); ++y) {
+        for (int32_t x = 0; x < fromColours.Width(); ++x) {
+          EXPECT_EQ(fromPalette.Pixel(x, y), fromColours.Pixel(x, y)) << turn << " at " << x << "," << y;
+        }
+      }
+    }
+  }
+}
