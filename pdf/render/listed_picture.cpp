@@ -126,14 +126,19 @@ TPDFImageTurn UprightTurn(const TPDFXForm& M) {
 
 namespace {
 
-// Row Y of a palette bitmap as B, G, R bytes, one palette look-up per pixel.
-void PaletteRowToBGR(const platform::Bitmap& Source, int32_t Y, uint8_t* Out) {
+// Row Y of a bitmap without direct colours as B, G, R bytes.
+void RowToBGR(const platform::Bitmap& Source, int32_t Y, uint8_t* Out) {
   const uint8_t* row = Source.ScanLine(Y);
   const int bits = Source.BitsPerPixel();
   const std::vector<platform::TColor>& palette = Source.Palette;
   for (int32_t x = 0; x < Source.Width(); ++x, Out += 3) {
-    const uint8_t index = bits == 1 ? (row[x >> 3] >> (7 - (x & 7))) & 1 : row[x];
-    const platform::TColor c = index < palette.size() ? palette[index] : platform::clBlack;
+    platform::TColor c;
+    if (bits == 1 || bits == 8) {
+      const uint8_t index = bits == 1 ? (row[x >> 3] >> (7 - (x & 7))) & 1 : row[x];
+      c = index < palette.size() ? palette[index] : platform::clBlack;
+    } else {
+      c = Source.Pixel(x, Y);
+    }
     Out[0] = platform::GetBValue(c);
     Out[1] = platform::GetGValue(c);
     Out[2] = platform::GetRValue(c);
@@ -153,31 +158,18 @@ bool TurnBitmap(const platform::Bitmap& Source, TPDFImageTurn Turn, platform::Bi
   }
   const bool direct = alpha || Source.PixelFormat() == platform::TPixelFormat::pf24bit;
   const size_t bytes = alpha ? 4 : 3;
-  // A palette picture that is not turned a quarter reads each of its rows
-  // whole, once; a quarter turn reads a column per row and looks each pixel up.
-  const bool palette = Source.BitsPerPixel() == 1 || Source.BitsPerPixel() == 8;
-  std::vector<uint8_t> widened(direct || Turn.Swap || !palette ? 0 : static_cast<size_t>(w) * 3);
-  for (int32_t y = 0; y < outH; ++y) {
-    uint8_t* row = Out.ScanLine(y);
-    // Columns of the turned picture count from its left, rows of both from the bottom.
-    const int32_t up = outH - 1 - y;
-    if (!widened.empty()) PaletteRowToBGR(Source, h - 1 - (Turn.FlipY ? h - 1 - up : up), widened.data());
-    for (int32_t x = 0; x < outW; ++x) {
-      int32_t u = Turn.Swap ? up : x, v = Turn.Swap ? x : up;
-      if (Turn.FlipX) u = w - 1 - u;
-      if (Turn.FlipY) v = h - 1 - v;
-      const int32_t sy = h - 1 - v;
-      uint8_t* to = row + static_cast<size_t>(x) * bytes;
-      if (direct) {
-        std::memcpy(to, Source.ScanLine(sy) + static_cast<size_t>(u) * bytes, bytes);
-      } else if (!widened.empty()) {
-        std::memcpy(to, widened.data() + static_cast<size_t>(u) * 3, 3);
-      } else {
-        const platform::TColor c = Source.Pixel(u, sy);
-        to[0] = platform::GetBValue(c);
-        to[1] = platform::GetGValue(c);
-        to[2] = platform::GetRValue(c);
-      }
+  // Each source row is read once (widened once when it holds palette
+  // indexes) and its pixels are put where the turn takes them.
+  std::vector<uint8_t> widened(direct ? 0 : static_cast<size_t>(w) * 3);
+  for (int32_t sy = 0; sy < h; ++sy) {
+    if (!direct) RowToBGR(Source, sy, widened.data());
+    const uint8_t* from = direct ? Source.ScanLine(sy) : widened.data();
+    // Rows of the source count from its top, those of the turn from the bottom.
+    const int32_t v = Turn.FlipY ? sy : h - 1 - sy;
+    for (int32_t u = 0; u < w; ++u, from += bytes) {
+      const int32_t across = Turn.FlipX ? w - 1 - u : u;
+      const int32_t x = Turn.Swap ? v : across, up = Turn.Swap ? across : v;
+      std::memcpy(Out.ScanLine(outH - 1 - up) + static_cast<size_t>(x) * bytes, from, bytes);
     }
   }
   return true;
