@@ -162,7 +162,8 @@ class Tool:
 def has_text_on_every_page(doc):
     """True when pdftotext finds a word on each page of doc."""
     for page in range(1, doc.pages + 1):
-        done = subprocess.run(['pdftotext', '-q', '-f', str(page), '-l', str(page)] + doc.poppler + [doc.path, '-'],
+        done = subprocess.run(['pdftotext', '-q', '-enc', 'UTF-8', '-f', str(page), '-l', str(page)] + doc.poppler
+                              + [doc.path, '-'],
                               capture_output=True)
         if done.returncode != 0 or not done.stdout.strip():
             return False

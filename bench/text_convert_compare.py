@@ -20,25 +20,18 @@ import argparse
 import os
 import shutil
 import statistics
-import subprocess
 import sys
 import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from speed_compare import CONVERT_MAX_PAGES, Doc, pages_of, read_manifest, run  # noqa: E402
-
-
-def page_has_text(doc, page):
-    done = subprocess.run(['pdftotext', '-q', '-enc', 'UTF-8', '-f', str(page), '-l', str(page)] + doc.poppler
-                          + [doc.path, '-'], capture_output=True)
-    return done.returncode == 0 and done.stdout.strip() != b''
+from speed_compare import CONVERT_MAX_PAGES, Doc, has_text_on_every_page, pages_of, read_manifest, run  # noqa: E402
 
 
 def text_docs(corpus):
     rows = [r for r in read_manifest(corpus) if 0 < pages_of(r) <= CONVERT_MAX_PAGES]
     docs = [Doc(os.path.join(corpus, r['file']), pages_of(r), r) for r in rows]
-    return [d for d in docs if all(page_has_text(d, p) for p in range(1, d.pages + 1))]
+    return [d for d in docs if has_text_on_every_page(d)]
 
 
 def timed(cmd):

@@ -15,6 +15,8 @@
 #include "tests/pdf/render/render_fixture.h"
 
 using namespace pdf;
+using rendertest::ContentCuts;
+using rendertest::FunnelText;
 using rendertest::PageSpec;
 using rendertest::RenderedPage;
 
@@ -22,16 +24,6 @@ namespace {
 
 const char kBefore[] = "BT /F1 12 Tf 72 720 Td (Kept) Tj ET 0 0 100 100 re f\n";
 const char kAfter[] = "\nBT /F1 12 Tf 72 690 Td (Later) Tj ET";
-
-std::vector<std::string> ContentCuts(const TPDFDocument& Doc) {
-  std::vector<std::string> cuts;
-  for (const TPDFWarning& w : Doc.Warnings().Items()) {
-    if (w.Kind == TPDFWarningKind::wkContentCut) cuts.push_back(w.Message);
-  }
-  return cuts;
-}
-
-std::string FunnelText(RenderedPage& Page) { return rendertest::Utf8(Page.Renderer.TextFunnel().GetCSV()); }
 
 }  // namespace
 

@@ -46,4 +46,16 @@ std::u16string Extract(const PageSpec& Spec, pdf::TPDFTextFunnel& Funnel, int Op
 
 std::string Utf8(const std::u16string& Text) { return platform::Utf16ToUtf8(Text); }
 
+std::string FunnelText(RenderedPage& Page) { return Utf8(Page.Renderer.TextFunnel().GetCSV()); }
+
+std::vector<std::string> ContentCuts(const pdf::TPDFDocument& Doc) {
+  std::vector<std::string> cuts;
+  for (const pdf::TPDFWarning& w : Doc.Warnings().Items()) {
+    if (w.Kind != pdf::TPDFWarningKind::wkContentCut) continue;
+    EXPECT_EQ(w.Message.rfind("Content cut: ", 0), 0u) << w.Message;
+    cuts.push_back(w.Message);
+  }
+  return cuts;
+}
+
 }  // namespace rendertest

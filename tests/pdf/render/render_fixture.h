@@ -7,6 +7,7 @@
 #include <memory>
 #include <stop_token>
 #include <string>
+#include <vector>
 
 #include "pdf/document/document.h"
 #include "pdf/fonts/font_collection.h"
@@ -46,5 +47,11 @@ struct RenderedPage {
   pdf::TPDFImageList List;
   pdf::TPDFRenderer Renderer;
 };
+
+// The text the page's funnel holds, as UTF-8 lines.
+std::string FunnelText(RenderedPage& Page);
+
+// The messages of Doc's "Content cut: " warnings.
+std::vector<std::string> ContentCuts(const pdf::TPDFDocument& Doc);
 
 }  // namespace rendertest

@@ -12,6 +12,8 @@
 #include "tests/pdf/render/render_fixture.h"
 
 using namespace pdf;
+using rendertest::ContentCuts;
+using rendertest::FunnelText;
 using rendertest::PageSpec;
 using rendertest::RenderedPage;
 
@@ -58,19 +60,6 @@ PageSpec Type3Page(bool Mutual) {
   return spec;
 }
 
-int ContentCuts(const TPDFDocument& Doc) {
-  int cuts = 0;
-  for (const TPDFWarning& w : Doc.Warnings().Items()) {
-    if (w.Kind == TPDFWarningKind::wkContentCut) {
-      ++cuts;
-      EXPECT_EQ(w.Message.rfind("Content cut: ", 0), 0u) << w.Message;
-    }
-  }
-  return cuts;
-}
-
-std::string FunnelText(RenderedPage& Page) { return rendertest::Utf8(Page.Renderer.TextFunnel().GetCSV()); }
-
 }  // namespace
 
 TEST(WorkBudget, FormFanOutIsCutOnceKeepingWhatWasDrawn) {
@@ -79,7 +68,7 @@ TEST(WorkBudget, FormFanOutIsCutOnceKeepingWhatWasDrawn) {
     const TPDFWorkBudget& budget = page.Renderer.WorkBudget();
     EXPECT_TRUE(budget.Spent());
     EXPECT_EQ(budget.Operators(), kMaxPageOperators + 1);
-    EXPECT_EQ(ContentCuts(*page.Doc), 1);
+    EXPECT_EQ(ContentCuts(*page.Doc).size(), 1u);
     if (dest == TPDFRenderDest::rdTextFunnel) {
       const std::string text = FunnelText(page);
       EXPECT_NE(text.find("Kept"), std::string::npos) << text;
@@ -104,7 +93,7 @@ TEST(WorkBudget, DiagonalStrokesCountTheRowsTheySpanAndRulesOnlyTheirLength) {
     spec.Content = body + kAfter;
     RenderedPage page(spec, TPDFRenderDest::rdBitmap);
     EXPECT_EQ(page.Renderer.WorkBudget().Spent(), diagonal);
-    EXPECT_EQ(ContentCuts(*page.Doc), diagonal ? 1 : 0);
+    EXPECT_EQ(ContentCuts(*page.Doc).size(), diagonal ? 1u : 0u);
   }
 }
 
@@ -117,7 +106,7 @@ TEST(WorkBudget, Type3GlyphsShowingTheirOwnFontDrawNothingMore) {
       // Each of the page's four glyphs runs its procedure, and for mutual
       // fonts each of those runs the other font's four once.
       EXPECT_LT(budget.Operators(), 200) << mutual;
-      EXPECT_EQ(ContentCuts(*page.Doc), 0);
+      EXPECT_EQ(ContentCuts(*page.Doc).size(), 0u);
       if (dest == TPDFRenderDest::rdTextFunnel) {
         EXPECT_NE(FunnelText(page).find("Later"), std::string::npos);
       }
@@ -141,7 +130,7 @@ TEST(WorkBudget, RealPagesAreCountedInOperatorsAndPageAreas) {
     EXPECT_FALSE(budget.Spent());
     EXPECT_EQ(budget.Operators(), 12);
     EXPECT_NEAR(budget.PaintedAreas(), 1.75 + 100.0 / (612 * 792), 1e-6) << static_cast<int>(dest);
-    EXPECT_EQ(ContentCuts(*page.Doc), 0);
+    EXPECT_EQ(ContentCuts(*page.Doc).size(), 0u);
   }
 }
 
@@ -171,6 +160,6 @@ TEST(WorkBudget, AStopRequestEndsThePageWithinABatchAndWithoutAWarning) {
     const TPDFWorkBudget& budget = page.Renderer.WorkBudget();
     EXPECT_TRUE(budget.Stopped());
     EXPECT_LE(budget.Operators(), kOperatorsPerStopCheck);
-    EXPECT_EQ(ContentCuts(*page.Doc), 0);
+    EXPECT_EQ(ContentCuts(*page.Doc).size(), 0u);
   }
 }
