@@ -44,6 +44,26 @@ struct TPixelRows {
   int32_t Height = 0;
 };
 
+// Sums[I] += W x Bytes[I] for Count bytes. The bulk runs a count that is a
+// whole number of vector widths over pointers that cannot overlap, which the
+// compiler turns into vector instructions; the last few bytes go one by one.
+[[gnu::noinline]] void AddWeighted(uint32_t* __restrict Sums, const uint8_t* __restrict Bytes, uint32_t W, size_t Count) {
+  const size_t Bulk = Count & ~size_t{31};
+  for (size_t I = 0; I < Bulk; ++I) Sums[I] += W * Bytes[I];
+  for (size_t I = Bulk; I < Count; ++I) Sums[I] += W * Bytes[I];
+}
+
+// Numerator / Divisor rounded down, without a division per channel: a
+// multiplication by the divisor's inverse is off by one at most (both are far
+// inside a double's 53 bits), and a comparison puts that right.
+uint64_t RoundedQuotient(uint64_t Numerator, uint64_t Divisor, double Inverse) {
+  // Through signed integers: both fit, and the conversions are single instructions.
+  auto Q = static_cast<uint64_t>(static_cast<int64_t>(static_cast<double>(static_cast<int64_t>(Numerator)) * Inverse));
+  if (Q * Divisor > Numerator) --Q;
+  if ((Q + 1) * Divisor <= Numerator) ++Q;
+  return Q;
+}
+
 bool Shrink(const TPixelRows& Source, int32_t Width, int32_t Height, Bitmap& Target) {
   if (Source.First == nullptr || Width < 1 || Height < 1 || Width > Source.Width || Height > Source.Height)
     return false;
@@ -52,34 +72,32 @@ bool Shrink(const TPixelRows& Source, int32_t Width, int32_t Height, Bitmap& Tar
   if (!Result.SetSize(Width, Height, TPixelFormat::pf24bit, Error)) return false;
   const std::vector<TSpan> Columns = Spans(Source.Width, Width);
   const std::vector<TSpan> Rows = Spans(Source.Height, Height);
-  const auto RowBytes = static_cast<size_t>(Source.Width) * 3;
+  // Every byte of a source row is summed, the unused fourth of a surface's
+  // pixels too: one plain loop over the row, which the compiler widens.
+  const auto RowBytes = static_cast<size_t>(Source.Width) * Source.Step;
   // Weighted sums of the source rows under one target row: at most 255 times
   // the source height, well inside 32 bits.
   std::vector<uint32_t> Column(RowBytes);
   const uint64_t Area = uint64_t(Source.Width) * uint64_t(Source.Height);
+  const double Inverse = 1.0 / static_cast<double>(static_cast<int64_t>(Area));
   for (int32_t Y = 0; Y < Height; ++Y) {
     const TSpan& Row = Rows[static_cast<size_t>(Y)];
     std::fill(Column.begin(), Column.end(), 0u);
     for (size_t K = 0; K < Row.Weights.size(); ++K) {
       const uint8_t* In = Source.First + static_cast<size_t>(Row.First) * Source.Stride + K * Source.Stride;
       const uint32_t W = Row.Weights[K];
-      if (Source.Step == 3) {
-        for (size_t I = 0; I < RowBytes; ++I) Column[I] += W * In[I];
-        continue;
-      }
-      for (size_t I = 0; I < RowBytes; I += 3, In += Source.Step)
-        for (size_t C = 0; C < 3; ++C) Column[I + C] += W * In[C];
+      AddWeighted(Column.data(), In, W, RowBytes);
     }
     uint8_t* Out = Result.ScanLine(Y);
     for (int32_t X = 0; X < Width; ++X) {
       const TSpan& Span = Columns[static_cast<size_t>(X)];
       uint64_t Sum[3] = {0, 0, 0};
-      const uint32_t* At = Column.data() + static_cast<size_t>(Span.First) * 3;
+      const uint32_t* At = Column.data() + static_cast<size_t>(Span.First) * Source.Step;
       for (const uint32_t W : Span.Weights) {
         for (int C = 0; C < 3; ++C) Sum[C] += uint64_t{W} * At[C];
-        At += 3;
+        At += Source.Step;
       }
-      for (int C = 0; C < 3; ++C) *Out++ = static_cast<uint8_t>((Sum[C] + Area / 2) / Area);
+      for (int C = 0; C < 3; ++C) *Out++ = static_cast<uint8_t>(RoundedQuotient(Sum[C] + Area / 2, Area, Inverse));
     }
   }
   Target = std::move(Result);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 
 namespace platform {
@@ -45,6 +47,59 @@ TEST(AreaAverage, KeepsAFlatColourAndAHairlineAtAFractionalScale) {
       const int Expected = X == 2 ? 255 - (255 * 2 + 3) / 7 : 255;
       EXPECT_EQ(Red(Out.Pixel(X, Y)), Expected) << X << "," << Y;
       EXPECT_EQ(Out.Pixel(X, Y) & 0xFFFF00u, (Out.Pixel(X, Y) & 0xFF) * 0x010100u) << "grey stays grey";
+    }
+  }
+}
+
+// The mean of the source pixels under target pixel (X, Y), each weighted by
+// the share of it inside, rounded to the nearest level: the definition, one
+// pixel at a time.
+uint8_t ExpectedLevel(const Bitmap& Source, int32_t Width, int32_t Height, int32_t X, int32_t Y, int Channel) {
+  const int64_t W = Source.Width(), H = Source.Height();
+  uint64_t Sum = 0;
+  for (int64_t SY = 0; SY < H; ++SY) {
+    const int64_t Down = std::max<int64_t>(0, std::min((SY + 1) * Height, (Y + 1) * H) - std::max(SY * Height, Y * H));
+    for (int64_t SX = 0; Down > 0 && SX < W; ++SX) {
+      const int64_t Across =
+          std::max<int64_t>(0, std::min((SX + 1) * Width, (X + 1) * W) - std::max(SX * Width, X * W));
+      Sum += static_cast<uint64_t>(Down * Across) * Source.ScanLine(static_cast<int32_t>(SY))[SX * 3 + Channel];
+    }
+  }
+  const auto Area = static_cast<uint64_t>(W * H);
+  return static_cast<uint8_t>((Sum + Area / 2) / Area);
+}
+
+TEST(AreaAverage, EveryPixelIsTheRoundedMeanFromABitmapAndFromASurface) {
+  // Rows of many widths, so that the sums run both in bulk and byte by byte.
+  const struct {
+    int32_t FromW, FromH, ToW, ToH;
+  } Cases[] = {{7, 5, 3, 2}, {50, 9, 13, 4}, {97, 33, 28, 10}, {64, 64, 64, 1}, {35, 14, 10, 4}};
+  uint32_t Seed = 12345;
+  for (const auto& C : Cases) {
+    Bitmap Source = Filled(C.FromW, C.FromH, 0);
+    cairo_surface_t* Surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, C.FromW, C.FromH);
+    cairo_surface_flush(Surface);
+    uint8_t* Pixels = cairo_image_surface_get_data(Surface);
+    for (int32_t Y = 0; Y < C.FromH; ++Y) {
+      for (int32_t X = 0; X < C.FromW * 3; ++X) {
+        Seed = Seed * 1103515245u + 12345u;
+        const auto Level = static_cast<uint8_t>(Seed >> 24);
+        Source.ScanLine(Y)[X] = Level;
+        Pixels[static_cast<size_t>(Y) * static_cast<size_t>(cairo_image_surface_get_stride(Surface)) + X / 3 * 4 + X % 3] =
+            Level;
+      }
+    }
+    cairo_surface_mark_dirty(Surface);
+    Bitmap FromBitmap, FromSurface;
+    ASSERT_TRUE(ShrinkByAreaAverage(Source, C.ToW, C.ToH, FromBitmap));
+    ASSERT_TRUE(ShrinkByAreaAverage(Surface, C.ToW, C.ToH, FromSurface));
+    cairo_surface_destroy(Surface);
+    for (int32_t Y = 0; Y < C.ToH; ++Y) {
+      for (int32_t X = 0; X < C.ToW * 3; ++X) {
+        const uint8_t Expected = ExpectedLevel(Source, C.ToW, C.ToH, X / 3, Y, X % 3);
+        ASSERT_EQ(FromBitmap.ScanLine(Y)[X], Expected) << C.FromW << "x" << C.FromH << " at " << X << "," << Y;
+        ASSERT_EQ(FromSurface.ScanLine(Y)[X], Expected) << C.FromW << "x" << C.FromH << " at " << X << "," << Y;
+      }
     }
   }
 }
