@@ -51,6 +51,8 @@ void MakeBook(TPDFDocument& Document, const std::u16string& OutFolder, const TCa
     }
   }
   Report.Warnings = library.ContentCutWarnings(engineDocument);
+  const std::vector<std::string>& leftOut = Document.LeftOutPictures();
+  Report.Warnings.insert(Report.Warnings.end(), leftOut.begin(), leftOut.end());
   // The book has its own copy of the file loaded; it is not needed any longer.
   library.RemoveDocument(engineDocument);
 }

@@ -183,6 +183,8 @@ class TPDFDocument : public TDocument {
   void Parser(const TCancelFunc& IsCanceled);
   // The XHTML text of page Page, its pictures written into ImageFolder and
   // added to Images; empty when the document is not loaded.
+  // One line for each picture the pages made by PageToHtml had to leave out.
+  const std::vector<std::string>& LeftOutPictures() const { return FLeftOutPictures; }
   std::u16string PageToHtml(TEpubImages& Images, const std::u16string& ImageFolder, const std::u16string& Text,
                             int32_t Page);
   // The title of the page's first outline entry, else the engine's page label.
@@ -221,6 +223,7 @@ class TPDFDocument : public TDocument {
   std::map<int32_t, TPDFPage> FPages;
   std::map<int32_t, TPDFPageImages> FPageImages;
   std::u16string FCoverFile;
+  std::vector<std::string> FLeftOutPictures;
   // The image list read with page FImageListPage's text, so that its pictures
   // are saved without reading the page again; 0 when none is kept.
   int32_t FImageList = 0;

@@ -88,6 +88,7 @@ int32_t TPDFDocument::LastRangePage() const {
 
 void TPDFDocument::Parser(const TCancelFunc& IsCanceled) {
   if (!Loaded()) return;
+  FLeftOutPictures.clear();
   ParseOutlines();
   if (!Canceled(IsCanceled)) ParsePageImages(IsCanceled);
 }
@@ -179,13 +180,22 @@ std::u16string TPDFDocument::PageToHtml(TEpubImages& Images, const std::u16strin
       case TPDFObjectSort::poImage: {
         const std::u16string name = SavePageImageAs(folder + Decimal(Page) + u"_" + Decimal(counter), Page,
                                                     object->ImageID);
-        if (!name.empty()) picture(name);
+        if (!name.empty()) {
+          picture(name);
+        } else {
+          FLeftOutPictures.push_back("page " + std::to_string(Page) +
+                                     ": a picture was left out (its data could not be read or saved)");
+        }
         break;
       }
       case TPDFObjectSort::poPageView: {
         const std::u16string name = Decimal(Page) + u"_" + PadNumber(counter, u"00000") + u".jpg";
         // A page that could not be drawn gets no picture that is not there.
-        if (SavePagePreviewToFile(folder + name, Page)) picture(name);
+        if (SavePagePreviewToFile(folder + name, Page)) {
+          picture(name);
+        } else {
+          FLeftOutPictures.push_back("page " + std::to_string(Page) + ": the page's picture was left out (it could not be drawn)");
+        }
         break;
       }
       case TPDFObjectSort::poVectorGraphic: break;
