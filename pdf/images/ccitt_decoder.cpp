@@ -317,12 +317,17 @@ void TPDFCCITTDecoder::DecodeUncompressed(uint8_t* Line, int32_t& Pos, bool& Bla
   }
 }
 
+void TPDFCCITTDecoder::CheckStop() const {
+  if (FStop.stop_requested()) throw EInvalidOperation("Fax decoding stopped");
+}
+
 bool TPDFCCITTDecoder::DecodeT41D(TCCITTByteArray& Buffer, std::string_view CompData) {
   try {
     Start(Buffer, CompData);
     bool withEOLs = false;
     bool alignPending = false;
     for (int32_t y = 0; y < FHeight; ++y) {
+      CheckStop();
       StartLine1D(y, withEOLs, alignPending);
       if (DecodeLine1D(Row(Buffer, y), alignPending) == TRowEnd::reEndOfLine) return false;
     }
@@ -335,6 +340,7 @@ bool TPDFCCITTDecoder::DecodeT41D(TCCITTByteArray& Buffer, std::string_view Comp
 void TPDFCCITTDecoder::DecodeT42D(TCCITTByteArray& Buffer, std::string_view CompData) {
   Start(Buffer, CompData);
   for (int32_t y = 0; y < FHeight; ++y) {
+    CheckStop();
     if (ReadLineStartEOL(y == 0) == 1) {
       // A row cut short by an end-of-line code ends there; the search for the
       // next row's end-of-line code finds it.
@@ -351,6 +357,7 @@ bool TPDFCCITTDecoder::DecodeT6(TCCITTByteArray& Buffer, std::string_view CompDa
   try {
     Start(Buffer, CompData);
     for (int32_t y = 0; y < FHeight; ++y) {
+      CheckStop();
       const TRowEnd end = DecodeLine2D(Row(Buffer, y), true);
       if (end == TRowEnd::reEndOfBlock) break;
       if (FEncodedByteAlign) FReader.AlignToByte();

@@ -11,7 +11,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>
+#include <stop_token>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "pdf/images/fax_codes.h"
@@ -49,11 +51,15 @@ class TPDFCCITTDecoder {
   bool DecodeT6(TCCITTByteArray& Buffer, std::string_view CompData);
 
   size_t Stride() const { return (static_cast<size_t>(FWidth) + 7) / 8; }
+  // A stop request seen between two rows ends the decode as damaged data
+  // would: a fax page of a few bytes can declare millions of rows.
+  void SetStop(std::stop_token Stop) { FStop = std::move(Stop); }
 
  private:
   enum class TRowEnd { reDone, reEndOfLine, reEndOfBlock };
 
   void Start(TCCITTByteArray& Buffer, std::string_view CompData);
+  void CheckStop() const;
   uint8_t* Row(TCCITTByteArray& Buffer, int32_t Y) { return Buffer.data() + static_cast<size_t>(Y) * Stride(); }
   bool TryReadEOL();
   void StartLine1D(int32_t Y, bool& WithEOLs, bool AlignPending);
@@ -73,6 +79,7 @@ class TPDFCCITTDecoder {
   void EndRow();
   void FillBlackBits(uint8_t* Line, int32_t From, int32_t To) const;
 
+  std::stop_token FStop;
   int32_t FWidth;
   int32_t FHeight;
   int32_t FFillOrder;

@@ -1,6 +1,8 @@
 #include "pdf/images/image_codecs.h"
 
 #include <algorithm>
+#include <stop_token>
+#include <utility>
 
 #include "pdf/core/byte_string.h"
 #include "pdf/core/flate.h"
@@ -45,8 +47,10 @@ namespace {
 
 // The decoded raster of coded fax data, set bits black. False when the data
 // does not decode.
-bool DecodeFaxRaster(const TPDFFaxParms& Parms, int32_t Height, std::string_view Data, TCCITTByteArray& Raster) {
+bool DecodeFaxRaster(const TPDFFaxParms& Parms, int32_t Height, std::string_view Data, std::stop_token Stop,
+                     TCCITTByteArray& Raster) {
   TPDFCCITTDecoder decoder(Parms.Columns, Height, 1, Parms.EncodedByteAlign);
+  decoder.SetStop(std::move(Stop));
   if (Parms.K < 0) return decoder.DecodeT6(Raster, Data);
   if (Parms.K == 0) return decoder.DecodeT41D(Raster, Data);
   try {
@@ -117,12 +121,17 @@ void TPDFImageCodecs::DecodeCCITT() {
   const bool toNative = FImage.FDecodeMode == TPDFImageDecodeMode::dmToNative;
   if (!toNative || alignedGroup4) {
     TCCITTByteArray raster;
-    if (DecodeFaxRaster(parms, FImage.FHeight, FImage.FImageData, raster)) {
+    if (DecodeFaxRaster(parms, FImage.FHeight, FImage.FImageData, FImage.FStop, raster)) {
       const bool swap = parms.BlackIs1 != (inverted && !FImage.FChildMask);
       if (!FaxBitmap(raster, parms.Columns, swap)) return;
       if (stencil && !toNative) FSamples.FinishAsPNG(false);
       return;
     }
+  }
+  // A stopped run does not try the data again another way.
+  if (FImage.FStop.stop_requested()) {
+    FImage.FLoadException = true;
+    return;
   }
   std::string tiff;
   if (!WrapFaxAsTIFF(FImage.FImageData, parms, FImage.FHeight, inverted && !FImage.FChildMask, stencil, tiff, error)) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -268,3 +269,27 @@ TEST(CCITTDecoder, HostileDataMeetsItsLimits) {
 }
 
 }  // namespace
+
+TEST(CCITTDecoder, AStopRequestEndsEveryCodingAsDamagedDataWould) {
+  const int32_t width = 64, height = 30;
+  const std::string raster = TestRaster(width, height);
+  const struct {
+    FaxCoding Encoding;
+    Coding Decoder;
+  } cases[] = {{FaxCoding::G4, Coding::T6}, {FaxCoding::G3OneD, Coding::T41D}, {FaxCoding::G3TwoD, Coding::T42D}};
+  for (const auto& c : cases) {
+    const std::string data = testsupport::EncodeFax(raster, width, height, {c.Encoding});
+    std::stop_source stop;
+    stop.request_stop();
+    TPDFCCITTDecoder decoder(width, height, 1, false);
+    decoder.SetStop(stop.get_token());
+    TCCITTByteArray out;
+    switch (c.Decoder) {
+      case Coding::T41D: EXPECT_FALSE(decoder.DecodeT41D(out, data)); break;
+      case Coding::T6: EXPECT_FALSE(decoder.DecodeT6(out, data)); break;
+      case Coding::T42D: EXPECT_THROW(decoder.DecodeT42D(out, data), pdf::EInvalidOperation); break;
+    }
+    // Nothing was decoded: the raster is all white.
+    EXPECT_EQ(AsString(out), std::string(StrideOf(width) * height, '\0'));
+  }
+}
