@@ -20,6 +20,10 @@ struct TestPage {
 std::string BuildPdf(const std::vector<TestPage>& Pages);
 // One page with one line of text at (72, 700).
 std::string OneLinePdf(const std::string& Text);
+// One page whose text "Above" and "Below" surrounds the image XObject /Im1
+// of dictionary Entries (after /Type /XObject /Subtype /Image) and Data,
+// drawn 200 points square.
+std::string PicturePdf(const std::string& Entries, const std::string& Data);
 // One empty 200 x 100 page, encrypted with the user password Password.
 std::string EncryptedOnePagePdf(const std::string& Password);
 

@@ -895,21 +895,6 @@ std::string TallPicturePdf() {
   return b.Build();
 }
 
-// A page whose text surrounds a picture of the image dictionary Entries and Data.
-std::string PicturePdf(const std::string& Entries, const std::string& Data) {
-  testsupport::PdfBuilder b;
-  b.SetObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
-  b.SetObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-  b.SetObject(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 5 0 R >> "
-                 "/XObject << /Im1 6 0 R >> >> /Contents 4 0 R >>");
-  b.SetStream(4, "", "BT /F1 12 Tf 72 700 Td (Above) Tj ET q 200 0 0 200 100 300 cm /Im1 Do Q "
-                     "BT /F1 12 Tf 72 60 Td (Below) Tj ET");
-  b.SetObject(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
-  b.SetStream(6, "/Type /XObject /Subtype /Image " + Entries, Data);
-  b.SetTrailer("/Root 1 0 R");
-  return b.Build();
-}
-
 TEST_F(ConvertTest, PictureLeftOutIsNamedInAWarning) {
   struct Case {
     const char* Name;
@@ -924,7 +909,7 @@ TEST_F(ConvertTest, PictureLeftOutIsNamedInAWarning) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    Add(Input("u.pdf", PicturePdf(c.Entries, c.Data)));
+    Add(Input("u.pdf", apptest::PicturePdf(c.Entries, c.Data)));
     const std::vector<TConvertReport> reports = Convert(u".rtf");
     ASSERT_EQ(reports.size(), 1u);
     ASSERT_TRUE(reports[0].Converted()) << reports[0].Error;

@@ -335,19 +335,10 @@ TEST(EpubBooks, PictureLeftOutIsNamedInAWarning) {
        "page 1: a picture was left out (its data could not be read or saved)"},
   };
   for (const auto& c : cases) {
-    testsupport::PdfBuilder b;
-    b.SetObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
-    b.SetObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-    b.SetObject(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 5 0 R >> "
-                   "/XObject << /Im1 6 0 R >> >> /Contents 4 0 R >>");
-    b.SetStream(4, "", "BT /F1 12 Tf 72 700 Td (Kept) Tj ET q 200 0 0 200 100 300 cm /Im1 Do Q");
-    b.SetObject(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
-    b.SetStream(6, std::string("/Type /XObject /Subtype /Image ") + c.Entries, c.Data);
-    b.SetTrailer("/Root 1 0 R");
     apptest::ScratchFolder dir;
     app::TPDFLibrary library;
     app::TPDFDocumentList docs;
-    docs.push_back(ListedDocument(library, dir.Write("u.pdf", b.Build())));
+    docs.push_back(ListedDocument(library, dir.Write("u.pdf", apptest::PicturePdf(c.Entries, c.Data))));
     const auto reports = app::MakeEpubBooks(docs, apptest::U16(dir.Path()), {});
     ASSERT_TRUE(reports[0].Converted()) << reports[0].Error;
     EXPECT_EQ(reports[0].Warnings, (std::vector<std::string>{c.Told}));
