@@ -44,13 +44,12 @@ bool OverWhite(const TPDFImageDecoder& Decoder, double Width, double Height, pla
   if (!Decoder.DrawableBitmap(platform::clWhite, drawn, Width, Height)) return false;
   std::string error;
   if (!Out.SetSize(drawn.Width(), drawn.Height(), platform::TPixelFormat::pf24bit, error)) return false;
-  bool& hides = Hides;
   for (int32_t y = 0; y < drawn.Height(); ++y) {
     const uint8_t* from = drawn.ScanLine(y);
     uint8_t* to = Out.ScanLine(y);
     for (int32_t x = 0; x < drawn.Width(); ++x, from += 4, to += 3) {
       const uint32_t alpha = from[3];
-      hides = hides || alpha < 255;
+      Hides = Hides || alpha < 255;
       for (int i = 0; i < 3; ++i) to[i] = static_cast<uint8_t>((from[i] * alpha + 255 * (255 - alpha) + 127) / 255);
     }
   }
