@@ -44,6 +44,8 @@ struct TPixelRows {
   int32_t Height = 0;
 };
 
+constexpr int32_t kMaxSourceHeight = 1 << 24;
+
 // Sums[I] += W x Bytes[I] for Count bytes. The bulk runs a count that is a
 // whole number of vector widths over pointers that cannot overlap, which the
 // compiler turns into vector instructions; the last few bytes go one by one.
@@ -65,7 +67,10 @@ uint64_t RoundedQuotient(uint64_t Numerator, uint64_t Divisor, double Inverse) {
 }
 
 bool Shrink(const TPixelRows& Source, int32_t Width, int32_t Height, Bitmap& Target) {
-  if (Source.First == nullptr || Width < 1 || Height < 1 || Width > Source.Width || Height > Source.Height)
+  // The column sums hold 255 times the source height: taller sources would
+  // pass 32 bits.
+  if (Source.First == nullptr || Width < 1 || Height < 1 || Width > Source.Width || Height > Source.Height ||
+      Source.Height > kMaxSourceHeight)
     return false;
   Bitmap Result;
   std::string Error;
@@ -76,7 +81,7 @@ bool Shrink(const TPixelRows& Source, int32_t Width, int32_t Height, Bitmap& Tar
   // pixels too: one plain loop over the row, which the compiler widens.
   const auto RowBytes = static_cast<size_t>(Source.Width) * Source.Step;
   // Weighted sums of the source rows under one target row: at most 255 times
-  // the source height, well inside 32 bits.
+  // the source height, inside 32 bits for the heights taken.
   std::vector<uint32_t> Column(RowBytes);
   const uint64_t Area = uint64_t(Source.Width) * uint64_t(Source.Height);
   const double Inverse = 1.0 / static_cast<double>(static_cast<int64_t>(Area));

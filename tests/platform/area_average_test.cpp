@@ -114,10 +114,14 @@ TEST(AreaAverage, RefusesWhatItCannotShrink) {
     const Bitmap* From;
     int32_t Width, Height;
   } cases[] = {{&Source, 5, 4}, {&Source, 4, 5}, {&Source, 0, 2}, {&Source, 2, -1}, {&Palette, 2, 2}};
+  // Taller than its column sums can hold.
+  Bitmap Tall;
+  ASSERT_TRUE(Tall.SetSize(1, (1 << 24) + 1, TPixelFormat::pf24bit, Error)) << Error;
   for (const auto& c : cases) {
     EXPECT_FALSE(ShrinkByAreaAverage(*c.From, c.Width, c.Height, Out)) << c.Width << "x" << c.Height;
     EXPECT_EQ(Out.Pixel(0, 0), RGB(1, 2, 3)) << "the target is left as it was";
   }
+  EXPECT_FALSE(ShrinkByAreaAverage(Tall, 1, 1, Out));
   ASSERT_TRUE(ShrinkByAreaAverage(Source, 4, 4, Out));
   EXPECT_EQ(Out.Pixel(3, 3), RGB(9, 9, 9));
 }
