@@ -4,6 +4,7 @@
 #include <cmath>
 #include <exception>
 
+#include "pdf/core/nesting.h"
 #include "pdf/core/numbers.h"
 #include "pdf/core/object_cast.h"
 #include "pdf/document/xref_reader.h"
@@ -252,11 +253,7 @@ bool TSmartPDFReader::IsStream(std::string_view Content, int64_t& SStart, int64_
 
 TPDFObject* TSmartPDFReader::GetRawObject(int32_t ObjectNumber, TPDFStructure* Structure) {
   if (FParseDepth >= kMaxParseDepth) return nullptr;
-  ++FParseDepth;
-  struct TDepth {
-    int32_t& D;
-    ~TDepth() { --D; }
-  } depth{FParseDepth};
+  const TNesting depth(FParseDepth);
   const std::string source = GetObjectSource(ObjectNumber);
   if (source.empty()) return nullptr;
   TPDFStructure& target = Structure != nullptr ? *Structure : FStructure;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "pdf/core/nesting.h"
 #include "pdf/core/pdf_warnings.h"
 #include "pdf/graphics/pattern.h"
 #include "pdf/images/image_decoder.h"
@@ -19,18 +20,6 @@ bool Intersect(const TPDFPageArea& A, const TPDFPageArea& B, TPDFPageArea& Out) 
   Out = {std::max(A.Left, B.Left), std::max(A.Bottom, B.Bottom), std::min(A.Right, B.Right), std::min(A.Top, B.Top)};
   return Out.Left < Out.Right && Out.Bottom < Out.Top;
 }
-
-// Counts one level deeper for as long as it lives.
-class TNesting {
- public:
-  explicit TNesting(int32_t& Depth) : FDepth(Depth) { ++FDepth; }
-  ~TNesting() { --FDepth; }
-  TNesting(const TNesting&) = delete;
-  TNesting& operator=(const TNesting&) = delete;
-
- private:
-  int32_t& FDepth;
-};
 
 }  // namespace
 
