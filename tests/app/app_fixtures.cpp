@@ -43,13 +43,13 @@ std::string OneLinePdf(const std::string& Text) {
   return BuildPdf({{612, 792, "BT /F1 12 Tf 72 700 Td (" + Text + ") Tj ET"}});
 }
 
-std::string PicturePdf(const std::string& Entries, const std::string& Data) {
+std::string PicturePdf(const std::string& Entries, const std::string& Data, const std::string& Placement) {
   testsupport::PdfBuilder b;
   b.SetObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
   b.SetObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
   b.SetObject(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 5 0 R >> "
                  "/XObject << /Im1 6 0 R >> >> /Contents 4 0 R >>");
-  b.SetStream(4, "", "BT /F1 12 Tf 72 700 Td (Above) Tj ET q 200 0 0 200 100 300 cm /Im1 Do Q "
+  b.SetStream(4, "", "BT /F1 12 Tf 72 700 Td (Above) Tj ET q " + Placement + " cm /Im1 Do Q "
                      "BT /F1 12 Tf 72 60 Td (Below) Tj ET");
   b.SetObject(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
   b.SetStream(6, "/Type /XObject /Subtype /Image " + Entries, Data);

@@ -22,8 +22,9 @@ std::string BuildPdf(const std::vector<TestPage>& Pages);
 std::string OneLinePdf(const std::string& Text);
 // One page whose text "Above" and "Below" surrounds the image XObject /Im1
 // of dictionary Entries (after /Type /XObject /Subtype /Image) and Data,
-// drawn 200 points square.
-std::string PicturePdf(const std::string& Entries, const std::string& Data);
+// placed by the matrix Placement (200 points square by default).
+std::string PicturePdf(const std::string& Entries, const std::string& Data,
+                       const std::string& Placement = "200 0 0 200 100 300");
 // One empty 200 x 100 page, encrypted with the user password Password.
 std::string EncryptedOnePagePdf(const std::string& Password);
 

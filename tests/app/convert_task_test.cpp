@@ -879,20 +879,10 @@ TEST_F(ConvertTest, TargetNamesDropOnlyAFinalPdf) {
 // are of one bit: those are listed at their full size however small the
 // picture is shown.
 std::string TallPicturePdf() {
-  testsupport::PdfBuilder b;
-  b.SetObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
-  b.SetObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-  b.SetObject(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 5 0 R >> "
-                 "/XObject << /Im1 6 0 R >> >> /Contents 4 0 R >>");
-  b.SetStream(4, "", "BT /F1 12 Tf 72 700 Td (Above) Tj ET q 20 0 0 500 100 150 cm /Im1 Do Q "
-                     "BT /F1 12 Tf 72 60 Td (Below) Tj ET");
-  b.SetObject(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
   std::string rows(40000, '\0');
   for (size_t i = 0; i < rows.size(); ++i) rows[i] = static_cast<char>(i % 3 == 0 ? 0x80 : 0);
-  b.SetStream(6, "/Type /XObject /Subtype /Image /Width 1 /Height 40000 /ColorSpace /DeviceGray /BitsPerComponent 1",
-              rows);
-  b.SetTrailer("/Root 1 0 R");
-  return b.Build();
+  return apptest::PicturePdf("/Width 1 /Height 40000 /ColorSpace /DeviceGray /BitsPerComponent 1", rows,
+                             "20 0 0 500 100 150");
 }
 
 TEST_F(ConvertTest, PictureLeftOutIsNamedInAWarning) {
