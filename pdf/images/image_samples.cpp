@@ -344,6 +344,9 @@ class TRowConverter {
       : FJob(Job), FWidth(Width), FRows(Data, Job.Components, Width, Bits, Job.Missing),
         FSamples(static_cast<size_t>(Job.Components)) {}
 
+  // Rows from here on are copies of the one converted last.
+  bool Padding() const { return FHavePadding; }
+
   // False for a kind that converts nothing (the row is left as it was).
   bool Convert(int32_t Y, uint8_t* Out, uint8_t* Mask) {
     const size_t bytes = 3 * static_cast<size_t>(FWidth);
@@ -436,9 +439,14 @@ bool TPDFImageSamples::ConvertRows(int32_t Components, bool Invert) {
     platform::Bitmap row;
     if (!SizeBitmap(row, FImage.FWidth, 1, platform::TPixelFormat::pf24bit)) return false;
     TBlockAverage blocks(FImage.FWidth, FImage.FReductionX);
+    // Rows past the data are all alike: their colours are finished once.
+    bool finishedPadding = false;
     for (int32_t y = 0; y < FImage.FHeight && !FImage.FStop.stop_requested(); ++y) {
-      if (!rows.Convert(y, row.ScanLine(0), nullptr)) break;
-      FinishColours(row);
+      if (!finishedPadding) {
+        if (!rows.Convert(y, row.ScanLine(0), nullptr)) break;
+        FinishColours(row);
+        finishedPadding = rows.Padding();
+      }
       blocks.AddRow(row.ScanLine(0));
       if (blocks.Rows() == fy || y + 1 == FImage.FHeight) blocks.Emit(FImage.FBitmap->ScanLine(y / fy));
     }
