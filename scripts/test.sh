@@ -51,6 +51,9 @@ fuzz_one() {
   fi
 }
 
+step "style of the changed lines"
+bash scripts/format.sh --check ${DOCOVIA_FORMAT_BASE:+"$DOCOVIA_FORMAT_BASE"}
+
 step "normal build"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDOCOVIA_WERROR=ON -DDOCOVIA_LINE_TABLES=ON >/dev/null
 cmake --build build -j "$jobs"
