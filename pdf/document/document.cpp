@@ -52,6 +52,7 @@ void TPDFDocument::ClearObjects() {
   // The fonts hold references into the structure.
   FFonts.Clear();
   FIndObjList.clear();
+  FReleaseCandidates.clear();
   // The spool's records belong to the objects just forgotten.
   DropSpool();
   FIndObjIndex.clear();

@@ -249,6 +249,10 @@ class TPDFDocument {
   // Nesting of object parses in progress (a stream's Length, an object stream).
   int32_t FDecodeDepth = 0;
   int64_t FParsedObjCount = 0;
+  // Numbers of the objects parsed from the file that ReleaseDonePages has
+  // not yet given back: looking at these alone keeps a page's release from
+  // walking every object of a long document.
+  std::vector<int32_t> FReleaseCandidates;
 
   TPDFSecurityHandler FSecurity;
   TPDFEncryption FCachedEncryption;

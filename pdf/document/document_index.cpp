@@ -190,6 +190,7 @@ void TPDFDocument::BuildObjectIndex() {
     return XRefTable[static_cast<size_t>(A.Entry)].ObjNum < XRefTable[static_cast<size_t>(B.Entry)].ObjNum;
   });
   FIndObjList.clear();
+  FReleaseCandidates.clear();
   FIndObjList.reserve(items.size());
   const auto sourceSize = static_cast<int64_t>(FSource.size());
   for (size_t i = 0; i < items.size(); ++i) {

@@ -1,6 +1,7 @@
 // Giving back the memory of parsed objects a long read no longer needs.
 #include <algorithm>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "pdf/core/object_cast.h"
@@ -63,17 +64,26 @@ int32_t TPDFDocument::ReleaseDonePages() {
     return IsImageStream(O.FObj) ||
            (StreamOf(O.FObj) != nullptr && std::binary_search(layers.begin(), layers.end(), O.FObjNum));
   };
+  std::sort(FReleaseCandidates.begin(), FReleaseCandidates.end());
+  FReleaseCandidates.erase(std::unique(FReleaseCandidates.begin(), FReleaseCandidates.end()), FReleaseCandidates.end());
   int32_t released = 0;
-  for (const auto& indObj : FIndObjList) {
-    TPDFIndObj& o = *indObj;
-    // Only an object the file holds as it was parsed can be parsed again.
-    if (!o.FDecoded || o.FRecoded || o.FCompact || o.FPosition <= 0 || !done(o)) continue;
-    for (TPDFObject* obj : ParsedTree(o.FObj)) FStructure.RemoveObject(obj);
-    o.FObj = nullptr;
-    o.FDecoded = false;
-    o.FDecrypted = false;
+  std::vector<int32_t> kept;
+  for (const int32_t num : FReleaseCandidates) {
+    TPDFIndObj* o = FindObj(num);
+    // Only a stream can be done with; one parsed again comes back as a candidate.
+    if (o == nullptr || !o->FDecoded || o->FRecoded || o->FCompact || o->FPosition <= 0 || StreamOf(o->FObj) == nullptr)
+      continue;
+    if (!done(*o)) {
+      kept.push_back(num);
+      continue;
+    }
+    for (TPDFObject* obj : ParsedTree(o->FObj)) FStructure.RemoveObject(obj);
+    o->FObj = nullptr;
+    o->FDecoded = false;
+    o->FDecrypted = false;
     ++released;
   }
+  FReleaseCandidates = std::move(kept);
   return released;
 }
 

@@ -98,6 +98,8 @@ std::string TPDFIndObj::Source() const {
 void TPDFIndObj::DecodeObject() {
   FDecoded = true;
   ++FParent->FParsedObjCount;
+  // Only an object the file holds as it was parsed can be parsed again.
+  if (!FCompact && FPosition > 0) FParent->FReleaseCandidates.push_back(FObjNum);
   FObj = nullptr;
   // Members of object streams were decrypted with their stream.
   if (FCompact) FDecrypted = true;
