@@ -27,15 +27,11 @@ bool TConvertControl::Start(TPDFDocumentList& Documents, const std::u16string& S
   std::filesystem::create_directories(std::filesystem::path(platform::Utf16ToUtf8(SaveFolder)), ec);
   IConvertMonitor* monitor = FMonitor;
   FCancelAgain = std::stop_source();
+  TConvertJob job{&Documents, SaveFolder, WordFileExt, TextControl, &RTFEngine};
   auto task = std::make_unique<platform::TTask>(
-      kConvertTaskName, [this, monitor, again = FCancelAgain.get_token()](platform::TTask& Task) {
-        ConvertToWordTask(Task, monitor, FOutcome, again);
+      kConvertTaskName, [this, monitor, job = std::move(job), again = FCancelAgain.get_token()](platform::TTask& Task) {
+        ConvertToWordTask(job, Task, monitor, FOutcome, again);
       });
-  task->SetParameter(kParamPDFDocuments, &Documents)
-      .SetParameter(kParamSaveFolder, SaveFolder)
-      .SetParameter(kParamWordFileExt, WordFileExt)
-      .SetParameter(kParamTextControl, TextControl)
-      .SetParameter(kParamRTFEngine, static_cast<de::TdeRTFEngine*>(&RTFEngine));
   Launch(std::move(task), SaveFolder);
   return true;
 }
@@ -48,10 +44,10 @@ bool TConvertControl::StartBooks(TPDFDocumentList& Documents, const std::u16stri
   FMadeFolders.clear();
   IConvertMonitor* monitor = FMonitor;
   auto task = std::make_unique<platform::TTask>(
-      kEpubTaskName, [this, monitor, IsCanceled = std::move(IsCanceled)](platform::TTask& Task) {
-        MakeEpubBooksTask(Task, monitor, FOutcome, IsCanceled);
+      kEpubTaskName,
+      [this, monitor, documents = &Documents, SaveFolder, IsCanceled = std::move(IsCanceled)](platform::TTask& Task) {
+        MakeEpubBooksTask(*documents, SaveFolder, Task, monitor, FOutcome, IsCanceled);
       });
-  task->SetParameter(kParamPDFDocuments, &Documents).SetParameter(kParamSaveFolder, SaveFolder);
   Launch(std::move(task), SaveFolder);
   return true;
 }

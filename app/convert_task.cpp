@@ -408,17 +408,11 @@ bool TConvertOutcome::AnyConverted() const {
   return std::any_of(Reports.begin(), Reports.end(), [](const TConvertReport& Report) { return Report.Converted(); });
 }
 
-void ConvertToWordTask(platform::TTask& Task, IConvertMonitor* Monitor, TConvertOutcome& Outcome,
-                       std::stop_token CancelAgain) {
-  TPDFDocumentList* const* documents = Task.Param<TPDFDocumentList*>(kParamPDFDocuments);
-  de::TdeRTFEngine* const* engine = Task.Param<de::TdeRTFEngine*>(kParamRTFEngine);
-  if (!documents || !*documents || !engine || !*engine) return;
-  const std::u16string* folder = Task.Param<std::u16string>(kParamSaveFolder);
-  const std::u16string* ext = Task.Param<std::u16string>(kParamWordFileExt);
-  platform::WordProcessor* const* control = Task.Param<platform::WordProcessor*>(kParamTextControl);
-  TConvertToWord convert(**engine, control ? *control : nullptr, folder ? *folder : std::u16string(),
-                         ext ? *ext : std::u16string(), Monitor);
-  convert.Execute(**documents, Task.CancellationToken(), Task.AbortToken(), CancelAgain);
+void ConvertToWordTask(const TConvertJob& Job, platform::TTask& Task, IConvertMonitor* Monitor,
+                       TConvertOutcome& Outcome, std::stop_token CancelAgain) {
+  if (Job.Documents == nullptr || Job.RTFEngine == nullptr) return;
+  TConvertToWord convert(*Job.RTFEngine, Job.TextControl, Job.SaveFolder, Job.WordFileExt, Monitor);
+  convert.Execute(*Job.Documents, Task.CancellationToken(), Task.AbortToken(), CancelAgain);
   Outcome.Canceled = convert.Canceled() || Task.AbortToken().stop_requested();
   Outcome.Reports = convert.Reports();
 }

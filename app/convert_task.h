@@ -17,13 +17,8 @@
 
 namespace app {
 
-// Names of the task and of its parameters.
+// The name of the task.
 inline constexpr const char* kConvertTaskName = "ConvertToWord";
-inline constexpr const char* kParamPDFDocuments = "param_pdfdocuments";  // TPDFDocumentList*
-inline constexpr const char* kParamSaveFolder = "param_savefolder";      // std::u16string
-inline constexpr const char* kParamWordFileExt = "param_wordfileext";    // std::u16string
-inline constexpr const char* kParamTextControl = "param_textcontrol";    // platform::WordProcessor*
-inline constexpr const char* kParamRTFEngine = "param_rtfengine";        // de::TdeRTFEngine*
 
 // The outcome of one document of a run.
 struct TConvertReport {
@@ -160,10 +155,21 @@ struct TConvertOutcome {
   bool AnyConverted() const;
 };
 
-// The body of the task: reads the five parameters and runs the conversion.
-// Without the document list or the writer it does nothing. CancelAgain is
-// signalled by a cancel that comes after the task's token was signalled.
-void ConvertToWordTask(platform::TTask& Task, IConvertMonitor* Monitor, TConvertOutcome& Outcome,
-                       std::stop_token CancelAgain = {});
+// What a conversion run is given; the documents and the writer outlive it.
+struct TConvertJob {
+  TPDFDocumentList* Documents = nullptr;
+  std::u16string SaveFolder;
+  // The target documents' extension: ".rtf", ".doc" or ".docx".
+  std::u16string WordFileExt;
+  // The word-processing control that makes DOC and DOCX; may be null.
+  platform::WordProcessor* TextControl = nullptr;
+  de::TdeRTFEngine* RTFEngine = nullptr;
+};
+
+// The body of the task: runs the conversion of Job. Without the document
+// list or the writer it does nothing. CancelAgain is signalled by a cancel
+// that comes after the task's token was signalled.
+void ConvertToWordTask(const TConvertJob& Job, platform::TTask& Task, IConvertMonitor* Monitor,
+                       TConvertOutcome& Outcome, std::stop_token CancelAgain = {});
 
 }  // namespace app

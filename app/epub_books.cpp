@@ -83,15 +83,11 @@ std::vector<TConvertReport> MakeEpubBooks(TPDFDocumentList& Documents, const std
   return reports;
 }
 
-void MakeEpubBooksTask(platform::TTask& Task, IConvertMonitor* Monitor, TConvertOutcome& Outcome,
-                       const TCancelFunc& IsCanceled) {
-  TPDFDocumentList* const* documents = Task.Param<TPDFDocumentList*>(kParamPDFDocuments);
-  if (!documents || !*documents) return;
-  const std::u16string* folder = Task.Param<std::u16string>(kParamSaveFolder);
+void MakeEpubBooksTask(TPDFDocumentList& Documents, const std::u16string& OutFolder, platform::TTask& Task,
+                       IConvertMonitor* Monitor, TConvertOutcome& Outcome, const TCancelFunc& IsCanceled) {
   const std::stop_token stop = Task.CancellationToken();
   const TCancelFunc stopped = [&stop, &IsCanceled] { return stop.stop_requested() || Canceled(IsCanceled); };
-  Outcome.Reports =
-      MakeEpubBooks(**documents, folder ? *folder : std::u16string(), stopped, Monitor, Task.AbortToken());
+  Outcome.Reports = MakeEpubBooks(Documents, OutFolder, stopped, Monitor, Task.AbortToken());
   Outcome.Canceled = stopped();
 }
 

@@ -12,8 +12,7 @@
 
 namespace app {
 
-// The name of the ePub command's task; it reads the parameters
-// kParamPDFDocuments and kParamSaveFolder.
+// The name of the ePub command's task.
 inline constexpr const char* kEpubTaskName = "MakeEpubBooks";
 
 // Loads each document anew, so that its book is made from its own file
@@ -29,10 +28,10 @@ std::vector<TConvertReport> MakeEpubBooks(TPDFDocumentList& Documents, const std
                                           const TCancelFunc& IsCanceled, IConvertMonitor* Monitor = nullptr,
                                           std::stop_token Abort = {});
 
-// The body of the ePub command's task: the books of the listed documents,
+// The body of the ePub command's task: the books of Documents in OutFolder,
 // stopped by the task's cancellation or by IsCanceled (may be empty). A
-// stopped run is a cancelled one. Without the document list it does nothing.
-void MakeEpubBooksTask(platform::TTask& Task, IConvertMonitor* Monitor, TConvertOutcome& Outcome,
-                       const TCancelFunc& IsCanceled);
+// stopped run is a cancelled one.
+void MakeEpubBooksTask(TPDFDocumentList& Documents, const std::u16string& OutFolder, platform::TTask& Task,
+                       IConvertMonitor* Monitor, TConvertOutcome& Outcome, const TCancelFunc& IsCanceled);
 
 }  // namespace app

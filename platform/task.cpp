@@ -34,11 +34,6 @@ TTask::~TTask() {
   WaitFor();
 }
 
-TTask& TTask::SetParameter(const std::string& Name, std::any Value) {
-  FParams[Name] = std::move(Value);
-  return *this;
-}
-
 void TTask::Run(TMainThreadPost Post, std::function<void()> OnTerminated) {
   if (FThread.joinable()) return;
   FThread = std::jthread([this, Post = std::move(Post), OnTerminated = std::move(OnTerminated)] {

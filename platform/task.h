@@ -1,13 +1,11 @@
-// A background task: a named body run on its own thread with named
-// parameters and a cancellation token, whose end is announced on the thread
-// that started it.
+// A background task: a named body run on its own thread with a cancellation
+// token, whose end is announced on the thread that started it. The body
+// carries what it works on.
 #pragma once
 
-#include <any>
 #include <condition_variable>
 #include <deque>
 #include <functional>
-#include <map>
 #include <mutex>
 #include <stop_token>
 #include <string>
@@ -46,15 +44,6 @@ class TTask {
 
   const std::string& Name() const { return FName; }
 
-  // Parameters are set before Run and read by the body by name.
-  TTask& SetParameter(const std::string& Name, std::any Value);
-  // The parameter Name as a T, or null when it is missing or of another type.
-  template <typename T>
-  const T* Param(const std::string& Name) const {
-    const auto it = FParams.find(Name);
-    return it == FParams.end() ? nullptr : std::any_cast<T>(&it->second);
-  }
-
   // Starts the body on a new thread. When it ends (normally, by an exception
   // it let through, or after a cancel) OnTerminated is handed to Post, so it
   // runs on the main thread. A second Run does nothing.
@@ -73,7 +62,6 @@ class TTask {
  private:
   std::string FName;
   TBody FBody;
-  std::map<std::string, std::any> FParams;
   std::stop_source FStop;
   std::stop_source FAbort;
   std::jthread FThread;

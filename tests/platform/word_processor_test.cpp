@@ -296,7 +296,7 @@ TEST(WordProcessor, MissingProgramIsReported) {
   EXPECT_NE(error.find("not found"), std::string::npos);
 }
 
-TEST(Task, ParametersCancellationAndTheEndNoticeOnTheMainThread) {
+TEST(Task, CancellationAndTheEndNoticeOnTheMainThread) {
   TCallQueue queue;
   const std::thread::id main = std::this_thread::get_id();
   std::thread::id bodyThread, endThread;
@@ -304,14 +304,11 @@ TEST(Task, ParametersCancellationAndTheEndNoticeOnTheMainThread) {
   std::atomic<bool> started = false;
   TTask task("Job", [&](TTask& T) {
     bodyThread = std::this_thread::get_id();
-    EXPECT_EQ(*T.Param<int>("n"), 7);
-    EXPECT_EQ(T.Param<std::string>("n"), nullptr);
     started = true;
     while (!T.CancellationToken().stop_requested()) std::this_thread::yield();
     sawStop = true;
     throw std::runtime_error("stays on its thread");
   });
-  task.SetParameter("n", 7);
   task.Run(queue.Poster(), [&] {
     endThread = std::this_thread::get_id();
     ended = true;
