@@ -270,9 +270,11 @@ void TConvertToWord::DrawPicture(TPDFDocument& Document, const TPDFObjectProp& O
   // A picture the engine made goes to the writer as its pixels; any other as
   // its file bytes, from memory, as the file they would make would be read back.
   std::shared_ptr<const platform::Bitmap> pixels = Document.GetPageImagePicture(PageIndex, Object.ImageID);
-  const std::unique_ptr<platform::Graphic> graphic =
-      pixels != nullptr ? LoadGraphicOfPicture(std::move(pixels))
-                        : LoadGraphicOfBytes(Document.GetPageImageData(PageIndex, Object.ImageID));
+  std::unique_ptr<platform::Graphic> graphic;
+  if (pixels != nullptr)
+    graphic = LoadGraphicOfPicture(std::move(pixels));
+  else
+    graphic = LoadGraphicOfBytes(Document.GetPageImageData(PageIndex, Object.ImageID));
   if (graphic == nullptr) {
     // Left out, as the writer would leave a picture it cannot take, and said so.
     FUnreadPictures.push_back("page " + std::to_string(PageIndex) +

@@ -278,9 +278,8 @@ std::unique_ptr<platform::Bitmap> TdeImageConversion::PlaceOnBitmap(const TdeIma
   };
   auto Unscaled = [&](int32_t Width, int32_t Height, int32_t X, int32_t Y) {
     if (auto Same = AsItIs(Width, Height, X, Y)) return Same;
-    return PaintBitmap(Width, Height, S.ImagePixelFormat, Item.Brush().Color, [&](platform::GdiPlusGraphics* To) {
-      return platform::GdipDrawImageI(To, Image(), X, Y);
-    });
+    return PaintBitmap(Width, Height, S.ImagePixelFormat, Item.Brush().Color,
+                       [&](platform::GdiPlusGraphics* To) { return platform::GdipDrawImageI(To, Image(), X, Y); });
   };
   const int32_t OffsetX = RoundEven((Item.Width() - gw) / 2);
   const int32_t OffsetY = RoundEven((Item.Height() - gh) / 2);

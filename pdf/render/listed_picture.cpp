@@ -43,7 +43,8 @@ bool OverWhite(const TPDFImageDecoder& Decoder, double Width, double Height, pla
   platform::Bitmap drawn;
   if (!Decoder.DrawableBitmap(platform::clWhite, drawn, Width, Height)) return false;
   std::string error;
-  if (!Out.SetSize(drawn.Width(), drawn.Height(), platform::TPixelFormat::pf24bit, error)) return false;
+  // Every pixel is written below.
+  if (!Out.SetSizeToOverwrite(drawn.Width(), drawn.Height(), platform::TPixelFormat::pf24bit, error)) return false;
   for (int32_t y = 0; y < drawn.Height(); ++y) {
     const uint8_t* from = drawn.ScanLine(y);
     uint8_t* to = Out.ScanLine(y);
@@ -125,24 +126,29 @@ TPDFImageTurn UprightTurn(const TPDFXForm& M) {
 
 namespace {
 
-// Row Y of a bitmap without direct colours as B, G, R bytes.
-void RowToBGR(const platform::Bitmap& Source, int32_t Y, uint8_t* Out) {
-  const uint8_t* row = Source.ScanLine(Y);
-  const int bits = Source.BitsPerPixel();
-  const std::vector<platform::TColor>& palette = Source.Palette;
-  for (int32_t x = 0; x < Source.Width(); ++x, Out += 3) {
-    platform::TColor c;
-    if (bits == 1 || bits == 8) {
-      const uint8_t index = bits == 1 ? (row[x >> 3] >> (7 - (x & 7))) & 1 : row[x];
-      c = index < palette.size() ? palette[index] : platform::clBlack;
-    } else {
-      c = Source.Pixel(x, Y);
+// Widens rows of palette indexes (1 or 8 bits) to B, G, R bytes through a
+// table of the palette made once: a scanned page is millions of pixels.
+class TPaletteWidener {
+ public:
+  explicit TPaletteWidener(const platform::Bitmap& Source) : FBits(Source.BitsPerPixel()) {
+    for (size_t i = 0; i < FColours.size(); ++i) {
+      // An index past the palette's end reads as black.
+      const platform::TColor c = i < Source.Palette.size() ? Source.Palette[i] : platform::clBlack;
+      FColours[i] = {platform::GetBValue(c), platform::GetGValue(c), platform::GetRValue(c)};
     }
-    Out[0] = platform::GetBValue(c);
-    Out[1] = platform::GetGValue(c);
-    Out[2] = platform::GetRValue(c);
   }
-}
+
+  void Row(const uint8_t* From, int32_t Width, uint8_t* Out) const {
+    for (int32_t x = 0; x < Width; ++x, Out += 3) {
+      const uint8_t index = FBits == 1 ? (From[x >> 3] >> (7 - (x & 7))) & 1 : From[x];
+      std::memcpy(Out, FColours[index].data(), 3);
+    }
+  }
+
+ private:
+  int FBits;
+  std::array<std::array<uint8_t, 3>, 256> FColours{};
+};
 
 }  // namespace
 
@@ -158,7 +164,8 @@ void TurnRow(const uint8_t* From, int32_t Width, size_t Bytes, bool FlipX, uint8
     std::memcpy(To, From, static_cast<size_t>(Width) * Bytes);
     return;
   }
-  for (int32_t u = 0; u < Width; ++u, From += Bytes) std::memcpy(To + static_cast<size_t>(Width - 1 - u) * Bytes, From, Bytes);
+  for (int32_t u = 0; u < Width; ++u, From += Bytes)
+    std::memcpy(To + static_cast<size_t>(Width - 1 - u) * Bytes, From, Bytes);
 }
 
 // The source rows First..First + Rows written as columns of Out, square by square.
@@ -200,6 +207,7 @@ bool TurnBitmap(const platform::Bitmap& Source, TPDFImageTurn Turn, platform::Bi
   // indexes) and its pixels are put where the turn takes them.
   const int32_t band = Turn.Swap ? kTurnTile : 1;
   std::vector<uint8_t> widened(direct ? 0 : static_cast<size_t>(w) * 3 * static_cast<size_t>(band));
+  const TPaletteWidener widener(Source);
   std::vector<const uint8_t*> rows;
   for (int32_t first = 0; first < h; first += band) {
     const int32_t last = std::min(h, first + band);
@@ -210,7 +218,7 @@ bool TurnBitmap(const platform::Bitmap& Source, TPDFImageTurn Turn, platform::Bi
         continue;
       }
       uint8_t* row = widened.data() + static_cast<size_t>(sy - first) * static_cast<size_t>(w) * 3;
-      RowToBGR(Source, sy, row);
+      widener.Row(Source.ScanLine(sy), w, row);
       rows.push_back(row);
     }
     if (Turn.Swap) {
@@ -238,7 +246,8 @@ bool TakeAsItIs(platform::Bitmap& Made, const platform::Bitmap& Source, platform
   Out = std::move(Made);
   // Row padding goes into the BMP file: zero, as in a bitmap made here.
   const size_t used = static_cast<size_t>(Out.Width()) * static_cast<size_t>(Out.BitsPerPixel() / 8);
-  for (int32_t y = 0; y < Out.Height() && used < Out.Stride(); ++y) std::memset(Out.ScanLine(y) + used, 0, Out.Stride() - used);
+  for (int32_t y = 0; y < Out.Height() && used < Out.Stride(); ++y)
+    std::memset(Out.ScanLine(y) + used, 0, Out.Stride() - used);
   Out.Palette.clear();
   Out.XPelsPerMeter = Out.YPelsPerMeter = 0;
   Out.Transparent = false;
@@ -259,7 +268,7 @@ bool CropToArea(platform::Bitmap& Picture, TPDFXForm& Placement, const TPDFPageA
   PixelRange((top - part.Top) / Placement.eM22, (top - part.Bottom) / Placement.eM22, Picture.Height(), y0, y1);
   platform::Bitmap cut;
   std::string error;
-  if (!cut.SetSize(x1 - x0, y1 - y0, Picture.PixelFormat(), error)) return false;
+  if (!cut.SetSizeToOverwrite(x1 - x0, y1 - y0, Picture.PixelFormat(), error)) return false;
   const size_t bytes = static_cast<size_t>(Picture.BitsPerPixel() / 8);
   for (int32_t y = y0; y < y1; ++y) {
     std::memcpy(cut.ScanLine(y - y0), Picture.ScanLine(y) + static_cast<size_t>(x0) * bytes,

@@ -131,8 +131,10 @@ TEST(ImageListTest, BmpDataCarriesTheResolutionOfItsPlacedSize) {
   // A picture made here gives the same file, and its pixels with that resolution.
   for (const bool sized : {true, false}) {
     pdf::TPDFImageListItem made;
-    pdf::SetMadePicture(made, bitmap, sized ? std::array<pdf::TPDFDoublePoint, 4>{pdf::TPDFDoublePoint{0, 72}, {144, 72}, {0, 0}, {144, 0}}
-                                            : std::array<pdf::TPDFDoublePoint, 4>{});
+    pdf::SetMadePicture(
+        made, bitmap,
+        sized ? std::array<pdf::TPDFDoublePoint, 4>{pdf::TPDFDoublePoint{0, 72}, {144, 72}, {0, 0}, {144, 0}}
+              : std::array<pdf::TPDFDoublePoint, 4>{});
     list.AddImage(made);
     const int32_t index = list.ImageCount();
     EXPECT_EQ(list.ImageType(index), TPDFImageListItemType::nitBMP);

@@ -338,8 +338,11 @@ TEST(ListedPicture, TurnsLargerThanATileMatchTheirDefinition) {
     source.Palette = {kRed, kBlue};
     for (int32_t y = 0; y < source.Height(); ++y) {
       for (int32_t x = 0; x < source.Width(); ++x) {
-        if (format == platform::TPixelFormat::pf1bit) source.SetIndex(x, y, static_cast<uint8_t>((x * 5 + y * 3) % 7 < 3));
-        else source.SetPixel(x, y, platform::RGB(static_cast<uint8_t>(x), static_cast<uint8_t>(y), static_cast<uint8_t>(x ^ y)));
+        if (format == platform::TPixelFormat::pf1bit)
+          source.SetIndex(x, y, static_cast<uint8_t>((x * 5 + y * 3) % 7 < 3));
+        else
+          source.SetPixel(x, y,
+                          platform::RGB(static_cast<uint8_t>(x), static_cast<uint8_t>(y), static_cast<uint8_t>(x ^ y)));
       }
     }
     for (int turn = 0; turn < 8; ++turn) {
