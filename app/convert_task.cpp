@@ -267,10 +267,14 @@ void TConvertToWord::DrawTextRun(const std::u16string& Text, platform::TColor Co
 }
 
 void TConvertToWord::DrawPicture(TPDFDocument& Document, const TPDFObjectProp& Object, int32_t PageIndex) {
-  // The picture's file bytes go to the writer from memory, as the file they
-  // would make would be read back.
-  const std::unique_ptr<platform::Graphic> graphic =
-      LoadGraphicOfBytes(Document.GetPageImageData(PageIndex, Object.ImageID));
+  // A picture the engine made goes to the writer as its pixels; any other as
+  // its file bytes, from memory, as the file they would make would be read back.
+  std::shared_ptr<const platform::Bitmap> pixels = Document.GetPageImagePicture(PageIndex, Object.ImageID);
+  std::unique_ptr<platform::Graphic> graphic;
+  if (pixels != nullptr)
+    graphic = LoadGraphicOfPicture(std::move(pixels));
+  else
+    graphic = LoadGraphicOfBytes(Document.GetPageImageData(PageIndex, Object.ImageID));
   if (graphic == nullptr) {
     // Left out, as the writer would leave a picture it cannot take, and said so.
     FUnreadPictures.push_back("page " + std::to_string(PageIndex) +
@@ -291,11 +295,12 @@ void TConvertToWord::DrawPageView(TPDFDocument& Document, const TPDFObjectProp& 
     return std::pair{std::max(1, static_cast<int32_t>(std::nearbyint(pixels.Right - pixels.Left))),
                      std::max(1, static_cast<int32_t>(std::nearbyint(pixels.Bottom - pixels.Top)))};
   };
-  const platform::Bitmap picture = Document.GetPagePicture(PageIndex, 3.5, fit);
-  if (picture.Empty()) return;
+  auto picture = std::make_shared<const platform::Bitmap>(Document.GetPagePicture(PageIndex, 3.5, fit));
+  if (picture->Empty()) return;
+  // Handed on as its pixels: no BMP file made only to be decoded again.
   std::string error;
   platform::Graphic graphic;
-  if (graphic.LoadFromBytes(picture.SaveToBMP(), error)) DrawGraphic(place, graphic);
+  if (graphic.LoadFromBitmap(std::move(picture), error)) DrawGraphic(place, graphic);
 }
 
 de::TdeRect TConvertToWord::PageViewPlace(int32_t Width, int32_t Height) const {

@@ -88,6 +88,21 @@ std::unique_ptr<platform::Graphic> LoadGraphicOfBytes(std::string Bytes) {
   return graphic;
 }
 
+std::unique_ptr<platform::Graphic> LoadGraphicOfPicture(std::shared_ptr<const platform::Bitmap> Picture) {
+  if (Picture == nullptr || Picture->Empty()) return nullptr;
+  // The BMP file it stands for: headers, palette and rows.
+  const size_t palette = Picture->BitsPerPixel() <= 8
+                             ? std::min<size_t>(Picture->Palette.size(), size_t{1} << Picture->BitsPerPixel())
+                             : 0;
+  const auto fileSize = static_cast<std::uintmax_t>(54 + 4 * palette +
+                                                    Picture->Stride() * static_cast<size_t>(Picture->Height()));
+  if (fileSize > kMaxPictureFile) return nullptr;
+  std::string error;
+  auto graphic = std::make_unique<platform::Graphic>();
+  if (!graphic->LoadFromBitmap(std::move(Picture), error)) return nullptr;
+  return graphic;
+}
+
 std::u16string GetImageFileWithExt(const std::u16string& Source, const std::u16string& DestBase) {
   const TImageType type = GetImageTypeOfFile(Source);
   if (type == TImageType::ifUnknown) return {};

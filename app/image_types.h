@@ -39,6 +39,9 @@ TImageType GetImageTypeOfFile(const std::u16string& FileName);
 std::unique_ptr<platform::Graphic> LoadGraphicOfFile(const std::u16string& FileName);
 // The same for a file's bytes held in memory.
 std::unique_ptr<platform::Graphic> LoadGraphicOfBytes(std::string Bytes);
+// The graphic of a picture held as pixels, as LoadGraphicOfBytes would make
+// it of its BMP file; null where that would be null.
+std::unique_ptr<platform::Graphic> LoadGraphicOfPicture(std::shared_ptr<const platform::Bitmap> Picture);
 // Copies Source to DestBase plus the extension of its type; the new file's
 // name without its folder, empty when the type is unknown or the copy failed.
 std::u16string GetImageFileWithExt(const std::u16string& Source, const std::u16string& DestBase);

@@ -96,4 +96,13 @@ std::string TPDFDocument::GetPageImageData(int32_t PageIndex, int32_t ImageIndex
   return data;
 }
 
+std::shared_ptr<const platform::Bitmap> TPDFDocument::GetPageImagePicture(int32_t PageIndex, int32_t ImageIndex) {
+  bool owned = false;
+  const int32_t list = PageImageList(PageIndex, owned);
+  if (list == 0) return nullptr;
+  std::shared_ptr<const platform::Bitmap> picture = FPDFLibrary->GetImageListItemPicture(list, ImageIndex);
+  if (owned) FPDFLibrary->ReleaseImageList(list);
+  return picture;
+}
+
 }  // namespace app

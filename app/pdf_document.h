@@ -142,6 +142,9 @@ class TPDFDocument : public TDocument {
   TImageType SavePageImageToFile(int32_t PageIndex, int32_t ImageIndex, const std::u16string& SaveFile);
   // The file bytes SavePageImageToFile would write; empty on failure.
   std::string GetPageImageData(int32_t PageIndex, int32_t ImageIndex);
+  // The pixels those bytes would give, where the engine holds the picture
+  // itself; null otherwise (the bytes then serve).
+  std::shared_ptr<const platform::Bitmap> GetPageImagePicture(int32_t PageIndex, int32_t ImageIndex);
 
   // The decoded content streams of page PageIdx, each byte one character,
   // read in place from the document's file with its password.

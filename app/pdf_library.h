@@ -119,6 +119,8 @@ class TPDFLibrary {
                                       const std::u16string& ImageFileName);
   // The image's bytes as they are, for pictures saved from memory.
   std::string GetImageListItemBytes(int32_t ImageListID, int32_t ImageIndex, int32_t Options);
+  // The pixels those bytes would give, where the engine holds them; null otherwise.
+  std::shared_ptr<const platform::Bitmap> GetImageListItemPicture(int32_t ImageListID, int32_t ImageIndex);
   // Frees a list the engine would otherwise keep with its document.
   int32_t ReleaseImageList(int32_t ImageListID);
   // The rectangles the list's page fills with one opaque colour, by 1-based

@@ -21,6 +21,10 @@ std::string TPDFLibrary::GetImageListItemBytes(int32_t ImageListID, int32_t Imag
   return FPDFLib->GetImageListItemDataToString(ImageListID, ImageIndex, Options);
 }
 
+std::shared_ptr<const platform::Bitmap> TPDFLibrary::GetImageListItemPicture(int32_t ImageListID, int32_t ImageIndex) {
+  return FPDFLib->GetImageListItemPicture(ImageListID, ImageIndex);
+}
+
 int32_t TPDFLibrary::ReleaseImageList(int32_t ImageListID) { return FPDFLib->ReleaseImageList(ImageListID); }
 
 int32_t TPDFLibrary::GetImageListFillCount(int32_t ImageListID) { return FPDFLib->GetImageListFillCount(ImageListID); }

@@ -235,12 +235,21 @@ std::unique_ptr<platform::Bitmap> TdeImageConversion::GraphicToBitmap(const plat
 std::unique_ptr<platform::Bitmap> TdeImageConversion::PlaceOnBitmap(const TdeImageItem& Item) const {
   const platform::Graphic* G = FEngine.ImageResource(Item.IndexNo());
   if (G == nullptr) throw EUnsupportedGraphics(kUnknownGraphicsFormat);
-  const ImagePtr Picture = LoadGraphic(*G);
-  uint32_t PictureWidth = 0, PictureHeight = 0;
-  platform::GdipGetImageWidth(Picture.get(), &PictureWidth);
-  platform::GdipGetImageHeight(Picture.get(), &PictureHeight);
-  const auto gw = static_cast<int32_t>(PictureWidth);
-  const auto gh = static_cast<int32_t>(PictureHeight);
+  // A picture held as opaque pixels is decoded only when it is to be drawn.
+  const bool Held = platform::HoldsOpaquePicture(*G);
+  ImagePtr Picture = Held ? nullptr : LoadGraphic(*G);
+  int32_t gw = G->Width(), gh = G->Height();
+  if (!Held) {
+    uint32_t PictureWidth = 0, PictureHeight = 0;
+    platform::GdipGetImageWidth(Picture.get(), &PictureWidth);
+    platform::GdipGetImageHeight(Picture.get(), &PictureHeight);
+    gw = static_cast<int32_t>(PictureWidth);
+    gh = static_cast<int32_t>(PictureHeight);
+  }
+  auto Image = [&] {
+    if (!Picture) Picture = LoadGraphic(*G);
+    return Picture.get();
+  };
   const TdeImageSettings& S = Item.Settings();
   // A picture is never smaller than one pixel, whatever its item says.
   const int32_t W = std::max(1, RoundEven(Item.Width()));
@@ -257,21 +266,20 @@ std::unique_ptr<platform::Bitmap> TdeImageConversion::PlaceOnBitmap(const TdeIma
   auto AsItIs = [&](int32_t Width, int32_t Height, int32_t X, int32_t Y) {
     auto Same = std::make_unique<platform::Bitmap>();
     if (Width != gw || Height != gh || X != 0 || Y != 0 || S.ImagePixelFormat == platform::TPixelFormat::pf32bit ||
-        !platform::OpaqueImagePixels(Picture.get(), *Same))
+        !(Held ? platform::OpaqueGraphicPixels(*G, *Same) : platform::OpaqueImagePixels(Image(), *Same)))
       Same.reset();
     return Same;
   };
   auto Stretched = [&](int32_t Width, int32_t Height) {
     if (auto Same = AsItIs(Width, Height, 0, 0)) return Same;
     return PaintBitmap(Width, Height, S.ImagePixelFormat, Item.Brush().Color, [&](platform::GdiPlusGraphics* To) {
-      return platform::GdipDrawImageRectI(To, Picture.get(), 0, 0, Width, Height);
+      return platform::GdipDrawImageRectI(To, Image(), 0, 0, Width, Height);
     });
   };
   auto Unscaled = [&](int32_t Width, int32_t Height, int32_t X, int32_t Y) {
     if (auto Same = AsItIs(Width, Height, X, Y)) return Same;
-    return PaintBitmap(Width, Height, S.ImagePixelFormat, Item.Brush().Color, [&](platform::GdiPlusGraphics* To) {
-      return platform::GdipDrawImageI(To, Picture.get(), X, Y);
-    });
+    return PaintBitmap(Width, Height, S.ImagePixelFormat, Item.Brush().Color,
+                       [&](platform::GdiPlusGraphics* To) { return platform::GdipDrawImageI(To, Image(), X, Y); });
   };
   const int32_t OffsetX = RoundEven((Item.Width() - gw) / 2);
   const int32_t OffsetY = RoundEven((Item.Height() - gh) / 2);

@@ -82,7 +82,7 @@ bool CheckBitmapSize(int64_t Width, int64_t Height, std::string& Error) {
   return true;
 }
 
-bool Bitmap::SetSize(int32_t Width, int32_t Height, TPixelFormat Format, std::string& Error) {
+bool Bitmap::Allocate(int32_t Width, int32_t Height, TPixelFormat Format, std::string& Error) {
   *this = Bitmap();
   const int Bits = BitsOf(Format);
   if (Bits == 0) {
@@ -95,10 +95,10 @@ bool Bitmap::SetSize(int32_t Width, int32_t Height, TPixelFormat Format, std::st
   FFormat = Format;
   FStride = StrideOf(Width, Bits);
   const size_t Bytes = FStride * static_cast<size_t>(Height);
-  // A page's bitmap is tens of megabytes, cleared right away.
+  // A page's bitmap is tens of megabytes.
   FPixels.reserve(Bytes);
   AdviseHugePages(FPixels.data(), Bytes);
-  FPixels.assign(Bytes, 0);
+  FPixels.resize(Bytes);
   if (Bits <= 8) {
     const int Count = 1 << Bits;
     for (int I = 0; I < Count; ++I) {
@@ -106,6 +106,21 @@ bool Bitmap::SetSize(int32_t Width, int32_t Height, TPixelFormat Format, std::st
       Palette.push_back(RGB(Level, Level, Level));
     }
   }
+  return true;
+}
+
+bool Bitmap::SetSize(int32_t Width, int32_t Height, TPixelFormat Format, std::string& Error) {
+  if (!Allocate(Width, Height, Format, Error)) return false;
+  std::fill(FPixels.begin(), FPixels.end(), uint8_t{0});
+  return true;
+}
+
+bool Bitmap::SetSizeToOverwrite(int32_t Width, int32_t Height, TPixelFormat Format, std::string& Error) {
+  if (!Allocate(Width, Height, Format, Error)) return false;
+  // A last byte holding fewer pixels than it could is zeroed too.
+  const size_t Used = static_cast<size_t>(Width) * static_cast<size_t>(BitsPerPixel()) / 8;
+  if (Used < FStride)
+    for (int32_t Y = 0; Y < Height; ++Y) std::memset(ScanLine(Y) + Used, 0, FStride - Used);
   return true;
 }
 

@@ -4,8 +4,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/graphics_types.h"
@@ -67,6 +69,10 @@ class Bitmap {
   // get a grey ramp palette (black to white). Only pf1bit, pf8bit, pf24bit and
   // pf32bit are accepted. On failure the bitmap is left empty.
   bool SetSize(int32_t Width, int32_t Height, TPixelFormat Format, std::string& Error);
+  // SetSize for a caller that writes every pixel next: clearing tens of
+  // megabytes first would be wasted. Only the padding at each row's end is
+  // zeroed, as it goes into BMP files.
+  bool SetSizeToOverwrite(int32_t Width, int32_t Height, TPixelFormat Format, std::string& Error);
 
   bool Empty() const { return FWidth == 0; }
   int32_t Width() const { return FWidth; }
@@ -104,7 +110,28 @@ class Bitmap {
   int32_t FHeight = 0;
   TPixelFormat FFormat = TPixelFormat::pfDevice;
   size_t FStride = 0;
-  std::vector<uint8_t> FPixels;
+  // Growing the vector leaves new bytes as they come; SetSize clears them itself.
+  template <class T>
+  struct TUnclearedAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+      using other = TUnclearedAllocator<U>;
+    };
+    TUnclearedAllocator() = default;
+    template <class U>
+    TUnclearedAllocator(const TUnclearedAllocator<U>&) {}
+    template <class U>
+    void construct(U* P) {
+      ::new (static_cast<void*>(P)) U;
+    }
+    template <class U, class... A>
+    void construct(U* P, A&&... Args) {
+      ::new (static_cast<void*>(P)) U(std::forward<A>(Args)...);
+    }
+  };
+  bool Allocate(int32_t Width, int32_t Height, TPixelFormat Format, std::string& Error);
+
+  std::vector<uint8_t, TUnclearedAllocator<uint8_t>> FPixels;
 };
 
 }  // namespace platform

@@ -361,6 +361,12 @@ GdipStatus GdipLoadImageFromGraphic(const Graphic& Source, GdiPlusImage** Image)
 // 24-bit bitmap without a resolution, as drawing them onto a new bitmap would
 // give; false, Target left as it was, for any other image.
 bool OpaqueImagePixels(GdiPlusImage* Image, Bitmap& Target);
+// Whether Source holds a 24-bit picture as pixels that an image can be made
+// of: its pixels are then read without decoding anything.
+bool HoldsOpaquePicture(const Graphic& Source);
+// What OpaqueImagePixels gives from the image of such a graphic, read from
+// its pixels directly; false, Target left as it was, for any other graphic.
+bool OpaqueGraphicPixels(const Graphic& Source, Bitmap& Target);
 // The JPEG file that GdipCreateBitmapFromHBITMAP and then GdipSaveImageToStream
 // with the JPEG encoder at Quality make of Source; a 24-bit bitmap is encoded
 // from its own rows, without the image in between. False when it cannot be.

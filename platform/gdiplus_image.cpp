@@ -394,6 +394,16 @@ St GdipLoadImageFromGraphic(const Graphic& Source, GdiPlusImage** Image) {
   // The bytes are held already and not copied: only the decoded size is
   // bounded, as for every image.
   if (Source.Empty()) return St::UnknownImageFormat;
+  // A 24-bit picture held as pixels gives the very surface its BMP file
+  // would: its rows go straight to the surface.
+  const std::shared_ptr<const Bitmap>& Picture = Source.Picture();
+  if (Picture != nullptr && Picture->BitsPerPixel() == 24) {
+    auto I = std::make_unique<GdiPlusImage>();
+    I->Format = TGraphicFormat::gfBMP;
+    if (!TakeBitmap(*I, *Picture)) return St::UnknownImageFormat;
+    *Image = I.release();
+    return St::Ok;
+  }
   return LoadEncoded(Source.SharedBytes(), Image);
 }
 
@@ -402,6 +412,24 @@ bool OpaqueImagePixels(GdiPlusImage* Image, Bitmap& Target) {
   Bitmap Pixels = ToBitmap(*Image, TPixelFormat::pf24bit);
   if (Pixels.Empty()) return false;
   Pixels.XPelsPerMeter = Pixels.YPelsPerMeter = 0;
+  Target = std::move(Pixels);
+  return true;
+}
+
+bool HoldsOpaquePicture(const Graphic& Source) {
+  const std::shared_ptr<const Bitmap>& Picture = Source.Picture();
+  return Picture != nullptr && Picture->BitsPerPixel() == 24 && Picture->Width() <= kMaxSurfaceSide &&
+         Picture->Height() <= kMaxSurfaceSide;
+}
+
+bool OpaqueGraphicPixels(const Graphic& Source, Bitmap& Target) {
+  if (!HoldsOpaquePicture(Source)) return false;
+  // Opaque pixels come back from a surface exactly as they went in.
+  Bitmap Pixels = *Source.Picture();
+  Pixels.Palette.clear();
+  Pixels.XPelsPerMeter = Pixels.YPelsPerMeter = 0;
+  Pixels.Transparent = false;
+  Pixels.TransparentColor = clWhite;
   Target = std::move(Pixels);
   return true;
 }

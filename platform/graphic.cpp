@@ -127,9 +127,28 @@ bool Graphic::LoadFromBytes(std::string Data, std::string& Error) {
   return true;
 }
 
+bool Graphic::LoadFromBitmap(std::shared_ptr<const Bitmap> Picture, std::string& Error) {
+  *this = Graphic();
+  if (Picture == nullptr || Picture->Empty()) {
+    Error = "Image has no pixels";
+    return false;
+  }
+  FFormat = TGraphicFormat::gfBMP;
+  FWidth = Picture->Width();
+  FHeight = Picture->Height();
+  FPicture = std::move(Picture);
+  return true;
+}
+
+std::shared_ptr<const std::string> Graphic::SharedBytes() const {
+  if (!FBytes && FPicture) FBytes = std::make_shared<const std::string>(FPicture->SaveToBMP());
+  return FBytes;
+}
+
 const std::string& Graphic::Bytes() const {
   static const std::string kNone;
-  return FBytes ? *FBytes : kNone;
+  const std::shared_ptr<const std::string> Bytes = SharedBytes();
+  return Bytes ? *Bytes : kNone;
 }
 
 }  // namespace platform

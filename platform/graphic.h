@@ -10,6 +10,8 @@
 
 namespace platform {
 
+class Bitmap;
+
 enum class TGraphicFormat { gfUnknown, gfBMP, gfJPEG, gfPNG, gfGIF, gfTIFF, gfEMF };
 
 // The format named by the data's first bytes.
@@ -20,20 +22,29 @@ class Graphic {
   // Takes the bytes, sniffs the format and reads the pixel size from the
   // headers. On failure the graphic is left empty with Error set.
   bool LoadFromBytes(std::string Data, std::string& Error);
+  // Holds Picture's pixels as a BMP picture: a picture made in memory goes to
+  // what draws it without a file made and decoded again. Its file bytes are
+  // made the first time one asks for them. False, left empty, for an empty
+  // or missing bitmap.
+  bool LoadFromBitmap(std::shared_ptr<const Bitmap> Picture, std::string& Error);
 
-  bool Empty() const { return !FBytes || FBytes->empty(); }
+  bool Empty() const { return !FPicture && (!FBytes || FBytes->empty()); }
   TGraphicFormat Format() const { return FFormat; }
   int32_t Width() const { return FWidth; }
   int32_t Height() const { return FHeight; }
   const std::string& Bytes() const;
   // The bytes for a holder of its own that shares them; null when empty.
-  std::shared_ptr<const std::string> SharedBytes() const { return FBytes; }
+  std::shared_ptr<const std::string> SharedBytes() const;
+  // The pixels of a graphic loaded from a bitmap; null for one loaded from bytes.
+  const std::shared_ptr<const Bitmap>& Picture() const { return FPicture; }
 
  private:
   TGraphicFormat FFormat = TGraphicFormat::gfUnknown;
   int32_t FWidth = 0;
   int32_t FHeight = 0;
-  std::shared_ptr<const std::string> FBytes;
+  // Made from FPicture when first asked for; the pixels stay the same.
+  mutable std::shared_ptr<const std::string> FBytes;
+  std::shared_ptr<const Bitmap> FPicture;
 };
 
 }  // namespace platform

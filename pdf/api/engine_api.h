@@ -203,6 +203,9 @@ class TZadevORE {
   double GetImageListItemDblProperty(int32_t ImageListID, int32_t ImageIndex, int32_t PropertyID);
   // The image's file bytes: JPEG as stored, fax data as TIFF, other images as BMP.
   std::string GetImageListItemDataToString(int32_t ImageListID, int32_t ImageIndex, int32_t Options);
+  // The pixels of an image whose BMP bytes are made from a picture made here
+  // (turned, masked, cut), as those bytes would give them; null for any other.
+  std::shared_ptr<const platform::Bitmap> GetImageListItemPicture(int32_t ImageListID, int32_t ImageIndex);
   // Writes those bytes to ImageFileName; 0 without bytes (no file is made) or when writing fails.
   int32_t SaveImageListItemDataToFile(int32_t ImageListID, int32_t ImageIndex, int32_t Options,
                                       const std::u16string& ImageFileName);

@@ -91,6 +91,11 @@ std::string TZadevORE::GetImageListItemDataToString(int32_t ImageListID, int32_t
   return list != nullptr ? list->ImageData(ImageIndex) : std::string();
 }
 
+std::shared_ptr<const platform::Bitmap> TZadevORE::GetImageListItemPicture(int32_t ImageListID, int32_t ImageIndex) {
+  TPDFImageList* list = ImageListFromID(ImageListID);
+  return list != nullptr ? list->ImagePicture(ImageIndex) : nullptr;
+}
+
 int32_t TZadevORE::SaveImageListItemDataToFile(int32_t ImageListID, int32_t ImageIndex, int32_t Options,
                                                const std::u16string& ImageFileName) {
   const std::string data = GetImageListItemDataToString(ImageListID, ImageIndex, Options);

@@ -210,8 +210,9 @@ bool TPDFJPEGImage::DecodeToBitmap(std::string& Error) {
   if (!Image.ColorMap.empty()) return TakeQuantized(Image, Error);
   const bool GreyOutput = Image.Components == 1 || FGrayScale;
   auto Made = std::make_unique<platform::Bitmap>();
-  if (!Made->SetSize(Image.Width, Image.Height,
-                     GreyOutput ? platform::TPixelFormat::pf8bit : platform::TPixelFormat::pf24bit, Error))
+  // Every pixel is written below: a photograph is megabytes not worth clearing first.
+  if (!Made->SetSizeToOverwrite(Image.Width, Image.Height,
+                                GreyOutput ? platform::TPixelFormat::pf8bit : platform::TPixelFormat::pf24bit, Error))
     return false;
   if (GreyOutput && FInverted)
     for (size_t I = 0; I < Made->Palette.size(); ++I) {

@@ -1,6 +1,7 @@
 #include "pdf/render/image_list.h"
 
 #include <cmath>
+#include <utility>
 
 namespace pdf {
 
@@ -12,6 +13,19 @@ double Distance(const TPDFDoublePoint& A, const TPDFDoublePoint& B) { return std
 int32_t PelsPerMeter(int32_t Pixels, double Points) {
   const double v = std::nearbyint(Pixels / (Points / 72) * 1000 / 25.4);
   return std::isfinite(v) && std::fabs(v) < 2147483647.0 ? static_cast<int32_t>(v) : 0;
+}
+
+// The resolution of a picture of Width x Height pixels placed at Corners;
+// false when either side has none.
+bool PlacedResolution(int32_t Width, int32_t Height, const std::array<TPDFDoublePoint, 4>& Corners, int32_t& X,
+                      int32_t& Y) {
+  const size_t tl = static_cast<size_t>(TPDFImageListItemCorner::icTopLeft);
+  const double w = Distance(Corners[tl], Corners[static_cast<size_t>(TPDFImageListItemCorner::icTopRight)]);
+  const double h = Distance(Corners[tl], Corners[static_cast<size_t>(TPDFImageListItemCorner::icBottomLeft)]);
+  if (w == 0 || h == 0) return false;
+  X = PelsPerMeter(Width, w);
+  Y = PelsPerMeter(Height, h);
+  return X != 0 && Y != 0;
 }
 
 void PutInt32(std::string& S, size_t At, int32_t V) {
@@ -68,22 +82,36 @@ uint32_t TPDFImageList::FillColor(int32_t FillIndex) const {
 std::string TPDFImageList::ImageData(int32_t ImageIndex) const {
   const TPDFImageListItem* item = Item(ImageIndex);
   if (item == nullptr) return {};
+  if (item->Picture != nullptr) return item->Picture->SaveToBMP();
   std::string data = item->ImageData;
   if (item->ImageType != TPDFImageListItemType::nitBMP || data.size() < 46 || data.compare(0, 2, "BM") != 0) {
     return data;
   }
-  const auto& c = item->Corners;
-  const size_t tl = static_cast<size_t>(TPDFImageListItemCorner::icTopLeft);
-  const double w = Distance(c[tl], c[static_cast<size_t>(TPDFImageListItemCorner::icTopRight)]);
-  const double h = Distance(c[tl], c[static_cast<size_t>(TPDFImageListItemCorner::icBottomLeft)]);
-  if (w == 0 || h == 0) return data;
-  const int32_t x = PelsPerMeter(item->PixelWidth, w);
-  const int32_t y = PelsPerMeter(item->PixelHeight, h);
-  if (x != 0 && y != 0) {
+  int32_t x = 0, y = 0;
+  if (PlacedResolution(item->PixelWidth, item->PixelHeight, item->Corners, x, y)) {
     PutInt32(data, 38, x);
     PutInt32(data, 42, y);
   }
   return data;
+}
+
+std::shared_ptr<const platform::Bitmap> TPDFImageList::ImagePicture(int32_t ImageIndex) const {
+  const TPDFImageListItem* item = Item(ImageIndex);
+  return item != nullptr ? item->Picture : nullptr;
+}
+
+void SetMadePicture(TPDFImageListItem& Item, platform::Bitmap Picture, const std::array<TPDFDoublePoint, 4>& Corners) {
+  Item.ImageType = TPDFImageListItemType::nitBMP;
+  Item.ImageData.clear();
+  Item.PixelWidth = Picture.Width();
+  Item.PixelHeight = Picture.Height();
+  Item.Corners = Corners;
+  int32_t x = 0, y = 0;
+  if (PlacedResolution(Item.PixelWidth, Item.PixelHeight, Corners, x, y)) {
+    Picture.XPelsPerMeter = x;
+    Picture.YPelsPerMeter = y;
+  }
+  Item.Picture = Picture.Empty() ? nullptr : std::make_shared<const platform::Bitmap>(std::move(Picture));
 }
 
 }  // namespace pdf

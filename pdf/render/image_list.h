@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "pdf/document/object_list.h"
 #include "pdf/graphics/matrix.h"
 #include "pdf/images/image_decoder.h"
+#include "platform/bitmap.h"
 
 namespace pdf {
 
@@ -26,11 +28,19 @@ struct TPDFImageListItem {
   int32_t BitsPerPixel = 0;
   // 1 grey, 2 RGB, 3 CMYK, -1 other.
   int32_t ColorSpaceType = 0;
-  // A JPEG, BMP or TIFF file.
+  // A JPEG, BMP or TIFF file; empty for a picture made here (see Picture).
   std::string ImageData;
+  // A picture made here (turned, masked, cut, tiled), with the resolution of
+  // its placed size. Its BMP file is made only when asked for: the converter
+  // takes the pixels themselves, and a page's picture is megabytes.
+  std::shared_ptr<const platform::Bitmap> Picture;
   // Indexed by TPDFImageListItemCorner.
   std::array<TPDFDoublePoint, 4> Corners{};
 };
+
+// Makes Item the BMP picture Picture placed at Corners; the picture gets the
+// resolution of its placed size, as a listed BMP file does.
+void SetMadePicture(TPDFImageListItem& Item, platform::Bitmap Picture, const std::array<TPDFDoublePoint, 4>& Corners);
 
 // An upright rectangle filled with one opaque colour, in page order.
 struct TPDFListedFill {
@@ -58,6 +68,9 @@ class TPDFImageList : public TListedObject {
   // The item's data; a BMP gets the resolution of its placed size written
   // into its header (the stored item is not changed).
   std::string ImageData(int32_t ImageIndex) const;
+  // The picture made here of a BMP item, as its file would give it; null for
+  // an item that holds its file's bytes.
+  std::shared_ptr<const platform::Bitmap> ImagePicture(int32_t ImageIndex) const;
 
   // The filled rectangles, by 1-based index; 0 outside 1..FillCount.
   int32_t FillCount() const { return static_cast<int32_t>(FFills.size()); }

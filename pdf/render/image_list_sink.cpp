@@ -132,7 +132,7 @@ void TPDFImageListSink::DrawImage(const TPDFImageDecoder& Decoder, const TPDFXFo
     item.PixelHeight = reduced && Decoder.FBitmap != nullptr ? Decoder.FBitmap->Height() : Decoder.FHeight;
     item.Corners = ImageCorners(Matrix);
   }
-  if (item.ImageData.empty())
+  if (item.ImageData.empty() && item.Picture == nullptr)
     AddWarning(Decoder.FSource, TPDFWarningKind::wkPictureLeftOut,
                "image of " + std::to_string(Decoder.FWidth) + " x " + std::to_string(Decoder.FHeight) +
                    " left out of the picture list: its data could not be made");

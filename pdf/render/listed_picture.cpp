@@ -43,7 +43,8 @@ bool OverWhite(const TPDFImageDecoder& Decoder, double Width, double Height, pla
   platform::Bitmap drawn;
   if (!Decoder.DrawableBitmap(platform::clWhite, drawn, Width, Height)) return false;
   std::string error;
-  if (!Out.SetSize(drawn.Width(), drawn.Height(), platform::TPixelFormat::pf24bit, error)) return false;
+  // Every pixel is written below.
+  if (!Out.SetSizeToOverwrite(drawn.Width(), drawn.Height(), platform::TPixelFormat::pf24bit, error)) return false;
   for (int32_t y = 0; y < drawn.Height(); ++y) {
     const uint8_t* from = drawn.ScanLine(y);
     uint8_t* to = Out.ScanLine(y);
@@ -125,22 +126,65 @@ TPDFImageTurn UprightTurn(const TPDFXForm& M) {
 
 namespace {
 
-// Row Y of a bitmap without direct colours as B, G, R bytes.
-void RowToBGR(const platform::Bitmap& Source, int32_t Y, uint8_t* Out) {
-  const uint8_t* row = Source.ScanLine(Y);
-  const int bits = Source.BitsPerPixel();
-  const std::vector<platform::TColor>& palette = Source.Palette;
-  for (int32_t x = 0; x < Source.Width(); ++x, Out += 3) {
-    platform::TColor c;
-    if (bits == 1 || bits == 8) {
-      const uint8_t index = bits == 1 ? (row[x >> 3] >> (7 - (x & 7))) & 1 : row[x];
-      c = index < palette.size() ? palette[index] : platform::clBlack;
-    } else {
-      c = Source.Pixel(x, Y);
+// Widens rows of palette indexes (1 or 8 bits) to B, G, R bytes through a
+// table of the palette made once: a scanned page is millions of pixels.
+class TPaletteWidener {
+ public:
+  explicit TPaletteWidener(const platform::Bitmap& Source) : FBits(Source.BitsPerPixel()) {
+    for (size_t i = 0; i < FColours.size(); ++i) {
+      // An index past the palette's end reads as black.
+      const platform::TColor c = i < Source.Palette.size() ? Source.Palette[i] : platform::clBlack;
+      FColours[i] = {platform::GetBValue(c), platform::GetGValue(c), platform::GetRValue(c)};
     }
-    Out[0] = platform::GetBValue(c);
-    Out[1] = platform::GetGValue(c);
-    Out[2] = platform::GetRValue(c);
+  }
+
+  void Row(const uint8_t* From, int32_t Width, uint8_t* Out) const {
+    for (int32_t x = 0; x < Width; ++x, Out += 3) {
+      const uint8_t index = FBits == 1 ? (From[x >> 3] >> (7 - (x & 7))) & 1 : From[x];
+      std::memcpy(Out, FColours[index].data(), 3);
+    }
+  }
+
+ private:
+  int FBits;
+  std::array<std::array<uint8_t, 3>, 256> FColours{};
+};
+
+}  // namespace
+
+namespace {
+
+// Side of the squares a turn that exchanges the axes is done in: the source
+// rows of one square and the picture rows it writes stay in cache.
+constexpr int32_t kTurnTile = 64;
+
+// Source row Sy laid out as the turn's row (the axes kept).
+void TurnRow(const uint8_t* From, int32_t Width, size_t Bytes, bool FlipX, uint8_t* To) {
+  if (!FlipX) {
+    std::memcpy(To, From, static_cast<size_t>(Width) * Bytes);
+    return;
+  }
+  for (int32_t u = 0; u < Width; ++u, From += Bytes)
+    std::memcpy(To + static_cast<size_t>(Width - 1 - u) * Bytes, From, Bytes);
+}
+
+// The source rows First..First + Rows written as columns of Out, square by square.
+void TurnBand(const std::vector<const uint8_t*>& Rows, int32_t First, int32_t Width, int32_t Height, size_t Bytes,
+              TPDFImageTurn Turn, platform::Bitmap& Out) {
+  const auto count = static_cast<int32_t>(Rows.size());
+  for (int32_t u0 = 0; u0 < Width; u0 += kTurnTile) {
+    const int32_t u1 = std::min(Width, u0 + kTurnTile);
+    for (int32_t u = u0; u < u1; ++u) {
+      // Columns of the source become rows of the picture, counted from its bottom.
+      const int32_t up = Turn.FlipX ? Width - 1 - u : u;
+      uint8_t* to = Out.ScanLine(Out.Height() - 1 - up);
+      for (int32_t i = 0; i < count; ++i) {
+        const int32_t sy = First + i;
+        const int32_t x = Turn.FlipY ? sy : Height - 1 - sy;
+        std::memcpy(to + static_cast<size_t>(x) * Bytes, Rows[static_cast<size_t>(i)] + static_cast<size_t>(u) * Bytes,
+                    Bytes);
+      }
+    }
   }
 }
 
@@ -152,27 +196,66 @@ bool TurnBitmap(const platform::Bitmap& Source, TPDFImageTurn Turn, platform::Bi
   const int32_t outW = Turn.Swap ? h : w, outH = Turn.Swap ? w : h;
   const bool alpha = Source.PixelFormat() == platform::TPixelFormat::pf32bit;
   std::string error;
-  if (!Out.SetSize(outW, outH, alpha ? platform::TPixelFormat::pf32bit : platform::TPixelFormat::pf24bit, error)) {
+  // Every pixel of the turned picture is written below.
+  if (!Out.SetSizeToOverwrite(outW, outH, alpha ? platform::TPixelFormat::pf32bit : platform::TPixelFormat::pf24bit,
+                              error)) {
     return false;
   }
   const bool direct = alpha || Source.PixelFormat() == platform::TPixelFormat::pf24bit;
   const size_t bytes = alpha ? 4 : 3;
   // Each source row is read once (widened once when it holds palette
   // indexes) and its pixels are put where the turn takes them.
-  std::vector<uint8_t> widened(direct ? 0 : static_cast<size_t>(w) * 3);
-  for (int32_t sy = 0; sy < h; ++sy) {
-    if (!direct) RowToBGR(Source, sy, widened.data());
-    const uint8_t* from = direct ? Source.ScanLine(sy) : widened.data();
-    // Rows of the source count from its top, those of the turn from the bottom.
-    const int32_t v = Turn.FlipY ? sy : h - 1 - sy;
-    for (int32_t u = 0; u < w; ++u, from += bytes) {
-      const int32_t across = Turn.FlipX ? w - 1 - u : u;
-      const int32_t x = Turn.Swap ? v : across, up = Turn.Swap ? across : v;
-      std::memcpy(Out.ScanLine(outH - 1 - up) + static_cast<size_t>(x) * bytes, from, bytes);
+  const int32_t band = Turn.Swap ? kTurnTile : 1;
+  std::vector<uint8_t> widened(direct ? 0 : static_cast<size_t>(w) * 3 * static_cast<size_t>(band));
+  const TPaletteWidener widener(Source);
+  std::vector<const uint8_t*> rows;
+  for (int32_t first = 0; first < h; first += band) {
+    const int32_t last = std::min(h, first + band);
+    rows.clear();
+    for (int32_t sy = first; sy < last; ++sy) {
+      if (direct) {
+        rows.push_back(Source.ScanLine(sy));
+        continue;
+      }
+      uint8_t* row = widened.data() + static_cast<size_t>(sy - first) * static_cast<size_t>(w) * 3;
+      widener.Row(Source.ScanLine(sy), w, row);
+      rows.push_back(row);
+    }
+    if (Turn.Swap) {
+      TurnBand(rows, first, w, h, bytes, Turn, Out);
+    } else {
+      // Rows of the source count from its top, those of the turn from the bottom.
+      const int32_t up = Turn.FlipY ? first : h - 1 - first;
+      TurnRow(rows.front(), w, bytes, Turn.FlipX, Out.ScanLine(outH - 1 - up));
     }
   }
   return true;
 }
+
+namespace {
+
+// A picture not turned is the bitmap made for it when that bitmap is ours
+// and holds colours as the picture does (24 or 32 bits): taken, not copied.
+// It comes without resolution or transparency, as a turned one does.
+bool TakeAsItIs(platform::Bitmap& Made, const platform::Bitmap& Source, platform::Bitmap& Out) {
+  const platform::TPixelFormat format = Source.PixelFormat();
+  if (&Made != &Source || Source.Empty() ||
+      (format != platform::TPixelFormat::pf24bit && format != platform::TPixelFormat::pf32bit)) {
+    return false;
+  }
+  Out = std::move(Made);
+  // Row padding goes into the BMP file: zero, as in a bitmap made here.
+  const size_t used = static_cast<size_t>(Out.Width()) * static_cast<size_t>(Out.BitsPerPixel() / 8);
+  for (int32_t y = 0; y < Out.Height() && used < Out.Stride(); ++y)
+    std::memset(Out.ScanLine(y) + used, 0, Out.Stride() - used);
+  Out.Palette.clear();
+  Out.XPelsPerMeter = Out.YPelsPerMeter = 0;
+  Out.Transparent = false;
+  Out.TransparentColor = platform::clWhite;
+  return true;
+}
+
+}  // namespace
 
 bool CropToArea(platform::Bitmap& Picture, TPDFXForm& Placement, const TPDFPageArea& Area) {
   TPDFPageArea part;
@@ -185,7 +268,7 @@ bool CropToArea(platform::Bitmap& Picture, TPDFXForm& Placement, const TPDFPageA
   PixelRange((top - part.Top) / Placement.eM22, (top - part.Bottom) / Placement.eM22, Picture.Height(), y0, y1);
   platform::Bitmap cut;
   std::string error;
-  if (!cut.SetSize(x1 - x0, y1 - y0, Picture.PixelFormat(), error)) return false;
+  if (!cut.SetSizeToOverwrite(x1 - x0, y1 - y0, Picture.PixelFormat(), error)) return false;
   const size_t bytes = static_cast<size_t>(Picture.BitsPerPixel() / 8);
   for (int32_t y = y0; y < y1; ++y) {
     std::memcpy(cut.ScanLine(y - y0), Picture.ScanLine(y) + static_cast<size_t>(x0) * bytes,
@@ -223,14 +306,13 @@ bool PlacePictureAsShown(const TPDFImageDecoder& Decoder, const TPDFXForm& Place
   } else if (moved) {
     source = Decoder.SourceBitmap(decoded);
   }
-  if (source == nullptr || !TurnBitmap(*source, turn, picture)) return false;
+  if (source == nullptr) return false;
+  if (!turn.Identity() || !TakeAsItIs(source == &drawable ? drawable : decoded, *source, picture)) {
+    if (!TurnBitmap(*source, turn, picture)) return false;
+  }
   CropToArea(picture, placed, area);
   MultiplyXForm(placed, placed, back);
-  Item.ImageType = TPDFImageListItemType::nitBMP;
-  Item.ImageData = picture.SaveToBMP();
-  Item.PixelWidth = picture.Width();
-  Item.PixelHeight = picture.Height();
-  Item.Corners = ImageCorners(placed);
+  SetMadePicture(Item, std::move(picture), ImageCorners(placed));
   return true;
 }
 

@@ -46,7 +46,7 @@ struct TPDFPageArea {
   double Top = 0.0;
 };
 
-// Cuts an upright Picture placed by Placement (no turn, no skew) to the part
+// Cuts an upright Picture (24 or 32 bits) placed by Placement (no turn, no skew) to the part
 // inside Area; Placement becomes that part's. Nothing changes for a picture
 // wholly inside or wholly outside the area. False when nothing was cut.
 bool CropToArea(platform::Bitmap& Picture, TPDFXForm& Placement, const TPDFPageArea& Area);

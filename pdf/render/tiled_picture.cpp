@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace pdf {
 
@@ -126,13 +127,9 @@ bool TiledPicture(const RADOPattern& Pattern, const TPDFPageArea& Area, int64_t&
   }
   Budget -= int64_t{pixelWidth} * pixelHeight;
   DropOpaqueAlpha(picture);
-  Item.ImageType = TPDFImageListItemType::nitBMP;
-  Item.ImageData = picture.SaveToBMP();
-  Item.PixelWidth = pixelWidth;
-  Item.PixelHeight = pixelHeight;
   Item.BitsPerPixel = 24;
   Item.ColorSpaceType = 2;
-  Item.Corners = ImageCorners({width, 0, 0, height, Area.Left, Area.Bottom});
+  SetMadePicture(Item, std::move(picture), ImageCorners({width, 0, 0, height, Area.Left, Area.Bottom}));
   return true;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -237,6 +238,42 @@ TEST(RTFPictures, EveryImageFormOfTheInterfaceReachesTheFile) {
   ASSERT_NE(Cell, std::string::npos) << "in a table cell";
   EXPECT_LT(Out.find("}\\cell ", Cell), Out.find("\\row", Cell));
   EXPECT_EQ(Count(Out, "{\\pict"), 4u);
+}
+
+TEST(RTFPictures, PicturesHeldAsPixelsAreWrittenAsTheirBMPFilesAre) {
+  // A picture handed over as its pixels writes the very bytes its BMP file
+  // does: at its own size or not, stretched or placed, opaque or with alpha,
+  // as JPEG and as PNG.
+  for (const platform::TPixelFormat Format : {platform::TPixelFormat::pf24bit, platform::TPixelFormat::pf32bit}) {
+    platform::Bitmap Picture;
+    std::string Error;
+    ASSERT_TRUE(Picture.SetSize(37, 23, Format, Error));
+    for (int32_t Y = 0; Y < 23; ++Y)
+      for (int32_t X = 0; X < 37; ++X)
+        Picture.SetPixel(X, Y, platform::RGB(static_cast<uint8_t>(7 * X), static_cast<uint8_t>(11 * Y), 90),
+                         static_cast<uint8_t>(255 - X));
+    Picture.XPelsPerMeter = Picture.YPelsPerMeter = 5906;
+    const auto Shared = std::make_shared<const platform::Bitmap>(Picture);
+    for (const TdeRect& R : {TdeRect{10, 10, 47, 33}, TdeRect{10, 10, 30, 60}}) {
+      for (const bool Stretch : {true, false}) {
+        for (const TdeOutputImageFormat Out : {TdeOutputImageFormat::ifJPEG, TdeOutputImageFormat::ifPNG}) {
+          std::string Written[2];
+          for (const bool Held : {false, true}) {
+            PictureEngine E;
+            E.ImageSettings().Stretch = Stretch;
+            E.ImageSettings().SetOutputImageFormat(Out);
+            E.Preferences().SetUseImagesAsResources(true);
+            platform::Graphic G;
+            ASSERT_TRUE(Held ? G.LoadFromBitmap(Shared, Error) : G.LoadFromBytes(Picture.SaveToBMP(), Error));
+            Written[Held] = E.WritePicture(E.Place(R, G));
+          }
+          EXPECT_FALSE(Written[0].empty());
+          EXPECT_TRUE(Written[0] == Written[1]) << Picture.BitsPerPixel() << " bits, " << R.Right - R.Left << " wide, "
+                                                << Stretch << " " << static_cast<int>(Out);
+        }
+      }
+    }
+  }
 }
 
 TEST(RTFBackground, PlacedByItsDisplayTypeInTheFirstPagesHeader) {

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "image_samples.h"
+#include "platform/bitmap.h"
 #include "platform/jpeg_codec.h"
 #include "platform/png_codec.h"
 
@@ -54,4 +56,25 @@ TEST(Graphic, ReadsThePixelSizeOfEachFormat) {
   Graphic G;
   EXPECT_FALSE(G.LoadFromBytes("%PDF-1.4", Error));
   EXPECT_EQ(Error, "Unknown picture format");
+}
+
+TEST(Graphic, HeldPixelsStandForTheirBMPFile) {
+  platform::Bitmap Source = image_samples::Pattern(21, 9, platform::TPixelFormat::pf24bit);
+  Source.XPelsPerMeter = 2835;
+  Source.YPelsPerMeter = 5670;
+  std::string Error;
+  Graphic G;
+  ASSERT_TRUE(G.LoadFromBitmap(std::make_shared<const platform::Bitmap>(Source), Error)) << Error;
+  EXPECT_FALSE(G.Empty());
+  EXPECT_EQ(G.Format(), TGraphicFormat::gfBMP);
+  EXPECT_EQ(G.Width(), 21);
+  EXPECT_EQ(G.Height(), 9);
+  // A copy made before the bytes were asked for gives them too.
+  const Graphic Copy = G;
+  EXPECT_TRUE(G.Bytes() == Source.SaveToBMP());
+  EXPECT_TRUE(Copy.Bytes() == Source.SaveToBMP());
+  EXPECT_FALSE(G.LoadFromBitmap(std::make_shared<const platform::Bitmap>(), Error));
+  EXPECT_TRUE(G.Empty());
+  EXPECT_FALSE(G.LoadFromBitmap(nullptr, Error));
+  EXPECT_TRUE(G.Bytes().empty());
 }

@@ -127,6 +127,22 @@ TEST(ImageListTest, BmpDataCarriesTheResolutionOfItsPlacedSize) {
   item.Corners = {};
   list.AddImage(item);
   EXPECT_EQ(list.ImageData(2), item.ImageData);
+  EXPECT_EQ(list.ImagePicture(2), nullptr);
+  // A picture made here gives the same file, and its pixels with that resolution.
+  for (const bool sized : {true, false}) {
+    pdf::TPDFImageListItem made;
+    pdf::SetMadePicture(
+        made, bitmap,
+        sized ? std::array<pdf::TPDFDoublePoint, 4>{pdf::TPDFDoublePoint{0, 72}, {144, 72}, {0, 0}, {144, 0}}
+              : std::array<pdf::TPDFDoublePoint, 4>{});
+    list.AddImage(made);
+    const int32_t index = list.ImageCount();
+    EXPECT_EQ(list.ImageType(index), TPDFImageListItemType::nitBMP);
+    EXPECT_EQ(list.ImagePixelWidth(index), 300);
+    EXPECT_TRUE(list.ImageData(index) == (sized ? list.ImageData(1) : item.ImageData)) << sized;
+    ASSERT_NE(list.ImagePicture(index), nullptr);
+    EXPECT_EQ(list.ImagePicture(index)->XPelsPerMeter, sized ? 5906 : 0);
+  }
 }
 
 TEST(ImageListTest, PageTreeKeepsEachNewList) {

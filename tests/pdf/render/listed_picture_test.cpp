@@ -326,3 +326,42 @@ TEST(ListedPicture, PalettePicturesTurnAsTheirColourTwinsDo) {
     }
   }
 }
+
+TEST(ListedPicture, TurnsLargerThanATileMatchTheirDefinition) {
+  // Sides past the squares the turn works in and of odd width, in 24 and 1
+  // bit: each turn's BMP file equals that of a bitmap built pixel by pixel
+  // from the turn's definition, row padding included.
+  std::string error;
+  for (const platform::TPixelFormat format : {platform::TPixelFormat::pf24bit, platform::TPixelFormat::pf1bit}) {
+    platform::Bitmap source;
+    ASSERT_TRUE(source.SetSize(131, 67, format, error));
+    source.Palette = {kRed, kBlue};
+    for (int32_t y = 0; y < source.Height(); ++y) {
+      for (int32_t x = 0; x < source.Width(); ++x) {
+        if (format == platform::TPixelFormat::pf1bit)
+          source.SetIndex(x, y, static_cast<uint8_t>((x * 5 + y * 3) % 7 < 3));
+        else
+          source.SetPixel(x, y,
+                          platform::RGB(static_cast<uint8_t>(x), static_cast<uint8_t>(y), static_cast<uint8_t>(x ^ y)));
+      }
+    }
+    for (int turn = 0; turn < 8; ++turn) {
+      SCOPED_TRACE(turn);
+      const pdf::TPDFImageTurn t{(turn & 1) != 0, (turn & 2) != 0, (turn & 4) != 0};
+      platform::Bitmap turned, expected;
+      ASSERT_TRUE(pdf::TurnBitmap(source, t, turned));
+      const int32_t w = source.Width(), h = source.Height();
+      ASSERT_TRUE(expected.SetSize(t.Swap ? h : w, t.Swap ? w : h, platform::TPixelFormat::pf24bit, error));
+      for (int32_t y = 0; y < expected.Height(); ++y) {
+        for (int32_t x = 0; x < expected.Width(); ++x) {
+          // Rows of the turn count from its bottom, those of the source from its top.
+          const int32_t up = expected.Height() - 1 - y;
+          const int32_t across = t.Swap ? up : x, v = t.Swap ? x : up;
+          const int32_t u = t.FlipX ? w - 1 - across : across, sy = t.FlipY ? v : h - 1 - v;
+          expected.SetPixel(x, y, source.Pixel(u, sy));
+        }
+      }
+      EXPECT_TRUE(turned.SaveToBMP() == expected.SaveToBMP());
+    }
+  }
+}
