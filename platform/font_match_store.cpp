@@ -19,7 +19,7 @@ namespace {
 constexpr std::string_view kMagic = "docovia-font-matches 1\n";
 constexpr std::string_view kEnd = "end\n";
 // A stored file larger than this is not ours.
-constexpr std::streamsize kMaxFileSize = std::streamsize{16} << 20;
+constexpr std::streamoff kMaxFileSize = std::streamoff{16} << 20;
 
 // Strings go out with their length first, so that any byte may stand in a
 // path or family name.
@@ -218,13 +218,14 @@ std::string FontMatchesPath() {
 }
 
 std::optional<TFontMatches> ReadFontMatches(const std::string& Path) {
-  std::ifstream file(Path, std::ios::binary);
+  std::ifstream file(Path, std::ios::binary | std::ios::ate);
   if (!file) return std::nullopt;
-  std::string text;
-  text.resize(static_cast<size_t>(kMaxFileSize) + 1);
-  file.read(text.data(), kMaxFileSize + 1);
-  if (file.bad() || file.gcount() > kMaxFileSize) return std::nullopt;
-  text.resize(static_cast<size_t>(file.gcount()));
+  const std::streamoff size = file.tellg();
+  if (size < 0 || size > kMaxFileSize) return std::nullopt;
+  std::string text(static_cast<size_t>(size), '\0');
+  file.seekg(0);
+  // A file that another run replaced meanwhile reads short and fails to parse.
+  if (!file.read(text.data(), size)) return std::nullopt;
   return Parse(text);
 }
 
