@@ -17,6 +17,10 @@ namespace platform {
 
 namespace {
 
+// Raised whenever the way an answer is found changes otherwise (the order of
+// the searches, which files count), so that stored answers of the old way go.
+constexpr int kMatchRules = 1;
+
 struct TPatternDeleter {
   void operator()(FcPattern* P) const { FcPatternDestroy(P); }
 };
@@ -249,7 +253,16 @@ std::vector<std::string> TFontConfiguration::SourcePaths() {
 }
 
 std::string TFontConfiguration::Setup() {
-  std::string setup = "fontconfig " + std::to_string(FcGetVersion()) + "; docovia " + kVersion;
+  std::string setup = "fontconfig " + std::to_string(FcGetVersion()) + "; docovia " + kVersion + "; rules " +
+                      std::to_string(kMatchRules);
+  // The stand-ins are part of the rules: a build that changes them must not
+  // take the answers of one that had others.
+  for (const std::string_view family : SubstitutedFamilies()) {
+    setup += "; ";
+    setup += family;
+    setup += '>';
+    setup += SubstituteFamily(family);
+  }
   for (const char* name : {"FONTCONFIG_FILE", "FONTCONFIG_PATH", "FONTCONFIG_SYSROOT", "HOME", "XDG_CONFIG_HOME",
                            "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
     setup += "; ";
