@@ -15,6 +15,7 @@ void TPDFDocument::LoadPDFFromFile(const std::u16string& FileName, const std::u1
   Producer = FPDFLibrary->Producer();
   Language = FPDFLibrary->Language();
   FPageCount = static_cast<uint32_t>(std::max(0, FPDFLibrary->PageCount()));
+  if (FStopPageIndex == kToLastPage) FStopPageIndex = static_cast<int32_t>(FPageCount);
   // Both settings belong to the engine document just loaded.
   FPDFLibrary->SetOrigin(TPDFOriginCoord::pocTopLeft);
   FPDFLibrary->SetPageMeasurementUnits(TPDFMeasurementUnits::pmuInchs);

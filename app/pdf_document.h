@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -111,6 +112,10 @@ void InsertImageObject(TPDFObjectList& List, std::unique_ptr<TPDFObjectProp> Ima
 
 class TPDFDocument : public TDocument {
  public:
+  // A stop page index that becomes the document's page count when it is
+  // loaded: a range to the end is then set without loading the file first.
+  static constexpr int32_t kToLastPage = std::numeric_limits<int32_t>::max();
+
   explicit TPDFDocument(TPDFLibrary* Library = nullptr) : FPDFLibrary(Library) {}
 
   // Loads the file into the engine, selected, in inches from the top-left corner.
@@ -153,6 +158,11 @@ class TPDFDocument : public TDocument {
   bool ContentHasImageMode() const { return false; }
 
   const std::u16string& Filename() const { return FFilename; }
+  // Names the file and password the next load reads, without loading it.
+  void SetFile(const std::u16string& FileName, const std::u16string& Password) {
+    FFilename = FileName;
+    FPassword = Password;
+  }
   const std::u16string& Password() const { return FPassword; }
   void SetPassword(const std::u16string& Value) { FPassword = Value; }
   TPDFLibrary* PDFLib() const { return FPDFLibrary; }

@@ -8,8 +8,12 @@ namespace platform {
 namespace {
 
 constexpr size_t kMinCapacity = 4096;
-// Bytes initialised at a time, small enough to stay in cache until written.
-constexpr size_t kFillStep = size_t{1} << 20;
+// Bytes initialised ahead of the output: an eighth of what was written so
+// far, so that a decoder that stops early leaves little initialised for
+// nothing, between bounds that keep the decoder's calls few and the fresh
+// bytes in cache until they are written.
+constexpr size_t kMinFill = 4096;
+constexpr size_t kMaxFill = size_t{256} << 10;
 // Below this size a result with much unused capacity is copied to fit.
 constexpr size_t kShrinkLimit = size_t{1} << 20;
 
@@ -34,7 +38,8 @@ bool TDecodeBuffer::MakeRoom(size_t Count) {
   const size_t needed = FUsed + Count;
   if (needed > FData.capacity()) Reserve(std::clamp(FData.capacity() * 2, needed, FMaxSize));
   // The capacity of a short string may pass a small cap.
-  FData.resize(std::min({FData.capacity(), FMaxSize, std::max(needed, FUsed + kFillStep)}));
+  const size_t fill = std::clamp(FUsed / 8, kMinFill, kMaxFill);
+  FData.resize(std::min({FData.capacity(), FMaxSize, std::max(needed, FUsed + fill)}));
   return true;
 }
 

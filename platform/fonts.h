@@ -53,6 +53,11 @@ struct FontFile {
   std::string Family;
 };
 
+// Family names compare without regard to ASCII case, as the system does.
+bool SameFamilyName(std::string_view A, std::string_view B);
+// Name with its ASCII letters in lower case: one spelling per family.
+std::string LowerFamilyName(std::string_view Name);
+
 // The family installed in place of Name when Name itself is absent: the
 // metric-compatible Latin families, the symbol font and the CJK fallback.
 // Empty when Name has no stand-in. Case does not matter.
@@ -64,6 +69,7 @@ std::vector<std::string_view> SubstitutedFamilies();
 // installed, else its stand-in (SubstituteFamily), else the font the system
 // configuration falls back to for a text in F's character set, each in the
 // style closest to F's bold and italic. Nothing when no sfnt font is installed.
+// Answers are kept between runs (see TFontMatcher).
 std::optional<FontFile> MatchFont(const Font& F);
 
 }  // namespace platform

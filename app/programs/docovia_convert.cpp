@@ -250,12 +250,12 @@ int main(int argc, char** argv) {
   app::TPDFLibrary library;
   app::TPDFDocumentList documents;
   for (const std::u16string& file : options.Files) {
+    // The task loads each file when its turn comes, and only then: a range
+    // to the end takes the page count from that load.
     auto document = std::make_unique<app::TPDFDocument>(&library);
-    document->LoadPDFFromFile(file, options.Password);
-    // The task loads each file again when its turn comes.
-    if (document->Loaded()) library.RemoveDocument(library.SelectedDocument());
+    document->SetFile(file, options.Password);
     document->SetStartPageIndex(options.HasPages ? options.First : 1);
-    document->SetStopPageIndex(options.HasPages ? options.Last : static_cast<int32_t>(document->PageCount()));
+    document->SetStopPageIndex(options.HasPages ? options.Last : app::TPDFDocument::kToLastPage);
     documents.push_back(std::move(document));
   }
   TProgress progress(gate);

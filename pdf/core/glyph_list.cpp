@@ -1,6 +1,8 @@
 #include "pdf/core/glyph_list.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <utility>
 
 #include "pdf/core/flate.h"
 #include "pdf/core/font_resources.h"
@@ -21,15 +23,18 @@ uint32_t ReadLE(std::string_view S, size_t Pos, int Bytes) {
   return value;
 }
 
-// The lists stay in their packed form: a look-up scans one letter's group.
-const std::string& GlyphList() {
-  static const std::string list = FlateDecodeString(std::string(GlyphListResource()));
+const TIndexedGlyphList& GlyphList() {
+  static const TIndexedGlyphList list(FlateDecodeString(std::string(GlyphListResource())));
   return list;
 }
 
-const std::string& DingbatsGlyphList() {
-  static const std::string list = FlateDecodeString(std::string(DingbatsGlyphListResource()));
+const TIndexedGlyphList& DingbatsGlyphList() {
+  static const TIndexedGlyphList list(FlateDecodeString(std::string(DingbatsGlyphListResource())));
   return list;
+}
+
+std::string_view EntryName(std::string_view List, uint32_t Pos) {
+  return List.substr(Pos + 1, static_cast<unsigned char>(List[Pos]));
 }
 
 }  // namespace
@@ -52,10 +57,34 @@ char16_t PackedGlyphListLookup(std::string_view List, std::string_view Name) {
   return 0;
 }
 
-char16_t GlyphNameToUnicode(const std::string& Name) { return PackedGlyphListLookup(GlyphList(), Name); }
-
-char16_t DingbatsGlyphNameToUnicode(const std::string& Name) {
-  return PackedGlyphListLookup(DingbatsGlyphList(), Name);
+TIndexedGlyphList::TIndexedGlyphList(std::string List) : FList(std::move(List)) {
+  const std::string_view list(FList);
+  if (list.size() < kIndexSize || list.size() > UINT32_MAX) return;
+  size_t pos = kIndexSize;
+  while (pos < list.size()) {
+    const size_t length = static_cast<unsigned char>(list[pos]);
+    if (length == 0 || list.size() - pos < length + 3) break;
+    FEntries.push_back(static_cast<uint32_t>(pos));
+    pos += length + 3;
+  }
+  // Equal names too would make the first of them the scan's answer.
+  FSorted = std::ranges::adjacent_find(FEntries, [list](uint32_t A, uint32_t B) {
+              return EntryName(list, A) >= EntryName(list, B);
+            }) == FEntries.end();
 }
+
+char16_t TIndexedGlyphList::Lookup(std::string_view Name) const {
+  if (!FSorted) return PackedGlyphListLookup(FList, Name);
+  // The scan answers only names that start with a letter.
+  if (Name.empty() || !IsAsciiLetter(static_cast<unsigned char>(Name[0]))) return 0;
+  const std::string_view list(FList);
+  const auto found = std::ranges::lower_bound(FEntries, Name, {}, [list](uint32_t Pos) { return EntryName(list, Pos); });
+  if (found == FEntries.end() || EntryName(list, *found) != Name) return 0;
+  return static_cast<char16_t>(ReadLE(list, *found + 1 + static_cast<unsigned char>(list[*found]), 2));
+}
+
+char16_t GlyphNameToUnicode(const std::string& Name) { return GlyphList().Lookup(Name); }
+
+char16_t DingbatsGlyphNameToUnicode(const std::string& Name) { return DingbatsGlyphList().Lookup(Name); }
 
 }  // namespace pdf

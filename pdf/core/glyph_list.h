@@ -7,8 +7,10 @@
 // name, and its 16-bit little-endian Unicode value.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pdf {
 
@@ -20,5 +22,22 @@ char16_t DingbatsGlyphNameToUnicode(const std::string& Name);
 
 // The look-up itself, over any list in the packed form.
 char16_t PackedGlyphListLookup(std::string_view List, std::string_view Name);
+
+// A packed list with the position of each entry, searched by halves: a font
+// looks up all its 256 codes, and a scan of a letter's group costs hundreds
+// of comparisons each. Answers as PackedGlyphListLookup does.
+class TIndexedGlyphList {
+ public:
+  explicit TIndexedGlyphList(std::string List);
+  char16_t Lookup(std::string_view Name) const;
+
+ private:
+  std::string FList;
+  // Where each well-formed entry starts, in the list's order.
+  std::vector<uint32_t> FEntries;
+  // Whether the entries are in name order, as the packed form promises; a
+  // list that breaks the promise is scanned as it always was.
+  bool FSorted = false;
+};
 
 }  // namespace pdf

@@ -239,6 +239,41 @@ TEST_F(ConvertTest, RangeWithFirstAfterLastGivesOneEmptyPage) {
   EXPECT_EQ(rtf.find("Two"), std::string::npos);
 }
 
+// The progress the task reports: page, first and last of the range.
+class PageRecorder : public IConvertMonitor {
+ public:
+  std::vector<std::array<int32_t, 3>> Pages;
+  void PageConverted(const TPDFDocument&, int32_t Page, int32_t First, int32_t Last) override {
+    Pages.push_back({Page, First, Last});
+  }
+};
+
+// The command line names its files without loading them: the task's own load
+// then settles a range that runs to the last page, and a file that cannot be
+// loaded fails in the task as before.
+TEST_F(ConvertTest, FileNamedWithoutLoadingConvertsToItsLastPage) {
+  const auto f = Input("n.pdf", apptest::BuildPdf({{612, 792, "BT /F1 12 Tf 72 700 Td (One) Tj ET"},
+                                                   {612, 792, "BT /F1 12 Tf 72 700 Td (Two) Tj ET"},
+                                                   {612, 792, "BT /F1 12 Tf 72 700 Td (Three) Tj ET"}}));
+  for (const std::filesystem::path& file : {Dir.Path() / "in" / "missing.pdf", f}) {
+    auto doc = std::make_unique<TPDFDocument>(&Library);
+    doc->SetFile(apptest::U16(file), u"");
+    doc->SetStartPageIndex(2);
+    doc->SetStopPageIndex(TPDFDocument::kToLastPage);
+    Docs.push_back(std::move(doc));
+  }
+  PageRecorder monitor;
+  const std::vector<TConvertReport> reports = Convert(u".rtf", &monitor);
+  ASSERT_EQ(reports.size(), 2u);
+  EXPECT_FALSE(reports[0].Converted());
+  ASSERT_TRUE(reports[1].Converted());
+  EXPECT_EQ(Docs[1]->StopPageIndex(), 3);
+  EXPECT_EQ(monitor.Pages, (std::vector<std::array<int32_t, 3>>{{2, 2, 3}, {3, 2, 3}}));
+  const std::string rtf = Rtf("n.rtf");
+  EXPECT_EQ(rtf.find("One"), std::string::npos);
+  EXPECT_NE(rtf.find("Three"), std::string::npos);
+}
+
 TEST_F(ConvertTest, EachPageTakesItsOwnSize) {
   const auto f = Input("g.pdf", apptest::BuildPdf({{612, 792, "BT /F1 12 Tf 72 700 Td (Small) Tj ET"},
                                                    {612, 1584, "BT /F1 12 Tf 72 100 Td (Deep) Tj ET"}}));

@@ -9,6 +9,8 @@
 
 #include "pdf/core/compare_text.h"
 #include "pdf/core/flate.h"
+#include "pdf/core/font_resources.h"
+#include "pdf/core/glyph_list.h"
 #include "pdf/core/structure.h"
 
 using namespace pdf;
@@ -140,6 +142,30 @@ TEST(FontConst, PackedLookupStaysInsideDamagedLists) {
   EXPECT_EQ(PackedGlyphListLookup(list + std::string("\x01" "A\x41\x00", 4), "A"), 0x41);
   EXPECT_EQ(PackedGlyphListLookup(list + std::string("\x00", 1), "A"), 0);
   EXPECT_EQ(PackedGlyphListLookup("short", "A"), 0);
+}
+
+// The search by halves answers every name of the built-in lists, their near
+// misses and damaged lists exactly as the scan of a letter's group does.
+TEST(FontConst, IndexedLookupAnswersAsTheScan) {
+  for (const std::string_view resource : {GlyphListResource(), DingbatsGlyphListResource()}) {
+    const std::string list = FlateDecodeString(std::string(resource));
+    const TIndexedGlyphList indexed(list);
+    std::vector<std::string> names{"", "[", "~a", "A ", "zzzzzz", std::string(1, '\0')};
+    for (size_t pos = 58 * 3; pos < list.size() && list[pos] != 0;) {
+      const std::string name = list.substr(pos + 1, static_cast<unsigned char>(list[pos]));
+      for (const std::string& near : {name, name + "x", name.substr(0, name.size() - 1)}) names.push_back(near);
+      pos += name.size() + 3;
+    }
+    ASSERT_GT(names.size(), 500u);
+    for (const std::string& name : names) ASSERT_EQ(indexed.Lookup(name), PackedGlyphListLookup(list, name)) << name;
+  }
+  std::string index(58 * 3, '\0');
+  index[0] = static_cast<char>(58 * 3 + 1);  // 'A' and 'B' groups
+  index[3] = static_cast<char>(58 * 3 + 1 + 4);
+  const std::string unsorted = index + std::string("\x01" "B\x42\x00" "\x01" "A\x41\x00", 8);
+  for (const char* name : {"A", "B"})
+    EXPECT_EQ(TIndexedGlyphList(unsorted).Lookup(name), PackedGlyphListLookup(unsorted, name)) << name;
+  EXPECT_EQ(TIndexedGlyphList("short").Lookup("A"), 0);
 }
 
 TEST(FontConst, UnicodeLookups) {
