@@ -20,24 +20,27 @@ declare -A allowed=(
   [app/programs]="app pdf/core pdf/document pdf/graphics pdf/images pdf/fonts pdf/render pdf/api docengine platform"
 )
 
+# One pass over every include of every layer folder: a process per line
+# would make this check the slowest test of the suite on a busy machine.
 status=0
 for folder in "${!allowed[@]}"; do
   [ -d "$folder" ] || continue
-  while IFS= read -r line; do
-    file=${line%%:*}
-    inc=$(sed -E 's/.*#include "([^"]+)".*/\1/' <<<"${line#*:}")
-    target=$(dirname "$inc")
-    [ "$target" = "." ] && continue
-    [ "$target" = "$folder" ] && continue
-    ok=0
-    for a in ${allowed[$folder]}; do
-      [ "$target" = "$a" ] && ok=1
-    done
-    if [ $ok -eq 0 ]; then
-      echo "layering: $file includes $inc, which $folder may not use"
-      status=1
-    fi
-  done < <(grep -H -E '^\s*#\s*include\s+"' "$folder"/*.h "$folder"/*.cpp 2>/dev/null || true)
+  { grep -H -E '^\s*#\s*include\s+"' "$folder"/*.h "$folder"/*.cpp 2>/dev/null || true; } |
+    awk -v folder="$folder" -v allowed="${allowed[$folder]}" '
+      BEGIN { n = split(allowed, list, " "); for (i = 1; i <= n; ++i) ok[list[i]] = 1 }
+      {
+        file = substr($0, 1, index($0, ":") - 1)
+        inc = $0
+        sub(/^[^"]*"/, "", inc)
+        sub(/".*$/, "", inc)
+        slash = match(inc, /\/[^\/]*$/)
+        if (slash == 0) next
+        target = substr(inc, 1, slash - 1)
+        if (target == folder || (target in ok)) next
+        printf "layering: %s includes %s, which %s may not use\n", file, inc, folder
+        bad = 1
+      }
+      END { exit bad }' || status=1
 done
 [ $status -eq 0 ] && echo "layering: ok"
 exit $status
