@@ -120,6 +120,17 @@ void TPDFPicasso::DrawImagePoints(const TPDFImageCorners& Corners, const Bitmap&
   if (ImagePtr Image = ImageOfBitmap(BM)) DrawImageInto(Corners, Image.get(), nullptr, 0, 0);
 }
 
+TPDFPreparedImage TPDFPicasso::PrepareBitmap(const Bitmap& BM) const {
+  if (!GDIPlus()) return nullptr;
+  ImagePtr Image = ImageOfBitmap(BM);
+  return Image ? TPDFPreparedImage(Image.release(), ImageDeleter()) : nullptr;
+}
+
+void TPDFPicasso::DrawPreparedImage(const TPDFImageCorners& Corners, GdiPlusImage* Image) {
+  if (!GDIPlus() || !Drawable(Corners) || Image == nullptr) return;
+  DrawImageInto(Corners, Image, nullptr, 0, 0);
+}
+
 void TPDFPicasso::DrawBitmap(const Bitmap& BM, double ULX, double ULY, double URX, double URY, double LLX, double LLY) {
   DrawImagePoints({ULX, ULY, URX, URY, LLX, LLY}, BM);
 }
