@@ -84,10 +84,12 @@ void WritePNG(cairo_surface_t* Page, double DPI, platform::TStream& Target) {
 // A page drawn whole for its picture is drawn a band of rows at a time into
 // one surface of about this many bytes, and each band shrunk as it comes:
 // the page at its drawing resolution (40 MB for a letter page) is never
-// held. Each band runs the page's content again, so a page is cut into
-// this many bands at most, larger ones when the page is large.
-constexpr size_t kBandBytes = size_t{4} << 20;
-constexpr int32_t kMaxBands = 8;
+// held, and a band small enough to stay in the processor's cache is
+// cleared, drawn and read back there. Each band runs the page's content
+// again, so a page is cut into this many bands at most, larger ones when
+// the page is large.
+constexpr size_t kBandBytes = size_t{1} << 20;
+constexpr int32_t kMaxBands = 32;
 
 int32_t BandRows(int32_t Width, int32_t Height) {
   const size_t rowBytes = static_cast<size_t>(std::max(Width, 1)) * 4;
