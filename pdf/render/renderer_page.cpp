@@ -147,8 +147,12 @@ void TPDFRenderer::RenderToSurface(const TPageBox& Box) {
       FErrorDesc = error;
       return;
     }
-    // The band's rows are drawn where they lie on the page: the drawing
-    // layer moves whole device pixels, so each is the whole page's pixel.
+    // The band's rows are drawn where they lie on the page, in the page's
+    // device space: paths, glyphs, clips and shadings move by whole device
+    // pixels and give the whole page's pixels. A scaled image's samples are
+    // placed in fixed point from the middle of the area drawn, which a band
+    // cuts: a device pixel within a hair of a sample's edge may take the
+    // neighbouring sample.
     if (band) {
       cairo_surface_set_device_offset(FSurface.get(), 0, -static_cast<double>(FBandTop));
       FBandImages.StartBand(FBandTop, FBandTop + rows, height);
