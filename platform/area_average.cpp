@@ -108,13 +108,24 @@ bool TAreaAverager::Start(int32_t SourceWidth, int32_t SourceHeight, size_t Step
   FSourceWidth = SourceWidth;
   FSourceHeight = SourceHeight;
   FStep = Step;
-  FColumns = Spans(SourceWidth, Width);
+  // The column spans in flat arrays: the inner loop of every target row
+  // walks them in order.
+  const std::vector<TSpan> Columns = Spans(SourceWidth, Width);
+  FColumnStart.push_back(0);
+  for (const TSpan& Span : Columns) {
+    FColumnFirst.push_back(Span.First);
+    FColumnWeights.insert(FColumnWeights.end(), Span.Weights.begin(), Span.Weights.end());
+    FColumnStart.push_back(static_cast<uint32_t>(FColumnWeights.size()));
+  }
   FRows = Spans(SourceHeight, Height);
   // Every byte of a source row is summed, the unused fourth of a surface's
   // pixels too: one plain loop over the row, which the compiler widens.
   FColumn.assign(static_cast<size_t>(SourceWidth) * Step, 0u);
   FArea = uint64_t(SourceWidth) * uint64_t(SourceHeight);
   FInverse = 1.0 / static_cast<double>(static_cast<int64_t>(FArea));
+  // A target pixel's sum is at most 255 times the area: within 32 bits, with
+  // the half added for rounding, for pages up to some 16 million pixels.
+  FNarrowSums = Step == 4 && FArea <= (uint64_t{1} << 32) / 256;
   return true;
 }
 
@@ -145,14 +156,29 @@ void TAreaAverager::AddRow(const uint8_t* Row) {
 
 void TAreaAverager::FinishRow() {
   uint8_t* Out = FResult.ScanLine(FTargetRow);
-  for (const TSpan& Span : FColumns) {
-    uint64_t Sum[3] = {0, 0, 0};
-    const uint32_t* At = FColumn.data() + static_cast<size_t>(Span.First) * FStep;
-    for (const uint32_t W : Span.Weights) {
-      for (int C = 0; C < 3; ++C) Sum[C] += uint64_t{W} * At[C];
-      At += FStep;
+  const uint32_t* Column = FColumn.data();
+  const uint32_t* Weights = FColumnWeights.data();
+  const auto Width = static_cast<size_t>(FResult.Width());
+  if (FNarrowSums) {
+    // Four lanes of 32 bits, the unused fourth byte of a surface's pixels
+    // too: one vector operation a weight.
+    for (size_t X = 0; X < Width; ++X) {
+      uint32_t Sum[4] = {0, 0, 0, 0};
+      const uint32_t* At = Column + static_cast<size_t>(FColumnFirst[X]) * 4;
+      for (uint32_t K = FColumnStart[X]; K < FColumnStart[X + 1]; ++K, At += 4) {
+        for (int C = 0; C < 4; ++C) Sum[C] += Weights[K] * At[C];
+      }
+      for (int C = 0; C < 3; ++C) *Out++ = static_cast<uint8_t>(RoundedQuotient(Sum[C] + FArea / 2, FArea, FInverse));
     }
-    for (int C = 0; C < 3; ++C) *Out++ = static_cast<uint8_t>(RoundedQuotient(Sum[C] + FArea / 2, FArea, FInverse));
+  } else {
+    for (size_t X = 0; X < Width; ++X) {
+      uint64_t Sum[3] = {0, 0, 0};
+      const uint32_t* At = Column + static_cast<size_t>(FColumnFirst[X]) * FStep;
+      for (uint32_t K = FColumnStart[X]; K < FColumnStart[X + 1]; ++K, At += FStep) {
+        for (int C = 0; C < 3; ++C) Sum[C] += uint64_t{Weights[K]} * At[C];
+      }
+      for (int C = 0; C < 3; ++C) *Out++ = static_cast<uint8_t>(RoundedQuotient(Sum[C] + FArea / 2, FArea, FInverse));
+    }
   }
   std::fill(FColumn.begin(), FColumn.end(), 0u);
   ++FTargetRow;

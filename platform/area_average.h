@@ -54,8 +54,14 @@ class TAreaAverager {
   int32_t FSourceWidth = 0;
   int32_t FSourceHeight = 0;
   size_t FStep = 3;
-  std::vector<TSpan> FColumns;
+  // Target column X covers source columns from FColumnFirst[X], weighed by
+  // FColumnWeights[FColumnStart[X]] up to FColumnWeights[FColumnStart[X + 1]].
+  std::vector<int32_t> FColumnFirst;
+  std::vector<uint32_t> FColumnStart;
+  std::vector<uint32_t> FColumnWeights;
   std::vector<TSpan> FRows;
+  // Whether a target pixel's sums fit 32 bits.
+  bool FNarrowSums = false;
   // Weighted sums of the source rows under the target row being made.
   std::vector<uint32_t> FColumn;
   int32_t FSourceRow = 0;
