@@ -229,9 +229,12 @@ class TPDFPicasso : public TPDFGenericCanvas {
   void DrawImagePoints(const TPDFImageCorners& Corners, const platform::Bitmap& BM);
   void DrawBitmap(const platform::Bitmap& BM, double ULX, double ULY, double URX, double URY, double LLX,
                   double LLY) override;
-  // BM ready to be drawn by DrawPreparedImage; null outside the drawing
-  // layer's model, which alone draws it.
-  TPDFPreparedImage PrepareBitmap(const platform::Bitmap& BM) const;
+  // BM, a 32-bit bitmap, taken over to be drawn by DrawPreparedImage; null
+  // outside the drawing layer's model, which alone draws it (BM is then
+  // left as it was), and without memory.
+  TPDFPreparedImage PrepareBitmap(platform::Bitmap&& BM) const;
+  // Whether PrepareBitmap takes bitmaps: the drawing layer's model.
+  bool PreparesImages() const { return GDIPlus(); }
   // Draws Image as DrawImagePoints draws the bitmap it was prepared from.
   void DrawPreparedImage(const TPDFImageCorners& Corners, platform::GdiPlusImage* Image);
   // Page (1-based) selects a frame of a multi-page image; 0 and 1 draw the first.

@@ -120,10 +120,11 @@ void TPDFPicasso::DrawImagePoints(const TPDFImageCorners& Corners, const Bitmap&
   if (ImagePtr Image = ImageOfBitmap(BM)) DrawImageInto(Corners, Image.get(), nullptr, 0, 0);
 }
 
-TPDFPreparedImage TPDFPicasso::PrepareBitmap(const Bitmap& BM) const {
+TPDFPreparedImage TPDFPicasso::PrepareBitmap(Bitmap&& BM) const {
   if (!GDIPlus()) return nullptr;
-  ImagePtr Image = ImageOfBitmap(BM);
-  return Image ? TPDFPreparedImage(Image.release(), ImageDeleter()) : nullptr;
+  GdiPlusImage* Image = nullptr;
+  if (GdipCreateBitmapTakingBitmap(std::move(BM), &Image) != GdipStatus::Ok) return nullptr;
+  return TPDFPreparedImage(Image, ImageDeleter());
 }
 
 void TPDFPicasso::DrawPreparedImage(const TPDFImageCorners& Corners, GdiPlusImage* Image) {

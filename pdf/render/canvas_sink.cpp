@@ -212,14 +212,16 @@ void TPDFCanvasSink::DrawImage(const TPDFImageDecoder& Decoder, const TPDFXForm&
     if (Decoder.ValidImage()) AddWarning(Decoder.FSource, TPDFWarningKind::wkPictureLeftOut, LeftOutOfDrawing(Decoder));
     return;
   }
-  if (kept != nullptr) {
-    *kept = FCanvas.PrepareBitmap(bitmap);
-    if (*kept != nullptr) {
-      // The prepared copy is all later bands need.
-      bitmap = platform::Bitmap();
-      FCanvas.DrawPreparedImage(corners, kept->get());
+  if (kept != nullptr && FCanvas.PreparesImages()) {
+    // The drawing layer takes the bitmap's memory over: a page-sized picture
+    // is not held twice.
+    *kept = FCanvas.PrepareBitmap(std::move(bitmap));
+    if (*kept == nullptr) {
+      AddWarning(Decoder.FSource, TPDFWarningKind::wkPictureLeftOut, LeftOutOfDrawing(Decoder));
       return;
     }
+    FCanvas.DrawPreparedImage(corners, kept->get());
+    return;
   }
   FCanvas.DrawBitmap(bitmap, c[0].X, c[0].Y, c[1].X, c[1].Y, c[2].X, c[2].Y);
 }
