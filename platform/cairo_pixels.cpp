@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include <sys/mman.h>
 
@@ -269,6 +270,29 @@ SurfacePtr CopySurface(cairo_surface_t* Source) {
   for (int32_t Y = 0; Y < H; ++Y) std::memcpy(Row(Copy.get(), Y), Row(Source, Y), static_cast<size_t>(W) * 4);
   cairo_surface_mark_dirty(Copy.get());
   return Copy;
+}
+
+SurfacePtr SurfaceTakingBitmap(Bitmap&& Source) {
+  const int32_t W = Source.Width(), H = Source.Height();
+  if (Source.BitsPerPixel() != 32 || Source.Empty() ||
+      Source.Stride() != static_cast<size_t>(cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, W)))
+    return nullptr;
+  auto Kept = std::make_unique<Bitmap>(std::move(Source));
+  for (int32_t Y = 0; Y < H; ++Y) {
+    uint8_t* In = Kept->ScanLine(Y);
+    for (int32_t X = 0; X < W; ++X, In += 4) {
+      const uint32_t Value = WritePremultiplied({In[2], In[1], In[0], In[3]});
+      std::memcpy(In, &Value, 4);
+    }
+  }
+  SurfacePtr Surface(cairo_image_surface_create_for_data(Kept->ScanLine(0), CAIRO_FORMAT_ARGB32, W, H,
+                                                         static_cast<int>(Kept->Stride())));
+  if (cairo_surface_status(Surface.get()) != CAIRO_STATUS_SUCCESS ||
+      cairo_surface_set_user_data(Surface.get(), &kPixelsKey, Kept.get(),
+                                  [](void* Data) { delete static_cast<Bitmap*>(Data); }) != CAIRO_STATUS_SUCCESS)
+    return nullptr;
+  Kept.release();
+  return Surface;
 }
 
 SurfacePtr SurfaceFromBitmap(const Bitmap& Source) {

@@ -39,6 +39,11 @@ SurfacePtr NewSurfaceToOverwrite(int32_t Width, int32_t Height);
 SurfacePtr CopySurface(cairo_surface_t* Source);
 // The bitmap's pixels, premultiplied; 24-bit and indexed bitmaps are opaque.
 SurfacePtr SurfaceFromBitmap(const Bitmap& Source);
+// The same surface over a 32-bit bitmap's own memory, its pixels
+// premultiplied in place: a large picture is not held twice. The surface
+// keeps the bitmap. Null for other bitmaps, which are left untouched, and
+// without memory.
+SurfacePtr SurfaceTakingBitmap(Bitmap&& Source);
 // The pixels of a 24-bit BMP file whose Layout was read, straight from the
 // file, as SurfaceFromBitmap would make them after Bitmap::LoadFromBMP; null
 // for another depth or a size too large.

@@ -392,6 +392,9 @@ GdipStatus GdipCreateBitmapFromGraphics(int32_t Width, int32_t Height, GdiPlusGr
 GdipStatus GdipCreateBitmapFromGdiDib(const void* BitmapInfo, const void* Bits, GdiPlusImage** Image);
 // A copy of Source's pixels and resolution.
 GdipStatus GdipCreateBitmapFromHBITMAP(const Bitmap* Source, GdiPlusImage** Image);
+// The same image over a 32-bit bitmap's own memory (see SurfaceTakingBitmap);
+// InvalidParameter, Source untouched, for other bitmaps.
+GdipStatus GdipCreateBitmapTakingBitmap(Bitmap&& Source, GdiPlusImage** Image);
 GdipStatus GdipBitmapSetResolution(GdiPlusImage* Image, float XDpi, float YDpi);
 
 GdipStatus GdipGetImageWidth(GdiPlusImage* Image, uint32_t* Width);

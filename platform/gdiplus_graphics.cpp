@@ -142,7 +142,7 @@ bool Ready(GdiPlusGraphics& G) {
       cairo_new_path(G.Cr);
       cairo_identity_matrix(G.Cr);
     } else {
-      G.ClipMask = G.Clip.Mask(G.Width, G.Height);
+      G.ClipMask = G.Clip.Mask(G.Width, G.Height, G.OffsetX, G.OffsetY);
     }
     G.ClipApplied = true;
   }
@@ -187,6 +187,7 @@ St NewGraphics(cairo_surface_t* Surface, std::shared_ptr<DeviceContext> DC, GdiP
   if (cairo_surface_get_type(Surface) == CAIRO_SURFACE_TYPE_IMAGE) {
     G->Width = cairo_image_surface_get_width(Surface);
     G->Height = cairo_image_surface_get_height(Surface);
+    cairo_surface_get_device_offset(Surface, &G->OffsetX, &G->OffsetY);
   } else if (G->DC) {
     G->Width = G->DC->VectorWidth;
     G->Height = G->DC->VectorHeight;

@@ -597,6 +597,18 @@ St GdipCreateBitmapFromHBITMAP(const Bitmap* Source, GdiPlusImage** Image) {
   return NewBitmapImage(*Source, Image);
 }
 
+St GdipCreateBitmapTakingBitmap(Bitmap&& Source, GdiPlusImage** Image) {
+  if (Image == nullptr || Source.Empty()) return St::InvalidParameter;
+  auto I = std::make_unique<GdiPlusImage>();
+  I->PixelFormat = FormatOfBitmap(Source);
+  I->XDpi = DpiOf(Source.XPelsPerMeter);
+  I->YDpi = DpiOf(Source.YPelsPerMeter);
+  I->Pixels = SurfaceTakingBitmap(std::move(Source));
+  if (!I->Pixels) return St::InvalidParameter;
+  *Image = I.release();
+  return St::Ok;
+}
+
 St GdipBitmapSetResolution(GdiPlusImage* Image, float XDpi, float YDpi) {
   if (Image == nullptr || !std::isfinite(XDpi) || !std::isfinite(YDpi) || XDpi <= 0 || YDpi <= 0)
     return St::InvalidParameter;

@@ -54,8 +54,10 @@ struct RegionData {
   // True when cairo's own clip can hold the region: every step replaces or
   // intersects (Nested: a region inside another may replace only first).
   bool IntersectionsOnly(bool Nested = false) const;
-  // Renders the region into an A8 mask of the given size (1 inside).
-  SurfacePtr Mask(int32_t Width, int32_t Height) const;
+  // Renders the region into an A8 mask of the given size (1 inside), whose
+  // pixel (0, 0) lies at device point (-OffsetX, -OffsetY) as a surface's
+  // with that device offset does.
+  SurfacePtr Mask(int32_t Width, int32_t Height, double OffsetX = 0, double OffsetY = 0) const;
 };
 
 }  // namespace platform
@@ -140,6 +142,9 @@ struct platform::GdiPlusGraphics {
   std::shared_ptr<DeviceContext> DC;  // null when drawing on an image
   SurfacePtr Surface;                 // a reference of its own
   int32_t Width = 0, Height = 0;      // device units, the extent of clip masks
+  // The surface's device offset: a band of a larger page is drawn in that
+  // page's device units, and its clip masks must cover the band's pixels.
+  double OffsetX = 0, OffsetY = 0;
   cairo_t* Cr = nullptr;
   GdipSmoothingMode Smoothing = GdipSmoothingMode::None;
   GdipPixelOffsetMode PixelOffset = GdipPixelOffsetMode::Default;

@@ -56,8 +56,9 @@ SurfacePtr Combine(SurfacePtr Dest, SurfacePtr Shape, GdipCombineMode Mode) {
   return Mode == GdipCombineMode::Complement ? std::move(Shape) : std::move(Dest);
 }
 
-SurfacePtr NewMask(int32_t Width, int32_t Height, bool Full) {
+SurfacePtr NewMask(int32_t Width, int32_t Height, double OffsetX, double OffsetY, bool Full) {
   SurfacePtr Mask(cairo_image_surface_create(CAIRO_FORMAT_A8, Width, Height));
+  cairo_surface_set_device_offset(Mask.get(), OffsetX, OffsetY);
   if (Full) {
     cairo_t* Cr = cairo_create(Mask.get());
     cairo_paint(Cr);
@@ -105,14 +106,14 @@ bool RegionData::IntersectionsOnly(bool Nested) const {
   return true;
 }
 
-SurfacePtr RegionData::Mask(int32_t Width, int32_t Height) const {
-  SurfacePtr Result = NewMask(Width, Height, true);
+SurfacePtr RegionData::Mask(int32_t Width, int32_t Height, double OffsetX, double OffsetY) const {
+  SurfacePtr Result = NewMask(Width, Height, OffsetX, OffsetY, true);
   for (const RegionStep& S : Steps) {
     SurfacePtr Shape;
     if (S.Region) {
-      Shape = S.Region->Mask(Width, Height);
+      Shape = S.Region->Mask(Width, Height, OffsetX, OffsetY);
     } else {
-      Shape = NewMask(Width, Height, false);
+      Shape = NewMask(Width, Height, OffsetX, OffsetY, false);
       cairo_t* Cr = cairo_create(Shape.get());
       cairo_set_antialias(Cr, CAIRO_ANTIALIAS_NONE);
       cairo_set_fill_rule(Cr, S.Fill == GdipFillMode::Winding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,10 @@ struct TPDFDeviceContextInfo {
 struct TPDFImageCorners {
   double ULX = 0, ULY = 0, URX = 0, URY = 0, LLX = 0, LLY = 0;
 };
+
+// A bitmap made ready for the drawing layer once, to be drawn more than
+// once: a page drawn in bands shows each of its images once a band.
+using TPDFPreparedImage = std::shared_ptr<platform::GdiPlusImage>;
 
 // Places an image of PixelWidth x PixelHeight at HRes x VRes pixels per inch
 // into the box (Left, Top, Width, Height) of a HDPI x VDPI device as Align
@@ -224,6 +229,14 @@ class TPDFPicasso : public TPDFGenericCanvas {
   void DrawImagePoints(const TPDFImageCorners& Corners, const platform::Bitmap& BM);
   void DrawBitmap(const platform::Bitmap& BM, double ULX, double ULY, double URX, double URY, double LLX,
                   double LLY) override;
+  // BM, a 32-bit bitmap, taken over to be drawn by DrawPreparedImage; null
+  // outside the drawing layer's model, which alone draws it (BM is then
+  // left as it was), and without memory.
+  TPDFPreparedImage PrepareBitmap(platform::Bitmap&& BM) const;
+  // Whether PrepareBitmap takes bitmaps: the drawing layer's model.
+  bool PreparesImages() const { return GDIPlus(); }
+  // Draws Image as DrawImagePoints draws the bitmap it was prepared from.
+  void DrawPreparedImage(const TPDFImageCorners& Corners, platform::GdiPlusImage* Image);
   // Page (1-based) selects a frame of a multi-page image; 0 and 1 draw the first.
   void DrawAnyImage(double Left, double Top, double Width, double Height, platform::TStream& Stream, int32_t Page,
                     bool UseICM);

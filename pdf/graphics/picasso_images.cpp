@@ -120,6 +120,18 @@ void TPDFPicasso::DrawImagePoints(const TPDFImageCorners& Corners, const Bitmap&
   if (ImagePtr Image = ImageOfBitmap(BM)) DrawImageInto(Corners, Image.get(), nullptr, 0, 0);
 }
 
+TPDFPreparedImage TPDFPicasso::PrepareBitmap(Bitmap&& BM) const {
+  if (!GDIPlus()) return nullptr;
+  GdiPlusImage* Image = nullptr;
+  if (GdipCreateBitmapTakingBitmap(std::move(BM), &Image) != GdipStatus::Ok) return nullptr;
+  return TPDFPreparedImage(Image, ImageDeleter());
+}
+
+void TPDFPicasso::DrawPreparedImage(const TPDFImageCorners& Corners, GdiPlusImage* Image) {
+  if (!GDIPlus() || !Drawable(Corners) || Image == nullptr) return;
+  DrawImageInto(Corners, Image, nullptr, 0, 0);
+}
+
 void TPDFPicasso::DrawBitmap(const Bitmap& BM, double ULX, double ULY, double URX, double URY, double LLX, double LLY) {
   DrawImagePoints({ULX, ULY, URX, URY, LLX, LLY}, BM);
 }

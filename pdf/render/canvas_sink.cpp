@@ -194,11 +194,33 @@ void TPDFCanvasSink::ImageShownSize(const TPDFXForm& Matrix, double& Width, doub
 
 void TPDFCanvasSink::DrawImage(const TPDFImageDecoder& Decoder, const TPDFXForm& Matrix, uint32_t Fill) {
   const auto c = ImageCorners(Matrix);
+  const TPDFImageCorners corners{c[0].X, c[0].Y, c[1].X, c[1].Y, c[2].X, c[2].Y};
   double drawnWidth = 0, drawnHeight = 0;
   ImageShownSize(Matrix, drawnWidth, drawnHeight);
+  TPDFPreparedImage* kept = nullptr;
+  if (FBandImages != nullptr) {
+    const auto [low, high] = std::minmax({c[0].Y, c[1].Y, c[2].Y, c[3].Y});
+    const TPDFBandImages::TKey key{&Decoder, Fill, drawnWidth, drawnHeight, corners};
+    switch (FBandImages->Meet(key, low, high, kept)) {
+      case TPDFBandImages::TStep::Skip: return;
+      case TPDFBandImages::TStep::Draw: FCanvas.DrawPreparedImage(corners, kept->get()); return;
+      case TPDFBandImages::TStep::Make: break;
+    }
+  }
   platform::Bitmap bitmap;
   if (!Decoder.DrawableBitmap(Fill, bitmap, drawnWidth, drawnHeight)) {
     if (Decoder.ValidImage()) AddWarning(Decoder.FSource, TPDFWarningKind::wkPictureLeftOut, LeftOutOfDrawing(Decoder));
+    return;
+  }
+  if (kept != nullptr && FCanvas.PreparesImages()) {
+    // The drawing layer takes the bitmap's memory over: a page-sized picture
+    // is not held twice.
+    *kept = FCanvas.PrepareBitmap(std::move(bitmap));
+    if (*kept == nullptr) {
+      AddWarning(Decoder.FSource, TPDFWarningKind::wkPictureLeftOut, LeftOutOfDrawing(Decoder));
+      return;
+    }
+    FCanvas.DrawPreparedImage(corners, kept->get());
     return;
   }
   FCanvas.DrawBitmap(bitmap, c[0].X, c[0].Y, c[1].X, c[1].Y, c[2].X, c[2].Y);

@@ -8,6 +8,7 @@
 
 #include "pdf/graphics/glyph_mask_cache.h"
 #include "pdf/graphics/picasso.h"
+#include "pdf/render/band_images.h"
 #include "pdf/render/content_sink.h"
 
 namespace pdf {
@@ -15,9 +16,11 @@ namespace pdf {
 class TPDFCanvasSink : public TPDFContentSink {
  public:
   // Glyph masks go to GlyphMasks, the document's, when given; else to the
-  // sink's own.
-  explicit TPDFCanvasSink(TPDFPicasso& Canvas, TPDFGlyphMaskCache* GlyphMasks = nullptr)
-      : FCanvas(Canvas), FGlyphMasks(GlyphMasks != nullptr ? *GlyphMasks : FOwnGlyphMasks) {}
+  // sink's own. With BandImages the canvas is one band of a page, and images
+  // are drawn through it.
+  explicit TPDFCanvasSink(TPDFPicasso& Canvas, TPDFGlyphMaskCache* GlyphMasks = nullptr,
+                          TPDFBandImages* BandImages = nullptr)
+      : FCanvas(Canvas), FGlyphMasks(GlyphMasks != nullptr ? *GlyphMasks : FOwnGlyphMasks), FBandImages(BandImages) {}
 
   TPDFSinkNeeds Needs() const override;
   TPDFSinkClip CurrentClip() override { return FCanvas.GetCurrentClipRegion(); }
@@ -58,6 +61,7 @@ class TPDFCanvasSink : public TPDFContentSink {
   // and Type 3 glyphs, and with the document's for its earlier pages.
   TPDFGlyphMaskCache FOwnGlyphMasks;
   TPDFGlyphMaskCache& FGlyphMasks;
+  TPDFBandImages* FBandImages = nullptr;
 };
 
 }  // namespace pdf

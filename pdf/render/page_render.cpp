@@ -1,7 +1,9 @@
 #include "pdf/render/page_render.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
+#include <stop_token>
 #include <utility>
 
 #include "pdf/core/png.h"
@@ -77,6 +79,45 @@ void WritePNG(cairo_surface_t* Page, double DPI, platform::TStream& Target) {
   TPNGWriter writer(Page);
   writer.SetDPI(RoundedDPI(DPI));
   writer.SaveToStream(Target);
+}
+
+// A page drawn whole for its picture is drawn a band of rows at a time into
+// one surface of about this many bytes, and each band shrunk as it comes:
+// the page at its drawing resolution (40 MB for a letter page) is never
+// held, and a band small enough to stay in the processor's cache is
+// cleared, drawn and read back there. Each band runs the page's content
+// again, so a page is cut into this many bands at most, larger ones when
+// the page is large.
+constexpr size_t kBandBytes = size_t{1} << 20;
+constexpr int32_t kMaxBands = 32;
+
+int32_t BandRows(int32_t Width, int32_t Height) {
+  const size_t rowBytes = static_cast<size_t>(std::max(Width, 1)) * 4;
+  const auto byBytes = static_cast<int32_t>(std::max<size_t>(kBandBytes / rowBytes, 1));
+  return std::max(byBytes, (Height + kMaxBands - 1) / kMaxBands);
+}
+
+// Draws the page band by band into Shrink, which is started for the page's
+// size. False when it must be drawn whole instead: a band could not be
+// drawn, or the page's content was cut by its budget (the cut is told for
+// the page as a whole). A stop request ends it between bands with Target
+// left empty.
+bool DrawInBands(TPDFRenderer& Renderer, const std::stop_token& Stop, int32_t Height, int32_t Rows,
+                 platform::TAreaAverager& Shrink, platform::Bitmap& Target, std::string& RenderError) {
+  // Each band fits the resolution to the page anew, from the same start.
+  const double dpi = Renderer.DPI();
+  for (int32_t top = 0; top < Height; top += Rows) {
+    if (Stop.stop_requested()) return true;
+    Renderer.SetDPI(dpi);
+    Renderer.SetBand(top, Rows);
+    Renderer.Render();
+    // Every band runs the same content: the first tells its errors.
+    if (top == 0) RenderError = Renderer.ErrorDesc();
+    if (Renderer.WorkBudget().Stopped()) return true;
+    if (Renderer.WorkBudget().Spent() || !Shrink.AddSurface(Renderer.Surface())) return false;
+  }
+  Target = Shrink.TakeResult();
+  return true;
 }
 
 // A page's renderer draws with the document's settings and ends with the run.
@@ -160,6 +201,18 @@ void RenderPageToBitmap(TPDFPageTree& Tree, double DPI, int32_t Page, const TPic
   renderer.SetSurfaceBuffer(Buffer);
   renderer.SetDestination(TPDFRenderDest::rdBitmap);
   renderer.SetPageDict(Tree.GetPage(Page));
+  const auto [pageWidth, pageHeight] = renderer.BitmapSize();
+  const int32_t rows = BandRows(pageWidth, pageHeight);
+  if (rows < pageHeight) {
+    const auto [width, height] = Fit(pageWidth, pageHeight);
+    platform::TAreaAverager shrink;
+    // A picture no smaller than the drawing takes the page whole.
+    if (shrink.Start(pageWidth, pageHeight, 4, width, height) &&
+        DrawInBands(renderer, Tree.Stop(), pageHeight, rows, shrink, Target, RenderError))
+      return;
+    renderer.SetBand(0, 0);
+    renderer.SetDPI(DPI);
+  }
   renderer.Render();
   RenderError = renderer.ErrorDesc();
   cairo_surface_t* surface = renderer.Surface();

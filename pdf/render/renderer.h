@@ -31,6 +31,7 @@
 #include "pdf/graphics/pattern.h"
 #include "pdf/graphics/picasso.h"
 #include "pdf/images/image_decoder.h"
+#include "pdf/render/band_images.h"
 #include "pdf/render/content_sink.h"
 #include "pdf/render/graphics_state.h"
 #include "pdf/render/image_list.h"
@@ -147,6 +148,15 @@ class TPDFRenderer {
   // page (not owned; the surface must be let go before the buffer's next
   // use). Without one, every page gets memory of its own.
   void SetSurfaceBuffer(platform::TSurfaceBuffer* Buffer) { FSurfaceBuffer = Buffer; }
+  // The pixel size (width, height) of the bitmap Render draws the page on at
+  // the resolution set; (0, 0) before a page is set.
+  std::pair<int32_t, int32_t> BitmapSize() const;
+  // Makes Render draw only the device rows Top up to Top + Rows of the page
+  // bitmap, on a surface of those rows (fewer at the page's foot): every
+  // pixel is the one the whole page has there, the content being drawn in
+  // the whole page's device space. Images shown in several bands are made
+  // ready once. Rows 0 draws the whole page again.
+  void SetBand(int32_t Top, int32_t Rows);
   // The same pixels as a bitmap, 24 bits for a page and 32 for a content
   // source, made at the first call after the rendering. The surface is let
   // go then: a page's pixels are never held twice for longer than the copy.
@@ -357,10 +367,20 @@ class TPDFRenderer {
   // with the pattern for the image list.
   void ReadCellImage(RADOPattern& Pattern, TPDFStream* Cell, TPDFIndRef* CellRef);
   void ShareWithCell(TPDFRenderer& Child) const;
-  // Draws Source on a canvas of the chosen model for Destination.
-  void DrawOnSurface(TPDFObject* Source, TPDFIndRef* ContainerIR, double PageHeight, TPDFRenderDest Destination);
+  // Draws Source on a canvas of the chosen model for Destination; a band of
+  // a page keeps its images in BandImages.
+  void DrawOnSurface(TPDFObject* Source, TPDFIndRef* ContainerIR, double PageHeight, TPDFRenderDest Destination,
+                     TPDFBandImages* BandImages = nullptr);
   // Selects the model of the canvas on Surface (null when none).
   void UseModel(TPDFPicasso& Canvas, platform::TCanvas* Surface);
+  // The page frame and fitted resolution the bitmap destination draws with,
+  // and its pixel size.
+  struct TBitmapPlan {
+    TPageFrame Frame;
+    double DPI = 1;
+    int32_t Width = 0, Height = 0;
+  };
+  TBitmapPlan PlanBitmap(const TPageBox& Box) const;
   // Forgets the last rendering's pixels; the next is read back in Format.
   void ResetSurface(platform::TPixelFormat Format);
   void SetFillColorFromOperands(TRun& Run);
@@ -405,6 +425,10 @@ class TPDFRenderer {
   platform::TSurfaceBuffer* FSurfaceBuffer = nullptr;
   // The bitmap format the surface is read back in.
   platform::TPixelFormat FSurfaceFormat = platform::TPixelFormat::pf24bit;
+  // The band of rows the bitmap destination draws; no rows: the whole page.
+  int32_t FBandTop = 0;
+  int32_t FBandRows = 0;
+  TPDFBandImages FBandImages;
   mutable platform::Bitmap FBitmap;
   mutable bool FBitmapMade = false;
   platform::TStream* FHTML5Target = nullptr;

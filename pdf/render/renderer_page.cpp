@@ -106,26 +106,59 @@ TPDFXForm TPDFRenderer::PageToDevice(const TPageFrame& Frame, double Scale, doub
   return m;
 }
 
-void TPDFRenderer::RenderToSurface(const TPageBox& Box) {
-  const TPageFrame frame = PageFrame(Box);
-  const double w = frame.Width, h = frame.Height;
-  if (!std::isfinite(FDPI) || FDPI < 0) FDPI = 1;
+TPDFRenderer::TBitmapPlan TPDFRenderer::PlanBitmap(const TPageBox& Box) const {
+  TBitmapPlan plan;
+  plan.Frame = PageFrame(Box);
+  const double w = plan.Frame.Width, h = plan.Frame.Height;
+  plan.DPI = !std::isfinite(FDPI) || FDPI < 0 ? 1 : FDPI;
   // Metafiles hold pictures of their pixel size too, and devices have sides
   // of 16 bits at most: every destination keeps within one surface's size.
-  FDPI = FittingResolution(w, h, FDPI);
+  plan.DPI = FittingResolution(w, h, plan.DPI);
   const bool metafile = IsMetafile(FDestination);
-  const int32_t width = metafile ? RoundedPixels(w, FDPI) : static_cast<int32_t>(CoveringPixels(w, FDPI));
-  const int32_t height = metafile ? RoundedPixels(h, FDPI) : static_cast<int32_t>(CoveringPixels(h, FDPI));
+  plan.Width = metafile ? RoundedPixels(w, plan.DPI) : static_cast<int32_t>(CoveringPixels(w, plan.DPI));
+  plan.Height = metafile ? RoundedPixels(h, plan.DPI) : static_cast<int32_t>(CoveringPixels(h, plan.DPI));
+  return plan;
+}
+
+std::pair<int32_t, int32_t> TPDFRenderer::BitmapSize() const {
+  if (FPageDict == nullptr) return {0, 0};
+  const TBitmapPlan plan = PlanBitmap(RenderBox());
+  return {plan.Width, plan.Height};
+}
+
+void TPDFRenderer::SetBand(int32_t Top, int32_t Rows) {
+  FBandTop = std::max(Top, 0);
+  FBandRows = std::max(Rows, 0);
+  if (FBandRows == 0) FBandImages = TPDFBandImages();
+}
+
+void TPDFRenderer::RenderToSurface(const TPageBox& Box) {
+  const TBitmapPlan plan = PlanBitmap(Box);
+  const TPageFrame& frame = plan.Frame;
+  FDPI = plan.DPI;
+  const int32_t width = plan.Width, height = plan.Height;
   ResetSurface(platform::TPixelFormat::pf24bit);
+  const bool band = OnBitmap(FDestination) && FBandRows > 0;
   if (OnBitmap(FDestination)) {
     std::string error;
-    FSurface = MakeSurface(width, height, true, error, FSurfaceBuffer);
+    const int32_t rows = band ? std::clamp(height - FBandTop, 1, FBandRows) : height;
+    FSurface = MakeSurface(width, rows, true, error, FSurfaceBuffer);
     if (FSurface == nullptr) {
       FErrorDesc = error;
       return;
     }
+    // The band's rows are drawn where they lie on the page, in the page's
+    // device space: paths, glyphs, clips and shadings move by whole device
+    // pixels and give the whole page's pixels. A scaled image's samples are
+    // placed in fixed point from the middle of the area drawn, which a band
+    // cuts: a device pixel within a hair of a sample's edge may take the
+    // neighbouring sample.
+    if (band) {
+      cairo_surface_set_device_offset(FSurface.get(), 0, -static_cast<double>(FBandTop));
+      FBandImages.StartBand(FBandTop, FBandTop + rows, height);
+    }
   }
-  if (metafile) {
+  if (IsMetafile(FDestination)) {
     FMetafile.Clear();
     FMetafile.SetEnhanced(FDestination == TPDFRenderDest::rdEMF);
     FMetafile.SetWidth(width);
@@ -143,7 +176,7 @@ void TPDFRenderer::RenderToSurface(const TPageBox& Box) {
   }
   CanvasMat = PageToDevice(frame, FDPI / 72, static_cast<double>(FMaxY), device);
   StartMatrix = CanvasMat;
-  DrawOnSurface(FPageDict, nullptr, h, FDestination);
+  DrawOnSurface(FPageDict, nullptr, frame.Height, FDestination, band ? &FBandImages : nullptr);
 }
 
 void TPDFRenderer::RenderToPrinter(const TPageBox& Box) {
@@ -168,7 +201,7 @@ void TPDFRenderer::UseModel(TPDFPicasso& Canvas, platform::TCanvas* Surface) {
 }
 
 void TPDFRenderer::DrawOnSurface(TPDFObject* Source, TPDFIndRef* ContainerIR, double PageHeight,
-                                 TPDFRenderDest Destination) {
+                                 TPDFRenderDest Destination, TPDFBandImages* BandImages) {
   // The surface outlives the canvas, which draws on it until it is freed;
   // a metafile canvas completes its file when it goes.
   std::optional<platform::TCanvas> surface;
@@ -199,8 +232,9 @@ void TPDFRenderer::DrawOnSurface(TPDFObject* Source, TPDFIndRef* ContainerIR, do
       UseModel(canvas, &*surface);
       break;
   }
-  TPDFCanvasSink sink(canvas, FFontCol != nullptr && FFontCol->Store != nullptr ? &FFontCol->Store->GlyphMasks()
-                                                                                  : nullptr);
+  TPDFCanvasSink sink(canvas,
+                      FFontCol != nullptr && FFontCol->Store != nullptr ? &FFontCol->Store->GlyphMasks() : nullptr,
+                      BandImages);
   InterpretContent(sink, Source, nullptr, ContainerIR);
   if (Destination == TPDFRenderDest::rdHTML5) canvas.FinishHTML5(FMaxX, FMaxY);
 }

@@ -69,7 +69,7 @@ uint8_t ExpectedLevel(const Bitmap& Source, int32_t Width, int32_t Height, int32
   return static_cast<uint8_t>((Sum + Area / 2) / Area);
 }
 
-TEST(AreaAverage, EveryPixelIsTheRoundedMeanFromABitmapAndFromASurface) {
+TEST(AreaAverage, EveryPixelIsTheRoundedMeanFromABitmapASurfaceAndBandsOfRows) {
   // Rows of many widths, so that the sums run both in bulk and byte by byte.
   const struct {
     int32_t FromW, FromH, ToW, ToH;
@@ -93,12 +93,24 @@ TEST(AreaAverage, EveryPixelIsTheRoundedMeanFromABitmapAndFromASurface) {
     Bitmap FromBitmap, FromSurface;
     ASSERT_TRUE(ShrinkByAreaAverage(Source, C.ToW, C.ToH, FromBitmap));
     ASSERT_TRUE(ShrinkByAreaAverage(Surface, C.ToW, C.ToH, FromSurface));
+    // The surface's rows again in bands of 1, 2 and 5 rows, whose seams cut
+    // target rows anywhere.
+    TAreaAverager Streamed;
+    ASSERT_TRUE(Streamed.Start(C.FromW, C.FromH, 4, C.ToW, C.ToH));
+    const auto Stride = static_cast<size_t>(cairo_image_surface_get_stride(Surface));
+    for (int32_t Top = 0, Band = 0; Top < C.FromH; Top += 1 + Band % 3 * 2, ++Band) {
+      EXPECT_FALSE(Streamed.Done());
+      Streamed.AddRows(Pixels + static_cast<size_t>(Top) * Stride, Stride, std::min(1 + Band % 3 * 2, C.FromH - Top));
+    }
+    ASSERT_TRUE(Streamed.Done());
+    const Bitmap FromBands = Streamed.TakeResult();
     cairo_surface_destroy(Surface);
     for (int32_t Y = 0; Y < C.ToH; ++Y) {
       for (int32_t X = 0; X < C.ToW * 3; ++X) {
         const uint8_t Expected = ExpectedLevel(Source, C.ToW, C.ToH, X / 3, Y, X % 3);
         ASSERT_EQ(FromBitmap.ScanLine(Y)[X], Expected) << C.FromW << "x" << C.FromH << " at " << X << "," << Y;
         ASSERT_EQ(FromSurface.ScanLine(Y)[X], Expected) << C.FromW << "x" << C.FromH << " at " << X << "," << Y;
+        ASSERT_EQ(FromBands.ScanLine(Y)[X], Expected) << C.FromW << "x" << C.FromH << " at " << X << "," << Y;
       }
     }
   }

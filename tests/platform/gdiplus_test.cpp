@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "image_samples.h"
+#include "platform/cairo_pixels.h"
 #include "platform/graphic.h"
 #include "platform/tiff_codec.h"
 
@@ -373,6 +374,51 @@ TEST(GdiPlus, MaskPaintsWhatThePathFillWouldThroughTheClip) {
     EXPECT_EQ(ByMask.At(33, 15), clWhite);
     GdipDeleteMask(Mask);
     GdipDeleteBrush(Brush);
+  }
+}
+
+TEST(GdiPlus, ABandOfRowsDrawsWithClipMasksWhereTheyLieOnThePage) {
+  // A clip that needs a mask of its own (a union of shapes), drawn on the
+  // whole 40 x 30 page and on bands of it whose surfaces are moved up by
+  // their first row: every band holds the page's rows.
+  const auto Draw = [](cairo_surface_t* Surface) {
+    TCanvas Canvas(Surface);
+    GdiPlusGraphics* G = nullptr;
+    EXPECT_EQ(GdipCreateFromHDC(Canvas.Handle(), &G), GdipStatus::Ok);
+    GdipSetSmoothingMode(G, GdipSmoothingMode::AntiAlias);
+    PathHolder Slant, Box;
+    GdipStartPathFigure(Slant.P);
+    GdipAddPathLine(Slant.P, 2.3f, 1.7f, 37.1f, 12.2f);
+    GdipAddPathLine(Slant.P, 30.4f, 28.9f, 2.3f, 1.7f);
+    GdipClosePathFigure(Slant.P);
+    Box.Rect(5.5f, 14.2f, 20.7f, 26.6f);
+    GdipSetClipPath(G, Slant.P, GdipCombineMode::Replace);
+    GdipSetClipPath(G, Box.P, GdipCombineMode::Union);
+    GdiPlusBrush* Brush = nullptr;
+    ASSERT_EQ(GdipCreateSolidFill(Opaque(kBlue), &Brush), GdipStatus::Ok);
+    PathHolder All;
+    All.Rect(-5, -5, 50, 50);
+    EXPECT_EQ(GdipFillPath(G, Brush, All.P), GdipStatus::Ok);
+    GdipDeleteBrush(Brush);
+    GdipDeleteGraphics(G);
+  };
+  const auto Row = [](cairo_surface_t* S, int32_t Y) {
+    cairo_surface_flush(S);
+    const uint8_t* First = cairo_image_surface_get_data(S) + static_cast<ptrdiff_t>(Y) * cairo_image_surface_get_stride(S);
+    return std::vector<uint8_t>(First, First + 40 * 4);
+  };
+  SurfacePtr Whole = NewSurface(40, 30);
+  FillSurface(Whole.get(), 0xFFFFFFFFu);
+  Draw(Whole.get());
+  int32_t Painted = 0;
+  for (int32_t Y = 0; Y < 30; ++Y) Painted += Row(Whole.get(), Y) != std::vector<uint8_t>(160, 0xFF);
+  EXPECT_GT(Painted, 20);
+  for (const int32_t Top : {0, 7, 11, 23}) {
+    SurfacePtr Band = NewSurface(40, 7);
+    FillSurface(Band.get(), 0xFFFFFFFFu);
+    cairo_surface_set_device_offset(Band.get(), 0, -Top);
+    Draw(Band.get());
+    for (int32_t Y = 0; Y < 7 && Top + Y < 30; ++Y) EXPECT_EQ(Row(Band.get(), Y), Row(Whole.get(), Top + Y)) << Top + Y;
   }
 }
 

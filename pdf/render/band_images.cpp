@@ -1,0 +1,61 @@
+#include "pdf/render/band_images.h"
+
+#include <iterator>
+
+namespace pdf {
+
+namespace {
+
+// Rows an image's drawing may reach past its corners: the smoothed edge of
+// its parallelogram and the half-pixel offset of the drawing layer.
+constexpr double kBleedRows = 2;
+
+bool SameCorners(const TPDFImageCorners& A, const TPDFImageCorners& B) {
+  return A.ULX == B.ULX && A.ULY == B.ULY && A.URX == B.URX && A.URY == B.URY && A.LLX == B.LLX && A.LLY == B.LLY;
+}
+
+}  // namespace
+
+bool TPDFBandImages::TKey::operator==(const TKey& Other) const {
+  return Decoder == Other.Decoder && Fill == Other.Fill && Width == Other.Width && Height == Other.Height &&
+         SameCorners(Corners, Other.Corners);
+}
+
+void TPDFBandImages::StartBand(int32_t Top, int32_t Bottom, int32_t PageHeight) {
+  FNext = 0;
+  FTop = Top;
+  FBottom = Bottom;
+  FPageHeight = PageHeight;
+  for (auto it = FKept.begin(); it != FKept.end();) {
+    it = it->second.MaxY + kBleedRows < Top ? FKept.erase(it) : std::next(it);
+  }
+}
+
+TPDFBandImages::TStep TPDFBandImages::Meet(const TKey& Key, double MinY, double MaxY, TPDFPreparedImage*& Prepared) {
+  Prepared = nullptr;
+  const size_t draw = FNext++;
+  // Comparisons that a corner which is not a number fails: such an image
+  // is drawn in every band, as the whole page would draw it.
+  const bool onPage = MaxY + kBleedRows >= 0 && MinY - kBleedRows <= FPageHeight;
+  const bool inBand = MaxY + kBleedRows >= FTop && MinY - kBleedRows <= FBottom;
+  // An image the page shows but this band does not is drawn by another band:
+  // its warnings, if any, are told there.
+  if (onPage && !inBand) return TStep::Skip;
+  // Nothing later needs an image that ends within this band.
+  if (!onPage || MaxY + kBleedRows < FBottom) {
+    FKept.erase(draw);
+    return TStep::Make;
+  }
+  TEntry& entry = FKept[draw];
+  if (entry.Image != nullptr && entry.Key == Key) {
+    Prepared = &entry.Image;
+    return TStep::Draw;
+  }
+  entry.Key = Key;
+  entry.MaxY = MaxY;
+  entry.Image.reset();
+  Prepared = &entry.Image;
+  return TStep::Make;
+}
+
+}  // namespace pdf

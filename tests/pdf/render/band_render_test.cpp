@@ -1,0 +1,194 @@
+// A page drawn band by band: every band's pixels are the whole page's, the
+// shrunk picture is the one the whole page gives, a damaged image is told
+// once, and a stop request ends the drawing.
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <stop_token>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "pdf/core/pdf_warnings.h"
+#include "pdf/document/document.h"
+#include "pdf/fonts/font_collection.h"
+#include "pdf/render/page_render.h"
+#include "pdf/render/renderer.h"
+#include "platform/area_average.h"
+#include "platform/bitmap.h"
+#include "tests/support/pdf_builder.h"
+
+namespace {
+
+// A 300 x 300 page whose content crosses any band seam: turned strokes, a
+// clip of curves, glyphs as a clip and as fills, an axial shading, an image
+// with a soft mask placed by ImageMatrix and an inline image (neither when
+// it is empty), and an image whose data cannot be decoded.
+std::unique_ptr<pdf::TPDFDocument> SeamPage(const std::string& ImageMatrix) {
+  std::string pixels, alpha;
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 16; ++x) {
+      pixels += static_cast<char>(x * 16);
+      pixels += static_cast<char>(y * 16);
+      pixels += static_cast<char>((x ^ y) * 16);
+      alpha += static_cast<char>((x + y) * 8);
+    }
+  }
+  // The inline image is shown at 8 by 64 points a sample.
+  const std::string image = ImageMatrix.empty() ? ""
+                                                : "q " + ImageMatrix +
+                                                      " cm /Im1 Do Q q 16 0 0 128 260 70 cm BI /W 2 /H 2 /CS /RGB /BPC 8 "
+                                                      "/F /AHx ID ff000000ff000000ffffffff> EI Q ";
+  testsupport::PdfBuilder pdf;
+  pdf.SetObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  pdf.SetObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  pdf.SetObject(3,
+                "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Contents 4 0 R /Resources << /Font << /F1 5 0 "
+                "R >> /XObject << /Im1 6 0 R /Bad 8 0 R >> /Shading << /Sh1 9 0 R >> >> >>");
+  pdf.SetStream(4, "",
+                "q 0.2 0.4 0.8 RG 3.3 w 1 0 0 1 150 150 cm 0.8 0.6 -0.6 0.8 0 0 cm -140 -3.7 m 140 3.7 l S Q "
+                "q 40 40 m 300 20 280 280 40 260 c h W n /Sh1 sh Q "
+                "q BT 7 Tr /F1 70 Tf 20 120 Td (BAND) Tj ET 1 0 0 rg 0 0 300 300 re f Q "
+                "0 0.5 0 rg BT /F1 33.3 Tf 0.95 0.31 -0.31 0.95 30 40 Tm (seams and rows) Tj ET " +
+                image + "q 100 0 0 120 10 150 cm /Bad Do Q");
+  pdf.SetObject(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+  pdf.SetStream(6, "/Type /XObject /Subtype /Image /Width 16 /Height 16 /ColorSpace /DeviceRGB /BitsPerComponent 8 "
+                   "/SMask 7 0 R",
+                pixels);
+  pdf.SetStream(7, "/Type /XObject /Subtype /Image /Width 16 /Height 16 /ColorSpace /DeviceGray /BitsPerComponent 8",
+                alpha);
+  pdf.SetStream(8, "/Type /XObject /Subtype /Image /Width 64 /Height 64 /ColorSpace /DeviceRGB /BitsPerComponent 8 "
+                   "/Filter /DCTDecode",
+                "not a picture at all");
+  pdf.SetObject(9, "<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 300 300] /Function << /FunctionType 2 "
+                   "/Domain [0 1] /C0 [1 1 0] /C1 [0 0 1] /N 1 >> /Extend [true true] >>");
+  pdf.SetTrailer("/Root 1 0 R");
+  auto doc = std::make_unique<pdf::TPDFDocument>();
+  EXPECT_EQ(doc->LoadFromString(pdf.Build(), u""), pdf::RADOLoadResult::lrOkay);
+  return doc;
+}
+
+// The rows of an image surface, as words.
+std::vector<uint32_t> Pixels(cairo_surface_t* Surface) {
+  cairo_surface_flush(Surface);
+  const int32_t width = cairo_image_surface_get_width(Surface);
+  const int32_t height = cairo_image_surface_get_height(Surface);
+  std::vector<uint32_t> words(static_cast<size_t>(width) * static_cast<size_t>(height));
+  for (int32_t y = 0; y < height; ++y) {
+    std::memcpy(&words[static_cast<size_t>(y) * static_cast<size_t>(width)],
+                cairo_image_surface_get_data(Surface) + static_cast<ptrdiff_t>(y) * cairo_image_surface_get_stride(Surface),
+                static_cast<size_t>(width) * 4);
+  }
+  return words;
+}
+
+size_t PictureWarnings(const pdf::TPDFDocument& Doc) {
+  size_t count = 0;
+  for (const pdf::TPDFWarning& w : Doc.Warnings().Items()) count += w.Kind == pdf::TPDFWarningKind::wkPictureLeftOut;
+  return count;
+}
+
+// Pixels of each band of the given rows that differ from the whole page's.
+int32_t DifferingInBands(const std::string& ImageMatrix, double DPI, int32_t Rows) {
+  auto doc = SeamPage(ImageMatrix);
+  pdf::TPDFFontCollection fonts;
+  fonts.InstallFonts = true;
+  pdf::TPDFRenderer renderer(&fonts);
+  renderer.SetDestination(pdf::TPDFRenderDest::rdBitmap);
+  renderer.SetPageDict(doc->PageTree()->ThisPage());
+  renderer.SetDPI(DPI);
+  renderer.Render();
+  EXPECT_NE(renderer.Surface(), nullptr);
+  if (renderer.Surface() == nullptr) return -1;
+  const int32_t width = cairo_image_surface_get_width(renderer.Surface());
+  const int32_t height = cairo_image_surface_get_height(renderer.Surface());
+  EXPECT_EQ(renderer.BitmapSize(), (std::pair{width, height}));
+  const std::vector<uint32_t> whole = Pixels(renderer.Surface());
+  int32_t differing = 0;
+  for (int32_t top = 0; top < height; top += Rows) {
+    renderer.SetDPI(DPI);
+    renderer.SetBand(top, Rows);
+    renderer.Render();
+    EXPECT_NE(renderer.Surface(), nullptr);
+    if (renderer.Surface() == nullptr) return -1;
+    EXPECT_EQ(cairo_image_surface_get_width(renderer.Surface()), width);
+    EXPECT_EQ(cairo_image_surface_get_height(renderer.Surface()), std::min(Rows, height - top));
+    const std::vector<uint32_t> band = Pixels(renderer.Surface());
+    for (size_t i = 0; i < band.size(); ++i) differing += band[i] != whole[static_cast<size_t>(top) * width + i];
+  }
+  return differing;
+}
+
+TEST(BandRender, EveryBandHoldsTheWholePagesPixels) {
+  // Resolutions that put the content off the pixel grid, and bands whose
+  // seams fall anywhere. At 72 dpi the images' samples are whole powers of
+  // two of device pixels.
+  const struct {
+    const char* Image;
+    double DPI;
+    int32_t Rows;
+  } cases[] = {{"", 97.3, 37}, {"", 97.3, 100}, {"", 61.7, 1}, {"128 0 0 128 60 40", 72, 37},
+               {"128 0 0 128 60 40", 72, 1}, {"", 336, 748}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.Image) + " at " + std::to_string(c.DPI) + ", rows " + std::to_string(c.Rows));
+    EXPECT_EQ(DifferingInBands(c.Image, c.DPI, c.Rows), 0);
+  }
+}
+
+TEST(BandRender, ATurnedImageMovesOnlyAFewSamplesAcrossTheirEdges) {
+  // The drawing layer maps a scaled image's pixels in fixed point anchored
+  // at the middle of the area drawn, which a band cuts: a device pixel that
+  // falls within a hair of a sample's edge may take the neighbouring sample.
+  // A misplaced band would differ over the whole image (some 60,000 pixels).
+  const int32_t differing = DifferingInBands("173.3 40.7 -60.1 163.9 90.2 55.1", 97.3, 37);
+  EXPECT_GE(differing, 0);
+  EXPECT_LT(differing, 200);
+}
+
+TEST(BandRender, PictureOfAPageDrawnInBandsIsTheShrunkWholePage) {
+  auto doc = SeamPage("");
+  // 1400 x 1400 pixels: more than one band.
+  const double dpi = 336;
+  platform::TMemoryStream bmp;
+  std::string error;
+  ASSERT_TRUE(pdf::RenderPageToStream(*doc->PageTree(), dpi, 1, 0, 100, {}, bmp, error, 2, {}));
+  platform::Bitmap whole;
+  ASSERT_TRUE(whole.LoadFromBMP(bmp.Data(), error)) << error;
+  ASSERT_EQ(whole.Width(), 1400);
+  platform::Bitmap expected;
+  ASSERT_TRUE(platform::ShrinkByAreaAverage(whole, 401, 399, expected));
+  ASSERT_EQ(PictureWarnings(*doc), 1u);
+
+  platform::TSurfaceBuffer buffer;
+  platform::Bitmap picture;
+  std::string renderError;
+  pdf::RenderPageToBitmap(*doc->PageTree(), dpi, 1, [](int32_t, int32_t) { return std::pair{401, 399}; }, {}, &buffer,
+                          picture, renderError, 2, {});
+  ASSERT_EQ(picture.Width(), 401);
+  ASSERT_EQ(picture.Height(), 399);
+  int32_t differing = 0;
+  for (int32_t y = 0; y < picture.Height(); ++y)
+    for (int32_t x = 0; x < picture.Width(); ++x) differing += picture.Pixel(x, y) != expected.Pixel(x, y);
+  EXPECT_EQ(differing, 0);
+  // The damaged image is told once, as the whole page tells it.
+  EXPECT_EQ(PictureWarnings(*doc), 1u);
+  EXPECT_EQ(renderError, error);
+}
+
+TEST(BandRender, AStopRequestEndsThePageWithoutAPicture) {
+  auto doc = SeamPage("");
+  std::stop_source stop;
+  stop.request_stop();
+  doc->PageTree()->SetStop(stop.get_token());
+  platform::Bitmap picture;
+  std::string error;
+  pdf::RenderPageToBitmap(*doc->PageTree(), 336, 1, [](int32_t, int32_t) { return std::pair{400, 400}; }, {}, nullptr,
+                          picture, error, 2, {});
+  EXPECT_TRUE(picture.Empty());
+}
+
+}  // namespace
