@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "platform/byte_order.h"
+
 namespace pdf {
 
 namespace {
@@ -12,11 +14,6 @@ double Distance(const TPDFDoublePoint& A, const TPDFDoublePoint& B) { return std
 int32_t PelsPerMeter(int32_t Pixels, double Points) {
   const double v = std::nearbyint(Pixels / (Points / 72) * 1000 / 25.4);
   return std::isfinite(v) && std::fabs(v) < 2147483647.0 ? static_cast<int32_t>(v) : 0;
-}
-
-void PutInt32(std::string& S, size_t At, int32_t V) {
-  const auto u = static_cast<uint32_t>(V);
-  for (size_t i = 0; i < 4; ++i) S[At + i] = static_cast<char>((u >> (8 * i)) & 0xFF);
 }
 
 }  // namespace
@@ -80,8 +77,8 @@ std::string TPDFImageList::ImageData(int32_t ImageIndex) const {
   const int32_t x = PelsPerMeter(item->PixelWidth, w);
   const int32_t y = PelsPerMeter(item->PixelHeight, h);
   if (x != 0 && y != 0) {
-    PutInt32(data, 38, x);
-    PutInt32(data, 42, y);
+    platform::WriteLE32(data, 38, x);
+    platform::WriteLE32(data, 42, y);
   }
   return data;
 }
