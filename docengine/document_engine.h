@@ -111,85 +111,85 @@ class TdeCustomDocumentEngine : public TdeBaseComponent, public IdeDocumentEngin
   ~TdeCustomDocumentEngine() override;
 
   // ---- Drawing interface ----
-  virtual void BeginDoc();
-  virtual void EndDoc();
-  virtual void NewPage();
+  void BeginDoc() override;
+  void EndDoc() override;
+  void NewPage() override;
   // One run per character, each one text height further along the rotation:
   // forwards for Direction 1, backwards for any other value.
-  virtual void TextOutPerChar(const std::u16string& Text, int32_t Direction, double X, double Y);
-  virtual void TextOut(double X, double Y, const std::u16string& Text);
+  void TextOutPerChar(const std::u16string& Text, int32_t Direction, double X, double Y) override;
+  void TextOut(double X, double Y, const std::u16string& Text) override;
   // A line whose tags <B>, <U>, <I>, <S> and their closing tags switch the
   // font's styles: one text item per stretch between tags, each where the one
   // before it ends. Styles a tag opened and left open are off again afterwards.
-  virtual void HTMLTextOut(double X, double Y, const std::u16string& HTMLText);
+  void HTMLTextOut(double X, double Y, const std::u16string& HTMLText) override;
   // A run that takes Width where it was drawn, whatever its width in the
   // engine's font: an output format fits the text into that width. A Width
   // that is not positive is a plain TextOut.
   virtual void TextOutFitted(double X, double Y, double Width, const std::u16string& Text);
-  virtual void TextRect(const TdeRect& Rect, double X, double Y, const std::u16string& Text);
+  void TextRect(const TdeRect& Rect, double X, double Y, const std::u16string& Text) override;
   // The characters StartPos to EndPos of RichEdit drawn into the rectangle
   // (measurement unit, page origin) of the page's canvas, flowing onto new
   // pages while some do not fit.
-  virtual void DrawRichText(TdeRichEditControl& RichEdit, double ALeft, double ATop, double ARight, double ABottom,
-                            int32_t StartPos, int32_t EndPos, platform::TColor BackgroundColor);
+  void DrawRichText(TdeRichEditControl& RichEdit, double ALeft, double ATop, double ARight, double ABottom,
+                    int32_t StartPos, int32_t EndPos, platform::TColor BackgroundColor) override;
   // Rich text (RTF, or plain text) read from a file or from the whole of a
   // stream, drawn by the platform's rich-edit control as DrawRichText draws.
   // False when nothing was drawn: no document is started, the source cannot
   // be read, or the control cannot run in this process (Warnings notes that).
-  virtual bool ExportRichText(const std::u16string& FilePath, double ALeft, double ATop, double ARight,
-                              double ABottom, int32_t StartPos, int32_t EndPos, platform::TColor BackgroundColor);
-  virtual bool ExportRichText(platform::TStream& FileStream, double ALeft, double ATop, double ARight, double ABottom,
-                              int32_t StartPos, int32_t EndPos, platform::TColor BackgroundColor);
-  virtual void TextBox(const TdeRect& TextRect, const std::u16string& Text, TdeHAlignment HAlignment,
-                       TdeVAlignment VAlignment);
-  virtual void SetTextRotation(int32_t Angle);
-  virtual TdeHAlignment SetTextAlignment(TdeHAlignment Alignment);
-  virtual void PlayMetafile(platform::TMetafile& Metafile);
-  virtual void PlayMetafile(const TdeRect& DestRect, platform::TMetafile& Metafile);
-  virtual void PlayMetafile(double X, double Y, platform::TMetafile& Metafile);
-  virtual void BeginHeader();
-  virtual void EndHeader();
-  virtual void ClearHeader();
-  virtual void BeginFooter();
-  virtual void EndFooter();
-  virtual void ClearFooter();
-  virtual void BeginWaterMark();
-  virtual void EndWaterMark();
-  virtual void ClearWaterMark();
-  virtual void BeginStamp();
-  virtual void EndStamp();
-  virtual void ClearStamp();
-  virtual int32_t SaveEngineState();
-  virtual void RestoreEngineState(int32_t Index);
-  virtual void ClearEngineStates();
-  virtual void SetWorkingPage(int32_t PageNo);
+  bool ExportRichText(const std::u16string& FilePath, double ALeft, double ATop, double ARight, double ABottom,
+                      int32_t StartPos, int32_t EndPos, platform::TColor BackgroundColor) override;
+  bool ExportRichText(platform::TStream& FileStream, double ALeft, double ATop, double ARight, double ABottom,
+                      int32_t StartPos, int32_t EndPos, platform::TColor BackgroundColor) override;
+  void TextBox(const TdeRect& TextRect, const std::u16string& Text, TdeHAlignment HAlignment,
+               TdeVAlignment VAlignment) override;
+  void SetTextRotation(int32_t Angle) override;
+  TdeHAlignment SetTextAlignment(TdeHAlignment Alignment) override;
+  void PlayMetafile(platform::TMetafile& Metafile) override;
+  void PlayMetafile(const TdeRect& DestRect, platform::TMetafile& Metafile) override;
+  void PlayMetafile(double X, double Y, platform::TMetafile& Metafile) override;
+  void BeginHeader() override;
+  void EndHeader() override;
+  void ClearHeader() override;
+  void BeginFooter() override;
+  void EndFooter() override;
+  void ClearFooter() override;
+  void BeginWaterMark() override;
+  void EndWaterMark() override;
+  void ClearWaterMark() override;
+  void BeginStamp() override;
+  void EndStamp() override;
+  void ClearStamp() override;
+  int32_t SaveEngineState() override;
+  void RestoreEngineState(int32_t Index) override;
+  void ClearEngineStates() override;
+  void SetWorkingPage(int32_t PageNo) override;
 
   // ---- Paragraphs and tables (document_engine_paragraphs.cpp, document_engine_tables.cpp) ----
   // Opens a paragraph at the band's flow position.
-  virtual void BeginPara();
+  void BeginPara() override;
   // Wraps Text into the open paragraph, moving what overflows the page into
   // continuation paragraphs; the height still free, in the measurement unit.
-  virtual double TextOut(const std::u16string& Text);
+  double TextOut(const std::u16string& Text) override;
   // Records the open paragraph and its continuations; the flow moves below it.
-  virtual void EndPara();
+  void EndPara() override;
   // Opens a table of NoColumns columns at X, Y; its columns, or null.
-  virtual TdeColumns* BeginTable(double X, double Y, int32_t NoColumns);
+  TdeColumns* BeginTable(double X, double Y, int32_t NoColumns) override;
   // Appends a row Height high; the height left below it in the band.
-  virtual double NewRow(double Height);
+  double NewRow(double Height) override;
   // Appends a row of the table settings' row height.
-  virtual double NewRow();
+  double NewRow() override;
   // Splits the rows over pages and records the table on each.
-  virtual void EndTable();
+  void EndTable() override;
   // Text in column ColumnNo of the table's last row.
-  virtual void TextOut(int32_t ColumnNo, const std::u16string& Text);
+  void TextOut(int32_t ColumnNo, const std::u16string& Text) override;
   // A picture Width by Height in column ColumnNo of the table's last row.
-  virtual void DrawImage(int32_t ColumnNo, double Width, double Height, const platform::Graphic& AGraphic);
-  TdeTextFormatting& TextFormatting() { return FTextFormatting; }
+  void DrawImage(int32_t ColumnNo, double Width, double Height, const platform::Graphic& AGraphic) override;
+  TdeTextFormatting& TextFormatting() override { return FTextFormatting; }
   // Copies Value, whose lengths are read in the measurement unit.
-  void SetTextFormatting(const TdeTextFormatting& Value);
-  TdeTableSettings& TableSettings() { return FTableSettings; }
+  void SetTextFormatting(const TdeTextFormatting& Value) override;
+  TdeTableSettings& TableSettings() override { return FTableSettings; }
   // Copies Value, whose lengths are read in the measurement unit.
-  void SetTableSettings(const TdeTableSettings& Value);
+  void SetTableSettings(const TdeTableSettings& Value) override;
   // Per table: the page it starts on, then the rows on each of its pages, then 0.
   const std::vector<std::vector<int32_t>>& RowsOnPage() const { return FRowsOnPage; }
   const std::vector<bool>& TableOnLastpage() const { return FTableOnLastpage; }
@@ -200,21 +200,21 @@ class TdeCustomDocumentEngine : public TdeBaseComponent, public IdeDocumentEngin
   // that cannot be copied is reported as EUnsupportedGraphics (-1 when
   // OnErrorMessage takes the report). Sets UseImagesAsResources to IsResource.
   int32_t AddImageResource(const platform::Graphic& AGraphic, bool IsResource);
-  virtual int32_t AddImageAsResource(const platform::Graphic& AGraphic) { return AddImageResource(AGraphic, true); }
+  int32_t AddImageAsResource(const platform::Graphic& AGraphic) override { return AddImageResource(AGraphic, true); }
   // AGraphic placed in ImageRect (measurement unit) by the image settings.
-  virtual void DrawImage(const TdeRect& ImageRect, const platform::Graphic& AGraphic);
+  void DrawImage(const TdeRect& ImageRect, const platform::Graphic& AGraphic) override;
   // AGraphic at its pixel size (at the input resolution) with its top-left
   // corner at the position X, Y in the measurement unit.
-  virtual void DrawImage(double X, double Y, const platform::Graphic& AGraphic);
+  void DrawImage(double X, double Y, const platform::Graphic& AGraphic) override;
   // The image resource Index placed in ImageRect.
-  virtual void DrawImage(const TdeRect& ImageRect, int32_t Index);
+  void DrawImage(const TdeRect& ImageRect, int32_t Index) override;
   // An image stream item of the whole of Stream, a picture ImageWidth by
   // ImageHeight pixels, at ImageRect (measurement unit, page origin, not
   // tested against the band).
-  virtual void DrawImageStream(const TdeRect& ImageRect, int32_t ImageWidth, int32_t ImageHeight,
-                               platform::TStream& Stream);
+  void DrawImageStream(const TdeRect& ImageRect, int32_t ImageWidth, int32_t ImageHeight,
+                       platform::TStream& Stream) override;
   // An image stream item of AGraphic's file bytes, at its pixel size.
-  virtual void DrawGraphicStream(const TdeRect& ImageRect, const platform::Graphic& AGraphic);
+  void DrawGraphicStream(const TdeRect& ImageRect, const platform::Graphic& AGraphic) override;
   // The resource entry Index; null outside the list.
   const platform::Graphic* ImageResource(int32_t Index) const;
   // The stream entry Index (an image-stream item's stream); null outside the
@@ -232,22 +232,22 @@ class TdeCustomDocumentEngine : public TdeBaseComponent, public IdeDocumentEngin
   // Each records a shape item wherever it lies, in the measurement unit from
   // the band's origin, with the engine's pen and, when filled, its brush;
   // nothing without a started document or when shapes are not recorded.
-  virtual void Line(double X1, double Y1, double X2, double Y2);
-  virtual void Rectangle(double X1, double Y1, double X2, double Y2, bool IsFill);
+  void Line(double X1, double Y1, double X2, double Y2) override;
+  void Rectangle(double X1, double Y1, double X2, double Y2, bool IsFill) override;
   // X3, Y3: the size of the corner's ellipse.
-  virtual void RoundRect(double X1, double Y1, double X2, double Y2, double X3, double Y3, bool IsFill);
-  virtual void Ellipse(double X1, double Y1, double X2, double Y2, bool IsFill);
-  virtual void Polygon(const TdePoints& Points, bool IsFill);
-  virtual void PolyLine(const TdePoints& Points);
+  void RoundRect(double X1, double Y1, double X2, double Y2, double X3, double Y3, bool IsFill) override;
+  void Ellipse(double X1, double Y1, double X2, double Y2, bool IsFill) override;
+  void Polygon(const TdePoints& Points, bool IsFill) override;
+  void PolyLine(const TdePoints& Points) override;
   // The part of the ellipse in the box X1, Y1 - X2, Y2 from the radial
   // through X3, Y3 counter-clockwise to the radial through X4, Y4.
-  virtual void Arc(double X1, double Y1, double X2, double Y2, double X3, double Y3, double X4, double Y4);
-  virtual void Chord(double X1, double Y1, double X2, double Y2, double X3, double Y3, double X4, double Y4,
-                     bool IsFill);
-  virtual void Pie(double X1, double Y1, double X2, double Y2, double X3, double Y3, double X4, double Y4,
-                   bool IsFill);
+  void Arc(double X1, double Y1, double X2, double Y2, double X3, double Y3, double X4, double Y4) override;
+  void Chord(double X1, double Y1, double X2, double Y2, double X3, double Y3, double X4, double Y4,
+             bool IsFill) override;
+  void Pie(double X1, double Y1, double X2, double Y2, double X3, double Y3, double X4, double Y4,
+           bool IsFill) override;
   // A start point, then two control points and an end point per curve.
-  virtual void PolyBezier(const TdePoints& Points);
+  void PolyBezier(const TdePoints& Points) override;
 
   // ---- Picture conversions; each result belongs to the caller ----
   // Baseline JPEG bytes of Bitmap, positioned at their end. A bitmap one pixel
@@ -336,8 +336,8 @@ class TdeCustomDocumentEngine : public TdeBaseComponent, public IdeDocumentEngin
   // ---- Text measuring and wrapping, in screen pixels ----
   // The extent of Text in Font measured through the system code page, one
   // trailing CR LF left out; an empty text is 1 pixel wide and a blank high.
-  platform::TSize GetTextExtent(const std::u16string& Text, const platform::TFont& Font) const;
-  platform::TSize GetTextExtent(const std::string& Text, const platform::TFont& Font) const;
+  platform::TSize GetTextExtent(const std::u16string& Text, const platform::TFont& Font) const override;
+  platform::TSize GetTextExtent(const std::string& Text, const platform::TFont& Font) const override;
   // In the measurement unit, in the engine's font.
   double TextWidth(const std::u16string& Text) const;
   double TextHeight(const std::u16string& Text) const;
@@ -390,12 +390,12 @@ class TdeCustomDocumentEngine : public TdeBaseComponent, public IdeDocumentEngin
   TdePageItem* GetPageItem(int32_t Index) const;
 
   // ---- Properties ----
-  const std::u16string& FileName() const { return FFileName; }
-  void SetFileName(const std::u16string& Value);
-  const std::u16string& FileExtension() const { return FFileExtension; }
-  void SetFileExtension(const std::u16string& Value) { FFileExtension = Value; }
-  const std::u16string& FileDescription() const { return FDescription; }
-  void SetFileDescription(const std::u16string& Value) { FDescription = Value; }
+  const std::u16string& FileName() const override { return FFileName; }
+  void SetFileName(const std::u16string& Value) override;
+  const std::u16string& FileExtension() const override { return FFileExtension; }
+  void SetFileExtension(const std::u16string& Value) override { FFileExtension = Value; }
+  const std::u16string& FileDescription() const override { return FDescription; }
+  void SetFileDescription(const std::u16string& Value) override { FDescription = Value; }
   TdeUnitType MeasurementUnit() const { return FMeasurementUnit; }
   void SetMeasurementUnit(TdeUnitType Value);
   TdeReferencePoint ReferencePoint() const { return FReferencePoint; }
@@ -429,42 +429,42 @@ class TdeCustomDocumentEngine : public TdeBaseComponent, public IdeDocumentEngin
   bool IsDocumentStarted() const { return FIsDocumentStarted; }
   TdeCapabilities Capabilities() const { return FCapabilities; }
 
-  platform::TFont& Font() { return FFont; }
-  void SetFont(const platform::TFont& Value) { FFont = Value; }
-  platform::TFont& DefaultFont() { return FDefaultFont; }
-  void SetDefaultFont(const platform::TFont& Value) { FDefaultFont = Value; }
-  platform::TBrush& Brush() { return FBrush; }
-  void SetBrush(const platform::TBrush& Value) { FBrush = Value; }
-  platform::TPen& Pen() { return FPen; }
-  void SetPen(const platform::TPen& Value) { FPen = Value; }
+  platform::TFont& Font() override { return FFont; }
+  void SetFont(const platform::TFont& Value) override { FFont = Value; }
+  platform::TFont& DefaultFont() override { return FDefaultFont; }
+  void SetDefaultFont(const platform::TFont& Value) override { FDefaultFont = Value; }
+  platform::TBrush& Brush() override { return FBrush; }
+  void SetBrush(const platform::TBrush& Value) override { FBrush = Value; }
+  platform::TPen& Pen() override { return FPen; }
+  void SetPen(const platform::TPen& Value) override { FPen = Value; }
   // The colour the box of each new text run is filled with, for text that
   // stands on a coloured area; clNone leaves the box as the reader makes it.
   platform::TColor TextFrameColor() const { return FTextFrameColor; }
   void SetTextFrameColor(platform::TColor Value) { FTextFrameColor = Value; }
   TdeTextEffects& TextEffects() { return FTextEffects; }
-  TdeFrame& Frame() { return FFrame; }
-  void SetFrame(const TdeFrame& Value) { FFrame.Assign(Value); }
-  TdePageSettings& Page() { return FPage; }
-  void SetPage(const TdePageSettings& Value) { FPage.Assign(Value); }
-  TdeBorder& PageBorder() { return FPageBorder; }
-  void SetPageBorder(const TdeBorder& Value) { FPageBorder = Value; }
-  TdeImageSettings& ImageSettings() { return FImageSettings; }
-  void SetImageSettings(const TdeImageSettings& Value) { FImageSettings.Assign(Value); }
-  TdePreferences& Preferences() { return *FPreferences; }
-  void SetPreferences(const TdePreferences& Value) { FPreferences->Assign(Value); }
-  TdeDocInfo& DocInfo() { return FDocInfo; }
-  void SetDocInfo(const TdeDocInfo& Value) { FDocInfo.Assign(Value); }
-  platform::TColor BackgroundColor() const { return FBackgroundColor; }
-  void SetBackgroundColor(platform::TColor Value) { FBackgroundColor = Value; }
-  TdeBackgroundDisplayType BackgroundDisplayType() const { return FBackgroundDisplayType; }
+  TdeFrame& Frame() override { return FFrame; }
+  void SetFrame(const TdeFrame& Value) override { FFrame.Assign(Value); }
+  TdePageSettings& Page() override { return FPage; }
+  void SetPage(const TdePageSettings& Value) override { FPage.Assign(Value); }
+  TdeBorder& PageBorder() override { return FPageBorder; }
+  void SetPageBorder(const TdeBorder& Value) override { FPageBorder = Value; }
+  TdeImageSettings& ImageSettings() override { return FImageSettings; }
+  void SetImageSettings(const TdeImageSettings& Value) override { FImageSettings.Assign(Value); }
+  TdePreferences& Preferences() override { return *FPreferences; }
+  void SetPreferences(const TdePreferences& Value) override { FPreferences->Assign(Value); }
+  TdeDocInfo& DocInfo() override { return FDocInfo; }
+  void SetDocInfo(const TdeDocInfo& Value) override { FDocInfo.Assign(Value); }
+  platform::TColor BackgroundColor() const override { return FBackgroundColor; }
+  void SetBackgroundColor(platform::TColor Value) override { FBackgroundColor = Value; }
+  TdeBackgroundDisplayType BackgroundDisplayType() const override { return FBackgroundDisplayType; }
   // Raises ExUnsupportedBackgroundDisplayType for a display type the format
   // refuses, and the value stays.
-  void SetBackgroundDisplayType(TdeBackgroundDisplayType Value);
+  void SetBackgroundDisplayType(TdeBackgroundDisplayType Value) override;
   // Raises ExUnsupportedBackgroundDisplayType when the format refuses Value.
   void CheckBackgroundDisplayType(TdeBackgroundDisplayType Value) const;
   // The page background picture of formats that have one; empty for none.
-  platform::Graphic& BackgroundImage() { return FBackgroundImage; }
-  void SetBackgroundImage(const platform::Graphic& Value) { FBackgroundImage = Value; }
+  platform::Graphic& BackgroundImage() override { return FBackgroundImage; }
+  void SetBackgroundImage(const platform::Graphic& Value) override { FBackgroundImage = Value; }
 
   TdeNotifyEvent OnBeforeBeginDoc;
   TdeNotifyEvent OnAfterBeginDoc;

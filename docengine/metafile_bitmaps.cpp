@@ -9,6 +9,7 @@
 #include "docengine/document_engine.h"
 #include "docengine/items.h"
 #include "docengine/metafile_processor.h"
+#include "platform/byte_order.h"
 #include "platform/emf_format.h"
 
 namespace de {
@@ -34,10 +35,6 @@ constexpr uint32_t kNamedBitBltRops[] = {0x00000042, 0x001100A6, 0x00330008, 0x0
                                          0x005A0049, 0x00660046, 0x008800C6, 0x00BB0226, 0x00C000CA,
                                          0x00CC0020, 0x00EE0086, 0x00F00021, 0x00FB0A09, 0x00FF0062};
 
-void PutLE32(std::string& S, uint32_t V) {
-  for (int I = 0; I < 4; ++I) S += static_cast<char>((V >> (8 * I)) & 0xFF);
-}
-
 // The BMP file of a record's bitmap: file header, a 40-byte info header,
 // the colour table and the bits.
 std::string BuildBitmapStream(const TEmfDib& Dib) {
@@ -47,9 +44,9 @@ std::string BuildBitmapStream(const TEmfDib& Dib) {
   for (int I = 0; I < 4; ++I) Info[8 + I] = static_cast<char>((static_cast<uint32_t>(Dib.Height) >> (8 * I)) & 0xFF);
   const auto Head = static_cast<uint32_t>(14 + Info.size() + Dib.ColorTable.size());
   std::string File = "BM";
-  PutLE32(File, Head + static_cast<uint32_t>(Dib.Bits.size()));
-  PutLE32(File, 0);
-  PutLE32(File, Head);
+  platform::AppendLE32(File, Head + static_cast<uint32_t>(Dib.Bits.size()));
+  platform::AppendLE32(File, 0);
+  platform::AppendLE32(File, Head);
   File += Info;
   File.append(Dib.ColorTable);
   File.append(Dib.Bits);

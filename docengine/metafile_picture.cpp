@@ -1,9 +1,12 @@
 #include "docengine/metafile_picture.h"
 
 #include <cstdint>
+#include <string_view>
 
-#include "docengine/utilities.h"
+#include "platform/byte_order.h"
 #include "platform/emf_format.h"
+#include "platform/emf_writer.h"
+#include "platform/record_bytes.h"
 
 namespace de {
 
@@ -11,64 +14,31 @@ namespace {
 
 constexpr size_t kBmpFileHeaderSize = 14;
 constexpr uint32_t kSrcCopy = 0x00CC0020;
-constexpr size_t kHeaderSize = 88;
-constexpr size_t kStretchDIBitsSize = 80;
-constexpr size_t kEOFSize = 20;
-
-void Put32(std::string& S, int64_t V) {
-  const auto U = static_cast<uint32_t>(V);
-  for (int I = 0; I < 4; ++I) S += static_cast<char>((U >> (8 * I)) & 0xFF);
-}
-
-uint32_t LE32(const std::string& S, size_t At) {
-  uint32_t V = 0;
-  for (size_t I = 4; I-- > 0;) V = (V << 8) | static_cast<uint8_t>(S[At + I]);
-  return V;
-}
+constexpr uint32_t kDibRgbColors = 0;
+// The record's fixed part, after which its bitmap info and bits follow.
+constexpr uint32_t kStretchDIBitsSize = 80;
 
 }  // namespace
 
 std::string BitmapToEMF(const platform::Bitmap& Bitmap) {
   const std::string File = Bitmap.SaveToBMP();
-  const uint32_t OffBits = LE32(File, 10);
-  const std::string Info = File.substr(kBmpFileHeaderSize, OffBits - kBmpFileHeaderSize);
-  const std::string Bits = File.substr(OffBits);
-  const int64_t W = Bitmap.Width();
-  const int64_t H = Bitmap.Height();
-  const size_t RecordSize = kStretchDIBitsSize + Info.size() + Bits.size();
-  std::string Out;
-  // Header: bounds in device pixels, frame in hundredths of a millimetre, a
-  // reference device of 96 pixels per inch (960 pixels in 254 millimetres).
-  Put32(Out, platform::EMR_HEADER);
-  Put32(Out, kHeaderSize);
-  for (const int64_t V : {int64_t{0}, int64_t{0}, W - 1, H - 1}) Put32(Out, V);
-  for (const int64_t V : {int64_t{0}, int64_t{0}, W * 2540 / ScreenPixelsPerInch, H * 2540 / ScreenPixelsPerInch})
-    Put32(Out, V);
-  Put32(Out, platform::ENHMETA_SIGNATURE);
-  Put32(Out, platform::ENHMETA_VERSION);
-  Put32(Out, static_cast<int64_t>(kHeaderSize + RecordSize + kEOFSize));
-  Put32(Out, 3);  // records
-  Put32(Out, 1);  // handles (the table's reserved entry), reserved
-  for (const int64_t V : {0, 0, 0, 960, 960, 254, 254}) Put32(Out, V);
+  // An empty bitmap has no file: the slice raises for it before an offset is read.
+  const std::string_view Headers = std::string_view(File).substr(kBmpFileHeaderSize);
+  const size_t InfoSize = platform::ReadLE32(File, 10) - kBmpFileHeaderSize;
+  const std::string_view Info = Headers.substr(0, InfoSize), Bits = Headers.substr(InfoSize);
+  const int32_t W = Bitmap.Width(), H = Bitmap.Height();
+  platform::TEmfWriter Writer(W, H, platform::TEmfHeaderForm::Plain);
+  Writer.AddBounds(0, 0, W - 1, H - 1);
   // The bitmap drawn at its size.
-  Put32(Out, platform::EMR_STRETCHDIBITS);
-  Put32(Out, static_cast<int64_t>(RecordSize));
-  for (const int64_t V : {int64_t{0}, int64_t{0}, W - 1, H - 1, int64_t{0}, int64_t{0}, int64_t{0}, int64_t{0}, W, H})
-    Put32(Out, V);
-  Put32(Out, kStretchDIBitsSize);
-  Put32(Out, static_cast<int64_t>(Info.size()));
-  Put32(Out, static_cast<int64_t>(kStretchDIBitsSize + Info.size()));
-  Put32(Out, static_cast<int64_t>(Bits.size()));
-  Put32(Out, 0);  // RGB colours
-  Put32(Out, kSrcCopy);
-  Put32(Out, W);
-  Put32(Out, H);
-  Out += Info;
-  Out += Bits;
-  // End of file without a palette.
-  for (const int64_t V : {int64_t{platform::EMR_EOF}, int64_t{kEOFSize}, int64_t{0}, int64_t{16}, int64_t{kEOFSize}})
-    Put32(Out, V);
-  return Out;
+  platform::TRecordBytes Draw;
+  Draw.I32(0).I32(0).I32(W - 1).I32(H - 1);        // bounds
+  Draw.I32(0).I32(0).I32(0).I32(0).I32(W).I32(H);  // destination, source and its size
+  Draw.U32(kStretchDIBitsSize).U32(static_cast<uint32_t>(Info.size()));
+  Draw.U32(static_cast<uint32_t>(kStretchDIBitsSize + Info.size())).U32(static_cast<uint32_t>(Bits.size()));
+  Draw.U32(kDibRgbColors).U32(kSrcCopy).I32(W).I32(H);
+  Draw.Bytes(Info).Bytes(Bits);
+  Writer.Add(platform::EMR_STRETCHDIBITS, Draw);
+  return Writer.Finish();
 }
 
 }  // namespace de

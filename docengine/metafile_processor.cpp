@@ -5,6 +5,7 @@
 
 #include "docengine/document_engine.h"
 #include "docengine/items.h"
+#include "platform/checked_number.h"
 #include "platform/emf_format.h"
 #include "platform/wmf_converter.h"
 
@@ -20,13 +21,6 @@ constexpr size_t kMaxSavedStates = 4096;
 constexpr uint32_t kStockObjectBit = 0x80000000u;
 
 double RoundEven(double V) { return std::nearbyint(V); }
-
-// Nearest integer of V, 0 for a value no integer holds.
-int32_t RoundToInt(double V) {
-  const double R = std::nearbyint(V);
-  if (!std::isfinite(R) || R > std::numeric_limits<int32_t>::max() || R < std::numeric_limits<int32_t>::min()) return 0;
-  return static_cast<int32_t>(R);
-}
 
 TdeXForm ReadXForm(const TEmfRecord& R, size_t At) {
   TdeXForm X;
@@ -469,7 +463,7 @@ void TdeMetafileProcessor::CreatePen(const TEmfRecord& R) {
   int32_t Width = 0;
   if (!R.U32(8, Index) || !R.U32(12, Style) || !R.I32(16, Width) || !R.U32(24, Color)) return;
   TdeGDIOBJ& O = PlaceObject(Index, TdeGDIOBJType::goPen);
-  int32_t W = Width == 0 ? 1 : RoundToInt(ScalePenWidth(Width));
+  int32_t W = Width == 0 ? 1 : platform::RoundOrZero(ScalePenWidth(Width));
   O.FPen.Width = W == 0 ? 1 : W;
   O.FPen.Style = PenStyleOf(Style);
   O.FPen.Color = FilterColor(Color);
@@ -479,7 +473,7 @@ void TdeMetafileProcessor::ExtCreatePen(const TEmfRecord& R) {
   uint32_t Index = 0, Style = 0, Width = 0, Color = 0;
   if (!R.U32(8, Index) || !R.U32(28, Style) || !R.U32(32, Width) || !R.U32(40, Color)) return;
   TdeGDIOBJ& O = PlaceObject(Index, TdeGDIOBJType::goPen);
-  const int32_t W = RoundToInt(ScalePenWidth(Width == 0 ? 1 : static_cast<double>(Width)));
+  const int32_t W = platform::RoundOrZero(ScalePenWidth(Width == 0 ? 1 : static_cast<double>(Width)));
   O.FPen.Width = W < 1 ? 1 : W;
   O.FPen.Style = PenStyleOf(Style & 0xF);
   O.FPen.Color = FilterColor(Color);

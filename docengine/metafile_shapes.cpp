@@ -4,6 +4,7 @@
 #include "docengine/document_engine.h"
 #include "docengine/items.h"
 #include "docengine/metafile_processor.h"
+#include "platform/checked_number.h"
 #include "platform/emf_format.h"
 
 namespace de {
@@ -16,11 +17,6 @@ using platform::TEmfRect;
 
 constexpr size_t kRegionHeaderAt = 16;
 constexpr size_t kRegionHeaderSize = 32;
-
-int32_t RoundEdge(double V) {
-  const double R = std::nearbyint(V);
-  return std::isfinite(R) && std::fabs(R) < 2147483647.0 ? static_cast<int32_t>(R) : 0;
-}
 
 }  // namespace
 
@@ -304,8 +300,8 @@ void TdeMetafileProcessor::ExtSelectClipRgn(const TEmfRecord& R) {
   Item->SetRects(static_cast<int32_t>(Count));
   const auto Offset = [this](const TEmfRect& E) {
     const double SX = DeviceX(), SY = DeviceY();
-    return TRect{RoundEdge(E.Left * SX + FStartX), RoundEdge(E.Top * SY + FStartY), RoundEdge(E.Right * SX + FStartX),
-                 RoundEdge(E.Bottom * SY + FStartY)};
+    return TRect{platform::RoundOrZero(E.Left * SX + FStartX), platform::RoundOrZero(E.Top * SY + FStartY),
+                 platform::RoundOrZero(E.Right * SX + FStartX), platform::RoundOrZero(E.Bottom * SY + FStartY)};
   };
   Item->ClipRects()[0] = Offset(Bound);
   for (uint32_t I = 1; I < Count; ++I) {

@@ -5,6 +5,7 @@
 #include "docengine/document_engine.h"
 #include "docengine/items.h"
 #include "docengine/metafile_processor.h"
+#include "platform/checked_number.h"
 #include "platform/codepage1252.h"
 #include "platform/emf_format.h"
 #include "platform/unicode_transcoders.h"
@@ -22,13 +23,8 @@ constexpr uint32_t kOpaque = 2;
 constexpr uint32_t kClipped = 4;
 constexpr uint8_t kSymbolCharset = 2;
 
-int32_t RoundToInt(double V) {
-  const double R = std::nearbyint(V);
-  return std::isfinite(R) && std::fabs(R) < 2147483647.0 ? static_cast<int32_t>(R) : 0;
-}
-
 // Points of a logical font height in screen pixels.
-int32_t LogHeightToPoints(double H) { return RoundToInt(-H * 72 / ScreenPixelsPerInch); }
+int32_t LogHeightToPoints(double H) { return platform::RoundOrZero(-H * 72 / ScreenPixelsPerInch); }
 
 bool IsModeWithExtents(uint32_t MapMode) {
   return MapMode == platform::MM_ISOTROPIC || MapMode == platform::MM_ANISOTROPIC;
@@ -76,17 +72,18 @@ void TdeMetafileProcessor::ExtCreateFontIndirectW(const TEmfRecord& R) {
     const double e = static_cast<double>(ScreenPixelsPerInch) / FEngine.FInputXRes;
     const double t = std::nearbyint(FViewPortExtent.cx / e);
     // Zero extents relate nothing: the height stays as the record gives it.
-    if (t != 0 && FWindowExtent.cx != 0) F.SetHeight(RoundToInt(Height / (FWindowExtent.cx / t) * e));
+    if (t != 0 && FWindowExtent.cx != 0) F.SetHeight(platform::RoundOrZero(Height / (FWindowExtent.cx / t) * e));
   } else if (FMapMode != 0) {
-    F.SetHeight(RoundToInt(Height * static_cast<double>(FXForm.eM22)));
+    F.SetHeight(platform::RoundOrZero(Height * static_cast<double>(FXForm.eM22)));
   } else {
     F.SetSize(LogHeightToPoints(static_cast<double>(FXForm.eM22) * Height));
   }
   F.FRotateFont = Escapement;
   // A stretched font is the page's height of the letters the mapping draws.
   if (FStretchY > 0)
-    return F.SetSize(RoundToInt(std::fabs(MapExtent(0, Height).Y - MapExtent(0, 0).Y) * 72 / ScreenPixelsPerInch));
-  if (F.Size() > 100) F.SetSize(RoundToInt(F.Size() / 100.0));
+    return F.SetSize(
+        platform::RoundOrZero(std::fabs(MapExtent(0, Height).Y - MapExtent(0, 0).Y) * 72 / ScreenPixelsPerInch));
+  if (F.Size() > 100) F.SetSize(platform::RoundOrZero(F.Size() / 100.0));
 }
 
 void TdeMetafileProcessor::ExtTextOut(const TEmfRecord& R, bool Wide) {
@@ -174,7 +171,7 @@ void TdeMetafileProcessor::ExtTextOut(const TEmfRecord& R, bool Wide) {
     Item->SetClipRect(Clip);
   }
   platform::TFont Font = FCurrentFont;
-  Item->SetRotationAngle(RoundToInt(FCurrentFont.FRotateFont / 10.0));
+  Item->SetRotationAngle(platform::RoundOrZero(FCurrentFont.FRotateFont / 10.0));
   if (UpdateCP) {
     const double W = ScreenTextExtent(Text, Font).cx;
     FUpdatePathX += FTextAlignment.Contains(K::TA_RIGHT) ? -W : W;

@@ -59,7 +59,7 @@ class TdeCustomPlainSheetEngine : public TdeCustomDocumentEngine {
   // The entries of the current document; null outside a document.
   const std::vector<TdeTOCItem>* TOCItemList() const { return FTOCItemList.get(); }
 
-  TdePlainSheetPreferences& Preferences();
+  TdePlainSheetPreferences& Preferences() override;
   void SetPreferences(const TdePlainSheetPreferences& Value);
 
  private:

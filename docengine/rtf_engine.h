@@ -165,7 +165,7 @@ class TdeRTFEngine : public TdeCustomPlainSheetEngine {
   std::u16string R(double Pixels) const;
 
   // ---- Properties ----
-  TdeRTFPreferences& Preferences();
+  TdeRTFPreferences& Preferences() override;
   void SetPreferences(const TdeRTFPreferences& Value);
   TdeRTFEncodingType DocumentEncodingType() const { return FDocumentEncodingType; }
   void SetDocumentEncodingType(TdeRTFEncodingType Value) { FDocumentEncodingType = Value; }

@@ -1,16 +1,13 @@
 #include "docengine/text_wrap.h"
 
+#include "platform/checked_number.h"
+
 #include <cmath>
 #include <cstdint>
 
 namespace de {
 
 namespace {
-
-int32_t RoundPixels(double Value) {
-  if (!(std::fabs(Value) < 2147483647.0)) return Value > 0 ? INT32_MAX : (Value < 0 ? INT32_MIN : 0);
-  return static_cast<int32_t>(std::nearbyint(Value));
-}
 
 bool IsHighSurrogate(char16_t C) { return C >= 0xD800 && C <= 0xDBFF; }
 
@@ -140,9 +137,9 @@ int32_t WrapTextLines(const std::u16string& Text, TWideStrings& Lines, double Wi
   if (AutoAdjust) {
     Lines.Clear();
     Lines.Add(Text);
-    Result = RoundPixels(TextWidth(Text + u" ") + 2 * PenWidth);
+    Result = platform::RoundSaturated(TextWidth(Text + u" ") + 2 * PenWidth);
   } else {
-    Result = RoundPixels(Width);
+    Result = platform::RoundSaturated(Width);
     if (Width <= 0) return Result;
     LineBuilder Builder(Lines, Width, FirstWidth, TextWidth);
     for (size_t At = 0; At < Text.size();) {

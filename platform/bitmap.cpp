@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/byte_order.h"
 #include "platform/huge_pages.h"
 
 namespace platform {
@@ -31,26 +32,6 @@ TPixelFormat FormatOf(int Bits) {
     case 32: return TPixelFormat::pf32bit;
     default: return TPixelFormat::pfCustom;
   }
-}
-
-uint32_t ReadLE32(std::string_view Data, size_t At) {
-  return static_cast<uint32_t>(static_cast<uint8_t>(Data[At])) |
-         (static_cast<uint32_t>(static_cast<uint8_t>(Data[At + 1])) << 8) |
-         (static_cast<uint32_t>(static_cast<uint8_t>(Data[At + 2])) << 16) |
-         (static_cast<uint32_t>(static_cast<uint8_t>(Data[At + 3])) << 24);
-}
-
-uint16_t ReadLE16(std::string_view Data, size_t At) {
-  return static_cast<uint16_t>(static_cast<uint8_t>(Data[At]) | (static_cast<uint8_t>(Data[At + 1]) << 8));
-}
-
-void AppendLE32(std::string& Out, uint32_t Value) {
-  for (int Shift = 0; Shift < 32; Shift += 8) Out.push_back(static_cast<char>((Value >> Shift) & 0xFF));
-}
-
-void AppendLE16(std::string& Out, uint16_t Value) {
-  Out.push_back(static_cast<char>(Value & 0xFF));
-  Out.push_back(static_cast<char>(Value >> 8));
 }
 
 size_t StrideOf(int32_t Width, int Bits) {

@@ -5,6 +5,7 @@
 
 #include <lcms2.h>
 
+#include "platform/byte_order.h"
 #include "platform/zlib_codec.h"
 
 namespace platform {
@@ -131,23 +132,13 @@ std::shared_ptr<const ColorProfile> ColorProfileCache::Get(std::string_view Prof
   return found->second.Transform;
 }
 
-namespace {
-
-uint32_t BigEndian32(std::string_view Data, size_t At) {
-  uint32_t V = 0;
-  for (size_t I = 0; I < 4; ++I) V = V << 8 | static_cast<uint8_t>(Data[At + I]);
-  return V;
-}
-
-}  // namespace
-
 std::string PNGColorProfile(std::string_view Data) {
   static constexpr std::string_view kSignature("\x89PNG\r\n\x1a\n", 8);
   if (Data.substr(0, kSignature.size()) != kSignature) return {};
   size_t At = kSignature.size();
   // Chunks: length, type, data, CRC. The profile comes before the image data.
   while (Data.size() - At >= 12) {
-    const uint32_t Length = BigEndian32(Data, At);
+    const uint32_t Length = ReadBE32(Data, At);
     const std::string_view Type = Data.substr(At + 4, 4);
     if (Length > Data.size() - At - 12 || Type == "IDAT" || Type == "IEND") return {};
     if (Type == "iCCP") {

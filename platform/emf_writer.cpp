@@ -10,8 +10,9 @@ namespace platform {
 
 namespace {
 
-// Header with both extensions (pixel format and micrometres).
+// Header with both extensions (pixel format and micrometres), and without.
 constexpr uint32_t kHeaderSize = 108;
+constexpr uint32_t kPlainHeaderSize = 88;
 constexpr uint32_t kEofSize = 20;
 
 int32_t HundredthsOfMillimetre(int32_t Pixels) {
@@ -34,9 +35,19 @@ int64_t DeviceSteps(int32_t Pixels) {
 
 int32_t Clamped(int64_t V) { return static_cast<int32_t>(std::min<int64_t>(V, INT32_MAX)); }
 
+// The plain form's device: 96 pixels per inch, ten inches square.
+constexpr uint32_t kPlainDevicePixels = 960;
+constexpr uint32_t kPlainDeviceMillimetres = 254;
+
+// The plain form's frame edge: whole hundredths of a millimetre, cut down.
+uint32_t CutHundredths(int32_t Pixels) {
+  return static_cast<uint32_t>(int64_t{Pixels} * 2540 / static_cast<int64_t>(kMetafilePixelsPerInch));
+}
+
 }  // namespace
 
-TEmfWriter::TEmfWriter(int32_t Width, int32_t Height) : FWidth(std::max(Width, 0)), FHeight(std::max(Height, 0)) {}
+TEmfWriter::TEmfWriter(int32_t Width, int32_t Height, TEmfHeaderForm Form)
+    : FWidth(std::max(Width, 0)), FHeight(std::max(Height, 0)), FForm(Form) {}
 
 bool TEmfWriter::Add(uint32_t Type, const TRecordBytes& Payload) {
   const uint64_t size = 8 + ((Payload.Size() + 3) & ~uint64_t{3});
@@ -79,22 +90,37 @@ void TEmfWriter::FreeObject(uint32_t Index) {
   if (Index > 0 && Index < FSlots.size()) FSlots[Index] = false;
 }
 
+void TEmfWriter::AppendExtendedDevice(TRecordBytes& Header) const {
+  const int64_t StepsX = DeviceSteps(FWidth), StepsY = DeviceSteps(FHeight);
+  Header.I32(Clamped(StepsX * kDeviceStepPixels)).I32(Clamped(StepsY * kDeviceStepPixels));
+  Header.I32(Clamped(StepsX * kDeviceStepMillimetres)).I32(Clamped(StepsY * kDeviceStepMillimetres));
+  Header.U32(0).U32(0).U32(0);  // no pixel format, no OpenGL
+  Header.I32(Clamped(StepsX * kDeviceStepMillimetres * 1000)).I32(Clamped(StepsY * kDeviceStepMillimetres * 1000));
+}
+
+void TEmfWriter::AppendPlainDevice(TRecordBytes& Header) const {
+  Header.U32(kPlainDevicePixels).U32(kPlainDevicePixels);
+  Header.U32(kPlainDeviceMillimetres).U32(kPlainDeviceMillimetres);
+}
+
 std::string TEmfWriter::Finish() {
-  const int32_t frameRight = HundredthsOfMillimetre(FWidth) - 1;
-  const int32_t frameBottom = HundredthsOfMillimetre(FHeight) - 1;
-  const uint32_t bytes = static_cast<uint32_t>(kHeaderSize + FRecords.size() + kEofSize);
+  const bool plain = FForm == TEmfHeaderForm::Plain;
+  const uint32_t headerSize = plain ? kPlainHeaderSize : kHeaderSize;
+  const uint32_t bytes = static_cast<uint32_t>(headerSize + FRecords.size() + kEofSize);
   TRecordBytes h;
-  h.U32(EMR_HEADER).U32(kHeaderSize);
+  h.U32(EMR_HEADER).U32(headerSize);
   h.I32(FLeft).I32(FTop).I32(FRight).I32(FBottom);
-  h.I32(0).I32(0).I32(frameRight).I32(frameBottom);
+  if (plain)
+    h.I32(0).I32(0).U32(CutHundredths(FWidth)).U32(CutHundredths(FHeight));
+  else
+    h.I32(0).I32(0).I32(HundredthsOfMillimetre(FWidth) - 1).I32(HundredthsOfMillimetre(FHeight) - 1);
   h.U32(ENHMETA_SIGNATURE).U32(ENHMETA_VERSION).U32(bytes).U32(FRecordCount + 2);
   h.U16(static_cast<uint16_t>(FMaxSlot + 1)).U16(0);
   h.U32(0).U32(0).U32(0);  // no description, no palette
-  const int64_t StepsX = DeviceSteps(FWidth), StepsY = DeviceSteps(FHeight);
-  h.I32(Clamped(StepsX * kDeviceStepPixels)).I32(Clamped(StepsY * kDeviceStepPixels));
-  h.I32(Clamped(StepsX * kDeviceStepMillimetres)).I32(Clamped(StepsY * kDeviceStepMillimetres));
-  h.U32(0).U32(0).U32(0);  // no pixel format, no OpenGL
-  h.I32(Clamped(StepsX * kDeviceStepMillimetres * 1000)).I32(Clamped(StepsY * kDeviceStepMillimetres * 1000));
+  if (plain)
+    AppendPlainDevice(h);
+  else
+    AppendExtendedDevice(h);
   std::string file = h.Take();
   file += FRecords;
   TRecordBytes eof;

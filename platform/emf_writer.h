@@ -21,10 +21,21 @@ inline constexpr uint32_t kMaxMetafileObjects = 0xFFFF;
 // this many pixels per inch.
 inline constexpr double kMetafilePixelsPerInch = 96.0;
 
+// What the header says of the picture's reference device.
+enum class TEmfHeaderForm {
+  // The header with its pixel-format and micrometre extensions, on a device
+  // of whole five-inch steps at least as large as the picture.
+  Extended,
+  // The bare header on a fixed device of 960 pixels in 254 millimetres, its
+  // frame cut down to whole hundredths of a millimetre: the form in which
+  // the document engine has always handed its bitmaps over as metafiles.
+  Plain,
+};
+
 class TEmfWriter {
  public:
   // A picture of Width x Height device pixels.
-  TEmfWriter(int32_t Width, int32_t Height);
+  TEmfWriter(int32_t Width, int32_t Height, TEmfHeaderForm Form = TEmfHeaderForm::Extended);
 
   // Appends a record of Type; Payload is what follows the type and size
   // fields, padded here to four bytes. False, nothing appended, when the
@@ -42,8 +53,12 @@ class TEmfWriter {
   std::string Finish();
 
  private:
+  void AppendExtendedDevice(TRecordBytes& Header) const;
+  void AppendPlainDevice(TRecordBytes& Header) const;
+
   int32_t FWidth;
   int32_t FHeight;
+  TEmfHeaderForm FForm;
   std::string FRecords;
   uint32_t FRecordCount = 0;
   std::vector<bool> FSlots{false};  // slot 0 is reserved

@@ -1,5 +1,7 @@
 #include "platform/font_data.h"
 
+#include "platform/byte_order.h"
+
 #include <fstream>
 #include <optional>
 #include <vector>
@@ -64,28 +66,6 @@ class TFileSource final : public TByteSource {
   uint64_t FSize = 0;
 };
 
-uint32_t U32At(std::string_view S, size_t Pos) {
-  return (uint32_t{static_cast<uint8_t>(S[Pos])} << 24) | (uint32_t{static_cast<uint8_t>(S[Pos + 1])} << 16) |
-         (uint32_t{static_cast<uint8_t>(S[Pos + 2])} << 8) | uint32_t{static_cast<uint8_t>(S[Pos + 3])};
-}
-
-uint16_t U16At(std::string_view S, size_t Pos) {
-  return static_cast<uint16_t>((static_cast<uint8_t>(S[Pos]) << 8) | static_cast<uint8_t>(S[Pos + 1]));
-}
-
-void PutU32(std::string& S, uint32_t V) {
-  for (int shift = 24; shift >= 0; shift -= 8) S.push_back(static_cast<char>((V >> shift) & 0xFF));
-}
-
-void PutU16(std::string& S, uint16_t V) {
-  S.push_back(static_cast<char>(V >> 8));
-  S.push_back(static_cast<char>(V & 0xFF));
-}
-
-void SetU32(std::string& S, size_t Pos, uint32_t V) {
-  for (int i = 0; i < 4; ++i) S[Pos + i] = static_cast<char>((V >> (24 - 8 * i)) & 0xFF);
-}
-
 uint64_t Pad4(uint64_t N) { return (N + 3) & ~uint64_t{3}; }
 
 struct TTableRecord {
@@ -106,15 +86,15 @@ struct TFontDirectory {
 std::optional<uint64_t> OffsetTablePos(TByteSource& Source, uint32_t Index, bool& InCollection) {
   std::string head;
   if (!Source.Read(0, kOffsetTableSize, head)) return std::nullopt;
-  InCollection = U32At(head, 0) == kCollectionTag;
+  InCollection = ReadBE32(head, 0) == kCollectionTag;
   if (!InCollection) {
     if (Index != 0) return std::nullopt;
     return 0;
   }
-  const uint32_t count = U32At(head, 8);
+  const uint32_t count = ReadBE32(head, 8);
   std::string entry;
   if (Index >= count || !Source.Read(kOffsetTableSize + uint64_t{4} * Index, 4, entry)) return std::nullopt;
-  return U32At(entry, 0);
+  return ReadBE32(entry, 0);
 }
 
 // The table records of font Index, each checked to lie inside the file.
@@ -123,15 +103,16 @@ std::optional<TFontDirectory> ReadDirectory(TByteSource& Source, uint32_t Index)
   const std::optional<uint64_t> pos = OffsetTablePos(Source, Index, dir.InCollection);
   std::string table;
   if (!pos || !Source.Read(*pos, kOffsetTableSize, table)) return std::nullopt;
-  dir.Version = U32At(table, 0);
+  dir.Version = ReadBE32(table, 0);
   if (dir.Version == kCollectionTag) return std::nullopt;  // a collection inside a collection
-  const uint16_t count = U16At(table, 4);
+  const uint16_t count = ReadBE16(table, 4);
   std::string records;
   if (!Source.Read(*pos + kOffsetTableSize, count * kTableRecordSize, records)) return std::nullopt;
   dir.Tables.reserve(count);
   for (size_t i = 0; i < count; ++i) {
     const size_t at = i * kTableRecordSize;
-    TTableRecord record{U32At(records, at), U32At(records, at + 4), U32At(records, at + 8), U32At(records, at + 12)};
+    TTableRecord record{ReadBE32(records, at), ReadBE32(records, at + 4), ReadBE32(records, at + 8),
+                        ReadBE32(records, at + 12)};
     if (uint64_t{record.Offset} + record.Length > Source.Size()) return std::nullopt;
     dir.Tables.push_back(record);
   }
@@ -146,7 +127,7 @@ uint64_t StandaloneSize(const TFontDirectory& Dir) {
 
 uint32_t SumOfWords(std::string_view Data) {
   uint32_t sum = 0;
-  for (size_t i = 0; i + 4 <= Data.size(); i += 4) sum += U32At(Data, i);
+  for (size_t i = 0; i + 4 <= Data.size(); i += 4) sum += ReadBE32(Data, i);
   return sum;
 }
 
@@ -159,11 +140,11 @@ void WriteOffsetTable(std::string& Out, const TFontDirectory& Dir) {
     ++selector;
   }
   const uint16_t range = count > 0 ? static_cast<uint16_t>(power * kTableRecordSize) : 0;
-  PutU32(Out, Dir.Version);
-  PutU16(Out, count);
-  PutU16(Out, range);
-  PutU16(Out, count > 0 ? selector : 0);
-  PutU16(Out, static_cast<uint16_t>(count * kTableRecordSize - range));
+  AppendBE32(Out, Dir.Version);
+  AppendBE16(Out, count);
+  AppendBE16(Out, range);
+  AppendBE16(Out, count > 0 ? selector : 0);
+  AppendBE16(Out, static_cast<uint16_t>(count * kTableRecordSize - range));
 }
 
 // A font of its own from a collection member's tables, in the order of its
@@ -174,10 +155,10 @@ std::string BuildStandalone(TByteSource& Source, const TFontDirectory& Dir) {
   WriteOffsetTable(out, Dir);
   uint64_t offset = kOffsetTableSize + Dir.Tables.size() * kTableRecordSize;
   for (const TTableRecord& table : Dir.Tables) {
-    PutU32(out, table.Tag);
-    PutU32(out, table.CheckSum);
-    PutU32(out, static_cast<uint32_t>(offset));
-    PutU32(out, table.Length);
+    AppendBE32(out, table.Tag);
+    AppendBE32(out, table.CheckSum);
+    AppendBE32(out, static_cast<uint32_t>(offset));
+    AppendBE32(out, table.Length);
     offset += Pad4(table.Length);
   }
   std::optional<size_t> head_pos;
@@ -187,15 +168,15 @@ std::string BuildStandalone(TByteSource& Source, const TFontDirectory& Dir) {
     out.resize(Pad4(out.size()), '\0');
   }
   if (head_pos) {
-    SetU32(out, *head_pos + kHeadAdjustmentPos, 0);
-    SetU32(out, *head_pos + kHeadAdjustmentPos, kChecksumMagic - SumOfWords(out));
+    WriteBE32(out, *head_pos + kHeadAdjustmentPos, 0);
+    WriteBE32(out, *head_pos + kHeadAdjustmentPos, kChecksumMagic - SumOfWords(out));
   }
   return out;
 }
 
 std::optional<uint32_t> TagOf(std::string_view Table) {
   if (Table.size() != 4) return std::nullopt;
-  return U32At(Table, 0);
+  return ReadBE32(Table, 0);
 }
 
 const TTableRecord* FindTable(const TFontDirectory& Dir, uint32_t Tag) {

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/checked_number.h"
 #include "platform/freetype_face.h"
 
 namespace platform {
@@ -131,7 +132,7 @@ std::optional<GlyphOutline> GetGlyphOutline(const Font& F, uint32_t CharCode) {
   if (slot->format != FT_GLYPH_FORMAT_OUTLINE) return std::nullopt;
   const double scale = static_cast<double>(FontPixelHeight(F.Size)) / face->units_per_EM;
   GlyphOutline outline;
-  outline.AdvanceX = RoundedPixels(static_cast<double>(slot->metrics.horiAdvance) * scale);
+  outline.AdvanceX = RoundOrZero(static_cast<double>(slot->metrics.horiAdvance) * scale);
   if (!AppendContours(slot->outline, scale, outline.Contours)) return std::nullopt;
   return outline;
 }

@@ -1,5 +1,7 @@
 #include "platform/freetype_face.h"
 
+#include "platform/checked_number.h"
+
 #include FT_TRUETYPE_TABLES_H
 
 #include <cmath>
@@ -65,12 +67,6 @@ char32_t NextCodePoint(const std::u16string& Text, size_t& Pos) {
     return 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) + (low - 0xDC00);
   }
   return unit;
-}
-
-int32_t RoundedPixels(double Value) {
-  const double rounded = std::nearbyint(Value);
-  if (!(std::fabs(rounded) < std::numeric_limits<int32_t>::max())) return 0;
-  return static_cast<int32_t>(rounded);
 }
 
 }  // namespace platform

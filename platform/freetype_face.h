@@ -55,7 +55,4 @@ std::optional<ScreenFace> OpenScreenFace(const TFont& Font);
 // The next code point of Text from Pos, a lone surrogate standing for itself.
 char32_t NextCodePoint(const std::u16string& Text, size_t& Pos);
 
-// A length in pixels rounded to whole pixels; 0 when it does not fit.
-int32_t RoundedPixels(double Value);
-
 }  // namespace platform

@@ -4,12 +4,13 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/byte_order.h"
 #include "platform/color_profile.h"
 #include "platform/file_stream.h"
 #include "platform/gdiplus_objects.h"
-#include "platform/graphic.h"
 #include "platform/gif_codec.h"
 #include "platform/gif_writer.h"
+#include "platform/graphic.h"
 #include "platform/jpeg_codec.h"
 #include "platform/png_codec.h"
 #include "platform/tiff_codec.h"
@@ -109,9 +110,8 @@ bool TakeJPEG(GdiPlusImage& Image, const JPEGImage& J) {
 void TakeJFIFDensity(GdiPlusImage& Image) {
   const std::string& D = *Image.Encoded;
   if (D.size() < 18 || D.compare(2, 2, "\xFF\xE0") != 0 || D.compare(6, 5, std::string("JFIF\0", 5)) != 0) return;
-  auto U16 = [&D](size_t At) { return static_cast<uint8_t>(D[At]) << 8 | static_cast<uint8_t>(D[At + 1]); };
   const uint8_t Units = static_cast<uint8_t>(D[13]);
-  const int X = U16(14), Y = U16(16);
+  const int X = ReadBE16(D, 14), Y = ReadBE16(D, 16);
   if ((Units != 1 && Units != 2) || X == 0 || Y == 0) return;
   const float Scale = Units == 2 ? 2.54f : 1.0f;
   Image.XDpi = static_cast<float>(X) * Scale;
@@ -583,8 +583,7 @@ St GdipCreateBitmapFromGdiDib(const void* BitmapInfo, const void* Bits, GdiPlusI
   std::string File = "BM";
   const uint32_t Fields[3] = {static_cast<uint32_t>(14 + InfoBytes + PixelBytes), 0,
                               static_cast<uint32_t>(14 + InfoBytes)};
-  for (uint32_t F : Fields)
-    for (int Shift = 0; Shift < 32; Shift += 8) File.push_back(static_cast<char>((F >> Shift) & 0xFF));
+  for (uint32_t F : Fields) AppendLE32(File, F);
   File.append(static_cast<const char*>(BitmapInfo), InfoBytes);
   File.append(static_cast<const char*>(Bits), PixelBytes);
   Bitmap B;

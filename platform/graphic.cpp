@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/bitmap.h"
+#include "platform/byte_order.h"
 #include "platform/emf_reader.h"
 #include "platform/fonts.h"
 #include "platform/gif_codec.h"
@@ -16,18 +17,6 @@ namespace platform {
 namespace {
 
 bool StartsWith(std::string_view Data, std::string_view Prefix) { return Data.substr(0, Prefix.size()) == Prefix; }
-
-uint32_t ReadBE32(std::string_view Data, size_t At) {
-  uint32_t Value = 0;
-  for (size_t I = 0; I < 4; ++I) Value = (Value << 8) | static_cast<uint8_t>(Data[At + I]);
-  return Value;
-}
-
-uint32_t ReadLE32(std::string_view Data, size_t At) {
-  uint32_t Value = 0;
-  for (size_t I = 4; I-- > 0;) Value = (Value << 8) | static_cast<uint8_t>(Data[At + I]);
-  return Value;
-}
 
 // The IHDR chunk must come first, right after the signature.
 bool PNGSize(std::string_view Data, int32_t& Width, int32_t& Height, std::string& Error) {

@@ -13,6 +13,7 @@
 #include <tuple>
 #include <unordered_map>
 
+#include "platform/checked_number.h"
 #include "platform/freetype_face.h"
 
 namespace platform {
@@ -51,9 +52,9 @@ TSize TextExtent(const TFont& Font, const std::u16string& Text) {
   const double scale = screen->Scale;
 
   TSize size;
-  size.cy = RoundedPixels(screen->Ascent * scale) + RoundedPixels(screen->Descent * scale);
+  size.cy = RoundOrZero(screen->Ascent * scale) + RoundOrZero(screen->Descent * scale);
   int64_t width = 0;
-  ForEachAdvance(screen->Face.Get(), Text, [&](double advance, bool) { width += RoundedPixels(advance * scale); });
+  ForEachAdvance(screen->Face.Get(), Text, [&](double advance, bool) { width += RoundOrZero(advance * scale); });
   size.cx = static_cast<int32_t>(std::min<int64_t>(width, std::numeric_limits<int32_t>::max()));
   return size;
 }

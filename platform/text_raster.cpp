@@ -10,6 +10,7 @@
 #include <numbers>
 #include <optional>
 
+#include "platform/checked_number.h"
 #include "platform/freetype_face.h"
 #include "platform/gdi.h"
 #include "platform/gdiplus.h"
@@ -129,7 +130,7 @@ void AddLine(GdiPlusPath* Path, const CellPlacement& Cell, int32_t Top, int32_t 
 void AddDecorations(GdiPlusPath* Path, const CellPlacement& Cell, const TFont& Font, const ScreenFace& Screen,
                     int32_t Baseline, double Length) {
   const FT_Face Face = Screen.Face.Get();
-  const auto Pixels = [&Screen](double Units) { return RoundedPixels(Units * Screen.Scale); };
+  const auto Pixels = [&Screen](double Units) { return RoundOrZero(Units * Screen.Scale); };
   if (Font.Style.Contains(TFontStyle::fsUnderline)) {
     const int32_t Thickness = Pixels(Face->underline_thickness);
     AddLine(Path, Cell, Baseline - Pixels(Face->underline_position) - Thickness / 2, Thickness, Length);
@@ -150,14 +151,14 @@ bool AddText(GdiPlusPath* Path, const CellPlacement& Cell, const TFont& Font, co
   std::optional<ScreenFace> Screen = OpenScreenFace(Font);
   if (!Screen) return false;
   const FT_Face Face = Screen->Face.Get();
-  const int32_t Baseline = RoundedPixels(Screen->Ascent * Screen->Scale);
+  const int32_t Baseline = RoundOrZero(Screen->Ascent * Screen->Scale);
   int64_t Pen = 0;
   for (size_t Pos = 0; Pos < Text.size() && Pen < CellWidth;) {
     const FT_UInt Glyph = FT_Get_Char_Index(Face, NextCodePoint(Text, Pos));
     if (FT_Load_Glyph(Face, Glyph, FT_LOAD_NO_SCALE) != 0) continue;
     if (Face->glyph->format == FT_GLYPH_FORMAT_OUTLINE)
       GlyphPathWriter(Path, Cell, Screen->Scale, static_cast<double>(Pen), Baseline).Write(Face->glyph->outline);
-    Pen += RoundedPixels(static_cast<double>(Face->glyph->metrics.horiAdvance) * Screen->Scale);
+    Pen += RoundOrZero(static_cast<double>(Face->glyph->metrics.horiAdvance) * Screen->Scale);
   }
   AddDecorations(Path, Cell, Font, *Screen, Baseline, static_cast<double>(Pen));
   return true;

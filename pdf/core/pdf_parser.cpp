@@ -14,6 +14,7 @@
 #include "pdf/core/object_cast.h"
 #include "pdf/core/pdf_objects.h"
 #include "pdf/core/structure.h"
+#include "platform/checked_number.h"
 
 namespace pdf {
 
@@ -56,14 +57,6 @@ int HexValue(char C) {
   if (C >= 'A' && C <= 'F') return C - 'A' + 10;
   if (C >= 'a' && C <= 'f') return C - 'a' + 10;
   return -1;
-}
-
-// Object and generation numbers beyond the 32-bit range take its nearest end.
-int32_t TruncToInt(double Value) {
-  if (std::isnan(Value)) return 0;
-  if (Value <= std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
-  if (Value >= std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
-  return static_cast<int32_t>(Value);
 }
 
 // Decodes up to three octal digits of S from I on; I ends after them.
@@ -273,7 +266,7 @@ TPDFObject* TPDFParser::ParseNumberOrReference() {
       if (P < N && T[P] == 'R') {
         P += 1;
         const double gen = secondHasPoint ? PDFStrToFloat(second) : StrToIntDefA(second, 0);
-        return FStructure.NewIndirectRef(TruncToInt(value), TruncToInt(gen));
+        return FStructure.NewIndirectRef(platform::TruncSaturated(value), platform::TruncSaturated(gen));
       }
     }
   }

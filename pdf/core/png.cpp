@@ -9,6 +9,7 @@
 #include "pdf/core/flate.h"
 #include "pdf/core/png_row_filter.h"
 #include "pdf/core/wide_file_stream.h"
+#include "platform/byte_order.h"
 #include "platform/whole_deflate.h"
 
 namespace pdf {
@@ -21,16 +22,6 @@ constexpr uint64_t kMaxPixels = uint64_t{1} << 28;
 // The deflate level of written image data (see SaveToStream).
 constexpr int kRowsDeflateLevel = 6;
 
-uint32_t BE32(const std::string& S, size_t At) {
-  return static_cast<uint32_t>(static_cast<uint8_t>(S[At])) << 24 |
-         static_cast<uint32_t>(static_cast<uint8_t>(S[At + 1])) << 16 |
-         static_cast<uint32_t>(static_cast<uint8_t>(S[At + 2])) << 8 | static_cast<uint8_t>(S[At + 3]);
-}
-
-void PutBE32(std::string& Out, uint32_t V) {
-  for (int Shift = 24; Shift >= 0; Shift -= 8) Out.push_back(static_cast<char>((V >> Shift) & 0xFF));
-}
-
 // Reads Count bytes, or fewer (false) when the stream ends first; a count
 // beyond the stream's end is refused before anything is allocated.
 bool ReadBytes(platform::TStream& S, uint64_t Count, std::string& Out) {
@@ -42,11 +33,11 @@ bool ReadBytes(platform::TStream& S, uint64_t Count, std::string& Out) {
 
 void WriteChunk(platform::TStream& Stream, const char* Type, const std::string& Data) {
   std::string Chunk;
-  PutBE32(Chunk, static_cast<uint32_t>(Data.size()));
+  platform::AppendBE32(Chunk, static_cast<uint32_t>(Data.size()));
   Chunk.append(Type, 4);
   Chunk += Data;
   const auto* Bytes = reinterpret_cast<const Bytef*>(Chunk.data() + 4);
-  PutBE32(Chunk, static_cast<uint32_t>(crc32(0, Bytes, static_cast<uInt>(Data.size() + 4))));
+  platform::AppendBE32(Chunk, static_cast<uint32_t>(crc32(0, Bytes, static_cast<uInt>(Data.size() + 4))));
   Stream.WriteString(Chunk);
 }
 
@@ -123,14 +114,14 @@ bool TPNGReader::ReadChunks(platform::TStream& S) {
     const int64_t ChunkStart = S.GetPosition();
     std::string Head;
     if (!ReadBytes(S, 8, Head)) break;
-    const uint32_t Length = BE32(Head, 0);
+    const uint32_t Length = platform::ReadBE32(Head, 0);
     const std::string Type = Head.substr(4, 4);
     if ((First && Type != "IHDR") || Type == "IEND") break;
     std::string Data;
     if (Type == "IHDR") {
       if (Length < 13 || !ReadBytes(S, 13, Data)) break;
-      FWidth = BE32(Data, 0);
-      FHeight = BE32(Data, 4);
+      FWidth = platform::ReadBE32(Data, 0);
+      FHeight = platform::ReadBE32(Data, 4);
       FSourceBitDepth = static_cast<uint8_t>(Data[8]);
       FColorType = static_cast<uint8_t>(Data[9]);
       FCompressionMethod = static_cast<uint8_t>(Data[10]);
@@ -154,7 +145,7 @@ bool TPNGReader::ReadChunks(platform::TStream& S) {
           FSourceData += Data;
         }
       } else if (Data.size() >= 9) {
-        const uint64_t X = BE32(Data, 0), Y = BE32(Data, 4);
+        const uint64_t X = platform::ReadBE32(Data, 0), Y = platform::ReadBE32(Data, 4);
         if (X == 0 || Y == 0) {
           FHorizontalDPI = FVerticalDPI = 96;
         } else if (static_cast<uint8_t>(Data[8]) == 1) {
@@ -357,15 +348,15 @@ std::string TPNGWriter::Rows() const {
 void TPNGWriter::SaveToStream(platform::TStream& Stream) const {
   Stream.WriteString(kSignature);
   std::string Header;
-  PutBE32(Header, static_cast<uint32_t>(FWidth));
-  PutBE32(Header, static_cast<uint32_t>(FHeight));
+  platform::AppendBE32(Header, static_cast<uint32_t>(FWidth));
+  platform::AppendBE32(Header, static_cast<uint32_t>(FHeight));
   Header += {'\x08', FHasMask ? '\x06' : '\x02', '\0', '\0', '\0'};
   WriteChunk(Stream, "IHDR", Header);
   // A negative resolution means none; the value is held to the format's range.
   const int64_t PerMetre = std::min<int64_t>(std::max<int64_t>(FDPI, 0) * 10000 / 254 + 1, INT32_MAX);
   std::string Phys;
-  PutBE32(Phys, static_cast<uint32_t>(PerMetre));
-  PutBE32(Phys, static_cast<uint32_t>(PerMetre));
+  platform::AppendBE32(Phys, static_cast<uint32_t>(PerMetre));
+  platform::AppendBE32(Phys, static_cast<uint32_t>(PerMetre));
   Phys.push_back('\x01');
   WriteChunk(Stream, "pHYs", Phys);
   if (FHasTransparencyColor)

@@ -6,6 +6,7 @@
 
 #include "pdf/core/flate.h"
 #include "pdf/core/png.h"
+#include "platform/byte_order.h"
 
 namespace pdf {
 
@@ -59,9 +60,7 @@ class TPackedRows {
 uint8_t Scaled(uint8_t Sample, int32_t Bits) { return static_cast<uint8_t>(Sample * 255 / ((1 << Bits) - 1)); }
 
 uint16_t BigEndian16(const std::string& Data, size_t At) {
-  return At + 1 < Data.size()
-             ? static_cast<uint16_t>(static_cast<uint8_t>(Data[At]) << 8 | static_cast<uint8_t>(Data[At + 1]))
-             : 0xFFFF;
+  return At + 1 < Data.size() ? platform::ReadBE16(Data, At) : 0xFFFF;
 }
 
 // The palette colours of a PNG's PLTE data.

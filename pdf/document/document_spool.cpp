@@ -5,6 +5,7 @@
 
 #include "pdf/document/document.h"
 #include "pdf/document/security_keys.h"
+#include "platform/byte_order.h"
 #include "platform/temp_file.h"
 
 namespace pdf {
@@ -14,18 +15,6 @@ namespace {
 // Object numbers are never negative: a record of this number is no one's.
 constexpr int32_t kRetiredRecord = -1;
 constexpr int64_t kRecordHead = 8;
-
-std::string LittleEndian32(int64_t Value) {
-  std::string result(4, '\0');
-  for (int i = 0; i < 4; ++i) result[static_cast<size_t>(i)] = static_cast<char>((Value >> (8 * i)) & 0xFF);
-  return result;
-}
-
-int64_t ReadLittleEndian32(const unsigned char* Bytes) {
-  uint32_t value = 0;
-  for (int i = 3; i >= 0; --i) value = (value << 8) | Bytes[i];
-  return static_cast<int32_t>(value);
-}
 
 }  // namespace
 
@@ -60,7 +49,11 @@ int64_t TPDFDocument::AppendSpoolRecord(int32_t ObjNum, const std::string& Data)
       FLastDataPos = 0;
     }
     const int64_t pos = FMainFS->Seek(0, platform::TSeekOrigin::soEnd);
-    FMainFS->WriteString(LittleEndian32(ObjNum) + LittleEndian32(static_cast<int64_t>(Data.size())) + Data);
+    std::string record;
+    platform::AppendLE32(record, static_cast<uint32_t>(ObjNum));
+    platform::AppendLE32(record, static_cast<uint32_t>(Data.size()));
+    record += Data;
+    FMainFS->WriteString(record);
     return pos;
   } catch (const std::exception&) {
     return -1;
@@ -71,7 +64,9 @@ void TPDFDocument::RetireSpoolRecord(int64_t Pos) {
   if (FMainFS == nullptr || Pos < 0) return;
   try {
     FMainFS->SetPosition(Pos);
-    FMainFS->WriteString(LittleEndian32(kRetiredRecord));
+    std::string retired;
+    platform::AppendLE32(retired, static_cast<uint32_t>(kRetiredRecord));
+    FMainFS->WriteString(retired);
   } catch (const std::exception&) {
     // The record keeps its number; the caller's newer one was written after it.
   }
@@ -95,11 +90,12 @@ bool TPDFDocument::FindSpoolRecord(int32_t ObjNum, int64_t From, int64_t To, std
   const int64_t size = FMainFS->GetSize();
   int64_t pos = From;
   while (pos < To && size - pos >= kRecordHead) {
-    unsigned char head[kRecordHead];
+    char head[kRecordHead];
     FMainFS->SetPosition(pos);
     FMainFS->ReadBuffer(head, kRecordHead);
-    const int64_t number = ReadLittleEndian32(head);
-    const int64_t length = ReadLittleEndian32(head + 4);
+    const std::string_view fields(head, kRecordHead);
+    const int64_t number = static_cast<int32_t>(platform::ReadLE32(fields, 0));
+    const int64_t length = static_cast<int32_t>(platform::ReadLE32(fields, 4));
     // A length that runs past the file ends the records.
     if (length < 0 || length > size - pos - kRecordHead) return false;
     if (number == ObjNum) {

@@ -8,6 +8,7 @@
 #include "pdf/core/sha2.h"
 #include "pdf/document/aes.h"
 #include "pdf/document/rc4.h"
+#include "platform/byte_order.h"
 #include "platform/random.h"
 
 namespace pdf {
@@ -25,12 +26,6 @@ std::string MD5Bytes(const std::string& Data) { return MD5DigestToStr(MD5OfStrin
 std::string XorKey(const std::string& Key, int Value) {
   std::string result = Key;
   for (char& c : result) c = static_cast<char>(static_cast<unsigned char>(c) ^ Value);
-  return result;
-}
-
-std::string LittleEndian32(uint32_t Value) {
-  std::string result(4, '\0');
-  for (int i = 0; i < 4; ++i) result[static_cast<size_t>(i)] = static_cast<char>(Value >> (8 * i));
   return result;
 }
 
@@ -68,7 +63,9 @@ std::string PadPassword(const std::string& Password) { return (Password.substr(0
 
 std::string ComputeFileKey(const TPDFLegacyKeyInput& Input, const std::string& UserPassword) {
   const size_t n = KeyBytes(Input);
-  std::string data = PadPassword(UserPassword) + Input.O + LittleEndian32(Input.P) + Input.FileID;
+  std::string data = PadPassword(UserPassword) + Input.O;
+  platform::AppendLE32(data, Input.P);
+  data += Input.FileID;
   if (!Input.EncryptMetadata) data += std::string(4, '\xFF');
   std::string digest = MD5Bytes(data);
   if (Input.Rev3Steps) {

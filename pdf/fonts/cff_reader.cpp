@@ -10,6 +10,7 @@
 #include "pdf/fonts/cff_standard_strings.h"
 #include "pdf/fonts/charstring_ops.h"
 #include "pdf/fonts/truetype_parser.h"
+#include "platform/checked_number.h"
 
 namespace pdf {
 
@@ -239,7 +240,7 @@ TPDFDictionary* TPDFCFFReader::ParseDict(std::string_view Bytes, bool Private) {
         operands.clear();
       } else if (!operands.empty()) {
         value = key->Kind == TDictValue::dvString
-                    ? LiteralString(SIDToName(charstring::ToInt(PDFStrToFloat(operands.back()))))
+                    ? LiteralString(SIDToName(platform::RoundSaturated(PDFStrToFloat(operands.back()))))
                     : operands.back();
         operands.pop_back();
       }

@@ -29,13 +29,6 @@ double Normalized(double Value) {
   return std::nearbyint(Value * 1e6) / 1e6;
 }
 
-int32_t ToInt(double Value) {
-  if (std::isnan(Value)) return 0;
-  if (Value >= kMaxMagnitude) return INT32_MAX;
-  if (Value <= -kMaxMagnitude - 1) return INT32_MIN;
-  return static_cast<int32_t>(std::nearbyint(Value));
-}
-
 std::string StandardGlyphName(int32_t Code) {
   if (Code < 0 || Code > 255) return {};
   static const TPDFCharsetNames names = [] {

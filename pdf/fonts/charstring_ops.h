@@ -37,8 +37,6 @@ std::string NumberText(double Value);
 // Value rounded to six decimals, as it reads back from its text; values
 // that are not finite become 0 and magnitudes are held below 2^31.
 double Normalized(double Value);
-// The integer nearest to Value, held to the 32-bit range (NaN gives 0).
-int32_t ToInt(double Value);
 
 // The name the Adobe standard encoding gives Code, as the accented-character
 // operators use it; empty for codes it leaves free and outside 0-255.

@@ -9,6 +9,7 @@
 
 #include "pdf/core/numbers.h"
 #include "pdf/core/unicode_transcoders.h"
+#include "platform/checked_number.h"
 
 namespace pdf {
 
@@ -37,11 +38,6 @@ double Slack(double Centre, double Reach) { return 1e-9 * (std::fabs(Centre) + s
 
 std::string MatrixKey(const TPDFXForm& M) {
   return PDFFloatToStr(M.eM11, 4) + PDFFloatToStr(M.eM12, 4) + PDFFloatToStr(M.eM21, 4) + PDFFloatToStr(M.eM22, 4);
-}
-
-int32_t RoundEdge(double V) {
-  if (std::isnan(V)) return 0;
-  return static_cast<int32_t>(std::clamp(std::nearbyint(V), -kEdgeLimit, kEdgeLimit));
 }
 
 bool OnlyBlanks(const std::u16string& Text) {
@@ -322,15 +318,15 @@ void TPDFTextFunnel::NewBlock(TRun& R) {
 
 void TPDFTextFunnel::UpdateSList() {
   for (TPDFTextFunnelBlock& B : FTextBlocks) {
-    B.Left = RoundEdge(B.P1.X);
-    B.Top = RoundEdge(FPageHeight - B.P3.Y);
-    B.Right = RoundEdge(B.P3.X);
-    B.Bottom = RoundEdge(FPageHeight - B.P1.Y);
+    B.Left = platform::RoundClamped(B.P1.X, -kEdgeLimit, kEdgeLimit);
+    B.Top = platform::RoundClamped(FPageHeight - B.P3.Y, -kEdgeLimit, kEdgeLimit);
+    B.Right = platform::RoundClamped(B.P3.X, -kEdgeLimit, kEdgeLimit);
+    B.Bottom = platform::RoundClamped(FPageHeight - B.P1.Y, -kEdgeLimit, kEdgeLimit);
     B.Width = B.Right - B.Left;
     B.Height = B.Bottom - B.Top;
     B.LeftLine = B.RightLine = B.UpLine = B.DownLine = -1;
-    B.VCentre = RoundEdge(B.Height / 2.0) + B.Top;
-    B.HCentre = RoundEdge(B.Width / 2.0) + B.Left;
+    B.VCentre = platform::RoundClamped(B.Height / 2.0, -kEdgeLimit, kEdgeLimit) + B.Top;
+    B.HCentre = platform::RoundClamped(B.Width / 2.0, -kEdgeLimit, kEdgeLimit) + B.Left;
   }
   SList.clear();
   SList.reserve(FTextBlocks.size());

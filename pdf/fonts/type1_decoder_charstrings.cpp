@@ -9,12 +9,12 @@
 #include "pdf/fonts/charstring_ops.h"
 #include "pdf/fonts/type1_decoder.h"
 #include "pdf/fonts/type2_interpreter.h"
+#include "platform/checked_number.h"
 
 namespace pdf {
 
 using charstring::AppendOperation;
 using charstring::Normalized;
-using charstring::ToInt;
 
 namespace {
 
@@ -171,7 +171,7 @@ bool TPDFType1Decoder::Type1Operator(TType1State& S, int32_t Op, const std::stri
     case 8: AppendOperation(FCharStack, "rrcurveto", S.PopN<6>(), " rr"); break;
     case 9: FCharStack.emplace_back("closepath"); break;
     case 10: {
-      const int32_t number = ToInt(S.Pop());
+      const int32_t number = platform::RoundSaturated(S.Pop());
       const std::string* subr = Level < kMaxType1Level ? FindSubr(number) : nullptr;
       if (subr == nullptr) break;
       const TRunEnd sub = RunType1(S, DecryptCharString(*subr), Level + 1);
@@ -249,7 +249,7 @@ void TPDFType1Decoder::Type1Escape(TType1State& S, int32_t Op) {
 // The othersubrs of flex (0, 1, 2) and hint replacement (3); the arguments of
 // the others stay on the stack.
 void TPDFType1Decoder::Type1OtherSubr(TType1State& S) {
-  const int32_t number = ToInt(S.Pop());
+  const int32_t number = platform::RoundSaturated(S.Pop());
   S.Pop();  // the argument count
   switch (number) {
     case 0: {
@@ -281,7 +281,7 @@ void TPDFType1Decoder::Type1OtherSubr(TType1State& S) {
 // Base glyph, then the "seac" operation, then the accent, each interpreted
 // in place. An accented character inside a component is refused.
 void TPDFType1Decoder::Type1Seac(TType1State& S) {
-  const int32_t achar = ToInt(S.Pop()), bchar = ToInt(S.Pop());
+  const int32_t achar = platform::RoundSaturated(S.Pop()), bchar = platform::RoundSaturated(S.Pop());
   const double ady = S.Pop(), adx = S.Pop(), asb = S.Pop();
   const std::string base = charstring::StandardGlyphName(bchar);
   const std::string accent = charstring::StandardGlyphName(achar);

@@ -1,5 +1,7 @@
 #include "pdf/fonts/type2_interpreter.h"
 
+#include "platform/checked_number.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -8,7 +10,6 @@ namespace pdf {
 
 using charstring::AppendOperation;
 using charstring::Normalized;
-using charstring::ToInt;
 
 namespace {
 
@@ -119,7 +120,8 @@ bool TPDFType2Interpreter::Type2Operator(TType2State& S, int32_t Op, const std::
     case 10:
     case 29: {
       const TCharStringList* subrs = Op == 10 ? LocalSubrs() : &FProgram.GlobalSubrs;
-      const int64_t index = int64_t{ToInt(S.Pop())} + (subrs == nullptr ? 0 : SubrBias(subrs->size()));
+      const int64_t index = int64_t{platform::RoundSaturated(S.Pop())} +
+                            (subrs == nullptr ? 0 : SubrBias(subrs->size()));
       if (subrs == nullptr || Level >= kMaxType2Level || index < 0 || static_cast<size_t>(index) >= subrs->size())
         return true;
       const TRunEnd sub = RunType2(S, (*subrs)[static_cast<size_t>(index)], Level + 1);
@@ -294,13 +296,13 @@ void TPDFType2Interpreter::Type2Escape(TType2State& S, int32_t Op) {
     }
     case 18: S.Pop(); break;
     case 20: {
-      const int32_t b = ToInt(S.Pop());
+      const int32_t b = platform::RoundSaturated(S.Pop());
       const double a = S.Pop();
       if (b >= 0 && b < kTransientSize) S.Transient[static_cast<size_t>(b)] = a;
       break;
     }
     case 21: {
-      const int32_t b = ToInt(S.Pop());
+      const int32_t b = platform::RoundSaturated(S.Pop());
       if (b >= 0 && b < kTransientSize) S.Push(S.Transient[static_cast<size_t>(b)]);
       break;
     }
@@ -333,14 +335,14 @@ void TPDFType2Interpreter::Type2Escape(TType2State& S, int32_t Op) {
       break;
     }
     case 29: {
-      const int32_t i = ToInt(S.Pop());
+      const int32_t i = platform::RoundSaturated(S.Pop());
       const size_t n = S.Stack.size();
       const size_t back = i < 0 ? 0 : static_cast<size_t>(i);
       S.Push(back < n ? S.Stack[n - 1 - back] : 0);
       break;
     }
     case 30: {
-      const int32_t j = ToInt(S.Pop()), count = ToInt(S.Pop());
+      const int32_t j = platform::RoundSaturated(S.Pop()), count = platform::RoundSaturated(S.Pop());
       if (count <= 0 || S.Stack.size() < 2) break;
       const auto n = static_cast<int64_t>(std::min<size_t>(static_cast<size_t>(count), S.Stack.size()));
       const int64_t shift = ((j % n) + n) % n;
@@ -395,8 +397,8 @@ void TPDFType2Interpreter::Type2EndChar(TType2State& S) {
   if (S.Stack.size() > 4) S.Stack.erase(S.Stack.begin(), S.Stack.end() - 4);
   if (S.Stack.size() == 4 && !S.InSeac) {
     const double adx = S.At(0), ady = S.At(1);
-    const std::string base = charstring::StandardGlyphName(ToInt(S.At(2)));
-    const std::string accent = charstring::StandardGlyphName(ToInt(S.At(3)));
+    const std::string base = charstring::StandardGlyphName(platform::RoundSaturated(S.At(2)));
+    const std::string accent = charstring::StandardGlyphName(platform::RoundSaturated(S.At(3)));
     const int32_t outerFD = FFDSel;
     const int32_t baseIndex = base.empty() ? -1 : FindCharString(base);
     const int32_t accentIndex = accent.empty() ? -1 : FindCharString(accent);

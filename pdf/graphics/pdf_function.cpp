@@ -6,6 +6,7 @@
 
 #include "pdf/core/object_cast.h"
 #include "pdf/graphics/pdf_calculator_function.h"
+#include "platform/checked_number.h"
 
 namespace pdf {
 
@@ -40,13 +41,6 @@ double Interpolate(double Value, double From0, double From1, double To0, double 
 int32_t SaturatedSum(int32_t A, int32_t B) {
   const int64_t sum = int64_t{A} + B;
   return sum > std::numeric_limits<int32_t>::max() ? std::numeric_limits<int32_t>::max() : static_cast<int32_t>(sum);
-}
-
-// Rounded half to even into the 32-bit range; NaN gives 0.
-int32_t RoundedInt(double Value) {
-  if (std::isnan(Value)) return 0;
-  return static_cast<int32_t>(
-      Clip(std::nearbyint(Value), std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 }  // namespace
@@ -149,7 +143,7 @@ TPDFType0Function::TPDFType0Function(TPDFDictionary* Dict, std::string Stream, T
   FEncode = ReadArray("Encode");
   FDecode = ReadArray("Decode");
   FUsable = ReadTable();
-  if (!FSize.empty()) FSteps = RoundedInt(FSize[0]);
+  if (!FSize.empty()) FSteps = platform::RoundSaturated(FSize[0]);
   // Values missing at the end of Encode and Decode take those of their defaults.
   const size_t inputs = FSampleCounts.size();
   for (size_t j = FEncode.size(); j < 2 * inputs; ++j)

@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "pdf/graphics/picasso_internal.h"
+#include "platform/checked_number.h"
 
 namespace pdf {
 
@@ -25,9 +26,7 @@ uint32_t ARGB(uint32_t Color, double Alpha) {
 
 }  // namespace
 
-int32_t GDICoord(double Value) {
-  return static_cast<int32_t>(std::nearbyint(std::clamp(Value, -kMaxDeviceCoordinate, kMaxDeviceCoordinate)));
-}
+int32_t GDICoord(double Value) { return platform::RoundClamped(Value, -kMaxDeviceCoordinate, kMaxDeviceCoordinate); }
 
 GdipFillMode LayerFillMode(TPDFFillMode Mode) {
   return Mode == TPDFFillMode::pfWinding ? GdipFillMode::Winding : GdipFillMode::Alternate;

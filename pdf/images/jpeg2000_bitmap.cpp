@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/byte_order.h"
 #include "platform/picture.h"
 
 namespace pdf {
@@ -169,19 +170,14 @@ int32_t ChooseReduction(opj_codec_t* Codec, const opj_image_t& Image, size_t Dat
   return -1;
 }
 
-uint32_t Big32(std::string_view Data, size_t At) {
-  return uint32_t(uint8_t(Data[At])) << 24 | uint32_t(uint8_t(Data[At + 1])) << 16 |
-         uint32_t(uint8_t(Data[At + 2])) << 8 | uint8_t(Data[At + 3]);
-}
-
 // Where the codestream lies in a JP2 file: the contents of its codestream
 // box, up to the box's end or the data's. Empty when there is none.
 std::pair<size_t, size_t> JP2Codestream(std::string_view Data) {
   uint64_t at = 0;
   while (at + 8 <= Data.size()) {
-    uint64_t length = Big32(Data, at), header = 8;
+    uint64_t length = platform::ReadBE32(Data, at), header = 8;
     if (length == 1 && at + 16 <= Data.size()) {
-      length = uint64_t(Big32(Data, at + 8)) << 32 | Big32(Data, at + 12);
+      length = uint64_t(platform::ReadBE32(Data, at + 8)) << 32 | platform::ReadBE32(Data, at + 12);
       header = 16;
     }
     if (length == 0) length = Data.size() - at;
@@ -203,8 +199,8 @@ size_t CodestreamLength(std::string_view Data) {
     const uint8_t marker = uint8_t(Data[at + 1]);
     if (marker == 0xD9) return static_cast<size_t>(at + 2);
     if (marker == 0x90) {
-      if (at + 10 > Data.size() || Big32(Data, at + 6) == 0) break;
-      at += Big32(Data, at + 6);
+      if (at + 10 > Data.size() || platform::ReadBE32(Data, at + 6) == 0) break;
+      at += platform::ReadBE32(Data, at + 6);
     } else {
       at += 2 + (uint32_t(uint8_t(Data[at + 2])) << 8 | uint8_t(Data[at + 3]));
     }
@@ -228,7 +224,7 @@ std::string_view FitTileParts(std::string_view Data, bool JP2, std::string& Copy
   constexpr std::string_view kSOT("\xFF\x90\x00\x0A", 4);
   for (size_t at = Data.find(kSOT); at != std::string_view::npos && at + 10 <= end; at = Data.find(kSOT, at + 1)) {
     const uint64_t fits = end - at;
-    if (Big32(Data, at + 6) <= fits) continue;
+    if (platform::ReadBE32(Data, at + 6) <= fits) continue;
     if (Copy.empty()) Copy = Data;
     for (int i = 0; i < 4; ++i) Copy[at + 6 + size_t(i)] = static_cast<char>(fits >> (24 - 8 * i));
   }
@@ -242,7 +238,8 @@ bool TileComponentsFit(std::string_view Data, bool JP2) {
   const std::string_view code = Data.substr(JP2 ? JP2Codestream(Data).first : 0);
   if (code.size() < 42 || code.substr(0, 4) != "\xFF\x4F\xFF\x51") return true;
   const auto tilesAlong = [&](size_t Extent, size_t TileSize, size_t TileOffset) -> uint64_t {
-    const uint64_t extent = Big32(code, Extent), size = Big32(code, TileSize), offset = Big32(code, TileOffset);
+    const uint64_t extent = platform::ReadBE32(code, Extent), size = platform::ReadBE32(code, TileSize),
+                   offset = platform::ReadBE32(code, TileOffset);
     return size == 0 || extent <= offset ? 0 : (extent - offset + size - 1) / size;
   };
   const uint64_t components = uint32_t(uint8_t(code[40])) << 8 | uint8_t(code[41]);

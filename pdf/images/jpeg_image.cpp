@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/byte_order.h"
 #include "platform/jpeg_codec.h"
 
 namespace pdf {
@@ -43,10 +44,6 @@ bool Failed(const platform::JPEGFailure& Failure, std::string& Error) {
 
 // The size of a side decoded at 1 / Denominator, as the codec rounds it.
 int32_t ScaledSide(int32_t Side, int Denominator) { return (Side + Denominator - 1) / Denominator; }
-
-void PutLittleEndian32(std::string& Out, uint32_t V) {
-  for (int I = 0; I < 4; ++I) Out.push_back(static_cast<char>((V >> (8 * I)) & 0xFF));
-}
 
 }  // namespace
 
@@ -123,8 +120,7 @@ bool TPDFJPEGImage::ReadData(std::string_view Stream, std::string& Error) {
     Error = "JPEG data: the size is missing";
     return false;
   }
-  uint32_t Size = 0;
-  for (int I = 3; I >= 0; --I) Size = Size << 8 | static_cast<uint8_t>(Stream[static_cast<size_t>(I)]);
+  const uint32_t Size = platform::ReadLE32(Stream, 0);
   if (Size > Stream.size() - 4) {
     Error = "JPEG data: fewer bytes than the size says";
     return false;
@@ -135,7 +131,7 @@ bool TPDFJPEGImage::ReadData(std::string_view Stream, std::string& Error) {
 bool TPDFJPEGImage::WriteData(std::string& Out, std::string& Error) {
   Out.clear();
   if (!GetEmpty() && !JPEGNeeded(Error)) return false;
-  PutLittleEndian32(Out, static_cast<uint32_t>(FImage->FData.size()));
+  platform::AppendLE32(Out, static_cast<uint32_t>(FImage->FData.size()));
   Out += FImage->FData;
   return true;
 }

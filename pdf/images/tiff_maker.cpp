@@ -1,6 +1,7 @@
 #include "pdf/images/tiff_maker.h"
 
 #include "platform/bitmap.h"
+#include "platform/byte_order.h"
 
 namespace pdf {
 
@@ -11,15 +12,6 @@ enum : uint16_t { kShort = 3, kLong = 4, kRational = 5 };
 constexpr uint32_t kAlignment = 32;
 
 uint32_t RoundUp(uint32_t V) { return (V + kAlignment - 1) / kAlignment * kAlignment; }
-
-void Put16(std::string& Out, uint16_t V) {
-  Out.push_back(static_cast<char>(V & 0xFF));
-  Out.push_back(static_cast<char>(V >> 8));
-}
-
-void Put32(std::string& Out, uint32_t V) {
-  for (int I = 0; I < 4; ++I) Out.push_back(static_cast<char>((V >> (8 * I)) & 0xFF));
-}
 
 uint16_t CompressionTag(TTIFFCompression C) {
   switch (C) {
@@ -72,26 +64,26 @@ bool TPDFTIFFMaker::WriteTIFFToStream(std::string& Out) {
 
   Out.reserve(IFDOffset + 6 + 12 * FTags.size());
   Out += "II";
-  Put16(Out, 42);
-  Put32(Out, IFDOffset);
+  platform::AppendLE16(Out, 42);
+  platform::AppendLE32(Out, IFDOffset);
   Out.resize(kStripOffset, '\0');
   Out += Source;
   if (WithResolution) {
     Out.resize(ResolutionOffset, '\0');
-    Put32(Out, static_cast<uint32_t>(HorizontalDPI));
-    Put32(Out, 1);
-    Put32(Out, static_cast<uint32_t>(VerticalDPI));
-    Put32(Out, 1);
+    platform::AppendLE32(Out, static_cast<uint32_t>(HorizontalDPI));
+    platform::AppendLE32(Out, 1);
+    platform::AppendLE32(Out, static_cast<uint32_t>(VerticalDPI));
+    platform::AppendLE32(Out, 1);
   }
   Out.resize(IFDOffset, '\0');
-  Put16(Out, static_cast<uint16_t>(FTags.size()));
+  platform::AppendLE16(Out, static_cast<uint16_t>(FTags.size()));
   for (const TTIFFEntry& E : FTags) {
-    Put16(Out, E.Tag);
-    Put16(Out, E.TagType);
-    Put32(Out, E.Length);
-    Put32(Out, E.Offset);
+    platform::AppendLE16(Out, E.Tag);
+    platform::AppendLE16(Out, E.TagType);
+    platform::AppendLE32(Out, E.Length);
+    platform::AppendLE32(Out, E.Offset);
   }
-  Put32(Out, 0);
+  platform::AppendLE32(Out, 0);
   return true;
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "platform/byte_order.h"
 #include "platform/cairo_pixels.h"
 #include "platform/gdi.h"
 #include "platform/gdiplus.h"
@@ -35,9 +36,7 @@ void SetResolution(std::string& bmp, double DPI) {
   const double ppm = DPI * 1000 / 25.4;
   if (bmp.size() < 48 || !(ppm > 0) || ppm >= 2147483647.0) return;
   const uint32_t value = static_cast<uint32_t>(ppm);
-  for (size_t field : {size_t{38}, size_t{42}}) {
-    for (size_t i = 0; i < 4; ++i) bmp[field + i] = static_cast<char>(value >> (8 * i));
-  }
+  for (size_t field : {size_t{38}, size_t{42}}) platform::WriteLE32(bmp, field, value);
 }
 
 }  // namespace

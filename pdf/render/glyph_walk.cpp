@@ -6,6 +6,7 @@
 #include "pdf/fonts/font_collection.h"
 #include "pdf/fonts/type3_rasterizer.h"
 #include "pdf/render/vertical_pen.h"
+#include "platform/byte_order.h"
 
 namespace pdf {
 
@@ -15,7 +16,7 @@ namespace {
 uint32_t GlyphOfCode(const std::string& Map, uint16_t Code) {
   const size_t at = size_t{2} * Code;
   if (Map.size() < at + 2) return Code;
-  return static_cast<uint32_t>(static_cast<uint8_t>(Map[at])) << 8 | static_cast<uint8_t>(Map[at + 1]);
+  return platform::ReadBE16(Map, at);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <utility>
 
+#include "platform/byte_order.h"
+
 namespace pdf {
 
 namespace {
@@ -26,11 +28,6 @@ bool PlacedResolution(int32_t Width, int32_t Height, const std::array<TPDFDouble
   X = PelsPerMeter(Width, w);
   Y = PelsPerMeter(Height, h);
   return X != 0 && Y != 0;
-}
-
-void PutInt32(std::string& S, size_t At, int32_t V) {
-  const auto u = static_cast<uint32_t>(V);
-  for (size_t i = 0; i < 4; ++i) S[At + i] = static_cast<char>((u >> (8 * i)) & 0xFF);
 }
 
 }  // namespace
@@ -89,8 +86,8 @@ std::string TPDFImageList::ImageData(int32_t ImageIndex) const {
   }
   int32_t x = 0, y = 0;
   if (PlacedResolution(item->PixelWidth, item->PixelHeight, item->Corners, x, y)) {
-    PutInt32(data, 38, x);
-    PutInt32(data, 42, y);
+    platform::WriteLE32(data, 38, x);
+    platform::WriteLE32(data, 42, y);
   }
   return data;
 }

@@ -16,6 +16,7 @@
 #include "pdf/render/renderer_run.h"
 #include "pdf/render/text_funnel_sink.h"
 #include "pdf/render/text_image_sink.h"
+#include "platform/checked_number.h"
 
 namespace pdf {
 
@@ -26,13 +27,9 @@ constexpr int32_t kMaxInheritDepth = 64;
 
 const char* const kBoxNames[] = {"MediaBox", "CropBox", "BleedBox", "TrimBox", "ArtBox"};
 
-// Round half to even, one short of the int32 maximum so that callers may add
-// one; NaN gives 0.
-int32_t RoundToInt(double Value) {
-  if (!(Value == Value)) return 0;
-  const double r = std::nearbyint(std::clamp(Value, -2147483648.0, 2147483646.0));
-  return static_cast<int32_t>(r);
-}
+// Coordinates are rounded into int32 one short of its maximum, so that
+// callers may add one.
+constexpr double kOneBelowInt32High = platform::kInt32High - 1;
 
 }  // namespace
 
@@ -177,8 +174,8 @@ void TPDFRenderer::InterpretPage(TPDFContentSink& Sink, const TPageBox& Box) {
   // Text runs and image corners stay in the page's own user space: neither
   // the page box nor /Rotate moves them.
   CanvasMat = IdentityXForm;
-  FMaxX = RoundToInt(Box.Right) + 1;
-  FMaxY = RoundToInt(Box.Top) + 1;
+  FMaxX = platform::RoundClamped(Box.Right, platform::kInt32Low, kOneBelowInt32High) + 1;
+  FMaxY = platform::RoundClamped(Box.Top, platform::kInt32Low, kOneBelowInt32High) + 1;
   StartMatrix = CanvasMat;
   InterpretContent(Sink, FPageDict, nullptr, nullptr);
 }

@@ -6,15 +6,11 @@
 #include "pdf/core/numbers.h"
 #include "pdf/core/object_cast.h"
 #include "pdf/render/renderer_run.h"
+#include "platform/checked_number.h"
 
 namespace pdf {
 
 namespace {
-
-int32_t RoundClamped(double Value) {
-  if (!(Value == Value)) return 0;
-  return static_cast<int32_t>(std::nearbyint(std::clamp(Value, -1e9, 1e9)));
-}
 
 TPDFBlendMode BlendModeOf(const std::string& Name, TPDFBlendMode Current) {
   static const std::pair<const char*, TPDFBlendMode> kModes[] = {
@@ -215,8 +211,8 @@ void TPDFRenderer::DispatchGraphics(TRun& Run, TOp Op) {
       s.LineWidth = PopNumber(Run);
       if (s.LineWidth == 0) s.LineWidth = 72 / (FDPI != 0 ? FDPI : 1);
       break;
-    case TOp::op_J: s.LineCap = RoundClamped(PopNumber(Run)); break;
-    case TOp::op_j: s.LineJoin = RoundClamped(PopNumber(Run)); break;
+    case TOp::op_J: s.LineCap = platform::RoundClamped(PopNumber(Run), -1e9, 1e9); break;
+    case TOp::op_j: s.LineJoin = platform::RoundClamped(PopNumber(Run), -1e9, 1e9); break;
     case TOp::op_M: s.MiterLimit = PopNumber(Run); break;
     case TOp::op_d: SetDash(Run); break;
     case TOp::op_cm: {
@@ -256,8 +252,8 @@ void TPDFRenderer::ApplyExtGState(TRun& Run, std::string_view Name) {
     if (TPDFNumeric* n = NumericOf(Follow(gs->FindValueByKeyName(Key, false)))) Apply(n->AsDouble());
   };
   number("LW", [&](double V) { s.LineWidth = V; });
-  number("LC", [&](double V) { s.LineCap = RoundClamped(V); });
-  number("LJ", [&](double V) { s.LineJoin = RoundClamped(V); });
+  number("LC", [&](double V) { s.LineCap = platform::RoundClamped(V, -1e9, 1e9); });
+  number("LJ", [&](double V) { s.LineJoin = platform::RoundClamped(V, -1e9, 1e9); });
   number("ML", [&](double V) { s.MiterLimit = V; });
   if (TPDFArray* font = ArrayOf(Follow(gs->FindValueByKeyName("Font", false)))) {
     TPDFIndRef* ref = IndRefOf(font->GetItem(0));

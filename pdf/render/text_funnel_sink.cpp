@@ -8,16 +8,13 @@
 #include "pdf/fonts/text_run_line.h"
 #include "pdf/fonts/type3_rasterizer.h"
 #include "pdf/render/vertical_pen.h"
+#include "platform/checked_number.h"
 
 namespace pdf {
 
 namespace {
 
-// Rounds half to even into 0..255; NaN gives 0.
-int ColorByte(double Value) {
-  if (!(Value == Value)) return 0;
-  return static_cast<int>(std::nearbyint(std::clamp(Value, 0.0, 255.0)));
-}
+int ColorByte(double Value) { return platform::RoundClamped(Value, 0.0, 255.0); }
 
 bool IsBlank(const std::u16string& U) { return U.size() == 1 && U[0] == u' '; }
 
