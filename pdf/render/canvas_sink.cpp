@@ -117,7 +117,7 @@ void TPDFCanvasSink::ShowGlyphRun(const TPDFGlyphRun& Run) {
   if (Run.Visible && Run.Drawable) {
     std::string scratch;
     for (const TPDFLaidGlyph& glyph : Run.Glyphs) {
-      if (glyph.IsGlyph) DrawGlyph(Run, glyph.X, glyph.Y, GlyphName(glyph, scratch));
+      if (glyph.IsGlyph) DrawGlyph(Run, glyph.X, glyph.Y, GlyphName(Run.GlyphNames, glyph, scratch));
     }
   }
   PaintText(Run.State, Run.CTM);

@@ -11,6 +11,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "pdf/graphics/matrix.h"
 #include "pdf/graphics/picasso.h"
@@ -59,6 +60,10 @@ struct TPDFGlyphRun {
   const TPDFXForm& Matrix;
   // The glyphs and TJ numbers shown, in order, where they stand in glyph space.
   std::span<const TPDFLaidGlyph> Glyphs;
+  // What the glyphs read as, one after the other (reading measure).
+  std::u16string_view Text;
+  // A simple font's glyph names by code; null for a composite font.
+  const std::string* GlyphNames = nullptr;
   // Glyph-space units per unit of text space: 1 for Type 3 fonts, else 1000.
   double Units = 1000;
   // The font: its name, its ascent and descent and its box's top and bottom

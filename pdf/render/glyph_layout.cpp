@@ -1,5 +1,7 @@
 #include "pdf/render/glyph_layout.h"
 
+#include <cstdint>
+
 #include "pdf/fonts/font_collection.h"
 #include "pdf/render/vertical_pen.h"
 
@@ -14,9 +16,18 @@ uint32_t GlyphOfCode(const std::string& Map, uint16_t Code) {
   return static_cast<uint32_t>(static_cast<uint8_t>(Map[at])) << 8 | static_cast<uint8_t>(Map[at + 1]);
 }
 
+// What the glyph of Code reads as, added to the run's Text.
+void ReadGlyph(const TPDFFontCollection& Fonts, int32_t Code, TPDFLaidGlyph& Glyph, std::u16string& Text) {
+  const std::u16string read = Fonts.GetShownText(Code);
+  Glyph.TextAt = static_cast<uint32_t>(Text.size());
+  Glyph.TextLength = static_cast<uint32_t>(read.size());
+  Text += read;
+  Glyph.Blank = ReadTakesWordSpacing(read);
+}
+
 // Down the column: each glyph at the pen's place for it.
 double LayOutVertical(const TPDFFontCollection& Fonts, const TPDFFontCollectionData& Font, const TPDFRunMetrics& M,
-                      bool WithText, std::vector<TPDFLaidGlyph>& Glyphs) {
+                      std::vector<TPDFLaidGlyph>& Glyphs, std::u16string* Text) {
   TPDFVerticalPen pen(Fonts, Font, M.Size, M.CharSpacing);
   for (TPDFLaidGlyph& glyph : Glyphs) {
     if (!glyph.IsGlyph) {
@@ -28,31 +39,26 @@ double LayOutVertical(const TPDFFontCollection& Fonts, const TPDFFontCollectionD
     glyph.Y = at.Y;
     glyph.Width = at.Width;
     glyph.GlyphId = GlyphOfCode(Font.CIDToGIDMap, glyph.Code);
-    if (WithText) {
-      glyph.Unicode = Fonts.GetShownText(glyph.Code);
-      glyph.Blank = ReadTakesWordSpacing(glyph.Unicode);
-    }
+    if (Text != nullptr) ReadGlyph(Fonts, glyph.Code, glyph, *Text);
     pen.Advance(glyph.Code);
   }
   return pen.Move();
 }
 
 void LayOutSimpleGlyph(const TPDFFontCollection& Fonts, const TPDFFontCollectionData& Font, const TPDFRunMetrics& M,
-                       TPDFGlyphMeasure Measure, TPDFLaidGlyph& Glyph) {
+                       TPDFLaidGlyph& Glyph, std::u16string* Text) {
   const auto c = static_cast<uint8_t>(Glyph.Code);
-  Glyph.Name = &Font.Encoding[c];
-  if (Measure == TPDFGlyphMeasure::gmDrawn) {
+  if (Text == nullptr) {
     Glyph.Advance = DrawnSimpleAdvance(M, Font.Widths[c], DrawnTakesWordSpacing(c));
     return;
   }
-  Glyph.Unicode = Fonts.GetShownText(c);
-  Glyph.Blank = ReadTakesWordSpacing(Glyph.Unicode);
+  ReadGlyph(Fonts, c, Glyph, *Text);
   Glyph.Spacing = ReadSimpleSpacing(M, Glyph.Blank);
   Glyph.Advance = Font.Widths[c] + Glyph.Spacing;
 }
 
 void LayOutCompositeGlyph(const TPDFFontCollection& Fonts, const TPDFFontCollectionData& Font, const TPDFRunMetrics& M,
-                          bool WithText, TPDFLaidGlyph& Glyph) {
+                          TPDFLaidGlyph& Glyph, std::u16string* Text) {
   Glyph.GlyphId = GlyphOfCode(Font.CIDToGIDMap, Glyph.Code);
   Glyph.Spacing = 0;
   Glyph.Advance = M.Units;
@@ -60,17 +66,14 @@ void LayOutCompositeGlyph(const TPDFFontCollection& Fonts, const TPDFFontCollect
     Glyph.Spacing = CompositeSpacing(M);
     Glyph.Advance = *width + Glyph.Spacing;
   }
-  if (WithText) {
-    Glyph.Unicode = Fonts.GetShownText(Glyph.Code);
-    Glyph.Blank = ReadTakesWordSpacing(Glyph.Unicode);
-  }
+  if (Text != nullptr) ReadGlyph(Fonts, Glyph.Code, Glyph, *Text);
 }
 
 }  // namespace
 
 bool DrawnTakesWordSpacing(uint16_t Code) { return Code == 32; }
 
-bool ReadTakesWordSpacing(const std::u16string& Unicode) { return Unicode.size() == 1 && Unicode[0] == u' '; }
+bool ReadTakesWordSpacing(std::u16string_view Unicode) { return Unicode.size() == 1 && Unicode[0] == u' '; }
 
 double DrawnSimpleAdvance(const TPDFRunMetrics& M, double Width, bool WordSpaced) {
   const double fms = M.FMS;
@@ -111,25 +114,26 @@ double ReadRunMove(const TPDFRunMetrics& M, double Pen) {
   return M.FMS != 0 ? M.Size * Pen * M.FMS / M.Units * M.Scaling / 100 : M.Size * Pen / M.Units * M.Scaling / 100;
 }
 
-const std::string& GlyphName(const TPDFLaidGlyph& Glyph, std::string& Scratch) {
-  if (Glyph.Name != nullptr) return *Glyph.Name;
+const std::string& GlyphName(const std::string* Names, const TPDFLaidGlyph& Glyph, std::string& Scratch) {
+  if (Names != nullptr) return Names[static_cast<uint8_t>(Glyph.Code)];
   Scratch = "GID:" + std::to_string(Glyph.GlyphId);
   return Scratch;
 }
 
 double LayOutGlyphs(const TPDFFontCollection& Fonts, const TPDFFontCollectionData& Font, const TPDFRunMetrics& M,
-                    TPDFGlyphMeasure Measure, double Rise, std::vector<TPDFLaidGlyph>& Glyphs) {
+                    TPDFGlyphMeasure Measure, double Rise, std::vector<TPDFLaidGlyph>& Glyphs, std::u16string& Text) {
   const bool read = Measure == TPDFGlyphMeasure::gmRead;
-  if (Font.IsVertical()) return LayOutVertical(Fonts, Font, M, read, Glyphs);
+  std::u16string* text = read ? &Text : nullptr;
+  if (Font.IsVertical()) return LayOutVertical(Fonts, Font, M, Glyphs, text);
   double pen = 0;
   for (TPDFLaidGlyph& glyph : Glyphs) {
     glyph.X = pen;
     glyph.Y = Rise;
     if (glyph.IsGlyph) {
       if (Font.IsComposite) {
-        LayOutCompositeGlyph(Fonts, Font, M, read, glyph);
+        LayOutCompositeGlyph(Fonts, Font, M, glyph, text);
       } else {
-        LayOutSimpleGlyph(Fonts, Font, M, Measure, glyph);
+        LayOutSimpleGlyph(Fonts, Font, M, glyph, text);
       }
       pen += glyph.Advance;
       continue;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pdf {
@@ -46,16 +47,8 @@ struct TPDFRunMetrics {
 };
 
 // One item of a show as laid out: a glyph, or a TJ number between glyphs.
+// Kept small: a shown string may hold thousands of glyphs.
 struct TPDFLaidGlyph {
-  bool IsGlyph = false;
-  uint16_t Code = 0;
-  // The TJ number, in thousandths of the text size.
-  double Adjustment = 0;
-  // What the glyph reads as; filled under the reading measure only.
-  std::u16string Unicode;
-  // A simple font's glyph name, or null; a composite font's glyph number.
-  const std::string* Name = nullptr;
-  uint32_t GlyphId = 0;
   // The glyph's origin in glyph space; for a TJ number, the pen before it.
   double X = 0;
   double Y = 0;
@@ -65,16 +58,30 @@ struct TPDFLaidGlyph {
   double Spacing = 0;
   // The glyph's width along the line in horizontal writing (vertical fonts).
   double Width = 0;
+  // The TJ number, in thousandths of the text size.
+  double Adjustment = 0;
+  // A composite font's glyph number (a simple font's glyph is named by its code).
+  uint32_t GlyphId = 0;
+  // What the glyph reads as, within the run's text (reading measure only).
+  uint32_t TextAt = 0;
+  uint32_t TextLength = 0;
+  uint16_t Code = 0;
+  bool IsGlyph = false;
   // The glyph reads as a space (reading measure).
   bool Blank = false;
   // A TJ number that moved the pen (reading measure: not with a zero font-matrix scaling).
   bool Moves = false;
 };
 
+// The text of Glyph within Text, the run's text.
+inline std::u16string_view GlyphText(std::u16string_view Text, const TPDFLaidGlyph& Glyph) {
+  return Text.substr(Glyph.TextAt, Glyph.TextLength);
+}
+
 // Whether the glyph takes the word spacing: by its code when drawn, by what
 // it reads as when read.
 bool DrawnTakesWordSpacing(uint16_t Code);
-bool ReadTakesWordSpacing(const std::u16string& Unicode);
+bool ReadTakesWordSpacing(std::u16string_view Unicode);
 
 // The advance of a simple font's glyph of Width (glyph space), spacing included.
 double DrawnSimpleAdvance(const TPDFRunMetrics& M, double Width, bool WordSpaced);
@@ -90,15 +97,17 @@ std::optional<double> ReadAdjustment(const TPDFRunMetrics& M, double Number);
 double DrawnRunMove(const TPDFRunMetrics& M, double Pen);
 double ReadRunMove(const TPDFRunMetrics& M, double Pen);
 
-// "GID:n" for a composite font's glyph, else its name.
-const std::string& GlyphName(const TPDFLaidGlyph& Glyph, std::string& Scratch);
+// The name of Glyph for the rasterizers: its name in Names (a simple font's,
+// by code), or "GID:n" without them.
+const std::string& GlyphName(const std::string* Names, const TPDFLaidGlyph& Glyph, std::string& Scratch);
 
 // Lays out Glyphs (codes and TJ numbers, in order) in the current font of
 // Fonts, which is Font, by Measure; vertical fonts go down their column the
-// same way under both. Rise is the text rise in glyph space. The answer is
+// same way under both. Rise is the text rise in glyph space. Under the
+// reading measure the glyphs' text goes to Text. The answer is
 // how far the run moves the text position in text space: along x, or along
 // y for a vertical font (negative down the column).
 double LayOutGlyphs(const TPDFFontCollection& Fonts, const TPDFFontCollectionData& Font, const TPDFRunMetrics& M,
-                    TPDFGlyphMeasure Measure, double Rise, std::vector<TPDFLaidGlyph>& Glyphs);
+                    TPDFGlyphMeasure Measure, double Rise, std::vector<TPDFLaidGlyph>& Glyphs, std::u16string& Text);
 
 }  // namespace pdf

@@ -96,7 +96,7 @@ void TPDFImageListSink::ShowGlyphRun(const TPDFGlyphRun& Run) {
   for (const TPDFLaidGlyph& glyph : Run.Glyphs) {
     if (!glyph.IsGlyph) continue;
     const TNesting inGlyph(FGlyphDepth);
-    Run.RunGlyphProcedure(glyph.X, glyph.Y, GlyphName(glyph, scratch));
+    Run.RunGlyphProcedure(glyph.X, glyph.Y, GlyphName(Run.GlyphNames, glyph, scratch));
   }
 }
 

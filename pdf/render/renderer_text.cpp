@@ -206,10 +206,12 @@ void TPDFRenderer::ShowText(TRun& Run) {
   MultiplyXForm(CanvasMat, Scale(s.TextSize / e * s.TextScaling / 100.0, s.TextSize / e), CanvasMat);
   std::vector<TPDFLaidGlyph> glyphs = ShownItems(Run, *font);
   const TPDFRunMetrics metrics = RunMetrics(s, *font, type3, fms);
+  std::u16string text;
   const double move = LayOutGlyphs(*FFontCol, *font, metrics, FSink->Needs().Measure,
-                                   s.TextRise * e / std::fabs(s.TextSize), glyphs);
+                                   s.TextRise * e / std::fabs(s.TextSize), glyphs, text);
   const TPDFXForm matrix = CanvasMat;
-  TPDFGlyphRun run{s, saved, matrix, glyphs, e, font->FontName};
+  TPDFGlyphRun run{s, saved,         matrix, glyphs, text, font->IsComposite ? nullptr : font->Encoding.data(),
+                   e, font->FontName};
   run.Ascent = font->Ascent;
   run.Descent = font->Descent;
   run.BoxTop = font->Bound.Top;

@@ -43,16 +43,16 @@ struct TFunnelRun {
     Text.clear();
     DX.clear();
   }
-  void Append(const std::u16string& U, double Pen) {
+  void Append(std::u16string_view U, double Pen) {
     Text += U;
     DX.resize(Text.size(), Pen);
     if (!DX.empty()) DX.back() = Pen;
   }
   // A character of its own: one offset per UTF-16 unit, the last at Pen.
-  void Single(const std::u16string& U, double X, double W, double Pen) {
+  void Single(std::u16string_view U, double X, double W, double Pen) {
     Text.clear();
     DX.clear();
-    Add(U, X, W, std::vector<double>(U.size(), Pen));
+    Add(std::u16string(U), X, W, std::vector<double>(U.size(), Pen));
   }
 };
 
@@ -66,7 +66,7 @@ void ShowVerticalRun(const TPDFGlyphRun& Run, TFunnelRun& Gathered, double Desce
     if (!glyph.IsGlyph || glyph.Blank) continue;
     Gathered.Y = glyph.Y + Descent;
     Gathered.Funnel.SetNextMatch(false);
-    Gathered.Single(glyph.Unicode, glyph.X, glyph.Width, glyph.X);
+    Gathered.Single(GlyphText(Run.Text, glyph), glyph.X, glyph.Width, glyph.X);
   }
   // Nor does the text after the column join its last glyph.
   Gathered.Funnel.SetNextMatch(false);
@@ -93,8 +93,8 @@ void GatherNumber(TFunnelRun& Gathered, const TPDFLaidGlyph& Number, TLinePen& P
   }
 }
 
-void GatherSimpleGlyph(TFunnelRun& Gathered, const TPDFLaidGlyph& Glyph, const TPDFGraphicsState& State, bool Split,
-                       TLinePen& P) {
+void GatherSimpleGlyph(TFunnelRun& Gathered, const TPDFLaidGlyph& Glyph, std::u16string_view Text,
+                       const TPDFGraphicsState& State, bool Split, TLinePen& P) {
   const double tc = State.CharSpacing;
   const double tw = State.WordSpacing;
   const double b = P.B;
@@ -112,18 +112,18 @@ void GatherSimpleGlyph(TFunnelRun& Gathered, const TPDFLaidGlyph& Glyph, const T
   } else if (tc > 1) {
     // The glyph's box ends before the spacing, so that a spacing as
     // wide as a word space reads as one.
-    Gathered.Single(Glyph.Unicode, P.X0, b - P.X0 + g - sp, b);
+    Gathered.Single(GlyphText(Text, Glyph), P.X0, b - P.X0 + g - sp, b);
     funnel.SetNextMatch(true);
     P.X0 = b + g;
   } else if (tw > 1 && Glyph.Blank) {
     P.X0 = b + g;
   } else {
-    Gathered.Append(Glyph.Unicode, b);
+    Gathered.Append(GlyphText(Text, Glyph), b);
   }
 }
 
-void GatherCompositeGlyph(TFunnelRun& Gathered, const TPDFLaidGlyph& Glyph, const TPDFGraphicsState& State, bool Split,
-                          TLinePen& P) {
+void GatherCompositeGlyph(TFunnelRun& Gathered, const TPDFLaidGlyph& Glyph, std::u16string_view Text,
+                          const TPDFGraphicsState& State, bool Split, TLinePen& P) {
   const double b = P.B;
   const double g = Glyph.Advance;
   const double sp = Glyph.Spacing;
@@ -134,11 +134,11 @@ void GatherCompositeGlyph(TFunnelRun& Gathered, const TPDFLaidGlyph& Glyph, cons
     P.X0 = b + g;
   } else if (State.CharSpacing > 1) {
     funnel.SetNextMatch(Glyph.Blank ? !Split : true);
-    Gathered.Single(Glyph.Unicode, P.X0, b - P.X0 + g - sp, b);
+    Gathered.Single(GlyphText(Text, Glyph), P.X0, b - P.X0 + g - sp, b);
     funnel.SetNextMatch(!Split);
     P.X0 = b + g;
   } else {
-    Gathered.Append(Glyph.Unicode, b);
+    Gathered.Append(GlyphText(Text, Glyph), b);
   }
 }
 
@@ -152,9 +152,9 @@ void GatherLine(const TPDFGlyphRun& Run, TFunnelRun& Gathered, bool Split) {
     }
     p.Sp = glyph.Spacing;
     if (Run.Composite) {
-      GatherCompositeGlyph(Gathered, glyph, Run.State, Split, p);
+      GatherCompositeGlyph(Gathered, glyph, Run.Text, Run.State, Split, p);
     } else {
-      GatherSimpleGlyph(Gathered, glyph, Run.State, Split, p);
+      GatherSimpleGlyph(Gathered, glyph, Run.Text, Run.State, Split, p);
     }
     p.B += glyph.Advance;
   }

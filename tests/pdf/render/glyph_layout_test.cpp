@@ -117,13 +117,14 @@ TEST(GlyphLayout, CompositeGlyphsAndRunMovesAgree) {
 
 TEST(GlyphLayout, GlyphNames) {
   std::string scratch;
-  pdf::TPDFLaidGlyph composite;
-  composite.GlyphId = 1234;
-  EXPECT_EQ(pdf::GlyphName(composite, scratch), "GID:1234");
-  const std::string name = "eacute";
-  pdf::TPDFLaidGlyph simple;
-  simple.Name = &name;
-  EXPECT_EQ(&pdf::GlyphName(simple, scratch), &name);
+  pdf::TPDFLaidGlyph glyph;
+  glyph.Code = 0x141;
+  glyph.GlyphId = 1234;
+  EXPECT_EQ(pdf::GlyphName(nullptr, glyph, scratch), "GID:1234");
+  // A simple font names its glyph by the code's low byte.
+  std::string names[256];
+  names[0x41] = "A";
+  EXPECT_EQ(&pdf::GlyphName(names, glyph, scratch), &names[0x41]);
 }
 
 }  // namespace
