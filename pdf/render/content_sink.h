@@ -62,13 +62,13 @@ struct TPDFGlyphRun {
   std::span<const TPDFLaidGlyph> Glyphs;
   // What the glyphs read as, one after the other (reading measure).
   std::u16string_view Text;
-  // A simple font's glyph names by code; null for a composite font.
-  const std::string* GlyphNames = nullptr;
   // Glyph-space units per unit of text space: 1 for Type 3 fonts, else 1000.
   double Units = 1000;
   // The font: its name, its ascent and descent and its box's top and bottom
   // (glyph space of 1000 units), and how it writes.
   const std::string& FontName;
+  // A simple font's glyph names by code; null for a composite font.
+  const std::string* GlyphNames = nullptr;
   double Ascent = 0;
   double Descent = 0;
   double BoxTop = 0;

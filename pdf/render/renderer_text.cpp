@@ -41,6 +41,25 @@ TPDFRunMetrics RunMetrics(const TPDFGraphicsState& State, const TPDFFontCollecti
   return m;
 }
 
+// The font's part of a run: its names and metrics, and how its program draws.
+void DescribeFont(TPDFGlyphRun& Run, const TPDFFontCollectionData& Font, bool Type3) {
+  Run.GlyphNames = Font.IsComposite ? nullptr : Font.Encoding.data();
+  Run.Ascent = Font.Ascent;
+  Run.Descent = Font.Descent;
+  Run.BoxTop = Font.Bound.Top;
+  Run.BoxBottom = Font.Bound.Bottom;
+  Run.Vertical = Font.IsVertical();
+  Run.Composite = Font.IsComposite;
+  Run.Type3 = Type3;
+  Run.Drawable = Font.Rasterizer != nullptr;
+  if (Type3) return;
+  Run.FontKey = &Font;
+  Run.FontOwner = Font.weak_from_this();
+  if (Font.Rasterizer == nullptr) return;
+  Run.DrawOutline = [&Font](double X, double Y, TPDFGenericCanvas& Target, const TPDFXForm& M,
+                            const std::string& Name) { Font.Rasterizer->RenderToCanvas(X, Y, Target, M, Name); };
+}
+
 }  // namespace
 
 void TPDFRenderer::DispatchText(TRun& Run, TOp Op) {
@@ -154,11 +173,15 @@ std::vector<TPDFLaidGlyph> TPDFRenderer::ShownItems(const TRun& Run, const TPDFF
       continue;
     }
     const std::string bytes = ShownBytes(token);
+    // A lone string may hold thousands of glyphs: its items take no more room than they need.
+    const bool lone = count == 1;
     if (Font.IsComposite) {
       TZadevORECodeList codes;
       FFontCol->GetCodeList(bytes, codes);
+      if (lone) items.reserve(codes.size());
       for (const uint16_t code : codes) items.push_back(ShownGlyph(code));
     } else {
+      if (lone) items.reserve(bytes.size());
       for (const unsigned char c : bytes) items.push_back(ShownGlyph(c));
     }
   }
@@ -210,28 +233,13 @@ void TPDFRenderer::ShowText(TRun& Run) {
   const double move = LayOutGlyphs(*FFontCol, *font, metrics, FSink->Needs().Measure,
                                    s.TextRise * e / std::fabs(s.TextSize), glyphs, text);
   const TPDFXForm matrix = CanvasMat;
-  TPDFGlyphRun run{s, saved,         matrix, glyphs, text, font->IsComposite ? nullptr : font->Encoding.data(),
-                   e, font->FontName};
-  run.Ascent = font->Ascent;
-  run.Descent = font->Descent;
-  run.BoxTop = font->Bound.Top;
-  run.BoxBottom = font->Bound.Bottom;
-  run.Vertical = font->IsVertical();
-  run.Composite = font->IsComposite;
-  run.Type3 = type3 != nullptr;
-  run.Drawable = font->Rasterizer != nullptr;
+  TPDFGlyphRun run{s, saved, matrix, glyphs, text, e, font->FontName};
+  DescribeFont(run, *font, type3 != nullptr);
   run.Visible = Run.Visible;
   if (type3 != nullptr) {
     run.RunGlyphProcedure = [&](double X, double Y, const std::string& Name) {
       RunGlyphProcedure(Run, *font, *type3, X, Y, Name);
     };
-  } else {
-    run.FontKey = font;
-    run.FontOwner = font->weak_from_this();
-  }
-  if (type3 == nullptr && font->Rasterizer != nullptr) {
-    run.DrawOutline = [font](double X, double Y, TPDFGenericCanvas& Target, const TPDFXForm& M,
-                             const std::string& Name) { font->Rasterizer->RenderToCanvas(X, Y, Target, M, Name); };
   }
   FSink->ShowGlyphRun(run);
   // A vertical run moves the text position down its column, so that the next
