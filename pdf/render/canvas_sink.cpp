@@ -4,9 +4,7 @@
 #include <cmath>
 
 #include "pdf/core/pdf_warnings.h"
-#include "pdf/fonts/font_collection.h"
 #include "pdf/images/image_decoder.h"
-#include "pdf/render/glyph_walk.h"
 #include "pdf/render/listed_picture.h"
 
 namespace pdf {
@@ -110,25 +108,28 @@ void TPDFCanvasSink::StrokeBorder(uint32_t Color, double Width, const TGPDashArr
   FCanvas.StrokePath();
 }
 
-double TPDFCanvasSink::ShowGlyphRun(const TPDFGlyphRun& Run) {
+void TPDFCanvasSink::ShowGlyphRun(const TPDFGlyphRun& Run) {
   // Type 3 glyph procedures paint with the colours of the show.
   ApplyFillState(Run.State, Run.CTM, TPDFFillMode::pfUnknown);
   ApplyStrokeState(Run.State, Run.CTM);
   FCanvas.BeginPath();
-  if (Run.Type3 == nullptr) FGlyphMasks.UseFont(&Run.Font, Run.Font.weak_from_this());
-  const double advance = WalkGlyphs(Run,
-                                    [&](double& X, double& Y, const std::string& Name) { DrawGlyph(Run, X, Y, Name); });
+  if (!Run.Type3) FGlyphMasks.UseFont(Run.FontKey, Run.FontOwner);
+  if (Run.Visible && Run.Drawable) {
+    std::string scratch;
+    for (const TPDFLaidGlyph& glyph : Run.Glyphs) {
+      if (glyph.IsGlyph) DrawGlyph(Run, glyph.X, glyph.Y, GlyphName(Run.GlyphNames, glyph, scratch));
+    }
+  }
   PaintText(Run.State, Run.CTM);
-  return advance;
 }
 
-void TPDFCanvasSink::DrawGlyph(const TPDFGlyphRun& Run, double& X, double& Y, const std::string& Name) {
-  if (Run.Type3 != nullptr) {
+void TPDFCanvasSink::DrawGlyph(const TPDFGlyphRun& Run, double X, double Y, const std::string& Name) {
+  if (Run.Type3) {
     Run.RunGlyphProcedure(X, Y, Name);
     return;
   }
   const TPDFXForm m = BaselineOnPixelRow(Run.Matrix, X, Y);
-  if (!FillGlyphByMask(Run, X, Y, m, Name)) Run.Font.Rasterizer->RenderToCanvas(X, Y, FCanvas, m, Name);
+  if (!FillGlyphByMask(Run, X, Y, m, Name)) Run.DrawOutline(X, Y, FCanvas, m, Name);
 }
 
 bool TPDFCanvasSink::FillGlyphByMask(const TPDFGlyphRun& Run, double X, double Y, const TPDFXForm& M,
@@ -143,7 +144,7 @@ bool TPDFCanvasSink::FillGlyphByMask(const TPDFGlyphRun& Run, double X, double Y
   GlyphPlacement(ox, px, phase);
   // The baseline lies on a pixel row already.
   const auto py = static_cast<int32_t>(std::lround(oy));
-  TPDFGlyphKey key{&Run.Font, Name, M.eM11, M.eM22, phase, FCanvas.SmoothEdges()};
+  TPDFGlyphKey key{Run.FontKey, Name, M.eM11, M.eM22, phase, FCanvas.SmoothEdges()};
   const TPDFGlyphMask* glyph = FGlyphMasks.Find(key);
   if (glyph == nullptr) {
     // The outline with its origin at the phase's place in pixel (0, 0).
@@ -151,8 +152,7 @@ bool TPDFCanvasSink::FillGlyphByMask(const TPDFGlyphRun& Run, double X, double Y
     local.eDx += static_cast<double>(phase) / kGlyphPhases - ox;
     local.eDy -= oy;
     TPDFOutlineRecorder outline;
-    double gx = X, gy = Y;
-    Run.Font.Rasterizer->RenderToCanvas(gx, gy, outline, local, Name);
+    Run.DrawOutline(X, Y, outline, local, Name);
     TPDFGlyphMask made;
     size_t bytes = 0;
     if (outline.Empty()) {

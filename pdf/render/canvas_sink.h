@@ -40,7 +40,7 @@ class TPDFCanvasSink : public TPDFContentSink {
   void FillClip(const TPDFGraphicsState& State, const TPDFXForm& CTM) override;
   void StrokeBorder(uint32_t Color, double Width, const TGPDashArray& Dashes) override;
   void SetBlendMode(TPDFBlendMode Mode) override { FCanvas.SetBlendMode(Mode); }
-  double ShowGlyphRun(const TPDFGlyphRun& Run) override;
+  void ShowGlyphRun(const TPDFGlyphRun& Run) override;
   void DrawImage(const TPDFImageDecoder& Decoder, const TPDFXForm& Matrix, uint32_t Fill) override;
   void ImageShownSize(const TPDFXForm& Matrix, double& Width, double& Height) const override;
 
@@ -49,7 +49,7 @@ class TPDFCanvasSink : public TPDFContentSink {
   void ApplyStrokeState(const TPDFGraphicsState& State, const TPDFXForm& CTM);
   // Adds the outline of glyph Name at (X, Y) of glyph space to the path, or
   // paints it at once through its mask.
-  void DrawGlyph(const TPDFGlyphRun& Run, double& X, double& Y, const std::string& Name);
+  void DrawGlyph(const TPDFGlyphRun& Run, double X, double Y, const std::string& Name);
   // Paints a filled upright glyph of a font program at once through its
   // cached coverage mask; false when it must join the show's path instead.
   bool FillGlyphByMask(const TPDFGlyphRun& Run, double X, double Y, const TPDFXForm& M, const std::string& Name);

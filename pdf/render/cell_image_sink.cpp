@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "pdf/images/image_decoder.h"
-#include "pdf/render/glyph_walk.h"
 #include "pdf/render/tiled_picture.h"
 
 namespace pdf {
@@ -45,11 +44,10 @@ void TPDFCellImageSink::EndPath() {
   FPath.Clear();
 }
 
-double TPDFCellImageSink::ShowGlyphRun(const TPDFGlyphRun& Run) {
+void TPDFCellImageSink::ShowGlyphRun(const TPDFGlyphRun& Run) {
   // Invisible text (mode 3) and clipping-only text (mode 7) leave no mark.
   const int32_t mode = Run.State.TextRenderingMode;
-  if (Run.Visible && !Run.Shown.empty() && mode != 3 && mode != 7) FOtherMarks = true;
-  return WalkGlyphs(Run, [](double&, double&, const std::string&) {});
+  if (Run.Visible && !Run.Glyphs.empty() && mode != 3 && mode != 7) FOtherMarks = true;
 }
 
 void TPDFCellImageSink::ImageShownSize(const TPDFXForm& Matrix, double& Width, double& Height) const {

@@ -33,7 +33,7 @@ class TPDFCellImageSink : public TPDFContentSink {
   void StrokeBorder(uint32_t /*Color*/, double /*Width*/, const TGPDashArray& /*Dashes*/) override {
     FOtherMarks = true;
   }
-  double ShowGlyphRun(const TPDFGlyphRun& Run) override;
+  void ShowGlyphRun(const TPDFGlyphRun& Run) override;
   void DrawImage(const TPDFImageDecoder& Decoder, const TPDFXForm& Matrix, uint32_t Fill) override;
   void ImageShownSize(const TPDFXForm& Matrix, double& Width, double& Height) const override;
 

@@ -8,19 +8,19 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "pdf/graphics/matrix.h"
 #include "pdf/graphics/picasso.h"
+#include "pdf/render/glyph_layout.h"
 #include "pdf/render/graphics_state.h"
 
 namespace pdf {
 
-class TPDFFontCollection;
-struct TPDFFontCollectionData;
 class TPDFImageDecoder;
-class TPDFType3Rasterizer;
 
 // Work of the interpreter that only some consumers need; the rest is skipped.
 struct TPDFSinkNeeds {
@@ -34,6 +34,8 @@ struct TPDFSinkNeeds {
   bool TileImages = false;
   // The cells of coloured tiling patterns read for the one image they show.
   bool CellImages = false;
+  // The measure the glyphs are laid out with, and the text position moves by.
+  TPDFGlyphMeasure Measure = TPDFGlyphMeasure::gmDrawn;
 };
 
 // How a path is painted.
@@ -45,15 +47,9 @@ struct TPDFPathPaint {
   TPDFFillMode Mode = TPDFFillMode::pfWinding;
 };
 
-// One item of a show: a character code of the current font, or an adjustment
-// of TJ that moves the next glyph back by thousandths of text space.
-struct TPDFShownItem {
-  uint16_t Code = 0;
-  bool IsCode = false;
-  double Adjustment = 0;
-};
-
-// The glyphs of one show operator (Tj, TJ, ' or ").
+// The glyphs of one show operator (Tj, TJ, ' or "), laid out by the
+// interpreter with the sink's measure; the interpreter moves the text
+// position by the same layout.
 struct TPDFGlyphRun {
   // The state at the show: text state, colours, line state for stroked text.
   const TPDFGraphicsState& State;
@@ -62,20 +58,36 @@ struct TPDFGlyphRun {
   // Glyph space to device: the text matrix and the text size applied, for
   // Type 3 fonts their font matrix too.
   const TPDFXForm& Matrix;
-  // The current font, and the collection that maps its codes to Unicode and,
-  // for composite fonts, to glyph widths (simple fonts carry their Widths).
-  const TPDFFontCollection& Fonts;
-  const TPDFFontCollectionData& Font;
-  // The font's glyph procedures when it is a Type 3 font, else null.
-  TPDFType3Rasterizer* Type3 = nullptr;
-  // The rasterizer's font-matrix scaling (1 without a rasterizer).
-  double FMS = 1.0;
-  // The codes and adjustments shown, in order.
-  std::span<const TPDFShownItem> Shown;
+  // The glyphs and TJ numbers shown, in order, where they stand in glyph space.
+  std::span<const TPDFLaidGlyph> Glyphs;
+  // What the glyphs read as, one after the other (reading measure).
+  std::u16string_view Text;
+  // Glyph-space units per unit of text space: 1 for Type 3 fonts, else 1000.
+  double Units = 1000;
+  // The font: its name, its ascent and descent and its box's top and bottom
+  // (glyph space of 1000 units), and how it writes.
+  const std::string& FontName;
+  // A simple font's glyph names by code; null for a composite font.
+  const std::string* GlyphNames = nullptr;
+  double Ascent = 0;
+  double Descent = 0;
+  double BoxTop = 0;
+  double BoxBottom = 0;
+  bool Vertical = false;
+  bool Composite = false;
+  bool Type3 = false;
+  // The font has glyphs to draw (a program or glyph procedures).
+  bool Drawable = false;
+  // The font as the key of its cached glyph masks, and its owner, whose end ends them.
+  const void* FontKey = nullptr;
+  std::weak_ptr<const void> FontOwner{};
   // False in hidden optional content: the run moves the text position only.
   bool Visible = true;
+  // Adds the outline of the font program's glyph Name at (X, Y) of glyph space, through M, to Target.
+  std::function<void(double X, double Y, TPDFGenericCanvas& Target, const TPDFXForm& M, const std::string& Name)>
+      DrawOutline{};
   // Runs the procedure of the Type 3 glyph Name at (X, Y) of glyph space.
-  std::function<void(double X, double Y, const std::string& Name)> RunGlyphProcedure;
+  std::function<void(double X, double Y, const std::string& Name)> RunGlyphProcedure{};
 };
 
 class TPDFContentSink {
@@ -107,10 +119,8 @@ class TPDFContentSink {
   // The blend mode for what is painted next.
   virtual void SetBlendMode(TPDFBlendMode /*Mode*/) {}
 
-  // Shows the glyph run; the answer is how far it moves the text position
-  // along its line, in text space: along x, or along y when the font writes
-  // vertically (negative down the column).
-  virtual double ShowGlyphRun(const TPDFGlyphRun& Run) = 0;
+  // Shows the glyph run.
+  virtual void ShowGlyphRun(const TPDFGlyphRun& Run) = 0;
 
   // An image placed by Matrix (its unit square to device); Fill colours a stencil mask.
   virtual void DrawImage(const TPDFImageDecoder& /*Decoder*/, const TPDFXForm& /*Matrix*/, uint32_t /*Fill*/) {}

@@ -8,7 +8,6 @@
 #include "pdf/core/pdf_warnings.h"
 #include "pdf/graphics/pattern.h"
 #include "pdf/images/image_decoder.h"
-#include "pdf/render/glyph_walk.h"
 #include "pdf/render/tiled_picture.h"
 
 namespace pdf {
@@ -90,12 +89,15 @@ void TPDFImageListSink::ListPlainFill(const TPDFGraphicsState& State) {
   FList->AddFill(fill);
 }
 
-double TPDFImageListSink::ShowGlyphRun(const TPDFGlyphRun& Run) {
-  return WalkGlyphs(Run, [&](double& X, double& Y, const std::string& Name) {
-    if (Run.Type3 == nullptr) return;
+void TPDFImageListSink::ShowGlyphRun(const TPDFGlyphRun& Run) {
+  // Only Type 3 glyphs, whose procedures may show images, matter to the list.
+  if (!Run.Type3 || !Run.Visible || !Run.Drawable) return;
+  std::string scratch;
+  for (const TPDFLaidGlyph& glyph : Run.Glyphs) {
+    if (!glyph.IsGlyph) continue;
     const TNesting inGlyph(FGlyphDepth);
-    Run.RunGlyphProcedure(X, Y, Name);
-  });
+    Run.RunGlyphProcedure(glyph.X, glyph.Y, GlyphName(Run.GlyphNames, glyph, scratch));
+  }
 }
 
 void TPDFImageListSink::ImageShownSize(const TPDFXForm& Matrix, double& Width, double& Height) const {

@@ -44,7 +44,7 @@ class TPDFImageListSink : public TPDFContentSink {
   void PaintPath(const TPDFGraphicsState& State, const TPDFXForm& CTM, TPDFPathPaint Paint) override;
   void ClipPath(TPDFFillMode /*Mode*/) override { FClipPending = true; }
   void EndPath() override;
-  double ShowGlyphRun(const TPDFGlyphRun& Run) override;
+  void ShowGlyphRun(const TPDFGlyphRun& Run) override;
   void DrawImage(const TPDFImageDecoder& Decoder, const TPDFXForm& Matrix, uint32_t Fill) override;
   void ImageShownSize(const TPDFXForm& Matrix, double& Width, double& Height) const override;
 

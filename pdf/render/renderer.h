@@ -323,7 +323,7 @@ class TPDFRenderer {
   void NextLine(TRun& Run);
   void ShowText(TRun& Run);
   // The codes of the show's strings in Font, and its adjustments, in order.
-  std::vector<TPDFShownItem> ShownItems(const TRun& Run, const TPDFFontCollectionData& Font) const;
+  std::vector<TPDFLaidGlyph> ShownItems(const TRun& Run, const TPDFFontCollectionData& Font) const;
   // The bytes of a string token, cut to the bound of a shown string.
   std::string ShownBytes(std::string_view Token) const;
   // Runs the procedure of the Type 3 glyph Name at (X, Y) of glyph space as content.

@@ -18,6 +18,48 @@ TPDFXForm Translate(double X, double Y) { return TPDFXForm{1, 0, 0, 1, X, Y}; }
 
 TPDFXForm Scale(double X, double Y) { return TPDFXForm{X, 0, 0, Y, 0, 0}; }
 
+TPDFLaidGlyph ShownGlyph(uint16_t Code) {
+  TPDFLaidGlyph glyph;
+  glyph.IsGlyph = true;
+  glyph.Code = Code;
+  return glyph;
+}
+
+// The text state numbers the run of a show is measured with.
+TPDFRunMetrics RunMetrics(const TPDFGraphicsState& State, const TPDFFontCollectionData& Font,
+                          const TPDFType3Rasterizer* Type3, double FMS) {
+  TPDFRunMetrics m;
+  m.Units = Type3 != nullptr ? 1.0 : 1000.0;
+  m.Size = std::fabs(State.TextSize);
+  m.Scaling = State.TextScaling;
+  m.CharSpacing = State.CharSpacing;
+  m.WordSpacing = State.WordSpacing;
+  m.FMS = FMS;
+  m.HasProgram = Font.Rasterizer != nullptr;
+  m.Type3 = Type3 != nullptr;
+  if (Type3 != nullptr) m.Type3XScale = Type3->FontMatrix.eM11;
+  return m;
+}
+
+// The font's part of a run: its names and metrics, and how its program draws.
+void DescribeFont(TPDFGlyphRun& Run, const TPDFFontCollectionData& Font, bool Type3) {
+  Run.GlyphNames = Font.IsComposite ? nullptr : Font.Encoding.data();
+  Run.Ascent = Font.Ascent;
+  Run.Descent = Font.Descent;
+  Run.BoxTop = Font.Bound.Top;
+  Run.BoxBottom = Font.Bound.Bottom;
+  Run.Vertical = Font.IsVertical();
+  Run.Composite = Font.IsComposite;
+  Run.Type3 = Type3;
+  Run.Drawable = Font.Rasterizer != nullptr;
+  if (Type3) return;
+  Run.FontKey = &Font;
+  Run.FontOwner = Font.weak_from_this();
+  if (Font.Rasterizer == nullptr) return;
+  Run.DrawOutline = [&Font](double X, double Y, TPDFGenericCanvas& Target, const TPDFXForm& M,
+                            const std::string& Name) { Font.Rasterizer->RenderToCanvas(X, Y, Target, M, Name); };
+}
+
 }  // namespace
 
 void TPDFRenderer::DispatchText(TRun& Run, TOp Op) {
@@ -118,23 +160,29 @@ void TPDFRenderer::SelectFont(TRun& Run) {
   }
 }
 
-std::vector<TPDFShownItem> TPDFRenderer::ShownItems(const TRun& Run, const TPDFFontCollectionData& Font) const {
-  std::vector<TPDFShownItem> items;
+std::vector<TPDFLaidGlyph> TPDFRenderer::ShownItems(const TRun& Run, const TPDFFontCollectionData& Font) const {
+  std::vector<TPDFLaidGlyph> items;
   const size_t count = std::min(Run.ShowCount, Run.Operands.size());
   for (size_t i = Run.Operands.size() - count; i < Run.Operands.size(); ++i) {
     const std::string_view token = Run.Operands[i];
     if (token[0] != '(' && token[0] != '<') {
       // Anything else than a string moves the next glyph as a number does (by 0 when it is none).
-      items.push_back({0, false, PDFStrToFloat(std::string(token))});
+      TPDFLaidGlyph number;
+      number.Adjustment = PDFStrToFloat(std::string(token));
+      items.push_back(number);
       continue;
     }
     const std::string bytes = ShownBytes(token);
+    // A lone string may hold thousands of glyphs: its items take no more room than they need.
+    const bool lone = count == 1;
     if (Font.IsComposite) {
       TZadevORECodeList codes;
       FFontCol->GetCodeList(bytes, codes);
-      for (const uint16_t code : codes) items.push_back({code, true, 0});
+      if (lone) items.reserve(codes.size());
+      for (const uint16_t code : codes) items.push_back(ShownGlyph(code));
     } else {
-      for (const unsigned char c : bytes) items.push_back({c, true, 0});
+      if (lone) items.reserve(bytes.size());
+      for (const unsigned char c : bytes) items.push_back(ShownGlyph(c));
     }
   }
   FBudget->ChargeGlyphs(items.size());
@@ -179,18 +227,24 @@ void TPDFRenderer::ShowText(TRun& Run) {
     type3->SetFillColor(s.FillColor);
   }
   MultiplyXForm(CanvasMat, Scale(s.TextSize / e * s.TextScaling / 100.0, s.TextSize / e), CanvasMat);
-  const std::vector<TPDFShownItem> shown = ShownItems(Run, *font);
+  std::vector<TPDFLaidGlyph> glyphs = ShownItems(Run, *font);
+  const TPDFRunMetrics metrics = RunMetrics(s, *font, type3, fms);
+  std::u16string text;
+  const double move = LayOutGlyphs(*FFontCol, *font, metrics, FSink->Needs().Measure,
+                                   s.TextRise * e / std::fabs(s.TextSize), glyphs, text);
   const TPDFXForm matrix = CanvasMat;
-  TPDFGlyphRun glyphs{s, saved, matrix, *FFontCol, *font, type3, fms, shown, Run.Visible, nullptr};
+  TPDFGlyphRun run{s, saved, matrix, glyphs, text, e, font->FontName};
+  DescribeFont(run, *font, type3 != nullptr);
+  run.Visible = Run.Visible;
   if (type3 != nullptr) {
-    glyphs.RunGlyphProcedure = [&](double X, double Y, const std::string& Name) {
+    run.RunGlyphProcedure = [&](double X, double Y, const std::string& Name) {
       RunGlyphProcedure(Run, *font, *type3, X, Y, Name);
     };
   }
-  const double move = FSink->ShowGlyphRun(glyphs);
+  FSink->ShowGlyphRun(run);
   // A vertical run moves the text position down its column, so that the next
   // show continues below rather than on top of it.
-  MultiplyXForm(Run.State.TM, font->IsVertical() ? Translate(0, move) : Translate(move, 0), Run.State.TM);
+  MultiplyXForm(Run.State.TM, run.Vertical ? Translate(0, move) : Translate(move, 0), Run.State.TM);
   Run.ShowCount = 0;
   CanvasMat = saved;
 }

@@ -2,21 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
 
-#include "pdf/fonts/font_collection.h"
 #include "pdf/fonts/text_run_line.h"
-#include "pdf/fonts/type3_rasterizer.h"
-#include "pdf/render/vertical_pen.h"
 #include "platform/checked_number.h"
 
 namespace pdf {
 
 namespace {
 
-int ColorByte(double Value) { return platform::RoundClamped(Value, 0.0, 255.0); }
-
 bool IsBlank(const std::u16string& U) { return U.size() == 1 && U[0] == u' '; }
+
+int ColorByte(double Value) { return platform::RoundClamped(Value, 0.0, 255.0); }
 
 // The text run being gathered by one show operator.
 struct TFunnelRun {
@@ -44,43 +40,122 @@ struct TFunnelRun {
     Text.clear();
     DX.clear();
   }
-  void Append(const std::u16string& U, double Pen) {
+  void Append(std::u16string_view U, double Pen) {
     Text += U;
     DX.resize(Text.size(), Pen);
     if (!DX.empty()) DX.back() = Pen;
   }
   // A character of its own: one offset per UTF-16 unit, the last at Pen.
-  void Single(const std::u16string& U, double X, double W, double Pen) {
+  void Single(std::u16string_view U, double X, double W, double Pen) {
     Text.clear();
     DX.clear();
-    Add(U, X, W, std::vector<double>(U.size(), Pen));
+    Add(std::u16string(U), X, W, std::vector<double>(U.size(), Pen));
   }
 };
 
 // A run of a vertical font: each glyph's box reaches from Descent to the
 // ascent over its origin.
-double ShowVerticalRun(const TPDFGlyphRun& Run, TFunnelRun& Gathered, double Descent) {
+void ShowVerticalRun(const TPDFGlyphRun& Run, TFunnelRun& Gathered, double Descent) {
   // Each glyph is a run of its own, upright at its place in the column as a
   // one-character line would stand: joined across, a column would read as a
   // line running over its neighbours.
-  TPDFVerticalPen pen(Run);
-  for (const TPDFShownItem& item : Run.Shown) {
-    if (!item.IsCode) {
-      pen.Adjust(item.Adjustment);
-      continue;
-    }
-    const std::u16string u = Run.Fonts.GetShownText(item.Code);
-    if (!IsBlank(u)) {
-      const TPDFVerticalPen::TGlyph at = pen.Place(item.Code);
-      Gathered.Y = at.Y + Descent;
-      Gathered.Funnel.SetNextMatch(false);
-      Gathered.Single(u, at.X, at.Width, at.X);
-    }
-    pen.Advance(item.Code);
+  for (const TPDFLaidGlyph& glyph : Run.Glyphs) {
+    if (!glyph.IsGlyph || glyph.Blank) continue;
+    Gathered.Y = glyph.Y + Descent;
+    Gathered.Funnel.SetNextMatch(false);
+    Gathered.Single(GlyphText(Run.Text, glyph), glyph.X, glyph.Width, glyph.X);
   }
   // Nor does the text after the column join its last glyph.
   Gathered.Funnel.SetNextMatch(false);
-  return pen.Move();
+}
+
+// Where a horizontal line stands as it is gathered, in glyph space: the pen,
+// where the text gathered so far begins, and the spacing of the last glyph.
+struct TLinePen {
+  double B = 0;
+  double X0 = 0;
+  double Sp = 0;
+};
+
+// A TJ number ends the text gathered so far.
+void GatherNumber(TFunnelRun& Gathered, const TPDFLaidGlyph& Number, TLinePen& P) {
+  if (!Gathered.Text.empty()) {
+    Gathered.Flush(P.X0, P.B - P.X0 - P.Sp);
+    Gathered.Funnel.SetNextMatch(true);
+    P.X0 = P.B - P.Sp;
+  }
+  if (Number.Moves) {
+    P.B = Number.X + Number.Advance;
+    P.X0 = P.B;
+  }
+}
+
+void GatherSimpleGlyph(TFunnelRun& Gathered, const TPDFLaidGlyph& Glyph, std::u16string_view Text,
+                       const TPDFGraphicsState& State, bool Split, TLinePen& P) {
+  const double tc = State.CharSpacing;
+  const double tw = State.WordSpacing;
+  const double b = P.B;
+  const double g = Glyph.Advance;
+  const double sp = Glyph.Spacing;
+  TPDFTextFunnel& funnel = Gathered.Funnel;
+  if (tw > 1 && !Gathered.Text.empty() && Glyph.Blank) {
+    Gathered.Flush(P.X0, b - P.X0);
+    funnel.SetNextMatch(true);
+    P.X0 = b + g;
+  } else if (Glyph.Blank && Split) {
+    if (!Gathered.Text.empty()) Gathered.Flush(P.X0, b - P.X0 - sp);
+    funnel.SetNextMatch(false);
+    P.X0 = b + g;
+  } else if (tc > 1) {
+    // The glyph's box ends before the spacing, so that a spacing as
+    // wide as a word space reads as one.
+    Gathered.Single(GlyphText(Text, Glyph), P.X0, b - P.X0 + g - sp, b);
+    funnel.SetNextMatch(true);
+    P.X0 = b + g;
+  } else if (tw > 1 && Glyph.Blank) {
+    P.X0 = b + g;
+  } else {
+    Gathered.Append(GlyphText(Text, Glyph), b);
+  }
+}
+
+void GatherCompositeGlyph(TFunnelRun& Gathered, const TPDFLaidGlyph& Glyph, std::u16string_view Text,
+                          const TPDFGraphicsState& State, bool Split, TLinePen& P) {
+  const double b = P.B;
+  const double g = Glyph.Advance;
+  const double sp = Glyph.Spacing;
+  TPDFTextFunnel& funnel = Gathered.Funnel;
+  if (Glyph.Blank && Split) {
+    if (!Gathered.Text.empty()) Gathered.Flush(P.X0, b - P.X0 - sp);
+    funnel.SetNextMatch(false);
+    P.X0 = b + g;
+  } else if (State.CharSpacing > 1) {
+    funnel.SetNextMatch(Glyph.Blank ? !Split : true);
+    Gathered.Single(GlyphText(Text, Glyph), P.X0, b - P.X0 + g - sp, b);
+    funnel.SetNextMatch(!Split);
+    P.X0 = b + g;
+  } else {
+    Gathered.Append(GlyphText(Text, Glyph), b);
+  }
+}
+
+// A horizontal run: glyphs join into words, split at blanks, wide spacing and TJ numbers.
+void GatherLine(const TPDFGlyphRun& Run, TFunnelRun& Gathered, bool Split) {
+  TLinePen p;
+  for (const TPDFLaidGlyph& glyph : Run.Glyphs) {
+    if (!glyph.IsGlyph) {
+      GatherNumber(Gathered, glyph, p);
+      continue;
+    }
+    p.Sp = glyph.Spacing;
+    if (Run.Composite) {
+      GatherCompositeGlyph(Gathered, glyph, Run.Text, Run.State, Split, p);
+    } else {
+      GatherSimpleGlyph(Gathered, glyph, Run.Text, Run.State, Split, p);
+    }
+    p.B += glyph.Advance;
+  }
+  if (!Gathered.Text.empty() && (!IsBlank(Gathered.Text) || !Split)) Gathered.Flush(p.X0, p.B - p.X0 - p.Sp);
 }
 
 }  // namespace
@@ -94,17 +169,14 @@ std::string TPDFTextFunnelSink::ColorText(const TPDFGraphicsState& State) const 
   return TextRunColor(State.FillColor);
 }
 
-double TPDFTextFunnelSink::ShowGlyphRun(const TPDFGlyphRun& Run) {
+void TPDFTextFunnelSink::ShowGlyphRun(const TPDFGlyphRun& Run) {
   const TPDFGraphicsState& s = Run.State;
-  const TPDFFontCollectionData& font = Run.Font;
-  const TPDFXForm* fontMatrix = Run.Type3 != nullptr ? &Run.Type3->FontMatrix : nullptr;
-  const double fms = Run.FMS;
-  const double e = fontMatrix != nullptr ? 1.0 : 1000.0;
-  double a = font.Ascent;
-  double d = font.Descent;
+  const double e = Run.Units;
+  double a = Run.Ascent;
+  double d = Run.Descent;
   if (a == 0 && d == 0) {
-    a = font.Bound.Top;
-    d = font.Bound.Bottom;
+    a = Run.BoxTop;
+    d = Run.BoxBottom;
   }
   if (a - d > 1500) {
     const double span = a - d;
@@ -112,88 +184,18 @@ double TPDFTextFunnelSink::ShowGlyphRun(const TPDFGlyphRun& Run) {
     d = d * 1000 / span;
   }
   if (FFunnel.IgnoreDescenders()) d = 0;
-  const double v = fontMatrix != nullptr ? a - d : e;
+  const double v = Run.Type3 ? a - d : e;
   const double tfs = std::fabs(s.TextSize);
-  const double tc = s.CharSpacing;
-  const double tw = s.WordSpacing;
-  const bool split = FFunnel.SplitWords();
-  TFunnelRun run(FFunnel, Run.Matrix, ColorText(s), font.FontName);
+  TFunnelRun run(FFunnel, Run.Matrix, ColorText(s), Run.FontName);
   run.Visible = Run.Visible;
   run.Size = std::fabs(v) * std::hypot(Run.Matrix.eM21, Run.Matrix.eM22);
   run.Y = d + s.TextRise * e / tfs;
   run.H = a - d;
-  if (font.IsVertical()) return ShowVerticalRun(Run, run, d);
-  double b = 0, x0 = 0, sp = 0;
-  for (const TPDFShownItem& item : Run.Shown) {
-    if (item.IsCode && !font.IsComposite) {
-      const uint8_t c = static_cast<uint8_t>(item.Code);
-      double g = font.Widths[c];
-      const std::u16string u = Run.Fonts.GetShownText(c);
-      const bool blank = IsBlank(u);
-      sp = tc * e / tfs + (blank ? tw * e / tfs : 0.0);
-      g += sp;
-      if (tw > 1 && !run.Text.empty() && blank) {
-        run.Flush(x0, b - x0);
-        FFunnel.SetNextMatch(true);
-        x0 = b + g;
-      } else if (blank && split) {
-        if (!run.Text.empty()) run.Flush(x0, b - x0 - sp);
-        FFunnel.SetNextMatch(false);
-        x0 = b + g;
-      } else if (tc > 1) {
-        // The glyph's box ends before the spacing, so that a spacing as
-        // wide as a word space reads as one.
-        run.Single(u, x0, b - x0 + g - sp, b);
-        FFunnel.SetNextMatch(true);
-        x0 = b + g;
-      } else if (tw > 1 && blank) {
-        x0 = b + g;
-      } else {
-        run.Append(u, b);
-      }
-      b += g;
-    } else if (item.IsCode) {
-      const uint16_t code = item.Code;
-      sp = 0;
-      double g = e;
-      if (const std::optional<int32_t> width = Run.Fonts.GetCIDWidth(code)) {
-        sp = tc * e / tfs;
-        g = *width + sp;
-      }
-      const std::u16string u = Run.Fonts.GetShownText(code);
-      const bool blank = IsBlank(u);
-      if (blank && split) {
-        if (!run.Text.empty()) run.Flush(x0, b - x0 - sp);
-        FFunnel.SetNextMatch(false);
-        x0 = b + g;
-      } else if (tc > 1) {
-        FFunnel.SetNextMatch(blank ? !split : true);
-        run.Single(u, x0, b - x0 + g - sp, b);
-        FFunnel.SetNextMatch(!split);
-        x0 = b + g;
-      } else {
-        run.Append(u, b);
-      }
-      b += g;
-    } else {
-      if (!run.Text.empty()) {
-        run.Flush(x0, b - x0 - sp);
-        FFunnel.SetNextMatch(true);
-        x0 = b - sp;
-      }
-      if (fms != 0) {
-        const double n = item.Adjustment;
-        if (fontMatrix != nullptr) {
-          if (fontMatrix->eM11 != 0) b -= n * e / 1000 / fms * s.TextScaling / 100 / fontMatrix->eM11;
-        } else {
-          b -= n * e / 1000 * s.TextScaling / 100;
-        }
-        x0 = b;
-      }
-    }
+  if (Run.Vertical) {
+    ShowVerticalRun(Run, run, d);
+    return;
   }
-  if (!run.Text.empty() && (!IsBlank(run.Text) || !split)) run.Flush(x0, b - x0 - sp);
-  return fms != 0 ? tfs * b * fms / e * s.TextScaling / 100 : tfs * b / e * s.TextScaling / 100;
+  GatherLine(Run, run, FFunnel.SplitWords());
 }
 
 }  // namespace pdf

@@ -13,8 +13,12 @@ class TPDFTextFunnelSink : public TPDFContentSink {
  public:
   explicit TPDFTextFunnelSink(TPDFTextFunnel& Funnel) : FFunnel(Funnel) {}
 
-  TPDFSinkNeeds Needs() const override { return {}; }
-  double ShowGlyphRun(const TPDFGlyphRun& Run) override;
+  TPDFSinkNeeds Needs() const override {
+    TPDFSinkNeeds needs;
+    needs.Measure = TPDFGlyphMeasure::gmRead;
+    return needs;
+  }
+  void ShowGlyphRun(const TPDFGlyphRun& Run) override;
 
  private:
   // The colour field of the run's lines: CMYK when the funnel asks for it and the fill has it.

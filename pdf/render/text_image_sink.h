@@ -32,7 +32,7 @@ class TPDFTextImageSink : public TPDFContentSink {
   }
   void ClipPath(TPDFFillMode Mode) override { FImages.ClipPath(Mode); }
   void EndPath() override { FImages.EndPath(); }
-  double ShowGlyphRun(const TPDFGlyphRun& Run) override;
+  void ShowGlyphRun(const TPDFGlyphRun& Run) override;
   void DrawImage(const TPDFImageDecoder& Decoder, const TPDFXForm& Matrix, uint32_t Fill) override {
     FImages.DrawImage(Decoder, Matrix, Fill);
   }

@@ -1,20 +1,22 @@
 // The pen of a vertical run (a composite font whose CMap writes down the
 // page): it moves down the column by the vertical advance, and each glyph's
 // origin stands apart from it by the position vector v: the CID's W2 entry,
-// or else half the glyph's width to the left and DW2_v below. The drawing sinks and the text funnel
-// place their glyphs through it, so that what is drawn and what is read
+// or else half the glyph's width to the left and DW2_v below. Drawn and read
+// runs are laid out through it alike, so that what is drawn and what is read
 // stand at the same place.
 #pragma once
 
 #include <cstdint>
 
-#include "pdf/render/content_sink.h"
-
 namespace pdf {
+
+class TPDFFontCollection;
+struct TPDFFontCollectionData;
 
 class TPDFVerticalPen {
  public:
-  explicit TPDFVerticalPen(const TPDFGlyphRun& Run);
+  // Size is the absolute text size.
+  TPDFVerticalPen(const TPDFFontCollection& Fonts, const TPDFFontCollectionData& Font, double Size, double CharSpacing);
 
   // Where the glyph of Code stands in glyph space: its origin, and its width
   // along the line it would have in horizontal writing.
@@ -33,7 +35,10 @@ class TPDFVerticalPen {
   double Move() const;
 
  private:
-  const TPDFGlyphRun& FRun;
+  const TPDFFontCollection& FFonts;
+  const TPDFFontCollectionData& FFont;
+  double FSize;
+  double FCharSpacing;
   // Down the column, in glyph space.
   double FPen = 0;
 };

@@ -101,7 +101,7 @@ class RecordingSink : public pdf::TPDFContentSink {
     }
   }
   void StrokeBorder(uint32_t, double, const pdf::TGPDashArray&) override { Rec.StrokePath(); }
-  double ShowGlyphRun(const pdf::TPDFGlyphRun&) override { return 0; }
+  void ShowGlyphRun(const pdf::TPDFGlyphRun&) override {}
   testsupport::RecordingCanvas Rec;
 };
 

@@ -1,0 +1,151 @@
+#include "pdf/render/glyph_layout.h"
+
+#include <cstdint>
+
+#include "pdf/fonts/font_collection.h"
+#include "pdf/render/vertical_pen.h"
+#include "platform/byte_order.h"
+
+namespace pdf {
+
+namespace {
+
+// The glyph number of a composite font's code through its CIDToGIDMap.
+uint32_t GlyphOfCode(const std::string& Map, uint16_t Code) {
+  const size_t at = size_t{2} * Code;
+  if (Map.size() < at + 2) return Code;
+  return platform::ReadBE16(Map, at);
+}
+
+// What the glyph of Code reads as, added to the run's Text.
+void ReadGlyph(const TPDFFontCollection& Fonts, int32_t Code, TPDFLaidGlyph& Glyph, std::u16string& Text) {
+  const std::u16string read = Fonts.GetShownText(Code);
+  Glyph.TextAt = static_cast<uint32_t>(Text.size());
+  Glyph.TextLength = static_cast<uint32_t>(read.size());
+  Text += read;
+  Glyph.Blank = ReadTakesWordSpacing(read);
+}
+
+// Down the column: each glyph at the pen's place for it.
+double LayOutVertical(const TPDFFontCollection& Fonts, const TPDFFontCollectionData& Font, const TPDFRunMetrics& M,
+                      std::vector<TPDFLaidGlyph>& Glyphs, std::u16string* Text) {
+  TPDFVerticalPen pen(Fonts, Font, M.Size, M.CharSpacing);
+  for (TPDFLaidGlyph& glyph : Glyphs) {
+    if (!glyph.IsGlyph) {
+      pen.Adjust(glyph.Adjustment);
+      continue;
+    }
+    const TPDFVerticalPen::TGlyph at = pen.Place(glyph.Code);
+    glyph.X = at.X;
+    glyph.Y = at.Y;
+    glyph.Width = at.Width;
+    glyph.GlyphId = GlyphOfCode(Font.CIDToGIDMap, glyph.Code);
+    if (Text != nullptr) ReadGlyph(Fonts, glyph.Code, glyph, *Text);
+    pen.Advance(glyph.Code);
+  }
+  return pen.Move();
+}
+
+void LayOutSimpleGlyph(const TPDFFontCollection& Fonts, const TPDFFontCollectionData& Font, const TPDFRunMetrics& M,
+                       TPDFLaidGlyph& Glyph, std::u16string* Text) {
+  const auto c = static_cast<uint8_t>(Glyph.Code);
+  if (Text == nullptr) {
+    Glyph.Advance = DrawnSimpleAdvance(M, Font.Widths[c], DrawnTakesWordSpacing(c));
+    return;
+  }
+  ReadGlyph(Fonts, c, Glyph, *Text);
+  Glyph.Spacing = ReadSimpleSpacing(M, Glyph.Blank);
+  Glyph.Advance = Font.Widths[c] + Glyph.Spacing;
+}
+
+void LayOutCompositeGlyph(const TPDFFontCollection& Fonts, const TPDFFontCollectionData& Font, const TPDFRunMetrics& M,
+                          TPDFLaidGlyph& Glyph, std::u16string* Text) {
+  Glyph.GlyphId = GlyphOfCode(Font.CIDToGIDMap, Glyph.Code);
+  Glyph.Spacing = 0;
+  Glyph.Advance = M.Units;
+  if (const std::optional<int32_t> width = Fonts.GetCIDWidth(Glyph.Code)) {
+    Glyph.Spacing = CompositeSpacing(M);
+    Glyph.Advance = *width + Glyph.Spacing;
+  }
+  if (Text != nullptr) ReadGlyph(Fonts, Glyph.Code, Glyph, *Text);
+}
+
+}  // namespace
+
+bool DrawnTakesWordSpacing(uint16_t Code) { return Code == 32; }
+
+bool ReadTakesWordSpacing(std::u16string_view Unicode) { return Unicode.size() == 1 && Unicode[0] == u' '; }
+
+double DrawnSimpleAdvance(const TPDFRunMetrics& M, double Width, bool WordSpaced) {
+  const double fms = M.FMS;
+  double advance = Width;
+  // A program's widths are in its own units when its font matrix is not the usual one.
+  if (M.HasProgram && fms != 0 && fms != 1) advance = advance / fms * M.Scaling / 100;
+  const double divisor = fms != 0 ? fms : 1;
+  advance += M.CharSpacing * M.Units / M.Size / divisor;
+  if (WordSpaced) advance += M.WordSpacing * M.Units / M.Size / divisor;
+  return advance;
+}
+
+double ReadSimpleSpacing(const TPDFRunMetrics& M, bool WordSpaced) {
+  return M.CharSpacing * M.Units / M.Size + (WordSpaced ? M.WordSpacing * M.Units / M.Size : 0.0);
+}
+
+double CompositeSpacing(const TPDFRunMetrics& M) { return M.CharSpacing * M.Units / M.Size; }
+
+std::optional<double> DrawnAdjustment(const TPDFRunMetrics& M, double Number) {
+  if (M.FMS == 0) return std::nullopt;
+  double d = Number * M.Units / 1000 / M.FMS * M.Scaling / 100;
+  if (M.Type3 && M.Type3XScale != 0) d /= M.Type3XScale;
+  return -d;
+}
+
+std::optional<double> ReadAdjustment(const TPDFRunMetrics& M, double Number) {
+  if (M.FMS == 0) return std::nullopt;
+  if (!M.Type3) return -(Number * M.Units / 1000 * M.Scaling / 100);
+  if (M.Type3XScale == 0) return 0.0;
+  return -(Number * M.Units / 1000 / M.FMS * M.Scaling / 100 / M.Type3XScale);
+}
+
+double DrawnRunMove(const TPDFRunMetrics& M, double Pen) {
+  return M.FMS != 0 ? M.Scaling * M.FMS * M.Size * Pen / M.Units / 100 : M.Size * Pen / M.Units * M.Scaling / 100;
+}
+
+double ReadRunMove(const TPDFRunMetrics& M, double Pen) {
+  return M.FMS != 0 ? M.Size * Pen * M.FMS / M.Units * M.Scaling / 100 : M.Size * Pen / M.Units * M.Scaling / 100;
+}
+
+const std::string& GlyphName(const std::string* Names, const TPDFLaidGlyph& Glyph, std::string& Scratch) {
+  if (Names != nullptr) return Names[static_cast<uint8_t>(Glyph.Code)];
+  Scratch = "GID:" + std::to_string(Glyph.GlyphId);
+  return Scratch;
+}
+
+double LayOutGlyphs(const TPDFFontCollection& Fonts, const TPDFFontCollectionData& Font, const TPDFRunMetrics& M,
+                    TPDFGlyphMeasure Measure, double Rise, std::vector<TPDFLaidGlyph>& Glyphs, std::u16string& Text) {
+  const bool read = Measure == TPDFGlyphMeasure::gmRead;
+  std::u16string* text = read ? &Text : nullptr;
+  if (Font.IsVertical()) return LayOutVertical(Fonts, Font, M, Glyphs, text);
+  double pen = 0;
+  for (TPDFLaidGlyph& glyph : Glyphs) {
+    glyph.X = pen;
+    glyph.Y = Rise;
+    if (glyph.IsGlyph) {
+      if (Font.IsComposite) {
+        LayOutCompositeGlyph(Fonts, Font, M, glyph, text);
+      } else {
+        LayOutSimpleGlyph(Fonts, Font, M, glyph, text);
+      }
+      pen += glyph.Advance;
+      continue;
+    }
+    const std::optional<double> move = read ? ReadAdjustment(M, glyph.Adjustment)
+                                            : DrawnAdjustment(M, glyph.Adjustment);
+    glyph.Moves = move.has_value();
+    glyph.Advance = move.value_or(0.0);
+    if (move) pen += *move;
+  }
+  return read ? ReadRunMove(M, pen) : DrawnRunMove(M, pen);
+}
+
+}  // namespace pdf
