@@ -60,6 +60,9 @@ class TdeCustomPlainSheetEngine : public TdeCustomDocumentEngine {
   const std::vector<TdeTOCItem>* TOCItemList() const { return FTOCItemList.get(); }
 
   TdePlainSheetPreferences& Preferences() override;
+  // The general setter stays in reach beside this one; preferences of this
+  // kind or a kind of it take this one.
+  using TdeCustomDocumentEngine::SetPreferences;
   void SetPreferences(const TdePlainSheetPreferences& Value);
 
  private:

@@ -166,6 +166,7 @@ class TdeRTFEngine : public TdeCustomPlainSheetEngine {
 
   // ---- Properties ----
   TdeRTFPreferences& Preferences() override;
+  using TdeCustomPlainSheetEngine::SetPreferences;
   void SetPreferences(const TdeRTFPreferences& Value);
   TdeRTFEncodingType DocumentEncodingType() const { return FDocumentEncodingType; }
   void SetDocumentEncodingType(TdeRTFEncodingType Value) { FDocumentEncodingType = Value; }

@@ -70,7 +70,7 @@ ctest --test-dir build-asan --output-on-failure -j "$jobs"
 if ls tests/fuzz/*.cpp >/dev/null 2>&1; then
   step "fuzz build"
   CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DDOCOVIA_FUZZ=ON -DDOCOVIA_LINE_TABLES=ON >/dev/null
+    -DDOCOVIA_FUZZ=ON -DDOCOVIA_WERROR=ON -DDOCOVIA_LINE_TABLES=ON >/dev/null
   cmake --build build-fuzz -j "$jobs" --target fuzz_all
   # The runs are bounded by time, one core each: they run side by side, as
   # many at once as there are cores, each for its whole time.

@@ -161,10 +161,6 @@ bool SplitCMapCodes(const std::string& CMapName, const std::string& /*CIDSystemI
   return true;
 }
 
-bool IsPredefinedCMap(const std::string& CMapName) {
-  return IsIdentityCMap(CMapName) || FindPredefined(CMapName) != nullptr;
-}
-
 std::string_view PredefinedCMapOrdering(const std::string& CMapName) {
   const TPredefinedCMapEntry* entry = FindPredefined(CMapName);
   return entry == nullptr ? std::string_view() : entry->Ordering;

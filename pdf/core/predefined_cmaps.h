@@ -40,8 +40,6 @@ bool IsPredefinedUnicodeCMap(const std::string& CMapName);
 bool SplitCMapCodes(const std::string& CMapName, const std::string& CIDSystemInfo, const std::string& Text,
                     TZadevORECodeList& Codes);
 
-// Identity-H/V or a built-in predefined CMap (vertical ones included).
-bool IsPredefinedCMap(const std::string& CMapName);
 // The ordering of the collection a built-in CMap belongs to ("Japan1",
 // "GB1", "CNS1", "Korea1"); empty for Identity and unknown names.
 std::string_view PredefinedCMapOrdering(const std::string& CMapName);
