@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "pdf/images/jbig2_code_table.h"
 #include "pdf/images/jbig2_halftone.h"
 #include "pdf/images/jbig2_symbols.h"
 
@@ -126,7 +127,8 @@ std::unique_ptr<TSegment> TJBIG2StreamDecoder::createSegment(const TSegmentHeade
     case 43: return std::make_unique<TRefinementRegionSegment>(*this, Header);
     case 48: return std::make_unique<TPageInformationSegment>(*this, Header);
     case 50: return std::make_unique<TEndOfStripeSegment>(*this, Header);
-    default: return nullptr;  // end of page, profiles, tables, extensions: passed over
+    case 53: return std::make_unique<TCodeTableSegment>(*this, Header);
+    default: return nullptr;  // end of page, profiles, extensions: passed over
   }
 }
 

@@ -1,5 +1,6 @@
 #include "pdf/images/jbig2_symbols.h"
 
+#include "pdf/images/jbig2_code_table.h"
 #include "pdf/images/jbig2_stream_decoder.h"
 
 namespace pdf {
@@ -24,13 +25,6 @@ struct TSymbolDictionarySegment::TFlags {
   uint32_t codeLength = 0;
   THuffmanCode dhTable, dwTable, bmSizeTable, aggInstTable;
 };
-
-THuffmanCode SelectedTable(int Selection, std::initializer_list<int> Standard) {
-  if (Selection < 0 || Selection >= static_cast<int>(Standard.size())) {
-    throw EJBIG2Error("JBIG2 user-supplied Huffman tables are not decoded");
-  }
-  return THuffmanCode(StandardHuffmanTable(Standard.begin()[Selection]));
-}
 
 std::vector<const TJBIG2Bitmap*> ReferredSymbols(const TSegmentHeader& Header, TJBIG2StreamDecoder& Decoder,
                                                  TSymbolDictionarySegment** Last) {
@@ -83,10 +77,11 @@ void TSymbolDictionarySegment::readSegment() {
   }
   f.codeLength = static_cast<uint32_t>(CodeLength(symbols.size() + newCount));
   if (f.huffman) {
-    f.dhTable = SelectedTable(f.dh, {4, 5});
-    f.dwTable = SelectedTable(f.dw, {2, 3});
-    f.bmSizeTable = SelectedTable(f.bmSize, {1});
-    f.aggInstTable = SelectedTable(f.aggInst, {1});
+    TSuppliedTables tables(segmentHeader, decoder);
+    f.dhTable = tables.Select(f.dh, 3, {4, 5});
+    f.dwTable = tables.Select(f.dw, 3, {2, 3});
+    f.bmSizeTable = tables.Select(f.bmSize, 1, {1});
+    f.aggInstTable = tables.Select(f.aggInst, 1, {1});
   } else {
     const bool reuse = f.ccUsed && last != nullptr;
     arithmetic.resetGenericStats(f.sdTemplate, reuse ? last->getGenericRegionStats() : nullptr);
@@ -339,15 +334,17 @@ void TTextRegionSegment::readSegment() {
   p.symbols = ReferredSymbols(segmentHeader, decoder);
   p.SBSYMCODELEN = CodeLength(p.symbols.size());
   if (p.SBHUFF) {
-    p.FS = SelectedTable(huffmanFlags & 3, {6, 7});
-    p.DS = SelectedTable((huffmanFlags >> 2) & 3, {8, 9, 10});
-    p.DT = SelectedTable((huffmanFlags >> 4) & 3, {11, 12, 13});
+    // Supplied tables go to the fields selecting them in this order.
+    TSuppliedTables tables(segmentHeader, decoder);
+    p.FS = tables.Select(huffmanFlags & 3, 3, {6, 7});
+    p.DS = tables.Select((huffmanFlags >> 2) & 3, 3, {8, 9, 10});
+    p.DT = tables.Select((huffmanFlags >> 4) & 3, 3, {11, 12, 13});
     if (p.SBREFINE) {
-      p.RDW = SelectedTable((huffmanFlags >> 6) & 3, {14, 15});
-      p.RDH = SelectedTable((huffmanFlags >> 8) & 3, {14, 15});
-      p.RDX = SelectedTable((huffmanFlags >> 10) & 3, {14, 15});
-      p.RDY = SelectedTable((huffmanFlags >> 12) & 3, {14, 15});
-      p.RSIZE = SelectedTable((huffmanFlags >> 14) & 1, {1});
+      p.RDW = tables.Select((huffmanFlags >> 6) & 3, 3, {14, 15});
+      p.RDH = tables.Select((huffmanFlags >> 8) & 3, 3, {14, 15});
+      p.RDX = tables.Select((huffmanFlags >> 10) & 3, 3, {14, 15});
+      p.RDY = tables.Select((huffmanFlags >> 12) & 3, 3, {14, 15});
+      p.RSIZE = tables.Select((huffmanFlags >> 14) & 1, 1, {1});
     }
     reader.consumeRemainingBits();
     p.symbolCode = readSymbolIDCode(static_cast<uint32_t>(p.symbols.size()));

@@ -50,8 +50,4 @@ class TTextRegionSegment : public TRegionSegment {
 // The exported symbols of the referred-to symbol dictionaries, in reference order.
 std::vector<const TJBIG2Bitmap*> ReferredSymbols(const TSegmentHeader& Header, TJBIG2StreamDecoder& Decoder,
                                                  TSymbolDictionarySegment** Last = nullptr);
-// A standard table chosen by a selection field; selections naming a
-// user-supplied table (or no table) fail, as tables segments are not decoded.
-THuffmanCode SelectedTable(int Selection, std::initializer_list<int> Standard);
-
 }  // namespace pdf

@@ -73,8 +73,6 @@ const std::map<std::string, std::string> kSamePictureAs = {
     // symbol dictionaries that reuse retained arithmetic statistics
     {"bitmap-symbol-context-reuse", "bitmap-template2"},
 };
-// Huffman tables of a tables segment are not decoded: the image is damaged.
-const char* const kUserTables = "bitmap-symbol-symhuffcustom-texthuffcustom";
 
 TEST(JBIG2CorpusTest, EveryImageMatchesTheReferenceDecoders) {
   const fs::path corpus = testsupport::CorpusDir();
@@ -120,10 +118,6 @@ TEST(JBIG2CorpusTest, EveryImageMatchesTheReferenceDecoders) {
   for (const auto& [name, r] : results) {
     SCOPED_TRACE(name);
     const std::string pdfName = name.substr(0, name.size() - 4);
-    if (pdfName == kUserTables) {
-      EXPECT_TRUE(r.Damaged);
-      continue;
-    }
     EXPECT_FALSE(r.Damaged);
     ASSERT_FALSE(r.Ours.Pixels.empty());
     if (const auto same = kSamePictureAs.find(pdfName); same != kSamePictureAs.end()) {

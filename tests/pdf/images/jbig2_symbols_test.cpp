@@ -209,8 +209,8 @@ TEST(JBIG2SymbolTest, HuffmanDictionaryAndTextRegion) {
   }
   EXPECT_EQ(page.Pixels, expected.Pixels);
 
-  // A user-supplied table (FS selection 3) cannot be decoded: the region is
-  // lost, the page is kept and the image counts as damaged.
+  // A supplied table (FS selection 3) the region does not refer to: the
+  // region is lost, the page is kept and the image counts as damaged.
   std::string custom = text;
   custom[20] = 3;
   const Image kept = Decode(Segment(0, 48, {}, 1, PageInfo(20, 16)) + Segment(1, 0, {}, 1, dictionary) +
@@ -218,6 +218,97 @@ TEST(JBIG2SymbolTest, HuffmanDictionaryAndTextRegion) {
                             &damaged);
   EXPECT_TRUE(damaged);
   EXPECT_EQ(kept.Pixels, std::vector<uint8_t>(20 * 16, 0));
+}
+
+// Code table segments: Small covers 0 and 1 with "0" and one range bit, then
+// "10" below and "11" above (32 range bits each); Wide covers 0 to 15 with
+// "0" and four range bits, "110" below, "111" above, and "10" out of band.
+const std::string kSmallTable = std::string(1, '\x02') + U32(0) + U32(2) + [] {
+  BitWriter w;
+  w.Put(1, 2);  // range line: prefix 1, range 1
+  w.Put(1, 1);
+  w.Put(2, 2);  // lower and upper lines: prefix 2
+  w.Put(2, 2);
+  return w.Bytes();
+}();
+const std::string kWideTable = std::string(1, '\x23') + U32(0) + U32(16) + [] {
+  BitWriter w;
+  w.Put(1, 2);  // range line: prefix 1, range 4
+  w.Put(4, 3);
+  w.Put(3, 2);  // lower and upper lines: prefix 3
+  w.Put(3, 2);
+  w.Put(2, 2);  // out of band: prefix 2
+  return w.Bytes();
+}();
+
+void PutSmall(BitWriter& W, uint32_t Value) {
+  if (Value < 2) {
+    W.Put(0, 1);
+    W.Put(Value, 1);
+  } else {
+    W.Put(3, 2);
+    W.Put(Value - 2, 32);
+  }
+}
+void PutWide(BitWriter& W, uint32_t Value) {
+  W.Put(0, 1);
+  W.Put(Value, 4);
+}
+void PutWideOob(BitWriter& W) { W.Put(2, 2); }
+
+TEST(JBIG2SymbolTest, SuppliedCodeTablesInDictionaryAndTextRegion) {
+  // The symbols and placing of HuffmanDictionaryAndTextRegion, with the
+  // height and width differences, first S and S steps coded by supplied
+  // tables, handed out in reference order.
+  const Image wide = Pattern(13, 3, 4);
+  BitWriter d;
+  PutSmall(d, 3);  // height: above the small table's range
+  PutWide(d, 6);
+  PutWide(d, 1);
+  PutWideOob(d);
+  d.PutHuffman(1, 0);
+  d.Align();
+  for (int32_t y = 0; y < 3; ++y) {
+    for (int32_t b = 0; b < 2; ++b) {
+      int byte = 0;
+      for (int32_t i = 0; i < 8; ++i) byte = (byte << 1) | wide.At(b * 8 + i, y);
+      d.Put(static_cast<uint64_t>(byte), 8);
+    }
+  }
+  d.PutHuffman(1, 0);
+  d.PutHuffman(1, 2);
+  // Huffman coding; height and width differences from supplied tables.
+  const std::string dictionary = U16(1 | 0x0C | 0x30) + U32(2) + U32(2) + d.Bytes();
+
+  BitWriter t;
+  for (int line = 0; line < 35; ++line) t.Put(line == 1 || line == 32 ? 1 : 0, 4);
+  t.Put(0, 1);
+  t.Put(1, 1);
+  t.Put(3, 2);
+  t.Align();
+  t.PutHuffman(11, 1);
+  t.PutHuffman(11, 11);
+  PutSmall(t, 2);  // first S
+  t.Put(1, 1);
+  PutWide(t, 1);
+  t.Put(0, 1);
+  PutWideOob(t);
+  // First S and S steps from supplied tables.
+  const std::string text = RegionInfo(20, 16, 0, 0, 0) + U16(1 | 0x10) + U16(0x03 | 0x0C) + U32(2) + t.Bytes();
+  const std::string stream = Segment(0, 48, {}, 1, PageInfo(20, 16)) + Segment(1, 53, {}, 0, kSmallTable) +
+                             Segment(2, 53, {}, 0, kWideTable) + Segment(3, 0, {1, 2}, 1, dictionary) +
+                             Segment(4, 6, {3, 1, 2}, 1, text);
+  bool damaged = true;
+  const Image page = Decode(stream, &damaged);
+  EXPECT_FALSE(damaged);
+  Image expected(20, 16);
+  for (int32_t y = 0; y < 3; ++y) {
+    for (int32_t x = 0; x < 7; ++x) {
+      if (wide.At(6 + x, y)) expected.Set(2 + x, 10 + y, 1);
+      if (x < 6 && wide.At(x, y)) expected.Set(9 + x, 10 + y, 1);
+    }
+  }
+  EXPECT_EQ(page.Pixels, expected.Pixels);
 }
 
 // Over the symbols B (0) and A (1) of a first dictionary, a second one whose
