@@ -6,6 +6,15 @@
 
 namespace pdf {
 
+namespace {
+
+// Tables real encoders write have tens of lines. A hostile segment of zero
+// range bits would otherwise make millions of lines, two bits each, before
+// its data runs out.
+constexpr size_t kMaxTableLines = size_t{1} << 16;
+
+}  // namespace
+
 void TCodeTableSegment::readSegment() {
   TStreamReader& reader = decoder.getReader();
   const uint8_t flags = reader.readByte();
@@ -21,6 +30,7 @@ void TCodeTableSegment::readSegment() {
   do {
     const uint32_t prefixLen = reader.readBits(prefixBits);
     const uint32_t rangeLen = reader.readBits(rangeBits);
+    if (lines.size() == kMaxTableLines) throw EJBIG2Error("JBIG2 code table of too many lines");
     lines.push_back({static_cast<int32_t>(rangeLow), prefixLen, rangeLen, 0});
     // A range of 32 bits or more reaches past any 32-bit high end.
     rangeLow = rangeLen >= 32 ? high : rangeLow + (int64_t{1} << rangeLen);

@@ -311,6 +311,19 @@ TEST(JBIG2SymbolTest, SuppliedCodeTablesInDictionaryAndTextRegion) {
   EXPECT_EQ(page.Pixels, expected.Pixels);
 }
 
+TEST(JBIG2SymbolTest, ACodeTableOfMoreLinesThanAnyRealOneIsRefused) {
+  // One-bit prefixes and ranges of one value over 0 .. 2^20: a million
+  // lines, where real tables have tens.
+  constexpr int32_t kLines = 1 << 20;
+  BitWriter lines;
+  for (int32_t line = 0; line < kLines; ++line) lines.Put(0, 2);
+  lines.Put(0, 3);
+  const std::string table = std::string(1, '\0') + U32(0) + U32(kLines) + lines.Bytes();
+  bool damaged = false;
+  Decode(Segment(0, 48, {}, 1, PageInfo(8, 8)) + Segment(1, 53, {}, 0, table), &damaged);
+  EXPECT_TRUE(damaged);
+}
+
 // Over the symbols B (0) and A (1) of a first dictionary, a second one whose
 // height class of 7 holds Y, a refinement of A, and X, A and B put side by
 // side two pixels apart by an aggregate of two instances; it exports both.
