@@ -210,7 +210,7 @@ std::vector<TFileStamp> StampFiles(const std::vector<std::string>& Paths) {
 
 std::string FontMatchesPath() {
   const std::string cache = Environment("XDG_CACHE_HOME");
-  // The base directory specification wants an absolute path, else the default.
+  // A relative cache folder is not trusted: the default stands then.
   if (cache.starts_with('/')) return cache + "/docovia/font-matches";
   const std::string home = Environment("HOME");
   if (home.empty()) return {};
