@@ -158,6 +158,20 @@ TEST(JBIG2SymbolTest, RetainedStatisticsCarryOverToTheNextDictionary) {
   EXPECT_EQ(page.Pixels, expected.Pixels);
 }
 
+// The 20 x 16 page of the Huffman-coded text regions below: the two symbols
+// cut from Wide (the second 7, the first 6 pixels wide), placed side by side
+// at x = 2 on the strip at y = 10.
+Image PlacedPair(const Image& Wide) {
+  Image page(20, 16);
+  for (int32_t y = 0; y < 3; ++y) {
+    for (int32_t x = 0; x < 7; ++x) {
+      if (Wide.At(6 + x, y)) page.Set(2 + x, 10 + y, 1);
+      if (x < 6 && Wide.At(x, y)) page.Set(9 + x, 10 + y, 1);
+    }
+  }
+  return page;
+}
+
 TEST(JBIG2SymbolTest, HuffmanDictionaryAndTextRegion) {
   // Two symbols of height 3, widths 6 and 7, in an uncompressed collective
   // bitmap of 13 pixels (two bytes) a row.
@@ -200,14 +214,7 @@ TEST(JBIG2SymbolTest, HuffmanDictionaryAndTextRegion) {
   bool damaged = true;
   const Image page = Decode(stream, &damaged);
   EXPECT_FALSE(damaged);
-  Image expected(20, 16);
-  for (int32_t y = 0; y < 3; ++y) {
-    for (int32_t x = 0; x < 7; ++x) {
-      if (wide.At(6 + x, y)) expected.Set(2 + x, 10 + y, 1);
-      if (x < 6 && wide.At(x, y)) expected.Set(9 + x, 10 + y, 1);
-    }
-  }
-  EXPECT_EQ(page.Pixels, expected.Pixels);
+  EXPECT_EQ(page.Pixels, PlacedPair(wide).Pixels);
 
   // A supplied table (FS selection 3) the region does not refer to: the
   // region is lost, the page is kept and the image counts as damaged.
@@ -301,14 +308,7 @@ TEST(JBIG2SymbolTest, SuppliedCodeTablesInDictionaryAndTextRegion) {
   bool damaged = true;
   const Image page = Decode(stream, &damaged);
   EXPECT_FALSE(damaged);
-  Image expected(20, 16);
-  for (int32_t y = 0; y < 3; ++y) {
-    for (int32_t x = 0; x < 7; ++x) {
-      if (wide.At(6 + x, y)) expected.Set(2 + x, 10 + y, 1);
-      if (x < 6 && wide.At(x, y)) expected.Set(9 + x, 10 + y, 1);
-    }
-  }
-  EXPECT_EQ(page.Pixels, expected.Pixels);
+  EXPECT_EQ(page.Pixels, PlacedPair(wide).Pixels);
 }
 
 TEST(JBIG2SymbolTest, ACodeTableOfMoreLinesThanAnyRealOneIsRefused) {
