@@ -14,12 +14,13 @@
 #include <string_view>
 
 #include "pdf/graphics/matrix.h"
-#include "pdf/graphics/picasso.h"
+#include "pdf/graphics/paint_style.h"
 #include "pdf/render/glyph_layout.h"
 #include "pdf/render/graphics_state.h"
 
 namespace pdf {
 
+class TPDFGenericCanvas;
 class TPDFImageDecoder;
 
 // Work of the interpreter that only some consumers need; the rest is skipped.

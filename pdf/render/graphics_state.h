@@ -7,7 +7,7 @@
 
 #include "pdf/graphics/color_manager.h"
 #include "pdf/graphics/matrix.h"
-#include "pdf/graphics/picasso.h"
+#include "pdf/graphics/paint_style.h"
 
 namespace pdf {
 
