@@ -88,6 +88,7 @@ inline constexpr double kMaxTilePixels = double(1 << 21);
 inline constexpr int64_t kMaxCellImagePixelsKept = int64_t{1} << 24;
 
 class TPDFType3Rasterizer;
+struct TPDFCanvasTarget;
 // Bytes of decoded images one renderer keeps; beyond it the cache is emptied.
 inline constexpr int64_t kMaxImageCacheSize = 100000000;
 
@@ -371,8 +372,8 @@ class TPDFRenderer {
   // a page keeps its images in BandImages.
   void DrawOnSurface(TPDFObject* Source, TPDFIndRef* ContainerIR, double PageHeight, TPDFRenderDest Destination,
                      TPDFBandImages* BandImages = nullptr);
-  // Selects the model of the canvas on Surface (null when none).
-  void UseModel(TPDFPicasso& Canvas, platform::TCanvas* Surface);
+  // What the canvas of Destination draws on, FMaxX x FMaxY device units.
+  TPDFCanvasTarget CanvasTarget(TPDFRenderDest Destination, double PageHeight);
   // The page frame and fitted resolution the bitmap destination draws with,
   // and its pixel size.
   struct TBitmapPlan {

@@ -1,11 +1,10 @@
-// Page set-up of the drawing destinations (the page bitmap and the HTML5
-// canvas page): surface size, device matrix and rotation, then the page's
-// interpretation on the canvas; and the placement of a page on a printer.
+// Page set-up of the drawing destinations: the page's size in device units,
+// its device matrix and rotation, then its interpretation on the canvas its
+// destination sets up; and the placement of a page on a printer.
 #include <algorithm>
 #include <cmath>
-#include <optional>
 
-#include "pdf/render/canvas_sink.h"
+#include "pdf/render/canvas_destination.h"
 #include "pdf/render/page_turn.h"
 #include "pdf/render/renderer_run.h"
 #include "platform/gdi.h"
@@ -158,20 +157,10 @@ void TPDFRenderer::RenderToSurface(const TPageBox& Box) {
       FBandImages.StartBand(FBandTop, FBandTop + rows, height);
     }
   }
-  if (IsMetafile(FDestination)) {
-    FMetafile.Clear();
-    FMetafile.SetEnhanced(FDestination == TPDFRenderDest::rdEMF);
-    FMetafile.SetWidth(width);
-    FMetafile.SetHeight(height);
-  }
   FMaxX = width;
   FMaxY = height;
   TPDFXForm device = IdentityXForm;
   if (FDestination == TPDFRenderDest::rdDeviceContext) {
-    if (FTargetErasePage) {
-      platform::FillRect(FTargetDC, {FTargetOffsetX, FTargetOffsetY, FTargetOffsetX + width, FTargetOffsetY + height},
-                         platform::clWhite);
-    }
     device = {1, 0, 0, 1, static_cast<double>(FTargetOffsetX), static_cast<double>(FTargetOffsetY)};
   }
   CanvasMat = PageToDevice(frame, FDPI / 72, static_cast<double>(FMaxY), device);
@@ -192,51 +181,47 @@ void TPDFRenderer::RenderToPrinter(const TPageBox& Box) {
   StartMatrix = CanvasMat;
 }
 
-void TPDFRenderer::UseModel(TPDFPicasso& Canvas, platform::TCanvas* Surface) {
-  if (FGDIPlusSettings.UseGDIPlus) {
-    Canvas.UseGDIPlusModel(Surface, FGDIPlusSettings);
-  } else {
-    Canvas.UseGDIModel(Surface);
+TPDFCanvasTarget TPDFRenderer::CanvasTarget(TPDFRenderDest Destination, double PageHeight) {
+  TPDFCanvasTarget target;
+  target.Settings = FGDIPlusSettings;
+  target.Width = FMaxX;
+  target.Height = FMaxY;
+  target.PageHeight = PageHeight;
+  switch (Destination) {
+    case TPDFRenderDest::rdHTML5:
+      target.Kind = TPDFCanvasKind::ckHTML5;
+      target.Stream = FHTML5Target;
+      break;
+    case TPDFRenderDest::rdWMF:
+    case TPDFRenderDest::rdEMF:
+      target.Kind = TPDFCanvasKind::ckMetafile;
+      target.Metafile = &FMetafile;
+      target.Enhanced = Destination == TPDFRenderDest::rdEMF;
+      break;
+    case TPDFRenderDest::rdEMFPlus:
+      target.Kind = TPDFCanvasKind::ckEMFPlus;
+      target.Stream = FEMFPlusTarget;
+      break;
+    case TPDFRenderDest::rdDeviceContext:
+      target.Kind = TPDFCanvasKind::ckDeviceContext;
+      target.Context = FTargetDC;
+      target.ErasePage = FTargetErasePage;
+      target.Left = FTargetOffsetX;
+      target.Top = FTargetOffsetY;
+      break;
+    default: target.Surface = FSurface.get(); break;
   }
+  return target;
 }
 
 void TPDFRenderer::DrawOnSurface(TPDFObject* Source, TPDFIndRef* ContainerIR, double PageHeight,
                                  TPDFRenderDest Destination, TPDFBandImages* BandImages) {
-  // The surface outlives the canvas, which draws on it until it is freed;
-  // a metafile canvas completes its file when it goes.
-  std::optional<platform::TCanvas> surface;
-  std::optional<platform::TMetafileCanvas> metafile;
-  TPDFPicasso canvas;
   ++FCanvasCount;
-  canvas.SetPageHeight(PageHeight);
-  switch (Destination) {
-    case TPDFRenderDest::rdHTML5: canvas.UseHTML5Model(FHTML5Target); break;
-    case TPDFRenderDest::rdWMF:
-    case TPDFRenderDest::rdEMF:
-      metafile.emplace(FMetafile);
-      platform::FillRect(metafile->Handle(), {0, 0, FMaxX, FMaxY}, platform::clWhite);
-      UseModel(canvas, &*metafile);
-      break;
-    case TPDFRenderDest::rdEMFPlus:
-      // Only the drawing layer records EMF+: without it nothing would be
-      // written at all.
-      canvas.SetupMetafile(FMaxX, FMaxY, FEMFPlusTarget);
-      canvas.UseGDIPlusModel(nullptr, FGDIPlusSettings);
-      break;
-    case TPDFRenderDest::rdDeviceContext:
-      canvas.SetupDeviceContext(FMaxX, FMaxY, FTargetDC);
-      UseModel(canvas, nullptr);
-      break;
-    default:
-      surface.emplace(FSurface.get());
-      UseModel(canvas, &*surface);
-      break;
-  }
-  TPDFCanvasSink sink(canvas,
-                      FFontCol != nullptr && FFontCol->Store != nullptr ? &FFontCol->Store->GlyphMasks() : nullptr,
-                      BandImages);
-  InterpretContent(sink, Source, nullptr, ContainerIR);
-  if (Destination == TPDFRenderDest::rdHTML5) canvas.FinishHTML5(FMaxX, FMaxY);
+  TPDFGlyphMaskCache* masks = FFontCol != nullptr && FFontCol->Store != nullptr ? &FFontCol->Store->GlyphMasks()
+                                                                                : nullptr;
+  TPDFCanvasDestination canvas(CanvasTarget(Destination, PageHeight), masks, BandImages);
+  InterpretContent(canvas.Sink(), Source, nullptr, ContainerIR);
+  canvas.Finish();
 }
 
 void TPDFRenderer::RenderSource(TPDFObject* Source, TPDFIndRef* ContainerIR, double PageLeft, double PageBottom,
