@@ -41,23 +41,6 @@ int32_t RoundedPixels(double Points, double DPI) {
   return std::max(static_cast<int32_t>(std::nearbyint(Points * DPI / 72)), 1);
 }
 
-// A surface of W x H pixels, cleared or, with White, opaque white, over
-// Buffer's memory when one is given; null with Error set when none can be made.
-platform::SurfacePtr MakeSurface(int32_t W, int32_t H, bool White, std::string& Error,
-                                 platform::TSurfaceBuffer* Buffer = nullptr) {
-  if (!platform::CheckBitmapSize(W, H, Error)) return nullptr;
-  platform::SurfacePtr surface;
-  if (White && Buffer != nullptr) surface = Buffer->Overwritable(W, H);
-  if (surface == nullptr) surface = White ? platform::NewSurfaceToOverwrite(W, H) : platform::NewSurface(W, H);
-  if (surface == nullptr) {
-    Error = "Out of memory";
-    return nullptr;
-  }
-  // Opaque white, premultiplied.
-  if (White) platform::FillSurface(surface.get(), 0xFFFFFFFFu);
-  return surface;
-}
-
 }  // namespace
 
 int32_t TPDFRenderer::PageTurn() const { return QuarterTurn(FindInheritedValue(FPageDict, "Rotate")); }
@@ -76,25 +59,6 @@ TPDFRenderer::TPageFrame TPDFRenderer::PageFrame(const TPageBox& Box) const {
   frame.Turn = PageTurn();
   if (frame.Turn == 90 || frame.Turn == 270) std::swap(frame.Width, frame.Height);
   return frame;
-}
-
-const platform::Bitmap& TPDFRenderer::Bitmap() const {
-  if (FBitmapMade) return FBitmap;
-  FBitmapMade = true;
-  std::string error;
-  if (FSurface != nullptr &&
-      FBitmap.SetSize(cairo_image_surface_get_width(FSurface.get()), cairo_image_surface_get_height(FSurface.get()),
-                      FSurfaceFormat, error))
-    platform::SurfaceToBitmap(FSurface.get(), FBitmap);
-  FSurface.reset();
-  return FBitmap;
-}
-
-void TPDFRenderer::ResetSurface(platform::TPixelFormat Format) {
-  FSurface.reset();
-  FBitmap = platform::Bitmap();
-  FBitmapMade = false;
-  FSurfaceFormat = Format;
 }
 
 TPDFXForm TPDFRenderer::PageToDevice(const TPageFrame& Frame, double Scale, double Top, const TPDFXForm& Device) {
@@ -136,13 +100,12 @@ void TPDFRenderer::RenderToSurface(const TPageBox& Box) {
   const TPageFrame& frame = plan.Frame;
   FDPI = plan.DPI;
   const int32_t width = plan.Width, height = plan.Height;
-  ResetSurface(platform::TPixelFormat::pf24bit);
+  FPageSurface.Reset(platform::TPixelFormat::pf24bit);
   const bool band = OnBitmap(FDestination) && FBandRows > 0;
   if (OnBitmap(FDestination)) {
     std::string error;
     const int32_t rows = band ? std::clamp(height - FBandTop, 1, FBandRows) : height;
-    FSurface = MakeSurface(width, rows, true, error, FSurfaceBuffer);
-    if (FSurface == nullptr) {
+    if (!FPageSurface.Make(width, rows, true, error)) {
       FErrorDesc = error;
       return;
     }
@@ -153,7 +116,7 @@ void TPDFRenderer::RenderToSurface(const TPageBox& Box) {
     // cuts: a device pixel within a hair of a sample's edge may take the
     // neighbouring sample.
     if (band) {
-      cairo_surface_set_device_offset(FSurface.get(), 0, -static_cast<double>(FBandTop));
+      FPageSurface.StartAtRow(FBandTop);
       FBandImages.StartBand(FBandTop, FBandTop + rows, height);
     }
   }
@@ -209,7 +172,7 @@ TPDFCanvasTarget TPDFRenderer::CanvasTarget(TPDFRenderDest Destination, double P
       target.Left = FTargetOffsetX;
       target.Top = FTargetOffsetY;
       break;
-    default: target.Surface = FSurface.get(); break;
+    default: target.Surface = FPageSurface.Surface(); break;
   }
   return target;
 }
@@ -230,18 +193,17 @@ void TPDFRenderer::RenderSource(TPDFObject* Source, TPDFIndRef* ContainerIR, dou
   if (FFontCol != nullptr) FFontCol->UsingTextFunnel = false;
   if (!std::isfinite(FDPI) || FDPI <= 0) FDPI = 1;
   CanvasMat = IdentityXForm;
-  ResetSurface(platform::TPixelFormat::pf32bit);
+  FPageSurface.Reset(platform::TPixelFormat::pf32bit);
   if (!(PageWidth > 0) || !(PageHeight > 0)) return;
   FDPI = FittingResolution(PageWidth, PageHeight, FDPI);
   std::string error;
-  FSurface = MakeSurface(static_cast<int32_t>(CoveringPixels(PageWidth, FDPI)),
-                         static_cast<int32_t>(CoveringPixels(PageHeight, FDPI)), false, error);
-  if (FSurface == nullptr) {
+  if (!FPageSurface.Make(static_cast<int32_t>(CoveringPixels(PageWidth, FDPI)),
+                         static_cast<int32_t>(CoveringPixels(PageHeight, FDPI)), false, error)) {
     FErrorDesc = error;
     return;
   }
-  FMaxX = cairo_image_surface_get_width(FSurface.get());
-  FMaxY = cairo_image_surface_get_height(FSurface.get());
+  FMaxX = cairo_image_surface_get_width(FPageSurface.Surface());
+  FMaxY = cairo_image_surface_get_height(FPageSurface.Surface());
   CanvasMat = {FMaxX / PageWidth, 0, 0, -FMaxY / PageHeight, 0, static_cast<double>(FMaxY)};
   MultiplyXForm(CanvasMat, TPDFXForm{1, 0, 0, 1, -PageLeft, -PageBottom}, CanvasMat);
   StartMatrix = CanvasMat;
