@@ -42,5 +42,26 @@ for folder in "${!allowed[@]}"; do
       }
       END { exit bad }' || status=1
 done
+# A consumer of page content that draws nothing (text, image list) is built
+# against the sink's header: that header, and all it includes, stay clear of
+# the raster canvas and the platform's pixel and drawing layers.
+raster='pdf/graphics/picasso.h|platform/(gdi|gdiplus|bitmap|cairo_pixels|surface_buffer)\.h|cairo'
+pending=(pdf/render/content_sink.h)
+declare -A seen=()
+while [ ${#pending[@]} -gt 0 ]; do
+  header=${pending[0]}
+  pending=("${pending[@]:1}")
+  [ -n "${seen[$header]:-}" ] && continue
+  seen[$header]=1
+  [ -f "$header" ] || continue
+  while read -r inc; do
+    if [[ $inc =~ ^($raster) ]]; then
+      echo "layering: $header includes $inc: the content sink's headers must not reach the raster canvas"
+      status=1
+    fi
+    [[ $inc == */* && -f $inc ]] && pending+=("$inc")
+  done < <(sed -n -E 's/^\s*#\s*include\s+[<"]([^">]+)[">].*/\1/p' "$header")
+done
+
 [ $status -eq 0 ] && echo "layering: ok"
 exit $status

@@ -12,6 +12,7 @@
 
 #include "pdf/graphics/generic_canvas.h"
 #include "pdf/graphics/matrix.h"
+#include "pdf/graphics/paint_style.h"
 #include "pdf/graphics/pixel_snap.h"
 #include "platform/gdi.h"
 #include "platform/gdiplus.h"
@@ -24,26 +25,6 @@ class RADOPattern;
 class TPDFOutlineRecorder;
 
 enum class TPDFPicassoModel { pmUnknown, pmGDI, pmGDIPlus, pmHTML5 };
-enum class TPDFFillMode { pfUnknown, pfWinding, pfAlternate };
-// Kept for the caller; no model blends.
-enum class TPDFBlendMode {
-  bmNormal,
-  bmMultiply,
-  bmScreen,
-  bmOverlay,
-  bmDarken,
-  bmLighten,
-  bmColorDodge,
-  bmColorBurn,
-  bmHardLight,
-  bmSoftLight,
-  bmDifference,
-  bmExclusion,
-  bmHue,
-  bmSaturation,
-  bmColor,
-  bmLuminosity
-};
 
 // The rendering settings that every render call receives a copy of.
 struct TGDIPlusSettings {
@@ -57,9 +38,6 @@ struct TGDIPlusSettings {
   bool ProcessNullPath = true;
   int32_t MonoThreshold = 0;
 };
-
-// Dash and gap lengths in pen widths.
-using TGPDashArray = std::vector<float>;
 
 enum class TPDFPicassoHorzAlign { haLeft, haCenter, haRight };
 enum class TPDFPicassoVertAlign { vaTop, vaCenter, vaBottom };

@@ -23,10 +23,8 @@ class TPDFCanvasSink : public TPDFContentSink {
       : FCanvas(Canvas), FGlyphMasks(GlyphMasks != nullptr ? *GlyphMasks : FOwnGlyphMasks), FBandImages(BandImages) {}
 
   TPDFSinkNeeds Needs() const override;
-  TPDFSinkClip CurrentClip() override { return FCanvas.GetCurrentClipRegion(); }
-  void RestoreClip(TPDFSinkClip Clip) override {
-    FCanvas.SetClippingRegion(static_cast<platform::GdiPlusRegion*>(Clip));
-  }
+  TPDFSinkClip CurrentClip() override { return ClipToken(FCanvas.GetCurrentClipRegion()); }
+  void RestoreClip(TPDFSinkClip Clip) override { FCanvas.SetClippingRegion(ClipOf<platform::GdiPlusRegion>(Clip)); }
   void BeginPath() override { FCanvas.BeginPath(); }
   void MoveTo(double X, double Y) override { FCanvas.MoveTo(X, Y); }
   void LineTo(double X, double Y) override { FCanvas.AddLineToPath(X, Y); }

@@ -14,12 +14,13 @@
 #include <string_view>
 
 #include "pdf/graphics/matrix.h"
-#include "pdf/graphics/picasso.h"
+#include "pdf/graphics/paint_style.h"
 #include "pdf/render/glyph_layout.h"
 #include "pdf/render/graphics_state.h"
 
 namespace pdf {
 
+class TPDFGenericCanvas;
 class TPDFImageDecoder;
 
 // Work of the interpreter that only some consumers need; the rest is skipped.
@@ -97,7 +98,7 @@ class TPDFContentSink {
   virtual TPDFSinkNeeds Needs() const = 0;
 
   // The clip as it stands, saved with the graphics state, and put back with it.
-  virtual TPDFSinkClip CurrentClip() { return nullptr; }
+  virtual TPDFSinkClip CurrentClip() { return {}; }
   virtual void RestoreClip(TPDFSinkClip /*Clip*/) {}
 
   // The current path, in device space.
@@ -132,6 +133,15 @@ class TPDFContentSink {
 
   // Whether an annotation with the flags /F is shown: on screen, unless NoView.
   virtual bool ShowsAnnotation(int32_t Flags) const { return (Flags & 32) == 0; }
+
+ protected:
+  // The token of the clip the sink keeps at Clip, and the clip of a token
+  // this sink handed out.
+  static TPDFSinkClip ClipToken(void* Clip) { return TPDFSinkClip(Clip); }
+  template <typename TClip>
+  static TClip* ClipOf(TPDFSinkClip Token) {
+    return static_cast<TClip*>(Token.FHandle);
+  }
 };
 
 }  // namespace pdf

@@ -7,14 +7,26 @@
 
 #include "pdf/graphics/color_manager.h"
 #include "pdf/graphics/matrix.h"
-#include "pdf/graphics/picasso.h"
+#include "pdf/graphics/paint_style.h"
 
 namespace pdf {
 
 class RADOPattern;
 
-// A clip as the sink that handed it out keeps it; only that sink reads it.
-using TPDFSinkClip = void*;
+class TPDFContentSink;
+
+// A clip as the sink that handed it out keeps it. The interpreter saves it
+// with the graphics state at q and hands it back at Q; only a sink makes or
+// reads one, and each reads only its own. One pointer: a q costs a copy.
+class TPDFSinkClip {
+ public:
+  constexpr TPDFSinkClip() = default;
+
+ private:
+  friend class TPDFContentSink;
+  explicit constexpr TPDFSinkClip(void* Handle) : FHandle(Handle) {}
+  void* FHandle = nullptr;
+};
 
 inline constexpr TPDFXForm IdentityXForm{1.0, 0.0, 0.0, 1.0, 0.0, 0.0};
 
@@ -56,7 +68,7 @@ struct TPDFGraphicsState {
   double FillAlpha = 1.0;
   TPDFBlendMode BlendMode = TPDFBlendMode::bmNormal;
   // The sink's clip saved by q; owned by the sink.
-  TPDFSinkClip ClipRegion = nullptr;
+  TPDFSinkClip ClipRegion;
   double DashPhase = 0.0;
   std::vector<double> DashArray;
   // When set, fill colour operators and the transparency entries of gs are ignored.

@@ -34,8 +34,8 @@ class TPDFImageListSink : public TPDFContentSink {
       : FList(List), FLeft(Left), FBottom(Bottom), FRight(Right), FTop(Top), FTurn(Turn) {}
 
   TPDFSinkNeeds Needs() const override;
-  TPDFSinkClip CurrentClip() override { return FClip; }
-  void RestoreClip(TPDFSinkClip Clip) override { FClip = static_cast<TClip*>(Clip); }
+  TPDFSinkClip CurrentClip() override { return ClipToken(FClip); }
+  void RestoreClip(TPDFSinkClip Clip) override { FClip = ClipOf<TClip>(Clip); }
   void BeginPath() override;
   void MoveTo(double X, double Y) override { FPath.MoveTo(X, Y); }
   void LineTo(double X, double Y) override { FPath.LineTo(X, Y); }

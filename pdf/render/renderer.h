@@ -35,15 +35,14 @@
 #include "pdf/render/content_sink.h"
 #include "pdf/render/graphics_state.h"
 #include "pdf/render/image_list.h"
+#include "pdf/render/page_surface.h"
 #include "pdf/render/print_options.h"
 #include "pdf/render/work_budget.h"
 #include "platform/bitmap.h"
-#include "platform/cairo_pixels.h"
 #include "platform/color_profile.h"
 #include "platform/eps_writer.h"
 #include "platform/metafile.h"
 #include "platform/printer.h"
-#include "platform/surface_buffer.h"
 
 namespace pdf {
 
@@ -88,6 +87,7 @@ inline constexpr double kMaxTilePixels = double(1 << 21);
 inline constexpr int64_t kMaxCellImagePixelsKept = int64_t{1} << 24;
 
 class TPDFType3Rasterizer;
+struct TPDFCanvasTarget;
 // Bytes of decoded images one renderer keeps; beyond it the cache is emptied.
 inline constexpr int64_t kMaxImageCacheSize = 100000000;
 
@@ -143,11 +143,11 @@ class TPDFRenderer {
   // were drawn on from the first fill: a page is opaque, a content source
   // has a transparent background. Null when nothing was drawn, and once
   // Bitmap() took the pixels.
-  cairo_surface_t* Surface() const { return FSurface.get(); }
+  cairo_surface_t* Surface() const { return FPageSurface.Surface(); }
   // Memory the page's surface is drawn in, kept by the caller for the next
   // page (not owned; the surface must be let go before the buffer's next
   // use). Without one, every page gets memory of its own.
-  void SetSurfaceBuffer(platform::TSurfaceBuffer* Buffer) { FSurfaceBuffer = Buffer; }
+  void SetSurfaceBuffer(platform::TSurfaceBuffer* Buffer) { FPageSurface.SetBuffer(Buffer); }
   // The pixel size (width, height) of the bitmap Render draws the page on at
   // the resolution set; (0, 0) before a page is set.
   std::pair<int32_t, int32_t> BitmapSize() const;
@@ -160,7 +160,7 @@ class TPDFRenderer {
   // The same pixels as a bitmap, 24 bits for a page and 32 for a content
   // source, made at the first call after the rendering. The surface is let
   // go then: a page's pixels are never held twice for longer than the copy.
-  const platform::Bitmap& Bitmap() const;
+  const platform::Bitmap& Bitmap() const { return FPageSurface.Bitmap(); }
   // How the printer destination places the page on VUZPrinter's paper.
   const TPDFPrintOptions& PrintOptions() const { return FPrintOptions; }
   void SetPrintOptions(const TPDFPrintOptions& Value) { FPrintOptions = Value; }
@@ -371,8 +371,8 @@ class TPDFRenderer {
   // a page keeps its images in BandImages.
   void DrawOnSurface(TPDFObject* Source, TPDFIndRef* ContainerIR, double PageHeight, TPDFRenderDest Destination,
                      TPDFBandImages* BandImages = nullptr);
-  // Selects the model of the canvas on Surface (null when none).
-  void UseModel(TPDFPicasso& Canvas, platform::TCanvas* Surface);
+  // What the canvas of Destination draws on, FMaxX x FMaxY device units.
+  TPDFCanvasTarget CanvasTarget(TPDFRenderDest Destination, double PageHeight);
   // The page frame and fitted resolution the bitmap destination draws with,
   // and its pixel size.
   struct TBitmapPlan {
@@ -381,8 +381,6 @@ class TPDFRenderer {
     int32_t Width = 0, Height = 0;
   };
   TBitmapPlan PlanBitmap(const TPageBox& Box) const;
-  // Forgets the last rendering's pixels; the next is read back in Format.
-  void ResetSurface(platform::TPixelFormat Format);
   void SetFillColorFromOperands(TRun& Run);
   void SetStrokeColorFromOperands(TRun& Run);
 
@@ -421,16 +419,12 @@ class TPDFRenderer {
   TGDIPlusSettings FGDIPlusSettings;
   TPDFPrintOptions FPrintOptions;
   platform::Printer* FPDFPrinter = nullptr;
-  mutable platform::SurfacePtr FSurface;
-  platform::TSurfaceBuffer* FSurfaceBuffer = nullptr;
-  // The bitmap format the surface is read back in.
-  platform::TPixelFormat FSurfaceFormat = platform::TPixelFormat::pf24bit;
+  // The bitmap destination's pixels; its bitmap is made when first asked for.
+  mutable TPDFPageSurface FPageSurface;
   // The band of rows the bitmap destination draws; no rows: the whole page.
   int32_t FBandTop = 0;
   int32_t FBandRows = 0;
   TPDFBandImages FBandImages;
-  mutable platform::Bitmap FBitmap;
-  mutable bool FBitmapMade = false;
   platform::TStream* FHTML5Target = nullptr;
   platform::EPSWriter FEPS;
   std::u16string FCairoFileName;

@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "pdf/render/canvas_sink.h"
+#include "pdf/render/canvas_destination.h"
 #include "pdf/render/renderer_run.h"
 
 namespace pdf {
@@ -43,29 +43,22 @@ void TPDFRenderer::RenderToEPS(const TPageBox& Box) {
 }
 
 void TPDFRenderer::DrawOnCairoTarget(double PageHeight) {
-  TPDFPicasso canvas;
+  TPDFCanvasTarget target;
+  target.Kind = TPDFCanvasKind::ckVectorTarget;
+  target.Settings = FGDIPlusSettings;
+  target.Width = FMaxX;
+  target.Height = FMaxY;
+  target.PageHeight = PageHeight;
+  target.Context = FCairoTarget;
+  target.ErasePage = FCairoErasePage;
+  target.Left = FCairoOffsetX;
+  target.Top = FCairoOffsetY;
   ++FCanvasCount;
-  canvas.SetPageHeight(PageHeight);
-  canvas.SetupDeviceContext(FMaxX, FMaxY, FCairoTarget);
-  // A cairo target has no integer model to fall back on.
-  TGDIPlusSettings settings = FGDIPlusSettings;
-  settings.UseGDIPlus = true;
-  canvas.UseGDIPlusModel(nullptr, settings);
-  const double left = FCairoOffsetX, top = FCairoOffsetY;
-  if (FCairoErasePage) {
-    canvas.SetFillColor(platform::clWhite);
-    canvas.BeginPath();
-    canvas.MoveTo(left, top);
-    canvas.AddLineToPath(left + FMaxX, top);
-    canvas.AddLineToPath(left + FMaxX, top + FMaxY);
-    canvas.AddLineToPath(left, top + FMaxY);
-    canvas.ClosePath();
-    canvas.FillPath();
-  }
-  MultiplyXForm(CanvasMat, CanvasMat, TPDFXForm{1, 0, 0, 1, left, top});
+  TPDFCanvasDestination canvas(target, nullptr, nullptr);
+  MultiplyXForm(CanvasMat, CanvasMat,
+                TPDFXForm{1, 0, 0, 1, static_cast<double>(target.Left), static_cast<double>(target.Top)});
   StartMatrix = CanvasMat;
-  TPDFCanvasSink sink(canvas);
-  InterpretContent(sink, FPageDict, nullptr, nullptr);
+  InterpretContent(canvas.Sink(), FPageDict, nullptr, nullptr);
 }
 
 }  // namespace pdf

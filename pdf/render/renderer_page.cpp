@@ -1,11 +1,10 @@
-// Page set-up of the drawing destinations (the page bitmap and the HTML5
-// canvas page): surface size, device matrix and rotation, then the page's
-// interpretation on the canvas; and the placement of a page on a printer.
+// Page set-up of the drawing destinations: the page's size in device units,
+// its device matrix and rotation, then its interpretation on the canvas its
+// destination sets up; and the placement of a page on a printer.
 #include <algorithm>
 #include <cmath>
-#include <optional>
 
-#include "pdf/render/canvas_sink.h"
+#include "pdf/render/canvas_destination.h"
 #include "pdf/render/page_turn.h"
 #include "pdf/render/renderer_run.h"
 #include "platform/gdi.h"
@@ -42,23 +41,6 @@ int32_t RoundedPixels(double Points, double DPI) {
   return std::max(static_cast<int32_t>(std::nearbyint(Points * DPI / 72)), 1);
 }
 
-// A surface of W x H pixels, cleared or, with White, opaque white, over
-// Buffer's memory when one is given; null with Error set when none can be made.
-platform::SurfacePtr MakeSurface(int32_t W, int32_t H, bool White, std::string& Error,
-                                 platform::TSurfaceBuffer* Buffer = nullptr) {
-  if (!platform::CheckBitmapSize(W, H, Error)) return nullptr;
-  platform::SurfacePtr surface;
-  if (White && Buffer != nullptr) surface = Buffer->Overwritable(W, H);
-  if (surface == nullptr) surface = White ? platform::NewSurfaceToOverwrite(W, H) : platform::NewSurface(W, H);
-  if (surface == nullptr) {
-    Error = "Out of memory";
-    return nullptr;
-  }
-  // Opaque white, premultiplied.
-  if (White) platform::FillSurface(surface.get(), 0xFFFFFFFFu);
-  return surface;
-}
-
 }  // namespace
 
 int32_t TPDFRenderer::PageTurn() const { return QuarterTurn(FindInheritedValue(FPageDict, "Rotate")); }
@@ -77,25 +59,6 @@ TPDFRenderer::TPageFrame TPDFRenderer::PageFrame(const TPageBox& Box) const {
   frame.Turn = PageTurn();
   if (frame.Turn == 90 || frame.Turn == 270) std::swap(frame.Width, frame.Height);
   return frame;
-}
-
-const platform::Bitmap& TPDFRenderer::Bitmap() const {
-  if (FBitmapMade) return FBitmap;
-  FBitmapMade = true;
-  std::string error;
-  if (FSurface != nullptr &&
-      FBitmap.SetSize(cairo_image_surface_get_width(FSurface.get()), cairo_image_surface_get_height(FSurface.get()),
-                      FSurfaceFormat, error))
-    platform::SurfaceToBitmap(FSurface.get(), FBitmap);
-  FSurface.reset();
-  return FBitmap;
-}
-
-void TPDFRenderer::ResetSurface(platform::TPixelFormat Format) {
-  FSurface.reset();
-  FBitmap = platform::Bitmap();
-  FBitmapMade = false;
-  FSurfaceFormat = Format;
 }
 
 TPDFXForm TPDFRenderer::PageToDevice(const TPageFrame& Frame, double Scale, double Top, const TPDFXForm& Device) {
@@ -137,13 +100,12 @@ void TPDFRenderer::RenderToSurface(const TPageBox& Box) {
   const TPageFrame& frame = plan.Frame;
   FDPI = plan.DPI;
   const int32_t width = plan.Width, height = plan.Height;
-  ResetSurface(platform::TPixelFormat::pf24bit);
+  FPageSurface.Reset(platform::TPixelFormat::pf24bit);
   const bool band = OnBitmap(FDestination) && FBandRows > 0;
   if (OnBitmap(FDestination)) {
     std::string error;
     const int32_t rows = band ? std::clamp(height - FBandTop, 1, FBandRows) : height;
-    FSurface = MakeSurface(width, rows, true, error, FSurfaceBuffer);
-    if (FSurface == nullptr) {
+    if (!FPageSurface.Make(width, rows, true, error)) {
       FErrorDesc = error;
       return;
     }
@@ -154,24 +116,14 @@ void TPDFRenderer::RenderToSurface(const TPageBox& Box) {
     // cuts: a device pixel within a hair of a sample's edge may take the
     // neighbouring sample.
     if (band) {
-      cairo_surface_set_device_offset(FSurface.get(), 0, -static_cast<double>(FBandTop));
+      FPageSurface.StartAtRow(FBandTop);
       FBandImages.StartBand(FBandTop, FBandTop + rows, height);
     }
-  }
-  if (IsMetafile(FDestination)) {
-    FMetafile.Clear();
-    FMetafile.SetEnhanced(FDestination == TPDFRenderDest::rdEMF);
-    FMetafile.SetWidth(width);
-    FMetafile.SetHeight(height);
   }
   FMaxX = width;
   FMaxY = height;
   TPDFXForm device = IdentityXForm;
   if (FDestination == TPDFRenderDest::rdDeviceContext) {
-    if (FTargetErasePage) {
-      platform::FillRect(FTargetDC, {FTargetOffsetX, FTargetOffsetY, FTargetOffsetX + width, FTargetOffsetY + height},
-                         platform::clWhite);
-    }
     device = {1, 0, 0, 1, static_cast<double>(FTargetOffsetX), static_cast<double>(FTargetOffsetY)};
   }
   CanvasMat = PageToDevice(frame, FDPI / 72, static_cast<double>(FMaxY), device);
@@ -192,51 +144,47 @@ void TPDFRenderer::RenderToPrinter(const TPageBox& Box) {
   StartMatrix = CanvasMat;
 }
 
-void TPDFRenderer::UseModel(TPDFPicasso& Canvas, platform::TCanvas* Surface) {
-  if (FGDIPlusSettings.UseGDIPlus) {
-    Canvas.UseGDIPlusModel(Surface, FGDIPlusSettings);
-  } else {
-    Canvas.UseGDIModel(Surface);
+TPDFCanvasTarget TPDFRenderer::CanvasTarget(TPDFRenderDest Destination, double PageHeight) {
+  TPDFCanvasTarget target;
+  target.Settings = FGDIPlusSettings;
+  target.Width = FMaxX;
+  target.Height = FMaxY;
+  target.PageHeight = PageHeight;
+  switch (Destination) {
+    case TPDFRenderDest::rdHTML5:
+      target.Kind = TPDFCanvasKind::ckHTML5;
+      target.Stream = FHTML5Target;
+      break;
+    case TPDFRenderDest::rdWMF:
+    case TPDFRenderDest::rdEMF:
+      target.Kind = TPDFCanvasKind::ckMetafile;
+      target.Metafile = &FMetafile;
+      target.Enhanced = Destination == TPDFRenderDest::rdEMF;
+      break;
+    case TPDFRenderDest::rdEMFPlus:
+      target.Kind = TPDFCanvasKind::ckEMFPlus;
+      target.Stream = FEMFPlusTarget;
+      break;
+    case TPDFRenderDest::rdDeviceContext:
+      target.Kind = TPDFCanvasKind::ckDeviceContext;
+      target.Context = FTargetDC;
+      target.ErasePage = FTargetErasePage;
+      target.Left = FTargetOffsetX;
+      target.Top = FTargetOffsetY;
+      break;
+    default: target.Surface = FPageSurface.Surface(); break;
   }
+  return target;
 }
 
 void TPDFRenderer::DrawOnSurface(TPDFObject* Source, TPDFIndRef* ContainerIR, double PageHeight,
                                  TPDFRenderDest Destination, TPDFBandImages* BandImages) {
-  // The surface outlives the canvas, which draws on it until it is freed;
-  // a metafile canvas completes its file when it goes.
-  std::optional<platform::TCanvas> surface;
-  std::optional<platform::TMetafileCanvas> metafile;
-  TPDFPicasso canvas;
   ++FCanvasCount;
-  canvas.SetPageHeight(PageHeight);
-  switch (Destination) {
-    case TPDFRenderDest::rdHTML5: canvas.UseHTML5Model(FHTML5Target); break;
-    case TPDFRenderDest::rdWMF:
-    case TPDFRenderDest::rdEMF:
-      metafile.emplace(FMetafile);
-      platform::FillRect(metafile->Handle(), {0, 0, FMaxX, FMaxY}, platform::clWhite);
-      UseModel(canvas, &*metafile);
-      break;
-    case TPDFRenderDest::rdEMFPlus:
-      // Only the drawing layer records EMF+: without it nothing would be
-      // written at all.
-      canvas.SetupMetafile(FMaxX, FMaxY, FEMFPlusTarget);
-      canvas.UseGDIPlusModel(nullptr, FGDIPlusSettings);
-      break;
-    case TPDFRenderDest::rdDeviceContext:
-      canvas.SetupDeviceContext(FMaxX, FMaxY, FTargetDC);
-      UseModel(canvas, nullptr);
-      break;
-    default:
-      surface.emplace(FSurface.get());
-      UseModel(canvas, &*surface);
-      break;
-  }
-  TPDFCanvasSink sink(canvas,
-                      FFontCol != nullptr && FFontCol->Store != nullptr ? &FFontCol->Store->GlyphMasks() : nullptr,
-                      BandImages);
-  InterpretContent(sink, Source, nullptr, ContainerIR);
-  if (Destination == TPDFRenderDest::rdHTML5) canvas.FinishHTML5(FMaxX, FMaxY);
+  TPDFGlyphMaskCache* masks = FFontCol != nullptr && FFontCol->Store != nullptr ? &FFontCol->Store->GlyphMasks()
+                                                                                : nullptr;
+  TPDFCanvasDestination canvas(CanvasTarget(Destination, PageHeight), masks, BandImages);
+  InterpretContent(canvas.Sink(), Source, nullptr, ContainerIR);
+  canvas.Finish();
 }
 
 void TPDFRenderer::RenderSource(TPDFObject* Source, TPDFIndRef* ContainerIR, double PageLeft, double PageBottom,
@@ -245,18 +193,17 @@ void TPDFRenderer::RenderSource(TPDFObject* Source, TPDFIndRef* ContainerIR, dou
   if (FFontCol != nullptr) FFontCol->UsingTextFunnel = false;
   if (!std::isfinite(FDPI) || FDPI <= 0) FDPI = 1;
   CanvasMat = IdentityXForm;
-  ResetSurface(platform::TPixelFormat::pf32bit);
+  FPageSurface.Reset(platform::TPixelFormat::pf32bit);
   if (!(PageWidth > 0) || !(PageHeight > 0)) return;
   FDPI = FittingResolution(PageWidth, PageHeight, FDPI);
   std::string error;
-  FSurface = MakeSurface(static_cast<int32_t>(CoveringPixels(PageWidth, FDPI)),
-                         static_cast<int32_t>(CoveringPixels(PageHeight, FDPI)), false, error);
-  if (FSurface == nullptr) {
+  if (!FPageSurface.Make(static_cast<int32_t>(CoveringPixels(PageWidth, FDPI)),
+                         static_cast<int32_t>(CoveringPixels(PageHeight, FDPI)), false, error)) {
     FErrorDesc = error;
     return;
   }
-  FMaxX = cairo_image_surface_get_width(FSurface.get());
-  FMaxY = cairo_image_surface_get_height(FSurface.get());
+  FMaxX = cairo_image_surface_get_width(FPageSurface.Surface());
+  FMaxY = cairo_image_surface_get_height(FPageSurface.Surface());
   CanvasMat = {FMaxX / PageWidth, 0, 0, -FMaxY / PageHeight, 0, static_cast<double>(FMaxY)};
   MultiplyXForm(CanvasMat, TPDFXForm{1, 0, 0, 1, -PageLeft, -PageBottom}, CanvasMat);
   StartMatrix = CanvasMat;
