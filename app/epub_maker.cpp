@@ -1,7 +1,5 @@
 #include "app/epub_maker.h"
 
-#include <zip.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -16,6 +14,7 @@
 #include "platform/graphic.h"
 #include "platform/random.h"
 #include "platform/temp_file.h"
+#include "platform/zip_library.h"
 
 namespace app {
 
@@ -319,32 +318,35 @@ bool TEpubMaker::WriteCoverPage(TDocument& Doc, const std::u16string& WorkFolder
 }
 
 bool TEpubMaker::ZipFolder(const std::u16string& WorkFolder, const std::u16string& Target) {
+  std::string loadError;
+  const platform::TZipLibrary* zip = platform::ZipLibrary(loadError);
+  if (zip == nullptr) return Fail(loadError);
   const fs::path work = PathOf(WorkFolder);
   int error = 0;
-  zip_t* archive = zip_open(platform::Utf16ToUtf8(Target).c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+  zip_t* archive = zip->Open(platform::Utf16ToUtf8(Target).c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
   if (archive == nullptr) return Fail("cannot make the archive " + platform::Utf16ToUtf8(Target));
   std::vector<std::string> files = FilesUnder(work);
   // "mimetype" goes first whatever the order of the other paths.
   std::stable_partition(files.begin(), files.end(), [](const std::string& F) { return F == "mimetype"; });
   bool added = true;
   for (const std::string& file : files) {
-    zip_source_t* source = zip_source_file(archive, (work / file).string().c_str(), 0, -1);
-    const zip_int64_t index = source != nullptr ? zip_file_add(archive, file.c_str(), source, ZIP_FL_ENC_UTF_8) : -1;
+    zip_source_t* source = zip->SourceFile(archive, (work / file).string().c_str(), 0, -1);
+    const zip_int64_t index = source != nullptr ? zip->FileAdd(archive, file.c_str(), source, ZIP_FL_ENC_UTF_8) : -1;
     if (index < 0) {
-      if (source != nullptr) zip_source_free(source);
+      if (source != nullptr) zip->SourceFree(source);
       added = false;
       break;
     }
-    zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), file == "mimetype" ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
-                             0);
+    zip->SetFileCompression(archive, static_cast<zip_uint64_t>(index), file == "mimetype" ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
+                            0);
   }
   if (!added) {
-    zip_discard(archive);
+    zip->Discard(archive);
     return Fail("cannot add the book's files to the archive");
   }
-  if (zip_close(archive) != 0) {
-    const std::string reason = zip_strerror(archive);
-    zip_discard(archive);
+  if (zip->Close(archive) != 0) {
+    const std::string reason = zip->StrError(archive);
+    zip->Discard(archive);
     return Fail("cannot write the archive: " + reason);
   }
   return true;

@@ -120,6 +120,14 @@ class TPDFTrueTypeParser::Reader {
   double ReadFixed() { return ReadULong() / 65536.0; }
   // The top two bits are the signed integer part, the low 14 the fraction.
   double ReadF2Dot14() { return ReadShort() / 16384.0; }
+  // The next Count bytes as a view of the data, cut at its end.
+  std::string_view ViewBytes(uint64_t Count) {
+    std::string_view result;
+    if (!AtEnd()) result = FData.substr(FPosition, std::min<uint64_t>(Count, Remaining()));
+    FPosition += Count;
+    return result;
+  }
+
   std::string ReadBytes(uint64_t Count) {
     std::string result;
     if (!AtEnd()) result.assign(FData.substr(FPosition, std::min<uint64_t>(Count, Remaining())));
@@ -263,7 +271,7 @@ void TPDFTrueTypeParser::ReadPostTable(Reader& R) {
   if (index < 0) return;
   R.Seek(FTableDirectory[static_cast<size_t>(index)].offset);
   const uint32_t numGlyphs = FmaxpTable.numGlyphs;
-  FpostTable.GlyphNames.assign(numGlyphs, std::string());
+  FpostTable.GlyphNames.assign(numGlyphs, std::string_view());
   const uint32_t version = R.ReadULong();
   FpostTable.version = version / 65536.0;
   FpostTable.italicAngle = R.ReadFixed();
@@ -304,8 +312,8 @@ void TPDFTrueTypeParser::ReadPostNamesV2(Reader& R) {
     highest = std::max(highest, value);
   }
   // The names past the standard ones follow as Pascal strings, in index order.
-  std::vector<std::string> strings;
-  for (int32_t k = 258; k <= highest && !R.AtEnd(); ++k) strings.push_back(R.ReadBytes(R.ReadByte()));
+  std::vector<std::string_view> strings;
+  for (int32_t k = 258; k <= highest && !R.AtEnd(); ++k) strings.push_back(R.ViewBytes(R.ReadByte()));
   const size_t named = std::min(indexes.size(), FpostTable.GlyphNames.size());
   for (size_t j = 0; j < named; ++j) {
     const uint16_t value = indexes[j];
@@ -517,7 +525,7 @@ const TPDFTTEncodingRecord& TPDFTrueTypeParser::Getcmap(int32_t Index) const {
 }
 
 int32_t TPDFTrueTypeParser::HasPostName(const std::string& CharName) const {
-  const auto found = FPostIndex.find(CharName);
+  const auto found = FPostIndex.find(std::string_view(CharName));
   return found == FPostIndex.end() ? -1 : found->second;
 }
 

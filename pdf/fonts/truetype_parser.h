@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -106,7 +107,10 @@ struct TPDFTTpostTable {
   int32_t underlinePosition = 0;
   int32_t underlineThickness = 0;
   uint32_t isFixedPitch = 0;
-  std::vector<std::string> GlyphNames;  // one per glyph, empty where none
+  // One per glyph, empty where none. Views into the font's own bytes or the
+  // standard names, not copies: a font may name tens of thousands of glyphs
+  // that are never looked up. Valid while the parser that read them lives.
+  std::vector<std::string_view> GlyphNames;
 };
 
 // One character map subtable; Codes and GlyfID are parallel (code -> glyph),
@@ -158,6 +162,14 @@ const std::string& StandardMacGlyphName(int32_t Index);
 
 class TPDFTrueTypeParser {
  public:
+  // Movable, not copyable: the post names view the bytes the parser holds,
+  // which a move keeps in place and a copy would not.
+  TPDFTrueTypeParser() = default;
+  TPDFTrueTypeParser(const TPDFTrueTypeParser&) = delete;
+  TPDFTrueTypeParser& operator=(const TPDFTrueTypeParser&) = delete;
+  TPDFTrueTypeParser(TPDFTrueTypeParser&&) = default;
+  TPDFTrueTypeParser& operator=(TPDFTrueTypeParser&&) = default;
+
   // Reads the font from the stream's first byte to its end. Every table is
   // read again from scratch; data that is not an sfnt font leaves them empty.
   void LoadFromStream(platform::TStream& Stream);
@@ -234,7 +246,7 @@ class TPDFTrueTypeParser {
   std::vector<int32_t> FGlyphOffsets;
   int64_t FGlyfStart = -1;  // offset of glyf; -1 without one
   TPDFTTpostTable FpostTable;
-  std::unordered_map<std::string, int32_t> FPostIndex;  // name -> last glyph
+  std::unordered_map<std::string_view, int32_t> FPostIndex;  // name -> last glyph
   TPDFTTcmapTable FcmapTable;
   TPDFTThheaTable FhheaTable;
   TPDFTThmtxTable FhmtxTable;

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/support/bytes.h"
@@ -133,19 +135,26 @@ TEST(TrueTypeParser, PostNamesOfEachVersion) {
   b.ReplaceTables["post"] = PostHeader(0x00020000) + U16(4) + U16(0) + U16(3) + U16(258) + U16(259) +
                             Bytes({3}) + "foo" + Bytes({6}) + "barbaz";
   TPDFTrueTypeParser p = Load(b.Build());
-  EXPECT_EQ((std::vector<std::string>{".notdef", "space", "foo", "barbaz"}), p.postTable().GlyphNames);
+  EXPECT_EQ((std::vector<std::string_view>{".notdef", "space", "foo", "barbaz"}), p.postTable().GlyphNames);
   EXPECT_EQ(3, p.HasPostName("barbaz"));
   EXPECT_EQ(-1, p.HasPostName("bar"));
   EXPECT_EQ(-1, p.HasPostName(""));
+  // The names are views of the parser's bytes: a parser moved out of one
+  // that is then freed still has them.
+  auto source = std::make_unique<TPDFTrueTypeParser>(Load(b.Build()));
+  const TPDFTrueTypeParser moved = std::move(*source);
+  source.reset();
+  EXPECT_EQ("barbaz", moved.postTable().GlyphNames[3]);
+  EXPECT_EQ(2, moved.HasPostName("foo"));
 
   b.ReplaceTables["post"] = PostHeader(0x00010000);
   p = Load(b.Build());
-  EXPECT_EQ((std::vector<std::string>{".notdef", ".null", "nonmarkingreturn", "space"}), p.postTable().GlyphNames);
+  EXPECT_EQ((std::vector<std::string_view>{".notdef", ".null", "nonmarkingreturn", "space"}), p.postTable().GlyphNames);
 
   // Version 2.5: glyph i takes standard name i + offset when that is 1..257.
   b.ReplaceTables["post"] = PostHeader(0x00025000) + U16(4) + Bytes({0, 35, -1, -3});
   p = Load(b.Build());
-  EXPECT_EQ((std::vector<std::string>{"", "A", ".null", ""}), p.postTable().GlyphNames);
+  EXPECT_EQ((std::vector<std::string_view>{"", "A", ".null", ""}), p.postTable().GlyphNames);
 
   b.ReplaceTables["post"] = PostHeader(0x00030000);
   EXPECT_EQ(0, Load(b.Build()).PostCount());
