@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "docengine/doc_settings.h"
-#include "docengine/engine_units.h"
 #include "docengine/items.h"
 #include "docengine/metafile_processor.h"
 #include "platform/file.h"
@@ -245,21 +244,26 @@ void TdeCustomDocumentEngine::SetBackgroundDisplayType(TdeBackgroundDisplayType 
 }
 
 void TdeCustomDocumentEngine::SetMeasurementUnit(TdeUnitType Value) {
-  FMeasurementUnit = Value;
-  FNativeConversionFactor = UnitConversionFactor(Value);
-  FPage.SetNativeFactor(FNativeConversionFactor);
-  FTextFormatting.SetNativeFactor(FNativeConversionFactor);
-  FTableSettings.SetNativeFactor(FNativeConversionFactor);
+  FUnits.SetMeasurementUnit(Value);
+  // The settings objects read their lengths in the unit.
+  FPage.SetNativeFactor(FUnits.NativeConversionFactor());
+  FTextFormatting.SetNativeFactor(FUnits.NativeConversionFactor());
+  FTableSettings.SetNativeFactor(FUnits.NativeConversionFactor());
+}
+
+void TdeCustomDocumentEngine::UpdateBandRect() {
+  const TdePageItem* page = FIsDocumentStarted ? GetPageItem(FCurrentPage - 1) : nullptr;
+  FUnits.UpdateBandRect(page != nullptr ? &page->Settings() : nullptr, FBandType);
 }
 
 void TdeCustomDocumentEngine::SetBandType(TdeBandType Value) {
   FBandType = Value;
-  TdeEngineUnits(*this).UpdateBandRect(FBandRect);
+  UpdateBandRect();
 }
 
 void TdeCustomDocumentEngine::SetReferencePoint(TdeReferencePoint Value) {
-  FReferencePoint = Value;
-  TdeEngineUnits(*this).UpdateBandRect(FBandRect);
+  FUnits.SetReferencePoint(Value);
+  UpdateBandRect();
 }
 
 void TdeCustomDocumentEngine::EncodePageBorder() {
@@ -282,7 +286,7 @@ void TdeCustomDocumentEngine::EncodePageBorder() {
 void TdeCustomDocumentEngine::EncodeMetafile(platform::TMetafile& Metafile, double X, double Y) {
   TdeMetafileProcessor Processor(*this);
   Processor.FCombineCharsToSentence = true;
-  Processor.Execute(Metafile, X + FBandRect.Left, Y + FBandRect.Top);
+  Processor.Execute(Metafile, X + BandRect().Left, Y + BandRect().Top);
 }
 
 void TdeCustomDocumentEngine::EncodeStretchedMetafile(platform::TMetafile& Metafile, const TdeRect& DestRect) {

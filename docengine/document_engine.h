@@ -23,12 +23,16 @@
 #include "docengine/base_component.h"
 #include "docengine/document_engine_interface.h"
 #include "docengine/document_item.h"
+#include "docengine/engine_units.h"
 #include "docengine/exceptions.h"
 #include "docengine/flow_items.h"
 #include "docengine/flow_settings.h"
+#include "docengine/image_conversion.h"
 #include "docengine/image_resource.h"
 #include "docengine/rich_text.h"
 #include "docengine/settings.h"
+#include "docengine/shape_encoder.h"
+#include "docengine/tagged_text.h"
 #include "docengine/utilities.h"
 #include "platform/bitmap.h"
 #include "platform/enum_set.h"
@@ -71,8 +75,6 @@ enum class TdeCapabilityKind {
   ckInputRes
 };
 using TdeCapabilities = platform::EnumSet<TdeCapabilityKind>;
-enum class TdeReferencePoint { rpPage, rpMargin, rpBand };
-enum class TdeBandType { btContent, btHeader, btFooter, btWatermark, btStamp };
 enum class TModalResult { mrNone = 0, mrOk = 1, mrCancel = 2 };
 
 using TdeNotifyEvent = std::function<void(TdeCustomDocumentEngine& Sender)>;
@@ -366,8 +368,8 @@ class TdeCustomDocumentEngine : public TdeBaseComponent, public IdeDocumentEngin
   // where rich text is drawn). Without one, ExportRichText reports that no
   // control is available: the conversion programs never draw rich text, and
   // linking the control would load the GUI toolkit at each of their starts.
-  void SetRichEditFactory(TdeRichEditFactory Factory) { FRichEditFactory = Factory; }
-  TdeRichEditFactory RichEditFactory() const { return FRichEditFactory; }
+  void SetRichEditFactory(TdeRichEditFactory Factory) { FRichText.SetRichEditFactory(Factory); }
+  TdeRichEditFactory RichEditFactory() const { return FRichText.RichEditFactory(); }
 
   // ---- Units and the band rectangle ----
   double ToPixelsX(double X) const;
@@ -377,10 +379,10 @@ class TdeCustomDocumentEngine : public TdeBaseComponent, public IdeDocumentEngin
   void PointsToPixels(TdePoints& Points, int32_t Count) const;
   // Left and top edges inside, right and bottom edges outside.
   bool IsInsideBand(double X, double Y) const;
-  const TdeRect& BandRect() const { return FBandRect; }
+  const TdeRect& BandRect() const { return FUnits.BandRect(); }
   TdeBandType BandType() const { return FBandType; }
   void SetBandType(TdeBandType Value);
-  double NativeConversionFactor() const { return FNativeConversionFactor; }
+  double NativeConversionFactor() const { return FUnits.NativeConversionFactor(); }
 
   // ---- Items ----
   // Appends Item to the current text item list (a plain text item while text
@@ -396,14 +398,14 @@ class TdeCustomDocumentEngine : public TdeBaseComponent, public IdeDocumentEngin
   void SetFileExtension(const std::u16string& Value) override { FFileExtension = Value; }
   const std::u16string& FileDescription() const override { return FDescription; }
   void SetFileDescription(const std::u16string& Value) override { FDescription = Value; }
-  TdeUnitType MeasurementUnit() const { return FMeasurementUnit; }
+  TdeUnitType MeasurementUnit() const { return FUnits.MeasurementUnit(); }
   void SetMeasurementUnit(TdeUnitType Value);
-  TdeReferencePoint ReferencePoint() const { return FReferencePoint; }
+  TdeReferencePoint ReferencePoint() const { return FUnits.ReferencePoint(); }
   void SetReferencePoint(TdeReferencePoint Value);
-  int32_t InputXRes() const { return FInputXRes; }
-  void SetInputXRes(int32_t Value) { FInputXRes = Value; }
-  int32_t InputYRes() const { return FInputYRes; }
-  void SetInputYRes(int32_t Value) { FInputYRes = Value; }
+  int32_t InputXRes() const { return FUnits.InputXRes(); }
+  void SetInputXRes(int32_t Value) { FUnits.SetInputXRes(Value); }
+  int32_t InputYRes() const { return FUnits.InputYRes(); }
+  void SetInputYRes(int32_t Value) { FUnits.SetInputYRes(Value); }
   TdeItemsToRender ItemsToRender() const { return FItemsToRender; }
   void SetItemsToRender(TdeItemsToRender Value) { FItemsToRender = Value; }
   const std::string& PagesToRender() const { return FPagesToRender; }
@@ -478,6 +480,29 @@ class TdeCustomDocumentEngine : public TdeBaseComponent, public IdeDocumentEngin
   TdeOnCalcVariablesEvent OnCalcVariables;
   TdeOnCellDrawEvent OnCellDraw;
 
+  // ---- What the engine's parts call on it ----
+  // A document is started and images are among the capabilities and the items to render.
+  bool CanRecordImage() const;
+  // A document is started and shapes are among the capabilities and the items to render.
+  bool CanRecordShape() const;
+  // A document is started and text is among the capabilities and the items to render.
+  bool CanRecordText() const;
+  // A text item at X, Y (pixels) with the one line Text and the current
+  // font, brush, rotation, alignment and text effects.
+  std::unique_ptr<TdeTextItem> NewTextItem(double X, double Y, const std::u16string& Text) const;
+  // Raises E, or hands it to OnErrorMessage when that is assigned.
+  template <typename E>
+  void ReportError(const E& Error) {
+    if (!OnErrorMessage) throw Error;
+    OnErrorMessage(*this, Error);
+  }
+  // Notes in Warnings that What on the page being rendered was left out, and Why.
+  void LeaveOut(const std::string& What, const std::exception& Why);
+  // Notes Line in Warnings.
+  void AddWarning(std::string Line) { FWarnings.push_back(std::move(Line)); }
+  // Set: SortTextItems leaves the lists as they are.
+  void SetNoSorting(bool Value) { FNoSorting = Value; }
+
  protected:
   // The pen, brush, font, frame and alignment of one table cell (Row -1 for
   // the title row) after the cell-drawing handler had its say.
@@ -500,25 +525,9 @@ class TdeCustomDocumentEngine : public TdeBaseComponent, public IdeDocumentEngin
   // Polygon and polyline figures go to EncodePolyShape; other kinds draw nothing.
   void EncodePolyShapeItem(TdePolyShapeItem& Item);
   void FinishDocument();
-  // A document is started and images are among the capabilities and the items to render.
-  bool CanRecordImage() const;
-  // A document is started and shapes are among the capabilities and the items to render.
-  bool CanRecordShape() const;
   // Places resource Index in R (pixels, without band origin) by the image
   // settings; nothing for an unknown index or a corner outside the band.
   void AddImageItem(TdeRect R, int32_t Index);
-  // A document is started and text is among the capabilities and the items to render.
-  bool CanRecordText() const;
-  // A text item at X, Y (pixels) with the one line Text and the current
-  // font, brush, rotation, alignment and text effects.
-  std::unique_ptr<TdeTextItem> NewTextItem(double X, double Y, const std::u16string& Text) const;
-
-  // Raises E, or hands it to OnErrorMessage when that is assigned.
-  template <typename E>
-  void ReportError(const E& Error) {
-    if (!OnErrorMessage) throw Error;
-    OnErrorMessage(*this, Error);
-  }
   // The rows of table Item on the page being rendered: the first (-1 for the
   // title row) and how many; false when the table has none there.
   bool TableRowsOfPage(TdeTableItem& Item, int32_t& First, int32_t& Count);
@@ -527,19 +536,15 @@ class TdeCustomDocumentEngine : public TdeBaseComponent, public IdeDocumentEngin
   void Notify(const TdeNotifyEvent& Event) {
     if (Event) Event(*this);
   }
-  // Notes in Warnings that What on the page being rendered was left out, and Why.
-  void LeaveOut(const std::string& What, const std::exception& Why);
 
   std::vector<std::unique_ptr<TdePageItem>> FPages;
   std::vector<TdeImageResource> FImageResourceList;
   int32_t FTextRotationAngle = 0;
   platform::TColor FTextFrameColor = platform::clNone;
   TdeHAlignment FTextAlignment = TdeHAlignment::haLeft;
-  TdeRect FBandRect;
   int32_t FCurrentPage = 0;
   int32_t FPageCount = 0;
   int32_t FDefaultState = 0;
-  double FNativeConversionFactor = 1.0;
   std::unique_ptr<TdeBandItem> FHeaderItem;
   std::unique_ptr<TdeBandItem> FFooterItem;
   std::unique_ptr<TdeBandItem> FWatermarkItem;
@@ -558,7 +563,6 @@ class TdeCustomDocumentEngine : public TdeBaseComponent, public IdeDocumentEngin
   TdeImageSettings FImageSettings{this};
   std::unique_ptr<TdePreferences> FPreferences;
   std::u16string FFileName;
-  TdeUnitType FMeasurementUnit = TdeUnitType::muInches;
   platform::TStream* FUserStream = nullptr;
   std::u16string FDescription;
   std::u16string FFileExtension;
@@ -576,12 +580,8 @@ class TdeCustomDocumentEngine : public TdeBaseComponent, public IdeDocumentEngin
   TdeDocSettings* FSettings = nullptr;
   std::vector<std::u16string> FEngineFileNames;
   std::vector<std::string> FWarnings;
-  TdeRichEditFactory FRichEditFactory = nullptr;
   TdeEngineStatus FEngineStatus = TdeEngineStatus::esNone;
   TdeBaseDlg* FSetupDialog = nullptr;
-  TdeReferencePoint FReferencePoint = TdeReferencePoint::rpBand;
-  int32_t FInputXRes = ScreenPixelsPerInch;
-  int32_t FInputYRes = ScreenPixelsPerInch;
   bool FAbortCreation = false;
   bool FNoSorting = false;
   bool FIsDocumentStarted = false;
@@ -608,13 +608,9 @@ class TdeCustomDocumentEngine : public TdeBaseComponent, public IdeDocumentEngin
 
  private:
   // The parts that carry out the engine's operations work on its state.
-  friend class TdeEngineUnits;
   friend class TdeItemRecorder;
   friend class TdePageEncoder;
-  friend class TdeShapeEncoder;
   friend class TdeMetafileProcessor;
-  friend class TdeTaggedText;
-  friend class TdeRichText;
 
   void InitDocument();
   // No paragraph or table open, no table paginated.
@@ -633,6 +629,16 @@ class TdeCustomDocumentEngine : public TdeBaseComponent, public IdeDocumentEngin
   void OpenCanvas(const TdePageSettings& PageSettings);
   void DeleteOutputFiles();
   void OpenFirstOutputFile();
+  // The band of the current page that the band type selects, in the units.
+  void UpdateBandRect();
+
+  // The parts that carry out the engine's operations, each with the state
+  // that is its own.
+  TdeEngineUnits FUnits;
+  TdeShapeEncoder FShapeEncoder{*this};
+  TdeImageConversion FImageConversion{*this};
+  TdeTaggedText FTaggedText{*this};
+  TdeRichText FRichText{*this};
 };
 
 }  // namespace de

@@ -5,33 +5,28 @@
 
 #include "docengine/bidi_reorder.h"
 #include "docengine/document_engine.h"
-#include "docengine/engine_units.h"
 #include "docengine/image_conversion.h"
 #include "docengine/item_recorder.h"
 #include "docengine/page_encoder.h"
-#include "docengine/shape_encoder.h"
 #include "docengine/rich_text.h"
+#include "docengine/shape_encoder.h"
 #include "docengine/tagged_text.h"
 
 namespace de {
 
 // Units and the band rectangle.
 
-double TdeCustomDocumentEngine::ToPixelsX(double X) const { return TdeEngineUnits(*this).ToPixelsX(X); }
+double TdeCustomDocumentEngine::ToPixelsX(double X) const { return FUnits.ToPixelsX(X); }
 
-double TdeCustomDocumentEngine::ToPixelsY(double Y) const { return TdeEngineUnits(*this).ToPixelsY(Y); }
+double TdeCustomDocumentEngine::ToPixelsY(double Y) const { return FUnits.ToPixelsY(Y); }
 
-TdeRect TdeCustomDocumentEngine::RectToPixels(const TdeRect& Rect) const {
-  return TdeEngineUnits(*this).RectToPixels(Rect);
-}
+TdeRect TdeCustomDocumentEngine::RectToPixels(const TdeRect& Rect) const { return FUnits.RectToPixels(Rect); }
 
 void TdeCustomDocumentEngine::PointsToPixels(TdePoints& Points, int32_t Count) const {
-  TdeEngineUnits(*this).PointsToPixels(Points, Count);
+  FUnits.PointsToPixels(Points, Count);
 }
 
-bool TdeCustomDocumentEngine::IsInsideBand(double X, double Y) const {
-  return TdeEngineUnits(*this).IsInsideBand(X, Y);
-}
+bool TdeCustomDocumentEngine::IsInsideBand(double X, double Y) const { return FUnits.IsInsideBand(X, Y); }
 
 // Item recording.
 
@@ -57,27 +52,25 @@ void TdeCustomDocumentEngine::TextOutPerChar(const std::u16string& Text, int32_t
 }
 
 void TdeCustomDocumentEngine::HTMLTextOut(double X, double Y, const std::u16string& HTMLText) {
-  TdeTaggedText(*this).HTMLTextOut(X, Y, HTMLText);
+  FTaggedText.HTMLTextOut(X, Y, HTMLText);
 }
 
 void TdeCustomDocumentEngine::DrawRichText(TdeRichEditControl& RichEdit, double ALeft, double ATop, double ARight,
                                            double ABottom, int32_t StartPos, int32_t EndPos,
                                            platform::TColor BackgroundColor) {
-  TdeRichText(*this).DrawRichText(RichEdit, ALeft, ATop, ARight, ABottom, StartPos, EndPos, BackgroundColor);
+  FRichText.DrawRichText(RichEdit, ALeft, ATop, ARight, ABottom, StartPos, EndPos, BackgroundColor);
 }
 
 bool TdeCustomDocumentEngine::ExportRichText(const std::u16string& FilePath, double ALeft, double ATop, double ARight,
                                              double ABottom, int32_t StartPos, int32_t EndPos,
                                              platform::TColor BackgroundColor) {
-  return TdeRichText(*this).ExportRichText(FilePath, ALeft, ATop, ARight, ABottom, StartPos, EndPos,
-                                           BackgroundColor);
+  return FRichText.ExportRichText(FilePath, ALeft, ATop, ARight, ABottom, StartPos, EndPos, BackgroundColor);
 }
 
 bool TdeCustomDocumentEngine::ExportRichText(platform::TStream& FileStream, double ALeft, double ATop, double ARight,
                                              double ABottom, int32_t StartPos, int32_t EndPos,
                                              platform::TColor BackgroundColor) {
-  return TdeRichText(*this).ExportRichText(FileStream, ALeft, ATop, ARight, ABottom, StartPos, EndPos,
-                                           BackgroundColor);
+  return FRichText.ExportRichText(FileStream, ALeft, ATop, ARight, ABottom, StartPos, EndPos, BackgroundColor);
 }
 
 void TdeCustomDocumentEngine::ReorderBiDiText(const std::u16string& Text, std::u16string& Result) {
@@ -188,11 +181,11 @@ std::unique_ptr<TdeExtMemStream> TdeCustomDocumentEngine::BitmapToPNGStream(cons
 }
 
 std::unique_ptr<platform::Bitmap> TdeCustomDocumentEngine::ImageItemToBitmap(const TdeImageItem& Item) {
-  return TdeImageConversion(*this).ImageItemToBitmap(Item);
+  return FImageConversion.ImageItemToBitmap(Item);
 }
 
 std::unique_ptr<platform::TMetafile> TdeCustomDocumentEngine::ImageItemToMetafile(const TdeImageItem& Item, bool) {
-  return TdeImageConversion(*this).ImageItemToMetafile(Item);
+  return FImageConversion.ImageItemToMetafile(Item);
 }
 
 std::unique_ptr<platform::Bitmap> TdeCustomDocumentEngine::RotatedTextToBitmap(TdeTextItem& Item) {
@@ -202,56 +195,53 @@ std::unique_ptr<platform::Bitmap> TdeCustomDocumentEngine::RotatedTextToBitmap(T
 // Shape encoding.
 
 void TdeCustomDocumentEngine::EncodeLine(double X1, double Y1, double X2, double Y2, const platform::TPen& Pen) {
-  TdeShapeEncoder(*this).EncodeLine(X1, Y1, X2, Y2, Pen);
+  FShapeEncoder.EncodeLine(X1, Y1, X2, Y2, Pen);
 }
 
 void TdeCustomDocumentEngine::EncodeRectangle(double X1, double Y1, double X2, double Y2, const platform::TPen& Pen,
                                               const platform::TBrush* Brush) {
-  TdeShapeEncoder(*this).EncodeRectangle(X1, Y1, X2, Y2, Pen, Brush);
+  FShapeEncoder.EncodeRectangle(X1, Y1, X2, Y2, Pen, Brush);
 }
 
 void TdeCustomDocumentEngine::EncodeRoundRect(double X1, double Y1, double X2, double Y2, double X3, double Y3,
                                               const platform::TPen& Pen, const platform::TBrush* Brush) {
-  TdeShapeEncoder(*this).EncodeRoundRect(X1, Y1, X2, Y2, X3, Y3, Pen, Brush);
+  FShapeEncoder.EncodeRoundRect(X1, Y1, X2, Y2, X3, Y3, Pen, Brush);
 }
 
 void TdeCustomDocumentEngine::EncodeEllipse(double X1, double Y1, double X2, double Y2, const platform::TPen& Pen,
                                             const platform::TBrush* Brush) {
-  TdeShapeEncoder(*this).EncodeEllipse(X1, Y1, X2, Y2, Pen, Brush);
+  FShapeEncoder.EncodeEllipse(X1, Y1, X2, Y2, Pen, Brush);
 }
 
 void TdeCustomDocumentEngine::EncodePolygon(const TdePoints& Points, int32_t NoPoints, bool Closed,
                                             const platform::TPen& Pen, const platform::TBrush* Brush) {
-  TdeShapeEncoder(*this).EncodePolygon(Points, NoPoints, Closed, Pen, Brush);
+  FShapeEncoder.EncodePolygon(Points, NoPoints, Closed, Pen, Brush);
 }
 
 void TdeCustomDocumentEngine::EncodePolyShape(TdePolyShapeItem& Item, bool Closed) {
-  TdeShapeEncoder(*this).EncodePolyShape(Item, Closed);
+  FShapeEncoder.EncodePolyShape(Item, Closed);
 }
 
-void TdeCustomDocumentEngine::EncodeArc(const TdePoint& P1, const TdePoint& P2, const TdePoint& P3,
-                                        const TdePoint& P4, const platform::TPen& Pen) {
-  TdeShapeEncoder(*this).EncodeArc(P1, P2, P3, P4, Pen);
+void TdeCustomDocumentEngine::EncodeArc(const TdePoint& P1, const TdePoint& P2, const TdePoint& P3, const TdePoint& P4,
+                                        const platform::TPen& Pen) {
+  FShapeEncoder.EncodeArc(P1, P2, P3, P4, Pen);
 }
 
-void TdeCustomDocumentEngine::EncodePie(const TdePoint& P1, const TdePoint& P2, const TdePoint& P3,
-                                        const TdePoint& P4, const platform::TPen& Pen,
-                                        const platform::TBrush* Brush) {
-  TdeShapeEncoder(*this).EncodePie(P1, P2, P3, P4, Pen, Brush);
+void TdeCustomDocumentEngine::EncodePie(const TdePoint& P1, const TdePoint& P2, const TdePoint& P3, const TdePoint& P4,
+                                        const platform::TPen& Pen, const platform::TBrush* Brush) {
+  FShapeEncoder.EncodePie(P1, P2, P3, P4, Pen, Brush);
 }
 
 void TdeCustomDocumentEngine::EncodeChord(const TdePoint& P1, const TdePoint& P2, const TdePoint& P3,
                                           const TdePoint& P4, const platform::TPen& Pen,
                                           const platform::TBrush* Brush) {
-  TdeShapeEncoder(*this).EncodeChord(P1, P2, P3, P4, Pen, Brush);
+  FShapeEncoder.EncodeChord(P1, P2, P3, P4, Pen, Brush);
 }
 
 void TdeCustomDocumentEngine::EncodePolyBezier(const TdePoints& Points, int32_t NoPoints, const platform::TPen& Pen) {
-  TdeShapeEncoder(*this).EncodePolyBezier(Points, NoPoints, Pen);
+  FShapeEncoder.EncodePolyBezier(Points, NoPoints, Pen);
 }
 
-void TdeCustomDocumentEngine::EncodePolyPolygon(TdePolyPolygonItem& Item) {
-  TdeShapeEncoder(*this).EncodePolyPolygon(Item);
-}
+void TdeCustomDocumentEngine::EncodePolyPolygon(TdePolyPolygonItem& Item) { FShapeEncoder.EncodePolyPolygon(Item); }
 
 }  // namespace de

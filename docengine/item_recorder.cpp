@@ -20,8 +20,8 @@ void TdeItemRecorder::TextOut(double X, double Y, const std::u16string& Text) {
 std::unique_ptr<TdeTextItem> TdeItemRecorder::NewBandTextItem(double X, double Y, const std::u16string& Text) {
   if (!FEngine.CanRecordText()) return nullptr;
   FEngine.FNoSorting = false;
-  const double PX = FEngine.ToPixelsX(X) + FEngine.FBandRect.Left;
-  const double PY = FEngine.ToPixelsY(Y) + FEngine.FBandRect.Top;
+  const double PX = FEngine.ToPixelsX(X) + FEngine.BandRect().Left;
+  const double PY = FEngine.ToPixelsY(Y) + FEngine.BandRect().Top;
   if (!FEngine.IsInsideBand(PX, PY)) return nullptr;
   return FEngine.NewTextItem(PX, PY, Text);
 }
@@ -47,11 +47,11 @@ void TdeItemRecorder::TextBox(const TdeRect& TextRect, const std::u16string& Tex
   if (!FEngine.CanRecordText()) return;
   FEngine.FNoSorting = false;
   TdeRect R = FEngine.RectToPixels(TextRect);
-  R.Left += FEngine.FBandRect.Left;
-  R.Top += FEngine.FBandRect.Top;
+  R.Left += FEngine.BandRect().Left;
+  R.Top += FEngine.BandRect().Top;
   if (!FEngine.IsInsideBand(R.Left, R.Top)) return;
-  R.Right = std::min(R.Right + FEngine.FBandRect.Left, FEngine.FBandRect.Right);
-  R.Bottom = std::min(R.Bottom + FEngine.FBandRect.Top, FEngine.FBandRect.Bottom);
+  R.Right = std::min(R.Right + FEngine.BandRect().Left, FEngine.BandRect().Right);
+  R.Bottom = std::min(R.Bottom + FEngine.BandRect().Top, FEngine.BandRect().Bottom);
   auto Item = std::make_unique<TdeTextBoxItem>();
   Item->SetX(R.Left);
   Item->SetY(R.Top);
@@ -107,7 +107,7 @@ void TdeItemRecorder::PlayMetafile(double X, double Y, platform::TMetafile& Meta
 void TdeItemRecorder::PlayMetafile(const TdeRect& DestRect, platform::TMetafile& Metafile) {
   if (!FEngine.FIsDocumentStarted) return;
   FEngine.FNoSorting = false;
-  const double F = FEngine.FNativeConversionFactor;
+  const double F = FEngine.NativeConversionFactor();
   const TdeRect R{std::nearbyint(DestRect.Left * F), std::nearbyint(DestRect.Top * F),
                   std::nearbyint(DestRect.Right * F), std::nearbyint(DestRect.Bottom * F)};
   FEngine.EncodeStretchedMetafile(Metafile, R);

@@ -49,8 +49,8 @@ void TdeItemRecorder::DrawImage(double X, double Y, const platform::Graphic& AGr
   const double Left = FEngine.ToPixelsX(X);
   const double Top = FEngine.ToPixelsY(Y);
   const int32_t Index = AddImageResource(AGraphic, FEngine.FPreferences->UseImagesAsResources());
-  const double W = static_cast<double>(AGraphic.Width()) * ScreenPixelsPerInch / FEngine.FInputXRes;
-  const double H = static_cast<double>(AGraphic.Height()) * ScreenPixelsPerInch / FEngine.FInputYRes;
+  const double W = static_cast<double>(AGraphic.Width()) * ScreenPixelsPerInch / FEngine.InputXRes();
+  const double H = static_cast<double>(AGraphic.Height()) * ScreenPixelsPerInch / FEngine.InputYRes();
   if (AddImageItem(TdeRect{Left, Top, Left + W, Top + H}, Index)) ReleaseSingleUse(Index);
 }
 
@@ -96,10 +96,10 @@ void TdeItemRecorder::DrawGraphicStream(const TdeRect& ImageRect, const platform
 }
 
 bool TdeItemRecorder::AddImageItem(TdeRect R, int32_t Index) {
-  R.Left += FEngine.FBandRect.Left;
-  R.Right += FEngine.FBandRect.Left;
-  R.Top += FEngine.FBandRect.Top;
-  R.Bottom += FEngine.FBandRect.Top;
+  R.Left += FEngine.BandRect().Left;
+  R.Right += FEngine.BandRect().Left;
+  R.Top += FEngine.BandRect().Top;
+  R.Bottom += FEngine.BandRect().Top;
   const platform::Graphic* G = FEngine.ImageResource(Index);
   if (G == nullptr || !FEngine.IsInsideBand(R.Left, R.Top)) return false;
   auto Item = std::make_unique<TdeImageItem>(R);
