@@ -50,11 +50,7 @@ void TdeCustomDocumentEngine::InitDocument() {
   FPages.clear();
   FImageResourceList.clear();
   FMetafile = std::make_unique<platform::TMetafile>();
-  FHeaderItem = std::make_unique<TdeBandItem>();
-  FFooterItem = std::make_unique<TdeBandItem>();
-  FWatermarkItem = std::make_unique<TdeBandItem>();
-  FStampItem = std::make_unique<TdeBandItem>();
-  FEngineStateList.clear();
+  FItemRecorder.OpenBands();
   FDefaultState = SaveEngineState();
   FEngineFileNames.clear();
   FWarnings.clear();
@@ -113,9 +109,7 @@ void TdeCustomDocumentEngine::NewPage() {
   FCurrentPage = ++FPageCount;
   auto page = std::make_unique<TdePageItem>(this);
   page->SetSettings(FPage);
-  FCurrentDocumentItemList = &page->DocumentItems();
-  FCurrentTextItemList = &page->TextItems();
-  FCurrentOffsetY = page->OffsetY();
+  RecordInto(*page);
   OpenCanvas(page->Settings());
   FPages.push_back(std::move(page));
   SetBandType(TdeBandType::btContent);
@@ -141,15 +135,46 @@ void TdeCustomDocumentEngine::EndDoc() {
   FEngineStatus = TdeEngineStatus::esFinished;
 }
 
+void TdeCustomDocumentEngine::SetWorkingPage(int32_t PageNo) {
+  if (FPreferences->ProcessAfterEachPage()) return;
+  if (PageNo <= 0 || PageNo > FPageCount) {
+    ReportError(EInvalidPageNumber("Invalid Page Number"));
+    return;
+  }
+  TdePageItem* target = GetPageItem(PageNo - 1);
+  if (target == nullptr) return;
+  if (TdePageItem* current = GetPageItem(FCurrentPage - 1)) {
+    current->SetOffsetY(FCurrentOffsetY);
+    TranslateCanvas();
+    OpenCanvas(current->Settings());
+  }
+  FCurrentPage = PageNo;
+  RecordInto(*target);
+}
+
+void TdeCustomDocumentEngine::RenderPage() {
+  if (FCurrentPage < 1 || FCurrentPage > static_cast<int32_t>(FPages.size())) return;
+  std::unique_ptr<TdePageItem>& Page = FPages[static_cast<size_t>(FCurrentPage - 1)];
+  if (!Page) return;
+  if (IsPageToRender(FCurrentPage)) {
+    FPageEncoder.EncodePage(*Page, FBandType);
+  } else if (FPreferences->ProcessAfterEachPage()) {
+    // What was drawn on the canvas of a page left out is dropped with it.
+    FCanvas.reset();
+  }
+  // Freeing the page item frees its items; nothing may go on pointing at its
+  // lists, nor at the streams of its image-stream items.
+  ReleaseStreamResources();
+  if (FCurrentDocumentItemList == &Page->DocumentItems()) FCurrentDocumentItemList = nullptr;
+  if (FCurrentTextItemList == &Page->TextItems()) FCurrentTextItemList = nullptr;
+  Page.reset();
+}
+
 void TdeCustomDocumentEngine::FinishDocument() {
   // ClearEngineStates during the document may have removed the state saved at
   // its start; then there is nothing to restore.
-  if (FDefaultState >= 0 && FDefaultState < static_cast<int32_t>(FEngineStateList.size()))
-    RestoreEngineState(FDefaultState);
-  FHeaderItem.reset();
-  FFooterItem.reset();
-  FWatermarkItem.reset();
-  FStampItem.reset();
+  if (FDefaultState >= 0 && FDefaultState < FItemRecorder.EngineStateCount()) RestoreEngineState(FDefaultState);
+  FItemRecorder.CloseBands();
   FCanvas.reset();
   FMetafile.reset();
   if (FAbortCreation) DeleteOutputFiles();

@@ -2,12 +2,15 @@
 // at EndDoc renders every page through the encoder operations that an output
 // format overrides.
 //
-// TdeCustomDocumentEngine is the face of its parts, and keeps the document's
-// state: its units (engine_units.h), its item recording (item_recorder.h),
-// its page encoding (page_encoder.h), its drawing of shapes
-// (shape_encoder.h) and its image conversion (image_conversion.h) carry out
-// the operations of the same names, which hand their calls to them
-// (document_engine_parts.cpp). The lifecycle, the output files and the
+// TdeCustomDocumentEngine is the face of its parts, each a member made with
+// the engine and holding the state that is its own: its units
+// (engine_units.h), its item recording with the bands and saved states
+// (item_recorder.h), its page encoding (page_encoder.h), its drawing of
+// shapes (shape_encoder.h), its image conversion (image_conversion.h), its
+// tagged text (tagged_text.h) and its rich text (rich_text.h) carry out the
+// operations of the same names, which hand their calls to them
+// (document_engine_parts.cpp). The face keeps what several parts share: the
+// pages, the current lists, the drawing attributes and the settings. The lifecycle, the output files and the
 // properties are in document_engine.cpp; the default text encoders and text
 // measuring in document_engine_text.cpp.
 #pragma once
@@ -29,6 +32,8 @@
 #include "docengine/flow_settings.h"
 #include "docengine/image_conversion.h"
 #include "docengine/image_resource.h"
+#include "docengine/item_recorder.h"
+#include "docengine/page_encoder.h"
 #include "docengine/rich_text.h"
 #include "docengine/settings.h"
 #include "docengine/shape_encoder.h"
@@ -502,6 +507,22 @@ class TdeCustomDocumentEngine : public TdeBaseComponent, public IdeDocumentEngin
   void AddWarning(std::string Line) { FWarnings.push_back(std::move(Line)); }
   // Set: SortTextItems leaves the lists as they are.
   void SetNoSorting(bool Value) { FNoSorting = Value; }
+  bool SortsTextItems() const { return FSortTextItems; }
+  int32_t TextRotation() const { return FTextRotationAngle; }
+  platform::TBiDiMode BiDiMode() const { return FBiDiMode; }
+  // The lists that receive new items, and the flow offset in their band.
+  TdeItemList* const& CurrentDocumentItemList() const { return FCurrentDocumentItemList; }
+  TdeItemList* const& CurrentTextItemList() const { return FCurrentTextItemList; }
+  double CurrentOffsetY() const { return FCurrentOffsetY; }
+  // New items go to Band's lists from now on, and the flow goes on at its offset.
+  void RecordInto(TdeBandItem& Band) {
+    FCurrentDocumentItemList = &Band.DocumentItems();
+    FCurrentTextItemList = &Band.TextItems();
+    FCurrentOffsetY = Band.OffsetY();
+  }
+  std::vector<TdeImageResource>& ImageResources() { return FImageResourceList; }
+  // Turns what was drawn on the canvas into items of the current lists.
+  void TranslateCanvas();
 
  protected:
   // The pen, brush, font, frame and alignment of one table cell (Row -1 for
@@ -520,6 +541,9 @@ class TdeCustomDocumentEngine : public TdeBaseComponent, public IdeDocumentEngin
   void EncodeItems(TdeItemList& List);
   // True when PagesToRender selects PageNo.
   bool IsPageToRender(int32_t PageNo) const;
+  // The join and cap style of the shape item being encoded.
+  TdePenJoinStyle PenJoin() const { return FPageEncoder.PenJoin(); }
+  TdePenCapStyle PenCap() const { return FPageEncoder.PenCap(); }
   // Hands a shape to the encoder of its kind; one short of points is skipped.
   void EncodeShapeItem(TdeShapeItem& Item);
   // Polygon and polyline figures go to EncodePolyShape; other kinds draw nothing.
@@ -545,11 +569,6 @@ class TdeCustomDocumentEngine : public TdeBaseComponent, public IdeDocumentEngin
   int32_t FCurrentPage = 0;
   int32_t FPageCount = 0;
   int32_t FDefaultState = 0;
-  std::unique_ptr<TdeBandItem> FHeaderItem;
-  std::unique_ptr<TdeBandItem> FFooterItem;
-  std::unique_ptr<TdeBandItem> FWatermarkItem;
-  std::unique_ptr<TdeBandItem> FStampItem;
-  std::vector<std::unique_ptr<TdeEngineState>> FEngineStateList;
   TdeItemList* FCurrentDocumentItemList = nullptr;
   TdeItemList* FCurrentTextItemList = nullptr;
   double FCurrentOffsetY = 0.0;
@@ -589,8 +608,6 @@ class TdeCustomDocumentEngine : public TdeBaseComponent, public IdeDocumentEngin
   TdeBandType FBandType = TdeBandType::btContent;
   double FYFactor = 0.0;
   bool FIsAutoPaginate = true;
-  TdePenJoinStyle FPenJoin = TdePenJoinStyle::pjsNone;
-  TdePenCapStyle FPenCap = TdePenCapStyle::pcsNone;
   platform::TBiDiMode FBiDiMode = platform::TBiDiMode::bdLeftToRight;
   TdeTextFormatting FTextFormatting;
   TdeTableSettings FTableSettings;
@@ -607,11 +624,6 @@ class TdeCustomDocumentEngine : public TdeBaseComponent, public IdeDocumentEngin
   std::vector<bool> FTableOnLastpage;
 
  private:
-  // The parts that carry out the engine's operations work on its state.
-  friend class TdeItemRecorder;
-  friend class TdePageEncoder;
-  friend class TdeMetafileProcessor;
-
   void InitDocument();
   // No paragraph or table open, no table paginated.
   void ResetFlow();
@@ -624,8 +636,6 @@ class TdeCustomDocumentEngine : public TdeBaseComponent, public IdeDocumentEngin
   static double ContentHeight(const TdePageSettings& S);
   // Draws one cell of the default table rendering.
   void EncodeTableCell(TdeTableItem& Item, int32_t Row, int32_t Column, const TdeRect& Cell, double& RowHeight);
-  // Turns what was drawn on the canvas into items of the current lists.
-  void TranslateCanvas();
   void OpenCanvas(const TdePageSettings& PageSettings);
   void DeleteOutputFiles();
   void OpenFirstOutputFile();
@@ -639,6 +649,8 @@ class TdeCustomDocumentEngine : public TdeBaseComponent, public IdeDocumentEngin
   TdeImageConversion FImageConversion{*this};
   TdeTaggedText FTaggedText{*this};
   TdeRichText FRichText{*this};
+  TdeItemRecorder FItemRecorder{*this};
+  TdePageEncoder FPageEncoder{*this, FItemRecorder};
 };
 
 }  // namespace de

@@ -83,12 +83,12 @@ TdeEMFAlignment ConvertTextAlign(uint32_t Mode) {
 
 TdeMetafileProcessor::TdeMetafileProcessor(TdeCustomDocumentEngine& Engine) : FEngine(Engine) {
   const auto Can = [&](TdeItemsToRenderKind I, TdeCapabilityKind C) {
-    return Engine.FItemsToRender.Contains(I) && Engine.FCapabilities.Contains(C);
+    return Engine.ItemsToRender().Contains(I) && Engine.Capabilities().Contains(C);
   };
   FProcessText = Can(TdeItemsToRenderKind::irText, TdeCapabilityKind::ckText);
   FProcessImage = Can(TdeItemsToRenderKind::irImage, TdeCapabilityKind::ckImage);
   FProcessShape = Can(TdeItemsToRenderKind::irShape, TdeCapabilityKind::ckShape);
-  FPTextList = Engine.FSortTextItems ? &Engine.FCurrentTextItemList : &Engine.FCurrentDocumentItemList;
+  FPTextList = Engine.SortsTextItems() ? &Engine.CurrentTextItemList() : &Engine.CurrentDocumentItemList();
   UpdateMapFactors();
 }
 
