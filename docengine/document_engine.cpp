@@ -48,7 +48,7 @@ void TdeCustomDocumentEngine::BeginDoc() {
 void TdeCustomDocumentEngine::InitDocument() {
   FIsDocumentStarted = true;
   FPages.clear();
-  FImageResourceList.clear();
+  FItemRecorder.ImageResources().clear();
   FMetafile = std::make_unique<platform::TMetafile>();
   FItemRecorder.OpenBands();
   FDefaultState = SaveEngineState();
@@ -102,14 +102,14 @@ void TdeCustomDocumentEngine::NewPage() {
     return;
   }
   if (TdePageItem* current = GetPageItem(FCurrentPage - 1)) {
-    current->SetOffsetY(FCurrentOffsetY);
+    current->SetOffsetY(FItemRecorder.CurrentOffsetY());
     if (!FPreferences->ProcessAfterEachPage()) TranslateCanvas();
     if (FPreferences->ProcessAfterEachPage()) RenderPage();
   }
   FCurrentPage = ++FPageCount;
   auto page = std::make_unique<TdePageItem>(this);
   page->SetSettings(FPage);
-  RecordInto(*page);
+  FItemRecorder.RecordInto(*page);
   OpenCanvas(page->Settings());
   FPages.push_back(std::move(page));
   SetBandType(TdeBandType::btContent);
@@ -144,12 +144,12 @@ void TdeCustomDocumentEngine::SetWorkingPage(int32_t PageNo) {
   TdePageItem* target = GetPageItem(PageNo - 1);
   if (target == nullptr) return;
   if (TdePageItem* current = GetPageItem(FCurrentPage - 1)) {
-    current->SetOffsetY(FCurrentOffsetY);
+    current->SetOffsetY(FItemRecorder.CurrentOffsetY());
     TranslateCanvas();
     OpenCanvas(current->Settings());
   }
   FCurrentPage = PageNo;
-  RecordInto(*target);
+  FItemRecorder.RecordInto(*target);
 }
 
 void TdeCustomDocumentEngine::RenderPage() {
@@ -165,8 +165,7 @@ void TdeCustomDocumentEngine::RenderPage() {
   // Freeing the page item frees its items; nothing may go on pointing at its
   // lists, nor at the streams of its image-stream items.
   ReleaseStreamResources();
-  if (FCurrentDocumentItemList == &Page->DocumentItems()) FCurrentDocumentItemList = nullptr;
-  if (FCurrentTextItemList == &Page->TextItems()) FCurrentTextItemList = nullptr;
+  FItemRecorder.ForgetLists(Page.get());
   Page.reset();
 }
 
@@ -181,9 +180,8 @@ void TdeCustomDocumentEngine::FinishDocument() {
   FEngineFileNames.clear();
   ClearEngineStates();
   FPages.clear();
-  FImageResourceList.clear();
-  FCurrentDocumentItemList = nullptr;
-  FCurrentTextItemList = nullptr;
+  FItemRecorder.ImageResources().clear();
+  FItemRecorder.ForgetLists(nullptr);
   FCurrentPage = 0;
   FPageCount = 0;
   FTextRotationAngle = 0;
@@ -332,22 +330,22 @@ bool TdeCustomDocumentEngine::CanRecordShape() const {
 
 const platform::Graphic* TdeCustomDocumentEngine::ImageResource(int32_t Index) const {
   if (Index < 0 || Index >= ImageResourceCount()) return nullptr;
-  return FImageResourceList[static_cast<size_t>(Index)].get();
+  return FItemRecorder.ImageResources()[static_cast<size_t>(Index)].get();
 }
 
 const platform::TMemoryStream* TdeCustomDocumentEngine::ImageResourceStream(int32_t Index) const {
   if (Index < 0 || Index >= ImageResourceCount()) return nullptr;
-  return FImageResourceList[static_cast<size_t>(Index)].Stream();
+  return FItemRecorder.ImageResources()[static_cast<size_t>(Index)].Stream();
 }
 
 int32_t TdeCustomDocumentEngine::AddStreamResource(const platform::TMemoryStream& Stream) {
   if (!FIsDocumentStarted) return -1;
-  FImageResourceList.emplace_back(&Stream);
+  FItemRecorder.ImageResources().emplace_back(&Stream);
   return ImageResourceCount() - 1;
 }
 
 void TdeCustomDocumentEngine::ReleaseStreamResources() {
-  for (TdeImageResource& Entry : FImageResourceList) {
+  for (TdeImageResource& Entry : FItemRecorder.ImageResources()) {
     if (Entry.IsStream()) Entry.reset();
   }
 }

@@ -4,15 +4,16 @@
 //
 // TdeCustomDocumentEngine is the face of its parts, each a member made with
 // the engine and holding the state that is its own: its units
-// (engine_units.h), its item recording with the bands and saved states
-// (item_recorder.h), its page encoding (page_encoder.h), its drawing of
-// shapes (shape_encoder.h), its image conversion (image_conversion.h), its
-// tagged text (tagged_text.h) and its rich text (rich_text.h) carry out the
-// operations of the same names, which hand their calls to them
-// (document_engine_parts.cpp). The face keeps what several parts share: the
-// pages, the current lists, the drawing attributes and the settings. The lifecycle, the output files and the
-// properties are in document_engine.cpp; the default text encoders and text
-// measuring in document_engine_text.cpp.
+// (engine_units.h), its item recording with the bands, the saved states, the
+// current lists and the image resources (item_recorder.h), its page encoding
+// (page_encoder.h), its drawing of shapes (shape_encoder.h), its image
+// conversion (image_conversion.h), its tagged text (tagged_text.h) and its
+// rich text (rich_text.h) carry out the operations of the same names, which
+// hand their calls to them (document_engine_parts.cpp). The face keeps what
+// several parts share: the pages, the drawing attributes and the settings.
+// The lifecycle, the output files and the properties are in
+// document_engine.cpp; the default text encoders and text measuring in
+// document_engine_text.cpp.
 #pragma once
 
 #include <cstdint>
@@ -227,7 +228,7 @@ class TdeCustomDocumentEngine : public TdeBaseComponent, public IdeDocumentEngin
   // The stream entry Index (an image-stream item's stream); null outside the
   // list and for a picture entry.
   const platform::TMemoryStream* ImageResourceStream(int32_t Index) const;
-  int32_t ImageResourceCount() const { return static_cast<int32_t>(FImageResourceList.size()); }
+  int32_t ImageResourceCount() const { return static_cast<int32_t>(FItemRecorder.ImageResources().size()); }
   // Appends an entry that refers to Stream, which an image-stream item owns,
   // and returns its index; -1 while no document is started.
   int32_t AddStreamResource(const platform::TMemoryStream& Stream);
@@ -510,17 +511,10 @@ class TdeCustomDocumentEngine : public TdeBaseComponent, public IdeDocumentEngin
   bool SortsTextItems() const { return FSortTextItems; }
   int32_t TextRotation() const { return FTextRotationAngle; }
   platform::TBiDiMode BiDiMode() const { return FBiDiMode; }
-  // The lists that receive new items, and the flow offset in their band.
-  TdeItemList* const& CurrentDocumentItemList() const { return FCurrentDocumentItemList; }
-  TdeItemList* const& CurrentTextItemList() const { return FCurrentTextItemList; }
-  double CurrentOffsetY() const { return FCurrentOffsetY; }
-  // New items go to Band's lists from now on, and the flow goes on at its offset.
-  void RecordInto(TdeBandItem& Band) {
-    FCurrentDocumentItemList = &Band.DocumentItems();
-    FCurrentTextItemList = &Band.TextItems();
-    FCurrentOffsetY = Band.OffsetY();
-  }
-  std::vector<TdeImageResource>& ImageResources() { return FImageResourceList; }
+  // The lists that receive new items (item_recorder.h).
+  TdeItemList* const& CurrentDocumentItemList() const { return FItemRecorder.CurrentDocumentItemList(); }
+  TdeItemList* const& CurrentTextItemList() const { return FItemRecorder.CurrentTextItemList(); }
+  std::vector<TdeImageResource>& ImageResources() { return FItemRecorder.ImageResources(); }
   // Turns what was drawn on the canvas into items of the current lists.
   void TranslateCanvas();
 
@@ -562,16 +556,12 @@ class TdeCustomDocumentEngine : public TdeBaseComponent, public IdeDocumentEngin
   }
 
   std::vector<std::unique_ptr<TdePageItem>> FPages;
-  std::vector<TdeImageResource> FImageResourceList;
   int32_t FTextRotationAngle = 0;
   platform::TColor FTextFrameColor = platform::clNone;
   TdeHAlignment FTextAlignment = TdeHAlignment::haLeft;
   int32_t FCurrentPage = 0;
   int32_t FPageCount = 0;
   int32_t FDefaultState = 0;
-  TdeItemList* FCurrentDocumentItemList = nullptr;
-  TdeItemList* FCurrentTextItemList = nullptr;
-  double FCurrentOffsetY = 0.0;
   platform::TFont FFont;
   platform::TBrush FBrush;
   TdeTextEffects FTextEffects;

@@ -41,8 +41,8 @@ void TdeCustomDocumentEngine::BeginPara() {
   if (!FIsDocumentStarted) return;
   FNoSorting = false;
   const double Before = FTextFormatting.BeforeSpacePixels();
-  if (std::isfinite(Before)) FCurrentOffsetY += Before;
-  double Y = BandRect().Top + FCurrentOffsetY;
+  if (std::isfinite(Before)) FItemRecorder.AdvanceOffsetY(Before);
+  double Y = BandRect().Top + FItemRecorder.CurrentOffsetY();
   // A band without height admits no point: the paragraph then starts at its
   // top on the current page. Space that overflows a page carries over to the
   // next one, but never more than a whole band, so no blank pages are made.
@@ -50,8 +50,8 @@ void TdeCustomDocumentEngine::BeginPara() {
     const double Overflow = std::abs(Y - BandRect().Bottom);
     NewPage();
     if (!FIsDocumentStarted) return;
-    Y = BandRect().Top + FCurrentOffsetY + Overflow;
-    if (!IsInsideBand(BandRect().Left, Y)) Y = BandRect().Top + FCurrentOffsetY;
+    Y = BandRect().Top + FItemRecorder.CurrentOffsetY() + Overflow;
+    if (!IsInsideBand(BandRect().Left, Y)) Y = BandRect().Top + FItemRecorder.CurrentOffsetY();
   }
   if (!std::isfinite(Y) || !IsInsideBand(BandRect().Left, Y)) Y = BandRect().Top;
   FParagraphItem = NewParagraph(BandRect().Left, Y);
@@ -123,7 +123,7 @@ void TdeCustomDocumentEngine::EndPara() {
   if (!FIsDocumentStarted || !FIsParagraphStarted || !FParagraphItem) return;
   TdeParagraphItem& Item = *FParagraphItem;
   Item.SetHeight(LineHeight(Item.Font()) * Item.Lines().Count() * Item.Settings().LineSpacing());
-  FCurrentOffsetY += Item.Height();
+  FItemRecorder.AdvanceOffsetY(Item.Height());
   FIsParagraphStarted = false;
   AddItem(std::move(FParagraphItem));
   std::vector<std::unique_ptr<TdeParagraphItem>> Continuations = std::move(FParaItem);
@@ -140,7 +140,7 @@ void TdeCustomDocumentEngine::EndPara() {
   }
   if (Last == nullptr) return;
   Last->SetHeight(LineHeight(Last->Font()) * Last->Lines().Count() * Last->Settings().LineSpacing());
-  FCurrentOffsetY += Last->Height();
+  FItemRecorder.AdvanceOffsetY(Last->Height());
 }
 
 void TdeCustomDocumentEngine::EncodeParagraph(TdeParagraphItem& Item) {

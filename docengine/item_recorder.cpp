@@ -81,10 +81,10 @@ void TdeItemRecorder::TextOutPerChar(const std::u16string& Text, int32_t Directi
 }
 
 int32_t TdeItemRecorder::AddItem(std::unique_ptr<TdeDocumentItem> Item) {
-  TdeItemList* List = FEngine.CurrentDocumentItemList();
+  TdeItemList* List = FCurrentDocumentItemList;
   const TdeDocumentItem* Raw = Item.get();
   if (FEngine.SortsTextItems() && dynamic_cast<const TdeTextItem*>(Raw) && !dynamic_cast<const TdeTextBoxItem*>(Raw))
-    List = FEngine.CurrentTextItemList();
+    List = FCurrentTextItemList;
   if (!List) return -1;
   List->push_back(std::move(Item));
   return static_cast<int32_t>(List->size()) - 1;

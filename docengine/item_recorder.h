@@ -2,8 +2,8 @@
 // that turn into items of the current page or band (text in item_recorder.cpp,
 // pictures in item_recorder_images.cpp, shapes in item_recorder_shapes.cpp),
 // the document-wide bands and the saved drawing states
-// (item_recorder_bands.cpp). It owns the document-wide bands and the saved
-// drawing states; the engine's methods of the same names hand their calls to
+// (item_recorder_bands.cpp). It owns the document-wide bands, the saved
+// drawing states, the lists new items go to and the image resources; the engine's methods of the same names hand their calls to
 // it, and it calls the engine's overridable operations through the engine, so
 // that an output format's overrides apply.
 #pragma once
@@ -16,6 +16,7 @@
 
 #include "docengine/bands.h"
 #include "docengine/document_item.h"
+#include "docengine/image_resource.h"
 #include "docengine/utilities.h"
 #include "platform/graphic.h"
 #include "platform/metafile.h"
@@ -89,6 +90,20 @@ class TdeItemRecorder {
   TdeBandItem* StampItem() const { return FStampItem.get(); }
   int32_t EngineStateCount() const { return static_cast<int32_t>(FEngineStateList.size()); }
 
+  // Where new items go: the lists of the current page or band, and the
+  // paragraph flow offset in it.
+  void RecordInto(TdeBandItem& Band);
+  // No list receives items any more when they are Band's lists, which is
+  // about to be freed; null Band: none at all.
+  void ForgetLists(TdeBandItem* Band);
+  TdeItemList* const& CurrentDocumentItemList() const { return FCurrentDocumentItemList; }
+  TdeItemList* const& CurrentTextItemList() const { return FCurrentTextItemList; }
+  double CurrentOffsetY() const { return FCurrentOffsetY; }
+  void AdvanceOffsetY(double By) { FCurrentOffsetY += By; }
+  // The pictures and streams image items address by index.
+  std::vector<TdeImageResource>& ImageResources() { return FImageResourceList; }
+  const std::vector<TdeImageResource>& ImageResources() const { return FImageResourceList; }
+
  private:
   // A text item at (X, Y) of the current band, in engine units; null when
   // text is not recorded now or the point lies outside the band.
@@ -103,6 +118,10 @@ class TdeItemRecorder {
   std::unique_ptr<TdeBandItem> FWatermarkItem;
   std::unique_ptr<TdeBandItem> FStampItem;
   std::vector<std::unique_ptr<TdeEngineState>> FEngineStateList;
+  TdeItemList* FCurrentDocumentItemList = nullptr;
+  TdeItemList* FCurrentTextItemList = nullptr;
+  double FCurrentOffsetY = 0.0;
+  std::vector<TdeImageResource> FImageResourceList;
 };
 
 }  // namespace de

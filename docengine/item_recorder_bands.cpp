@@ -7,14 +7,14 @@ namespace de {
 
 void TdeItemRecorder::BeginBand(TdeBandType Type, TdeBandItem& Band) {
   FEngine.SetBandType(Type);
-  FEngine.RecordInto(Band);
+  RecordInto(Band);
 }
 
 void TdeItemRecorder::EndBand(TdeBandItem& Band) {
-  Band.SetOffsetY(FEngine.CurrentOffsetY());
+  Band.SetOffsetY(FCurrentOffsetY);
   FEngine.SetBandType(TdeBandType::btContent);
   TdePageItem* page = FEngine.GetPageItem(FEngine.CurrentPage() - 1);
-  if (page != nullptr) FEngine.RecordInto(*page);
+  if (page != nullptr) RecordInto(*page);
 }
 
 void TdeItemRecorder::ClearBand(TdeBandItem* Band) {
@@ -91,6 +91,17 @@ void TdeItemRecorder::RestoreEngineState(int32_t Index) {
 
 void TdeItemRecorder::ClearEngineStates() {
   if (FEngine.IsDocumentStarted()) FEngineStateList.clear();
+}
+
+void TdeItemRecorder::RecordInto(TdeBandItem& Band) {
+  FCurrentDocumentItemList = &Band.DocumentItems();
+  FCurrentTextItemList = &Band.TextItems();
+  FCurrentOffsetY = Band.OffsetY();
+}
+
+void TdeItemRecorder::ForgetLists(TdeBandItem* Band) {
+  if (Band == nullptr || FCurrentDocumentItemList == &Band->DocumentItems()) FCurrentDocumentItemList = nullptr;
+  if (Band == nullptr || FCurrentTextItemList == &Band->TextItems()) FCurrentTextItemList = nullptr;
 }
 
 void TdeItemRecorder::OpenBands() {

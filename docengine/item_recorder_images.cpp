@@ -33,8 +33,8 @@ int32_t TdeItemRecorder::AddImageResource(const platform::Graphic& AGraphic, boo
     FEngine.ReportError(EUnsupportedGraphics(kUnknownGraphicsFormat));
     return -1;
   }
-  FEngine.ImageResources().push_back(std::make_unique<platform::Graphic>(AGraphic));
-  return static_cast<int32_t>(FEngine.ImageResources().size()) - 1;
+  FImageResourceList.push_back(std::make_unique<platform::Graphic>(AGraphic));
+  return static_cast<int32_t>(FImageResourceList.size()) - 1;
 }
 
 void TdeItemRecorder::DrawImage(const TdeRect& ImageRect, const platform::Graphic& AGraphic) {
@@ -59,7 +59,7 @@ void TdeItemRecorder::ReleaseSingleUse(int32_t Index) {
   // that item's picture is made: holding the whole picture on to the end of
   // the document would make memory grow with every page.
   if (FEngine.Preferences().UseImagesAsResources()) return;
-  FEngine.ImageResources()[static_cast<size_t>(Index)].reset();
+  FImageResourceList[static_cast<size_t>(Index)].reset();
 }
 
 void TdeItemRecorder::DrawImage(const TdeRect& ImageRect, int32_t Index) {
@@ -84,8 +84,8 @@ void TdeItemRecorder::DrawImageStream(const TdeRect& ImageRect, int32_t ImageWid
   platform::Graphic Picture;
   std::string Error;
   const bool Known = Picture.LoadFromBytes(Item->Stream().Data(), Error);
-  FEngine.ImageResources().push_back(Known ? std::make_unique<platform::Graphic>(std::move(Picture)) : nullptr);
-  Item->SetIndexNo(static_cast<int32_t>(FEngine.ImageResources().size()) - 1);
+  FImageResourceList.push_back(Known ? std::make_unique<platform::Graphic>(std::move(Picture)) : nullptr);
+  Item->SetIndexNo(static_cast<int32_t>(FImageResourceList.size()) - 1);
   AddItem(std::move(Item));
 }
 
