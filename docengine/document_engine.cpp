@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "docengine/doc_settings.h"
-#include "docengine/engine_units.h"
 #include "docengine/items.h"
 #include "docengine/metafile_processor.h"
 #include "platform/file.h"
@@ -49,13 +48,9 @@ void TdeCustomDocumentEngine::BeginDoc() {
 void TdeCustomDocumentEngine::InitDocument() {
   FIsDocumentStarted = true;
   FPages.clear();
-  FImageResourceList.clear();
+  FItemRecorder.ImageResources().clear();
   FMetafile = std::make_unique<platform::TMetafile>();
-  FHeaderItem = std::make_unique<TdeBandItem>();
-  FFooterItem = std::make_unique<TdeBandItem>();
-  FWatermarkItem = std::make_unique<TdeBandItem>();
-  FStampItem = std::make_unique<TdeBandItem>();
-  FEngineStateList.clear();
+  FItemRecorder.OpenBands();
   FDefaultState = SaveEngineState();
   FEngineFileNames.clear();
   FWarnings.clear();
@@ -107,16 +102,14 @@ void TdeCustomDocumentEngine::NewPage() {
     return;
   }
   if (TdePageItem* current = GetPageItem(FCurrentPage - 1)) {
-    current->SetOffsetY(FCurrentOffsetY);
+    current->SetOffsetY(FItemRecorder.CurrentOffsetY());
     if (!FPreferences->ProcessAfterEachPage()) TranslateCanvas();
     if (FPreferences->ProcessAfterEachPage()) RenderPage();
   }
   FCurrentPage = ++FPageCount;
   auto page = std::make_unique<TdePageItem>(this);
   page->SetSettings(FPage);
-  FCurrentDocumentItemList = &page->DocumentItems();
-  FCurrentTextItemList = &page->TextItems();
-  FCurrentOffsetY = page->OffsetY();
+  FItemRecorder.RecordInto(*page);
   OpenCanvas(page->Settings());
   FPages.push_back(std::move(page));
   SetBandType(TdeBandType::btContent);
@@ -142,24 +135,53 @@ void TdeCustomDocumentEngine::EndDoc() {
   FEngineStatus = TdeEngineStatus::esFinished;
 }
 
+void TdeCustomDocumentEngine::SetWorkingPage(int32_t PageNo) {
+  if (FPreferences->ProcessAfterEachPage()) return;
+  if (PageNo <= 0 || PageNo > FPageCount) {
+    ReportError(EInvalidPageNumber("Invalid Page Number"));
+    return;
+  }
+  TdePageItem* target = GetPageItem(PageNo - 1);
+  if (target == nullptr) return;
+  if (TdePageItem* current = GetPageItem(FCurrentPage - 1)) {
+    current->SetOffsetY(FItemRecorder.CurrentOffsetY());
+    TranslateCanvas();
+    OpenCanvas(current->Settings());
+  }
+  FCurrentPage = PageNo;
+  FItemRecorder.RecordInto(*target);
+}
+
+void TdeCustomDocumentEngine::RenderPage() {
+  if (FCurrentPage < 1 || FCurrentPage > static_cast<int32_t>(FPages.size())) return;
+  std::unique_ptr<TdePageItem>& Page = FPages[static_cast<size_t>(FCurrentPage - 1)];
+  if (!Page) return;
+  if (IsPageToRender(FCurrentPage)) {
+    FPageEncoder.EncodePage(*Page, FBandType);
+  } else if (FPreferences->ProcessAfterEachPage()) {
+    // What was drawn on the canvas of a page left out is dropped with it.
+    FCanvas.reset();
+  }
+  // Freeing the page item frees its items; nothing may go on pointing at its
+  // lists, nor at the streams of its image-stream items.
+  ReleaseStreamResources();
+  FItemRecorder.ForgetLists(Page.get());
+  Page.reset();
+}
+
 void TdeCustomDocumentEngine::FinishDocument() {
   // ClearEngineStates during the document may have removed the state saved at
   // its start; then there is nothing to restore.
-  if (FDefaultState >= 0 && FDefaultState < static_cast<int32_t>(FEngineStateList.size()))
-    RestoreEngineState(FDefaultState);
-  FHeaderItem.reset();
-  FFooterItem.reset();
-  FWatermarkItem.reset();
-  FStampItem.reset();
+  if (FDefaultState >= 0 && FDefaultState < FItemRecorder.EngineStateCount()) RestoreEngineState(FDefaultState);
+  FItemRecorder.CloseBands();
   FCanvas.reset();
   FMetafile.reset();
   if (FAbortCreation) DeleteOutputFiles();
   FEngineFileNames.clear();
   ClearEngineStates();
   FPages.clear();
-  FImageResourceList.clear();
-  FCurrentDocumentItemList = nullptr;
-  FCurrentTextItemList = nullptr;
+  FItemRecorder.ImageResources().clear();
+  FItemRecorder.ForgetLists(nullptr);
   FCurrentPage = 0;
   FPageCount = 0;
   FTextRotationAngle = 0;
@@ -245,21 +267,26 @@ void TdeCustomDocumentEngine::SetBackgroundDisplayType(TdeBackgroundDisplayType 
 }
 
 void TdeCustomDocumentEngine::SetMeasurementUnit(TdeUnitType Value) {
-  FMeasurementUnit = Value;
-  FNativeConversionFactor = UnitConversionFactor(Value);
-  FPage.SetNativeFactor(FNativeConversionFactor);
-  FTextFormatting.SetNativeFactor(FNativeConversionFactor);
-  FTableSettings.SetNativeFactor(FNativeConversionFactor);
+  FUnits.SetMeasurementUnit(Value);
+  // The settings objects read their lengths in the unit.
+  FPage.SetNativeFactor(FUnits.NativeConversionFactor());
+  FTextFormatting.SetNativeFactor(FUnits.NativeConversionFactor());
+  FTableSettings.SetNativeFactor(FUnits.NativeConversionFactor());
+}
+
+void TdeCustomDocumentEngine::UpdateBandRect() {
+  const TdePageItem* page = FIsDocumentStarted ? GetPageItem(FCurrentPage - 1) : nullptr;
+  FUnits.UpdateBandRect(page != nullptr ? &page->Settings() : nullptr, FBandType);
 }
 
 void TdeCustomDocumentEngine::SetBandType(TdeBandType Value) {
   FBandType = Value;
-  TdeEngineUnits(*this).UpdateBandRect(FBandRect);
+  UpdateBandRect();
 }
 
 void TdeCustomDocumentEngine::SetReferencePoint(TdeReferencePoint Value) {
-  FReferencePoint = Value;
-  TdeEngineUnits(*this).UpdateBandRect(FBandRect);
+  FUnits.SetReferencePoint(Value);
+  UpdateBandRect();
 }
 
 void TdeCustomDocumentEngine::EncodePageBorder() {
@@ -282,7 +309,7 @@ void TdeCustomDocumentEngine::EncodePageBorder() {
 void TdeCustomDocumentEngine::EncodeMetafile(platform::TMetafile& Metafile, double X, double Y) {
   TdeMetafileProcessor Processor(*this);
   Processor.FCombineCharsToSentence = true;
-  Processor.Execute(Metafile, X + FBandRect.Left, Y + FBandRect.Top);
+  Processor.Execute(Metafile, X + BandRect().Left, Y + BandRect().Top);
 }
 
 void TdeCustomDocumentEngine::EncodeStretchedMetafile(platform::TMetafile& Metafile, const TdeRect& DestRect) {
@@ -303,22 +330,22 @@ bool TdeCustomDocumentEngine::CanRecordShape() const {
 
 const platform::Graphic* TdeCustomDocumentEngine::ImageResource(int32_t Index) const {
   if (Index < 0 || Index >= ImageResourceCount()) return nullptr;
-  return FImageResourceList[static_cast<size_t>(Index)].get();
+  return FItemRecorder.ImageResources()[static_cast<size_t>(Index)].get();
 }
 
 const platform::TMemoryStream* TdeCustomDocumentEngine::ImageResourceStream(int32_t Index) const {
   if (Index < 0 || Index >= ImageResourceCount()) return nullptr;
-  return FImageResourceList[static_cast<size_t>(Index)].Stream();
+  return FItemRecorder.ImageResources()[static_cast<size_t>(Index)].Stream();
 }
 
 int32_t TdeCustomDocumentEngine::AddStreamResource(const platform::TMemoryStream& Stream) {
   if (!FIsDocumentStarted) return -1;
-  FImageResourceList.emplace_back(&Stream);
+  FItemRecorder.ImageResources().emplace_back(&Stream);
   return ImageResourceCount() - 1;
 }
 
 void TdeCustomDocumentEngine::ReleaseStreamResources() {
-  for (TdeImageResource& Entry : FImageResourceList) {
+  for (TdeImageResource& Entry : FItemRecorder.ImageResources()) {
     if (Entry.IsStream()) Entry.reset();
   }
 }

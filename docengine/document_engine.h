@@ -2,14 +2,18 @@
 // at EndDoc renders every page through the encoder operations that an output
 // format overrides.
 //
-// TdeCustomDocumentEngine is the face of its parts, and keeps the document's
-// state: its units (engine_units.h), its item recording (item_recorder.h),
-// its page encoding (page_encoder.h), its drawing of shapes
-// (shape_encoder.h) and its image conversion (image_conversion.h) carry out
-// the operations of the same names, which hand their calls to them
-// (document_engine_parts.cpp). The lifecycle, the output files and the
-// properties are in document_engine.cpp; the default text encoders and text
-// measuring in document_engine_text.cpp.
+// TdeCustomDocumentEngine is the face of its parts, each a member made with
+// the engine and holding the state that is its own: its units
+// (engine_units.h), its item recording with the bands, the saved states, the
+// current lists and the image resources (item_recorder.h), its page encoding
+// (page_encoder.h), its drawing of shapes (shape_encoder.h), its image
+// conversion (image_conversion.h), its tagged text (tagged_text.h) and its
+// rich text (rich_text.h) carry out the operations of the same names, which
+// hand their calls to them (document_engine_parts.cpp). The face keeps what
+// several parts share: the pages, the drawing attributes and the settings.
+// The lifecycle, the output files and the properties are in
+// document_engine.cpp; the default text encoders and text measuring in
+// document_engine_text.cpp.
 #pragma once
 
 #include <cstdint>
@@ -23,12 +27,18 @@
 #include "docengine/base_component.h"
 #include "docengine/document_engine_interface.h"
 #include "docengine/document_item.h"
+#include "docengine/engine_units.h"
 #include "docengine/exceptions.h"
 #include "docengine/flow_items.h"
 #include "docengine/flow_settings.h"
+#include "docengine/image_conversion.h"
 #include "docengine/image_resource.h"
+#include "docengine/item_recorder.h"
+#include "docengine/page_encoder.h"
 #include "docengine/rich_text.h"
 #include "docengine/settings.h"
+#include "docengine/shape_encoder.h"
+#include "docengine/tagged_text.h"
 #include "docengine/utilities.h"
 #include "platform/bitmap.h"
 #include "platform/enum_set.h"
@@ -71,8 +81,6 @@ enum class TdeCapabilityKind {
   ckInputRes
 };
 using TdeCapabilities = platform::EnumSet<TdeCapabilityKind>;
-enum class TdeReferencePoint { rpPage, rpMargin, rpBand };
-enum class TdeBandType { btContent, btHeader, btFooter, btWatermark, btStamp };
 enum class TModalResult { mrNone = 0, mrOk = 1, mrCancel = 2 };
 
 using TdeNotifyEvent = std::function<void(TdeCustomDocumentEngine& Sender)>;
@@ -220,7 +228,7 @@ class TdeCustomDocumentEngine : public TdeBaseComponent, public IdeDocumentEngin
   // The stream entry Index (an image-stream item's stream); null outside the
   // list and for a picture entry.
   const platform::TMemoryStream* ImageResourceStream(int32_t Index) const;
-  int32_t ImageResourceCount() const { return static_cast<int32_t>(FImageResourceList.size()); }
+  int32_t ImageResourceCount() const { return static_cast<int32_t>(FItemRecorder.ImageResources().size()); }
   // Appends an entry that refers to Stream, which an image-stream item owns,
   // and returns its index; -1 while no document is started.
   int32_t AddStreamResource(const platform::TMemoryStream& Stream);
@@ -366,8 +374,8 @@ class TdeCustomDocumentEngine : public TdeBaseComponent, public IdeDocumentEngin
   // where rich text is drawn). Without one, ExportRichText reports that no
   // control is available: the conversion programs never draw rich text, and
   // linking the control would load the GUI toolkit at each of their starts.
-  void SetRichEditFactory(TdeRichEditFactory Factory) { FRichEditFactory = Factory; }
-  TdeRichEditFactory RichEditFactory() const { return FRichEditFactory; }
+  void SetRichEditFactory(TdeRichEditFactory Factory) { FRichText.SetRichEditFactory(Factory); }
+  TdeRichEditFactory RichEditFactory() const { return FRichText.RichEditFactory(); }
 
   // ---- Units and the band rectangle ----
   double ToPixelsX(double X) const;
@@ -377,10 +385,10 @@ class TdeCustomDocumentEngine : public TdeBaseComponent, public IdeDocumentEngin
   void PointsToPixels(TdePoints& Points, int32_t Count) const;
   // Left and top edges inside, right and bottom edges outside.
   bool IsInsideBand(double X, double Y) const;
-  const TdeRect& BandRect() const { return FBandRect; }
+  const TdeRect& BandRect() const { return FUnits.BandRect(); }
   TdeBandType BandType() const { return FBandType; }
   void SetBandType(TdeBandType Value);
-  double NativeConversionFactor() const { return FNativeConversionFactor; }
+  double NativeConversionFactor() const { return FUnits.NativeConversionFactor(); }
 
   // ---- Items ----
   // Appends Item to the current text item list (a plain text item while text
@@ -396,14 +404,14 @@ class TdeCustomDocumentEngine : public TdeBaseComponent, public IdeDocumentEngin
   void SetFileExtension(const std::u16string& Value) override { FFileExtension = Value; }
   const std::u16string& FileDescription() const override { return FDescription; }
   void SetFileDescription(const std::u16string& Value) override { FDescription = Value; }
-  TdeUnitType MeasurementUnit() const { return FMeasurementUnit; }
+  TdeUnitType MeasurementUnit() const { return FUnits.MeasurementUnit(); }
   void SetMeasurementUnit(TdeUnitType Value);
-  TdeReferencePoint ReferencePoint() const { return FReferencePoint; }
+  TdeReferencePoint ReferencePoint() const { return FUnits.ReferencePoint(); }
   void SetReferencePoint(TdeReferencePoint Value);
-  int32_t InputXRes() const { return FInputXRes; }
-  void SetInputXRes(int32_t Value) { FInputXRes = Value; }
-  int32_t InputYRes() const { return FInputYRes; }
-  void SetInputYRes(int32_t Value) { FInputYRes = Value; }
+  int32_t InputXRes() const { return FUnits.InputXRes(); }
+  void SetInputXRes(int32_t Value) { FUnits.SetInputXRes(Value); }
+  int32_t InputYRes() const { return FUnits.InputYRes(); }
+  void SetInputYRes(int32_t Value) { FUnits.SetInputYRes(Value); }
   TdeItemsToRender ItemsToRender() const { return FItemsToRender; }
   void SetItemsToRender(TdeItemsToRender Value) { FItemsToRender = Value; }
   const std::string& PagesToRender() const { return FPagesToRender; }
@@ -478,6 +486,38 @@ class TdeCustomDocumentEngine : public TdeBaseComponent, public IdeDocumentEngin
   TdeOnCalcVariablesEvent OnCalcVariables;
   TdeOnCellDrawEvent OnCellDraw;
 
+  // ---- What the engine's parts call on it ----
+  // A document is started and images are among the capabilities and the items to render.
+  bool CanRecordImage() const;
+  // A document is started and shapes are among the capabilities and the items to render.
+  bool CanRecordShape() const;
+  // A document is started and text is among the capabilities and the items to render.
+  bool CanRecordText() const;
+  // A text item at X, Y (pixels) with the one line Text and the current
+  // font, brush, rotation, alignment and text effects.
+  std::unique_ptr<TdeTextItem> NewTextItem(double X, double Y, const std::u16string& Text) const;
+  // Raises E, or hands it to OnErrorMessage when that is assigned.
+  template <typename E>
+  void ReportError(const E& Error) {
+    if (!OnErrorMessage) throw Error;
+    OnErrorMessage(*this, Error);
+  }
+  // Notes in Warnings that What on the page being rendered was left out, and Why.
+  void LeaveOut(const std::string& What, const std::exception& Why);
+  // Notes Line in Warnings.
+  void AddWarning(std::string Line) { FWarnings.push_back(std::move(Line)); }
+  // Set: SortTextItems leaves the lists as they are.
+  void SetNoSorting(bool Value) { FNoSorting = Value; }
+  bool SortsTextItems() const { return FSortTextItems; }
+  int32_t TextRotation() const { return FTextRotationAngle; }
+  platform::TBiDiMode BiDiMode() const { return FBiDiMode; }
+  // The lists that receive new items (item_recorder.h).
+  TdeItemList* const& CurrentDocumentItemList() const { return FItemRecorder.CurrentDocumentItemList(); }
+  TdeItemList* const& CurrentTextItemList() const { return FItemRecorder.CurrentTextItemList(); }
+  std::vector<TdeImageResource>& ImageResources() { return FItemRecorder.ImageResources(); }
+  // Turns what was drawn on the canvas into items of the current lists.
+  void TranslateCanvas();
+
  protected:
   // The pen, brush, font, frame and alignment of one table cell (Row -1 for
   // the title row) after the cell-drawing handler had its say.
@@ -495,30 +535,17 @@ class TdeCustomDocumentEngine : public TdeBaseComponent, public IdeDocumentEngin
   void EncodeItems(TdeItemList& List);
   // True when PagesToRender selects PageNo.
   bool IsPageToRender(int32_t PageNo) const;
+  // The join and cap style of the shape item being encoded.
+  TdePenJoinStyle PenJoin() const { return FPageEncoder.PenJoin(); }
+  TdePenCapStyle PenCap() const { return FPageEncoder.PenCap(); }
   // Hands a shape to the encoder of its kind; one short of points is skipped.
   void EncodeShapeItem(TdeShapeItem& Item);
   // Polygon and polyline figures go to EncodePolyShape; other kinds draw nothing.
   void EncodePolyShapeItem(TdePolyShapeItem& Item);
   void FinishDocument();
-  // A document is started and images are among the capabilities and the items to render.
-  bool CanRecordImage() const;
-  // A document is started and shapes are among the capabilities and the items to render.
-  bool CanRecordShape() const;
   // Places resource Index in R (pixels, without band origin) by the image
   // settings; nothing for an unknown index or a corner outside the band.
   void AddImageItem(TdeRect R, int32_t Index);
-  // A document is started and text is among the capabilities and the items to render.
-  bool CanRecordText() const;
-  // A text item at X, Y (pixels) with the one line Text and the current
-  // font, brush, rotation, alignment and text effects.
-  std::unique_ptr<TdeTextItem> NewTextItem(double X, double Y, const std::u16string& Text) const;
-
-  // Raises E, or hands it to OnErrorMessage when that is assigned.
-  template <typename E>
-  void ReportError(const E& Error) {
-    if (!OnErrorMessage) throw Error;
-    OnErrorMessage(*this, Error);
-  }
   // The rows of table Item on the page being rendered: the first (-1 for the
   // title row) and how many; false when the table has none there.
   bool TableRowsOfPage(TdeTableItem& Item, int32_t& First, int32_t& Count);
@@ -527,27 +554,14 @@ class TdeCustomDocumentEngine : public TdeBaseComponent, public IdeDocumentEngin
   void Notify(const TdeNotifyEvent& Event) {
     if (Event) Event(*this);
   }
-  // Notes in Warnings that What on the page being rendered was left out, and Why.
-  void LeaveOut(const std::string& What, const std::exception& Why);
 
   std::vector<std::unique_ptr<TdePageItem>> FPages;
-  std::vector<TdeImageResource> FImageResourceList;
   int32_t FTextRotationAngle = 0;
   platform::TColor FTextFrameColor = platform::clNone;
   TdeHAlignment FTextAlignment = TdeHAlignment::haLeft;
-  TdeRect FBandRect;
   int32_t FCurrentPage = 0;
   int32_t FPageCount = 0;
   int32_t FDefaultState = 0;
-  double FNativeConversionFactor = 1.0;
-  std::unique_ptr<TdeBandItem> FHeaderItem;
-  std::unique_ptr<TdeBandItem> FFooterItem;
-  std::unique_ptr<TdeBandItem> FWatermarkItem;
-  std::unique_ptr<TdeBandItem> FStampItem;
-  std::vector<std::unique_ptr<TdeEngineState>> FEngineStateList;
-  TdeItemList* FCurrentDocumentItemList = nullptr;
-  TdeItemList* FCurrentTextItemList = nullptr;
-  double FCurrentOffsetY = 0.0;
   platform::TFont FFont;
   platform::TBrush FBrush;
   TdeTextEffects FTextEffects;
@@ -558,7 +572,6 @@ class TdeCustomDocumentEngine : public TdeBaseComponent, public IdeDocumentEngin
   TdeImageSettings FImageSettings{this};
   std::unique_ptr<TdePreferences> FPreferences;
   std::u16string FFileName;
-  TdeUnitType FMeasurementUnit = TdeUnitType::muInches;
   platform::TStream* FUserStream = nullptr;
   std::u16string FDescription;
   std::u16string FFileExtension;
@@ -576,12 +589,8 @@ class TdeCustomDocumentEngine : public TdeBaseComponent, public IdeDocumentEngin
   TdeDocSettings* FSettings = nullptr;
   std::vector<std::u16string> FEngineFileNames;
   std::vector<std::string> FWarnings;
-  TdeRichEditFactory FRichEditFactory = nullptr;
   TdeEngineStatus FEngineStatus = TdeEngineStatus::esNone;
   TdeBaseDlg* FSetupDialog = nullptr;
-  TdeReferencePoint FReferencePoint = TdeReferencePoint::rpBand;
-  int32_t FInputXRes = ScreenPixelsPerInch;
-  int32_t FInputYRes = ScreenPixelsPerInch;
   bool FAbortCreation = false;
   bool FNoSorting = false;
   bool FIsDocumentStarted = false;
@@ -589,8 +598,6 @@ class TdeCustomDocumentEngine : public TdeBaseComponent, public IdeDocumentEngin
   TdeBandType FBandType = TdeBandType::btContent;
   double FYFactor = 0.0;
   bool FIsAutoPaginate = true;
-  TdePenJoinStyle FPenJoin = TdePenJoinStyle::pjsNone;
-  TdePenCapStyle FPenCap = TdePenCapStyle::pcsNone;
   platform::TBiDiMode FBiDiMode = platform::TBiDiMode::bdLeftToRight;
   TdeTextFormatting FTextFormatting;
   TdeTableSettings FTableSettings;
@@ -607,15 +614,6 @@ class TdeCustomDocumentEngine : public TdeBaseComponent, public IdeDocumentEngin
   std::vector<bool> FTableOnLastpage;
 
  private:
-  // The parts that carry out the engine's operations work on its state.
-  friend class TdeEngineUnits;
-  friend class TdeItemRecorder;
-  friend class TdePageEncoder;
-  friend class TdeShapeEncoder;
-  friend class TdeMetafileProcessor;
-  friend class TdeTaggedText;
-  friend class TdeRichText;
-
   void InitDocument();
   // No paragraph or table open, no table paginated.
   void ResetFlow();
@@ -628,11 +626,21 @@ class TdeCustomDocumentEngine : public TdeBaseComponent, public IdeDocumentEngin
   static double ContentHeight(const TdePageSettings& S);
   // Draws one cell of the default table rendering.
   void EncodeTableCell(TdeTableItem& Item, int32_t Row, int32_t Column, const TdeRect& Cell, double& RowHeight);
-  // Turns what was drawn on the canvas into items of the current lists.
-  void TranslateCanvas();
   void OpenCanvas(const TdePageSettings& PageSettings);
   void DeleteOutputFiles();
   void OpenFirstOutputFile();
+  // The band of the current page that the band type selects, in the units.
+  void UpdateBandRect();
+
+  // The parts that carry out the engine's operations, each with the state
+  // that is its own.
+  TdeEngineUnits FUnits;
+  TdeShapeEncoder FShapeEncoder{*this};
+  TdeImageConversion FImageConversion{*this};
+  TdeTaggedText FTaggedText{*this};
+  TdeRichText FRichText{*this};
+  TdeItemRecorder FItemRecorder{*this};
+  TdePageEncoder FPageEncoder{*this, FItemRecorder};
 };
 
 }  // namespace de

@@ -32,8 +32,8 @@ std::unique_ptr<TdeParagraphItem> TdeCustomDocumentEngine::NewParagraph(double X
   Item->SetFont(FFont);
   Item->SetBrush(FBrush);
   Item->SetTextEffects(FTextEffects);
-  Item->SetWidth(FBandRect.Right - X - FTextFormatting.RightIndentPixels() - FTextFormatting.LeftIndentPixels());
-  Item->SetHeight(FBandRect.Bottom - Y);
+  Item->SetWidth(BandRect().Right - X - FTextFormatting.RightIndentPixels() - FTextFormatting.LeftIndentPixels());
+  Item->SetHeight(BandRect().Bottom - Y);
   return Item;
 }
 
@@ -41,20 +41,20 @@ void TdeCustomDocumentEngine::BeginPara() {
   if (!FIsDocumentStarted) return;
   FNoSorting = false;
   const double Before = FTextFormatting.BeforeSpacePixels();
-  if (std::isfinite(Before)) FCurrentOffsetY += Before;
-  double Y = FBandRect.Top + FCurrentOffsetY;
+  if (std::isfinite(Before)) FItemRecorder.AdvanceOffsetY(Before);
+  double Y = BandRect().Top + FItemRecorder.CurrentOffsetY();
   // A band without height admits no point: the paragraph then starts at its
   // top on the current page. Space that overflows a page carries over to the
   // next one, but never more than a whole band, so no blank pages are made.
-  if (!IsInsideBand(FBandRect.Left, Y) && FBandRect.Bottom > FBandRect.Top && std::isfinite(Y)) {
-    const double Overflow = std::abs(Y - FBandRect.Bottom);
+  if (!IsInsideBand(BandRect().Left, Y) && BandRect().Bottom > BandRect().Top && std::isfinite(Y)) {
+    const double Overflow = std::abs(Y - BandRect().Bottom);
     NewPage();
     if (!FIsDocumentStarted) return;
-    Y = FBandRect.Top + FCurrentOffsetY + Overflow;
-    if (!IsInsideBand(FBandRect.Left, Y)) Y = FBandRect.Top + FCurrentOffsetY;
+    Y = BandRect().Top + FItemRecorder.CurrentOffsetY() + Overflow;
+    if (!IsInsideBand(BandRect().Left, Y)) Y = BandRect().Top + FItemRecorder.CurrentOffsetY();
   }
-  if (!std::isfinite(Y) || !IsInsideBand(FBandRect.Left, Y)) Y = FBandRect.Top;
-  FParagraphItem = NewParagraph(FBandRect.Left, Y);
+  if (!std::isfinite(Y) || !IsInsideBand(BandRect().Left, Y)) Y = BandRect().Top;
+  FParagraphItem = NewParagraph(BandRect().Left, Y);
   FParaItem.clear();
   FIsParaStarted.assign(1, false);
   FIsParagraphStarted = true;
@@ -69,7 +69,7 @@ double TdeCustomDocumentEngine::FitParagraph(TdeParagraphItem& Item, const std::
 
 double TdeCustomDocumentEngine::MoveOverflow(TdeParagraphItem& Item, bool IsContinuation, size_t Index, double Free,
                                              bool& Stop) {
-  auto Next = NewParagraph(FBandRect.Left, FBandRect.Top);
+  auto Next = NewParagraph(BandRect().Left, BandRect().Top);
   // A page that cannot hold one line of the paragraph would take the lines
   // page after page for ever: they stay where they are.
   const double NextLine = LineHeight(Next->Font()) * Next->Settings().LineSpacing();
@@ -108,7 +108,7 @@ double TdeCustomDocumentEngine::TextOut(const std::u16string& Text) {
   size_t Index = Pending;
   double Free = FitParagraph(*Target, Text);
   // The footer is the same on every page: what overflows it stays in it.
-  if (Free <= 0 && FBandType == TdeBandType::btFooter) return -1 / FNativeConversionFactor;
+  if (Free <= 0 && FBandType == TdeBandType::btFooter) return -1 / NativeConversionFactor();
   bool Stop = false;
   while (Free <= 0 && !Stop) {
     Free = MoveOverflow(*Target, Index > 0, Index, Free, Stop);
@@ -116,14 +116,14 @@ double TdeCustomDocumentEngine::TextOut(const std::u16string& Text) {
     Target = FParaItem[Index].get();
     ++Index;
   }
-  return Free / FNativeConversionFactor;
+  return Free / NativeConversionFactor();
 }
 
 void TdeCustomDocumentEngine::EndPara() {
   if (!FIsDocumentStarted || !FIsParagraphStarted || !FParagraphItem) return;
   TdeParagraphItem& Item = *FParagraphItem;
   Item.SetHeight(LineHeight(Item.Font()) * Item.Lines().Count() * Item.Settings().LineSpacing());
-  FCurrentOffsetY += Item.Height();
+  FItemRecorder.AdvanceOffsetY(Item.Height());
   FIsParagraphStarted = false;
   AddItem(std::move(FParagraphItem));
   std::vector<std::unique_ptr<TdeParagraphItem>> Continuations = std::move(FParaItem);
@@ -140,7 +140,7 @@ void TdeCustomDocumentEngine::EndPara() {
   }
   if (Last == nullptr) return;
   Last->SetHeight(LineHeight(Last->Font()) * Last->Lines().Count() * Last->Settings().LineSpacing());
-  FCurrentOffsetY += Last->Height();
+  FItemRecorder.AdvanceOffsetY(Last->Height());
 }
 
 void TdeCustomDocumentEngine::EncodeParagraph(TdeParagraphItem& Item) {

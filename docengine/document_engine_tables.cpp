@@ -44,16 +44,16 @@ double TdeCustomDocumentEngine::ContentHeight(const TdePageSettings& S) {
 
 TdeColumns* TdeCustomDocumentEngine::BeginTable(double X, double Y, int32_t NoColumns) {
   if (!FIsDocumentStarted || NoColumns < 0 || NoColumns > kMaxColumns) return nullptr;
-  const double PX = ToPixelsX(X) + FBandRect.Left;
-  const double PY = ToPixelsY(Y) + FBandRect.Top;
+  const double PX = ToPixelsX(X) + BandRect().Left;
+  const double PY = ToPixelsY(Y) + BandRect().Top;
   if (!IsInsideBand(PX, PY)) return nullptr;
   FTableItem = std::make_shared<TdeTableItem>(NoColumns, this);
   TdeTableItem& Item = *FTableItem;
   Item.SetSettings(FTableSettings);
   Item.SetX(PX);
   Item.SetY(PY);
-  Item.SetMaxWidth(FBandRect.Right - PX);
-  Item.SetMaxHeight(FBandRect.Bottom - PY);
+  Item.SetMaxWidth(BandRect().Right - PX);
+  Item.SetMaxHeight(BandRect().Bottom - PY);
   Item.SetFont(FFont);
   Item.SetPen(FPen);
   Item.SetBrush(FBrush);
@@ -64,10 +64,10 @@ TdeColumns* TdeCustomDocumentEngine::BeginTable(double X, double Y, int32_t NoCo
 }
 
 double TdeCustomDocumentEngine::NewRow(double Height) {
-  const double F = FNativeConversionFactor;
+  const double F = NativeConversionFactor();
   if (!FIsTableStarted || !FTableItem) return -1 / F;
   TdeTableItem& Item = *FTableItem;
-  const double Remaining = FBandRect.Bottom - RowsHeight(Item);
+  const double Remaining = BandRect().Bottom - RowsHeight(Item);
   const double Available = ContentHeight(FPage) * F - Item.Settings().TitleHeightPixels();
   double H = ToPixelsY(Height);
   if (Height * F > Available) {
@@ -80,10 +80,10 @@ double TdeCustomDocumentEngine::NewRow(double Height) {
 }
 
 double TdeCustomDocumentEngine::NewRow() {
-  const double F = FNativeConversionFactor;
+  const double F = NativeConversionFactor();
   if (!FIsTableStarted || !FTableItem) return -1 / F;
   TdeTableItem& Item = *FTableItem;
-  const double Remaining = FBandRect.Bottom - RowsHeight(Item);
+  const double Remaining = BandRect().Bottom - RowsHeight(Item);
   const double Available = ContentHeight(FPage) * F - Item.Settings().TitleHeightPixels();
   // Once too high for a page, the table's row height stays a pixel short of it.
   if (Item.Settings().RowHeightPixels() > Available) Item.Settings().SetRowHeightPixels(Available - 1);

@@ -2,20 +2,20 @@
 
 #include <algorithm>
 
-#include "docengine/document_engine.h"
+#include "docengine/settings.h"
 
 namespace de {
 
 double TdeEngineUnits::ToPixelsX(double X) const {
-  const double pixels = X * FEngine.FNativeConversionFactor;
+  const double pixels = X * FNativeConversionFactor;
   // Caller pixels are at the input resolution, not the screen's.
-  if (FEngine.FNativeConversionFactor == 1.0) return pixels * ScreenPixelsPerInch / FEngine.FInputXRes;
+  if (FNativeConversionFactor == 1.0) return pixels * ScreenPixelsPerInch / FInputXRes;
   return pixels;
 }
 
 double TdeEngineUnits::ToPixelsY(double Y) const {
-  const double pixels = Y * FEngine.FNativeConversionFactor;
-  if (FEngine.FNativeConversionFactor == 1.0) return pixels * ScreenPixelsPerInch / FEngine.FInputYRes;
+  const double pixels = Y * FNativeConversionFactor;
+  if (FNativeConversionFactor == 1.0) return pixels * ScreenPixelsPerInch / FInputYRes;
   return pixels;
 }
 
@@ -26,35 +26,37 @@ TdeRect TdeEngineUnits::RectToPixels(const TdeRect& Rect) const {
 void TdeEngineUnits::PointsToPixels(TdePoints& Points, int32_t Count) const {
   const size_t count = Count < 0 ? 0 : std::min(static_cast<size_t>(Count), Points.size());
   for (size_t i = 0; i < count; ++i) {
-    Points[i].X = ToPixelsX(Points[i].X) + FEngine.FBandRect.Left;
-    Points[i].Y = ToPixelsY(Points[i].Y) + FEngine.FBandRect.Top;
+    Points[i].X = ToPixelsX(Points[i].X) + FBandRect.Left;
+    Points[i].Y = ToPixelsY(Points[i].Y) + FBandRect.Top;
   }
 }
 
 bool TdeEngineUnits::IsInsideBand(double X, double Y) const {
-  return FEngine.FBandRect.Left <= X && X < FEngine.FBandRect.Right && FEngine.FBandRect.Top <= Y &&
-         Y < FEngine.FBandRect.Bottom;
+  return FBandRect.Left <= X && X < FBandRect.Right && FBandRect.Top <= Y && Y < FBandRect.Bottom;
 }
 
-void TdeEngineUnits::UpdateBandRect(TdeRect& BandRect) const {
-  if (!FEngine.FIsDocumentStarted) return;
-  const TdePageItem* page = FEngine.GetPageItem(FEngine.FCurrentPage - 1);
-  if (page == nullptr) return;
-  const TdePageSettings& s = page->Settings();
+void TdeEngineUnits::SetMeasurementUnit(TdeUnitType Value) {
+  FMeasurementUnit = Value;
+  FNativeConversionFactor = UnitConversionFactor(Value);
+}
+
+void TdeEngineUnits::UpdateBandRect(const TdePageSettings* Page, TdeBandType BandType) {
+  if (Page == nullptr) return;
+  const TdePageSettings& s = *Page;
   const double w = s.Width();
   const double h = s.Height();
-  switch (FEngine.FReferencePoint) {
-    case TdeReferencePoint::rpPage: BandRect = deRect(0.0, 0.0, w, h); return;
+  switch (FReferencePoint) {
+    case TdeReferencePoint::rpPage: FBandRect = deRect(0.0, 0.0, w, h); return;
     case TdeReferencePoint::rpMargin:
-      BandRect = deRect(s.LeftMargin(), s.TopMargin(), w - s.RightMargin(), h - s.BottomMargin());
+      FBandRect = deRect(s.LeftMargin(), s.TopMargin(), w - s.RightMargin(), h - s.BottomMargin());
       return;
     case TdeReferencePoint::rpBand: break;
   }
-  const double sx = static_cast<double>(FEngine.FInputXRes) / ScreenPixelsPerInch;
-  const double sy = static_cast<double>(FEngine.FInputYRes) / ScreenPixelsPerInch;
+  const double sx = static_cast<double>(FInputXRes) / ScreenPixelsPerInch;
+  const double sy = static_cast<double>(FInputYRes) / ScreenPixelsPerInch;
   double top = s.TopMargin();
   double bottom = h - s.BottomMargin();
-  switch (FEngine.FBandType) {
+  switch (BandType) {
     case TdeBandType::btContent:
       top = s.TopMargin() + s.HeaderHeight();
       bottom = h - s.FooterHeight() - s.BottomMargin();
@@ -64,7 +66,7 @@ void TdeEngineUnits::UpdateBandRect(TdeRect& BandRect) const {
     case TdeBandType::btWatermark:
     case TdeBandType::btStamp: break;
   }
-  BandRect = deRect(s.LeftMargin() * sx, top * sy, (w - s.RightMargin()) * sx, bottom * sy);
+  FBandRect = deRect(s.LeftMargin() * sx, top * sy, (w - s.RightMargin()) * sx, bottom * sy);
 }
 
 }  // namespace de

@@ -1,8 +1,8 @@
 // The units part of the document engine: caller lengths (in the measurement
 // unit, or pixels at the input resolution) to screen pixels, and the band
-// rectangle that gives the origin of caller coordinates. It reads the state
-// of the engine it is made for; the engine's methods of the same names hand
-// their calls to it.
+// rectangle that gives the origin of caller coordinates. It owns the unit,
+// its factor, the input resolution, the reference point and the band
+// rectangle; the engine's methods of the same names hand their calls to it.
 #pragma once
 
 #include <cstdint>
@@ -11,12 +11,13 @@
 
 namespace de {
 
-class TdeCustomDocumentEngine;
+class TdePageSettings;
+
+enum class TdeReferencePoint { rpPage, rpMargin, rpBand };
+enum class TdeBandType { btContent, btHeader, btFooter, btWatermark, btStamp };
 
 class TdeEngineUnits {
  public:
-  explicit TdeEngineUnits(const TdeCustomDocumentEngine& Engine) : FEngine(Engine) {}
-
   double ToPixelsX(double X) const;
   double ToPixelsY(double Y) const;
   TdeRect RectToPixels(const TdeRect& Rect) const;
@@ -24,12 +25,29 @@ class TdeEngineUnits {
   void PointsToPixels(TdePoints& Points, int32_t Count) const;
   // Left and top edges inside, right and bottom edges outside.
   bool IsInsideBand(double X, double Y) const;
-  // Sets BandRect to the band of the current page that the reference point
-  // and the band type select; leaves it as it is while no page is started.
-  void UpdateBandRect(TdeRect& BandRect) const;
+  // Sets BandRect to the band of Page that the reference point and BandType
+  // select; leaves it as it is without a page.
+  void UpdateBandRect(const TdePageSettings* Page, TdeBandType BandType);
+
+  const TdeRect& BandRect() const { return FBandRect; }
+  TdeUnitType MeasurementUnit() const { return FMeasurementUnit; }
+  // The unit and the pixels it stands for.
+  void SetMeasurementUnit(TdeUnitType Value);
+  double NativeConversionFactor() const { return FNativeConversionFactor; }
+  TdeReferencePoint ReferencePoint() const { return FReferencePoint; }
+  void SetReferencePoint(TdeReferencePoint Value) { FReferencePoint = Value; }
+  int32_t InputXRes() const { return FInputXRes; }
+  void SetInputXRes(int32_t Value) { FInputXRes = Value; }
+  int32_t InputYRes() const { return FInputYRes; }
+  void SetInputYRes(int32_t Value) { FInputYRes = Value; }
 
  private:
-  const TdeCustomDocumentEngine& FEngine;
+  TdeRect FBandRect;
+  double FNativeConversionFactor = 1.0;
+  TdeUnitType FMeasurementUnit = TdeUnitType::muInches;
+  TdeReferencePoint FReferencePoint = TdeReferencePoint::rpBand;
+  int32_t FInputXRes = ScreenPixelsPerInch;
+  int32_t FInputYRes = ScreenPixelsPerInch;
 };
 
 }  // namespace de

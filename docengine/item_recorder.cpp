@@ -19,9 +19,9 @@ void TdeItemRecorder::TextOut(double X, double Y, const std::u16string& Text) {
 
 std::unique_ptr<TdeTextItem> TdeItemRecorder::NewBandTextItem(double X, double Y, const std::u16string& Text) {
   if (!FEngine.CanRecordText()) return nullptr;
-  FEngine.FNoSorting = false;
-  const double PX = FEngine.ToPixelsX(X) + FEngine.FBandRect.Left;
-  const double PY = FEngine.ToPixelsY(Y) + FEngine.FBandRect.Top;
+  FEngine.SetNoSorting(false);
+  const double PX = FEngine.ToPixelsX(X) + FEngine.BandRect().Left;
+  const double PY = FEngine.ToPixelsY(Y) + FEngine.BandRect().Top;
   if (!FEngine.IsInsideBand(PX, PY)) return nullptr;
   return FEngine.NewTextItem(PX, PY, Text);
 }
@@ -29,7 +29,7 @@ std::unique_ptr<TdeTextItem> TdeItemRecorder::NewBandTextItem(double X, double Y
 void TdeItemRecorder::TextOutFitted(double X, double Y, double Width, const std::u16string& Text) {
   std::unique_ptr<TdeTextItem> Item = NewBandTextItem(X, Y, Text);
   if (Item == nullptr) return;
-  Item->SetBiDiMode(FEngine.FBiDiMode);
+  Item->SetBiDiMode(FEngine.BiDiMode());
   if (std::isfinite(Width) && Width > 0) Item->SetFitWidth(FEngine.ToPixelsX(Width));
   AddItem(std::move(Item));
 }
@@ -45,25 +45,25 @@ void TdeItemRecorder::TextRect(const TdeRect& Rect, double X, double Y, const st
 void TdeItemRecorder::TextBox(const TdeRect& TextRect, const std::u16string& Text, TdeHAlignment HAlignment,
                               TdeVAlignment VAlignment) {
   if (!FEngine.CanRecordText()) return;
-  FEngine.FNoSorting = false;
+  FEngine.SetNoSorting(false);
   TdeRect R = FEngine.RectToPixels(TextRect);
-  R.Left += FEngine.FBandRect.Left;
-  R.Top += FEngine.FBandRect.Top;
+  R.Left += FEngine.BandRect().Left;
+  R.Top += FEngine.BandRect().Top;
   if (!FEngine.IsInsideBand(R.Left, R.Top)) return;
-  R.Right = std::min(R.Right + FEngine.FBandRect.Left, FEngine.FBandRect.Right);
-  R.Bottom = std::min(R.Bottom + FEngine.FBandRect.Top, FEngine.FBandRect.Bottom);
+  R.Right = std::min(R.Right + FEngine.BandRect().Left, FEngine.BandRect().Right);
+  R.Bottom = std::min(R.Bottom + FEngine.BandRect().Top, FEngine.BandRect().Bottom);
   auto Item = std::make_unique<TdeTextBoxItem>();
   Item->SetX(R.Left);
   Item->SetY(R.Top);
-  Item->SetFont(FEngine.FFont);
-  Item->SetBrush(FEngine.FBrush);
-  Item->SetPen(FEngine.FPen);
-  Item->SetFrame(FEngine.FFrame);
+  Item->SetFont(FEngine.Font());
+  Item->SetBrush(FEngine.Brush());
+  Item->SetPen(FEngine.Pen());
+  Item->SetFrame(FEngine.Frame());
   Item->SetBoxWidth(R.Right - R.Left);
   Item->SetBoxHeight(R.Bottom - R.Top);
   Item->SetHAlign(HAlignment);
   Item->SetVAlign(VAlignment);
-  const TdeRect& Margin = FEngine.FFrame.StoredInternalMargin();
+  const TdeRect& Margin = FEngine.Frame().StoredInternalMargin();
   const double W = Item->BoxWidth() - Margin.Left - Margin.Right;
   FEngine.WrapText(FEngine.EvaluateVariables(Text, false), Item->Lines(), W, W, false, Item->Font());
   AddItem(std::move(Item));
@@ -71,7 +71,7 @@ void TdeItemRecorder::TextBox(const TdeRect& TextRect, const std::u16string& Tex
 
 void TdeItemRecorder::TextOutPerChar(const std::u16string& Text, int32_t Direction, double X, double Y) {
   const double H = FEngine.TextHeight(Text);
-  const double A = DegToRad(FEngine.FTextRotationAngle);
+  const double A = DegToRad(FEngine.TextRotation());
   const double Sign = Direction == 1 ? 1.0 : -1.0;
   for (char16_t C : Text) {
     FEngine.TextOut(X, Y, std::u16string(1, C));
@@ -81,33 +81,33 @@ void TdeItemRecorder::TextOutPerChar(const std::u16string& Text, int32_t Directi
 }
 
 int32_t TdeItemRecorder::AddItem(std::unique_ptr<TdeDocumentItem> Item) {
-  TdeItemList* List = FEngine.FCurrentDocumentItemList;
+  TdeItemList* List = FCurrentDocumentItemList;
   const TdeDocumentItem* Raw = Item.get();
-  if (FEngine.FSortTextItems && dynamic_cast<const TdeTextItem*>(Raw) && !dynamic_cast<const TdeTextBoxItem*>(Raw))
-    List = FEngine.FCurrentTextItemList;
+  if (FEngine.SortsTextItems() && dynamic_cast<const TdeTextItem*>(Raw) && !dynamic_cast<const TdeTextBoxItem*>(Raw))
+    List = FCurrentTextItemList;
   if (!List) return -1;
   List->push_back(std::move(Item));
   return static_cast<int32_t>(List->size()) - 1;
 }
 
 void TdeItemRecorder::PlayMetafile(platform::TMetafile& Metafile) {
-  if (!FEngine.FIsDocumentStarted) return;
-  FEngine.FNoSorting = false;
+  if (!FEngine.IsDocumentStarted()) return;
+  FEngine.SetNoSorting(false);
   FEngine.EncodeMetafile(Metafile, 0, 0);
 }
 
 void TdeItemRecorder::PlayMetafile(double X, double Y, platform::TMetafile& Metafile) {
-  if (!FEngine.FIsDocumentStarted) return;
-  FEngine.FNoSorting = false;
+  if (!FEngine.IsDocumentStarted()) return;
+  FEngine.SetNoSorting(false);
   FEngine.EncodeMetafile(Metafile, FEngine.ToPixelsX(X), FEngine.ToPixelsY(Y));
 }
 
 // The metafile's drawing is stretched onto the rectangle in page pixels, at
 // the engine's unit and not the input resolution, without the band origin.
 void TdeItemRecorder::PlayMetafile(const TdeRect& DestRect, platform::TMetafile& Metafile) {
-  if (!FEngine.FIsDocumentStarted) return;
-  FEngine.FNoSorting = false;
-  const double F = FEngine.FNativeConversionFactor;
+  if (!FEngine.IsDocumentStarted()) return;
+  FEngine.SetNoSorting(false);
+  const double F = FEngine.NativeConversionFactor();
   const TdeRect R{std::nearbyint(DestRect.Left * F), std::nearbyint(DestRect.Top * F),
                   std::nearbyint(DestRect.Right * F), std::nearbyint(DestRect.Bottom * F)};
   FEngine.EncodeStretchedMetafile(Metafile, R);

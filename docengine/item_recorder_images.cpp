@@ -27,20 +27,20 @@ bool IsCopyable(const platform::Graphic& AGraphic) {
 }  // namespace
 
 int32_t TdeItemRecorder::AddImageResource(const platform::Graphic& AGraphic, bool IsResource) {
-  if (!FEngine.FIsDocumentStarted || !FEngine.FCapabilities.Contains(TdeCapabilityKind::ckImage)) return -1;
-  FEngine.FPreferences->SetUseImagesAsResources(IsResource);
+  if (!FEngine.IsDocumentStarted() || !FEngine.Capabilities().Contains(TdeCapabilityKind::ckImage)) return -1;
+  FEngine.Preferences().SetUseImagesAsResources(IsResource);
   if (!IsCopyable(AGraphic)) {
     FEngine.ReportError(EUnsupportedGraphics(kUnknownGraphicsFormat));
     return -1;
   }
-  FEngine.FImageResourceList.push_back(std::make_unique<platform::Graphic>(AGraphic));
-  return static_cast<int32_t>(FEngine.FImageResourceList.size()) - 1;
+  FImageResourceList.push_back(std::make_unique<platform::Graphic>(AGraphic));
+  return static_cast<int32_t>(FImageResourceList.size()) - 1;
 }
 
 void TdeItemRecorder::DrawImage(const TdeRect& ImageRect, const platform::Graphic& AGraphic) {
   if (!FEngine.CanRecordImage()) return;
   const TdeRect R = FEngine.RectToPixels(ImageRect);
-  const int32_t Index = AddImageResource(AGraphic, FEngine.FPreferences->UseImagesAsResources());
+  const int32_t Index = AddImageResource(AGraphic, FEngine.Preferences().UseImagesAsResources());
   if (AddImageItem(R, Index)) ReleaseSingleUse(Index);
 }
 
@@ -48,9 +48,9 @@ void TdeItemRecorder::DrawImage(double X, double Y, const platform::Graphic& AGr
   if (!FEngine.CanRecordImage()) return;
   const double Left = FEngine.ToPixelsX(X);
   const double Top = FEngine.ToPixelsY(Y);
-  const int32_t Index = AddImageResource(AGraphic, FEngine.FPreferences->UseImagesAsResources());
-  const double W = static_cast<double>(AGraphic.Width()) * ScreenPixelsPerInch / FEngine.FInputXRes;
-  const double H = static_cast<double>(AGraphic.Height()) * ScreenPixelsPerInch / FEngine.FInputYRes;
+  const int32_t Index = AddImageResource(AGraphic, FEngine.Preferences().UseImagesAsResources());
+  const double W = static_cast<double>(AGraphic.Width()) * ScreenPixelsPerInch / FEngine.InputXRes();
+  const double H = static_cast<double>(AGraphic.Height()) * ScreenPixelsPerInch / FEngine.InputYRes();
   if (AddImageItem(TdeRect{Left, Top, Left + W, Top + H}, Index)) ReleaseSingleUse(Index);
 }
 
@@ -58,8 +58,8 @@ void TdeItemRecorder::ReleaseSingleUse(int32_t Index) {
   // A picture not kept as a resource serves the one item drawn with it, and
   // that item's picture is made: holding the whole picture on to the end of
   // the document would make memory grow with every page.
-  if (FEngine.FPreferences->UseImagesAsResources()) return;
-  FEngine.FImageResourceList[static_cast<size_t>(Index)].reset();
+  if (FEngine.Preferences().UseImagesAsResources()) return;
+  FImageResourceList[static_cast<size_t>(Index)].reset();
 }
 
 void TdeItemRecorder::DrawImage(const TdeRect& ImageRect, int32_t Index) {
@@ -78,14 +78,14 @@ void TdeItemRecorder::DrawImageStream(const TdeRect& ImageRect, int32_t ImageWid
   Item->Stream().CopyFrom(Stream, 0);
   Item->SetImageWidth(ImageWidth);
   Item->SetImageHeight(ImageHeight);
-  Item->Settings().Assign(FEngine.FImageSettings);
+  Item->Settings().Assign(FEngine.ImageSettings());
   // The resource entry is the picture the stream holds, for the encoders
   // that read an item's picture; bytes of no known format leave it empty.
   platform::Graphic Picture;
   std::string Error;
   const bool Known = Picture.LoadFromBytes(Item->Stream().Data(), Error);
-  FEngine.FImageResourceList.push_back(Known ? std::make_unique<platform::Graphic>(std::move(Picture)) : nullptr);
-  Item->SetIndexNo(static_cast<int32_t>(FEngine.FImageResourceList.size()) - 1);
+  FImageResourceList.push_back(Known ? std::make_unique<platform::Graphic>(std::move(Picture)) : nullptr);
+  Item->SetIndexNo(static_cast<int32_t>(FImageResourceList.size()) - 1);
   AddItem(std::move(Item));
 }
 
@@ -96,15 +96,15 @@ void TdeItemRecorder::DrawGraphicStream(const TdeRect& ImageRect, const platform
 }
 
 bool TdeItemRecorder::AddImageItem(TdeRect R, int32_t Index) {
-  R.Left += FEngine.FBandRect.Left;
-  R.Right += FEngine.FBandRect.Left;
-  R.Top += FEngine.FBandRect.Top;
-  R.Bottom += FEngine.FBandRect.Top;
+  R.Left += FEngine.BandRect().Left;
+  R.Right += FEngine.BandRect().Left;
+  R.Top += FEngine.BandRect().Top;
+  R.Bottom += FEngine.BandRect().Top;
   const platform::Graphic* G = FEngine.ImageResource(Index);
   if (G == nullptr || !FEngine.IsInsideBand(R.Left, R.Top)) return false;
   auto Item = std::make_unique<TdeImageItem>(R);
   TdeImageSettings& S = Item->Settings();
-  S.Assign(FEngine.FImageSettings);
+  S.Assign(FEngine.ImageSettings());
   const double gw = G->Width();
   const double gh = G->Height();
   if (S.AutoSize) {
@@ -154,11 +154,11 @@ bool TdeItemRecorder::AddImageItem(TdeRect R, int32_t Index) {
       Item->SetY(Item->Y() + (dh - h) / 2);
     }
   }
-  if (FEngine.FImageSettings.IsFrame) {
-    Item->SetFrame(FEngine.FFrame);
-    Item->SetPen(FEngine.FPen);
+  if (FEngine.ImageSettings().IsFrame) {
+    Item->SetFrame(FEngine.Frame());
+    Item->SetPen(FEngine.Pen());
   }
-  Item->SetBrush(FEngine.FBrush);
+  Item->SetBrush(FEngine.Brush());
   Item->SetIndexNo(Index);
   FEngine.PrepareImage(*Item);
   const bool Prepared = Item->Prepared() != nullptr;

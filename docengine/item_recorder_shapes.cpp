@@ -15,56 +15,55 @@ void TdeItemRecorder::RecordShape(TdeShapeType Type, bool IsFill, TdePoints Poin
   FEngine.PointsToPixels(Points, static_cast<int32_t>(Points.size()));
   if (CornerSize) Points.push_back({FEngine.ToPixelsX(CornerSize->X), FEngine.ToPixelsY(CornerSize->Y)});
   Item->SetPoints(Points);
-  Item->SetPen(FEngine.FPen);
-  Item->SetBrush(FEngine.FBrush);
+  Item->SetPen(FEngine.Pen());
+  Item->SetBrush(FEngine.Brush());
   AddItem(std::move(Item));
 }
 
 void TdeCustomDocumentEngine::Line(double X1, double Y1, double X2, double Y2) {
-  TdeItemRecorder(*this).RecordShape(TdeShapeType::stLine, false, {dePoint(X1, Y1), dePoint(X2, Y2)});
+  FItemRecorder.RecordShape(TdeShapeType::stLine, false, {dePoint(X1, Y1), dePoint(X2, Y2)});
 }
 
 void TdeCustomDocumentEngine::Rectangle(double X1, double Y1, double X2, double Y2, bool IsFill) {
-  TdeItemRecorder(*this).RecordShape(TdeShapeType::stRectangle, IsFill, {dePoint(X1, Y1), dePoint(X2, Y2)});
+  FItemRecorder.RecordShape(TdeShapeType::stRectangle, IsFill, {dePoint(X1, Y1), dePoint(X2, Y2)});
 }
 
 void TdeCustomDocumentEngine::RoundRect(double X1, double Y1, double X2, double Y2, double X3, double Y3, bool IsFill) {
-  TdeItemRecorder(*this).RecordShape(TdeShapeType::stRoundRect, IsFill, {dePoint(X1, Y1), dePoint(X2, Y2)},
-                                     dePoint(X3, Y3));
+  FItemRecorder.RecordShape(TdeShapeType::stRoundRect, IsFill, {dePoint(X1, Y1), dePoint(X2, Y2)}, dePoint(X3, Y3));
 }
 
 void TdeCustomDocumentEngine::Ellipse(double X1, double Y1, double X2, double Y2, bool IsFill) {
-  TdeItemRecorder(*this).RecordShape(TdeShapeType::stEllipse, IsFill, {dePoint(X1, Y1), dePoint(X2, Y2)});
+  FItemRecorder.RecordShape(TdeShapeType::stEllipse, IsFill, {dePoint(X1, Y1), dePoint(X2, Y2)});
 }
 
 void TdeCustomDocumentEngine::Polygon(const TdePoints& Points, bool IsFill) {
-  TdeItemRecorder(*this).RecordShape(TdeShapeType::stPolygon, IsFill, Points);
+  FItemRecorder.RecordShape(TdeShapeType::stPolygon, IsFill, Points);
 }
 
 void TdeCustomDocumentEngine::PolyLine(const TdePoints& Points) {
-  TdeItemRecorder(*this).RecordShape(TdeShapeType::stPolyLine, false, Points);
+  FItemRecorder.RecordShape(TdeShapeType::stPolyLine, false, Points);
 }
 
 void TdeCustomDocumentEngine::Arc(double X1, double Y1, double X2, double Y2, double X3, double Y3, double X4,
                                   double Y4) {
-  TdeItemRecorder(*this).RecordShape(TdeShapeType::stArc, false,
-                                     {dePoint(X1, Y1), dePoint(X2, Y2), dePoint(X3, Y3), dePoint(X4, Y4)});
+  FItemRecorder.RecordShape(TdeShapeType::stArc, false,
+                            {dePoint(X1, Y1), dePoint(X2, Y2), dePoint(X3, Y3), dePoint(X4, Y4)});
 }
 
 void TdeCustomDocumentEngine::Chord(double X1, double Y1, double X2, double Y2, double X3, double Y3, double X4,
                                     double Y4, bool IsFill) {
-  TdeItemRecorder(*this).RecordShape(TdeShapeType::stChord, IsFill,
-                                     {dePoint(X1, Y1), dePoint(X2, Y2), dePoint(X3, Y3), dePoint(X4, Y4)});
+  FItemRecorder.RecordShape(TdeShapeType::stChord, IsFill,
+                            {dePoint(X1, Y1), dePoint(X2, Y2), dePoint(X3, Y3), dePoint(X4, Y4)});
 }
 
 void TdeCustomDocumentEngine::Pie(double X1, double Y1, double X2, double Y2, double X3, double Y3, double X4,
                                   double Y4, bool IsFill) {
-  TdeItemRecorder(*this).RecordShape(TdeShapeType::stPie, IsFill,
-                                     {dePoint(X1, Y1), dePoint(X2, Y2), dePoint(X3, Y3), dePoint(X4, Y4)});
+  FItemRecorder.RecordShape(TdeShapeType::stPie, IsFill,
+                            {dePoint(X1, Y1), dePoint(X2, Y2), dePoint(X3, Y3), dePoint(X4, Y4)});
 }
 
 void TdeCustomDocumentEngine::PolyBezier(const TdePoints& Points) {
-  TdeItemRecorder(*this).RecordShape(TdeShapeType::stPolyBezier, false, Points);
+  FItemRecorder.RecordShape(TdeShapeType::stPolyBezier, false, Points);
 }
 
 }  // namespace de

@@ -184,10 +184,10 @@ bool TdeMetafileProcessor::PlayBitmapRecord(const TEmfRecord& R) {
 
 std::unique_ptr<TdeImageItem> TdeMetafileProcessor::NewImageItem() {
   auto Item = std::make_unique<TdeImageItem>();
-  Item->Settings().Assign(FEngine.FImageSettings);
+  Item->Settings().Assign(FEngine.ImageSettings());
   if (!Item->Settings().AutoSize) Item->Settings().Stretch = true;
-  FEngine.FImageResourceList.push_back(nullptr);
-  Item->SetIndexNo(static_cast<int32_t>(FEngine.FImageResourceList.size()) - 1);
+  FEngine.ImageResources().push_back(nullptr);
+  Item->SetIndexNo(static_cast<int32_t>(FEngine.ImageResources().size()) - 1);
   return Item;
 }
 
@@ -308,12 +308,12 @@ void TdeMetafileProcessor::PlacePicture(const TEmfRecord& R, const TTransfer& T,
 }
 
 void TdeMetafileProcessor::PlaceDirect(std::unique_ptr<TdeImageItem> Item, const Bitmap& Picture) {
-  FEngine.FImageResourceList[static_cast<size_t>(Item->IndexNo())] = ToGraphic(Picture);
+  FEngine.ImageResources()[static_cast<size_t>(Item->IndexNo())] = ToGraphic(Picture);
   AddDocumentItem(std::move(Item));
 }
 
 int32_t TdeMetafileProcessor::FindMatchingImage(double X, double Y, double Right, double Bottom) const {
-  const TdeItemList* List = FEngine.FCurrentDocumentItemList;
+  const TdeItemList* List = FEngine.CurrentDocumentItemList();
   if (List == nullptr || List->empty()) return -1;
   const auto* Last = dynamic_cast<const TdeImageItem*>(List->back().get());
   if (Last == nullptr || Last->X() != X || Last->Y() != Y || Last->Width() != std::nearbyint(Right - X) ||
@@ -326,7 +326,7 @@ int32_t TdeMetafileProcessor::FindMatchingImage(double X, double Y, double Right
 // FMerged, written to its resource once the transfers end (FlushMergedPicture),
 // so that many small transfers onto a large picture cost what they carry.
 void TdeMetafileProcessor::PlaceMerged(std::unique_ptr<TdeImageItem> Item, const Bitmap& Picture, uint32_t Rop) {
-  auto& Resources = FEngine.FImageResourceList;
+  auto& Resources = FEngine.ImageResources();
   const int32_t Match = FindMatchingImage(Item->X(), Item->Y(), Item->X() + Item->Width(), Item->Y() + Item->Height());
   const int32_t Target = Match >= 0 ? Match : Item->IndexNo();
   const auto GiveBack = [&] {
@@ -355,7 +355,7 @@ void TdeMetafileProcessor::PlaceMerged(std::unique_ptr<TdeImageItem> Item, const
 }
 
 void TdeMetafileProcessor::FlushMergedPicture() {
-  auto& Resources = FEngine.FImageResourceList;
+  auto& Resources = FEngine.ImageResources();
   if (FMerged.Index >= 0 && static_cast<size_t>(FMerged.Index) < Resources.size())
     Resources[static_cast<size_t>(FMerged.Index)] = ToGraphic(FMerged.Picture);
   FMerged = TdeMergedPicture();
@@ -391,10 +391,10 @@ void TdeMetafileProcessor::SetDIBitsToDevice(const TEmfRecord& R) {
 // picture sent in many bands costs what its pixels cost, not that times the
 // band count.
 void TdeMetafileProcessor::AppendScanBand(const Bitmap& Band) {
-  TdeItemList* List = FEngine.FCurrentDocumentItemList;
+  TdeItemList* List = FEngine.CurrentDocumentItemList();
   if (List == nullptr || List->empty()) return;
   auto* Last = dynamic_cast<TdeImageItem*>(List->back().get());
-  auto& Resources = FEngine.FImageResourceList;
+  auto& Resources = FEngine.ImageResources();
   if (Last == nullptr || Last->IndexNo() < 0 || static_cast<size_t>(Last->IndexNo()) >= Resources.size()) return;
   if (FBands.Index != Last->IndexNo() || FBands.Width != Band.Width()) {
     FlushScanBands();
@@ -428,7 +428,7 @@ void TdeMetafileProcessor::FlushScanBands() {
     size_t At = 0;
     for (int32_t Y = 0; Y < FBands.Rows; ++Y)
       for (int32_t X = 0; X < FBands.Width; ++X) Joined.SetPixel(X, Y, FBands.Pixels[At++]);
-    auto& Resources = FEngine.FImageResourceList;
+    auto& Resources = FEngine.ImageResources();
     if (static_cast<size_t>(FBands.Index) < Resources.size())
       Resources[static_cast<size_t>(FBands.Index)] = ToGraphic(Joined);
   }
@@ -470,7 +470,7 @@ void TdeMetafileProcessor::TileRectangle(const TdePoint& P1, const TdePoint& P2,
   Clip->ClipRects()[0] = TRect{Round(P1.X), Round(P1.Y), Round(P2.X), Round(P2.Y)};
   Clip->SetMode(1);
   AddDocumentItem(std::move(Clip));
-  auto& Resources = FEngine.FImageResourceList;
+  auto& Resources = FEngine.ImageResources();
   const auto Known = FPatternResources.find(Pattern);
   int32_t g = Known != FPatternResources.end() ? Known->second : -1;
   if (g < 0) {

@@ -83,12 +83,12 @@ TdeEMFAlignment ConvertTextAlign(uint32_t Mode) {
 
 TdeMetafileProcessor::TdeMetafileProcessor(TdeCustomDocumentEngine& Engine) : FEngine(Engine) {
   const auto Can = [&](TdeItemsToRenderKind I, TdeCapabilityKind C) {
-    return Engine.FItemsToRender.Contains(I) && Engine.FCapabilities.Contains(C);
+    return Engine.ItemsToRender().Contains(I) && Engine.Capabilities().Contains(C);
   };
   FProcessText = Can(TdeItemsToRenderKind::irText, TdeCapabilityKind::ckText);
   FProcessImage = Can(TdeItemsToRenderKind::irImage, TdeCapabilityKind::ckImage);
   FProcessShape = Can(TdeItemsToRenderKind::irShape, TdeCapabilityKind::ckShape);
-  FPTextList = Engine.FSortTextItems ? &Engine.FCurrentTextItemList : &Engine.FCurrentDocumentItemList;
+  FPTextList = Engine.SortsTextItems() ? &Engine.CurrentTextItemList() : &Engine.CurrentDocumentItemList();
   UpdateMapFactors();
 }
 
@@ -178,11 +178,11 @@ TdePoint TdeMetafileProcessor::MapPoint(double X, double Y) const {
 }
 
 double TdeMetafileProcessor::ResolutionX() const {
-  return FStretchX > 0 ? FStretchX : static_cast<double>(ScreenPixelsPerInch) / FEngine.FInputXRes;
+  return FStretchX > 0 ? FStretchX : static_cast<double>(ScreenPixelsPerInch) / FEngine.InputXRes();
 }
 
 double TdeMetafileProcessor::ResolutionY() const {
-  return FStretchY > 0 ? FStretchY : static_cast<double>(ScreenPixelsPerInch) / FEngine.FInputYRes;
+  return FStretchY > 0 ? FStretchY : static_cast<double>(ScreenPixelsPerInch) / FEngine.InputYRes();
 }
 
 TdeRect TdeMetafileProcessor::MapRect(const platform::TEmfRect& R) const {
@@ -203,7 +203,7 @@ double TdeMetafileProcessor::ScalePenWidth(double L) const {
   // A stretched width is the page's width of the line the mapping draws.
   if (FStretchX > 0) return std::fabs(MapExtent(L, 0).X - MapExtent(0, 0).X);
   if (FMapMode == platform::MM_ISOTROPIC || FMapMode == platform::MM_ANISOTROPIC) {
-    const double e = static_cast<double>(ScreenPixelsPerInch) / FEngine.FInputXRes;
+    const double e = static_cast<double>(ScreenPixelsPerInch) / FEngine.InputXRes();
     const double t = RoundEven(FViewPortExtent.cx / e);
     // Without extents to relate, the width stays in metafile units.
     if (t != 0 && FWindowExtent.cx != 0) L = RoundEven(L / (FWindowExtent.cx / t) * e);

@@ -28,7 +28,7 @@ std::unique_ptr<TdeShapeItem> TdeMetafileProcessor::NewShape(TdeShapeType Type) 
 }
 
 void TdeMetafileProcessor::AddDocumentItem(std::unique_ptr<TdeDocumentItem> Item) {
-  if (FEngine.FCurrentDocumentItemList != nullptr) FEngine.FCurrentDocumentItemList->push_back(std::move(Item));
+  if (FEngine.CurrentDocumentItemList() != nullptr) FEngine.CurrentDocumentItemList()->push_back(std::move(Item));
 }
 
 TdePoint TdeMetafileProcessor::MappedStart(int32_t X, int32_t Y) const {

@@ -69,7 +69,7 @@ void TdeMetafileProcessor::ExtCreateFontIndirectW(const TEmfRecord& R) {
   else
     F.SetSize(LogHeightToPoints(Height));
   if (IsModeWithExtents(FMapMode)) {
-    const double e = static_cast<double>(ScreenPixelsPerInch) / FEngine.FInputXRes;
+    const double e = static_cast<double>(ScreenPixelsPerInch) / FEngine.InputXRes();
     const double t = std::nearbyint(FViewPortExtent.cx / e);
     // Zero extents relate nothing: the height stays as the record gives it.
     if (t != 0 && FWindowExtent.cx != 0) F.SetHeight(platform::RoundOrZero(Height / (FWindowExtent.cx / t) * e));
@@ -195,7 +195,7 @@ void TdeMetafileProcessor::AlignTextPosition(const std::u16string& Text, const p
                                              double Advance, double& X, double& Y) const {
   const double g = Angle * std::numbers::pi / 180;
   // A stretched font's size is the page's already.
-  const double YScale = FStretchY > 0 ? 1.0 : static_cast<double>(ScreenPixelsPerInch) / FEngine.FInputYRes;
+  const double YScale = FStretchY > 0 ? 1.0 : static_cast<double>(ScreenPixelsPerInch) / FEngine.InputYRes();
   const double h = Font.Size() * static_cast<double>(ScreenPixelsPerInch) / 72 * YScale;
   const bool Baseline = FTextAlignment.Contains(K::TA_BASELINE);
   const bool Bottom = FTextAlignment.Contains(K::TA_BOTTOM);

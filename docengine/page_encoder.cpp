@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "docengine/document_engine.h"
+#include "docengine/item_recorder.h"
 #include "docengine/items.h"
 
 namespace de {
@@ -50,52 +51,34 @@ bool TdePageEncoder::IsPageToRender(const std::string& PagesToRender, int32_t Pa
   return !AnyEntry;
 }
 
-void TdePageEncoder::RenderPage() {
-  if (FEngine.FCurrentPage < 1 || FEngine.FCurrentPage > static_cast<int32_t>(FEngine.FPages.size())) return;
-  std::unique_ptr<TdePageItem>& Page = FEngine.FPages[FEngine.FCurrentPage - 1];
-  if (!Page) return;
-  if (FEngine.IsPageToRender(FEngine.FCurrentPage)) {
-    EncodePage(*Page);
-  } else if (FEngine.FPreferences->ProcessAfterEachPage()) {
-    // What was drawn on the canvas of a page left out is dropped with it.
-    FEngine.FCanvas.reset();
-  }
-  // Freeing the page item frees its items; nothing may go on pointing at its
-  // lists, nor at the streams of its image-stream items.
-  FEngine.ReleaseStreamResources();
-  if (FEngine.FCurrentDocumentItemList == &Page->DocumentItems()) FEngine.FCurrentDocumentItemList = nullptr;
-  if (FEngine.FCurrentTextItemList == &Page->TextItems()) FEngine.FCurrentTextItemList = nullptr;
-  Page.reset();
-}
-
-void TdePageEncoder::EncodePage(TdePageItem& Page) {
-  FEngine.Notify(FEngine.OnBeforeBeginPage);
-  if (FEngine.FPreferences->ProcessAfterEachPage()) FEngine.TranslateCanvas();
-  FEngine.FBandType = TdeBandType::btContent;
+void TdePageEncoder::EncodePage(TdePageItem& Page, TdeBandType& BandType) {
+  if (FEngine.OnBeforeBeginPage) FEngine.OnBeforeBeginPage(FEngine);
+  if (FEngine.Preferences().ProcessAfterEachPage()) FEngine.TranslateCanvas();
+  BandType = TdeBandType::btContent;
   FEngine.StartPage();
-  FEngine.Notify(FEngine.OnAfterBeginPage);
+  if (FEngine.OnAfterBeginPage) FEngine.OnAfterBeginPage(FEngine);
   FEngine.EncodePageBorder();
-  if (FEngine.FSortTextItems && FEngine.FCurrentPage == 1) {
-    if (FEngine.FHeaderItem) FEngine.SortTextItems(FEngine.FHeaderItem->TextItems());
-    if (FEngine.FFooterItem) FEngine.SortTextItems(FEngine.FFooterItem->TextItems());
+  if (FEngine.SortsTextItems() && FEngine.CurrentPage() == 1) {
+    if (FRecorder.HeaderItem()) FEngine.SortTextItems(FRecorder.HeaderItem()->TextItems());
+    if (FRecorder.FooterItem()) FEngine.SortTextItems(FRecorder.FooterItem()->TextItems());
   }
-  EncodeBand(TdeBandType::btHeader, FEngine.FHeaderItem.get(), TdeCapabilityKind::ckHeader, false);
-  EncodeBand(TdeBandType::btWatermark, FEngine.FWatermarkItem.get(), TdeCapabilityKind::ckWatermark, true);
-  EncodeBand(TdeBandType::btContent, &Page, std::nullopt, true);
-  EncodeBand(TdeBandType::btFooter, FEngine.FFooterItem.get(), TdeCapabilityKind::ckFooter, false);
-  EncodeBand(TdeBandType::btStamp, FEngine.FStampItem.get(), TdeCapabilityKind::ckStamp, true);
-  FEngine.FBandType = TdeBandType::btContent;
-  FEngine.Notify(FEngine.OnBeforeEndPage);
+  EncodeBand(TdeBandType::btHeader, FRecorder.HeaderItem(), TdeCapabilityKind::ckHeader, false, BandType);
+  EncodeBand(TdeBandType::btWatermark, FRecorder.WatermarkItem(), TdeCapabilityKind::ckWatermark, true, BandType);
+  EncodeBand(TdeBandType::btContent, &Page, std::nullopt, true, BandType);
+  EncodeBand(TdeBandType::btFooter, FRecorder.FooterItem(), TdeCapabilityKind::ckFooter, false, BandType);
+  EncodeBand(TdeBandType::btStamp, FRecorder.StampItem(), TdeCapabilityKind::ckStamp, true, BandType);
+  BandType = TdeBandType::btContent;
+  if (FEngine.OnBeforeEndPage) FEngine.OnBeforeEndPage(FEngine);
   FEngine.EndPage();
-  FEngine.Notify(FEngine.OnAfterEndPage);
+  if (FEngine.OnAfterEndPage) FEngine.OnAfterEndPage(FEngine);
 }
 
 void TdePageEncoder::EncodeBand(TdeBandType Type, TdeBandItem* Band, std::optional<TdeCapabilityKind> Capability,
-                                bool SortText) {
+                                bool SortText, TdeBandType& BandType) {
   if (!Band) return;
   // A format that places a band natively gets it once, with page 1.
-  if (Capability && FEngine.FCapabilities.Contains(*Capability) && FEngine.FCurrentPage != 1) return;
-  FEngine.FBandType = Type;
+  if (Capability && FEngine.Capabilities().Contains(*Capability) && FEngine.CurrentPage() != 1) return;
+  BandType = Type;
   if (SortText) FEngine.SortTextItems(Band->TextItems());
   EncodeItems(Band->DocumentItems());
   FEngine.EncodeTextItems(Band->TextItems());
@@ -117,8 +100,8 @@ void TdePageEncoder::EncodeItem(TdeDocumentItem& Item) {
   } else if (auto* Image = dynamic_cast<TdeImageItem*>(&Item)) {
     FEngine.EncodeImage(*Image);
   } else if (auto* Shape = dynamic_cast<TdeShapeItem*>(&Item)) {
-    FEngine.FPenJoin = Shape->PenJoinStyle();
-    FEngine.FPenCap = Shape->PenCapStyle();
+    FPenJoin = Shape->PenJoinStyle();
+    FPenCap = Shape->PenCapStyle();
     EncodeShapeItem(*Shape);
   } else if (auto* PolyShape = dynamic_cast<TdePolyShapeItem*>(&Item)) {
     EncodePolyShapeItem(*PolyShape);

@@ -26,8 +26,8 @@ int32_t Clamp(int64_t Value) {
 
 }  // namespace
 
-void TdeRichText::DrawRichText(TdeRichEditControl& RichEdit, double ALeft, double ATop, double ARight,
-                               double ABottom, int32_t StartPos, int32_t EndPos, platform::TColor BackgroundColor) {
+void TdeRichText::DrawRichText(TdeRichEditControl& RichEdit, double ALeft, double ATop, double ARight, double ABottom,
+                               int32_t StartPos, int32_t EndPos, platform::TColor BackgroundColor) {
   if (!FEngine.IsDocumentStarted() || FEngine.Canvas() == nullptr) return;
   const double Left = FEngine.ToPixelsX(ALeft);
   const double Right = FEngine.ToPixelsX(ARight);
@@ -66,10 +66,10 @@ template <typename Loader>
 bool TdeRichText::Export(Loader Load, double ALeft, double ATop, double ARight, double ABottom, int32_t StartPos,
                          int32_t EndPos, platform::TColor BackgroundColor) {
   if (!FEngine.IsDocumentStarted()) return false;
-  const TdeRichEditFactory Factory = FEngine.RichEditFactory();
+  const TdeRichEditFactory Factory = FRichEditFactory;
   const std::unique_ptr<TdeLoadableRichEdit> Control = Factory != nullptr ? Factory() : nullptr;
   if (Control == nullptr) {
-    FEngine.FWarnings.push_back(kRichTextNotAvailable);
+    FEngine.AddWarning(kRichTextNotAvailable);
     return false;
   }
   if (!Load(*Control)) return false;
@@ -85,8 +85,8 @@ bool TdeRichText::ExportRichText(const std::u16string& FilePath, double ALeft, d
 
 bool TdeRichText::ExportRichText(platform::TStream& FileStream, double ALeft, double ATop, double ARight,
                                  double ABottom, int32_t StartPos, int32_t EndPos, platform::TColor BackgroundColor) {
-  return Export([&](TdeLoadableRichEdit& Control) { return Control.LoadFromStream(FileStream); }, ALeft, ATop,
-                ARight, ABottom, StartPos, EndPos, BackgroundColor);
+  return Export([&](TdeLoadableRichEdit& Control) { return Control.LoadFromStream(FileStream); }, ALeft, ATop, ARight,
+                ABottom, StartPos, EndPos, BackgroundColor);
 }
 
 }  // namespace de

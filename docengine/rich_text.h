@@ -64,15 +64,19 @@ class TdeRichText {
                       int32_t StartPos, int32_t EndPos, platform::TColor BackgroundColor);
   bool ExportRichText(platform::TStream& FileStream, double ALeft, double ATop, double ARight, double ABottom,
                       int32_t StartPos, int32_t EndPos, platform::TColor BackgroundColor);
+  // How ExportRichText makes its control; none by default.
+  void SetRichEditFactory(TdeRichEditFactory Factory) { FRichEditFactory = Factory; }
+  TdeRichEditFactory RichEditFactory() const { return FRichEditFactory; }
 
  private:
   // Loads the rich text into a new control and draws it with the engine's
   // DrawRichText.
   template <typename Loader>
-  bool Export(Loader Load, double ALeft, double ATop, double ARight, double ABottom, int32_t StartPos,
-              int32_t EndPos, platform::TColor BackgroundColor);
+  bool Export(Loader Load, double ALeft, double ATop, double ARight, double ABottom, int32_t StartPos, int32_t EndPos,
+              platform::TColor BackgroundColor);
 
   TdeCustomDocumentEngine& FEngine;
+  TdeRichEditFactory FRichEditFactory = nullptr;
 };
 
 }  // namespace de

@@ -92,8 +92,8 @@ void TdeRTFEngine::EncodeTextItems(TdeItemList& List) {
   if (FBandType != TdeBandType::btContent) return TdeCustomPlainSheetEngine::EncodeTextItems(List);
   const TdeTextItem* Head = List.empty() ? nullptr : AsText(List.front());
   if (Head == nullptr) return;
-  const double TopPx = Page().TopMargin() * FNativeConversionFactor;
-  const double LeftPx = Page().LeftMargin() * FNativeConversionFactor;
+  const double TopPx = Page().TopMargin() * NativeConversionFactor();
+  const double LeftPx = Page().LeftMargin() * NativeConversionFactor();
   std::u16string Out, Tabs, Cells, PrevText;
   double Gap = 0, LineLimit = 0, LineTop = 0, LastX = 0, PrevX = 0, PrevY = 0, PrevLineH = 0;
   int32_t LastW = 0;

@@ -287,7 +287,7 @@ void TdeRTFEngine::EncodeMetafile(platform::TMetafile& Metafile, double X, doubl
   if (!Preferences().MetafileAsImage()) {
     return TdeCustomPlainSheetEngine::EncodeMetafile(Metafile, X, Y);
   }
-  const double Left = X + FBandRect.Left, Top = Y + FBandRect.Top;
+  const double Left = X + BandRect().Left, Top = Y + BandRect().Top;
   AddMetafilePicture(Metafile, {Left, Top, Left + Metafile.Width(), Top + Metafile.Height()});
 }
 

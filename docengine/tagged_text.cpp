@@ -20,13 +20,13 @@ struct TTag {
 };
 
 constexpr std::array<TTag, 8> kTags{{{u"<B>", TFontStyle::fsBold, true},
-                                      {u"<U>", TFontStyle::fsUnderline, true},
-                                      {u"<I>", TFontStyle::fsItalic, true},
-                                      {u"<S>", TFontStyle::fsStrikeOut, true},
-                                      {u"</B>", TFontStyle::fsBold, false},
-                                      {u"</U>", TFontStyle::fsUnderline, false},
-                                      {u"</I>", TFontStyle::fsItalic, false},
-                                      {u"</S>", TFontStyle::fsStrikeOut, false}}};
+                                     {u"<U>", TFontStyle::fsUnderline, true},
+                                     {u"<I>", TFontStyle::fsItalic, true},
+                                     {u"<S>", TFontStyle::fsStrikeOut, true},
+                                     {u"</B>", TFontStyle::fsBold, false},
+                                     {u"</U>", TFontStyle::fsUnderline, false},
+                                     {u"</I>", TFontStyle::fsItalic, false},
+                                     {u"</S>", TFontStyle::fsStrikeOut, false}}};
 
 // The styles in the order they are removed at the end of a call.
 constexpr std::array<TFontStyle, 4> kStyles{TFontStyle::fsBold, TFontStyle::fsUnderline, TFontStyle::fsItalic,
@@ -81,7 +81,7 @@ class TUnitRestorer {
 }  // namespace
 
 void TdeTaggedText::HTMLTextOut(double X, double Y, const std::u16string& HTMLText) {
-  FEngine.FNoSorting = false;
+  FEngine.SetNoSorting(false);
   const TdeUnitType Unit = FEngine.MeasurementUnit();
   X = ToPoints(X, Unit);
   Y = ToPoints(Y, Unit);
@@ -91,12 +91,12 @@ void TdeTaggedText::HTMLTextOut(double X, double Y, const std::u16string& HTMLTe
   }
   const TUnitRestorer Restorer(FEngine);
   FEngine.SetMeasurementUnit(TdeUnitType::muPixels);
-  FX = FEngine.ToPixelsX(X) + FEngine.FBandRect.Left;
-  FY = FEngine.ToPixelsY(Y) + FEngine.FBandRect.Top;
+  FX = FEngine.ToPixelsX(X) + FEngine.BandRect().Left;
+  FY = FEngine.ToPixelsY(Y) + FEngine.BandRect().Top;
   FOpened = {};
   Scan(HTMLText);
   for (const TFontStyle Style : kStyles)
-    if (FOpened.Contains(Style)) FEngine.FFont.Style.Exclude(Style);
+    if (FOpened.Contains(Style)) FEngine.Font().Style.Exclude(Style);
 }
 
 void TdeTaggedText::Scan(const std::u16string& Text) {
@@ -151,17 +151,17 @@ void TdeTaggedText::OutputHTMLRun(const std::u16string& Run) {
   if (!FEngine.CanRecordText() || !FEngine.IsInsideBand(FX, FY)) return;
   std::unique_ptr<TdeTextItem> Item = FEngine.NewTextItem(FX, FY, Run);
   FEngine.AddItem(std::move(Item));
-  FX += FEngine.GetTextExtent(Run, FEngine.FFont).cx;
+  FX += FEngine.GetTextExtent(Run, FEngine.Font()).cx;
 }
 
 void TdeTaggedText::ApplyHTMLTag(const std::u16string& Tag) {
   for (const TTag& Known : kTags) {
     if (!SameIgnoringCase(Tag, Known.Name)) continue;
     if (Known.Opens) {
-      FEngine.FFont.Style.Include(Known.Style);
+      FEngine.Font().Style.Include(Known.Style);
       FOpened.Include(Known.Style);
     } else {
-      FEngine.FFont.Style.Exclude(Known.Style);
+      FEngine.Font().Style.Exclude(Known.Style);
       FOpened.Exclude(Known.Style);
     }
     return;

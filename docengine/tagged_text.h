@@ -28,6 +28,7 @@ class TdeTaggedText {
   void Scan(const std::u16string& Text);
 
   TdeCustomDocumentEngine& FEngine;
+  // Where the next run goes; each call starts afresh from its X and Y.
   double FX = 0.0;
   double FY = 0.0;
   // The styles a tag of this call switched on and no tag switched off since.

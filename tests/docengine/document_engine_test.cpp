@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "docengine/items.h"
 #include "platform/file.h"
 
 namespace de {
@@ -177,6 +178,34 @@ TEST(Lifecycle, DocumentsPagesAndEncoderCalls) {
   EXPECT_EQ(engine.CurrentPage(), 1);
   engine.EndDoc();
   EXPECT_EQ(engine.Calls.size(), 4u);
+}
+
+// One engine runs document after document: each starts without the bands,
+// saved states, image resources and item lists of the one before.
+TEST(Lifecycle, ADocumentStartsWithoutWhatTheLastOneRecorded) {
+  struct TextEngine : RecordingEngine {
+    void EncodeText(TdeTextItem&) override { Calls.push_back("text"); }
+  };
+  TextEngine engine;
+  platform::TMemoryStream stream;
+  engine.BeginDoc();
+  engine.BeginWaterMark();
+  engine.TextOut(0.5, 0.5, u"W");
+  engine.EndWaterMark();
+  EXPECT_EQ(engine.SaveEngineState(), 1);
+  EXPECT_EQ(engine.AddStreamResource(stream), 0);
+  engine.EndDoc();
+  EXPECT_EQ(engine.Calls,
+            (std::vector<std::string>{"StartDocument", "StartPage 1", "text", "EndPage 1", "EndDocument"}));
+  EXPECT_EQ(engine.AddItem(std::make_unique<TdeTextItem>()), -1);  // no list between documents
+
+  engine.Calls.clear();
+  engine.BeginDoc();
+  EXPECT_EQ(engine.ImageResourceCount(), 0);
+  EXPECT_EQ(engine.AddStreamResource(stream), 0);
+  EXPECT_THROW(engine.RestoreEngineState(1), EInvalidEngineState);
+  engine.EndDoc();
+  EXPECT_EQ(engine.Calls, (std::vector<std::string>{"StartDocument", "StartPage 1", "EndPage 1", "EndDocument"}));
 }
 
 TEST(Lifecycle, ProcessAfterEachPageRendersAPageWhenTheNextBegins) {

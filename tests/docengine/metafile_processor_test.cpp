@@ -44,8 +44,8 @@ class MetafileEngine : public TdeCustomDocumentEngine {
     Processor.FCombineCharsToSentence = true;
     Processor.Execute(Data, X, Y);
   }
-  TdeItemList& Items() { return *FCurrentDocumentItemList; }
-  std::vector<TdeImageResource>& Resources() { return FImageResourceList; }
+  TdeItemList& Items() { return *CurrentDocumentItemList(); }
+  std::vector<TdeImageResource>& Resources() { return ImageResources(); }
 
   template <class T>
   std::vector<T*> All() {

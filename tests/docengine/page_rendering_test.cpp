@@ -123,8 +123,8 @@ class TRecordingEngine : public TdeCustomDocumentEngine {
  private:
   void Record(const std::string& What) { Log.push_back(BandName(BandType()) + ": " + What); }
   std::string JoinCap() const {
-    if (FPenJoin == TdePenJoinStyle::pjsNone && FPenCap == TdePenCapStyle::pcsNone) return "";
-    return " join" + std::to_string(static_cast<int>(FPenJoin)) + " cap" + std::to_string(static_cast<int>(FPenCap));
+    if (PenJoin() == TdePenJoinStyle::pjsNone && PenCap() == TdePenCapStyle::pcsNone) return "";
+    return " join" + std::to_string(static_cast<int>(PenJoin())) + " cap" + std::to_string(static_cast<int>(PenCap()));
   }
   static std::string Fill(const platform::TBrush* Brush) {
     return Brush ? " filled" : " unfilled";
