@@ -113,6 +113,24 @@ TEST_F(ImageDecoderTest, SamplesOfEveryDepthAndColourSpace) {
   }
 }
 
+// A manager that makes every ink blue.
+class TBlueInks : public pdf::TPDFSimpleColorManager {
+ public:
+  pdf::TPDFRGBColor CMYK2RGB(const pdf::TPDFCMYKColor& /*C*/) override { return {0, 0, 1}; }
+};
+
+TEST_F(ImageDecoderTest, ColoursConvertThroughTheColourManagerOfTheOptions) {
+  TBlueInks blue;
+  pdf::TPDFImageDecodeOptions options;
+  options.ColorManager = &blue;
+  options.DecodeMode = TPDFImageDecodeMode::dmToNative;
+  TPDFImageDecoder decoder;
+  decoder.LoadFromPDFStream(
+      Stream("<< /Width 1 /Height 1 /ColorSpace /DeviceCMYK /BitsPerComponent 8 >>", "\0\0\0\xFF"s), options);
+  ASSERT_NE(decoder.Bitmap(), nullptr);
+  EXPECT_EQ(decoder.Bitmap()->Pixel(0, 0), RGB(0, 0, 255));
+}
+
 TEST_F(ImageDecoderTest, FilterChainPassesEachFilterItsOwnParameters) {
   // One RGB row of four pixels behind PNG predictor "None", deflated, then ASCII85.
   const std::string row = std::string("\0", 1) + "\x10\x20\x30\x40\x50\x60\x70\x80\x90\xA0\xB0\xC0";
