@@ -144,8 +144,8 @@ void TPDFImageDecoder::LoadMask(TPDFDictionary* Dict, const std::string& Key, TP
   TPDFIndRef* ref = IndRefOf(entry);
   TPDFObject* mask = Resolve(entry);
   if (TPDFStream* stream = StreamOf(mask)) {
-    // The mask is read with the image's lookup and crypt events; the rest
-    // of its options stay the defaults.
+    // The mask is decoded whole, for drawing; it reaches its objects as the
+    // image does.
     TPDFImageDecodeOptions options;
     options.OnFindObject = FOptions.OnFindObject;
     options.OnDecrypt = FOptions.OnDecrypt;
