@@ -71,7 +71,8 @@ void TPDFImageCodecs::DecodeJBIG2() {
     colors[1] = LookupColor(FImage.FIndexedData, 0);
   }
   // Drawing takes the paint pixels of a stencil as its white ones.
-  const bool paintWhite = stencil && !FImage.FChildMask && FImage.FOptions.DecodeMode == TPDFImageDecodeMode::dmToBitmap;
+  const bool paintWhite = stencil && !FImage.FChildMask &&
+                          FImage.FOptions.DecodeMode == TPDFImageDecodeMode::dmToBitmap;
   if (paintWhite) std::swap(colors[0], colors[1]);
   if (inverted) std::swap(colors[0], colors[1]);
   FImage.FBitmap = std::make_unique<platform::Bitmap>();

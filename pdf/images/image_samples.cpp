@@ -144,9 +144,12 @@ int32_t DeviceComponents(const std::string& Space) {
 void TPDFImageSamples::OpenICCProfile() {
   if (FImage.FICCProfile.empty() || FProfile != nullptr || FICCManager != nullptr) return;
   std::string error;
-  std::shared_ptr<const platform::ColorProfile> profile =
-      FImage.FOptions.ColorProfiles != nullptr ? FImage.FOptions.ColorProfiles->Get(FImage.FICCProfile, error)
-                                       : platform::ColorProfile::Open(FImage.FICCProfile, error);
+  std::shared_ptr<const platform::ColorProfile> profile;
+  if (platform::ColorProfileCache* cache = FImage.FOptions.ColorProfiles) {
+    profile = cache->Get(FImage.FICCProfile, error);
+  } else {
+    profile = platform::ColorProfile::Open(FImage.FICCProfile, error);
+  }
   const std::string& space = FImage.FColorSpace == "Indexed" ? FImage.FIndexedBaseColorSpace : FImage.FColorSpace;
   if (profile != nullptr && profile->Components() != DeviceComponents(space)) {
     error = "ICC profile of " + std::to_string(profile->Components()) + " components does not fit " +

@@ -209,7 +209,8 @@ void TPDFCanvasSink::DrawImage(const TPDFImageDecoder& Decoder, const TPDFXForm&
   }
   platform::Bitmap bitmap;
   if (!Decoder.DrawableBitmap(Fill, bitmap, drawnWidth, drawnHeight)) {
-    if (Decoder.ValidImage()) AddWarning(Decoder.Source(), TPDFWarningKind::wkPictureLeftOut, LeftOutOfDrawing(Decoder));
+    if (Decoder.ValidImage())
+      AddWarning(Decoder.Source(), TPDFWarningKind::wkPictureLeftOut, LeftOutOfDrawing(Decoder));
     return;
   }
   if (kept != nullptr && FCanvas.PreparesImages()) {

@@ -126,7 +126,7 @@ void TPDFImageListSink::DrawImage(const TPDFImageDecoder& Decoder, const TPDFXFo
                            shownHeight)) {
     item.ImageType = Decoder.NativeType() == TPDFImageListItemType::nitTIFF   ? TPDFImageListItemType::nitTIFF
                      : Decoder.NativeType() == TPDFImageListItemType::nitJPEG ? TPDFImageListItemType::nitJPEG
-                                                                             : TPDFImageListItemType::nitBMP;
+                                                                              : TPDFImageListItemType::nitBMP;
     item.ImageData = Decoder.NativeImageData();
     // A bitmap decoded smaller for the size it is written at has its own sides.
     const bool reduced = Decoder.ReductionX() > 1 || Decoder.ReductionY() > 1;

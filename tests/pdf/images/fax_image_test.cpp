@@ -37,8 +37,7 @@ class FaxImageTest : public ::testing::Test {
     pdf::TPDFImageDecodeOptions options;
     options.DecodeMode = Mode;
     auto decoder = std::make_unique<TPDFImageDecoder>();
-    decoder->LoadFromPDFStream(FStructure.NewStreamWithDict(Data, pdf::DictionaryOf(FStructure.Decode(dict))),
-                               options);
+    decoder->LoadFromPDFStream(FStructure.NewStreamWithDict(Data, pdf::DictionaryOf(FStructure.Decode(dict))), options);
     return decoder;
   }
   const std::string G4 = testsupport::EncodeFax(PatternRaster(), kWidth, kHeight, {testsupport::FaxCoding::G4});

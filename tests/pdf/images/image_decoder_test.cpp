@@ -141,7 +141,7 @@ TEST_F(ImageDecoderTest, FilterChainPassesEachFilterItsOwnParameters) {
       coded);
   ASSERT_NE(decoder->Bitmap(), nullptr);
   EXPECT_EQ(Row(*decoder->Bitmap()), (std::vector<TColor>{RGB(0x10, 0x20, 0x30), RGB(0x40, 0x50, 0x60),
-                                                         RGB(0x70, 0x80, 0x90), RGB(0xA0, 0xB0, 0xC0)}));
+                                                          RGB(0x70, 0x80, 0x90), RGB(0xA0, 0xB0, 0xC0)}));
   // A lone filter name works like a one-item array.
   const std::string flat = pdf::FlateEncodeString("\x11\x22");
   for (const char* filter : {"/FlateDecode", "[/FlateDecode]"}) {
