@@ -120,7 +120,7 @@ class TPDFImageDecoder {
   // damage, is drawn, and is reported as an error.
   bool DamagedData() const { return FDamagedData; }
   // The image XObject loaded; null for an inline image.
-  TPDFStream* Source() const { return FSource; }
+  const TPDFStream* Source() const { return FSource; }
   int32_t Width() const { return FWidth; }
   int32_t Height() const { return FHeight; }
   const std::string& ColorSpace() const { return FColorSpace; }
