@@ -47,9 +47,9 @@ bool TimeLoad(pdf::TPDFStream* Image, int Repeat, double& Seconds, int32_t& Widt
     decoder.LoadFromPDFStream(Image);
     const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
     Seconds = std::min(Seconds, spent.count());
-    if (decoder.FLoadException || !decoder.ValidImage()) return false;
-    Width = decoder.FWidth;
-    Height = decoder.FHeight;
+    if (decoder.LoadException() || !decoder.ValidImage()) return false;
+    Width = decoder.Width();
+    Height = decoder.Height();
   }
   return true;
 }

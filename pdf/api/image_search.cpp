@@ -120,15 +120,16 @@ int32_t FindImagesMode2(TPDFDocument& Doc, bool FullConvert) {
 
 void AddImageFromStream(TPDFDocument& Doc, TPDFStream* ImageStream, int32_t ObjNum, int32_t GenNum,
                         bool FullConvert) {
+  TPDFImageDecodeOptions options;
+  options.DecodeMode = FullConvert ? TPDFImageDecodeMode::dmToBitmap : TPDFImageDecodeMode::dmToNative;
   TPDFImageDecoder decoder;
-  decoder.FDecodeMode = FullConvert ? TPDFImageDecodeMode::dmToBitmap : TPDFImageDecodeMode::dmToNative;
-  decoder.LoadFromPDFStream(ImageStream);
+  decoder.LoadFromPDFStream(ImageStream, options);
   ++Doc.IndexCount;
   auto image = std::make_unique<TPDFImage>("ZadevOREIm" + NewUniqueID());
-  const TPDFImageType type = ImageTypeOf(decoder.FNativeType);
+  const TPDFImageType type = ImageTypeOf(decoder.NativeType());
   image->SetImage(type, type == TPDFImageType::itBMP ? decoder.BitmapAsString() : decoder.NativeImageData());
   image->SetFillColor(decoder.GetCenterColor());
-  image->Populate(ObjNum, GenNum, decoder.FWidth, decoder.FHeight);
+  image->Populate(ObjNum, GenNum, decoder.Width(), decoder.Height());
   Doc.Images().Add(std::move(image));
 }
 

@@ -234,11 +234,10 @@ bool TPDFType3Rasterizer::RenderToCanvas(double& RX, double& RY, TPDFGenericCanv
         }
         auto decoder = std::make_unique<TPDFImageDecoder>();
         decoder->LoadFromInlineImage(image, nullptr);
-        decoder->TokPos = static_cast<int32_t>(pos);
-        cached = InlineImages.emplace(key, std::move(decoder)).first;
+        cached = InlineImages.emplace(key, TInlineImage{std::move(decoder), pos}).first;
       }
-      DrawInlineImage(*cached->second, Canvas, m);
-      reader.SetPos(static_cast<size_t>(cached->second->TokPos));
+      DrawInlineImage(*cached->second.Decoder, Canvas, m);
+      reader.SetPos(cached->second.End);
     } else {
       operands.Push(std::move(token));
     }

@@ -67,9 +67,13 @@ class TPDFType3Rasterizer : public TPDFFontRasterizer {
   uint32_t FFillColor = 0;
   // The decoded inline images of the glyph procedures, each decoded once, by
   // glyph name and the position of its data in the procedure (so that a
-  // procedure with two images never jumps back to the first); TokPos is the
+  // procedure with two images never jumps back to the first), with the
   // position after the image.
-  std::map<std::pair<std::string, size_t>, std::unique_ptr<TPDFImageDecoder>> InlineImages;
+  struct TInlineImage {
+    std::unique_ptr<TPDFImageDecoder> Decoder;
+    size_t End = 0;
+  };
+  std::map<std::pair<std::string, size_t>, TInlineImage> InlineImages;
 };
 
 }  // namespace pdf

@@ -18,7 +18,7 @@ namespace pdf {
 void TPDFImageCodecs::DecodeDCT() {
   FImage.FValidImage = true;
   std::string error;
-  if (FImage.FDecodeMode == TPDFImageDecodeMode::dmToNative) {
+  if (FImage.FOptions.DecodeMode == TPDFImageDecodeMode::dmToNative) {
     // The bytes are handed out as they are: the size is checked, but no
     // bitmap is made for them.
     if (!platform::CheckBitmapSize(FImage.FWidth, FImage.FHeight, error)) {
@@ -118,10 +118,10 @@ void TPDFImageCodecs::DecodeCCITT() {
   }
   // Byte-aligned Group 4 rows have no TIFF form: the list gets their bitmap.
   const bool alignedGroup4 = parms.K < 0 && parms.EncodedByteAlign;
-  const bool toNative = FImage.FDecodeMode == TPDFImageDecodeMode::dmToNative;
+  const bool toNative = FImage.FOptions.DecodeMode == TPDFImageDecodeMode::dmToNative;
   if (!toNative || alignedGroup4) {
     TCCITTByteArray raster;
-    if (DecodeFaxRaster(parms, FImage.FHeight, FImage.FImageData, FImage.FStop, raster)) {
+    if (DecodeFaxRaster(parms, FImage.FHeight, FImage.FImageData, FImage.FOptions.Stop, raster)) {
       const bool swap = parms.BlackIs1 != (inverted && !FImage.FChildMask);
       if (!FaxBitmap(raster, parms.Columns, swap)) return;
       if (stencil && !toNative) FSamples.FinishAsPNG(false);
@@ -129,7 +129,7 @@ void TPDFImageCodecs::DecodeCCITT() {
     }
   }
   // A stopped run does not try the data again another way.
-  if (FImage.FStop.stop_requested()) {
+  if (FImage.FOptions.Stop.stop_requested()) {
     FImage.FLoadException = true;
     return;
   }

@@ -52,7 +52,7 @@ void TPDFImageCodecs::DecodeJBIG2() {
   if (FImage.FGlobalsRef != nullptr && StreamOf(FImage.FindObject(FImage.FGlobalsRef)) != nullptr)
     globals = FImage.StreamBytes(FImage.FGlobalsRef);
   TPDFJBIG2Decoder decoder;
-  if (!decoder.LoadFromByteArray(FImage.FImageData, globals, FImage.FStop)) {
+  if (!decoder.LoadFromByteArray(FImage.FImageData, globals, FImage.FOptions.Stop)) {
     // Data that fails before a page exists is an error; a stream without
     // a page is simply nothing to draw.
     FImage.FLoadException = decoder.FDamaged;
@@ -71,7 +71,8 @@ void TPDFImageCodecs::DecodeJBIG2() {
     colors[1] = LookupColor(FImage.FIndexedData, 0);
   }
   // Drawing takes the paint pixels of a stencil as its white ones.
-  const bool paintWhite = stencil && !FImage.FChildMask && FImage.FDecodeMode == TPDFImageDecodeMode::dmToBitmap;
+  const bool paintWhite = stencil && !FImage.FChildMask &&
+                          FImage.FOptions.DecodeMode == TPDFImageDecodeMode::dmToBitmap;
   if (paintWhite) std::swap(colors[0], colors[1]);
   if (inverted) std::swap(colors[0], colors[1]);
   FImage.FBitmap = std::make_unique<platform::Bitmap>();

@@ -51,9 +51,9 @@ void ReplaceAll(std::string& S, std::string_view From, std::string_view To) {
 bool DecodeInverted(std::string_view Decode) { return Decode.substr(0, 5) == "[ 1 0"; }
 
 TPDFImageDecoder::TPDFImageDecoder()
-    : FBitmap(std::make_unique<platform::Bitmap>()),
-      FOwnColorManager(std::make_unique<TPDFSimpleColorManager>()),
-      FColorManager(FOwnColorManager.get()) {}
+    : FOwnColorManager(std::make_unique<TPDFSimpleColorManager>()),
+      FColorManager(FOwnColorManager.get()),
+      FBitmap(std::make_unique<platform::Bitmap>()) {}
 
 TPDFImageDecoder::~TPDFImageDecoder() {
   // The colour spaces convert through the colour manager; they go first.
@@ -62,15 +62,16 @@ TPDFImageDecoder::~TPDFImageDecoder() {
   FDeviceNColorSpace.reset();
 }
 
-void TPDFImageDecoder::SetColorManager(TPDFColorManager* NewColorManager) {
-  if (NewColorManager == nullptr) return;
-  FColorManager = NewColorManager;
+void TPDFImageDecoder::UseOptions(const TPDFImageDecodeOptions& Options) {
+  FOptions = Options;
+  if (Options.ColorManager == nullptr) return;
+  FColorManager = Options.ColorManager;
   FOwnColorManager.reset();
 }
 
 TPDFObject* TPDFImageDecoder::FindObject(TPDFIndRef* IndRef) const {
   if (IndRef == nullptr) return nullptr;
-  return FOnFindObject ? FOnFindObject(IndRef) : IndRef->Obj();
+  return FOptions.OnFindObject ? FOptions.OnFindObject(IndRef) : IndRef->Obj();
 }
 
 TPDFObject* TPDFImageDecoder::Resolve(TPDFObject* Obj) const {
@@ -78,7 +79,8 @@ TPDFObject* TPDFImageDecoder::Resolve(TPDFObject* Obj) const {
   return ref != nullptr ? FindObject(ref) : Obj;
 }
 
-void TPDFImageDecoder::LoadFromPDFStream(TPDFStream* Source) {
+void TPDFImageDecoder::LoadFromPDFStream(TPDFStream* Source, const TPDFImageDecodeOptions& Options) {
+  UseOptions(Options);
   FSource = Source;
   FParentStructure = Source != nullptr ? Source->Dictionary()->Owner() : nullptr;
   LoadImageDict();
@@ -93,9 +95,9 @@ std::string TPDFImageDecoder::StreamBytes(TPDFObject* Value) {
   TPDFIndRef* ref = IndRefOf(Value);
   TPDFStream* stream = StreamOf(Resolve(Value));
   if (stream == nullptr) return {};
-  if (ref != nullptr && FOnDecrypt) FOnDecrypt(stream, ref);
+  if (ref != nullptr && FOptions.OnDecrypt) FOptions.OnDecrypt(stream, ref);
   std::string bytes = stream->GetDecodedStream();
-  if (ref != nullptr && FOnEncrypt) FOnEncrypt(stream, ref);
+  if (ref != nullptr && FOptions.OnEncrypt) FOptions.OnEncrypt(stream, ref);
   return bytes;
 }
 
@@ -142,14 +144,17 @@ void TPDFImageDecoder::LoadMask(TPDFDictionary* Dict, const std::string& Key, TP
   TPDFIndRef* ref = IndRefOf(entry);
   TPDFObject* mask = Resolve(entry);
   if (TPDFStream* stream = StreamOf(mask)) {
+    // The mask is decoded whole, for drawing; it reaches its objects as the
+    // image does.
+    TPDFImageDecodeOptions options;
+    options.OnFindObject = FOptions.OnFindObject;
+    options.OnDecrypt = FOptions.OnDecrypt;
+    options.OnEncrypt = FOptions.OnEncrypt;
     TPDFImageDecoder child;
-    child.FOnFindObject = FOnFindObject;
-    child.FOnDecrypt = FOnDecrypt;
-    child.FOnEncrypt = FOnEncrypt;
     child.FChildMask = true;
-    if (ref != nullptr && FOnDecrypt) FOnDecrypt(stream, ref);
-    child.LoadFromPDFStream(stream);
-    if (ref != nullptr && FOnEncrypt) FOnEncrypt(stream, ref);
+    if (ref != nullptr && FOptions.OnDecrypt) FOptions.OnDecrypt(stream, ref);
+    child.LoadFromPDFStream(stream, options);
+    if (ref != nullptr && FOptions.OnEncrypt) FOptions.OnEncrypt(stream, ref);
     if (child.FBitmap != nullptr && !child.FBitmap->Empty()) {
       FMaskBitmap = std::move(child.FBitmap);
       FMaskDecode = child.FDecode;
@@ -212,17 +217,17 @@ void TPDFImageDecoder::LoadColorSpace(TPDFObject* Value, std::string& Name, int3
   } else if (f == "DeviceN") {
     Name = "DeviceN";
     FDeviceNColorSpace = std::make_unique<TPDFDeviceNColorSpace>(*FColorManager);
-    FDeviceNColorSpace->OnFindObject = FOnFindObject;
+    FDeviceNColorSpace->OnFindObject = FOptions.OnFindObject;
     FDeviceNColorSpace->LoadFromArray(array, "");
   } else if (f == "Lab") {
     Name = "Lab";
     FLabColorSpace = std::make_unique<TPDFLabColorSpace>();
-    FLabColorSpace->OnFindObject = FOnFindObject;
+    FLabColorSpace->OnFindObject = FOptions.OnFindObject;
     FLabColorSpace->LoadFromArray(array);
   } else if (f == "Separation") {
     Name = "Separation";
     FSeparationColorSpace = std::make_unique<TPDFSeparationColorSpace>(*FColorManager);
-    FSeparationColorSpace->OnFindObject = FOnFindObject;
+    FSeparationColorSpace->OnFindObject = FOptions.OnFindObject;
     FSeparationColorSpace->LoadFromArray(array, "");
   } else if (f == "ICCBased" && array->Count() >= 2) {
     LoadICCBased(array, Name);
@@ -260,7 +265,9 @@ void TPDFImageDecoder::LoadICCBased(TPDFArray* Array, std::string& Name) {
   if (components == 4) Name = "DeviceCMYK";
 }
 
-void TPDFImageDecoder::LoadFromInlineImage(const TPDFInlineImage& Img, TPDFStructure* ParentStructure) {
+void TPDFImageDecoder::LoadFromInlineImage(const TPDFInlineImage& Img, TPDFStructure* ParentStructure,
+                                           const TPDFImageDecodeOptions& Options) {
+  UseOptions(Options);
   FParentStructure = ParentStructure;
   FWidth = Img.Width;
   FHeight = Img.Height;

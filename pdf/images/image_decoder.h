@@ -3,8 +3,8 @@
 // page image list: JPEG bytes unchanged, fax data wrapped as TIFF, every other
 // image as the BMP file of its decoded bitmap.
 //
-// One decoder serves one image: create, configure (colour manager, events,
-// decode mode), load once, then read. Text forms (colour-space names, filter
+// One decoder serves one image: create, load once with its options (colour
+// manager, events, decode mode, drawn size), then read its results. Text forms (colour-space names, filter
 // lists, DecodeParms and Decode arrays) are kept as the object writer prints
 // them; a Decode array counts as inverted when its text starts "[ 1 0".
 //
@@ -36,13 +36,37 @@ class TPDFStructure;
 
 enum class TPDFImageDecodeMode { dmToBitmap, dmToNative };
 // mtStencil: the image is a stencil painted in the fill colour; mtExplicit
-// and mtSoft: FMaskBitmap (white = shown); mtColorKey: FMaskColor ranges.
+// and mtSoft: MaskBitmap (white = shown); mtColorKey: MaskColor ranges.
 enum class TPDFMaskType { mtNone, mtStencil, mtExplicit, mtSoft, mtColorKey };
-// What FImageStream holds; also the item type of the page image list.
+// What ImageStream holds; also the item type of the page image list.
 enum class TPDFImageListItemType { nitUnknown, nitJPEG, nitBMP, nitTIFF, nitPNG };
 
 // Whether a Decode array's text starts with "[ 1 0".
 bool DecodeInverted(std::string_view Decode);
+
+// What the caller decides before an image is loaded.
+struct TPDFImageDecodeOptions {
+  TPDFImageDecodeMode DecodeMode = TPDFImageDecodeMode::dmToBitmap;
+  // Resolves indirect references; unset, each reference's own lookup.
+  TPDFFindObjectEvent OnFindObject;
+  // Called with (stream, reference) before and after the decoder reads a
+  // stream it reached through a reference.
+  TPDFCryptStreamEvent OnDecrypt;
+  TPDFCryptStreamEvent OnEncrypt;
+  // The colour conversions (not owned); null keeps the decoder's own.
+  TPDFColorManager* ColorManager = nullptr;
+  // The transforms of the page's profiles, shared by its decoders; null
+  // opens each image's profile for it alone.
+  platform::ColorProfileCache* ColorProfiles = nullptr;
+  // The run's stop request: a long decoding ends early once it is made.
+  std::stop_token Stop;
+  // The device pixels the image's sides cover: an opaque image of samples
+  // with at least twice as many is decoded smaller, each pixel the average
+  // of a block (as DrawableBitmap makes it), so that its bitmap follows the
+  // size it is shown at. 0 keeps the full size.
+  double DrawnWidth = 0.0;
+  double DrawnHeight = 0.0;
+};
 
 class TPDFImageDecoder {
  public:
@@ -51,28 +75,27 @@ class TPDFImageDecoder {
   TPDFImageDecoder(const TPDFImageDecoder&) = delete;
   TPDFImageDecoder& operator=(const TPDFImageDecoder&) = delete;
 
-  // Uses NewColorManager (not owned) in place of the decoder's own.
-  void SetColorManager(TPDFColorManager* NewColorManager);
-  // FOnFindObject when set, else the reference's own lookup.
+  // The options' OnFindObject when set, else the reference's own lookup.
   TPDFObject* FindObject(TPDFIndRef* IndRef) const;
 
   // Loads an image XObject: dictionary, colour space, masks, filters and the
-  // decode path. Failures leave FLoadException set (or the image invalid);
+  // decode path. Failures leave LoadException set (or the image invalid);
   // nothing is thrown.
-  void LoadFromPDFStream(TPDFStream* Source);
+  void LoadFromPDFStream(TPDFStream* Source, const TPDFImageDecodeOptions& Options = {});
   // Loads a parsed inline image; ParentStructure (may be null) resolves
   // references met by the filter parameters.
-  void LoadFromInlineImage(const TPDFInlineImage& Img, TPDFStructure* ParentStructure);
+  void LoadFromInlineImage(const TPDFInlineImage& Img, TPDFStructure* ParentStructure,
+                           const TPDFImageDecodeOptions& Options = {});
 
-  // FImageStream's bytes when there are any, else ImageData.
+  // ImageStream's bytes when there are any, else ImageData.
   std::string NativeImageData() const;
-  // FBitmap as a BMP file; empty without a bitmap.
+  // Bitmap as a BMP file; empty without a bitmap.
   std::string ImageData() const;
   std::string BitmapAsString() const { return ImageData(); }
-  // The colour of the bitmap's centre pixel, (FWidth / 2, FHeight / 2) when
+  // The colour of the bitmap's centre pixel, (Width / 2, Height / 2) when
   // it has the declared size; 0 without a bitmap.
   platform::TColor GetCenterColor() const;
-  // Bytes held: FImageStream's size, else the larger of FImageData's and
+  // Bytes held: ImageStream's size, else the larger of the sample data's and
   // the bitmap's; the renderer's cache counts them.
   int64_t ImageDataSize() const;
 
@@ -85,20 +108,64 @@ class TPDFImageDecoder {
   // average of a block, never below the drawn size; 0 keeps the full size.
   bool DrawableBitmap(platform::TColor FillColor, platform::Bitmap& Out, double DrawnWidth = 0,
                       double DrawnHeight = 0) const;
-  // The decoded image without its mask: FBitmap, else the encoded form
+  // The decoded image without its mask: Bitmap, else the encoded form
   // (JPEG, PNG, BMP or TIFF bytes) decoded into Decoded; null when neither
   // serves.
   const platform::Bitmap* SourceBitmap(platform::Bitmap& Decoded) const;
 
+  // Results of the load.
   bool ValidImage() const { return FValidImage; }
+  bool LoadException() const { return FLoadException; }
+  // The data failed part-way: the image holds what was decoded before the
+  // damage, is drawn, and is reported as an error.
+  bool DamagedData() const { return FDamagedData; }
+  // The image XObject loaded; null for an inline image.
+  const TPDFStream* Source() const { return FSource; }
+  int32_t Width() const { return FWidth; }
+  int32_t Height() const { return FHeight; }
+  const std::string& ColorSpace() const { return FColorSpace; }
+  int32_t BitsPerComponent() const { return FBitsPerComponent; }
+  const std::string& IndexedBaseColorSpace() const { return FIndexedBaseColorSpace; }
+  int32_t IndexedHival() const { return FIndexedHival; }
+  const std::string& IndexedData() const { return FIndexedData; }
+  // Null after the conversion to PNG (dmToBitmap mode without mask).
+  const platform::Bitmap* Bitmap() const { return FBitmap.get(); }
+  TPDFMaskType MaskType() const { return FMaskType; }
+  const platform::Bitmap* MaskBitmap() const { return FMaskBitmap.get(); }
+  const std::vector<double>& MaskColor() const { return FMaskColor; }
+  TPDFImageListItemType NativeType() const { return FNativeType; }
+  // Encoded form (JPEG, TIFF or PNG bytes); absent when the bitmap is the image.
+  const std::optional<std::string>& ImageStream() const { return FImageStream; }
+  // The blocks the bitmap was decoded in: 1 x 1 for the full size.
+  int32_t ReductionX() const { return FReductionX; }
+  int32_t ReductionY() const { return FReductionY; }
 
-  // Settings and results, read and written by the renderer and the document's image search.
+ private:
+  // The parts that decode and draw the image work on its state.
+  friend class TPDFImageSamples;
+  friend class TPDFImageCodecs;
+  friend class TPDFImageDrawable;
+
+  void UseOptions(const TPDFImageDecodeOptions& Options);
+  TPDFObject* Resolve(TPDFObject* Obj) const;
+  void LoadImageDict();
+  void LoadMask(TPDFDictionary* Dict, const std::string& Key, TPDFMaskType Type);
+  void LoadMatte(TPDFDictionary* MaskDict);
+  void LoadColorSpace(TPDFObject* Value, std::string& Name, int32_t Depth = 0);
+  void LoadIndexed(TPDFArray* Array, int32_t Depth);
+  void LoadICCBased(TPDFArray* Array, std::string& Name);
+  std::string StreamBytes(TPDFObject* Value);
+  void ApplyFilters();
+  void DecodeParmsToList(TPDFDictionary* Parms);
+
+  TPDFImageDecodeOptions FOptions;
+  std::unique_ptr<TPDFColorManager> FOwnColorManager;
+  TPDFColorManager* FColorManager;
   TPDFStream* FSource = nullptr;
   TPDFStructure* FParentStructure = nullptr;
   int32_t FWidth = 0;
   int32_t FHeight = 0;
   std::string FColorSpace;
-  // Null after the conversion to PNG (dmToBitmap mode without mask).
   std::unique_ptr<platform::Bitmap> FBitmap;
   std::string FFilter;
   int32_t FBitsPerComponent = 0;
@@ -113,66 +180,19 @@ class TPDFImageDecoder {
   std::vector<double> FMaskColor;
   // The colour a soft mask's /Matte says the image was pre-blended with.
   std::optional<platform::TColor> FMatte;
-  TPDFFindObjectEvent FOnFindObject;
-  TPDFCryptStreamEvent FOnDecrypt;
-  TPDFCryptStreamEvent FOnEncrypt;
   TPDFMaskType FMaskType = TPDFMaskType::mtNone;
+  // This decoder reads the SMask or Mask image of another.
   bool FChildMask = false;
-  TPDFImageDecodeMode FDecodeMode = TPDFImageDecodeMode::dmToBitmap;
   TPDFImageListItemType FNativeType = TPDFImageListItemType::nitUnknown;
-  // The device pixels the image's sides cover, set before loading: an opaque
-  // image of samples with at least twice as many is decoded smaller, each
-  // pixel the average of a block (as DrawableBitmap makes it), so that its
-  // bitmap follows the size it is shown at. 0 keeps the full size.
-  double FDrawnWidth = 0.0;
-  double FDrawnHeight = 0.0;
-  // The blocks the bitmap was decoded in: 1 x 1 for the full size.
   int32_t FReductionX = 1;
   int32_t FReductionY = 1;
-  // The image's extent on the device in inches; set by the renderer, not used here.
-  double FHorizontalSize = 0.0;
-  double FVerticalSize = 0.0;
-  // Encoded form (JPEG, TIFF or PNG bytes); absent when the bitmap is the image.
   std::optional<std::string> FImageStream;
   std::string FICCProfile;
-  // The transforms of the page's profiles, shared by its decoders; null
-  // opens each image's profile for it alone.
-  platform::ColorProfileCache* FColorProfiles = nullptr;
-  // The run's stop request: a long decoding ends early once it is made.
-  std::stop_token FStop;
   std::unique_ptr<TPDFLabColorSpace> FLabColorSpace;
   std::unique_ptr<TPDFSeparationColorSpace> FSeparationColorSpace;
   std::unique_ptr<TPDFDeviceNColorSpace> FDeviceNColorSpace;
-  // The decoded bitmap stays after the PNG conversion.
-  bool FRenderToEPS = false;
   bool FLoadException = false;
-  // The data failed part-way: the image holds what was decoded before the
-  // damage, is drawn, and is reported as an error.
   bool FDamagedData = false;
-  bool FDrawException = false;
-  // Kept for callers that cache decoders (the position after an inline image, the fill colour at creation).
-  int32_t TokPos = 0;
-  platform::TColor OldFillColor = 0;
-
- private:
-  // The parts that decode and draw the image work on its state.
-  friend class TPDFImageSamples;
-  friend class TPDFImageCodecs;
-  friend class TPDFImageDrawable;
-
-  TPDFObject* Resolve(TPDFObject* Obj) const;
-  void LoadImageDict();
-  void LoadMask(TPDFDictionary* Dict, const std::string& Key, TPDFMaskType Type);
-  void LoadMatte(TPDFDictionary* MaskDict);
-  void LoadColorSpace(TPDFObject* Value, std::string& Name, int32_t Depth = 0);
-  void LoadIndexed(TPDFArray* Array, int32_t Depth);
-  void LoadICCBased(TPDFArray* Array, std::string& Name);
-  std::string StreamBytes(TPDFObject* Value);
-  void ApplyFilters();
-  void DecodeParmsToList(TPDFDictionary* Parms);
-
-  std::unique_ptr<TPDFColorManager> FOwnColorManager;
-  TPDFColorManager* FColorManager;
   std::string FCodec;
   TPDFIndRef* FGlobalsRef = nullptr;
   TZadevOREStringList FParms;

@@ -144,9 +144,12 @@ int32_t DeviceComponents(const std::string& Space) {
 void TPDFImageSamples::OpenICCProfile() {
   if (FImage.FICCProfile.empty() || FProfile != nullptr || FICCManager != nullptr) return;
   std::string error;
-  std::shared_ptr<const platform::ColorProfile> profile =
-      FImage.FColorProfiles != nullptr ? FImage.FColorProfiles->Get(FImage.FICCProfile, error)
-                                       : platform::ColorProfile::Open(FImage.FICCProfile, error);
+  std::shared_ptr<const platform::ColorProfile> profile;
+  if (platform::ColorProfileCache* cache = FImage.FOptions.ColorProfiles) {
+    profile = cache->Get(FImage.FICCProfile, error);
+  } else {
+    profile = platform::ColorProfile::Open(FImage.FICCProfile, error);
+  }
   const std::string& space = FImage.FColorSpace == "Indexed" ? FImage.FIndexedBaseColorSpace : FImage.FColorSpace;
   if (profile != nullptr && profile->Components() != DeviceComponents(space)) {
     error = "ICC profile of " + std::to_string(profile->Components()) + " components does not fit " +
@@ -205,9 +208,9 @@ void TPDFImageSamples::DecodeSamples() {
   std::string().swap(FImage.FImageData);
   if (FImage.FLoadException) return;
   if (stencil) {
-    if (FImage.FDecodeMode == TPDFImageDecodeMode::dmToBitmap) FinishAsPNG(true);
+    if (FImage.FOptions.DecodeMode == TPDFImageDecodeMode::dmToBitmap) FinishAsPNG(true);
   } else if (FImage.FMaskType == TPDFMaskType::mtNone && !FImage.FChildMask &&
-             FImage.FDecodeMode == TPDFImageDecodeMode::dmToBitmap) {
+             FImage.FOptions.DecodeMode == TPDFImageDecodeMode::dmToBitmap) {
     FinishAsPNG(false);
   }
 }
@@ -216,8 +219,8 @@ void TPDFImageSamples::ChooseReduction() {
   // A mask, a stencil's paint test or a colour key reads every pixel of the
   // image: those are kept whole, as is the mask image itself.
   const bool opaque = FImage.FMaskType == TPDFMaskType::mtNone && !FImage.FChildMask;
-  FImage.FReductionX = opaque ? ReductionFactor(FImage.FWidth, FImage.FDrawnWidth) : 1;
-  FImage.FReductionY = opaque ? ReductionFactor(FImage.FHeight, FImage.FDrawnHeight) : 1;
+  FImage.FReductionX = opaque ? ReductionFactor(FImage.FWidth, FImage.FOptions.DrawnWidth) : 1;
+  FImage.FReductionY = opaque ? ReductionFactor(FImage.FHeight, FImage.FOptions.DrawnHeight) : 1;
 }
 
 void TPDFImageSamples::FinishColours(platform::Bitmap& Bitmap) {
@@ -441,7 +444,7 @@ bool TPDFImageSamples::ConvertRows(int32_t Components, bool Invert) {
     TBlockAverage blocks(FImage.FWidth, FImage.FReductionX);
     // Rows past the data are all alike: their colours are finished once.
     bool finishedPadding = false;
-    for (int32_t y = 0; y < FImage.FHeight && !FImage.FStop.stop_requested(); ++y) {
+    for (int32_t y = 0; y < FImage.FHeight && !FImage.FOptions.Stop.stop_requested(); ++y) {
       if (!finishedPadding) {
         if (!rows.Convert(y, row.ScanLine(0), nullptr)) break;
         FinishColours(row);
@@ -569,7 +572,8 @@ void TPDFImageSamples::FinishAsPNG(bool Stencil) {
     return;
   }
   FImage.FImageStream = std::move(png);
-  if (!FImage.FRenderToEPS) FImage.FBitmap.reset();
+  // The PNG is the image from here on: the bitmap's memory is given back.
+  FImage.FBitmap.reset();
   FImage.FNativeType = TPDFImageListItemType::nitPNG;
 }
 

@@ -13,7 +13,7 @@ namespace {
 
 // The warning for a decoded image whose bitmap could not be made.
 std::string LeftOutOfDrawing(const TPDFImageDecoder& Decoder) {
-  return "image of " + std::to_string(Decoder.FWidth) + " x " + std::to_string(Decoder.FHeight) +
+  return "image of " + std::to_string(Decoder.Width()) + " x " + std::to_string(Decoder.Height()) +
          " left out of the drawing: its bitmap could not be made";
 }
 
@@ -209,7 +209,8 @@ void TPDFCanvasSink::DrawImage(const TPDFImageDecoder& Decoder, const TPDFXForm&
   }
   platform::Bitmap bitmap;
   if (!Decoder.DrawableBitmap(Fill, bitmap, drawnWidth, drawnHeight)) {
-    if (Decoder.ValidImage()) AddWarning(Decoder.FSource, TPDFWarningKind::wkPictureLeftOut, LeftOutOfDrawing(Decoder));
+    if (Decoder.ValidImage())
+      AddWarning(Decoder.Source(), TPDFWarningKind::wkPictureLeftOut, LeftOutOfDrawing(Decoder));
     return;
   }
   if (kept != nullptr && FCanvas.PreparesImages()) {
@@ -217,7 +218,7 @@ void TPDFCanvasSink::DrawImage(const TPDFImageDecoder& Decoder, const TPDFXForm&
     // is not held twice.
     *kept = FCanvas.PrepareBitmap(std::move(bitmap));
     if (*kept == nullptr) {
-      AddWarning(Decoder.FSource, TPDFWarningKind::wkPictureLeftOut, LeftOutOfDrawing(Decoder));
+      AddWarning(Decoder.Source(), TPDFWarningKind::wkPictureLeftOut, LeftOutOfDrawing(Decoder));
       return;
     }
     FCanvas.DrawPreparedImage(corners, kept->get());

@@ -113,8 +113,8 @@ void TPDFImageListSink::DrawImage(const TPDFImageDecoder& Decoder, const TPDFXFo
   // Images that did not decode have no data to hand out.
   if (FList == nullptr || !Decoder.ValidImage()) return;
   TPDFImageListItem item;
-  const std::string& space = Decoder.FColorSpace;
-  const int32_t bits = Decoder.FBitsPerComponent;
+  const std::string& space = Decoder.ColorSpace();
+  const int32_t bits = Decoder.BitsPerComponent();
   item.ColorSpaceType = space == "DeviceGray" ? 1 : space == "DeviceRGB" ? 2 : space == "DeviceCMYK" ? 3 : -1;
   item.BitsPerPixel = space == "DeviceGray"   ? bits
                       : space == "DeviceRGB"  ? 3 * bits
@@ -124,19 +124,20 @@ void TPDFImageListSink::DrawImage(const TPDFImageDecoder& Decoder, const TPDFXFo
   ImageShownSize(Matrix, shownWidth, shownHeight);
   if (!PlacePictureAsShown(Decoder, Matrix, Fill, {FLeft, FBottom, FRight, FTop}, FTurn, item, shownWidth,
                            shownHeight)) {
-    item.ImageType = Decoder.FNativeType == TPDFImageListItemType::nitTIFF   ? TPDFImageListItemType::nitTIFF
-                     : Decoder.FNativeType == TPDFImageListItemType::nitJPEG ? TPDFImageListItemType::nitJPEG
-                                                                             : TPDFImageListItemType::nitBMP;
+    item.ImageType = Decoder.NativeType() == TPDFImageListItemType::nitTIFF   ? TPDFImageListItemType::nitTIFF
+                     : Decoder.NativeType() == TPDFImageListItemType::nitJPEG ? TPDFImageListItemType::nitJPEG
+                                                                              : TPDFImageListItemType::nitBMP;
     item.ImageData = Decoder.NativeImageData();
     // A bitmap decoded smaller for the size it is written at has its own sides.
-    const bool reduced = Decoder.FReductionX > 1 || Decoder.FReductionY > 1;
-    item.PixelWidth = reduced && Decoder.FBitmap != nullptr ? Decoder.FBitmap->Width() : Decoder.FWidth;
-    item.PixelHeight = reduced && Decoder.FBitmap != nullptr ? Decoder.FBitmap->Height() : Decoder.FHeight;
+    const bool reduced = Decoder.ReductionX() > 1 || Decoder.ReductionY() > 1;
+    const platform::Bitmap* bitmap = Decoder.Bitmap();
+    item.PixelWidth = reduced && bitmap != nullptr ? bitmap->Width() : Decoder.Width();
+    item.PixelHeight = reduced && bitmap != nullptr ? bitmap->Height() : Decoder.Height();
     item.Corners = ImageCorners(Matrix);
   }
   if (item.ImageData.empty() && item.Picture == nullptr)
-    AddWarning(Decoder.FSource, TPDFWarningKind::wkPictureLeftOut,
-               "image of " + std::to_string(Decoder.FWidth) + " x " + std::to_string(Decoder.FHeight) +
+    AddWarning(Decoder.Source(), TPDFWarningKind::wkPictureLeftOut,
+               "image of " + std::to_string(Decoder.Width()) + " x " + std::to_string(Decoder.Height()) +
                    " left out of the picture list: its data could not be made");
   FList->AddImage(std::move(item));
 }

@@ -72,10 +72,11 @@ bool MaskedOverWhite(const TPDFImageDecoder& Decoder, double Width, double Heigh
 // smaller, at 24 bits a pixel, takes fewer bytes: a page of a few bytes can
 // declare a bitmap of a gigabyte once the converter widens it to colour.
 bool LargerThanWritten(const TPDFImageDecoder& Decoder, double Width, double Height) {
-  if (Decoder.FImageStream || Decoder.FBitmap == nullptr || Decoder.FBitmap->Empty()) return false;
-  const int64_t fx = ReductionFactor(Decoder.FBitmap->Width(), Width);
-  const int64_t fy = ReductionFactor(Decoder.FBitmap->Height(), Height);
-  return fx * fy > 1 && fx * fy * Decoder.FBitmap->BitsPerPixel() >= 24;
+  const platform::Bitmap* bitmap = Decoder.Bitmap();
+  if (Decoder.ImageStream() || bitmap == nullptr || bitmap->Empty()) return false;
+  const int64_t fx = ReductionFactor(bitmap->Width(), Width);
+  const int64_t fy = ReductionFactor(bitmap->Height(), Height);
+  return fx * fy > 1 && fx * fy * bitmap->BitsPerPixel() >= 24;
 }
 
 // Area as a viewer shows the page turned by Turn; View maps the page's user
@@ -283,7 +284,7 @@ bool CropToArea(platform::Bitmap& Picture, TPDFXForm& Placement, const TPDFPageA
 bool PlacePictureAsShown(const TPDFImageDecoder& Decoder, const TPDFXForm& Placement, platform::TColor Fill,
                          const TPDFPageArea& Area, int32_t Turn, TPDFImageListItem& Item, double ShownWidth,
                          double ShownHeight) {
-  const TPDFMaskType mask = Decoder.FMaskType;
+  const TPDFMaskType mask = Decoder.MaskType();
   // Upright and cut as the viewer shows the page, then placed back in the
   // page's own space.
   TPDFXForm view, back, shown;

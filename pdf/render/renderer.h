@@ -395,7 +395,9 @@ class TPDFRenderer {
   void DoXObject(TRun& Run, std::string_view Name);
   void DoForm(TRun& Run, TPDFStream* Form, TPDFIndRef* Ref);
   void DoImage(TRun& Run, TPDFStream* Image, TPDFIndRef* Ref);
-  std::unique_ptr<TPDFImageDecoder> NewImageDecoder();
+  // The options every image of the page is decoded with, for an image
+  // covering ShownWidth x ShownHeight device pixels.
+  TPDFImageDecodeOptions ImageDecodeOptions(double ShownWidth, double ShownHeight);
   void TrimImageCache();
   void ChargeImagePaint();
   // Whether a cached decoder's bitmap serves an image shown at this size.

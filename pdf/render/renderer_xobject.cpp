@@ -47,7 +47,7 @@ std::string NameText(std::string_view Token) {
 // The warning for an image whose decoding failed with E.
 std::string LeftOutMessage(const TPDFImageDecoder& Decoder, const std::exception& E) {
   const bool memory = dynamic_cast<const std::bad_alloc*>(&E) != nullptr;
-  return "image of " + std::to_string(Decoder.FWidth) + " x " + std::to_string(Decoder.FHeight) +
+  return "image of " + std::to_string(Decoder.Width()) + " x " + std::to_string(Decoder.Height()) +
          " left out: " + (memory ? std::string("not enough memory to decode it") : std::string(E.what()));
 }
 
@@ -125,13 +125,16 @@ void TPDFRenderer::DoForm(TRun& Run, TPDFStream* Form, TPDFIndRef* Ref) {
   RestoreGraphicsState(Run, true);
 }
 
-std::unique_ptr<TPDFImageDecoder> TPDFRenderer::NewImageDecoder() {
-  auto decoder = std::make_unique<TPDFImageDecoder>();
-  decoder->SetColorManager(&FColorManager);
-  decoder->FColorProfiles = &FColorProfiles;
-  decoder->FStop = FBudget->Stop();
-  decoder->FOnFindObject = OnFindObject;
-  return decoder;
+TPDFImageDecodeOptions TPDFRenderer::ImageDecodeOptions(double ShownWidth, double ShownHeight) {
+  TPDFImageDecodeOptions options;
+  options.ColorManager = &FColorManager;
+  options.ColorProfiles = &FColorProfiles;
+  options.Stop = FBudget->Stop();
+  options.OnFindObject = OnFindObject;
+  if (FSink->Needs().NativeImages) options.DecodeMode = TPDFImageDecodeMode::dmToNative;
+  options.DrawnWidth = ShownWidth;
+  options.DrawnHeight = ShownHeight;
+  return options;
 }
 
 void TPDFRenderer::DoImage(TRun& Run, TPDFStream* Image, TPDFIndRef* Ref) {
@@ -152,21 +155,15 @@ void TPDFRenderer::DoImage(TRun& Run, TPDFStream* Image, TPDFIndRef* Ref) {
   }
   std::unique_ptr<TPDFImageDecoder> once;
   if (decoder == nullptr) {
-    std::unique_ptr<TPDFImageDecoder> made = NewImageDecoder();
-    const auto corners = ImageCorners(CanvasMat);
-    made->FHorizontalSize = std::fabs(corners[0].X - corners[1].X) / FDPI;
-    made->FVerticalSize = std::fabs(corners[0].Y - corners[2].Y) / FDPI;
-    made->FDrawnWidth = shownWidth;
-    made->FDrawnHeight = shownHeight;
-    if (FSink->Needs().NativeImages) made->FDecodeMode = TPDFImageDecodeMode::dmToNative;
-    made->FOnDecrypt = OnDecrypt;
-    made->FOnEncrypt = OnEncrypt;
-    made->OldFillColor = Run.State.FillColor;
+    auto made = std::make_unique<TPDFImageDecoder>();
+    TPDFImageDecodeOptions options = ImageDecodeOptions(shownWidth, shownHeight);
+    options.OnDecrypt = OnDecrypt;
+    options.OnEncrypt = OnEncrypt;
     if (Ref != nullptr && OnDecrypt) OnDecrypt(Image, Ref);
     bool failed = false;
     try {
-      made->LoadFromPDFStream(Image);
-      failed = made->FLoadException;
+      made->LoadFromPDFStream(Image, options);
+      failed = made->LoadException();
     } catch (const std::exception& e) {
       failed = true;
       AddWarning(Image, TPDFWarningKind::wkPictureLeftOut, LeftOutMessage(*made, e));
@@ -178,7 +175,7 @@ void TPDFRenderer::DoImage(TRun& Run, TPDFStream* Image, TPDFIndRef* Ref) {
       return;
     }
     // Damaged data that still gave part of the image: drawn and reported.
-    if (made->FDamagedData) FErrorDesc = "Error rendering image";
+    if (made->DamagedData()) FErrorDesc = "Error rendering image";
     if (Ref != nullptr) {
       TrimImageCache();
       FTotalImageCollectionSize += made->ImageDataSize();
@@ -197,9 +194,9 @@ bool TPDFRenderer::DecodedFor(const TPDFImageDecoder& Decoder, double ShownWidth
   // A whole bitmap serves any size. A smaller one serves only the size whose
   // blocks it was made in: other blocks would show the image otherwise than
   // a bitmap decoded for that size.
-  if (Decoder.FReductionX == 1 && Decoder.FReductionY == 1) return true;
-  return Decoder.FReductionX == ReductionFactor(Decoder.FWidth, ShownWidth) &&
-         Decoder.FReductionY == ReductionFactor(Decoder.FHeight, ShownHeight);
+  if (Decoder.ReductionX() == 1 && Decoder.ReductionY() == 1) return true;
+  return Decoder.ReductionX() == ReductionFactor(Decoder.Width(), ShownWidth) &&
+         Decoder.ReductionY() == ReductionFactor(Decoder.Height(), ShownHeight);
 }
 
 void TPDFRenderer::ChargeImagePaint() {
@@ -239,11 +236,12 @@ void TPDFRenderer::DoInlineImage(TRun& Run) {
   if (spaces != nullptr && !image.ColorSpaceResource.empty()) {
     image.ColorSpaceObj = Follow(spaces->FindValueByKeyName(image.ColorSpaceResource, false));
   }
-  std::unique_ptr<TPDFImageDecoder> decoder = NewImageDecoder();
-  if (FSink->Needs().NativeImages) decoder->FDecodeMode = TPDFImageDecodeMode::dmToNative;
-  FSink->ImageShownSize(CanvasMat, decoder->FDrawnWidth, decoder->FDrawnHeight);
+  double shownWidth = 0, shownHeight = 0;
+  FSink->ImageShownSize(CanvasMat, shownWidth, shownHeight);
+  auto decoder = std::make_unique<TPDFImageDecoder>();
   try {
-    decoder->LoadFromInlineImage(image, Run.Resources != nullptr ? Run.Resources->Owner() : nullptr);
+    decoder->LoadFromInlineImage(image, Run.Resources != nullptr ? Run.Resources->Owner() : nullptr,
+                                 ImageDecodeOptions(shownWidth, shownHeight));
   } catch (const std::exception& e) {
     // Told against the resources: an inline image is no object of its own.
     AddWarning(Run.Resources, TPDFWarningKind::wkPictureLeftOut, "inline " + LeftOutMessage(*decoder, e));

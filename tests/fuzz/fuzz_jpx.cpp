@@ -34,9 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
       structure.Decode("<< /Width 16 /Height 16 /Filter /JPXDecode " + entries + " >>"));
   pdf::TPDFStream* stream = structure.NewStreamWithDict(std::string(data), dict);
   for (const auto mode : {pdf::TPDFImageDecodeMode::dmToBitmap, pdf::TPDFImageDecodeMode::dmToNative}) {
+    pdf::TPDFImageDecodeOptions options;
+    options.DecodeMode = mode;
     pdf::TPDFImageDecoder decoder;
-    decoder.FDecodeMode = mode;
-    decoder.LoadFromPDFStream(stream);
+    decoder.LoadFromPDFStream(stream, options);
     platform::Bitmap bitmap;
     if (mode == pdf::TPDFImageDecodeMode::dmToBitmap) {
       // Drawn no larger than a page shows it, as the renderer asks.

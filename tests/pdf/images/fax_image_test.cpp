@@ -34,9 +34,10 @@ class FaxImageTest : public ::testing::Test {
                              " /BitsPerComponent 1 /Filter /CCITTFaxDecode /DecodeParms << " +
                              (Parms.find("/Columns") == std::string::npos ? "/Columns " + std::to_string(kWidth) : "") +
                              " " + Parms + " >> " + Entries + " >>";
+    pdf::TPDFImageDecodeOptions options;
+    options.DecodeMode = Mode;
     auto decoder = std::make_unique<TPDFImageDecoder>();
-    decoder->FDecodeMode = Mode;
-    decoder->LoadFromPDFStream(FStructure.NewStreamWithDict(Data, pdf::DictionaryOf(FStructure.Decode(dict))));
+    decoder->LoadFromPDFStream(FStructure.NewStreamWithDict(Data, pdf::DictionaryOf(FStructure.Decode(dict))), options);
     return decoder;
   }
   const std::string G4 = testsupport::EncodeFax(PatternRaster(), kWidth, kHeight, {testsupport::FaxCoding::G4});
@@ -94,14 +95,14 @@ TEST_F(FaxImageTest, FaxValuesTakeTheirColoursFromSpaceBlackIs1AndDecode) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     auto decoder = Load(c.Entries, c.Parms, G4, TPDFImageDecodeMode::dmToBitmap);
-    ASSERT_FALSE(decoder->FLoadException);
+    ASSERT_FALSE(decoder->LoadException());
     ExpectPattern(*decoder, c.Black, c.White);
   }
 }
 
 TEST_F(FaxImageTest, StencilPaintsItsBlackPixelsInTheFillColour) {
   auto stencil = Load("/ImageMask true", "/K -1", G4, TPDFImageDecodeMode::dmToBitmap);
-  EXPECT_EQ(stencil->FNativeType, TPDFImageListItemType::nitPNG);
+  EXPECT_EQ(stencil->NativeType(), TPDFImageListItemType::nitPNG);
   ExpectStencil(*stencil, false);
   auto inverted = Load("/ImageMask true /Decode [1 0]", "/K -1", G4, TPDFImageDecodeMode::dmToBitmap);
   ExpectStencil(*inverted, true);
@@ -129,14 +130,14 @@ TEST_F(FaxImageTest, EveryCodingDrawsTheSamePicture) {
                                  : testsupport::EncodeFax(raster, kWidth, kHeight, c.Encoding);
     auto decoder = Load("/ColorSpace /DeviceGray", c.Parms + (c.Encoding.ByteAlign ? " /EncodedByteAlign true" : ""),
                         data, TPDFImageDecodeMode::dmToBitmap);
-    ASSERT_FALSE(decoder->FLoadException);
+    ASSERT_FALSE(decoder->LoadException());
     ExpectPattern(*decoder, kBlack, kWhite);
   }
 }
 
 TEST_F(FaxImageTest, NativeFormIsTheWrappedDataExceptForAlignedGroup4) {
   auto wrapped = Load("/ColorSpace /DeviceGray", "/K -1", G4, TPDFImageDecodeMode::dmToNative);
-  ASSERT_EQ(wrapped->FNativeType, TPDFImageListItemType::nitTIFF);
+  ASSERT_EQ(wrapped->NativeType(), TPDFImageListItemType::nitTIFF);
   const std::string tiff = wrapped->NativeImageData();
   EXPECT_EQ(tiff.substr(128, G4.size()), G4);
   platform::Bitmap page;
@@ -148,7 +149,7 @@ TEST_F(FaxImageTest, NativeFormIsTheWrappedDataExceptForAlignedGroup4) {
   const std::string aligned = testsupport::AlignedGroup4(PatternRaster(), kWidth, kHeight);
   auto bitmap = Load("/ColorSpace /DeviceGray", "/K -1 /EncodedByteAlign true", aligned,
                      TPDFImageDecodeMode::dmToNative);
-  EXPECT_EQ(bitmap->FNativeType, TPDFImageListItemType::nitUnknown);
+  EXPECT_EQ(bitmap->NativeType(), TPDFImageListItemType::nitUnknown);
   platform::Bitmap back;
   ASSERT_TRUE(back.LoadFromBMP(bitmap->NativeImageData(), error)) << error;
   for (int32_t y = 0; y < kHeight; ++y)
@@ -157,23 +158,23 @@ TEST_F(FaxImageTest, NativeFormIsTheWrappedDataExceptForAlignedGroup4) {
   // Aligned data that does not decode is wrapped after all, as a blank page.
   auto blank = Load("/ColorSpace /DeviceGray", "/K -1 /EncodedByteAlign true", std::string("\x02\x00", 2),
                     TPDFImageDecodeMode::dmToNative);
-  EXPECT_EQ(blank->FNativeType, TPDFImageListItemType::nitTIFF);
+  EXPECT_EQ(blank->NativeType(), TPDFImageListItemType::nitTIFF);
 }
 
 TEST_F(FaxImageTest, DataNoDecoderReadsFailsTheLoadAndSizesAreCapped) {
   // Refused by our decoder and by the TIFF reader alike.
   const std::string zeros(3, '\0');
   auto oneD = Load("/ColorSpace /DeviceGray", "/K 0", zeros, TPDFImageDecodeMode::dmToBitmap);
-  EXPECT_TRUE(oneD->FLoadException);
+  EXPECT_TRUE(oneD->LoadException());
   auto twoD = Load("/ColorSpace /DeviceGray", "/K 1", zeros, TPDFImageDecodeMode::dmToBitmap);
-  EXPECT_TRUE(twoD->FLoadException);
+  EXPECT_TRUE(twoD->LoadException());
   // The image list still gets the data, wrapped.
   auto listed = Load("/ColorSpace /DeviceGray", "/K 1", zeros, TPDFImageDecodeMode::dmToNative);
-  EXPECT_FALSE(listed->FLoadException);
-  EXPECT_EQ(listed->FNativeType, TPDFImageListItemType::nitTIFF);
+  EXPECT_FALSE(listed->LoadException());
+  EXPECT_EQ(listed->NativeType(), TPDFImageListItemType::nitTIFF);
   for (const std::string parms : {"/K -1 /Columns 30000000", "/K -1 /Columns 0"}) {
     auto huge = Load("/ColorSpace /DeviceGray", parms, G4, TPDFImageDecodeMode::dmToBitmap);
-    EXPECT_TRUE(huge->FLoadException) << parms;
+    EXPECT_TRUE(huge->LoadException()) << parms;
   }
 }
 

@@ -91,13 +91,14 @@ TEST(ICCProfileDecode, CMYKColoursComeFromTheProfile) {
     structure.Warnings = &warnings;
     pdf::TPDFObject* profile = structure.NewStreamWithDict(
         c.Profile, pdf::DictionaryOf(structure.Decode("<< /N 4 /Alternate /DeviceCMYK >>")));
+    pdf::TPDFImageDecodeOptions options;
+    options.OnFindObject = [profile](pdf::TPDFIndRef*) { return profile; };
+    options.DecodeMode = c.Mode;
     pdf::TPDFImageDecoder decoder;
-    decoder.FOnFindObject = [profile](pdf::TPDFIndRef*) { return profile; };
-    decoder.FDecodeMode = c.Mode;
     decoder.LoadFromPDFStream(
-        structure.NewStreamWithDict(c.Data, pdf::DictionaryOf(structure.Decode("<< " + c.Dict + " >>"))));
-    ASSERT_NE(decoder.FBitmap, nullptr);
-    EXPECT_EQ(decoder.FBitmap->Pixel(0, 0), c.Expected);
+        structure.NewStreamWithDict(c.Data, pdf::DictionaryOf(structure.Decode("<< " + c.Dict + " >>"))), options);
+    ASSERT_NE(decoder.Bitmap(), nullptr);
+    EXPECT_EQ(decoder.Bitmap()->Pixel(0, 0), c.Expected);
     EXPECT_EQ(warnings.Items().empty(), !c.Warns);
   }
 }

@@ -35,13 +35,14 @@ class ImageDecoderTest : public ::testing::Test {
 
   std::unique_ptr<TPDFImageDecoder> Load(const std::string& Dict, const std::string& Data,
                                          TPDFImageDecodeMode Mode = TPDFImageDecodeMode::dmToNative) {
-    auto decoder = std::make_unique<TPDFImageDecoder>();
-    decoder->FOnFindObject = [this](pdf::TPDFIndRef* Ref) -> pdf::TPDFObject* {
+    pdf::TPDFImageDecodeOptions options;
+    options.OnFindObject = [this](pdf::TPDFIndRef* Ref) -> pdf::TPDFObject* {
       const auto it = FObjects.find(Ref->ObjNum);
       return it != FObjects.end() ? it->second : nullptr;
     };
-    decoder->FDecodeMode = Mode;
-    decoder->LoadFromPDFStream(Stream(Dict, Data));
+    options.DecodeMode = Mode;
+    auto decoder = std::make_unique<TPDFImageDecoder>();
+    decoder->LoadFromPDFStream(Stream(Dict, Data), options);
     return decoder;
   }
 
@@ -105,11 +106,29 @@ TEST_F(ImageDecoderTest, SamplesOfEveryDepthAndColourSpace) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Dict);
     auto decoder = Load(std::string("<< ") + c.Dict + " >>", c.Data);
-    ASSERT_FALSE(decoder->FLoadException);
-    ASSERT_NE(decoder->FBitmap, nullptr);
-    EXPECT_EQ(Row(*decoder->FBitmap), c.Pixels);
-    EXPECT_FALSE(decoder->FImageStream.has_value());
+    ASSERT_FALSE(decoder->LoadException());
+    ASSERT_NE(decoder->Bitmap(), nullptr);
+    EXPECT_EQ(Row(*decoder->Bitmap()), c.Pixels);
+    EXPECT_FALSE(decoder->ImageStream().has_value());
   }
+}
+
+// A manager that makes every ink blue.
+class TBlueInks : public pdf::TPDFSimpleColorManager {
+ public:
+  pdf::TPDFRGBColor CMYK2RGB(const pdf::TPDFCMYKColor& /*C*/) override { return {0, 0, 1}; }
+};
+
+TEST_F(ImageDecoderTest, ColoursConvertThroughTheColourManagerOfTheOptions) {
+  TBlueInks blue;
+  pdf::TPDFImageDecodeOptions options;
+  options.ColorManager = &blue;
+  options.DecodeMode = TPDFImageDecodeMode::dmToNative;
+  TPDFImageDecoder decoder;
+  decoder.LoadFromPDFStream(
+      Stream("<< /Width 1 /Height 1 /ColorSpace /DeviceCMYK /BitsPerComponent 8 >>", "\0\0\0\xFF"s), options);
+  ASSERT_NE(decoder.Bitmap(), nullptr);
+  EXPECT_EQ(decoder.Bitmap()->Pixel(0, 0), RGB(0, 0, 255));
 }
 
 TEST_F(ImageDecoderTest, FilterChainPassesEachFilterItsOwnParameters) {
@@ -120,16 +139,16 @@ TEST_F(ImageDecoderTest, FilterChainPassesEachFilterItsOwnParameters) {
       "<< /Width 4 /Height 1 /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter [/ASCII85Decode /FlateDecode] "
       "/DecodeParms [null << /Predictor 12 /Columns 4 /Colors 3 >>] >>",
       coded);
-  ASSERT_NE(decoder->FBitmap, nullptr);
-  EXPECT_EQ(Row(*decoder->FBitmap), (std::vector<TColor>{RGB(0x10, 0x20, 0x30), RGB(0x40, 0x50, 0x60),
-                                                         RGB(0x70, 0x80, 0x90), RGB(0xA0, 0xB0, 0xC0)}));
+  ASSERT_NE(decoder->Bitmap(), nullptr);
+  EXPECT_EQ(Row(*decoder->Bitmap()), (std::vector<TColor>{RGB(0x10, 0x20, 0x30), RGB(0x40, 0x50, 0x60),
+                                                          RGB(0x70, 0x80, 0x90), RGB(0xA0, 0xB0, 0xC0)}));
   // A lone filter name works like a one-item array.
   const std::string flat = pdf::FlateEncodeString("\x11\x22");
   for (const char* filter : {"/FlateDecode", "[/FlateDecode]"}) {
     auto one = Load(
         std::string("<< /Width 2 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8 /Filter ") + filter + " >>",
         flat);
-    EXPECT_EQ(Row(*one->FBitmap), (std::vector<TColor>{RGB(0x11, 0x11, 0x11), RGB(0x22, 0x22, 0x22)}));
+    EXPECT_EQ(Row(*one->Bitmap()), (std::vector<TColor>{RGB(0x11, 0x11, 0x11), RGB(0x22, 0x22, 0x22)}));
   }
   EXPECT_EQ(pdf::RunLengthDecodeString("\x02\x41\x42\x43\xFE\x44\x80\x45"), "ABCDDD");
   EXPECT_EQ(pdf::RunLengthDecodeString("\x00\x41\xFE"s), "A");
@@ -141,14 +160,14 @@ TEST_F(ImageDecoderTest, MasksFromColourKeysAndMaskStreams) {
       "<< /Width 4 /Height 1 /ColorSpace [/Indexed /DeviceGray 255 <00112233445566>] "
       "/BitsPerComponent 8 /Mask [3 5] >>",
       std::string("\2\3\5\6", 4));
-  EXPECT_EQ(keyed->FMaskType, TPDFMaskType::mtExplicit);
-  ASSERT_NE(keyed->FMaskBitmap, nullptr);
-  EXPECT_EQ(Row(*keyed->FMaskBitmap), (std::vector<TColor>{kWhite, kBlack, kBlack, kWhite}));
+  EXPECT_EQ(keyed->MaskType(), TPDFMaskType::mtExplicit);
+  ASSERT_NE(keyed->MaskBitmap(), nullptr);
+  EXPECT_EQ(Row(*keyed->MaskBitmap()), (std::vector<TColor>{kWhite, kBlack, kBlack, kWhite}));
 
   auto rgbKey = Load("<< /Width 1 /Height 1 /ColorSpace /DeviceRGB /BitsPerComponent 8 /Mask [0 /X 255 255 0 0] >>",
                      "abc");
-  EXPECT_EQ(rgbKey->FMaskType, TPDFMaskType::mtColorKey);
-  EXPECT_EQ(rgbKey->FMaskColor, (std::vector<double>{0, 0, 255, 255, 0, 0}));
+  EXPECT_EQ(rgbKey->MaskType(), TPDFMaskType::mtColorKey);
+  EXPECT_EQ(rgbKey->MaskColor(), (std::vector<double>{0, 0, 255, 255, 0, 0}));
 
   // SMask wins over Mask; an SMask that yields no bitmap lets the Mask apply.
   AddObject(5, Stream("<< /Width 2 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8 >>", "\x00\xFF"s));
@@ -156,12 +175,12 @@ TEST_F(ImageDecoderTest, MasksFromColourKeysAndMaskStreams) {
   auto soft = Load(
       "<< /Width 4 /Height 2 /ColorSpace /DeviceRGB /BitsPerComponent 8 /SMask 5 0 R /Mask [0 1 0 1 0 1] >>",
       std::string(24, '\x80'));
-  EXPECT_EQ(soft->FMaskType, TPDFMaskType::mtSoft);
-  ASSERT_NE(soft->FMaskBitmap, nullptr);
-  EXPECT_EQ(Row(*soft->FMaskBitmap), (std::vector<TColor>{kBlack, kWhite}));
+  EXPECT_EQ(soft->MaskType(), TPDFMaskType::mtSoft);
+  ASSERT_NE(soft->MaskBitmap(), nullptr);
+  EXPECT_EQ(Row(*soft->MaskBitmap()), (std::vector<TColor>{kBlack, kWhite}));
   auto fallback = Load(
       "<< /Width 1 /Height 1 /ColorSpace /DeviceRGB /BitsPerComponent 8 /SMask 6 0 R /Mask [0 1 0 1 0 1] >>", "abc");
-  EXPECT_EQ(fallback->FMaskType, TPDFMaskType::mtColorKey);
+  EXPECT_EQ(fallback->MaskType(), TPDFMaskType::mtColorKey);
 }
 
 TEST_F(ImageDecoderTest, DrawableBitmapCarriesMaskColourKeyAndStencil) {
@@ -186,8 +205,8 @@ TEST_F(ImageDecoderTest, DrawableBitmapCarriesMaskColourKeyAndStencil) {
   // Drawn twice, a stencil paints its 0 samples in each fill colour.
   auto stencil = Load("<< /Width 2 /Height 1 /ImageMask true /BitsPerComponent 1 >>", "\x40",
                       TPDFImageDecodeMode::dmToBitmap);
-  EXPECT_EQ(stencil->FNativeType, pdf::TPDFImageListItemType::nitPNG);
-  EXPECT_EQ(stencil->FBitmap, nullptr);
+  EXPECT_EQ(stencil->NativeType(), pdf::TPDFImageListItemType::nitPNG);
+  EXPECT_EQ(stencil->Bitmap(), nullptr);
   for (const TColor fill : {RGB(255, 0, 0), RGB(0, 0, 255)}) {
     ASSERT_TRUE(stencil->DrawableBitmap(fill, out));
     EXPECT_EQ(out.Pixel(0, 0), fill);
@@ -226,7 +245,7 @@ TEST_F(ImageDecoderTest, SoftMaskMatteIsTakenOutOfTheColours) {
     EXPECT_EQ(out.Alpha(0, 0), 0x80);
     // Fully hidden and fully shown pixels keep their colours.
     EXPECT_EQ(out.Alpha(1, 0), 0);
-    EXPECT_EQ(out.Pixel(2, 0), image->FColorSpace == "DeviceGray" ? RGB(0, 0, 0) : RGB(255, 0, 0));
+    EXPECT_EQ(out.Pixel(2, 0), image->ColorSpace() == "DeviceGray" ? RGB(0, 0, 0) : RGB(255, 0, 0));
   }
 }
 
@@ -270,14 +289,14 @@ TEST_F(ImageDecoderTest, DrawnAtFullSizeEachPixelIsTheSourcePixelItCovers) {
     SCOPED_TRACE(c.Dict);
     auto image = Load("<< /Width 3 /Height 2 /SMask 5 0 R " + std::string(c.Dict) + " >>", c.Data,
                       TPDFImageDecodeMode::dmToBitmap);
-    ASSERT_NE(image->FBitmap, nullptr);
+    ASSERT_NE(image->Bitmap(), nullptr);
     platform::Bitmap out;
     ASSERT_TRUE(image->DrawableBitmap(0, out));
     ASSERT_EQ(out.Width(), 6);
     ASSERT_EQ(out.Height(), 4);
     for (int32_t y = 0; y < 4; ++y)
       for (int32_t x = 0; x < 6; ++x) {
-        EXPECT_EQ(out.Pixel(x, y), image->FBitmap->Pixel(x / 2, y / 2)) << x << "," << y;
+        EXPECT_EQ(out.Pixel(x, y), image->Bitmap()->Pixel(x / 2, y / 2)) << x << "," << y;
         EXPECT_EQ(out.Alpha(x, y), (y * 6 + x) * 10) << x << "," << y;
       }
   }
@@ -287,10 +306,10 @@ TEST_F(ImageDecoderTest, DrawingModeKeepsPngAndNativeModeKeepsBitmap) {
   const std::string dict = "<< /Width 3 /Height 3 /ColorSpace /DeviceGray /BitsPerComponent 8 >>";
   const std::string data = "\x00\x10\x20\x30\x40\x50\x60\x70\x80"s;
   auto drawn = Load(dict, data, TPDFImageDecodeMode::dmToBitmap);
-  EXPECT_EQ(drawn->FBitmap, nullptr);
-  ASSERT_TRUE(drawn->FImageStream.has_value());
-  EXPECT_EQ(drawn->FImageStream->compare(0, 4, "\x89PNG"), 0);
-  EXPECT_EQ(drawn->ImageDataSize(), static_cast<int64_t>(drawn->FImageStream->size()));
+  EXPECT_EQ(drawn->Bitmap(), nullptr);
+  ASSERT_TRUE(drawn->ImageStream().has_value());
+  EXPECT_EQ(drawn->ImageStream()->compare(0, 4, "\x89PNG"), 0);
+  EXPECT_EQ(drawn->ImageDataSize(), static_cast<int64_t>(drawn->ImageStream()->size()));
   EXPECT_EQ(drawn->GetCenterColor(), 0u);
 
   auto native = Load(dict, data);
@@ -306,7 +325,7 @@ TEST_F(ImageDecoderTest, DctDataIsKeptAsJpegBytes) {
   const std::string jpeg = "\xFF\xD8\xFF\xD9";
   auto one = Load("<< /Width 1 /Height 1 /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /DCTDecode >>",
                   "\x0A" + jpeg);
-  EXPECT_EQ(one->FNativeType, pdf::TPDFImageListItemType::nitJPEG);
+  EXPECT_EQ(one->NativeType(), pdf::TPDFImageListItemType::nitJPEG);
   EXPECT_EQ(one->NativeImageData(), jpeg);
   auto kept = Load("<< /Width 1 /Height 1 /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /DCT >>",
                    "\x0D\x0A" + jpeg);
@@ -314,23 +333,23 @@ TEST_F(ImageDecoderTest, DctDataIsKeptAsJpegBytes) {
   // Drawing needs the picture: undecodable data fails the load.
   auto broken = Load("<< /Width 1 /Height 1 /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /DCTDecode >>", jpeg,
                      TPDFImageDecodeMode::dmToBitmap);
-  EXPECT_TRUE(broken->FLoadException);
+  EXPECT_TRUE(broken->LoadException());
 }
 
 TEST_F(ImageDecoderTest, UnusableImagesFailOrStayInvalid) {
   auto huge = Load("<< /Width 100000 /Height 100000 /ColorSpace /DeviceGray /BitsPerComponent 8 >>", "");
-  EXPECT_TRUE(huge->FLoadException);
+  EXPECT_TRUE(huge->LoadException());
   auto hugeJpeg = Load(
       "<< /Width 100000 /Height 100000 /ColorSpace /DeviceGray /BitsPerComponent 8 /Filter /DCTDecode >>", "\xFF\xD8");
-  EXPECT_TRUE(hugeJpeg->FLoadException);
+  EXPECT_TRUE(hugeJpeg->LoadException());
   const std::string bilevel = "<< /Width 2 /Height 2 /ColorSpace /DeviceGray /BitsPerComponent 1 /Filter ";
   // A JBIG2 stream without a page is nothing to draw; one cut inside a
   // segment header is damaged data.
   auto noPage = Load(bilevel + "/JBIG2Decode >>", "\0\0\0\0\x33\0\x01\0\0\0\0"s);
-  EXPECT_FALSE(noPage->FLoadException);
+  EXPECT_FALSE(noPage->LoadException());
   EXPECT_FALSE(noPage->ValidImage());
   auto cut = Load(bilevel + "/JBIG2Decode >>", "xx");
-  EXPECT_TRUE(cut->FLoadException);
+  EXPECT_TRUE(cut->LoadException());
   EXPECT_FALSE(cut->ValidImage());
 }
 
@@ -365,11 +384,11 @@ TEST_F(ImageDecoderTest, DeclaredSizeMustBeWithinReachOfTheData) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Dict + " with " + std::to_string(c.Data.size()) + " bytes");
     auto decoder = Load("<< " + c.Dict + " >>", c.Data);
-    EXPECT_EQ(decoder->FLoadException, !c.Loads);
+    EXPECT_EQ(decoder->LoadException(), !c.Loads);
     if (!c.Loads) continue;
-    ASSERT_NE(decoder->FBitmap, nullptr);
-    EXPECT_EQ(decoder->FBitmap->Pixel(0, 0), c.Top);
-    EXPECT_EQ(decoder->FBitmap->Pixel(0, decoder->FHeight - 1), c.Bottom);
+    ASSERT_NE(decoder->Bitmap(), nullptr);
+    EXPECT_EQ(decoder->Bitmap()->Pixel(0, 0), c.Top);
+    EXPECT_EQ(decoder->Bitmap()->Pixel(0, decoder->Height() - 1), c.Bottom);
   }
 }
 
@@ -386,7 +405,7 @@ TEST_F(ImageDecoderTest, ColourSpacesResolve) {
                {"[/CalCMYK << >>]", ""}};
   for (const Case& c : cases) {
     auto decoder = Load(std::string("<< /Width 1 /Height 1 /BitsPerComponent 8 /ColorSpace ") + c.Space + " >>", "x");
-    EXPECT_EQ(decoder->FColorSpace, c.Expected) << c.Space;
+    EXPECT_EQ(decoder->ColorSpace(), c.Expected) << c.Space;
   }
 }
 
@@ -395,16 +414,17 @@ TEST(InlineImageDecoderTest, IndexedArrayTextGivesBaseHivalAndLookup) {
   size_t pos = 2;
   pdf::TPDFInlineImage image;
   ASSERT_TRUE(pdf::ParseInlineImage(content, pos, image, nullptr, nullptr));
+  pdf::TPDFImageDecodeOptions options;
+  options.DecodeMode = TPDFImageDecodeMode::dmToNative;
   TPDFImageDecoder decoder;
-  decoder.FDecodeMode = TPDFImageDecodeMode::dmToNative;
-  decoder.LoadFromInlineImage(image, nullptr);
-  EXPECT_EQ(decoder.FColorSpace, "Indexed");
-  EXPECT_EQ(decoder.FIndexedBaseColorSpace, "DeviceRGB");
-  EXPECT_EQ(decoder.FIndexedHival, 1);
-  EXPECT_EQ(decoder.FIndexedData, std::string("\xFF\0\0\0\xFF\0", 6));
-  ASSERT_NE(decoder.FBitmap, nullptr);
-  EXPECT_EQ(decoder.FBitmap->Pixel(0, 0), RGB(0, 255, 0));
-  EXPECT_EQ(decoder.FBitmap->Pixel(1, 0), RGB(255, 0, 0));
+  decoder.LoadFromInlineImage(image, nullptr, options);
+  EXPECT_EQ(decoder.ColorSpace(), "Indexed");
+  EXPECT_EQ(decoder.IndexedBaseColorSpace(), "DeviceRGB");
+  EXPECT_EQ(decoder.IndexedHival(), 1);
+  EXPECT_EQ(decoder.IndexedData(), std::string("\xFF\0\0\0\xFF\0", 6));
+  ASSERT_NE(decoder.Bitmap(), nullptr);
+  EXPECT_EQ(decoder.Bitmap()->Pixel(0, 0), RGB(0, 255, 0));
+  EXPECT_EQ(decoder.Bitmap()->Pixel(1, 0), RGB(255, 0, 0));
 }
 
 TEST(InlineImageDecoderTest, ResourceIndexedSpaceKeepsBaseHivalAndLookup) {
@@ -426,12 +446,13 @@ TEST(InlineImageDecoderTest, ResourceIndexedSpaceKeepsBaseHivalAndLookup) {
     ASSERT_TRUE(pdf::ParseInlineImage(content, pos, image, nullptr, resources));
     EXPECT_EQ(image.ColorSpace, c.Text);
     EXPECT_EQ(image.ColorSpaceResource, c.Name);
+    pdf::TPDFImageDecodeOptions options;
+    options.DecodeMode = TPDFImageDecodeMode::dmToNative;
     TPDFImageDecoder decoder;
-    decoder.FDecodeMode = TPDFImageDecodeMode::dmToNative;
-    decoder.LoadFromInlineImage(image, &structure);
-    EXPECT_EQ(decoder.FColorSpace, "Indexed");
-    EXPECT_EQ(decoder.FIndexedHival, 1);
-    EXPECT_EQ(decoder.FIndexedData, c.Lookup);
+    decoder.LoadFromInlineImage(image, &structure, options);
+    EXPECT_EQ(decoder.ColorSpace(), "Indexed");
+    EXPECT_EQ(decoder.IndexedHival(), 1);
+    EXPECT_EQ(decoder.IndexedData(), c.Lookup);
   }
 }
 
@@ -490,7 +511,7 @@ TEST_F(ImageDecoderTest, JBIG2ImagesWithGlobalSegmentsDecode) {
   for (const Case& c : cases) {
     auto image = Load("<< " + dict + " " + c.Extra + " >>", sample.Page, TPDFImageDecodeMode::dmToBitmap);
     ASSERT_TRUE(image->ValidImage()) << c.Extra;
-    EXPECT_FALSE(image->FDamagedData);
+    EXPECT_FALSE(image->DamagedData());
     ASSERT_TRUE(image->DrawableBitmap(0, out));
     EXPECT_EQ(Row(out), (std::vector<TColor>{c.Clear, c.Set, c.Set, c.Clear})) << c.Extra;
   }
@@ -511,8 +532,8 @@ TEST_F(ImageDecoderTest, JBIG2ImagesWithGlobalSegmentsDecode) {
   auto damaged = Load("<< " + dict + " /ColorSpace /DeviceGray >>", sample.Page + "\x00\x00\x00\x09\x26"s,
                       TPDFImageDecodeMode::dmToBitmap);
   EXPECT_TRUE(damaged->ValidImage());
-  EXPECT_TRUE(damaged->FDamagedData);
-  EXPECT_FALSE(damaged->FLoadException);
+  EXPECT_TRUE(damaged->DamagedData());
+  EXPECT_FALSE(damaged->LoadException());
 }
 
 TEST_F(ImageDecoderTest, ExplicitFaxMaskKeepsItsPolarityWhateverReadsIt) {

@@ -59,10 +59,11 @@ TEST(ImageReduction, DecodedForTheShownSizeDrawsAsTheWholeImageDoes) {
     pdf::TPDFStream* stream = structure.NewStreamWithDict(Samples(c.DataBytes),
                                                           pdf::DictionaryOf(structure.Decode(dict)));
     pdf::TPDFImageDecoder whole, shown;
-    shown.FDrawnWidth = c.ShownWidth;
-    shown.FDrawnHeight = c.ShownHeight;
+    pdf::TPDFImageDecodeOptions options;
+    options.DrawnWidth = c.ShownWidth;
+    options.DrawnHeight = c.ShownHeight;
     whole.LoadFromPDFStream(stream);
-    shown.LoadFromPDFStream(stream);
+    shown.LoadFromPDFStream(stream, options);
     platform::Bitmap scratch;
     const platform::Bitmap* held = shown.SourceBitmap(scratch);
     ASSERT_NE(held, nullptr);

@@ -45,13 +45,14 @@ class JPXDecodeTest : public ::testing::Test {
  protected:
   std::unique_ptr<TPDFImageDecoder> Load(const std::string& Entries, const std::string& Data,
                                          TPDFImageDecodeMode Mode = TPDFImageDecodeMode::dmToBitmap) {
-    auto decoder = std::make_unique<TPDFImageDecoder>();
-    decoder->FOnFindObject = [this](pdf::TPDFIndRef* Ref) -> pdf::TPDFObject* {
+    pdf::TPDFImageDecodeOptions options;
+    options.OnFindObject = [this](pdf::TPDFIndRef* Ref) -> pdf::TPDFObject* {
       const auto it = FObjects.find(Ref->ObjNum);
       return it != FObjects.end() ? it->second : nullptr;
     };
-    decoder->FDecodeMode = Mode;
-    decoder->LoadFromPDFStream(Stream("<< /Filter /JPXDecode " + Entries + " >>", Data));
+    options.DecodeMode = Mode;
+    auto decoder = std::make_unique<TPDFImageDecoder>();
+    decoder->LoadFromPDFStream(Stream("<< /Filter /JPXDecode " + Entries + " >>", Data), options);
     return decoder;
   }
   pdf::TPDFStream* Stream(const std::string& Dict, const std::string& Data) {
@@ -99,9 +100,9 @@ TEST_F(JPXDecodeTest, ColourSpacesConvertTheDecodedPixels) {
     SCOPED_TRACE(c.Name);
     auto decoder = Load(c.Entries + " /Width 3 /Height 1", c.Data);
     ASSERT_TRUE(decoder->ValidImage());
-    ASSERT_NE(decoder->FBitmap, nullptr);
+    ASSERT_NE(decoder->Bitmap(), nullptr);
     std::vector<TColor> pixels;
-    for (int32_t x = 0; x < decoder->FBitmap->Width(); ++x) pixels.push_back(decoder->FBitmap->Pixel(x, 0));
+    for (int32_t x = 0; x < decoder->Bitmap()->Width(); ++x) pixels.push_back(decoder->Bitmap()->Pixel(x, 0));
     EXPECT_EQ(pixels, c.Pixels);
   }
 }
@@ -113,13 +114,13 @@ TEST_F(JPXDecodeTest, OpacityChannelIsTheSoftMaskOnlyWhenAskedFor) {
     return std::pair{out.Pixel(0, 0), out.Alpha(0, 0)};
   };
   auto ignored = Load("/ColorSpace /DeviceRGB", RGBAData());
-  EXPECT_EQ(ignored->FMaskType, TPDFMaskType::mtNone);
+  EXPECT_EQ(ignored->MaskType(), TPDFMaskType::mtNone);
   EXPECT_EQ(drawn(*ignored), std::pair(RGB(128, 0, 0), uint8_t{255}));
 
   auto straight = Load("/SMaskInData 1", RGBAData());
-  EXPECT_EQ(straight->FMaskType, TPDFMaskType::mtSoft);
+  EXPECT_EQ(straight->MaskType(), TPDFMaskType::mtSoft);
   EXPECT_EQ(drawn(*straight), std::pair(RGB(128, 0, 0), uint8_t{128}));
-  EXPECT_EQ(straight->FBitmap->PixelFormat(), platform::TPixelFormat::pf24bit);
+  EXPECT_EQ(straight->Bitmap()->PixelFormat(), platform::TPixelFormat::pf24bit);
 
   // Colours stored multiplied by their opacity are divided back.
   auto premultiplied = Load("/SMaskInData 2", RGBAData());
@@ -128,23 +129,24 @@ TEST_F(JPXDecodeTest, OpacityChannelIsTheSoftMaskOnlyWhenAskedFor) {
   // A mask of the dictionary's own comes first.
   FObjects[9] = Stream("<< /Width 1 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8 >>", "\x40");
   auto own = Load("/SMaskInData 1 /SMask 9 0 R", RGBAData());
-  EXPECT_EQ(own->FMaskType, TPDFMaskType::mtSoft);
+  EXPECT_EQ(own->MaskType(), TPDFMaskType::mtSoft);
   EXPECT_EQ(drawn(*own).second, 0x40);
 
   // JPEG 2000 data as the soft mask of another image.
   FObjects[8] = Stream("<< /Width 1 /Height 1 /ColorSpace /DeviceGray /Filter /JPXDecode >>",
                        WriteJPEG2000(1, 1, {Samples({0x30})}, J2KColour::Grey));
+  pdf::TPDFImageDecodeOptions options;
+  options.OnFindObject = [this](pdf::TPDFIndRef* Ref) { return FObjects[Ref->ObjNum]; };
   auto masked = std::make_unique<TPDFImageDecoder>();
-  masked->FOnFindObject = [this](pdf::TPDFIndRef* Ref) { return FObjects[Ref->ObjNum]; };
   masked->LoadFromPDFStream(
-      Stream("<< /Width 1 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8 /SMask 8 0 R >>", "\x80"));
-  EXPECT_EQ(masked->FMaskType, TPDFMaskType::mtSoft);
+      Stream("<< /Width 1 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8 /SMask 8 0 R >>", "\x80"), options);
+  EXPECT_EQ(masked->MaskType(), TPDFMaskType::mtSoft);
   EXPECT_EQ(drawn(*masked).second, 0x30);
 }
 
 TEST_F(JPXDecodeTest, NativeFormIsTheDecodedBitmapAndFailuresAreLoadErrors) {
   auto native = Load("/ColorSpace /DeviceRGB", RGBAData(), TPDFImageDecodeMode::dmToNative);
-  EXPECT_EQ(native->FNativeType, pdf::TPDFImageListItemType::nitUnknown);
+  EXPECT_EQ(native->NativeType(), pdf::TPDFImageListItemType::nitUnknown);
   platform::Bitmap bmp;
   std::string error;
   ASSERT_TRUE(bmp.LoadFromBMP(native->NativeImageData(), error)) << error;
@@ -152,7 +154,7 @@ TEST_F(JPXDecodeTest, NativeFormIsTheDecodedBitmapAndFailuresAreLoadErrors) {
 
   for (const std::string& data : {"xxxxxxxx"s, RGBAData().substr(0, 60), ""s}) {
     auto broken = Load("/ColorSpace /DeviceRGB /Width 2 /Height 1", data);
-    EXPECT_TRUE(broken->FLoadException) << data.size();
+    EXPECT_TRUE(broken->LoadException()) << data.size();
     EXPECT_FALSE(broken->ValidImage());
   }
 }
