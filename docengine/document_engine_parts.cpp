@@ -191,6 +191,10 @@ std::unique_ptr<platform::Bitmap> TdeCustomDocumentEngine::ImageItemToBitmap(con
   return TdeImageConversion(*this).ImageItemToBitmap(Item);
 }
 
+std::shared_ptr<const platform::Bitmap> TdeCustomDocumentEngine::ImageItemPixels(const TdeImageItem& Item) {
+  return TdeImageConversion(*this).ImageItemPixels(Item);
+}
+
 std::unique_ptr<platform::TMetafile> TdeCustomDocumentEngine::ImageItemToMetafile(const TdeImageItem& Item, bool) {
   return TdeImageConversion(*this).ImageItemToMetafile(Item);
 }

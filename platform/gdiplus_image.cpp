@@ -439,6 +439,15 @@ bool OpaqueGraphicPixels(const Graphic& Source, Bitmap& Target) {
   return true;
 }
 
+std::shared_ptr<const Bitmap> SharedOpaquePixels(const Graphic& Source) {
+  if (!HoldsOpaquePicture(Source)) return nullptr;
+  const std::shared_ptr<const Bitmap>& Picture = Source.Picture();
+  if (Picture->BitsPerPixel() != 24 || !Picture->Palette.empty() || Picture->XPelsPerMeter != 0 ||
+      Picture->YPelsPerMeter != 0 || Picture->Transparent || Picture->TransparentColor != clWhite)
+    return nullptr;
+  return Picture;
+}
+
 bool SaveBitmapAsJPEG(const Bitmap& Source, uint32_t Quality, std::string& Out) {
   if (Source.Empty()) return false;
   const int Clamped = static_cast<int>(std::min<uint32_t>(Quality, 100));
