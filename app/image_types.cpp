@@ -10,6 +10,7 @@
 
 #include "platform/bitmap.h"
 #include "platform/file.h"
+#include "platform/palette_widening.h"
 #include "platform/tiff_codec.h"
 
 namespace app {
@@ -90,12 +91,14 @@ std::unique_ptr<platform::Graphic> LoadGraphicOfBytes(std::string Bytes) {
 
 std::unique_ptr<platform::Graphic> LoadGraphicOfPicture(std::shared_ptr<const platform::Bitmap> Picture) {
   if (Picture == nullptr || Picture->Empty()) return nullptr;
-  // The BMP file it stands for: headers, palette and rows.
-  const size_t palette = Picture->BitsPerPixel() <= 8
+  // The BMP file it stands for: headers, palette and rows; one of palette
+  // indexes stands for its colours, three bytes a pixel.
+  const bool indexes = platform::HoldsPaletteIndexes(*Picture);
+  const size_t palette = !indexes && Picture->BitsPerPixel() <= 8
                              ? std::min<size_t>(Picture->Palette.size(), size_t{1} << Picture->BitsPerPixel())
                              : 0;
-  const auto fileSize = static_cast<std::uintmax_t>(54 + 4 * palette +
-                                                    Picture->Stride() * static_cast<size_t>(Picture->Height()));
+  const size_t stride = indexes ? (static_cast<size_t>(Picture->Width()) * 3 + 3) / 4 * 4 : Picture->Stride();
+  const auto fileSize = static_cast<std::uintmax_t>(54 + 4 * palette + stride * static_cast<size_t>(Picture->Height()));
   if (fileSize > kMaxPictureFile) return nullptr;
   std::string error;
   auto graphic = std::make_unique<platform::Graphic>();

@@ -148,7 +148,8 @@ class TPDFDocument : public TDocument {
   // The file bytes SavePageImageToFile would write; empty on failure.
   std::string GetPageImageData(int32_t PageIndex, int32_t ImageIndex);
   // The pixels those bytes would give, where the engine holds the picture
-  // itself; null otherwise (the bytes then serve).
+  // itself (palette indexes standing for the colours); null otherwise (the
+  // bytes then serve).
   std::shared_ptr<const platform::Bitmap> GetPageImagePicture(int32_t PageIndex, int32_t ImageIndex);
 
   // The decoded content streams of page PageIdx, each byte one character,

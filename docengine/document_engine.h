@@ -268,6 +268,9 @@ class TdeCustomDocumentEngine : public TdeBaseComponent, public IdeDocumentEngin
   // The item's picture at its output size, placed by its settings and the
   // format's ckImageStretch and ckImageFrame capabilities.
   std::unique_ptr<platform::Bitmap> ImageItemToBitmap(const TdeImageItem& Item);
+  // Those pixels to be read only: a picture held as pixels and shown as it
+  // is comes itself, not copied.
+  std::shared_ptr<const platform::Bitmap> ImageItemPixels(const TdeImageItem& Item);
   // The item's picture as an enhanced metafile: a metafile picture as it
   // is, any other as the bitmap of its output size. Flag makes no difference.
   std::unique_ptr<platform::TMetafile> ImageItemToMetafile(const TdeImageItem& Item, bool Flag = false);

@@ -170,6 +170,10 @@ std::unique_ptr<platform::Bitmap> TdeCustomDocumentEngine::ImageItemToBitmap(con
   return FImageConversion.ImageItemToBitmap(Item);
 }
 
+std::shared_ptr<const platform::Bitmap> TdeCustomDocumentEngine::ImageItemPixels(const TdeImageItem& Item) {
+  return TdeImageConversion(*this).ImageItemPixels(Item);
+}
+
 std::unique_ptr<platform::TMetafile> TdeCustomDocumentEngine::ImageItemToMetafile(const TdeImageItem& Item, bool) {
   return FImageConversion.ImageItemToMetafile(Item);
 }

@@ -157,6 +157,11 @@ std::unique_ptr<platform::TMemoryStream> TdeImageConversion::BitmapToJPEGStream(
     }
     Bitmap = std::move(Taller);
   }
+  return JPEGStreamOf(Bitmap, Quality);
+}
+
+std::unique_ptr<platform::TMemoryStream> TdeImageConversion::JPEGStreamOf(const platform::Bitmap& Bitmap,
+                                                                          int32_t Quality) {
   std::string Bytes;
   if (!platform::SaveBitmapAsJPEG(Bitmap, static_cast<uint32_t>(std::max(Quality, 0)), Bytes))
     throw EUnsupportedGraphics(kCannotEncode);
@@ -218,6 +223,15 @@ std::unique_ptr<platform::Bitmap> TdeImageConversion::ImageItemToBitmap(const Td
   return Result;
 }
 
+std::shared_ptr<const platform::Bitmap> TdeImageConversion::ImageItemPixels(const TdeImageItem& Item) const {
+  // A transparent item's bitmap is changed once placed: it is made anew.
+  if (Item.Settings().Transparent) return ImageItemToBitmap(Item);
+  std::shared_ptr<const platform::Bitmap> Held;
+  std::unique_ptr<platform::Bitmap> Made = PlaceOnBitmap(Item, &Held);
+  if (Held) return Held;
+  return Made;
+}
+
 std::unique_ptr<platform::Bitmap> TdeImageConversion::GraphicToBitmap(const platform::Graphic& G) {
   const ImagePtr Picture = LoadGraphic(G);
   uint32_t Width = 0, Height = 0;
@@ -232,7 +246,8 @@ std::unique_ptr<platform::Bitmap> TdeImageConversion::GraphicToBitmap(const plat
   return Result;
 }
 
-std::unique_ptr<platform::Bitmap> TdeImageConversion::PlaceOnBitmap(const TdeImageItem& Item) const {
+std::unique_ptr<platform::Bitmap> TdeImageConversion::PlaceOnBitmap(
+    const TdeImageItem& Item, std::shared_ptr<const platform::Bitmap>* Shared) const {
   const platform::Graphic* G = FEngine.ImageResource(Item.IndexNo());
   if (G == nullptr) throw EUnsupportedGraphics(kUnknownGraphicsFormat);
   // A picture held as opaque pixels is decoded only when it is to be drawn.
@@ -265,9 +280,13 @@ std::unique_ptr<platform::Bitmap> TdeImageConversion::PlaceOnBitmap(const TdeIma
   // painting it would only copy its pixels.
   auto AsItIs = [&](int32_t Width, int32_t Height, int32_t X, int32_t Y) {
     auto Same = std::make_unique<platform::Bitmap>();
-    if (Width != gw || Height != gh || X != 0 || Y != 0 || S.ImagePixelFormat == platform::TPixelFormat::pf32bit ||
-        !(Held ? platform::OpaqueGraphicPixels(*G, *Same) : platform::OpaqueImagePixels(Image(), *Same)))
+    if (Width != gw || Height != gh || X != 0 || Y != 0 || S.ImagePixelFormat == platform::TPixelFormat::pf32bit) {
       Same.reset();
+    } else if (Held && Shared != nullptr && (*Shared = platform::SharedOpaquePixels(*G)) != nullptr) {
+      // The picture itself goes out; the empty bitmap only ends the placing.
+    } else if (!(Held ? platform::OpaqueGraphicPixels(*G, *Same) : platform::OpaqueImagePixels(Image(), *Same))) {
+      Same.reset();
+    }
     return Same;
   };
   auto Stretched = [&](int32_t Width, int32_t Height) {

@@ -250,7 +250,7 @@ class TdeRTFEngine : public TdeCustomPlainSheetEngine {
     std::string Failure;
   };
   // Bitmap in Format (JPEG at Quality).
-  TPicture PictureOf(platform::Bitmap& Bitmap, TdeOutputImageFormat Format, int32_t Quality);
+  TPicture PictureOf(const platform::Bitmap& Bitmap, TdeOutputImageFormat Format, int32_t Quality);
   // An enhanced metafile picture of the metafile's bytes.
   TPicture MetafilePicture(const platform::TMetafile& Metafile);
   std::shared_ptr<const TItemPicture> MakeItemPicture(const TdeImageItem& Item);

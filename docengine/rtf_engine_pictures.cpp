@@ -68,17 +68,26 @@ std::u16string TdeRTFEngine::BitmapToWMF(platform::TMemoryStream& Stream, const 
   return std::u16string(Header.begin(), Header.end());
 }
 
-TdeRTFEngine::TPicture TdeRTFEngine::PictureOf(platform::Bitmap& Bitmap, TdeOutputImageFormat Format, int32_t Quality) {
+TdeRTFEngine::TPicture TdeRTFEngine::PictureOf(const platform::Bitmap& Bitmap, TdeOutputImageFormat Format,
+                                               int32_t Quality) {
   // The metafile records describe sides in 16 bits; a larger bitmap goes as PNG.
   const bool FitsWMF = static_cast<uint32_t>(Bitmap.Width()) <= kMaxWMFSide &&
                        static_cast<uint32_t>(Bitmap.Height()) <= kMaxWMFSide;
   if (Format == TdeOutputImageFormat::ifBMP && !FitsWMF) Format = TdeOutputImageFormat::ifPNG;
   TPicture Result;
   Result.Width = Bitmap.Width();
+  Result.Height = Bitmap.Height();
   std::unique_ptr<platform::TMemoryStream> Stream;
   if (Format == TdeOutputImageFormat::ifJPEG) {
     Result.Blip = "\\jpegblip";
-    Stream = BitmapToJPEGStream(Bitmap, Quality);
+    if (Bitmap.Height() == 1) {
+      // A bitmap one pixel high becomes two high for JPEG: a copy of it does.
+      platform::Bitmap Taller = Bitmap;
+      Stream = BitmapToJPEGStream(Taller, Quality);
+      Result.Height = Taller.Height();
+    } else {
+      Stream = TdeImageConversion::JPEGStreamOf(Bitmap, Quality);
+    }
     Stream->SetPosition(0);
   } else if (Format == TdeOutputImageFormat::ifPNG) {
     Result.Blip = "\\pngblip";
@@ -89,8 +98,6 @@ TdeRTFEngine::TPicture TdeRTFEngine::PictureOf(platform::Bitmap& Bitmap, TdeOutp
     Stream = std::make_unique<platform::TMemoryStream>();
     Result.WMFHeader = Ascii(BitmapToWMF(*Stream, Bitmap));
   }
-  // A bitmap one pixel high has become two high for JPEG.
-  Result.Height = Bitmap.Height();
   Result.Bytes = Remaining(*Stream);
   return Result;
 }
@@ -130,15 +137,13 @@ TdeRTFEngine::TPicture TdeRTFEngine::MetafilePicture(const platform::TMetafile& 
 
 std::shared_ptr<const TdeRTFEngine::TItemPicture> TdeRTFEngine::MakeItemPicture(const TdeImageItem& Item) {
   auto Result = std::make_shared<TItemPicture>();
-  std::unique_ptr<platform::Bitmap> Bitmap;
   const TdeImageSettings& S = Item.Settings();
   const bool IsMetafile = S.OutputImageFormat() == TdeOutputImageFormat::ifMetafile;
   try {
     if (IsMetafile) {
       Result->Picture = MetafilePicture(*ImageItemToMetafile(Item));
     } else {
-      Bitmap = ImageItemToBitmap(Item);
-      Result->Picture = PictureOf(*Bitmap, S.OutputImageFormat(), S.JPEGQuality);
+      Result->Picture = PictureOf(*ImageItemPixels(Item), S.OutputImageFormat(), S.JPEGQuality);
     }
   } catch (const EUnsupportedGraphics& Why) {
     Result->Failure = Why.what();

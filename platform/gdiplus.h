@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 #include "platform/bitmap.h"
@@ -367,6 +368,10 @@ bool HoldsOpaquePicture(const Graphic& Source);
 // What OpaqueImagePixels gives from the image of such a graphic, read from
 // its pixels directly; false, Target left as it was, for any other graphic.
 bool OpaqueGraphicPixels(const Graphic& Source, Bitmap& Target);
+// Source's own picture when it is already what OpaqueGraphicPixels would
+// copy out of it (24 bits, no palette, resolution or transparency): a
+// page's picture is megabytes, read and not changed. Null otherwise.
+std::shared_ptr<const Bitmap> SharedOpaquePixels(const Graphic& Source);
 // The JPEG file that GdipCreateBitmapFromHBITMAP and then GdipSaveImageToStream
 // with the JPEG encoder at Quality make of Source; a 24-bit bitmap is encoded
 // from its own rows, without the image in between. False when it cannot be.

@@ -12,6 +12,7 @@
 #include "platform/gif_writer.h"
 #include "platform/graphic.h"
 #include "platform/jpeg_codec.h"
+#include "platform/palette_widening.h"
 #include "platform/png_codec.h"
 #include "platform/tiff_codec.h"
 #include "platform/tiff_writer.h"
@@ -395,12 +396,14 @@ St GdipLoadImageFromGraphic(const Graphic& Source, GdiPlusImage** Image) {
   // bounded, as for every image.
   if (Source.Empty()) return St::UnknownImageFormat;
   // A 24-bit picture held as pixels gives the very surface its BMP file
-  // would: its rows go straight to the surface.
+  // would: its rows go straight to the surface. One held as palette indexes
+  // stands for its colours, and its surface is made from the indexes.
   const std::shared_ptr<const Bitmap>& Picture = Source.Picture();
-  if (Picture != nullptr && Picture->BitsPerPixel() == 24) {
+  if (Picture != nullptr && (Picture->BitsPerPixel() == 24 || HoldsPaletteIndexes(*Picture))) {
     auto I = std::make_unique<GdiPlusImage>();
     I->Format = TGraphicFormat::gfBMP;
     if (!TakeBitmap(*I, *Picture)) return St::UnknownImageFormat;
+    I->PixelFormat = GdipPixelFormat::Format24bppRGB;
     *Image = I.release();
     return St::Ok;
   }
@@ -418,20 +421,31 @@ bool OpaqueImagePixels(GdiPlusImage* Image, Bitmap& Target) {
 
 bool HoldsOpaquePicture(const Graphic& Source) {
   const std::shared_ptr<const Bitmap>& Picture = Source.Picture();
-  return Picture != nullptr && Picture->BitsPerPixel() == 24 && Picture->Width() <= kMaxSurfaceSide &&
+  return Picture != nullptr && (Picture->BitsPerPixel() == 24 || HoldsPaletteIndexes(*Picture)) &&
+         Picture->Width() <= kMaxSurfaceSide &&
          Picture->Height() <= kMaxSurfaceSide;
 }
 
 bool OpaqueGraphicPixels(const Graphic& Source, Bitmap& Target) {
   if (!HoldsOpaquePicture(Source)) return false;
   // Opaque pixels come back from a surface exactly as they went in.
-  Bitmap Pixels = *Source.Picture();
+  Bitmap Pixels;
+  if (!WidenTo24(*Source.Picture(), Pixels)) Pixels = *Source.Picture();
   Pixels.Palette.clear();
   Pixels.XPelsPerMeter = Pixels.YPelsPerMeter = 0;
   Pixels.Transparent = false;
   Pixels.TransparentColor = clWhite;
   Target = std::move(Pixels);
   return true;
+}
+
+std::shared_ptr<const Bitmap> SharedOpaquePixels(const Graphic& Source) {
+  if (!HoldsOpaquePicture(Source)) return nullptr;
+  const std::shared_ptr<const Bitmap>& Picture = Source.Picture();
+  if (Picture->BitsPerPixel() != 24 || !Picture->Palette.empty() || Picture->XPelsPerMeter != 0 ||
+      Picture->YPelsPerMeter != 0 || Picture->Transparent || Picture->TransparentColor != clWhite)
+    return nullptr;
+  return Picture;
 }
 
 bool SaveBitmapAsJPEG(const Bitmap& Source, uint32_t Quality, std::string& Out) {

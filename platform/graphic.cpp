@@ -10,6 +10,7 @@
 #include "platform/fonts.h"
 #include "platform/gif_codec.h"
 #include "platform/jpeg_codec.h"
+#include "platform/palette_widening.h"
 #include "platform/tiff_codec.h"
 
 namespace platform {
@@ -130,7 +131,7 @@ bool Graphic::LoadFromBitmap(std::shared_ptr<const Bitmap> Picture, std::string&
 }
 
 std::shared_ptr<const std::string> Graphic::SharedBytes() const {
-  if (!FBytes && FPicture) FBytes = std::make_shared<const std::string>(FPicture->SaveToBMP());
+  if (!FBytes && FPicture) FBytes = std::make_shared<const std::string>(SaveToColourBMP(*FPicture));
   return FBytes;
 }
 

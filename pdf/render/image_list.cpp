@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/byte_order.h"
+#include "platform/palette_widening.h"
 
 namespace pdf {
 
@@ -79,7 +80,7 @@ uint32_t TPDFImageList::FillColor(int32_t FillIndex) const {
 std::string TPDFImageList::ImageData(int32_t ImageIndex) const {
   const TPDFImageListItem* item = Item(ImageIndex);
   if (item == nullptr) return {};
-  if (item->Picture != nullptr) return item->Picture->SaveToBMP();
+  if (item->Picture != nullptr) return platform::SaveToColourBMP(*item->Picture);
   std::string data = item->ImageData;
   if (item->ImageType != TPDFImageListItemType::nitBMP || data.size() < 46 || data.compare(0, 2, "BM") != 0) {
     return data;

@@ -68,8 +68,9 @@ class TPDFImageList : public TListedObject {
   // The item's data; a BMP gets the resolution of its placed size written
   // into its header (the stored item is not changed).
   std::string ImageData(int32_t ImageIndex) const;
-  // The picture made here of a BMP item, as its file would give it; null for
-  // an item that holds its file's bytes.
+  // The picture made here of a BMP item, as its file would give it (one of
+  // palette indexes stands for the colours its file holds); null for an item
+  // that holds its file's bytes.
   std::shared_ptr<const platform::Bitmap> ImagePicture(int32_t ImageIndex) const;
 
   // The filled rectangles, by 1-based index; 0 outside 1..FillCount.

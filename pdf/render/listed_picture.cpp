@@ -8,6 +8,7 @@
 #include "pdf/images/image_reduction.h"
 #include "pdf/render/graphics_state.h"
 #include "pdf/render/page_turn.h"
+#include "platform/palette_widening.h"
 
 namespace pdf {
 
@@ -127,34 +128,6 @@ TPDFImageTurn UprightTurn(const TPDFXForm& M) {
 
 namespace {
 
-// Widens rows of palette indexes (1 or 8 bits) to B, G, R bytes through a
-// table of the palette made once: a scanned page is millions of pixels.
-class TPaletteWidener {
- public:
-  explicit TPaletteWidener(const platform::Bitmap& Source) : FBits(Source.BitsPerPixel()) {
-    for (size_t i = 0; i < FColours.size(); ++i) {
-      // An index past the palette's end reads as black.
-      const platform::TColor c = i < Source.Palette.size() ? Source.Palette[i] : platform::clBlack;
-      FColours[i] = {platform::GetBValue(c), platform::GetGValue(c), platform::GetRValue(c)};
-    }
-  }
-
-  void Row(const uint8_t* From, int32_t Width, uint8_t* Out) const {
-    for (int32_t x = 0; x < Width; ++x, Out += 3) {
-      const uint8_t index = FBits == 1 ? (From[x >> 3] >> (7 - (x & 7))) & 1 : From[x];
-      std::memcpy(Out, FColours[index].data(), 3);
-    }
-  }
-
- private:
-  int FBits;
-  std::array<std::array<uint8_t, 3>, 256> FColours{};
-};
-
-}  // namespace
-
-namespace {
-
 // Side of the squares a turn that exchanges the axes is done in: the source
 // rows of one square and the picture rows it writes stay in cache.
 constexpr int32_t kTurnTile = 64;
@@ -189,39 +162,73 @@ void TurnBand(const std::vector<const uint8_t*>& Rows, int32_t First, int32_t Wi
   }
 }
 
+// Index X of a row of 1 or 8 bits a pixel.
+uint8_t IndexAt(const uint8_t* Row, bool OneBit, int32_t X) {
+  return OneBit ? static_cast<uint8_t>((Row[X >> 3] >> (7 - (X & 7))) & 1) : Row[X];
+}
+
+// A turn of palette indexes, kept in their depth: widened to colour a
+// scanned page would take three bytes a pixel for one bit. The picture is
+// written row by row, square by square, from the source pixel each of its
+// pixels comes from.
+bool TurnIndexes(const platform::Bitmap& Source, TPDFImageTurn Turn, platform::Bitmap& Out) {
+  const int32_t w = Source.Width(), h = Source.Height();
+  const int32_t outW = Turn.Swap ? h : w, outH = Turn.Swap ? w : h;
+  const bool oneBit = Source.PixelFormat() == platform::TPixelFormat::pf1bit;
+  platform::Bitmap turned;
+  std::string error;
+  // Every pixel is written below; the bits past a row's end are zeroed by the sizing.
+  if (!turned.SetSizeToOverwrite(outW, outH, Source.PixelFormat(), error)) return false;
+  turned.Palette = Source.Palette;
+  for (int32_t y0 = 0; y0 < outH; y0 += kTurnTile) {
+    for (int32_t x0 = 0; x0 < outW; x0 += kTurnTile) {
+      for (int32_t y = y0; y < std::min(outH, y0 + kTurnTile); ++y) {
+        // Rows of the turn count from its bottom, those of the source from its top.
+        const int32_t up = outH - 1 - y;
+        uint8_t* to = turned.ScanLine(y);
+        for (int32_t x = x0; x < std::min(outW, x0 + kTurnTile); ++x) {
+          const int32_t across = Turn.Swap ? up : x, v = Turn.Swap ? x : up;
+          const int32_t u = Turn.FlipX ? w - 1 - across : across, sy = Turn.FlipY ? v : h - 1 - v;
+          const uint8_t index = IndexAt(Source.ScanLine(sy), oneBit, u);
+          if (!oneBit) {
+            to[x] = index;
+          } else if (index != 0) {
+            to[x >> 3] = static_cast<uint8_t>(to[x >> 3] | (0x80 >> (x & 7)));
+          } else {
+            to[x >> 3] = static_cast<uint8_t>(to[x >> 3] & ~(0x80 >> (x & 7)));
+          }
+        }
+      }
+    }
+  }
+  Out = std::move(turned);
+  return true;
+}
+
 }  // namespace
 
 bool TurnBitmap(const platform::Bitmap& Source, TPDFImageTurn Turn, platform::Bitmap& Out) {
   if (Source.Empty()) return false;
+  if (platform::HoldsPaletteIndexes(Source)) return TurnIndexes(Source, Turn, Out);
+  const bool alpha = Source.PixelFormat() == platform::TPixelFormat::pf32bit;
+  // The decoder makes no other depth; rows of one would be misread.
+  if (!alpha && Source.PixelFormat() != platform::TPixelFormat::pf24bit) return false;
   const int32_t w = Source.Width(), h = Source.Height();
   const int32_t outW = Turn.Swap ? h : w, outH = Turn.Swap ? w : h;
-  const bool alpha = Source.PixelFormat() == platform::TPixelFormat::pf32bit;
   std::string error;
   // Every pixel of the turned picture is written below.
   if (!Out.SetSizeToOverwrite(outW, outH, alpha ? platform::TPixelFormat::pf32bit : platform::TPixelFormat::pf24bit,
                               error)) {
     return false;
   }
-  const bool direct = alpha || Source.PixelFormat() == platform::TPixelFormat::pf24bit;
   const size_t bytes = alpha ? 4 : 3;
-  // Each source row is read once (widened once when it holds palette
-  // indexes) and its pixels are put where the turn takes them.
+  // Each source row is read once and its pixels are put where the turn takes them.
   const int32_t band = Turn.Swap ? kTurnTile : 1;
-  std::vector<uint8_t> widened(direct ? 0 : static_cast<size_t>(w) * 3 * static_cast<size_t>(band));
-  const TPaletteWidener widener(Source);
   std::vector<const uint8_t*> rows;
   for (int32_t first = 0; first < h; first += band) {
     const int32_t last = std::min(h, first + band);
     rows.clear();
-    for (int32_t sy = first; sy < last; ++sy) {
-      if (direct) {
-        rows.push_back(Source.ScanLine(sy));
-        continue;
-      }
-      uint8_t* row = widened.data() + static_cast<size_t>(sy - first) * static_cast<size_t>(w) * 3;
-      widener.Row(Source.ScanLine(sy), w, row);
-      rows.push_back(row);
-    }
+    for (int32_t sy = first; sy < last; ++sy) rows.push_back(Source.ScanLine(sy));
     if (Turn.Swap) {
       TurnBand(rows, first, w, h, bytes, Turn, Out);
     } else {
@@ -270,10 +277,21 @@ bool CropToArea(platform::Bitmap& Picture, TPDFXForm& Placement, const TPDFPageA
   platform::Bitmap cut;
   std::string error;
   if (!cut.SetSizeToOverwrite(x1 - x0, y1 - y0, Picture.PixelFormat(), error)) return false;
-  const size_t bytes = static_cast<size_t>(Picture.BitsPerPixel() / 8);
-  for (int32_t y = y0; y < y1; ++y) {
-    std::memcpy(cut.ScanLine(y - y0), Picture.ScanLine(y) + static_cast<size_t>(x0) * bytes,
-                static_cast<size_t>(x1 - x0) * bytes);
+  cut.Palette = Picture.Palette;
+  if (Picture.PixelFormat() == platform::TPixelFormat::pf1bit) {
+    // Bits do not start on a byte: moved one by one, into a cleared row.
+    for (int32_t y = y0; y < y1; ++y) {
+      uint8_t* to = cut.ScanLine(y - y0);
+      std::memset(to, 0, cut.Stride());
+      for (int32_t x = x0; x < x1; ++x)
+        if (IndexAt(Picture.ScanLine(y), true, x) != 0) to[(x - x0) >> 3] |= static_cast<uint8_t>(0x80 >> ((x - x0) & 7));
+    }
+  } else {
+    const size_t bytes = static_cast<size_t>(Picture.BitsPerPixel() / 8);
+    for (int32_t y = y0; y < y1; ++y) {
+      std::memcpy(cut.ScanLine(y - y0), Picture.ScanLine(y) + static_cast<size_t>(x0) * bytes,
+                  static_cast<size_t>(x1 - x0) * bytes);
+    }
   }
   Picture = std::move(cut);
   // The part fills the page's edge exactly; less than a pixel of scale is given up for it.

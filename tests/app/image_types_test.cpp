@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "app/image_types.h"
 #include "platform/bitmap.h"
+#include "platform/graphic.h"
 #include "app_fixtures.h"
 #include "tests/support/sample_images.h"
 
@@ -63,6 +66,26 @@ TEST(ImageTypes, GraphicsOfBytesInMemory) {
     const auto graphic = LoadGraphicOfBytes(c.Bytes);
     EXPECT_EQ(graphic ? graphic->Format() : platform::TGraphicFormat::gfUnknown, c.Format) << c.Name;
   }
+}
+
+TEST(ImageTypes, APictureOfPaletteIndexesIsBoundedByTheColourFileItStandsFor) {
+  // A bit a pixel here, three in the file it stands for: 10000 x 9000 is
+  // eleven megabytes held but a file past the bound, and is refused as that
+  // file would be; a small one gives its graphic, bytes of its colours.
+  std::string error;
+  platform::Bitmap wide, small;
+  ASSERT_TRUE(wide.SetSize(10000, 9000, platform::TPixelFormat::pf1bit, error));
+  ASSERT_TRUE(small.SetSize(3, 2, platform::TPixelFormat::pf1bit, error));
+  small.Palette = {platform::clRed, platform::clBlue};
+  small.SetIndex(1, 0, 1);
+  EXPECT_EQ(LoadGraphicOfPicture(std::make_shared<const platform::Bitmap>(std::move(wide))), nullptr);
+  const auto graphic = LoadGraphicOfPicture(std::make_shared<const platform::Bitmap>(small));
+  ASSERT_TRUE(graphic);
+  platform::Bitmap back;
+  ASSERT_TRUE(back.LoadFromBMP(graphic->Bytes(), error)) << error;
+  EXPECT_EQ(back.BitsPerPixel(), 24);
+  for (int32_t y = 0; y < 2; ++y)
+    for (int32_t x = 0; x < 3; ++x) EXPECT_EQ(back.Pixel(x, y), small.Pixel(x, y)) << x << "," << y;
 }
 
 TEST(ImageTypes, FaxTiffLoadsAsABitmapTheWriterCanDraw) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -368,6 +369,48 @@ TEST(ImageConversions, APictureOfTheItemsSizeKeepsItsPixelsWhateverThePath) {
         }
       }
     }
+  }
+}
+
+TEST(ImageConversions, APictureHeldAsPixelsIsReadWithoutACopyOnlyWhenItIsItsOwnPlacing) {
+  // Held as plain colour pixels and shown as it is, the picture itself is
+  // read; with a resolution, as palette indexes, or scaled, a bitmap is made.
+  // Every way gives the bytes ImageItemToBitmap gives.
+  std::string Error;
+  platform::Bitmap Plain, Indexed;
+  ASSERT_TRUE(Plain.SetSize(7, 5, platform::TPixelFormat::pf24bit, Error));
+  ASSERT_TRUE(Indexed.SetSize(7, 5, platform::TPixelFormat::pf1bit, Error));
+  Indexed.Palette = {platform::clRed, platform::RGB(10, 200, 30)};
+  for (int32_t Y = 0; Y < 5; ++Y) {
+    for (int32_t X = 0; X < 7; ++X) {
+      Plain.SetPixel(X, Y, platform::RGB(static_cast<uint8_t>(37 * X), static_cast<uint8_t>(51 * Y), 200));
+      Indexed.SetIndex(X, Y, static_cast<uint8_t>((X + Y) % 3 == 0));
+    }
+  }
+  platform::Bitmap WithResolution = Plain;
+  WithResolution.XPelsPerMeter = WithResolution.YPelsPerMeter = 3780;
+  const struct {
+    const platform::Bitmap* Source;
+    double Side;
+    bool Shared;
+  } Cases[] = {{&Plain, 1, true}, {&Plain, 2, false}, {&WithResolution, 1, false}, {&Indexed, 1, false}};
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(testing::Message() << C.Source->BitsPerPixel() << " bits, scale " << C.Side);
+    ImageEngine E;
+    E.ImageSettings().Stretch = true;
+    E.ImageSettings().SetSourceDPI(-1);
+    platform::Graphic G;
+    ASSERT_TRUE(G.LoadFromBitmap(std::make_shared<const platform::Bitmap>(*C.Source), Error));
+    E.DrawImage(TdeRect{0, 0, 7 * C.Side, 5 * C.Side}, G);
+    const TdeImageItem& Item = *E.LastImage();
+    const std::shared_ptr<const platform::Bitmap> Read = E.ImageItemPixels(Item);
+    const std::unique_ptr<platform::Bitmap> Made = E.ImageItemToBitmap(Item);
+    ASSERT_NE(Read, nullptr);
+    EXPECT_EQ(Read == E.ImageResource(Item.IndexNo())->Picture(), C.Shared);
+    EXPECT_TRUE(Read->SaveToBMP() == Made->SaveToBMP());
+    if (C.Side != 1) continue;
+    for (int32_t Y = 0; Y < 5; ++Y)
+      for (int32_t X = 0; X < 7; ++X) EXPECT_EQ(Read->Pixel(X, Y), C.Source->Pixel(X, Y)) << X << "," << Y;
   }
 }
 

@@ -9,6 +9,7 @@
 #include "pdf/fonts/font_collection.h"
 #include "pdf/render/image_list.h"
 #include "pdf/render/renderer.h"
+#include "platform/palette_widening.h"
 #include "tests/pdf/render/render_fixture.h"
 #include "tests/support/sample_images.h"
 
@@ -361,7 +362,9 @@ TEST(ListedPicture, TurnsLargerThanATileMatchTheirDefinition) {
           expected.SetPixel(x, y, source.Pixel(u, sy));
         }
       }
-      EXPECT_TRUE(turned.SaveToBMP() == expected.SaveToBMP());
+      // Indexes stay indexes: a scanned page turned is not widened to colour.
+      EXPECT_EQ(turned.PixelFormat(), source.PixelFormat());
+      EXPECT_TRUE(platform::SaveToColourBMP(turned) == expected.SaveToBMP());
     }
   }
 }
