@@ -5,7 +5,7 @@
 
 #include "pdf/core/content_limits.h"
 #include "pdf/fonts/font_collection.h"
-#include "pdf/fonts/plain_text_extractor.h"
+#include "pdf/render/plain_text_sink.h"
 #include "pdf/render/page_images.h"
 #include "pdf/render/renderer.h"
 

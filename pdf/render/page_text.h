@@ -11,7 +11,7 @@
 #include "pdf/document/page_tree.h"
 #include "pdf/fonts/font_store.h"
 #include "pdf/fonts/installed_font_cache.h"
-#include "pdf/fonts/text_funnel.h"
+#include "pdf/text/text_funnel.h"
 #include "pdf/render/image_list.h"
 
 namespace pdf {

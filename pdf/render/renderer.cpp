@@ -33,6 +33,18 @@ constexpr double kOneBelowInt32High = platform::kInt32High - 1;
 
 }  // namespace
 
+bool TPDFRenderer::PlacesText(TOp Op) {
+  switch (Op) {
+    case TOp::op_q:
+    case TOp::op_Q:
+    case TOp::op_cm:
+    case TOp::opArray:
+    case TOp::opDo:
+    case TOp::opBI: return true;
+    default: return Op >= TOp::opBT && Op <= TOp::op_d1;
+  }
+}
+
 TPDFRenderer::TPDFRenderer(TPDFFontCollection* FontCollection)
     : FFontCol(FontCollection), FOwnFunnel(std::make_unique<TPDFTextFunnel>()), FFunnel(FOwnFunnel.get()) {}
 
@@ -180,7 +192,15 @@ void TPDFRenderer::InterpretPage(TPDFContentSink& Sink, const TPageBox& Box) {
   InterpretContent(Sink, FPageDict, nullptr, nullptr);
 }
 
+void TPDFRenderer::InterpretText(TPDFContentSink& Sink, const std::string& Content, TPDFDictionary* Resources) {
+  CanvasMat = IdentityXForm;
+  StartMatrix = CanvasMat;
+  ParentResources = Resources;
+  InterpretContent(Sink, nullptr, &Content, nullptr);
+}
+
 TPDFDictionary* TPDFRenderer::SourceResources(TPDFObject* Source, const std::string* Text) const {
+  if (Source == nullptr) return Text != nullptr ? ParentResources : nullptr;
   if (TPDFDictionary* dict = DictionaryOf(Source)) {
     if (Text != nullptr) {
       TPDFDictionary* own = DictionaryOf(Follow(dict->FindValueByKeyName("Resources", false)));
@@ -215,6 +235,7 @@ std::string TPDFRenderer::DecodedContent(TPDFStream* Stream, TPDFIndRef* Ref) {
 }
 
 std::string TPDFRenderer::BuildContentSource(TPDFObject* Source, const std::string* Text, TPDFIndRef* ContainerIR) {
+  if (Source == nullptr) return Text != nullptr ? *Text : std::string();
   if (TPDFStream* stream = StreamOf(Source)) {
     return ContainerIR != nullptr ? DecodedContent(stream, ContainerIR) : std::string();
   }
@@ -258,6 +279,10 @@ void TPDFRenderer::InterpretContent(TPDFContentSink& Sink, TPDFObject* Source, c
     const TPageBox box = RenderBox();
     FBudget->Start((box.Right - box.Left) * (box.Top - box.Bottom));
   }
+  if (outerSink == nullptr) {
+    FTextOnly = Sink.Needs().TextOnly;
+    FTextEnded = false;
+  }
   FSink = &Sink;
   std::string content;
   std::optional<TRun> run;
@@ -285,6 +310,9 @@ void TPDFRenderer::InterpretContent(TPDFContentSink& Sink, TPDFObject* Source, c
   } catch (const std::exception& E) {
     const size_t position = run ? run->Tokens.Position() + 1 : 0;
     FErrorDesc = std::string("Rendering exception: ") + E.what() + "\r\nToken position " + std::to_string(position);
+    // A reader of text alone keeps what it found before the damage and no
+    // more: the damaged form's caller does not go on either.
+    if (FTextOnly) FTextEnded = true;
   }
   FSink = outerSink;
   // The error left when the outermost content ends is the one the caller sees: it is told once.
@@ -315,7 +343,7 @@ void TPDFRenderer::WarnContentCut(TPDFObject* Source) const {
 
 void TPDFRenderer::RunLoop(TRun& Run) {
   // A spent budget ends every content being run, down to the page's own.
-  for (std::string_view token = Run.Tokens.NextToken(); !token.empty() && !FBudget->Spent();
+  for (std::string_view token = Run.Tokens.NextToken(); !token.empty() && !FBudget->Spent() && !FTextEnded;
        token = Run.Tokens.NextToken()) {
     Dispatch(Run, token);
   }
@@ -351,6 +379,11 @@ void TPDFRenderer::Dispatch(TRun& Run, std::string_view Token) {
   }
   const TOp op = it->second;
   FBudget->ChargeOperator();
+  if (FTextOnly && !PlacesText(op)) {
+    // What is read over leaves no operands behind for the next operator.
+    Run.Operands.clear();
+    return;
+  }
   switch (op) {
     case TOp::op_q: SaveGraphicsState(Run); break;
     case TOp::op_Q: RestoreGraphicsState(Run, true); break;

@@ -31,6 +31,7 @@ TPDFRunMetrics RunMetrics(const TPDFGraphicsState& State, const TPDFFontCollecti
   TPDFRunMetrics m;
   m.Units = Type3 != nullptr ? 1.0 : 1000.0;
   m.Size = std::fabs(State.TextSize);
+  m.SignedSize = State.TextSize;
   m.Scaling = State.TextScaling;
   m.CharSpacing = State.CharSpacing;
   m.WordSpacing = State.WordSpacing;

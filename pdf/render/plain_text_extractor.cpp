@@ -1,4 +1,4 @@
-#include "pdf/fonts/plain_text_extractor.h"
+#include "pdf/render/plain_text_extractor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -76,7 +76,7 @@ class TPlainReader {
     TPDFDictionary* outer = FResources;
     FResources = Resources;
     TPDFContentTokenizer tokens(Content);
-    for (std::string_view token = tokens.NextToken(); !token.empty() && FGlyphs.size() < kMaxPlainGlyphs;
+    for (std::string_view token = tokens.NextToken(); !token.empty() && FGlyphs.size() < kOldPlainGlyphs;
          token = tokens.NextToken()) {
       Dispatch(tokens, token);
     }
@@ -112,7 +112,7 @@ class TPlainReader {
   void CollectArray(TPDFContentTokenizer& Tokens) {
     FArray.clear();
     for (std::string_view token = Tokens.NextToken(); !token.empty() && token != "]"; token = Tokens.NextToken()) {
-      if (FArray.size() < kMaxPlainArrayItems) FArray.push_back(token);
+      if (FArray.size() < kOldPlainArrayItems) FArray.push_back(token);
     }
   }
 
@@ -128,7 +128,7 @@ class TPlainReader {
 
   void GraphicsOperator(std::string_view Op) {
     if (Op == "q") {
-      if (FStates.size() < kMaxPlainStateDepth) {
+      if (FStates.size() < kOldPlainStateDepth) {
         FStates.push_back(FState);
       } else {
         ++FStateOverflow;
@@ -229,7 +229,7 @@ class TPlainReader {
   // huge string costs no more than the glyphs it can give.
   std::vector<TShown> ShownItems(const std::vector<std::string_view>& Items, const TPDFFontCollectionData& Font) const {
     std::vector<TShown> shown;
-    size_t codesLeft = kMaxPlainGlyphs - FGlyphs.size();
+    size_t codesLeft = kOldPlainGlyphs - FGlyphs.size();
     for (const std::string_view token : Items) {
       if (token.empty()) continue;
       if (token[0] != '(' && token[0] != '<') {
@@ -311,7 +311,7 @@ class TPlainReader {
       }
       const TAdvance advance = CodeAdvance(*font, item, vertical, type3);
       std::u16string text = FFonts.GetShownText(item.Code);
-      if (!text.empty() && FGlyphs.size() < kMaxPlainGlyphs) {
+      if (!text.empty() && FGlyphs.size() < kOldPlainGlyphs) {
         const TPDFDoublePoint at = TransformPoint(m, vertical ? TPDFDoublePoint{0, pen} : TPDFDoublePoint{pen, s.Rise});
         // Down a column the pen moves by a negative advance.
         const double reach = (vertical ? -advance.Glyph : advance.Glyph) * length;
@@ -327,7 +327,7 @@ class TPlainReader {
     if (xobjects == nullptr || Name.size() < 2 || Name[0] != '/') return;
     TPDFObject* entry = xobjects->FindValueByKeyName(std::string(Name.substr(1)), false);
     TPDFStream* form = StreamOf(Follow(entry));
-    if (form == nullptr || FFormDepth >= kMaxPlainFormDepth || FActiveForms.count(form) > 0) return;
+    if (form == nullptr || FFormDepth >= kOldPlainFormDepth || FActiveForms.count(form) > 0) return;
     TPDFDictionary* dict = form->Dictionary();
     TPDFName* subtype = NameOf(Follow(dict->FindValueByKeyName("Subtype", false)));
     if (subtype == nullptr || subtype->Name() != "Form") return;
@@ -386,18 +386,18 @@ class TPlainReader {
   std::vector<std::string_view> FArray;
   std::set<const TPDFStream*> FActiveForms;
   int32_t FFormDepth = 0;
-  size_t FBytesLeft = kMaxPlainContentBytes;
+  size_t FBytesLeft = kOldPlainContentBytes;
 };
 
 }  // namespace
 
-std::vector<TPDFPlainGlyph> ReadPlainGlyphs(std::string_view Content, TPDFDictionary* Resources,
+std::vector<TPDFPlainGlyph> ReadPlainGlyphsByOwnLoop(std::string_view Content, TPDFDictionary* Resources,
                                             TPDFFontCollection& Fonts) {
   return TPlainReader(Fonts).Read(Content, Resources);
 }
 
-std::u16string ExtractPlainText(TPDFDictionary* Resources, TPDFFontCollection& Fonts, std::string_view Content) {
-  return LayOutPlainText(ReadPlainGlyphs(Content, Resources, Fonts));
+std::u16string ExtractPlainTextByOwnLoop(TPDFDictionary* Resources, TPDFFontCollection& Fonts, std::string_view Content) {
+  return LayOutPlainText(ReadPlainGlyphsByOwnLoop(Content, Resources, Fonts));
 }
 
 }  // namespace pdf
