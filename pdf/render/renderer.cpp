@@ -282,6 +282,7 @@ void TPDFRenderer::InterpretContent(TPDFContentSink& Sink, TPDFObject* Source, c
   if (outerSink == nullptr) {
     FTextOnly = Sink.Needs().TextOnly;
     FTextEnded = false;
+    FFontLost = false;
   }
   FSink = &Sink;
   std::string content;

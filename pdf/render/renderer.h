@@ -327,6 +327,8 @@ class TPDFRenderer {
 
   // Text.
   void SelectFont(TRun& Run);
+  // Whether the run's resources hold the font the text state names.
+  bool NamedFontFound(const TRun& Run) const;
   void NextLine(TRun& Run);
   void ShowText(TRun& Run);
   // The codes of the show's strings in Font, and its adjustments, in order.
@@ -464,6 +466,8 @@ class TPDFRenderer {
   // reading ends once damage has been met.
   bool FTextOnly = false;
   bool FTextEnded = false;
+  // With text alone: the font last chosen is not in the resources.
+  bool FFontLost = false;
   int32_t FCanvasCount = 0;
   bool FImageListComplete = true;
   bool FImagesAfterTextOnly = false;
