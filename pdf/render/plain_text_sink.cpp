@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "pdf/graphics/matrix.h"
-#include "pdf/render/renderer.h"
 
 namespace pdf {
 
@@ -31,22 +30,6 @@ void TPDFPlainTextSink::ShowGlyphRun(const TPDFGlyphRun& Run) {
     const double reach = (vertical ? -glyph.Width : glyph.Width) * length;
     FGlyphs.push_back({std::u16string(GlyphText(Run.Text, glyph)), at.X, at.Y, dx, dy, reach, size});
   }
-}
-
-std::vector<TPDFPlainGlyph> ReadPlainGlyphs(const std::string& Content, TPDFDictionary* Resources,
-                                            TPDFFontCollection& Fonts) {
-  TPDFPlainTextSink sink;
-  TPDFRenderer renderer(&Fonts);
-  renderer.OnFindObject = Fonts.OnFindObject;
-  renderer.OnDecrypt = Fonts.OnDecrypt;
-  renderer.OnEncrypt = Fonts.OnEncrypt;
-  const std::string cut = Content.size() > kMaxPlainContentBytes ? Content.substr(0, kMaxPlainContentBytes) : "";
-  renderer.InterpretText(sink, cut.empty() ? Content : cut, Resources);
-  return std::move(sink.Glyphs());
-}
-
-std::u16string ExtractPlainText(TPDFDictionary* Resources, TPDFFontCollection& Fonts, const std::string& Content) {
-  return LayOutPlainText(ReadPlainGlyphs(Content, Resources, Fonts));
 }
 
 }  // namespace pdf

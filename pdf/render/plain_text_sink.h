@@ -7,8 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "pdf/core/pdf_objects.h"
-#include "pdf/fonts/font_collection.h"
 #include "pdf/render/content_sink.h"
 #include "pdf/text/plain_text_layout.h"
 
@@ -17,8 +15,6 @@ namespace pdf {
 // Glyphs gathered at most: the rest are left out, and the text found so far
 // is the result. A page of small print shows some ten thousand glyphs.
 inline constexpr size_t kMaxPlainGlyphs = size_t{1} << 20;
-// Content bytes of a page's layers read in all.
-inline constexpr size_t kMaxPlainContentBytes = size_t{256} << 20;
 
 class TPDFPlainTextSink : public TPDFContentSink {
  public:
@@ -35,15 +31,5 @@ class TPDFPlainTextSink : public TPDFContentSink {
  private:
   std::vector<TPDFPlainGlyph> FGlyphs;
 };
-
-// The glyphs Content shows, in content order. Resources name its fonts and
-// forms (null: it has none); Fonts analyses the fonts and resolves
-// references through its OnFindObject, decoding form streams between its
-// crypt hooks.
-std::vector<TPDFPlainGlyph> ReadPlainGlyphs(const std::string& Content, TPDFDictionary* Resources,
-                                            TPDFFontCollection& Fonts);
-
-// The text of Content in reading order (see LayOutPlainText).
-std::u16string ExtractPlainText(TPDFDictionary* Resources, TPDFFontCollection& Fonts, const std::string& Content);
 
 }  // namespace pdf

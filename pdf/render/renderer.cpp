@@ -25,6 +25,14 @@ namespace {
 // Parent chains longer than this are treated as loops.
 constexpr int32_t kMaxInheritDepth = 64;
 
+// A token of at most three characters as one number: its characters and its
+// length, so that no two such tokens share one.
+uint32_t OperatorKey(std::string_view Token) {
+  uint32_t key = static_cast<uint32_t>(std::min<size_t>(Token.size(), 3)) << 24;
+  for (size_t i = 0; i < Token.size() && i < 3; ++i) key |= uint32_t{static_cast<uint8_t>(Token[i])} << (8 * i);
+  return key;
+}
+
 const char* const kBoxNames[] = {"MediaBox", "CropBox", "BleedBox", "TrimBox", "ArtBox"};
 
 // Coordinates are rounded into int32 one short of its maximum, so that
@@ -351,7 +359,9 @@ void TPDFRenderer::RunLoop(TRun& Run) {
 }
 
 void TPDFRenderer::Dispatch(TRun& Run, std::string_view Token) {
-  static const std::unordered_map<std::string_view, TOp> kOps = {
+  // Looked up by OperatorKey, which is cheaper to hash than the text.
+  static const std::unordered_map<uint32_t, TOp> kOps = [] {
+    const std::pair<std::string_view, TOp> names[] = {
       {"q", TOp::op_q},      {"Q", TOp::op_Q},           {"BDC", TOp::opBDC},   {"BMC", TOp::opBMC},
       {"EMC", TOp::opEMC},   {"[", TOp::opArray},        {"BT", TOp::opBT},     {"Tf", TOp::opTf},
       {"Tm", TOp::opTm},     {"Td", TOp::opTd},          {"TD", TOp::opTD},     {"T*", TOp::opTStar},
@@ -368,12 +378,16 @@ void TPDFRenderer::Dispatch(TRun& Run, std::string_view Token) {
       {"scn", TOp::op_scn},  {"SC", TOp::op_SC},         {"SCN", TOp::op_SCN},  {"g", TOp::op_g},
       {"G", TOp::op_G},      {"rg", TOp::op_rg},         {"RG", TOp::op_RG},    {"k", TOp::op_k},
       {"K", TOp::op_K},      {"sh", TOp::op_sh},         {"Do", TOp::opDo},     {"BI", TOp::opBI}};
+    std::unordered_map<uint32_t, TOp> ops;
+    for (const auto& [name, op] : names) ops.emplace(OperatorKey(name), op);
+    return ops;
+  }();
   // No operator is longer than three characters or starts as a number, a
   // name or a string does: such tokens are operands, and looking them up
   // cost more than anything else done with them here.
   const bool operand = Token.empty() || Token.size() > 3 ||
                        std::string_view("0123456789+-./(<").find(Token[0]) != std::string_view::npos;
-  const auto it = operand ? kOps.end() : kOps.find(Token);
+  const auto it = operand ? kOps.end() : kOps.find(OperatorKey(Token));
   if (it == kOps.end()) {
     PushOperand(Run, Token);
     return;

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "pdf/core/object_cast.h"
-#include "pdf/render/plain_text_sink.h"
+#include "pdf/render/plain_text.h"
 #include "pdf/render/renderer.h"
 #include "tests/fuzz/fixed_page.h"
 

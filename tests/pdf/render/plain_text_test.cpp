@@ -1,14 +1,12 @@
 // Plain text read through the interpreter: what each kind of content gives,
 // in reading order, from small pages built here.
-#include "pdf/render/plain_text_sink.h"
+#include "pdf/render/plain_text.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "pdf/core/object_cast.h"
-#include "pdf/render/plain_text_extractor.h"
 #include "tests/pdf/render/render_fixture.h"
 
 namespace {
@@ -47,19 +45,7 @@ std::string PlainText(const PageSpec& Spec) {
   return rendertest::Utf8(rendertest::Extract(Spec, unused, 0));
 }
 
-std::string OldText(const PageSpec& Spec) {
-  auto doc = rendertest::LoadPage(Spec);
-  pdf::TPDFPageTree& tree = *doc->PageTree();
-  std::string content;
-  for (int32_t layer = 1; layer <= static_cast<int32_t>(tree.Layers().size()); ++layer) {
-    tree.SetLayer(layer);
-    content += ' ' + tree.ExtractContent(1 << 20);
-  }
-  pdf::TPDFFontCollection fonts;
-  return rendertest::Utf8(pdf::ExtractPlainTextByOwnLoop(tree.Resources(), fonts, content));
-}
-
-TEST(PlainTextSink, EachKindOfContent) {
+TEST(PlainText, EachKindOfContent) {
   struct Case {
     const char* Name;
     PageSpec Spec;
@@ -70,31 +56,36 @@ TEST(PlainTextSink, EachKindOfContent) {
     spec.Content = std::move(Content);
     return spec;
   };
+  // Marked content whose membership hides it when drawn: plain text reads every layer.
+  PageSpec hiddenLayer = plain("/OC /MC0 BDC BT /F1 12 Tf 72 700 Td (Layered) Tj ET EMC");
+  hiddenLayer.Resources = "/Properties << /MC0 12 0 R >>";
+  hiddenLayer.Objects[12] = "<< /Type /OCMD /OCGs 13 0 R /P /AllOff >>";
+  hiddenLayer.Objects[13] = "<< /Type /OCG /Name (L) >>";
   const std::vector<Case> cases = {
       {"show operators",
-       plain("BT /F1 12 Tf 14 TL 72 700 Td (Hello) Tj [(Wor) -200 (ld)] TJ (Next) ' 3 1 (Spaced) \" ET"), ""},
-      {"Type 3 text", WithType3("BT /T3 12 Tf 72 700 Td (ABBA) Tj ET"), ""},
-      {"forms within forms", WithForms("BT /F1 12 Tf 72 700 Td (Page) Tj ET /Fm1 Do"), ""},
+       plain("BT /F1 12 Tf 14 TL 72 700 Td (Hello) Tj [(Wor) -200 (ld)] TJ (Next) ' 3 1 (Spaced) \" ET"),
+       "HelloWor ld\r\nNext\r\nSpaced\r\n"},
+      {"Type 3 text", WithType3("BT /T3 12 Tf 72 700 Td (ABBA) Tj ET"), "ABBA\r\n"},
+      {"forms within forms", WithForms("BT /F1 12 Tf 72 700 Td (Page) Tj ET /Fm1 Do"), "Page\r\nOuter\r\nInner\r\n"},
       {"inline image read over",
        plain("BT /F1 12 Tf 72 700 Td (Before) Tj ET BI /W 4 /H 1 /BPC 8 /CS /G ID (No)Tj EI "
              "BT /F1 12 Tf 72 680 Td (After) Tj ET"),
-       ""},
+       "Before\r\nAfter\r\n"},
       {"marked content",
        plain("/Span << /ActualText (x) >> BDC BT /F1 12 Tf 72 700 Td (Tagged) Tj ET EMC /P BMC BT /F1 12 Tf 72 680 "
              "Td (Plain) Tj ET EMC EMC"),
-       ""},
+       "Tagged\r\nPlain\r\n"},
       {"text objects out of order",
-       plain("ET BT BT /F1 12 Tf 72 700 Td (One) Tj ET ET (Two) Tj BT 72 660 Td (Three) Tj"), ""},
+       plain("ET BT BT /F1 12 Tf 72 700 Td (One) Tj ET ET (Two) Tj BT 72 660 Td (Three) Tj"),
+       "OneTwo\r\nThree\r\n"},
       {"graphics around text",
        plain("q 1 0 0 1 0 -100 cm 0 0 1 rg 0 0 100 100 re f BT /F1 12 Tf 72 700 Td (Moved) Tj ET Q "
              "BT /F1 12 Tf 72 700 Td (Stays) Tj ET"),
-       ""},
-      {"unknown font", plain("BT /F1 12 Tf 72 700 Td (Known) Tj /F9 12 Tf 72 680 Td (Lost) Tj ET"), ""},
+       "Stays\r\nMoved\r\n"},
+      {"unknown font", plain("BT /F1 12 Tf 72 700 Td (Known) Tj /F9 12 Tf 72 680 Td (Lost) Tj ET"), "Known\r\n"},
+      {"optional content hidden when drawn", hiddenLayer, "Layered\r\n"},
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(PlainText(c.Spec), OldText(c.Spec)) << c.Name;
-    std::printf("CASE %s: [%s]\n", c.Name, PlainText(c.Spec).c_str());
-  }
+  for (const Case& c : cases) EXPECT_EQ(PlainText(c.Spec), c.Expected) << c.Name;
 }
 
 }  // namespace
