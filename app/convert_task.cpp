@@ -9,7 +9,7 @@
 #include "app/convert_failures.h"
 #include "app/image_types.h"
 #include "app/output_file.h"
-#include "pdf/fonts/text_run_line.h"
+#include "pdf/text/text_run_line.h"
 #include "platform/file.h"
 #include "platform/temp_file.h"
 

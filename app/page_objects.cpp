@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "app/pdf_document.h"
-#include "pdf/fonts/text_run_line.h"
+#include "pdf/text/text_run_line.h"
 #include "pdf/render/page_turn.h"
 
 namespace app {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "pdf/fonts/text_funnel.h"
+#include "pdf/text/text_funnel.h"
 
 namespace {
 

@@ -5,13 +5,17 @@
 # resident memory. pdftotext (package poppler-utils) is installed with
 # apt-get when it is missing.
 #
-# Usage: bench/text_speed.sh PDFPROBE [CORPUS_DIR] [ROUNDS]
+# Usage: bench/text_speed.sh PDFPROBE [CORPUS_DIR] [ROUNDS] [OPTION]
 # The corpus folder defaults to $DOCOVIA_CORPUS; ROUNDS (default 3) repeats
-# the whole set and keeps the best time of each tool.
+# the whole set and keeps the best time of each tool. OPTION (0 to 8) reads
+# each page's text with that extraction option (0 to 2: plain text in
+# reading order) instead of the text-run lines.
 set -u
 probe=${1:?usage: text_speed.sh PDFPROBE [CORPUS_DIR] [ROUNDS]}
 corpus=${2:-${DOCOVIA_CORPUS:-}}
 rounds=${3:-3}
+option_args=()
+[ -n "${4:-}" ] && option_args=(--option "$4")
 if [ -z "$corpus" ] || [ ! -f "$corpus/MANIFEST.tsv" ]; then
   echo "corpus not found (give it or set DOCOVIA_CORPUS)" >&2
   exit 77
@@ -44,7 +48,7 @@ now() { date +%s.%N; }
 run_probe() {
   local i
   for i in "${!files[@]}"; do
-    "$probe" text "$corpus/${files[$i]}" all --password "${passwords[$i]}" >/dev/null 2>&1
+    "$probe" text "$corpus/${files[$i]}" all --password "${passwords[$i]}" "${option_args[@]}" >/dev/null 2>&1
   done
 }
 
@@ -70,7 +74,8 @@ timing=$(mktemp)
 trap 'rm -f "$timing"' EXIT
 peak_kb=0 peak_file=""
 for i in "${!files[@]}"; do
-  /usr/bin/time -v -o "$timing" "$probe" text "$corpus/${files[$i]}" all --password "${passwords[$i]}" >/dev/null 2>&1
+  /usr/bin/time -v -o "$timing" "$probe" text "$corpus/${files[$i]}" all --password "${passwords[$i]}" \
+    "${option_args[@]}" >/dev/null 2>&1
   kb=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$timing")
   if [ -n "$kb" ] && [ "$kb" -gt "$peak_kb" ]; then peak_kb=$kb peak_file=${files[$i]}; fi
 done

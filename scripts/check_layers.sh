@@ -13,11 +13,12 @@ declare -A allowed=(
   [pdf/graphics]="pdf/core platform"
   [pdf/images]="pdf/core pdf/document pdf/graphics platform"
   [pdf/fonts]="pdf/core pdf/document pdf/graphics pdf/images platform"
-  [pdf/render]="pdf/core pdf/document pdf/graphics pdf/images pdf/fonts platform"
-  [pdf/api]="pdf/core pdf/document pdf/graphics pdf/images pdf/fonts pdf/render platform"
+  [pdf/text]="pdf/core pdf/graphics platform"
+  [pdf/render]="pdf/core pdf/document pdf/graphics pdf/images pdf/fonts pdf/text platform"
+  [pdf/api]="pdf/core pdf/document pdf/graphics pdf/images pdf/fonts pdf/text pdf/render platform"
   [docengine]="platform"
-  [app]="pdf/core pdf/document pdf/graphics pdf/images pdf/fonts pdf/render pdf/api docengine platform"
-  [app/programs]="app pdf/core pdf/document pdf/graphics pdf/images pdf/fonts pdf/render pdf/api docengine platform"
+  [app]="pdf/core pdf/document pdf/graphics pdf/images pdf/fonts pdf/text pdf/render pdf/api docengine platform"
+  [app/programs]="app pdf/core pdf/document pdf/graphics pdf/images pdf/fonts pdf/text pdf/render pdf/api docengine platform"
 )
 
 # One pass over every include of every layer folder: a process per line

@@ -142,7 +142,7 @@ class TZadevORE {
   std::u16string GetPageLabel(int32_t Page);
 
   // Text of the selected page: ExtractOptions 0, 1 and 2 alike give the
-  // plain extractor's text of every layer of the page in reading order (it
+  // plain text of every layer of the page in reading order (it
   // reads the content alone, hidden optional content included, without the
   // extraction settings); 3 to 6 text-run lines (4 and 6 split words, 5 and
   // 6 add character widths), 7 text lines by adjacency, 8 the raw text;
@@ -244,7 +244,7 @@ class TZadevORE {
 
   // One page of a PDF file read in place, without adding a document: its
   // text (Options 3 to 8 as for GetPageText with the settings of
-  // DATextExtractOptions, any other value the plain extractor's text)
+  // DATextExtractOptions, any other value the plain text)
   // or its decoded content streams joined. LastErrorCode: 409 without a PDF
   // header or a usable cross-reference chain, 404 for a refused password or
   // an unknown encryption, 401 when the file cannot be opened or read.

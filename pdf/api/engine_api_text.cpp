@@ -2,7 +2,7 @@
 #include "pdf/api/engine_api.h"
 #include "pdf/document/document.h"
 #include "pdf/document/optional_content.h"
-#include "pdf/fonts/text_funnel.h"
+#include "pdf/text/text_funnel.h"
 #include "pdf/render/page_text.h"
 
 namespace pdf {

@@ -8,8 +8,8 @@
 #include "pdf/core/pdf_rectangle.h"
 #include "pdf/document/optional_content.h"
 #include "pdf/fonts/font_collection.h"
-#include "pdf/fonts/plain_text_extractor.h"
-#include "pdf/fonts/text_funnel.h"
+#include "pdf/render/plain_text.h"
+#include "pdf/text/text_funnel.h"
 #include "pdf/render/page_text.h"
 
 namespace pdf {

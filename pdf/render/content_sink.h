@@ -35,6 +35,11 @@ struct TPDFSinkNeeds {
   bool TileImages = false;
   // The cells of coloured tiling patterns read for the one image they show.
   bool CellImages = false;
+  // Only what places text is followed (the text operators, q, Q, cm and
+  // forms, shown or hidden): paths, colours, graphics-state dictionaries,
+  // marked content and images are read over, and damage anywhere ends the
+  // whole reading, the text found before it kept.
+  bool TextOnly = false;
   // The measure the glyphs are laid out with, and the text position moves by.
   TPDFGlyphMeasure Measure = TPDFGlyphMeasure::gmDrawn;
 };

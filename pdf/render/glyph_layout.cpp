@@ -70,6 +70,46 @@ void LayOutCompositeGlyph(const TPDFFontCollection& Fonts, const TPDFFontCollect
   if (Text != nullptr) ReadGlyph(Fonts, Glyph.Code, Glyph, *Text);
 }
 
+// The plain measure: the pen in text space, each item moving it as the
+// reading order of plain text was measured when it was laid out apart.
+double LayOutPlain(const TPDFFontCollection& Fonts, const TPDFFontCollectionData& Font, const TPDFRunMetrics& M,
+                   std::vector<TPDFLaidGlyph>& Glyphs, std::u16string& Text) {
+  const bool vertical = Font.IsVertical();
+  const double size = M.SignedSize;
+  double pen = 0;
+  for (TPDFLaidGlyph& glyph : Glyphs) {
+    glyph.X = vertical ? 0 : pen;
+    glyph.Y = vertical ? pen : 0;
+    if (!glyph.IsGlyph) {
+      const double move = glyph.Adjustment / 1000.0 * size;
+      glyph.Moves = true;
+      glyph.Advance = -(vertical ? move : move * M.Scaling / 100.0);
+      pen -= vertical ? move : move * M.Scaling / 100.0;
+      continue;
+    }
+    if (vertical) {
+      const std::optional<TPDFCIDVerticalMetric> metric = Fonts.GetCIDVerticalMetric(glyph.Code);
+      glyph.Width = (metric ? metric->W1 : Font.DW2_w1) / 1000.0 * size;
+      glyph.Spacing = M.CharSpacing;
+    } else {
+      double width = 1.0;
+      if (Font.IsComposite) {
+        if (const std::optional<int32_t> w = Fonts.GetCIDWidth(glyph.Code)) width = *w / 1000.0;
+      } else {
+        width = Font.Widths[static_cast<uint8_t>(glyph.Code)] * (M.Type3 ? M.Type3XScale : 0.001);
+      }
+      const double word = !Font.IsComposite && glyph.Code == 32 ? M.WordSpacing : 0.0;
+      glyph.Width = width * size * M.Scaling / 100.0;
+      glyph.Spacing = (M.CharSpacing + word) * M.Scaling / 100.0;
+    }
+    glyph.Advance = glyph.Width + glyph.Spacing;
+    if (Font.IsComposite) glyph.GlyphId = GlyphOfCode(Font.CIDToGIDMap, glyph.Code);
+    ReadGlyph(Fonts, glyph.Code, glyph, Text);
+    pen += glyph.Advance;
+  }
+  return pen;
+}
+
 }  // namespace
 
 bool DrawnTakesWordSpacing(uint16_t Code) { return Code == 32; }
@@ -123,6 +163,7 @@ const std::string& GlyphName(const std::string* Names, const TPDFLaidGlyph& Glyp
 
 double LayOutGlyphs(const TPDFFontCollection& Fonts, const TPDFFontCollectionData& Font, const TPDFRunMetrics& M,
                     TPDFGlyphMeasure Measure, double Rise, std::vector<TPDFLaidGlyph>& Glyphs, std::u16string& Text) {
+  if (Measure == TPDFGlyphMeasure::gmPlain) return LayOutPlain(Fonts, Font, M, Glyphs, Text);
   const bool read = Measure == TPDFGlyphMeasure::gmRead;
   std::u16string* text = read ? &Text : nullptr;
   if (Font.IsVertical()) return LayOutVertical(Fonts, Font, M, Glyphs, text);

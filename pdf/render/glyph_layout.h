@@ -26,6 +26,12 @@ enum class TPDFGlyphMeasure {
   // the font gives them; a TJ number moves a Type 3 pen only through a font
   // matrix with an x scale.
   gmRead,
+  // As plain text reads it, in text space: widths in thousandths of the text
+  // size (a Type 3 font's through its font matrix), word spacing after code
+  // 32 of a simple font, every TJ number moving the pen; a vertical font's
+  // glyphs advance by their vertical metrics alone. Each glyph's Advance is
+  // its width and spacing, its Width the width alone.
+  gmPlain,
 };
 
 // The text state numbers a run is measured with.
@@ -34,6 +40,8 @@ struct TPDFRunMetrics {
   double Units = 1000;
   // The absolute text size, the horizontal scaling in percent, and the spacings.
   double Size = 1;
+  // The text size with its sign, which the plain measure keeps.
+  double SignedSize = 1;
   double Scaling = 100;
   double CharSpacing = 0;
   double WordSpacing = 0;
@@ -103,8 +111,8 @@ const std::string& GlyphName(const std::string* Names, const TPDFLaidGlyph& Glyp
 
 // Lays out Glyphs (codes and TJ numbers, in order) in the current font of
 // Fonts, which is Font, by Measure; vertical fonts go down their column the
-// same way under both. Rise is the text rise in glyph space. Under the
-// reading measure the glyphs' text goes to Text. The answer is
+// same way when drawn and read. Rise is the text rise in glyph space. Under the
+// reading and plain measures the glyphs' text goes to Text. The answer is
 // how far the run moves the text position in text space: along x, or along
 // y for a vertical font (negative down the column).
 double LayOutGlyphs(const TPDFFontCollection& Fonts, const TPDFFontCollectionData& Font, const TPDFRunMetrics& M,

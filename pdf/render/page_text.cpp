@@ -5,7 +5,7 @@
 
 #include "pdf/core/content_limits.h"
 #include "pdf/fonts/font_collection.h"
-#include "pdf/fonts/plain_text_extractor.h"
+#include "pdf/render/plain_text.h"
 #include "pdf/render/page_images.h"
 #include "pdf/render/renderer.h"
 
@@ -24,7 +24,7 @@ std::u16string FunnelText(TPDFTextFunnel& Funnel, int32_t ExtractOptions) {
 }
 
 // The decoded content of every layer of Tree's selected page, each preceded
-// by a blank, as far as the plain extractor reads content.
+// by a blank, as far as plain text reads content.
 std::string JoinedLayers(TPDFPageTree& Tree) {
   const int32_t selected = Tree.Layer();
   std::string content;
@@ -38,7 +38,7 @@ std::string JoinedLayers(TPDFPageTree& Tree) {
   return content;
 }
 
-// The options outside 3 to 8: the plain extractor reads the page's content
+// The options outside 3 to 8: plain text reads the page's content
 // with a font collection of its own.
 std::u16string PlainText(TPDFPageTree& Tree, TPDFInstalledFontCache* InstalledFonts, TPDFFontStore* Fonts) {
   if (Tree.ThisPage() == nullptr) return {};

@@ -11,7 +11,7 @@
 #include "pdf/document/page_tree.h"
 #include "pdf/fonts/font_store.h"
 #include "pdf/fonts/installed_font_cache.h"
-#include "pdf/fonts/text_funnel.h"
+#include "pdf/text/text_funnel.h"
 #include "pdf/render/image_list.h"
 
 namespace pdf {
@@ -24,7 +24,7 @@ void ApplyExtractionOptions(TPDFTextFunnel& Funnel, const RADOExtractionOptions&
 // The text of Tree's selected page. Options 3 to 6 give the funnel's text-run
 // lines, 7 the character layout, 8 the raw text; Funnel (may be null: the
 // renderer's own is used) carries the caller's settings and stays the
-// caller's. The other options give the plain extractor's text of the page's
+// caller's. The other options give the plain text of the page's
 // layers in reading order, Funnel and OCGStateList unused: it reads the
 // content and the resources alone, hidden layers too. A tree without a
 // selected page gives empty text. Installed fonts come from InstalledFonts

@@ -25,6 +25,14 @@ namespace {
 // Parent chains longer than this are treated as loops.
 constexpr int32_t kMaxInheritDepth = 64;
 
+// A token of at most three characters as one number: its characters and its
+// length, so that no two such tokens share one.
+uint32_t OperatorKey(std::string_view Token) {
+  uint32_t key = static_cast<uint32_t>(std::min<size_t>(Token.size(), 3)) << 24;
+  for (size_t i = 0; i < Token.size() && i < 3; ++i) key |= uint32_t{static_cast<uint8_t>(Token[i])} << (8 * i);
+  return key;
+}
+
 const char* const kBoxNames[] = {"MediaBox", "CropBox", "BleedBox", "TrimBox", "ArtBox"};
 
 // Coordinates are rounded into int32 one short of its maximum, so that
@@ -32,6 +40,18 @@ const char* const kBoxNames[] = {"MediaBox", "CropBox", "BleedBox", "TrimBox", "
 constexpr double kOneBelowInt32High = platform::kInt32High - 1;
 
 }  // namespace
+
+bool TPDFRenderer::PlacesText(TOp Op) {
+  switch (Op) {
+    case TOp::op_q:
+    case TOp::op_Q:
+    case TOp::op_cm:
+    case TOp::opArray:
+    case TOp::opDo:
+    case TOp::opBI: return true;
+    default: return Op >= TOp::opBT && Op <= TOp::op_d1;
+  }
+}
 
 TPDFRenderer::TPDFRenderer(TPDFFontCollection* FontCollection)
     : FFontCol(FontCollection), FOwnFunnel(std::make_unique<TPDFTextFunnel>()), FFunnel(FOwnFunnel.get()) {}
@@ -180,7 +200,15 @@ void TPDFRenderer::InterpretPage(TPDFContentSink& Sink, const TPageBox& Box) {
   InterpretContent(Sink, FPageDict, nullptr, nullptr);
 }
 
+void TPDFRenderer::InterpretText(TPDFContentSink& Sink, const std::string& Content, TPDFDictionary* Resources) {
+  CanvasMat = IdentityXForm;
+  StartMatrix = CanvasMat;
+  ParentResources = Resources;
+  InterpretContent(Sink, nullptr, &Content, nullptr);
+}
+
 TPDFDictionary* TPDFRenderer::SourceResources(TPDFObject* Source, const std::string* Text) const {
+  if (Source == nullptr) return Text != nullptr ? ParentResources : nullptr;
   if (TPDFDictionary* dict = DictionaryOf(Source)) {
     if (Text != nullptr) {
       TPDFDictionary* own = DictionaryOf(Follow(dict->FindValueByKeyName("Resources", false)));
@@ -215,6 +243,7 @@ std::string TPDFRenderer::DecodedContent(TPDFStream* Stream, TPDFIndRef* Ref) {
 }
 
 std::string TPDFRenderer::BuildContentSource(TPDFObject* Source, const std::string* Text, TPDFIndRef* ContainerIR) {
+  if (Source == nullptr) return Text != nullptr ? *Text : std::string();
   if (TPDFStream* stream = StreamOf(Source)) {
     return ContainerIR != nullptr ? DecodedContent(stream, ContainerIR) : std::string();
   }
@@ -258,6 +287,11 @@ void TPDFRenderer::InterpretContent(TPDFContentSink& Sink, TPDFObject* Source, c
     const TPageBox box = RenderBox();
     FBudget->Start((box.Right - box.Left) * (box.Top - box.Bottom));
   }
+  if (outerSink == nullptr) {
+    FTextOnly = Sink.Needs().TextOnly;
+    FTextEnded = false;
+    FFontLost = false;
+  }
   FSink = &Sink;
   std::string content;
   std::optional<TRun> run;
@@ -285,6 +319,9 @@ void TPDFRenderer::InterpretContent(TPDFContentSink& Sink, TPDFObject* Source, c
   } catch (const std::exception& E) {
     const size_t position = run ? run->Tokens.Position() + 1 : 0;
     FErrorDesc = std::string("Rendering exception: ") + E.what() + "\r\nToken position " + std::to_string(position);
+    // A reader of text alone keeps what it found before the damage and no
+    // more: the damaged form's caller does not go on either.
+    if (FTextOnly) FTextEnded = true;
   }
   FSink = outerSink;
   // The error left when the outermost content ends is the one the caller sees: it is told once.
@@ -315,14 +352,16 @@ void TPDFRenderer::WarnContentCut(TPDFObject* Source) const {
 
 void TPDFRenderer::RunLoop(TRun& Run) {
   // A spent budget ends every content being run, down to the page's own.
-  for (std::string_view token = Run.Tokens.NextToken(); !token.empty() && !FBudget->Spent();
+  for (std::string_view token = Run.Tokens.NextToken(); !token.empty() && !FBudget->Spent() && !FTextEnded;
        token = Run.Tokens.NextToken()) {
     Dispatch(Run, token);
   }
 }
 
 void TPDFRenderer::Dispatch(TRun& Run, std::string_view Token) {
-  static const std::unordered_map<std::string_view, TOp> kOps = {
+  // Looked up by OperatorKey, which is cheaper to hash than the text.
+  static const std::unordered_map<uint32_t, TOp> kOps = [] {
+    const std::pair<std::string_view, TOp> names[] = {
       {"q", TOp::op_q},      {"Q", TOp::op_Q},           {"BDC", TOp::opBDC},   {"BMC", TOp::opBMC},
       {"EMC", TOp::opEMC},   {"[", TOp::opArray},        {"BT", TOp::opBT},     {"Tf", TOp::opTf},
       {"Tm", TOp::opTm},     {"Td", TOp::opTd},          {"TD", TOp::opTD},     {"T*", TOp::opTStar},
@@ -339,18 +378,27 @@ void TPDFRenderer::Dispatch(TRun& Run, std::string_view Token) {
       {"scn", TOp::op_scn},  {"SC", TOp::op_SC},         {"SCN", TOp::op_SCN},  {"g", TOp::op_g},
       {"G", TOp::op_G},      {"rg", TOp::op_rg},         {"RG", TOp::op_RG},    {"k", TOp::op_k},
       {"K", TOp::op_K},      {"sh", TOp::op_sh},         {"Do", TOp::opDo},     {"BI", TOp::opBI}};
+    std::unordered_map<uint32_t, TOp> ops;
+    for (const auto& [name, op] : names) ops.emplace(OperatorKey(name), op);
+    return ops;
+  }();
   // No operator is longer than three characters or starts as a number, a
   // name or a string does: such tokens are operands, and looking them up
   // cost more than anything else done with them here.
   const bool operand = Token.empty() || Token.size() > 3 ||
                        std::string_view("0123456789+-./(<").find(Token[0]) != std::string_view::npos;
-  const auto it = operand ? kOps.end() : kOps.find(Token);
+  const auto it = operand ? kOps.end() : kOps.find(OperatorKey(Token));
   if (it == kOps.end()) {
     PushOperand(Run, Token);
     return;
   }
   const TOp op = it->second;
   FBudget->ChargeOperator();
+  if (FTextOnly && !PlacesText(op)) {
+    // What is read over leaves no operands behind for the next operator.
+    Run.Operands.clear();
+    return;
+  }
   switch (op) {
     case TOp::op_q: SaveGraphicsState(Run); break;
     case TOp::op_Q: RestoreGraphicsState(Run, true); break;

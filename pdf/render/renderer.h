@@ -24,7 +24,7 @@
 #include "pdf/core/pdf_objects.h"
 #include "pdf/document/optional_content.h"
 #include "pdf/fonts/font_collection.h"
-#include "pdf/fonts/text_funnel.h"
+#include "pdf/text/text_funnel.h"
 #include "pdf/graphics/color_manager.h"
 #include "pdf/graphics/color_spaces.h"
 #include "pdf/graphics/matrix.h"
@@ -118,6 +118,10 @@ class TPDFRenderer {
   // (whose data is read only with a ContainerIR) or a string holding content
   // without resources. Errors end this interpretation and are kept in ErrorDesc.
   void InterpretContent(TPDFContentSink& Sink, TPDFObject* Source, const std::string* Text, TPDFIndRef* ContainerIR);
+  // Interprets Content, which no page or stream holds (a page's layers
+  // joined), with Resources into Sink, in the default user space of no
+  // page box: no annotations follow it.
+  void InterpretText(TPDFContentSink& Sink, const std::string& Content, TPDFDictionary* Resources);
 
   // The funnel the text goes to. The renderer's own funnel is freed when
   // another is given; a given funnel stays the caller's.
@@ -300,6 +304,9 @@ class TPDFRenderer {
   // A content stream or a shown string cut to its bound.
   void WarnOversizedContent(TPDFObject* Source) const;
   void Dispatch(TRun& Run, std::string_view Token);
+  // Whether Op places text (or reads over what could be taken for operators),
+  // the operators a sink of text alone needs followed.
+  static bool PlacesText(TOp Op);
   void DispatchText(TRun& Run, TOp Op);
   void DispatchGraphics(TRun& Run, TOp Op);
   void DispatchColor(TRun& Run, TOp Op);
@@ -320,6 +327,8 @@ class TPDFRenderer {
 
   // Text.
   void SelectFont(TRun& Run);
+  // Whether the run's resources hold the font the text state names.
+  bool NamedFontFound(const TRun& Run) const;
   void NextLine(TRun& Run);
   void ShowText(TRun& Run);
   // The codes of the show's strings in Font, and its adjustments, in order.
@@ -449,6 +458,12 @@ class TPDFRenderer {
   bool FUseInitialState = false;
   // Where the running interpretation sends what it shows.
   TPDFContentSink* FSink = nullptr;
+  // The running sink asks for text alone (TPDFSinkNeeds::TextOnly); the
+  // reading ends once damage has been met.
+  bool FTextOnly = false;
+  bool FTextEnded = false;
+  // With text alone: the font last chosen is not in the resources.
+  bool FFontLost = false;
   int32_t FCanvasCount = 0;
   bool FImageListComplete = true;
   bool FImagesAfterTextOnly = false;

@@ -31,6 +31,7 @@ TPDFRunMetrics RunMetrics(const TPDFGraphicsState& State, const TPDFFontCollecti
   TPDFRunMetrics m;
   m.Units = Type3 != nullptr ? 1.0 : 1000.0;
   m.Size = std::fabs(State.TextSize);
+  m.SignedSize = State.TextSize;
   m.Scaling = State.TextScaling;
   m.CharSpacing = State.CharSpacing;
   m.WordSpacing = State.WordSpacing;
@@ -140,6 +141,9 @@ void TPDFRenderer::NextLine(TRun& Run) {
 
 void TPDFRenderer::SelectFont(TRun& Run) {
   const std::string& name = Run.State.TextFont;
+  // Plain text shows nothing in a font the resources do not hold, where
+  // drawing goes on in the font chosen before.
+  if (FTextOnly) FFontLost = !NamedFontFound(Run);
   if (FFontCol == nullptr || name.empty()) return;
   if (name.size() > 2 && name.compare(name.size() - 2, 2, " R") == 0) {
     auto it = FFontRefs.find(name);
@@ -158,6 +162,14 @@ void TPDFRenderer::SelectFont(TRun& Run) {
   } else if (TPDFDictionary* dict = DictionaryOf(entry)) {
     FFontCol->GetFontDataFromDict(dict);
   }
+}
+
+bool TPDFRenderer::NamedFontFound(const TRun& Run) const {
+  const std::string& name = Run.State.TextFont;
+  TPDFDictionary* fonts = ResourceDict(Run, "Font");
+  if (fonts == nullptr || name.size() < 2 || name[0] != '/') return false;
+  TPDFObject* entry = fonts->FindValueByKeyName(name.substr(1), false);
+  return IndRefOf(entry) != nullptr || DictionaryOf(entry) != nullptr;
 }
 
 std::vector<TPDFLaidGlyph> TPDFRenderer::ShownItems(const TRun& Run, const TPDFFontCollectionData& Font) const {
@@ -206,7 +218,7 @@ std::string TPDFRenderer::ShownBytes(std::string_view Token) const {
 void TPDFRenderer::ShowText(TRun& Run) {
   const TPDFGraphicsState& s = Run.State;
   TPDFFontCollectionData* font = FFontCol != nullptr ? FFontCol->FoundFontData() : nullptr;
-  if (font == nullptr || s.TextSize == 0) return;
+  if (font == nullptr || s.TextSize == 0 || FFontLost) return;
   double fms = 1.0;
   auto* type3 = dynamic_cast<TPDFType3Rasterizer*>(font->Rasterizer.get());
   // Text in a Type 3 font whose glyph procedures are running draws nothing more.

@@ -54,7 +54,7 @@ std::string LeftOutMessage(const TPDFImageDecoder& Decoder, const std::exception
 }  // namespace
 
 void TPDFRenderer::DoXObject(TRun& Run, std::string_view Name) {
-  if (!Run.Visible || Run.Resources == nullptr) return;
+  if ((!Run.Visible && !FTextOnly) || Run.Resources == nullptr) return;
   const std::string name = NameText(Name);
   TPDFDictionary* xobjects = ResourceDict(Run, "XObject");
   if (xobjects == nullptr || name.size() < 2 || name[0] != '/') return;
@@ -63,7 +63,7 @@ void TPDFRenderer::DoXObject(TRun& Run, std::string_view Name) {
   TPDFStream* stream = StreamOf(Follow(entry));
   if (stream == nullptr) return;
   TPDFDictionary* dict = stream->Dictionary();
-  TPDFIndRef* ocRef = IndRefOf(dict->FindValueByKeyName("OC", false));
+  TPDFIndRef* ocRef = FTextOnly ? nullptr : IndRefOf(dict->FindValueByKeyName("OC", false));
   if (TPDFDictionary* oc = DictionaryOf(FindObject(ocRef))) {
     const std::string type = oc->DictType();
     bool show = true;
@@ -108,7 +108,9 @@ void TPDFRenderer::DoForm(TRun& Run, TPDFStream* Form, TPDFIndRef* Ref) {
   SaveGraphicsState(Run);
   FUseInitialState = true;
   FInitialState = Run.State;
-  if (TPDFArray* box = ArrayOf(Follow(dict->FindValueByKeyName("BBox", false)))) {
+  // Text is read whether the form's box clips it or not.
+  TPDFArray* box = FTextOnly ? nullptr : ArrayOf(Follow(dict->FindValueByKeyName("BBox", false)));
+  if (box != nullptr) {
     double b[4] = {0, 0, 0, 0};
     for (int32_t i = 0; i < std::min<int32_t>(box->Count(), 4); ++i) {
       if (TPDFNumeric* n = NumericOf(Follow(box->GetItem(i)))) b[i] = n->AsDouble();

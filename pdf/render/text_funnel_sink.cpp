@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "pdf/fonts/text_run_line.h"
+#include "pdf/text/text_run_line.h"
 #include "platform/checked_number.h"
 
 namespace pdf {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "pdf/fonts/text_funnel.h"
+#include "pdf/text/text_funnel.h"
 #include "pdf/render/content_sink.h"
 
 namespace pdf {

@@ -1,12 +1,12 @@
 // Interprets arbitrary bytes as the content stream of a small fixed page in
-// text-funnel mode, and reads them with the plain text extractor.
+// text-funnel mode, and reads them as plain text.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "pdf/core/object_cast.h"
-#include "pdf/fonts/plain_text_extractor.h"
+#include "pdf/render/plain_text.h"
 #include "pdf/render/renderer.h"
 #include "tests/fuzz/fixed_page.h"
 
@@ -21,6 +21,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   renderer.TextFunnel().GetCSV();
   pdf::TPDFFontCollection plainFonts;
   pdf::ExtractPlainText(pdf::DictionaryOf(page.Page->FindValueByKeyName("Resources", false)), plainFonts,
-                        std::string_view(reinterpret_cast<const char*>(Data), Size));
+                        std::string(reinterpret_cast<const char*>(Data), Size));
   return 0;
 }

@@ -26,7 +26,7 @@ TEST(DirectAccessCorpus, TextEqualsLoadedDocument) {
     bool refused = false;
     for (int32_t page = 1; page <= api.PageCount() && !refused; ++page) {
       ASSERT_EQ(api.SelectPage(page), 1);
-      // Option 0 stands for the plain extractor's options, which give one text.
+      // Option 0 stands for the plain text options, which give one text.
       for (int32_t option = 0; option <= 8 && !refused; option += option == 0 ? 3 : 1) {
         const std::u16string expected = api.GetPageText(option);
         const std::u16string direct = api.ExtractFilePageText(file, password, page, option);

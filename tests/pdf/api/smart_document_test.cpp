@@ -394,7 +394,7 @@ TEST(SmartDocument, ApiFileOperations) {
     EXPECT_EQ(api.LastErrorCode(), c.Code) << c.Name;
     EXPECT_EQ(api.DocumentCount(), 1) << c.Name;
   }
-  // The plain extractor reads the decrypted content in place too.
+  // Plain text reads the decrypted content in place too.
   EXPECT_EQ(api.ExtractFilePageText(encrypted.Name(), u"user", 1, 0), u"Hello\r\n");
   EXPECT_EQ(api.ExtractFilePageContentToString(plain.Name(), u"", 1), "BT /F1 12 Tf(x) Tj ET");
   EXPECT_EQ(api.LastErrorCode(), 0);

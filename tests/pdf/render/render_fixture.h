@@ -11,7 +11,7 @@
 
 #include "pdf/document/document.h"
 #include "pdf/fonts/font_collection.h"
-#include "pdf/fonts/text_funnel.h"
+#include "pdf/text/text_funnel.h"
 #include "pdf/render/image_list.h"
 #include "pdf/render/renderer.h"
 #include "tests/support/pdf_builder.h"

@@ -249,7 +249,7 @@ TEST(TextShow, ExtractionOptionsSelectTheOutput) {
   pdf::TPDFTextFunnel funnel;
   const PageSpec spec = Text("(Hi) Tj");
   EXPECT_EQ(Utf8(Extract(spec, funnel, 8)), "Hi\r\n");
-  // The options outside 3 to 8 read the page with the plain extractor.
+  // The options outside 3 to 8 read the page as plain text.
   EXPECT_EQ(Extract(spec, funnel, 2), u"Hi\r\n");
   EXPECT_EQ(Extract(spec, funnel, 9), u"Hi\r\n");
   const std::string lines = Utf8(Extract(spec, funnel, 7));
@@ -503,7 +503,7 @@ TEST(TextShow, ControlCharactersReachTextRunsAsBlanks) {
     ASSERT_EQ(funnel.BlockCount(), 1) << c.Name << ": " << csv;
     EXPECT_EQ(Utf8(funnel.GetBlock(0).Text), c.Text) << c.Name;
     // Nothing below a blank but the lines' own CR LF, in the text-run lines
-    // and in the plain extractor's text alike.
+    // and in the plain text alike.
     EXPECT_EQ(ControlsBesideLineEnds(csv), 0) << c.Name << ": " << csv;
     EXPECT_EQ(ControlsBesideLineEnds(Utf8(Extract(c.Spec, funnel, 0))), 0) << c.Name;
   }

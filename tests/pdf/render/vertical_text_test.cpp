@@ -6,7 +6,7 @@
 
 #include "pdf/document/document.h"
 #include "pdf/fonts/font_collection.h"
-#include "pdf/fonts/text_funnel.h"
+#include "pdf/text/text_funnel.h"
 #include "pdf/render/renderer.h"
 #include "tests/pdf/render/render_fixture.h"
 #include "tests/support/truetype_builder.h"

@@ -1,6 +1,6 @@
 // Collecting runs into blocks: the drop filters, the two join passes and the integer edges of the
 // output order.
-#include "pdf/fonts/text_funnel.h"
+#include "pdf/text/text_funnel.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "pdf/fonts/text_run_line.h"
+#include "pdf/text/text_run_line.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,4 +1,4 @@
-#include "pdf/fonts/plain_text_layout.h"
+#include "pdf/text/plain_text_layout.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-// Reading order of the glyphs the plain text extractor gathers: glyphs that
+// Reading order of the glyphs plain text gathers: glyphs that
 // share a writing direction are laid out together, in lines from top to
 // bottom and from left to right within a line, with a blank wherever the gap
 // between two glyphs is wide enough to part words.

@@ -6,8 +6,8 @@
 #include <numeric>
 
 #include "pdf/core/numbers.h"
-#include "pdf/fonts/text_funnel.h"
-#include "pdf/fonts/text_run_line.h"
+#include "pdf/text/text_funnel.h"
+#include "pdf/text/text_run_line.h"
 #include "platform/bidi.h"
 
 namespace pdf {

@@ -1,6 +1,6 @@
 // The text funnel fed as the interpreter feeds it: runs with their matrices, widths and character
 // starts, then the written forms.
-#include "pdf/fonts/text_funnel.h"
+#include "pdf/text/text_funnel.h"
 
 #include <gtest/gtest.h>
 
