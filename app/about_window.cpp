@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "app/url_opener.h"
-#include "platform/version.h"
+#include "platform/runtime/version.h"
 
 namespace app {
 

@@ -6,7 +6,7 @@
 
 #include "app/epub_books.h"
 #include "app/output_file.h"
-#include "platform/file.h"
+#include "platform/runtime/file.h"
 
 namespace app {
 

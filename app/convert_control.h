@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/convert_task.h"
-#include "platform/task.h"
+#include "platform/runtime/task.h"
 
 namespace app {
 

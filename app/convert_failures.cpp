@@ -9,7 +9,7 @@
 #include <system_error>
 
 #include "pdf/api/engine_api.h"
-#include "platform/file.h"
+#include "platform/runtime/file.h"
 
 namespace app {
 

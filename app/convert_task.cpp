@@ -10,8 +10,8 @@
 #include "app/image_types.h"
 #include "app/output_file.h"
 #include "pdf/text/text_run_line.h"
-#include "platform/file.h"
-#include "platform/temp_file.h"
+#include "platform/runtime/file.h"
+#include "platform/runtime/temp_file.h"
 
 namespace app {
 

@@ -12,8 +12,8 @@
 
 #include "app/pdf_document.h"
 #include "docengine/rtf_engine.h"
-#include "platform/task.h"
-#include "platform/word_processor.h"
+#include "platform/office/word_processor.h"
+#include "platform/runtime/task.h"
 
 namespace app {
 

@@ -7,7 +7,7 @@
 #include "app/epub_maker.h"
 #include "app/output_file.h"
 #include "app/pdf_library.h"
-#include "platform/file.h"
+#include "platform/runtime/file.h"
 
 namespace app {
 

@@ -10,11 +10,11 @@
 #include "app/epub_xml.h"
 #include "app/language_tag.h"
 #include "app/output_file.h"
-#include "platform/file.h"
-#include "platform/graphic.h"
-#include "platform/random.h"
-#include "platform/temp_file.h"
-#include "platform/zip_library.h"
+#include "platform/codecs/zip_library.h"
+#include "platform/drawing/graphic.h"
+#include "platform/runtime/file.h"
+#include "platform/runtime/random.h"
+#include "platform/runtime/temp_file.h"
 
 namespace app {
 

@@ -3,7 +3,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/unicode_transcoders.h"
+#include "platform/runtime/unicode_transcoders.h"
 
 namespace app {
 

@@ -8,10 +8,10 @@
 #include <system_error>
 #include <utility>
 
-#include "platform/bitmap.h"
-#include "platform/file.h"
-#include "platform/palette_widening.h"
-#include "platform/tiff_codec.h"
+#include "platform/codecs/bitmap.h"
+#include "platform/codecs/palette_widening.h"
+#include "platform/codecs/tiff_codec.h"
+#include "platform/runtime/file.h"
 
 namespace app {
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/graphic.h"
+#include "platform/drawing/graphic.h"
 
 namespace app {
 

@@ -11,7 +11,7 @@
 #include "app/convert_control.h"
 #include "app/pdf_document.h"
 #include "docengine/rtf_engine.h"
-#include "platform/word_processor.h"
+#include "platform/office/word_processor.h"
 
 class QAction;
 class QComboBox;

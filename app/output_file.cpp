@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/file.h"
-#include "platform/temp_file.h"
+#include "platform/runtime/file.h"
+#include "platform/runtime/temp_file.h"
 
 namespace app {
 

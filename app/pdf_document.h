@@ -14,8 +14,8 @@
 
 #include "app/image_types.h"
 #include "app/pdf_library.h"
-#include "platform/graphics_types.h"
-#include "platform/stream.h"
+#include "platform/runtime/graphics_types.h"
+#include "platform/runtime/stream.h"
 
 namespace app {
 

@@ -7,10 +7,10 @@
 #include "app/epub_xml.h"
 #include "app/maker.h"
 #include "app/pdf_document.h"
-#include "platform/bitmap.h"
-#include "platform/file.h"
-#include "platform/png_codec.h"
-#include "platform/tiff_codec.h"
+#include "platform/codecs/bitmap.h"
+#include "platform/codecs/png_codec.h"
+#include "platform/codecs/tiff_codec.h"
+#include "platform/runtime/file.h"
 
 namespace app {
 

@@ -6,8 +6,8 @@
 
 #include "pdf/core/pdf_warnings.h"
 #include "pdf/document/document.h"
-#include "platform/fonts.h"
-#include "platform/free_memory.h"
+#include "platform/runtime/fonts.h"
+#include "platform/runtime/free_memory.h"
 
 namespace app {
 

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "pdf/api/engine_api.h"
-#include "platform/graphics_types.h"
-#include "platform/stream.h"
+#include "platform/runtime/graphics_types.h"
+#include "platform/runtime/stream.h"
 
 namespace app {
 

@@ -2,7 +2,7 @@
 // outlines and page labels, image-list properties, the image search, fonts,
 // and pages read in place.
 #include "app/pdf_library.h"
-#include "platform/codepage1252.h"
+#include "platform/runtime/codepage1252.h"
 
 namespace app {
 

@@ -7,8 +7,8 @@
 
 #include "app/main_window.h"
 #include "app/settings.h"
-#include "platform/interrupt_watcher.h"
-#include "platform/temp_file.h"
+#include "platform/runtime/interrupt_watcher.h"
+#include "platform/runtime/temp_file.h"
 
 namespace app {
 

@@ -15,7 +15,7 @@
 #include "pdf/document/document.h"
 #include "pdf/document/ind_obj.h"
 #include "pdf/images/image_decoder.h"
-#include "platform/file.h"
+#include "platform/runtime/file.h"
 
 namespace {
 

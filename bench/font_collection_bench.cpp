@@ -9,7 +9,7 @@
 
 #include "pdf/document/document.h"
 #include "pdf/fonts/font_collection.h"
-#include "platform/file.h"
+#include "platform/runtime/file.h"
 #include "tests/support/corpus.h"
 #include "tests/support/corpus_fonts.h"
 

@@ -1,8 +1,8 @@
 #include <benchmark/benchmark.h>
 
-#include "platform/font_data.h"
-#include "platform/font_outline.h"
-#include "platform/fonts.h"
+#include "platform/runtime/font_data.h"
+#include "platform/runtime/font_outline.h"
+#include "platform/runtime/fonts.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "pdf/document/document.h"
-#include "platform/file.h"
+#include "platform/runtime/file.h"
 #include "tests/support/corpus.h"
 #include "tests/support/sample_pdfs.h"
 

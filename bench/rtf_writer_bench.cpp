@@ -7,11 +7,11 @@
 #include <string>
 
 #include "docengine/rtf_engine.h"
-#include "platform/bitmap.h"
-#include "platform/graphic.h"
-#include "platform/jpeg_codec.h"
-#include "platform/png_codec.h"
-#include "platform/stream.h"
+#include "platform/codecs/bitmap.h"
+#include "platform/codecs/jpeg_codec.h"
+#include "platform/codecs/png_codec.h"
+#include "platform/drawing/graphic.h"
+#include "platform/runtime/stream.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "pdf/document/raw_analyser.h"
 #include "pdf/document/xref_reader.h"
-#include "platform/stream.h"
+#include "platform/runtime/stream.h"
 
 namespace {
 

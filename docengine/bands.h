@@ -4,7 +4,7 @@
 #include "docengine/document_item.h"
 #include "docengine/flow_settings.h"
 #include "docengine/settings.h"
-#include "platform/graphics_types.h"
+#include "platform/runtime/graphics_types.h"
 
 namespace de {
 

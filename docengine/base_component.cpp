@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "platform/file_stream.h"
+#include "platform/runtime/file_stream.h"
 
 namespace de {
 

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/stream.h"
+#include "platform/runtime/stream.h"
 
 namespace de {
 

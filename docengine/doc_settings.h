@@ -7,8 +7,8 @@
 #include "docengine/base_component.h"
 #include "docengine/settings.h"
 #include "docengine/utilities.h"
-#include "platform/graphic.h"
-#include "platform/graphics_types.h"
+#include "platform/drawing/graphic.h"
+#include "platform/runtime/graphics_types.h"
 
 namespace de {
 

@@ -5,10 +5,10 @@
 #include "docengine/doc_settings.h"
 #include "docengine/items.h"
 #include "docengine/metafile_processor.h"
-#include "platform/file.h"
-#include "platform/file_stream.h"
-#include "platform/shell.h"
-#include "platform/unicode_case.h"
+#include "platform/runtime/file.h"
+#include "platform/runtime/file_stream.h"
+#include "platform/runtime/shell.h"
+#include "platform/runtime/unicode_case.h"
 
 namespace de {
 

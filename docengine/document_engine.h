@@ -40,12 +40,12 @@
 #include "docengine/shape_encoder.h"
 #include "docengine/tagged_text.h"
 #include "docengine/utilities.h"
-#include "platform/bitmap.h"
-#include "platform/enum_set.h"
-#include "platform/graphic.h"
-#include "platform/graphics_types.h"
-#include "platform/metafile.h"
-#include "platform/stream.h"
+#include "platform/codecs/bitmap.h"
+#include "platform/drawing/graphic.h"
+#include "platform/drawing/metafile.h"
+#include "platform/runtime/enum_set.h"
+#include "platform/runtime/graphics_types.h"
+#include "platform/runtime/stream.h"
 
 namespace de {
 

@@ -11,11 +11,11 @@
 #include "docengine/rich_text.h"
 #include "docengine/settings.h"
 #include "docengine/utilities.h"
-#include "platform/graphic.h"
-#include "platform/graphics_types.h"
-#include "platform/metafile.h"
-#include "platform/stream.h"
-#include "platform/text_extent.h"
+#include "platform/drawing/graphic.h"
+#include "platform/drawing/metafile.h"
+#include "platform/drawing/text_extent.h"
+#include "platform/runtime/graphics_types.h"
+#include "platform/runtime/stream.h"
 
 namespace de {
 

@@ -11,7 +11,7 @@
 #include "docengine/items.h"
 #include "docengine/text_variables.h"
 #include "docengine/text_wrap.h"
-#include "platform/codepage1252.h"
+#include "platform/runtime/codepage1252.h"
 
 namespace de {
 

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "docengine/exceptions.h"
-#include "platform/zlib_codec.h"
+#include "platform/codecs/zlib_codec.h"
 
 namespace de {
 

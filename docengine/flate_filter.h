@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/stream.h"
+#include "platform/runtime/stream.h"
 
 namespace de {
 

@@ -13,7 +13,7 @@
 #include "docengine/flow_settings.h"
 #include "docengine/settings.h"
 #include "docengine/utilities.h"
-#include "platform/graphics_types.h"
+#include "platform/runtime/graphics_types.h"
 
 namespace de {
 

@@ -11,8 +11,8 @@
 #include "docengine/items.h"
 #include "docengine/metafile_picture.h"
 #include "docengine/utilities.h"
-#include "platform/gdi.h"
-#include "platform/gdiplus.h"
+#include "platform/drawing/gdi.h"
+#include "platform/drawing/gdiplus.h"
 
 namespace de {
 

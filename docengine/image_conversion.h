@@ -9,10 +9,10 @@
 #include <memory>
 
 #include "docengine/base_component.h"
-#include "platform/bitmap.h"
-#include "platform/graphic.h"
-#include "platform/metafile.h"
-#include "platform/stream.h"
+#include "platform/codecs/bitmap.h"
+#include "platform/drawing/graphic.h"
+#include "platform/drawing/metafile.h"
+#include "platform/runtime/stream.h"
 
 namespace de {
 

@@ -8,8 +8,8 @@
 #include <memory>
 #include <utility>
 
-#include "platform/graphic.h"
-#include "platform/stream.h"
+#include "platform/drawing/graphic.h"
+#include "platform/runtime/stream.h"
 
 namespace de {
 

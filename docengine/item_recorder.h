@@ -18,9 +18,9 @@
 #include "docengine/document_item.h"
 #include "docengine/image_resource.h"
 #include "docengine/utilities.h"
-#include "platform/graphic.h"
-#include "platform/metafile.h"
-#include "platform/stream.h"
+#include "platform/drawing/graphic.h"
+#include "platform/drawing/metafile.h"
+#include "platform/runtime/stream.h"
 
 namespace de {
 

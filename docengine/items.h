@@ -12,8 +12,8 @@
 #include "docengine/document_item.h"
 #include "docengine/settings.h"
 #include "docengine/utilities.h"
-#include "platform/graphics_types.h"
-#include "platform/stream.h"
+#include "platform/runtime/graphics_types.h"
+#include "platform/runtime/stream.h"
 
 namespace de {
 

@@ -9,8 +9,8 @@
 #include "docengine/document_engine.h"
 #include "docengine/items.h"
 #include "docengine/metafile_processor.h"
-#include "platform/byte_order.h"
-#include "platform/emf_format.h"
+#include "platform/drawing/emf_format.h"
+#include "platform/runtime/byte_order.h"
 
 namespace de {
 

@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/byte_order.h"
-#include "platform/emf_format.h"
-#include "platform/emf_writer.h"
-#include "platform/record_bytes.h"
+#include "platform/drawing/emf_format.h"
+#include "platform/drawing/emf_writer.h"
+#include "platform/drawing/record_bytes.h"
+#include "platform/runtime/byte_order.h"
 
 namespace de {
 

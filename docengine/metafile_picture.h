@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/bitmap.h"
+#include "platform/codecs/bitmap.h"
 
 namespace de {
 

@@ -5,9 +5,9 @@
 
 #include "docengine/document_engine.h"
 #include "docengine/items.h"
-#include "platform/checked_number.h"
-#include "platform/emf_format.h"
-#include "platform/wmf_converter.h"
+#include "platform/drawing/emf_format.h"
+#include "platform/drawing/wmf_converter.h"
+#include "platform/runtime/checked_number.h"
 
 namespace de {
 

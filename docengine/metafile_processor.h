@@ -19,11 +19,11 @@
 
 #include "docengine/document_item.h"
 #include "docengine/utilities.h"
-#include "platform/bitmap.h"
-#include "platform/emf_reader.h"
-#include "platform/enum_set.h"
-#include "platform/graphics_types.h"
-#include "platform/metafile.h"
+#include "platform/codecs/bitmap.h"
+#include "platform/drawing/emf_reader.h"
+#include "platform/drawing/metafile.h"
+#include "platform/runtime/enum_set.h"
+#include "platform/runtime/graphics_types.h"
 
 namespace de {
 

@@ -4,8 +4,8 @@
 #include "docengine/document_engine.h"
 #include "docengine/items.h"
 #include "docengine/metafile_processor.h"
-#include "platform/checked_number.h"
-#include "platform/emf_format.h"
+#include "platform/drawing/emf_format.h"
+#include "platform/runtime/checked_number.h"
 
 namespace de {
 

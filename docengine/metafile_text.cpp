@@ -5,10 +5,10 @@
 #include "docengine/document_engine.h"
 #include "docengine/items.h"
 #include "docengine/metafile_processor.h"
-#include "platform/checked_number.h"
-#include "platform/codepage1252.h"
-#include "platform/emf_format.h"
-#include "platform/unicode_transcoders.h"
+#include "platform/drawing/emf_format.h"
+#include "platform/runtime/checked_number.h"
+#include "platform/runtime/codepage1252.h"
+#include "platform/runtime/unicode_transcoders.h"
 
 namespace de {
 

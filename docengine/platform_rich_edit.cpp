@@ -3,7 +3,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/rich_edit.h"
+#include "platform/office/rich_edit.h"
 
 namespace de {
 

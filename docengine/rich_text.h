@@ -11,9 +11,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/gdi.h"
-#include "platform/graphics_types.h"
-#include "platform/stream.h"
+#include "platform/drawing/gdi.h"
+#include "platform/runtime/graphics_types.h"
+#include "platform/runtime/stream.h"
 
 namespace de {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "docengine/document_item.h"
-#include "platform/graphics_types.h"
+#include "platform/runtime/graphics_types.h"
 
 namespace de {
 

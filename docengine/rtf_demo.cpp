@@ -4,14 +4,14 @@
 #include <vector>
 
 #include "docengine/platform_rich_edit.h"
-#include "platform/file_stream.h"
-#include "platform/gdi_shapes.h"
-#include "platform/jpeg_codec.h"
-#include "platform/metafile.h"
-#include "platform/png_codec.h"
-#include "platform/record_bytes.h"
-#include "platform/temp_file.h"
-#include "platform/wmf_format.h"
+#include "platform/codecs/jpeg_codec.h"
+#include "platform/codecs/png_codec.h"
+#include "platform/drawing/gdi_shapes.h"
+#include "platform/drawing/metafile.h"
+#include "platform/drawing/record_bytes.h"
+#include "platform/drawing/wmf_format.h"
+#include "platform/runtime/file_stream.h"
+#include "platform/runtime/temp_file.h"
 
 namespace de {
 

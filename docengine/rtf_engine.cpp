@@ -5,8 +5,8 @@
 
 #include "docengine/bands.h"
 #include "docengine/rtf_text.h"
-#include "platform/codepage1252.h"
-#include "platform/version.h"
+#include "platform/runtime/codepage1252.h"
+#include "platform/runtime/version.h"
 
 namespace de {
 

@@ -18,8 +18,8 @@
 #include "docengine/items.h"
 #include "docengine/plain_sheet_engine.h"
 #include "docengine/rtf_custom_items.h"
-#include "platform/stream.h"
-#include "platform/text_extent.h"
+#include "platform/drawing/text_extent.h"
+#include "platform/runtime/stream.h"
 
 namespace de {
 

@@ -11,8 +11,8 @@
 #include "docengine/rtf_engine.h"
 #include "docengine/rtf_text.h"
 #include "docengine/utilities.h"
-#include "platform/emf_reader.h"
-#include "platform/wmf_converter.h"
+#include "platform/drawing/emf_reader.h"
+#include "platform/drawing/wmf_converter.h"
 
 namespace de {
 

@@ -8,7 +8,7 @@
 
 #include "docengine/rtf_engine.h"
 #include "docengine/rtf_text.h"
-#include "platform/codepage1252.h"
+#include "platform/runtime/codepage1252.h"
 
 namespace de {
 

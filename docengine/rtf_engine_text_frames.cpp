@@ -10,7 +10,7 @@
 #include "docengine/link_word.h"
 #include "docengine/rtf_engine.h"
 #include "docengine/rtf_text.h"
-#include "platform/fonts.h"
+#include "platform/runtime/fonts.h"
 
 namespace de {
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-#include "platform/codepage1252.h"
+#include "platform/runtime/codepage1252.h"
 
 namespace de {
 

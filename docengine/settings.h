@@ -10,7 +10,7 @@
 
 #include "docengine/base_component.h"
 #include "docengine/utilities.h"
-#include "platform/graphics_types.h"
+#include "platform/runtime/graphics_types.h"
 
 namespace de {
 

@@ -9,8 +9,8 @@
 
 #include "docengine/document_engine.h"
 #include "docengine/items.h"
-#include "platform/cairo_pixels.h"
-#include "platform/gdi_shapes.h"
+#include "platform/codecs/cairo_pixels.h"
+#include "platform/drawing/gdi_shapes.h"
 
 namespace de {
 

@@ -9,9 +9,9 @@
 #include <cstdint>
 
 #include "docengine/utilities.h"
-#include "platform/bitmap.h"
-#include "platform/gdi.h"
-#include "platform/graphics_types.h"
+#include "platform/codecs/bitmap.h"
+#include "platform/drawing/gdi.h"
+#include "platform/runtime/graphics_types.h"
 
 namespace de {
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/graphics_types.h"
+#include "platform/runtime/graphics_types.h"
 
 namespace de {
 

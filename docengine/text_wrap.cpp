@@ -1,6 +1,6 @@
 #include "docengine/text_wrap.h"
 
-#include "platform/checked_number.h"
+#include "platform/runtime/checked_number.h"
 
 #include <cmath>
 #include <cstdint>

@@ -5,10 +5,10 @@
 #include <limits>
 #include <numbers>
 
-#include "platform/fonts.h"
-#include "platform/text_raster.h"
-#include "platform/unicode_case.h"
-#include "platform/unicode_transcoders.h"
+#include "platform/drawing/text_raster.h"
+#include "platform/runtime/fonts.h"
+#include "platform/runtime/unicode_case.h"
+#include "platform/runtime/unicode_transcoders.h"
 
 namespace de {
 

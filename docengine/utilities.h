@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/bitmap.h"
-#include "platform/fonts.h"
-#include "platform/graphics_types.h"
-#include "platform/text_extent.h"
+#include "platform/codecs/bitmap.h"
+#include "platform/drawing/text_extent.h"
+#include "platform/runtime/fonts.h"
+#include "platform/runtime/graphics_types.h"
 
 namespace de {
 

@@ -7,18 +7,21 @@ cd "$root"
 
 # folder -> the project folders its sources may include from (besides itself)
 declare -A allowed=(
-  [platform]=""
-  [pdf/core]="platform"
-  [pdf/document]="pdf/core platform"
-  [pdf/graphics]="pdf/core platform"
-  [pdf/images]="pdf/core pdf/document pdf/graphics platform"
-  [pdf/fonts]="pdf/core pdf/document pdf/graphics pdf/images platform"
-  [pdf/text]="pdf/core pdf/graphics platform"
-  [pdf/render]="pdf/core pdf/document pdf/graphics pdf/images pdf/fonts pdf/text platform"
-  [pdf/api]="pdf/core pdf/document pdf/graphics pdf/images pdf/fonts pdf/text pdf/render platform"
-  [docengine]="platform"
-  [app]="pdf/core pdf/document pdf/graphics pdf/images pdf/fonts pdf/text pdf/render pdf/api docengine platform"
-  [app/programs]="app pdf/core pdf/document pdf/graphics pdf/images pdf/fonts pdf/text pdf/render pdf/api docengine platform"
+  [platform/runtime]=""
+  [platform/codecs]="platform/runtime"
+  [platform/drawing]="platform/runtime platform/codecs"
+  [platform/office]="platform/runtime platform/codecs platform/drawing"
+  [pdf/core]="platform/runtime platform/codecs"
+  [pdf/document]="pdf/core platform/runtime"
+  [pdf/graphics]="pdf/core platform/runtime platform/codecs platform/drawing"
+  [pdf/images]="pdf/core pdf/document pdf/graphics platform/runtime platform/codecs platform/drawing"
+  [pdf/fonts]="pdf/core pdf/document pdf/graphics pdf/images platform/runtime"
+  [pdf/text]="pdf/core pdf/graphics platform/runtime"
+  [pdf/render]="pdf/core pdf/document pdf/graphics pdf/images pdf/fonts pdf/text platform/runtime platform/codecs platform/drawing"
+  [pdf/api]="pdf/core pdf/document pdf/graphics pdf/images pdf/fonts pdf/text pdf/render platform/runtime platform/codecs platform/drawing"
+  [docengine]="platform/runtime platform/codecs platform/drawing platform/office"
+  [app]="pdf/core pdf/document pdf/graphics pdf/images pdf/fonts pdf/text pdf/render pdf/api docengine platform/runtime platform/codecs platform/drawing platform/office"
+  [app/programs]="app pdf/core pdf/document pdf/graphics pdf/images pdf/fonts pdf/text pdf/render pdf/api docengine platform/runtime platform/codecs platform/drawing platform/office"
 )
 
 # One pass over every include of every layer folder: a process per line
@@ -46,7 +49,7 @@ done
 # A consumer of page content that draws nothing (text, image list) is built
 # against the sink's header: that header, and all it includes, stay clear of
 # the raster canvas and the platform's pixel and drawing layers.
-raster='pdf/graphics/picasso.h|platform/(gdi|gdiplus|bitmap|cairo_pixels|surface_buffer)\.h|cairo'
+raster='pdf/graphics/picasso.h|platform/([a-z]+/)?(gdi|gdiplus|bitmap|cairo_pixels|surface_buffer)\.h|cairo'
 pending=(pdf/render/content_sink.h)
 declare -A seen=()
 while [ ${#pending[@]} -gt 0 ]; do

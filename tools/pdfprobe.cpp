@@ -57,9 +57,9 @@
 #include "pdf/core/wide_file_stream.h"
 #include "pdf/document/document.h"
 #include "pdf/fonts/font_collection.h"
-#include "platform/file.h"
-#include "platform/font_data.h"
-#include "platform/stream.h"
+#include "platform/runtime/file.h"
+#include "platform/runtime/font_data.h"
+#include "platform/runtime/stream.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "docengine/rtf_demo.h"
-#include "platform/stream.h"
+#include "platform/runtime/stream.h"
 
 int main(int argc, char** argv) {
   const bool Ease = argc == 3 && std::string(argv[1]) == "--ease-of-editing";

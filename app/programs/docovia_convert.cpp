@@ -23,12 +23,12 @@
 #include "app/pdf_document.h"
 #include "app/pdf_library.h"
 #include "docengine/rtf_engine.h"
-#include "platform/file.h"
-#include "platform/interrupt_watcher.h"
-#include "platform/task.h"
-#include "platform/temp_file.h"
-#include "platform/version.h"
-#include "platform/word_processor.h"
+#include "platform/office/word_processor.h"
+#include "platform/runtime/file.h"
+#include "platform/runtime/interrupt_watcher.h"
+#include "platform/runtime/task.h"
+#include "platform/runtime/temp_file.h"
+#include "platform/runtime/version.h"
 
 namespace {
 

@@ -30,8 +30,8 @@
 #include "pdf/fonts/installed_font_cache.h"
 #include "pdf/graphics/picasso.h"
 #include "pdf/render/page_render.h"
-#include "platform/bitmap.h"
-#include "platform/stream.h"
+#include "platform/codecs/bitmap.h"
+#include "platform/runtime/stream.h"
 
 namespace pdf {
 

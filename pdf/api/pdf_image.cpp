@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "platform/gdiplus.h"
-#include "platform/stream.h"
+#include "platform/drawing/gdiplus.h"
+#include "platform/runtime/stream.h"
 
 namespace pdf {
 

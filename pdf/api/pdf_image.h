@@ -8,7 +8,7 @@
 #include <string>
 
 #include "pdf/document/object_list.h"
-#include "platform/bitmap.h"
+#include "platform/codecs/bitmap.h"
 
 namespace pdf {
 

@@ -21,7 +21,7 @@
 
 #include "pdf/core/pdf_objects.h"
 #include "pdf/core/structure.h"
-#include "platform/stream.h"
+#include "platform/runtime/stream.h"
 
 namespace pdf {
 

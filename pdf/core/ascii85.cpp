@@ -4,7 +4,7 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/decode_buffer.h"
+#include "platform/codecs/decode_buffer.h"
 
 namespace pdf {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "pdf/core/decode_end.h"
-#include "platform/stream.h"
+#include "platform/runtime/stream.h"
 
 namespace pdf {
 

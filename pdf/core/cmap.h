@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/stream.h"
+#include "platform/runtime/stream.h"
 
 namespace pdf {
 

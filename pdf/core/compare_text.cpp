@@ -1,6 +1,6 @@
 #include "pdf/core/compare_text.h"
 
-#include "platform/collation.h"
+#include "platform/runtime/collation.h"
 
 namespace pdf {
 

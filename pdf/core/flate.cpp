@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/zlib_codec.h"
+#include "platform/codecs/zlib_codec.h"
 
 namespace pdf {
 

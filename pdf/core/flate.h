@@ -6,7 +6,7 @@
 #include <string>
 
 #include "pdf/core/decode_end.h"
-#include "platform/decode_buffer.h"
+#include "platform/codecs/decode_buffer.h"
 
 namespace pdf {
 

@@ -9,8 +9,8 @@
 #include "pdf/core/font_resources.h"
 #include "pdf/core/object_cast.h"
 #include "pdf/core/pdf_objects.h"
-#include "platform/font_data.h"
-#include "platform/fonts.h"
+#include "platform/runtime/font_data.h"
+#include "platform/runtime/fonts.h"
 
 namespace pdf {
 

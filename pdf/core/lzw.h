@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "pdf/core/flate.h"
-#include "platform/decode_buffer.h"
+#include "platform/codecs/decode_buffer.h"
 
 namespace pdf {
 

@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/stream.h"
+#include "platform/runtime/stream.h"
 
 namespace pdf {
 

@@ -2,7 +2,7 @@
 
 #include "pdf/core/pdfdoc_encoding.h"
 #include "pdf/core/unicode_transcoders.h"
-#include "platform/unicode_transcoders.h"
+#include "platform/runtime/unicode_transcoders.h"
 
 namespace pdf {
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "pdf/core/flate.h"
-#include "pdf/core/png.h"
-#include "platform/byte_order.h"
+#include "platform/codecs/png_file.h"
+#include "platform/runtime/byte_order.h"
 
 namespace pdf {
 
@@ -26,7 +26,7 @@ int32_t ColourComponents(uint8_t ColorType) {
 
 // The reader's colour samples, unfiltered: its data is either the file's
 // own (row filters included) or samples compressed again.
-std::string ColourSamples(const TPNGReader& Reader, int32_t Components) {
+std::string ColourSamples(const platform::TPNGReader& Reader, int32_t Components) {
   if (!Reader.EmbeddedPredictor()) return FlateDecodeString(Reader.ImageData());
   TPDFFlateParms parms;
   parms.Predictor = 15;
@@ -64,7 +64,7 @@ uint16_t BigEndian16(const std::string& Data, size_t At) {
 }
 
 // The palette colours of a PNG's PLTE data.
-std::vector<platform::TColor> PaletteOf(const TPNGReader& Reader) {
+std::vector<platform::TColor> PaletteOf(const platform::TPNGReader& Reader) {
   std::vector<platform::TColor> palette;
   const std::string& data = Reader.PaletteData();
   for (size_t i = 0; i + 2 < data.size(); i += 3)
@@ -81,7 +81,7 @@ struct TPNGLayout {
 
 // Writes pixel X of row Y of a 32-bit bitmap: colour, then alpha from the
 // alpha channel, the palette's transparency or the transparent colour.
-void PutTransparentPixel(const TPNGReader& Reader, const TPNGLayout& L, const TPackedRows& Colours,
+void PutTransparentPixel(const platform::TPNGReader& Reader, const TPNGLayout& L, const TPackedRows& Colours,
                          const TPackedRows* Alphas, const std::vector<platform::TColor>& Palette, int32_t X, int32_t Y,
                          uint8_t* Pixel) {
   const std::string& key = Reader.TransparencyData();
@@ -111,7 +111,7 @@ void PutTransparentPixel(const TPNGReader& Reader, const TPNGLayout& L, const TP
 
 bool ReadPNGBitmap(std::string_view Data, platform::Bitmap& Out, std::string& Error) {
   Out = platform::Bitmap();
-  TPNGReader reader;
+  platform::TPNGReader reader;
   reader.SetDownSampleImage(true);
   reader.SetDownSampleAlpha(true);
   platform::TMemoryStream stream;

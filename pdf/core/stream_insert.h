@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/stream.h"
+#include "platform/runtime/stream.h"
 
 namespace pdf {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/stream.h"
+#include "platform/runtime/stream.h"
 
 namespace pdf {
 

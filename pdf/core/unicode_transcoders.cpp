@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "pdf/core/pdf_text_string.h"
-#include "platform/unicode_transcoders.h"
+#include "platform/runtime/unicode_transcoders.h"
 
 namespace pdf {
 

@@ -3,7 +3,7 @@
 #include "pdf/core/byte_string.h"
 #include "pdf/core/md5.h"
 #include "pdf/core/pdf_date.h"
-#include "platform/random.h"
+#include "platform/runtime/random.h"
 
 namespace pdf {
 

@@ -7,8 +7,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/file.h"
-#include "platform/stream.h"
+#include "platform/runtime/file.h"
+#include "platform/runtime/stream.h"
 
 namespace pdf {
 
@@ -20,7 +20,7 @@ class EFCreateError : public std::runtime_error {
 
 // Mode: with the upper byte 0xFF (0xFF00, 0xFF20...) the file is created or
 // truncated for reading and writing; otherwise an existing file is opened
-// with the access of bits 0-1 and the sharing of bits 4-7 (platform/file.h).
+// with the access of bits 0-1 and the sharing of bits 4-7 (platform/runtime/file.h).
 class TZadevOREWideFileStream : public platform::TStream {
  public:
   TZadevOREWideFileStream(const std::u16string& FileName, uint16_t Mode);

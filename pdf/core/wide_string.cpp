@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/codepage1252.h"
-#include "platform/unicode_case.h"
+#include "platform/runtime/codepage1252.h"
+#include "platform/runtime/unicode_case.h"
 
 namespace pdf {
 

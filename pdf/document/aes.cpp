@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/random.h"
+#include "platform/runtime/random.h"
 
 namespace pdf {
 namespace {

@@ -11,7 +11,7 @@
 #include "pdf/core/object_cast.h"
 #include "pdf/core/pdf_date.h"
 #include "pdf/core/wide_file_stream.h"
-#include "platform/file.h"
+#include "platform/runtime/file.h"
 
 namespace pdf {
 

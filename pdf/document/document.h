@@ -22,8 +22,8 @@
 #include "pdf/document/object_list.h"
 #include "pdf/document/page_tree.h"
 #include "pdf/document/security_handler.h"
-#include "platform/file_stream.h"
-#include "platform/stream.h"
+#include "platform/runtime/file_stream.h"
+#include "platform/runtime/stream.h"
 
 namespace pdf {
 

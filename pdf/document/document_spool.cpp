@@ -5,8 +5,8 @@
 
 #include "pdf/document/document.h"
 #include "pdf/document/security_keys.h"
-#include "platform/byte_order.h"
-#include "platform/temp_file.h"
+#include "platform/runtime/byte_order.h"
+#include "platform/runtime/temp_file.h"
 
 namespace pdf {
 

@@ -39,7 +39,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/stream.h"
+#include "platform/runtime/stream.h"
 
 namespace pdf {
 

@@ -10,8 +10,8 @@
 #include "pdf/document/aes.h"
 #include "pdf/document/rc4.h"
 #include "pdf/document/security_keys.h"
-#include "platform/codepage1252.h"
-#include "platform/saslprep.h"
+#include "platform/runtime/codepage1252.h"
+#include "platform/runtime/saslprep.h"
 
 namespace pdf {
 

@@ -8,8 +8,8 @@
 #include "pdf/core/sha2.h"
 #include "pdf/document/aes.h"
 #include "pdf/document/rc4.h"
-#include "platform/byte_order.h"
-#include "platform/random.h"
+#include "platform/runtime/byte_order.h"
+#include "platform/runtime/random.h"
 
 namespace pdf {
 

@@ -28,7 +28,7 @@
 #include <unordered_map>
 
 #include "pdf/core/pdf_warnings.h"
-#include "platform/stream.h"
+#include "platform/runtime/stream.h"
 
 namespace pdf {
 

@@ -10,7 +10,7 @@
 #include "pdf/fonts/cff_standard_strings.h"
 #include "pdf/fonts/charstring_ops.h"
 #include "pdf/fonts/truetype_parser.h"
-#include "platform/checked_number.h"
+#include "platform/runtime/checked_number.h"
 
 namespace pdf {
 

@@ -13,7 +13,7 @@
 #include "pdf/core/pdf_objects.h"
 #include "pdf/core/structure.h"
 #include "pdf/fonts/charstring_program.h"
-#include "platform/stream.h"
+#include "platform/runtime/stream.h"
 
 namespace pdf {
 

@@ -25,7 +25,7 @@
 #include "pdf/fonts/font_store.h"
 #include "pdf/fonts/installed_font_cache.h"
 #include "pdf/fonts/to_unicode_map.h"
-#include "platform/fonts.h"
+#include "platform/runtime/fonts.h"
 
 namespace pdf {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/fonts.h"
+#include "platform/runtime/fonts.h"
 
 namespace pdf {
 

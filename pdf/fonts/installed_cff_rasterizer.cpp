@@ -1,7 +1,7 @@
 #include "pdf/fonts/installed_cff_rasterizer.h"
 
 #include "pdf/core/font_const.h"
-#include "platform/stream.h"
+#include "platform/runtime/stream.h"
 
 namespace pdf {
 

@@ -1,6 +1,6 @@
 #include "pdf/fonts/installed_font_cache.h"
 
-#include "platform/font_data.h"
+#include "platform/runtime/font_data.h"
 
 namespace pdf {
 

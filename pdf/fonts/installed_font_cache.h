@@ -12,7 +12,7 @@
 #include <string>
 
 #include "pdf/fonts/truetype_parser.h"
-#include "platform/fonts.h"
+#include "platform/runtime/fonts.h"
 
 namespace pdf {
 

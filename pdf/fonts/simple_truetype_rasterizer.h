@@ -8,7 +8,7 @@
 #include <string>
 
 #include "pdf/fonts/font_rasterizer.h"
-#include "platform/fonts.h"
+#include "platform/runtime/fonts.h"
 
 namespace pdf {
 

@@ -14,7 +14,7 @@
 
 #include "pdf/fonts/font_rasterizer.h"
 #include "pdf/fonts/installed_font_cache.h"
-#include "platform/fonts.h"
+#include "platform/runtime/fonts.h"
 
 namespace pdf {
 

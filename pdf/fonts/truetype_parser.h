@@ -14,7 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/stream.h"
+#include "platform/runtime/stream.h"
 
 namespace pdf {
 

@@ -6,7 +6,7 @@
 
 #include "pdf/core/glyph_list.h"
 #include "pdf/core/standard_font_tables.h"
-#include "platform/font_data.h"
+#include "platform/runtime/font_data.h"
 
 namespace pdf {
 

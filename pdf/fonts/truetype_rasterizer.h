@@ -16,7 +16,7 @@
 #include "pdf/fonts/installed_font_cache.h"
 #include "pdf/fonts/truetype_parser.h"
 #include "pdf/graphics/generic_shape.h"
-#include "platform/fonts.h"
+#include "platform/runtime/fonts.h"
 
 namespace pdf {
 

@@ -30,7 +30,7 @@
 #include "pdf/fonts/charstring_program.h"
 #include "pdf/fonts/font_rasterizer.h"
 #include "pdf/graphics/generic_shape.h"
-#include "platform/stream.h"
+#include "platform/runtime/stream.h"
 
 namespace pdf {
 

@@ -9,7 +9,7 @@
 #include "pdf/fonts/charstring_ops.h"
 #include "pdf/fonts/type1_decoder.h"
 #include "pdf/fonts/type2_interpreter.h"
-#include "platform/checked_number.h"
+#include "platform/runtime/checked_number.h"
 
 namespace pdf {
 

@@ -1,6 +1,6 @@
 #include "pdf/fonts/type2_interpreter.h"
 
-#include "platform/checked_number.h"
+#include "platform/runtime/checked_number.h"
 
 #include <algorithm>
 #include <array>

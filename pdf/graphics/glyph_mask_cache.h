@@ -15,7 +15,7 @@
 
 #include "pdf/graphics/generic_canvas.h"
 #include "pdf/graphics/pixel_snap.h"
-#include "platform/gdiplus.h"
+#include "platform/drawing/gdiplus.h"
 
 namespace pdf {
 

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "pdf/graphics/color_manager.h"
-#include "platform/color_profile.h"
+#include "platform/codecs/color_profile.h"
 
 namespace pdf {
 

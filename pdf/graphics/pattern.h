@@ -15,8 +15,8 @@
 #include "pdf/core/pdf_objects.h"
 #include "pdf/graphics/color_manager.h"
 #include "pdf/graphics/matrix.h"
-#include "platform/bitmap.h"
-#include "platform/stream.h"
+#include "platform/codecs/bitmap.h"
+#include "platform/runtime/stream.h"
 
 namespace pdf {
 

@@ -6,7 +6,7 @@
 
 #include "pdf/core/object_cast.h"
 #include "pdf/graphics/pdf_calculator_function.h"
-#include "platform/checked_number.h"
+#include "platform/runtime/checked_number.h"
 
 namespace pdf {
 

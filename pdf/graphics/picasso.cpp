@@ -5,7 +5,7 @@
 #include <initializer_list>
 
 #include "pdf/graphics/picasso_internal.h"
-#include "platform/checked_number.h"
+#include "platform/runtime/checked_number.h"
 
 namespace pdf {
 

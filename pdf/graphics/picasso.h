@@ -14,10 +14,10 @@
 #include "pdf/graphics/matrix.h"
 #include "pdf/graphics/paint_style.h"
 #include "pdf/graphics/pixel_snap.h"
-#include "platform/gdi.h"
-#include "platform/gdiplus.h"
-#include "platform/graphics_types.h"
-#include "platform/stream.h"
+#include "platform/drawing/gdi.h"
+#include "platform/drawing/gdiplus.h"
+#include "platform/runtime/graphics_types.h"
+#include "platform/runtime/stream.h"
 
 namespace pdf {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "pdf/graphics/picasso.h"
-#include "platform/gdiplus.h"
+#include "platform/drawing/gdiplus.h"
 
 namespace pdf {
 

@@ -6,8 +6,8 @@
 #include <variant>
 #include <vector>
 
-#include "platform/font_outline.h"
-#include "platform/fonts.h"
+#include "platform/runtime/font_outline.h"
+#include "platform/runtime/fonts.h"
 
 namespace pdf {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "pdf/graphics/color_manager.h"
-#include "platform/bitmap.h"
+#include "platform/codecs/bitmap.h"
 
 namespace pdf {
 

@@ -10,8 +10,8 @@
 #include "pdf/images/dct_decode.h"
 #include "pdf/images/image_decoder.h"
 #include "pdf/images/tiff_maker.h"
-#include "platform/png_codec.h"
-#include "platform/tiff_codec.h"
+#include "platform/codecs/png_codec.h"
+#include "platform/codecs/tiff_codec.h"
 
 namespace pdf {
 

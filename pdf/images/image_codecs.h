@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "pdf/images/image_samples.h"
-#include "platform/bitmap.h"
+#include "platform/codecs/bitmap.h"
 
 namespace pdf {
 

@@ -27,8 +27,8 @@
 #include "pdf/graphics/color_manager.h"
 #include "pdf/graphics/color_spaces.h"
 #include "pdf/images/inline_image.h"
-#include "platform/bitmap.h"
-#include "platform/color_profile.h"
+#include "platform/codecs/bitmap.h"
+#include "platform/codecs/color_profile.h"
 
 namespace pdf {
 

@@ -10,7 +10,7 @@
 #include "pdf/images/dct_decode.h"
 #include "pdf/images/image_decoder.h"
 #include "pdf/images/image_reduction.h"
-#include "platform/tiff_codec.h"
+#include "platform/codecs/tiff_codec.h"
 
 namespace pdf {
 

@@ -3,7 +3,7 @@
 // turned into alpha. It reads the state of the decoder it is made for.
 #pragma once
 
-#include "platform/bitmap.h"
+#include "platform/codecs/bitmap.h"
 
 namespace pdf {
 

@@ -7,7 +7,7 @@
 #include "pdf/core/pdf_warnings.h"
 #include "pdf/images/image_decoder.h"
 #include "pdf/images/image_reduction.h"
-#include "platform/png_codec.h"
+#include "platform/codecs/png_codec.h"
 
 namespace pdf {
 

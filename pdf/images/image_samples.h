@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "pdf/graphics/icc_color_manager.h"
-#include "platform/bitmap.h"
-#include "platform/color_profile.h"
+#include "platform/codecs/bitmap.h"
+#include "platform/codecs/color_profile.h"
 
 namespace pdf {
 

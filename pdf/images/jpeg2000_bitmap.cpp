@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/byte_order.h"
-#include "platform/picture.h"
+#include "platform/drawing/picture.h"
+#include "platform/runtime/byte_order.h"
 
 namespace pdf {
 

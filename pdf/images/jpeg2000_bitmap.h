@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/bitmap.h"
-#include "platform/stream.h"
+#include "platform/codecs/bitmap.h"
+#include "platform/runtime/stream.h"
 
 namespace pdf {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/byte_order.h"
-#include "platform/jpeg_codec.h"
+#include "platform/codecs/jpeg_codec.h"
+#include "platform/runtime/byte_order.h"
 
 namespace pdf {
 

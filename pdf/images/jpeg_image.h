@@ -9,9 +9,9 @@
 #include <string_view>
 
 #include "pdf/graphics/color_manager.h"
-#include "platform/bitmap.h"
-#include "platform/gdi.h"
-#include "platform/jpeg_codec.h"
+#include "platform/codecs/bitmap.h"
+#include "platform/codecs/jpeg_codec.h"
+#include "platform/drawing/gdi.h"
 
 namespace pdf {
 

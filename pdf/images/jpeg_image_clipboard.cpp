@@ -2,7 +2,7 @@
 // in the display libraries, which a program that never copies or pastes a
 // picture (the command-line tools) need not load.
 #include "pdf/images/jpeg_image.h"
-#include "platform/clipboard.h"
+#include "platform/drawing/clipboard.h"
 
 namespace pdf {
 

@@ -1,7 +1,7 @@
 #include "pdf/images/tiff_maker.h"
 
-#include "platform/bitmap.h"
-#include "platform/byte_order.h"
+#include "platform/codecs/bitmap.h"
+#include "platform/runtime/byte_order.h"
 
 namespace pdf {
 

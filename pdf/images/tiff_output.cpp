@@ -3,10 +3,10 @@
 #include <cmath>
 #include <cstdint>
 
-#include "platform/byte_order.h"
-#include "platform/cairo_pixels.h"
-#include "platform/gdi.h"
-#include "platform/gdiplus.h"
+#include "platform/codecs/cairo_pixels.h"
+#include "platform/drawing/gdi.h"
+#include "platform/drawing/gdiplus.h"
+#include "platform/runtime/byte_order.h"
 
 namespace pdf {
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "pdf/graphics/picasso.h"
-#include "platform/bitmap.h"
-#include "platform/stream.h"
+#include "platform/codecs/bitmap.h"
+#include "platform/runtime/stream.h"
 
 namespace pdf {
 

@@ -12,9 +12,9 @@
 #include "pdf/graphics/picasso.h"
 #include "pdf/render/band_images.h"
 #include "pdf/render/canvas_sink.h"
-#include "platform/gdi.h"
-#include "platform/metafile.h"
-#include "platform/stream.h"
+#include "platform/drawing/gdi.h"
+#include "platform/drawing/metafile.h"
+#include "platform/runtime/stream.h"
 
 namespace pdf {
 

@@ -4,7 +4,7 @@
 
 #include "pdf/fonts/font_collection.h"
 #include "pdf/render/vertical_pen.h"
-#include "platform/byte_order.h"
+#include "platform/runtime/byte_order.h"
 
 namespace pdf {
 

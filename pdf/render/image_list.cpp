@@ -3,8 +3,8 @@
 #include <cmath>
 #include <utility>
 
-#include "platform/byte_order.h"
-#include "platform/palette_widening.h"
+#include "platform/codecs/palette_widening.h"
+#include "platform/runtime/byte_order.h"
 
 namespace pdf {
 

@@ -14,7 +14,7 @@
 #include "pdf/document/object_list.h"
 #include "pdf/graphics/matrix.h"
 #include "pdf/images/image_decoder.h"
-#include "platform/bitmap.h"
+#include "platform/codecs/bitmap.h"
 
 namespace pdf {
 

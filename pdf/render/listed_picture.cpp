@@ -8,7 +8,7 @@
 #include "pdf/images/image_reduction.h"
 #include "pdf/render/graphics_state.h"
 #include "pdf/render/page_turn.h"
-#include "platform/palette_widening.h"
+#include "platform/codecs/palette_widening.h"
 
 namespace pdf {
 

@@ -12,7 +12,7 @@
 #include "pdf/graphics/matrix.h"
 #include "pdf/images/image_decoder.h"
 #include "pdf/render/image_list.h"
-#include "platform/bitmap.h"
+#include "platform/codecs/bitmap.h"
 
 namespace pdf {
 

@@ -6,13 +6,13 @@
 #include <stop_token>
 #include <utility>
 
-#include "pdf/core/png.h"
 #include "pdf/fonts/font_collection.h"
 #include "pdf/images/jpeg_image.h"
 #include "pdf/images/tiff_output.h"
 #include "pdf/render/renderer.h"
-#include "platform/area_average.h"
-#include "platform/gif_writer.h"
+#include "platform/codecs/area_average.h"
+#include "platform/codecs/gif_writer.h"
+#include "platform/codecs/png_file.h"
 
 namespace pdf {
 
@@ -76,7 +76,7 @@ void WriteGIF(const platform::Bitmap& Page, platform::TStream& Target, std::stri
 
 void WritePNG(cairo_surface_t* Page, double DPI, platform::TStream& Target) {
   // Rows go from the surface the page was drawn on straight into the file.
-  TPNGWriter writer(Page);
+  platform::TPNGWriter writer(Page);
   writer.SetDPI(RoundedDPI(DPI));
   writer.SaveToStream(Target);
 }

@@ -12,9 +12,9 @@
 #include "pdf/fonts/font_store.h"
 #include "pdf/fonts/installed_font_cache.h"
 #include "pdf/graphics/picasso.h"
-#include "platform/bitmap.h"
-#include "platform/stream.h"
-#include "platform/surface_buffer.h"
+#include "platform/codecs/bitmap.h"
+#include "platform/drawing/surface_buffer.h"
+#include "platform/runtime/stream.h"
 
 namespace pdf {
 

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/bitmap.h"
-#include "platform/cairo_pixels.h"
-#include "platform/surface_buffer.h"
+#include "platform/codecs/bitmap.h"
+#include "platform/codecs/cairo_pixels.h"
+#include "platform/drawing/surface_buffer.h"
 
 namespace pdf {
 

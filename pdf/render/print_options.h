@@ -2,7 +2,7 @@
 #pragma once
 
 #include "pdf/graphics/matrix.h"
-#include "platform/printer.h"
+#include "platform/drawing/printer.h"
 
 namespace pdf {
 

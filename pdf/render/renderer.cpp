@@ -16,7 +16,7 @@
 #include "pdf/render/renderer_run.h"
 #include "pdf/render/text_funnel_sink.h"
 #include "pdf/render/text_image_sink.h"
-#include "platform/checked_number.h"
+#include "platform/runtime/checked_number.h"
 
 namespace pdf {
 

@@ -24,7 +24,6 @@
 #include "pdf/core/pdf_objects.h"
 #include "pdf/document/optional_content.h"
 #include "pdf/fonts/font_collection.h"
-#include "pdf/text/text_funnel.h"
 #include "pdf/graphics/color_manager.h"
 #include "pdf/graphics/color_spaces.h"
 #include "pdf/graphics/matrix.h"
@@ -38,11 +37,12 @@
 #include "pdf/render/page_surface.h"
 #include "pdf/render/print_options.h"
 #include "pdf/render/work_budget.h"
-#include "platform/bitmap.h"
-#include "platform/color_profile.h"
-#include "platform/eps_writer.h"
-#include "platform/metafile.h"
-#include "platform/printer.h"
+#include "pdf/text/text_funnel.h"
+#include "platform/codecs/bitmap.h"
+#include "platform/codecs/color_profile.h"
+#include "platform/drawing/eps_writer.h"
+#include "platform/drawing/metafile.h"
+#include "platform/drawing/printer.h"
 
 namespace pdf {
 

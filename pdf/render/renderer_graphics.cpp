@@ -6,7 +6,7 @@
 #include "pdf/core/numbers.h"
 #include "pdf/core/object_cast.h"
 #include "pdf/render/renderer_run.h"
-#include "platform/checked_number.h"
+#include "platform/runtime/checked_number.h"
 
 namespace pdf {
 

@@ -7,8 +7,8 @@
 #include "pdf/render/canvas_destination.h"
 #include "pdf/render/page_turn.h"
 #include "pdf/render/renderer_run.h"
-#include "platform/gdi.h"
-#include "platform/metafile.h"
+#include "platform/drawing/gdi.h"
+#include "platform/drawing/metafile.h"
 
 namespace pdf {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "pdf/text/text_run_line.h"
-#include "platform/checked_number.h"
+#include "platform/runtime/checked_number.h"
 
 namespace pdf {
 

@@ -9,7 +9,7 @@
 
 #include "pdf/core/numbers.h"
 #include "pdf/core/unicode_transcoders.h"
-#include "platform/checked_number.h"
+#include "platform/runtime/checked_number.h"
 
 namespace pdf {
 

@@ -8,7 +8,7 @@
 #include "pdf/core/numbers.h"
 #include "pdf/text/text_funnel.h"
 #include "pdf/text/text_run_line.h"
-#include "platform/bidi.h"
+#include "platform/runtime/bidi.h"
 
 namespace pdf {
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "pdf/graphics/matrix.h"
-#include "platform/graphics_types.h"
+#include "platform/runtime/graphics_types.h"
 
 namespace pdf {
 

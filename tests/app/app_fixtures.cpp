@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/file.h"
+#include "platform/runtime/file.h"
 #include "tests/support/pdf_builder.h"
 #include "tests/support/pdf_encryptor.h"
 

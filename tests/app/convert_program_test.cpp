@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "app_fixtures.h"
-#include "platform/word_processor.h"
+#include "platform/office/word_processor.h"
 #include "tests/app/program_run.h"
 #include "tests/support/pdf_builder.h"
 #include "tests/support/sample_pdfs.h"

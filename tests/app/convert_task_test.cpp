@@ -17,9 +17,9 @@
 #include "app/convert_failures.h"
 #include "app/convert_task.h"
 #include "app_fixtures.h"
-#include "platform/file.h"
-#include "platform/jpeg_codec.h"
-#include "platform/task.h"
+#include "platform/codecs/jpeg_codec.h"
+#include "platform/runtime/file.h"
+#include "platform/runtime/task.h"
 #include "tests/support/pdf_builder.h"
 #include "tests/support/sample_images.h"
 

@@ -11,11 +11,11 @@
 #include <set>
 
 #include "app_fixtures.h"
-#include "platform/docx_package.h"
-#include "platform/rtf_document_reader.h"
-#include "platform/rtf_reader.h"
-#include "platform/unicode_transcoders.h"
-#include "platform/zip_archive.h"
+#include "platform/codecs/zip_archive.h"
+#include "platform/office/docx_package.h"
+#include "platform/office/rtf_document_reader.h"
+#include "platform/office/rtf_reader.h"
+#include "platform/runtime/unicode_transcoders.h"
 #include "tests/app/program_run.h"
 #include "tests/support/corpus.h"
 

@@ -18,7 +18,7 @@
 #include "app/pdf_document.h"
 #include "app/pdf_library.h"
 #include "app_fixtures.h"
-#include "platform/file.h"
+#include "platform/runtime/file.h"
 #include "tests/support/corpus.h"
 #include "tests/support/pdf_builder.h"
 #include "tests/support/pdf_encryptor.h"

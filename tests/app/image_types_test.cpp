@@ -3,9 +3,9 @@
 #include <memory>
 
 #include "app/image_types.h"
-#include "platform/bitmap.h"
-#include "platform/graphic.h"
 #include "app_fixtures.h"
+#include "platform/codecs/bitmap.h"
+#include "platform/drawing/graphic.h"
 #include "tests/support/sample_images.h"
 
 namespace app {

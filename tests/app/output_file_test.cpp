@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app_fixtures.h"
-#include "platform/file.h"
+#include "platform/runtime/file.h"
 
 namespace app {
 namespace {

@@ -8,8 +8,8 @@
 
 #include "app/pdf_document.h"
 #include "app_fixtures.h"
-#include "platform/fonts.h"
-#include "platform/stream.h"
+#include "platform/runtime/fonts.h"
+#include "platform/runtime/stream.h"
 
 namespace app {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "docengine/items.h"
-#include "platform/file.h"
+#include "platform/runtime/file.h"
 
 namespace de {
 namespace {

@@ -9,8 +9,8 @@
 
 #include "docengine/document_engine.h"
 #include "docengine/items.h"
-#include "platform/graphic.h"
-#include "platform/png_codec.h"
+#include "platform/codecs/png_codec.h"
+#include "platform/drawing/graphic.h"
 
 namespace de {
 namespace {

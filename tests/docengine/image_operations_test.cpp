@@ -6,7 +6,7 @@
 
 #include "docengine/document_engine.h"
 #include "docengine/items.h"
-#include "platform/png_codec.h"
+#include "platform/codecs/png_codec.h"
 
 namespace de {
 namespace {

@@ -5,9 +5,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/byte_order.h"
-#include "platform/emf_format.h"
-#include "platform/record_bytes.h"
+#include "platform/drawing/emf_format.h"
+#include "platform/drawing/record_bytes.h"
+#include "platform/runtime/byte_order.h"
 
 namespace de {
 namespace {

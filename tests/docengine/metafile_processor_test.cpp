@@ -9,9 +9,9 @@
 
 #include "docengine/document_engine.h"
 #include "docengine/items.h"
-#include "platform/emf_format.h"
-#include "platform/fonts.h"
-#include "platform/wmf_format.h"
+#include "platform/drawing/emf_format.h"
+#include "platform/drawing/wmf_format.h"
+#include "platform/runtime/fonts.h"
 #include "tests/support/emf_builder.h"
 #include "tests/support/wmf_builder.h"
 

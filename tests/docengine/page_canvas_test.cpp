@@ -7,9 +7,9 @@
 
 #include "docengine/items.h"
 #include "docengine/rtf_engine.h"
-#include "platform/emf_format.h"
-#include "platform/gdi_shapes.h"
-#include "platform/metafile.h"
+#include "platform/drawing/emf_format.h"
+#include "platform/drawing/gdi_shapes.h"
+#include "platform/drawing/metafile.h"
 #include "rtf_test_engine.h"
 #include "tests/support/emf_builder.h"
 

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "docengine/document_engine.h"
-#include "docengine/platform_rich_edit.h"
 #include "docengine/items.h"
-#include "platform/stream.h"
-#include "platform/temp_file.h"
-#include "platform/unicode_transcoders.h"
+#include "docengine/platform_rich_edit.h"
+#include "platform/runtime/stream.h"
+#include "platform/runtime/temp_file.h"
+#include "platform/runtime/unicode_transcoders.h"
 #include "rtf_test_engine.h"
 
 namespace de {

@@ -6,7 +6,7 @@
 #include "docengine/items.h"
 #include "docengine/rtf_engine.h"
 #include "docengine/utilities.h"
-#include "platform/text_extent.h"
+#include "platform/drawing/text_extent.h"
 
 namespace de {
 namespace {

@@ -7,9 +7,9 @@
 #include <iterator>
 #include <string>
 
-#include "platform/docx_package.h"
-#include "platform/rtf_document_reader.h"
-#include "platform/zip_archive.h"
+#include "platform/codecs/zip_archive.h"
+#include "platform/office/docx_package.h"
+#include "platform/office/rtf_document_reader.h"
 #include "rtf_test_engine.h"
 
 namespace de {

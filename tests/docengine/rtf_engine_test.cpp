@@ -15,8 +15,8 @@
 #include <string>
 
 #include "docengine/items.h"
-#include "platform/text_extent.h"
-#include "platform/version.h"
+#include "platform/drawing/text_extent.h"
+#include "platform/runtime/version.h"
 #include "rtf_test_engine.h"
 
 namespace de {

@@ -8,7 +8,7 @@
 
 #include "docengine/items.h"
 #include "docengine/rtf_engine.h"
-#include "platform/png_codec.h"
+#include "platform/codecs/png_codec.h"
 #include "rtf_test_engine.h"
 
 namespace de {

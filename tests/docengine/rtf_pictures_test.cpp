@@ -13,8 +13,8 @@
 #include "docengine/items.h"
 #include "docengine/rtf_demo.h"
 #include "docengine/rtf_engine.h"
-#include "platform/jpeg_codec.h"
-#include "platform/png_codec.h"
+#include "platform/codecs/jpeg_codec.h"
+#include "platform/codecs/png_codec.h"
 #include "rtf_test_engine.h"
 
 namespace de {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "docengine/rtf_engine.h"
-#include "platform/stream.h"
+#include "platform/runtime/stream.h"
 
 namespace de {
 

@@ -4,7 +4,7 @@
 
 #include "docengine/doc_settings.h"
 #include "docengine/document_engine.h"
-#include "platform/png_codec.h"
+#include "platform/codecs/png_codec.h"
 
 namespace de {
 namespace {

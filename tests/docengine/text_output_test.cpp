@@ -6,7 +6,7 @@
 
 #include "docengine/document_engine.h"
 #include "docengine/items.h"
-#include "platform/text_extent.h"
+#include "platform/drawing/text_extent.h"
 
 namespace de {
 namespace {

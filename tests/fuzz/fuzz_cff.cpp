@@ -5,7 +5,7 @@
 #include <string>
 
 #include "pdf/fonts/type1_decoder.h"
-#include "platform/stream.h"
+#include "platform/runtime/stream.h"
 #include "tests/fuzz/draw_every_glyph.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "pdf/api/smart_document.h"
-#include "platform/stream.h"
+#include "platform/runtime/stream.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   platform::TMemoryStream stream;

@@ -11,7 +11,7 @@
 
 #include "docengine/document_engine.h"
 #include "docengine/metafile_processor.h"
-#include "platform/metafile.h"
+#include "platform/drawing/metafile.h"
 
 namespace {
 

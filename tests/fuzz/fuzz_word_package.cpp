@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/paragraph_frames.h"
-#include "platform/zip_archive.h"
+#include "platform/codecs/zip_archive.h"
+#include "platform/office/paragraph_frames.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   const std::string bytes(reinterpret_cast<const char*>(Data), Size);

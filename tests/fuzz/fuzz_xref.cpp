@@ -5,7 +5,7 @@
 
 #include "pdf/document/raw_analyser.h"
 #include "pdf/document/xref_reader.h"
-#include "platform/stream.h"
+#include "platform/runtime/stream.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   platform::TMemoryStream stream;

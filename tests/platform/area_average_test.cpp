@@ -1,4 +1,4 @@
-#include "platform/area_average.h"
+#include "platform/codecs/area_average.h"
 
 #include <gtest/gtest.h>
 

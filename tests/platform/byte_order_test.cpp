@@ -1,4 +1,4 @@
-#include "platform/byte_order.h"
+#include "platform/runtime/byte_order.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "platform/cairo_pixels.h"
+#include "platform/codecs/cairo_pixels.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "platform/device_context.h"
-#include "platform/gdi.h"
+#include "platform/drawing/device_context.h"
+#include "platform/drawing/gdi.h"
 
 using namespace platform;
 

@@ -1,4 +1,4 @@
-#include "platform/checked_number.h"
+#include "platform/runtime/checked_number.h"
 
 #include <gtest/gtest.h>
 

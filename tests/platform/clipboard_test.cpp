@@ -1,4 +1,4 @@
-#include "platform/clipboard.h"
+#include "platform/drawing/clipboard.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/codepage1252.h"
+#include "platform/runtime/codepage1252.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/collation.h"
+#include "platform/runtime/collation.h"
 
 #include <gtest/gtest.h>
 

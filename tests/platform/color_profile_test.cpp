@@ -1,14 +1,14 @@
 // Embedded ICC profiles: which profiles open, and the colour-managed image
 // load applying a PNG's own profile.
-#include "platform/color_profile.h"
+#include "platform/codecs/color_profile.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "pdf/core/png.h"
-#include "platform/gdiplus.h"
-#include "platform/stream.h"
+#include "platform/codecs/png_file.h"
+#include "platform/drawing/gdiplus.h"
+#include "platform/runtime/stream.h"
 #include "tests/support/color_profiles.h"
 
 using namespace platform;
@@ -74,7 +74,7 @@ TEST(ColorProfile, ColourManagedLoadAppliesThePNGsProfile) {
     std::string error;
     ASSERT_TRUE(source.SetSize(2, 1, TPixelFormat::pf24bit, error));
     source.SetPixel(0, 0, c.Pixel);
-    pdf::TPNGWriter writer(source);
+    platform::TPNGWriter writer(source);
     writer.AddColorProfile(c.Profile);
     TMemoryStream png;
     writer.SaveToStream(png);

@@ -11,9 +11,9 @@
 #include <set>
 #include <string>
 
-#include "platform/docx_package.h"
-#include "platform/rtf_document_reader.h"
-#include "platform/zip_archive.h"
+#include "platform/codecs/zip_archive.h"
+#include "platform/office/docx_package.h"
+#include "platform/office/rtf_document_reader.h"
 
 namespace platform {
 namespace {

@@ -1,11 +1,11 @@
-#include "platform/emf_reader.h"
+#include "platform/drawing/emf_reader.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/emf_format.h"
+#include "platform/drawing/emf_format.h"
 #include "tests/support/emf_builder.h"
 
 namespace platform {

@@ -1,6 +1,6 @@
 // The EPS writer: the bounds of a document it starts, and drawing on its page
 // through the graphics layer, read back by ghostscript when it is installed.
-#include "platform/eps_writer.h"
+#include "platform/drawing/eps_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <limits>
 #include <string>
 
-#include "platform/gdiplus.h"
+#include "platform/drawing/gdiplus.h"
 #include "tests/support/ghostscript.h"
 
 using namespace platform;

@@ -1,4 +1,4 @@
-#include "platform/font_data.h"
+#include "platform/runtime/font_data.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

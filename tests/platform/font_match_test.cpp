@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/font_outline.h"
-#include "platform/fonts.h"
+#include "platform/runtime/font_outline.h"
+#include "platform/runtime/fonts.h"
 
 namespace {
 

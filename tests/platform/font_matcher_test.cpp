@@ -1,4 +1,4 @@
-#include "platform/font_matcher.h"
+#include "platform/runtime/font_matcher.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,6 +1,6 @@
 // The shape calls of a canvas: pen styles, hatches, fill modes, arc
 // direction, and degenerate figures that must draw nothing.
-#include "platform/gdi_shapes.h"
+#include "platform/drawing/gdi_shapes.h"
 
 #include <gtest/gtest.h>
 

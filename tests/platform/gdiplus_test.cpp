@@ -1,4 +1,4 @@
-#include "platform/gdiplus.h"
+#include "platform/drawing/gdiplus.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "image_samples.h"
-#include "platform/cairo_pixels.h"
-#include "platform/graphic.h"
-#include "platform/tiff_codec.h"
+#include "platform/codecs/cairo_pixels.h"
+#include "platform/codecs/tiff_codec.h"
+#include "platform/drawing/graphic.h"
 
 using namespace platform;
 

@@ -1,4 +1,4 @@
-#include "platform/gif_codec.h"
+#include "platform/codecs/gif_codec.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/graphic.h"
+#include "platform/drawing/graphic.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <string>
 
 #include "image_samples.h"
-#include "platform/bitmap.h"
-#include "platform/jpeg_codec.h"
-#include "platform/png_codec.h"
+#include "platform/codecs/bitmap.h"
+#include "platform/codecs/jpeg_codec.h"
+#include "platform/codecs/png_codec.h"
 
 using platform::Graphic;
 using platform::TGraphicFormat;

@@ -1,4 +1,4 @@
-#include "platform/graphics_types.h"
+#include "platform/runtime/graphics_types.h"
 
 #include <gtest/gtest.h>
 

@@ -13,13 +13,13 @@
 #include <utility>
 #include <vector>
 
-#include "platform/emf_format.h"
-#include "platform/gdi_shapes.h"
-#include "platform/gdiplus.h"
-#include "platform/metafile.h"
-#include "platform/png_codec.h"
-#include "platform/stream.h"
-#include "platform/text_extent.h"
+#include "platform/codecs/png_codec.h"
+#include "platform/drawing/emf_format.h"
+#include "platform/drawing/gdi_shapes.h"
+#include "platform/drawing/gdiplus.h"
+#include "platform/drawing/metafile.h"
+#include "platform/drawing/text_extent.h"
+#include "platform/runtime/stream.h"
 #include "tests/support/bytes.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/paragraph_frames.h"
+#include "platform/office/paragraph_frames.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/file.h"
-#include "platform/temp_file.h"
-#include "platform/zip_archive.h"
+#include "platform/codecs/zip_archive.h"
+#include "platform/runtime/file.h"
+#include "platform/runtime/temp_file.h"
 
 namespace platform {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/picture.h"
+#include "platform/drawing/picture.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "platform/unicode_transcoders.h"
+#include "platform/runtime/unicode_transcoders.h"
 
 namespace {
 

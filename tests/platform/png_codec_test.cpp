@@ -1,4 +1,4 @@
-#include "platform/png_codec.h"
+#include "platform/codecs/png_codec.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/rich_edit.h"
+#include "platform/office/rich_edit.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/device_context.h"
-#include "platform/metafile_recorder.h"
-#include "platform/stream.h"
+#include "platform/drawing/device_context.h"
+#include "platform/drawing/metafile_recorder.h"
+#include "platform/runtime/stream.h"
 
 namespace platform {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/rtf_reader.h"
+#include "platform/office/rtf_reader.h"
 
 #include <gtest/gtest.h>
 

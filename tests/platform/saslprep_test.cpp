@@ -1,4 +1,4 @@
-#include "platform/saslprep.h"
+#include "platform/runtime/saslprep.h"
 
 #include <gtest/gtest.h>
 

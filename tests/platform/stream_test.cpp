@@ -1,4 +1,4 @@
-#include "platform/stream.h"
+#include "platform/runtime/stream.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/text_extent.h"
+#include "platform/drawing/text_extent.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/tiff_codec.h"
+#include "platform/codecs/tiff_codec.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/unicode_case.h"
+#include "platform/runtime/unicode_case.h"
 
 #include <gtest/gtest.h>
 

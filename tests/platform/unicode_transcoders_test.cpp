@@ -1,4 +1,4 @@
-#include "platform/unicode_transcoders.h"
+#include "platform/runtime/unicode_transcoders.h"
 
 #include <gtest/gtest.h>
 

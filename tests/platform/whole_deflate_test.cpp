@@ -1,10 +1,10 @@
-#include "platform/whole_deflate.h"
+#include "platform/codecs/whole_deflate.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "platform/zlib_codec.h"
+#include "platform/codecs/zlib_codec.h"
 
 using namespace platform;
 

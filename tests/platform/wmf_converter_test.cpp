@@ -1,7 +1,7 @@
 // Windows metafiles converted to enhanced ones: what the Windows metafile
 // recorder writes comes back as the records that draw the same, objects keep
 // their indexes, and damaged files never read outside their data.
-#include "platform/wmf_converter.h"
+#include "platform/drawing/wmf_converter.h"
 
 #include <gtest/gtest.h>
 
@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/emf_format.h"
-#include "platform/emf_reader.h"
-#include "platform/gdi_shapes.h"
-#include "platform/metafile.h"
-#include "platform/wmf_format.h"
+#include "platform/drawing/emf_format.h"
+#include "platform/drawing/emf_reader.h"
+#include "platform/drawing/gdi_shapes.h"
+#include "platform/drawing/metafile.h"
+#include "platform/drawing/wmf_format.h"
 #include "tests/support/emf_builder.h"
 #include "tests/support/wmf_builder.h"
 

@@ -1,4 +1,4 @@
-#include "platform/word_processor.h"
+#include "platform/office/word_processor.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -11,10 +11,10 @@
 #include <stdexcept>
 #include <thread>
 
-#include "platform/file.h"
-#include "platform/task.h"
-#include "platform/temp_file.h"
-#include "platform/zip_archive.h"
+#include "platform/codecs/zip_archive.h"
+#include "platform/runtime/file.h"
+#include "platform/runtime/task.h"
+#include "platform/runtime/temp_file.h"
 
 namespace platform {
 namespace {

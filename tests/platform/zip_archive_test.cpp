@@ -1,4 +1,4 @@
-#include "platform/zip_archive.h"
+#include "platform/codecs/zip_archive.h"
 
 #include <gtest/gtest.h>
 

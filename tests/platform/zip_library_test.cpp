@@ -1,4 +1,4 @@
-#include "platform/zip_library.h"
+#include "platform/codecs/zip_library.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "platform/zlib_codec.h"
+#include "platform/codecs/zlib_codec.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>

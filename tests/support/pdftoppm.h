@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/bitmap.h"
+#include "platform/codecs/bitmap.h"
 
 namespace testsupport {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "pdf/api/engine_api.h"
-#include "platform/file.h"
+#include "platform/runtime/file.h"
 #include "tests/support/corpus.h"
 
 namespace {

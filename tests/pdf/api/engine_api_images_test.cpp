@@ -5,9 +5,9 @@
 #include <string>
 
 #include "pdf/api/engine_api.h"
-#include "platform/file.h"
-#include "platform/jpeg_codec.h"
-#include "platform/tiff_codec.h"
+#include "platform/codecs/jpeg_codec.h"
+#include "platform/codecs/tiff_codec.h"
+#include "platform/runtime/file.h"
 #include "tests/support/corpus.h"
 #include "tests/support/pdf_builder.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "pdf/api/engine_api.h"
-#include "platform/bitmap.h"
+#include "platform/codecs/bitmap.h"
 #include "tests/support/pdf_builder.h"
 
 using namespace pdf;

@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "pdf/api/engine_api.h"
-#include "platform/file.h"
+#include "platform/runtime/file.h"
 #include "tests/support/corpus.h"
 #include "tests/support/pdf_builder.h"
 #include "tests/support/sample_pdfs.h"

@@ -5,7 +5,7 @@
 
 #include "pdf/api/engine_api.h"
 #include "pdf/document/document.h"
-#include "platform/file.h"
+#include "platform/runtime/file.h"
 #include "tests/support/pdf_builder.h"
 
 namespace pdf {

@@ -14,7 +14,7 @@
 
 #include "pdf/api/engine_api.h"
 #include "pdf/api/pdf_image.h"
-#include "platform/file.h"
+#include "platform/runtime/file.h"
 #include "tests/support/corpus.h"
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include "pdf/api/engine_api.h"
 #include "pdf/core/object_cast.h"
-#include "platform/file.h"
+#include "platform/runtime/file.h"
 #include "tests/support/pdf_builder.h"
 #include "tests/support/pdf_encryptor.h"
 

@@ -1,4 +1,4 @@
-#include "pdf/core/png.h"
+#include "platform/codecs/png_file.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -8,12 +8,12 @@
 
 #include "pdf/core/flate.h"
 #include "pdf/core/png_bitmap.h"
-#include "platform/png_codec.h"
+#include "platform/codecs/png_codec.h"
 
 using pdf::FlateDecodeString;
 using pdf::FlateEncodeString;
-using pdf::TPNGReader;
-using pdf::TPNGWriter;
+using platform::TPNGReader;
+using platform::TPNGWriter;
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "pdf/core/compare_text.h"
 #include "pdf/core/wide_file_stream.h"
-#include "platform/stream.h"
+#include "platform/runtime/stream.h"
 
 using pdf::TDuplicates;
 using pdf::TZadevORECaseSensitiveStringList;

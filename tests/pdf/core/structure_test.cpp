@@ -9,7 +9,7 @@
 
 #include "pdf/core/flate.h"
 #include "pdf/core/pdf_rectangle.h"
-#include "platform/stream.h"
+#include "platform/runtime/stream.h"
 
 using namespace pdf;
 

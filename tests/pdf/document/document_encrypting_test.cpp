@@ -11,7 +11,7 @@
 
 #include "pdf/core/object_cast.h"
 #include "pdf/document/document.h"
-#include "platform/unicode_transcoders.h"
+#include "platform/runtime/unicode_transcoders.h"
 #include "tests/support/corpus.h"
 #include "tests/support/pdf_builder.h"
 #include "tests/support/pdf_encryptor.h"

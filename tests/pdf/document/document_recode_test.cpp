@@ -8,9 +8,9 @@
 
 #include "pdf/core/object_cast.h"
 #include "pdf/document/document.h"
+#include "platform/runtime/unicode_transcoders.h"
 #include "tests/support/pdf_builder.h"
 #include "tests/support/pdf_encryptor.h"
-#include "platform/unicode_transcoders.h"
 
 using namespace pdf;
 

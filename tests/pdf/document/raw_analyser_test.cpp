@@ -10,7 +10,7 @@
 #include "pdf/core/pdf_objects.h"
 #include "pdf/core/structure.h"
 #include "pdf/document/xref_reader.h"
-#include "platform/stream.h"
+#include "platform/runtime/stream.h"
 #include "tests/support/pdf_assembler.h"
 
 using pdf::RADORawAnalyser;

@@ -11,7 +11,7 @@
 #include "pdf/core/structure.h"
 #include "pdf/document/raw_analyser.h"
 #include "pdf/document/xref_reader.h"
-#include "platform/stream.h"
+#include "platform/runtime/stream.h"
 #include "tests/support/corpus.h"
 
 namespace {

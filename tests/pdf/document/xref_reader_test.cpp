@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "pdf/core/flate.h"
-#include "platform/stream.h"
+#include "platform/runtime/stream.h"
 #include "tests/support/pdf_assembler.h"
 
 using pdf::TPDFXRefReader;

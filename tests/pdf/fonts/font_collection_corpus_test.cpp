@@ -6,10 +6,10 @@
 
 #include "pdf/document/document.h"
 #include "pdf/fonts/font_collection.h"
-#include "platform/file.h"
-#include "tests/support/counting_canvas.h"
+#include "platform/runtime/file.h"
 #include "tests/support/corpus.h"
 #include "tests/support/corpus_fonts.h"
+#include "tests/support/counting_canvas.h"
 
 using namespace pdf;
 

@@ -9,9 +9,9 @@
 
 #include "pdf/core/structure.h"
 #include "pdf/graphics/pattern.h"
-#include "platform/gdi.h"
-#include "platform/png_codec.h"
-#include "platform/tiff_codec.h"
+#include "platform/codecs/png_codec.h"
+#include "platform/codecs/tiff_codec.h"
+#include "platform/drawing/gdi.h"
 
 using namespace pdf;
 using platform::TColor;

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "image_fixtures.h"
-#include "platform/jpeg_codec.h"
+#include "platform/codecs/jpeg_codec.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "pdf/core/object_cast.h"
 #include "pdf/core/structure.h"
 #include "pdf/images/image_decoder.h"
-#include "platform/tiff_codec.h"
+#include "platform/codecs/tiff_codec.h"
 #include "tests/support/sample_images.h"
 
 namespace {

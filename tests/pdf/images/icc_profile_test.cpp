@@ -11,8 +11,8 @@
 #include "pdf/core/pdf_warnings.h"
 #include "pdf/core/structure.h"
 #include "pdf/images/image_decoder.h"
-#include "platform/color_profile.h"
-#include "platform/jpeg_codec.h"
+#include "platform/codecs/color_profile.h"
+#include "platform/codecs/jpeg_codec.h"
 #include "tests/support/color_profiles.h"
 
 namespace {

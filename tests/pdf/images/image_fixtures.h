@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/bitmap.h"
+#include "platform/codecs/bitmap.h"
 #include "tests/support/sample_images.h"
 
 namespace image_fixtures {

@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/picture.h"
-#include "platform/stream.h"
-#include "platform/unicode_transcoders.h"
+#include "platform/drawing/picture.h"
+#include "platform/runtime/stream.h"
+#include "platform/runtime/unicode_transcoders.h"
 #include "tests/support/jpeg2000_samples.h"
 
 namespace {

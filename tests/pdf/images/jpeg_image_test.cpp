@@ -5,9 +5,9 @@
 #include <cstdlib>
 
 #include "image_fixtures.h"
-#include "platform/clipboard.h"
-#include "platform/graphic.h"
-#include "platform/jpeg_codec.h"
+#include "platform/codecs/jpeg_codec.h"
+#include "platform/drawing/clipboard.h"
+#include "platform/drawing/graphic.h"
 #include "tests/support/virtual_display.h"
 
 namespace {

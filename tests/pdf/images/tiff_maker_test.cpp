@@ -5,7 +5,7 @@
 #include <map>
 
 #include "image_fixtures.h"
-#include "platform/tiff_codec.h"
+#include "platform/codecs/tiff_codec.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 #include "pdf/fonts/font_collection.h"
 #include "pdf/render/page_render.h"
 #include "pdf/render/renderer.h"
-#include "platform/area_average.h"
-#include "platform/bitmap.h"
+#include "platform/codecs/area_average.h"
+#include "platform/codecs/bitmap.h"
 #include "tests/support/pdf_builder.h"
 
 namespace {

@@ -9,9 +9,9 @@
 
 #include "pdf/document/document.h"
 #include "pdf/render/page_render.h"
-#include "platform/bitmap.h"
-#include "platform/jpeg_codec.h"
-#include "platform/stream.h"
+#include "platform/codecs/bitmap.h"
+#include "platform/codecs/jpeg_codec.h"
+#include "platform/runtime/stream.h"
 #include "tests/support/color_profiles.h"
 #include "tests/support/pdf_builder.h"
 #include "tests/support/pdftoppm.h"

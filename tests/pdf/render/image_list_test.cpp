@@ -5,7 +5,7 @@
 #include "pdf/core/flate.h"
 #include "pdf/render/page_images.h"
 #include "pdf/render/renderer.h"
-#include "platform/jpeg_codec.h"
+#include "platform/codecs/jpeg_codec.h"
 #include "tests/pdf/render/render_fixture.h"
 #include "tests/support/sample_images.h"
 

@@ -6,8 +6,8 @@
 
 #include "pdf/document/document.h"
 #include "pdf/render/page_render.h"
-#include "platform/bitmap.h"
-#include "platform/stream.h"
+#include "platform/codecs/bitmap.h"
+#include "platform/runtime/stream.h"
 #include "tests/support/pdf_builder.h"
 
 namespace {

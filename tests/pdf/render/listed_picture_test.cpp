@@ -9,7 +9,7 @@
 #include "pdf/fonts/font_collection.h"
 #include "pdf/render/image_list.h"
 #include "pdf/render/renderer.h"
-#include "platform/palette_widening.h"
+#include "platform/codecs/palette_widening.h"
 #include "tests/pdf/render/render_fixture.h"
 #include "tests/support/sample_images.h"
 

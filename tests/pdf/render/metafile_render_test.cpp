@@ -10,8 +10,8 @@
 #include "pdf/document/document.h"
 #include "pdf/render/page_render.h"
 #include "pdf/render/renderer.h"
-#include "platform/emf_format.h"
-#include "platform/gdi.h"
+#include "platform/drawing/emf_format.h"
+#include "platform/drawing/gdi.h"
 #include "tests/support/bytes.h"
 #include "tests/support/pdf_builder.h"
 

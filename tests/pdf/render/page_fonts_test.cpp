@@ -11,7 +11,7 @@
 #include "pdf/render/page_images.h"
 #include "pdf/render/page_render.h"
 #include "pdf/render/page_text.h"
-#include "platform/stream.h"
+#include "platform/runtime/stream.h"
 #include "tests/support/pdf_builder.h"
 
 namespace {

@@ -9,8 +9,8 @@
 
 #include "pdf/document/document.h"
 #include "pdf/render/page_render.h"
-#include "platform/bitmap.h"
-#include "platform/gif_codec.h"
+#include "platform/codecs/bitmap.h"
+#include "platform/codecs/gif_codec.h"
 #include "tests/support/ghostscript.h"
 #include "tests/support/pdf_builder.h"
 

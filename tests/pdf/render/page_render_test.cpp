@@ -9,10 +9,10 @@
 #include "pdf/document/document.h"
 #include "pdf/render/page_render.h"
 #include "pdf/render/renderer.h"
-#include "platform/area_average.h"
-#include "platform/bitmap.h"
-#include "platform/printer.h"
-#include "platform/tiff_codec.h"
+#include "platform/codecs/area_average.h"
+#include "platform/codecs/bitmap.h"
+#include "platform/codecs/tiff_codec.h"
+#include "platform/drawing/printer.h"
 #include "tests/support/pdf_builder.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "pdf/document/document.h"
 #include "pdf/render/renderer.h"
-#include "platform/file.h"
+#include "platform/runtime/file.h"
 #include "tests/support/corpus.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "pdf/core/flate.h"
 #include "pdf/render/page_render.h"
 #include "pdf/render/page_text.h"
-#include "platform/stream.h"
+#include "platform/runtime/stream.h"
 #include "tests/pdf/render/render_fixture.h"
 
 using namespace pdf;

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "pdf/render/page_text.h"
-#include "platform/file.h"
+#include "platform/runtime/file.h"
 
 namespace rendertest {
 

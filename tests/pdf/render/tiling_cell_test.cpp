@@ -11,7 +11,7 @@
 
 #include "pdf/fonts/font_collection.h"
 #include "pdf/render/renderer.h"
-#include "platform/gdi.h"
+#include "platform/drawing/gdi.h"
 #include "tests/pdf/render/render_fixture.h"
 
 namespace {

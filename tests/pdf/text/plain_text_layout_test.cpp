@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/unicode_transcoders.h"
+#include "platform/runtime/unicode_transcoders.h"
 
 namespace pdf {
 namespace {

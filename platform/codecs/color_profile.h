@@ -1,0 +1,77 @@
+// Colour management: the colours of an embedded ICC profile converted to
+// sRGB, the display space of every bitmap the engine draws, through
+// LittleCMS.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/codecs/bitmap.h"
+
+namespace platform {
+
+class ColorProfile {
+ public:
+  // Profiles beyond this size are refused unread: real ones are a few
+  // hundred kilobytes at most.
+  static constexpr size_t kMaxProfileBytes = size_t{16} << 20;
+
+  // The transform of a grey, RGB or CMYK input profile to sRGB; null with
+  // Error when the profile does not parse or describes another kind of space.
+  static std::unique_ptr<ColorProfile> Open(std::string_view Profile, std::string& Error);
+  ~ColorProfile();
+  ColorProfile(const ColorProfile&) = delete;
+  ColorProfile& operator=(const ColorProfile&) = delete;
+
+  // 1 (grey), 3 (RGB) or 4 (CMYK).
+  int Components() const { return FComponents; }
+  // Count pixels of Components() 8-bit samples each (CMYK as ink amounts,
+  // 255 = full ink) to R, G, B bytes.
+  void ToRGB(const uint8_t* In, uint8_t* Out, size_t Count) const;
+  // Applies a grey or RGB profile to the colours of Image in place: the
+  // palette of 1- and 8-bit images, the pixels of 24- and 32-bit ones (alpha
+  // kept); a grey profile reads the blue component. False for a CMYK profile,
+  // whose samples no bitmap holds.
+  bool Apply(Bitmap& Image) const;
+
+ private:
+  ColorProfile(void* Transform, int Components) : FTransform(Transform), FComponents(Components) {}
+  void ApplyToPixels(Bitmap& Image) const;
+  void ApplyToPalette(Bitmap& Image) const;
+
+  // The library's transform handle, kept untyped so that its header stays
+  // out of this one.
+  void* FTransform;
+  int FComponents;
+};
+
+// The profiles opened for the images of one page. Making a transform costs
+// tens of milliseconds for a CMYK profile, and a page often draws many
+// images with one profile: each distinct profile is opened once. A page
+// with more distinct profiles than kMaxProfiles gets no transform for the
+// others, so that a hostile file cannot spend minutes making them.
+class ColorProfileCache {
+ public:
+  static constexpr size_t kMaxProfiles = 32;
+
+  // The transform of Profile, as ColorProfile::Open makes it; null with
+  // Error when it cannot be made or the cache is full.
+  std::shared_ptr<const ColorProfile> Get(std::string_view Profile, std::string& Error);
+
+ private:
+  struct Entry {
+    std::shared_ptr<const ColorProfile> Transform;
+    std::string Error;
+  };
+  std::map<std::string, Entry, std::less<>> FProfiles;
+};
+
+// The ICC profile of a PNG's iCCP chunk, empty when it has none or cannot be
+// read.
+std::string PNGColorProfile(std::string_view Data);
+
+}  // namespace platform

@@ -1,0 +1,245 @@
+#include "platform/codecs/jpeg_codec.h"
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include <jpeglib.h>
+
+namespace platform {
+
+namespace {
+
+// The library reports a fatal error by calling error_exit, which must not
+// return; it jumps back to the guarded call with the message kept. Every frame
+// the jump skips belongs to the library, so no destructor is bypassed.
+struct ErrorManager {
+  jpeg_error_mgr Base;
+  std::jmp_buf Jump;
+  char Message[JMSG_LENGTH_MAX];
+};
+
+[[noreturn]] void ExitByJump(j_common_ptr Info) {
+  auto* Err = reinterpret_cast<ErrorManager*>(Info->err);
+  Err->Base.format_message(Info, Err->Message);
+  std::longjmp(Err->Jump, 1);
+}
+
+// Warnings (corrupt data the library recovers from) would go to stderr.
+void IgnoreMessage(j_common_ptr) {}
+
+void InstallErrorManager(ErrorManager& Err, j_common_ptr Info) {
+  Info->err = jpeg_std_error(&Err.Base);
+  Err.Base.error_exit = ExitByJump;
+  Err.Base.output_message = IgnoreMessage;
+  Err.Message[0] = '\0';
+}
+
+// Progressive files may carry any number of scans, each a pass over the whole
+// image; beyond this many the file is treated as malformed rather than decoded
+// for ever. The library's own work arrays are capped likewise.
+constexpr int kMaxScans = 500;
+constexpr long kMaxLibraryMemory = 512L << 20;
+
+void LimitScans(j_common_ptr Info) {
+  auto* Decompress = reinterpret_cast<j_decompress_ptr>(Info);
+  if (Decompress->input_scan_number <= kMaxScans) return;
+  auto* Err = reinterpret_cast<ErrorManager*>(Info->err);
+  std::snprintf(Err->Message, sizeof Err->Message, "more than %d scans", kMaxScans);
+  Err->Base.msg_code = 0;
+  std::longjmp(Err->Jump, 1);
+}
+
+struct DecodeState {
+  jpeg_decompress_struct Info;
+  ErrorManager Err;
+  jpeg_progress_mgr Progress;
+};
+
+// The codec's own failures carry its message code; the caps above do not.
+void TellFailure(const ErrorManager& Err, JPEGFailure* Failure) {
+  if (Failure != nullptr) Failure->MessageCode = Err.Base.msg_code;
+}
+
+// The choices of Options that apply once the header is read.
+void ApplyDecodeOptions(jpeg_decompress_struct& Info, const JPEGDecodeOptions& Options) {
+  Info.scale_num = 1;
+  Info.scale_denom = static_cast<unsigned int>(std::clamp(Options.ScaleDenominator, 1, 8));
+  Info.do_block_smoothing = Options.Smoothing ? TRUE : FALSE;
+  if (Options.Fast) Info.dct_method = JDCT_IFAST;
+  if (Options.QuantizeColors > 0 && Info.out_color_space == JCS_RGB) {
+    Info.quantize_colors = TRUE;
+    Info.desired_number_of_colors = std::clamp(Options.QuantizeColors, 8, 256);
+    Info.two_pass_quantize = Options.Fast ? FALSE : TRUE;
+    Info.dither_mode = Options.Fast ? JDITHER_ORDERED : JDITHER_FS;
+  }
+}
+
+void TakeColorMap(const jpeg_decompress_struct& Info, JPEGImage& Out) {
+  if (!Info.quantize_colors || Info.colormap == nullptr) return;
+  Out.Components = 1;
+  for (int I = 0; I < Info.actual_number_of_colors; ++I)
+    Out.ColorMap.push_back(RGB(Info.colormap[0][I], Info.colormap[1][I], Info.colormap[2][I]));
+}
+
+bool RunDecode(DecodeState& S, std::string_view Data, bool HeaderOnly, const JPEGDecodeOptions& Options,
+               JPEGImage& Out, std::string& Error, JPEGFailure* Failure) {
+  InstallErrorManager(S.Err, reinterpret_cast<j_common_ptr>(&S.Info));
+  if (setjmp(S.Err.Jump)) {
+    jpeg_destroy_decompress(&S.Info);
+    Error = std::string("JPEG decoding failed: ") + S.Err.Message;
+    TellFailure(S.Err, Failure);
+    return false;
+  }
+  jpeg_create_decompress(&S.Info);
+  S.Info.mem->max_memory_to_use = kMaxLibraryMemory;
+  S.Progress.progress_monitor = LimitScans;
+  S.Info.progress = &S.Progress;
+  jpeg_mem_src(&S.Info, reinterpret_cast<const unsigned char*>(Data.data()), static_cast<unsigned long>(Data.size()));
+  jpeg_read_header(&S.Info, TRUE);
+  if (!CheckBitmapSize(S.Info.image_width, S.Info.image_height, Error)) {
+    jpeg_destroy_decompress(&S.Info);
+    return false;
+  }
+  switch (S.Info.jpeg_color_space) {
+    case JCS_GRAYSCALE:
+      S.Info.out_color_space = JCS_GRAYSCALE;
+      Out.ColorSpace = TJPEGColorSpace::jcGray;
+      break;
+    case JCS_CMYK:
+    case JCS_YCCK:
+      S.Info.out_color_space = JCS_CMYK;
+      Out.ColorSpace = TJPEGColorSpace::jcCMYK;
+      Out.AdobeInverted = S.Info.saw_Adobe_marker;
+      break;
+    default:
+      S.Info.out_color_space = JCS_RGB;
+      Out.ColorSpace = TJPEGColorSpace::jcRGB;
+      break;
+  }
+  Out.Width = static_cast<int32_t>(S.Info.image_width);
+  Out.Height = static_cast<int32_t>(S.Info.image_height);
+  Out.Components = Out.ColorSpace == TJPEGColorSpace::jcGray ? 1 : Out.ColorSpace == TJPEGColorSpace::jcRGB ? 3 : 4;
+  Out.Progressive = jpeg_has_multiple_scans(&S.Info);
+  if (!HeaderOnly) {
+    ApplyDecodeOptions(S.Info, Options);
+    jpeg_start_decompress(&S.Info);
+    Out.Width = static_cast<int32_t>(S.Info.output_width);
+    Out.Height = static_cast<int32_t>(S.Info.output_height);
+    TakeColorMap(S.Info, Out);
+    const size_t RowBytes = static_cast<size_t>(Out.Width) * static_cast<size_t>(Out.Components);
+    Out.Pixels.assign(RowBytes * static_cast<size_t>(Out.Height), '\0');
+    while (S.Info.output_scanline < S.Info.output_height) {
+      JSAMPROW Row = reinterpret_cast<JSAMPROW>(Out.Pixels.data() + RowBytes * S.Info.output_scanline);
+      jpeg_read_scanlines(&S.Info, &Row, 1);
+    }
+    jpeg_finish_decompress(&S.Info);
+  }
+  jpeg_destroy_decompress(&S.Info);
+  return true;
+}
+
+bool Decode(std::string_view Data, bool HeaderOnly, const JPEGDecodeOptions& Options, JPEGImage& Out,
+            std::string& Error, JPEGFailure* Failure) {
+  Out = JPEGImage();
+  DecodeState S{};
+  if (RunDecode(S, Data, HeaderOnly, Options, Out, Error, Failure)) return true;
+  Out = JPEGImage();
+  return false;
+}
+
+bool IsGreyIndexed(const Bitmap& Source) {
+  if (Source.BitsPerPixel() > 8) return false;
+  return std::all_of(Source.Palette.begin(), Source.Palette.end(), [](TColor C) {
+    return GetRValue(C) == GetGValue(C) && GetGValue(C) == GetBValue(C);
+  });
+}
+
+// One row of Source as grey or RGB samples.
+void ConvertRow(const Bitmap& Source, int32_t Y, bool Grey, std::vector<uint8_t>& Row) {
+  size_t At = 0;
+  for (int32_t X = 0; X < Source.Width(); ++X) {
+    const TColor C = Source.Pixel(X, Y);
+    Row[At++] = GetRValue(C);
+    if (!Grey) {
+      Row[At++] = GetGValue(C);
+      Row[At++] = GetBValue(C);
+    }
+  }
+}
+
+struct EncodeState {
+  jpeg_compress_struct Info;
+  ErrorManager Err;
+  unsigned char* Buffer = nullptr;
+  unsigned long Size = 0;
+  std::vector<uint8_t> Row;
+};
+
+bool RunEncode(EncodeState& S, const Bitmap& Source, int Quality, int DotsPerInch, std::string& Error,
+               JPEGFailure* Failure) {
+  InstallErrorManager(S.Err, reinterpret_cast<j_common_ptr>(&S.Info));
+  if (setjmp(S.Err.Jump)) {
+    jpeg_destroy_compress(&S.Info);
+    Error = std::string("JPEG encoding failed: ") + S.Err.Message;
+    TellFailure(S.Err, Failure);
+    return false;
+  }
+  jpeg_create_compress(&S.Info);
+  jpeg_mem_dest(&S.Info, &S.Buffer, &S.Size);
+  const bool Grey = IsGreyIndexed(Source);
+  // 24-bit rows (every rendered page) go to the encoder as they lie: it reads
+  // blue, green, red itself, with the same colour conversion as for RGB.
+  const bool Rows24 = Source.BitsPerPixel() == 24;
+  S.Info.image_width = static_cast<JDIMENSION>(Source.Width());
+  S.Info.image_height = static_cast<JDIMENSION>(Source.Height());
+  S.Info.input_components = Grey ? 1 : 3;
+  S.Info.in_color_space = Grey ? JCS_GRAYSCALE : Rows24 ? JCS_EXT_BGR : JCS_RGB;
+  jpeg_set_defaults(&S.Info);
+  jpeg_set_quality(&S.Info, std::clamp(Quality, 1, 100), TRUE);
+  if (DotsPerInch > 0) {
+    S.Info.density_unit = 1;
+    S.Info.X_density = S.Info.Y_density = static_cast<UINT16>(std::min(DotsPerInch, 65535));
+  }
+  jpeg_start_compress(&S.Info, TRUE);
+  while (S.Info.next_scanline < S.Info.image_height) {
+    const auto Y = static_cast<int32_t>(S.Info.next_scanline);
+    // The encoder only reads its input rows.
+    JSAMPROW Row = Rows24 ? const_cast<uint8_t*>(Source.ScanLine(Y)) : S.Row.data();
+    if (!Rows24) ConvertRow(Source, Y, Grey, S.Row);
+    jpeg_write_scanlines(&S.Info, &Row, 1);
+  }
+  jpeg_finish_compress(&S.Info);
+  jpeg_destroy_compress(&S.Info);
+  return true;
+}
+
+}  // namespace
+
+bool ReadJPEGHeader(std::string_view Data, JPEGImage& Out, std::string& Error, JPEGFailure* Failure) {
+  return Decode(Data, true, {}, Out, Error, Failure);
+}
+
+bool DecodeJPEG(std::string_view Data, JPEGImage& Out, std::string& Error, const JPEGDecodeOptions& Options,
+                JPEGFailure* Failure) {
+  return Decode(Data, false, Options, Out, Error, Failure);
+}
+
+bool EncodeJPEG(const Bitmap& Source, int Quality, int DotsPerInch, std::string& Out, std::string& Error,
+                JPEGFailure* Failure) {
+  Out.clear();
+  if (Source.Empty()) {
+    Error = "JPEG encoding failed: the bitmap is empty";
+    return false;
+  }
+  EncodeState S{};
+  S.Row.resize(static_cast<size_t>(Source.Width()) * 3);
+  const bool Done = RunEncode(S, Source, Quality, DotsPerInch, Error, Failure);
+  if (Done) Out.assign(reinterpret_cast<const char*>(S.Buffer), S.Size);
+  std::free(S.Buffer);
+  return Done;
+}
+
+}  // namespace platform

@@ -1,0 +1,483 @@
+// Graphics objects: drawing state, clipping and painting on cairo.
+#include <cmath>
+
+#include "platform/drawing/gdiplus_image_pixels.h"
+#include "platform/drawing/gdiplus_objects.h"
+
+namespace platform {
+
+namespace {
+
+using St = GdipStatus;
+
+void SetARGB(cairo_t* Cr, GdipARGB C) {
+  cairo_set_source_rgba(Cr, ((C >> 16) & 0xFF) / 255.0, ((C >> 8) & 0xFF) / 255.0, (C & 0xFF) / 255.0,
+                        (C >> 24) / 255.0);
+}
+
+void AddStop(cairo_pattern_t* P, double Offset, GdipARGB C) {
+  cairo_pattern_add_color_stop_rgba(P, Offset, ((C >> 16) & 0xFF) / 255.0, ((C >> 8) & 0xFF) / 255.0,
+                                    (C & 0xFF) / 255.0, (C >> 24) / 255.0);
+}
+
+cairo_extend_t ExtendOf(GdipWrapMode Wrap) {
+  switch (Wrap) {
+    case GdipWrapMode::Tile: return CAIRO_EXTEND_REPEAT;
+    case GdipWrapMode::Clamp: return CAIRO_EXTEND_NONE;
+    default: return CAIRO_EXTEND_REFLECT;
+  }
+}
+
+cairo_filter_t FilterOf(GdipInterpolationMode Mode) {
+  switch (Mode) {
+    case GdipInterpolationMode::NearestNeighbor: return CAIRO_FILTER_NEAREST;
+    case GdipInterpolationMode::Bicubic:
+    case GdipInterpolationMode::HighQuality:
+    case GdipInterpolationMode::HighQualityBilinear:
+    case GdipInterpolationMode::HighQualityBicubic: return CAIRO_FILTER_GOOD;
+    default: return CAIRO_FILTER_BILINEAR;
+  }
+}
+
+}  // namespace
+
+bool AntiAliased(GdipSmoothingMode Mode) {
+  return Mode == GdipSmoothingMode::AntiAlias || Mode == GdipSmoothingMode::HighQuality;
+}
+
+namespace {
+
+// Pixel centres lie on whole coordinates unless the offset mode moves them to
+// the halves, where cairo has them.
+bool HalfPixelOffset(GdipPixelOffsetMode Mode) {
+  return Mode == GdipPixelOffsetMode::Half || Mode == GdipPixelOffsetMode::HighQuality;
+}
+
+}  // namespace
+
+void SetBrushSource(cairo_t* Cr, const GdiPlusBrush& B, GdipInterpolationMode Interpolation) {
+  if (B.K == GdiPlusBrush::Kind::Solid) {
+    SetARGB(Cr, B.Color);
+    return;
+  }
+  PatternPtr P;
+  if (B.K == GdiPlusBrush::Kind::Linear) {
+    P.reset(cairo_pattern_create_linear(B.P1.X, B.P1.Y, B.P2.X, B.P2.Y));
+    for (const auto& [Offset, Color] : B.Stops) AddStop(P.get(), Offset, Color);
+  } else {
+    P.reset(cairo_pattern_create_for_surface(B.Tile.get()));
+    cairo_pattern_set_filter(P.get(), FilterOf(Interpolation));
+  }
+  cairo_pattern_set_extend(P.get(), ExtendOf(B.Wrap));
+  cairo_matrix_t Inverse = B.Transform;  // kept invertible by its setters
+  cairo_matrix_invert(&Inverse);
+  cairo_pattern_set_matrix(P.get(), &Inverse);
+  cairo_set_source(Cr, P.get());
+}
+
+void SetPen(cairo_t* Cr, const GdiPlusPen& Pen) {
+  const double Width = Pen.Width > 0 ? Pen.Width : 1.0;  // width 0: the thinnest visible line
+  cairo_set_line_width(Cr, Width);
+  SetARGB(Cr, Pen.Color);
+  std::vector<double> Dash;
+  double Period = 0;
+  bool Sound = true;
+  for (double D : Pen.Dash) {
+    const double Length = D * Width;
+    Sound = Sound && std::isfinite(Length) && Length > 0;
+    Period += Length;
+    Dash.push_back(Length);
+  }
+  const bool Dashed = !Dash.empty() && Sound && Period >= kMinDashPeriod;
+  if (Dashed) cairo_set_dash(Cr, Dash.data(), static_cast<int>(Dash.size()), Pen.DashOffset * Width);
+  cairo_line_cap_t Cap = CAIRO_LINE_CAP_BUTT;
+  if (Dashed) {
+    if (Pen.DashCap == GdipDashCap::Round) Cap = CAIRO_LINE_CAP_ROUND;
+  } else if (Pen.StartCap == GdipLineCap::Round) {
+    Cap = CAIRO_LINE_CAP_ROUND;
+  } else if (Pen.StartCap == GdipLineCap::Square) {
+    Cap = CAIRO_LINE_CAP_SQUARE;
+  }
+  cairo_set_line_cap(Cr, Cap);
+  cairo_line_join_t Join = CAIRO_LINE_JOIN_MITER;
+  if (Pen.Join == GdipLineJoin::Bevel) Join = CAIRO_LINE_JOIN_BEVEL;
+  if (Pen.Join == GdipLineJoin::Round) Join = CAIRO_LINE_JOIN_ROUND;
+  cairo_set_line_join(Cr, Join);
+  cairo_set_miter_limit(Cr, Pen.MiterLimit);
+}
+
+namespace {
+
+void EmitClipSteps(cairo_t* Cr, const RegionData& Region) {
+  for (const RegionStep& S : Region.Steps) {
+    if (S.Region) {
+      EmitClipSteps(Cr, *S.Region);
+      continue;
+    }
+    if (S.Mode == GdipCombineMode::Replace) cairo_reset_clip(Cr);
+    cairo_new_path(Cr);
+    S.Path->Emit(Cr);
+    cairo_set_fill_rule(Cr, S.Fill == GdipFillMode::Winding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_clip(Cr);
+  }
+}
+
+// A fresh context when the old one failed: cairo stops drawing on a context
+// after its first error, and one bad call must not cost the rest of the page.
+void Reset(GdiPlusGraphics& G) {
+  if (G.Cr != nullptr) cairo_destroy(G.Cr);
+  G.Cr = cairo_create(G.Surface.get());
+  G.ClipApplied = false;
+}
+
+bool Ready(GdiPlusGraphics& G) {
+  if (cairo_status(G.Cr) != CAIRO_STATUS_SUCCESS) Reset(G);
+  if (!G.ClipApplied) {
+    cairo_reset_clip(G.Cr);
+    G.ClipMask.reset();
+    if (G.Clip.IntersectionsOnly() || G.Recorder) {
+      cairo_set_antialias(G.Cr, AntiAliased(G.Smoothing) ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+      if (!HalfPixelOffset(G.PixelOffset)) cairo_translate(G.Cr, 0.5, 0.5);
+      EmitClipSteps(G.Cr, G.Clip);
+      cairo_new_path(G.Cr);
+      cairo_identity_matrix(G.Cr);
+    } else {
+      G.ClipMask = G.Clip.Mask(G.Width, G.Height, G.OffsetX, G.OffsetY);
+    }
+    G.ClipApplied = true;
+  }
+  return cairo_status(G.Cr) == CAIRO_STATUS_SUCCESS;
+}
+
+// Runs Body with the graphics object's state in force and its clip applied.
+template <class F>
+St Paint(GdiPlusGraphics& G, F&& Body) {
+  if (!Ready(G)) {
+    Reset(G);
+    return St::GenericError;
+  }
+  cairo_t* Cr = G.Cr;
+  cairo_save(Cr);
+  const cairo_operator_t Op =
+      G.Compositing == GdipCompositingMode::SourceCopy ? CAIRO_OPERATOR_SOURCE : CAIRO_OPERATOR_OVER;
+  if (G.ClipMask) cairo_push_group(Cr);
+  else cairo_set_operator(Cr, Op);
+  cairo_set_antialias(Cr, AntiAliased(G.Smoothing) ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+  if (!HalfPixelOffset(G.PixelOffset)) cairo_translate(Cr, 0.5, 0.5);
+  Body(Cr);
+  if (G.ClipMask) {
+    cairo_pop_group_to_source(Cr);
+    cairo_identity_matrix(Cr);
+    cairo_set_operator(Cr, Op);
+    cairo_mask_surface(Cr, G.ClipMask.get(), 0, 0);
+  }
+  cairo_restore(Cr);
+  if (cairo_status(Cr) != CAIRO_STATUS_SUCCESS) {
+    Reset(G);
+    return St::GenericError;
+  }
+  return St::Ok;
+}
+
+St NewGraphics(cairo_surface_t* Surface, std::shared_ptr<DeviceContext> DC, GdiPlusGraphics** Graphics) {
+  auto* G = new GdiPlusGraphics();
+  if (DC) ++DC->LiveGraphics;
+  G->DC = std::move(DC);
+  G->Surface.reset(cairo_surface_reference(Surface));
+  if (cairo_surface_get_type(Surface) == CAIRO_SURFACE_TYPE_IMAGE) {
+    G->Width = cairo_image_surface_get_width(Surface);
+    G->Height = cairo_image_surface_get_height(Surface);
+    cairo_surface_get_device_offset(Surface, &G->OffsetX, &G->OffsetY);
+  } else if (G->DC) {
+    G->Width = G->DC->VectorWidth;
+    G->Height = G->DC->VectorHeight;
+  }
+  Reset(*G);
+  *Graphics = G;
+  return St::Ok;
+}
+
+// The mapping from the source rectangle onto the parallelogram of Points
+// (upper-left, upper-right, lower-left).
+bool ImageMatrix(const GdipPointF* P, double SX, double SY, double SW, double SH, cairo_matrix_t& M) {
+  if (!AllFinite({P[0].X, P[0].Y, P[1].X, P[1].Y, P[2].X, P[2].Y, SX, SY, SW, SH}) || SW <= 0 || SH <= 0)
+    return false;
+  cairo_matrix_init(&M, (P[1].X - P[0].X) / SW, (P[1].Y - P[0].Y) / SW, (P[2].X - P[0].X) / SH,
+                    (P[2].Y - P[0].Y) / SH, ClampCoordinate(P[0].X), ClampCoordinate(P[0].Y));
+  cairo_matrix_translate(&M, -SX, -SY);
+  const double Det = M.xx * M.yy - M.xy * M.yx;
+  return std::isfinite(Det) && std::fabs(Det) > 1e-12 && AllFinite({M.xx, M.yx, M.xy, M.yy, M.x0, M.y0}) &&
+         std::fabs(M.xx) + std::fabs(M.xy) < kMaxCoordinate && std::fabs(M.yx) + std::fabs(M.yy) < kMaxCoordinate;
+}
+
+St DrawImageArea(GdiPlusGraphics* G, GdiPlusImage* Image, const GdipPointF* Points, double SX, double SY,
+                 double SW, double SH, const GdiPlusImageAttributes* Attributes) {
+  if (G == nullptr || Image == nullptr || Points == nullptr || !Image->Pixels) return St::InvalidParameter;
+  cairo_matrix_t M;
+  if (!ImageMatrix(Points, SX, SY, SW, SH, M)) return AllFinite({SX, SY, SW, SH}) ? St::Ok : St::InvalidParameter;
+  SurfacePtr Adjusted;
+  cairo_surface_t* Source = Image->Pixels.get();
+  if (Attributes != nullptr && (Attributes->KeyEnabled || Attributes->MatrixEnabled)) {
+    Adjusted = AdjustedPixels(Source, *Attributes);
+    if (!Adjusted) return St::OutOfMemory;
+    Source = Adjusted.get();
+  }
+  // Only the part of the source rectangle inside the image is drawn.
+  const double X0 = std::fmax(SX, 0), Y0 = std::fmax(SY, 0);
+  const double X1 = std::fmin(SX + SW, cairo_image_surface_get_width(Source));
+  const double Y1 = std::fmin(SY + SH, cairo_image_surface_get_height(Source));
+  if (X1 <= X0 || Y1 <= Y0) return St::Ok;
+  if (G->Recorder) return RecordImage(*G, Source, M, X0, Y0, X1, Y1);
+  const cairo_filter_t Filter = FilterOf(G->Interpolation);
+  return Paint(*G, [&](cairo_t* Cr) {
+    cairo_transform(Cr, &M);
+    cairo_set_source_surface(Cr, Source, 0, 0);
+    cairo_pattern_set_extend(cairo_get_source(Cr), CAIRO_EXTEND_PAD);
+    cairo_pattern_set_filter(cairo_get_source(Cr), Filter);
+    cairo_rectangle(Cr, X0, Y0, X1 - X0, Y1 - Y0);
+    cairo_fill(Cr);
+  });
+}
+
+int32_t ImageWidth(const GdiPlusImage& I) { return cairo_image_surface_get_width(I.Pixels.get()); }
+int32_t ImageHeight(const GdiPlusImage& I) { return cairo_image_surface_get_height(I.Pixels.get()); }
+
+}  // namespace
+
+St GdipCreateFromHDC(DeviceContext* DC, GdiPlusGraphics** Graphics) {
+  if (DC == nullptr || Graphics == nullptr) return St::InvalidParameter;
+  if (DC->Recorder) return NewRecordingGraphics(DC->Recorder, Graphics);
+  if (!DC->Surface || (DC->Owner == nullptr && DC->VectorWidth == 0)) return St::GenericError;
+  return NewGraphics(DC->Surface.get(), DC->shared_from_this(), Graphics);
+}
+
+St GdipGetImageGraphicsContext(GdiPlusImage* Image, GdiPlusGraphics** Graphics) {
+  if (Image != nullptr && Graphics != nullptr && Image->Recorder) return NewRecordingGraphics(Image->Recorder, Graphics);
+  if (Image == nullptr || Graphics == nullptr || !Image->Pixels) return St::InvalidParameter;
+  const St Result = NewGraphics(Image->Pixels.get(), nullptr, Graphics);
+  (*Graphics)->XDpi = Image->XDpi;
+  (*Graphics)->YDpi = Image->YDpi;
+  return Result;
+}
+
+St GdipDeleteGraphics(GdiPlusGraphics* Graphics) {
+  if (Graphics == nullptr) return St::InvalidParameter;
+  cairo_surface_flush(Graphics->Surface.get());
+  if (Graphics->DC) {
+    --Graphics->DC->LiveGraphics;
+    Graphics->DC->Dirty = true;
+    Graphics->DC->Flush();
+  }
+  delete Graphics;
+  return St::Ok;
+}
+
+St GdipSetSmoothingMode(GdiPlusGraphics* Graphics, GdipSmoothingMode Mode) {
+  if (Graphics == nullptr) return St::InvalidParameter;
+  Graphics->Smoothing = Mode;
+  Graphics->ClipApplied = false;
+  return St::Ok;
+}
+
+St GdipSetPixelOffsetMode(GdiPlusGraphics* Graphics, GdipPixelOffsetMode Mode) {
+  if (Graphics == nullptr) return St::InvalidParameter;
+  Graphics->PixelOffset = Mode;
+  Graphics->ClipApplied = false;
+  return St::Ok;
+}
+
+St GdipSetInterpolationMode(GdiPlusGraphics* Graphics, GdipInterpolationMode Mode) {
+  if (Graphics == nullptr) return St::InvalidParameter;
+  Graphics->Interpolation = Mode;
+  return St::Ok;
+}
+
+St GdipSetCompositingMode(GdiPlusGraphics* Graphics, GdipCompositingMode Mode) {
+  if (Graphics == nullptr) return St::InvalidParameter;
+  Graphics->Compositing = Mode;
+  return St::Ok;
+}
+
+St GdipSetCompositingQuality(GdiPlusGraphics* Graphics, GdipCompositingQuality Quality) {
+  if (Graphics == nullptr) return St::InvalidParameter;
+  Graphics->Quality = Quality;
+  return St::Ok;
+}
+
+St GdipSetPageUnit(GdiPlusGraphics* Graphics, GdipUnit Unit) {
+  if (Graphics == nullptr || (Unit != GdipUnit::Pixel && Unit != GdipUnit::Display)) return St::InvalidParameter;
+  return St::Ok;
+}
+
+St GdipGraphicsClear(GdiPlusGraphics* Graphics, GdipARGB Color) {
+  if (Graphics == nullptr) return St::InvalidParameter;
+  if (Graphics->Recorder) return RecordClear(*Graphics, Color);
+  if (cairo_status(Graphics->Cr) != CAIRO_STATUS_SUCCESS) Reset(*Graphics);
+  cairo_t* Cr = Graphics->Cr;
+  cairo_save(Cr);
+  cairo_reset_clip(Cr);
+  cairo_set_operator(Cr, CAIRO_OPERATOR_SOURCE);
+  SetARGB(Cr, Color);
+  cairo_paint(Cr);
+  cairo_restore(Cr);
+  return cairo_status(Cr) == CAIRO_STATUS_SUCCESS ? St::Ok : St::GenericError;
+}
+
+St GdipGetVisibleClipBounds(GdiPlusGraphics* Graphics, GdipRectF* Rect) {
+  if (Graphics == nullptr || Rect == nullptr) return St::InvalidParameter;
+  if (!Ready(*Graphics)) return St::GenericError;
+  double X0 = 0, Y0 = 0, X1 = 0, Y1 = 0;
+  if (Graphics->ClipMask) {
+    MaskBounds(Graphics->ClipMask.get(), X0, Y0, X1, Y1);
+  } else {
+    cairo_clip_extents(Graphics->Cr, &X0, &Y0, &X1, &Y1);
+  }
+  *Rect = {static_cast<float>(X0), static_cast<float>(Y0), static_cast<float>(X1 - X0), static_cast<float>(Y1 - Y0)};
+  return St::Ok;
+}
+
+St GdipSetClipPath(GdiPlusGraphics* Graphics, GdiPlusPath* Path, GdipCombineMode Mode) {
+  if (Graphics == nullptr || Path == nullptr) return St::InvalidParameter;
+  if (Mode == GdipCombineMode::Replace) Graphics->Clip.Steps.clear();
+  Graphics->Clip.Steps.push_back({Mode, std::make_shared<const PathData>(*Path->Data), Path->Fill, nullptr});
+  Graphics->ClipApplied = false;
+  Graphics->ClipRecorded = false;
+  return St::Ok;
+}
+
+St GdipSetClipRegion(GdiPlusGraphics* Graphics, GdiPlusRegion* Region, GdipCombineMode Mode) {
+  if (Graphics == nullptr || Region == nullptr) return St::InvalidParameter;
+  if (Mode == GdipCombineMode::Replace)
+    Graphics->Clip = Region->Data;
+  else
+    Graphics->Clip.Steps.push_back({Mode, nullptr, GdipFillMode::Alternate,
+                                    std::make_shared<const RegionData>(Region->Data)});
+  Graphics->ClipApplied = false;
+  Graphics->ClipRecorded = false;
+  return St::Ok;
+}
+
+St GdipGetClip(GdiPlusGraphics* Graphics, GdiPlusRegion* Region) {
+  if (Graphics == nullptr || Region == nullptr) return St::InvalidParameter;
+  Region->Data = Graphics->Clip;
+  return St::Ok;
+}
+
+St GdipFillPath(GdiPlusGraphics* Graphics, GdiPlusBrush* Brush, GdiPlusPath* Path) {
+  if (Graphics == nullptr || Brush == nullptr || Path == nullptr) return St::InvalidParameter;
+  if (Graphics->Recorder) return RecordFillPath(*Graphics, *Brush, *Path);
+  return Paint(*Graphics, [&](cairo_t* Cr) {
+    SetBrushSource(Cr, *Brush, Graphics->Interpolation);
+    cairo_set_fill_rule(Cr, Path->Fill == GdipFillMode::Winding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
+    Path->Data->Emit(Cr);
+    cairo_fill(Cr);
+  });
+}
+
+St GdipDrawPath(GdiPlusGraphics* Graphics, GdiPlusPen* Pen, GdiPlusPath* Path) {
+  if (Graphics == nullptr || Pen == nullptr || Path == nullptr) return St::InvalidParameter;
+  if (Graphics->Recorder) return RecordDrawPath(*Graphics, *Pen, *Path);
+  return Paint(*Graphics, [&](cairo_t* Cr) {
+    SetPen(Cr, *Pen);
+    Path->Data->Emit(Cr);
+    cairo_stroke(Cr);
+  });
+}
+
+// Masks are meant for glyphs and small shapes; a larger one is refused
+// rather than allocated.
+constexpr int32_t kMaxMaskSide = 4096;
+
+St GdipCreatePathMask(GdiPlusGraphics* Graphics, GdiPlusPath* Path, int32_t X, int32_t Y, int32_t Width,
+                      int32_t Height, GdiPlusMask** Mask) {
+  if (Graphics == nullptr || Path == nullptr || Mask == nullptr || Width < 1 || Height < 1 ||
+      Width > kMaxMaskSide || Height > kMaxMaskSide)
+    return St::InvalidParameter;
+  // A metafile keeps shapes as paths.
+  if (Graphics->Recorder) return St::NotImplemented;
+  SurfacePtr Coverage(cairo_image_surface_create(CAIRO_FORMAT_A8, Width, Height));
+  if (cairo_surface_status(Coverage.get()) != CAIRO_STATUS_SUCCESS) return St::OutOfMemory;
+  cairo_t* Cr = cairo_create(Coverage.get());
+  cairo_set_antialias(Cr, AntiAliased(Graphics->Smoothing) ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+  cairo_translate(Cr, -static_cast<double>(X), -static_cast<double>(Y));
+  if (!HalfPixelOffset(Graphics->PixelOffset)) cairo_translate(Cr, 0.5, 0.5);
+  cairo_set_fill_rule(Cr, Path->Fill == GdipFillMode::Winding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
+  Path->Data->Emit(Cr);
+  cairo_fill(Cr);
+  const bool Failed = cairo_status(Cr) != CAIRO_STATUS_SUCCESS;
+  cairo_destroy(Cr);
+  if (Failed) return St::GenericError;
+  cairo_surface_flush(Coverage.get());
+  *Mask = new GdiPlusMask{std::move(Coverage)};
+  return St::Ok;
+}
+
+St GdipFillMask(GdiPlusGraphics* Graphics, GdiPlusBrush* Brush, const GdiPlusMask* Mask, int32_t X, int32_t Y) {
+  if (Graphics == nullptr || Brush == nullptr || Mask == nullptr || !Mask->Coverage) return St::InvalidParameter;
+  if (Graphics->Recorder) return St::NotImplemented;
+  if (!Ready(*Graphics)) return St::GenericError;
+  if (Graphics->ClipMask) return St::WrongState;
+  return Paint(*Graphics, [&](cairo_t* Cr) {
+    // The brush keeps the space it is set in; the mask goes on whole device pixels.
+    SetBrushSource(Cr, *Brush, Graphics->Interpolation);
+    cairo_identity_matrix(Cr);
+    cairo_mask_surface(Cr, Mask->Coverage.get(), X, Y);
+  });
+}
+
+St GdipDeleteMask(GdiPlusMask* Mask) {
+  if (Mask == nullptr) return St::InvalidParameter;
+  delete Mask;
+  return St::Ok;
+}
+
+St GdipDrawImageRect(GdiPlusGraphics* Graphics, GdiPlusImage* Image, float X, float Y, float Width, float Height) {
+  if (Image == nullptr || !Image->Pixels) return St::InvalidParameter;
+  const GdipPointF P[3] = {{X, Y}, {X + Width, Y}, {X, Y + Height}};
+  return DrawImageArea(Graphics, Image, P, 0, 0, ImageWidth(*Image), ImageHeight(*Image), nullptr);
+}
+
+St GdipDrawImagePoints(GdiPlusGraphics* Graphics, GdiPlusImage* Image, const GdipPointF* Points, int32_t Count) {
+  if (Image == nullptr || !Image->Pixels || Count != 3) return St::InvalidParameter;
+  return DrawImageArea(Graphics, Image, Points, 0, 0, ImageWidth(*Image), ImageHeight(*Image), nullptr);
+}
+
+St GdipDrawImagePointsRect(GdiPlusGraphics* Graphics, GdiPlusImage* Image, const GdipPointF* Points, int32_t Count,
+                           float SrcX, float SrcY, float SrcWidth, float SrcHeight, GdipUnit SrcUnit,
+                           const GdiPlusImageAttributes* Attributes) {
+  if (Count != 3 || SrcUnit != GdipUnit::Pixel) return St::InvalidParameter;
+  return DrawImageArea(Graphics, Image, Points, SrcX, SrcY, SrcWidth, SrcHeight, Attributes);
+}
+
+St GdipDrawImageI(GdiPlusGraphics* Graphics, GdiPlusImage* Image, int32_t X, int32_t Y) {
+  if (Image == nullptr || !Image->Pixels) return St::InvalidParameter;
+  return GdipDrawImageRectI(Graphics, Image, X, Y, ImageWidth(*Image), ImageHeight(*Image));
+}
+
+St GdipDrawImageRectI(GdiPlusGraphics* Graphics, GdiPlusImage* Image, int32_t X, int32_t Y, int32_t Width,
+                      int32_t Height) {
+  return GdipDrawImageRect(Graphics, Image, static_cast<float>(X), static_cast<float>(Y), static_cast<float>(Width),
+                           static_cast<float>(Height));
+}
+
+St GdipDrawImagePointRectI(GdiPlusGraphics* Graphics, GdiPlusImage* Image, int32_t X, int32_t Y, int32_t SrcX,
+                           int32_t SrcY, int32_t SrcWidth, int32_t SrcHeight, GdipUnit SrcUnit) {
+  if (SrcUnit != GdipUnit::Pixel) return St::InvalidParameter;
+  const float FX = static_cast<float>(X), FY = static_cast<float>(Y);
+  const GdipPointF P[3] = {{FX, FY}, {FX + static_cast<float>(SrcWidth), FY}, {FX, FY + static_cast<float>(SrcHeight)}};
+  return DrawImageArea(Graphics, Image, P, SrcX, SrcY, SrcWidth, SrcHeight, nullptr);
+}
+
+St GdipCreateBitmapFromGraphics(int32_t Width, int32_t Height, GdiPlusGraphics* Graphics, GdiPlusImage** Image) {
+  if (Graphics == nullptr || Image == nullptr) return St::InvalidParameter;
+  SurfacePtr Pixels = NewSurface(Width, Height);
+  if (!Pixels) return St::InvalidParameter;
+  auto* I = new GdiPlusImage();
+  I->Pixels = std::move(Pixels);
+  I->XDpi = Graphics->XDpi;
+  I->YDpi = Graphics->YDpi;
+  *Image = I;
+  return St::Ok;
+}
+
+}  // namespace platform

@@ -1,0 +1,144 @@
+#include "platform/drawing/graphic.h"
+
+#include <climits>
+#include <cmath>
+#include <utility>
+
+#include "platform/codecs/bitmap.h"
+#include "platform/codecs/gif_codec.h"
+#include "platform/codecs/jpeg_codec.h"
+#include "platform/codecs/palette_widening.h"
+#include "platform/codecs/tiff_codec.h"
+#include "platform/drawing/emf_reader.h"
+#include "platform/runtime/byte_order.h"
+#include "platform/runtime/fonts.h"
+
+namespace platform {
+
+namespace {
+
+bool StartsWith(std::string_view Data, std::string_view Prefix) { return Data.substr(0, Prefix.size()) == Prefix; }
+
+// The IHDR chunk must come first, right after the signature.
+bool PNGSize(std::string_view Data, int32_t& Width, int32_t& Height, std::string& Error) {
+  if (Data.size() < 24 || Data.substr(12, 4) != "IHDR") {
+    Error = "PNG header is missing";
+    return false;
+  }
+  if (!CheckBitmapSize(ReadBE32(Data, 16), ReadBE32(Data, 20), Error)) return false;
+  Width = static_cast<int32_t>(ReadBE32(Data, 16));
+  Height = static_cast<int32_t>(ReadBE32(Data, 20));
+  return true;
+}
+
+// A negative height marks rows stored top-down.
+bool BMPSize(std::string_view Data, int32_t& Width, int32_t& Height, std::string& Error) {
+  if (Data.size() < 26) {
+    Error = "BMP header is missing";
+    return false;
+  }
+  const auto W = static_cast<int32_t>(ReadLE32(Data, 18));
+  const auto H = static_cast<int32_t>(ReadLE32(Data, 22));
+  const int64_t AbsoluteHeight = H < 0 ? -int64_t{H} : H;
+  if (!CheckBitmapSize(W, AbsoluteHeight, Error)) return false;
+  Width = W;
+  Height = static_cast<int32_t>(AbsoluteHeight);
+  return true;
+}
+
+bool JPEGSize(std::string_view Data, int32_t& Width, int32_t& Height, std::string& Error) {
+  JPEGImage Header;
+  if (!ReadJPEGHeader(Data, Header, Error)) return false;
+  Width = Header.Width;
+  Height = Header.Height;
+  return true;
+}
+
+// The picture's size at the screen's resolution, from the frame the header
+// gives in hundredths of a millimetre; a header without a frame gives its
+// bounds in device pixels.
+bool EMFSize(std::string_view Data, int32_t& Width, int32_t& Height, std::string& Error) {
+  const TEmfReader Reader(Data);
+  if (!Reader.Valid()) {
+    Error = "EMF header is missing";
+    return false;
+  }
+  const TEmfRect& F = Reader.Header().Frame;
+  const TEmfRect& B = Reader.Header().Bounds;
+  const bool HasFrame = F.Right > F.Left && F.Bottom > F.Top;
+  const double W = HasFrame ? (double(F.Right) - F.Left) * ScreenPixelsPerInch / 2540 : double(B.Right) - B.Left + 1;
+  const double H = HasFrame ? (double(F.Bottom) - F.Top) * ScreenPixelsPerInch / 2540 : double(B.Bottom) - B.Top + 1;
+  if (!(W >= 1 && H >= 1 && W <= INT32_MAX && H <= INT32_MAX)) {
+    Error = "EMF picture has no size";
+    return false;
+  }
+  Width = static_cast<int32_t>(std::lround(W));
+  Height = static_cast<int32_t>(std::lround(H));
+  return true;
+}
+
+bool ReadSize(TGraphicFormat Format, std::string_view Data, int32_t& Width, int32_t& Height, std::string& Error) {
+  switch (Format) {
+    case TGraphicFormat::gfBMP: return BMPSize(Data, Width, Height, Error);
+    case TGraphicFormat::gfJPEG: return JPEGSize(Data, Width, Height, Error);
+    case TGraphicFormat::gfPNG: return PNGSize(Data, Width, Height, Error);
+    case TGraphicFormat::gfGIF: return ReadGIFSize(Data, Width, Height, Error);
+    case TGraphicFormat::gfTIFF: return ReadTIFFSize(Data, 0, Width, Height, Error);
+    case TGraphicFormat::gfEMF: return EMFSize(Data, Width, Height, Error);
+    case TGraphicFormat::gfUnknown: break;
+  }
+  Error = "Unknown picture format";
+  return false;
+}
+
+}  // namespace
+
+TGraphicFormat SniffGraphicFormat(std::string_view Data) {
+  using namespace std::string_view_literals;
+  if (StartsWith(Data, "\xFF\xD8\xFF"sv)) return TGraphicFormat::gfJPEG;
+  if (StartsWith(Data, "\x89PNG"sv)) return TGraphicFormat::gfPNG;
+  if (StartsWith(Data, "GIF"sv)) return TGraphicFormat::gfGIF;
+  if (StartsWith(Data, "BM"sv)) return TGraphicFormat::gfBMP;
+  if (StartsWith(Data, "II*\0"sv) || StartsWith(Data, "MM\0*"sv)) return TGraphicFormat::gfTIFF;
+  if (StartsWith(Data, "\x01\0\0\0"sv) && Data.size() >= 44 && Data.substr(40, 4) == " EMF"sv)
+    return TGraphicFormat::gfEMF;
+  return TGraphicFormat::gfUnknown;
+}
+
+bool Graphic::LoadFromBytes(std::string Data, std::string& Error) {
+  *this = Graphic();
+  const TGraphicFormat Format = SniffGraphicFormat(Data);
+  int32_t Width = 0, Height = 0;
+  if (!ReadSize(Format, Data, Width, Height, Error)) return false;
+  FFormat = Format;
+  FWidth = Width;
+  FHeight = Height;
+  FBytes = std::make_shared<const std::string>(std::move(Data));
+  return true;
+}
+
+bool Graphic::LoadFromBitmap(std::shared_ptr<const Bitmap> Picture, std::string& Error) {
+  *this = Graphic();
+  if (Picture == nullptr || Picture->Empty()) {
+    Error = "Image has no pixels";
+    return false;
+  }
+  FFormat = TGraphicFormat::gfBMP;
+  FWidth = Picture->Width();
+  FHeight = Picture->Height();
+  FPicture = std::move(Picture);
+  return true;
+}
+
+std::shared_ptr<const std::string> Graphic::SharedBytes() const {
+  if (!FBytes && FPicture) FBytes = std::make_shared<const std::string>(SaveToColourBMP(*FPicture));
+  return FBytes;
+}
+
+const std::string& Graphic::Bytes() const {
+  static const std::string kNone;
+  const std::shared_ptr<const std::string> Bytes = SharedBytes();
+  return Bytes ? *Bytes : kNone;
+}
+
+}  // namespace platform

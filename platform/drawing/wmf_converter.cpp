@@ -1,0 +1,417 @@
+#include "platform/drawing/wmf_converter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <vector>
+
+#include "platform/drawing/emf_format.h"
+#include "platform/drawing/emf_reader.h"
+#include "platform/drawing/emf_writer.h"
+#include "platform/drawing/wmf_format.h"
+#include "platform/runtime/codepage1252.h"
+
+namespace platform {
+
+namespace {
+
+constexpr size_t kPlaceableSize = 22;
+constexpr size_t kHeaderSize = 18;
+constexpr uint16_t kHeaderWords = 9;
+constexpr size_t kRecordHead = 6;
+constexpr uint16_t kOpaque = 2, kClipped = 4;
+constexpr uint32_t kAnisotropic = 8;
+constexpr int32_t kMaxPictureSide = 1 << 20;
+
+// What a slot of the object table holds: a region selected in a Windows
+// metafile clips, which the enhanced metafile's selection does not.
+enum class TSlot { Free, Object, Region };
+
+// The parameters of one record: a view that reads inside them only.
+struct TParams {
+  uint16_t Function = 0;
+  TEmfRecord Bytes;
+
+  int32_t S(size_t Word) const {
+    int16_t V = 0;
+    Bytes.I16(2 * Word, V);
+    return V;
+  }
+  uint32_t U(size_t Word) const {
+    uint16_t V = 0;
+    Bytes.U16(2 * Word, V);
+    return V;
+  }
+  uint32_t U32(size_t Word) const {
+    uint32_t V = 0;
+    Bytes.U32(2 * Word, V);
+    return V;
+  }
+  size_t Words() const { return Bytes.Size() / 2; }
+};
+
+// Bytes of the colour table of a packed bitmap whose info header is Info;
+// nullopt for a bitmap that names no size the format allows.
+std::optional<uint64_t> ColorTableBytes(const TEmfRecord& Info) {
+  uint16_t BitCount = 0;
+  uint32_t Compression = 0, Used = 0;
+  if (!Info.U16(14, BitCount) || !Info.U32(16, Compression) || !Info.U32(32, Used)) return std::nullopt;
+  if (Compression == 3) return 12;
+  if (Used != 0) return uint64_t{Used} * 4;
+  if (BitCount <= 8) return (uint64_t{1} << BitCount) * 4;
+  return 0;
+}
+
+class TConverter {
+ public:
+  TConverter(int32_t Width, int32_t Height) : FWriter(Width, Height) { FWriter.AddBounds(0, 0, Width - 1, Height - 1); }
+
+  void Placeable(int32_t Left, int32_t Top, int32_t Right, int32_t Bottom, int32_t Width, int32_t Height) {
+    Add(EMR_SETMAPMODE, TRecordBytes().U32(kAnisotropic));
+    Add(EMR_SETWINDOWORGEX, TRecordBytes().I32(Left).I32(Top));
+    Add(EMR_SETWINDOWEXTEX, TRecordBytes().I32(Right - Left).I32(Bottom - Top));
+    Add(EMR_SETVIEWPORTEXTEX, TRecordBytes().I32(Width).I32(Height));
+    FPlaceable = true;
+  }
+  // A picture whose window the file sets fills the picture's pixels.
+  void Viewport(int32_t Width, int32_t Height) {
+    Add(EMR_SETMAPMODE, TRecordBytes().U32(kAnisotropic));
+    Add(EMR_SETVIEWPORTEXTEX, TRecordBytes().I32(Width).I32(Height));
+  }
+  void Play(const TParams& P);
+  std::string Finish() { return FWriter.Finish(); }
+
+ private:
+  void Add(uint32_t Type, const TRecordBytes& Payload) { FWriter.Add(Type, Payload); }
+  void State(uint32_t Type, uint32_t Value) { Add(Type, TRecordBytes().U32(Value)); }
+  void Pair(uint32_t Type, int32_t X, int32_t Y) { Add(Type, TRecordBytes().I32(X).I32(Y)); }
+  // A box given bottom, right, top, left from word At.
+  TRecordBytes Box(const TParams& P, size_t At) const {
+    return TRecordBytes().I32(P.S(At + 3)).I32(P.S(At + 2)).I32(P.S(At + 1)).I32(P.S(At));
+  }
+  uint32_t NewSlot(TSlot Kind);
+  void SelectObject(uint32_t Slot);
+  void DeleteObject(uint32_t Slot);
+  void Placeholder(uint32_t Index);
+  void CreatePen(const TParams& P);
+  void CreateBrush(const TParams& P);
+  void CreateFont(const TParams& P);
+  void CreatePatternBrush(const TParams& P);
+  void Poly(const TParams& P, uint32_t Type);
+  void PolyPolygon(const TParams& P);
+  void Text(int32_t X, int32_t Y, uint16_t Options, const TParams* Rect, size_t RectAt, std::string_view Chars,
+            const TParams& P, size_t DxAt);
+  void ExtTextOut(const TParams& P);
+  void TextOut(const TParams& P);
+  void StretchDib(const TParams& P, size_t DibAt, int32_t X, int32_t Y, int32_t Cx, int32_t Cy, int32_t SrcX,
+                  int32_t SrcY, int32_t SrcCx, int32_t SrcCy, uint32_t Rop);
+  void PatBlt(int32_t X, int32_t Y, int32_t Cx, int32_t Cy, uint32_t Rop);
+
+  TEmfWriter FWriter;
+  bool FPlaceable = false;
+  std::vector<TSlot> FSlots;
+};
+
+uint32_t TConverter::NewSlot(TSlot Kind) {
+  const auto Free = std::find(FSlots.begin(), FSlots.end(), TSlot::Free);
+  if (Free != FSlots.end()) {
+    *Free = Kind;
+    return static_cast<uint32_t>(Free - FSlots.begin());
+  }
+  if (FSlots.size() >= kMaxMetafileObjects) return UINT32_MAX;
+  FSlots.push_back(Kind);
+  return static_cast<uint32_t>(FSlots.size() - 1);
+}
+
+void TConverter::SelectObject(uint32_t Slot) {
+  if (Slot < FSlots.size() && FSlots[Slot] == TSlot::Object) Add(EMR_SELECTOBJECT, TRecordBytes().U32(Slot + 1));
+}
+
+void TConverter::DeleteObject(uint32_t Slot) {
+  if (Slot >= FSlots.size() || FSlots[Slot] == TSlot::Free) return;
+  Add(EMR_DELETEOBJECT, TRecordBytes().U32(Slot + 1));
+  FSlots[Slot] = TSlot::Free;
+}
+
+// An object the enhanced metafile cannot hold still takes its index, so that
+// the indexes after it name what they named: a palette, which selects nothing.
+void TConverter::Placeholder(uint32_t Index) {
+  Add(EMR_CREATEPALETTE, TRecordBytes().U32(Index).U16(0x300).U16(1).U32(0));
+}
+
+void TConverter::CreatePen(const TParams& P) {
+  const uint32_t Slot = NewSlot(TSlot::Object);
+  if (Slot == UINT32_MAX) return;
+  Add(EMR_CREATEPEN, TRecordBytes().U32(Slot + 1).U32(P.U(0)).I32(P.S(1)).I32(P.S(2)).U32(P.U32(3)));
+}
+
+void TConverter::CreateBrush(const TParams& P) {
+  const uint32_t Slot = NewSlot(TSlot::Object);
+  if (Slot == UINT32_MAX) return;
+  Add(EMR_CREATEBRUSHINDIRECT, TRecordBytes().U32(Slot + 1).U32(P.U(0)).U32(P.U32(1)).U32(P.U(3)));
+}
+
+void TConverter::CreateFont(const TParams& P) {
+  const uint32_t Slot = NewSlot(TSlot::Object);
+  if (Slot == UINT32_MAX) return;
+  TRecordBytes R;
+  R.U32(Slot + 1);
+  for (size_t Word = 0; Word < 5; ++Word) R.I32(P.S(Word));  // height, width, escapement, orientation, weight
+  for (size_t At = 10; At < 18; ++At) {
+    uint8_t B = 0;
+    P.Bytes.U8(At, B);
+    R.U8(B);  // italic, underline, strike-out, character set, precisions, quality, pitch
+  }
+  std::string Face(P.Bytes.Slice(18, std::min<size_t>(32, P.Bytes.Size() > 18 ? P.Bytes.Size() - 18 : 0)));
+  Face = Face.substr(0, std::min(Face.find('\0'), size_t{31}));
+  const std::u16string Name = CodePage1252ToUnicode(Face);
+  for (size_t I = 0; I < 32; ++I) R.U16(I < Name.size() ? Name[I] : 0);
+  Add(EMR_EXTCREATEFONTINDIRECTW, R);
+}
+
+// A pattern brush from a packed bitmap; one from a device-dependent bitmap
+// only keeps its place.
+void TConverter::CreatePatternBrush(const TParams& P) {
+  const uint32_t Slot = NewSlot(TSlot::Object);
+  if (Slot == UINT32_MAX) return;
+  constexpr uint16_t kBsPattern = 3;
+  const std::string_view Dib = P.Bytes.Bytes().size() > 4 ? P.Bytes.Bytes().substr(4) : std::string_view();
+  const TEmfRecord Info(0, Dib);
+  uint32_t InfoSize = 0;
+  const std::optional<uint64_t> Table = ColorTableBytes(Info);
+  if (P.Function != META_DIBCREATEPATTERNBRUSH || P.U(0) == kBsPattern || !Info.U32(0, InfoSize) || InfoSize < 40 ||
+      !Table || InfoSize + *Table > Dib.size())
+    return Placeholder(Slot + 1);
+  const auto CbBmi = static_cast<uint32_t>(InfoSize + *Table);
+  constexpr uint32_t kFixed = 32;
+  TRecordBytes R;
+  R.U32(Slot + 1).U32(P.U(1)).U32(kFixed).U32(CbBmi).U32(kFixed + CbBmi).U32(static_cast<uint32_t>(Dib.size() - CbBmi));
+  R.Bytes(Dib);
+  Add(EMR_CREATEDIBPATTERNBRUSHPT, R);
+}
+
+// A polygon or polyline: a count, then the points.
+void TConverter::Poly(const TParams& P, uint32_t Type) {
+  const uint32_t Count = P.U(0);
+  if (P.Words() < 1 + size_t{Count} * 2) return;
+  TRecordBytes R;
+  R.I32(0).I32(0).I32(-1).I32(-1).U32(Count);
+  R.Bytes(P.Bytes.Slice(2, size_t{Count} * 4));
+  Add(Type, R);
+}
+
+void TConverter::PolyPolygon(const TParams& P) {
+  const uint32_t Polys = P.U(0);
+  if (P.Words() < 1 + size_t{Polys}) return;
+  uint64_t Total = 0;
+  TRecordBytes Counts;
+  for (uint32_t I = 0; I < Polys; ++I) {
+    Total += P.U(1 + I);
+    Counts.U32(P.U(1 + I));
+  }
+  const size_t PointsAt = 2 * (1 + size_t{Polys});
+  if (P.Bytes.Size() < PointsAt || (P.Bytes.Size() - PointsAt) / 4 < Total) return;
+  TRecordBytes R;
+  R.I32(0).I32(0).I32(-1).I32(-1).U32(Polys).U32(static_cast<uint32_t>(Total));
+  R.Bytes(Counts.Data()).Bytes(P.Bytes.Slice(PointsAt, static_cast<size_t>(Total) * 4));
+  Add(EMR_POLYPOLYGON16, R);
+}
+
+// Characters of the code page as UTF-16, with their advances when the
+// record gives them (at word DxAt), else none.
+void TConverter::Text(int32_t X, int32_t Y, uint16_t Options, const TParams* Rect, size_t RectAt,
+                      std::string_view Chars, const TParams& P, size_t DxAt) {
+  const std::u16string Wide = CodePage1252ToUnicode(std::string(Chars));
+  const size_t N = Wide.size();
+  const bool HasDx = DxAt != 0 && N == Chars.size() && P.Words() >= DxAt + N;
+  constexpr uint32_t kFixed = 76;
+  const auto StringBytes = static_cast<uint32_t>((N * 2 + 3) & ~size_t{3});
+  TRecordBytes R;
+  R.I32(0).I32(0).I32(-1).I32(-1);
+  R.U32(1).F32(1).F32(1);  // compatible graphics mode
+  R.I32(X).I32(Y).U32(static_cast<uint32_t>(N)).U32(kFixed).U32(Options);
+  if (Rect != nullptr)
+    R.I32(Rect->S(RectAt)).I32(Rect->S(RectAt + 1)).I32(Rect->S(RectAt + 2)).I32(Rect->S(RectAt + 3));
+  else
+    R.I32(0).I32(0).I32(-1).I32(-1);
+  R.U32(HasDx ? kFixed + StringBytes : 0);
+  for (char16_t C : Wide) R.U16(C);
+  R.Pad4();
+  if (HasDx)
+    for (size_t I = 0; I < N; ++I) R.I32(P.S(DxAt + I));
+  Add(EMR_EXTTEXTOUTW, R);
+}
+
+// y, x, count, options, the rectangle when an option needs it, the string
+// (padded to a word) and the advances.
+void TConverter::ExtTextOut(const TParams& P) {
+  const uint32_t Count = P.U(2);
+  const auto Options = static_cast<uint16_t>(P.U(3));
+  const size_t RectWords = (Options & (kOpaque | kClipped)) ? 4 : 0;
+  const size_t StringAt = 2 * (4 + RectWords);
+  const std::string_view Chars = P.Bytes.Slice(StringAt, Count);
+  if (Chars.size() != Count) return;
+  const size_t DxAt = 4 + RectWords + (size_t{Count} + 1) / 2;
+  Text(P.S(1), P.S(0), Options, RectWords ? &P : nullptr, 4, Chars, P, DxAt);
+}
+
+// count, the string (padded to a word), y, x.
+void TConverter::TextOut(const TParams& P) {
+  const uint32_t Count = P.U(0);
+  const size_t After = 1 + (size_t{Count} + 1) / 2;
+  const std::string_view Chars = P.Bytes.Slice(2, Count);
+  if (Chars.size() != Count || P.Words() < After + 2) return;
+  Text(P.S(After + 1), P.S(After), 0, nullptr, 0, Chars, P, 0);
+}
+
+void TConverter::StretchDib(const TParams& P, size_t DibAt, int32_t X, int32_t Y, int32_t Cx, int32_t Cy, int32_t SrcX,
+                            int32_t SrcY, int32_t SrcCx, int32_t SrcCy, uint32_t Rop) {
+  const std::string_view Dib = P.Bytes.Bytes().size() > DibAt ? P.Bytes.Bytes().substr(DibAt) : std::string_view();
+  const TEmfRecord Info(0, Dib);
+  uint32_t InfoSize = 0;
+  const std::optional<uint64_t> Table = ColorTableBytes(Info);
+  if (!Info.U32(0, InfoSize) || InfoSize < 40 || !Table || InfoSize + *Table > Dib.size()) return;
+  const auto CbBmi = static_cast<uint32_t>(InfoSize + *Table);
+  constexpr uint32_t kFixed = 80;
+  TRecordBytes R;
+  R.Reserve(kFixed + Dib.size());
+  // No bounds: the destination is the picture's place.
+  R.I32(0).I32(0).I32(-1).I32(-1);
+  R.I32(X).I32(Y).I32(SrcX).I32(SrcY).I32(SrcCx).I32(SrcCy);
+  R.U32(kFixed).U32(CbBmi).U32(kFixed + CbBmi).U32(static_cast<uint32_t>(Dib.size() - CbBmi));
+  R.U32(0).U32(Rop).I32(Cx).I32(Cy);
+  R.Bytes(Dib);
+  Add(EMR_STRETCHDIBITS, R);
+}
+
+// A transfer of the brush alone, as a block transfer without a bitmap.
+void TConverter::PatBlt(int32_t X, int32_t Y, int32_t Cx, int32_t Cy, uint32_t Rop) {
+  TRecordBytes R;
+  R.I32(X).I32(Y).I32(X + Cx).I32(Y + Cy);
+  R.I32(X).I32(Y).I32(Cx).I32(Cy).U32(Rop).I32(0).I32(0);
+  R.F32(1).F32(0).F32(0).F32(1).F32(0).F32(0);
+  R.U32(0).U32(0).U32(0).U32(0).U32(0).U32(0);
+  Add(EMR_BITBLT, R);
+}
+
+void TConverter::Play(const TParams& P) {
+  switch (P.Function) {
+    case META_SETBKMODE: return State(EMR_SETBKMODE, P.U(0));
+    case META_SETMAPMODE:
+      // The placeable header has set the mapping the picture is drawn in.
+      if (!FPlaceable) State(EMR_SETMAPMODE, P.U(0));
+      return;
+    case META_SETROP2: return State(EMR_SETROP2, P.U(0));
+    case META_SETPOLYFILLMODE: return State(EMR_SETPOLYFILLMODE, P.U(0));
+    case META_SETSTRETCHBLTMODE: return State(EMR_SETSTRETCHBLTMODE, P.U(0));
+    case META_SETTEXTALIGN: return State(EMR_SETTEXTALIGN, P.U(0));
+    case META_SETBKCOLOR: return State(EMR_SETBKCOLOR, P.U32(0));
+    case META_SETTEXTCOLOR: return State(EMR_SETTEXTCOLOR, P.U32(0));
+    case META_SETWINDOWORG: return Pair(EMR_SETWINDOWORGEX, P.S(1), P.S(0));
+    case META_SETWINDOWEXT: return Pair(EMR_SETWINDOWEXTEX, P.S(1), P.S(0));
+    case META_SETVIEWPORTORG: return Pair(EMR_SETVIEWPORTORGEX, P.S(1), P.S(0));
+    case META_SETVIEWPORTEXT: return Pair(EMR_SETVIEWPORTEXTEX, P.S(1), P.S(0));
+    case META_SAVEDC: return Add(EMR_SAVEDC, TRecordBytes());
+    case META_RESTOREDC: return Add(EMR_RESTOREDC, TRecordBytes().I32(P.S(0)));
+    case META_MOVETO: return Pair(EMR_MOVETOEX, P.S(1), P.S(0));
+    case META_LINETO: return Pair(EMR_LINETO, P.S(1), P.S(0));
+    case META_RECTANGLE: return Add(EMR_RECTANGLE, Box(P, 0));
+    case META_ELLIPSE: return Add(EMR_ELLIPSE, Box(P, 0));
+    case META_INTERSECTCLIPRECT: return Add(EMR_INTERSECTCLIPRECT, Box(P, 0));
+    case META_ROUNDRECT: return Add(EMR_ROUNDRECT, Box(P, 2).I32(P.S(1)).I32(P.S(0)));
+    case META_ARC:
+    case META_PIE:
+    case META_CHORD: {
+      const uint32_t Type = P.Function == META_ARC ? EMR_ARC : P.Function == META_PIE ? EMR_PIE : EMR_CHORD;
+      return Add(Type, Box(P, 4).I32(P.S(3)).I32(P.S(2)).I32(P.S(1)).I32(P.S(0)));
+    }
+    case META_POLYGON: return Poly(P, EMR_POLYGON16);
+    case META_POLYLINE: return Poly(P, EMR_POLYLINE16);
+    case META_POLYPOLYGON: return PolyPolygon(P);
+    case META_SELECTOBJECT: return SelectObject(P.U(0));
+    case META_DELETEOBJECT: return DeleteObject(P.U(0));
+    case META_CREATEPENINDIRECT: return CreatePen(P);
+    case META_CREATEBRUSHINDIRECT: return CreateBrush(P);
+    case META_CREATEFONTINDIRECT: return CreateFont(P);
+    case META_CREATEPATTERNBRUSH:
+    case META_DIBCREATEPATTERNBRUSH: return CreatePatternBrush(P);
+    case META_CREATEPALETTE: {
+      const uint32_t Slot = NewSlot(TSlot::Object);
+      if (Slot != UINT32_MAX) Placeholder(Slot + 1);
+      return;
+    }
+    case META_CREATEREGION: {
+      const uint32_t Slot = NewSlot(TSlot::Region);
+      if (Slot != UINT32_MAX) Placeholder(Slot + 1);
+      return;
+    }
+    case META_EXTTEXTOUT: return ExtTextOut(P);
+    case META_TEXTOUT: return TextOut(P);
+    case META_PATBLT: return PatBlt(P.S(5), P.S(4), P.S(3), P.S(2), P.U32(0));
+    // rop, source height, width, y, x, destination height, width, y, x
+    case META_STRETCHDIB:
+      return StretchDib(P, 22, P.S(10), P.S(9), P.S(8), P.S(7), P.S(6), P.S(5), P.S(4), P.S(3), P.U32(0));
+    case META_DIBSTRETCHBLT:
+      // Without a bitmap a reserved word follows the operation: the brush alone.
+      if (P.Words() <= 11) return PatBlt(P.S(10), P.S(9), P.S(8), P.S(7), P.U32(0));
+      return StretchDib(P, 20, P.S(9), P.S(8), P.S(7), P.S(6), P.S(5), P.S(4), P.S(3), P.S(2), P.U32(0));
+    case META_DIBBITBLT:
+      if (P.Words() <= 9) return PatBlt(P.S(8), P.S(7), P.S(6), P.S(5), P.U32(0));
+      return StretchDib(P, 16, P.S(7), P.S(6), P.S(5), P.S(4), P.S(3), P.S(2), P.S(5), P.S(4), P.U32(0));
+    default: return;
+  }
+}
+
+int32_t Side(double Pixels) {
+  return std::isfinite(Pixels) ? static_cast<int32_t>(std::clamp(std::nearbyint(Pixels), 1.0, double{kMaxPictureSide}))
+                               : 1;
+}
+
+}  // namespace
+
+std::string WmfToEmf(std::string_view Wmf, int32_t Width, int32_t Height) {
+  const TEmfRecord All(0, Wmf);
+  uint32_t Key = 0;
+  size_t At = 0;
+  int16_t Left = 0, Top = 0, Right = 0, Bottom = 0;
+  uint16_t Inch = 0;
+  const bool Placeable = All.U32(0, Key) && Key == kPlaceableKey && All.I16(6, Left) && All.I16(8, Top) &&
+                         All.I16(10, Right) && All.I16(12, Bottom) && All.U16(14, Inch) && Inch != 0 && Right != Left &&
+                         Bottom != Top;
+  if (Key == kPlaceableKey) At = kPlaceableSize;
+  uint16_t Type = 0, HeaderWords = 0;
+  if (!All.U16(At, Type) || !All.U16(At + 2, HeaderWords) || (Type != 1 && Type != 2) || HeaderWords != kHeaderWords)
+    return {};
+  // The records, each checked against the data; the walk ends at the end of
+  // the file, the end of the data or the first record that does not fit.
+  const size_t First = At + kHeaderSize;
+  const auto Walk = [&](const auto& Visit) {
+    uint32_t Words = 0;
+    for (size_t R = First; All.U32(R, Words) && Words >= 3 && Words <= (Wmf.size() - R) / 2; R += size_t{Words} * 2) {
+      uint16_t Function = 0;
+      All.U16(R + 4, Function);
+      if (Function == META_EOF) return;
+      Visit(TParams{Function, TEmfRecord(Function, Wmf.substr(R + kRecordHead, size_t{Words} * 2 - kRecordHead))});
+    }
+  };
+  std::optional<std::pair<int32_t, int32_t>> Window;
+  Walk([&](const TParams& P) {
+    if (P.Function == META_SETWINDOWEXT && !Window) Window = {{P.S(1), P.S(0)}};
+  });
+  if (Placeable) {
+    Width = Side(std::abs(Right - Left) * kMetafilePixelsPerInch / Inch);
+    Height = Side(std::abs(Bottom - Top) * kMetafilePixelsPerInch / Inch);
+  } else if (Width <= 0 || Height <= 0) {
+    Width = Window ? Side(std::abs(Window->first)) : 1;
+    Height = Window ? Side(std::abs(Window->second)) : 1;
+  }
+  TConverter Converter(Width, Height);
+  if (Placeable)
+    Converter.Placeable(Left, Top, Right, Bottom, Width, Height);
+  else if (Window)
+    Converter.Viewport(Width, Height);
+  Walk([&](const TParams& P) { Converter.Play(P); });
+  return Converter.Finish();
+}
+
+}  // namespace platform

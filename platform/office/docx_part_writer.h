@@ -1,0 +1,74 @@
+// The WordprocessingML of one part of a DOCX package (the main document, a
+// header or a footer): paragraphs, framed paragraphs, tables, pictures and
+// drawing objects, and the relationships the part needs for its pictures.
+#pragma once
+
+#include <pugixml.hpp>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/office/word_document.h"
+
+namespace platform {
+
+inline constexpr const char* kRelationshipImage =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/image";
+
+struct TDocxRelationship {
+  std::string Id;
+  std::string Type;
+  std::string Target;
+};
+
+// Numbers that must be unique in the whole document, whichever part holds them.
+struct TDocxIds {
+  uint32_t Drawing = 0;
+  uint32_t Bookmark = 0;
+};
+
+// The package name of a picture, against the folder "word".
+std::string DocxPictureName(const TWordPicture& Picture, size_t Index);
+
+class TDocxPartWriter {
+ public:
+  TDocxPartWriter(const TWordDocument& Document, TDocxIds& Ids) : FDocument(Document), FIds(Ids) {}
+
+  // Writes Blocks as children of Parent, then an empty paragraph that holds
+  // their drawing objects, anchored to the page; returns that paragraph.
+  pugi::xml_node WriteBlocks(const std::vector<TWordBlock>& Blocks, pugi::xml_node Parent);
+  // A new relationship of the part; its id.
+  std::string AddRelationship(const std::string& Type, const std::string& Target);
+  const std::vector<TDocxRelationship>& Relationships() const { return FRelationships; }
+
+ private:
+  // Paragraphs and runs (docx_part_writer.cpp).
+  void WriteParagraph(const TWordParagraph& Paragraph, pugi::xml_node Parent);
+  void WriteParagraphProperties(const TWordParagraph& Paragraph, pugi::xml_node Properties);
+  void WriteInline(const TWordInline& Inline, pugi::xml_node Paragraph);
+  void WriteFramed(const std::vector<const TWordParagraph*>& Framed, pugi::xml_node Parent);
+  // Tables (docx_table_writer.cpp).
+  void WriteTable(const std::vector<TWordRow>& Rows, pugi::xml_node Parent);
+  // Pictures and drawing objects (docx_drawing_writer.cpp).
+  void WritePicture(size_t Index, pugi::xml_node Run);
+  void WriteShape(const TWordShape& Shape, pugi::xml_node Anchors);
+  std::string PictureRelationship(size_t Index);
+
+  const TWordDocument& FDocument;
+  TDocxIds& FIds;
+  std::vector<TDocxRelationship> FRelationships;
+  std::map<size_t, std::string> FPictures;  // relationship of each picture used
+  std::map<std::u16string, uint32_t> FOpenBookmarks;
+  uint32_t FShapeOrder = 0;
+};
+
+// Run properties, shared by runs and paragraph marks.
+void WriteDocxRunProperties(const TWordRunFormat& Format, pugi::xml_node Properties);
+// A colour as six hexadecimal digits, red first.
+std::string DocxColor(TColor Color);
+// XML 1.0 text in UTF-8: characters XML cannot hold are left out.
+std::string DocxText(const std::u16string& Text);
+
+}  // namespace platform

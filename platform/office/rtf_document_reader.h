@@ -1,0 +1,18 @@
+// RTF read into a word-processing document, for the DOCX our own layer
+// writes. It understands the control words our RTF writer emits (frames,
+// pictures, drawing objects, tables, paragraphs, fields, bookmarks, page
+// setup, headers and footers) and no others: a file holding another word is
+// one it cannot promise to carry whole, and is left to the office program.
+#pragma once
+
+#include <string>
+
+#include "platform/office/word_document.h"
+
+namespace platform {
+
+// False, with Why naming the first word or construct not understood, when
+// Bytes are not RTF in that set; Document is then incomplete.
+bool ReadRtfDocument(const std::string& Bytes, TWordDocument& Document, std::string& Why);
+
+}  // namespace platform

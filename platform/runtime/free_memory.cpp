@@ -1,0 +1,24 @@
+#include "platform/runtime/free_memory.h"
+
+#include <malloc.h>
+
+#include <cstddef>
+
+namespace platform {
+
+namespace {
+
+// Below this much free memory in the arenas, handing it back costs more than
+// it saves: the system is asked page range by page range, and a program with
+// several threads stops each of them to forget the pages.
+constexpr size_t kWorthReturning = size_t{32} << 20;
+
+}  // namespace
+
+void ReturnFreedMemory() {
+#if defined(__GLIBC__)
+  if (mallinfo2().fordblks >= kWorthReturning) malloc_trim(0);
+#endif
+}
+
+}  // namespace platform

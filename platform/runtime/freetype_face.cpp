@@ -1,0 +1,72 @@
+#include "platform/runtime/freetype_face.h"
+
+#include "platform/runtime/checked_number.h"
+
+#include FT_TRUETYPE_TABLES_H
+
+#include <cmath>
+#include <limits>
+#include <utility>
+
+namespace platform {
+
+std::optional<FreeTypeFace> FreeTypeFace::Open(const Font& F) {
+  const std::optional<FontFile> file = MatchFont(F);
+  if (!file) return std::nullopt;
+  FreeTypeFace face;
+  FT_Library raw_library = nullptr;
+  if (FT_Init_FreeType(&raw_library) != 0) return std::nullopt;
+  face.FLibrary.reset(raw_library);
+  FT_Face raw_face = nullptr;
+  if (FT_New_Face(raw_library, file->Path.c_str(), static_cast<FT_Long>(file->Index), &raw_face) != 0)
+    return std::nullopt;
+  face.FFace.reset(raw_face);
+  return face;
+}
+
+namespace {
+
+// The font's Windows ascent and descent in font units; the horizontal header's
+// values when the font has no OS/2 table.
+std::pair<double, double> CellMetrics(FT_Face Face) {
+  const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(Face, FT_SFNT_OS2));
+  if (os2 != nullptr && os2->version != 0xFFFF && os2->usWinAscent + os2->usWinDescent > 0)
+    return {os2->usWinAscent, os2->usWinDescent};
+  return {static_cast<double>(Face->ascender), -static_cast<double>(Face->descender)};
+}
+
+double EmPixels(const TFont& Font, double CellUnits, double UnitsPerEm) {
+  if (Font.Height() < 0) return -static_cast<double>(Font.Height());
+  if (Font.Height() == 0) return FontPixelHeight(12);
+  if (CellUnits <= 0) return Font.Height();
+  return Font.Height() * UnitsPerEm / CellUnits;
+}
+
+}  // namespace
+
+std::optional<ScreenFace> OpenScreenFace(const TFont& Font) {
+  platform::Font request;
+  request.Name = Font.Name;
+  request.Bold = Font.Style.Contains(TFontStyle::fsBold);
+  request.Italic = Font.Style.Contains(TFontStyle::fsItalic);
+  request.Charset = Font.Charset;
+  request.Size = Font.Size();
+  std::optional<FreeTypeFace> face = FreeTypeFace::Open(request);
+  if (!face) return std::nullopt;
+  const double units_per_em = face->Get()->units_per_EM;
+  if (units_per_em <= 0) return std::nullopt;
+  const auto [ascent, descent] = CellMetrics(face->Get());
+  const double scale = EmPixels(Font, ascent + descent, units_per_em) / units_per_em;
+  return ScreenFace{std::move(*face), scale, ascent, descent};
+}
+
+char32_t NextCodePoint(const std::u16string& Text, size_t& Pos) {
+  const char16_t unit = Text[Pos++];
+  if (unit >= 0xD800 && unit < 0xDC00 && Pos < Text.size() && Text[Pos] >= 0xDC00 && Text[Pos] < 0xE000) {
+    const char16_t low = Text[Pos++];
+    return 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) + (low - 0xDC00);
+  }
+  return unit;
+}
+
+}  // namespace platform
