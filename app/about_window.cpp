@@ -16,10 +16,11 @@ namespace {
 
 // A label showing Address as a link that opens Target through the URL opener.
 QLabel* LinkLabel(const QString& Address, const QString& Target, QWidget* Parent) {
-  auto* Label = new QLabel(QString("<a href=\"%1\">%2</a>").arg(Target.toHtmlEscaped(), Address.toHtmlEscaped()), Parent);
-  Label->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-  QObject::connect(Label, &QLabel::linkActivated, Label, [](const QString& Link) { OpenURL(Link); });
-  return Label;
+  auto* label = new QLabel(QString("<a href=\"%1\">%2</a>").arg(Target.toHtmlEscaped(), Address.toHtmlEscaped()),
+                           Parent);
+  label->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+  QObject::connect(label, &QLabel::linkActivated, label, [](const QString& Link) { OpenURL(Link); });
+  return label;
 }
 
 }  // namespace
@@ -30,32 +31,32 @@ TfrmAbout::TfrmAbout(QWidget* Parent) : QDialog(Parent) {
                  Qt::WindowCloseButtonHint);
   setFixedSize(338, 183);
 
-  auto* Icon = new QLabel(this);
-  Icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(48, 48));
+  auto* icon = new QLabel(this);
+  icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(48, 48));
   lblAppname = new QLabel(this);
-  QFont Bold = lblAppname->font();
-  Bold.setBold(true);
-  lblAppname->setFont(Bold);
+  QFont bold = lblAppname->font();
+  bold.setBold(true);
+  lblAppname->setFont(bold);
 
-  auto* Grid = new QGridLayout;
-  Grid->addWidget(lblAppname, 0, 0, 1, 2);
-  Grid->addWidget(new QLabel(QString("Version ") + platform::kVersion, this), 1, 0, 1, 2);
-  Grid->addWidget(new QLabel("Copyright (C) Docovia. All rights reserved.", this), 2, 0, 1, 2);
-  Grid->addWidget(new QLabel("WebSite:", this), 3, 0);
-  Grid->addWidget(LinkLabel(kMakerWebSite, kMakerWebSite, this), 3, 1);
-  Grid->addWidget(new QLabel("E-mail:", this), 4, 0);
-  Grid->addWidget(LinkLabel(kMakerMail, QString("mailto:") + kMakerMail, this), 4, 1);
+  auto* grid = new QGridLayout;
+  grid->addWidget(lblAppname, 0, 0, 1, 2);
+  grid->addWidget(new QLabel(QString("Version ") + platform::kVersion, this), 1, 0, 1, 2);
+  grid->addWidget(new QLabel("Copyright (C) Docovia. All rights reserved.", this), 2, 0, 1, 2);
+  grid->addWidget(new QLabel("WebSite:", this), 3, 0);
+  grid->addWidget(LinkLabel(kMakerWebSite, kMakerWebSite, this), 3, 1);
+  grid->addWidget(new QLabel("E-mail:", this), 4, 0);
+  grid->addWidget(LinkLabel(kMakerMail, QString("mailto:") + kMakerMail, this), 4, 1);
 
-  auto* RzButton1 = new QPushButton("Close", this);
-  RzButton1->setDefault(true);
-  connect(RzButton1, &QPushButton::clicked, this, &QDialog::accept);
+  auto* rzButton1 = new QPushButton("Close", this);
+  rzButton1->setDefault(true);
+  connect(rzButton1, &QPushButton::clicked, this, &QDialog::accept);
 
-  auto* Top = new QHBoxLayout;
-  Top->addWidget(Icon, 0, Qt::AlignTop);
-  Top->addLayout(Grid, 1);
-  auto* Outer = new QVBoxLayout(this);
-  Outer->addLayout(Top);
-  Outer->addWidget(RzButton1, 0, Qt::AlignRight);
+  auto* top = new QHBoxLayout;
+  top->addWidget(icon, 0, Qt::AlignTop);
+  top->addLayout(grid, 1);
+  auto* outer = new QVBoxLayout(this);
+  outer->addLayout(top);
+  outer->addWidget(rzButton1, 0, Qt::AlignRight);
 }
 
 void TfrmAbout::showEvent(QShowEvent* Event) {

@@ -14,27 +14,28 @@ namespace {
 
 // One sheet with a folded corner, a coloured label band and a few text lines.
 void DrawSheet(QPainter& P, const QRectF& R, const QColor& Band, const QString& Label) {
-  const double Fold = R.width() * 0.25;
-  QPainterPath Outline;
-  Outline.moveTo(R.topLeft());
-  Outline.lineTo(R.right() - Fold, R.top());
-  Outline.lineTo(R.right(), R.top() + Fold);
-  Outline.lineTo(R.bottomRight());
-  Outline.lineTo(R.bottomLeft());
-  Outline.closeSubpath();
+  const double fold = R.width() * 0.25;
+  QPainterPath outline;
+  outline.moveTo(R.topLeft());
+  outline.lineTo(R.right() - fold, R.top());
+  outline.lineTo(R.right(), R.top() + fold);
+  outline.lineTo(R.bottomRight());
+  outline.lineTo(R.bottomLeft());
+  outline.closeSubpath();
   P.setPen(QPen(QColor(90, 90, 90), 1.5));
   P.setBrush(Qt::white);
-  P.drawPath(Outline);
+  P.drawPath(outline);
   P.setPen(QColor(170, 170, 170));
-  for (double Y = R.top() + Fold + 6; Y < R.bottom() - 24; Y += 7) P.drawLine(QPointF(R.left() + 6, Y), QPointF(R.right() - 6, Y));
-  const QRectF BandRect(R.left(), R.bottom() - 20, R.width(), 14);
-  P.fillRect(BandRect, Band);
+  for (double y = R.top() + fold + 6; y < R.bottom() - 24; y += 7)
+    P.drawLine(QPointF(R.left() + 6, y), QPointF(R.right() - 6, y));
+  const QRectF bandRect(R.left(), R.bottom() - 20, R.width(), 14);
+  P.fillRect(bandRect, Band);
   P.setPen(Qt::white);
-  QFont F = P.font();
-  F.setBold(true);
-  F.setPixelSize(10);
-  P.setFont(F);
-  P.drawText(BandRect, Qt::AlignCenter, Label);
+  QFont f = P.font();
+  f.setBold(true);
+  f.setPixelSize(10);
+  P.setFont(f);
+  P.drawText(bandRect, Qt::AlignCenter, Label);
 }
 
 }  // namespace
@@ -53,27 +54,27 @@ void TAnimationView::SetTargetFormat(const QString& Label) {
 }
 
 void TAnimationView::paintEvent(QPaintEvent*) {
-  QPainter P(this);
-  P.setRenderHint(QPainter::Antialiasing);
-  P.fillRect(rect(), QColor(236, 242, 250));
-  const double H = height(), W = width();
-  const QRectF Source(W * 0.12, H * 0.15, 60, 80), Target(W * 0.88 - 60, H * 0.15, 60, 80);
-  DrawSheet(P, Source, QColor(200, 40, 40), "PDF");
-  DrawSheet(P, Target, QColor(40, 90, 190), FTargetFormat);
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.fillRect(rect(), QColor(236, 242, 250));
+  const double h = height(), w = width();
+  const QRectF source(w * 0.12, h * 0.15, 60, 80), target(w * 0.88 - 60, h * 0.15, 60, 80);
+  DrawSheet(p, source, QColor(200, 40, 40), "PDF");
+  DrawSheet(p, target, QColor(40, 90, 190), FTargetFormat);
 
   // A small page travels along an arc from one sheet to the other.
-  const double T = double(FFrame) / kFrameCount;
-  const double X = Source.right() + 10 + T * (Target.left() - Source.right() - 40);
-  const double Y = Source.center().y() - 10 - std::sin(T * 3.14159265358979) * H * 0.25;
-  DrawSheet(P, QRectF(X, Y, 22, 30), QColor(120, 120, 120), QString());
+  const double t = double(FFrame) / kFrameCount;
+  const double x = source.right() + 10 + t * (target.left() - source.right() - 40);
+  const double y = source.center().y() - 10 - std::sin(t * 3.14159265358979) * h * 0.25;
+  DrawSheet(p, QRectF(x, y, 22, 30), QColor(120, 120, 120), QString());
 
   // A row of dots, the lit one following the page.
-  const int Dots = 8;
-  for (int I = 0; I < Dots; ++I) {
-    const bool Lit = I == FFrame * Dots / kFrameCount;
-    P.setPen(Qt::NoPen);
-    P.setBrush(Lit ? QColor(40, 90, 190) : QColor(190, 200, 215));
-    P.drawEllipse(QPointF(W / 2 - (Dots - 1) * 9 + I * 18, H - 14), Lit ? 5.0 : 3.5, Lit ? 5.0 : 3.5);
+  const int dots = 8;
+  for (int i = 0; i < dots; ++i) {
+    const bool lit = i == FFrame * dots / kFrameCount;
+    p.setPen(Qt::NoPen);
+    p.setBrush(lit ? QColor(40, 90, 190) : QColor(190, 200, 215));
+    p.drawEllipse(QPointF(w / 2 - (dots - 1) * 9 + i * 18, h - 14), lit ? 5.0 : 3.5, lit ? 5.0 : 3.5);
   }
 }
 
@@ -94,13 +95,13 @@ void TfrmAnimate::LoadAnimation() { ImageAnimate->Start(); }
 void TfrmAnimate::btnCancelClick() {
   // The conversion may end while the question is open; its end frees this
   // window and the question with it, so neither may be touched afterwards.
-  const QPointer<TfrmAnimate> Self(this);
-  auto* Box = new QMessageBox(QMessageBox::Question, "Question", "Are you sure to cancel the current operation?",
+  const QPointer<TfrmAnimate> self(this);
+  auto* box = new QMessageBox(QMessageBox::Question, "Question", "Are you sure to cancel the current operation?",
                               QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
-  const int Answer = Box->exec();
-  if (!Self) return;
-  delete Box;
-  if (Answer != QMessageBox::Yes) return;
+  const int answer = box->exec();
+  if (!self) return;
+  delete box;
+  if (answer != QMessageBox::Yes) return;
   FCanceled = true;
   if (parentWidget()) QCoreApplication::postEvent(parentWidget(), new QEvent(kCancelConversionEvent));
 }

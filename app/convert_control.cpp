@@ -45,8 +45,8 @@ bool TConvertControl::StartBooks(TPDFDocumentList& Documents, const std::u16stri
   IConvertMonitor* monitor = FMonitor;
   auto task = std::make_unique<platform::TTask>(
       kEpubTaskName,
-      [this, monitor, documents = &Documents, SaveFolder, IsCanceled = std::move(IsCanceled)](platform::TTask& Task) {
-        MakeEpubBooksTask(*documents, SaveFolder, Task, monitor, FOutcome, IsCanceled);
+      [this, monitor, documents = &Documents, SaveFolder, isCanceled = std::move(IsCanceled)](platform::TTask& Task) {
+        MakeEpubBooksTask(*documents, SaveFolder, Task, monitor, FOutcome, isCanceled);
       });
   Launch(std::move(task), SaveFolder);
   return true;

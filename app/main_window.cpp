@@ -62,11 +62,11 @@ QString TargetLabel(const std::u16string& Extension) {
 }
 
 QToolButton* ToolButton(QWidget* Parent) {
-  auto* Button = new QToolButton(Parent);
-  Button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-  Button->setAutoRaise(true);
-  Button->setMinimumWidth(64);
-  return Button;
+  auto* button = new QToolButton(Parent);
+  button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+  button->setAutoRaise(true);
+  button->setMinimumWidth(64);
+  return button;
 }
 
 }  // namespace
@@ -87,13 +87,13 @@ TfrmMain::TfrmMain(const QString& SettingsFile, QWidget* Parent)
   CreateActions();
   CreateMenus();
 
-  auto* Central = new QWidget(this);
-  auto* Layout = new QVBoxLayout(Central);
-  Layout->setContentsMargins(0, 0, 0, 0);
-  Layout->addWidget(CreateToolbar());
-  Layout->addWidget(CreateGrid(), 1);
-  Layout->addWidget(CreateOutputControls());
-  setCentralWidget(Central);
+  auto* central = new QWidget(this);
+  auto* layout = new QVBoxLayout(central);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(CreateToolbar());
+  layout->addWidget(CreateGrid(), 1);
+  layout->addWidget(CreateOutputControls());
+  setCentralWidget(central);
 
   FfrmAbout = new TfrmAbout(this);
   UpdateActions();
@@ -126,56 +126,56 @@ void TfrmMain::CreateActions() {
 }
 
 void TfrmMain::CreateMenus() {
-  QMenu* File = menuBar()->addMenu("&File");
-  File->addAction(actAddPDF);
-  File->addAction(actEdit);
-  File->addSeparator();
-  connect(File->addAction("Exit"), &QAction::triggered, this, &QWidget::close);
+  QMenu* file = menuBar()->addMenu("&File");
+  file->addAction(actAddPDF);
+  file->addAction(actEdit);
+  file->addSeparator();
+  connect(file->addAction("Exit"), &QAction::triggered, this, &QWidget::close);
 
-  QMenu* Edit = menuBar()->addMenu("&Edit");
-  Edit->addAction(actRemove);
-  Edit->addAction(actClear);
+  QMenu* edit = menuBar()->addMenu("&Edit");
+  edit->addAction(actRemove);
+  edit->addAction(actClear);
 
   menuBar()->addMenu("&Build")->addAction(actConvert);
 
-  QMenu* Software = menuBar()->addMenu("Software");
-  for (const TProductLink& Product : kOtherProducts) {
-    QAction* Entry = Software->addAction(Product.Caption);
-    Entry->setData(QString(kMakerWebSite) + Product.Page);
-    connect(Entry, &QAction::triggered, this, [Entry] { OpenURL(Entry->data().toString()); });
+  QMenu* software = menuBar()->addMenu("Software");
+  for (const TProductLink& product : kOtherProducts) {
+    QAction* entry = software->addAction(product.Caption);
+    entry->setData(QString(kMakerWebSite) + product.Page);
+    connect(entry, &QAction::triggered, this, [entry] { OpenURL(entry->data().toString()); });
   }
 
-  QMenu* Help = menuBar()->addMenu("&Help");
-  connect(Help->addAction("Website..."), &QAction::triggered, this, &TfrmMain::Website1Click);
-  Help->addSeparator();
-  connect(Help->addAction("About..."), &QAction::triggered, this, &TfrmMain::About1Click);
+  QMenu* help = menuBar()->addMenu("&Help");
+  connect(help->addAction("Website..."), &QAction::triggered, this, &TfrmMain::Website1Click);
+  help->addSeparator();
+  connect(help->addAction("About..."), &QAction::triggered, this, &TfrmMain::About1Click);
 }
 
 QWidget* TfrmMain::CreateToolbar() {
-  auto* Panel = new QWidget(this);
-  Panel->setObjectName("ToolbarPanel");
-  Panel->setAttribute(Qt::WA_StyledBackground);
-  Panel->setStyleSheet(
+  auto* panel = new QWidget(this);
+  panel->setObjectName("ToolbarPanel");
+  panel->setAttribute(Qt::WA_StyledBackground);
+  panel->setStyleSheet(
       "#ToolbarPanel { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #f4f8fd, stop:1 #c9d9ee); }");
-  auto* Row = new QHBoxLayout(Panel);
-  for (QAction* Action : {actAddPDF, actEdit, actRemove, actClear}) {
-    QToolButton* Button = ToolButton(Panel);
-    Button->setDefaultAction(Action);
-    Button->setVisible(Action != actClear);
-    Row->addWidget(Button);
+  auto* row = new QHBoxLayout(panel);
+  for (QAction* action : {actAddPDF, actEdit, actRemove, actClear}) {
+    QToolButton* button = ToolButton(panel);
+    button->setDefaultAction(action);
+    button->setVisible(action != actClear);
+    row->addWidget(button);
   }
-  Row->addStretch(1);
-  QToolButton* Website = ToolButton(Panel);
-  Website->setText("Website");
-  Website->setIcon(style()->standardIcon(QStyle::SP_DriveNetIcon));
-  connect(Website, &QToolButton::clicked, this, &TfrmMain::Website1Click);
-  QToolButton* About = ToolButton(Panel);
-  About->setText("About");
-  About->setIcon(style()->standardIcon(QStyle::SP_MessageBoxInformation));
-  connect(About, &QToolButton::clicked, this, &TfrmMain::About1Click);
-  Row->addWidget(Website);
-  Row->addWidget(About);
-  return Panel;
+  row->addStretch(1);
+  QToolButton* website = ToolButton(panel);
+  website->setText("Website");
+  website->setIcon(style()->standardIcon(QStyle::SP_DriveNetIcon));
+  connect(website, &QToolButton::clicked, this, &TfrmMain::Website1Click);
+  QToolButton* about = ToolButton(panel);
+  about->setText("About");
+  about->setIcon(style()->standardIcon(QStyle::SP_MessageBoxInformation));
+  connect(about, &QToolButton::clicked, this, &TfrmMain::About1Click);
+  row->addWidget(website);
+  row->addWidget(about);
+  return panel;
 }
 
 QWidget* TfrmMain::CreateGrid() {
@@ -199,32 +199,32 @@ QWidget* TfrmMain::CreateGrid() {
 }
 
 QWidget* TfrmMain::CreateOutputControls() {
-  auto* Panel = new QWidget(this);
-  edtFolder = new QLineEdit(Panel);
-  QAction* Browse = edtFolder->addAction(style()->standardIcon(QStyle::SP_DirOpenIcon), QLineEdit::TrailingPosition);
-  connect(Browse, &QAction::triggered, this, &TfrmMain::edtFolderButtonClick);
-  cmbFormat = new QComboBox(Panel);
+  auto* panel = new QWidget(this);
+  edtFolder = new QLineEdit(panel);
+  QAction* browse = edtFolder->addAction(style()->standardIcon(QStyle::SP_DirOpenIcon), QLineEdit::TrailingPosition);
+  connect(browse, &QAction::triggered, this, &TfrmMain::edtFolderButtonClick);
+  cmbFormat = new QComboBox(panel);
   cmbFormat->addItems({"Rich Text Format (*.rtf)", "Microsoft Word 97-2003 format (*.doc)", "Microsoft Word format (*.docx)"});
   cmbFormat->setCurrentIndex(-1);
 
-  btnConvert = new QPushButton(Panel);
+  btnConvert = new QPushButton(panel);
   btnConvert->setText(actConvert->text());
-  QFont Bold = btnConvert->font();
-  Bold.setBold(true);
-  btnConvert->setFont(Bold);
+  QFont bold = btnConvert->font();
+  bold.setBold(true);
+  btnConvert->setFont(bold);
   btnConvert->setDefault(true);
   btnConvert->setMinimumHeight(40);
   connect(btnConvert, &QPushButton::clicked, actConvert, &QAction::trigger);
   connect(actConvert, &QAction::enabledChanged, btnConvert, &QPushButton::setEnabled);
 
-  auto* Grid = new QGridLayout(Panel);
-  Grid->addWidget(new QLabel("Output Folder:", Panel), 0, 0);
-  Grid->addWidget(edtFolder, 0, 1);
-  Grid->addWidget(new QLabel("Document Format:", Panel), 1, 0);
-  Grid->addWidget(cmbFormat, 1, 1);
-  Grid->addWidget(btnConvert, 0, 2, 2, 1);
-  Grid->setColumnStretch(1, 1);
-  return Panel;
+  auto* grid = new QGridLayout(panel);
+  grid->addWidget(new QLabel("Output Folder:", panel), 0, 0);
+  grid->addWidget(edtFolder, 0, 1);
+  grid->addWidget(new QLabel("Document Format:", panel), 1, 0);
+  grid->addWidget(cmbFormat, 1, 1);
+  grid->addWidget(btnConvert, 0, 2, 2, 1);
+  grid->setColumnStretch(1, 1);
+  return panel;
 }
 
 void TfrmMain::showEvent(QShowEvent* Event) {
@@ -239,18 +239,18 @@ void TfrmMain::showEvent(QShowEvent* Event) {
 void TfrmMain::FormShow() {
   if (QFileInfo::exists(FSettingsFile)) LoadSettings(FSettingsFile);
   if (edtFolder->text().isEmpty()) {
-    const QString Folder = GetDefaultOutputFolder();
-    if (QFileInfo(Folder).isDir()) edtFolder->setText(Folder);
+    const QString folder = GetDefaultOutputFolder();
+    if (QFileInfo(folder).isDir()) edtFolder->setText(folder);
   }
   if (cmbFormat->currentIndex() < 0) cmbFormat->setCurrentIndex(0);
 }
 
 void TfrmMain::LoadSettings(const QString& FileName) {
-  TSettings Settings;
-  if (!ReadSettings(FileName, Settings)) return;
-  edtFolder->setText(Settings.OutputFolder);
-  const bool Known = Settings.OutFormat >= 0 && Settings.OutFormat < cmbFormat->count();
-  cmbFormat->setCurrentIndex(Known ? Settings.OutFormat : -1);
+  TSettings settings;
+  if (!ReadSettings(FileName, settings)) return;
+  edtFolder->setText(settings.OutputFolder);
+  const bool known = settings.OutFormat >= 0 && settings.OutFormat < cmbFormat->count();
+  cmbFormat->setCurrentIndex(known ? settings.OutFormat : -1);
 }
 
 void TfrmMain::SaveSettings(const QString& FileName) const {
@@ -270,30 +270,30 @@ bool TfrmMain::eventFilter(QObject* Watched, QEvent* Event) {
 }
 
 void TfrmMain::UpdateActions() {
-  const bool Selected = SelectedRow() >= 0;
-  const bool HasRows = ngPDF->rowCount() > 0;
-  actEdit->setEnabled(Selected);
-  actRemove->setEnabled(Selected);
-  actPrevPdf->setEnabled(Selected);
-  actNextPdf->setEnabled(Selected);
-  actClear->setEnabled(HasRows);
-  actConvert->setEnabled(HasRows);
+  const bool selected = SelectedRow() >= 0;
+  const bool hasRows = ngPDF->rowCount() > 0;
+  actEdit->setEnabled(selected);
+  actRemove->setEnabled(selected);
+  actPrevPdf->setEnabled(selected);
+  actNextPdf->setEnabled(selected);
+  actClear->setEnabled(hasRows);
+  actConvert->setEnabled(hasRows);
 }
 
 void TfrmMain::MoveSelection(int Step) {
-  const int Row = SelectedRow();
-  if (Row < 0) return;
-  ngPDF->selectRow(std::clamp(Row + Step, 0, ngPDF->rowCount() - 1));
+  const int row = SelectedRow();
+  if (row < 0) return;
+  ngPDF->selectRow(std::clamp(row + Step, 0, ngPDF->rowCount() - 1));
 }
 
 int TfrmMain::SelectedRow() const {
-  const QModelIndexList Rows = ngPDF->selectionModel()->selectedRows();
-  return Rows.isEmpty() ? -1 : Rows.first().row();
+  const QModelIndexList rows = ngPDF->selectionModel()->selectedRows();
+  return rows.isEmpty() ? -1 : rows.first().row();
 }
 
 QString TfrmMain::Cell(int Row, TGridColumn Column) const {
-  const QTableWidgetItem* Item = ngPDF->item(Row, Col(Column));
-  return Item ? Item->text() : QString();
+  const QTableWidgetItem* item = ngPDF->item(Row, Col(Column));
+  return item ? item->text() : QString();
 }
 
 void TfrmMain::SetCell(int Row, TGridColumn Column, const QString& Text) {
@@ -311,30 +311,30 @@ void TfrmMain::TakeFromPageRange(int Row, TPDFDocument& Document, const TfrmPage
 }
 
 void TfrmMain::actAddPDFExecute() {
-  TfrmPageRange Frm(*FPDFLibrary, this);
-  if (Frm.exec() != QDialog::Accepted) return;
-  auto Document = std::make_unique<TPDFDocument>(FPDFLibrary.get());
-  const int Row = ngPDF->rowCount();
-  ngPDF->insertRow(Row);
-  TakeFromPageRange(Row, *Document, Frm);
-  FPDFDocuments.push_back(std::move(Document));
+  TfrmPageRange frm(*FPDFLibrary, this);
+  if (frm.exec() != QDialog::Accepted) return;
+  auto document = std::make_unique<TPDFDocument>(FPDFLibrary.get());
+  const int row = ngPDF->rowCount();
+  ngPDF->insertRow(row);
+  TakeFromPageRange(row, *document, frm);
+  FPDFDocuments.push_back(std::move(document));
 }
 
 void TfrmMain::actEditExecute() {
-  const int Row = SelectedRow();
-  if (Row < 0 || Row >= static_cast<int>(FPDFDocuments.size())) return;
-  TfrmPageRange Frm(*FPDFLibrary, this);
-  Frm.OpenListedFile(Cell(Row, TGridColumn::colPDFFile), Cell(Row, TGridColumn::colPassword));
-  Frm.SetPDFRange(Cell(Row, TGridColumn::colRange));
-  if (Frm.exec() != QDialog::Accepted) return;
-  TakeFromPageRange(Row, *FPDFDocuments[Row], Frm);
+  const int row = SelectedRow();
+  if (row < 0 || row >= static_cast<int>(FPDFDocuments.size())) return;
+  TfrmPageRange frm(*FPDFLibrary, this);
+  frm.OpenListedFile(Cell(row, TGridColumn::colPDFFile), Cell(row, TGridColumn::colPassword));
+  frm.SetPDFRange(Cell(row, TGridColumn::colRange));
+  if (frm.exec() != QDialog::Accepted) return;
+  TakeFromPageRange(row, *FPDFDocuments[row], frm);
 }
 
 void TfrmMain::actRemoveExecute() {
-  const int Row = SelectedRow();
-  if (Row < 0) return;
-  if (Row < static_cast<int>(FPDFDocuments.size())) FPDFDocuments.erase(FPDFDocuments.begin() + Row);
-  ngPDF->removeRow(Row);
+  const int row = SelectedRow();
+  if (row < 0) return;
+  if (row < static_cast<int>(FPDFDocuments.size())) FPDFDocuments.erase(FPDFDocuments.begin() + row);
+  ngPDF->removeRow(row);
 }
 
 void TfrmMain::actClearExecute() {
@@ -347,12 +347,12 @@ void TfrmMain::FreeDocuments() { FPDFDocuments.clear(); }
 void TfrmMain::actConvertExecute() {
   static constexpr const char16_t* kExtensions[] = {u".rtf", u".doc", u".docx"};
   if (Converting()) return;
-  const int Format = cmbFormat->currentIndex();
-  const std::u16string Extension = Format >= 0 && Format < 3 ? kExtensions[Format] : u"";
+  const int format = cmbFormat->currentIndex();
+  const std::u16string extension = format >= 0 && format < 3 ? kExtensions[format] : u"";
   FConvertCanceled = false;
   FMakingBooks = false;
-  ShowWaitWindow(TargetLabel(Extension));
-  FConvertControl.Start(FPDFDocuments, edtFolder->text().toStdU16String(), Extension, &txControl, RTFEngine);
+  ShowWaitWindow(TargetLabel(extension));
+  FConvertControl.Start(FPDFDocuments, edtFolder->text().toStdU16String(), extension, &txControl, RTFEngine);
 }
 
 void TfrmMain::Button1Click() {
@@ -375,9 +375,9 @@ void TfrmMain::ShowWaitWindow(const QString& Label) {
 }
 
 void TfrmMain::TaskTerminated(const TConvertOutcome& Outcome) {
-  bool Canceled = Outcome.Canceled || FConvertCanceled;
+  bool canceled = Outcome.Canceled || FConvertCanceled;
   if (GFrmAnimate) {
-    Canceled = Canceled || GFrmAnimate->Canceled();
+    canceled = canceled || GFrmAnimate->Canceled();
     GFrmAnimate->hide();
     centralWidget()->setEnabled(true);
     menuBar()->setEnabled(true);
@@ -385,24 +385,24 @@ void TfrmMain::TaskTerminated(const TConvertOutcome& Outcome) {
     delete GFrmAnimate;
     GFrmAnimate = nullptr;
   }
-  FConvertCanceled = Canceled;
+  FConvertCanceled = canceled;
   // A window that is closing asks nothing and shows nothing more.
   if (FClosing) return;
   ShowFailures(Outcome);
-  const QString Folder = edtFolder->text();
+  const QString folder = edtFolder->text();
   // The message may have been answered by a close.
-  if (!FClosing && !FMakingBooks && !Canceled && Outcome.AnyConverted() && QFileInfo(Folder).isDir())
-    FOpenFolder(Folder);
+  if (!FClosing && !FMakingBooks && !canceled && Outcome.AnyConverted() && QFileInfo(folder).isDir())
+    FOpenFolder(folder);
 }
 
 void TfrmMain::ShowFailures(const TConvertOutcome& Outcome) {
   // A document stopped by the user's cancel has not failed.
-  QStringList Lines;
-  for (const TConvertReport& Report : Outcome.Reports)
-    if (!Report.Converted() && Report.Error != kInterrupted)
-      Lines << QString::fromStdU16String(Report.FileName) + ": " + QString::fromStdString(Report.Error);
-  if (Lines.isEmpty()) return;
-  QMessageBox::warning(this, "Docovia", "These files were not converted:\n\n" + Lines.join("\n"));
+  QStringList lines;
+  for (const TConvertReport& report : Outcome.Reports)
+    if (!report.Converted() && report.Error != kInterrupted)
+      lines << QString::fromStdU16String(report.FileName) + ": " + QString::fromStdString(report.Error);
+  if (lines.isEmpty()) return;
+  QMessageBox::warning(this, "Docovia", "These files were not converted:\n\n" + lines.join("\n"));
 }
 
 bool TfrmMain::event(QEvent* Event) {
@@ -428,15 +428,15 @@ void TfrmMain::closeEvent(QCloseEvent* Event) {
 
 void TfrmMain::DismissDialogs() {
   // Guarded: answering one runs its own code, which may free others.
-  QList<QPointer<QDialog>> Dialogs;
-  for (QDialog* Dialog : findChildren<QDialog*>()) Dialogs << Dialog;
-  for (const QPointer<QDialog>& Dialog : Dialogs)
-    if (Dialog && Dialog->isVisible()) Dialog->done(QDialog::Rejected);
+  QList<QPointer<QDialog>> dialogs;
+  for (QDialog* dialog : findChildren<QDialog*>()) dialogs << dialog;
+  for (const QPointer<QDialog>& dialog : dialogs)
+    if (dialog && dialog->isVisible()) dialog->done(QDialog::Rejected);
 }
 
 void TfrmMain::edtFolderButtonClick() {
-  const QString Folder = QFileDialog::getExistingDirectory(this, edtFolder->text(), edtFolder->text());
-  if (!Folder.isEmpty()) edtFolder->setText(QDir::toNativeSeparators(Folder));
+  const QString folder = QFileDialog::getExistingDirectory(this, edtFolder->text(), edtFolder->text());
+  if (!folder.isEmpty()) edtFolder->setText(QDir::toNativeSeparators(folder));
 }
 
 void TfrmMain::ngPDFDblClick() {

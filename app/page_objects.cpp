@@ -107,25 +107,25 @@ void SortObjects(TPDFObjectList& List, int32_t (*Compare)(const TPDFObjectProp&,
   // without a stack as deep as the page has runs.
   std::vector<std::pair<ptrdiff_t, ptrdiff_t>> ranges = {{0, static_cast<ptrdiff_t>(List.size()) - 1}};
   while (!ranges.empty()) {
-    auto [L, R] = ranges.back();
+    auto [l, r] = ranges.back();
     ranges.pop_back();
-    ptrdiff_t I;
+    ptrdiff_t i;
     do {
-      I = L;
-      ptrdiff_t J = R;
-      const TPDFObjectProp* pivot = List[static_cast<size_t>(L + (R - L) / 2)].get();
+      i = l;
+      ptrdiff_t j = r;
+      const TPDFObjectProp* pivot = List[static_cast<size_t>(l + (r - l) / 2)].get();
       do {
-        while (Compare(*List[static_cast<size_t>(I)], *pivot) < 0) ++I;
-        while (Compare(*List[static_cast<size_t>(J)], *pivot) > 0) --J;
-        if (I <= J) {
-          if (I != J) std::swap(List[static_cast<size_t>(I)], List[static_cast<size_t>(J)]);
-          ++I;
-          --J;
+        while (Compare(*List[static_cast<size_t>(i)], *pivot) < 0) ++i;
+        while (Compare(*List[static_cast<size_t>(j)], *pivot) > 0) --j;
+        if (i <= j) {
+          if (i != j) std::swap(List[static_cast<size_t>(i)], List[static_cast<size_t>(j)]);
+          ++i;
+          --j;
         }
-      } while (I <= J);
-      if (L < J) ranges.emplace_back(L, J);
-      L = I;
-    } while (I < R);
+      } while (i <= j);
+      if (l < j) ranges.emplace_back(l, j);
+      l = i;
+    } while (i < r);
   }
 }
 

@@ -32,9 +32,9 @@ int LoadFile(TPDFLibrary& Library, const QString& Path, const QString& Password)
 
 // The integer of Text, or 1 when it is none.
 int PageNumberOr1(const QString& Text) {
-  bool Ok = false;
-  const int Value = Text.trimmed().toInt(&Ok);
-  return Ok ? Value : 1;
+  bool ok = false;
+  const int value = Text.trimmed().toInt(&ok);
+  return ok ? value : 1;
 }
 
 // A page field that tells when the user changes it, by typing or stepping,
@@ -63,25 +63,25 @@ TfrmPageRange::TfrmPageRange(TPDFLibrary& Library, QWidget* Parent) : QDialog(Pa
   setFixedSize(401, 188);
 
   edtPdffile = new QLineEdit(this);
-  QAction* Browse = edtPdffile->addAction(style()->standardIcon(QStyle::SP_DirOpenIcon), QLineEdit::TrailingPosition);
-  connect(Browse, &QAction::triggered, this, &TfrmPageRange::edtPdffileButtonClick);
+  QAction* browse = edtPdffile->addAction(style()->standardIcon(QStyle::SP_DirOpenIcon), QLineEdit::TrailingPosition);
+  connect(browse, &QAction::triggered, this, &TfrmPageRange::edtPdffileButtonClick);
 
-  auto* GroupBox1 = new QGroupBox("Convert Range", this);
-  rdAllPages = new QRadioButton("ALL Pages", GroupBox1);
+  auto* groupBox1 = new QGroupBox("Convert Range", this);
+  rdAllPages = new QRadioButton("ALL Pages", groupBox1);
   rdAllPages->setChecked(true);
-  rdRange = new QRadioButton(GroupBox1);
+  rdRange = new QRadioButton(groupBox1);
   // A page number entered is a range asked for, whichever button was checked.
-  const auto ChooseRange = [this] { rdRange->setChecked(true); };
-  edtFrom = new TPageEdit(GroupBox1, ChooseRange);
-  edtTo = new TPageEdit(GroupBox1, ChooseRange);
-  auto* Range = new QHBoxLayout(GroupBox1);
-  Range->addWidget(rdAllPages);
-  Range->addSpacing(20);
-  Range->addWidget(rdRange);
-  Range->addWidget(new QLabel("From", GroupBox1));
-  Range->addWidget(edtFrom, 1);
-  Range->addWidget(new QLabel("To", GroupBox1));
-  Range->addWidget(edtTo, 1);
+  const auto chooseRange = [this] { rdRange->setChecked(true); };
+  edtFrom = new TPageEdit(groupBox1, chooseRange);
+  edtTo = new TPageEdit(groupBox1, chooseRange);
+  auto* range = new QHBoxLayout(groupBox1);
+  range->addWidget(rdAllPages);
+  range->addSpacing(20);
+  range->addWidget(rdRange);
+  range->addWidget(new QLabel("From", groupBox1));
+  range->addWidget(edtFrom, 1);
+  range->addWidget(new QLabel("To", groupBox1));
+  range->addWidget(edtTo, 1);
 
   auto* btnOK = new QPushButton("OK", this);
   btnOK->setDefault(true);
@@ -89,12 +89,12 @@ TfrmPageRange::TfrmPageRange(TPDFLibrary& Library, QWidget* Parent) : QDialog(Pa
   connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
-  auto* Grid = new QGridLayout(this);
-  Grid->addWidget(new QLabel("PDF File:", this), 0, 0);
-  Grid->addWidget(edtPdffile, 0, 1, 1, 3);
-  Grid->addWidget(GroupBox1, 1, 0, 1, 4);
-  Grid->addWidget(btnOK, 2, 2);
-  Grid->addWidget(btnCancel, 2, 3);
+  auto* grid = new QGridLayout(this);
+  grid->addWidget(new QLabel("PDF File:", this), 0, 0);
+  grid->addWidget(edtPdffile, 0, 1, 1, 3);
+  grid->addWidget(groupBox1, 1, 0, 1, 4);
+  grid->addWidget(btnOK, 2, 2);
+  grid->addWidget(btnCancel, 2, 3);
 }
 
 QString TfrmPageRange::PDFFilename() const { return edtPdffile->text(); }
@@ -122,16 +122,16 @@ void TfrmPageRange::SetPDFRange(const QString& Range) {
     return;
   }
   rdRange->setChecked(true);
-  const qsizetype Dash = Range.indexOf('-');
-  if (Dash < 0) return;
-  edtFrom->setValue(PageNumberOr1(Range.left(Dash)));
-  edtTo->setValue(PageNumberOr1(Range.mid(Dash + 1)));
+  const qsizetype dash = Range.indexOf('-');
+  if (dash < 0) return;
+  edtFrom->setValue(PageNumberOr1(Range.left(dash)));
+  edtTo->setValue(PageNumberOr1(Range.mid(dash + 1)));
 }
 
 void TfrmPageRange::SetRangeValue() {
-  const int Pages = FPDFLibrary.PageCount();
-  edtFrom->setRange(1, Pages);
-  edtTo->setRange(1, Pages);
+  const int pages = FPDFLibrary.PageCount();
+  edtFrom->setRange(1, pages);
+  edtTo->setRange(1, pages);
 }
 
 void TfrmPageRange::InitRangeEdits() {
@@ -157,40 +157,40 @@ void TfrmPageRange::OpenListedFile(const QString& FileName, const QString& Passw
 }
 
 void TfrmPageRange::edtPdffileButtonClick() {
-  const QString Path = QFileDialog::getOpenFileName(this, QString(), QString(), "PDF Document (*.pdf)");
-  if (!Path.isEmpty()) OpenChosenFile(Path);
+  const QString path = QFileDialog::getOpenFileName(this, QString(), QString(), "PDF Document (*.pdf)");
+  if (!path.isEmpty()) OpenChosenFile(path);
 }
 
 void TfrmPageRange::OpenChosenFile(const QString& Path) {
   SetPDFFilename(Path);
-  int Result = LoadFile(FPDFLibrary, Path, QString());
-  while (Result == kPasswordNeeded) {
-    TfrmPassword Password(this);
-    Password.SetFilename(Path);
-    if (Password.exec() != QDialog::Accepted) {
+  int result = LoadFile(FPDFLibrary, Path, QString());
+  while (result == kPasswordNeeded) {
+    TfrmPassword password(this);
+    password.SetFilename(Path);
+    if (password.exec() != QDialog::Accepted) {
       edtPdffile->clear();
       return;
     }
-    Result = LoadFile(FPDFLibrary, Path, Password.InputPassword());
-    if (Result == kLoaded) {
-      Opened(Path, Password.InputPassword());
+    result = LoadFile(FPDFLibrary, Path, password.InputPassword());
+    if (result == kLoaded) {
+      Opened(Path, password.InputPassword());
       return;
     }
-    if (Result == kPasswordNeeded) QMessageBox::information(this, "password", "Invalid password, please enter again");
+    if (result == kPasswordNeeded) QMessageBox::information(this, "password", "Invalid password, please enter again");
   }
-  if (Result == kLoaded) Opened(Path, QString());
+  if (result == kLoaded) Opened(Path, QString());
 }
 
 bool TfrmPageRange::CloseQuery() {
-  const QString Path = PDFFilename();
-  if (!Path.isEmpty() && QFileInfo(Path).isFile() && Path != FOpenedFile) {
+  const QString path = PDFFilename();
+  if (!path.isEmpty() && QFileInfo(path).isFile() && path != FOpenedFile) {
     // A typed path is opened now, keeping the range the user entered.
-    const int From = RangeFrom(), To = RangeTo();
-    OpenChosenFile(Path);
-    edtFrom->setValue(From);
-    edtTo->setValue(To);
+    const int from = RangeFrom(), to = RangeTo();
+    OpenChosenFile(path);
+    edtFrom->setValue(from);
+    edtTo->setValue(to);
   }
-  if (Path.isEmpty() || !QFileInfo(Path).isFile() || PDFFilename() != FOpenedFile) {
+  if (path.isEmpty() || !QFileInfo(path).isFile() || PDFFilename() != FOpenedFile) {
     QMessageBox::information(this, "Select PDF File", "file path is invalid");
     edtPdffile->setFocus();
     return false;

@@ -12,8 +12,8 @@ TfrmPassword::TfrmPassword(QWidget* Parent) : QDialog(Parent) {
   setWindowTitle("Password");
   setFixedSize(442, 140);
 
-  auto* ImageIcon = new QLabel(this);
-  ImageIcon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(32, 32));
+  auto* imageIcon = new QLabel(this);
+  imageIcon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(32, 32));
   lblpassfile = new QLabel(this);
   lblpassfile->setFixedSize(361, 41);
   lblpassfile->setWordWrap(true);
@@ -28,13 +28,13 @@ TfrmPassword::TfrmPassword(QWidget* Parent) : QDialog(Parent) {
   connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
-  auto* Grid = new QGridLayout(this);
-  Grid->addWidget(ImageIcon, 0, 0, Qt::AlignTop);
-  Grid->addWidget(lblpassfile, 0, 1, 1, 3);
-  Grid->addWidget(lblpass, 1, 1);
-  Grid->addWidget(edtPassword, 1, 2, 1, 2);
-  Grid->addWidget(btnOK, 2, 2);
-  Grid->addWidget(btnCancel, 2, 3);
+  auto* grid = new QGridLayout(this);
+  grid->addWidget(imageIcon, 0, 0, Qt::AlignTop);
+  grid->addWidget(lblpassfile, 0, 1, 1, 3);
+  grid->addWidget(lblpass, 1, 1);
+  grid->addWidget(edtPassword, 1, 2, 1, 2);
+  grid->addWidget(btnOK, 2, 2);
+  grid->addWidget(btnCancel, 2, 3);
 }
 
 QString TfrmPassword::InputPassword() const { return edtPassword->text(); }

@@ -14,32 +14,35 @@ namespace app {
 
 int RunWindowProgram(int argc, char** argv, const std::function<void(TfrmMain& Main)>& Shown) {
   // Before any thread starts, so that only the watcher hears the signals.
-  QPointer<TfrmMain> Target;
-  platform::TInterruptWatcher Interrupts([&Target](int Signal) {
-    QCoreApplication* App = QCoreApplication::instance();
-    if (!App) return;
-    QMetaObject::invokeMethod(App, [&Target, Signal] {
-      if (Target) Target->close();
-      // Every event loop ends, a modal window's too; no window that would
-      // refuse to close can keep the program.
-      QCoreApplication::exit(platform::TInterruptWatcher::ExitStatus(Signal));
-    }, Qt::QueuedConnection);
+  QPointer<TfrmMain> target;
+  platform::TInterruptWatcher interrupts([&target](int Signal) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) return;
+    QMetaObject::invokeMethod(
+        app,
+        [&target, Signal] {
+          if (target) target->close();
+          // Every event loop ends, a modal window's too; no window that would
+          // refuse to close can keep the program.
+          QCoreApplication::exit(platform::TInterruptWatcher::ExitStatus(Signal));
+        },
+        Qt::QueuedConnection);
   });
-  QApplication Application(argc, argv);
-  if (Interrupts.Signal()) return platform::TInterruptWatcher::ExitStatus(Interrupts.Signal());
+  QApplication application(argc, argv);
+  if (interrupts.Signal()) return platform::TInterruptWatcher::ExitStatus(interrupts.Signal());
   QApplication::setApplicationName("Docovia");
-  TfrmMain Main(SettingsFilePath(QCoreApplication::applicationDirPath()));
-  Target = &Main;
-  if (const QScreen* Screen = QGuiApplication::primaryScreen())
-    Main.move(Screen->availableGeometry().center() - Main.rect().center());
-  Main.show();
-  if (Shown) QTimer::singleShot(0, &Main, [&Main, &Shown] { Shown(Main); });
-  const int Status = QApplication::exec();
-  if (const int Signal = Interrupts.Signal()) {
+  TfrmMain main(SettingsFilePath(QCoreApplication::applicationDirPath()));
+  target = &main;
+  if (const QScreen* screen = QGuiApplication::primaryScreen())
+    main.move(screen->availableGeometry().center() - main.rect().center());
+  main.show();
+  if (Shown) QTimer::singleShot(0, &main, [&main, &Shown] { Shown(main); });
+  const int status = QApplication::exec();
+  if (const int signal = interrupts.Signal()) {
     platform::RemoveTrackedPaths();
-    return platform::TInterruptWatcher::ExitStatus(Signal);
+    return platform::TInterruptWatcher::ExitStatus(signal);
   }
-  return Status;
+  return status;
 }
 
 }  // namespace app

@@ -41,11 +41,11 @@ char16_t Mirrored(char16_t C) {
 // A separator that continues a number: a thousand, decimal, time or date
 // separator or a dollar sign before a digit, or a percent sign after it.
 bool ContinuesNumber(const std::u16string& Text, size_t I) {
-  const char16_t C = Text[I];
-  if (C == u'%') return true;
-  const bool Separator = C == kThousandSeparator || C == kDecimalSeparator || C == kTimeSeparator ||
-                         C == kDateSeparator || C == u'$';
-  return Separator && I + 1 < Text.size() && IsDigitChar(Text[I + 1]);
+  const char16_t c = Text[I];
+  if (c == u'%') return true;
+  const bool separator = c == kThousandSeparator || c == kDecimalSeparator || c == kTimeSeparator ||
+                         c == kDateSeparator || c == u'$';
+  return separator && I + 1 < Text.size() && IsDigitChar(Text[I + 1]);
 }
 
 std::u16string Reversed(const std::u16string& Text) { return std::u16string(Text.rbegin(), Text.rend()); }
@@ -61,7 +61,7 @@ class TReorder {
   explicit TReorder(const std::u16string& Text) : FText(Text) {}
 
   std::u16string Run() {
-    for (size_t I = 0; I < FText.size(); ++I) Take(I);
+    for (size_t i = 0; i < FText.size(); ++i) Take(i);
     Finish();
     JoinInserted();
     return FDone;
@@ -75,7 +75,7 @@ class TReorder {
     FPend.clear();
   }
   void JoinInserted() {
-    for (auto It = FInserted.rbegin(); It != FInserted.rend(); ++It) FDone += *It;
+    for (auto it = FInserted.rbegin(); it != FInserted.rend(); ++it) FDone += *it;
     FInserted.clear();
   }
   // A last segment: after it, right-to-left pieces go at the end.
@@ -99,22 +99,22 @@ class TReorder {
   }
 
   void Take(size_t I) {
-    char16_t C = FText[I];
-    const TCharClass Class = ClassOf(C);
-    if (Class != FState) {
-      if (Settle(Class, I)) return;
+    char16_t c = FText[I];
+    const TCharClass charClass = ClassOf(c);
+    if (charClass != FState) {
+      if (Settle(charClass, I)) return;
       FRun.clear();
-      FState = Class;
+      FState = charClass;
     }
-    if (Class == TCharClass::Neutral) {
-      if (FSegments != 0 && I + 1 < FText.size()) C = Mirrored(C);
-      if (C == kCurrency && !LTRContext()) {
-        FPend += C;
+    if (charClass == TCharClass::Neutral) {
+      if (FSegments != 0 && I + 1 < FText.size()) c = Mirrored(c);
+      if (c == kCurrency && !LTRContext()) {
+        FPend += c;
         return;
       }
     }
     // A right-to-left run is collected in logical order and reversed when settled.
-    FRun += C;
+    FRun += c;
   }
 
   // Settles the run of the state being left for a character of class Next at

@@ -154,10 +154,10 @@ void TdeCustomDocumentEngine::SetWorkingPage(int32_t PageNo) {
 
 void TdeCustomDocumentEngine::RenderPage() {
   if (FCurrentPage < 1 || FCurrentPage > static_cast<int32_t>(FPages.size())) return;
-  std::unique_ptr<TdePageItem>& Page = FPages[static_cast<size_t>(FCurrentPage - 1)];
-  if (!Page) return;
+  std::unique_ptr<TdePageItem>& page = FPages[static_cast<size_t>(FCurrentPage - 1)];
+  if (!page) return;
   if (IsPageToRender(FCurrentPage)) {
-    FPageEncoder.EncodePage(*Page, FBandType);
+    FPageEncoder.EncodePage(*page, FBandType);
   } else if (FPreferences->ProcessAfterEachPage()) {
     // What was drawn on the canvas of a page left out is dropped with it.
     FCanvas.reset();
@@ -165,8 +165,8 @@ void TdeCustomDocumentEngine::RenderPage() {
   // Freeing the page item frees its items; nothing may go on pointing at its
   // lists, nor at the streams of its image-stream items.
   ReleaseStreamResources();
-  FItemRecorder.ForgetLists(Page.get());
-  Page.reset();
+  FItemRecorder.ForgetLists(page.get());
+  page.reset();
 }
 
 void TdeCustomDocumentEngine::FinishDocument() {
@@ -290,32 +290,32 @@ void TdeCustomDocumentEngine::SetReferencePoint(TdeReferencePoint Value) {
 }
 
 void TdeCustomDocumentEngine::EncodePageBorder() {
-  const TdeBorder& Border = FPageBorder;
-  if (!(Border.DrawLeft || Border.DrawRight || Border.DrawTop || Border.DrawBottom)) return;
-  const TdePageItem* Page = GetPageItem(FCurrentPage - 1);
-  if (!Page) return;
-  const platform::TPen Pen{Border.Color, Border.Width, Border.Style};
-  const TdePageSettings& S = Page->Settings();
-  const double Left = S.LeftMargin();
-  const double Top = S.TopMargin();
-  const double Right = S.Width() - S.RightMargin();
-  const double Bottom = S.Height() - S.BottomMargin();
-  if (Border.DrawLeft) EncodeLine(Left, Top, Left, Bottom, Pen);
-  if (Border.DrawRight) EncodeLine(Right, Top, Right, Bottom, Pen);
-  if (Border.DrawTop) EncodeLine(Left, Top, Right, Top, Pen);
-  if (Border.DrawBottom) EncodeLine(Left, Bottom, Right, Bottom, Pen);
+  const TdeBorder& border = FPageBorder;
+  if (!(border.DrawLeft || border.DrawRight || border.DrawTop || border.DrawBottom)) return;
+  const TdePageItem* page = GetPageItem(FCurrentPage - 1);
+  if (!page) return;
+  const platform::TPen pen{border.Color, border.Width, border.Style};
+  const TdePageSettings& s = page->Settings();
+  const double left = s.LeftMargin();
+  const double top = s.TopMargin();
+  const double right = s.Width() - s.RightMargin();
+  const double bottom = s.Height() - s.BottomMargin();
+  if (border.DrawLeft) EncodeLine(left, top, left, bottom, pen);
+  if (border.DrawRight) EncodeLine(right, top, right, bottom, pen);
+  if (border.DrawTop) EncodeLine(left, top, right, top, pen);
+  if (border.DrawBottom) EncodeLine(left, bottom, right, bottom, pen);
 }
 
 void TdeCustomDocumentEngine::EncodeMetafile(platform::TMetafile& Metafile, double X, double Y) {
-  TdeMetafileProcessor Processor(*this);
-  Processor.FCombineCharsToSentence = true;
-  Processor.Execute(Metafile, X + BandRect().Left, Y + BandRect().Top);
+  TdeMetafileProcessor processor(*this);
+  processor.FCombineCharsToSentence = true;
+  processor.Execute(Metafile, X + BandRect().Left, Y + BandRect().Top);
 }
 
 void TdeCustomDocumentEngine::EncodeStretchedMetafile(platform::TMetafile& Metafile, const TdeRect& DestRect) {
-  TdeMetafileProcessor Processor(*this);
-  Processor.FCombineCharsToSentence = true;
-  Processor.ExecuteStretched(Metafile, DestRect);
+  TdeMetafileProcessor processor(*this);
+  processor.FCombineCharsToSentence = true;
+  processor.ExecuteStretched(Metafile, DestRect);
 }
 
 bool TdeCustomDocumentEngine::CanRecordImage() const {
@@ -345,8 +345,8 @@ int32_t TdeCustomDocumentEngine::AddStreamResource(const platform::TMemoryStream
 }
 
 void TdeCustomDocumentEngine::ReleaseStreamResources() {
-  for (TdeImageResource& Entry : FItemRecorder.ImageResources()) {
-    if (Entry.IsStream()) Entry.reset();
+  for (TdeImageResource& entry : FItemRecorder.ImageResources()) {
+    if (entry.IsStream()) entry.reset();
   }
 }
 

@@ -25,153 +25,153 @@ void TdeCustomDocumentEngine::SetTextFormatting(const TdeTextFormatting& Value) 
 double TdeCustomDocumentEngine::LineHeight(const platform::TFont& Font) const { return GetTextExtent(u"W", Font).cy; }
 
 std::unique_ptr<TdeParagraphItem> TdeCustomDocumentEngine::NewParagraph(double X, double Y) const {
-  auto Item = std::make_unique<TdeParagraphItem>();
-  Item->SetX(X);
-  Item->SetY(Y);
-  Item->SetSettings(FTextFormatting);
-  Item->SetFont(FFont);
-  Item->SetBrush(FBrush);
-  Item->SetTextEffects(FTextEffects);
-  Item->SetWidth(BandRect().Right - X - FTextFormatting.RightIndentPixels() - FTextFormatting.LeftIndentPixels());
-  Item->SetHeight(BandRect().Bottom - Y);
-  return Item;
+  auto item = std::make_unique<TdeParagraphItem>();
+  item->SetX(X);
+  item->SetY(Y);
+  item->SetSettings(FTextFormatting);
+  item->SetFont(FFont);
+  item->SetBrush(FBrush);
+  item->SetTextEffects(FTextEffects);
+  item->SetWidth(BandRect().Right - X - FTextFormatting.RightIndentPixels() - FTextFormatting.LeftIndentPixels());
+  item->SetHeight(BandRect().Bottom - Y);
+  return item;
 }
 
 void TdeCustomDocumentEngine::BeginPara() {
   if (!FIsDocumentStarted) return;
   FNoSorting = false;
-  const double Before = FTextFormatting.BeforeSpacePixels();
-  if (std::isfinite(Before)) FItemRecorder.AdvanceOffsetY(Before);
-  double Y = BandRect().Top + FItemRecorder.CurrentOffsetY();
+  const double before = FTextFormatting.BeforeSpacePixels();
+  if (std::isfinite(before)) FItemRecorder.AdvanceOffsetY(before);
+  double y = BandRect().Top + FItemRecorder.CurrentOffsetY();
   // A band without height admits no point: the paragraph then starts at its
   // top on the current page. Space that overflows a page carries over to the
   // next one, but never more than a whole band, so no blank pages are made.
-  if (!IsInsideBand(BandRect().Left, Y) && BandRect().Bottom > BandRect().Top && std::isfinite(Y)) {
-    const double Overflow = std::abs(Y - BandRect().Bottom);
+  if (!IsInsideBand(BandRect().Left, y) && BandRect().Bottom > BandRect().Top && std::isfinite(y)) {
+    const double overflow = std::abs(y - BandRect().Bottom);
     NewPage();
     if (!FIsDocumentStarted) return;
-    Y = BandRect().Top + FItemRecorder.CurrentOffsetY() + Overflow;
-    if (!IsInsideBand(BandRect().Left, Y)) Y = BandRect().Top + FItemRecorder.CurrentOffsetY();
+    y = BandRect().Top + FItemRecorder.CurrentOffsetY() + overflow;
+    if (!IsInsideBand(BandRect().Left, y)) y = BandRect().Top + FItemRecorder.CurrentOffsetY();
   }
-  if (!std::isfinite(Y) || !IsInsideBand(BandRect().Left, Y)) Y = BandRect().Top;
-  FParagraphItem = NewParagraph(BandRect().Left, Y);
+  if (!std::isfinite(y) || !IsInsideBand(BandRect().Left, y)) y = BandRect().Top;
+  FParagraphItem = NewParagraph(BandRect().Left, y);
   FParaItem.clear();
   FIsParaStarted.assign(1, false);
   FIsParagraphStarted = true;
 }
 
 double TdeCustomDocumentEngine::FitParagraph(TdeParagraphItem& Item, const std::u16string& Text) {
-  const TdeTextFormatting& S = Item.Settings();
-  WrapText(EvaluateVariables(Text, false), Item.Lines(), Item.Width(), Item.Width() - S.FirstLineIndentPixels(), false,
+  const TdeTextFormatting& s = Item.Settings();
+  WrapText(EvaluateVariables(Text, false), Item.Lines(), Item.Width(), Item.Width() - s.FirstLineIndentPixels(), false,
            Item.Font());
-  return Item.Height() - LineHeight(Item.Font()) * Item.Lines().Count() * S.LineSpacing();
+  return Item.Height() - LineHeight(Item.Font()) * Item.Lines().Count() * s.LineSpacing();
 }
 
 double TdeCustomDocumentEngine::MoveOverflow(TdeParagraphItem& Item, bool IsContinuation, size_t Index, double Free,
                                              bool& Stop) {
-  auto Next = NewParagraph(BandRect().Left, BandRect().Top);
+  auto next = NewParagraph(BandRect().Left, BandRect().Top);
   // A page that cannot hold one line of the paragraph would take the lines
   // page after page for ever: they stay where they are.
-  const double NextLine = LineHeight(Next->Font()) * Next->Settings().LineSpacing();
-  const double Step = LineHeight(FFont) * Item.Settings().LineSpacing();
-  const int32_t Count = Item.Lines().Count();
-  if (!(NextLine > 0) || Next->Height() < NextLine || !(Step > 0) || Count == 0) {
+  const double nextLine = LineHeight(next->Font()) * next->Settings().LineSpacing();
+  const double step = LineHeight(FFont) * Item.Settings().LineSpacing();
+  const int32_t count = Item.Lines().Count();
+  if (!(nextLine > 0) || next->Height() < nextLine || !(step > 0) || count == 0) {
     Stop = true;
     return Free;
   }
   // The lines that overflowed; a continuation keeps at least its first line,
   // so that every step moves less text than the one before.
-  const double Wanted = std::ceil(std::abs(Free) / Step);
-  const int32_t Limit = IsContinuation ? Count - 1 : Count;
-  const int32_t N = static_cast<int32_t>(std::min<double>(std::max(Wanted, 1.0), Limit));
-  if (N <= 0) {
+  const double wanted = std::ceil(std::abs(Free) / step);
+  const int32_t limit = IsContinuation ? count - 1 : count;
+  const int32_t n = static_cast<int32_t>(std::min<double>(std::max(wanted, 1.0), limit));
+  if (n <= 0) {
     Stop = true;
     return Free;
   }
   if (FParaItem.size() < Index + 1) FParaItem.resize(Index + 1);
   if (FIsParaStarted.size() < Index + 2) FIsParaStarted.resize(Index + 2, false);
-  std::u16string Moved;
-  for (int32_t I = Count - N; I < Count; ++I) Moved += Item.Lines().Strings(I);
-  for (int32_t I = 0; I < N; ++I) Item.Lines().Delete(Item.Lines().Count() - 1);
-  const double Result = FitParagraph(*Next, Moved);
-  FParaItem[Index] = std::move(Next);
+  std::u16string moved;
+  for (int32_t i = count - n; i < count; ++i) moved += Item.Lines().Strings(i);
+  for (int32_t i = 0; i < n; ++i) Item.Lines().Delete(Item.Lines().Count() - 1);
+  const double result = FitParagraph(*next, moved);
+  FParaItem[Index] = std::move(next);
   FIsParaStarted[Index] = true;
   FIsParaStarted[Index + 1] = false;
-  return Result;
+  return result;
 }
 
 double TdeCustomDocumentEngine::TextOut(const std::u16string& Text) {
   if (!FIsParagraphStarted || !FParagraphItem) return 0;
-  size_t Pending = 0;
-  while (Pending < FIsParaStarted.size() && Pending < FParaItem.size() && FIsParaStarted[Pending]) ++Pending;
-  TdeParagraphItem* Target = Pending == 0 ? FParagraphItem.get() : FParaItem[Pending - 1].get();
-  size_t Index = Pending;
-  double Free = FitParagraph(*Target, Text);
+  size_t pending = 0;
+  while (pending < FIsParaStarted.size() && pending < FParaItem.size() && FIsParaStarted[pending]) ++pending;
+  TdeParagraphItem* target = pending == 0 ? FParagraphItem.get() : FParaItem[pending - 1].get();
+  size_t index = pending;
+  double free = FitParagraph(*target, Text);
   // The footer is the same on every page: what overflows it stays in it.
-  if (Free <= 0 && FBandType == TdeBandType::btFooter) return -1 / NativeConversionFactor();
-  bool Stop = false;
-  while (Free <= 0 && !Stop) {
-    Free = MoveOverflow(*Target, Index > 0, Index, Free, Stop);
-    if (Stop) break;
-    Target = FParaItem[Index].get();
-    ++Index;
+  if (free <= 0 && FBandType == TdeBandType::btFooter) return -1 / NativeConversionFactor();
+  bool stop = false;
+  while (free <= 0 && !stop) {
+    free = MoveOverflow(*target, index > 0, index, free, stop);
+    if (stop) break;
+    target = FParaItem[index].get();
+    ++index;
   }
-  return Free / NativeConversionFactor();
+  return free / NativeConversionFactor();
 }
 
 void TdeCustomDocumentEngine::EndPara() {
   if (!FIsDocumentStarted || !FIsParagraphStarted || !FParagraphItem) return;
-  TdeParagraphItem& Item = *FParagraphItem;
-  Item.SetHeight(LineHeight(Item.Font()) * Item.Lines().Count() * Item.Settings().LineSpacing());
-  FItemRecorder.AdvanceOffsetY(Item.Height());
+  TdeParagraphItem& item = *FParagraphItem;
+  item.SetHeight(LineHeight(item.Font()) * item.Lines().Count() * item.Settings().LineSpacing());
+  FItemRecorder.AdvanceOffsetY(item.Height());
   FIsParagraphStarted = false;
   AddItem(std::move(FParagraphItem));
-  std::vector<std::unique_ptr<TdeParagraphItem>> Continuations = std::move(FParaItem);
-  std::vector<bool> Flags = std::move(FIsParaStarted);
+  std::vector<std::unique_ptr<TdeParagraphItem>> continuations = std::move(FParaItem);
+  std::vector<bool> flags = std::move(FIsParaStarted);
   FParaItem.clear();
   FIsParaStarted.assign(1, false);
   if (!FIsAutoPaginate) return;
-  TdeParagraphItem* Last = nullptr;
-  for (size_t I = 0; I < Continuations.size() && I < Flags.size() && Flags[I]; ++I) {
+  TdeParagraphItem* last = nullptr;
+  for (size_t i = 0; i < continuations.size() && i < flags.size() && flags[i]; ++i) {
     NewPage();
     if (!FIsDocumentStarted) return;
-    Last = Continuations[I].get();
-    AddItem(std::move(Continuations[I]));
+    last = continuations[i].get();
+    AddItem(std::move(continuations[i]));
   }
-  if (Last == nullptr) return;
-  Last->SetHeight(LineHeight(Last->Font()) * Last->Lines().Count() * Last->Settings().LineSpacing());
-  FItemRecorder.AdvanceOffsetY(Last->Height());
+  if (last == nullptr) return;
+  last->SetHeight(LineHeight(last->Font()) * last->Lines().Count() * last->Settings().LineSpacing());
+  FItemRecorder.AdvanceOffsetY(last->Height());
 }
 
 void TdeCustomDocumentEngine::EncodeParagraph(TdeParagraphItem& Item) {
-  TdeTextItem Line;
-  Line.SetFont(Item.Font());
-  Line.SetBrush(Item.Brush());
-  Line.SetTextEffects(Item.TextEffects());
-  const TdeTextFormatting& S = Item.Settings();
-  const double H = LineHeight(Item.Font());
-  double X = Item.X() + S.LeftIndentPixels() + S.FirstLineIndentPixels();
-  double Available = Item.Width() - S.FirstLineIndentPixels();
-  const int32_t Count = Item.Lines().Count();
-  for (int32_t I = 0; I < Count; ++I) {
-    std::u16string Text = Item.Lines().Strings(I);
-    const double W = GetTextExtent(Text, Item.Font()).cx;
-    double LineX = X;
-    switch (S.Alignment()) {
-      case TdeHAlignment::haRight: LineX += Available - W; break;
-      case TdeHAlignment::haCenter: LineX += (Available - W) / 2; break;
+  TdeTextItem line;
+  line.SetFont(Item.Font());
+  line.SetBrush(Item.Brush());
+  line.SetTextEffects(Item.TextEffects());
+  const TdeTextFormatting& s = Item.Settings();
+  const double h = LineHeight(Item.Font());
+  double x = Item.X() + s.LeftIndentPixels() + s.FirstLineIndentPixels();
+  double available = Item.Width() - s.FirstLineIndentPixels();
+  const int32_t count = Item.Lines().Count();
+  for (int32_t i = 0; i < count; ++i) {
+    std::u16string text = Item.Lines().Strings(i);
+    const double w = GetTextExtent(text, Item.Font()).cx;
+    double lineX = x;
+    switch (s.Alignment()) {
+      case TdeHAlignment::haRight: lineX += available - w; break;
+      case TdeHAlignment::haCenter: lineX += (available - w) / 2; break;
       case TdeHAlignment::haJustify:
-        if (I != Count - 1) Text = JustifyText(Text, Item.Font(), Available);
+        if (i != count - 1) text = JustifyText(text, Item.Font(), available);
         break;
       default: break;
     }
-    Line.SetX(LineX);
-    Line.SetY(Item.Y() + I * H * S.LineSpacing());
-    Line.Lines().Clear();
-    Line.Lines().Add(Text);
-    EncodeText(Line);
-    X = Item.X() + S.LeftIndentPixels();
-    Available = Item.Width();
+    line.SetX(lineX);
+    line.SetY(Item.Y() + i * h * s.LineSpacing());
+    line.Lines().Clear();
+    line.Lines().Add(text);
+    EncodeText(line);
+    x = Item.X() + s.LeftIndentPixels();
+    available = Item.Width();
   }
 }
 

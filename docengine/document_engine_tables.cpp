@@ -44,230 +44,230 @@ double TdeCustomDocumentEngine::ContentHeight(const TdePageSettings& S) {
 
 TdeColumns* TdeCustomDocumentEngine::BeginTable(double X, double Y, int32_t NoColumns) {
   if (!FIsDocumentStarted || NoColumns < 0 || NoColumns > kMaxColumns) return nullptr;
-  const double PX = ToPixelsX(X) + BandRect().Left;
-  const double PY = ToPixelsY(Y) + BandRect().Top;
-  if (!IsInsideBand(PX, PY)) return nullptr;
+  const double px = ToPixelsX(X) + BandRect().Left;
+  const double py = ToPixelsY(Y) + BandRect().Top;
+  if (!IsInsideBand(px, py)) return nullptr;
   FTableItem = std::make_shared<TdeTableItem>(NoColumns, this);
-  TdeTableItem& Item = *FTableItem;
-  Item.SetSettings(FTableSettings);
-  Item.SetX(PX);
-  Item.SetY(PY);
-  Item.SetMaxWidth(BandRect().Right - PX);
-  Item.SetMaxHeight(BandRect().Bottom - PY);
-  Item.SetFont(FFont);
-  Item.SetPen(FPen);
-  Item.SetBrush(FBrush);
-  Item.SetTextEffects(FTextEffects);
-  for (TdeColumn& Column : Item.GetColumnsList()) Column.SetWidth(FTableSettings.ColumnWidthPixels());
+  TdeTableItem& item = *FTableItem;
+  item.SetSettings(FTableSettings);
+  item.SetX(px);
+  item.SetY(py);
+  item.SetMaxWidth(BandRect().Right - px);
+  item.SetMaxHeight(BandRect().Bottom - py);
+  item.SetFont(FFont);
+  item.SetPen(FPen);
+  item.SetBrush(FBrush);
+  item.SetTextEffects(FTextEffects);
+  for (TdeColumn& column : item.GetColumnsList()) column.SetWidth(FTableSettings.ColumnWidthPixels());
   FIsTableStarted = true;
-  return &Item.GetColumnsList();
+  return &item.GetColumnsList();
 }
 
 double TdeCustomDocumentEngine::NewRow(double Height) {
-  const double F = NativeConversionFactor();
-  if (!FIsTableStarted || !FTableItem) return -1 / F;
-  TdeTableItem& Item = *FTableItem;
-  const double Remaining = BandRect().Bottom - RowsHeight(Item);
-  const double Available = ContentHeight(FPage) * F - Item.Settings().TitleHeightPixels();
-  double H = ToPixelsY(Height);
-  if (Height * F > Available) {
-    Item.AddRow(WholePixels(Available, true));
-    H = Available;
+  const double f = NativeConversionFactor();
+  if (!FIsTableStarted || !FTableItem) return -1 / f;
+  TdeTableItem& item = *FTableItem;
+  const double remaining = BandRect().Bottom - RowsHeight(item);
+  const double available = ContentHeight(FPage) * f - item.Settings().TitleHeightPixels();
+  double h = ToPixelsY(Height);
+  if (Height * f > available) {
+    item.AddRow(WholePixels(available, true));
+    h = available;
   } else {
-    Item.AddRow(WholePixels(H));
+    item.AddRow(WholePixels(h));
   }
-  return (Remaining - H) / F;
+  return (remaining - h) / f;
 }
 
 double TdeCustomDocumentEngine::NewRow() {
-  const double F = NativeConversionFactor();
-  if (!FIsTableStarted || !FTableItem) return -1 / F;
-  TdeTableItem& Item = *FTableItem;
-  const double Remaining = BandRect().Bottom - RowsHeight(Item);
-  const double Available = ContentHeight(FPage) * F - Item.Settings().TitleHeightPixels();
+  const double f = NativeConversionFactor();
+  if (!FIsTableStarted || !FTableItem) return -1 / f;
+  TdeTableItem& item = *FTableItem;
+  const double remaining = BandRect().Bottom - RowsHeight(item);
+  const double available = ContentHeight(FPage) * f - item.Settings().TitleHeightPixels();
   // Once too high for a page, the table's row height stays a pixel short of it.
-  if (Item.Settings().RowHeightPixels() > Available) Item.Settings().SetRowHeightPixels(Available - 1);
-  const double H = Item.Settings().RowHeightPixels();
-  Item.AddRow(WholePixels(H));
-  return (Remaining - H) / F;
+  if (item.Settings().RowHeightPixels() > available) item.Settings().SetRowHeightPixels(available - 1);
+  const double h = item.Settings().RowHeightPixels();
+  item.AddRow(WholePixels(h));
+  return (remaining - h) / f;
 }
 
 void TdeCustomDocumentEngine::TextOut(int32_t ColumnNo, const std::u16string& Text) {
   if (!CanRecordText() || !FIsTableStarted || !FTableItem) return;
-  TdeTableItem& Item = *FTableItem;
-  const int32_t Row = Item.RowCount();
-  TdeColumn* Column = Item.GetColumn(ColumnNo);
-  if (Row < 0 || Column == nullptr) return;
+  TdeTableItem& item = *FTableItem;
+  const int32_t row = item.RowCount();
+  TdeColumn* column = item.GetColumn(ColumnNo);
+  if (row < 0 || column == nullptr) return;
   FNoSorting = false;
-  auto Cell = std::make_unique<TdeTextItem>();
-  Cell->SetX(ColumnNo);
-  Cell->SetY(Row);
-  Cell->SetFont(FFont);
-  Cell->SetBrush(FBrush);
-  Cell->SetBiDiMode(FBiDiMode);
-  const TdeRect& M = Item.Settings().InternalMarginPixels();
-  const double Sides = std::nearbyint(M.Left) + std::nearbyint(M.Right);
-  const double CW = std::nearbyint(Column->Width()) - Sides;
-  const bool AutoAdjust = Item.Settings().AutoAdjustColumnWidth;
-  const double Needed = WrapText(EvaluateVariables(Text, false), Cell->Lines(), CW, CW, AutoAdjust, Cell->Font()) +
-                        Sides;
-  if (AutoAdjust && Needed > Column->Width()) Column->SetWidth(Needed);
-  const double CellHeight = LineHeight(Cell->Font()) * Cell->Lines().Count() + std::nearbyint(M.Top) +
-                            std::nearbyint(M.Bottom);
-  int32_t& RowHeight = Item.RowHeights()[static_cast<size_t>(Row)];
-  if (CellHeight > RowHeight) RowHeight = WholePixels(CellHeight);
-  Item.GetRowItems(Row)->push_back(std::move(Cell));
+  auto cell = std::make_unique<TdeTextItem>();
+  cell->SetX(ColumnNo);
+  cell->SetY(row);
+  cell->SetFont(FFont);
+  cell->SetBrush(FBrush);
+  cell->SetBiDiMode(FBiDiMode);
+  const TdeRect& m = item.Settings().InternalMarginPixels();
+  const double sides = std::nearbyint(m.Left) + std::nearbyint(m.Right);
+  const double cw = std::nearbyint(column->Width()) - sides;
+  const bool autoAdjust = item.Settings().AutoAdjustColumnWidth;
+  const double needed = WrapText(EvaluateVariables(Text, false), cell->Lines(), cw, cw, autoAdjust, cell->Font()) +
+                        sides;
+  if (autoAdjust && needed > column->Width()) column->SetWidth(needed);
+  const double cellHeight = LineHeight(cell->Font()) * cell->Lines().Count() + std::nearbyint(m.Top) +
+                            std::nearbyint(m.Bottom);
+  int32_t& rowHeight = item.RowHeights()[static_cast<size_t>(row)];
+  if (cellHeight > rowHeight) rowHeight = WholePixels(cellHeight);
+  item.GetRowItems(row)->push_back(std::move(cell));
 }
 
 void TdeCustomDocumentEngine::DrawImage(int32_t ColumnNo, double Width, double Height,
                                         const platform::Graphic& AGraphic) {
   if (!CanRecordImage() || !FIsTableStarted || !FTableItem) return;
-  TdeTableItem& Item = *FTableItem;
-  const int32_t Row = Item.RowCount();
-  TdeColumn* Column = Item.GetColumn(ColumnNo);
-  if (Row < 0 || Column == nullptr) return;
-  auto Cell = std::make_unique<TdeImageItem>();
-  Cell->SetSettings(FImageSettings);
+  TdeTableItem& item = *FTableItem;
+  const int32_t row = item.RowCount();
+  TdeColumn* column = item.GetColumn(ColumnNo);
+  if (row < 0 || column == nullptr) return;
+  auto cell = std::make_unique<TdeImageItem>();
+  cell->SetSettings(FImageSettings);
   if (FImageSettings.IsFrame) {
-    Cell->SetFrame(FFrame);
-    Cell->SetPen(FPen);
+    cell->SetFrame(FFrame);
+    cell->SetPen(FPen);
   }
-  Cell->SetBrush(FBrush);
-  const int32_t Index = AddImageResource(AGraphic, FPreferences->UseImagesAsResources());
-  if (Index < 0) return;
-  Cell->SetIndexNo(Index);
-  Cell->SetX(ColumnNo);
-  Cell->SetY(Row);
-  const bool Auto = FImageSettings.AutoSize;
-  const double W = Auto ? AGraphic.Width() : ToPixelsX(Width);
-  const double H = Auto ? AGraphic.Height() : ToPixelsY(Height);
+  cell->SetBrush(FBrush);
+  const int32_t index = AddImageResource(AGraphic, FPreferences->UseImagesAsResources());
+  if (index < 0) return;
+  cell->SetIndexNo(index);
+  cell->SetX(ColumnNo);
+  cell->SetY(row);
+  const bool automatic = FImageSettings.AutoSize;
+  const double w = automatic ? AGraphic.Width() : ToPixelsX(Width);
+  const double h = automatic ? AGraphic.Height() : ToPixelsY(Height);
   // A picture without a width or a height has no proportions to keep: it is
   // not placed.
-  if (!(W > 0 && H > 0) || !std::isfinite(W) || !std::isfinite(H)) return;
-  const TdeRect& M = Item.Settings().InternalMarginPixels();
-  double CW = std::nearbyint(M.Left + M.Right + W);
-  double CH = std::nearbyint(M.Top + M.Bottom + H);
-  if (Item.Settings().AutoAdjustColumnWidth) {
-    if (CW > Column->Width()) Column->SetWidth(CW);
+  if (!(w > 0 && h > 0) || !std::isfinite(w) || !std::isfinite(h)) return;
+  const TdeRect& m = item.Settings().InternalMarginPixels();
+  double cw = std::nearbyint(m.Left + m.Right + w);
+  double ch = std::nearbyint(m.Top + m.Bottom + h);
+  if (item.Settings().AutoAdjustColumnWidth) {
+    if (cw > column->Width()) column->SetWidth(cw);
   } else {
-    if (CW > Column->Width()) CW = std::nearbyint(Column->Width());
-    CH = std::nearbyint((CW - M.Left - M.Right) * H / W + M.Top + M.Bottom);
+    if (cw > column->Width()) cw = std::nearbyint(column->Width());
+    ch = std::nearbyint((cw - m.Left - m.Right) * h / w + m.Top + m.Bottom);
   }
-  int32_t& RowHeight = Item.RowHeights()[static_cast<size_t>(Row)];
-  if (CH > RowHeight) RowHeight = WholePixels(CH);
-  Cell->Settings().AutoSize = false;
-  Cell->SetWidth(CW - M.Left - M.Right);
-  Cell->SetHeight(CH - M.Top - M.Bottom);
-  Cell->SetDisplayRect({0, 0, Cell->Width(), Cell->Height()});
-  Item.GetRowItems(Row)->push_back(std::move(Cell));
+  int32_t& rowHeight = item.RowHeights()[static_cast<size_t>(row)];
+  if (ch > rowHeight) rowHeight = WholePixels(ch);
+  cell->Settings().AutoSize = false;
+  cell->SetWidth(cw - m.Left - m.Right);
+  cell->SetHeight(ch - m.Top - m.Bottom);
+  cell->SetDisplayRect({0, 0, cell->Width(), cell->Height()});
+  item.GetRowItems(row)->push_back(std::move(cell));
 }
 
 void TdeCustomDocumentEngine::EndTable() {
   if (!FIsDocumentStarted || !FIsTableStarted || !FTableItem) return;
-  std::shared_ptr<TdeTableItem> Table = std::move(FTableItem);
-  TdeTableItem& Item = *Table;
-  const int32_t T = ++FTablenumber;
-  Item.SetTableNumber(T);
-  FRowsOnPage.resize(static_cast<size_t>(T) + 1);
-  FTableOnLastpage.resize(static_cast<size_t>(T) + 1, false);
-  std::vector<int32_t>& Rows = FRowsOnPage[static_cast<size_t>(T)];
-  Rows = {FCurrentPage};
-  double Y = Item.Y() + (Item.Settings().EnableTitle ? Item.Settings().TitleHeightPixels() : 0.0);
-  int32_t N = 0;
+  std::shared_ptr<TdeTableItem> table = std::move(FTableItem);
+  TdeTableItem& item = *table;
+  const int32_t t = ++FTablenumber;
+  item.SetTableNumber(t);
+  FRowsOnPage.resize(static_cast<size_t>(t) + 1);
+  FTableOnLastpage.resize(static_cast<size_t>(t) + 1, false);
+  std::vector<int32_t>& rows = FRowsOnPage[static_cast<size_t>(t)];
+  rows = {FCurrentPage};
+  double y = item.Y() + (item.Settings().EnableTitle ? item.Settings().TitleHeightPixels() : 0.0);
+  int32_t n = 0;
   // The first row on a new page stays there even when the page is smaller
   // than the one it came from, so that no row moves from page to page for ever.
-  bool FreshPage = false;
-  for (int32_t Index = 0; Index <= Item.RowCount(); ++Index) {
-    const TdePageItem* Page = GetPageItem(FCurrentPage - 1);
-    if (Page == nullptr) break;
-    const TdePageSettings& S = Page->Settings();
-    const double Area = ContentHeight(S);
-    int32_t& Height = Item.RowHeights()[static_cast<size_t>(Index)];
-    Y += Height;
-    if (Area >= 1 && Height > Area) Height = WholePixels(Area, true);
-    ++N;
+  bool freshPage = false;
+  for (int32_t index = 0; index <= item.RowCount(); ++index) {
+    const TdePageItem* page = GetPageItem(FCurrentPage - 1);
+    if (page == nullptr) break;
+    const TdePageSettings& s = page->Settings();
+    const double area = ContentHeight(s);
+    int32_t& height = item.RowHeights()[static_cast<size_t>(index)];
+    y += height;
+    if (area >= 1 && height > area) height = WholePixels(area, true);
+    ++n;
     // A page without a content area could hold no row at all: the table is
     // then listed once, as it is with AutoPaginate off.
-    const bool Overflows = Y > S.Height() - (S.BottomMargin() + S.FooterHeight());
-    if (!Overflows || !FIsAutoPaginate || Area < 1 || FreshPage) {
-      FreshPage = false;
+    const bool overflows = y > s.Height() - (s.BottomMargin() + s.FooterHeight());
+    if (!overflows || !FIsAutoPaginate || area < 1 || freshPage) {
+      freshPage = false;
       continue;
     }
-    FRowsOnPage[static_cast<size_t>(T)].push_back(N - 1);
-    N = 0;
-    AddItem(std::make_unique<TdeTableListing>(Table));
+    FRowsOnPage[static_cast<size_t>(t)].push_back(n - 1);
+    n = 0;
+    AddItem(std::make_unique<TdeTableListing>(table));
     FIsTableStarted = false;
     NewPage();
     if (!FIsDocumentStarted) return;
     FIsTableStarted = true;
-    const TdePageItem* Next = GetPageItem(FCurrentPage - 1);
-    Y = Next ? Next->Settings().TopMargin() + Next->Settings().HeaderHeight() : 0.0;
-    FreshPage = true;
-    --Index;
+    const TdePageItem* next = GetPageItem(FCurrentPage - 1);
+    y = next ? next->Settings().TopMargin() + next->Settings().HeaderHeight() : 0.0;
+    freshPage = true;
+    --index;
   }
-  std::vector<int32_t>& Done = FRowsOnPage[static_cast<size_t>(T)];
-  Done.push_back(N);
-  Done.push_back(0);
-  FTableOnLastpage[static_cast<size_t>(T)] = false;
-  AddItem(std::make_unique<TdeTableListing>(Table));
+  std::vector<int32_t>& done = FRowsOnPage[static_cast<size_t>(t)];
+  done.push_back(n);
+  done.push_back(0);
+  FTableOnLastpage[static_cast<size_t>(t)] = false;
+  AddItem(std::make_unique<TdeTableListing>(table));
   FIsTableStarted = false;
 }
 
 bool TdeCustomDocumentEngine::TableRowsOfPage(TdeTableItem& Item, int32_t& First, int32_t& Count) {
   // The table knows its own number, so a page left out of PagesToRender or
   // rendered before the table was closed cannot confuse one table with another.
-  const int32_t T = Item.TableNumber();
-  if (T < 0 || T >= static_cast<int32_t>(FRowsOnPage.size())) return false;
-  FTablenumber = T;
-  const std::vector<int32_t>& Rows = FRowsOnPage[static_cast<size_t>(T)];
-  if (Rows.empty()) return false;
-  const int64_t K = static_cast<int64_t>(FCurrentPage) - Rows[0];
-  if (K < 0 || K + 1 >= static_cast<int64_t>(Rows.size())) return false;
+  const int32_t t = Item.TableNumber();
+  if (t < 0 || t >= static_cast<int32_t>(FRowsOnPage.size())) return false;
+  FTablenumber = t;
+  const std::vector<int32_t>& rows = FRowsOnPage[static_cast<size_t>(t)];
+  if (rows.empty()) return false;
+  const int64_t k = static_cast<int64_t>(FCurrentPage) - rows[0];
+  if (k < 0 || k + 1 >= static_cast<int64_t>(rows.size())) return false;
   First = 0;
-  for (int64_t I = 1; I <= K; ++I) First += Rows[static_cast<size_t>(I)];
-  Count = Rows[static_cast<size_t>(K + 1)];
-  if (K == 0 && Item.Settings().EnableTitle) {
+  for (int64_t i = 1; i <= k; ++i) First += rows[static_cast<size_t>(i)];
+  Count = rows[static_cast<size_t>(k + 1)];
+  if (k == 0 && Item.Settings().EnableTitle) {
     First = -1;
     ++Count;
   }
   // On the table's later pages its rows start at the top of the content area.
-  if (K > 0) {
-    if (const TdePageItem* Page = GetPageItem(FCurrentPage - 1))
-      Item.SetY(Page->Settings().HeaderHeight() + Page->Settings().TopMargin());
+  if (k > 0) {
+    if (const TdePageItem* page = GetPageItem(FCurrentPage - 1))
+      Item.SetY(page->Settings().HeaderHeight() + page->Settings().TopMargin());
   }
-  const bool Last = K + 2 >= static_cast<int64_t>(Rows.size()) || Rows[static_cast<size_t>(K + 2)] == 0;
-  FTableOnLastpage[static_cast<size_t>(T)] = Last;
+  const bool last = k + 2 >= static_cast<int64_t>(rows.size()) || rows[static_cast<size_t>(k + 2)] == 0;
+  FTableOnLastpage[static_cast<size_t>(t)] = last;
   Count = std::min(Count, Item.RowCount() - First + 1);
   return Count > 0;
 }
 
 void TdeCustomDocumentEngine::EncodeTable(TdeTableItem& Item) {
-  int32_t First = 0;
-  int32_t Count = 0;
-  if (!TableRowsOfPage(Item, First, Count)) return;
-  const TdeTableSettings& S = Item.Settings();
-  const TdeRect& M = S.InternalMarginPixels();
-  double Y = Item.Y();
-  for (int32_t Row = First; Row < First + Count; ++Row) {
-    double RowHeight = Row < 0 ? S.TitleHeightPixels() : Item.RowHeights()[static_cast<size_t>(Row)];
-    if (Row < 0) {
+  int32_t first = 0;
+  int32_t count = 0;
+  if (!TableRowsOfPage(Item, first, count)) return;
+  const TdeTableSettings& s = Item.Settings();
+  const TdeRect& m = s.InternalMarginPixels();
+  double y = Item.Y();
+  for (int32_t row = first; row < first + count; ++row) {
+    double rowHeight = row < 0 ? s.TitleHeightPixels() : Item.RowHeights()[static_cast<size_t>(row)];
+    if (row < 0) {
       // The title row is as high as its highest wrapped title.
-      for (const TdeColumn& Column : Item.GetColumnsList()) {
-        TWideStrings Lines;
-        WrapText(EvaluateVariables(Column.Title, true), Lines, Column.Width() - M.Left - M.Right, 0,
-                 S.AutoAdjustColumnWidth, Item.Font());
-        if (Lines.Count() > 0 && Lines.Strings(0).empty()) Lines.Delete(0);
-        RowHeight = std::max(RowHeight, LineHeight(Item.Font()) * Lines.Count() + M.Top + M.Bottom);
+      for (const TdeColumn& column : Item.GetColumnsList()) {
+        TWideStrings lines;
+        WrapText(EvaluateVariables(column.Title, true), lines, column.Width() - m.Left - m.Right, 0,
+                 s.AutoAdjustColumnWidth, Item.Font());
+        if (lines.Count() > 0 && lines.Strings(0).empty()) lines.Delete(0);
+        rowHeight = std::max(rowHeight, LineHeight(Item.Font()) * lines.Count() + m.Top + m.Bottom);
       }
     }
-    double X = Item.X();
-    for (int32_t Column = 0; Column < Item.ColCount(); ++Column) {
-      if (Column > 0) X += Item.GetColumn(Column - 1)->Width();
-      if (X - Item.X() >= Item.MaxWidth()) break;
-      const double W = Item.GetColumn(Column)->Width();
-      EncodeTableCell(Item, Row, Column, {X, Y, X + W, Y + RowHeight}, RowHeight);
+    double x = Item.X();
+    for (int32_t column = 0; column < Item.ColCount(); ++column) {
+      if (column > 0) x += Item.GetColumn(column - 1)->Width();
+      if (x - Item.X() >= Item.MaxWidth()) break;
+      const double w = Item.GetColumn(column)->Width();
+      EncodeTableCell(Item, row, column, {x, y, x + w, y + rowHeight}, rowHeight);
     }
-    Y += RowHeight;
+    y += rowHeight;
   }
 }
 
@@ -281,69 +281,69 @@ void TdeCustomDocumentEngine::CellStyle(TdeTableItem& Item, int32_t Row, int32_t
 
 void TdeCustomDocumentEngine::EncodeTableCell(TdeTableItem& Item, int32_t Row, int32_t Column, const TdeRect& Cell,
                                               double& RowHeight) {
-  const TdeTableSettings& S = Item.Settings();
-  const TdeRect& M = S.InternalMarginPixels();
-  const TdeColumn& Col = *Item.GetColumn(Column);
-  TdeCellStyle Style;
-  CellStyle(Item, Row, Column, Style);
-  const platform::TPen& Pen = Style.Pen;
-  const platform::TBrush& Brush = Style.Brush;
-  const platform::TFont& Font = Style.Font;
-  const TdeFrame& Frame = Style.Frame;
-  const TdeHAlignment Align = Style.Align;
-  const double X = Cell.Left, Y = Cell.Top, W = Cell.Right - Cell.Left;
-  TdeTextItem Text;
-  Text.SetFont(Font);
-  Text.SetBrush(Brush);
-  Text.SetTextEffects(Item.TextEffects());
-  Text.SetX(X);
-  Text.SetY(Y);
+  const TdeTableSettings& s = Item.Settings();
+  const TdeRect& m = s.InternalMarginPixels();
+  const TdeColumn& col = *Item.GetColumn(Column);
+  TdeCellStyle style;
+  CellStyle(Item, Row, Column, style);
+  const platform::TPen& pen = style.Pen;
+  const platform::TBrush& brush = style.Brush;
+  const platform::TFont& font = style.Font;
+  const TdeFrame& frame = style.Frame;
+  const TdeHAlignment align = style.Align;
+  const double x = Cell.Left, y = Cell.Top, w = Cell.Right - Cell.Left;
+  TdeTextItem text;
+  text.SetFont(font);
+  text.SetBrush(brush);
+  text.SetTextEffects(Item.TextEffects());
+  text.SetX(x);
+  text.SetY(y);
   if (Row < 0) {
-    WrapText(EvaluateVariables(Col.Title, true), Text.Lines(), W - M.Left - M.Right, 0, S.AutoAdjustColumnWidth, Font);
-    if (Text.Lines().Count() > 0 && Text.Lines().Strings(0).empty()) Text.Lines().Delete(0);
-    RowHeight = std::max(RowHeight, LineHeight(Font) * Text.Lines().Count() + M.Top + M.Bottom);
+    WrapText(EvaluateVariables(col.Title, true), text.Lines(), w - m.Left - m.Right, 0, s.AutoAdjustColumnWidth, font);
+    if (text.Lines().Count() > 0 && text.Lines().Strings(0).empty()) text.Lines().Delete(0);
+    RowHeight = std::max(RowHeight, LineHeight(font) * text.Lines().Count() + m.Top + m.Bottom);
   }
-  platform::TPen Fill = Pen;
-  Fill.Style = platform::TPenStyle::psClear;
-  const double H = RowHeight;
-  EncodeRectangle(X, Y, X + W, Y + H, Fill, &Brush);
-  if (Frame.IsLeft) EncodeLine(X, Y, X, Y + H, Pen);
-  if (Frame.IsTop) EncodeLine(X, Y, X + W, Y, Pen);
-  if (Frame.IsRight) EncodeLine(X + W, Y, X + W, Y + H, Pen);
-  if (Frame.IsBottom) EncodeLine(X, Y + H, X + W, Y + H, Pen);
+  platform::TPen fill = pen;
+  fill.Style = platform::TPenStyle::psClear;
+  const double h = RowHeight;
+  EncodeRectangle(x, y, x + w, y + h, fill, &brush);
+  if (frame.IsLeft) EncodeLine(x, y, x, y + h, pen);
+  if (frame.IsTop) EncodeLine(x, y, x + w, y, pen);
+  if (frame.IsRight) EncodeLine(x + w, y, x + w, y + h, pen);
+  if (frame.IsBottom) EncodeLine(x, y + h, x + w, y + h, pen);
   if (Row < 0) {
-    DrawTextInBox(Text, Align, TdeVAlignment::vaTop, W, H, M);
+    DrawTextInBox(text, align, TdeVAlignment::vaTop, w, h, m);
     return;
   }
-  if (M.Left + M.Right >= W || M.Top + M.Bottom >= H) return;
-  const TdeItemList* Items = Item.GetRowItems(Row);
-  if (Items == nullptr) return;
-  for (const std::unique_ptr<TdeDocumentItem>& Entry : *Items) {
-    if (auto* Cell = dynamic_cast<TdeTextItem*>(Entry.get()); Cell && Cell->X() == Column) {
-      if (Cell->Lines().Count() > 0) Cell->Lines().SetStrings(0, EvaluateVariables(Cell->Lines().Strings(0), true));
-      Cell->SetFont(Font);
-      Cell->SetBrush(Brush);
-      const double CX = Cell->X(), CY = Cell->Y();
-      Cell->SetX(X);
-      Cell->SetY(Y);
-      DrawTextInBox(*Cell, Align, TdeVAlignment::vaTop, W, H, M);
-      Cell->SetX(CX);
-      Cell->SetY(CY);
+  if (m.Left + m.Right >= w || m.Top + m.Bottom >= h) return;
+  const TdeItemList* items = Item.GetRowItems(Row);
+  if (items == nullptr) return;
+  for (const std::unique_ptr<TdeDocumentItem>& entry : *items) {
+    if (auto* cell = dynamic_cast<TdeTextItem*>(entry.get()); cell && cell->X() == Column) {
+      if (cell->Lines().Count() > 0) cell->Lines().SetStrings(0, EvaluateVariables(cell->Lines().Strings(0), true));
+      cell->SetFont(font);
+      cell->SetBrush(brush);
+      const double cx = cell->X(), cy = cell->Y();
+      cell->SetX(x);
+      cell->SetY(y);
+      DrawTextInBox(*cell, align, TdeVAlignment::vaTop, w, h, m);
+      cell->SetX(cx);
+      cell->SetY(cy);
       return;
     }
-    if (auto* Picture = dynamic_cast<TdeImageItem*>(Entry.get()); Picture && Picture->X() == Column) {
-      Picture->SetPen(Pen);
-      Picture->SetBrush(Brush);
-      const double PX = Picture->X(), PY = Picture->Y();
-      Picture->SetX(X + M.Left);
-      Picture->SetY(Y + M.Top);
-      Picture->SetWidth(std::min(Picture->Width(), W - M.Left - M.Right));
-      Picture->SetHeight(std::min(Picture->Height(), H - M.Top - M.Bottom));
-      Picture->SetDisplayRect(
-          {Picture->X(), Picture->Y(), Picture->X() + Picture->Width(), Picture->Y() + Picture->Height()});
-      EncodeImage(*Picture);
-      Picture->SetX(PX);
-      Picture->SetY(PY);
+    if (auto* picture = dynamic_cast<TdeImageItem*>(entry.get()); picture && picture->X() == Column) {
+      picture->SetPen(pen);
+      picture->SetBrush(brush);
+      const double px = picture->X(), py = picture->Y();
+      picture->SetX(x + m.Left);
+      picture->SetY(y + m.Top);
+      picture->SetWidth(std::min(picture->Width(), w - m.Left - m.Right));
+      picture->SetHeight(std::min(picture->Height(), h - m.Top - m.Bottom));
+      picture->SetDisplayRect(
+          {picture->X(), picture->Y(), picture->X() + picture->Width(), picture->Y() + picture->Height()});
+      EncodeImage(*picture);
+      picture->SetX(px);
+      picture->SetY(py);
       return;
     }
   }

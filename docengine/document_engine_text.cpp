@@ -18,10 +18,10 @@ namespace de {
 namespace {
 
 std::tm LocalNow() {
-  const std::time_t Now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-  std::tm Local{};
-  localtime_r(&Now, &Local);
-  return Local;
+  const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+  std::tm local{};
+  localtime_r(&now, &local);
+  return local;
 }
 
 // The system code page is single-byte, so no byte leads a double-byte
@@ -32,8 +32,8 @@ std::u16string ThroughCodePage(const std::u16string& Text) {
 
 platform::TSize MeasuredExtent(const std::u16string& Text, const platform::TFont& Font) {
   if (Text.empty()) {
-    platform::TSize Blank = ScreenTextExtent(u" ", Font);
-    return {1, Blank.cy};
+    platform::TSize blank = ScreenTextExtent(u" ", Font);
+    return {1, blank.cy};
   }
   return ScreenTextExtent(ThroughCodePage(Text), Font);
 }
@@ -45,17 +45,17 @@ std::u16string TdeCustomDocumentEngine::EvaluateVariables(const std::u16string& 
   // a text without one is every text line of a converted page, and would
   // otherwise pay for a clock reading and a dozen upper-case copies.
   if (!FPreferences->CalculateVariables() || Text.find(u"<%") == std::u16string::npos) return Text;
-  std::u16string Result = PageVariables ? EvaluatePageVariables(Text) : Text;
-  TdeFixedVariables Values;
-  FormatDateTimeVariables(LocalNow(), Values);
-  Values.Author = FDocInfo.Author();
-  Values.Creator = FDocInfo.Creator();
-  Values.Subject = FDocInfo.Subject();
-  Values.Title = FDocInfo.Title();
-  Result = ReplaceFixedVariables(Result, Values);
-  if (!OnCalcVariables) return Result;
+  std::u16string result = PageVariables ? EvaluatePageVariables(Text) : Text;
+  TdeFixedVariables values;
+  FormatDateTimeVariables(LocalNow(), values);
+  values.Author = FDocInfo.Author();
+  values.Creator = FDocInfo.Creator();
+  values.Subject = FDocInfo.Subject();
+  values.Title = FDocInfo.Title();
+  result = ReplaceFixedVariables(result, values);
+  if (!OnCalcVariables) return result;
   return ResolveCallerVariables(
-      Result, [this](const std::u16string& Name, std::u16string& Value) { OnCalcVariables(*this, Name, Value); });
+      result, [this](const std::u16string& Name, std::u16string& Value) { OnCalcVariables(*this, Name, Value); });
 }
 
 std::u16string TdeCustomDocumentEngine::EvaluatePageVariables(const std::u16string& Text) {
@@ -69,71 +69,71 @@ void TdeCustomDocumentEngine::EncodeText(TdeTextItem& Item) {
 }
 
 void TdeCustomDocumentEngine::EncodeTextBox(TdeTextBoxItem& Item) {
-  const double X = Item.X(), Y = Item.Y(), W = Item.BoxWidth(), H = Item.BoxHeight();
-  const TdeFrame& Frame = Item.Frame();
-  if (Frame.IsLeft) EncodeLine(X, Y, X, Y + H, Item.Pen());
-  if (Frame.IsTop) EncodeLine(X, Y, X + W, Y, Item.Pen());
-  if (Frame.IsRight) EncodeLine(X + W, Y, X + W, Y + H, Item.Pen());
-  if (Frame.IsBottom) EncodeLine(X, Y + H, X + W, Y + H, Item.Pen());
+  const double x = Item.X(), y = Item.Y(), w = Item.BoxWidth(), h = Item.BoxHeight();
+  const TdeFrame& frame = Item.Frame();
+  if (frame.IsLeft) EncodeLine(x, y, x, y + h, Item.Pen());
+  if (frame.IsTop) EncodeLine(x, y, x + w, y, Item.Pen());
+  if (frame.IsRight) EncodeLine(x + w, y, x + w, y + h, Item.Pen());
+  if (frame.IsBottom) EncodeLine(x, y + h, x + w, y + h, Item.Pen());
   Item.Pen().Style = platform::TPenStyle::psClear;
-  EncodeRectangle(X, Y, X + W, Y + H, Item.Pen(), &Item.Brush());
-  platform::TBrush Clear = Item.Brush();
-  Clear.Style = platform::TBrushStyle::bsClear;
-  Item.SetBrush(Clear);
-  DrawTextInBox(Item, Item.HAlign(), Item.VAlign(), W, H, Frame.StoredInternalMargin());
+  EncodeRectangle(x, y, x + w, y + h, Item.Pen(), &Item.Brush());
+  platform::TBrush clear = Item.Brush();
+  clear.Style = platform::TBrushStyle::bsClear;
+  Item.SetBrush(clear);
+  DrawTextInBox(Item, Item.HAlign(), Item.VAlign(), w, h, frame.StoredInternalMargin());
 }
 
 void TdeCustomDocumentEngine::DrawTextInBox(const TdeTextItem& Item, TdeHAlignment HAlign, TdeVAlignment VAlign,
                                             double Width, double Height, const TdeRect& Margin) {
-  TdeTextItem Line;
-  Line.SetFont(Item.Font());
-  Line.SetBrush(Item.Brush());
-  Line.SetTextEffects(Item.TextEffects());
-  Line.SetRotationAngle(Item.RotationAngle());
-  Line.SetAlignment(Item.Alignment());
-  const double W = Width - Margin.Left - Margin.Right;
-  const double H = Height - Margin.Top - Margin.Bottom;
-  const double L = GetTextExtent(u"W", Item.Font()).cy;
-  const int32_t Count = Item.Lines().Count();
+  TdeTextItem line;
+  line.SetFont(Item.Font());
+  line.SetBrush(Item.Brush());
+  line.SetTextEffects(Item.TextEffects());
+  line.SetRotationAngle(Item.RotationAngle());
+  line.SetAlignment(Item.Alignment());
+  const double w = Width - Margin.Left - Margin.Right;
+  const double h = Height - Margin.Top - Margin.Bottom;
+  const double l = GetTextExtent(u"W", Item.Font()).cy;
+  const int32_t count = Item.Lines().Count();
   // Without a measurable line height every line is written.
-  const double Fitting = L > 0 ? std::nearbyint(H / L) : Count;
-  const int32_t N = static_cast<int32_t>(std::clamp(Fitting, 0.0, static_cast<double>(Count)));
-  double Y = Item.Y() + Margin.Top;
-  if (VAlign == TdeVAlignment::vaCenter) Y = Item.Y() + (H - L * N) / 2;
-  if (VAlign == TdeVAlignment::vaBottom) Y = Item.Y() + H - L * N;
-  for (int32_t I = 0; I < N; ++I) {
-    std::u16string Text = Item.Lines().Strings(I);
-    const platform::TSize Extent = GetTextExtent(Text, Item.Font());
-    double X = Item.X() + Margin.Left;
-    if (HAlign == TdeHAlignment::haRight) X += W - Extent.cx;
-    if (HAlign == TdeHAlignment::haCenter) X += (W - Extent.cx) / 2;
-    if (HAlign == TdeHAlignment::haJustify && I != Count - 1) Text = JustifyText(Text, Item.Font(), W);
-    Line.SetX(X);
-    Line.SetY(Y);
-    Line.Lines().Add(Text);
-    EncodeText(Line);
-    Y += Extent.cy;
-    Line.Lines().Clear();
+  const double fitting = l > 0 ? std::nearbyint(h / l) : count;
+  const int32_t n = static_cast<int32_t>(std::clamp(fitting, 0.0, static_cast<double>(count)));
+  double y = Item.Y() + Margin.Top;
+  if (VAlign == TdeVAlignment::vaCenter) y = Item.Y() + (h - l * n) / 2;
+  if (VAlign == TdeVAlignment::vaBottom) y = Item.Y() + h - l * n;
+  for (int32_t i = 0; i < n; ++i) {
+    std::u16string text = Item.Lines().Strings(i);
+    const platform::TSize extent = GetTextExtent(text, Item.Font());
+    double x = Item.X() + Margin.Left;
+    if (HAlign == TdeHAlignment::haRight) x += w - extent.cx;
+    if (HAlign == TdeHAlignment::haCenter) x += (w - extent.cx) / 2;
+    if (HAlign == TdeHAlignment::haJustify && i != count - 1) text = JustifyText(text, Item.Font(), w);
+    line.SetX(x);
+    line.SetY(y);
+    line.Lines().Add(text);
+    EncodeText(line);
+    y += extent.cy;
+    line.Lines().Clear();
   }
 }
 
 void TdeCustomDocumentEngine::EncodeTextItems(TdeItemList& List) {
-  for (const std::unique_ptr<TdeDocumentItem>& Entry : List) {
-    if (auto* Text = dynamic_cast<TdeTextItem*>(Entry.get())) EncodeText(*Text);
+  for (const std::unique_ptr<TdeDocumentItem>& entry : List) {
+    if (auto* text = dynamic_cast<TdeTextItem*>(entry.get())) EncodeText(*text);
   }
 }
 
 void TdeCustomDocumentEngine::SortTextItems(TdeItemList& List) {
   // The list holds text items only; anything else would sort as if at the origin.
-  auto X = [](const std::unique_ptr<TdeDocumentItem>& Entry) {
-    const auto* Text = dynamic_cast<const TdeTextItem*>(Entry.get());
-    return Text ? Text->X() : 0.0;
+  auto x = [](const std::unique_ptr<TdeDocumentItem>& Entry) {
+    const auto* text = dynamic_cast<const TdeTextItem*>(Entry.get());
+    return text ? text->X() : 0.0;
   };
-  auto Y = [](const std::unique_ptr<TdeDocumentItem>& Entry) {
-    const auto* Text = dynamic_cast<const TdeTextItem*>(Entry.get());
-    return Text ? Text->Y() : 0.0;
+  auto y = [](const std::unique_ptr<TdeDocumentItem>& Entry) {
+    const auto* text = dynamic_cast<const TdeTextItem*>(Entry.get());
+    return text ? text->Y() : 0.0;
   };
-  SortTextItemList(List, FNoSorting, FYFactor, X, Y);
+  SortTextItemList(List, FNoSorting, FYFactor, x, y);
 }
 
 bool TdeCustomDocumentEngine::CanRecordText() const {
@@ -143,17 +143,17 @@ bool TdeCustomDocumentEngine::CanRecordText() const {
 
 std::unique_ptr<TdeTextItem> TdeCustomDocumentEngine::NewTextItem(double X, double Y,
                                                                   const std::u16string& Text) const {
-  auto Item = std::make_unique<TdeTextItem>();
-  Item->SetX(X);
-  Item->SetY(Y);
-  Item->Lines().Add(Text);
-  Item->SetFont(FFont);
-  Item->SetBrush(FBrush);
-  Item->SetFrameColor(FTextFrameColor);
-  Item->SetRotationAngle(FTextRotationAngle);
-  Item->SetAlignment(FTextAlignment);
-  Item->SetTextEffects(FTextEffects);
-  return Item;
+  auto item = std::make_unique<TdeTextItem>();
+  item->SetX(X);
+  item->SetY(Y);
+  item->Lines().Add(Text);
+  item->SetFont(FFont);
+  item->SetBrush(FBrush);
+  item->SetFrameColor(FTextFrameColor);
+  item->SetRotationAngle(FTextRotationAngle);
+  item->SetAlignment(FTextAlignment);
+  item->SetTextEffects(FTextEffects);
+  return item;
 }
 
 void TdeCustomDocumentEngine::SetTextRotation(int32_t Angle) { FTextRotationAngle = Angle % 360; }

@@ -21,24 +21,24 @@ int ZlibLevel(TCompressionLevel Level) {
 }
 
 std::string Deflate(const std::string& In, TCompressionLevel Level) {
-  std::optional<std::string> Out = platform::ZlibDeflate(In, ZlibLevel(Level));
-  if (!Out) throw Exception("Compression error");
-  return std::move(*Out);
+  std::optional<std::string> out = platform::ZlibDeflate(In, ZlibLevel(Level));
+  if (!out) throw Exception("Compression error");
+  return std::move(*out);
 }
 
 // The document engine accepts only whole data whose checksum matches and
 // which fits under the cap.
 std::string Inflate(const std::string& In) {
-  platform::TInflateResult Result = platform::ZlibInflate(In);
-  if (Result.End != platform::TInflateEnd::ieComplete) throw Exception("Decompression error");
-  return std::move(Result.Data);
+  platform::TInflateResult result = platform::ZlibInflate(In);
+  if (result.End != platform::TInflateEnd::ieComplete) throw Exception("Decompression error");
+  return std::move(result.Data);
 }
 
 std::unique_ptr<platform::TMemoryStream> ToStream(std::string Bytes) {
-  auto Result = std::make_unique<platform::TMemoryStream>();
-  Result->LoadFromString(std::move(Bytes));
-  Result->SetPosition(0);
-  return Result;
+  auto result = std::make_unique<platform::TMemoryStream>();
+  result->LoadFromString(std::move(Bytes));
+  result->SetPosition(0);
+  return result;
 }
 
 }  // namespace
@@ -51,9 +51,9 @@ std::string TdeFilter::Encode(const std::string&, TCompressionLevel) { return {}
 
 std::unique_ptr<platform::TMemoryStream> TdeFlateFilter::Encode(platform::TMemoryStream& AStream,
                                                                 TCompressionLevel ALevel) {
-  std::unique_ptr<platform::TMemoryStream> Result = ToStream(Deflate(AStream.Data(), ALevel));
+  std::unique_ptr<platform::TMemoryStream> result = ToStream(Deflate(AStream.Data(), ALevel));
   AStream.Seek(0, platform::TSeekOrigin::soEnd);
-  return Result;
+  return result;
 }
 
 std::string TdeFlateFilter::Encode(const std::string& AString, TCompressionLevel ALevel) {

@@ -32,9 +32,9 @@ int32_t TdeTableItem::AddRow(int32_t Height) {
 }
 
 double TdeTableItem::CalculateRowHeight() const {
-  double Result = FSettings.EnableTitle ? FSettings.TitleHeightPixels() : 0.0;
-  for (int32_t H : FRowHeights) Result += H;
-  return Result;
+  double result = FSettings.EnableTitle ? FSettings.TitleHeightPixels() : 0.0;
+  for (int32_t h : FRowHeights) result += h;
+  return result;
 }
 
 }  // namespace de

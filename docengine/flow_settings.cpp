@@ -22,8 +22,8 @@ void TdeTableSettings::Assign(const TdeTableSettings& Source) {
 }
 
 TdeRect TdeTableSettings::InternalMargin() const {
-  const TdeRect& M = FInternalMargin;
-  return {M.Left / FNativeFactor, M.Top / FNativeFactor, M.Right / FNativeFactor, M.Bottom / FNativeFactor};
+  const TdeRect& m = FInternalMargin;
+  return {m.Left / FNativeFactor, m.Top / FNativeFactor, m.Right / FNativeFactor, m.Bottom / FNativeFactor};
 }
 
 void TdeTableSettings::SetInternalMargin(const TdeRect& Value) {

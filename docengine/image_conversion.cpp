@@ -39,20 +39,20 @@ using GraphicsPtr = std::unique_ptr<platform::GdiPlusGraphics, GraphicsDeleter>;
 
 // Makes an empty bitmap of Width x Height that every pixel can be written to.
 platform::Bitmap NewBitmap(int32_t Width, int32_t Height, platform::TPixelFormat Format) {
-  platform::Bitmap Result;
-  std::string Error;
-  const platform::TPixelFormat Writable = Format == platform::TPixelFormat::pf32bit ? platform::TPixelFormat::pf32bit
+  platform::Bitmap result;
+  std::string error;
+  const platform::TPixelFormat writable = Format == platform::TPixelFormat::pf32bit ? platform::TPixelFormat::pf32bit
                                                                                     : platform::TPixelFormat::pf24bit;
-  if (!Result.SetSize(Width, Height, Writable, Error)) throw EUnsupportedGraphics(Error);
-  return Result;
+  if (!result.SetSize(Width, Height, writable, error)) throw EUnsupportedGraphics(error);
+  return result;
 }
 
 // The decoded picture of an encoded graphic.
 ImagePtr LoadGraphic(const platform::Graphic& G) {
-  platform::GdiPlusImage* Image = nullptr;
-  if (platform::GdipLoadImageFromGraphic(G, &Image) != GdipStatus::Ok)
+  platform::GdiPlusImage* image = nullptr;
+  if (platform::GdipLoadImageFromGraphic(G, &image) != GdipStatus::Ok)
     throw EUnsupportedGraphics(kUnknownGraphicsFormat);
-  return ImagePtr(Image);
+  return ImagePtr(image);
 }
 
 // A new bitmap of Width x Height in Background, with Draw's drawing on it.
@@ -62,21 +62,21 @@ ImagePtr LoadGraphic(const platform::Graphic& G) {
 template <class F>
 std::unique_ptr<platform::Bitmap> PaintBitmap(int32_t Width, int32_t Height, platform::TPixelFormat Format,
                                               platform::TColor Background, F&& Draw) {
-  auto Result = std::make_unique<platform::Bitmap>(NewBitmap(Width, Height, Format));
-  platform::TCanvas Canvas(*Result);
-  platform::GdiPlusGraphics* Handle = nullptr;
-  if (platform::GdipCreateFromHDC(Canvas.Handle(), &Handle) != GdipStatus::Ok) throw EUnsupportedGraphics(kCannotDraw);
-  GraphicsPtr Graphics(Handle);
-  platform::GdipSetPixelOffsetMode(Handle, platform::GdipPixelOffsetMode::Half);
-  platform::GdipSetInterpolationMode(Handle, platform::GdipInterpolationMode::HighQualityBicubic);
+  auto result = std::make_unique<platform::Bitmap>(NewBitmap(Width, Height, Format));
+  platform::TCanvas canvas(*result);
+  platform::GdiPlusGraphics* handle = nullptr;
+  if (platform::GdipCreateFromHDC(canvas.Handle(), &handle) != GdipStatus::Ok) throw EUnsupportedGraphics(kCannotDraw);
+  GraphicsPtr graphics(handle);
+  platform::GdipSetPixelOffsetMode(handle, platform::GdipPixelOffsetMode::Half);
+  platform::GdipSetInterpolationMode(handle, platform::GdipInterpolationMode::HighQualityBicubic);
   using platform::GdipARGB;
-  const GdipARGB Opaque = 0xFF000000u | static_cast<GdipARGB>(platform::GetRValue(Background)) << 16 |
+  const GdipARGB opaque = 0xFF000000u | static_cast<GdipARGB>(platform::GetRValue(Background)) << 16 |
                           static_cast<GdipARGB>(platform::GetGValue(Background)) << 8 | platform::GetBValue(Background);
-  if (platform::GdipGraphicsClear(Handle, Opaque) != GdipStatus::Ok || Draw(Handle) != GdipStatus::Ok)
+  if (platform::GdipGraphicsClear(handle, opaque) != GdipStatus::Ok || Draw(handle) != GdipStatus::Ok)
     throw EUnsupportedGraphics(kCannotDraw);
   // Deleting the graphics object writes its drawing into the bitmap.
-  Graphics.reset();
-  return Result;
+  graphics.reset();
+  return result;
 }
 
 // The picture laid over a fill of Color as the source-AND copy mode combines
@@ -85,63 +85,63 @@ std::unique_ptr<platform::Bitmap> PaintBitmap(int32_t Width, int32_t Height, pla
 // what lies below show.
 void MakeTransparent(platform::Bitmap& Bitmap, platform::TColor Color) {
   Color &= 0xFFFFFFu;
-  const int Bits = Bitmap.BitsPerPixel();
+  const int bits = Bitmap.BitsPerPixel();
   if (Color == platform::clWhite) {
     // ANDing with white changes nothing.
-  } else if (Bits == 24 || Bits == 32) {
-    for (int32_t Y = 0; Y < Bitmap.Height(); ++Y)
-      for (int32_t X = 0; X < Bitmap.Width(); ++X)
-        Bitmap.SetPixel(X, Y, Bitmap.Pixel(X, Y) & Color, Bitmap.Alpha(X, Y));
+  } else if (bits == 24 || bits == 32) {
+    for (int32_t y = 0; y < Bitmap.Height(); ++y)
+      for (int32_t x = 0; x < Bitmap.Width(); ++x)
+        Bitmap.SetPixel(x, y, Bitmap.Pixel(x, y) & Color, Bitmap.Alpha(x, y));
   } else {
-    for (platform::TColor& Entry : Bitmap.Palette) Entry &= Color;
+    for (platform::TColor& entry : Bitmap.Palette) entry &= Color;
   }
   Bitmap.Transparent = true;
   Bitmap.TransparentColor = Color;
 }
 
 std::array<uint32_t, 256> MakeCRCTable() {
-  std::array<uint32_t, 256> Table{};
-  for (uint32_t N = 0; N < 256; ++N) {
-    uint32_t C = N;
-    for (int K = 0; K < 8; ++K) C = (C & 1) ? 0xEDB88320u ^ (C >> 1) : C >> 1;
-    Table[N] = C;
+  std::array<uint32_t, 256> table{};
+  for (uint32_t n = 0; n < 256; ++n) {
+    uint32_t c = n;
+    for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+    table[n] = c;
   }
-  return Table;
+  return table;
 }
 
 void WriteChunk(TdeExtMemStream& Out, const std::array<uint32_t, 256>& Table, const std::string& Type,
                 const std::string& Data) {
   Out.WriteULong(static_cast<uint32_t>(Data.size()));
-  uint32_t CRC = 0xFFFFFFFFu;
-  for (const std::string* Part : {&Type, &Data})
-    for (const char Byte : *Part) CRC = Table[(CRC ^ static_cast<uint8_t>(Byte)) & 0xFF] ^ (CRC >> 8);
+  uint32_t crc = 0xFFFFFFFFu;
+  for (const std::string* part : {&Type, &Data})
+    for (const char byte : *part) crc = Table[(crc ^ static_cast<uint8_t>(byte)) & 0xFF] ^ (crc >> 8);
   Out.platform::TStream::WriteString(Type);
   Out.platform::TStream::WriteString(Data);
-  Out.WriteULong(CRC ^ 0xFFFFFFFFu);
+  Out.WriteULong(crc ^ 0xFFFFFFFFu);
 }
 
 void AppendBigEndian(std::string& Out, uint32_t Value, int Bytes) {
-  for (int I = Bytes - 1; I >= 0; --I) Out += static_cast<char>((Value >> (8 * I)) & 0xFF);
+  for (int i = Bytes - 1; i >= 0; --i) Out += static_cast<char>((Value >> (8 * i)) & 0xFF);
 }
 
 // Row Y of Bitmap as red, green, blue bytes; 24 and 32 bits are read from
 // the row itself, other formats pixel by pixel through their palettes.
 void AppendRGBRow(std::string& Out, const platform::Bitmap& Bitmap, int32_t Y) {
-  const int Bits = Bitmap.BitsPerPixel();
-  if (Bits == 24 || Bits == 32) {
-    const uint8_t* In = Bitmap.ScanLine(Y);
-    const size_t Step = static_cast<size_t>(Bits / 8);
-    for (int32_t X = 0; X < Bitmap.Width(); ++X, In += Step) {
-      const char Pixel[3] = {static_cast<char>(In[2]), static_cast<char>(In[1]), static_cast<char>(In[0])};
-      Out.append(Pixel, 3);
+  const int bits = Bitmap.BitsPerPixel();
+  if (bits == 24 || bits == 32) {
+    const uint8_t* in = Bitmap.ScanLine(Y);
+    const size_t step = static_cast<size_t>(bits / 8);
+    for (int32_t x = 0; x < Bitmap.Width(); ++x, in += step) {
+      const char pixel[3] = {static_cast<char>(in[2]), static_cast<char>(in[1]), static_cast<char>(in[0])};
+      Out.append(pixel, 3);
     }
     return;
   }
-  for (int32_t X = 0; X < Bitmap.Width(); ++X) {
-    const platform::TColor C = Bitmap.Pixel(X, Y);
-    const char Pixel[3] = {static_cast<char>(C & 0xFF), static_cast<char>((C >> 8) & 0xFF),
-                           static_cast<char>((C >> 16) & 0xFF)};
-    Out.append(Pixel, 3);
+  for (int32_t x = 0; x < Bitmap.Width(); ++x) {
+    const platform::TColor c = Bitmap.Pixel(x, Y);
+    const char pixel[3] = {static_cast<char>(c & 0xFF), static_cast<char>((c >> 8) & 0xFF),
+                           static_cast<char>((c >> 16) & 0xFF)};
+    Out.append(pixel, 3);
   }
 }
 
@@ -150,184 +150,183 @@ void AppendRGBRow(std::string& Out, const platform::Bitmap& Bitmap, int32_t Y) {
 std::unique_ptr<platform::TMemoryStream> TdeImageConversion::BitmapToJPEGStream(platform::Bitmap& Bitmap,
                                                                                 int32_t Quality) {
   if (Bitmap.Height() == 1) {
-    platform::Bitmap Taller = NewBitmap(Bitmap.Width(), 2, Bitmap.PixelFormat());
-    for (int32_t X = 0; X < Bitmap.Width(); ++X) {
-      Taller.SetPixel(X, 0, Bitmap.Pixel(X, 0));
-      Taller.SetPixel(X, 1, Bitmap.Pixel(X, 0));
+    platform::Bitmap taller = NewBitmap(Bitmap.Width(), 2, Bitmap.PixelFormat());
+    for (int32_t x = 0; x < Bitmap.Width(); ++x) {
+      taller.SetPixel(x, 0, Bitmap.Pixel(x, 0));
+      taller.SetPixel(x, 1, Bitmap.Pixel(x, 0));
     }
-    Bitmap = std::move(Taller);
+    Bitmap = std::move(taller);
   }
   return JPEGStreamOf(Bitmap, Quality);
 }
 
 std::unique_ptr<platform::TMemoryStream> TdeImageConversion::JPEGStreamOf(const platform::Bitmap& Bitmap,
                                                                           int32_t Quality) {
-  std::string Bytes;
-  if (!platform::SaveBitmapAsJPEG(Bitmap, static_cast<uint32_t>(std::max(Quality, 0)), Bytes))
+  std::string bytes;
+  if (!platform::SaveBitmapAsJPEG(Bitmap, static_cast<uint32_t>(std::max(Quality, 0)), bytes))
     throw EUnsupportedGraphics(kCannotEncode);
-  auto Result = std::make_unique<platform::TMemoryStream>();
-  Result->LoadFromString(std::move(Bytes));
-  Result->Seek(0, platform::TSeekOrigin::soEnd);
-  return Result;
+  auto result = std::make_unique<platform::TMemoryStream>();
+  result->LoadFromString(std::move(bytes));
+  result->Seek(0, platform::TSeekOrigin::soEnd);
+  return result;
 }
 
 std::unique_ptr<TdeExtMemStream> TdeImageConversion::BitmapToPNGStream(const platform::Bitmap& Bitmap,
                                                                        platform::TColor TransparentColor) {
-  const std::array<uint32_t, 256> Table = MakeCRCTable();
-  auto Out = std::make_unique<TdeExtMemStream>();
-  Out->platform::TStream::WriteString(std::string("\x89PNG\r\n\x1a\n", 8));
-  std::string Header;
-  AppendBigEndian(Header, static_cast<uint32_t>(Bitmap.Width()), 4);
-  AppendBigEndian(Header, static_cast<uint32_t>(Bitmap.Height()), 4);
-  Header += std::string("\x08\x02\x00\x00\x00", 5);
-  WriteChunk(*Out, Table, "IHDR", Header);
-  std::string Transparent;
-  for (int Shift : {0, 8, 16}) AppendBigEndian(Transparent, (TransparentColor >> Shift) & 0xFF, 2);
-  WriteChunk(*Out, Table, "tRNS", Transparent);
-  std::string Raw;
-  Raw.reserve(static_cast<size_t>(Bitmap.Height()) * (1 + 3 * static_cast<size_t>(Bitmap.Width())));
-  for (int32_t Y = 0; Y < Bitmap.Height(); ++Y) {
-    Raw += '\0';
-    AppendRGBRow(Raw, Bitmap, Y);
+  const std::array<uint32_t, 256> table = MakeCRCTable();
+  auto out = std::make_unique<TdeExtMemStream>();
+  out->platform::TStream::WriteString(std::string("\x89PNG\r\n\x1a\n", 8));
+  std::string header;
+  AppendBigEndian(header, static_cast<uint32_t>(Bitmap.Width()), 4);
+  AppendBigEndian(header, static_cast<uint32_t>(Bitmap.Height()), 4);
+  header += std::string("\x08\x02\x00\x00\x00", 5);
+  WriteChunk(*out, table, "IHDR", header);
+  std::string transparent;
+  for (int shift : {0, 8, 16}) AppendBigEndian(transparent, (TransparentColor >> shift) & 0xFF, 2);
+  WriteChunk(*out, table, "tRNS", transparent);
+  std::string raw;
+  raw.reserve(static_cast<size_t>(Bitmap.Height()) * (1 + 3 * static_cast<size_t>(Bitmap.Width())));
+  for (int32_t y = 0; y < Bitmap.Height(); ++y) {
+    raw += '\0';
+    AppendRGBRow(raw, Bitmap, y);
   }
-  const std::string Compressed = TdeFlateFilter().Encode(Raw, TCompressionLevel::clMax);
-  for (size_t At = 0;; At += kIDATChunkSize) {
-    const size_t Size = std::min(kIDATChunkSize, Compressed.size() - At);
-    WriteChunk(*Out, Table, "IDAT", Compressed.substr(At, Size));
-    if (Size < kIDATChunkSize) break;
+  const std::string compressed = TdeFlateFilter().Encode(raw, TCompressionLevel::clMax);
+  for (size_t at = 0;; at += kIDATChunkSize) {
+    const size_t size = std::min(kIDATChunkSize, compressed.size() - at);
+    WriteChunk(*out, table, "IDAT", compressed.substr(at, size));
+    if (size < kIDATChunkSize) break;
   }
-  WriteChunk(*Out, Table, "IEND", "");
-  return Out;
+  WriteChunk(*out, table, "IEND", "");
+  return out;
 }
 
 std::unique_ptr<platform::TMetafile> TdeImageConversion::ImageItemToMetafile(const TdeImageItem& Item) const {
-  auto Result = std::make_unique<platform::TMetafile>();
-  const platform::Graphic* G = FEngine.ImageResource(Item.IndexNo());
+  auto result = std::make_unique<platform::TMetafile>();
+  const platform::Graphic* g = FEngine.ImageResource(Item.IndexNo());
   // A metafile keeps its drawing; the picture keywords scale it to the item.
-  if (G != nullptr && G->Format() == platform::TGraphicFormat::gfEMF) {
-    Result->SetData(G->Bytes());
-    Result->SetWidth(G->Width());
-    Result->SetHeight(G->Height());
-    return Result;
+  if (g != nullptr && g->Format() == platform::TGraphicFormat::gfEMF) {
+    result->SetData(g->Bytes());
+    result->SetWidth(g->Width());
+    result->SetHeight(g->Height());
+    return result;
   }
-  const std::unique_ptr<platform::Bitmap> Picture = ImageItemToBitmap(Item);
-  Result->SetData(BitmapToEMF(*Picture));
-  Result->SetWidth(Picture->Width());
-  Result->SetHeight(Picture->Height());
-  return Result;
+  const std::unique_ptr<platform::Bitmap> picture = ImageItemToBitmap(Item);
+  result->SetData(BitmapToEMF(*picture));
+  result->SetWidth(picture->Width());
+  result->SetHeight(picture->Height());
+  return result;
 }
 
 std::unique_ptr<platform::Bitmap> TdeImageConversion::ImageItemToBitmap(const TdeImageItem& Item) const {
-  std::unique_ptr<platform::Bitmap> Result = PlaceOnBitmap(Item);
-  if (Item.Settings().Transparent) MakeTransparent(*Result, Item.Brush().Color);
-  return Result;
+  std::unique_ptr<platform::Bitmap> result = PlaceOnBitmap(Item);
+  if (Item.Settings().Transparent) MakeTransparent(*result, Item.Brush().Color);
+  return result;
 }
 
 std::shared_ptr<const platform::Bitmap> TdeImageConversion::ImageItemPixels(const TdeImageItem& Item) const {
   // A transparent item's bitmap is changed once placed: it is made anew.
   if (Item.Settings().Transparent) return ImageItemToBitmap(Item);
-  std::shared_ptr<const platform::Bitmap> Held;
-  std::unique_ptr<platform::Bitmap> Made = PlaceOnBitmap(Item, &Held);
-  if (Held) return Held;
-  return Made;
+  std::shared_ptr<const platform::Bitmap> held;
+  std::unique_ptr<platform::Bitmap> made = PlaceOnBitmap(Item, &held);
+  if (held) return held;
+  return made;
 }
 
 std::unique_ptr<platform::Bitmap> TdeImageConversion::GraphicToBitmap(const platform::Graphic& G) {
-  const ImagePtr Picture = LoadGraphic(G);
-  uint32_t Width = 0, Height = 0;
-  platform::GdipGetImageWidth(Picture.get(), &Width);
-  platform::GdipGetImageHeight(Picture.get(), &Height);
-  auto Result = PaintBitmap(static_cast<int32_t>(Width), static_cast<int32_t>(Height), platform::TPixelFormat::pf24bit,
-                            platform::clWhite, [&](platform::GdiPlusGraphics* To) {
-                              return platform::GdipDrawImageI(To, Picture.get(), 0, 0);
-                            });
-  Result->Transparent = true;
-  Result->TransparentColor = platform::clWhite;
-  return Result;
+  const ImagePtr picture = LoadGraphic(G);
+  uint32_t width = 0, height = 0;
+  platform::GdipGetImageWidth(picture.get(), &width);
+  platform::GdipGetImageHeight(picture.get(), &height);
+  auto result = PaintBitmap(
+      static_cast<int32_t>(width), static_cast<int32_t>(height), platform::TPixelFormat::pf24bit, platform::clWhite,
+      [&](platform::GdiPlusGraphics* To) { return platform::GdipDrawImageI(To, picture.get(), 0, 0); });
+  result->Transparent = true;
+  result->TransparentColor = platform::clWhite;
+  return result;
 }
 
 std::unique_ptr<platform::Bitmap> TdeImageConversion::PlaceOnBitmap(
     const TdeImageItem& Item, std::shared_ptr<const platform::Bitmap>* Shared) const {
-  const platform::Graphic* G = FEngine.ImageResource(Item.IndexNo());
-  if (G == nullptr) throw EUnsupportedGraphics(kUnknownGraphicsFormat);
+  const platform::Graphic* g = FEngine.ImageResource(Item.IndexNo());
+  if (g == nullptr) throw EUnsupportedGraphics(kUnknownGraphicsFormat);
   // A picture held as opaque pixels is decoded only when it is to be drawn.
-  const bool Held = platform::HoldsOpaquePicture(*G);
-  ImagePtr Picture = Held ? nullptr : LoadGraphic(*G);
-  int32_t gw = G->Width(), gh = G->Height();
-  if (!Held) {
-    uint32_t PictureWidth = 0, PictureHeight = 0;
-    platform::GdipGetImageWidth(Picture.get(), &PictureWidth);
-    platform::GdipGetImageHeight(Picture.get(), &PictureHeight);
-    gw = static_cast<int32_t>(PictureWidth);
-    gh = static_cast<int32_t>(PictureHeight);
+  const bool held = platform::HoldsOpaquePicture(*g);
+  ImagePtr picture = held ? nullptr : LoadGraphic(*g);
+  int32_t gw = g->Width(), gh = g->Height();
+  if (!held) {
+    uint32_t pictureWidth = 0, pictureHeight = 0;
+    platform::GdipGetImageWidth(picture.get(), &pictureWidth);
+    platform::GdipGetImageHeight(picture.get(), &pictureHeight);
+    gw = static_cast<int32_t>(pictureWidth);
+    gh = static_cast<int32_t>(pictureHeight);
   }
-  auto Image = [&] {
-    if (!Picture) Picture = LoadGraphic(*G);
-    return Picture.get();
+  auto image = [&] {
+    if (!picture) picture = LoadGraphic(*g);
+    return picture.get();
   };
-  const TdeImageSettings& S = Item.Settings();
+  const TdeImageSettings& s = Item.Settings();
   // A picture is never smaller than one pixel, whatever its item says.
-  const int32_t W = std::max(1, RoundEven(Item.Width()));
-  const int32_t H = std::max(1, RoundEven(Item.Height()));
-  const TdeRect& D = Item.DisplayRect();
-  const double dw = D.Right - D.Left;
-  const double dh = D.Bottom - D.Top;
-  const bool FormatStretches = FEngine.Capabilities().Contains(TdeCapabilityKind::ckImageStretch);
-  const bool FormatFrames = FEngine.Capabilities().Contains(TdeCapabilityKind::ckImageFrame);
+  const int32_t w = std::max(1, RoundEven(Item.Width()));
+  const int32_t h = std::max(1, RoundEven(Item.Height()));
+  const TdeRect& d = Item.DisplayRect();
+  const double dw = d.Right - d.Left;
+  const double dh = d.Bottom - d.Top;
+  const bool formatStretches = FEngine.Capabilities().Contains(TdeCapabilityKind::ckImageStretch);
+  const bool formatFrames = FEngine.Capabilities().Contains(TdeCapabilityKind::ckImageFrame);
 
   // A picture drawn on a bitmap of its own size, neither moved nor scaled,
   // with nothing of the background showing through, is its own bitmap:
   // painting it would only copy its pixels.
-  auto AsItIs = [&](int32_t Width, int32_t Height, int32_t X, int32_t Y) {
-    auto Same = std::make_unique<platform::Bitmap>();
-    if (Width != gw || Height != gh || X != 0 || Y != 0 || S.ImagePixelFormat == platform::TPixelFormat::pf32bit) {
-      Same.reset();
-    } else if (Held && Shared != nullptr && (*Shared = platform::SharedOpaquePixels(*G)) != nullptr) {
+  auto asItIs = [&](int32_t Width, int32_t Height, int32_t X, int32_t Y) {
+    auto same = std::make_unique<platform::Bitmap>();
+    if (Width != gw || Height != gh || X != 0 || Y != 0 || s.ImagePixelFormat == platform::TPixelFormat::pf32bit) {
+      same.reset();
+    } else if (held && Shared != nullptr && (*Shared = platform::SharedOpaquePixels(*g)) != nullptr) {
       // The picture itself goes out; the empty bitmap only ends the placing.
-    } else if (!(Held ? platform::OpaqueGraphicPixels(*G, *Same) : platform::OpaqueImagePixels(Image(), *Same))) {
-      Same.reset();
+    } else if (!(held ? platform::OpaqueGraphicPixels(*g, *same) : platform::OpaqueImagePixels(image(), *same))) {
+      same.reset();
     }
-    return Same;
+    return same;
   };
-  auto Stretched = [&](int32_t Width, int32_t Height) {
-    if (auto Same = AsItIs(Width, Height, 0, 0)) return Same;
-    return PaintBitmap(Width, Height, S.ImagePixelFormat, Item.Brush().Color, [&](platform::GdiPlusGraphics* To) {
-      return platform::GdipDrawImageRectI(To, Image(), 0, 0, Width, Height);
+  auto stretched = [&](int32_t Width, int32_t Height) {
+    if (auto same = asItIs(Width, Height, 0, 0)) return same;
+    return PaintBitmap(Width, Height, s.ImagePixelFormat, Item.Brush().Color, [&](platform::GdiPlusGraphics* To) {
+      return platform::GdipDrawImageRectI(To, image(), 0, 0, Width, Height);
     });
   };
-  auto Unscaled = [&](int32_t Width, int32_t Height, int32_t X, int32_t Y) {
-    if (auto Same = AsItIs(Width, Height, X, Y)) return Same;
-    return PaintBitmap(Width, Height, S.ImagePixelFormat, Item.Brush().Color,
-                       [&](platform::GdiPlusGraphics* To) { return platform::GdipDrawImageI(To, Image(), X, Y); });
+  auto unscaled = [&](int32_t Width, int32_t Height, int32_t X, int32_t Y) {
+    if (auto same = asItIs(Width, Height, X, Y)) return same;
+    return PaintBitmap(Width, Height, s.ImagePixelFormat, Item.Brush().Color,
+                       [&](platform::GdiPlusGraphics* To) { return platform::GdipDrawImageI(To, image(), X, Y); });
   };
-  const int32_t OffsetX = RoundEven((Item.Width() - gw) / 2);
-  const int32_t OffsetY = RoundEven((Item.Height() - gh) / 2);
-  if (S.AutoSize || (S.Stretch && !FormatStretches)) return Stretched(W, H);
-  if (S.Stretch) return Unscaled(gw, gh, 0, 0);
-  if (S.Center && FormatFrames) {
-    if (dw > gw && dh > gh) return Unscaled(gw, gh, 0, 0);
-    if (dw < gw && dh < gh) return Unscaled(W, H, OffsetX, OffsetY);
-    if (dh < gh) return Unscaled(gw, H, 0, OffsetY);
-    return Unscaled(W, gh, OffsetX, 0);
+  const int32_t offsetX = RoundEven((Item.Width() - gw) / 2);
+  const int32_t offsetY = RoundEven((Item.Height() - gh) / 2);
+  if (s.AutoSize || (s.Stretch && !formatStretches)) return stretched(w, h);
+  if (s.Stretch) return unscaled(gw, gh, 0, 0);
+  if (s.Center && formatFrames) {
+    if (dw > gw && dh > gh) return unscaled(gw, gh, 0, 0);
+    if (dw < gw && dh < gh) return unscaled(w, h, offsetX, offsetY);
+    if (dh < gh) return unscaled(gw, h, 0, offsetY);
+    return unscaled(w, gh, offsetX, 0);
   }
-  if (S.Center) return Unscaled(W, H, OffsetX, OffsetY);
-  if (FormatFrames) return Unscaled(dw < gw ? W : gw, dh < gh ? H : gh, 0, 0);
-  return Unscaled(W, H, 0, 0);
+  if (s.Center) return unscaled(w, h, offsetX, offsetY);
+  if (formatFrames) return unscaled(dw < gw ? w : gw, dh < gh ? h : gh, 0, 0);
+  return unscaled(w, h, 0, 0);
 }
 
 std::unique_ptr<platform::Bitmap> TdeImageConversion::RotatedTextToBitmap(TdeTextItem& Item) {
-  auto Result = std::make_unique<platform::Bitmap>();
-  const std::u16string Text = Item.Lines().Count() > 0 ? Item.Lines().Strings(0) : std::u16string();
-  const TdeRotatedTextLayout Layout = GetRotatedTextLayout(Item.Font(), Item.RotationAngle(), Text);
-  if (Layout.BoundsWidth <= 0 || Layout.BoundsHeight <= 0) return Result;
-  double X = Item.X();
-  double Y = Item.Y();
+  auto result = std::make_unique<platform::Bitmap>();
+  const std::u16string text = Item.Lines().Count() > 0 ? Item.Lines().Strings(0) : std::u16string();
+  const TdeRotatedTextLayout layout = GetRotatedTextLayout(Item.Font(), Item.RotationAngle(), text);
+  if (layout.BoundsWidth <= 0 || layout.BoundsHeight <= 0) return result;
+  double x = Item.X();
+  double y = Item.Y();
   // A run too large to draw is left out rather than ending the whole document.
-  if (!CreateRotatedTextBitmap(Text, Item.Font(), Item.RotationAngle(), *Result, Y, X))
+  if (!CreateRotatedTextBitmap(text, Item.Font(), Item.RotationAngle(), *result, y, x))
     return std::make_unique<platform::Bitmap>();
-  Item.SetX(X);
-  Item.SetY(Y);
-  return Result;
+  Item.SetX(x);
+  Item.SetY(y);
+  return result;
 }
 
 }  // namespace de

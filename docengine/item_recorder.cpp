@@ -20,74 +20,74 @@ void TdeItemRecorder::TextOut(double X, double Y, const std::u16string& Text) {
 std::unique_ptr<TdeTextItem> TdeItemRecorder::NewBandTextItem(double X, double Y, const std::u16string& Text) {
   if (!FEngine.CanRecordText()) return nullptr;
   FEngine.SetNoSorting(false);
-  const double PX = FEngine.ToPixelsX(X) + FEngine.BandRect().Left;
-  const double PY = FEngine.ToPixelsY(Y) + FEngine.BandRect().Top;
-  if (!FEngine.IsInsideBand(PX, PY)) return nullptr;
-  return FEngine.NewTextItem(PX, PY, Text);
+  const double px = FEngine.ToPixelsX(X) + FEngine.BandRect().Left;
+  const double py = FEngine.ToPixelsY(Y) + FEngine.BandRect().Top;
+  if (!FEngine.IsInsideBand(px, py)) return nullptr;
+  return FEngine.NewTextItem(px, py, Text);
 }
 
 void TdeItemRecorder::TextOutFitted(double X, double Y, double Width, const std::u16string& Text) {
-  std::unique_ptr<TdeTextItem> Item = NewBandTextItem(X, Y, Text);
-  if (Item == nullptr) return;
-  Item->SetBiDiMode(FEngine.BiDiMode());
-  if (std::isfinite(Width) && Width > 0) Item->SetFitWidth(FEngine.ToPixelsX(Width));
-  AddItem(std::move(Item));
+  std::unique_ptr<TdeTextItem> item = NewBandTextItem(X, Y, Text);
+  if (item == nullptr) return;
+  item->SetBiDiMode(FEngine.BiDiMode());
+  if (std::isfinite(Width) && Width > 0) item->SetFitWidth(FEngine.ToPixelsX(Width));
+  AddItem(std::move(item));
 }
 
 void TdeItemRecorder::TextRect(const TdeRect& Rect, double X, double Y, const std::u16string& Text) {
-  std::unique_ptr<TdeTextItem> Item = NewBandTextItem(X, Y, Text);
-  if (Item == nullptr) return;
-  Item->SetIsClipRect(true);
-  Item->SetClipRect(FEngine.RectToPixels(Rect));
-  AddItem(std::move(Item));
+  std::unique_ptr<TdeTextItem> item = NewBandTextItem(X, Y, Text);
+  if (item == nullptr) return;
+  item->SetIsClipRect(true);
+  item->SetClipRect(FEngine.RectToPixels(Rect));
+  AddItem(std::move(item));
 }
 
 void TdeItemRecorder::TextBox(const TdeRect& TextRect, const std::u16string& Text, TdeHAlignment HAlignment,
                               TdeVAlignment VAlignment) {
   if (!FEngine.CanRecordText()) return;
   FEngine.SetNoSorting(false);
-  TdeRect R = FEngine.RectToPixels(TextRect);
-  R.Left += FEngine.BandRect().Left;
-  R.Top += FEngine.BandRect().Top;
-  if (!FEngine.IsInsideBand(R.Left, R.Top)) return;
-  R.Right = std::min(R.Right + FEngine.BandRect().Left, FEngine.BandRect().Right);
-  R.Bottom = std::min(R.Bottom + FEngine.BandRect().Top, FEngine.BandRect().Bottom);
-  auto Item = std::make_unique<TdeTextBoxItem>();
-  Item->SetX(R.Left);
-  Item->SetY(R.Top);
-  Item->SetFont(FEngine.Font());
-  Item->SetBrush(FEngine.Brush());
-  Item->SetPen(FEngine.Pen());
-  Item->SetFrame(FEngine.Frame());
-  Item->SetBoxWidth(R.Right - R.Left);
-  Item->SetBoxHeight(R.Bottom - R.Top);
-  Item->SetHAlign(HAlignment);
-  Item->SetVAlign(VAlignment);
-  const TdeRect& Margin = FEngine.Frame().StoredInternalMargin();
-  const double W = Item->BoxWidth() - Margin.Left - Margin.Right;
-  FEngine.WrapText(FEngine.EvaluateVariables(Text, false), Item->Lines(), W, W, false, Item->Font());
-  AddItem(std::move(Item));
+  TdeRect r = FEngine.RectToPixels(TextRect);
+  r.Left += FEngine.BandRect().Left;
+  r.Top += FEngine.BandRect().Top;
+  if (!FEngine.IsInsideBand(r.Left, r.Top)) return;
+  r.Right = std::min(r.Right + FEngine.BandRect().Left, FEngine.BandRect().Right);
+  r.Bottom = std::min(r.Bottom + FEngine.BandRect().Top, FEngine.BandRect().Bottom);
+  auto item = std::make_unique<TdeTextBoxItem>();
+  item->SetX(r.Left);
+  item->SetY(r.Top);
+  item->SetFont(FEngine.Font());
+  item->SetBrush(FEngine.Brush());
+  item->SetPen(FEngine.Pen());
+  item->SetFrame(FEngine.Frame());
+  item->SetBoxWidth(r.Right - r.Left);
+  item->SetBoxHeight(r.Bottom - r.Top);
+  item->SetHAlign(HAlignment);
+  item->SetVAlign(VAlignment);
+  const TdeRect& margin = FEngine.Frame().StoredInternalMargin();
+  const double w = item->BoxWidth() - margin.Left - margin.Right;
+  FEngine.WrapText(FEngine.EvaluateVariables(Text, false), item->Lines(), w, w, false, item->Font());
+  AddItem(std::move(item));
 }
 
 void TdeItemRecorder::TextOutPerChar(const std::u16string& Text, int32_t Direction, double X, double Y) {
-  const double H = FEngine.TextHeight(Text);
-  const double A = DegToRad(FEngine.TextRotation());
-  const double Sign = Direction == 1 ? 1.0 : -1.0;
-  for (char16_t C : Text) {
-    FEngine.TextOut(X, Y, std::u16string(1, C));
-    X += Sign * std::sin(A) * H;
-    Y += Sign * std::cos(A) * H;
+  const double h = FEngine.TextHeight(Text);
+  const double a = DegToRad(FEngine.TextRotation());
+  const double sign = Direction == 1 ? 1.0 : -1.0;
+  for (char16_t c : Text) {
+    FEngine.TextOut(X, Y, std::u16string(1, c));
+    X += sign * std::sin(a) * h;
+    Y += sign * std::cos(a) * h;
   }
 }
 
 int32_t TdeItemRecorder::AddItem(std::unique_ptr<TdeDocumentItem> Item) {
-  TdeItemList* List = FCurrentDocumentItemList;
-  const TdeDocumentItem* Raw = Item.get();
-  if (FEngine.SortsTextItems() && dynamic_cast<const TdeTextItem*>(Raw) && !dynamic_cast<const TdeTextBoxItem*>(Raw))
-    List = FCurrentTextItemList;
-  if (!List) return -1;
-  List->push_back(std::move(Item));
-  return static_cast<int32_t>(List->size()) - 1;
+  TdeItemList* list = FCurrentDocumentItemList;
+  const TdeDocumentItem* raw = Item.get();
+  if (FEngine.SortsTextItems() && dynamic_cast<const TdeTextItem*>(raw) && !dynamic_cast<const TdeTextBoxItem*>(raw))
+    list = FCurrentTextItemList;
+  if (!list) return -1;
+  list->push_back(std::move(Item));
+  return static_cast<int32_t>(list->size()) - 1;
 }
 
 void TdeItemRecorder::PlayMetafile(platform::TMetafile& Metafile) {
@@ -107,10 +107,10 @@ void TdeItemRecorder::PlayMetafile(double X, double Y, platform::TMetafile& Meta
 void TdeItemRecorder::PlayMetafile(const TdeRect& DestRect, platform::TMetafile& Metafile) {
   if (!FEngine.IsDocumentStarted()) return;
   FEngine.SetNoSorting(false);
-  const double F = FEngine.NativeConversionFactor();
-  const TdeRect R{std::nearbyint(DestRect.Left * F), std::nearbyint(DestRect.Top * F),
-                  std::nearbyint(DestRect.Right * F), std::nearbyint(DestRect.Bottom * F)};
-  FEngine.EncodeStretchedMetafile(Metafile, R);
+  const double f = FEngine.NativeConversionFactor();
+  const TdeRect r{std::nearbyint(DestRect.Left * f), std::nearbyint(DestRect.Top * f),
+                  std::nearbyint(DestRect.Right * f), std::nearbyint(DestRect.Bottom * f)};
+  FEngine.EncodeStretchedMetafile(Metafile, r);
 }
 
 }  // namespace de

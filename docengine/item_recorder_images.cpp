@@ -39,19 +39,19 @@ int32_t TdeItemRecorder::AddImageResource(const platform::Graphic& AGraphic, boo
 
 void TdeItemRecorder::DrawImage(const TdeRect& ImageRect, const platform::Graphic& AGraphic) {
   if (!FEngine.CanRecordImage()) return;
-  const TdeRect R = FEngine.RectToPixels(ImageRect);
-  const int32_t Index = AddImageResource(AGraphic, FEngine.Preferences().UseImagesAsResources());
-  if (AddImageItem(R, Index)) ReleaseSingleUse(Index);
+  const TdeRect r = FEngine.RectToPixels(ImageRect);
+  const int32_t index = AddImageResource(AGraphic, FEngine.Preferences().UseImagesAsResources());
+  if (AddImageItem(r, index)) ReleaseSingleUse(index);
 }
 
 void TdeItemRecorder::DrawImage(double X, double Y, const platform::Graphic& AGraphic) {
   if (!FEngine.CanRecordImage()) return;
-  const double Left = FEngine.ToPixelsX(X);
-  const double Top = FEngine.ToPixelsY(Y);
-  const int32_t Index = AddImageResource(AGraphic, FEngine.Preferences().UseImagesAsResources());
-  const double W = static_cast<double>(AGraphic.Width()) * ScreenPixelsPerInch / FEngine.InputXRes();
-  const double H = static_cast<double>(AGraphic.Height()) * ScreenPixelsPerInch / FEngine.InputYRes();
-  if (AddImageItem(TdeRect{Left, Top, Left + W, Top + H}, Index)) ReleaseSingleUse(Index);
+  const double left = FEngine.ToPixelsX(X);
+  const double top = FEngine.ToPixelsY(Y);
+  const int32_t index = AddImageResource(AGraphic, FEngine.Preferences().UseImagesAsResources());
+  const double w = static_cast<double>(AGraphic.Width()) * ScreenPixelsPerInch / FEngine.InputXRes();
+  const double h = static_cast<double>(AGraphic.Height()) * ScreenPixelsPerInch / FEngine.InputYRes();
+  if (AddImageItem(TdeRect{left, top, left + w, top + h}, index)) ReleaseSingleUse(index);
 }
 
 void TdeItemRecorder::ReleaseSingleUse(int32_t Index) {
@@ -70,29 +70,29 @@ void TdeItemRecorder::DrawImage(const TdeRect& ImageRect, int32_t Index) {
 void TdeItemRecorder::DrawImageStream(const TdeRect& ImageRect, int32_t ImageWidth, int32_t ImageHeight,
                                       platform::TStream& Stream) {
   if (!FEngine.CanRecordImage()) return;
-  const TdeRect R = FEngine.RectToPixels(ImageRect);
-  auto Item = std::make_unique<TdeImageStream>(R);
-  Item->SetX(R.Left);
-  Item->SetY(R.Top);
-  Item->SetDisplayRect(R);
-  Item->Stream().CopyFrom(Stream, 0);
-  Item->SetImageWidth(ImageWidth);
-  Item->SetImageHeight(ImageHeight);
-  Item->Settings().Assign(FEngine.ImageSettings());
+  const TdeRect r = FEngine.RectToPixels(ImageRect);
+  auto item = std::make_unique<TdeImageStream>(r);
+  item->SetX(r.Left);
+  item->SetY(r.Top);
+  item->SetDisplayRect(r);
+  item->Stream().CopyFrom(Stream, 0);
+  item->SetImageWidth(ImageWidth);
+  item->SetImageHeight(ImageHeight);
+  item->Settings().Assign(FEngine.ImageSettings());
   // The resource entry is the picture the stream holds, for the encoders
   // that read an item's picture; bytes of no known format leave it empty.
-  platform::Graphic Picture;
-  std::string Error;
-  const bool Known = Picture.LoadFromBytes(Item->Stream().Data(), Error);
-  FImageResourceList.push_back(Known ? std::make_unique<platform::Graphic>(std::move(Picture)) : nullptr);
-  Item->SetIndexNo(static_cast<int32_t>(FImageResourceList.size()) - 1);
-  AddItem(std::move(Item));
+  platform::Graphic picture;
+  std::string error;
+  const bool known = picture.LoadFromBytes(item->Stream().Data(), error);
+  FImageResourceList.push_back(known ? std::make_unique<platform::Graphic>(std::move(picture)) : nullptr);
+  item->SetIndexNo(static_cast<int32_t>(FImageResourceList.size()) - 1);
+  AddItem(std::move(item));
 }
 
 void TdeItemRecorder::DrawGraphicStream(const TdeRect& ImageRect, const platform::Graphic& AGraphic) {
-  platform::TMemoryStream Saved;
-  if (!AGraphic.Empty()) Saved.WriteString(AGraphic.Bytes());
-  DrawImageStream(ImageRect, AGraphic.Width(), AGraphic.Height(), Saved);
+  platform::TMemoryStream saved;
+  if (!AGraphic.Empty()) saved.WriteString(AGraphic.Bytes());
+  DrawImageStream(ImageRect, AGraphic.Width(), AGraphic.Height(), saved);
 }
 
 bool TdeItemRecorder::AddImageItem(TdeRect R, int32_t Index) {
@@ -100,29 +100,29 @@ bool TdeItemRecorder::AddImageItem(TdeRect R, int32_t Index) {
   R.Right += FEngine.BandRect().Left;
   R.Top += FEngine.BandRect().Top;
   R.Bottom += FEngine.BandRect().Top;
-  const platform::Graphic* G = FEngine.ImageResource(Index);
-  if (G == nullptr || !FEngine.IsInsideBand(R.Left, R.Top)) return false;
-  auto Item = std::make_unique<TdeImageItem>(R);
-  TdeImageSettings& S = Item->Settings();
-  S.Assign(FEngine.ImageSettings());
-  const double gw = G->Width();
-  const double gh = G->Height();
-  if (S.AutoSize) {
-    const double Scale = S.SourceDPI() == -1 ? 1.0 : static_cast<double>(S.SourceDPI()) / ScreenPixelsPerInch;
+  const platform::Graphic* g = FEngine.ImageResource(Index);
+  if (g == nullptr || !FEngine.IsInsideBand(R.Left, R.Top)) return false;
+  auto item = std::make_unique<TdeImageItem>(R);
+  TdeImageSettings& s = item->Settings();
+  s.Assign(FEngine.ImageSettings());
+  const double gw = g->Width();
+  const double gh = g->Height();
+  if (s.AutoSize) {
+    const double scale = s.SourceDPI() == -1 ? 1.0 : static_cast<double>(s.SourceDPI()) / ScreenPixelsPerInch;
     // A resolution of 0 would divide by zero; such a picture keeps its pixel size.
-    const double Divisor = Scale > 0.0 ? Scale : 1.0;
-    Item->SetWidth(gw / Divisor);
-    Item->SetHeight(gh / Divisor);
-    Item->SetDisplayRect(deRect(Item->X(), Item->Y(), Item->X() + Item->Width(), Item->Y() + Item->Height()));
+    const double divisor = scale > 0.0 ? scale : 1.0;
+    item->SetWidth(gw / divisor);
+    item->SetHeight(gh / divisor);
+    item->SetDisplayRect(deRect(item->X(), item->Y(), item->X() + item->Width(), item->Y() + item->Height()));
   } else {
-    const TdeRect& D = Item->DisplayRect();
-    const double dw = D.Right - D.Left;
-    const double dh = D.Bottom - D.Top;
+    const TdeRect& d = item->DisplayRect();
+    const double dw = d.Right - d.Left;
+    const double dh = d.Bottom - d.Top;
     double w = gw;
     double h = gh;
-    const bool Larger = w > dw || h > dh;
-    if (S.Stretch || (S.KeepAspectRatio && Larger)) {
-      if (S.KeepAspectRatio && w > 0 && h > 0) {
+    const bool larger = w > dw || h > dh;
+    if (s.Stretch || (s.KeepAspectRatio && larger)) {
+      if (s.KeepAspectRatio && w > 0 && h > 0) {
         const double r = w / h;
         if (w > h) {
           w = dw;
@@ -143,27 +143,27 @@ bool TdeItemRecorder::AddImageItem(TdeRect R, int32_t Index) {
         w = dw;
         h = dh;
       }
-    } else if (Larger) {
+    } else if (larger) {
       w = dw;
       h = dh;
     }
-    Item->SetWidth(RoundEven(w));
-    Item->SetHeight(RoundEven(h));
-    if (S.Center) {
-      Item->SetX(Item->X() + (dw - w) / 2);
-      Item->SetY(Item->Y() + (dh - h) / 2);
+    item->SetWidth(RoundEven(w));
+    item->SetHeight(RoundEven(h));
+    if (s.Center) {
+      item->SetX(item->X() + (dw - w) / 2);
+      item->SetY(item->Y() + (dh - h) / 2);
     }
   }
   if (FEngine.ImageSettings().IsFrame) {
-    Item->SetFrame(FEngine.Frame());
-    Item->SetPen(FEngine.Pen());
+    item->SetFrame(FEngine.Frame());
+    item->SetPen(FEngine.Pen());
   }
-  Item->SetBrush(FEngine.Brush());
-  Item->SetIndexNo(Index);
-  FEngine.PrepareImage(*Item);
-  const bool Prepared = Item->Prepared() != nullptr;
-  AddItem(std::move(Item));
-  return Prepared;
+  item->SetBrush(FEngine.Brush());
+  item->SetIndexNo(Index);
+  FEngine.PrepareImage(*item);
+  const bool prepared = item->Prepared() != nullptr;
+  AddItem(std::move(item));
+  return prepared;
 }
 
 }  // namespace de

@@ -11,13 +11,13 @@ namespace de {
 void TdeItemRecorder::RecordShape(TdeShapeType Type, bool IsFill, TdePoints Points,
                                   std::optional<TdePoint> CornerSize) {
   if (!FEngine.CanRecordShape()) return;
-  auto Item = std::make_unique<TdeShapeItem>(IsFill, Type);
+  auto item = std::make_unique<TdeShapeItem>(IsFill, Type);
   FEngine.PointsToPixels(Points, static_cast<int32_t>(Points.size()));
   if (CornerSize) Points.push_back({FEngine.ToPixelsX(CornerSize->X), FEngine.ToPixelsY(CornerSize->Y)});
-  Item->SetPoints(Points);
-  Item->SetPen(FEngine.Pen());
-  Item->SetBrush(FEngine.Brush());
-  AddItem(std::move(Item));
+  item->SetPoints(Points);
+  item->SetPen(FEngine.Pen());
+  item->SetBrush(FEngine.Brush());
+  AddItem(std::move(item));
 }
 
 void TdeCustomDocumentEngine::Line(double X1, double Y1, double X2, double Y2) {

@@ -22,17 +22,17 @@ bool IsLinkChar(char16_t C) {
 // The markers are plain ASCII, so folding only A-Z finds exactly what a full
 // lower-casing would find, and positions stay unit for unit.
 std::u16string AsciiLowerCase(std::u16string_view Text) {
-  std::u16string Low(Text);
-  for (char16_t& C : Low) {
-    if (C >= u'A' && C <= u'Z') C = static_cast<char16_t>(C + (u'a' - u'A'));
+  std::u16string low(Text);
+  for (char16_t& c : low) {
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + (u'a' - u'A'));
   }
-  return Low;
+  return low;
 }
 
 // 1-based position of the first occurrence of Marker in Text, 0 when absent.
 size_t FindFrom1(std::u16string_view Text, std::u16string_view Marker) {
-  size_t At = Text.find(Marker);
-  return At == std::u16string_view::npos ? 0 : At + 1;
+  size_t at = Text.find(Marker);
+  return at == std::u16string_view::npos ? 0 : at + 1;
 }
 
 struct LinkStart {
@@ -41,62 +41,61 @@ struct LinkStart {
 };
 
 LinkStart FindLinkStart(std::u16string_view Low) {
-  static constexpr std::array<std::u16string_view, 5> Markers = {u"www.", u"ftp://", u"http://", u"@",
-                                                                 u":\\"};
-  LinkStart Start{Low.size(), false};
-  for (std::u16string_view Marker : Markers) {
-    size_t P = FindFrom1(Low, Marker);
-    if (P == 0 || P >= Start.Best) continue;
-    if (Marker == u"@") {
+  static constexpr std::array<std::u16string_view, 5> markers = {u"www.", u"ftp://", u"http://", u"@", u":\\"};
+  LinkStart start{Low.size(), false};
+  for (std::u16string_view marker : markers) {
+    size_t p = FindFrom1(Low, marker);
+    if (p == 0 || p >= start.Best) continue;
+    if (marker == u"@") {
       // A mail address needs a full stop in its domain; an at sign without
       // one is no link, but an address found before it still is.
-      std::u16string_view Domain = Low.substr(P - 1, Start.Best - P + 1);
-      if (Domain.find(u'.') == std::u16string_view::npos) continue;
-      while (P > 1 && IsMailNameChar(Low[P - 2])) --P;
-      Start.Best = P;
-    } else if (Marker == u":\\") {
-      if (P - 1 == 0) continue;  // no drive letter before the colon
-      Start.Best = P - 1;
-      Start.IsPath = true;
+      std::u16string_view domain = Low.substr(p - 1, start.Best - p + 1);
+      if (domain.find(u'.') == std::u16string_view::npos) continue;
+      while (p > 1 && IsMailNameChar(Low[p - 2])) --p;
+      start.Best = p;
+    } else if (marker == u":\\") {
+      if (p - 1 == 0) continue;  // no drive letter before the colon
+      start.Best = p - 1;
+      start.IsPath = true;
     } else {
-      Start.Best = P;
+      start.Best = p;
     }
   }
-  return Start;
+  return start;
 }
 
 // 1-based position just after the extension of the last path component of
 // Rest, or 0 when that component has no full stop. Only backslashes part a
 // drive path: a slash after it starts an argument such as /p.
 size_t PathEndPos(std::u16string_view Rest) {
-  size_t Slash = Rest.rfind(u'\\');
-  if (Slash == std::u16string_view::npos) return 0;
-  size_t Dot = Rest.find(u'.', Slash + 1);
-  if (Dot == std::u16string_view::npos) return 0;
-  size_t End = Rest.find_first_of(u" \"*?|", Dot);
-  return (End == std::u16string_view::npos ? Rest.size() : End) + 1;
+  size_t slash = Rest.rfind(u'\\');
+  if (slash == std::u16string_view::npos) return 0;
+  size_t dot = Rest.find(u'.', slash + 1);
+  if (dot == std::u16string_view::npos) return 0;
+  size_t end = Rest.find_first_of(u" \"*?|", dot);
+  return (end == std::u16string_view::npos ? Rest.size() : end) + 1;
 }
 
 }  // namespace
 
 void NextLinkWord(const std::u16string& Text, int32_t& Pos, std::u16string& Link) {
   Link.clear();
-  size_t First = Pos <= 0 ? 1 : static_cast<size_t>(Pos);  // 1-based start of the rest
-  if (First > Text.size()) return;
-  std::u16string Low = AsciiLowerCase(std::u16string_view(Text).substr(First - 1));
-  LinkStart Start = FindLinkStart(Low);
-  if (Start.Best == Low.size()) return;
-  size_t S = First + Start.Best - 1;  // 1-based in Text
-  Pos = static_cast<int32_t>(S);
-  size_t E = S;  // 1-based, exclusive
-  if (Start.IsPath) {
-    size_t EndInRest = PathEndPos(Low);
-    if (EndInRest == 0) return;
-    E = First + EndInRest - 1;
+  size_t first = Pos <= 0 ? 1 : static_cast<size_t>(Pos);  // 1-based start of the rest
+  if (first > Text.size()) return;
+  std::u16string low = AsciiLowerCase(std::u16string_view(Text).substr(first - 1));
+  LinkStart start = FindLinkStart(low);
+  if (start.Best == low.size()) return;
+  size_t s = first + start.Best - 1;  // 1-based in Text
+  Pos = static_cast<int32_t>(s);
+  size_t e = s;  // 1-based, exclusive
+  if (start.IsPath) {
+    size_t endInRest = PathEndPos(low);
+    if (endInRest == 0) return;
+    e = first + endInRest - 1;
   } else {
-    while (E <= Text.size() && IsLinkChar(Text[E - 1])) ++E;
+    while (e <= Text.size() && IsLinkChar(Text[e - 1])) ++e;
   }
-  Link = Text.substr(S - 1, E - S);
+  Link = Text.substr(s - 1, e - s);
 }
 
 }  // namespace de

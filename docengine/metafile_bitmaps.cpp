@@ -38,64 +38,64 @@ constexpr uint32_t kNamedBitBltRops[] = {0x00000042, 0x001100A6, 0x00330008, 0x0
 // The BMP file of a record's bitmap: file header, a 40-byte info header,
 // the colour table and the bits.
 std::string BuildBitmapStream(const TEmfDib& Dib) {
-  std::string Info(Dib.InfoHeader);
-  Info[0] = 40;
-  Info[1] = Info[2] = Info[3] = 0;
-  for (int I = 0; I < 4; ++I) Info[8 + I] = static_cast<char>((static_cast<uint32_t>(Dib.Height) >> (8 * I)) & 0xFF);
-  const auto Head = static_cast<uint32_t>(14 + Info.size() + Dib.ColorTable.size());
-  std::string File = "BM";
-  platform::AppendLE32(File, Head + static_cast<uint32_t>(Dib.Bits.size()));
-  platform::AppendLE32(File, 0);
-  platform::AppendLE32(File, Head);
-  File += Info;
-  File.append(Dib.ColorTable);
-  File.append(Dib.Bits);
-  return File;
+  std::string info(Dib.InfoHeader);
+  info[0] = 40;
+  info[1] = info[2] = info[3] = 0;
+  for (int i = 0; i < 4; ++i) info[8 + i] = static_cast<char>((static_cast<uint32_t>(Dib.Height) >> (8 * i)) & 0xFF);
+  const auto head = static_cast<uint32_t>(14 + info.size() + Dib.ColorTable.size());
+  std::string file = "BM";
+  platform::AppendLE32(file, head + static_cast<uint32_t>(Dib.Bits.size()));
+  platform::AppendLE32(file, 0);
+  platform::AppendLE32(file, head);
+  file += info;
+  file.append(Dib.ColorTable);
+  file.append(Dib.Bits);
+  return file;
 }
 
 bool LoadDib(const TEmfDib& Dib, Bitmap& Result) {
-  std::string Error;
-  return Result.LoadFromBMP(BuildBitmapStream(Dib), Error);
+  std::string error;
+  return Result.LoadFromBMP(BuildBitmapStream(Dib), error);
 }
 
 // A 24-bit bitmap of Width x Height, white.
 bool NewWhiteBitmap(int32_t Width, int32_t Height, Bitmap& Result) {
-  std::string Error;
-  if (!Result.SetSize(Width, Height, platform::TPixelFormat::pf24bit, Error)) return false;
-  for (int32_t Y = 0; Y < Height; ++Y) std::fill_n(Result.ScanLine(Y), Result.Stride(), uint8_t{0xFF});
+  std::string error;
+  if (!Result.SetSize(Width, Height, platform::TPixelFormat::pf24bit, error)) return false;
+  for (int32_t y = 0; y < Height; ++y) std::fill_n(Result.ScanLine(y), Result.Stride(), uint8_t{0xFF});
   return true;
 }
 
 // One colour channel through a ternary raster operation: each set bit i of
 // the operation's index byte keeps the combination i = 4P + 2S + D.
 uint8_t RasterChannel(uint8_t Op, uint8_t P, uint8_t S, uint8_t D) {
-  uint8_t Out = 0;
-  for (int I = 0; I < 8; ++I) {
-    if (!((Op >> I) & 1)) continue;
-    const uint8_t p = (I & 4) ? P : static_cast<uint8_t>(~P);
-    const uint8_t s = (I & 2) ? S : static_cast<uint8_t>(~S);
-    const uint8_t d = (I & 1) ? D : static_cast<uint8_t>(~D);
-    Out |= static_cast<uint8_t>(p & s & d);
+  uint8_t out = 0;
+  for (int i = 0; i < 8; ++i) {
+    if (!((Op >> i) & 1)) continue;
+    const uint8_t p = (i & 4) ? P : static_cast<uint8_t>(~P);
+    const uint8_t s = (i & 2) ? S : static_cast<uint8_t>(~S);
+    const uint8_t d = (i & 1) ? D : static_cast<uint8_t>(~D);
+    out |= static_cast<uint8_t>(p & s & d);
   }
-  return Out;
+  return out;
 }
 
 // Source drawn onto Dest at (0, 0) with the raster operation Rop, the
 // pattern being the colour Pattern.
 void DrawWithRop(const Bitmap& Source, Bitmap& Dest, uint32_t Rop, TColor Pattern) {
-  const auto Op = static_cast<uint8_t>((Rop >> 16) & 0xFF);
-  const int32_t W = std::min(Source.Width(), Dest.Width());
-  const int32_t H = std::min(Source.Height(), Dest.Height());
-  for (int32_t Y = 0; Y < H; ++Y) {
-    for (int32_t X = 0; X < W; ++X) {
-      const TColor S = Source.Pixel(X, Y);
-      const TColor D = Dest.Pixel(X, Y);
+  const auto op = static_cast<uint8_t>((Rop >> 16) & 0xFF);
+  const int32_t w = std::min(Source.Width(), Dest.Width());
+  const int32_t h = std::min(Source.Height(), Dest.Height());
+  for (int32_t y = 0; y < h; ++y) {
+    for (int32_t x = 0; x < w; ++x) {
+      const TColor s = Source.Pixel(x, y);
+      const TColor d = Dest.Pixel(x, y);
       Dest.SetPixel(
-          X, Y,
+          x, y,
           platform::RGB(
-              RasterChannel(Op, platform::GetRValue(Pattern), platform::GetRValue(S), platform::GetRValue(D)),
-              RasterChannel(Op, platform::GetGValue(Pattern), platform::GetGValue(S), platform::GetGValue(D)),
-              RasterChannel(Op, platform::GetBValue(Pattern), platform::GetBValue(S), platform::GetBValue(D))));
+              RasterChannel(op, platform::GetRValue(Pattern), platform::GetRValue(s), platform::GetRValue(d)),
+              RasterChannel(op, platform::GetGValue(Pattern), platform::GetGValue(s), platform::GetGValue(d)),
+              RasterChannel(op, platform::GetBValue(Pattern), platform::GetBValue(s), platform::GetBValue(d))));
     }
   }
 }
@@ -103,21 +103,21 @@ void DrawWithRop(const Bitmap& Source, Bitmap& Dest, uint32_t Rop, TColor Patter
 // A 24-bit copy of Source.
 bool CopyTo24(const Bitmap& Source, Bitmap& Result) {
   if (!NewWhiteBitmap(Source.Width(), Source.Height(), Result)) return false;
-  for (int32_t Y = 0; Y < Source.Height(); ++Y)
-    for (int32_t X = 0; X < Source.Width(); ++X) Result.SetPixel(X, Y, Source.Pixel(X, Y));
+  for (int32_t y = 0; y < Source.Height(); ++y)
+    for (int32_t x = 0; x < Source.Width(); ++x) Result.SetPixel(x, y, Source.Pixel(x, y));
   return true;
 }
 
 std::unique_ptr<platform::Graphic> ToGraphic(const Bitmap& Picture) {
-  auto G = std::make_unique<platform::Graphic>();
-  std::string Error;
-  if (!G->LoadFromBytes(Picture.SaveToBMP(), Error)) return nullptr;
-  return G;
+  auto g = std::make_unique<platform::Graphic>();
+  std::string error;
+  if (!g->LoadFromBytes(Picture.SaveToBMP(), error)) return nullptr;
+  return g;
 }
 
 bool FromGraphic(const platform::Graphic* G, Bitmap& Result) {
-  std::string Error;
-  return G != nullptr && G->Format() == platform::TGraphicFormat::gfBMP && Result.LoadFromBMP(G->Bytes(), Error);
+  std::string error;
+  return G != nullptr && G->Format() == platform::TGraphicFormat::gfBMP && Result.LoadFromBMP(G->Bytes(), error);
 }
 
 using TTransfer = TdeBlockTransfer;
@@ -125,20 +125,20 @@ using TTransfer = TdeBlockTransfer;
 // A 32-bit picture whose colours are premultiplied by its alpha, as it shows
 // on white.
 bool AlphaPictureOnWhite(const TEmfDib& Dib, Bitmap& Result) {
-  const int32_t W = Dib.Width, H = Dib.Height < 0 ? -Dib.Height : Dib.Height;
-  if (Dib.BitCount != 32 || W <= 0 || H <= 0 || Dib.Bits.size() / 4 / static_cast<size_t>(W) < static_cast<size_t>(H))
+  const int32_t w = Dib.Width, h = Dib.Height < 0 ? -Dib.Height : Dib.Height;
+  if (Dib.BitCount != 32 || w <= 0 || h <= 0 || Dib.Bits.size() / 4 / static_cast<size_t>(w) < static_cast<size_t>(h))
     return false;
-  std::string Error;
-  if (!platform::CheckBitmapSize(W, H, Error) || !NewWhiteBitmap(W, H, Result)) return false;
-  const auto On = [](char Channel, uint8_t Alpha) {
+  std::string error;
+  if (!platform::CheckBitmapSize(w, h, error) || !NewWhiteBitmap(w, h, Result)) return false;
+  const auto on = [](char Channel, uint8_t Alpha) {
     return static_cast<uint8_t>(std::min(255, static_cast<uint8_t>(Channel) + 255 - Alpha));
   };
-  for (int32_t Row = 0; Row < H; ++Row) {
-    const char* P = Dib.Bits.data() + static_cast<size_t>(Row) * static_cast<size_t>(W) * 4;
-    const int32_t Y = Dib.Height < 0 ? Row : H - 1 - Row;
-    for (int32_t X = 0; X < W; ++X, P += 4) {
-      const auto A = static_cast<uint8_t>(P[3]);
-      Result.SetPixel(X, Y, platform::RGB(On(P[2], A), On(P[1], A), On(P[0], A)));
+  for (int32_t row = 0; row < h; ++row) {
+    const char* p = Dib.Bits.data() + static_cast<size_t>(row) * static_cast<size_t>(w) * 4;
+    const int32_t y = Dib.Height < 0 ? row : h - 1 - row;
+    for (int32_t x = 0; x < w; ++x, p += 4) {
+      const auto a = static_cast<uint8_t>(p[3]);
+      Result.SetPixel(x, y, platform::RGB(on(p[2], a), on(p[1], a), on(p[0], a)));
     }
   }
   return true;
@@ -183,128 +183,128 @@ bool TdeMetafileProcessor::PlayBitmapRecord(const TEmfRecord& R) {
 }
 
 std::unique_ptr<TdeImageItem> TdeMetafileProcessor::NewImageItem() {
-  auto Item = std::make_unique<TdeImageItem>();
-  Item->Settings().Assign(FEngine.ImageSettings());
-  if (!Item->Settings().AutoSize) Item->Settings().Stretch = true;
+  auto item = std::make_unique<TdeImageItem>();
+  item->Settings().Assign(FEngine.ImageSettings());
+  if (!item->Settings().AutoSize) item->Settings().Stretch = true;
   FEngine.ImageResources().push_back(nullptr);
-  Item->SetIndexNo(static_cast<int32_t>(FEngine.ImageResources().size()) - 1);
-  return Item;
+  item->SetIndexNo(static_cast<int32_t>(FEngine.ImageResources().size()) - 1);
+  return item;
 }
 
 void TdeMetafileProcessor::CreatePatternBrush(const TEmfRecord& R) {
-  uint32_t Index = 0, OffBmi = 0, CbBmi = 0, OffBits = 0, CbBits = 0;
-  if (!R.U32(8, Index) || !R.U32(16, OffBmi) || !R.U32(20, CbBmi) || !R.U32(24, OffBits) || !R.U32(28, CbBits)) return;
-  TEmfDib Dib;
-  auto Pattern = std::make_shared<Bitmap>();
-  if (CbBmi == 0 || CbBits == 0 || !ReadEmfDib(R, OffBmi, CbBmi, OffBits, CbBits, Dib) || !LoadDib(Dib, *Pattern))
+  uint32_t index = 0, offBmi = 0, cbBmi = 0, offBits = 0, cbBits = 0;
+  if (!R.U32(8, index) || !R.U32(16, offBmi) || !R.U32(20, cbBmi) || !R.U32(24, offBits) || !R.U32(28, cbBits)) return;
+  TEmfDib dib;
+  auto pattern = std::make_shared<Bitmap>();
+  if (cbBmi == 0 || cbBits == 0 || !ReadEmfDib(R, offBmi, cbBmi, offBits, cbBits, dib) || !LoadDib(dib, *pattern))
     return;
-  PlaceObject(Index, TdeGDIOBJType::goBrush).FBrush.Pattern = std::move(Pattern);
+  PlaceObject(index, TdeGDIOBJType::goBrush).FBrush.Pattern = std::move(pattern);
 }
 
 // A picture with alpha of its own is laid on white and placed as a stretched
 // transfer onto the same record fields; a blend of one constant alpha (a
 // translucent fill) has no picture to show and is left out.
 void TdeMetafileProcessor::AlphaBlend(const TEmfRecord& R) {
-  uint8_t AlphaFormat = 0;
-  TTransfer T;
-  if (!FProcessImage || !R.U8(43, AlphaFormat) || AlphaFormat != kAcSrcAlpha || !ReadTransfer(R, T)) return;
-  TEmfDib Dib;
-  Bitmap Picture;
-  if (T.CbBmi == 0 || T.CbBits == 0 || !ReadEmfDib(R, T.OffBmi, T.CbBmi, T.OffBits, T.CbBits, Dib) ||
-      !AlphaPictureOnWhite(Dib, Picture))
+  uint8_t alphaFormat = 0;
+  TTransfer t;
+  if (!FProcessImage || !R.U8(43, alphaFormat) || alphaFormat != kAcSrcAlpha || !ReadTransfer(R, t)) return;
+  TEmfDib dib;
+  Bitmap picture;
+  if (t.CbBmi == 0 || t.CbBits == 0 || !ReadEmfDib(R, t.OffBmi, t.CbBmi, t.OffBits, t.CbBits, dib) ||
+      !AlphaPictureOnWhite(dib, picture))
     return;
-  PlacePicture(R, T, Picture);
+  PlacePicture(R, t, picture);
 }
 
 void TdeMetafileProcessor::BlockTransfer(const TEmfRecord& R) {
   using namespace platform;
-  TTransfer T;
-  if (!ReadTransfer(R, T)) return;
-  if (T.CbBmi == 0 || T.CbBits == 0) {
-    if (R.Type() == EMR_BITBLT) return BitBltWithoutBitmap(R, T.Rop);
+  TTransfer t;
+  if (!ReadTransfer(R, t)) return;
+  if (t.CbBmi == 0 || t.CbBits == 0) {
+    if (R.Type() == EMR_BITBLT) return BitBltWithoutBitmap(R, t.Rop);
     return TransferWithoutBitmap(R);
   }
   if (R.Type() != EMR_BITBLT && !FProcessImage) return;
-  TEmfDib Dib;
-  Bitmap Picture;
-  if (!ReadEmfDib(R, T.OffBmi, T.CbBmi, T.OffBits, T.CbBits, Dib) || !LoadDib(Dib, Picture)) return;
-  PlacePicture(R, T, Picture);
+  TEmfDib dib;
+  Bitmap picture;
+  if (!ReadEmfDib(R, t.OffBmi, t.CbBmi, t.OffBits, t.CbBits, dib) || !LoadDib(dib, picture)) return;
+  PlacePicture(R, t, picture);
 }
 
 void TdeMetafileProcessor::PlacePicture(const TEmfRecord& R, const TTransfer& T, const Bitmap& Picture) {
   using namespace platform;
   // A blend places its picture as a stretched copy does.
-  const uint32_t Type = R.Type() == EMR_ALPHABLEND ? EMR_STRETCHBLT : R.Type();
-  const uint32_t Rop = R.Type() == EMR_ALPHABLEND ? kSrcCopy : T.Rop;
-  const TdeRect Bounds = MapRect(T.Bounds);
-  const TdePoint Dest = MapPoint(T.X, T.Y);
-  const TdePoint DestExtent = MapExtent(T.Cx, T.Cy);
-  double W = Bounds.Right - Bounds.Left;
-  double H = Bounds.Bottom - Bounds.Top;
-  if (Type == EMR_STRETCHBLT) {
-    W = DestExtent.X;
-    H = DestExtent.Y;
-  } else if (Type == EMR_STRETCHDIBITS) {
-    W = FStretchMode == 4 ? T.Cx : DestExtent.X;
-    H = FStretchMode == 4 ? T.Cy : DestExtent.Y;
+  const uint32_t type = R.Type() == EMR_ALPHABLEND ? EMR_STRETCHBLT : R.Type();
+  const uint32_t rop = R.Type() == EMR_ALPHABLEND ? kSrcCopy : T.Rop;
+  const TdeRect bounds = MapRect(T.Bounds);
+  const TdePoint dest = MapPoint(T.X, T.Y);
+  const TdePoint destExtent = MapExtent(T.Cx, T.Cy);
+  double w = bounds.Right - bounds.Left;
+  double h = bounds.Bottom - bounds.Top;
+  if (type == EMR_STRETCHBLT) {
+    w = destExtent.X;
+    h = destExtent.Y;
+  } else if (type == EMR_STRETCHDIBITS) {
+    w = FStretchMode == 4 ? T.Cx : destExtent.X;
+    h = FStretchMode == 4 ? T.Cy : destExtent.Y;
   }
   // Bounds that hold nothing (a record that gives none) neither size nor
   // clip the picture: its destination does.
-  const bool HasBounds = T.Bounds.Right >= T.Bounds.Left && T.Bounds.Bottom >= T.Bounds.Top;
-  if (!HasBounds) {
-    W = DestExtent.X;
-    H = DestExtent.Y;
+  const bool hasBounds = T.Bounds.Right >= T.Bounds.Left && T.Bounds.Bottom >= T.Bounds.Top;
+  if (!hasBounds) {
+    w = destExtent.X;
+    h = destExtent.Y;
   }
-  auto Item = NewImageItem();
-  Item->SetX(Dest.X);
-  Item->SetY(Dest.Y);
-  Item->SetDisplayRect({Dest.X, Dest.Y, Dest.X + std::fabs(W), Dest.Y + std::fabs(H)});
-  const bool TakeClip = Type == EMR_STRETCHDIBITS || FIsClipRect || (Type == EMR_STRETCHBLT && IsClipRectSet());
-  if (TakeClip && HasBounds)
+  auto item = NewImageItem();
+  item->SetX(dest.X);
+  item->SetY(dest.Y);
+  item->SetDisplayRect({dest.X, dest.Y, dest.X + std::fabs(w), dest.Y + std::fabs(h)});
+  const bool takeClip = type == EMR_STRETCHDIBITS || FIsClipRect || (type == EMR_STRETCHBLT && IsClipRectSet());
+  if (takeClip && hasBounds)
     FClipRect = {double(T.Bounds.Left), double(T.Bounds.Top), double(T.Bounds.Right), double(T.Bounds.Bottom)};
-  TdeImageSettings& S = Item->Settings();
-  if (IsClipRectSet() && HasBounds) {
+  TdeImageSettings& s = item->Settings();
+  if (IsClipRectSet() && hasBounds) {
     // The clip is in device units, which a stretched playback stretches too.
-    const TdeRect Clip{FClipRect.Left * DeviceX(), FClipRect.Top * DeviceY(), FClipRect.Right * DeviceX(),
+    const TdeRect clip{FClipRect.Left * DeviceX(), FClipRect.Top * DeviceY(), FClipRect.Right * DeviceX(),
                        FClipRect.Bottom * DeviceY()};
-    if (Clip.Left != Dest.X || Clip.Top != Dest.Y) S.Center = true;
-    if (Bounds.Left == Clip.Left && Bounds.Top == Clip.Top) {
-      Item->SetX(Clip.Left);
-      Item->SetY(Clip.Top);
+    if (clip.Left != dest.X || clip.Top != dest.Y) s.Center = true;
+    if (bounds.Left == clip.Left && bounds.Top == clip.Top) {
+      item->SetX(clip.Left);
+      item->SetY(clip.Top);
     }
-    const double ClipW = Clip.Right - Clip.Left;
-    const double ClipH = Clip.Bottom - Clip.Top;
-    switch (Type) {
+    const double clipW = clip.Right - clip.Left;
+    const double clipH = clip.Bottom - clip.Top;
+    switch (type) {
       case EMR_BITBLT: FClipRect = {}; break;
       case EMR_STRETCHBLT:
-        W = int64_t{T.SrcCx} * T.Cx < 0 ? -ClipW : ClipW;
-        H = int64_t{T.SrcCy} * T.Cy < 0 ? -ClipH : ClipH;
+        w = int64_t{T.SrcCx} * T.Cx < 0 ? -clipW : clipW;
+        h = int64_t{T.SrcCy} * T.Cy < 0 ? -clipH : clipH;
         break;
       case EMR_MASKBLT:
-        W = ClipW;
-        H = ClipH;
+        w = clipW;
+        h = clipH;
         FClipRect = {};
         break;
       default:
-        W = (FClipRect.Right - FClipRect.Left) * ResolutionX();
-        H = (FClipRect.Bottom - FClipRect.Top) * (FStretchX > 0 ? ResolutionY() : ResolutionX());
+        w = (FClipRect.Right - FClipRect.Left) * ResolutionX();
+        h = (FClipRect.Bottom - FClipRect.Top) * (FStretchX > 0 ? ResolutionY() : ResolutionX());
         break;
     }
-  } else if (Type == EMR_BITBLT || Type == EMR_MASKBLT) {
-    if (DestExtent.X != W || DestExtent.Y != H) S.Stretch = true;
-    if (Type == EMR_MASKBLT && HasBounds) {
-      Item->SetX(Bounds.Left);
-      Item->SetY(Bounds.Top);
+  } else if (type == EMR_BITBLT || type == EMR_MASKBLT) {
+    if (destExtent.X != w || destExtent.Y != h) s.Stretch = true;
+    if (type == EMR_MASKBLT && hasBounds) {
+      item->SetX(bounds.Left);
+      item->SetY(bounds.Top);
     }
   } else {
-    S.Stretch = true;
+    s.Stretch = true;
   }
-  Item->SetWidth(W);
-  Item->SetHeight(H);
-  Item->SetX(Item->X() + FStartX);
-  Item->SetY(Item->Y() + FStartY);
-  if (Type == EMR_BITBLT) return PlaceDirect(std::move(Item), Picture);
-  PlaceMerged(std::move(Item), Picture, Rop);
+  item->SetWidth(w);
+  item->SetHeight(h);
+  item->SetX(item->X() + FStartX);
+  item->SetY(item->Y() + FStartY);
+  if (type == EMR_BITBLT) return PlaceDirect(std::move(item), Picture);
+  PlaceMerged(std::move(item), Picture, rop);
 }
 
 void TdeMetafileProcessor::PlaceDirect(std::unique_ptr<TdeImageItem> Item, const Bitmap& Picture) {
@@ -313,77 +313,77 @@ void TdeMetafileProcessor::PlaceDirect(std::unique_ptr<TdeImageItem> Item, const
 }
 
 int32_t TdeMetafileProcessor::FindMatchingImage(double X, double Y, double Right, double Bottom) const {
-  const TdeItemList* List = FEngine.CurrentDocumentItemList();
-  if (List == nullptr || List->empty()) return -1;
-  const auto* Last = dynamic_cast<const TdeImageItem*>(List->back().get());
-  if (Last == nullptr || Last->X() != X || Last->Y() != Y || Last->Width() != std::nearbyint(Right - X) ||
-      Last->Height() != std::nearbyint(Bottom - Y))
+  const TdeItemList* list = FEngine.CurrentDocumentItemList();
+  if (list == nullptr || list->empty()) return -1;
+  const auto* last = dynamic_cast<const TdeImageItem*>(list->back().get());
+  if (last == nullptr || last->X() != X || last->Y() != Y || last->Width() != std::nearbyint(Right - X) ||
+      last->Height() != std::nearbyint(Bottom - Y))
     return -1;
-  return Last->IndexNo();
+  return last->IndexNo();
 }
 
 // Transfers onto the same place combine on the picture kept decoded in
 // FMerged, written to its resource once the transfers end (FlushMergedPicture),
 // so that many small transfers onto a large picture cost what they carry.
 void TdeMetafileProcessor::PlaceMerged(std::unique_ptr<TdeImageItem> Item, const Bitmap& Picture, uint32_t Rop) {
-  auto& Resources = FEngine.ImageResources();
-  const int32_t Match = FindMatchingImage(Item->X(), Item->Y(), Item->X() + Item->Width(), Item->Y() + Item->Height());
-  const int32_t Target = Match >= 0 ? Match : Item->IndexNo();
-  const auto GiveBack = [&] {
-    if (Item->IndexNo() == static_cast<int32_t>(Resources.size()) - 1) Resources.pop_back();
+  auto& resources = FEngine.ImageResources();
+  const int32_t match = FindMatchingImage(Item->X(), Item->Y(), Item->X() + Item->Width(), Item->Y() + Item->Height());
+  const int32_t target = match >= 0 ? match : Item->IndexNo();
+  const auto giveBack = [&] {
+    if (Item->IndexNo() == static_cast<int32_t>(resources.size()) - 1) resources.pop_back();
   };
-  if (Target != FMerged.Index) {
+  if (target != FMerged.Index) {
     FlushMergedPicture();
-    Bitmap Existing;
-    const bool Exists = static_cast<size_t>(Target) < Resources.size() &&
-                        FromGraphic(Resources[static_cast<size_t>(Target)].get(), Existing);
-    if (!(Exists ? CopyTo24(Existing, FMerged.Picture)
+    Bitmap existing;
+    const bool exists = static_cast<size_t>(target) < resources.size() &&
+                        FromGraphic(resources[static_cast<size_t>(target)].get(), existing);
+    if (!(exists ? CopyTo24(existing, FMerged.Picture)
                  : NewWhiteBitmap(Picture.Width(), Picture.Height(), FMerged.Picture))) {
       FMerged = TdeMergedPicture();
-      return GiveBack();
+      return giveBack();
     }
-    FMerged.Index = Target;
+    FMerged.Index = target;
     // A picture made new here belongs to the new item, which is listed.
-    if (!Exists) {
+    if (!exists) {
       DrawWithRop(Picture, FMerged.Picture, Rop, FCurrentBrush.Brush.Color);
       return AddDocumentItem(std::move(Item));
     }
   }
   DrawWithRop(Picture, FMerged.Picture, Rop, FCurrentBrush.Brush.Color);
   // The item merged into the earlier picture gives back the entry it reserved.
-  GiveBack();
+  giveBack();
 }
 
 void TdeMetafileProcessor::FlushMergedPicture() {
-  auto& Resources = FEngine.ImageResources();
-  if (FMerged.Index >= 0 && static_cast<size_t>(FMerged.Index) < Resources.size())
-    Resources[static_cast<size_t>(FMerged.Index)] = ToGraphic(FMerged.Picture);
+  auto& resources = FEngine.ImageResources();
+  if (FMerged.Index >= 0 && static_cast<size_t>(FMerged.Index) < resources.size())
+    resources[static_cast<size_t>(FMerged.Index)] = ToGraphic(FMerged.Picture);
   FMerged = TdeMergedPicture();
 }
 
 void TdeMetafileProcessor::SetDIBitsToDevice(const TEmfRecord& R) {
-  TEmfRect B;
-  uint32_t OffBmi = 0, CbBmi = 0, OffBits = 0, CbBits = 0, StartScan = 0;
-  int32_t SrcCy = 0;
-  if (!ReadEmfRect(R, 8, B) || !R.I32(44, SrcCy) || !R.U32(48, OffBmi) || !R.U32(52, CbBmi) || !R.U32(56, OffBits) ||
-      !R.U32(60, CbBits) || !R.U32(68, StartScan))
+  TEmfRect b;
+  uint32_t offBmi = 0, cbBmi = 0, offBits = 0, cbBits = 0, startScan = 0;
+  int32_t srcCy = 0;
+  if (!ReadEmfRect(R, 8, b) || !R.I32(44, srcCy) || !R.U32(48, offBmi) || !R.U32(52, cbBmi) || !R.U32(56, offBits) ||
+      !R.U32(60, cbBits) || !R.U32(68, startScan))
     return;
-  if (CbBmi == 0 || CbBits == 0) return TransferWithoutBitmap(R);
+  if (cbBmi == 0 || cbBits == 0) return TransferWithoutBitmap(R);
   if (!FProcessImage) return;
-  TEmfDib Dib;
-  Bitmap Band;
-  if (!ReadEmfDib(R, OffBmi, CbBmi, OffBits, CbBits, Dib, SrcCy) || !LoadDib(Dib, Band)) return;
-  if (StartScan == 0) {
-    const TdeRect M = MapRect(B);
-    auto Item = NewImageItem();
-    Item->SetX(M.Left + FStartX);
-    Item->SetY(M.Top + FStartY);
-    Item->SetWidth(M.Right - M.Left);
-    Item->SetHeight(M.Bottom - M.Top);
-    Item->SetDisplayRect({Item->X(), Item->Y(), Item->X() + Item->Width(), Item->Y() + Item->Height()});
-    AddDocumentItem(std::move(Item));
+  TEmfDib dib;
+  Bitmap band;
+  if (!ReadEmfDib(R, offBmi, cbBmi, offBits, cbBits, dib, srcCy) || !LoadDib(dib, band)) return;
+  if (startScan == 0) {
+    const TdeRect m = MapRect(b);
+    auto item = NewImageItem();
+    item->SetX(m.Left + FStartX);
+    item->SetY(m.Top + FStartY);
+    item->SetWidth(m.Right - m.Left);
+    item->SetHeight(m.Bottom - m.Top);
+    item->SetDisplayRect({item->X(), item->Y(), item->X() + item->Width(), item->Y() + item->Height()});
+    AddDocumentItem(std::move(item));
   }
-  AppendScanBand(Band);
+  AppendScanBand(band);
 }
 
 // The band goes below the picture of the last item. Bands are gathered as
@@ -391,46 +391,46 @@ void TdeMetafileProcessor::SetDIBitsToDevice(const TEmfRecord& R) {
 // picture sent in many bands costs what its pixels cost, not that times the
 // band count.
 void TdeMetafileProcessor::AppendScanBand(const Bitmap& Band) {
-  TdeItemList* List = FEngine.CurrentDocumentItemList();
-  if (List == nullptr || List->empty()) return;
-  auto* Last = dynamic_cast<TdeImageItem*>(List->back().get());
-  auto& Resources = FEngine.ImageResources();
-  if (Last == nullptr || Last->IndexNo() < 0 || static_cast<size_t>(Last->IndexNo()) >= Resources.size()) return;
-  if (FBands.Index != Last->IndexNo() || FBands.Width != Band.Width()) {
+  TdeItemList* list = FEngine.CurrentDocumentItemList();
+  if (list == nullptr || list->empty()) return;
+  auto* last = dynamic_cast<TdeImageItem*>(list->back().get());
+  auto& resources = FEngine.ImageResources();
+  if (last == nullptr || last->IndexNo() < 0 || static_cast<size_t>(last->IndexNo()) >= resources.size()) return;
+  if (FBands.Index != last->IndexNo() || FBands.Width != Band.Width()) {
     FlushScanBands();
-    Bitmap Previous;
-    FBands.Index = Last->IndexNo();
+    Bitmap previous;
+    FBands.Index = last->IndexNo();
     FBands.Width = Band.Width();
-    if (FromGraphic(Resources[static_cast<size_t>(FBands.Index)].get(), Previous) && Previous.Height() != 0) {
-      FBands.Pixels.assign(static_cast<size_t>(Band.Width()) * static_cast<size_t>(Previous.Height()),
+    if (FromGraphic(resources[static_cast<size_t>(FBands.Index)].get(), previous) && previous.Height() != 0) {
+      FBands.Pixels.assign(static_cast<size_t>(Band.Width()) * static_cast<size_t>(previous.Height()),
                            platform::clWhite);
-      for (int32_t Y = 0; Y < Previous.Height(); ++Y)
-        for (int32_t X = 0; X < std::min(Previous.Width(), Band.Width()); ++X)
-          FBands.Pixels[static_cast<size_t>(Y) * static_cast<size_t>(Band.Width()) + static_cast<size_t>(X)] =
-              Previous.Pixel(X, Y);
-      FBands.Rows = Previous.Height();
+      for (int32_t y = 0; y < previous.Height(); ++y)
+        for (int32_t x = 0; x < std::min(previous.Width(), Band.Width()); ++x)
+          FBands.Pixels[static_cast<size_t>(y) * static_cast<size_t>(Band.Width()) + static_cast<size_t>(x)] =
+              previous.Pixel(x, y);
+      FBands.Rows = previous.Height();
     }
   }
-  const int32_t H0 = FBands.Rows;
-  std::string Error;
-  if (!platform::CheckBitmapSize(Band.Width(), int64_t{H0} + Band.Height(), Error)) return;
+  const int32_t h0 = FBands.Rows;
+  std::string error;
+  if (!platform::CheckBitmapSize(Band.Width(), int64_t{h0} + Band.Height(), error)) return;
   FBands.Pixels.reserve(FBands.Pixels.size() + static_cast<size_t>(Band.Width()) * static_cast<size_t>(Band.Height()));
-  for (int32_t Y = 0; Y < Band.Height(); ++Y)
-    for (int32_t X = 0; X < Band.Width(); ++X) FBands.Pixels.push_back(Band.Pixel(X, Y));
+  for (int32_t y = 0; y < Band.Height(); ++y)
+    for (int32_t x = 0; x < Band.Width(); ++x) FBands.Pixels.push_back(Band.Pixel(x, y));
   FBands.Rows += Band.Height();
-  if (H0 != 0) Last->SetHeight(FBands.Rows);
+  if (h0 != 0) last->SetHeight(FBands.Rows);
 }
 
 void TdeMetafileProcessor::FlushScanBands() {
   if (FBands.Index < 0) return;
-  Bitmap Joined;
-  if (NewWhiteBitmap(FBands.Width, FBands.Rows, Joined)) {
-    size_t At = 0;
-    for (int32_t Y = 0; Y < FBands.Rows; ++Y)
-      for (int32_t X = 0; X < FBands.Width; ++X) Joined.SetPixel(X, Y, FBands.Pixels[At++]);
-    auto& Resources = FEngine.ImageResources();
-    if (static_cast<size_t>(FBands.Index) < Resources.size())
-      Resources[static_cast<size_t>(FBands.Index)] = ToGraphic(Joined);
+  Bitmap joined;
+  if (NewWhiteBitmap(FBands.Width, FBands.Rows, joined)) {
+    size_t at = 0;
+    for (int32_t y = 0; y < FBands.Rows; ++y)
+      for (int32_t x = 0; x < FBands.Width; ++x) joined.SetPixel(x, y, FBands.Pixels[at++]);
+    auto& resources = FEngine.ImageResources();
+    if (static_cast<size_t>(FBands.Index) < resources.size())
+      resources[static_cast<size_t>(FBands.Index)] = ToGraphic(joined);
   }
   FBands = TdeScanBands();
 }
@@ -439,82 +439,82 @@ void TdeMetafileProcessor::BitBltWithoutBitmap(const TEmfRecord& R, uint32_t Rop
   if (!FProcessShape ||
       std::find(std::begin(kNamedBitBltRops), std::end(kNamedBitBltRops), Rop) == std::end(kNamedBitBltRops))
     return;
-  int32_t X = 0, Y = 0, Cx = 0, Cy = 0;
-  if (!R.I32(24, X) || !R.I32(28, Y) || !R.I32(32, Cx) || !R.I32(36, Cy)) return;
-  TdePoint P1 = MapPoint(X, Y);
-  TdePoint P2 = MapPoint(double(X) + Cx, double(Y) + Cy);
-  P1 = {P1.X + FStartX, P1.Y + FStartY};
-  P2 = {P2.X + FStartX, P2.Y + FStartY};
-  auto Item = NewShape(TdeShapeType::stRectangle);
-  platform::TPen Pen = Item->Pen();
-  Pen.Style = platform::TPenStyle::psClear;
-  Item->SetPen(Pen);
+  int32_t x = 0, y = 0, cx = 0, cy = 0;
+  if (!R.I32(24, x) || !R.I32(28, y) || !R.I32(32, cx) || !R.I32(36, cy)) return;
+  TdePoint p1 = MapPoint(x, y);
+  TdePoint p2 = MapPoint(double(x) + cx, double(y) + cy);
+  p1 = {p1.X + FStartX, p1.Y + FStartY};
+  p2 = {p2.X + FStartX, p2.Y + FStartY};
+  auto item = NewShape(TdeShapeType::stRectangle);
+  platform::TPen pen = item->Pen();
+  pen.Style = platform::TPenStyle::psClear;
+  item->SetPen(pen);
   if (FBKMode == 1 && FCurrentBrush.Pattern) {
-    platform::TBrush Brush = FCurrentBrush.Brush;
-    Brush.Color = FTextColor;
-    Item->SetBrush(Brush);
+    platform::TBrush brush = FCurrentBrush.Brush;
+    brush.Color = FTextColor;
+    item->SetBrush(brush);
   }
-  Item->SetPoints({P1, P2});
-  AddDocumentItem(std::move(Item));
-  if (FCurrentBrush.Pattern) TileRectangle(P1, P2, FCurrentBrush.Pattern);
+  item->SetPoints({p1, p2});
+  AddDocumentItem(std::move(item));
+  if (FCurrentBrush.Pattern) TileRectangle(p1, p2, FCurrentBrush.Pattern);
 }
 
 void TdeMetafileProcessor::TileRectangle(const TdePoint& P1, const TdePoint& P2,
                                          const std::shared_ptr<const Bitmap>& Pattern) {
-  const auto Round = [](double V) {
-    const double R = std::nearbyint(V);
-    return std::isfinite(R) && std::fabs(R) < 2147483647.0 ? static_cast<int32_t>(R) : 0;
+  const auto round = [](double V) {
+    const double r = std::nearbyint(V);
+    return std::isfinite(r) && std::fabs(r) < 2147483647.0 ? static_cast<int32_t>(r) : 0;
   };
-  auto Clip = std::make_unique<TdeClipItem>();
-  Clip->SetRects(1);
-  Clip->ClipRects()[0] = TRect{Round(P1.X), Round(P1.Y), Round(P2.X), Round(P2.Y)};
-  Clip->SetMode(1);
-  AddDocumentItem(std::move(Clip));
-  auto& Resources = FEngine.ImageResources();
-  const auto Known = FPatternResources.find(Pattern);
-  int32_t g = Known != FPatternResources.end() ? Known->second : -1;
+  auto clip = std::make_unique<TdeClipItem>();
+  clip->SetRects(1);
+  clip->ClipRects()[0] = TRect{round(P1.X), round(P1.Y), round(P2.X), round(P2.Y)};
+  clip->SetMode(1);
+  AddDocumentItem(std::move(clip));
+  auto& resources = FEngine.ImageResources();
+  const auto known = FPatternResources.find(Pattern);
+  int32_t g = known != FPatternResources.end() ? known->second : -1;
   if (g < 0) {
-    Resources.push_back(ToGraphic(*Pattern));
-    g = static_cast<int32_t>(Resources.size()) - 1;
+    resources.push_back(ToGraphic(*Pattern));
+    g = static_cast<int32_t>(resources.size()) - 1;
     FPatternResources.emplace(Pattern, g);
   }
   const double w = Pattern->Width() * DeviceX();
   const double h = Pattern->Height() * DeviceY();
   double x = P1.X;
   double y = P1.Y;
-  for (int32_t Tiles = 0; P2.X > x && P2.Y > y && Tiles < kMaxTiles && FTilesLeft > 0; ++Tiles, --FTilesLeft) {
-    auto Tile = NewImageItem();
-    Tile->SetIndexNo(g);
-    Tile->SetWidth(w);
-    Tile->SetHeight(h);
-    Tile->Settings().Stretch = true;
-    if (FBKMode == 1) Tile->Settings().Transparent = true;
-    Tile->SetX(x);
-    Tile->SetY(y);
-    Tile->SetDisplayRect({x, y, x + w, y + h});
-    AddDocumentItem(std::move(Tile));
+  for (int32_t tiles = 0; P2.X > x && P2.Y > y && tiles < kMaxTiles && FTilesLeft > 0; ++tiles, --FTilesLeft) {
+    auto tile = NewImageItem();
+    tile->SetIndexNo(g);
+    tile->SetWidth(w);
+    tile->SetHeight(h);
+    tile->Settings().Stretch = true;
+    if (FBKMode == 1) tile->Settings().Transparent = true;
+    tile->SetX(x);
+    tile->SetY(y);
+    tile->SetDisplayRect({x, y, x + w, y + h});
+    AddDocumentItem(std::move(tile));
     if (P2.X - x >= w) {
       x += w;
     } else {
-      const bool LastColumn = P2.Y - y < h;
+      const bool lastColumn = P2.Y - y < h;
       y += h;
-      if (LastColumn) x += w;
+      if (lastColumn) x += w;
     }
   }
   AddRestoreClip();
 }
 
 void TdeMetafileProcessor::TransferWithoutBitmap(const TEmfRecord& R) {
-  TEmfRect B;
-  if (!ReadEmfRect(R, 8, B)) return;
+  TEmfRect b;
+  if (!ReadEmfRect(R, 8, b)) return;
   FStretchBltRect = R.Type() == platform::EMR_STRETCHBLT
-                        ? TdeRect{double(B.Left), double(B.Top), double(B.Right), double(B.Bottom)}
-                        : MapRect(B);
+                        ? TdeRect{double(b.Left), double(b.Top), double(b.Right), double(b.Bottom)}
+                        : MapRect(b);
   // A stretched playback takes the rectangle to the page once, here.
   if (FStretchX > 0 && R.Type() == platform::EMR_STRETCHBLT)
-    FStretchBltRect = {B.Left * FStretchX, B.Top * FStretchY, B.Right * FStretchX, B.Bottom * FStretchY};
-  const TdeItemList* Texts = *FPTextList;
-  if (FProcessText && Texts != nullptr && !Texts->empty()) {
+    FStretchBltRect = {b.Left * FStretchX, b.Top * FStretchY, b.Right * FStretchX, b.Bottom * FStretchY};
+  const TdeItemList* texts = *FPTextList;
+  if (FProcessText && texts != nullptr && !texts->empty()) {
     if (FJustProcessedTextItem > 0) --FJustProcessedTextItem;
     FJustProcessedStretchBltShape = true;
   } else if (FProcessShape) {
@@ -529,30 +529,30 @@ void TdeMetafileProcessor::TransferWithoutBitmap(const TEmfRecord& R) {
 void TdeMetafileProcessor::FlushPendingRectangle() {
   if (FJustProcessedTextItem > 0) --FJustProcessedTextItem;
   if (!FJustProcessedStretchBltShape || !FProcessShape) return;
-  const TdeRect& S = FStretchBltRect;
-  std::unique_ptr<TdeShapeItem> Item;
-  if (S.Left != S.Right && S.Top != S.Bottom) {
-    Item = NewShape(TdeShapeType::stRectangle);
-    platform::TPen Pen = Item->Pen();
+  const TdeRect& s = FStretchBltRect;
+  std::unique_ptr<TdeShapeItem> item;
+  if (s.Left != s.Right && s.Top != s.Bottom) {
+    item = NewShape(TdeShapeType::stRectangle);
+    platform::TPen pen = item->Pen();
     if (FBKMode == 2) {
-      Pen.Color = FBKColor;
+      pen.Color = FBKColor;
     } else {
-      Item->SetBrush(FCurrentBrush.Brush);
-      Pen.Style = platform::TPenStyle::psClear;
+      item->SetBrush(FCurrentBrush.Brush);
+      pen.Style = platform::TPenStyle::psClear;
     }
-    if (FROP2 == 13) Pen.Color = Item->Brush()->Color;
-    Item->SetPen(Pen);
+    if (FROP2 == 13) pen.Color = item->Brush()->Color;
+    item->SetPen(pen);
   } else {
-    Item = NewShape(TdeShapeType::stLine);
-    platform::TPen Pen = Item->Pen();
-    Pen.Color = FCurrentBrush.Brush.Color;
-    Item->SetPen(Pen);
+    item = NewShape(TdeShapeType::stLine);
+    platform::TPen pen = item->Pen();
+    pen.Color = FCurrentBrush.Brush.Color;
+    item->SetPen(pen);
   }
-  const double XScale = FStretchX > 0 ? 1.0 : ResolutionX();
-  const double YScale = FStretchY > 0 ? 1.0 : ResolutionY();
-  Item->SetPoints({{S.Left * XScale + FStartX, S.Top * YScale + FStartY},
-                   {S.Right * XScale + FStartX, S.Bottom * YScale + FStartY}});
-  AddDocumentItem(std::move(Item));
+  const double xScale = FStretchX > 0 ? 1.0 : ResolutionX();
+  const double yScale = FStretchY > 0 ? 1.0 : ResolutionY();
+  item->SetPoints({{s.Left * xScale + FStartX, s.Top * yScale + FStartY},
+                   {s.Right * xScale + FStartX, s.Bottom * yScale + FStartY}});
+  AddDocumentItem(std::move(item));
   FJustProcessedStretchBltShape = false;
 }
 

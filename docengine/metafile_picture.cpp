@@ -21,24 +21,24 @@ constexpr uint32_t kStretchDIBitsSize = 80;
 }  // namespace
 
 std::string BitmapToEMF(const platform::Bitmap& Bitmap) {
-  const std::string File = Bitmap.SaveToBMP();
+  const std::string file = Bitmap.SaveToBMP();
   // An empty bitmap has no file: the slice raises for it before an offset is read.
-  const std::string_view Headers = std::string_view(File).substr(kBmpFileHeaderSize);
-  const size_t InfoSize = platform::ReadLE32(File, 10) - kBmpFileHeaderSize;
-  const std::string_view Info = Headers.substr(0, InfoSize), Bits = Headers.substr(InfoSize);
-  const int32_t W = Bitmap.Width(), H = Bitmap.Height();
-  platform::TEmfWriter Writer(W, H, platform::TEmfHeaderForm::Plain);
-  Writer.AddBounds(0, 0, W - 1, H - 1);
+  const std::string_view headers = std::string_view(file).substr(kBmpFileHeaderSize);
+  const size_t infoSize = platform::ReadLE32(file, 10) - kBmpFileHeaderSize;
+  const std::string_view info = headers.substr(0, infoSize), bits = headers.substr(infoSize);
+  const int32_t w = Bitmap.Width(), h = Bitmap.Height();
+  platform::TEmfWriter writer(w, h, platform::TEmfHeaderForm::Plain);
+  writer.AddBounds(0, 0, w - 1, h - 1);
   // The bitmap drawn at its size.
-  platform::TRecordBytes Draw;
-  Draw.I32(0).I32(0).I32(W - 1).I32(H - 1);        // bounds
-  Draw.I32(0).I32(0).I32(0).I32(0).I32(W).I32(H);  // destination, source and its size
-  Draw.U32(kStretchDIBitsSize).U32(static_cast<uint32_t>(Info.size()));
-  Draw.U32(static_cast<uint32_t>(kStretchDIBitsSize + Info.size())).U32(static_cast<uint32_t>(Bits.size()));
-  Draw.U32(kDibRgbColors).U32(kSrcCopy).I32(W).I32(H);
-  Draw.Bytes(Info).Bytes(Bits);
-  Writer.Add(platform::EMR_STRETCHDIBITS, Draw);
-  return Writer.Finish();
+  platform::TRecordBytes draw;
+  draw.I32(0).I32(0).I32(w - 1).I32(h - 1);        // bounds
+  draw.I32(0).I32(0).I32(0).I32(0).I32(w).I32(h);  // destination, source and its size
+  draw.U32(kStretchDIBitsSize).U32(static_cast<uint32_t>(info.size()));
+  draw.U32(static_cast<uint32_t>(kStretchDIBitsSize + info.size())).U32(static_cast<uint32_t>(bits.size()));
+  draw.U32(kDibRgbColors).U32(kSrcCopy).I32(w).I32(h);
+  draw.Bytes(info).Bytes(bits);
+  writer.Add(platform::EMR_STRETCHDIBITS, draw);
+  return writer.Finish();
 }
 
 }  // namespace de

@@ -23,28 +23,28 @@ constexpr uint32_t kStockObjectBit = 0x80000000u;
 double RoundEven(double V) { return std::nearbyint(V); }
 
 TdeXForm ReadXForm(const TEmfRecord& R, size_t At) {
-  TdeXForm X;
-  float V[6] = {1, 0, 0, 1, 0, 0};
-  for (size_t I = 0; I < 6; ++I) R.F32(At + 4 * I, V[I]);
-  X.eM11 = V[0];
-  X.eM12 = V[1];
-  X.eM21 = V[2];
-  X.eM22 = V[3];
-  X.eDx = V[4];
-  X.eDy = V[5];
-  return X;
+  TdeXForm x;
+  float v[6] = {1, 0, 0, 1, 0, 0};
+  for (size_t i = 0; i < 6; ++i) R.F32(At + 4 * i, v[i]);
+  x.eM11 = v[0];
+  x.eM12 = v[1];
+  x.eM21 = v[2];
+  x.eM22 = v[3];
+  x.eDx = v[4];
+  x.eDy = v[5];
+  return x;
 }
 
 // A followed by B: points go through A first.
 TdeXForm Combine(const TdeXForm& A, const TdeXForm& B) {
-  TdeXForm C;
-  C.eM11 = A.eM11 * B.eM11 + A.eM12 * B.eM21;
-  C.eM12 = A.eM11 * B.eM12 + A.eM12 * B.eM22;
-  C.eM21 = A.eM21 * B.eM11 + A.eM22 * B.eM21;
-  C.eM22 = A.eM21 * B.eM12 + A.eM22 * B.eM22;
-  C.eDx = A.eDx * B.eM11 + A.eDy * B.eM21 + B.eDx;
-  C.eDy = A.eDx * B.eM12 + A.eDy * B.eM22 + B.eDy;
-  return C;
+  TdeXForm c;
+  c.eM11 = A.eM11 * B.eM11 + A.eM12 * B.eM21;
+  c.eM12 = A.eM11 * B.eM12 + A.eM12 * B.eM22;
+  c.eM21 = A.eM21 * B.eM11 + A.eM22 * B.eM21;
+  c.eM22 = A.eM21 * B.eM12 + A.eM22 * B.eM22;
+  c.eDx = A.eDx * B.eM11 + A.eDy * B.eM21 + B.eDx;
+  c.eDy = A.eDx * B.eM12 + A.eDy * B.eM22 + B.eDy;
+  return c;
 }
 
 platform::TPenStyle PenStyleOf(uint32_t Style) {
@@ -58,36 +58,36 @@ platform::TPenStyle PenStyleOf(uint32_t Style) {
 
 TdeEMFAlignment ConvertTextAlign(uint32_t Mode) {
   using K = TdeEMFAlignmentKind;
-  TdeEMFAlignment A{K::TA_NOUPDATECP, K::TA_LEFT, K::TA_TOP};
+  TdeEMFAlignment a{K::TA_NOUPDATECP, K::TA_LEFT, K::TA_TOP};
   if ((Mode & 24) == 24) {
-    A.Exclude(K::TA_TOP);
-    A.Include(K::TA_BASELINE);
+    a.Exclude(K::TA_TOP);
+    a.Include(K::TA_BASELINE);
   } else if (Mode & 8) {
-    A.Exclude(K::TA_TOP);
-    A.Include(K::TA_BOTTOM);
+    a.Exclude(K::TA_TOP);
+    a.Include(K::TA_BOTTOM);
   }
   if ((Mode & 6) == 6) {
-    A.Exclude(K::TA_LEFT);
-    A.Include(K::TA_CENTER);
+    a.Exclude(K::TA_LEFT);
+    a.Include(K::TA_CENTER);
   } else if (Mode & 2) {
-    A.Exclude(K::TA_LEFT);
-    A.Include(K::TA_RIGHT);
+    a.Exclude(K::TA_LEFT);
+    a.Include(K::TA_RIGHT);
   }
   if (Mode & 1) {
-    A.Exclude(K::TA_NOUPDATECP);
-    A.Include(K::TA_UPDATECP);
+    a.Exclude(K::TA_NOUPDATECP);
+    a.Include(K::TA_UPDATECP);
   }
-  if (Mode & 256) A.Include(K::TA_RTLREADING);
-  return A;
+  if (Mode & 256) a.Include(K::TA_RTLREADING);
+  return a;
 }
 
 TdeMetafileProcessor::TdeMetafileProcessor(TdeCustomDocumentEngine& Engine) : FEngine(Engine) {
-  const auto Can = [&](TdeItemsToRenderKind I, TdeCapabilityKind C) {
+  const auto can = [&](TdeItemsToRenderKind I, TdeCapabilityKind C) {
     return Engine.ItemsToRender().Contains(I) && Engine.Capabilities().Contains(C);
   };
-  FProcessText = Can(TdeItemsToRenderKind::irText, TdeCapabilityKind::ckText);
-  FProcessImage = Can(TdeItemsToRenderKind::irImage, TdeCapabilityKind::ckImage);
-  FProcessShape = Can(TdeItemsToRenderKind::irShape, TdeCapabilityKind::ckShape);
+  FProcessText = can(TdeItemsToRenderKind::irText, TdeCapabilityKind::ckText);
+  FProcessImage = can(TdeItemsToRenderKind::irImage, TdeCapabilityKind::ckImage);
+  FProcessShape = can(TdeItemsToRenderKind::irShape, TdeCapabilityKind::ckShape);
   FPTextList = Engine.SortsTextItems() ? &Engine.CurrentTextItemList() : &Engine.CurrentDocumentItemList();
   UpdateMapFactors();
 }
@@ -100,15 +100,15 @@ void TdeMetafileProcessor::Execute(const platform::TMetafile& AMetafile, double 
 void TdeMetafileProcessor::Execute(std::string_view Data, double AStartX, double AStartY) {
   FStartX = AStartX;
   FStartY = AStartY;
-  platform::TEmfReader Reader(Data);
-  platform::TEmfRecord Record;
-  while (Reader.Next(Record)) {
-    const uint32_t Type = Record.Type();
-    if (Type != platform::EMR_SETDIBITSTODEVICE) FlushScanBands();
-    if (Type != platform::EMR_STRETCHBLT && Type != platform::EMR_MASKBLT && Type != platform::EMR_STRETCHDIBITS &&
-        Type != platform::EMR_ALPHABLEND)
+  platform::TEmfReader reader(Data);
+  platform::TEmfRecord record;
+  while (reader.Next(record)) {
+    const uint32_t type = record.Type();
+    if (type != platform::EMR_SETDIBITSTODEVICE) FlushScanBands();
+    if (type != platform::EMR_STRETCHBLT && type != platform::EMR_MASKBLT && type != platform::EMR_STRETCHDIBITS &&
+        type != platform::EMR_ALPHABLEND)
       FlushMergedPicture();
-    PlayRecord(Record);
+    PlayRecord(record);
   }
   FlushScanBands();
   FlushMergedPicture();
@@ -120,31 +120,31 @@ void TdeMetafileProcessor::ExecuteStretched(const platform::TMetafile& AMetafile
 }
 
 void TdeMetafileProcessor::ExecuteStretched(std::string_view Data, const TdeRect& DestRect) {
-  const platform::TEmfReader Reader(Data);
-  if (!Reader.Valid()) return;
+  const platform::TEmfReader reader(Data);
+  if (!reader.Valid()) return;
   // The frame, in hundredths of a millimetre, measured in pixels of the
   // reference device; without a frame, the bounds (device pixels) are the
   // picture's place.
-  const platform::TEmfHeader& H = Reader.Header();
-  const platform::TEmfRect& F = H.Frame;
-  const platform::TEmfRect& B = H.Bounds;
-  const auto PixelsPerInch = [](int32_t Pixels, int32_t Millimetres) {
+  const platform::TEmfHeader& h = reader.Header();
+  const platform::TEmfRect& f = h.Frame;
+  const platform::TEmfRect& b = h.Bounds;
+  const auto pixelsPerInch = [](int32_t Pixels, int32_t Millimetres) {
     return Pixels > 0 && Millimetres > 0 ? Pixels * 25.4 / Millimetres : 96.0;
   };
-  const double ScaleX = PixelsPerInch(H.DeviceWidth, H.DeviceMillimetresX) / 2540.0;
-  const double ScaleY = PixelsPerInch(H.DeviceHeight, H.DeviceMillimetresY) / 2540.0;
-  const bool HasFrame = F.Right > F.Left && F.Bottom > F.Top;
-  const double Left = HasFrame ? F.Left * ScaleX : B.Left;
-  const double Top = HasFrame ? F.Top * ScaleY : B.Top;
+  const double scaleX = pixelsPerInch(h.DeviceWidth, h.DeviceMillimetresX) / 2540.0;
+  const double scaleY = pixelsPerInch(h.DeviceHeight, h.DeviceMillimetresY) / 2540.0;
+  const bool hasFrame = f.Right > f.Left && f.Bottom > f.Top;
+  const double left = hasFrame ? f.Left * scaleX : b.Left;
+  const double top = hasFrame ? f.Top * scaleY : b.Top;
   // Both hold their right and bottom edges.
-  const double Width = HasFrame ? (double(F.Right) - F.Left + 1) * ScaleX : double(B.Right) - B.Left + 1;
-  const double Height = HasFrame ? (double(F.Bottom) - F.Top + 1) * ScaleY : double(B.Bottom) - B.Top + 1;
-  const double DestWidth = DestRect.Right - DestRect.Left;
-  const double DestHeight = DestRect.Bottom - DestRect.Top;
-  if (!(Width > 0 && Height > 0 && DestWidth > 0 && DestHeight > 0)) return;
-  FStretchX = DestWidth / Width;
-  FStretchY = DestHeight / Height;
-  Execute(Data, DestRect.Left - Left * FStretchX, DestRect.Top - Top * FStretchY);
+  const double width = hasFrame ? (double(f.Right) - f.Left + 1) * scaleX : double(b.Right) - b.Left + 1;
+  const double height = hasFrame ? (double(f.Bottom) - f.Top + 1) * scaleY : double(b.Bottom) - b.Top + 1;
+  const double destWidth = DestRect.Right - DestRect.Left;
+  const double destHeight = DestRect.Bottom - DestRect.Top;
+  if (!(width > 0 && height > 0 && destWidth > 0 && destHeight > 0)) return;
+  FStretchX = destWidth / width;
+  FStretchY = destHeight / height;
+  Execute(Data, DestRect.Left - left * FStretchX, DestRect.Top - top * FStretchY);
 }
 
 void TdeMetafileProcessor::PlayRecord(const TEmfRecord& R) {
@@ -162,9 +162,9 @@ TdePoint TdeMetafileProcessor::ApplyWorldTransform(double X, double Y) const {
 }
 
 TdePoint TdeMetafileProcessor::MapExtent(double X, double Y) const {
-  const TdePoint T = ApplyWorldTransform(X, Y);
-  double dx = T.X - FWindowOrigin.X;
-  double dy = T.Y - FWindowOrigin.Y;
+  const TdePoint t = ApplyWorldTransform(X, Y);
+  double dx = t.X - FWindowOrigin.X;
+  double dy = t.Y - FWindowOrigin.Y;
   if (FMapMode == platform::MM_ISOTROPIC || FMapMode == platform::MM_ANISOTROPIC) {
     dx *= FMapMXmul;
     dy *= FMapMYmul;
@@ -173,8 +173,8 @@ TdePoint TdeMetafileProcessor::MapExtent(double X, double Y) const {
 }
 
 TdePoint TdeMetafileProcessor::MapPoint(double X, double Y) const {
-  const TdePoint P = MapExtent(X, Y);
-  return {P.X + FViewPortOrigin.X * DeviceX(), P.Y + FViewPortOrigin.Y * DeviceY()};
+  const TdePoint p = MapExtent(X, Y);
+  return {p.X + FViewPortOrigin.X * DeviceX(), p.Y + FViewPortOrigin.Y * DeviceY()};
 }
 
 double TdeMetafileProcessor::ResolutionX() const {
@@ -186,9 +186,9 @@ double TdeMetafileProcessor::ResolutionY() const {
 }
 
 TdeRect TdeMetafileProcessor::MapRect(const platform::TEmfRect& R) const {
-  const TdePoint A = MapPoint(R.Left, R.Top);
-  const TdePoint B = MapPoint(R.Right, R.Bottom);
-  return {A.X, A.Y, B.X, B.Y};
+  const TdePoint a = MapPoint(R.Left, R.Top);
+  const TdePoint b = MapPoint(R.Right, R.Bottom);
+  return {a.X, a.Y, b.X, b.Y};
 }
 
 // A zero window extent has no ratio: the factor stays as it was rather than
@@ -217,70 +217,70 @@ platform::TColor TdeMetafileProcessor::FilterColor(platform::TColor C) { return 
 
 bool TdeMetafileProcessor::PlayStateRecord(const TEmfRecord& R) {
   using namespace platform;
-  uint32_t U = 0;
-  int32_t A = 0, B = 0;
+  uint32_t u = 0;
+  int32_t a = 0, b = 0;
   switch (R.Type()) {
     case EMR_SETWINDOWEXTEX:
-      if (R.I32(8, A) && R.I32(12, B)) FWindowExtent = {A, B};
+      if (R.I32(8, a) && R.I32(12, b)) FWindowExtent = {a, b};
       UpdateMapFactors();
       return true;
     case EMR_SETWINDOWORGEX:
-      if (R.I32(8, A) && R.I32(12, B)) FWindowOrigin = {A, B};
+      if (R.I32(8, a) && R.I32(12, b)) FWindowOrigin = {a, b};
       return true;
     case EMR_SETVIEWPORTEXTEX:
-      if (R.I32(8, A) && R.I32(12, B)) FViewPortExtent = {A, B};
+      if (R.I32(8, a) && R.I32(12, b)) FViewPortExtent = {a, b};
       UpdateMapFactors();
       return true;
     case EMR_SETVIEWPORTORGEX:
-      if (R.I32(8, A) && R.I32(12, B)) FViewPortOrigin = {A, B};
+      if (R.I32(8, a) && R.I32(12, b)) FViewPortOrigin = {a, b};
       return true;
     case EMR_SETMAPMODE:
-      if (!R.U32(8, U)) return true;
-      FMapMode = U;
-      if (U == MM_TEXT) {
+      if (!R.U32(8, u)) return true;
+      FMapMode = u;
+      if (u == MM_TEXT) {
         FWindowOrigin = FViewPortOrigin = {};
         FWindowExtent = FViewPortExtent = {};
         FMapMXmul = FMapMYmul = 1.0;
       }
       return true;
     case EMR_SETBKMODE:
-      if (R.U32(8, U)) FBKMode = static_cast<uint8_t>(U & 0xFF);
+      if (R.U32(8, u)) FBKMode = static_cast<uint8_t>(u & 0xFF);
       return true;
     case EMR_SETPOLYFILLMODE: R.U32(8, FPolyFillMode); return true;
     case EMR_SETROP2: R.U32(8, FROP2); return true;
     case EMR_SETSTRETCHBLTMODE: R.U32(8, FStretchMode); return true;
     case EMR_SETTEXTALIGN:
-      if (R.U32(8, U)) FTextAlignment = ConvertTextAlign(U);
+      if (R.U32(8, u)) FTextAlignment = ConvertTextAlign(u);
       return true;
     case EMR_SETTEXTCOLOR:
-      if (R.U32(8, U)) FTextColor = FilterColor(U);
+      if (R.U32(8, u)) FTextColor = FilterColor(u);
       return true;
     case EMR_SETBKCOLOR:
-      if (R.U32(8, U)) FBKColor = FilterColor(U);
+      if (R.U32(8, u)) FBKColor = FilterColor(u);
       return true;
     case EMR_MOVETOEX:
-      if (R.I32(8, A) && R.I32(12, B)) FCurrentPathPoint = {A, B};
+      if (R.I32(8, a) && R.I32(12, b)) FCurrentPathPoint = {a, b};
       FUpdatePathX = 0;
       return true;
     case EMR_SCALEVIEWPORTEXTEX:
     case EMR_SCALEWINDOWEXTEX: {
-      int32_t XNum = 0, XDen = 0, YNum = 0, YDen = 0;
-      if (!R.I32(8, XNum) || !R.I32(12, XDen) || !R.I32(16, YNum) || !R.I32(20, YDen)) return true;
-      TdeMetaSize& E = R.Type() == EMR_SCALEVIEWPORTEXTEX ? FViewPortExtent : FWindowExtent;
+      int32_t xNum = 0, xDen = 0, yNum = 0, yDen = 0;
+      if (!R.I32(8, xNum) || !R.I32(12, xDen) || !R.I32(16, yNum) || !R.I32(20, yDen)) return true;
+      TdeMetaSize& e = R.Type() == EMR_SCALEVIEWPORTEXTEX ? FViewPortExtent : FWindowExtent;
       // A zero denominator leaves that direction as it was.
-      const auto Scale = [](int32_t V, int32_t Num, int32_t Den) {
+      const auto scale = [](int32_t V, int32_t Num, int32_t Den) {
         if (Den == 0) return V;
-        const int64_t S = int64_t{V} * Num / Den;
-        return S > INT32_MAX || S < INT32_MIN ? V : static_cast<int32_t>(S);
+        const int64_t s = int64_t{V} * Num / Den;
+        return s > INT32_MAX || s < INT32_MIN ? V : static_cast<int32_t>(s);
       };
-      E.cx = Scale(E.cx, XNum, XDen);
-      E.cy = Scale(E.cy, YNum, YDen);
+      e.cx = scale(e.cx, xNum, xDen);
+      e.cy = scale(e.cy, yNum, yDen);
       UpdateMapFactors();
       return true;
     }
     case EMR_SAVEDC: SaveMetaState(); return true;
     case EMR_RESTOREDC:
-      if (R.I32(8, A)) RestoreMetaState(A);
+      if (R.I32(8, a)) RestoreMetaState(a);
       FClipRect = {};
       AddRestoreClip();
       return true;
@@ -295,57 +295,57 @@ bool TdeMetafileProcessor::PlayStateRecord(const TEmfRecord& R) {
 }
 
 void TdeMetafileProcessor::ModifyWorldTransform(const TEmfRecord& R) {
-  uint32_t Mode = 0;
-  if (!R.Fits(8, 6, 4) || !R.U32(32, Mode)) return;
-  const TdeXForm X = ReadXForm(R, 8);
-  switch (Mode) {
+  uint32_t mode = 0;
+  if (!R.Fits(8, 6, 4) || !R.U32(32, mode)) return;
+  const TdeXForm x = ReadXForm(R, 8);
+  switch (mode) {
     case 1: FXForm = TdeXForm(); break;
-    case 2: FXForm = Combine(X, FXForm); break;
-    case 3: FXForm = Combine(FXForm, X); break;
-    default: FXForm = X; break;
+    case 2: FXForm = Combine(x, FXForm); break;
+    case 3: FXForm = Combine(FXForm, x); break;
+    default: FXForm = x; break;
   }
 }
 
 void TdeMetafileProcessor::SaveMetaState() {
   if (FMetaState.size() >= kMaxSavedStates) return;
-  TdeMetaState S;
-  S.FFont = FCurrentFont;
-  S.FBrush = FCurrentBrush;
-  S.FPen = FCurrentPen;
-  S.FBKMode = FBKMode;
-  S.FMapMode = FMapMode;
-  S.FXForm = FXForm;
-  S.FCurrentTextColor = FTextColor;
-  S.FWinOrg = FWindowOrigin;
-  S.FWinExtent = FWindowExtent;
-  S.FViewOrg = FViewPortOrigin;
-  S.FViewExtent = FViewPortExtent;
-  S.FTextAlign = FTextAlignment;
-  FMetaState.emplace_back(std::to_string(FMetaState.size()), std::move(S));
+  TdeMetaState s;
+  s.FFont = FCurrentFont;
+  s.FBrush = FCurrentBrush;
+  s.FPen = FCurrentPen;
+  s.FBKMode = FBKMode;
+  s.FMapMode = FMapMode;
+  s.FXForm = FXForm;
+  s.FCurrentTextColor = FTextColor;
+  s.FWinOrg = FWindowOrigin;
+  s.FWinExtent = FWindowExtent;
+  s.FViewOrg = FViewPortOrigin;
+  s.FViewExtent = FViewPortExtent;
+  s.FTextAlign = FTextAlignment;
+  FMetaState.emplace_back(std::to_string(FMetaState.size()), std::move(s));
 }
 
 void TdeMetafileProcessor::RestoreMetaState(int32_t N) {
   if (FMetaState.empty() || N == 0) return;
-  int64_t Key = N;
-  if (Key < 0) Key += static_cast<int64_t>(FMetaState.size());
-  const std::string Name = std::to_string(Key);
-  for (auto It = FMetaState.begin(); It != FMetaState.end(); ++It) {
-    if (It->first != Name) continue;
-    const TdeMetaState& S = It->second;
-    FCurrentFont = S.FFont;
-    FCurrentBrush = S.FBrush;
-    FCurrentPen = S.FPen;
-    FBKMode = static_cast<uint8_t>(S.FBKMode);
-    FMapMode = S.FMapMode;
-    FXForm = S.FXForm;
-    FTextColor = S.FCurrentTextColor;
-    FWindowOrigin = S.FWinOrg;
-    FWindowExtent = S.FWinExtent;
-    FViewPortOrigin = S.FViewOrg;
-    FViewPortExtent = S.FViewExtent;
-    FTextAlignment = S.FTextAlign;
+  int64_t key = N;
+  if (key < 0) key += static_cast<int64_t>(FMetaState.size());
+  const std::string name = std::to_string(key);
+  for (auto it = FMetaState.begin(); it != FMetaState.end(); ++it) {
+    if (it->first != name) continue;
+    const TdeMetaState& s = it->second;
+    FCurrentFont = s.FFont;
+    FCurrentBrush = s.FBrush;
+    FCurrentPen = s.FPen;
+    FBKMode = static_cast<uint8_t>(s.FBKMode);
+    FMapMode = s.FMapMode;
+    FXForm = s.FXForm;
+    FTextColor = s.FCurrentTextColor;
+    FWindowOrigin = s.FWinOrg;
+    FWindowExtent = s.FWinExtent;
+    FViewPortOrigin = s.FViewOrg;
+    FViewPortExtent = s.FViewExtent;
+    FTextAlignment = s.FTextAlign;
     UpdateMapFactors();
-    FMetaState.erase(It);
+    FMetaState.erase(it);
     return;
   }
 }
@@ -354,24 +354,24 @@ void TdeMetafileProcessor::RestoreMetaState(int32_t N) {
 
 bool TdeMetafileProcessor::PlayObjectRecord(const TEmfRecord& R) {
   using namespace platform;
-  uint32_t U = 0;
+  uint32_t u = 0;
   switch (R.Type()) {
     case EMR_SELECTOBJECT:
-      if (R.U32(8, U)) SelectObject(U);
+      if (R.U32(8, u)) SelectObject(u);
       return true;
     case EMR_DELETEOBJECT:
-      if (R.U32(8, U)) DeleteObject(U);
+      if (R.U32(8, u)) DeleteObject(u);
       return true;
     case EMR_CREATEPEN: CreatePen(R); return true;
     case EMR_EXTCREATEPEN: ExtCreatePen(R); return true;
     case EMR_CREATEBRUSHINDIRECT: CreateBrushIndirect(R); return true;
     case EMR_CREATEPALETTE: CreatePalette(R); return true;
     case EMR_SELECTPALETTE:
-      if (!R.U32(8, U)) return true;
-      if (U & kStockObjectBit) {
-        SelectStockObject(U & ~kStockObjectBit);
-      } else if (const TdeGDIOBJ* O = ObjectAt(U)) {
-        FCurrentPalette = O->FPalette;
+      if (!R.U32(8, u)) return true;
+      if (u & kStockObjectBit) {
+        SelectStockObject(u & ~kStockObjectBit);
+      } else if (const TdeGDIOBJ* o = ObjectAt(u)) {
+        FCurrentPalette = o->FPalette;
       }
       return true;
     case EMR_EXTCREATEFONTINDIRECTW: ExtCreateFontIndirectW(R); return true;
@@ -384,15 +384,15 @@ bool TdeMetafileProcessor::PlayObjectRecord(const TEmfRecord& R) {
 // Index 0 names no table entry; it is kept at the first position like index 1
 // so that no create record is lost.
 TdeGDIOBJ& TdeMetafileProcessor::PlaceObject(uint32_t Index, TdeGDIOBJType Type) {
-  auto Entry = std::make_unique<TdeGDIOBJ>(Type);
-  TdeGDIOBJ& Result = *Entry;
-  const size_t Position = Index == 0 ? 0 : Index - 1;
-  if (Position >= FGDIOBJList.size())
-    FGDIOBJList.push_back(std::move(Entry));
+  auto entry = std::make_unique<TdeGDIOBJ>(Type);
+  TdeGDIOBJ& result = *entry;
+  const size_t position = Index == 0 ? 0 : Index - 1;
+  if (position >= FGDIOBJList.size())
+    FGDIOBJList.push_back(std::move(entry));
   else
-    FGDIOBJList[Position] = std::move(Entry);
-  FGDIOBJ = &Result;
-  return Result;
+    FGDIOBJList[position] = std::move(entry);
+  FGDIOBJ = &result;
+  return result;
 }
 
 TdeGDIOBJ* TdeMetafileProcessor::ObjectAt(uint32_t Index) {
@@ -408,13 +408,13 @@ void TdeMetafileProcessor::DeleteObject(uint32_t Index) {
 
 void TdeMetafileProcessor::SelectObject(uint32_t Index) {
   if (Index == 0 || (Index & kStockObjectBit)) return SelectStockObject(Index & ~kStockObjectBit);
-  const TdeGDIOBJ* O = ObjectAt(Index);
-  if (O == nullptr) return;
-  switch (O->FGDIOBJType) {
-    case TdeGDIOBJType::goPen: FCurrentPen = O->FPen; break;
-    case TdeGDIOBJType::goBrush: FCurrentBrush = O->FBrush; break;
+  const TdeGDIOBJ* o = ObjectAt(Index);
+  if (o == nullptr) return;
+  switch (o->FGDIOBJType) {
+    case TdeGDIOBJType::goPen: FCurrentPen = o->FPen; break;
+    case TdeGDIOBJType::goBrush: FCurrentBrush = o->FBrush; break;
     case TdeGDIOBJType::goFont:
-      FCurrentFont = O->FFont;
+      FCurrentFont = o->FFont;
       FSymbolCharsetFontIdx = IsSymbolOnlyFace(FCurrentFont.Name) ? -1 : 1;
       break;
     case TdeGDIOBJType::goPalette:
@@ -423,12 +423,12 @@ void TdeMetafileProcessor::SelectObject(uint32_t Index) {
 }
 
 void TdeMetafileProcessor::SelectStockObject(uint32_t N) {
-  const auto Brush = [this](platform::TColor Color, platform::TBrushStyle Style) {
+  const auto brush = [this](platform::TColor Color, platform::TBrushStyle Style) {
     FCurrentBrush = TdeMetaBrush();
     FCurrentBrush.Brush.Color = Color;
     FCurrentBrush.Brush.Style = Style;
   };
-  const auto Pen = [this](platform::TColor Color, platform::TPenStyle Style) {
+  const auto pen = [this](platform::TColor Color, platform::TPenStyle Style) {
     FCurrentPen = platform::TPen();
     FCurrentPen.Color = Color;
     FCurrentPen.Style = Style;
@@ -437,16 +437,16 @@ void TdeMetafileProcessor::SelectStockObject(uint32_t N) {
   using PS = platform::TPenStyle;
   switch (N) {
     case 0:
-    case 18: Brush(platform::clWhite, BS::bsSolid); break;
-    case 1: Brush(0xC0C0C0, BS::bsSolid); break;
+    case 18: brush(platform::clWhite, BS::bsSolid); break;
+    case 1: brush(0xC0C0C0, BS::bsSolid); break;
     case 2:
-    case 3: Brush(0x808080, BS::bsSolid); break;
-    case 4: Brush(0, BS::bsSolid); break;
-    case 5: Brush(platform::clWhite, BS::bsClear); break;
-    case 6: Pen(0xFFFFFF, PS::psSolid); break;
+    case 3: brush(0x808080, BS::bsSolid); break;
+    case 4: brush(0, BS::bsSolid); break;
+    case 5: brush(platform::clWhite, BS::bsClear); break;
+    case 6: pen(0xFFFFFF, PS::psSolid); break;
     case 7:
-    case 19: Pen(0, PS::psSolid); break;
-    case 8: Pen(0, PS::psClear); break;
+    case 19: pen(0, PS::psSolid); break;
+    case 8: pen(0, PS::psClear); break;
     case 10:
     case 11:
     case 12:
@@ -459,58 +459,58 @@ void TdeMetafileProcessor::SelectStockObject(uint32_t N) {
 }
 
 void TdeMetafileProcessor::CreatePen(const TEmfRecord& R) {
-  uint32_t Index = 0, Style = 0, Color = 0;
-  int32_t Width = 0;
-  if (!R.U32(8, Index) || !R.U32(12, Style) || !R.I32(16, Width) || !R.U32(24, Color)) return;
-  TdeGDIOBJ& O = PlaceObject(Index, TdeGDIOBJType::goPen);
-  int32_t W = Width == 0 ? 1 : platform::RoundOrZero(ScalePenWidth(Width));
-  O.FPen.Width = W == 0 ? 1 : W;
-  O.FPen.Style = PenStyleOf(Style);
-  O.FPen.Color = FilterColor(Color);
+  uint32_t index = 0, style = 0, color = 0;
+  int32_t width = 0;
+  if (!R.U32(8, index) || !R.U32(12, style) || !R.I32(16, width) || !R.U32(24, color)) return;
+  TdeGDIOBJ& o = PlaceObject(index, TdeGDIOBJType::goPen);
+  int32_t w = width == 0 ? 1 : platform::RoundOrZero(ScalePenWidth(width));
+  o.FPen.Width = w == 0 ? 1 : w;
+  o.FPen.Style = PenStyleOf(style);
+  o.FPen.Color = FilterColor(color);
 }
 
 void TdeMetafileProcessor::ExtCreatePen(const TEmfRecord& R) {
-  uint32_t Index = 0, Style = 0, Width = 0, Color = 0;
-  if (!R.U32(8, Index) || !R.U32(28, Style) || !R.U32(32, Width) || !R.U32(40, Color)) return;
-  TdeGDIOBJ& O = PlaceObject(Index, TdeGDIOBJType::goPen);
-  const int32_t W = platform::RoundOrZero(ScalePenWidth(Width == 0 ? 1 : static_cast<double>(Width)));
-  O.FPen.Width = W < 1 ? 1 : W;
-  O.FPen.Style = PenStyleOf(Style & 0xF);
-  O.FPen.Color = FilterColor(Color);
-  if ((Style & 0xF0000) != 0x10000) return;
-  switch (Style & 0xF000) {
-    case 0: O.FPenJoinStyle = TdePenJoinStyle::pjsRound; break;
-    case 0x1000: O.FPenJoinStyle = TdePenJoinStyle::pjsBevel; break;
-    case 0x2000: O.FPenJoinStyle = TdePenJoinStyle::pjsMiter; break;
+  uint32_t index = 0, style = 0, width = 0, color = 0;
+  if (!R.U32(8, index) || !R.U32(28, style) || !R.U32(32, width) || !R.U32(40, color)) return;
+  TdeGDIOBJ& o = PlaceObject(index, TdeGDIOBJType::goPen);
+  const int32_t w = platform::RoundOrZero(ScalePenWidth(width == 0 ? 1 : static_cast<double>(width)));
+  o.FPen.Width = w < 1 ? 1 : w;
+  o.FPen.Style = PenStyleOf(style & 0xF);
+  o.FPen.Color = FilterColor(color);
+  if ((style & 0xF0000) != 0x10000) return;
+  switch (style & 0xF000) {
+    case 0: o.FPenJoinStyle = TdePenJoinStyle::pjsRound; break;
+    case 0x1000: o.FPenJoinStyle = TdePenJoinStyle::pjsBevel; break;
+    case 0x2000: o.FPenJoinStyle = TdePenJoinStyle::pjsMiter; break;
     default: break;
   }
-  switch (Style & 0xF00) {
-    case 0: O.FPenCapStyle = TdePenCapStyle::pcsRound; break;
-    case 0x100: O.FPenCapStyle = TdePenCapStyle::pcsSquare; break;
-    case 0x200: O.FPenCapStyle = TdePenCapStyle::pcsFlat; break;
+  switch (style & 0xF00) {
+    case 0: o.FPenCapStyle = TdePenCapStyle::pcsRound; break;
+    case 0x100: o.FPenCapStyle = TdePenCapStyle::pcsSquare; break;
+    case 0x200: o.FPenCapStyle = TdePenCapStyle::pcsFlat; break;
     default: break;
   }
 }
 
 void TdeMetafileProcessor::CreateBrushIndirect(const TEmfRecord& R) {
-  uint32_t Index = 0, Style = 0, Color = 0, Hatch = 0;
-  if (!R.U32(8, Index) || !R.U32(12, Style) || !R.U32(16, Color) || !R.U32(20, Hatch)) return;
-  TdeGDIOBJ& O = PlaceObject(Index, TdeGDIOBJType::goBrush);
+  uint32_t index = 0, style = 0, color = 0, hatch = 0;
+  if (!R.U32(8, index) || !R.U32(12, style) || !R.U32(16, color) || !R.U32(20, hatch)) return;
+  TdeGDIOBJ& o = PlaceObject(index, TdeGDIOBJType::goBrush);
   using BS = platform::TBrushStyle;
   static constexpr BS kHatches[] = {BS::bsHorizontal, BS::bsVertical, BS::bsFDiagonal,
                                     BS::bsBDiagonal,  BS::bsCross,    BS::bsDiagCross};
-  O.FBrush.Brush.Color = Color;
-  if (Style == 1) O.FBrush.Brush.Style = BS::bsClear;
-  if (Style == 2 && Hatch < 6) O.FBrush.Brush.Style = kHatches[Hatch];
+  o.FBrush.Brush.Color = color;
+  if (style == 1) o.FBrush.Brush.Style = BS::bsClear;
+  if (style == 2 && hatch < 6) o.FBrush.Brush.Style = kHatches[hatch];
 }
 
 void TdeMetafileProcessor::CreatePalette(const TEmfRecord& R) {
-  uint32_t Index = 0;
-  if (!R.U32(8, Index)) return;
-  TdeGDIOBJ& O = PlaceObject(Index, TdeGDIOBJType::goPalette);
-  R.U16(12, O.FPalette.Version);
-  R.U16(14, O.FPalette.NumEntries);
-  R.U32(16, O.FPalette.FirstEntry);
+  uint32_t index = 0;
+  if (!R.U32(8, index)) return;
+  TdeGDIOBJ& o = PlaceObject(index, TdeGDIOBJType::goPalette);
+  R.U16(12, o.FPalette.Version);
+  R.U16(14, o.FPalette.NumEntries);
+  R.U32(16, o.FPalette.FirstEntry);
 }
 
 }  // namespace de

@@ -21,10 +21,10 @@ constexpr size_t kRegionHeaderSize = 32;
 }  // namespace
 
 std::unique_ptr<TdeShapeItem> TdeMetafileProcessor::NewShape(TdeShapeType Type) const {
-  auto Item = std::make_unique<TdeShapeItem>(true, Type);
-  Item->SetPen(FCurrentPen);
-  Item->SetBrush(FCurrentBrush.Brush);
-  return Item;
+  auto item = std::make_unique<TdeShapeItem>(true, Type);
+  item->SetPen(FCurrentPen);
+  item->SetBrush(FCurrentBrush.Brush);
+  return item;
 }
 
 void TdeMetafileProcessor::AddDocumentItem(std::unique_ptr<TdeDocumentItem> Item) {
@@ -32,8 +32,8 @@ void TdeMetafileProcessor::AddDocumentItem(std::unique_ptr<TdeDocumentItem> Item
 }
 
 TdePoint TdeMetafileProcessor::MappedStart(int32_t X, int32_t Y) const {
-  const TdePoint P = MapPoint(X, Y);
-  return {P.X + FStartX, P.Y + FStartY};
+  const TdePoint p = MapPoint(X, Y);
+  return {p.X + FStartX, p.Y + FStartY};
 }
 
 bool TdeMetafileProcessor::PlayShapeRecord(const TEmfRecord& R) {
@@ -85,18 +85,18 @@ bool TdeMetafileProcessor::PlayShapeRecord(const TEmfRecord& R) {
 }
 
 void TdeMetafileProcessor::PointRecord(const TEmfRecord& R, TdeShapeType Type, bool Short, bool FromCurrent) {
-  uint32_t Count = 0;
-  std::vector<TEmfPoint> Points;
-  if (!R.U32(24, Count) || !ReadEmfPoints(R, 28, Count, Short, Points)) return;
-  TdePoints Mapped;
-  Mapped.reserve(Points.size() + 1);
-  if (FromCurrent) Mapped.push_back(MappedStart(FCurrentPathPoint.X, FCurrentPathPoint.Y));
-  for (const TEmfPoint& P : Points) Mapped.push_back(MappedStart(P.X, P.Y));
-  auto Item = NewShape(Type);
-  Item->SetPoints(Mapped);
-  AddDocumentItem(std::move(Item));
-  if (!FromCurrent || Points.empty()) return;
-  FCurrentPathPoint = {Points.back().X, Points.back().Y};
+  uint32_t count = 0;
+  std::vector<TEmfPoint> points;
+  if (!R.U32(24, count) || !ReadEmfPoints(R, 28, count, Short, points)) return;
+  TdePoints mapped;
+  mapped.reserve(points.size() + 1);
+  if (FromCurrent) mapped.push_back(MappedStart(FCurrentPathPoint.X, FCurrentPathPoint.Y));
+  for (const TEmfPoint& p : points) mapped.push_back(MappedStart(p.X, p.Y));
+  auto item = NewShape(Type);
+  item->SetPoints(mapped);
+  AddDocumentItem(std::move(item));
+  if (!FromCurrent || points.empty()) return;
+  FCurrentPathPoint = {points.back().X, points.back().Y};
   FUpdatePathX = 0;
 }
 
@@ -105,131 +105,131 @@ namespace {
 // The counts and points of a poly-polyline or poly-polygon record; false when
 // they do not fit in the record or the counts name more points than it holds.
 bool ReadPolyCounts(const TEmfRecord& R, bool Short, std::vector<uint32_t>& Counts, std::vector<TEmfPoint>& Points) {
-  uint32_t Polys = 0, Total = 0;
-  if (!R.U32(24, Polys) || !R.U32(28, Total) || !R.Fits(32, Polys, 4)) return false;
-  Counts.resize(Polys);
-  uint64_t Sum = 0;
-  for (uint32_t I = 0; I < Polys; ++I) {
-    R.U32(32 + 4 * size_t{I}, Counts[I]);
-    Sum += Counts[I];
+  uint32_t polys = 0, total = 0;
+  if (!R.U32(24, polys) || !R.U32(28, total) || !R.Fits(32, polys, 4)) return false;
+  Counts.resize(polys);
+  uint64_t sum = 0;
+  for (uint32_t i = 0; i < polys; ++i) {
+    R.U32(32 + 4 * size_t{i}, Counts[i]);
+    sum += Counts[i];
   }
-  return Sum <= Total && ReadEmfPoints(R, 32 + 4 * size_t{Polys}, Total, Short, Points);
+  return sum <= total && ReadEmfPoints(R, 32 + 4 * size_t{polys}, total, Short, Points);
 }
 
 }  // namespace
 
 void TdeMetafileProcessor::PolyPolyline(const TEmfRecord& R, bool Short) {
-  std::vector<uint32_t> Counts;
-  std::vector<TEmfPoint> Points;
-  if (!ReadPolyCounts(R, Short, Counts, Points)) return;
-  auto Item = std::make_unique<TdePolyShapeItem>();
-  size_t Next = 0;
-  for (const uint32_t C : Counts) {
-    TdePoints Line;
-    Line.reserve(C);
-    for (uint32_t I = 0; I < C; ++I, ++Next) Line.push_back(MappedStart(Points[Next].X, Points[Next].Y));
-    auto Shape = NewShape(TdeShapeType::stPolyLine);
-    Shape->SetPoints(Line);
-    Item->Shapes().push_back(std::move(Shape));
+  std::vector<uint32_t> counts;
+  std::vector<TEmfPoint> points;
+  if (!ReadPolyCounts(R, Short, counts, points)) return;
+  auto item = std::make_unique<TdePolyShapeItem>();
+  size_t next = 0;
+  for (const uint32_t c : counts) {
+    TdePoints line;
+    line.reserve(c);
+    for (uint32_t i = 0; i < c; ++i, ++next) line.push_back(MappedStart(points[next].X, points[next].Y));
+    auto shape = NewShape(TdeShapeType::stPolyLine);
+    shape->SetPoints(line);
+    item->Shapes().push_back(std::move(shape));
   }
-  AddDocumentItem(std::move(Item));
+  AddDocumentItem(std::move(item));
 }
 
 void TdeMetafileProcessor::PolyPolygon(const TEmfRecord& R, bool Short) {
-  std::vector<uint32_t> Counts;
-  std::vector<TEmfPoint> Points;
-  if (!ReadPolyCounts(R, Short, Counts, Points)) return;
-  auto Item = std::make_unique<TdePolyPolygonItem>();
-  Item->SetNoPoly(static_cast<int32_t>(Counts.size()));
-  Item->SetNoPoints();
-  Item->NoPoints()[0] = static_cast<int32_t>(Points.size());
-  for (size_t I = 0; I < Counts.size(); ++I) Item->NoPoints()[I + 1] = static_cast<int32_t>(Counts[I]);
-  Item->SetPoints();
-  for (size_t I = 0; I < Points.size(); ++I) Item->Points()[I] = MappedStart(Points[I].X, Points[I].Y);
-  Item->SetPen(FCurrentPen);
-  Item->SetBrush(FCurrentBrush.Brush);
-  Item->SetFillAlternate(FPolyFillMode == 1);
-  AddDocumentItem(std::move(Item));
+  std::vector<uint32_t> counts;
+  std::vector<TEmfPoint> points;
+  if (!ReadPolyCounts(R, Short, counts, points)) return;
+  auto item = std::make_unique<TdePolyPolygonItem>();
+  item->SetNoPoly(static_cast<int32_t>(counts.size()));
+  item->SetNoPoints();
+  item->NoPoints()[0] = static_cast<int32_t>(points.size());
+  for (size_t i = 0; i < counts.size(); ++i) item->NoPoints()[i + 1] = static_cast<int32_t>(counts[i]);
+  item->SetPoints();
+  for (size_t i = 0; i < points.size(); ++i) item->Points()[i] = MappedStart(points[i].X, points[i].Y);
+  item->SetPen(FCurrentPen);
+  item->SetBrush(FCurrentBrush.Brush);
+  item->SetFillAlternate(FPolyFillMode == 1);
+  AddDocumentItem(std::move(item));
 }
 
 void TdeMetafileProcessor::PolyDraw(const TEmfRecord& R, bool Short) {
-  uint32_t Count = 0;
-  std::vector<TEmfPoint> Points;
-  if (!R.U32(24, Count) || Count == 0 || !ReadEmfPoints(R, 28, Count, Short, Points)) return;
-  const std::string_view Types = R.Slice(28 + size_t{Count} * (Short ? 4 : 8), Count);
-  if (Types.size() != Count) return;
-  auto Item = std::make_unique<TdePolyDrawItem>();
-  Item->SetNoPoints(static_cast<int32_t>(Count));
-  Item->SetPoints();
-  for (uint32_t I = 0; I < Count; ++I) {
-    Item->Points()[I] = MapPoint(Points[I].X, Points[I].Y);
-    Item->Operations()[I] = static_cast<uint8_t>(Types[I]);
+  uint32_t count = 0;
+  std::vector<TEmfPoint> points;
+  if (!R.U32(24, count) || count == 0 || !ReadEmfPoints(R, 28, count, Short, points)) return;
+  const std::string_view types = R.Slice(28 + size_t{count} * (Short ? 4 : 8), count);
+  if (types.size() != count) return;
+  auto item = std::make_unique<TdePolyDrawItem>();
+  item->SetNoPoints(static_cast<int32_t>(count));
+  item->SetPoints();
+  for (uint32_t i = 0; i < count; ++i) {
+    item->Points()[i] = MapPoint(points[i].X, points[i].Y);
+    item->Operations()[i] = static_cast<uint8_t>(types[i]);
   }
-  AddDocumentItem(std::move(Item));
+  AddDocumentItem(std::move(item));
 }
 
 void TdeMetafileProcessor::BoxRecord(const TEmfRecord& R) {
   using namespace platform;
-  TEmfRect Box;
-  if (!ReadEmfRect(R, 8, Box)) return;
-  TdePoints Points{MappedStart(Box.Left, Box.Top), MappedStart(Box.Right, Box.Bottom)};
-  TdeShapeType Type = TdeShapeType::stEllipse;
+  TEmfRect box;
+  if (!ReadEmfRect(R, 8, box)) return;
+  TdePoints points{MappedStart(box.Left, box.Top), MappedStart(box.Right, box.Bottom)};
+  TdeShapeType type = TdeShapeType::stEllipse;
   if (R.Type() == EMR_ROUNDRECT) {
     int32_t cx = 0, cy = 0;
     if (!R.I32(24, cx) || !R.I32(28, cy)) return;
-    Type = TdeShapeType::stRoundRect;
-    Points.push_back({cx * FMapMXmul * DeviceX(), cy * FMapMYmul * DeviceY()});
+    type = TdeShapeType::stRoundRect;
+    points.push_back({cx * FMapMXmul * DeviceX(), cy * FMapMYmul * DeviceY()});
   } else if (R.Type() == EMR_ARC || R.Type() == EMR_CHORD || R.Type() == EMR_PIE) {
-    std::vector<TEmfPoint> Radials;
-    if (!ReadEmfPoints(R, 24, 2, false, Radials)) return;
-    Type = R.Type() == EMR_ARC     ? TdeShapeType::stArc
+    std::vector<TEmfPoint> radials;
+    if (!ReadEmfPoints(R, 24, 2, false, radials)) return;
+    type = R.Type() == EMR_ARC     ? TdeShapeType::stArc
            : R.Type() == EMR_CHORD ? TdeShapeType::stChord
                                    : TdeShapeType::stPie;
-    for (const TEmfPoint& P : Radials) Points.push_back(MappedStart(P.X, P.Y));
+    for (const TEmfPoint& p : radials) points.push_back(MappedStart(p.X, p.Y));
   } else if (R.Type() == EMR_RECTANGLE) {
-    Type = TdeShapeType::stRectangle;
+    type = TdeShapeType::stRectangle;
   }
-  auto Item = NewShape(Type);
-  Item->SetPoints(Points);
+  auto item = NewShape(type);
+  item->SetPoints(points);
   // In the raster mode that leaves the destination alone the outline takes
   // the background colour.
-  if (Type == TdeShapeType::stRectangle && FROP2 == 11) {
-    platform::TPen Pen = Item->Pen();
-    Pen.Color = FBKColor;
-    Item->SetPen(Pen);
+  if (type == TdeShapeType::stRectangle && FROP2 == 11) {
+    platform::TPen pen = item->Pen();
+    pen.Color = FBKColor;
+    item->SetPen(pen);
   }
-  AddDocumentItem(std::move(Item));
+  AddDocumentItem(std::move(item));
 }
 
 void TdeMetafileProcessor::LineTo(const TEmfRecord& R) {
-  int32_t X = 0, Y = 0;
-  if (!R.I32(8, X) || !R.I32(12, Y)) return;
-  auto Item = NewShape(TdeShapeType::stLine);
-  Item->SetPoints({MappedStart(FCurrentPathPoint.X, FCurrentPathPoint.Y), MappedStart(X, Y)});
+  int32_t x = 0, y = 0;
+  if (!R.I32(8, x) || !R.I32(12, y)) return;
+  auto item = NewShape(TdeShapeType::stLine);
+  item->SetPoints({MappedStart(FCurrentPathPoint.X, FCurrentPathPoint.Y), MappedStart(x, y)});
   // Without any object created yet the line keeps the default join and cap.
   if (FGDIOBJ != nullptr) {
-    Item->SetPenJoinStyle(FGDIOBJ->FPenJoinStyle);
-    Item->SetPenCapStyle(FGDIOBJ->FPenCapStyle);
+    item->SetPenJoinStyle(FGDIOBJ->FPenJoinStyle);
+    item->SetPenCapStyle(FGDIOBJ->FPenCapStyle);
   }
-  AddDocumentItem(std::move(Item));
-  FCurrentPathPoint = {X, Y};
+  AddDocumentItem(std::move(item));
+  FCurrentPathPoint = {x, y};
   FUpdatePathX = 0;
 }
 
 void TdeMetafileProcessor::FillRgn(const TEmfRecord& R) {
-  TEmfRect B;
-  uint32_t BrushIndex = 0;
-  if (!ReadEmfRect(R, 8, B) || !R.U32(28, BrushIndex)) return;
-  auto Item = NewShape(TdeShapeType::stRectangle);
-  const double SX = DeviceX(), SY = DeviceY();
-  Item->SetPoints({{B.Left * SX + FStartX, B.Top * SY + FStartY}, {B.Right * SX + FStartX, B.Bottom * SY + FStartY}});
-  platform::TPen Pen = Item->Pen();
-  Pen.Style = platform::TPenStyle::psClear;
-  Pen.Width = 0;
-  Item->SetPen(Pen);
+  TEmfRect b;
+  uint32_t brushIndex = 0;
+  if (!ReadEmfRect(R, 8, b) || !R.U32(28, brushIndex)) return;
+  auto item = NewShape(TdeShapeType::stRectangle);
+  const double sx = DeviceX(), sy = DeviceY();
+  item->SetPoints({{b.Left * sx + FStartX, b.Top * sy + FStartY}, {b.Right * sx + FStartX, b.Bottom * sy + FStartY}});
+  platform::TPen pen = item->Pen();
+  pen.Style = platform::TPenStyle::psClear;
+  pen.Width = 0;
+  item->SetPen(pen);
   // A brush index outside the table fills with the current brush.
-  if (const TdeGDIOBJ* O = ObjectAt(BrushIndex)) Item->SetBrush(O->FBrush.Brush);
-  AddDocumentItem(std::move(Item));
+  if (const TdeGDIOBJ* o = ObjectAt(brushIndex)) item->SetBrush(o->FBrush.Brush);
+  AddDocumentItem(std::move(item));
 }
 
 bool TdeMetafileProcessor::PlayPathOrClipRecord(const TEmfRecord& R) {
@@ -244,10 +244,10 @@ bool TdeMetafileProcessor::PlayPathOrClipRecord(const TEmfRecord& R) {
     case EMR_SELECTCLIPPATH:
     case EMR_ABORTPATH: PathRecord(R); return true;
     case EMR_INTERSECTCLIPRECT: {
-      TEmfRect Clip;
-      if (!ReadEmfRect(R, 8, Clip)) return true;
+      TEmfRect clip;
+      if (!ReadEmfRect(R, 8, clip)) return true;
       FIsClipRect = true;
-      FClipRect = MapRect(Clip);
+      FClipRect = MapRect(clip);
       return true;
     }
     case EMR_EXTSELECTCLIPRGN: ExtSelectClipRgn(R); return true;
@@ -259,73 +259,73 @@ bool TdeMetafileProcessor::PlayPathOrClipRecord(const TEmfRecord& R) {
 void TdeMetafileProcessor::PathRecord(const TEmfRecord& R) {
   using namespace platform;
   using PO = TdePathOperation;
-  auto Item = std::make_unique<TdePathItem>();
+  auto item = std::make_unique<TdePathItem>();
   switch (R.Type()) {
-    case EMR_BEGINPATH: Item->SetPathOperation(PO::poBeginPath); break;
-    case EMR_ENDPATH: Item->SetPathOperation(PO::poEndPath); break;
-    case EMR_CLOSEFIGURE: Item->SetPathOperation(PO::poCloseFigure); break;
-    case EMR_ABORTPATH: Item->SetPathOperation(PO::poAbortPath); break;
+    case EMR_BEGINPATH: item->SetPathOperation(PO::poBeginPath); break;
+    case EMR_ENDPATH: item->SetPathOperation(PO::poEndPath); break;
+    case EMR_CLOSEFIGURE: item->SetPathOperation(PO::poCloseFigure); break;
+    case EMR_ABORTPATH: item->SetPathOperation(PO::poAbortPath); break;
     case EMR_SELECTCLIPPATH: {
-      uint32_t Mode = 0;
-      R.U32(8, Mode);
-      Item->SetPathOperation(PO::poSelectClipPath);
-      Item->SetMode(Mode);
+      uint32_t mode = 0;
+      R.U32(8, mode);
+      item->SetPathOperation(PO::poSelectClipPath);
+      item->SetMode(mode);
       break;
     }
     default:
-      Item->SetPathOperation(R.Type() == EMR_FILLPATH            ? PO::poFillPath
+      item->SetPathOperation(R.Type() == EMR_FILLPATH            ? PO::poFillPath
                              : R.Type() == EMR_STROKEANDFILLPATH ? PO::poStrokeAndFillPath
                                                                  : PO::poStrokePath);
-      if (R.Type() != EMR_STROKEPATH) Item->SetFillAlternate(FPolyFillMode == 1);
-      Item->SetPen(FCurrentPen);
-      Item->SetBrush(FCurrentBrush.Brush);
+      if (R.Type() != EMR_STROKEPATH) item->SetFillAlternate(FPolyFillMode == 1);
+      item->SetPen(FCurrentPen);
+      item->SetBrush(FCurrentBrush.Brush);
       break;
   }
-  AddDocumentItem(std::move(Item));
+  AddDocumentItem(std::move(item));
 }
 
 void TdeMetafileProcessor::ExtSelectClipRgn(const TEmfRecord& R) {
-  uint32_t DataSize = 0, Mode = 0, Count = 0;
-  if (!R.U32(8, DataSize) || !R.U32(12, Mode)) return;
-  if (DataSize == 0) {
+  uint32_t dataSize = 0, mode = 0, count = 0;
+  if (!R.U32(8, dataSize) || !R.U32(12, mode)) return;
+  if (dataSize == 0) {
     FClipRect = {};
     AddRestoreClip();
     return;
   }
-  TEmfRect Bound;
-  if (!R.U32(kRegionHeaderAt + 8, Count) || !ReadEmfRect(R, kRegionHeaderAt + 16, Bound) || Count == 0) return;
-  const size_t RectsAt = kRegionHeaderAt + kRegionHeaderSize;
-  if (!R.Fits(RectsAt, Count, 16) || uint64_t{Count} * 16 + kRegionHeaderSize > DataSize) return;
-  auto Item = std::make_unique<TdeClipItem>();
-  Item->SetRects(static_cast<int32_t>(Count));
-  const auto Offset = [this](const TEmfRect& E) {
-    const double SX = DeviceX(), SY = DeviceY();
-    return TRect{platform::RoundOrZero(E.Left * SX + FStartX), platform::RoundOrZero(E.Top * SY + FStartY),
-                 platform::RoundOrZero(E.Right * SX + FStartX), platform::RoundOrZero(E.Bottom * SY + FStartY)};
+  TEmfRect bound;
+  if (!R.U32(kRegionHeaderAt + 8, count) || !ReadEmfRect(R, kRegionHeaderAt + 16, bound) || count == 0) return;
+  const size_t rectsAt = kRegionHeaderAt + kRegionHeaderSize;
+  if (!R.Fits(rectsAt, count, 16) || uint64_t{count} * 16 + kRegionHeaderSize > dataSize) return;
+  auto item = std::make_unique<TdeClipItem>();
+  item->SetRects(static_cast<int32_t>(count));
+  const auto offset = [this](const TEmfRect& E) {
+    const double sx = DeviceX(), sy = DeviceY();
+    return TRect{platform::RoundOrZero(E.Left * sx + FStartX), platform::RoundOrZero(E.Top * sy + FStartY),
+                 platform::RoundOrZero(E.Right * sx + FStartX), platform::RoundOrZero(E.Bottom * sy + FStartY)};
   };
-  Item->ClipRects()[0] = Offset(Bound);
-  for (uint32_t I = 1; I < Count; ++I) {
-    TEmfRect E;
-    ReadEmfRect(R, RectsAt + 16 * size_t{I}, E);
-    Item->ClipRects()[I] = Offset(E);
+  item->ClipRects()[0] = offset(bound);
+  for (uint32_t i = 1; i < count; ++i) {
+    TEmfRect e;
+    ReadEmfRect(R, rectsAt + 16 * size_t{i}, e);
+    item->ClipRects()[i] = offset(e);
   }
-  if (Count == 1) FIsClipRect = true;
-  Item->SetMode(Mode);
-  Item->SetPen(FCurrentPen);
-  Item->SetBrush(FCurrentBrush.Brush);
-  AddDocumentItem(std::move(Item));
+  if (count == 1) FIsClipRect = true;
+  item->SetMode(mode);
+  item->SetPen(FCurrentPen);
+  item->SetBrush(FCurrentBrush.Brush);
+  AddDocumentItem(std::move(item));
 }
 
 void TdeMetafileProcessor::AddRestoreClip() {
-  auto Item = std::make_unique<TdeClipItem>();
-  Item->SetRestore(true);
-  AddDocumentItem(std::move(Item));
+  auto item = std::make_unique<TdeClipItem>();
+  item->SetRestore(true);
+  AddDocumentItem(std::move(item));
 }
 
 void TdeMetafileProcessor::EndOfFile() {
-  auto Item = std::make_unique<TdeEOFItem>();
-  Item->SetStatus(true);
-  AddDocumentItem(std::move(Item));
+  auto item = std::make_unique<TdeEOFItem>();
+  item->SetStatus(true);
+  AddDocumentItem(std::move(item));
   FIsClipRect = false;
 }
 

@@ -33,161 +33,161 @@ bool IsModeWithExtents(uint32_t MapMode) {
 }  // namespace
 
 bool TdeMetafileProcessor::IsSymbolOnlyFace(const std::string& FaceName) {
-  const auto Known = FSymbolFaces.find(FaceName);
-  if (Known != FSymbolFaces.end()) return Known->second;
-  std::vector<int32_t> Charsets;
-  GetFontCharsets(platform::Utf8ToUtf16(FaceName), Charsets);
-  const bool Result = Charsets.size() == 1 && Charsets[0] == kSymbolCharset;
-  FSymbolFaces.emplace(FaceName, Result);
-  return Result;
+  const auto known = FSymbolFaces.find(FaceName);
+  if (known != FSymbolFaces.end()) return known->second;
+  std::vector<int32_t> charsets;
+  GetFontCharsets(platform::Utf8ToUtf16(FaceName), charsets);
+  const bool result = charsets.size() == 1 && charsets[0] == kSymbolCharset;
+  FSymbolFaces.emplace(FaceName, result);
+  return result;
 }
 
 void TdeMetafileProcessor::ExtCreateFontIndirectW(const TEmfRecord& R) {
   if (!FProcessText) return;
-  uint32_t Index = 0;
-  int32_t Height = 0, Escapement = 0, Weight = 0;
-  uint8_t Italic = 0, Underline = 0, StrikeOut = 0, Charset = 0;
-  if (!R.U32(8, Index) || !R.I32(12, Height) || !R.I32(20, Escapement) || !R.I32(28, Weight) || !R.U8(32, Italic) ||
-      !R.U8(33, Underline) || !R.U8(34, StrikeOut) || !R.U8(35, Charset))
+  uint32_t index = 0;
+  int32_t height = 0, escapement = 0, weight = 0;
+  uint8_t italic = 0, underline = 0, strikeOut = 0, charset = 0;
+  if (!R.U32(8, index) || !R.I32(12, height) || !R.I32(20, escapement) || !R.I32(28, weight) || !R.U8(32, italic) ||
+      !R.U8(33, underline) || !R.U8(34, strikeOut) || !R.U8(35, charset))
     return;
-  TdeFont& F = PlaceObject(Index, TdeGDIOBJType::goFont).FFont;
-  std::u16string Face;
-  for (size_t I = 0; I < kFaceNameUnits; ++I) {
-    uint16_t Unit = 0;
-    if (!R.U16(kFaceNameAt + 2 * I, Unit) || Unit == 0) break;
-    Face += static_cast<char16_t>(Unit);
+  TdeFont& f = PlaceObject(index, TdeGDIOBJType::goFont).FFont;
+  std::u16string face;
+  for (size_t i = 0; i < kFaceNameUnits; ++i) {
+    uint16_t unit = 0;
+    if (!R.U16(kFaceNameAt + 2 * i, unit) || unit == 0) break;
+    face += static_cast<char16_t>(unit);
   }
-  F.Name = platform::Utf16ToUtf8(Face);
-  F.Charset = Charset;
+  f.Name = platform::Utf16ToUtf8(face);
+  f.Charset = charset;
   using FS = platform::TFontStyle;
-  if (Italic != 0) F.Style.Include(FS::fsItalic);
-  if (Weight == 700) F.Style.Include(FS::fsBold);
-  if (Underline != 0) F.Style.Include(FS::fsUnderline);
-  if (StrikeOut != 0) F.Style.Include(FS::fsStrikeOut);
+  if (italic != 0) f.Style.Include(FS::fsItalic);
+  if (weight == 700) f.Style.Include(FS::fsBold);
+  if (underline != 0) f.Style.Include(FS::fsUnderline);
+  if (strikeOut != 0) f.Style.Include(FS::fsStrikeOut);
   if (FMapMode != 0 && !IsModeWithExtents(FMapMode))
-    F.SetHeight(Height);
+    f.SetHeight(height);
   else
-    F.SetSize(LogHeightToPoints(Height));
+    f.SetSize(LogHeightToPoints(height));
   if (IsModeWithExtents(FMapMode)) {
     const double e = static_cast<double>(ScreenPixelsPerInch) / FEngine.InputXRes();
     const double t = std::nearbyint(FViewPortExtent.cx / e);
     // Zero extents relate nothing: the height stays as the record gives it.
-    if (t != 0 && FWindowExtent.cx != 0) F.SetHeight(platform::RoundOrZero(Height / (FWindowExtent.cx / t) * e));
+    if (t != 0 && FWindowExtent.cx != 0) f.SetHeight(platform::RoundOrZero(height / (FWindowExtent.cx / t) * e));
   } else if (FMapMode != 0) {
-    F.SetHeight(platform::RoundOrZero(Height * static_cast<double>(FXForm.eM22)));
+    f.SetHeight(platform::RoundOrZero(height * static_cast<double>(FXForm.eM22)));
   } else {
-    F.SetSize(LogHeightToPoints(static_cast<double>(FXForm.eM22) * Height));
+    f.SetSize(LogHeightToPoints(static_cast<double>(FXForm.eM22) * height));
   }
-  F.FRotateFont = Escapement;
+  f.FRotateFont = escapement;
   // A stretched font is the page's height of the letters the mapping draws.
   if (FStretchY > 0)
-    return F.SetSize(
-        platform::RoundOrZero(std::fabs(MapExtent(0, Height).Y - MapExtent(0, 0).Y) * 72 / ScreenPixelsPerInch));
-  if (F.Size() > 100) F.SetSize(platform::RoundOrZero(F.Size() / 100.0));
+    return f.SetSize(
+        platform::RoundOrZero(std::fabs(MapExtent(0, height).Y - MapExtent(0, 0).Y) * 72 / ScreenPixelsPerInch));
+  if (f.Size() > 100) f.SetSize(platform::RoundOrZero(f.Size() / 100.0));
 }
 
 void TdeMetafileProcessor::ExtTextOut(const TEmfRecord& R, bool Wide) {
   if (!FProcessText) return;
-  int32_t RefX = 0, RefY = 0;
-  uint32_t Count = 0, OffString = 0, Options = 0, OffDx = 0;
-  platform::TEmfRect Box;
-  if (!R.I32(36, RefX) || !R.I32(40, RefY) || !R.U32(44, Count) || !R.U32(48, OffString) || !R.U32(52, Options) ||
-      !ReadEmfRect(R, 56, Box) || !R.U32(72, OffDx))
+  int32_t refX = 0, refY = 0;
+  uint32_t count = 0, offString = 0, options = 0, offDx = 0;
+  platform::TEmfRect box;
+  if (!R.I32(36, refX) || !R.I32(40, refY) || !R.U32(44, count) || !R.U32(48, offString) || !R.U32(52, options) ||
+      !ReadEmfRect(R, 56, box) || !R.U32(72, offDx))
     return;
-  const bool NoBox = Box.Left == 0 && Box.Top == 0 && Box.Right == -1 && Box.Bottom == -1;
-  if ((Options & kOpaque) && !NoBox && FProcessShape) {
-    const TdePoint P1 = MapPoint(Box.Left, Box.Top);
-    const TdePoint P2 = MapPoint(Box.Right, Box.Bottom);
-    std::unique_ptr<TdeShapeItem> Back;
-    if (P1.X != P2.X && P1.Y != P2.Y) {
-      Back = NewShape(TdeShapeType::stRectangle);
-      platform::TBrush B = FCurrentBrush.Brush;
-      if (B.Style != platform::TBrushStyle::bsClear) B.Color = FBKColor;
-      Back->SetBrush(B);
-      platform::TPen P = Back->Pen();
-      P.Style = platform::TPenStyle::psClear;
-      Back->SetPen(P);
+  const bool noBox = box.Left == 0 && box.Top == 0 && box.Right == -1 && box.Bottom == -1;
+  if ((options & kOpaque) && !noBox && FProcessShape) {
+    const TdePoint p1 = MapPoint(box.Left, box.Top);
+    const TdePoint p2 = MapPoint(box.Right, box.Bottom);
+    std::unique_ptr<TdeShapeItem> back;
+    if (p1.X != p2.X && p1.Y != p2.Y) {
+      back = NewShape(TdeShapeType::stRectangle);
+      platform::TBrush b = FCurrentBrush.Brush;
+      if (b.Style != platform::TBrushStyle::bsClear) b.Color = FBKColor;
+      back->SetBrush(b);
+      platform::TPen p = back->Pen();
+      p.Style = platform::TPenStyle::psClear;
+      back->SetPen(p);
     } else {
-      Back = NewShape(TdeShapeType::stLine);
-      platform::TPen P = Back->Pen();
-      P.Color = FCurrentBrush.Brush.Color;
-      Back->SetPen(P);
+      back = NewShape(TdeShapeType::stLine);
+      platform::TPen p = back->Pen();
+      p.Color = FCurrentBrush.Brush.Color;
+      back->SetPen(p);
     }
-    Back->SetPoints({{P1.X + FStartX, P1.Y + FStartY}, {P2.X + FStartX, P2.Y + FStartY}});
-    AddDocumentItem(std::move(Back));
+    back->SetPoints({{p1.X + FStartX, p1.Y + FStartY}, {p2.X + FStartX, p2.Y + FStartY}});
+    AddDocumentItem(std::move(back));
   }
-  if (Count == 0) return;
-  const std::string_view Chars = R.Slice(OffString, size_t{Count} * (Wide ? 2 : 1));
-  if (Chars.empty()) return;
-  std::u16string Text;
-  bool IsWide = false;
+  if (count == 0) return;
+  const std::string_view chars = R.Slice(offString, size_t{count} * (Wide ? 2 : 1));
+  if (chars.empty()) return;
+  std::u16string text;
+  bool isWide = false;
   if (!Wide) {
-    std::string Bytes;
-    for (const char C : Chars)
-      if (C != 0) Bytes += C;
-    Text = platform::CodePage1252ToUnicode(Bytes);
+    std::string bytes;
+    for (const char c : chars)
+      if (c != 0) bytes += c;
+    text = platform::CodePage1252ToUnicode(bytes);
   } else {
-    for (size_t I = 0; I < Count; ++I) {
-      uint16_t Unit = 0;
-      R.U16(OffString + 2 * I, Unit);
+    for (size_t i = 0; i < count; ++i) {
+      uint16_t unit = 0;
+      R.U16(offString + 2 * i, unit);
       if (FSymbolCharsetFontIdx == 1) {
-        if (Unit == 0x2019) Unit = 0x27;
-        if (Unit > 255) IsWide = true;
+        if (unit == 0x2019) unit = 0x27;
+        if (unit > 255) isWide = true;
       } else {
-        Unit &= 0xFF;
+        unit &= 0xFF;
       }
-      if (Unit != 0) Text += static_cast<char16_t>(Unit);
+      if (unit != 0) text += static_cast<char16_t>(unit);
     }
   }
-  auto Item = std::make_unique<TdeTextItem>();
-  Item->SetIsFromMetafile(true);
-  Item->SetIsWideString(IsWide);
-  double Advance = 0;
-  const size_t DxAt = OffDx / 4 * 4;
-  for (size_t I = 0; I < Text.size(); ++I) {
-    int32_t Dx = 0;
-    if (OffDx != 0) R.I32(DxAt + 4 * I, Dx);
-    double V = Dx * static_cast<double>(FXForm.eM11);
-    if (IsModeWithExtents(FMapMode)) V *= FMapMXmul;
-    if (FStretchX > 0) V *= FStretchX;
-    Item->CharSpaceArray().push_back(V);
-    Advance += V;
+  auto item = std::make_unique<TdeTextItem>();
+  item->SetIsFromMetafile(true);
+  item->SetIsWideString(isWide);
+  double advance = 0;
+  const size_t dxAt = offDx / 4 * 4;
+  for (size_t i = 0; i < text.size(); ++i) {
+    int32_t dx = 0;
+    if (offDx != 0) R.I32(dxAt + 4 * i, dx);
+    double v = dx * static_cast<double>(FXForm.eM11);
+    if (IsModeWithExtents(FMapMode)) v *= FMapMXmul;
+    if (FStretchX > 0) v *= FStretchX;
+    item->CharSpaceArray().push_back(v);
+    advance += v;
   }
-  const bool UpdateCP = FTextAlignment.Contains(K::TA_UPDATECP) && FCombineCharsToSentence;
-  TdePoint Anchor = MapPoint(RefX, RefY);
-  if (UpdateCP) {
-    Anchor = MapPoint(FCurrentPathPoint.X, FCurrentPathPoint.Y);
-    Anchor.X += FUpdatePathX;
+  const bool updateCp = FTextAlignment.Contains(K::TA_UPDATECP) && FCombineCharsToSentence;
+  TdePoint anchor = MapPoint(refX, refY);
+  if (updateCp) {
+    anchor = MapPoint(FCurrentPathPoint.X, FCurrentPathPoint.Y);
+    anchor.X += FUpdatePathX;
   }
-  Anchor.X += FStartX;
-  Anchor.Y += FStartY;
-  if (Options & kClipped) {
-    TdeRect Clip = MapRect(Box);
-    Clip.Left += FStartX;
-    Clip.Right += FStartX;
-    Clip.Top += FStartY;
-    Clip.Bottom += FStartY;
-    Item->SetIsClipRect(true);
-    Item->SetClipRect(Clip);
+  anchor.X += FStartX;
+  anchor.Y += FStartY;
+  if (options & kClipped) {
+    TdeRect clip = MapRect(box);
+    clip.Left += FStartX;
+    clip.Right += FStartX;
+    clip.Top += FStartY;
+    clip.Bottom += FStartY;
+    item->SetIsClipRect(true);
+    item->SetClipRect(clip);
   }
-  platform::TFont Font = FCurrentFont;
-  Item->SetRotationAngle(platform::RoundOrZero(FCurrentFont.FRotateFont / 10.0));
-  if (UpdateCP) {
-    const double W = ScreenTextExtent(Text, Font).cx;
-    FUpdatePathX += FTextAlignment.Contains(K::TA_RIGHT) ? -W : W;
+  platform::TFont font = FCurrentFont;
+  item->SetRotationAngle(platform::RoundOrZero(FCurrentFont.FRotateFont / 10.0));
+  if (updateCp) {
+    const double w = ScreenTextExtent(text, font).cx;
+    FUpdatePathX += FTextAlignment.Contains(K::TA_RIGHT) ? -w : w;
   }
-  if (FTextAlignment.Contains(K::TA_RTLREADING)) Item->SetBiDiMode(platform::TBiDiMode::bdRightToLeft);
-  AlignTextPosition(Text, Font, Item->RotationAngle(), Advance, Anchor.X, Anchor.Y);
-  Item->SetX(Anchor.X);
-  Item->SetY(Anchor.Y);
-  Font.Color = FTextColor;
-  Item->SetFont(Font);
-  platform::TBrush Brush;
-  Brush.Color = FBKColor;
-  if (FBKMode == 1) Brush.Style = platform::TBrushStyle::bsClear;
-  Item->SetBrush(Brush);
-  Item->Lines().Add(Text);
-  if (*FPTextList != nullptr) (*FPTextList)->push_back(std::move(Item));
+  if (FTextAlignment.Contains(K::TA_RTLREADING)) item->SetBiDiMode(platform::TBiDiMode::bdRightToLeft);
+  AlignTextPosition(text, font, item->RotationAngle(), advance, anchor.X, anchor.Y);
+  item->SetX(anchor.X);
+  item->SetY(anchor.Y);
+  font.Color = FTextColor;
+  item->SetFont(font);
+  platform::TBrush brush;
+  brush.Color = FBKColor;
+  if (FBKMode == 1) brush.Style = platform::TBrushStyle::bsClear;
+  item->SetBrush(brush);
+  item->Lines().Add(text);
+  if (*FPTextList != nullptr) (*FPTextList)->push_back(std::move(item));
   FJustProcessedTextItem = 3;
 }
 
@@ -195,35 +195,35 @@ void TdeMetafileProcessor::AlignTextPosition(const std::u16string& Text, const p
                                              double Advance, double& X, double& Y) const {
   const double g = Angle * std::numbers::pi / 180;
   // A stretched font's size is the page's already.
-  const double YScale = FStretchY > 0 ? 1.0 : static_cast<double>(ScreenPixelsPerInch) / FEngine.InputYRes();
-  const double h = Font.Size() * static_cast<double>(ScreenPixelsPerInch) / 72 * YScale;
-  const bool Baseline = FTextAlignment.Contains(K::TA_BASELINE);
-  const bool Bottom = FTextAlignment.Contains(K::TA_BOTTOM);
-  if (!Baseline && !Bottom && !FTextAlignment.Contains(K::TA_TOP)) return;
-  const double Drop = Baseline ? h : Bottom ? ScreenTextExtent(Text, Font).cy * YScale : 0;
+  const double yScale = FStretchY > 0 ? 1.0 : static_cast<double>(ScreenPixelsPerInch) / FEngine.InputYRes();
+  const double h = Font.Size() * static_cast<double>(ScreenPixelsPerInch) / 72 * yScale;
+  const bool baseline = FTextAlignment.Contains(K::TA_BASELINE);
+  const bool bottom = FTextAlignment.Contains(K::TA_BOTTOM);
+  if (!baseline && !bottom && !FTextAlignment.Contains(K::TA_TOP)) return;
+  const double drop = baseline ? h : bottom ? ScreenTextExtent(Text, Font).cy * yScale : 0;
   const double w = Advance;
   // Turns the anchor round by the diagonal from the top-left corner to the
   // point the alignment names, Across along the text and Drop below it.
-  const auto Diagonal = [&](double Across) {
-    const double t = std::atan(Drop / Across);
-    const double d = std::hypot(Drop, Across);
+  const auto diagonal = [&](double Across) {
+    const double t = std::atan(drop / Across);
+    const double d = std::hypot(drop, Across);
     Y += d * std::sin(g - t);
     X -= d * std::cos(g - t);
   };
   if (FTextAlignment.Contains(K::TA_LEFT)) {
-    Y -= Drop * std::cos(g);
-    X -= Drop * std::sin(g);
+    Y -= drop * std::cos(g);
+    X -= drop * std::sin(g);
     return;
   }
-  const double Across = FTextAlignment.Contains(K::TA_CENTER) ? w / 2 : FTextAlignment.Contains(K::TA_RIGHT) ? w : 0;
+  const double across = FTextAlignment.Contains(K::TA_CENTER) ? w / 2 : FTextAlignment.Contains(K::TA_RIGHT) ? w : 0;
   // Without an advance there is no diagonal to turn: the anchor stays.
-  if (Across == 0) return;
-  if (Drop == 0) {
-    Y += Across * std::sin(g);
-    X -= Across * std::cos(g);
+  if (across == 0) return;
+  if (drop == 0) {
+    Y += across * std::sin(g);
+    X -= across * std::cos(g);
     return;
   }
-  Diagonal(Across);
+  diagonal(across);
 }
 
 }  // namespace de

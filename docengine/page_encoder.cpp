@@ -15,8 +15,8 @@ bool IsBlank(char C) { return static_cast<unsigned char>(C) <= ' '; }
 
 bool ParsePageNumber(std::string_view Text, int64_t& Value) {
   if (Text.empty()) return false;
-  const auto [End, Error] = std::from_chars(Text.data(), Text.data() + Text.size(), Value);
-  return Error == std::errc() && End == Text.data() + Text.size();
+  const auto [end, error] = std::from_chars(Text.data(), Text.data() + Text.size(), Value);
+  return error == std::errc() && end == Text.data() + Text.size();
 }
 
 // One entry of the page selection: a page number, or two joined by a hyphen.
@@ -24,31 +24,31 @@ bool ParsePageNumber(std::string_view Text, int64_t& Value) {
 // of digits and hyphens that is neither form ("3-", "-3", "1-2-3").
 bool EntrySelects(std::string_view Entry, int32_t PageNo) {
   if (Entry.find_first_not_of("0123456789-") != std::string_view::npos) return false;
-  const size_t Hyphen = Entry.find('-');
-  int64_t First = 0;
-  if (Hyphen == std::string_view::npos) return ParsePageNumber(Entry, First) && First == PageNo;
-  int64_t Last = 0;
-  return ParsePageNumber(Entry.substr(0, Hyphen), First) && ParsePageNumber(Entry.substr(Hyphen + 1), Last) &&
-         First <= PageNo && PageNo <= Last;
+  const size_t hyphen = Entry.find('-');
+  int64_t first = 0;
+  if (hyphen == std::string_view::npos) return ParsePageNumber(Entry, first) && first == PageNo;
+  int64_t last = 0;
+  return ParsePageNumber(Entry.substr(0, hyphen), first) && ParsePageNumber(Entry.substr(hyphen + 1), last) &&
+         first <= PageNo && PageNo <= last;
 }
 
 }  // namespace
 
 bool TdePageEncoder::IsPageToRender(const std::string& PagesToRender, int32_t PageNo) {
   // Entries are separated by commas and blanks alike.
-  std::string_view Rest = PagesToRender;
-  bool AnyEntry = false;
-  while (!Rest.empty()) {
-    const size_t Start = Rest.find_first_not_of(", \t\r\n");
-    if (Start == std::string_view::npos) break;
-    Rest.remove_prefix(Start);
-    size_t End = 0;
-    while (End < Rest.size() && Rest[End] != ',' && !IsBlank(Rest[End])) ++End;
-    AnyEntry = true;
-    if (EntrySelects(Rest.substr(0, End), PageNo)) return true;
-    Rest.remove_prefix(End);
+  std::string_view rest = PagesToRender;
+  bool anyEntry = false;
+  while (!rest.empty()) {
+    const size_t start = rest.find_first_not_of(", \t\r\n");
+    if (start == std::string_view::npos) break;
+    rest.remove_prefix(start);
+    size_t end = 0;
+    while (end < rest.size() && rest[end] != ',' && !IsBlank(rest[end])) ++end;
+    anyEntry = true;
+    if (EntrySelects(rest.substr(0, end), PageNo)) return true;
+    rest.remove_prefix(end);
   }
-  return !AnyEntry;
+  return !anyEntry;
 }
 
 void TdePageEncoder::EncodePage(TdePageItem& Page, TdeBandType& BandType) {
@@ -85,84 +85,84 @@ void TdePageEncoder::EncodeBand(TdeBandType Type, TdeBandItem* Band, std::option
 }
 
 void TdePageEncoder::EncodeItems(TdeItemList& List) {
-  for (const std::unique_ptr<TdeDocumentItem>& Item : List)
-    if (Item) EncodeItem(*Item);
+  for (const std::unique_ptr<TdeDocumentItem>& item : List)
+    if (item) EncodeItem(*item);
 }
 
 // The first class that matches wins, so derived classes come before their bases.
 void TdePageEncoder::EncodeItem(TdeDocumentItem& Item) {
-  if (auto* TextBox = dynamic_cast<TdeTextBoxItem*>(&Item)) {
-    FEngine.EncodeTextBox(*TextBox);
-  } else if (auto* Text = dynamic_cast<TdeTextItem*>(&Item)) {
-    FEngine.EncodeText(*Text);
-  } else if (auto* Stream = dynamic_cast<TdeImageStream*>(&Item)) {
-    FEngine.EncodeImageStream(*Stream);
-  } else if (auto* Image = dynamic_cast<TdeImageItem*>(&Item)) {
-    FEngine.EncodeImage(*Image);
-  } else if (auto* Shape = dynamic_cast<TdeShapeItem*>(&Item)) {
-    FPenJoin = Shape->PenJoinStyle();
-    FPenCap = Shape->PenCapStyle();
-    EncodeShapeItem(*Shape);
-  } else if (auto* PolyShape = dynamic_cast<TdePolyShapeItem*>(&Item)) {
-    EncodePolyShapeItem(*PolyShape);
-  } else if (auto* Clip = dynamic_cast<TdeClipItem*>(&Item)) {
-    FEngine.EncodeClip(*Clip);
-  } else if (auto* Path = dynamic_cast<TdePathItem*>(&Item)) {
-    FEngine.EncodePath(*Path);
-  } else if (auto* PolyPolygon = dynamic_cast<TdePolyPolygonItem*>(&Item)) {
-    FEngine.EncodePolyPolygon(*PolyPolygon);
-  } else if (auto* EndOfFile = dynamic_cast<TdeEOFItem*>(&Item)) {
-    FEngine.EncodeEOF(*EndOfFile);
-  } else if (auto* PolyDraw = dynamic_cast<TdePolyDrawItem*>(&Item)) {
-    FEngine.EncodePolyDraw(*PolyDraw);
-  } else if (auto* Listing = dynamic_cast<TdeTableListing*>(&Item)) {
-    FEngine.EncodeTable(Listing->Table());
-  } else if (auto* Table = dynamic_cast<TdeTableItem*>(&Item)) {
-    FEngine.EncodeTable(*Table);
-  } else if (auto* Paragraph = dynamic_cast<TdeParagraphItem*>(&Item)) {
-    FEngine.EncodeParagraph(*Paragraph);
+  if (auto* textBox = dynamic_cast<TdeTextBoxItem*>(&Item)) {
+    FEngine.EncodeTextBox(*textBox);
+  } else if (auto* text = dynamic_cast<TdeTextItem*>(&Item)) {
+    FEngine.EncodeText(*text);
+  } else if (auto* stream = dynamic_cast<TdeImageStream*>(&Item)) {
+    FEngine.EncodeImageStream(*stream);
+  } else if (auto* image = dynamic_cast<TdeImageItem*>(&Item)) {
+    FEngine.EncodeImage(*image);
+  } else if (auto* shape = dynamic_cast<TdeShapeItem*>(&Item)) {
+    FPenJoin = shape->PenJoinStyle();
+    FPenCap = shape->PenCapStyle();
+    EncodeShapeItem(*shape);
+  } else if (auto* polyShape = dynamic_cast<TdePolyShapeItem*>(&Item)) {
+    EncodePolyShapeItem(*polyShape);
+  } else if (auto* clip = dynamic_cast<TdeClipItem*>(&Item)) {
+    FEngine.EncodeClip(*clip);
+  } else if (auto* path = dynamic_cast<TdePathItem*>(&Item)) {
+    FEngine.EncodePath(*path);
+  } else if (auto* polyPolygon = dynamic_cast<TdePolyPolygonItem*>(&Item)) {
+    FEngine.EncodePolyPolygon(*polyPolygon);
+  } else if (auto* endOfFile = dynamic_cast<TdeEOFItem*>(&Item)) {
+    FEngine.EncodeEOF(*endOfFile);
+  } else if (auto* polyDraw = dynamic_cast<TdePolyDrawItem*>(&Item)) {
+    FEngine.EncodePolyDraw(*polyDraw);
+  } else if (auto* listing = dynamic_cast<TdeTableListing*>(&Item)) {
+    FEngine.EncodeTable(listing->Table());
+  } else if (auto* table = dynamic_cast<TdeTableItem*>(&Item)) {
+    FEngine.EncodeTable(*table);
+  } else if (auto* paragraph = dynamic_cast<TdeParagraphItem*>(&Item)) {
+    FEngine.EncodeParagraph(*paragraph);
   } else {
     FEngine.EncodeCustomItem(Item);
   }
 }
 
 void TdePageEncoder::EncodeShapeItem(TdeShapeItem& Item) {
-  const TdePoints P = Item.GetPoints();
-  const platform::TPen& Pen = Item.Pen();
+  const TdePoints p = Item.GetPoints();
+  const platform::TPen& pen = Item.Pen();
   // Null for a shape that is not filled.
-  const platform::TBrush* Brush = Item.Brush();
+  const platform::TBrush* brush = Item.Brush();
   // A shape with fewer points than its kind reads is encoded as nothing.
-  auto Has = [&P](size_t Count) { return P.size() >= Count; };
+  auto has = [&p](size_t Count) { return p.size() >= Count; };
   switch (Item.ShapeType()) {
     case TdeShapeType::stLine:
-      if (Has(2)) FEngine.EncodeLine(P[0].X, P[0].Y, P[1].X, P[1].Y, Pen);
+      if (has(2)) FEngine.EncodeLine(p[0].X, p[0].Y, p[1].X, p[1].Y, pen);
       break;
     case TdeShapeType::stRectangle:
-      if (Has(2)) FEngine.EncodeRectangle(P[0].X, P[0].Y, P[1].X, P[1].Y, Pen, Brush);
+      if (has(2)) FEngine.EncodeRectangle(p[0].X, p[0].Y, p[1].X, p[1].Y, pen, brush);
       break;
     case TdeShapeType::stRoundRect:
-      if (Has(3)) FEngine.EncodeRoundRect(P[0].X, P[0].Y, P[1].X, P[1].Y, P[2].X, P[2].Y, Pen, Brush);
+      if (has(3)) FEngine.EncodeRoundRect(p[0].X, p[0].Y, p[1].X, p[1].Y, p[2].X, p[2].Y, pen, brush);
       break;
     case TdeShapeType::stEllipse:
-      if (Has(2)) FEngine.EncodeEllipse(P[0].X, P[0].Y, P[1].X, P[1].Y, Pen, Brush);
+      if (has(2)) FEngine.EncodeEllipse(p[0].X, p[0].Y, p[1].X, p[1].Y, pen, brush);
       break;
     case TdeShapeType::stPolygon:
-      if (Has(1)) FEngine.EncodePolygon(P, static_cast<int32_t>(P.size()), true, Pen, Brush);
+      if (has(1)) FEngine.EncodePolygon(p, static_cast<int32_t>(p.size()), true, pen, brush);
       break;
     case TdeShapeType::stPolyLine:
-      if (Has(1)) FEngine.EncodePolygon(P, static_cast<int32_t>(P.size()), false, Pen, Brush);
+      if (has(1)) FEngine.EncodePolygon(p, static_cast<int32_t>(p.size()), false, pen, brush);
       break;
     case TdeShapeType::stArc:
-      if (Has(4)) FEngine.EncodeArc(P[0], P[1], P[2], P[3], Pen);
+      if (has(4)) FEngine.EncodeArc(p[0], p[1], p[2], p[3], pen);
       break;
     case TdeShapeType::stChord:
-      if (Has(4)) FEngine.EncodeChord(P[0], P[1], P[2], P[3], Pen, Brush);
+      if (has(4)) FEngine.EncodeChord(p[0], p[1], p[2], p[3], pen, brush);
       break;
     case TdeShapeType::stPie:
-      if (Has(4)) FEngine.EncodePie(P[0], P[1], P[2], P[3], Pen, Brush);
+      if (has(4)) FEngine.EncodePie(p[0], p[1], p[2], p[3], pen, brush);
       break;
     case TdeShapeType::stPolyBezier:
-      if (Has(1)) FEngine.EncodePolyBezier(P, static_cast<int32_t>(P.size()), Pen);
+      if (has(1)) FEngine.EncodePolyBezier(p, static_cast<int32_t>(p.size()), pen);
       break;
   }
 }

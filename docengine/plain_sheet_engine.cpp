@@ -6,8 +6,8 @@ namespace de {
 
 void TdePlainSheetPreferences::Assign(const TdePreferences& Source) {
   TdePreferences::Assign(Source);
-  if (const auto* PlainSheet = dynamic_cast<const TdePlainSheetPreferences*>(&Source)) {
-    FActiveHyperLinks = PlainSheet->FActiveHyperLinks;
+  if (const auto* plainSheet = dynamic_cast<const TdePlainSheetPreferences*>(&Source)) {
+    FActiveHyperLinks = plainSheet->FActiveHyperLinks;
   }
 }
 
@@ -32,23 +32,23 @@ int32_t TdeCustomPlainSheetEngine::AddTOCEntry(const std::u16string& Title, int3
                                                double Y) {
   if (!IsDocumentStarted() || !FTOCItemList || !IsValidParent(ParentNode)) return -1;
   if (PageNumber < 1 || PageNumber > PageCount()) return -1;
-  TdeTOCItem Entry;
-  Entry.Title = Title;
-  Entry.PageNumber = PageNumber;
-  Entry.ParentNode = ParentNode;
-  Entry.Y = Y;
-  FTOCItemList->push_back(std::move(Entry));
+  TdeTOCItem entry;
+  entry.Title = Title;
+  entry.PageNumber = PageNumber;
+  entry.ParentNode = ParentNode;
+  entry.Y = Y;
+  FTOCItemList->push_back(std::move(entry));
   return static_cast<int32_t>(FTOCItemList->size() - 1);
 }
 
 int32_t TdeCustomPlainSheetEngine::AddTOCLink(const std::u16string& Title, int32_t ParentNode,
                                               const std::string& URL) {
   if (!IsDocumentStarted() || !FTOCItemList || !IsValidParent(ParentNode)) return -1;
-  TdeTOCItem Entry;
-  Entry.Title = Title;
-  Entry.ParentNode = ParentNode;
-  Entry.URL = URL;
-  FTOCItemList->push_back(std::move(Entry));
+  TdeTOCItem entry;
+  entry.Title = Title;
+  entry.ParentNode = ParentNode;
+  entry.URL = URL;
+  FTOCItemList->push_back(std::move(entry));
   return static_cast<int32_t>(FTOCItemList->size() - 1);
 }
 

@@ -32,9 +32,9 @@ class TdePlatformRichEdit : public TdeLoadableRichEdit {
 }  // namespace
 
 std::unique_ptr<TdeLoadableRichEdit> CreatePlatformRichEdit() {
-  std::unique_ptr<platform::TRichEdit> Control = platform::TRichEdit::Create();
-  if (Control == nullptr) return nullptr;
-  return std::make_unique<TdePlatformRichEdit>(std::move(Control));
+  std::unique_ptr<platform::TRichEdit> control = platform::TRichEdit::Create();
+  if (control == nullptr) return nullptr;
+  return std::make_unique<TdePlatformRichEdit>(std::move(control));
 }
 
 }  // namespace de

@@ -29,35 +29,35 @@ int32_t Clamp(int64_t Value) {
 void TdeRichText::DrawRichText(TdeRichEditControl& RichEdit, double ALeft, double ATop, double ARight, double ABottom,
                                int32_t StartPos, int32_t EndPos, platform::TColor BackgroundColor) {
   if (!FEngine.IsDocumentStarted() || FEngine.Canvas() == nullptr) return;
-  const double Left = FEngine.ToPixelsX(ALeft);
-  const double Right = FEngine.ToPixelsX(ARight);
-  const double Top = FEngine.ToPixelsY(ATop);
-  const double Bottom = FEngine.ToPixelsY(ABottom);
-  if (!std::isfinite(Left) || !std::isfinite(Right) || !std::isfinite(Top) || !std::isfinite(Bottom)) return;
-  const int64_t L = PixelsToTwips(Left);
-  const int64_t T = PixelsToTwips(Top);
-  const int64_t R = PixelsToTwips(Right - Left) + L;
-  const int64_t B = PixelsToTwips(Bottom - Top) + T;
-  const platform::TRect Rect{Clamp(L), Clamp(T), Clamp(R), Clamp(B)};
+  const double left = FEngine.ToPixelsX(ALeft);
+  const double right = FEngine.ToPixelsX(ARight);
+  const double top = FEngine.ToPixelsY(ATop);
+  const double bottom = FEngine.ToPixelsY(ABottom);
+  if (!std::isfinite(left) || !std::isfinite(right) || !std::isfinite(top) || !std::isfinite(bottom)) return;
+  const int64_t l = PixelsToTwips(left);
+  const int64_t t = PixelsToTwips(top);
+  const int64_t r = PixelsToTwips(right - left) + l;
+  const int64_t b = PixelsToTwips(bottom - top) + t;
+  const platform::TRect rect{Clamp(l), Clamp(t), Clamp(r), Clamp(b)};
   // In the control's positions, where a line break is one character: the
   // flow ends only once the control has drawn all there is.
-  const int32_t TotalChars = RichEdit.TextLength() - std::max(RichEdit.LineCount() - 1, 0);
-  int32_t First = StartPos;
+  const int32_t totalChars = RichEdit.TextLength() - std::max(RichEdit.LineCount() - 1, 0);
+  int32_t first = StartPos;
   for (;;) {
-    platform::DeviceContext* Device = FEngine.Canvas()->Handle();
+    platform::DeviceContext* device = FEngine.Canvas()->Handle();
     if (BackgroundColor != platform::clWhite) {
-      const platform::TRect Fill{TwipsToPixels(Rect.Left), TwipsToPixels(Rect.Top), TwipsToPixels(Rect.Right),
-                                 TwipsToPixels(Rect.Bottom)};
-      platform::FillRect(Device, Fill, BackgroundColor);
+      const platform::TRect fill{TwipsToPixels(rect.Left), TwipsToPixels(rect.Top), TwipsToPixels(rect.Right),
+                                 TwipsToPixels(rect.Bottom)};
+      platform::FillRect(device, fill, BackgroundColor);
     }
     RichEdit.SetBackgroundColor(BackgroundColor);
-    const int32_t Next = RichEdit.FormatRange(Device, Rect, First, EndPos);
+    const int32_t next = RichEdit.FormatRange(device, rect, first, EndPos);
     // A control that makes no progress would otherwise add pages for ever.
-    if (Next == -1 || Next <= First || Next >= TotalChars) break;
+    if (next == -1 || next <= first || next >= totalChars) break;
     RichEdit.ReleaseFormatting();
     FEngine.NewPage();
     if (!FEngine.IsDocumentStarted() || FEngine.Canvas() == nullptr) return;
-    First = Next;
+    first = next;
   }
   RichEdit.ReleaseFormatting();
 }
@@ -66,14 +66,14 @@ template <typename Loader>
 bool TdeRichText::Export(Loader Load, double ALeft, double ATop, double ARight, double ABottom, int32_t StartPos,
                          int32_t EndPos, platform::TColor BackgroundColor) {
   if (!FEngine.IsDocumentStarted()) return false;
-  const TdeRichEditFactory Factory = FRichEditFactory;
-  const std::unique_ptr<TdeLoadableRichEdit> Control = Factory != nullptr ? Factory() : nullptr;
-  if (Control == nullptr) {
+  const TdeRichEditFactory factory = FRichEditFactory;
+  const std::unique_ptr<TdeLoadableRichEdit> control = factory != nullptr ? factory() : nullptr;
+  if (control == nullptr) {
     FEngine.AddWarning(kRichTextNotAvailable);
     return false;
   }
-  if (!Load(*Control)) return false;
-  FEngine.DrawRichText(*Control, ALeft, ATop, ARight, ABottom, StartPos, EndPos, BackgroundColor);
+  if (!Load(*control)) return false;
+  FEngine.DrawRichText(*control, ALeft, ATop, ARight, ABottom, StartPos, EndPos, BackgroundColor);
   return true;
 }
 

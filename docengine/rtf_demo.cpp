@@ -23,46 +23,46 @@ constexpr double kPageHeight = 792.0 / 72.0;
 
 // A colour ramp, so that the pictures have content a reader can check.
 platform::Bitmap RampBitmap(int32_t Width, int32_t Height, bool Warm) {
-  platform::Bitmap Result;
-  std::string Error;
-  Result.SetSize(Width, Height, platform::TPixelFormat::pf24bit, Error);
-  for (int32_t Y = 0; Y < Height; ++Y)
-    for (int32_t X = 0; X < Width; ++X) {
-      const auto A = static_cast<uint8_t>(X * 255 / Width);
-      const auto B = static_cast<uint8_t>(Y * 255 / Height);
-      Result.SetPixel(X, Y, Warm ? platform::RGB(255, A, B) : platform::RGB(B, A, 255));
+  platform::Bitmap result;
+  std::string error;
+  result.SetSize(Width, Height, platform::TPixelFormat::pf24bit, error);
+  for (int32_t y = 0; y < Height; ++y)
+    for (int32_t x = 0; x < Width; ++x) {
+      const auto a = static_cast<uint8_t>(x * 255 / Width);
+      const auto b = static_cast<uint8_t>(y * 255 / Height);
+      result.SetPixel(x, y, Warm ? platform::RGB(255, a, b) : platform::RGB(b, a, 255));
     }
-  return Result;
+  return result;
 }
 
 platform::Graphic MakeGraphic(const std::string& Bytes) {
-  platform::Graphic Result;
-  std::string Error;
-  Result.LoadFromBytes(Bytes, Error);
-  return Result;
+  platform::Graphic result;
+  std::string error;
+  result.LoadFromBytes(Bytes, error);
+  return result;
 }
 
 platform::Graphic DemoJPEG() {
-  std::string Bytes;
-  std::string Error;
-  platform::EncodeJPEG(RampBitmap(32, 24, true), 90, 0, Bytes, Error);
-  return MakeGraphic(Bytes);
+  std::string bytes;
+  std::string error;
+  platform::EncodeJPEG(RampBitmap(32, 24, true), 90, 0, bytes, error);
+  return MakeGraphic(bytes);
 }
 
 platform::Graphic DemoPNG() {
-  std::string Bytes;
-  std::string Error;
-  platform::EncodePNG(RampBitmap(16, 16, false), Bytes, Error);
-  return MakeGraphic(Bytes);
+  std::string bytes;
+  std::string error;
+  platform::EncodePNG(RampBitmap(16, 16, false), bytes, error);
+  return MakeGraphic(bytes);
 }
 
 void Run(TdeRTFEngine& Engine, double X, double Y, int32_t Size, platform::TColor Color, platform::TFontStyles Style,
          const std::u16string& Text) {
-  platform::TFont& Font = Engine.Font();
-  Font.Name = "Tahoma";
-  Font.SetSize(Size);
-  Font.Color = Color;
-  Font.Style = Style;
+  platform::TFont& font = Engine.Font();
+  font.Name = "Tahoma";
+  font.SetSize(Size);
+  font.Color = Color;
+  font.Style = Style;
   Engine.TextOut(X, Y, Text);
 }
 
@@ -71,27 +71,27 @@ void SetUp(TdeRTFEngine& Engine) {
   Engine.Preferences().SetOpenAfterCreate(false);
   Engine.Preferences().SetActiveHyperLinks(true);
   Engine.SetMeasurementUnit(TdeUnitType::muInches);
-  TdePageSettings& Page = Engine.Page();
-  Page.SetPaperSize(TdePaperSize::Custom);
-  Page.SetWidth(kPageWidth);
-  Page.SetHeight(kPageHeight);
-  Page.SetLeftMargin(0.1);
-  Page.SetRightMargin(0.1);
-  Page.SetTopMargin(0);
-  Page.SetBottomMargin(0);
-  Page.SetFooterHeight(0.25);
-  TdeImageSettings& Images = Engine.ImageSettings();
-  Images.Center = true;
-  Images.Stretch = true;
-  Images.JPEGQuality = 95;
+  TdePageSettings& page = Engine.Page();
+  page.SetPaperSize(TdePaperSize::Custom);
+  page.SetWidth(kPageWidth);
+  page.SetHeight(kPageHeight);
+  page.SetLeftMargin(0.1);
+  page.SetRightMargin(0.1);
+  page.SetTopMargin(0);
+  page.SetBottomMargin(0);
+  page.SetFooterHeight(0.25);
+  TdeImageSettings& images = Engine.ImageSettings();
+  images.Center = true;
+  images.Stretch = true;
+  images.JPEGQuality = 95;
 }
 
 void SetFont(TdeRTFEngine& Engine, int32_t Size, platform::TColor Color, platform::TFontStyles Style) {
-  platform::TFont& Font = Engine.Font();
-  Font.Name = "Tahoma";
-  Font.SetSize(Size);
-  Font.Color = Color;
-  Font.Style = Style;
+  platform::TFont& font = Engine.Font();
+  font.Name = "Tahoma";
+  font.SetSize(Size);
+  font.Color = Color;
+  font.Style = Style;
 }
 
 void Paragraph(TdeRTFEngine& Engine, const std::u16string& Text) {
@@ -110,41 +110,41 @@ void PageFooter(TdeRTFEngine& Engine) {
 
 void FormattedParagraphs(TdeRTFEngine& Engine) {
   using platform::TFontStyle;
-  TdeTextFormatting& Format = Engine.TextFormatting();
+  TdeTextFormatting& format = Engine.TextFormatting();
   SetFont(Engine, 16, platform::clNavy, {TFontStyle::fsBold});
-  Format.SetAlignment(TdeHAlignment::haCenter);
-  Format.SetBeforeSpace(0.4);
+  format.SetAlignment(TdeHAlignment::haCenter);
+  format.SetBeforeSpace(0.4);
   Paragraph(Engine, u"Paragraphs, a text box and a table");
   SetFont(Engine, 11, platform::clBlack, {});
-  Format.SetAlignment(TdeHAlignment::haJustify);
-  Format.SetBeforeSpace(0.15);
-  Format.SetLeftIndent(0.5);
-  Format.SetRightIndent(0.5);
-  Format.SetFirstLineIndent(0.3);
-  Format.SetLineSpacing(1.2);
-  TdeParaBorder& Border = Format.Border();
-  Border.DrawTop = Border.DrawBottom = true;
-  Border.Color = platform::clTeal;
-  Border.SpaceFromText = 4;
+  format.SetAlignment(TdeHAlignment::haJustify);
+  format.SetBeforeSpace(0.15);
+  format.SetLeftIndent(0.5);
+  format.SetRightIndent(0.5);
+  format.SetFirstLineIndent(0.3);
+  format.SetLineSpacing(1.2);
+  TdeParaBorder& border = format.Border();
+  border.DrawTop = border.DrawBottom = true;
+  border.Color = platform::clTeal;
+  border.SpaceFromText = 4;
   Paragraph(Engine,
             u"This justified paragraph flows from the top of the band with indents on both sides, a first-line "
             u"indent, a line spacing of 1.2 lines and a teal border above and below. Its lines are laid out by "
             u"the document engine and written as one paragraph.");
-  Border.DrawTop = Border.DrawBottom = false;
-  Format.SetFirstLineIndent(0);
-  Format.SetLineSpacing(1.0);
-  Format.SetAlignment(TdeHAlignment::haRight);
+  border.DrawTop = border.DrawBottom = false;
+  format.SetFirstLineIndent(0);
+  format.SetLineSpacing(1.0);
+  format.SetAlignment(TdeHAlignment::haRight);
   SetFont(Engine, 10, platform::clMaroon, {TFontStyle::fsItalic});
   Paragraph(Engine, u"A right-aligned paragraph on page <%Pg#%> of <%PgCnt%>.");
-  Format.SetLeftIndent(0);
-  Format.SetRightIndent(0);
-  Format.SetAlignment(TdeHAlignment::haLeft);
+  format.SetLeftIndent(0);
+  format.SetRightIndent(0);
+  format.SetAlignment(TdeHAlignment::haLeft);
 }
 
 void TabBlock(TdeRTFEngine& Engine, const std::vector<std::u16string>& Texts) {
   Engine.BeginTab();
   Engine.InsertTabStop({2.5, 4.5});
-  for (const std::u16string& Text : Texts) Engine.TextOut(Text);
+  for (const std::u16string& text : Texts) Engine.TextOut(text);
   Engine.EndTab();
 }
 
@@ -168,24 +168,24 @@ void TextBoxAndTabs(TdeRTFEngine& Engine) {
 // A table that starts low on its page, so that its last rows go on the next.
 void Table(TdeRTFEngine& Engine) {
   Engine.InsertBookmark("DemoTable", 0.5, 6.8);
-  TdeTableSettings& Settings = Engine.TableSettings();
-  Settings.EnableTitle = true;
-  Settings.SetTitleHeight(0.3);
-  Settings.SetColumnWidth(1.5);
-  Settings.SetRowHeight(0.5);
-  Settings.SetInternalMargin(TdeRect{0.05, 0.05, 0.05, 0.05});
+  TdeTableSettings& settings = Engine.TableSettings();
+  settings.EnableTitle = true;
+  settings.SetTitleHeight(0.3);
+  settings.SetColumnWidth(1.5);
+  settings.SetRowHeight(0.5);
+  settings.SetInternalMargin(TdeRect{0.05, 0.05, 0.05, 0.05});
   SetFont(Engine, 10, platform::clBlack, {});
-  TdeColumns* Columns = Engine.BeginTable(0.5, 7.0, 3);
-  if (Columns == nullptr) return;
-  const std::u16string Titles[] = {u"Row", u"Description", u"Picture"};
-  for (size_t I = 0; I < 3; ++I) Columns->at(I).Title = Titles[I];
-  Columns->at(1).SetWidth(Engine.ToPixelsX(3.0));
-  Columns->at(0).Alignment = TdeHAlignment::haCenter;
-  for (int32_t Row = 1; Row <= 9; ++Row) {
+  TdeColumns* columns = Engine.BeginTable(0.5, 7.0, 3);
+  if (columns == nullptr) return;
+  const std::u16string titles[] = {u"Row", u"Description", u"Picture"};
+  for (size_t i = 0; i < 3; ++i) columns->at(i).Title = titles[i];
+  columns->at(1).SetWidth(Engine.ToPixelsX(3.0));
+  columns->at(0).Alignment = TdeHAlignment::haCenter;
+  for (int32_t row = 1; row <= 9; ++row) {
     Engine.NewRow();
-    Engine.TextOut(0, u"Row " + std::u16string(1, static_cast<char16_t>(u'0' + Row)));
-    Engine.TextOut(1, Row == 9 ? u"The last row, on the second page of the table." : u"A cell of the table's grid.");
-    if (Row == 2) Engine.DrawImage(2, 0.6, 0.4, DemoPNG());
+    Engine.TextOut(0, u"Row " + std::u16string(1, static_cast<char16_t>(u'0' + row)));
+    Engine.TextOut(1, row == 9 ? u"The last row, on the second page of the table." : u"A cell of the table's grid.");
+    if (row == 2) Engine.DrawImage(2, 0.6, 0.4, DemoPNG());
   }
   Engine.EndTable();
 }
@@ -204,80 +204,80 @@ void DrawingPage(TdeRTFEngine& Engine) {
   using platform::TPenStyle;
   SetFont(Engine, 16, platform::clNavy, {platform::TFontStyle::fsBold});
   Engine.TextOut(0.5, 0.5, u"Shapes with pens and brushes");
-  const double Left[] = {0.5, 2.5, 4.5, 6.5};
-  const double Top[] = {1.2, 3.0, 4.8};
-  const double W = 1.5, H = 1.0;
-  auto Caption = [&](int Column, int Row, const std::u16string& Text) {
+  const double left[] = {0.5, 2.5, 4.5, 6.5};
+  const double top[] = {1.2, 3.0, 4.8};
+  const double w = 1.5, h = 1.0;
+  auto caption = [&](int Column, int Row, const std::u16string& Text) {
     SetFont(Engine, 8, platform::clBlack, {});
-    Engine.TextOut(Left[Column], Top[Row] + H + 0.1, Text);
+    Engine.TextOut(left[Column], top[Row] + h + 0.1, Text);
   };
-  auto Box = [&](int Column, int Row, auto Draw) { Draw(Left[Column], Top[Row], Left[Column] + W, Top[Row] + H); };
+  auto box = [&](int Column, int Row, auto Draw) { Draw(left[Column], top[Row], left[Column] + w, top[Row] + h); };
 
   SetPenAndBrush(Engine, platform::clRed, 3, TPenStyle::psSolid, platform::clWhite, TBrushStyle::bsClear);
-  Box(0, 0, [&](double X1, double Y1, double X2, double Y2) { Engine.Line(X1, Y1, X2, Y2); });
-  Caption(0, 0, u"Line, red pen");
+  box(0, 0, [&](double X1, double Y1, double X2, double Y2) { Engine.Line(X1, Y1, X2, Y2); });
+  caption(0, 0, u"Line, red pen");
   SetPenAndBrush(Engine, platform::clBlack, 1, TPenStyle::psSolid, platform::clYellow, TBrushStyle::bsSolid);
-  Box(1, 0, [&](double X1, double Y1, double X2, double Y2) { Engine.Rectangle(X1, Y1, X2, Y2, true); });
-  Caption(1, 0, u"Rectangle, yellow fill");
+  box(1, 0, [&](double X1, double Y1, double X2, double Y2) { Engine.Rectangle(X1, Y1, X2, Y2, true); });
+  caption(1, 0, u"Rectangle, yellow fill");
   SetPenAndBrush(Engine, platform::clGreen, 2, TPenStyle::psDash, platform::clAqua, TBrushStyle::bsHorizontal);
-  Box(2, 0, [&](double X1, double Y1, double X2, double Y2) { Engine.RoundRect(X1, Y1, X2, Y2, 0.3, 0.3, true); });
-  Caption(2, 0, u"Rounded rectangle, dashed");
+  box(2, 0, [&](double X1, double Y1, double X2, double Y2) { Engine.RoundRect(X1, Y1, X2, Y2, 0.3, 0.3, true); });
+  caption(2, 0, u"Rounded rectangle, dashed");
   SetPenAndBrush(Engine, platform::clBlue, 2, TPenStyle::psSolid, platform::clRed, TBrushStyle::bsSolid);
-  Box(3, 0, [&](double X1, double Y1, double X2, double Y2) { Engine.Ellipse(X1, Y1, X2, Y2, true); });
-  Caption(3, 0, u"Ellipse, red fill");
+  box(3, 0, [&](double X1, double Y1, double X2, double Y2) { Engine.Ellipse(X1, Y1, X2, Y2, true); });
+  caption(3, 0, u"Ellipse, red fill");
 
   SetPenAndBrush(Engine, platform::clPurple, 2, TPenStyle::psSolid, platform::clFuchsia, TBrushStyle::bsDiagCross);
-  Box(0, 1, [&](double X1, double Y1, double X2, double Y2) {
+  box(0, 1, [&](double X1, double Y1, double X2, double Y2) {
     Engine.Polygon({{(X1 + X2) / 2, Y1}, {X2, Y2}, {X1, Y2}}, true);
   });
-  Caption(0, 1, u"Polygon, crossed hatch");
+  caption(0, 1, u"Polygon, crossed hatch");
   SetPenAndBrush(Engine, platform::clTeal, 1, TPenStyle::psDot, platform::clWhite, TBrushStyle::bsClear);
-  Box(1, 1, [&](double X1, double Y1, double X2, double Y2) {
-    Engine.PolyLine({{X1, Y2}, {X1 + W / 3, Y1}, {X1 + 2 * W / 3, Y2}, {X2, Y1}});
+  box(1, 1, [&](double X1, double Y1, double X2, double Y2) {
+    Engine.PolyLine({{X1, Y2}, {X1 + w / 3, Y1}, {X1 + 2 * w / 3, Y2}, {X2, Y1}});
   });
-  Caption(1, 1, u"Polyline, dotted");
+  caption(1, 1, u"Polyline, dotted");
   SetPenAndBrush(Engine, platform::clMaroon, 3, TPenStyle::psSolid, platform::clWhite, TBrushStyle::bsClear);
-  Box(2, 1, [&](double X1, double Y1, double X2, double Y2) {
+  box(2, 1, [&](double X1, double Y1, double X2, double Y2) {
     Engine.Arc(X1, Y1, X2, Y2, X2, (Y1 + Y2) / 2, X1, (Y1 + Y2) / 2);
   });
-  Caption(2, 1, u"Arc, maroon pen");
+  caption(2, 1, u"Arc, maroon pen");
   SetPenAndBrush(Engine, platform::clBlack, 1, TPenStyle::psSolid, platform::clOlive, TBrushStyle::bsVertical);
-  Box(3, 1, [&](double X1, double Y1, double X2, double Y2) {
+  box(3, 1, [&](double X1, double Y1, double X2, double Y2) {
     Engine.Pie(X1, Y1, X2, Y2, X2, (Y1 + Y2) / 2, (X1 + X2) / 2, Y1, true);
   });
-  Caption(3, 1, u"Pie, vertical hatch");
+  caption(3, 1, u"Pie, vertical hatch");
 
   SetPenAndBrush(Engine, platform::clNavy, 2, TPenStyle::psSolid, platform::clNavy, TBrushStyle::bsFDiagonal);
-  Box(0, 2, [&](double X1, double Y1, double X2, double Y2) { Engine.Chord(X1, Y1, X2, Y2, X2, Y2, X1, Y1, true); });
-  Caption(0, 2, u"Chord, diagonal hatch");
+  box(0, 2, [&](double X1, double Y1, double X2, double Y2) { Engine.Chord(X1, Y1, X2, Y2, X2, Y2, X1, Y1, true); });
+  caption(0, 2, u"Chord, diagonal hatch");
   SetPenAndBrush(Engine, platform::clRed, 2, TPenStyle::psSolid, platform::clWhite, TBrushStyle::bsClear);
-  Box(1, 2, [&](double X1, double Y1, double X2, double Y2) {
-    Engine.PolyBezier({{X1, Y2}, {X1 + W / 3, Y1 - 0.5}, {X1 + 2 * W / 3, Y2 + 0.5}, {X2, Y1}});
+  box(1, 2, [&](double X1, double Y1, double X2, double Y2) {
+    Engine.PolyBezier({{X1, Y2}, {X1 + w / 3, Y1 - 0.5}, {X1 + 2 * w / 3, Y2 + 0.5}, {X2, Y1}});
   });
-  Caption(1, 2, u"Bezier curve");
+  caption(1, 2, u"Bezier curve");
   SetPenAndBrush(Engine, platform::clBlue, 1, TPenStyle::psDashDot, platform::clLime, TBrushStyle::bsBDiagonal);
-  Box(2, 2, [&](double X1, double Y1, double X2, double Y2) { Engine.Rectangle(X1, Y1, X2, Y2, true); });
-  Caption(2, 2, u"Rectangle, dash-dot");
+  box(2, 2, [&](double X1, double Y1, double X2, double Y2) { Engine.Rectangle(X1, Y1, X2, Y2, true); });
+  caption(2, 2, u"Rectangle, dash-dot");
   SetPenAndBrush(Engine, platform::clGray, 2, TPenStyle::psDashDotDot, platform::clSilver, TBrushStyle::bsCross);
-  Box(3, 2, [&](double X1, double Y1, double X2, double Y2) { Engine.Ellipse(X1, Y1, X2, Y2, true); });
-  Caption(3, 2, u"Ellipse, cross hatch");
+  box(3, 2, [&](double X1, double Y1, double X2, double Y2) { Engine.Ellipse(X1, Y1, X2, Y2, true); });
+  caption(3, 2, u"Ellipse, cross hatch");
   Engine.SetPen(platform::TPen{});
   Engine.SetBrush(platform::TBrush{});
 }
 
 // A pale picture behind the text of the document.
 void Background(TdeRTFEngine& Engine) {
-  platform::Bitmap Picture;
-  std::string Error;
-  Picture.SetSize(240, 160, platform::TPixelFormat::pf24bit, Error);
-  for (int32_t Y = 0; Y < Picture.Height(); ++Y)
-    for (int32_t X = 0; X < Picture.Width(); ++X) {
-      const bool Check = ((X / 20) + (Y / 20)) % 2 == 0;
-      Picture.SetPixel(X, Y, Check ? platform::RGB(255, 236, 200) : platform::RGB(214, 234, 255));
+  platform::Bitmap picture;
+  std::string error;
+  picture.SetSize(240, 160, platform::TPixelFormat::pf24bit, error);
+  for (int32_t y = 0; y < picture.Height(); ++y)
+    for (int32_t x = 0; x < picture.Width(); ++x) {
+      const bool check = ((x / 20) + (y / 20)) % 2 == 0;
+      picture.SetPixel(x, y, check ? platform::RGB(255, 236, 200) : platform::RGB(214, 234, 255));
     }
-  std::string Bytes;
-  platform::EncodePNG(Picture, Bytes, Error);
-  Engine.SetBackgroundImage(MakeGraphic(Bytes));
+  std::string bytes;
+  platform::EncodePNG(picture, bytes, error);
+  Engine.SetBackgroundImage(MakeGraphic(bytes));
   Engine.SetBackgroundImageDisplayType(TdeBackgroundDisplayType::dtCenter);
 }
 
@@ -292,66 +292,66 @@ void TaggedTextAndStreamPicture(TdeRTFEngine& Engine) {
   Engine.HTMLTextOut(0.5, 1.4, u"A slash keeps a bracket: /<B/> stays text.");
   SetFont(Engine, 14, platform::clMaroon, {});
   Engine.TextOut(0.5, 1.9, u"\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD 2026");
-  const platform::Graphic Picture = DemoPNG();
-  platform::TMemoryStream Stream;
-  Stream.WriteString(Picture.Bytes());
-  Engine.DrawImageStream(TdeRect{0.5, 2.5, 2.5, 4.0}, Picture.Width(), Picture.Height(), Stream);
+  const platform::Graphic picture = DemoPNG();
+  platform::TMemoryStream stream;
+  stream.WriteString(picture.Bytes());
+  Engine.DrawImageStream(TdeRect{0.5, 2.5, 2.5, 4.0}, picture.Width(), picture.Height(), stream);
 }
 
 // A round picture on a transparent ground, so that what lies below shows
 // round it.
 platform::Bitmap RoundPicture(int32_t Side) {
-  platform::Bitmap Result;
-  std::string Error;
-  Result.SetSize(Side, Side, platform::TPixelFormat::pf32bit, Error);
-  const double R = Side / 2.0;
-  for (int32_t Y = 0; Y < Side; ++Y)
-    for (int32_t X = 0; X < Side; ++X) {
-      const double DX = X + 0.5 - R, DY = Y + 0.5 - R;
-      const bool Inside = DX * DX + DY * DY <= R * R;
-      Result.SetPixel(X, Y, platform::RGB(static_cast<uint8_t>(X * 255 / Side), 160, 60), Inside ? 255 : 0);
+  platform::Bitmap result;
+  std::string error;
+  result.SetSize(Side, Side, platform::TPixelFormat::pf32bit, error);
+  const double r = Side / 2.0;
+  for (int32_t y = 0; y < Side; ++y)
+    for (int32_t x = 0; x < Side; ++x) {
+      const double dx = x + 0.5 - r, dy = y + 0.5 - r;
+      const bool inside = dx * dx + dy * dy <= r * r;
+      result.SetPixel(x, y, platform::RGB(static_cast<uint8_t>(x * 255 / Side), 160, 60), inside ? 255 : 0);
     }
-  return Result;
+  return result;
 }
 
 // A Windows metafile of two inches by one in hundredths of an inch: a
 // framed box, an ellipse, a diagonal line and a caption.
 platform::TMetafile DemoWindowsMetafile() {
   using platform::TRecordBytes;
-  std::string Records;
-  const auto Add = [&](uint16_t Function, const TRecordBytes& Params) {
-    Records += TRecordBytes().U32(static_cast<uint32_t>(3 + Params.Size() / 2)).U16(Function).Data() + Params.Data();
+  std::string records;
+  const auto add = [&](uint16_t Function, const TRecordBytes& Params) {
+    records += TRecordBytes().U32(static_cast<uint32_t>(3 + Params.Size() / 2)).U16(Function).Data() + Params.Data();
   };
-  std::string Face = "Tahoma";
-  Face.resize(32, '\0');
-  Add(platform::META_SETBKMODE, TRecordBytes().U16(1));
-  Add(platform::META_CREATEPENINDIRECT, TRecordBytes().U16(0).I16(3).I16(0).U32(0x00800000));
-  Add(platform::META_SELECTOBJECT, TRecordBytes().U16(0));
-  Add(platform::META_CREATEBRUSHINDIRECT, TRecordBytes().U16(0).U32(0x00CCFFFF).U16(0));
-  Add(platform::META_SELECTOBJECT, TRecordBytes().U16(1));
-  Add(platform::META_RECTANGLE, TRecordBytes().I16(95).I16(195).I16(5).I16(5));
-  Add(platform::META_CREATEBRUSHINDIRECT, TRecordBytes().U16(0).U32(0x0000C0FF).U16(0));
-  Add(platform::META_SELECTOBJECT, TRecordBytes().U16(2));
-  Add(platform::META_ELLIPSE, TRecordBytes().I16(85).I16(185).I16(45).I16(125));
-  Add(platform::META_MOVETO, TRecordBytes().I16(85).I16(15));
-  Add(platform::META_LINETO, TRecordBytes().I16(45).I16(115));
-  Add(platform::META_CREATEFONTINDIRECT,
-      TRecordBytes().I16(-14).I16(0).I16(0).I16(0).I16(700).U32(0).U32(0).Bytes(Face));
-  Add(platform::META_SELECTOBJECT, TRecordBytes().U16(3));
-  const std::string Caption = "A Windows metafile";
-  Add(platform::META_TEXTOUT, TRecordBytes().I16(static_cast<int16_t>(Caption.size())).Bytes(Caption).I16(15).I16(15));
-  Add(platform::META_EOF, TRecordBytes());
-  TRecordBytes Head;
-  Head.U32(platform::kPlaceableKey).U16(0).I16(0).I16(0).I16(200).I16(100).U16(100).U32(0);
-  uint16_t Sum = 0;
-  for (size_t I = 0; I < Head.Size(); I += 2)
-    Sum ^= static_cast<uint16_t>(static_cast<uint8_t>(Head.Data()[I]) | static_cast<uint8_t>(Head.Data()[I + 1]) << 8);
-  Head.U16(Sum);
-  Head.U16(1).U16(9).U16(0x0300).U32(static_cast<uint32_t>(9 + Records.size() / 2)).U16(4).U32(64).U16(0);
-  platform::TMetafile Result;
-  Result.SetEnhanced(false);
-  Result.SetData(Head.Data() + Records);
-  return Result;
+  std::string face = "Tahoma";
+  face.resize(32, '\0');
+  add(platform::META_SETBKMODE, TRecordBytes().U16(1));
+  add(platform::META_CREATEPENINDIRECT, TRecordBytes().U16(0).I16(3).I16(0).U32(0x00800000));
+  add(platform::META_SELECTOBJECT, TRecordBytes().U16(0));
+  add(platform::META_CREATEBRUSHINDIRECT, TRecordBytes().U16(0).U32(0x00CCFFFF).U16(0));
+  add(platform::META_SELECTOBJECT, TRecordBytes().U16(1));
+  add(platform::META_RECTANGLE, TRecordBytes().I16(95).I16(195).I16(5).I16(5));
+  add(platform::META_CREATEBRUSHINDIRECT, TRecordBytes().U16(0).U32(0x0000C0FF).U16(0));
+  add(platform::META_SELECTOBJECT, TRecordBytes().U16(2));
+  add(platform::META_ELLIPSE, TRecordBytes().I16(85).I16(185).I16(45).I16(125));
+  add(platform::META_MOVETO, TRecordBytes().I16(85).I16(15));
+  add(platform::META_LINETO, TRecordBytes().I16(45).I16(115));
+  add(platform::META_CREATEFONTINDIRECT,
+      TRecordBytes().I16(-14).I16(0).I16(0).I16(0).I16(700).U32(0).U32(0).Bytes(face));
+  add(platform::META_SELECTOBJECT, TRecordBytes().U16(3));
+  const std::string caption = "A Windows metafile";
+  add(platform::META_TEXTOUT, TRecordBytes().I16(static_cast<int16_t>(caption.size())).Bytes(caption).I16(15).I16(15));
+  add(platform::META_EOF, TRecordBytes());
+  TRecordBytes head;
+  head.U32(platform::kPlaceableKey).U16(0).I16(0).I16(0).I16(200).I16(100).U16(100).U32(0);
+  uint16_t sum = 0;
+  for (size_t i = 0; i < head.Size(); i += 2)
+    sum ^= static_cast<uint16_t>(static_cast<uint8_t>(head.Data()[i]) | static_cast<uint8_t>(head.Data()[i + 1]) << 8);
+  head.U16(sum);
+  head.U16(1).U16(9).U16(0x0300).U32(static_cast<uint32_t>(9 + records.size() / 2)).U16(4).U32(64).U16(0);
+  platform::TMetafile result;
+  result.SetEnhanced(false);
+  result.SetData(head.Data() + records);
+  return result;
 }
 
 void CanvasCaption(platform::TMetafileCanvas& Canvas, int32_t X, int32_t Y, const std::u16string& Text) {
@@ -367,45 +367,45 @@ void CanvasCaption(platform::TMetafileCanvas& Canvas, int32_t X, int32_t Y, cons
 void CanvasShapes(platform::TMetafileCanvas& Canvas) {
   using platform::TBrushStyle;
   using platform::TPenStyle;
-  platform::DeviceContext* DC = Canvas.Handle();
-  const auto Box = [&](int32_t Column, int32_t Row, platform::TColor Pen, platform::TColor Brush, TBrushStyle Style,
+  platform::DeviceContext* dc = Canvas.Handle();
+  const auto box = [&](int32_t Column, int32_t Row, platform::TColor Pen, platform::TColor Brush, TBrushStyle Style,
                        const std::u16string& Caption) {
     Canvas.Pen = {Pen, 2, TPenStyle::psSolid};
     Canvas.Brush = {Brush, Style};
-    const int32_t X = 40 + Column * 124, Y = 330 + Row * 110;
-    CanvasCaption(Canvas, X, Y + 70, Caption);
-    return platform::TRect{X, Y, X + 96, Y + 64};
+    const int32_t x = 40 + Column * 124, y = 330 + Row * 110;
+    CanvasCaption(Canvas, x, y + 70, Caption);
+    return platform::TRect{x, y, x + 96, y + 64};
   };
-  platform::TRect B = Box(0, 0, platform::clNavy, platform::clYellow, TBrushStyle::bsSolid, u"Rectangle");
-  platform::Rectangle(DC, B.Left, B.Top, B.Right, B.Bottom);
-  B = Box(1, 0, platform::clMaroon, platform::clAqua, TBrushStyle::bsSolid, u"Ellipse");
-  platform::Ellipse(DC, B.Left, B.Top, B.Right, B.Bottom);
-  B = Box(2, 0, platform::clGreen, platform::clLime, TBrushStyle::bsSolid, u"Rounded rectangle");
-  platform::RoundRect(DC, B.Left, B.Top, B.Right, B.Bottom, 24, 24);
-  B = Box(3, 0, platform::clRed, platform::clWhite, TBrushStyle::bsClear, u"Line");
-  platform::DrawLine(DC, B.Left, B.Bottom, B.Right, B.Top);
-  B = Box(4, 0, platform::clPurple, platform::clFuchsia, TBrushStyle::bsSolid, u"Polygon");
-  const platform::TPoint Triangle[] = {{(B.Left + B.Right) / 2, B.Top}, {B.Right, B.Bottom}, {B.Left, B.Bottom}};
-  platform::Polygon(DC, Triangle, 3);
-  B = Box(5, 0, platform::clTeal, platform::clWhite, TBrushStyle::bsClear, u"Polyline");
-  const platform::TPoint Zigzag[] = {
-      {B.Left, B.Bottom}, {B.Left + 32, B.Top}, {B.Left + 64, B.Bottom}, {B.Right, B.Top}};
-  platform::Polyline(DC, Zigzag, 4);
-  B = Box(0, 1, platform::clMaroon, platform::clWhite, TBrushStyle::bsClear, u"Arc");
-  platform::Arc(DC, B.Left, B.Top, B.Right, B.Bottom, B.Right, B.Top + 32, B.Left, B.Top + 32);
-  B = Box(1, 1, platform::clNavy, platform::clSilver, TBrushStyle::bsSolid, u"Chord");
-  platform::Chord(DC, B.Left, B.Top, B.Right, B.Bottom, B.Right, B.Bottom, B.Left, B.Top);
-  B = Box(2, 1, platform::clBlack, platform::clOlive, TBrushStyle::bsSolid, u"Pie");
-  platform::Pie(DC, B.Left, B.Top, B.Right, B.Bottom, B.Right, B.Top + 32, B.Left + 48, B.Top);
-  B = Box(3, 1, platform::clBlue, platform::clWhite, TBrushStyle::bsClear, u"Bezier curve");
-  const platform::TPoint Curve[] = {
-      {B.Left, B.Bottom}, {B.Left + 48, B.Top}, {B.Left + 48, B.Bottom}, {B.Right, B.Top}};
-  platform::PolyBezier(DC, Curve, 4);
-  B = Box(4, 1, platform::clGreen, platform::clYellow, TBrushStyle::bsSolid, u"Poly-polygon");
-  const platform::TPoint Two[] = {{B.Left, B.Bottom},      {B.Left + 40, B.Top}, {B.Left + 40, B.Bottom},
-                                  {B.Left + 56, B.Bottom}, {B.Right, B.Top},     {B.Right, B.Bottom}};
-  const int32_t Counts[] = {3, 3};
-  platform::PolyPolygon(DC, Two, 6, Counts, 2);
+  platform::TRect b = box(0, 0, platform::clNavy, platform::clYellow, TBrushStyle::bsSolid, u"Rectangle");
+  platform::Rectangle(dc, b.Left, b.Top, b.Right, b.Bottom);
+  b = box(1, 0, platform::clMaroon, platform::clAqua, TBrushStyle::bsSolid, u"Ellipse");
+  platform::Ellipse(dc, b.Left, b.Top, b.Right, b.Bottom);
+  b = box(2, 0, platform::clGreen, platform::clLime, TBrushStyle::bsSolid, u"Rounded rectangle");
+  platform::RoundRect(dc, b.Left, b.Top, b.Right, b.Bottom, 24, 24);
+  b = box(3, 0, platform::clRed, platform::clWhite, TBrushStyle::bsClear, u"Line");
+  platform::DrawLine(dc, b.Left, b.Bottom, b.Right, b.Top);
+  b = box(4, 0, platform::clPurple, platform::clFuchsia, TBrushStyle::bsSolid, u"Polygon");
+  const platform::TPoint triangle[] = {{(b.Left + b.Right) / 2, b.Top}, {b.Right, b.Bottom}, {b.Left, b.Bottom}};
+  platform::Polygon(dc, triangle, 3);
+  b = box(5, 0, platform::clTeal, platform::clWhite, TBrushStyle::bsClear, u"Polyline");
+  const platform::TPoint zigzag[] = {
+      {b.Left, b.Bottom}, {b.Left + 32, b.Top}, {b.Left + 64, b.Bottom}, {b.Right, b.Top}};
+  platform::Polyline(dc, zigzag, 4);
+  b = box(0, 1, platform::clMaroon, platform::clWhite, TBrushStyle::bsClear, u"Arc");
+  platform::Arc(dc, b.Left, b.Top, b.Right, b.Bottom, b.Right, b.Top + 32, b.Left, b.Top + 32);
+  b = box(1, 1, platform::clNavy, platform::clSilver, TBrushStyle::bsSolid, u"Chord");
+  platform::Chord(dc, b.Left, b.Top, b.Right, b.Bottom, b.Right, b.Bottom, b.Left, b.Top);
+  b = box(2, 1, platform::clBlack, platform::clOlive, TBrushStyle::bsSolid, u"Pie");
+  platform::Pie(dc, b.Left, b.Top, b.Right, b.Bottom, b.Right, b.Top + 32, b.Left + 48, b.Top);
+  b = box(3, 1, platform::clBlue, platform::clWhite, TBrushStyle::bsClear, u"Bezier curve");
+  const platform::TPoint curve[] = {
+      {b.Left, b.Bottom}, {b.Left + 48, b.Top}, {b.Left + 48, b.Bottom}, {b.Right, b.Top}};
+  platform::PolyBezier(dc, curve, 4);
+  b = box(4, 1, platform::clGreen, platform::clYellow, TBrushStyle::bsSolid, u"Poly-polygon");
+  const platform::TPoint two[] = {{b.Left, b.Bottom},      {b.Left + 40, b.Top}, {b.Left + 40, b.Bottom},
+                                  {b.Left + 56, b.Bottom}, {b.Right, b.Top},     {b.Right, b.Bottom}};
+  const int32_t counts[] = {3, 3};
+  platform::PolyPolygon(dc, two, 6, counts, 2);
   Canvas.Pen = platform::TPen{};
   Canvas.Brush = platform::TBrush{};
 }
@@ -414,20 +414,20 @@ void CanvasShapes(platform::TMetafileCanvas& Canvas) {
 // drawn on the page canvas, and a Windows metafile played into a rectangle.
 void CanvasPage(TdeRTFEngine& Engine) {
   Run(Engine, 0.5, 0.5, 16, platform::clNavy, {platform::TFontStyle::fsBold}, u"The page canvas and a metafile");
-  platform::TMetafileCanvas* Canvas = Engine.Canvas();
-  if (Canvas == nullptr) return;
-  Canvas->Font.Name = "Tahoma";
-  Canvas->Font.SetSize(12);
-  Canvas->Font.Color = platform::clMaroon;
-  Canvas->Font.Style = {platform::TFontStyle::fsItalic};
-  Canvas->TextOut(48, 96, u"Text drawn on the page canvas");
-  Canvas->StretchDraw({48, 140, 240, 284}, RampBitmap(32, 24, true));
-  CanvasCaption(*Canvas, 48, 290, u"A picture");
-  Canvas->StretchDraw({288, 140, 432, 284}, RoundPicture(48));
-  CanvasCaption(*Canvas, 288, 290, u"A picture with transparent corners");
-  CanvasShapes(*Canvas);
-  platform::TMetafile Windows = DemoWindowsMetafile();
-  Engine.PlayMetafile(TdeRect{0.5, 6.0, 4.5, 8.0}, Windows);
+  platform::TMetafileCanvas* canvas = Engine.Canvas();
+  if (canvas == nullptr) return;
+  canvas->Font.Name = "Tahoma";
+  canvas->Font.SetSize(12);
+  canvas->Font.Color = platform::clMaroon;
+  canvas->Font.Style = {platform::TFontStyle::fsItalic};
+  canvas->TextOut(48, 96, u"Text drawn on the page canvas");
+  canvas->StretchDraw({48, 140, 240, 284}, RampBitmap(32, 24, true));
+  CanvasCaption(*canvas, 48, 290, u"A picture");
+  canvas->StretchDraw({288, 140, 432, 284}, RoundPicture(48));
+  CanvasCaption(*canvas, 288, 290, u"A picture with transparent corners");
+  CanvasShapes(*canvas);
+  platform::TMetafile windows = DemoWindowsMetafile();
+  Engine.PlayMetafile(TdeRect{0.5, 6.0, 4.5, 8.0}, windows);
 }
 
 // Rich text handed over as a stream: a centred heading and one line of
@@ -442,7 +442,7 @@ constexpr const char* kStreamRichText =
 
 // A text longer than a page, as a file would hold it.
 std::string LongRichText() {
-  const char* const Sentences[] = {
+  const char* const sentences[] = {
       "The control reads the font and colour tables, the character formats and the alignment of each paragraph. ",
       "It lays the text out in the width of the rectangle and draws the lines that fit its height. ",
       "When a line no longer fits, the document engine begins a new page and the control goes on where it "
@@ -452,21 +452,21 @@ std::string LongRichText() {
       "Quotes \\ldblquote like these\\rdblquote , an em dash \\emdash{} and the euro sign \\u8364? travel as "
       "characters of their own. ",
   };
-  std::string Rtf =
+  std::string rtf =
       "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Tahoma;}{\\f1 Times New Roman;}}"
       "{\\colortbl;\\red0\\green0\\blue128;\\red128\\green0\\blue0;}"
       "\\pard\\f0\\fs28\\cf1\\b Rich text read from a file\\b0\\cf0\\par\\fs22 ";
-  for (int Section = 1; Section <= 12; ++Section) {
-    Rtf += Section % 3 == 0 ? "\\pard\\qj " : "\\pard ";
-    Rtf += "{\\b Section " + std::to_string(Section) + ".} ";
-    if (Section % 4 == 0) Rtf += "{\\i\\cf2 In italic maroon: }";
-    if (Section % 5 == 0) Rtf += "{\\f1 In a serif face: }";
-    for (int I = 0; I < 4; ++I) Rtf += Sentences[(Section + I) % 5];
-    Rtf += "\\par ";
+  for (int section = 1; section <= 12; ++section) {
+    rtf += section % 3 == 0 ? "\\pard\\qj " : "\\pard ";
+    rtf += "{\\b Section " + std::to_string(section) + ".} ";
+    if (section % 4 == 0) rtf += "{\\i\\cf2 In italic maroon: }";
+    if (section % 5 == 0) rtf += "{\\f1 In a serif face: }";
+    for (int i = 0; i < 4; ++i) rtf += sentences[(section + i) % 5];
+    rtf += "\\par ";
   }
-  Rtf += "\\pard\\tab Item\\tab\\tab Quantity\\par\\tab Pencils\\tab\\tab 12\\par\\tab Rulers\\tab\\tab 4\\par";
-  Rtf += "\\pard\\qr\\i The end of the rich text, on the following page.\\i0\\par}";
-  return Rtf;
+  rtf += "\\pard\\tab Item\\tab\\tab Quantity\\par\\tab Pencils\\tab\\tab 12\\par\\tab Rulers\\tab\\tab 4\\par";
+  rtf += "\\pard\\qr\\i The end of the rich text, on the following page.\\i0\\par}";
+  return rtf;
 }
 
 // Rich text exported from a stream and, as long as a file, from a file, so
@@ -474,20 +474,20 @@ std::string LongRichText() {
 void RichTextPages(TdeRTFEngine& Engine) {
   Engine.SetRichEditFactory(&CreatePlatformRichEdit);
   Run(Engine, 0.5, 0.5, 16, platform::clNavy, {platform::TFontStyle::fsBold}, u"Rich text from the rich-edit control");
-  platform::TMemoryStream Stream;
-  Stream.WriteString(kStreamRichText);
-  Engine.ExportRichText(Stream, 0.5, 1.0, 7.9, 2.2, 0, -1, platform::clWhite);
-  const std::u16string File = platform::CreateTempFile();
-  if (File.empty()) return;
+  platform::TMemoryStream stream;
+  stream.WriteString(kStreamRichText);
+  Engine.ExportRichText(stream, 0.5, 1.0, 7.9, 2.2, 0, -1, platform::clWhite);
+  const std::u16string file = platform::CreateTempFile();
+  if (file.empty()) return;
   try {
-    platform::TFileStream Out(File, platform::fmCreate);
-    Out.WriteString(LongRichText());
+    platform::TFileStream out(file, platform::fmCreate);
+    out.WriteString(LongRichText());
   } catch (const platform::EStreamError&) {
-    platform::RemoveTempFile(File);
+    platform::RemoveTempFile(file);
     return;
   }
-  Engine.ExportRichText(File, 0.5, 2.4, 7.9, 10.2, 0, -1, platform::clWhite);
-  platform::RemoveTempFile(File);
+  Engine.ExportRichText(file, 0.5, 2.4, 7.9, 10.2, 0, -1, platform::clWhite);
+  platform::RemoveTempFile(file);
 }
 
 }  // namespace

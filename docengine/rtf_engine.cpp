@@ -24,11 +24,11 @@ void Write(platform::TStream& Stream, const std::u16string& Text) { Stream.Write
 
 // The creation time keywords of the local time now.
 std::u16string CreationTime() {
-  const std::time_t Now = std::time(nullptr);
-  std::tm Local{};
-  localtime_r(&Now, &Local);
-  return u"\\yr" + IntToRTF(Local.tm_year + 1900) + u"\\mo" + IntToRTF(Local.tm_mon + 1) + u"\\dy" +
-         IntToRTF(Local.tm_mday) + u"\\hr" + IntToRTF(Local.tm_hour) + u"\\min" + IntToRTF(Local.tm_min);
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return u"\\yr" + IntToRTF(local.tm_year + 1900) + u"\\mo" + IntToRTF(local.tm_mon + 1) + u"\\dy" +
+         IntToRTF(local.tm_mday) + u"\\hr" + IntToRTF(local.tm_hour) + u"\\min" + IntToRTF(local.tm_min);
 }
 
 // Appends the bytes of Band inside a group opened by Keyword, and empties it.
@@ -44,9 +44,9 @@ void FlushBand(platform::TMemoryStream& Band, const char16_t* Keyword, platform:
 
 void TdeRTFPreferences::Assign(const TdePreferences& Source) {
   TdePlainSheetPreferences::Assign(Source);
-  if (const auto* RTF = dynamic_cast<const TdeRTFPreferences*>(&Source)) {
-    FGraphicDataInBinary = RTF->FGraphicDataInBinary;
-    FMetafileAsImage = RTF->FMetafileAsImage;
+  if (const auto* rtf = dynamic_cast<const TdeRTFPreferences*>(&Source)) {
+    FGraphicDataInBinary = rtf->FGraphicDataInBinary;
+    FMetafileAsImage = rtf->FMetafileAsImage;
   }
 }
 
@@ -66,10 +66,10 @@ TdeRTFPreferences& TdeRTFEngine::Preferences() {
 void TdeRTFEngine::SetPreferences(const TdeRTFPreferences& Value) { Preferences().Assign(Value); }
 
 std::u16string TdeRTFEngine::R(double Pixels) const {
-  double Twips = std::nearbyint(Pixels * FRTFFactor);
-  if (!(Twips > -kMaxTwips)) Twips = -kMaxTwips;
-  if (!(Twips < kMaxTwips)) Twips = kMaxTwips;
-  return IntToRTF(static_cast<int64_t>(Twips));
+  double twips = std::nearbyint(Pixels * FRTFFactor);
+  if (!(twips > -kMaxTwips)) twips = -kMaxTwips;
+  if (!(twips < kMaxTwips)) twips = kMaxTwips;
+  return IntToRTF(static_cast<int64_t>(twips));
 }
 
 int32_t TdeRTFEngine::GetFontIndex(const platform::TFont& Font) {
@@ -104,7 +104,7 @@ platform::TStream* TdeRTFEngine::BandStream() {
 
 void TdeRTFEngine::WriteBytesToBand(const std::string& Bytes) {
   if (Bytes.empty()) return;
-  if (platform::TStream* Out = BandStream()) Out->WriteString(Bytes);
+  if (platform::TStream* out = BandStream()) out->WriteString(Bytes);
 }
 
 void TdeRTFEngine::StartDocument() {
@@ -114,10 +114,10 @@ void TdeRTFEngine::StartDocument() {
   if (Preferences().OutputToUserStream()) {
     FOutputStream = UserStream();
   } else {
-    const std::u16string Name = FileName() + u"." + FileExtension();
-    FOwnedOutputStream = CreateOutputFile(Name);
+    const std::u16string name = FileName() + u"." + FileExtension();
+    FOwnedOutputStream = CreateOutputFile(name);
     FOutputStream = FOwnedOutputStream.get();
-    EngineFileNames().push_back(Name);
+    EngineFileNames().push_back(name);
   }
   FRTFStream = std::make_unique<TdeBlockStream>();
   FFontTable.clear();
@@ -129,10 +129,10 @@ void TdeRTFEngine::StartDocument() {
   // Nor a tab block left open at the end of the one before.
   FTabItem.reset();
   FIsTabStarted = false;
-  std::u16string Head;
-  WriteInfoGroup(Head);
-  WriteDocumentSettings(Head);
-  Write(*FRTFStream, Head);
+  std::u16string head;
+  WriteInfoGroup(head);
+  WriteDocumentSettings(head);
+  Write(*FRTFStream, head);
   FHeaderStream = std::make_unique<platform::TMemoryStream>();
   FFooterStream = std::make_unique<platform::TMemoryStream>();
   WriteBackgroundImage();
@@ -140,23 +140,23 @@ void TdeRTFEngine::StartDocument() {
 }
 
 void TdeRTFEngine::WriteInfoGroup(std::u16string& Out) {
-  const TdeDocInfo& Info = DocInfo();
+  const TdeDocInfo& info = DocInfo();
   Out += u"{\\info";
-  if (!Info.Title().empty()) Out += u"{\\title " + EscapeUnicodeText(Info.Title()) + u"}";
-  if (!Info.Subject().empty()) Out += u"{\\subject " + EscapeUnicodeText(Info.Subject()) + u"}";
-  Out += u"{\\author " + EscapeUnicodeText(Info.Author()) + u"}{\\keywords " + EscapeUnicodeText(Info.Keywords()) +
+  if (!info.Title().empty()) Out += u"{\\title " + EscapeUnicodeText(info.Title()) + u"}";
+  if (!info.Subject().empty()) Out += u"{\\subject " + EscapeUnicodeText(info.Subject()) + u"}";
+  Out += u"{\\author " + EscapeUnicodeText(info.Author()) + u"}{\\keywords " + EscapeUnicodeText(info.Keywords()) +
          u"}";
   Out += u"{\\doccomm " + EscapeText(Generator()) + u"}";
   Out += u"{\\creatim" + CreationTime() + u"}}\\viewkind1";
 }
 
 void TdeRTFEngine::WriteDocumentSettings(std::u16string& Out) const {
-  const TdePageItem* First = GetPageItem(0);
-  if (!First) return;
-  const TdePageSettings& S = First->Settings();
-  Out += u"\\paperw" + R(S.Width()) + u"\\paperh" + R(S.Height()) + u"\\margl" + R(S.LeftMargin()) + u"\\margr" +
-         R(S.RightMargin()) + u"\\margt" + R(S.TopMargin()) + u"\\margb" + R(S.BottomMargin()) + u"\\headery" +
-         R(S.HeaderHeight()) + u"\\footery" + R(S.FooterHeight());
+  const TdePageItem* first = GetPageItem(0);
+  if (!first) return;
+  const TdePageSettings& s = first->Settings();
+  Out += u"\\paperw" + R(s.Width()) + u"\\paperh" + R(s.Height()) + u"\\margl" + R(s.LeftMargin()) + u"\\margr" +
+         R(s.RightMargin()) + u"\\margt" + R(s.TopMargin()) + u"\\margb" + R(s.BottomMargin()) + u"\\headery" +
+         R(s.HeaderHeight()) + u"\\footery" + R(s.FooterHeight());
 }
 
 void TdeRTFEngine::StartPage() {
@@ -164,40 +164,39 @@ void TdeRTFEngine::StartPage() {
   FCountTextItem = 1;
   TdeCustomPlainSheetEngine::StartPage();
   if (!FRTFStream) return;
-  std::u16string Out = u" \\sectd";
-  if (const TdePageItem* PageItem = GetPageItem(FCurrentPage - 1)) {
-    const TdePageSettings& S = PageItem->Settings();
-    if (S.Orientation() == TPrinterOrientation::poLandscape) Out += u"\\lndscpsxn";
-    Out += u"\\pgwsxn" + R(S.Width()) + u"\\pghsxn" + R(S.Height()) + u"\\marglsxn" + R(S.LeftMargin()) +
-           u"\\margrsxn" + R(S.RightMargin()) + u"\\margtsxn" + R(S.TopMargin()) + u"\\margbsxn" +
-           R(S.BottomMargin());
-    if (const int32_t Bin = Page().BinNumber(); Bin != 0)
-      Out += u"\\binfsxn" + IntToRTF(Bin) + u"\\binsxn" + IntToRTF(Bin);
-    Out += u"\\headery" + R(S.HeaderHeight()) + u"\\footery" + R(S.FooterHeight()) + u"\\sectdefaultcl";
+  std::u16string out = u" \\sectd";
+  if (const TdePageItem* pageItem = GetPageItem(FCurrentPage - 1)) {
+    const TdePageSettings& s = pageItem->Settings();
+    if (s.Orientation() == TPrinterOrientation::poLandscape) out += u"\\lndscpsxn";
+    out += u"\\pgwsxn" + R(s.Width()) + u"\\pghsxn" + R(s.Height()) + u"\\marglsxn" + R(s.LeftMargin()) +
+           u"\\margrsxn" + R(s.RightMargin()) + u"\\margtsxn" + R(s.TopMargin()) + u"\\margbsxn" + R(s.BottomMargin());
+    if (const int32_t bin = Page().BinNumber(); bin != 0)
+      out += u"\\binfsxn" + IntToRTF(bin) + u"\\binsxn" + IntToRTF(bin);
+    out += u"\\headery" + R(s.HeaderHeight()) + u"\\footery" + R(s.FooterHeight()) + u"\\sectdefaultcl";
   }
-  const TdeBorder Border = PageBorder();
-  const std::u16string B = BorderToRTF(Border.Width, Border.Color, Border.Style);
-  Out += u"\\pgbrdrhead\\pgbrdrfoot";
-  if (Border.DrawLeft) Out += u"\\pgbrdrl" + B;
-  if (Border.DrawRight) Out += u"\\pgbrdrr" + B;
-  if (Border.DrawTop) Out += u"\\pgbrdrt" + B;
-  if (Border.DrawBottom) Out += u"\\pgbrdrb" + B;
-  Out += u"\r\n{";
-  Write(*FRTFStream, Out);
+  const TdeBorder border = PageBorder();
+  const std::u16string b = BorderToRTF(border.Width, border.Color, border.Style);
+  out += u"\\pgbrdrhead\\pgbrdrfoot";
+  if (border.DrawLeft) out += u"\\pgbrdrl" + b;
+  if (border.DrawRight) out += u"\\pgbrdrr" + b;
+  if (border.DrawTop) out += u"\\pgbrdrt" + b;
+  if (border.DrawBottom) out += u"\\pgbrdrb" + b;
+  out += u"\r\n{";
+  Write(*FRTFStream, out);
 }
 
 std::u16string TdeRTFEngine::BorderToRTF(int32_t Width, platform::TColor Color, platform::TPenStyle Style) {
-  std::u16string Out;
+  std::u16string out;
   switch (Style) {
     case platform::TPenStyle::psSolid:
-    case platform::TPenStyle::psInsideFrame: Out = u"\\brdrs"; break;
-    case platform::TPenStyle::psDash: Out = u"\\brdrdash"; break;
-    case platform::TPenStyle::psDot: Out = u"\\brdrdot"; break;
-    case platform::TPenStyle::psDashDot: Out = u"\\brdrdashd"; break;
-    case platform::TPenStyle::psDashDotDot: Out = u"\\brdrdashdd"; break;
+    case platform::TPenStyle::psInsideFrame: out = u"\\brdrs"; break;
+    case platform::TPenStyle::psDash: out = u"\\brdrdash"; break;
+    case platform::TPenStyle::psDot: out = u"\\brdrdot"; break;
+    case platform::TPenStyle::psDashDot: out = u"\\brdrdashd"; break;
+    case platform::TPenStyle::psDashDotDot: out = u"\\brdrdashdd"; break;
     case platform::TPenStyle::psClear: break;
   }
-  return Out + u"\\brdrw" + R(Width) + u"\\brdrcf" + IntToRTF(GetColorIndex(Color));
+  return out + u"\\brdrw" + R(Width) + u"\\brdrcf" + IntToRTF(GetColorIndex(Color));
 }
 
 void TdeRTFEngine::EndPage() {
@@ -211,33 +210,33 @@ void TdeRTFEngine::EndPage() {
 }
 
 std::u16string TdeRTFEngine::BuildFontTable() const {
-  std::u16string Out;
+  std::u16string out;
   for (size_t i = 0; i < FFontTable.size(); ++i) {
-    const auto& [Name, Charset] = FFontTable[i];
-    Out += u"{\\f" + IntToRTF(static_cast<int64_t>(i));
+    const auto& [name, charset] = FFontTable[i];
+    out += u"{\\f" + IntToRTF(static_cast<int64_t>(i));
     if (kAnsiCodePage != 1252)
-      Out += u"\\fcharset" + IntToRTF(CharsetOfCodePage(kAnsiCodePage));
-    else if (Charset != platform::DEFAULT_CHARSET)
-      Out += u"\\fcharset" + IntToRTF(Charset);
-    Out += u" " + EscapeFontName(FromBytes(Name)) + u";}";
+      out += u"\\fcharset" + IntToRTF(CharsetOfCodePage(kAnsiCodePage));
+    else if (charset != platform::DEFAULT_CHARSET)
+      out += u"\\fcharset" + IntToRTF(charset);
+    out += u" " + EscapeFontName(FromBytes(name)) + u";}";
   }
-  return Out;
+  return out;
 }
 
 std::u16string TdeRTFEngine::BuildColorTable() const {
-  std::u16string Out;
-  for (platform::TColor Color : FColorTable)
-    Out += u"\\red" + IntToRTF(platform::GetRValue(Color)) + u"\\green" + IntToRTF(platform::GetGValue(Color)) +
-           u"\\blue" + IntToRTF(platform::GetBValue(Color)) + u";";
-  return Out;
+  std::u16string out;
+  for (platform::TColor color : FColorTable)
+    out += u"\\red" + IntToRTF(platform::GetRValue(color)) + u"\\green" + IntToRTF(platform::GetGValue(color)) +
+           u"\\blue" + IntToRTF(platform::GetBValue(color)) + u";";
+  return out;
 }
 
 void TdeRTFEngine::EndDocument() {
   TdeCustomPlainSheetEngine::EndDocument();
   if (FRTFStream && FOutputStream) {
-    const double TabStop = std::nearbyint(std::nearbyint(FDefaultTabStop) * FRTFFactor);
+    const double tabStop = std::nearbyint(std::nearbyint(FDefaultTabStop) * FRTFFactor);
     Write(*FOutputStream, u"{\\rtf1\\ansi\\ansicpg" + IntToRTF(kAnsiCodePage) + u"\\deff0\\deftab" +
-                              IntToRTF(static_cast<int64_t>(TabStop)) + u"{\\fonttbl" + BuildFontTable() +
+                              IntToRTF(static_cast<int64_t>(tabStop)) + u"{\\fonttbl" + BuildFontTable() +
                               u"}{\\colortbl;" + BuildColorTable() + u"}");
     FRTFStream->WriteTo(*FOutputStream);
     Write(*FOutputStream, u"}");

@@ -23,13 +23,13 @@ constexpr double kDuplicateDistance = 8;
 TdeTextItem* AsText(const std::unique_ptr<TdeDocumentItem>& Entry) { return dynamic_cast<TdeTextItem*>(Entry.get()); }
 
 double YOf(const std::unique_ptr<TdeDocumentItem>& Entry) {
-  const TdeTextItem* Item = AsText(Entry);
-  return Item ? Item->Y() : 0.0;
+  const TdeTextItem* item = AsText(Entry);
+  return item ? item->Y() : 0.0;
 }
 
 double XOf(const std::unique_ptr<TdeDocumentItem>& Entry) {
-  const TdeTextItem* Item = AsText(Entry);
-  return Item ? Item->X() : 0.0;
+  const TdeTextItem* item = AsText(Entry);
+  return item ? item->X() : 0.0;
 }
 
 double FontHeightOf(const TdeTextItem& Item) { return std::abs(static_cast<double>(Item.Font().Height())); }
@@ -51,28 +51,28 @@ void TdeRTFEngine::SortTextItems(TdeItemList& List) {
   if (List.empty()) return;
   std::stable_sort(List.begin(), List.end(), [](const auto& A, const auto& B) { return YOf(A) < YOf(B); });
   FLineBottom = 0;
-  bool Started = false;
-  for (const std::unique_ptr<TdeDocumentItem>& Entry : List) {
-    TdeTextItem* Item = AsText(Entry);
-    if (Item == nullptr) continue;
-    const double H = FontHeightOf(*Item);
-    if (!Started) {
-      StartLine(*Item);
-      Started = true;
-    } else if (Item->Y() <= FLineMid) {
-      Item->SetY(FLineTop);
-      if (H > FLineHeight) {
-        FLineHeight = H;
+  bool started = false;
+  for (const std::unique_ptr<TdeDocumentItem>& entry : List) {
+    TdeTextItem* item = AsText(entry);
+    if (item == nullptr) continue;
+    const double h = FontHeightOf(*item);
+    if (!started) {
+      StartLine(*item);
+      started = true;
+    } else if (item->Y() <= FLineMid) {
+      item->SetY(FLineTop);
+      if (h > FLineHeight) {
+        FLineHeight = h;
         FLineBottom = FLineTop + FLineHeight;
       }
-    } else if (Item->Y() < FLineBottom) {
-      if (H > FLineHeight) {
-        FLineHeight = H;
+    } else if (item->Y() < FLineBottom) {
+      if (h > FLineHeight) {
+        FLineHeight = h;
         FLineBottom = FLineTop + FLineHeight;
       }
-      Item->SetY(FLineBottom);
-    } else if (Item->Y() > FLineBottom) {
-      StartLine(*Item);
+      item->SetY(FLineBottom);
+    } else if (item->Y() > FLineBottom) {
+      StartLine(*item);
     }
   }
   std::stable_sort(List.begin(), List.end(), [](const auto& A, const auto& B) {
@@ -81,69 +81,69 @@ void TdeRTFEngine::SortTextItems(TdeItemList& List) {
 }
 
 std::u16string TdeRTFEngine::LineSpacer(double Gap, double PreviousLineHeight) const {
-  const double Twips = std::nearbyint((Gap - PreviousLineHeight) * FRTFFactor);
-  if (Twips == 0 || !std::isfinite(Twips)) return {};
-  const auto N = static_cast<int64_t>(std::min(std::abs(Twips), 1e15));
-  if (N <= kSmallestGap) return {};
-  return u"{\\pard \\sl-" + IntToRTF(N + 8) + u"\\par}";
+  const double twips = std::nearbyint((Gap - PreviousLineHeight) * FRTFFactor);
+  if (twips == 0 || !std::isfinite(twips)) return {};
+  const auto n = static_cast<int64_t>(std::min(std::abs(twips), 1e15));
+  if (n <= kSmallestGap) return {};
+  return u"{\\pard \\sl-" + IntToRTF(n + 8) + u"\\par}";
 }
 
 void TdeRTFEngine::EncodeTextItems(TdeItemList& List) {
   if (FBandType != TdeBandType::btContent) return TdeCustomPlainSheetEngine::EncodeTextItems(List);
-  const TdeTextItem* Head = List.empty() ? nullptr : AsText(List.front());
-  if (Head == nullptr) return;
-  const double TopPx = Page().TopMargin() * NativeConversionFactor();
-  const double LeftPx = Page().LeftMargin() * NativeConversionFactor();
-  std::u16string Out, Tabs, Cells, PrevText;
-  double Gap = 0, LineLimit = 0, LineTop = 0, LastX = 0, PrevX = 0, PrevY = 0, PrevLineH = 0;
-  int32_t LastW = 0;
-  bool First = true;
-  double LineH = GetTextExtent(FirstLine(*Head), Head->Font()).cy;
-  for (const std::unique_ptr<TdeDocumentItem>& Entry : List) {
-    TdeTextItem* Item = AsText(Entry);
-    if (Item == nullptr) continue;
-    const std::u16string Text = FirstLine(*Item);
-    const std::u16string T = InsertHyperlinks(EscapeUnicodeText(Text));
-    if (std::abs(PrevX - Item->X()) < kDuplicateDistance && PrevY == Item->Y() && PrevText == T) continue;
-    const platform::TSize Extent = GetTextExtent(Text, Item->Font());
+  const TdeTextItem* head = List.empty() ? nullptr : AsText(List.front());
+  if (head == nullptr) return;
+  const double topPx = Page().TopMargin() * NativeConversionFactor();
+  const double leftPx = Page().LeftMargin() * NativeConversionFactor();
+  std::u16string out, tabs, cells, prevText;
+  double gap = 0, lineLimit = 0, lineTop = 0, lastX = 0, prevX = 0, prevY = 0, prevLineH = 0;
+  int32_t lastW = 0;
+  bool first = true;
+  double lineH = GetTextExtent(FirstLine(*head), head->Font()).cy;
+  for (const std::unique_ptr<TdeDocumentItem>& entry : List) {
+    TdeTextItem* item = AsText(entry);
+    if (item == nullptr) continue;
+    const std::u16string text = FirstLine(*item);
+    const std::u16string t = InsertHyperlinks(EscapeUnicodeText(text));
+    if (std::abs(prevX - item->X()) < kDuplicateDistance && prevY == item->Y() && prevText == t) continue;
+    const platform::TSize extent = GetTextExtent(text, item->Font());
     // The first item always opens a line, even at the very top of the page,
     // where it would otherwise be taken for part of a line never written.
-    if (First || Item->Y() > LineLimit) {
-      double D = std::abs(Item->Y() - TopPx);
-      if (!First) {
-        D = std::abs(Item->Y() - LineTop);
-        Out += LineSpacer(Gap, PrevLineH);
-        PrevLineH = LineH;
-        Out += u"{\\pard \\sl-0" + Tabs + Cells + u"\\par}";
+    if (first || item->Y() > lineLimit) {
+      double d = std::abs(item->Y() - topPx);
+      if (!first) {
+        d = std::abs(item->Y() - lineTop);
+        out += LineSpacer(gap, prevLineH);
+        prevLineH = lineH;
+        out += u"{\\pard \\sl-0" + tabs + cells + u"\\par}";
       }
-      Gap = D;
-      LineH = Extent.cy;
-      First = false;
-      Tabs.clear();
-      Cells.clear();
-      LastX = 0;
-      LastW = 0;
-      LineLimit = FYFactor > 0 ? std::ceil(Item->Y() / FYFactor) * FYFactor : Item->Y();
-      LineTop = LineLimit;
+      gap = d;
+      lineH = extent.cy;
+      first = false;
+      tabs.clear();
+      cells.clear();
+      lastX = 0;
+      lastW = 0;
+      lineLimit = FYFactor > 0 ? std::ceil(item->Y() / FYFactor) * FYFactor : item->Y();
+      lineTop = lineLimit;
     }
-    if (Item->Y() < LineTop) LineTop = Item->Y();
-    if (Extent.cy > LineH) LineH = Extent.cy;
-    const double OrigX = Item->X();
-    Item->SetX(Item->X() - LeftPx + 1);
+    if (item->Y() < lineTop) lineTop = item->Y();
+    if (extent.cy > lineH) lineH = extent.cy;
+    const double origX = item->X();
+    item->SetX(item->X() - leftPx + 1);
     // A cell starts at least one pixel after the end of the previous cell's text.
-    if (LastX + LastW >= Item->X()) Item->SetX(LastX + LastW + 1);
-    Tabs += u"\\tx" + R(Item->X());
-    Cells += u"{" + std::u16string(LeftPx >= OrigX ? u"" : u"\\tab") + CharShadingToRTF(Item->Brush());
-    Cells += FontToRTF(Item->Font()) + u" " + T + u"}";
-    LastX = Item->X();
-    LastW = Extent.cx;
-    PrevX = OrigX;
-    PrevY = Item->Y();
-    PrevText = T;
+    if (lastX + lastW >= item->X()) item->SetX(lastX + lastW + 1);
+    tabs += u"\\tx" + R(item->X());
+    cells += u"{" + std::u16string(leftPx >= origX ? u"" : u"\\tab") + CharShadingToRTF(item->Brush());
+    cells += FontToRTF(item->Font()) + u" " + t + u"}";
+    lastX = item->X();
+    lastW = extent.cx;
+    prevX = origX;
+    prevY = item->Y();
+    prevText = t;
   }
-  if (!Tabs.empty() && !Cells.empty())
-    Out += LineSpacer(Gap, PrevLineH) + u"{\\pard \\sl-0" + Tabs + Cells + u"\\par }";
-  WriteToBand(Out);
+  if (!tabs.empty() && !cells.empty())
+    out += LineSpacer(gap, prevLineH) + u"{\\pard \\sl-0" + tabs + cells + u"\\par }";
+  WriteToBand(out);
 }
 
 }  // namespace de

@@ -22,19 +22,19 @@ char16_t AsciiUpper(char16_t C) { return C >= u'a' && C <= u'z' ? static_cast<ch
 // letters, replaced by With.
 std::u16string ReplaceIgnoringCase(const std::u16string& Text, const std::u16string& Pattern,
                                    const std::u16string& With) {
-  std::u16string Out;
-  size_t At = 0;
-  while (At < Text.size()) {
-    bool Match = At + Pattern.size() <= Text.size();
-    for (size_t I = 0; Match && I < Pattern.size(); ++I) Match = AsciiUpper(Text[At + I]) == AsciiUpper(Pattern[I]);
-    if (Match) {
-      Out += With;
-      At += Pattern.size();
+  std::u16string out;
+  size_t at = 0;
+  while (at < Text.size()) {
+    bool match = at + Pattern.size() <= Text.size();
+    for (size_t i = 0; match && i < Pattern.size(); ++i) match = AsciiUpper(Text[at + i]) == AsciiUpper(Pattern[i]);
+    if (match) {
+      out += With;
+      at += Pattern.size();
     } else {
-      Out += Text[At++];
+      out += Text[at++];
     }
   }
-  return Out;
+  return out;
 }
 
 // A font whose text the system code page can carry.
@@ -57,88 +57,88 @@ std::u16string TdeRTFEngine::EvaluatePageVariables(const std::u16string& Text) {
 void TdeRTFEngine::EncodeParagraph(TdeParagraphItem& Item) {
   // The variables are replaced once in the whole text: replacing them again
   // after every line would expand a value that names a variable once per line.
-  const int32_t Count = Item.Lines().Count();
-  const std::u16string S = LineBreaksToRTF(EvaluateVariables(EscapedLines(Item.Lines()), true), Count, u"\\par ");
-  const TdeTextFormatting& T = Item.Settings();
-  const double Spacing = std::max(0.0, LineHeight(Item.Font()) * T.LineSpacing());
-  std::u16string F = u"\\fi" + R(T.FirstLineIndentPixels()) + u"\\li" + R(T.LeftIndentPixels()) + u"\\ri" +
-                     R(T.RightIndentPixels()) + u"\\sb" + R(T.BeforeSpacePixels()) + u"\\sl-" + R(Spacing) +
+  const int32_t count = Item.Lines().Count();
+  const std::u16string s = LineBreaksToRTF(EvaluateVariables(EscapedLines(Item.Lines()), true), count, u"\\par ");
+  const TdeTextFormatting& t = Item.Settings();
+  const double spacing = std::max(0.0, LineHeight(Item.Font()) * t.LineSpacing());
+  std::u16string f = u"\\fi" + R(t.FirstLineIndentPixels()) + u"\\li" + R(t.LeftIndentPixels()) + u"\\ri" +
+                     R(t.RightIndentPixels()) + u"\\sb" + R(t.BeforeSpacePixels()) + u"\\sl-" + R(spacing) +
                      u"\\slmult0";
-  const TdeParaBorder& Border = T.Border();
-  const std::u16string B = BorderToRTF(Border.Width, Border.Color, Border.Style) + u"\\brsp" + R(Border.SpaceFromText);
-  if (Border.DrawLeft) F += u"\\brdrl" + B;
-  if (Border.DrawRight) F += u"\\brdrr" + B;
-  if (Border.DrawTop) F += u"\\brdrt" + B;
-  if (Border.DrawBottom) F += u"\\brdrb" + B;
-  if (Border.DrawTop || Border.DrawBottom) F += u"\\brdrbtw" + B;
-  if (S.empty()) return;
-  const std::u16string Shading = CharShadingToRTF(Item.Brush());
-  const std::u16string FontKeywords = FontToRTF(Item.Font());
-  WriteToBand(u"{\\pard" + AlignmentToRTF(T.Alignment()) + F + Shading + FontKeywords + u" " + InsertHyperlinks(S) +
+  const TdeParaBorder& border = t.Border();
+  const std::u16string b = BorderToRTF(border.Width, border.Color, border.Style) + u"\\brsp" + R(border.SpaceFromText);
+  if (border.DrawLeft) f += u"\\brdrl" + b;
+  if (border.DrawRight) f += u"\\brdrr" + b;
+  if (border.DrawTop) f += u"\\brdrt" + b;
+  if (border.DrawBottom) f += u"\\brdrb" + b;
+  if (border.DrawTop || border.DrawBottom) f += u"\\brdrbtw" + b;
+  if (s.empty()) return;
+  const std::u16string shading = CharShadingToRTF(Item.Brush());
+  const std::u16string fontKeywords = FontToRTF(Item.Font());
+  WriteToBand(u"{\\pard" + AlignmentToRTF(t.Alignment()) + f + shading + fontKeywords + u" " + InsertHyperlinks(s) +
               u"\\par}");
 }
 
 std::u16string TdeRTFEngine::LinePropsToRTF(const platform::TPen& Pen) const {
-  std::u16string Out;
+  std::u16string out;
   switch (Pen.Style) {
-    case platform::TPenStyle::psDash: Out = u"\\dplinedash"; break;
-    case platform::TPenStyle::psDot: Out = u"\\dplinedot"; break;
-    case platform::TPenStyle::psDashDot: Out = u"\\dplinedado"; break;
-    case platform::TPenStyle::psDashDotDot: Out = u"\\dplinedadodo"; break;
-    case platform::TPenStyle::psClear: Out = u"\\dplinehollow"; break;
-    default: Out = u"\\dplinesolid"; break;
+    case platform::TPenStyle::psDash: out = u"\\dplinedash"; break;
+    case platform::TPenStyle::psDot: out = u"\\dplinedot"; break;
+    case platform::TPenStyle::psDashDot: out = u"\\dplinedado"; break;
+    case platform::TPenStyle::psDashDotDot: out = u"\\dplinedadodo"; break;
+    case platform::TPenStyle::psClear: out = u"\\dplinehollow"; break;
+    default: out = u"\\dplinesolid"; break;
   }
-  return Out + u"\\dplinecor" + IntToRTF(platform::GetRValue(Pen.Color)) + u"\\dplinecog" +
+  return out + u"\\dplinecor" + IntToRTF(platform::GetRValue(Pen.Color)) + u"\\dplinecog" +
          IntToRTF(platform::GetGValue(Pen.Color)) + u"\\dplinecob" + IntToRTF(platform::GetBValue(Pen.Color)) +
          u"\\dplinew" + R(Pen.Width) + u" ";
 }
 
 std::u16string TdeRTFEngine::FillPropsToRTF(const platform::TBrush& Brush) const {
-  int32_t Pattern = 1;
+  int32_t pattern = 1;
   switch (Brush.Style) {
-    case platform::TBrushStyle::bsSolid: Pattern = 1; break;
-    case platform::TBrushStyle::bsClear: Pattern = 0; break;
-    case platform::TBrushStyle::bsHorizontal: Pattern = 14; break;
-    case platform::TBrushStyle::bsVertical: Pattern = 15; break;
-    case platform::TBrushStyle::bsFDiagonal: Pattern = 16; break;
-    case platform::TBrushStyle::bsBDiagonal: Pattern = 17; break;
-    case platform::TBrushStyle::bsCross: Pattern = 18; break;
-    case platform::TBrushStyle::bsDiagCross: Pattern = 19; break;
+    case platform::TBrushStyle::bsSolid: pattern = 1; break;
+    case platform::TBrushStyle::bsClear: pattern = 0; break;
+    case platform::TBrushStyle::bsHorizontal: pattern = 14; break;
+    case platform::TBrushStyle::bsVertical: pattern = 15; break;
+    case platform::TBrushStyle::bsFDiagonal: pattern = 16; break;
+    case platform::TBrushStyle::bsBDiagonal: pattern = 17; break;
+    case platform::TBrushStyle::bsCross: pattern = 18; break;
+    case platform::TBrushStyle::bsDiagCross: pattern = 19; break;
   }
   return u"\\dpfillfgcr255\\dpfillfgcg255\\dpfillfgcb255\\dpfillbgcr" + IntToRTF(platform::GetRValue(Brush.Color)) +
          u"\\dpfillbgcg" + IntToRTF(platform::GetGValue(Brush.Color)) + u"\\dpfillbgcb" +
-         IntToRTF(platform::GetBValue(Brush.Color)) + u"\\dpfillpat" + IntToRTF(Pattern) + u" ";
+         IntToRTF(platform::GetBValue(Brush.Color)) + u"\\dpfillpat" + IntToRTF(pattern) + u" ";
 }
 
 void TdeRTFEngine::EncodeTextBox(TdeTextBoxItem& Item) {
   if (!FRTFStream) return;
-  const int32_t Count = Item.Lines().Count();
-  std::u16string S = InsertHyperlinks(LineBreaksToRTF(EscapedLines(Item.Lines()), Count, u"\r\n\\par "));
-  const double H = LineHeight(Item.Font());
-  double Offset = 0;
-  if (Item.VAlign() == TdeVAlignment::vaCenter) Offset = (Item.BoxHeight() - H * Count) / 2;
-  if (Item.VAlign() == TdeVAlignment::vaBottom) Offset = Item.BoxHeight() - H * Count;
-  const double K = H > 0 ? std::trunc(std::min(Offset / H, kMaxLeadingLines)) : 0;
-  std::u16string Lead;
-  for (int32_t I = 0; I < K; ++I) Lead += u"\\par ";
-  S = Lead + S;
-  const double X = Item.X(), Y = Item.Y(), W = Item.BoxWidth(), BH = Item.BoxHeight();
-  const std::u16string Props = LinePropsToRTF(Item.Pen()) + FillPropsToRTF(Item.Brush());
-  std::u16string Out;
+  const int32_t count = Item.Lines().Count();
+  std::u16string s = InsertHyperlinks(LineBreaksToRTF(EscapedLines(Item.Lines()), count, u"\r\n\\par "));
+  const double h = LineHeight(Item.Font());
+  double offset = 0;
+  if (Item.VAlign() == TdeVAlignment::vaCenter) offset = (Item.BoxHeight() - h * count) / 2;
+  if (Item.VAlign() == TdeVAlignment::vaBottom) offset = Item.BoxHeight() - h * count;
+  const double k = h > 0 ? std::trunc(std::min(offset / h, kMaxLeadingLines)) : 0;
+  std::u16string lead;
+  for (int32_t i = 0; i < k; ++i) lead += u"\\par ";
+  s = lead + s;
+  const double x = Item.X(), y = Item.Y(), w = Item.BoxWidth(), bh = Item.BoxHeight();
+  const std::u16string props = LinePropsToRTF(Item.Pen()) + FillPropsToRTF(Item.Brush());
+  std::u16string out;
   if (IsWesternFont(Item.Font())) {
-    Out = u"{\\lang1024 {\\*\\do\\dobxpage\\dobypage\\dptxbx\\dptxbxmar" + R(Item.Frame().StoredInternalMargin().Left) +
-          u"\\dpx" + R(X) + u"\\dpy" + R(Y) + u"\\dpxsize" + R(W) + u"\\dpysize" + R(BH) + u"{\\dptxbxtext\\pard" +
-          AlignmentToRTF(Item.HAlign()) + FontToRTF(Item.Font()) + u" " + S + u"\\par}" + Props + u"}}";
+    out = u"{\\lang1024 {\\*\\do\\dobxpage\\dobypage\\dptxbx\\dptxbxmar" + R(Item.Frame().StoredInternalMargin().Left) +
+          u"\\dpx" + R(x) + u"\\dpy" + R(y) + u"\\dpxsize" + R(w) + u"\\dpysize" + R(bh) + u"{\\dptxbxtext\\pard" +
+          AlignmentToRTF(Item.HAlign()) + FontToRTF(Item.Font()) + u" " + s + u"\\par}" + props + u"}}";
   } else {
     // The drawing-object keywords stand inside the shape's instructions,
     // which a reader that does not know them skips.
-    Out = u"{\\lang1024 {\\shp{\\*\\shpinst\\shpleft" + R(X) + u"\\shptop" + R(Y) + u"\\shpright" + R(X + W) +
-          u"\\shpbottom" + R(Y + BH) + u"\\shpfhdr0\\shpbxcolumn\\shpbxignore\\shpbypara" +
+    out = u"{\\lang1024 {\\shp{\\*\\shpinst\\shpleft" + R(x) + u"\\shptop" + R(y) + u"\\shpright" + R(x + w) +
+          u"\\shpbottom" + R(y + bh) + u"\\shpfhdr0\\shpbxcolumn\\shpbxignore\\shpbypara" +
           u"\\shpwr3\\shpwrk0\\shpfblwtxt0" + u"{\\sp{\\sn shapeType}{\\sv 1}}" +
-          u"{\\sp{\\sn fLayoutInCell}{\\sv 1}}" + Props + u"{\\shptxt \\ltrpar \\pard\\plain" + u"{\\pard\\ql" +
-          FontToRTF(Item.Font()) + u" " + S + u"\\par}" + u"}}\\par}}";
+          u"{\\sp{\\sn fLayoutInCell}{\\sv 1}}" + props + u"{\\shptxt \\ltrpar \\pard\\plain" + u"{\\pard\\ql" +
+          FontToRTF(Item.Font()) + u" " + s + u"\\par}" + u"}}\\par}}";
   }
-  FRTFStream->WriteString(RTFToBytes(Out));
+  FRTFStream->WriteString(RTFToBytes(out));
 }
 
 }  // namespace de

@@ -25,9 +25,9 @@ constexpr uint32_t kMaxWMFSide = 0xFFFF;
 // Value in Digits upper-case hexadecimal digits, least significant byte first.
 std::string LittleEndianHex(uint32_t Value, int Digits) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string BigEndian(static_cast<size_t>(Digits), '0');
-  for (int I = Digits - 1; I >= 0; --I, Value >>= 4) BigEndian[static_cast<size_t>(I)] = kDigits[Value & 0x0F];
-  return ReverseHexPairs(BigEndian);
+  std::string bigEndian(static_cast<size_t>(Digits), '0');
+  for (int i = Digits - 1; i >= 0; --i, Value >>= 4) bigEndian[static_cast<size_t>(i)] = kDigits[Value & 0x0F];
+  return ReverseHexPairs(bigEndian);
 }
 
 std::string Ascii(const std::u16string& Text) { return RTFToBytes(Text); }
@@ -36,8 +36,8 @@ std::string Decimal(int64_t Value) { return Ascii(IntToRTF(Value)); }
 
 // The bytes of Stream from its position to its end.
 std::string Remaining(platform::TMemoryStream& Stream) {
-  const auto At = static_cast<size_t>(Stream.GetPosition());
-  return At < Stream.Data().size() ? Stream.Data().substr(At) : std::string();
+  const auto at = static_cast<size_t>(Stream.GetPosition());
+  return at < Stream.Data().size() ? Stream.Data().substr(at) : std::string();
 }
 
 }  // namespace
@@ -53,53 +53,53 @@ bool TdeRTFEngine::IsImageFormatSupported(TdeOutputImageFormat Format, std::u16s
 
 std::u16string TdeRTFEngine::BitmapToWMF(platform::TMemoryStream& Stream, const platform::Bitmap& Bitmap) {
   Stream.Clear();
-  const std::string File = Bitmap.SaveToBMP();
-  Stream.WriteString(File);
-  uint32_t S = 0;
-  for (size_t I = 0; I < 4 && 2 + I < File.size(); ++I) S |= uint32_t{static_cast<uint8_t>(File[2 + I])} << (8 * I);
-  const uint32_t A = S / 2 + 7;
-  const std::string W = LittleEndianHex(static_cast<uint32_t>(Bitmap.Width()), 4);
-  const std::string H = LittleEndianHex(static_cast<uint32_t>(Bitmap.Height()), 4);
-  const std::string Header = "010009000003" + LittleEndianHex(A + 36, 8) + "0000" + LittleEndianHex(A, 8) +
-                             "0000050000000b0200000000050000000c02" + H + W +
-                             "05000000090200000000050000000102ffffff000400000007010300" + LittleEndianHex(A, 8) +
-                             "430f2000cc000000" + H + W + "00000000" + H + W + "00000000\r\n";
-  Stream.SetPosition(File.size() >= 14 ? 14 : 0);
-  return std::u16string(Header.begin(), Header.end());
+  const std::string file = Bitmap.SaveToBMP();
+  Stream.WriteString(file);
+  uint32_t s = 0;
+  for (size_t i = 0; i < 4 && 2 + i < file.size(); ++i) s |= uint32_t{static_cast<uint8_t>(file[2 + i])} << (8 * i);
+  const uint32_t a = s / 2 + 7;
+  const std::string w = LittleEndianHex(static_cast<uint32_t>(Bitmap.Width()), 4);
+  const std::string h = LittleEndianHex(static_cast<uint32_t>(Bitmap.Height()), 4);
+  const std::string header = "010009000003" + LittleEndianHex(a + 36, 8) + "0000" + LittleEndianHex(a, 8) +
+                             "0000050000000b0200000000050000000c02" + h + w +
+                             "05000000090200000000050000000102ffffff000400000007010300" + LittleEndianHex(a, 8) +
+                             "430f2000cc000000" + h + w + "00000000" + h + w + "00000000\r\n";
+  Stream.SetPosition(file.size() >= 14 ? 14 : 0);
+  return std::u16string(header.begin(), header.end());
 }
 
 TdeRTFEngine::TPicture TdeRTFEngine::PictureOf(const platform::Bitmap& Bitmap, TdeOutputImageFormat Format,
                                                int32_t Quality) {
   // The metafile records describe sides in 16 bits; a larger bitmap goes as PNG.
-  const bool FitsWMF = static_cast<uint32_t>(Bitmap.Width()) <= kMaxWMFSide &&
+  const bool fitsWmf = static_cast<uint32_t>(Bitmap.Width()) <= kMaxWMFSide &&
                        static_cast<uint32_t>(Bitmap.Height()) <= kMaxWMFSide;
-  if (Format == TdeOutputImageFormat::ifBMP && !FitsWMF) Format = TdeOutputImageFormat::ifPNG;
-  TPicture Result;
-  Result.Width = Bitmap.Width();
-  Result.Height = Bitmap.Height();
-  std::unique_ptr<platform::TMemoryStream> Stream;
+  if (Format == TdeOutputImageFormat::ifBMP && !fitsWmf) Format = TdeOutputImageFormat::ifPNG;
+  TPicture result;
+  result.Width = Bitmap.Width();
+  result.Height = Bitmap.Height();
+  std::unique_ptr<platform::TMemoryStream> stream;
   if (Format == TdeOutputImageFormat::ifJPEG) {
-    Result.Blip = "\\jpegblip";
+    result.Blip = "\\jpegblip";
     if (Bitmap.Height() == 1) {
       // A bitmap one pixel high becomes two high for JPEG: a copy of it does.
-      platform::Bitmap Taller = Bitmap;
-      Stream = BitmapToJPEGStream(Taller, Quality);
-      Result.Height = Taller.Height();
+      platform::Bitmap taller = Bitmap;
+      stream = BitmapToJPEGStream(taller, Quality);
+      result.Height = taller.Height();
     } else {
-      Stream = TdeImageConversion::JPEGStreamOf(Bitmap, Quality);
+      stream = TdeImageConversion::JPEGStreamOf(Bitmap, Quality);
     }
-    Stream->SetPosition(0);
+    stream->SetPosition(0);
   } else if (Format == TdeOutputImageFormat::ifPNG) {
-    Result.Blip = "\\pngblip";
-    Stream = BitmapToPNGStream(Bitmap, platform::clWhite);
-    Stream->SetPosition(0);
+    result.Blip = "\\pngblip";
+    stream = BitmapToPNGStream(Bitmap, platform::clWhite);
+    stream->SetPosition(0);
   } else {
-    Result.Blip = "\\wmetafile8";
-    Stream = std::make_unique<platform::TMemoryStream>();
-    Result.WMFHeader = Ascii(BitmapToWMF(*Stream, Bitmap));
+    result.Blip = "\\wmetafile8";
+    stream = std::make_unique<platform::TMemoryStream>();
+    result.WMFHeader = Ascii(BitmapToWMF(*stream, Bitmap));
   }
-  Result.Bytes = Remaining(*Stream);
-  return Result;
+  result.Bytes = Remaining(*stream);
+  return result;
 }
 
 void TdeRTFEngine::WritePictureData(const TPicture& Picture, platform::TStream& Out) {
@@ -113,177 +113,177 @@ void TdeRTFEngine::WritePictureData(const TPicture& Picture, platform::TStream& 
   // A page's picture is megabytes of hexadecimal text: it goes out in pieces.
   static constexpr char kDigits[] = "0123456789ABCDEF";
   constexpr size_t kPiece = size_t{1} << 15;
-  std::string Hex(2 * kPiece, '\0');
-  for (size_t At = 0; At < Picture.Bytes.size(); At += kPiece) {
-    const size_t Count = std::min(kPiece, Picture.Bytes.size() - At);
-    for (size_t I = 0; I < Count; ++I) {
-      const auto B = static_cast<uint8_t>(Picture.Bytes[At + I]);
-      Hex[2 * I] = kDigits[B >> 4];
-      Hex[2 * I + 1] = kDigits[B & 0x0F];
+  std::string hex(2 * kPiece, '\0');
+  for (size_t at = 0; at < Picture.Bytes.size(); at += kPiece) {
+    const size_t count = std::min(kPiece, Picture.Bytes.size() - at);
+    for (size_t i = 0; i < count; ++i) {
+      const auto b = static_cast<uint8_t>(Picture.Bytes[at + i]);
+      hex[2 * i] = kDigits[b >> 4];
+      hex[2 * i + 1] = kDigits[b & 0x0F];
     }
-    Out.WriteBuffer(Hex.data(), static_cast<int64_t>(2 * Count));
+    Out.WriteBuffer(hex.data(), static_cast<int64_t>(2 * count));
   }
   if (Picture.Blip == "\\wmetafile8") Out.WriteString(kWMFEndRecord);
 }
 
 TdeRTFEngine::TPicture TdeRTFEngine::MetafilePicture(const platform::TMetafile& Metafile) {
-  TPicture Result;
-  Result.Blip = "\\emfblip";
-  Result.Width = Metafile.Width();
-  Result.Height = Metafile.Height();
-  Result.Bytes = Metafile.Data();
-  return Result;
+  TPicture result;
+  result.Blip = "\\emfblip";
+  result.Width = Metafile.Width();
+  result.Height = Metafile.Height();
+  result.Bytes = Metafile.Data();
+  return result;
 }
 
 std::shared_ptr<const TdeRTFEngine::TItemPicture> TdeRTFEngine::MakeItemPicture(const TdeImageItem& Item) {
-  auto Result = std::make_shared<TItemPicture>();
-  const TdeImageSettings& S = Item.Settings();
-  const bool IsMetafile = S.OutputImageFormat() == TdeOutputImageFormat::ifMetafile;
+  auto result = std::make_shared<TItemPicture>();
+  const TdeImageSettings& s = Item.Settings();
+  const bool isMetafile = s.OutputImageFormat() == TdeOutputImageFormat::ifMetafile;
   try {
-    if (IsMetafile) {
-      Result->Picture = MetafilePicture(*ImageItemToMetafile(Item));
+    if (isMetafile) {
+      result->Picture = MetafilePicture(*ImageItemToMetafile(Item));
     } else {
-      Result->Picture = PictureOf(*ImageItemPixels(Item), S.OutputImageFormat(), S.JPEGQuality);
+      result->Picture = PictureOf(*ImageItemPixels(Item), s.OutputImageFormat(), s.JPEGQuality);
     }
-  } catch (const EUnsupportedGraphics& Why) {
-    Result->Failure = Why.what();
-    return Result;
+  } catch (const EUnsupportedGraphics& why) {
+    result->Failure = why.what();
+    return result;
   }
-  double w = Result->Picture.Width;
-  double h = Result->Picture.Height;
+  double w = result->Picture.Width;
+  double h = result->Picture.Height;
   // A resolution of 0 or below, other than -1, cannot scale; it counts as -1.
-  if (!IsMetafile && S.SourceDPI() > 0) {
-    w = std::nearbyint(w * ScreenPixelsPerInch / S.SourceDPI());
-    h = std::nearbyint(h * ScreenPixelsPerInch / S.SourceDPI());
+  if (!isMetafile && s.SourceDPI() > 0) {
+    w = std::nearbyint(w * ScreenPixelsPerInch / s.SourceDPI());
+    h = std::nearbyint(h * ScreenPixelsPerInch / s.SourceDPI());
   }
-  const double ScaleW = std::max(w, 1.0);
-  const double ScaleH = std::max(h, 1.0);
-  Result->Keywords = Result->Picture.Blip + "\\picw" + Ascii(R(w)) + "\\pich" + Ascii(R(h)) + "\\picscalex" +
-                     Decimal(static_cast<int64_t>(std::nearbyint(Item.Width() / ScaleW * 100))) + "\\picscaley" +
-                     Decimal(static_cast<int64_t>(std::nearbyint(Item.Height() / ScaleH * 100)));
-  return Result;
+  const double scaleW = std::max(w, 1.0);
+  const double scaleH = std::max(h, 1.0);
+  result->Keywords = result->Picture.Blip + "\\picw" + Ascii(R(w)) + "\\pich" + Ascii(R(h)) + "\\picscalex" +
+                     Decimal(static_cast<int64_t>(std::nearbyint(Item.Width() / scaleW * 100))) + "\\picscaley" +
+                     Decimal(static_cast<int64_t>(std::nearbyint(Item.Height() / scaleH * 100)));
+  return result;
 }
 
 std::string TdeRTFEngine::WritePicture(const TdeImageItem& Item) {
-  const std::shared_ptr<const TItemPicture> Picture = MakeItemPicture(Item);
-  if (!Picture->Failure.empty()) throw EUnsupportedGraphics(Picture->Failure);
-  platform::TMemoryStream Out;
-  Out.WriteString(Picture->Keywords);
-  WritePictureData(Picture->Picture, Out);
-  return Out.Data();
+  const std::shared_ptr<const TItemPicture> picture = MakeItemPicture(Item);
+  if (!picture->Failure.empty()) throw EUnsupportedGraphics(picture->Failure);
+  platform::TMemoryStream out;
+  out.WriteString(picture->Keywords);
+  WritePictureData(picture->Picture, out);
+  return out.Data();
 }
 
 std::u16string TdeRTFEngine::FrameBorderToRTF(const platform::TPen& Pen, const TdeFrame* Frame) {
   if (Pen.Style == platform::TPenStyle::psClear) return {};
-  std::u16string B;
+  std::u16string b;
   switch (Pen.Style) {
-    case platform::TPenStyle::psDash: B = u"\\brdrdash"; break;
-    case platform::TPenStyle::psDot: B = u"\\brdrdot"; break;
-    case platform::TPenStyle::psDashDot: B = u"\\brdrdashd"; break;
-    case platform::TPenStyle::psDashDotDot: B = u"\\brdrdashdd"; break;
-    default: B = u"\\brdrs"; break;
+    case platform::TPenStyle::psDash: b = u"\\brdrdash"; break;
+    case platform::TPenStyle::psDot: b = u"\\brdrdot"; break;
+    case platform::TPenStyle::psDashDot: b = u"\\brdrdashd"; break;
+    case platform::TPenStyle::psDashDotDot: b = u"\\brdrdashdd"; break;
+    default: b = u"\\brdrs"; break;
   }
-  B += u"\\brdrw" + R(Pen.Width) + u"\\brdrcf" + IntToRTF(GetColorIndex(Pen.Color));
-  if (Frame == nullptr) return B;
-  std::u16string Out;
-  if (Frame->IsTop) Out += u"\\brdrt" + B;
-  if (Frame->IsRight) Out += u"\\brdrr" + B;
-  if (Frame->IsBottom) Out += u"\\brdrb" + B;
-  if (Frame->IsLeft) Out += u"\\brdrl" + B;
-  return Out;
+  b += u"\\brdrw" + R(Pen.Width) + u"\\brdrcf" + IntToRTF(GetColorIndex(Pen.Color));
+  if (Frame == nullptr) return b;
+  std::u16string out;
+  if (Frame->IsTop) out += u"\\brdrt" + b;
+  if (Frame->IsRight) out += u"\\brdrr" + b;
+  if (Frame->IsBottom) out += u"\\brdrb" + b;
+  if (Frame->IsLeft) out += u"\\brdrl" + b;
+  return out;
 }
 
 std::u16string TdeRTFEngine::ParaShadingToRTF(const platform::TBrush& Brush) {
-  std::u16string Keyword;
+  std::u16string keyword;
   switch (Brush.Style) {
     case platform::TBrushStyle::bsClear: return {};
-    case platform::TBrushStyle::bsSolid: Keyword = u"\\shading10000"; break;
-    case platform::TBrushStyle::bsHorizontal: Keyword = u"\\bghoriz"; break;
-    case platform::TBrushStyle::bsVertical: Keyword = u"\\bgvert"; break;
-    case platform::TBrushStyle::bsFDiagonal: Keyword = u"\\bgfdiag"; break;
-    case platform::TBrushStyle::bsBDiagonal: Keyword = u"\\bgbdiag"; break;
-    case platform::TBrushStyle::bsCross: Keyword = u"\\bgcross"; break;
-    case platform::TBrushStyle::bsDiagCross: Keyword = u"\\bgdcross"; break;
+    case platform::TBrushStyle::bsSolid: keyword = u"\\shading10000"; break;
+    case platform::TBrushStyle::bsHorizontal: keyword = u"\\bghoriz"; break;
+    case platform::TBrushStyle::bsVertical: keyword = u"\\bgvert"; break;
+    case platform::TBrushStyle::bsFDiagonal: keyword = u"\\bgfdiag"; break;
+    case platform::TBrushStyle::bsBDiagonal: keyword = u"\\bgbdiag"; break;
+    case platform::TBrushStyle::bsCross: keyword = u"\\bgcross"; break;
+    case platform::TBrushStyle::bsDiagCross: keyword = u"\\bgdcross"; break;
   }
-  return Keyword + u"\\cfpat" + IntToRTF(GetColorIndex(Brush.Color));
+  return keyword + u"\\cfpat" + IntToRTF(GetColorIndex(Brush.Color));
 }
 
 void TdeRTFEngine::WriteBackgroundImage() {
-  const platform::Graphic& Picture = BackgroundImage();
-  if (Picture.Empty()) return;
-  std::unique_ptr<platform::Bitmap> Bitmap;
+  const platform::Graphic& picture = BackgroundImage();
+  if (picture.Empty()) return;
+  std::unique_ptr<platform::Bitmap> bitmap;
   try {
-    Bitmap = TdeImageConversion::GraphicToBitmap(Picture);
-  } catch (const EUnsupportedGraphics& Why) {
-    return LeaveOut("the background picture", Why);
+    bitmap = TdeImageConversion::GraphicToBitmap(picture);
+  } catch (const EUnsupportedGraphics& why) {
+    return LeaveOut("the background picture", why);
   }
   using T = TdeBackgroundDisplayType;
-  const T Type = BackgroundDisplayType();
-  const double F = ToPixelsX(1);
-  const double PageWidth = F * Page().Width();
-  const double PageHeight = F * Page().Height();
-  const double W = Bitmap->Width();
-  const double H = Bitmap->Height();
-  double X = 0;
-  if (Type == T::dtTopCenter || Type == T::dtCenter || Type == T::dtBottomCenter) X = (PageWidth - W) / 2;
-  if (Type == T::dtTopRight || Type == T::dtCenterRight || Type == T::dtBottomRight) X = PageWidth - W;
-  double Y = 0;
-  if (Type == T::dtCenterLeft || Type == T::dtCenter || Type == T::dtCenterRight) Y = (PageHeight - H) / 2;
-  if (Type == T::dtBottomLeft || Type == T::dtBottomCenter || Type == T::dtBottomRight) Y = PageHeight - H;
-  const TdeBandType Band = FBandType;
+  const T type = BackgroundDisplayType();
+  const double f = ToPixelsX(1);
+  const double pageWidth = f * Page().Width();
+  const double pageHeight = f * Page().Height();
+  const double w = bitmap->Width();
+  const double h = bitmap->Height();
+  double x = 0;
+  if (type == T::dtTopCenter || type == T::dtCenter || type == T::dtBottomCenter) x = (pageWidth - w) / 2;
+  if (type == T::dtTopRight || type == T::dtCenterRight || type == T::dtBottomRight) x = pageWidth - w;
+  double y = 0;
+  if (type == T::dtCenterLeft || type == T::dtCenter || type == T::dtCenterRight) y = (pageHeight - h) / 2;
+  if (type == T::dtBottomLeft || type == T::dtBottomCenter || type == T::dtBottomRight) y = pageHeight - h;
+  const TdeBandType band = FBandType;
   FBandType = TdeBandType::btHeader;
-  EncodeBitmap(*Bitmap, X, Y);
-  FBandType = Band;
+  EncodeBitmap(*bitmap, x, y);
+  FBandType = band;
 }
 
 void TdeRTFEngine::PrepareImage(TdeImageItem& Item) { Item.SetPrepared(MakeItemPicture(Item)); }
 
 void TdeRTFEngine::EncodeImage(TdeImageItem& Item) {
-  std::shared_ptr<const TItemPicture> Made;
-  const auto* Picture = dynamic_cast<const TItemPicture*>(Item.Prepared());
-  if (Picture == nullptr) {
-    Made = MakeItemPicture(Item);
-    Picture = Made.get();
+  std::shared_ptr<const TItemPicture> made;
+  const auto* picture = dynamic_cast<const TItemPicture*>(Item.Prepared());
+  if (picture == nullptr) {
+    made = MakeItemPicture(Item);
+    picture = made.get();
   }
   // A picture that cannot be read back or encoded is left out before any of
   // its frame, colours included, is written, so that the rest of the document
   // still comes.
-  if (!Picture->Failure.empty()) return LeaveOut("a picture", EUnsupportedGraphics(Picture->Failure));
-  platform::TStream* Out = BandStream();
-  if (Out == nullptr) return;
-  const TdeRect& D = Item.DisplayRect();
-  std::u16string Head = u"{\\pard\\pvpg\\phpg\\absw" + R(D.Right - D.Left) + u"\\absh" + R(D.Bottom - D.Top) +
+  if (!picture->Failure.empty()) return LeaveOut("a picture", EUnsupportedGraphics(picture->Failure));
+  platform::TStream* out = BandStream();
+  if (out == nullptr) return;
+  const TdeRect& d = Item.DisplayRect();
+  std::u16string head = u"{\\pard\\pvpg\\phpg\\absw" + R(d.Right - d.Left) + u"\\absh" + R(d.Bottom - d.Top) +
                         u"\\posx" + R(Item.X()) + u"\\posy" + R(Item.Y()) + u"\\overlay";
-  if (Item.Settings().IsFrame) Head += FrameBorderToRTF(Item.Pen(), &Item.Frame());
-  Head += ParaShadingToRTF(Item.Brush()) + u"{\\pict";
-  Out->WriteString(Ascii(Head) + Picture->Keywords);
-  WritePictureData(Picture->Picture, *Out);
-  Out->WriteString("}\\par}");
+  if (Item.Settings().IsFrame) head += FrameBorderToRTF(Item.Pen(), &Item.Frame());
+  head += ParaShadingToRTF(Item.Brush()) + u"{\\pict";
+  out->WriteString(Ascii(head) + picture->Keywords);
+  WritePictureData(picture->Picture, *out);
+  out->WriteString("}\\par}");
 }
 
 void TdeRTFEngine::EncodeBitmap(platform::Bitmap& Bitmap, double X, double Y) {
-  const std::u16string Head = u"{\\pard\\pvpg\\phpg\\posx" + R(X) + u"\\posy" + R(Y) + u"\\overlay{\\pict";
-  const TdeOutputImageFormat Format = ImageSettings().OutputImageFormat();
-  TPicture Picture;
+  const std::u16string head = u"{\\pard\\pvpg\\phpg\\posx" + R(X) + u"\\posy" + R(Y) + u"\\overlay{\\pict";
+  const TdeOutputImageFormat format = ImageSettings().OutputImageFormat();
+  TPicture picture;
   try {
-    if (Format == TdeOutputImageFormat::ifMetafile) {
-      platform::TMetafile Metafile;
-      Metafile.SetData(BitmapToEMF(Bitmap));
-      Metafile.SetWidth(Bitmap.Width());
-      Metafile.SetHeight(Bitmap.Height());
-      Picture = MetafilePicture(Metafile);
+    if (format == TdeOutputImageFormat::ifMetafile) {
+      platform::TMetafile metafile;
+      metafile.SetData(BitmapToEMF(Bitmap));
+      metafile.SetWidth(Bitmap.Width());
+      metafile.SetHeight(Bitmap.Height());
+      picture = MetafilePicture(metafile);
     } else {
-      Picture = PictureOf(Bitmap, Format, ImageSettings().JPEGQuality);
+      picture = PictureOf(Bitmap, format, ImageSettings().JPEGQuality);
     }
-  } catch (const EUnsupportedGraphics& Why) {
-    return LeaveOut("a picture", Why);
+  } catch (const EUnsupportedGraphics& why) {
+    return LeaveOut("a picture", why);
   }
-  platform::TStream* Out = BandStream();
-  if (Out == nullptr) return;
-  Out->WriteString(Ascii(Head) + Picture.Blip + "\\picw" + Ascii(R(Picture.Width)) + "\\pich" +
-                   Ascii(R(Picture.Height)));
-  WritePictureData(Picture, *Out);
-  Out->WriteString("}\\par}");
+  platform::TStream* out = BandStream();
+  if (out == nullptr) return;
+  out->WriteString(Ascii(head) + picture.Blip + "\\picw" + Ascii(R(picture.Width)) + "\\pich" +
+                   Ascii(R(picture.Height)));
+  WritePictureData(picture, *out);
+  out->WriteString("}\\par}");
 }
 
 // The metafile's position is in pixels already: the engine's PlayMetafile
@@ -292,8 +292,8 @@ void TdeRTFEngine::EncodeMetafile(platform::TMetafile& Metafile, double X, doubl
   if (!Preferences().MetafileAsImage()) {
     return TdeCustomPlainSheetEngine::EncodeMetafile(Metafile, X, Y);
   }
-  const double Left = X + BandRect().Left, Top = Y + BandRect().Top;
-  AddMetafilePicture(Metafile, {Left, Top, Left + Metafile.Width(), Top + Metafile.Height()});
+  const double left = X + BandRect().Left, top = Y + BandRect().Top;
+  AddMetafilePicture(Metafile, {left, top, left + Metafile.Width(), top + Metafile.Height()});
 }
 
 void TdeRTFEngine::EncodeStretchedMetafile(platform::TMetafile& Metafile, const TdeRect& DestRect) {
@@ -303,22 +303,22 @@ void TdeRTFEngine::EncodeStretchedMetafile(platform::TMetafile& Metafile, const 
 
 // A Windows metafile is written as the enhanced metafile it converts to.
 void TdeRTFEngine::AddMetafilePicture(const platform::TMetafile& Metafile, const TdeRect& Place) {
-  const std::string Data = Metafile.Enhanced()
+  const std::string data = Metafile.Enhanced()
                                ? Metafile.Data()
                                : platform::WmfToEmf(Metafile.Data(), Metafile.Width(), Metafile.Height());
   // A page metafile nothing was drawn on holds no picture.
-  platform::Graphic Picture;
-  std::string Error;
-  if (platform::EmfDrawsNothing(Data) || !Picture.LoadFromBytes(Data, Error)) return;
-  auto Item = std::make_unique<TdeImageItem>();
-  Item->SetX(Place.Left);
-  Item->SetY(Place.Top);
-  Item->SetWidth(Place.Right - Place.Left);
-  Item->SetHeight(Place.Bottom - Place.Top);
-  Item->SetDisplayRect(Place);
-  Item->Settings().SetOutputImageFormat(TdeOutputImageFormat::ifMetafile);
-  Item->SetIndexNo(AddImageAsResource(Picture));
-  AddItem(std::move(Item));
+  platform::Graphic picture;
+  std::string error;
+  if (platform::EmfDrawsNothing(data) || !picture.LoadFromBytes(data, error)) return;
+  auto item = std::make_unique<TdeImageItem>();
+  item->SetX(Place.Left);
+  item->SetY(Place.Top);
+  item->SetWidth(Place.Right - Place.Left);
+  item->SetHeight(Place.Bottom - Place.Top);
+  item->SetDisplayRect(Place);
+  item->Settings().SetOutputImageFormat(TdeOutputImageFormat::ifMetafile);
+  item->SetIndexNo(AddImageAsResource(picture));
+  AddItem(std::move(item));
 }
 
 }  // namespace de

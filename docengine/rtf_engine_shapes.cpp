@@ -21,10 +21,10 @@ std::u16string Wrapped(const std::u16string& Group) { return u"{\\lang1024 " + G
 
 std::u16string TdeRTFEngine::DrawingObject(const std::u16string& Kind, double X1, double Y1, double X2, double Y2,
                                            const platform::TPen& Pen, const platform::TBrush* Brush) const {
-  std::u16string Group = kDrawingObject + Kind + u"\\dpx" + R(X1) + u"\\dpy" + R(Y1) + u"\\dpxsize" + R(X2 - X1) +
+  std::u16string group = kDrawingObject + Kind + u"\\dpx" + R(X1) + u"\\dpy" + R(Y1) + u"\\dpxsize" + R(X2 - X1) +
                          u"\\dpysize" + R(Y2 - Y1) + LinePropsToRTF(Pen);
-  if (Brush) Group += FillPropsToRTF(*Brush);
-  return Group + u"}";
+  if (Brush) group += FillPropsToRTF(*Brush);
+  return group + u"}";
 }
 
 void TdeRTFEngine::WriteToBody(const std::u16string& Text) {
@@ -56,23 +56,23 @@ void TdeRTFEngine::EncodeEllipse(double X1, double Y1, double X2, double Y2, con
 // The vertices are written relative to their own box, which is placed on the page.
 void TdeRTFEngine::EncodePolygon(const TdePoints& Points, int32_t NoPoints, bool Closed, const platform::TPen& Pen,
                                  const platform::TBrush* Brush) {
-  const size_t Count = std::min(Points.size(), static_cast<size_t>(std::max(NoPoints, 0)));
-  if (Count == 0) return;
-  double MinX = Points[0].X, MinY = Points[0].Y, MaxX = Points[0].X, MaxY = Points[0].Y;
-  for (size_t I = 1; I < Count; ++I) {
-    MinX = std::min(MinX, Points[I].X);
-    MinY = std::min(MinY, Points[I].Y);
-    MaxX = std::max(MaxX, Points[I].X);
-    MaxY = std::max(MaxY, Points[I].Y);
+  const size_t count = std::min(Points.size(), static_cast<size_t>(std::max(NoPoints, 0)));
+  if (count == 0) return;
+  double minX = Points[0].X, minY = Points[0].Y, maxX = Points[0].X, maxY = Points[0].Y;
+  for (size_t i = 1; i < count; ++i) {
+    minX = std::min(minX, Points[i].X);
+    minY = std::min(minY, Points[i].Y);
+    maxX = std::max(maxX, Points[i].X);
+    maxY = std::max(maxY, Points[i].Y);
   }
-  std::u16string Group = kDrawingObject;
-  Group += Closed ? u"\\dppolygon" : u"\\dppolyline";
-  Group += u"\\dppolycount" + IntToRTF(static_cast<int64_t>(Count));
-  for (size_t I = 0; I < Count; ++I) Group += u"\\dpptx" + R(Points[I].X - MinX) + u"\\dppty" + R(Points[I].Y - MinY);
-  Group += u"\\dpx" + R(MinX) + u"\\dpy" + R(MinY) + u"\\dpxsize" + R(MaxX - MinX) + u"\\dpysize" + R(MaxY - MinY) +
+  std::u16string group = kDrawingObject;
+  group += Closed ? u"\\dppolygon" : u"\\dppolyline";
+  group += u"\\dppolycount" + IntToRTF(static_cast<int64_t>(count));
+  for (size_t i = 0; i < count; ++i) group += u"\\dpptx" + R(Points[i].X - minX) + u"\\dppty" + R(Points[i].Y - minY);
+  group += u"\\dpx" + R(minX) + u"\\dpy" + R(minY) + u"\\dpxsize" + R(maxX - minX) + u"\\dpysize" + R(maxY - minY) +
            LinePropsToRTF(Pen);
-  if (Brush) Group += FillPropsToRTF(*Brush);
-  WriteToBody(Wrapped(Group + u"}"));
+  if (Brush) group += FillPropsToRTF(*Brush);
+  WriteToBody(Wrapped(group + u"}"));
 }
 
 }  // namespace de

@@ -15,23 +15,23 @@ std::u16string TdeRTFEngine::CellShadingToRTF(const platform::TBrush& Brush) {
   // full shading in the pattern colour means the same, but the office suite
   // that makes the DOC and DOCX files shades it in black whatever the colour.
   if (Brush.Style == TBrushStyle::bsSolid) {
-    const std::u16string Color = IntToRTF(GetColorIndex(Brush.Color));
-    return u"\\clshdng0\\clcfpat" + Color + u"\\clcbpat" + Color;
+    const std::u16string color = IntToRTF(GetColorIndex(Brush.Color));
+    return u"\\clshdng0\\clcfpat" + color + u"\\clcbpat" + color;
   }
-  std::u16string Out;
+  std::u16string out;
   switch (Brush.Style) {
     case TBrushStyle::bsSolid: break;
-    case TBrushStyle::bsClear: Out = u"\\clshdng0"; break;
-    case TBrushStyle::bsHorizontal: Out = u"\\clbghoriz"; break;
-    case TBrushStyle::bsVertical: Out = u"\\clbgvert"; break;
-    case TBrushStyle::bsFDiagonal: Out = u"\\clbgfdiag"; break;
-    case TBrushStyle::bsBDiagonal: Out = u"\\clbgbdiag"; break;
-    case TBrushStyle::bsCross: Out = u"\\clbgcross"; break;
-    case TBrushStyle::bsDiagCross: Out = u"\\clbgdcross"; break;
+    case TBrushStyle::bsClear: out = u"\\clshdng0"; break;
+    case TBrushStyle::bsHorizontal: out = u"\\clbghoriz"; break;
+    case TBrushStyle::bsVertical: out = u"\\clbgvert"; break;
+    case TBrushStyle::bsFDiagonal: out = u"\\clbgfdiag"; break;
+    case TBrushStyle::bsBDiagonal: out = u"\\clbgbdiag"; break;
+    case TBrushStyle::bsCross: out = u"\\clbgcross"; break;
+    case TBrushStyle::bsDiagCross: out = u"\\clbgdcross"; break;
   }
   // The pattern colour enters the colour table before the background's.
-  Out += u"\\clcfpat" + IntToRTF(GetColorIndex(Brush.Color));
-  return Out + u"\\clcbpat" + IntToRTF(GetColorIndex(platform::clWhite));
+  out += u"\\clcfpat" + IntToRTF(GetColorIndex(Brush.Color));
+  return out + u"\\clcbpat" + IntToRTF(GetColorIndex(platform::clWhite));
 }
 
 std::u16string TdeRTFEngine::AlignmentToRTF(TdeHAlignment Alignment) {
@@ -44,31 +44,31 @@ std::u16string TdeRTFEngine::AlignmentToRTF(TdeHAlignment Alignment) {
 }
 
 std::u16string TdeRTFEngine::EscapedLines(const TWideStrings& Lines) {
-  std::u16string S;
-  for (int32_t I = 0; I < Lines.Count(); ++I) {
+  std::u16string s;
+  for (int32_t i = 0; i < Lines.Count(); ++i) {
     // The escaping drops control characters; the line breaks that wrapping
     // put in stay for LineBreaksToRTF.
-    const std::u16string Line = Lines.Strings(I);
-    for (size_t At = 0;;) {
-      const size_t Next = Line.find(u"\r\n", At);
-      S += EscapeUnicodeText(Line.substr(At, Next == std::u16string::npos ? Next : Next - At));
-      if (Next == std::u16string::npos) break;
-      S += u"\r\n";
-      At = Next + 2;
+    const std::u16string line = Lines.Strings(i);
+    for (size_t at = 0;;) {
+      const size_t next = line.find(u"\r\n", at);
+      s += EscapeUnicodeText(line.substr(at, next == std::u16string::npos ? next : next - at));
+      if (next == std::u16string::npos) break;
+      s += u"\r\n";
+      at = next + 2;
     }
   }
-  return S;
+  return s;
 }
 
 std::u16string TdeRTFEngine::LineBreaksToRTF(std::u16string S, int32_t LineCount, const std::u16string& Break) {
   if (LineCount <= 1) return S;
   if (S.size() >= 2 && S.compare(S.size() - 2, 2, u"\r\n") == 0) S.resize(S.size() - 2);
-  std::u16string Out;
-  for (size_t At = 0;;) {
-    const size_t Next = S.find(u"\r\n", At);
-    if (Next == std::u16string::npos) return Out + S.substr(At);
-    Out += S.substr(At, Next - At) + Break;
-    At = Next + 2;
+  std::u16string out;
+  for (size_t at = 0;;) {
+    const size_t next = S.find(u"\r\n", at);
+    if (next == std::u16string::npos) return out + S.substr(at);
+    out += S.substr(at, next - at) + Break;
+    at = next + 2;
   }
 }
 
@@ -77,70 +77,70 @@ std::u16string TdeRTFEngine::CellText(const TdeTextItem& Item) {
 }
 
 void TdeRTFEngine::EncodeTable(TdeTableItem& Item) {
-  int32_t First = 0;
-  int32_t Count = 0;
-  if (!TableRowsOfPage(Item, First, Count)) return;
-  std::string Out = "{";
-  for (int32_t Row = First; Row < First + Count; ++Row) {
-    const double Height = Row < 0 ? Item.Settings().TitleHeightPixels() : Item.RowHeights()[static_cast<size_t>(Row)];
-    std::u16string Definition = u"\\pard\\trowd\\trgaph50\\trqc\\trrh" + R(Height) + u"\\trql\\trkeep";
-    std::string Cells;
-    double Right = 0;
-    for (int32_t Column = 0; Column < Item.ColCount(); ++Column)
-      EncodeTableCell(Item, Row, Column, Right, Definition, Cells);
-    Out += RTFToBytes(Definition) + "{" + Cells + "} \\pard\\intbl{\\row}";
+  int32_t first = 0;
+  int32_t count = 0;
+  if (!TableRowsOfPage(Item, first, count)) return;
+  std::string out = "{";
+  for (int32_t row = first; row < first + count; ++row) {
+    const double height = row < 0 ? Item.Settings().TitleHeightPixels() : Item.RowHeights()[static_cast<size_t>(row)];
+    std::u16string definition = u"\\pard\\trowd\\trgaph50\\trqc\\trrh" + R(height) + u"\\trql\\trkeep";
+    std::string cells;
+    double right = 0;
+    for (int32_t column = 0; column < Item.ColCount(); ++column)
+      EncodeTableCell(Item, row, column, right, definition, cells);
+    out += RTFToBytes(definition) + "{" + cells + "} \\pard\\intbl{\\row}";
   }
   // The empty paragraph after the rows keeps them apart from a table part
   // that begins the next page: without it the reader joins the two parts
   // into one table and loses the page break between them.
-  WriteBytesToBand(Out + "\\pard\\par}");
+  WriteBytesToBand(out + "\\pard\\par}");
 }
 
 void TdeRTFEngine::EncodeTableCell(TdeTableItem& Item, int32_t Row, int32_t Column, double& Right,
                                    std::u16string& Definition, std::string& Cells) {
-  const TdeColumn& Col = *Item.GetColumn(Column);
+  const TdeColumn& col = *Item.GetColumn(Column);
   // The column's alignment applies whatever the handler leaves in the style.
-  TdeCellStyle Style;
-  CellStyle(Item, Row, Column, Style);
-  const platform::TPen& Pen = Style.Pen;
-  const platform::TBrush& Brush = Style.Brush;
-  const platform::TFont& Font = Style.Font;
-  const TdeFrame& Frame = Style.Frame;
-  Right += Col.Width();
-  const std::u16string Border = FrameBorderToRTF(Pen, nullptr);
-  if (Frame.IsLeft) Definition += u"\\clbrdrl" + Border;
-  if (Frame.IsTop) Definition += u"\\clbrdrt" + Border;
-  if (Frame.IsRight) Definition += u"\\clbrdrr" + Border;
-  if (Frame.IsBottom) Definition += u"\\clbrdrb" + Border;
-  Definition += CellShadingToRTF(Brush) + u"\\clvertalc\\cellx" + R(Right) + u" ";
-  std::u16string Prefix = u"\\pard\\intbl";
+  TdeCellStyle style;
+  CellStyle(Item, Row, Column, style);
+  const platform::TPen& pen = style.Pen;
+  const platform::TBrush& brush = style.Brush;
+  const platform::TFont& font = style.Font;
+  const TdeFrame& frame = style.Frame;
+  Right += col.Width();
+  const std::u16string border = FrameBorderToRTF(pen, nullptr);
+  if (frame.IsLeft) Definition += u"\\clbrdrl" + border;
+  if (frame.IsTop) Definition += u"\\clbrdrt" + border;
+  if (frame.IsRight) Definition += u"\\clbrdrr" + border;
+  if (frame.IsBottom) Definition += u"\\clbrdrb" + border;
+  Definition += CellShadingToRTF(brush) + u"\\clvertalc\\cellx" + R(Right) + u" ";
+  std::u16string prefix = u"\\pard\\intbl";
   if (Column == 0) {
     Cells += RTFToBytes(u"\\pard\\intbl\\pvpg\\phpg\\posx" + R(Item.X()) + u"\\posy" + R(Item.Y()));
-    Prefix.clear();
+    prefix.clear();
   }
-  const std::u16string Alignment = AlignmentToRTF(Col.Alignment);
+  const std::u16string alignment = AlignmentToRTF(col.Alignment);
   if (Row < 0) {
-    const std::u16string FontKeywords = FontToRTF(Font);
-    Cells += RTFToBytes(Prefix + Alignment + u"{" + FontKeywords + u" " +
-                        InsertHyperlinks(EscapeUnicodeText(Col.Title)) + u"}\\cell");
+    const std::u16string fontKeywords = FontToRTF(font);
+    Cells += RTFToBytes(prefix + alignment + u"{" + fontKeywords + u" " +
+                        InsertHyperlinks(EscapeUnicodeText(col.Title)) + u"}\\cell");
     return;
   }
-  for (const std::unique_ptr<TdeDocumentItem>& Entry : *Item.GetRowItems(Row)) {
-    if (const auto* Text = dynamic_cast<const TdeTextItem*>(Entry.get()); Text && Text->X() == Column) {
-      const std::u16string Shading = CharShadingToRTF(Text->Brush());
-      const std::u16string FontKeywords = FontToRTF(Font);
-      Cells += RTFToBytes(Prefix + Alignment + u"{" + Shading + FontKeywords + u" " +
-                          InsertHyperlinks(CellText(*Text)) + u"}\\cell");
+  for (const std::unique_ptr<TdeDocumentItem>& entry : *Item.GetRowItems(Row)) {
+    if (const auto* text = dynamic_cast<const TdeTextItem*>(entry.get()); text && text->X() == Column) {
+      const std::u16string shading = CharShadingToRTF(text->Brush());
+      const std::u16string fontKeywords = FontToRTF(font);
+      Cells += RTFToBytes(prefix + alignment + u"{" + shading + fontKeywords + u" " +
+                          InsertHyperlinks(CellText(*text)) + u"}\\cell");
       return;
     }
-    if (auto* Picture = dynamic_cast<TdeImageItem*>(Entry.get()); Picture && Picture->X() == Column) {
-      Picture->SetPen(Pen);
-      Picture->SetBrush(Brush);
+    if (auto* picture = dynamic_cast<TdeImageItem*>(entry.get()); picture && picture->X() == Column) {
+      picture->SetPen(pen);
+      picture->SetBrush(brush);
       // A picture that cannot be written leaves its cell empty.
       try {
-        Cells += RTFToBytes(Prefix + u"{\\pict") + WritePicture(*Picture) + "}\\cell ";
-      } catch (const EUnsupportedGraphics& Why) {
-        LeaveOut("a picture", Why);
+        Cells += RTFToBytes(prefix + u"{\\pict") + WritePicture(*picture) + "}\\cell ";
+      } catch (const EUnsupportedGraphics& why) {
+        LeaveOut("a picture", why);
         Cells += " \\cell";
       }
       return;

@@ -52,10 +52,10 @@ void TdeRTFEngine::EndTab() {
 
 void TdeRTFEngine::InsertTabStop(const std::vector<double>& Values) {
   if (!FIsTabStarted || !FTabItem) return;
-  for (double Value : Values) {
-    const double Pixels = std::nearbyint(ToPixelsX(Value));
+  for (double value : Values) {
+    const double pixels = std::nearbyint(ToPixelsX(value));
     // A stop no page could hold is left out rather than turned into a number.
-    if (std::abs(Pixels) < 1e8) FTabItem->TabStopList().push_back(static_cast<int32_t>(Pixels));
+    if (std::abs(pixels) < 1e8) FTabItem->TabStopList().push_back(static_cast<int32_t>(pixels));
   }
 }
 
@@ -66,47 +66,47 @@ void TdeRTFEngine::InsertBookmark(const std::string& BookmarkName, double X, dou
 
 void TdeRTFEngine::EncodeCustomItem(TdeDocumentItem& Item) {
   TdeCustomPlainSheetEngine::EncodeCustomItem(Item);
-  if (const auto* Bookmark = dynamic_cast<const TdeBookmarkItem*>(&Item)) EncodeBookmark(*Bookmark);
-  if (const auto* Tab = dynamic_cast<const TdeTabItem*>(&Item)) EncodeTabBlock(*Tab);
+  if (const auto* bookmark = dynamic_cast<const TdeBookmarkItem*>(&Item)) EncodeBookmark(*bookmark);
+  if (const auto* tab = dynamic_cast<const TdeTabItem*>(&Item)) EncodeTabBlock(*tab);
 }
 
 void TdeRTFEngine::EncodeBookmark(const TdeBookmarkItem& Item) {
   // The name is escaped: a brace or backslash in it would otherwise end the
   // bookmark's group early and break the rest of the file.
-  const std::u16string Name = EscapeText(platform::CodePage1252ToUnicode(Item.Name()));
-  WriteToBand(u"{\\*\\bkmkstart " + Name + u"}\\plain\\pvpg\\phpg\\posy" + R(Item.Y()) + u"\\posx" + R(Item.X()) +
-              u"\\absw0\\absh0{\\*\\bkmkend " + Name + u"}");
+  const std::u16string name = EscapeText(platform::CodePage1252ToUnicode(Item.Name()));
+  WriteToBand(u"{\\*\\bkmkstart " + name + u"}\\plain\\pvpg\\phpg\\posy" + R(Item.Y()) + u"\\posx" + R(Item.X()) +
+              u"\\absw0\\absh0{\\*\\bkmkend " + name + u"}");
 }
 
 void TdeRTFEngine::EncodeTabBlock(const TdeTabItem& Item) {
   if (!FRTFStream) return;
-  std::u16string T = u"\\tqr";
-  double Largest = 0;
-  for (int32_t Stop : Item.TabStopList()) {
-    Largest = std::max<double>(Largest, Stop);
-    T += u"\\tx" + R(Stop);
+  std::u16string t = u"\\tqr";
+  double largest = 0;
+  for (int32_t stop : Item.TabStopList()) {
+    largest = std::max<double>(largest, stop);
+    t += u"\\tx" + R(stop);
   }
   // Default stops continue from the first multiple of the default distance
   // at or after the largest explicit stop up to the right margin. A distance
   // below one pixel could not advance: then there are no default stops.
-  const double Step = std::nearbyint(Item.DefaultTabStop());
-  if (const TdePageItem* Page = GetPageItem(FCurrentPage - 1); Page && Step >= 1) {
-    const TdePageSettings& S = Page->Settings();
-    const double Available = S.Width() - S.LeftMargin() - S.RightMargin();
-    double N = std::nearbyint(std::ceil(Largest / Item.DefaultTabStop()) * Item.DefaultTabStop());
-    for (int32_t Written = 0; N < Available && Written < kMaxDefaultStops; ++Written, N += Step) T += u"\\tx" + R(N);
+  const double step = std::nearbyint(Item.DefaultTabStop());
+  if (const TdePageItem* page = GetPageItem(FCurrentPage - 1); page && step >= 1) {
+    const TdePageSettings& s = page->Settings();
+    const double available = s.Width() - s.LeftMargin() - s.RightMargin();
+    double n = std::nearbyint(std::ceil(largest / Item.DefaultTabStop()) * Item.DefaultTabStop());
+    for (int32_t written = 0; n < available && written < kMaxDefaultStops; ++written, n += step) t += u"\\tx" + R(n);
   }
-  T += u"\r\n";
-  for (size_t I = 0; I < Item.TextList().size(); ++I) {
-    if (I > 0) T += u"\\tab ";
-    T += EscapeUnicodeText(Item.TextList()[I]);
+  t += u"\r\n";
+  for (size_t i = 0; i < Item.TextList().size(); ++i) {
+    if (i > 0) t += u"\\tab ";
+    t += EscapeUnicodeText(Item.TextList()[i]);
   }
-  const double Spacing = std::max(0.0, LineHeight(Item.Font()) * Item.LineSpacing());
-  const std::u16string P = u"\\sb" + R(Item.BeforeSpace()) + u"\\sl" + R(Spacing) + u"\\slmult0";
-  const std::u16string FontKeywords = FontToRTF(Item.Font());
-  const std::u16string Shading = ParaShadingToRTF(Brush());
+  const double spacing = std::max(0.0, LineHeight(Item.Font()) * Item.LineSpacing());
+  const std::u16string p = u"\\sb" + R(Item.BeforeSpace()) + u"\\sl" + R(spacing) + u"\\slmult0";
+  const std::u16string fontKeywords = FontToRTF(Item.Font());
+  const std::u16string shading = ParaShadingToRTF(Brush());
   FRTFStream->WriteString(
-      RTFToBytes(u"{\\pard\\keep\\keepn" + P + FontKeywords + Shading + InsertHyperlinks(T) + u"\\par}"));
+      RTFToBytes(u"{\\pard\\keep\\keepn" + p + fontKeywords + shading + InsertHyperlinks(t) + u"\\par}"));
 }
 
 }  // namespace de

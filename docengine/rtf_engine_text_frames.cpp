@@ -19,38 +19,38 @@ namespace {
 bool Contains(const std::u16string& S, const std::u16string& Part) { return S.find(Part) != std::u16string::npos; }
 
 std::u16string ReplaceAll(std::u16string S, const std::u16string& From, const std::u16string& To) {
-  for (size_t At = S.find(From); At != std::u16string::npos; At = S.find(From, At + To.size()))
-    S.replace(At, From.size(), To);
+  for (size_t at = S.find(From); at != std::u16string::npos; at = S.find(From, at + To.size()))
+    S.replace(at, From.size(), To);
   return S;
 }
 
 }  // namespace
 
 std::u16string TdeRTFEngine::FontToRTF(const platform::TFont& Font) {
-  std::u16string Out = u"\\f" + IntToRTF(GetFontIndex(Font)) + u"\\cf" + IntToRTF(GetColorIndex(Font.Color)) + u"\\fs" +
+  std::u16string out = u"\\f" + IntToRTF(GetFontIndex(Font)) + u"\\cf" + IntToRTF(GetColorIndex(Font.Color)) + u"\\fs" +
                        IntToRTF(2 * static_cast<int64_t>(std::abs(Font.Size())));
-  if (Font.Style.Contains(platform::TFontStyle::fsBold)) Out += u" \\b";
-  if (Font.Style.Contains(platform::TFontStyle::fsItalic)) Out += u" \\i";
-  if (Font.Style.Contains(platform::TFontStyle::fsStrikeOut)) Out += u" \\strike";
-  if (Font.Style.Contains(platform::TFontStyle::fsUnderline)) Out += u" \\ul";
-  return Out;
+  if (Font.Style.Contains(platform::TFontStyle::fsBold)) out += u" \\b";
+  if (Font.Style.Contains(platform::TFontStyle::fsItalic)) out += u" \\i";
+  if (Font.Style.Contains(platform::TFontStyle::fsStrikeOut)) out += u" \\strike";
+  if (Font.Style.Contains(platform::TFontStyle::fsUnderline)) out += u" \\ul";
+  return out;
 }
 
 std::u16string TdeRTFEngine::CharShadingToRTF(const platform::TBrush& Brush) {
   using platform::TBrushStyle;
   if (Brush.Color == platform::clWhite || Brush.Style == TBrushStyle::bsClear) return {};
-  std::u16string Out;
+  std::u16string out;
   switch (Brush.Style) {
-    case TBrushStyle::bsSolid: Out = u"\\chshdng10000"; break;
-    case TBrushStyle::bsHorizontal: Out = u"\\chbgdkhoriz"; break;
-    case TBrushStyle::bsVertical: Out = u"\\chbgdkvert"; break;
-    case TBrushStyle::bsFDiagonal: Out = u"\\chbgdkfdiag"; break;
-    case TBrushStyle::bsBDiagonal: Out = u"\\chbgdkbdiag"; break;
-    case TBrushStyle::bsCross: Out = u"\\chbgdkcross"; break;
-    case TBrushStyle::bsDiagCross: Out = u"\\chbgdkdcross"; break;
+    case TBrushStyle::bsSolid: out = u"\\chshdng10000"; break;
+    case TBrushStyle::bsHorizontal: out = u"\\chbgdkhoriz"; break;
+    case TBrushStyle::bsVertical: out = u"\\chbgdkvert"; break;
+    case TBrushStyle::bsFDiagonal: out = u"\\chbgdkfdiag"; break;
+    case TBrushStyle::bsBDiagonal: out = u"\\chbgdkbdiag"; break;
+    case TBrushStyle::bsCross: out = u"\\chbgdkcross"; break;
+    case TBrushStyle::bsDiagCross: out = u"\\chbgdkdcross"; break;
     case TBrushStyle::bsClear: break;
   }
-  return Out + u"\\chcfpat" + IntToRTF(GetColorIndex(Brush.Color));
+  return out + u"\\chcfpat" + IntToRTF(GetColorIndex(Brush.Color));
 }
 
 std::u16string TdeRTFEngine::FrameShadingToRTF(platform::TColor Color) {
@@ -61,20 +61,20 @@ std::u16string TdeRTFEngine::FrameShadingToRTF(platform::TColor Color) {
 }
 
 std::u16string TdeRTFEngine::HyperlinkField(const std::u16string& Word) {
-  std::u16string Field = u"{\\field{\\*\\fldinst {HYPERLINK \"";
-  std::u16string Target = Word;
+  std::u16string field = u"{\\field{\\*\\fldinst {HYPERLINK \"";
+  std::u16string target = Word;
   if (Contains(Word, u"http:") || Contains(Word, u"ftp:") || Contains(Word, u"@") || Contains(Word, u":\\")) {
     if (Contains(Word, u"@")) {
-      Field += u"mailto:";
+      field += u"mailto:";
     } else if (Contains(Word, u":\\")) {
       // The escaped path's backslashes are escaped once more for the field
       // instruction, which reads a backslash as an escape of its own.
-      Target = ReplaceAll(Word, u"\\\\", u"\\\\\\\\");
+      target = ReplaceAll(Word, u"\\\\", u"\\\\\\\\");
     }
   } else {
-    Field += u"http://";
+    field += u"http://";
   }
-  return Field + Target + u"\"}}{\\fldrslt {\\ul\\cf" + IntToRTF(GetColorIndex(platform::clBlue)) + u" " + Word +
+  return field + target + u"\"}}{\\fldrslt {\\ul\\cf" + IntToRTF(GetColorIndex(platform::clBlue)) + u" " + Word +
          u"}}}";
 }
 
@@ -82,57 +82,57 @@ std::u16string TdeRTFEngine::InsertHyperlinks(const std::u16string& Text) {
   if (!Preferences().ActiveHyperLinks()) return Text;
   // Each link word is replaced where it was found, so that no field lands in
   // the text of a field inserted before and the rest of the text is untouched.
-  std::u16string Out;
-  size_t Copied = 0;
-  int32_t Pos = 0;
+  std::u16string out;
+  size_t copied = 0;
+  int32_t pos = 0;
   for (;;) {
-    std::u16string Word;
-    NextLinkWord(Text, Pos, Word);
-    if (Word.empty() || Word == u"\r\n" || Pos < 1) break;
-    const size_t Start = static_cast<size_t>(Pos) - 1;
-    if (Start < Copied || Text.compare(Start, Word.size(), Word) != 0) break;
-    Out.append(Text, Copied, Start - Copied);
-    Out += HyperlinkField(Word);
-    Copied = Start + Word.size();
-    Pos += static_cast<int32_t>(Word.size()) + 1;
+    std::u16string word;
+    NextLinkWord(Text, pos, word);
+    if (word.empty() || word == u"\r\n" || pos < 1) break;
+    const size_t start = static_cast<size_t>(pos) - 1;
+    if (start < copied || Text.compare(start, word.size(), word) != 0) break;
+    out.append(Text, copied, start - copied);
+    out += HyperlinkField(word);
+    copied = start + word.size();
+    pos += static_cast<int32_t>(word.size()) + 1;
   }
-  Out.append(Text, Copied);
-  return Out;
+  out.append(Text, copied);
+  return out;
 }
 
 std::u16string TdeRTFEngine::FitTextToWidth(const std::u16string& Text, double Width,
                                             const platform::TFont& Font) const {
-  std::u16string Out;
-  for (char16_t C : Text) {
-    if (GetTextExtent(Out, Font).cx > Width) break;
-    Out += C;
+  std::u16string out;
+  for (char16_t c : Text) {
+    if (GetTextExtent(out, Font).cx > Width) break;
+    out += c;
   }
-  return Out;
+  return out;
 }
 
 bool TdeRTFEngine::IsDuplicate(const TdeTextItem& Item) {
-  const std::u16string Text = Item.Lines().Strings(0);
+  const std::u16string text = Item.Lines().Strings(0);
   if (FCountTextItem != 1) {
-    for (const TRepeatedText& Seen : FRepeatedText) {
-      if (Seen.Text == Text && Seen.X == Item.X() && Seen.Y == Item.Y()) {
+    for (const TRepeatedText& seen : FRepeatedText) {
+      if (seen.Text == text && seen.X == Item.X() && seen.Y == Item.Y()) {
         ++FCountTextItem;
         return true;
       }
     }
   }
-  FRepeatedText.push_back({Text, Item.X(), Item.Y()});
+  FRepeatedText.push_back({text, Item.X(), Item.Y()});
   ++FCountTextItem;
   return false;
 }
 
 std::u16string TdeRTFEngine::EscapeFrameText(const TdeTextItem& Item, const std::u16string& Text) const {
-  const uint8_t Charset = Item.Font().Charset;
-  const bool Western = Charset == platform::ANSI_CHARSET ||
-                       (Charset == platform::DEFAULT_CHARSET && kAnsiCodePage == 1252);
+  const uint8_t charset = Item.Font().Charset;
+  const bool western = charset == platform::ANSI_CHARSET ||
+                       (charset == platform::DEFAULT_CHARSET && kAnsiCodePage == 1252);
   // Only Western text is cut to its clip width: the measure knows no other script.
-  if (Western && Item.IsClipRect()) {
-    const TdeRect& Clip = Item.ClipRect();
-    return EscapeUnicodeText(FitTextToWidth(Text, Clip.Right - Clip.Left, Item.Font()));
+  if (western && Item.IsClipRect()) {
+    const TdeRect& clip = Item.ClipRect();
+    return EscapeUnicodeText(FitTextToWidth(Text, clip.Right - clip.Left, Item.Font()));
   }
   return EscapeUnicodeText(Text);
 }
@@ -141,12 +141,12 @@ std::optional<double> TdeRTFEngine::WidthAtWrittenSize(const std::u16string& Tex
   // Measured at the size the frame writes (whole points), not at the font's
   // whole-pixel height, which is up to half a pixel smaller per em.
   constexpr int32_t kProbeEm = 1000;
-  platform::TFont Probe = Font;
-  Probe.SetHeight(-kProbeEm);
-  const std::optional<double> Width = FAdvanceWidths.Of(Probe, Text);
-  if (!Width) return std::nullopt;
-  const double EmPixels = std::abs(Font.Size()) * platform::ScreenPixelsPerInch / 72.0;
-  return *Width * EmPixels / kProbeEm;
+  platform::TFont probe = Font;
+  probe.SetHeight(-kProbeEm);
+  const std::optional<double> width = FAdvanceWidths.Of(probe, Text);
+  if (!width) return std::nullopt;
+  const double emPixels = std::abs(Font.Size()) * platform::ScreenPixelsPerInch / 72.0;
+  return *width * emPixels / kProbeEm;
 }
 
 std::u16string TdeRTFEngine::FitWidthToRTF(const TdeTextItem& Item, const std::u16string& Text) const {
@@ -156,51 +156,51 @@ std::u16string TdeRTFEngine::FitWidthToRTF(const TdeTextItem& Item, const std::u
   // run's width and the text is narrowed to fit into it. A text the font
   // cannot measure keeps a frame of its own width: a frame too narrow for it
   // would wrap it onto lines that cover the runs below.
-  const double Width = Item.FitWidth();
-  if (!(Width > 0)) return {};
-  const std::optional<double> Natural = WidthAtWrittenSize(Text, Item.Font());
-  if (!Natural) return {};
-  std::u16string Out = u"\\absw" + R(Width);
+  const double width = Item.FitWidth();
+  if (!(width > 0)) return {};
+  const std::optional<double> natural = WidthAtWrittenSize(Text, Item.Font());
+  if (!natural) return {};
+  std::u16string out = u"\\absw" + R(width);
   // The word processor's layout may round a little wider than the measure:
   // the text keeps a hundredth of the width to spare.
-  const double Room = Width * 0.99;
-  if (*Natural > Room) {
-    const double Percent = std::floor(100.0 * Room / *Natural);
-    Out += u"\\charscalex" + IntToRTF(static_cast<int64_t>(std::max(1.0, Percent)));
+  const double room = width * 0.99;
+  if (*natural > room) {
+    const double percent = std::floor(100.0 * room / *natural);
+    out += u"\\charscalex" + IntToRTF(static_cast<int64_t>(std::max(1.0, percent)));
   }
-  return Out;
+  return out;
 }
 
 void TdeRTFEngine::EncodeText(TdeTextItem& Item) {
   if (Item.Lines().Count() == 0) return;
   if (FRemoveDuplicates && IsDuplicate(Item)) return;
   TdeCustomPlainSheetEngine::EncodeText(Item);
-  const std::u16string Text = Item.Lines().Strings(0);
+  const std::u16string text = Item.Lines().Strings(0);
   // A text drawn twice in a row at the same place is written once.
-  if (FCheckRepeatText && FCheckRepeatText->Text == Text && FCheckRepeatText->X == Item.X() &&
+  if (FCheckRepeatText && FCheckRepeatText->Text == text && FCheckRepeatText->X == Item.X() &&
       FCheckRepeatText->Y == Item.Y())
     return;
-  const std::u16string Evaluated = EvaluateVariables(Text, true);
+  const std::u16string evaluated = EvaluateVariables(text, true);
   // The repeat test compares where the text was drawn, not where its picture went.
-  const double X = Item.X();
-  const double Y = Item.Y();
+  const double x = Item.X();
+  const double y = Item.Y();
   if (Item.RotationAngle() != 0) {
-    Item.Lines().SetStrings(0, Evaluated);
-    const std::unique_ptr<platform::Bitmap> Picture = RotatedTextToBitmap(Item);
-    if (!Picture->Empty()) EncodeBitmap(*Picture, Item.X(), Item.Y());
-    Item.Lines().SetStrings(0, Text);
+    Item.Lines().SetStrings(0, evaluated);
+    const std::unique_ptr<platform::Bitmap> picture = RotatedTextToBitmap(Item);
+    if (!picture->Empty()) EncodeBitmap(*picture, Item.X(), Item.Y());
+    Item.Lines().SetStrings(0, text);
   } else {
-    std::u16string Frame = u"{\\pard\\pvpg\\phpg\\posy" + R(Item.Y()) + u"\\posx" + R(Item.X()) +
-                           FitWidthToRTF(Item, Text) + u"\\overlay" + FontToRTF(Item.Font()) +
+    std::u16string frame = u"{\\pard\\pvpg\\phpg\\posy" + R(Item.Y()) + u"\\posx" + R(Item.X()) +
+                           FitWidthToRTF(Item, text) + u"\\overlay" + FontToRTF(Item.Font()) +
                            CharShadingToRTF(Item.Brush()) + FrameShadingToRTF(Item.FrameColor()) + u" ";
     if (Item.IsClipRect()) {
-      const TdeRect& Clip = Item.ClipRect();
-      Frame += u"\\absh-" + R(Clip.Bottom - Clip.Top) + u"\\absw" + R(Clip.Right - Clip.Left + 10) + u" ";
+      const TdeRect& clip = Item.ClipRect();
+      frame += u"\\absh-" + R(clip.Bottom - clip.Top) + u"\\absw" + R(clip.Right - clip.Left + 10) + u" ";
     }
-    Frame += InsertHyperlinks(EvaluateVariables(EscapeFrameText(Item, Text), true)) + u"\\par}";
-    WriteToBand(Frame);
+    frame += InsertHyperlinks(EvaluateVariables(EscapeFrameText(Item, text), true)) + u"\\par}";
+    WriteToBand(frame);
   }
-  FCheckRepeatText = TRepeatedText{Evaluated, X, Y};
+  FCheckRepeatText = TRepeatedText{evaluated, x, y};
 }
 
 }  // namespace de

@@ -33,60 +33,60 @@ bool IsLowSurrogate(char16_t C) { return C >= 0xDC00 && C <= 0xDFFF; }
 
 // The keyword takes a signed 16-bit number.
 void AppendUnicodeEscape(std::u16string& Out, char16_t C) {
-  const int32_t N = C <= 32767 ? static_cast<int32_t>(C) : static_cast<int32_t>(C) - 65536;
-  Out += u"\\u" + IntToRTF(N) + u"?";
+  const int32_t n = C <= 32767 ? static_cast<int32_t>(C) : static_cast<int32_t>(C) - 65536;
+  Out += u"\\u" + IntToRTF(n) + u"?";
 }
 
 }  // namespace
 
 std::u16string EscapeText(const std::u16string& Text) {
-  std::u16string Out;
-  Out.reserve(Text.size());
-  for (char16_t C : Text) AppendEscaped(Out, C);
-  return Out;
+  std::u16string out;
+  out.reserve(Text.size());
+  for (char16_t c : Text) AppendEscaped(out, c);
+  return out;
 }
 
 std::u16string EscapeUnicodeText(const std::u16string& Text) {
-  std::u16string Out;
-  for (size_t I = 0; I < Text.size() && Text[I] != u'\0'; ++I) {
-    char16_t C = Text[I];
-    if (C <= 255) {
-      AppendEscaped(Out, C);
+  std::u16string out;
+  for (size_t i = 0; i < Text.size() && Text[i] != u'\0'; ++i) {
+    char16_t c = Text[i];
+    if (c <= 255) {
+      AppendEscaped(out, c);
       continue;
     }
     // A reader joins the two escapes of a pair into one character; half a
     // pair would leave it a unit that is no character at all.
-    if (IsHighSurrogate(C) && I + 1 < Text.size() && IsLowSurrogate(Text[I + 1])) {
-      AppendUnicodeEscape(Out, C);
-      C = Text[++I];
-    } else if (IsHighSurrogate(C) || IsLowSurrogate(C)) {
-      C = kReplacementCharacter;
+    if (IsHighSurrogate(c) && i + 1 < Text.size() && IsLowSurrogate(Text[i + 1])) {
+      AppendUnicodeEscape(out, c);
+      c = Text[++i];
+    } else if (IsHighSurrogate(c) || IsLowSurrogate(c)) {
+      c = kReplacementCharacter;
     }
-    AppendUnicodeEscape(Out, C);
+    AppendUnicodeEscape(out, c);
   }
-  return Out;
+  return out;
 }
 
 std::u16string EscapeFontName(const std::u16string& Name) {
-  std::u16string Out;
-  for (char16_t C : Name) {
-    if (C == u';')
-      Out += u"\\'3b";
+  std::u16string out;
+  for (char16_t c : Name) {
+    if (c == u';')
+      out += u"\\'3b";
     else
-      AppendEscaped(Out, C, false);
+      AppendEscaped(out, c, false);
   }
-  return Out;
+  return out;
 }
 
 int32_t CharsetOfCodePage(int32_t CodePage) {
-  for (const auto& [Page, Charset] : CodePageCharsetTable)
-    if (Page == CodePage) return Charset;
+  for (const auto& [page, charset] : CodePageCharsetTable)
+    if (page == CodePage) return charset;
   return 0;
 }
 
 std::u16string IntToRTF(int64_t Value) {
-  const std::string Digits = std::to_string(Value);
-  return std::u16string(Digits.begin(), Digits.end());
+  const std::string digits = std::to_string(Value);
+  return std::u16string(digits.begin(), digits.end());
 }
 
 std::string RTFToBytes(const std::u16string& Text) { return platform::UnicodeToCodePage1252(Text); }

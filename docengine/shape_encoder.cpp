@@ -36,14 +36,14 @@ class TdeShapeEncoder::TSheet {
       : FEngine(Engine), FBox(Box) {
     FitToPage();
     if (!(FBox.Width >= 1 && FBox.Height >= 1)) return;
-    std::string Error;
+    std::string error;
     if (FBox.Width > platform::kMaxSurfaceSide || FBox.Height > platform::kMaxSurfaceSide ||
         !FBitmap.SetSize(static_cast<int32_t>(FBox.Width), static_cast<int32_t>(FBox.Height),
-                         platform::TPixelFormat::pf24bit, Error)) {
-      FEngine.LeaveOut("a shape", std::length_error(Error.empty() ? "too large a picture" : Error));
+                         platform::TPixelFormat::pf24bit, error)) {
+      FEngine.LeaveOut("a shape", std::length_error(error.empty() ? "too large a picture" : error));
       return;
     }
-    for (int32_t Y = 0; Y < FBitmap.Height(); ++Y) std::memset(FBitmap.ScanLine(Y), 0xFF, FBitmap.Stride());
+    for (int32_t y = 0; y < FBitmap.Height(); ++y) std::memset(FBitmap.ScanLine(y), 0xFF, FBitmap.Stride());
     FCanvas = std::make_unique<platform::TCanvas>(FBitmap);
     FCanvas->Pen = Pen;
     FCanvas->Brush = Brush ? *Brush : kNoFill;
@@ -56,9 +56,9 @@ class TdeShapeEncoder::TSheet {
   int32_t X(double Value) const { return WholePixel(Value - FBox.Left); }
   int32_t Y(double Value) const { return WholePixel(Value - FBox.Top); }
   std::vector<platform::TPoint> Relative(const TdePoints& Points, size_t Count) const {
-    std::vector<platform::TPoint> Result(Count);
-    for (size_t I = 0; I < Count; ++I) Result[I] = {X(Points[I].X), Y(Points[I].Y)};
-    return Result;
+    std::vector<platform::TPoint> result(Count);
+    for (size_t i = 0; i < Count; ++i) result[i] = {X(Points[i].X), Y(Points[i].Y)};
+    return result;
   }
   // Figures are filled by the even-odd rule when Alternate, else by winding.
   void SetFillRule(bool Alternate) {
@@ -73,17 +73,17 @@ class TdeShapeEncoder::TSheet {
 
  private:
   void FitToPage() {
-    const TdePageItem* Page = FEngine.GetPageItem(FEngine.CurrentPage() - 1);
-    if (Page == nullptr) return;
-    FitSide(FBox.Left, FBox.Width, Page->Settings().Width());
-    FitSide(FBox.Top, FBox.Height, Page->Settings().Height());
+    const TdePageItem* page = FEngine.GetPageItem(FEngine.CurrentPage() - 1);
+    if (page == nullptr) return;
+    FitSide(FBox.Left, FBox.Width, page->Settings().Width());
+    FitSide(FBox.Top, FBox.Height, page->Settings().Height());
   }
   static void FitSide(double& Start, double& Length, double PageLength) {
     if (Start >= 0 && Start + Length <= PageLength) return;
-    const double First = std::max(Start, 0.0);
-    const double Last = std::min(Start + Length, PageLength);
-    Length = Last > First ? std::ceil(Last - First) : 0.0;
-    Start = First;
+    const double first = std::max(Start, 0.0);
+    const double last = std::min(Start + Length, PageLength);
+    Length = last > first ? std::ceil(last - first) : 0.0;
+    Start = first;
   }
 
   TdeCustomDocumentEngine& FEngine;
@@ -93,69 +93,69 @@ class TdeShapeEncoder::TSheet {
 };
 
 TdeShapeEncoder::TBox TdeShapeEncoder::CornerBox(double X1, double Y1, double X2, double Y2) {
-  TBox Box;
-  Box.Left = std::min(X1, X2);
-  Box.Top = std::min(Y1, Y2);
-  Box.Width = std::nearbyint(std::abs(X2 - X1));
-  Box.Height = std::nearbyint(std::abs(Y2 - Y1));
-  return Box;
+  TBox box;
+  box.Left = std::min(X1, X2);
+  box.Top = std::min(Y1, Y2);
+  box.Width = std::nearbyint(std::abs(X2 - X1));
+  box.Height = std::nearbyint(std::abs(Y2 - Y1));
+  return box;
 }
 
 TdeShapeEncoder::TBox TdeShapeEncoder::PointsBox(const TdePoint* Points, size_t Count, int32_t Grow) {
-  TBox Box;
-  if (Count == 0) return Box;
-  double Right = 0.0, Bottom = 0.0;
-  Box.Left = Points[0].X;
-  Box.Top = Points[0].Y;
-  for (size_t I = 0; I < Count; ++I) {
-    Box.Left = std::min(Box.Left, Points[I].X);
-    Box.Top = std::min(Box.Top, Points[I].Y);
-    Right = std::max(Right, Points[I].X);
-    Bottom = std::max(Bottom, Points[I].Y);
+  TBox box;
+  if (Count == 0) return box;
+  double right = 0.0, bottom = 0.0;
+  box.Left = Points[0].X;
+  box.Top = Points[0].Y;
+  for (size_t i = 0; i < Count; ++i) {
+    box.Left = std::min(box.Left, Points[i].X);
+    box.Top = std::min(box.Top, Points[i].Y);
+    right = std::max(right, Points[i].X);
+    bottom = std::max(bottom, Points[i].Y);
   }
-  Box.Width = std::nearbyint(Right - Box.Left) + Grow;
-  Box.Height = std::nearbyint(Bottom - Box.Top) + Grow;
-  return Box;
+  box.Width = std::nearbyint(right - box.Left) + Grow;
+  box.Height = std::nearbyint(bottom - box.Top) + Grow;
+  return box;
 }
 
 void TdeShapeEncoder::EncodeLine(double X1, double Y1, double X2, double Y2, const platform::TPen& Pen) {
-  TSheet Sheet(FEngine, CornerBox(X1, Y1, X2, Y2), Pen, nullptr);
-  if (!Sheet.Ready()) return;
-  platform::DrawLine(Sheet.DC(), Sheet.X(X1), Sheet.Y(Y1), Sheet.X(X2), Sheet.Y(Y2));
-  Sheet.Encode();
+  TSheet sheet(FEngine, CornerBox(X1, Y1, X2, Y2), Pen, nullptr);
+  if (!sheet.Ready()) return;
+  platform::DrawLine(sheet.DC(), sheet.X(X1), sheet.Y(Y1), sheet.X(X2), sheet.Y(Y2));
+  sheet.Encode();
 }
 
 void TdeShapeEncoder::EncodeRectangle(double X1, double Y1, double X2, double Y2, const platform::TPen& Pen,
                                       const platform::TBrush* Brush) {
-  TSheet Sheet(FEngine, CornerBox(X1, Y1, X2, Y2), Pen, Brush);
-  if (!Sheet.Ready()) return;
-  platform::Rectangle(Sheet.DC(), Sheet.X(X1), Sheet.Y(Y1), Sheet.X(X2), Sheet.Y(Y2));
-  Sheet.Encode();
+  TSheet sheet(FEngine, CornerBox(X1, Y1, X2, Y2), Pen, Brush);
+  if (!sheet.Ready()) return;
+  platform::Rectangle(sheet.DC(), sheet.X(X1), sheet.Y(Y1), sheet.X(X2), sheet.Y(Y2));
+  sheet.Encode();
 }
 
 void TdeShapeEncoder::EncodeRoundRect(double X1, double Y1, double X2, double Y2, double X3, double Y3,
                                       const platform::TPen& Pen, const platform::TBrush* Brush) {
-  TSheet Sheet(FEngine, CornerBox(X1, Y1, X2, Y2), Pen, Brush);
-  if (!Sheet.Ready()) return;
-  platform::RoundRect(Sheet.DC(), Sheet.X(X1), Sheet.Y(Y1), Sheet.X(X2), Sheet.Y(Y2), WholePixel(X3), WholePixel(Y3));
-  Sheet.Encode();
+  TSheet sheet(FEngine, CornerBox(X1, Y1, X2, Y2), Pen, Brush);
+  if (!sheet.Ready()) return;
+  platform::RoundRect(sheet.DC(), sheet.X(X1), sheet.Y(Y1), sheet.X(X2), sheet.Y(Y2), WholePixel(X3), WholePixel(Y3));
+  sheet.Encode();
 }
 
 void TdeShapeEncoder::EncodeEllipse(double X1, double Y1, double X2, double Y2, const platform::TPen& Pen,
                                     const platform::TBrush* Brush) {
-  TSheet Sheet(FEngine, CornerBox(X1, Y1, X2, Y2), Pen, Brush);
-  if (!Sheet.Ready()) return;
-  platform::Ellipse(Sheet.DC(), Sheet.X(X1), Sheet.Y(Y1), Sheet.X(X2), Sheet.Y(Y2));
-  Sheet.Encode();
+  TSheet sheet(FEngine, CornerBox(X1, Y1, X2, Y2), Pen, Brush);
+  if (!sheet.Ready()) return;
+  platform::Ellipse(sheet.DC(), sheet.X(X1), sheet.Y(Y1), sheet.X(X2), sheet.Y(Y2));
+  sheet.Encode();
 }
 
 void TdeShapeEncoder::EncodeArcShape(TArcCall Draw, const TdePoint& P1, const TdePoint& P2, const TdePoint& P3,
                                      const TdePoint& P4, const platform::TPen& Pen, const platform::TBrush* Brush) {
-  TSheet Sheet(FEngine, CornerBox(P1.X, P1.Y, P2.X, P2.Y), Pen, Brush);
-  if (!Sheet.Ready()) return;
-  Draw(Sheet.DC(), Sheet.X(P1.X), Sheet.Y(P1.Y), Sheet.X(P2.X), Sheet.Y(P2.Y), Sheet.X(P3.X), Sheet.Y(P3.Y),
-       Sheet.X(P4.X), Sheet.Y(P4.Y));
-  Sheet.Encode();
+  TSheet sheet(FEngine, CornerBox(P1.X, P1.Y, P2.X, P2.Y), Pen, Brush);
+  if (!sheet.Ready()) return;
+  Draw(sheet.DC(), sheet.X(P1.X), sheet.Y(P1.Y), sheet.X(P2.X), sheet.Y(P2.Y), sheet.X(P3.X), sheet.Y(P3.Y),
+       sheet.X(P4.X), sheet.Y(P4.Y));
+  sheet.Encode();
 }
 
 void TdeShapeEncoder::EncodeArc(const TdePoint& P1, const TdePoint& P2, const TdePoint& P3, const TdePoint& P4,
@@ -175,81 +175,81 @@ void TdeShapeEncoder::EncodePie(const TdePoint& P1, const TdePoint& P2, const Td
 
 void TdeShapeEncoder::EncodePolygon(const TdePoints& Points, int32_t NoPoints, bool Closed, const platform::TPen& Pen,
                                     const platform::TBrush* Brush) {
-  const size_t Count = std::min(Points.size(), static_cast<size_t>(std::max(NoPoints, 0)));
-  if (Count == 0) return;
-  TSheet Sheet(FEngine, PointsBox(Points.data(), Count, 2), Pen, Closed ? Brush : nullptr);
-  if (!Sheet.Ready()) return;
-  const std::vector<platform::TPoint> Relative = Sheet.Relative(Points, Count);
+  const size_t count = std::min(Points.size(), static_cast<size_t>(std::max(NoPoints, 0)));
+  if (count == 0) return;
+  TSheet sheet(FEngine, PointsBox(Points.data(), count, 2), Pen, Closed ? Brush : nullptr);
+  if (!sheet.Ready()) return;
+  const std::vector<platform::TPoint> relative = sheet.Relative(Points, count);
   if (Closed)
-    platform::Polygon(Sheet.DC(), Relative.data(), Count);
+    platform::Polygon(sheet.DC(), relative.data(), count);
   else
-    platform::Polyline(Sheet.DC(), Relative.data(), Count);
-  Sheet.Encode();
+    platform::Polyline(sheet.DC(), relative.data(), count);
+  sheet.Encode();
 }
 
 void TdeShapeEncoder::EncodePolyBezier(const TdePoints& Points, int32_t NoPoints, const platform::TPen& Pen) {
-  const size_t Count = std::min(Points.size(), static_cast<size_t>(std::max(NoPoints, 0)));
-  if (Count == 0) return;
-  TSheet Sheet(FEngine, PointsBox(Points.data(), Count, 0), Pen, nullptr);
-  if (!Sheet.Ready()) return;
-  const std::vector<platform::TPoint> Relative = Sheet.Relative(Points, Count);
-  platform::PolyBezier(Sheet.DC(), Relative.data(), Count);
-  Sheet.Encode();
+  const size_t count = std::min(Points.size(), static_cast<size_t>(std::max(NoPoints, 0)));
+  if (count == 0) return;
+  TSheet sheet(FEngine, PointsBox(Points.data(), count, 0), Pen, nullptr);
+  if (!sheet.Ready()) return;
+  const std::vector<platform::TPoint> relative = sheet.Relative(Points, count);
+  platform::PolyBezier(sheet.DC(), relative.data(), count);
+  sheet.Encode();
 }
 
 void TdeShapeEncoder::EncodePolyShape(TdePolyShapeItem& Item, bool Closed) {
   if (Item.Shapes().empty() || !Item.Shapes().front()) return;
-  const TdeShapeItem& First = *Item.Shapes().front();
-  const platform::TPen& Pen = First.Pen();
-  const platform::TBrush* Brush = First.Brush();
-  const bool PenInvisible = Pen.Width == 0 || Pen.Style == platform::TPenStyle::psClear;
-  if (PenInvisible && (!Closed || !Brush || Brush->Style == platform::TBrushStyle::bsClear)) return;
+  const TdeShapeItem& first = *Item.Shapes().front();
+  const platform::TPen& pen = first.Pen();
+  const platform::TBrush* brush = first.Brush();
+  const bool penInvisible = pen.Width == 0 || pen.Style == platform::TPenStyle::psClear;
+  if (penInvisible && (!Closed || !brush || brush->Style == platform::TBrushStyle::bsClear)) return;
   // Every figure's points rounded, each closed figure ending on its first point again.
-  TdePoints Points;
-  std::vector<int32_t> Counts;
-  for (const auto& Shape : Item.Shapes()) {
-    if (!Shape || Shape->GetPoints().empty()) continue;
-    const size_t FigureStart = Points.size();
-    for (const TdePoint& P : Shape->GetPoints()) Points.push_back({std::nearbyint(P.X), std::nearbyint(P.Y)});
+  TdePoints points;
+  std::vector<int32_t> counts;
+  for (const auto& shape : Item.Shapes()) {
+    if (!shape || shape->GetPoints().empty()) continue;
+    const size_t figureStart = points.size();
+    for (const TdePoint& p : shape->GetPoints()) points.push_back({std::nearbyint(p.X), std::nearbyint(p.Y)});
     if (Closed) {
-      const TdePoint Start = Points[FigureStart];
-      Points.push_back(Start);
+      const TdePoint start = points[figureStart];
+      points.push_back(start);
     }
-    Counts.push_back(static_cast<int32_t>(Shape->GetPoints().size() + (Closed ? 1 : 0)));
+    counts.push_back(static_cast<int32_t>(shape->GetPoints().size() + (Closed ? 1 : 0)));
   }
-  if (Points.empty()) return;
-  TSheet Sheet(FEngine, PointsBox(Points.data(), Points.size(), 2), Pen, Closed ? Brush : nullptr);
-  if (!Sheet.Ready()) return;
-  Sheet.SetFillRule(Item.FillAlternate());
-  const std::vector<platform::TPoint> Relative = Sheet.Relative(Points, Points.size());
+  if (points.empty()) return;
+  TSheet sheet(FEngine, PointsBox(points.data(), points.size(), 2), pen, Closed ? brush : nullptr);
+  if (!sheet.Ready()) return;
+  sheet.SetFillRule(Item.FillAlternate());
+  const std::vector<platform::TPoint> relative = sheet.Relative(points, points.size());
   if (Closed) {
-    platform::PolyPolygon(Sheet.DC(), Relative.data(), Relative.size(), Counts.data(), Counts.size());
+    platform::PolyPolygon(sheet.DC(), relative.data(), relative.size(), counts.data(), counts.size());
   } else {
     // Open figures stay open: each is its own polyline, and nothing is filled.
-    size_t Start = 0;
-    for (int32_t Count : Counts) {
-      platform::Polyline(Sheet.DC(), Relative.data() + Start, static_cast<size_t>(Count));
-      Start += static_cast<size_t>(Count);
+    size_t start = 0;
+    for (int32_t count : counts) {
+      platform::Polyline(sheet.DC(), relative.data() + start, static_cast<size_t>(count));
+      start += static_cast<size_t>(count);
     }
   }
-  Sheet.Encode();
+  sheet.Encode();
 }
 
 void TdeShapeEncoder::EncodePolyPolygon(TdePolyPolygonItem& Item) {
   if (Item.Points().empty()) return;
-  TdePoints Points;
-  Points.reserve(Item.Points().size());
-  for (const TdePoint& P : Item.Points()) Points.push_back({std::nearbyint(P.X), std::nearbyint(P.Y)});
+  TdePoints points;
+  points.reserve(Item.Points().size());
+  for (const TdePoint& p : Item.Points()) points.push_back({std::nearbyint(p.X), std::nearbyint(p.Y)});
   // The figures' counts follow the total; a count list shorter than NoPoly ends the figures early.
-  const std::vector<int32_t>& NoPoints = Item.NoPoints();
-  const size_t Figures = std::min(static_cast<size_t>(std::max(Item.NoPoly(), 0)),
-                                  NoPoints.empty() ? size_t{0} : NoPoints.size() - 1);
-  TSheet Sheet(FEngine, PointsBox(Points.data(), Points.size(), 2), Item.Pen(), &Item.Brush());
-  if (!Sheet.Ready()) return;
-  Sheet.SetFillRule(Item.FillAlternate());
-  const std::vector<platform::TPoint> Relative = Sheet.Relative(Points, Points.size());
-  platform::PolyPolygon(Sheet.DC(), Relative.data(), Relative.size(), Figures ? NoPoints.data() + 1 : nullptr, Figures);
-  Sheet.Encode();
+  const std::vector<int32_t>& noPoints = Item.NoPoints();
+  const size_t figures = std::min(static_cast<size_t>(std::max(Item.NoPoly(), 0)),
+                                  noPoints.empty() ? size_t{0} : noPoints.size() - 1);
+  TSheet sheet(FEngine, PointsBox(points.data(), points.size(), 2), Item.Pen(), &Item.Brush());
+  if (!sheet.Ready()) return;
+  sheet.SetFillRule(Item.FillAlternate());
+  const std::vector<platform::TPoint> relative = sheet.Relative(points, points.size());
+  platform::PolyPolygon(sheet.DC(), relative.data(), relative.size(), figures ? noPoints.data() + 1 : nullptr, figures);
+  sheet.Encode();
 }
 
 }  // namespace de

@@ -33,14 +33,14 @@ constexpr std::array<TFontStyle, 4> kStyles{TFontStyle::fsBold, TFontStyle::fsUn
                                             TFontStyle::fsStrikeOut};
 
 bool SameIgnoringCase(const std::u16string& Tag, const char16_t* Name) {
-  size_t I = 0;
-  for (; Name[I] != 0; ++I) {
-    if (I >= Tag.size()) return false;
-    char16_t C = Tag[I];
-    if (C >= u'a' && C <= u'z') C = static_cast<char16_t>(C - u'a' + u'A');
-    if (C != Name[I]) return false;
+  size_t i = 0;
+  for (; Name[i] != 0; ++i) {
+    if (i >= Tag.size()) return false;
+    char16_t c = Tag[i];
+    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
+    if (c != Name[i]) return false;
   }
-  return I == Tag.size();
+  return i == Tag.size();
 }
 
 // A length in the measurement unit Unit as points.
@@ -82,87 +82,87 @@ class TUnitRestorer {
 
 void TdeTaggedText::HTMLTextOut(double X, double Y, const std::u16string& HTMLText) {
   FEngine.SetNoSorting(false);
-  const TdeUnitType Unit = FEngine.MeasurementUnit();
-  X = ToPoints(X, Unit);
-  Y = ToPoints(Y, Unit);
-  if (Unit != TdeUnitType::muPixels) {
+  const TdeUnitType unit = FEngine.MeasurementUnit();
+  X = ToPoints(X, unit);
+  Y = ToPoints(Y, unit);
+  if (unit != TdeUnitType::muPixels) {
     X = PointsToScreenPixels(X);
     Y = PointsToScreenPixels(Y);
   }
-  const TUnitRestorer Restorer(FEngine);
+  const TUnitRestorer restorer(FEngine);
   FEngine.SetMeasurementUnit(TdeUnitType::muPixels);
   FX = FEngine.ToPixelsX(X) + FEngine.BandRect().Left;
   FY = FEngine.ToPixelsY(Y) + FEngine.BandRect().Top;
   FOpened = {};
   Scan(HTMLText);
-  for (const TFontStyle Style : kStyles)
-    if (FOpened.Contains(Style)) FEngine.Font().Style.Exclude(Style);
+  for (const TFontStyle style : kStyles)
+    if (FOpened.Contains(style)) FEngine.Font().Style.Exclude(style);
 }
 
 void TdeTaggedText::Scan(const std::u16string& Text) {
-  std::u16string Run;
-  bool Escaped = false;
-  size_t I = 0;
-  const size_t N = Text.size();
+  std::u16string run;
+  bool escaped = false;
+  size_t i = 0;
+  const size_t n = Text.size();
   // Where the search for the end of a tag last stopped: a '>', a blank or the end.
-  size_t StopAt = 0;
+  size_t stopAt = 0;
   // A slash right before a bracket, not itself escaped, makes it literal.
-  auto SlashBefore = [&](size_t At) { return At > 0 && Text[At - 1] == u'/' && !Escaped; };
-  while (I < N) {
-    const char16_t C = Text[I];
-    if (C == u'/') {
-      if (I + 1 < N && Text[I + 1] == u'/') {
-        Run += u'/';
-        Escaped = true;
-        I += 2;
+  auto slashBefore = [&](size_t At) { return At > 0 && Text[At - 1] == u'/' && !escaped; };
+  while (i < n) {
+    const char16_t c = Text[i];
+    if (c == u'/') {
+      if (i + 1 < n && Text[i + 1] == u'/') {
+        run += u'/';
+        escaped = true;
+        i += 2;
       } else {
-        Escaped = false;
-        ++I;
+        escaped = false;
+        ++i;
       }
-    } else if (C == u'<') {
-      if (SlashBefore(I)) {
-        Run += u'<';
-        ++I;
+    } else if (c == u'<') {
+      if (slashBefore(i)) {
+        run += u'<';
+        ++i;
         continue;
       }
-      OutputHTMLRun(Run);
-      Run.clear();
-      const size_t End = TagStop(Text, I, StopAt);
-      if (End < N && Text[End] == u'>') {
-        ApplyHTMLTag(Text.substr(I, End - I + 1));
-        I = End + 1;
+      OutputHTMLRun(run);
+      run.clear();
+      const size_t end = TagStop(Text, i, stopAt);
+      if (end < n && Text[end] == u'>') {
+        ApplyHTMLTag(Text.substr(i, end - i + 1));
+        i = end + 1;
       } else {
         // Not a tag: its words stay text, without the bracket.
-        ++I;
+        ++i;
       }
     } else {
-      if (C != u'>') {
-        Run += C;
-      } else if (SlashBefore(I)) {
-        Run += u'>';
+      if (c != u'>') {
+        run += c;
+      } else if (slashBefore(i)) {
+        run += u'>';
       }
-      ++I;
+      ++i;
     }
   }
-  OutputHTMLRun(Run);
+  OutputHTMLRun(run);
 }
 
 void TdeTaggedText::OutputHTMLRun(const std::u16string& Run) {
   if (!FEngine.CanRecordText() || !FEngine.IsInsideBand(FX, FY)) return;
-  std::unique_ptr<TdeTextItem> Item = FEngine.NewTextItem(FX, FY, Run);
-  FEngine.AddItem(std::move(Item));
+  std::unique_ptr<TdeTextItem> item = FEngine.NewTextItem(FX, FY, Run);
+  FEngine.AddItem(std::move(item));
   FX += FEngine.GetTextExtent(Run, FEngine.Font()).cx;
 }
 
 void TdeTaggedText::ApplyHTMLTag(const std::u16string& Tag) {
-  for (const TTag& Known : kTags) {
-    if (!SameIgnoringCase(Tag, Known.Name)) continue;
-    if (Known.Opens) {
-      FEngine.Font().Style.Include(Known.Style);
-      FOpened.Include(Known.Style);
+  for (const TTag& known : kTags) {
+    if (!SameIgnoringCase(Tag, known.Name)) continue;
+    if (known.Opens) {
+      FEngine.Font().Style.Include(known.Style);
+      FOpened.Include(known.Style);
     } else {
-      FEngine.Font().Style.Exclude(Known.Style);
-      FOpened.Exclude(Known.Style);
+      FEngine.Font().Style.Exclude(known.Style);
+      FOpened.Exclude(known.Style);
     }
     return;
   }

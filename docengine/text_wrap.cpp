@@ -20,25 +20,24 @@ struct Word {
 
 // The word starting at At; At moves past it, and past the LF of a CR LF pair.
 Word NextWord(const std::u16string& Text, size_t& At) {
-  size_t End = At;
-  while (End < Text.size() && Text[End] != u' ' && Text[End] != u'\0' && Text[End] != u'\r' &&
-         Text[End] != u'\n') {
-    ++End;
+  size_t end = At;
+  while (end < Text.size() && Text[end] != u' ' && Text[end] != u'\0' && Text[end] != u'\r' && Text[end] != u'\n') {
+    ++end;
   }
-  Word W;
-  if (End == Text.size()) {
-    W.Text = Text.substr(At);
-    At = End;
-  } else if (Text[End] == u' ' || Text[End] == u'\0') {
-    W.Text = Text.substr(At, End + 1 - At);
-    At = End + 1;
+  Word w;
+  if (end == Text.size()) {
+    w.Text = Text.substr(At);
+    At = end;
+  } else if (Text[end] == u' ' || Text[end] == u'\0') {
+    w.Text = Text.substr(At, end + 1 - At);
+    At = end + 1;
   } else {
-    W.Text = Text.substr(At, End - At);
-    W.BreakAfter = true;
-    At = End + 1;
-    if (Text[End] == u'\r' && At < Text.size() && Text[At] == u'\n') ++At;
+    w.Text = Text.substr(At, end - At);
+    w.BreakAfter = true;
+    At = end + 1;
+    if (Text[end] == u'\r' && At < Text.size() && Text[At] == u'\n') ++At;
   }
-  return W;
+  return w;
 }
 
 class LineBuilder {
@@ -51,15 +50,15 @@ class LineBuilder {
 
   // False when the word cannot be placed at all and the text must stop.
   bool Place(const std::u16string& Text) {
-    double W = TextWidth_(Text);
-    if (W == 0) return true;
-    if (W <= Room_) {
+    double w = TextWidth_(Text);
+    if (w == 0) return true;
+    if (w <= Room_) {
       AppendToLast(Text);
-      Room_ -= W;
+      Room_ -= w;
       return true;
     }
-    if (W <= Width_) {
-      StartLine(Text, W);
+    if (w <= Width_) {
+      StartLine(Text, w);
       return true;
     }
     return Break(Text);
@@ -97,29 +96,29 @@ class LineBuilder {
   // The longest leading piece of Text not wider than a line, by halving; 0
   // when not even one character fits. A surrogate pair is never split.
   size_t FittingLength(const std::u16string& Text) const {
-    size_t Low = 0, High = Text.size();
-    while (Low < High) {
-      size_t Mid = Low + (High - Low + 1) / 2;
-      if (TextWidth_(Text.substr(0, Mid)) <= Width_) {
-        Low = Mid;
+    size_t low = 0, high = Text.size();
+    while (low < high) {
+      size_t mid = low + (high - low + 1) / 2;
+      if (TextWidth_(Text.substr(0, mid)) <= Width_) {
+        low = mid;
       } else {
-        High = Mid - 1;
+        high = mid - 1;
       }
     }
-    if (Low > 0 && Low < Text.size() && IsHighSurrogate(Text[Low - 1])) --Low;
-    return Low;
+    if (low > 0 && low < Text.size() && IsHighSurrogate(Text[low - 1])) --low;
+    return low;
   }
 
   bool Break(std::u16string Rest) {
-    double RestWidth = TextWidth_(Rest);
-    while (RestWidth > Width_) {
-      size_t Fit = FittingLength(Rest);
-      if (Fit == 0) return false;
-      StartLine(Rest.substr(0, Fit), 0);
-      Rest.erase(0, Fit);
-      RestWidth = TextWidth_(Rest);
+    double restWidth = TextWidth_(Rest);
+    while (restWidth > Width_) {
+      size_t fit = FittingLength(Rest);
+      if (fit == 0) return false;
+      StartLine(Rest.substr(0, fit), 0);
+      Rest.erase(0, fit);
+      restWidth = TextWidth_(Rest);
     }
-    StartLine(Rest, RestWidth);
+    StartLine(Rest, restWidth);
     return true;
   }
 
@@ -133,23 +132,23 @@ class LineBuilder {
 
 int32_t WrapTextLines(const std::u16string& Text, TWideStrings& Lines, double Width,
                       double FirstWidth, bool AutoAdjust, double PenWidth, const TdeTextWidth& TextWidth) {
-  int32_t Result = 0;
+  int32_t result = 0;
   if (AutoAdjust) {
     Lines.Clear();
     Lines.Add(Text);
-    Result = platform::RoundSaturated(TextWidth(Text + u" ") + 2 * PenWidth);
+    result = platform::RoundSaturated(TextWidth(Text + u" ") + 2 * PenWidth);
   } else {
-    Result = platform::RoundSaturated(Width);
-    if (Width <= 0) return Result;
-    LineBuilder Builder(Lines, Width, FirstWidth, TextWidth);
-    for (size_t At = 0; At < Text.size();) {
-      Word W = NextWord(Text, At);
-      if (!Builder.Place(W.Text)) break;
-      if (W.BreakAfter) Builder.LineBreak();
+    result = platform::RoundSaturated(Width);
+    if (Width <= 0) return result;
+    LineBuilder builder(Lines, Width, FirstWidth, TextWidth);
+    for (size_t at = 0; at < Text.size();) {
+      Word w = NextWord(Text, at);
+      if (!builder.Place(w.Text)) break;
+      if (w.BreakAfter) builder.LineBreak();
     }
   }
   if (Lines.Count() > 0 && Lines.Strings(Lines.Count() - 1).empty()) Lines.Delete(Lines.Count() - 1);
-  return Result;
+  return result;
 }
 
 }  // namespace de

@@ -40,16 +40,16 @@ void SortTextItemList(std::vector<Item>& Items, bool NoSorting, double YFactor, 
     std::stable_sort(Items.begin(), Items.end(), [&](const Item& A, const Item& B) { return Y(A) < Y(B); });
   }
   if (YFactor <= 0) return;
-  double PreviousY = -YFactor;
-  for (size_t I = 0; I < Items.size(); ++I) {
-    double ItemY = Y(Items[I]);
-    if (ItemY == PreviousY) {
-      size_t To = I;
-      while (To > 0 && Y(Items[To - 1]) >= ItemY && X(Items[To - 1]) > X(Items[I])) --To;
-      std::rotate(Items.begin() + static_cast<std::ptrdiff_t>(To), Items.begin() + static_cast<std::ptrdiff_t>(I),
-                  Items.begin() + static_cast<std::ptrdiff_t>(I) + 1);
+  double previousY = -YFactor;
+  for (size_t i = 0; i < Items.size(); ++i) {
+    double itemY = Y(Items[i]);
+    if (itemY == previousY) {
+      size_t to = i;
+      while (to > 0 && Y(Items[to - 1]) >= itemY && X(Items[to - 1]) > X(Items[i])) --to;
+      std::rotate(Items.begin() + static_cast<std::ptrdiff_t>(to), Items.begin() + static_cast<std::ptrdiff_t>(i),
+                  Items.begin() + static_cast<std::ptrdiff_t>(i) + 1);
     }
-    PreviousY = ItemY;
+    previousY = itemY;
   }
 }
 

@@ -40,49 +40,49 @@ platform::TSize ScreenTextExtent(const std::u16string& Text, const platform::TFo
 }
 
 TdeRotatedTextLayout GetRotatedTextLayout(const platform::TFont& Font, int32_t Angle, const std::u16string& Text) {
-  const int32_t A = (Angle % 360 + 360) % 360;
+  const int32_t a = (Angle % 360 + 360) % 360;
   // The angle folded into the first quarter turn, measured from the vertical.
-  const int32_t C = A < 90 ? 90 - A : A < 180 ? A - 90 : A < 270 ? 270 - A : A - 270;
-  const double Radians = DegToRad(C);
-  const platform::TSize Extent = ScreenTextExtent(Text, Font);
-  const auto Product = [](double Factor, int32_t Length) {
+  const int32_t c = a < 90 ? 90 - a : a < 180 ? a - 90 : a < 270 ? 270 - a : a - 270;
+  const double radians = DegToRad(c);
+  const platform::TSize extent = ScreenTextExtent(Text, Font);
+  const auto product = [](double Factor, int32_t Length) {
     return static_cast<int32_t>(std::nearbyint(Factor * Length));
   };
-  TdeRotatedTextLayout L;
-  L.TextWidthX = Product(std::sin(Radians), Extent.cx);
-  L.TextWidthY = Product(std::cos(Radians), Extent.cx);
-  L.TextHeightX = Product(std::cos(Radians), Extent.cy);
-  L.TextHeightY = Product(std::sin(Radians), Extent.cy);
+  TdeRotatedTextLayout l;
+  l.TextWidthX = product(std::sin(radians), extent.cx);
+  l.TextWidthY = product(std::cos(radians), extent.cx);
+  l.TextHeightX = product(std::cos(radians), extent.cy);
+  l.TextHeightY = product(std::sin(radians), extent.cy);
   // Extents near the integer range would overflow when added.
-  const auto Sum = [](int32_t A, int32_t B) {
+  const auto sum = [](int32_t A, int32_t B) {
     return static_cast<int32_t>(std::min<int64_t>(int64_t{A} + B, std::numeric_limits<int32_t>::max()));
   };
-  L.BoundsWidth = Sum(L.TextWidthX, L.TextHeightX);
-  L.BoundsHeight = Sum(L.TextWidthY, L.TextHeightY);
-  if (A < 90) {
-    L.OriginX = 0, L.OriginY = L.TextWidthY;
-  } else if (A < 180) {
-    L.OriginX = L.TextWidthX, L.OriginY = L.BoundsHeight;
-  } else if (A < 270) {
-    L.OriginX = L.BoundsWidth, L.OriginY = L.TextHeightY;
+  l.BoundsWidth = sum(l.TextWidthX, l.TextHeightX);
+  l.BoundsHeight = sum(l.TextWidthY, l.TextHeightY);
+  if (a < 90) {
+    l.OriginX = 0, l.OriginY = l.TextWidthY;
+  } else if (a < 180) {
+    l.OriginX = l.TextWidthX, l.OriginY = l.BoundsHeight;
+  } else if (a < 270) {
+    l.OriginX = l.BoundsWidth, l.OriginY = l.TextHeightY;
   } else {
-    L.OriginX = L.TextHeightX, L.OriginY = 0;
+    l.OriginX = l.TextHeightX, l.OriginY = 0;
   }
-  return L;
+  return l;
 }
 
 bool CreateRotatedTextBitmap(const std::u16string& Text, const platform::TFont& Font, int32_t Angle,
                              platform::Bitmap& Bitmap, double& Y, double& X) {
-  const TdeRotatedTextLayout L = GetRotatedTextLayout(Font, Angle, Text);
-  if (L.BoundsWidth <= 0 || L.BoundsHeight <= 0) return false;
-  std::string Error;
-  if (!Bitmap.SetSize(L.BoundsWidth, L.BoundsHeight, platform::TPixelFormat::pf24bit, Error)) return false;
+  const TdeRotatedTextLayout l = GetRotatedTextLayout(Font, Angle, Text);
+  if (l.BoundsWidth <= 0 || l.BoundsHeight <= 0) return false;
+  std::string error;
+  if (!Bitmap.SetSize(l.BoundsWidth, l.BoundsHeight, platform::TPixelFormat::pf24bit, error)) return false;
   // White is the transparent colour of the pictures the writers make.
-  for (int32_t Row = 0; Row < L.BoundsHeight; ++Row)
-    for (int32_t Col = 0; Col < L.BoundsWidth; ++Col) Bitmap.SetPixel(Col, Row, platform::clWhite);
-  platform::DrawRotatedText(Bitmap, Font, Text, L.OriginX, L.OriginY, (Angle % 360 + 360) % 360);
-  X -= L.OriginX;
-  Y -= L.OriginY;
+  for (int32_t row = 0; row < l.BoundsHeight; ++row)
+    for (int32_t col = 0; col < l.BoundsWidth; ++col) Bitmap.SetPixel(col, row, platform::clWhite);
+  platform::DrawRotatedText(Bitmap, Font, Text, l.OriginX, l.OriginY, (Angle % 360 + 360) % 360);
+  X -= l.OriginX;
+  Y -= l.OriginY;
   return true;
 }
 
@@ -186,8 +186,8 @@ int32_t ExtensionEndPos(const std::u16string& FileName) {
 namespace {
 
 std::string AsciiLower(std::string S) {
-  for (char& C : S)
-    if (C >= 'A' && C <= 'Z') C = static_cast<char>(C - 'A' + 'a');
+  for (char& c : S)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return S;
 }
 
@@ -197,12 +197,12 @@ void GetFontCharsets(const std::u16string& FaceName, std::vector<int32_t>& List)
   static constexpr uint8_t kCharsets[] = {0,   2,   77,  128, 129, 130, 134, 136, 161,
                                           162, 163, 177, 178, 186, 204, 222, 238, 255};
   // A face name is at most 31 characters, as a logical font holds it.
-  const std::string Face = AsciiLower(platform::Utf16ToUtf8(FaceName.substr(0, 31)));
-  for (const uint8_t Charset : kCharsets) {
-    if (std::find(List.begin(), List.end(), Charset) != List.end()) continue;
-    for (const std::string& Family : platform::EnumFontFamilies(Charset)) {
-      if (AsciiLower(Family) != Face) continue;
-      List.push_back(Charset);
+  const std::string face = AsciiLower(platform::Utf16ToUtf8(FaceName.substr(0, 31)));
+  for (const uint8_t charset : kCharsets) {
+    if (std::find(List.begin(), List.end(), charset) != List.end()) continue;
+    for (const std::string& family : platform::EnumFontFamilies(charset)) {
+      if (AsciiLower(family) != face) continue;
+      List.push_back(charset);
       break;
     }
   }

@@ -8,31 +8,31 @@
 #include "platform/runtime/stream.h"
 
 int main(int argc, char** argv) {
-  const bool Ease = argc == 3 && std::string(argv[1]) == "--ease-of-editing";
-  if (argc != 2 && !Ease) {
+  const bool ease = argc == 3 && std::string(argv[1]) == "--ease-of-editing";
+  if (argc != 2 && !ease) {
     std::fprintf(stderr, "usage: rtfdemo [--ease-of-editing] FILE\n");
     return 2;
   }
-  const char* Name = argv[argc - 1];
+  const char* name = argv[argc - 1];
   try {
-    platform::TMemoryStream Out;
-    de::TdeRTFEngine Engine;
-    if (Ease) Engine.SetDocumentEncodingType(de::TdeRTFEncodingType::etEaseOfEditing);
-    Engine.Preferences().SetOutputToUserStream(true);
-    Engine.SetUserStream(&Out);
-    de::WriteDemoDocument(Engine);
-    std::FILE* File = std::fopen(Name, "wb");
-    if (File == nullptr) {
-      std::fprintf(stderr, "rtfdemo: cannot create %s\n", Name);
+    platform::TMemoryStream out;
+    de::TdeRTFEngine engine;
+    if (ease) engine.SetDocumentEncodingType(de::TdeRTFEncodingType::etEaseOfEditing);
+    engine.Preferences().SetOutputToUserStream(true);
+    engine.SetUserStream(&out);
+    de::WriteDemoDocument(engine);
+    std::FILE* file = std::fopen(name, "wb");
+    if (file == nullptr) {
+      std::fprintf(stderr, "rtfdemo: cannot create %s\n", name);
       return 1;
     }
-    const bool Written = std::fwrite(Out.Data().data(), 1, Out.Data().size(), File) == Out.Data().size();
-    if (std::fclose(File) != 0 || !Written) {
-      std::fprintf(stderr, "rtfdemo: cannot write %s\n", Name);
+    const bool written = std::fwrite(out.Data().data(), 1, out.Data().size(), file) == out.Data().size();
+    if (std::fclose(file) != 0 || !written) {
+      std::fprintf(stderr, "rtfdemo: cannot write %s\n", name);
       return 1;
     }
-  } catch (const std::exception& Error) {
-    std::fprintf(stderr, "rtfdemo: %s\n", Error.what());
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "rtfdemo: %s\n", error.what());
     return 1;
   }
   return 0;

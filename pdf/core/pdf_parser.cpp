@@ -347,12 +347,12 @@ TPDFObject* TPDFStructure::DecodeWithLength(std::string_view Source, int32_t& Ob
 
 std::string TPDFStructure::DecodeString(std::string_view Source) {
   if (Source.size() < 2) return {};
-  const std::string_view C = Source.substr(1, Source.size() - 2);
+  const std::string_view inner = Source.substr(1, Source.size() - 2);
   std::string out;
-  out.reserve(C.size());
+  out.reserve(inner.size());
   size_t i = 0;
-  while (i < C.size()) {
-    const char c = C[i];
+  while (i < inner.size()) {
+    const char c = inner[i];
     if (c != '\\') {
       out += c;
       ++i;
@@ -360,10 +360,10 @@ std::string TPDFStructure::DecodeString(std::string_view Source) {
     }
     // An escape; a backslash before anything unknown (or before nothing) is dropped.
     ++i;
-    if (i >= C.size()) break;
-    const char d = C[i];
+    if (i >= inner.size()) break;
+    const char d = inner[i];
     if (IsOctal(d)) {
-      out += ReadOctal(C, i);
+      out += ReadOctal(inner, i);
       continue;
     }
     if (const char control = ControlEscape(d)) {
@@ -374,7 +374,7 @@ std::string TPDFStructure::DecodeString(std::string_view Source) {
       ++i;
     } else if (d == '\r') {
       ++i;
-      if (i < C.size() && C[i] == '\n') ++i;
+      if (i < inner.size() && inner[i] == '\n') ++i;
     } else if (d == '\n') {
       ++i;
     }

@@ -233,18 +233,18 @@ void TPDFDocument::CheckLinearized() {
   if (obj == std::string_view::npos) return;
   // Back from " obj": the generation number, then the object number.
   size_t p = obj;
-  auto SkipBackNonDigits = [&] {
+  auto skipBackNonDigits = [&] {
     while (p > 0 && !IsDigit(head[p - 1])) --p;
   };
-  auto DigitsBack = [&] {
+  auto digitsBack = [&] {
     const size_t end = p;
     while (p > 0 && IsDigit(head[p - 1])) --p;
     return std::string(head.substr(p, end - p));
   };
-  SkipBackNonDigits();
-  DigitsBack();
-  SkipBackNonDigits();
-  const int32_t objNum = StrToIntDefA(DigitsBack(), -1);
+  skipBackNonDigits();
+  digitsBack();
+  skipBackNonDigits();
+  const int32_t objNum = StrToIntDefA(digitsBack(), -1);
   TPDFIndObj* indObj = FindObj(objNum);
   if (indObj == nullptr) return;
   TPDFDictionary* dict = DictionaryOf(indObj->Obj());
@@ -375,18 +375,18 @@ void TPDFDocument::DoPageTreeDecrypt(int32_t ObjNum, int32_t GenNum) {
   // reaches; each object once, so that reference cycles end.
   std::set<int32_t> visited;
   std::vector<std::pair<TPDFObject*, int>> pending;
-  auto Visit = [&](int32_t Num, int32_t Gen) {
+  auto visit = [&](int32_t Num, int32_t Gen) {
     TPDFIndObj* indObj = FindObj(Num, Gen);
     if (indObj == nullptr || !visited.insert(Num).second) return;
     pending.emplace_back(indObj->Obj(), 0);
   };
-  Visit(ObjNum, GenNum);
+  visit(ObjNum, GenNum);
   while (!pending.empty()) {
     const auto [obj, depth] = pending.back();
     pending.pop_back();
     if (obj == nullptr || depth > kMaxDecryptWalkDepth) continue;
     if (const TPDFIndRef* ref = IndRefOf(obj)) {
-      Visit(ref->ObjNum, ref->GenNum);
+      visit(ref->ObjNum, ref->GenNum);
     } else if (const TPDFDictionary* dict = DictionaryOf(obj)) {
       for (int32_t i = 0; i < dict->Count(); ++i) pending.emplace_back(dict->GetEntry(i).Value, depth + 1);
     } else if (const TPDFArray* array = ArrayOf(obj)) {

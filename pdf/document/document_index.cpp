@@ -269,7 +269,7 @@ std::string TPDFDocument::ObjectStreamMember(const TPDFIndObj& IndObj) {
       pairs->Count() / 2 < objStm->N) {
     return nullSource;
   }
-  auto NumberAt = [pairs](int32_t I, int64_t& Value) {
+  auto numberAt = [pairs](int32_t I, int64_t& Value) {
     const TPDFNumeric* item = NumericOf(pairs->GetItem(I));
     if (item == nullptr) return false;
     Value = item->AsInteger();
@@ -277,10 +277,10 @@ std::string TPDFDocument::ObjectStreamMember(const TPDFIndObj& IndObj) {
   };
   int64_t number = 0;
   int64_t offset = 0;
-  if (!NumberAt(2 * index, number) || number != IndObj.FObjNum || !NumberAt(2 * index + 1, offset)) return nullSource;
+  if (!numberAt(2 * index, number) || number != IndObj.FObjNum || !numberAt(2 * index + 1, offset)) return nullSource;
   const std::string& decoded = objStm->DecodedStream;
   int64_t end = static_cast<int64_t>(decoded.size());
-  if (index < objStm->N - 1 && !NumberAt(2 * index + 3, end)) end = static_cast<int64_t>(decoded.size());
+  if (index < objStm->N - 1 && !numberAt(2 * index + 3, end)) end = static_cast<int64_t>(decoded.size());
   const int64_t start = objStm->First + offset;
   if (offset < 0 || start >= static_cast<int64_t>(decoded.size()) || end <= offset) return head;
   return head + decoded.substr(static_cast<size_t>(start), static_cast<size_t>(end - offset));

@@ -133,8 +133,8 @@ bool TPDFIndObj::FindStreamData(std::string_view S, int64_t& Start, int64_t& Len
   if (S.find("stream") == std::string_view::npos) return false;
   const int64_t size = static_cast<int64_t>(S.size());
   // Positions below are 1-based; At gives NUL outside the text.
-  auto At = [&](int64_t Pos) { return Pos >= 1 && Pos <= size ? S[static_cast<size_t>(Pos - 1)] : '\0'; };
-  auto EndstreamAt = [&](int64_t Pos) { return Pos >= 1 && S.substr(static_cast<size_t>(Pos - 1), 9) == "endstream"; };
+  auto at = [&](int64_t Pos) { return Pos >= 1 && Pos <= size ? S[static_cast<size_t>(Pos - 1)] : '\0'; };
+  auto endstreamAt = [&](int64_t Pos) { return Pos >= 1 && S.substr(static_cast<size_t>(Pos - 1), 9) == "endstream"; };
 
   TPDFStructure scratch;
   int32_t dictLength = 0;
@@ -143,11 +143,11 @@ bool TPDFIndObj::FindStreamData(std::string_view S, int64_t& Start, int64_t& Len
   const size_t keyword = S.find("stream", static_cast<size_t>(dictLength));
   if (keyword == std::string_view::npos) return false;
   int64_t p = static_cast<int64_t>(keyword) + 1 + 6;
-  while (p <= size && IsStreamPad(At(p))) ++p;
-  if (At(p) == '\r') {
+  while (p <= size && IsStreamPad(at(p))) ++p;
+  if (at(p) == '\r') {
     ++p;
-    if (At(p) == '\n') ++p;
-  } else if (At(p) == '\n') {
+    if (at(p) == '\n') ++p;
+  } else if (at(p) == '\n') {
     ++p;
   } else {
     return false;
@@ -160,10 +160,10 @@ bool TPDFIndObj::FindStreamData(std::string_view S, int64_t& Start, int64_t& Len
   }
   // The data ends at "endstream", less the end of line before it, never
   // with the keyword itself.
-  auto DataBefore = [&](int64_t EndstreamPos) {
+  auto dataBefore = [&](int64_t EndstreamPos) {
     int64_t end = EndstreamPos;
-    if (At(end - 1) == '\n') --end;
-    if (At(end - 1) == '\r') --end;
+    if (at(end - 1) == '\n') --end;
+    if (at(end - 1) == '\r') --end;
     return end > p ? end - p : 0;
   };
   const TPDFNumeric* lengthNumber = NumericOf(length);
@@ -177,7 +177,7 @@ bool TPDFIndObj::FindStreamData(std::string_view S, int64_t& Start, int64_t& Len
     const size_t found = S.find("endstream", static_cast<size_t>(p - 1));
     if (found == std::string_view::npos) return false;
     Start = p;
-    Len = DataBefore(static_cast<int64_t>(found) + 1);
+    Len = dataBefore(static_cast<int64_t>(found) + 1);
     return true;
   }
   const double declared = std::nearbyint(lengthNumber->AsDouble());
@@ -190,16 +190,16 @@ bool TPDFIndObj::FindStreamData(std::string_view S, int64_t& Start, int64_t& Len
   if (pastEnd) {
     e = size - 21;
     for (int64_t q = size; q >= 1 && q > size - 20; --q) {
-      if (EndstreamAt(q)) {
+      if (endstreamAt(q)) {
         e = q;
         break;
       }
     }
   }
-  if (IsStreamPad(At(e))) ++e;
-  if (At(e) == 'n') --e;
-  if (At(e) == '\r') ++e;
-  if (At(e) == '\n') ++e;
+  if (IsStreamPad(at(e))) ++e;
+  if (at(e) == 'n') --e;
+  if (at(e) == '\r') ++e;
+  if (at(e) == '\n') ++e;
 
   int64_t k = 0;
   if (e >= 1 && e <= size) {
@@ -208,12 +208,12 @@ bool TPDFIndObj::FindStreamData(std::string_view S, int64_t& Start, int64_t& Len
   }
   for (int step = 0; k == 0 && step < 11 && e > 1; ++step) {
     --e;
-    if (EndstreamAt(e)) k = 1;
+    if (endstreamAt(e)) k = 1;
   }
   if (k == 0) return false;
   Start = p;
   if (pastEnd) {
-    Len = DataBefore(e + k - 1);
+    Len = dataBefore(e + k - 1);
   } else if (k > 1) {
     Len += k - 1;
   }

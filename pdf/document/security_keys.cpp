@@ -33,26 +33,26 @@ size_t KeyBytes(const TPDFLegacyKeyInput& Input) { return static_cast<size_t>(st
 
 // The revision 6 hash, after its first SHA-256 of password, salt and user data.
 std::string IteratedHash(const std::string& Password, std::string K, const std::string& UserData) {
-  std::string E;
+  std::string e;
   // The exit test needs at least 64 rounds and ends by round 288 at the latest,
   // since the last byte of E is at most 255.
   for (int round = 0;; ++round) {
     const std::string block = Password + K + UserData;
-    std::string K1;
-    K1.reserve(block.size() * 64);
-    for (int i = 0; i < 64; ++i) K1 += block;
-    E = AESEncryptNoPad(K.substr(0, 16), K.substr(16, 16), K1);
-    if (E.size() < 16) return {};
+    std::string k1;
+    k1.reserve(block.size() * 64);
+    for (int i = 0; i < 64; ++i) k1 += block;
+    e = AESEncryptNoPad(K.substr(0, 16), K.substr(16, 16), k1);
+    if (e.size() < 16) return {};
     // The first 16 bytes as one big number modulo 3: 256 is 1 modulo 3, so
     // the sum of the bytes has the same remainder.
     unsigned sum = 0;
-    for (size_t i = 0; i < 16; ++i) sum += static_cast<unsigned char>(E[i]);
+    for (size_t i = 0; i < 16; ++i) sum += static_cast<unsigned char>(e[i]);
     switch (sum % 3) {
-      case 0: K = SHA256OfBuffer(E); break;
-      case 1: K = SHA384OfBuffer(E); break;
-      default: K = SHA512OfBuffer(E); break;
+      case 0: K = SHA256OfBuffer(e); break;
+      case 1: K = SHA384OfBuffer(e); break;
+      default: K = SHA512OfBuffer(e); break;
     }
-    if (round >= 63 && static_cast<int>(static_cast<unsigned char>(E.back())) <= round - 31) break;
+    if (round >= 63 && static_cast<int>(static_cast<unsigned char>(e.back())) <= round - 31) break;
   }
   return K.substr(0, 32);
 }

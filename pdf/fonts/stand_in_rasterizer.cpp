@@ -20,8 +20,8 @@ std::unique_ptr<TPDFFontRasterizer> MakeInstalledFontRasterizer(const std::strin
 }
 
 TPDFStandInRasterizer::TPDFStandInRasterizer(std::string Name, int32_t Flags, TPDFInstalledFontCache* Cache)
-    : FChoice([Name = std::move(Name), Flags, Cache](platform::Font& Chosen) {
-        return MakeInstalledFontRasterizer(Name, Flags, Cache, Chosen);
+    : FChoice([name = std::move(Name), Flags, Cache](platform::Font& Chosen) {
+        return MakeInstalledFontRasterizer(name, Flags, Cache, Chosen);
       }) {}
 
 TPDFFontRasterizer& TPDFStandInRasterizer::Installed() {

@@ -4,30 +4,30 @@ namespace pdf {
 
 void TPDFGenericCanvas::DrawShape(const TPDFGenericShape& Shape, const TPDFXForm& Mat) {
   using enum TPDFGenericShapeCommandType;
-  const auto Map = [&Mat](double X, double Y) { return TransformPoint(Mat, {X, Y}); };
-  for (const TPDFGenericShapeCommand& C : Shape.Commands()) {
-    switch (C.CommandType) {
+  const auto map = [&Mat](double X, double Y) { return TransformPoint(Mat, {X, Y}); };
+  for (const TPDFGenericShapeCommand& c : Shape.Commands()) {
+    switch (c.CommandType) {
       case ctBegin:
         BeginPath();
         break;
       case ctMove: {
-        const TPDFDoublePoint P = Map(C.X1, C.Y1);
-        MoveTo(P.X, P.Y);
+        const TPDFDoublePoint p = map(c.X1, c.Y1);
+        MoveTo(p.X, p.Y);
         break;
       }
       case ctLine: {
-        const TPDFDoublePoint P = Map(C.X1, C.Y1);
-        AddLineToPath(P.X, P.Y);
+        const TPDFDoublePoint p = map(c.X1, c.Y1);
+        AddLineToPath(p.X, p.Y);
         break;
       }
       case ctBezier: {
-        const TPDFDoublePoint A = Map(C.X1, C.Y1), B = Map(C.X2, C.Y2), P = Map(C.X3, C.Y3);
-        AddBezierToPath(A.X, A.Y, B.X, B.Y, P.X, P.Y);
+        const TPDFDoublePoint a = map(c.X1, c.Y1), b = map(c.X2, c.Y2), p = map(c.X3, c.Y3);
+        AddBezierToPath(a.X, a.Y, b.X, b.Y, p.X, p.Y);
         break;
       }
       case ctQBezier: {
-        const TPDFDoublePoint Q = Map(C.X1, C.Y1), P = Map(C.X2, C.Y2);
-        AddQBezierToPath(Q.X, Q.Y, P.X, P.Y);
+        const TPDFDoublePoint q = map(c.X1, c.Y1), p = map(c.X2, c.Y2);
+        AddQBezierToPath(q.X, q.Y, p.X, p.Y);
         break;
       }
       case ctClose:

@@ -108,49 +108,49 @@ void TPDFOutlineRecorder::ClosePath() {
 
 bool TPDFOutlineRecorder::IsRectangle() const {
   if (!FStraight) return false;
-  std::vector<TPathStep> Steps = FSteps;
-  return SnapRectangleToPixels(Steps);
+  std::vector<TPathStep> steps = FSteps;
+  return SnapRectangleToPixels(steps);
 }
 
 void GlyphPlacement(double X, int32_t& Pixel, int32_t& Phase) {
-  const double Nearest = std::floor(X * kGlyphPhases + 0.5);
-  const double Whole = std::floor(Nearest / kGlyphPhases);
-  Pixel = static_cast<int32_t>(Whole);
-  Phase = static_cast<int32_t>(Nearest - Whole * kGlyphPhases);
+  const double nearest = std::floor(X * kGlyphPhases + 0.5);
+  const double whole = std::floor(nearest / kGlyphPhases);
+  Pixel = static_cast<int32_t>(whole);
+  Phase = static_cast<int32_t>(nearest - whole * kGlyphPhases);
 }
 
 TPDFGlyphMaskCache::~TPDFGlyphMaskCache() { Clear(); }
 
 size_t TPDFGlyphMaskCache::THash::operator()(const TPDFGlyphKey& Key) const {
-  size_t H = std::hash<const void*>()(Key.Font);
-  const auto Mix = [&H](size_t V) { H ^= V + 0x9E3779B97F4A7C15ull + (H << 6) + (H >> 2); };
-  Mix(std::hash<std::string>()(Key.Glyph));
-  Mix(std::hash<double>()(Key.ScaleX));
-  Mix(std::hash<double>()(Key.ScaleY));
-  Mix(static_cast<size_t>(Key.Phase) * 2 + (Key.Smooth ? 1 : 0));
-  return H;
+  size_t h = std::hash<const void*>()(Key.Font);
+  const auto mix = [&h](size_t V) { h ^= V + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2); };
+  mix(std::hash<std::string>()(Key.Glyph));
+  mix(std::hash<double>()(Key.ScaleX));
+  mix(std::hash<double>()(Key.ScaleY));
+  mix(static_cast<size_t>(Key.Phase) * 2 + (Key.Smooth ? 1 : 0));
+  return h;
 }
 
 template <class F>
 void TPDFGlyphMaskCache::DropFonts(F&& Gone) {
-  for (auto It = FGlyphs.begin(); It != FGlyphs.end();) {
-    if (!Gone(It->first.Font)) {
-      ++It;
+  for (auto it = FGlyphs.begin(); it != FGlyphs.end();) {
+    if (!Gone(it->first.Font)) {
+      ++it;
       continue;
     }
-    if (It->second.Glyph.Mask != nullptr) GdipDeleteMask(It->second.Glyph.Mask);
-    FBytes -= It->second.Cost;
-    It = FGlyphs.erase(It);
+    if (it->second.Glyph.Mask != nullptr) GdipDeleteMask(it->second.Glyph.Mask);
+    FBytes -= it->second.Cost;
+    it = FGlyphs.erase(it);
   }
 }
 
 void TPDFGlyphMaskCache::UseFont(const void* Font, const std::weak_ptr<const void>& Owner) {
-  const auto [It, Added] = FOwners.try_emplace(Font, Owner);
-  if (!Added) {
+  const auto [it, added] = FOwners.try_emplace(Font, Owner);
+  if (!added) {
     // Two weak pointers share their owner when neither orders before the other.
-    if (!It->second.owner_before(Owner) && !Owner.owner_before(It->second)) return;
+    if (!it->second.owner_before(Owner) && !Owner.owner_before(it->second)) return;
     DropFonts([Font](const void* F) { return F == Font; });
-    It->second = Owner;
+    it->second = Owner;
     return;
   }
   if (FOwners.size() <= kGlyphMaskCacheFonts) return;
@@ -159,23 +159,23 @@ void TPDFGlyphMaskCache::UseFont(const void* Font, const std::weak_ptr<const voi
 }
 
 const TPDFGlyphMask* TPDFGlyphMaskCache::Find(const TPDFGlyphKey& Key) const {
-  const auto It = FGlyphs.find(Key);
-  return It != FGlyphs.end() ? &It->second.Glyph : nullptr;
+  const auto it = FGlyphs.find(Key);
+  return it != FGlyphs.end() ? &it->second.Glyph : nullptr;
 }
 
 const TPDFGlyphMask& TPDFGlyphMaskCache::Add(TPDFGlyphKey Key, TPDFGlyphMask Glyph, size_t Bytes) {
-  if (const auto It = FGlyphs.find(Key); It != FGlyphs.end()) {
+  if (const auto it = FGlyphs.find(Key); it != FGlyphs.end()) {
     if (Glyph.Mask != nullptr) GdipDeleteMask(Glyph.Mask);
-    return It->second.Glyph;
+    return it->second.Glyph;
   }
-  const size_t Cost = Bytes + kEntryOverhead + Key.Glyph.size();
-  if (FBytes + Cost > FMaxBytes) {
+  const size_t cost = Bytes + kEntryOverhead + Key.Glyph.size();
+  if (FBytes + cost > FMaxBytes) {
     // The owners stay known: a glyph added now still belongs to its font's.
     DropFonts([](const void*) { return true; });
     FBytes = 0;
   }
-  FBytes += Cost;
-  return FGlyphs.emplace(std::move(Key), TEntry{Glyph, Cost}).first->second.Glyph;
+  FBytes += cost;
+  return FGlyphs.emplace(std::move(Key), TEntry{Glyph, cost}).first->second.Glyph;
 }
 
 void TPDFGlyphMaskCache::Clear() {

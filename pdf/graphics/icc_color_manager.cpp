@@ -21,10 +21,10 @@ TPDFICCColorManager::TPDFICCColorManager(TPDFColorManager& Base,
     : FBase(Base), FProfile(std::move(Profile)) {}
 
 TPDFRGBColor TPDFICCColorManager::CMYK2RGB(const TPDFCMYKColor& C) {
-  const std::array<uint8_t, 4> Inks{InkByte(C.Cyan), InkByte(C.Magenta), InkByte(C.Yellow), InkByte(C.Black)};
-  std::array<uint8_t, 3> RGB{};
-  FProfile->ToRGB(Inks.data(), RGB.data(), 1);
-  return {RGB[0] / 255.0, RGB[1] / 255.0, RGB[2] / 255.0};
+  const std::array<uint8_t, 4> inks{InkByte(C.Cyan), InkByte(C.Magenta), InkByte(C.Yellow), InkByte(C.Black)};
+  std::array<uint8_t, 3> rgb{};
+  FProfile->ToRGB(inks.data(), rgb.data(), 1);
+  return {rgb[0] / 255.0, rgb[1] / 255.0, rgb[2] / 255.0};
 }
 
 }  // namespace pdf

@@ -6,15 +6,12 @@ namespace pdf {
 
 void MultiplyXForm(TPDFXForm& Result, const TPDFXForm& A, const TPDFXForm& B) {
   // Built in a temporary because Result may alias A or B.
-  const TPDFXForm Product{
-      A.eM11 * B.eM11 + A.eM12 * B.eM21,
-      A.eM11 * B.eM12 + A.eM12 * B.eM22,
-      A.eM21 * B.eM11 + A.eM22 * B.eM21,
-      A.eM21 * B.eM12 + A.eM22 * B.eM22,
-      A.eDx * B.eM11 + A.eDy * B.eM21 + B.eDx,
-      A.eDx * B.eM12 + A.eDy * B.eM22 + B.eDy,
+  const TPDFXForm product{
+      A.eM11 * B.eM11 + A.eM12 * B.eM21,       A.eM11 * B.eM12 + A.eM12 * B.eM22,
+      A.eM21 * B.eM11 + A.eM22 * B.eM21,       A.eM21 * B.eM12 + A.eM22 * B.eM22,
+      A.eDx * B.eM11 + A.eDy * B.eM21 + B.eDx, A.eDx * B.eM12 + A.eDy * B.eM22 + B.eDy,
   };
-  Result = Product;
+  Result = product;
 }
 
 TPDFDoublePoint TransformPoint(const TPDFXForm& M, const TPDFDoublePoint& P) {

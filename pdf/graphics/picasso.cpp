@@ -46,7 +46,7 @@ TPDFPicasso::~TPDFPicasso() {
   if (!GDIPlus()) return;
   if (FPath != nullptr) GdipDeletePath(FPath);
   if (FMaskBrush != nullptr) GdipDeleteBrush(FMaskBrush);
-  for (GdiPlusRegion* Region : FClipRegions) GdipDeleteRegion(Region);
+  for (GdiPlusRegion* region : FClipRegions) GdipDeleteRegion(region);
   GdipDeleteGraphics(FGraphics);
   EndMetafileRecording();
   ShutDownGDIPlus();
@@ -58,8 +58,8 @@ void TPDFPicasso::SetupMetafile(int32_t Width, int32_t Height, TStream* Target) 
 
 // A failure shows when the graphics object is made on the metafile.
 void TPDFPicasso::StartMetafileRecording() {
-  const GdipRectF Frame{0, 0, static_cast<float>(FMetafileInfo.Width), static_cast<float>(FMetafileInfo.Height)};
-  if (GdipRecordMetafileStream(FMetafileInfo.Adapter, FMetafileInfo.MetafileDC, GdipEmfType::EmfPlusOnly, &Frame,
+  const GdipRectF frame{0, 0, static_cast<float>(FMetafileInfo.Width), static_cast<float>(FMetafileInfo.Height)};
+  if (GdipRecordMetafileStream(FMetafileInfo.Adapter, FMetafileInfo.MetafileDC, GdipEmfType::EmfPlusOnly, &frame,
                                GdipMetafileFrameUnit::Pixel, nullptr, &FMetafileInfo.MetafileHandle) != GdipStatus::Ok)
     FMetafileInfo.MetafileHandle = nullptr;
 }
@@ -104,8 +104,8 @@ bool TPDFPicasso::StartGDIPlus() {
   }
   if (GDIPlusStatus() != 3) return false;
   if (!LazyInit()) {
-    const GdiplusStartupInput Input{1, nullptr, true, false};
-    if (GdiplusStartup(&FToken, &Input, &FGDIPlusStartupOutput) != GdipStatus::Ok) {
+    const GdiplusStartupInput input{1, nullptr, true, false};
+    if (GdiplusStartup(&FToken, &input, &FGDIPlusStartupOutput) != GdipStatus::Ok) {
       FToken = 0;
       return false;
     }
@@ -127,14 +127,14 @@ bool TPDFPicasso::CreateGraphics() {
     FGraphics = nullptr;
     return false;
   }
-  DeviceContext* DC = nullptr;
+  DeviceContext* dc = nullptr;
   if (FDeviceContextInfo.UseDeviceContext) {
-    DC = FDeviceContextInfo.TargetDC;
+    dc = FDeviceContextInfo.TargetDC;
   } else if (FCanvas != nullptr) {
-    DC = FCanvas->Handle();
+    dc = FCanvas->Handle();
   }
-  FVectorTarget = IsVectorContext(DC);
-  if (GdipCreateFromHDC(DC, &FGraphics) == GdipStatus::Ok) return true;
+  FVectorTarget = IsVectorContext(dc);
+  if (GdipCreateFromHDC(dc, &FGraphics) == GdipStatus::Ok) return true;
   FGraphics = nullptr;
   return false;
 }
@@ -231,9 +231,9 @@ void TPDFPicasso::AddBezierToPath(double CtAX, double CtAY, double CtBX, double 
   if (!AllFinite({CtAX, CtAY, CtBX, CtBY, EndX, EndY})) return;
   switch (FModel) {
     case TPDFPicassoModel::pmGDI: {
-      const TPoint Points[3] = {
+      const TPoint points[3] = {
           {GDICoord(CtAX), GDICoord(CtAY)}, {GDICoord(CtBX), GDICoord(CtBY)}, {GDICoord(EndX), GDICoord(EndY)}};
-      PolyBezierTo(GDIContext(), Points, 3);
+      PolyBezierTo(GDIContext(), points, 3);
       break;
     }
     case TPDFPicassoModel::pmGDIPlus:

@@ -19,10 +19,10 @@ const char kHTML5Header[] =
 }  // namespace
 
 std::string HTML5Color(uint32_t Color) {
-  char Text[8];
-  std::snprintf(Text, sizeof Text, "#%02X%02X%02X", platform::GetRValue(Color), platform::GetGValue(Color),
+  char text[8];
+  std::snprintf(text, sizeof text, "#%02X%02X%02X", platform::GetRValue(Color), platform::GetGValue(Color),
                 platform::GetBValue(Color));
-  return Text;
+  return text;
 }
 
 std::string HTML5Number(double Value) { return PDFFloatToStr(Value, 3); }

@@ -20,8 +20,8 @@ namespace {
 constexpr double kMaxMaskOffset = 1.0e8;
 
 GdipARGB OpaqueARGB(double Red, double Green, double Blue) {
-  const auto Byte = [](double V) { return static_cast<uint32_t>(std::nearbyint(std::clamp(V, 0.0, 1.0) * 255.0)); };
-  return 0xFF000000u | Byte(Red) << 16 | Byte(Green) << 8 | Byte(Blue);
+  const auto byte = [](double V) { return static_cast<uint32_t>(std::nearbyint(std::clamp(V, 0.0, 1.0) * 255.0)); };
+  return 0xFF000000u | byte(Red) << 16 | byte(Green) << 8 | byte(Blue);
 }
 
 // Pen lengths that the layer can take: a dash with a value that is not a
@@ -63,34 +63,34 @@ void TPDFPicasso::Paint(bool Fill, bool Stroke) {
 void TPDFPicasso::GDIPaint(bool Fill, bool Stroke) {
   if (FCanvas == nullptr) return;
   FCanvas->Brush = {FFillColor, Fill ? TBrushStyle::bsSolid : TBrushStyle::bsClear};
-  const double Width = std::isfinite(FLineWidth) ? std::clamp(FLineWidth, 0.0, kMaxDeviceCoordinate) : 0.0;
-  FCanvas->Pen = {FStrokeColor, static_cast<int32_t>(std::nearbyint(Width)),
+  const double width = std::isfinite(FLineWidth) ? std::clamp(FLineWidth, 0.0, kMaxDeviceCoordinate) : 0.0;
+  FCanvas->Pen = {FStrokeColor, static_cast<int32_t>(std::nearbyint(width)),
                   Stroke ? TPenStyle::psSolid : TPenStyle::psClear};
-  DeviceContext* DC = FCanvas->Handle();
-  EndPath(DC);
+  DeviceContext* dc = FCanvas->Handle();
+  EndPath(dc);
   if (Fill && Stroke) {
-    platform::StrokeAndFillPath(DC);
+    platform::StrokeAndFillPath(dc);
   } else if (Fill) {
-    platform::FillPath(DC);
+    platform::FillPath(dc);
   } else {
-    platform::StrokePath(DC);
+    platform::StrokePath(dc);
   }
 }
 
 void TPDFPicasso::GDIPlusPaint(bool Fill, bool Stroke) {
-  const double Width = AlignPathToPixels(Stroke);
+  const double width = AlignPathToPixels(Stroke);
   CompleteTwoPointPath();
   if (FPath != nullptr) {
     if (Fill) {
-      if (GdiPlusBrush* Brush = CreateFillBrush()) {
-        GdipFillPath(FGraphics, Brush, FPath);
-        GdipDeleteBrush(Brush);
+      if (GdiPlusBrush* brush = CreateFillBrush()) {
+        GdipFillPath(FGraphics, brush, FPath);
+        GdipDeleteBrush(brush);
       }
     }
     if (Stroke) {
-      if (GdiPlusPen* Pen = CreatePen(Width)) {
-        GdipDrawPath(FGraphics, Pen, FPath);
-        GdipDeletePen(Pen);
+      if (GdiPlusPen* pen = CreatePen(width)) {
+        GdipDrawPath(FGraphics, pen, FPath);
+        GdipDeletePen(pen);
       }
     }
   }
@@ -101,29 +101,30 @@ GdiPlusMask* TPDFPicasso::CreateCoverageMask(const TPDFOutlineRecorder& Outline,
                                              int32_t& Top, size_t& Bytes) const {
   if (!CanFillMasks() || Outline.Empty() || Outline.Path() == nullptr) return nullptr;
   // A pixel of margin: the drawing layer may centre pixels on whole coordinates.
-  const double X0 = std::floor(Outline.Left()) - 1, Y0 = std::floor(Outline.Top()) - 1;
-  const double X1 = std::ceil(Outline.Right()) + 1, Y1 = std::ceil(Outline.Bottom()) + 1;
-  if (!AllFinite({X0, Y0, X1, Y1}) || X1 - X0 > MaxSide || Y1 - Y0 > MaxSide || std::fabs(X0) > kMaxMaskOffset ||
-      std::fabs(Y0) > kMaxMaskOffset)
+  const double x0 = std::floor(Outline.Left()) - 1, y0 = std::floor(Outline.Top()) - 1;
+  const double x1 = std::ceil(Outline.Right()) + 1, y1 = std::ceil(Outline.Bottom()) + 1;
+  if (!AllFinite({x0, y0, x1, y1}) || x1 - x0 > MaxSide || y1 - y0 > MaxSide || std::fabs(x0) > kMaxMaskOffset ||
+      std::fabs(y0) > kMaxMaskOffset)
     return nullptr;
-  GdiPlusMask* Mask = nullptr;
-  Left = static_cast<int32_t>(X0);
-  Top = static_cast<int32_t>(Y0);
-  const int32_t Width = static_cast<int32_t>(X1 - X0), Height = static_cast<int32_t>(Y1 - Y0);
-  if (GdipCreatePathMask(FGraphics, Outline.Path(), Left, Top, Width, Height, &Mask) != GdipStatus::Ok) return nullptr;
-  Bytes = static_cast<size_t>((Width + 3) & ~3) * static_cast<size_t>(Height);
-  return Mask;
+  GdiPlusMask* mask = nullptr;
+  Left = static_cast<int32_t>(x0);
+  Top = static_cast<int32_t>(y0);
+  const int32_t width = static_cast<int32_t>(x1 - x0), height = static_cast<int32_t>(y1 - y0);
+  if (GdipCreatePathMask(FGraphics, Outline.Path(), Left, Top, width, height, &mask) != GdipStatus::Ok) return nullptr;
+  Bytes = static_cast<size_t>((width + 3) & ~3) * static_cast<size_t>(height);
+  return mask;
 }
 
 bool TPDFPicasso::FillMask(const GdiPlusMask* Mask, int32_t X, int32_t Y) {
   if (!CanFillMasks() || Mask == nullptr) return false;
-  const uint32_t Color = FillARGB();
-  const bool Same = FMaskBrush != nullptr && FMaskBrushARGB == Color && FMaskBrushPattern == FFillPattern &&
-                    (FFillPattern == nullptr || std::memcmp(&FMaskBrushXForm, &FCurrentXForm, sizeof FCurrentXForm) == 0);
-  if (!Same) {
+  const uint32_t color = FillARGB();
+  const bool same = FMaskBrush != nullptr && FMaskBrushARGB == color && FMaskBrushPattern == FFillPattern &&
+                    (FFillPattern == nullptr ||
+                     std::memcmp(&FMaskBrushXForm, &FCurrentXForm, sizeof FCurrentXForm) == 0);
+  if (!same) {
     if (FMaskBrush != nullptr) GdipDeleteBrush(FMaskBrush);
     FMaskBrush = CreateFillBrush();
-    FMaskBrushARGB = Color;
+    FMaskBrushARGB = color;
     FMaskBrushPattern = FFillPattern;
     FMaskBrushXForm = FCurrentXForm;
   }
@@ -148,8 +149,8 @@ void TPDFPicasso::ApplyPendingClip(bool Clip) {
 // A path of a move and one line gets a zero-length line at its end, as a
 // two-point figure would otherwise lose its caps.
 void TPDFPicasso::CompleteTwoPointPath() {
-  int32_t Count = 0;
-  if (FPath == nullptr || GdipGetPointCount(FPath, &Count) != GdipStatus::Ok || Count != 2) return;
+  int32_t count = 0;
+  if (FPath == nullptr || GdipGetPointCount(FPath, &count) != GdipStatus::Ok || count != 2) return;
   GdipAddPathLine(FPath, DeviceCoord(FX), DeviceCoord(FY), DeviceCoord(FX), DeviceCoord(FY));
 }
 
@@ -162,71 +163,71 @@ void TPDFPicasso::NullPath() {
 }
 
 double TPDFPicasso::AlignPathToPixels(bool Stroke) {
-  const double Width = std::isfinite(FLineWidth) ? std::clamp(FLineWidth, 0.0, kMaxDeviceCoordinate) : 0.0;
+  const double width = std::isfinite(FLineWidth) ? std::clamp(FLineWidth, 0.0, kMaxDeviceCoordinate) : 0.0;
   // A line thinner than a pixel is drawn as the thinnest line the device
   // shows, not as a faint grey one.
-  const double Visible = std::max(Width, 1.0);
+  const double visible = std::max(width, 1.0);
   // A clip keeps the exact outline.
-  if (FPath == nullptr || !FStraightPath || FIsClippingPath) return Visible;
-  std::vector<TPathStep> Steps = FStraightSteps;
-  if (!(Stroke ? SnapStrokeToPixels(Steps, Width) : SnapRectangleToPixels(Steps))) return Visible;
-  GdiPlusPath* Path = nullptr;
-  if (GdipCreatePath(FPathFillMode, &Path) != GdipStatus::Ok) return Visible;
-  double LastX = 0, LastY = 0, StartX = 0, StartY = 0;
-  for (const TPathStep& S : Steps) {
-    switch (S.Kind) {
+  if (FPath == nullptr || !FStraightPath || FIsClippingPath) return visible;
+  std::vector<TPathStep> steps = FStraightSteps;
+  if (!(Stroke ? SnapStrokeToPixels(steps, width) : SnapRectangleToPixels(steps))) return visible;
+  GdiPlusPath* path = nullptr;
+  if (GdipCreatePath(FPathFillMode, &path) != GdipStatus::Ok) return visible;
+  double lastX = 0, lastY = 0, startX = 0, startY = 0;
+  for (const TPathStep& s : steps) {
+    switch (s.Kind) {
       case TPathStep::TKind::Move:
-        GdipStartPathFigure(Path);
-        StartX = S.X;
-        StartY = S.Y;
+        GdipStartPathFigure(path);
+        startX = s.X;
+        startY = s.Y;
         break;
       case TPathStep::TKind::Line:
-        GdipAddPathLine(Path, DeviceCoord(LastX), DeviceCoord(LastY), DeviceCoord(S.X), DeviceCoord(S.Y));
+        GdipAddPathLine(path, DeviceCoord(lastX), DeviceCoord(lastY), DeviceCoord(s.X), DeviceCoord(s.Y));
         break;
       case TPathStep::TKind::Close:
-        GdipClosePathFigure(Path);
-        LastX = StartX;
-        LastY = StartY;
+        GdipClosePathFigure(path);
+        lastX = startX;
+        lastY = startY;
         continue;
     }
-    LastX = S.X;
-    LastY = S.Y;
+    lastX = s.X;
+    lastY = s.Y;
   }
   GdipDeletePath(FPath);
-  FPath = Path;
-  SetPoint(LastX, LastY);
-  return Stroke ? SnappedStrokeWidth(Width) : Visible;
+  FPath = path;
+  SetPoint(lastX, lastY);
+  return Stroke ? SnappedStrokeWidth(width) : visible;
 }
 
 GdiPlusPen* TPDFPicasso::CreatePen(double Width) const {
-  GdiPlusPen* Pen = nullptr;
-  if (GdipCreatePen1(StrokeARGB(), static_cast<float>(Width), GdipUnit::Pixel, &Pen) != GdipStatus::Ok) {
+  GdiPlusPen* pen = nullptr;
+  if (GdipCreatePen1(StrokeARGB(), static_cast<float>(Width), GdipUnit::Pixel, &pen) != GdipStatus::Ok) {
     return nullptr;
   }
   if (UsableDash(FLineDashArray)) {
-    GdipSetPenDashArray(Pen, FLineDashArray.data(), static_cast<int32_t>(FLineDashArray.size()));
-    if (std::isfinite(FLineDashPhase)) GdipSetPenDashOffset(Pen, DeviceCoord(FLineDashPhase));
+    GdipSetPenDashArray(pen, FLineDashArray.data(), static_cast<int32_t>(FLineDashArray.size()));
+    if (std::isfinite(FLineDashPhase)) GdipSetPenDashOffset(pen, DeviceCoord(FLineDashPhase));
   }
   static constexpr GdipLineJoin kJoins[] = {GdipLineJoin::Miter, GdipLineJoin::Round, GdipLineJoin::Bevel};
   static constexpr GdipLineCap kCaps[] = {GdipLineCap::Flat, GdipLineCap::Round, GdipLineCap::Square};
   // A projecting cap has no dash counterpart: dashes end flat.
   static constexpr GdipDashCap kDashCaps[] = {GdipDashCap::Flat, GdipDashCap::Round, GdipDashCap::Flat};
-  if (FLineJoinStyle >= 0 && FLineJoinStyle <= 2) GdipSetPenLineJoin(Pen, kJoins[FLineJoinStyle]);
+  if (FLineJoinStyle >= 0 && FLineJoinStyle <= 2) GdipSetPenLineJoin(pen, kJoins[FLineJoinStyle]);
   if (FLineCapStyle >= 0 && FLineCapStyle <= 2) {
-    GdipSetPenStartCap(Pen, kCaps[FLineCapStyle]);
-    GdipSetPenEndCap(Pen, kCaps[FLineCapStyle]);
-    GdipSetPenDashCap197819(Pen, kDashCaps[FLineCapStyle]);
+    GdipSetPenStartCap(pen, kCaps[FLineCapStyle]);
+    GdipSetPenEndCap(pen, kCaps[FLineCapStyle]);
+    GdipSetPenDashCap197819(pen, kDashCaps[FLineCapStyle]);
   }
-  if (std::isfinite(FMiterLimit)) GdipSetPenMiterLimit(Pen, DeviceCoord(FMiterLimit));
-  return Pen;
+  if (std::isfinite(FMiterLimit)) GdipSetPenMiterLimit(pen, DeviceCoord(FMiterLimit));
+  return pen;
 }
 
 GdiPlusBrush* TPDFPicasso::CreateFillBrush() const {
   if (FFillPattern != nullptr && FFillPattern->PatternType() != RADOPatternType::ptUnknown) {
     return CreatePatternBrush(*FFillPattern);
   }
-  GdiPlusBrush* Brush = nullptr;
-  return GdipCreateSolidFill(FillARGB(), &Brush) == GdipStatus::Ok ? Brush : nullptr;
+  GdiPlusBrush* brush = nullptr;
+  return GdipCreateSolidFill(FillARGB(), &brush) == GdipStatus::Ok ? brush : nullptr;
 }
 
 GdiPlusBrush* TPDFPicasso::CreatePatternBrush(RADOPattern& Pattern) const {
@@ -246,40 +247,39 @@ GdiPlusBrush* TPDFPicasso::CreatePatternBrush(RADOPattern& Pattern) const {
 // gradient is stretched over the visible area with its colours held
 // constant past the extended ends, and nothing is painted past its own.
 GdiPlusBrush* TPDFPicasso::CreateAxialBrush(RADOPattern& Pattern) const {
-  const int32_t Count = Pattern.GetRGBCount();
-  if (Count < 1) return nullptr;
-  const TPDFDoublePoint P0 = TransformPoint(FCurrentXForm, {Pattern.GetCoords(0), Pattern.GetCoords(1)});
-  const TPDFDoublePoint P1 = TransformPoint(FCurrentXForm, {Pattern.GetCoords(2), Pattern.GetCoords(3)});
+  const int32_t count = Pattern.GetRGBCount();
+  if (count < 1) return nullptr;
+  const TPDFDoublePoint p0 = TransformPoint(FCurrentXForm, {Pattern.GetCoords(0), Pattern.GetCoords(1)});
+  const TPDFDoublePoint p1 = TransformPoint(FCurrentXForm, {Pattern.GetCoords(2), Pattern.GetCoords(3)});
   // A gradient along no length has no direction.
-  if (!AllFinite({P0.X, P0.Y, P1.X, P1.Y}) || (P0.X == P1.X && P0.Y == P1.Y)) return nullptr;
-  double Start = 0, End = 1;
-  ExtendedAxis(P0, P1, Pattern.GetExtend(0), Pattern.GetExtend(1), Start, End);
-  std::vector<GdipARGB> Colors;
-  std::vector<float> Positions;
-  const auto Add = [&](double Position, GdipARGB Color) {
-    const float At = static_cast<float>((Position - Start) / (End - Start));
-    if (!Positions.empty() && At <= Positions.back()) return;
-    Colors.push_back(Color);
-    Positions.push_back(At);
+  if (!AllFinite({p0.X, p0.Y, p1.X, p1.Y}) || (p0.X == p1.X && p0.Y == p1.Y)) return nullptr;
+  double start = 0, end = 1;
+  ExtendedAxis(p0, p1, Pattern.GetExtend(0), Pattern.GetExtend(1), start, end);
+  std::vector<GdipARGB> colors;
+  std::vector<float> positions;
+  const auto add = [&](double Position, GdipARGB Color) {
+    const float at = static_cast<float>((Position - start) / (end - start));
+    if (!positions.empty() && at <= positions.back()) return;
+    colors.push_back(Color);
+    positions.push_back(at);
   };
-  const auto ColorOf = [&](int32_t I) {
+  const auto colorOf = [&](int32_t I) {
     return OpaqueARGB(Pattern.GetRGB(I, 0), Pattern.GetRGB(I, 1), Pattern.GetRGB(I, 2));
   };
-  Add(Start, ColorOf(0));
-  for (int32_t I = 0; I < Count; ++I) Add(Count > 1 ? static_cast<double>(I) / (Count - 1) : 0.0, ColorOf(I));
-  Add(End, ColorOf(Count - 1));
-  if (Colors.size() < 2) return nullptr;
-  const GdipPointF From{DeviceCoord(P0.X + (P1.X - P0.X) * Start), DeviceCoord(P0.Y + (P1.Y - P0.Y) * Start)};
-  const GdipPointF To{DeviceCoord(P0.X + (P1.X - P0.X) * End), DeviceCoord(P0.Y + (P1.Y - P0.Y) * End)};
-  GdiPlusBrush* Brush = nullptr;
-  if (GdipCreateLineBrush(&From, &To, Colors.front(), Colors.back(), GdipWrapMode::Clamp, &Brush) !=
-      GdipStatus::Ok) {
+  add(start, colorOf(0));
+  for (int32_t i = 0; i < count; ++i) add(count > 1 ? static_cast<double>(i) / (count - 1) : 0.0, colorOf(i));
+  add(end, colorOf(count - 1));
+  if (colors.size() < 2) return nullptr;
+  const GdipPointF from{DeviceCoord(p0.X + (p1.X - p0.X) * start), DeviceCoord(p0.Y + (p1.Y - p0.Y) * start)};
+  const GdipPointF to{DeviceCoord(p0.X + (p1.X - p0.X) * end), DeviceCoord(p0.Y + (p1.Y - p0.Y) * end)};
+  GdiPlusBrush* brush = nullptr;
+  if (GdipCreateLineBrush(&from, &to, colors.front(), colors.back(), GdipWrapMode::Clamp, &brush) != GdipStatus::Ok) {
     return nullptr;
   }
-  if (Colors.size() > 2) {
-    GdipSetLinePresetBlend(Brush, Colors.data(), Positions.data(), static_cast<int32_t>(Colors.size()));
+  if (colors.size() > 2) {
+    GdipSetLinePresetBlend(brush, colors.data(), positions.data(), static_cast<int32_t>(colors.size()));
   }
-  return Brush;
+  return brush;
 }
 
 // The stretch of the axis, in axis lengths from P0 (0) to P1 (1), that
@@ -288,60 +288,60 @@ void TPDFPicasso::ExtendedAxis(const TPDFDoublePoint& P0, const TPDFDoublePoint&
                                bool ExtendEnd, double& Start, double& End) const {
   Start = 0;
   End = 1;
-  GdipRectF Bounds;
-  if ((!ExtendStart && !ExtendEnd) || GdipGetVisibleClipBounds(FGraphics, &Bounds) != GdipStatus::Ok) return;
-  const double DX = P1.X - P0.X, DY = P1.Y - P0.Y, Length2 = DX * DX + DY * DY;
+  GdipRectF bounds;
+  if ((!ExtendStart && !ExtendEnd) || GdipGetVisibleClipBounds(FGraphics, &bounds) != GdipStatus::Ok) return;
+  const double dx = P1.X - P0.X, dy = P1.Y - P0.Y, length2 = dx * dx + dy * dy;
   // A pixel of margin keeps the last edge pixels inside the gradient.
-  const double Left = Bounds.X - 1, Top = Bounds.Y - 1;
-  const double Right = Bounds.X + Bounds.Width + 1, Bottom = Bounds.Y + Bounds.Height + 1;
-  double Low = 0, High = 1;
-  for (const auto& [X, Y] : {std::pair{Left, Top}, {Right, Top}, {Left, Bottom}, {Right, Bottom}}) {
-    const double T = ((X - P0.X) * DX + (Y - P0.Y) * DY) / Length2;
-    Low = std::min(Low, T);
-    High = std::max(High, T);
+  const double left = bounds.X - 1, top = bounds.Y - 1;
+  const double right = bounds.X + bounds.Width + 1, bottom = bounds.Y + bounds.Height + 1;
+  double low = 0, high = 1;
+  for (const auto& [x, y] : {std::pair{left, top}, {right, top}, {left, bottom}, {right, bottom}}) {
+    const double t = ((x - P0.X) * dx + (y - P0.Y) * dy) / length2;
+    low = std::min(low, t);
+    high = std::max(high, t);
   }
-  if (!AllFinite({Low, High})) return;
-  if (ExtendStart) Start = Low;
-  if (ExtendEnd) End = High;
+  if (!AllFinite({low, high})) return;
+  if (ExtendStart) Start = low;
+  if (ExtendEnd) End = high;
 }
 
 // A texture of the rendered cell, placed by the pattern matrix.
 GdiPlusBrush* TPDFPicasso::CreateTileBrush(RADOPattern& Pattern) const {
-  double M[6];
-  for (int32_t I = 0; I < 6; ++I) M[I] = Pattern.GetMatrix(I);
+  double m[6];
+  for (int32_t i = 0; i < 6; ++i) m[i] = Pattern.GetMatrix(i);
   if (FPageHeight > 0) {
-    M[4] *= FCurrentXForm.eM11;
-    M[5] = (M[5] - FPageHeight) * FCurrentXForm.eM22;
+    m[4] *= FCurrentXForm.eM11;
+    m[5] = (m[5] - FPageHeight) * FCurrentXForm.eM22;
   }
-  const double Scale = Pattern.TileScale();
-  const double Determinant = M[0] * M[3] - M[1] * M[2];
-  if (!AllFinite({M[0], M[1], M[2], M[3], M[4], M[5], Scale, Determinant}) || Determinant == 0 || Scale == 0) {
+  const double scale = Pattern.TileScale();
+  const double determinant = m[0] * m[3] - m[1] * m[2];
+  if (!AllFinite({m[0], m[1], m[2], m[3], m[4], m[5], scale, determinant}) || determinant == 0 || scale == 0) {
     return nullptr;
   }
-  TMemoryStream& Tile = Pattern.TileImageData();
-  Tile.SetPosition(0);
-  GdiPlusImage* Image = nullptr;
-  if (GdipLoadImageFromStream(&Tile, &Image) != GdipStatus::Ok) return nullptr;
-  uint32_t Width = 0, Height = 0;
-  GdipGetImageWidth(Image, &Width);
-  GdipGetImageHeight(Image, &Height);
-  GdiPlusBrush* Brush = nullptr;
-  if (GdipCreateTexture2(Image, GdipWrapMode::Tile, 0, 0, static_cast<float>(Width), static_cast<float>(Height),
-                         &Brush) != GdipStatus::Ok) {
-    Brush = nullptr;
+  TMemoryStream& tile = Pattern.TileImageData();
+  tile.SetPosition(0);
+  GdiPlusImage* image = nullptr;
+  if (GdipLoadImageFromStream(&tile, &image) != GdipStatus::Ok) return nullptr;
+  uint32_t width = 0, height = 0;
+  GdipGetImageWidth(image, &width);
+  GdipGetImageHeight(image, &height);
+  GdiPlusBrush* brush = nullptr;
+  if (GdipCreateTexture2(image, GdipWrapMode::Tile, 0, 0, static_cast<float>(width), static_cast<float>(height),
+                         &brush) != GdipStatus::Ok) {
+    brush = nullptr;
   }
-  GdipDisposeImage(Image);
-  GdiPlusMatrix* Matrix = nullptr;
-  if (Brush != nullptr &&
-      GdipCreateMatrix2(static_cast<float>(M[0]), static_cast<float>(M[1]), static_cast<float>(M[2]),
-                        static_cast<float>(M[3]), DeviceCoord(M[4]), DeviceCoord(M[5]), &Matrix) == GdipStatus::Ok) {
-    GdipSetTextureTransform(Brush, Matrix);
-    GdipDeleteMatrix(Matrix);
-    if (Scale != 1) {
-      GdipScaleTextureTransform(Brush, static_cast<float>(Scale), static_cast<float>(Scale), GdipMatrixOrder::Prepend);
+  GdipDisposeImage(image);
+  GdiPlusMatrix* matrix = nullptr;
+  if (brush != nullptr &&
+      GdipCreateMatrix2(static_cast<float>(m[0]), static_cast<float>(m[1]), static_cast<float>(m[2]),
+                        static_cast<float>(m[3]), DeviceCoord(m[4]), DeviceCoord(m[5]), &matrix) == GdipStatus::Ok) {
+    GdipSetTextureTransform(brush, matrix);
+    GdipDeleteMatrix(matrix);
+    if (scale != 1) {
+      GdipScaleTextureTransform(brush, static_cast<float>(scale), static_cast<float>(scale), GdipMatrixOrder::Prepend);
     }
   }
-  return Brush;
+  return brush;
 }
 
 void TPDFPicasso::SetClippingPath(TPDFFillMode FillMode) {
@@ -356,8 +356,8 @@ void TPDFPicasso::FillClippingPath() {
     FillPath();
     return;
   }
-  GdipRectF Bounds;
-  if (GdipGetVisibleClipBounds(FGraphics, &Bounds) != GdipStatus::Ok) return;
+  GdipRectF bounds;
+  if (GdipGetVisibleClipBounds(FGraphics, &bounds) != GdipStatus::Ok) return;
   if (FPath != nullptr) GdipDeletePath(FPath);
   FPath = nullptr;
   // The clip's bounds are filled as they are.
@@ -366,10 +366,10 @@ void TPDFPicasso::FillClippingPath() {
     FPath = nullptr;
     return;
   }
-  const float Right = Bounds.X + Bounds.Width, Bottom = Bounds.Y + Bounds.Height;
-  GdipAddPathLine(FPath, Bounds.X, Bounds.Y, Right, Bounds.Y);
-  GdipAddPathLine(FPath, Right, Bounds.Y, Right, Bottom);
-  GdipAddPathLine(FPath, Right, Bottom, Bounds.X, Bottom);
+  const float right = bounds.X + bounds.Width, bottom = bounds.Y + bounds.Height;
+  GdipAddPathLine(FPath, bounds.X, bounds.Y, right, bounds.Y);
+  GdipAddPathLine(FPath, right, bounds.Y, right, bottom);
+  GdipAddPathLine(FPath, right, bottom, bounds.X, bottom);
   GdipClosePathFigure(FPath);
   FillPath();
 }
@@ -377,13 +377,13 @@ void TPDFPicasso::FillClippingPath() {
 GdiPlusRegion* TPDFPicasso::GetCurrentClipRegion() {
   if (!GDIPlus()) return nullptr;
   if (!FNeedClipRegion) return FLastClipRegion;
-  GdiPlusRegion* Region = nullptr;
-  if (GdipCreateRegion(&Region) != GdipStatus::Ok) return nullptr;
+  GdiPlusRegion* region = nullptr;
+  if (GdipCreateRegion(&region) != GdipStatus::Ok) return nullptr;
   FNeedClipRegion = false;
-  GdipGetClip(FGraphics, Region);
-  FClipRegions.push_back(Region);
-  FLastClipRegion = Region;
-  return Region;
+  GdipGetClip(FGraphics, region);
+  FClipRegions.push_back(region);
+  FLastClipRegion = region;
+  return region;
 }
 
 void TPDFPicasso::SetClippingRegion(GdiPlusRegion* ClipRegion) {

@@ -20,18 +20,18 @@ constexpr uint64_t kMaxStretch = 16;
 
 // Nearest-neighbour stretch of Source over the whole of Out.
 void StretchInto(const platform::Bitmap& Source, platform::Bitmap& Out) {
-  const int64_t SW = Source.Width();
-  const int64_t SH = Source.Height();
-  const int64_t DW = Out.Width();
-  const int64_t DH = Out.Height();
-  for (int64_t Y = 0; Y < DH; ++Y) {
-    const auto SY = static_cast<int32_t>(Y * SH / DH);
-    uint8_t* Row = Out.ScanLine(static_cast<int32_t>(Y));
-    for (int64_t X = 0; X < DW; ++X) {
-      const platform::TColor C = Source.Pixel(static_cast<int32_t>(X * SW / DW), SY);
-      Row[3 * X] = platform::GetBValue(C);
-      Row[3 * X + 1] = platform::GetGValue(C);
-      Row[3 * X + 2] = platform::GetRValue(C);
+  const int64_t sw = Source.Width();
+  const int64_t sh = Source.Height();
+  const int64_t dw = Out.Width();
+  const int64_t dh = Out.Height();
+  for (int64_t y = 0; y < dh; ++y) {
+    const auto sy = static_cast<int32_t>(y * sh / dh);
+    uint8_t* row = Out.ScanLine(static_cast<int32_t>(y));
+    for (int64_t x = 0; x < dw; ++x) {
+      const platform::TColor c = Source.Pixel(static_cast<int32_t>(x * sw / dw), sy);
+      row[3 * x] = platform::GetBValue(c);
+      row[3 * x + 1] = platform::GetGValue(c);
+      row[3 * x + 2] = platform::GetRValue(c);
     }
   }
 }
@@ -42,12 +42,12 @@ bool DecodeDCT(std::string_view Data, int32_t Width, int32_t Height, std::string
                std::string_view Decode, TPDFColorManager& ColorManager, platform::Bitmap& Out, std::string& Error) {
   Out = platform::Bitmap();
   if (!platform::CheckBitmapSize(Width, Height, Error)) return false;
-  TPDFJPEGImage Image;
-  Image.SetColorManager(&ColorManager);
-  if (DCTUsesInkCMYK(ColorSpace, Decode)) Image.InvertCMYK();
-  const platform::Bitmap* Picture = nullptr;
-  if (Image.LoadFromStream(DCTJPEGBytes(Data), Error)) Picture = Image.Bitmap(Error);
-  if (!Picture) {
+  TPDFJPEGImage image;
+  image.SetColorManager(&ColorManager);
+  if (DCTUsesInkCMYK(ColorSpace, Decode)) image.InvertCMYK();
+  const platform::Bitmap* picture = nullptr;
+  if (image.LoadFromStream(DCTJPEGBytes(Data), Error)) picture = image.Bitmap(Error);
+  if (!picture) {
     if (Error.empty()) Error = "JPEG decoding failed: no data";
     Out = platform::Bitmap();
     return false;
@@ -57,12 +57,12 @@ bool DecodeDCT(std::string_view Data, int32_t Width, int32_t Height, std::string
   // times the picture's own would only claim memory, so the picture then
   // keeps its own size.
   const bool stretch = uint64_t(Width) * uint64_t(Height) / kMaxStretch <=
-                       uint64_t(Picture->Width()) * uint64_t(Picture->Height());
-  if (!Out.SetSize(stretch ? Width : Picture->Width(), stretch ? Height : Picture->Height(),
+                       uint64_t(picture->Width()) * uint64_t(picture->Height());
+  if (!Out.SetSize(stretch ? Width : picture->Width(), stretch ? Height : picture->Height(),
                    platform::TPixelFormat::pf24bit, Error)) {
     return false;
   }
-  StretchInto(*Picture, Out);
+  StretchInto(*picture, Out);
   return true;
 }
 

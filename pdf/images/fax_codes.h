@@ -22,9 +22,9 @@ class TFaxBitReader {
   uint32_t Peek(int N) const;
   void Skip(int N) { FBitPos += static_cast<size_t>(N); }
   uint32_t Read(int N) {
-    const uint32_t V = Peek(N);
+    const uint32_t v = Peek(N);
     Skip(N);
-    return V;
+    return v;
   }
   // Moves to the start of the next byte unless already at one.
   void AlignToByte() { FBitPos = (FBitPos + 7) & ~size_t{7}; }

@@ -77,7 +77,7 @@ void TPDFImageCodecs::DecodeJPX() {
 }
 
 bool TPDFImageCodecs::TakeJPXBitmap(TJpeg2000Bitmap& Picture) {
-  const bool CMYK = Picture.IsCMYK();
+  const bool cmyk = Picture.IsCMYK();
   auto result = std::make_unique<platform::Bitmap>();
   int32_t smaskInData = 0;
   if (FImage.FSource != nullptr) {
@@ -88,7 +88,7 @@ bool TPDFImageCodecs::TakeJPXBitmap(TJpeg2000Bitmap& Picture) {
   }
   // The opacity channel serves as the soft mask only when the dictionary
   // asks for it and names no mask of its own.
-  const bool opacity = !CMYK && Picture.HasOpacity();
+  const bool opacity = !cmyk && Picture.HasOpacity();
   if (opacity && (smaskInData == 1 || smaskInData == 2) && FImage.FMaskType == TPDFMaskType::mtNone &&
       !FImage.FChildMask) {
     auto mask = std::make_unique<platform::Bitmap>();
@@ -100,7 +100,7 @@ bool TPDFImageCodecs::TakeJPXBitmap(TJpeg2000Bitmap& Picture) {
     FImage.FMaskDecode.clear();
     FImage.FMaskType = TPDFMaskType::mtSoft;
   }
-  if (CMYK) {
+  if (cmyk) {
     if (!FSamples.SizeBitmap(*result, Picture.Width(), Picture.Height(), platform::TPixelFormat::pf24bit)) return false;
     // Neighbouring pixels often share their inks; the last conversion is reused.
     uint32_t last = 0;

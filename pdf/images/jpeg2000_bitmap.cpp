@@ -332,10 +332,10 @@ void ConvertYCC(platform::Bitmap& Bitmap) {
   for (int32_t y = 0; y < Bitmap.Height(); ++y) {
     uint8_t* p = Bitmap.ScanLine(y);
     for (int32_t x = 0; x < Bitmap.Width(); ++x, p += bpp) {
-      const double Y = p[2], Cb = p[1] - 128.0, Cr = p[0] - 128.0;
-      p[2] = ClampByte(Y + 1.402 * Cr);
-      p[1] = ClampByte(Y - 0.34414 * Cb - 0.71414 * Cr);
-      p[0] = ClampByte(Y + 1.772 * Cb);
+      const double luma = p[2], cb = p[1] - 128.0, cr = p[0] - 128.0;
+      p[2] = ClampByte(luma + 1.402 * cr);
+      p[1] = ClampByte(luma - 0.34414 * cb - 0.71414 * cr);
+      p[0] = ClampByte(luma + 1.772 * cb);
     }
   }
 }
@@ -477,8 +477,8 @@ namespace {
 // of the program.
 struct TPictureRegistration {
   TPictureRegistration() {
-    for (const char* Extension : {"jp2", "j2k", "jpc"}) {
-      platform::TPicture::RegisterFileFormat<TJpeg2000Bitmap>(Extension, "JPEG 2000 Image");
+    for (const char* extension : {"jp2", "j2k", "jpc"}) {
+      platform::TPicture::RegisterFileFormat<TJpeg2000Bitmap>(extension, "JPEG 2000 Image");
     }
   }
   ~TPictureRegistration() { platform::TPicture::UnregisterGraphicClass<TJpeg2000Bitmap>(); }

@@ -16,22 +16,19 @@ uint8_t Luma(uint8_t R, uint8_t G, uint8_t B) {
 
 // CMYK samples to platform colours; Inverted says the samples are ink amounts.
 platform::TColor CMYKSample(TPDFColorManager& Manager, const uint8_t* P, bool Inverted) {
-  auto Ink = [Inverted](uint8_t V) { return Inverted ? V / 255.0 : 1.0 - V / 255.0; };
-  TPDFRGBColor RGB = Manager.CMYK2RGB({Ink(P[0]), Ink(P[1]), Ink(P[2]), Ink(P[3])});
-  return Manager.RGB2Color(RGB);
+  auto ink = [Inverted](uint8_t V) { return Inverted ? V / 255.0 : 1.0 - V / 255.0; };
+  TPDFRGBColor rgb = Manager.CMYK2RGB({ink(P[0]), ink(P[1]), ink(P[2]), ink(P[3])});
+  return Manager.RGB2Color(rgb);
 }
 
 // The colour of decoded pixel X of a row of Components samples.
 platform::TColor SampleColor(TPDFColorManager& Manager, const platform::JPEGImage& Image, const uint8_t* Row,
                              int32_t X, bool Inverted) {
-  const uint8_t* P = Row + static_cast<size_t>(X) * static_cast<size_t>(Image.Components);
+  const uint8_t* p = Row + static_cast<size_t>(X) * static_cast<size_t>(Image.Components);
   switch (Image.Components) {
-    case 1:
-      return platform::RGB(P[0], P[0], P[0]);
-    case 3:
-      return platform::RGB(P[0], P[1], P[2]);
-    default:
-      return CMYKSample(Manager, P, Inverted);
+    case 1: return platform::RGB(p[0], p[0], p[0]);
+    case 3: return platform::RGB(p[0], p[1], p[2]);
+    default: return CMYKSample(Manager, p, Inverted);
   }
 }
 
@@ -66,9 +63,9 @@ void TPDFJPEGImage::Assign(const platform::Bitmap& Source) {
 }
 
 bool TPDFJPEGImage::AssignTo(platform::Bitmap& Dest, std::string& Error) {
-  const platform::Bitmap* Decoded = Bitmap(Error);
-  if (!Decoded) return false;
-  Dest = *Decoded;
+  const platform::Bitmap* decoded = Bitmap(Error);
+  if (!decoded) return false;
+  Dest = *decoded;
   return true;
 }
 
@@ -88,9 +85,9 @@ int32_t TPDFJPEGImage::GetHeight() const {
 }
 
 bool TPDFJPEGImage::Draw(platform::TCanvas& Canvas, const platform::TRect& Rect, std::string& Error) {
-  const platform::Bitmap* Decoded = Bitmap(Error);
-  if (!Decoded) return false;
-  Canvas.StretchDraw(Rect, *Decoded);
+  const platform::Bitmap* decoded = Bitmap(Error);
+  if (!decoded) return false;
+  Canvas.StretchDraw(Rect, *decoded);
   return true;
 }
 
@@ -98,14 +95,14 @@ bool TPDFJPEGImage::LoadFromStream(std::string_view Bytes, std::string& Error) {
   NewData();
   FBitmap.reset();
   if (Bytes.empty()) return true;
-  platform::JPEGImage Header;
-  platform::JPEGFailure Failure;
-  if (!platform::ReadJPEGHeader(Bytes, Header, Error, &Failure)) return Failed(Failure, Error);
+  platform::JPEGImage header;
+  platform::JPEGFailure failure;
+  if (!platform::ReadJPEGHeader(Bytes, header, Error, &failure)) return Failed(failure, Error);
   FImage->FData.assign(Bytes);
-  FImage->FWidth = Header.Width;
-  FImage->FHeight = Header.Height;
-  FImage->FGrayscale = Header.ColorSpace == platform::TJPEGColorSpace::jcGray;
-  FImage->FProgressive = Header.Progressive;
+  FImage->FWidth = header.Width;
+  FImage->FHeight = header.Height;
+  FImage->FGrayscale = header.ColorSpace == platform::TJPEGColorSpace::jcGray;
+  FImage->FProgressive = header.Progressive;
   return true;
 }
 
@@ -120,12 +117,12 @@ bool TPDFJPEGImage::ReadData(std::string_view Stream, std::string& Error) {
     Error = "JPEG data: the size is missing";
     return false;
   }
-  const uint32_t Size = platform::ReadLE32(Stream, 0);
-  if (Size > Stream.size() - 4) {
+  const uint32_t size = platform::ReadLE32(Stream, 0);
+  if (size > Stream.size() - 4) {
     Error = "JPEG data: fewer bytes than the size says";
     return false;
   }
-  return LoadFromStream(Stream.substr(4, Size), Error);
+  return LoadFromStream(Stream.substr(4, size), Error);
 }
 
 bool TPDFJPEGImage::WriteData(std::string& Out, std::string& Error) {
@@ -137,9 +134,9 @@ bool TPDFJPEGImage::WriteData(std::string& Out, std::string& Error) {
 }
 
 bool TPDFJPEGImage::SaveBitmapToStream(std::string& Out, std::string& Error) {
-  const platform::Bitmap* Decoded = Bitmap(Error);
-  if (!Decoded) return false;
-  Out = Decoded->SaveToBMP();
+  const platform::Bitmap* decoded = Bitmap(Error);
+  if (!decoded) return false;
+  Out = decoded->SaveToBMP();
   return true;
 }
 
@@ -153,35 +150,35 @@ bool TPDFJPEGImage::Compress(std::string& Error) {
   }
   // A grey ramp 8-bit input makes the codec write one component; any other
   // input goes through a 24-bit copy as RGB.
-  const int32_t W = FBitmap->Width();
-  const int32_t H = FBitmap->Height();
+  const int32_t w = FBitmap->Width();
+  const int32_t h = FBitmap->Height();
   // A 24-bit bitmap, a rendered page among them, is what the codec takes as
   // it is: no copy of it is made.
   if (!FGrayScale && FBitmap->PixelFormat() == platform::TPixelFormat::pf24bit) return Encode(*FBitmap, Error);
-  platform::Bitmap Input;
-  if (!Input.SetSize(W, H, FGrayScale ? platform::TPixelFormat::pf8bit : platform::TPixelFormat::pf24bit, Error))
+  platform::Bitmap input;
+  if (!input.SetSize(w, h, FGrayScale ? platform::TPixelFormat::pf8bit : platform::TPixelFormat::pf24bit, Error))
     return false;
-  for (int32_t Y = 0; Y < H; ++Y) {
-    uint8_t* Row = Input.ScanLine(Y);
-    for (int32_t X = 0; X < W; ++X) {
-      const platform::TColor C = FBitmap->Pixel(X, Y);
+  for (int32_t y = 0; y < h; ++y) {
+    uint8_t* row = input.ScanLine(y);
+    for (int32_t x = 0; x < w; ++x) {
+      const platform::TColor c = FBitmap->Pixel(x, y);
       if (FGrayScale) {
-        Row[X] = Luma(platform::GetRValue(C), platform::GetGValue(C), platform::GetBValue(C));
+        row[x] = Luma(platform::GetRValue(c), platform::GetGValue(c), platform::GetBValue(c));
       } else {
-        Row[3 * X] = platform::GetBValue(C);
-        Row[3 * X + 1] = platform::GetGValue(C);
-        Row[3 * X + 2] = platform::GetRValue(C);
+        row[3 * x] = platform::GetBValue(c);
+        row[3 * x + 1] = platform::GetGValue(c);
+        row[3 * x + 2] = platform::GetRValue(c);
       }
     }
   }
-  return Encode(Input, Error);
+  return Encode(input, Error);
 }
 
 bool TPDFJPEGImage::Encode(const platform::Bitmap& Input, std::string& Error) {
-  std::string Bytes;
-  platform::JPEGFailure Failure;
-  if (!platform::EncodeJPEG(Input, FQuality, FDPI, Bytes, Error, &Failure)) return Failed(Failure, Error);
-  FImage->FData = std::move(Bytes);
+  std::string bytes;
+  platform::JPEGFailure failure;
+  if (!platform::EncodeJPEG(Input, FQuality, FDPI, bytes, Error, &failure)) return Failed(failure, Error);
+  FImage->FData = std::move(bytes);
   FImage->FWidth = Input.Width();
   FImage->FHeight = Input.Height();
   FImage->FGrayscale = FGrayScale;
@@ -194,55 +191,55 @@ const platform::Bitmap* TPDFJPEGImage::Bitmap(std::string& Error) {
 }
 
 bool TPDFJPEGImage::DecodeToBitmap(std::string& Error) {
-  platform::JPEGDecodeOptions Options;
-  Options.ScaleDenominator = 1 << static_cast<int>(FScale);
-  Options.Smoothing = FSmoothing;
-  Options.Fast = FPerformance == TJPEGPerformance::jpBestSpeed;
+  platform::JPEGDecodeOptions options;
+  options.ScaleDenominator = 1 << static_cast<int>(FScale);
+  options.Smoothing = FSmoothing;
+  options.Fast = FPerformance == TJPEGPerformance::jpBestSpeed;
   // 236 colours leave room for the twenty a palette device keeps for itself.
-  if (FPixelFormat == TJPEGPixelFormat::jf8Bit && !FGrayScale) Options.QuantizeColors = 236;
-  platform::JPEGImage Image;
-  platform::JPEGFailure Failure;
-  if (!platform::DecodeJPEG(FImage->FData, Image, Error, Options, &Failure)) return Failed(Failure, Error);
-  if (!Image.ColorMap.empty()) return TakeQuantized(Image, Error);
-  const bool GreyOutput = Image.Components == 1 || FGrayScale;
-  auto Made = std::make_unique<platform::Bitmap>();
+  if (FPixelFormat == TJPEGPixelFormat::jf8Bit && !FGrayScale) options.QuantizeColors = 236;
+  platform::JPEGImage image;
+  platform::JPEGFailure failure;
+  if (!platform::DecodeJPEG(FImage->FData, image, Error, options, &failure)) return Failed(failure, Error);
+  if (!image.ColorMap.empty()) return TakeQuantized(image, Error);
+  const bool greyOutput = image.Components == 1 || FGrayScale;
+  auto made = std::make_unique<platform::Bitmap>();
   // Every pixel is written below: a photograph is megabytes not worth clearing first.
-  if (!Made->SetSizeToOverwrite(Image.Width, Image.Height,
-                                GreyOutput ? platform::TPixelFormat::pf8bit : platform::TPixelFormat::pf24bit, Error))
+  if (!made->SetSizeToOverwrite(image.Width, image.Height,
+                                greyOutput ? platform::TPixelFormat::pf8bit : platform::TPixelFormat::pf24bit, Error))
     return false;
-  if (GreyOutput && FInverted)
-    for (size_t I = 0; I < Made->Palette.size(); ++I) {
-      const auto Level = static_cast<uint8_t>(255 - I);
-      Made->Palette[I] = platform::RGB(Level, Level, Level);
+  if (greyOutput && FInverted)
+    for (size_t i = 0; i < made->Palette.size(); ++i) {
+      const auto level = static_cast<uint8_t>(255 - i);
+      made->Palette[i] = platform::RGB(level, level, level);
     }
-  const size_t RowBytes = static_cast<size_t>(Image.Width) * static_cast<size_t>(Image.Components);
-  for (int32_t Y = 0; Y < Image.Height; ++Y) {
-    const auto* Source = reinterpret_cast<const uint8_t*>(Image.Pixels.data()) + static_cast<size_t>(Y) * RowBytes;
-    uint8_t* Row = Made->ScanLine(Y);
-    for (int32_t X = 0; X < Image.Width; ++X) {
-      const platform::TColor C = SampleColor(*FColorManager, Image, Source, X, FInverted);
-      if (GreyOutput) {
-        Row[X] = Image.Components == 1 ? Source[X]
-                                       : Luma(platform::GetRValue(C), platform::GetGValue(C), platform::GetBValue(C));
+  const size_t rowBytes = static_cast<size_t>(image.Width) * static_cast<size_t>(image.Components);
+  for (int32_t y = 0; y < image.Height; ++y) {
+    const auto* source = reinterpret_cast<const uint8_t*>(image.Pixels.data()) + static_cast<size_t>(y) * rowBytes;
+    uint8_t* row = made->ScanLine(y);
+    for (int32_t x = 0; x < image.Width; ++x) {
+      const platform::TColor c = SampleColor(*FColorManager, image, source, x, FInverted);
+      if (greyOutput) {
+        row[x] = image.Components == 1 ? source[x]
+                                       : Luma(platform::GetRValue(c), platform::GetGValue(c), platform::GetBValue(c));
       } else {
-        Row[3 * X] = platform::GetBValue(C);
-        Row[3 * X + 1] = platform::GetGValue(C);
-        Row[3 * X + 2] = platform::GetRValue(C);
+        row[3 * x] = platform::GetBValue(c);
+        row[3 * x + 1] = platform::GetGValue(c);
+        row[3 * x + 2] = platform::GetRValue(c);
       }
     }
   }
-  FBitmap = std::move(Made);
+  FBitmap = std::move(made);
   return true;
 }
 
 bool TPDFJPEGImage::TakeQuantized(const platform::JPEGImage& Image, std::string& Error) {
-  auto Made = std::make_unique<platform::Bitmap>();
-  if (!Made->SetSize(Image.Width, Image.Height, platform::TPixelFormat::pf8bit, Error)) return false;
-  Made->Palette = Image.ColorMap;
-  const auto Width = static_cast<size_t>(Image.Width);
-  for (int32_t Y = 0; Y < Image.Height; ++Y)
-    std::copy_n(Image.Pixels.data() + static_cast<size_t>(Y) * Width, Width, Made->ScanLine(Y));
-  FBitmap = std::move(Made);
+  auto made = std::make_unique<platform::Bitmap>();
+  if (!made->SetSize(Image.Width, Image.Height, platform::TPixelFormat::pf8bit, Error)) return false;
+  made->Palette = Image.ColorMap;
+  const auto width = static_cast<size_t>(Image.Width);
+  for (int32_t y = 0; y < Image.Height; ++y)
+    std::copy_n(Image.Pixels.data() + static_cast<size_t>(y) * width, width, made->ScanLine(y));
+  FBitmap = std::move(made);
   return true;
 }
 

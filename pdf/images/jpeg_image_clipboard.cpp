@@ -7,15 +7,15 @@
 namespace pdf {
 
 bool TPDFJPEGImage::LoadFromClipboardFormat(std::string& Error) {
-  platform::Bitmap Picture;
-  if (!platform::GetClipboardBitmap(Picture, Error)) return false;
-  Assign(Picture);
+  platform::Bitmap picture;
+  if (!platform::GetClipboardBitmap(picture, Error)) return false;
+  Assign(picture);
   return true;
 }
 
 bool TPDFJPEGImage::SaveToClipboardFormat(std::string& Error) {
-  const platform::Bitmap* Decoded = Bitmap(Error);
-  return Decoded != nullptr && platform::SetClipboardBitmap(*Decoded, Error);
+  const platform::Bitmap* decoded = Bitmap(Error);
+  return decoded != nullptr && platform::SetClipboardBitmap(*decoded, Error);
 }
 
 }  // namespace pdf

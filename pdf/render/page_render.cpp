@@ -182,8 +182,8 @@ bool RenderPageToStream(TPDFPageTree& Tree, double DPI, int32_t Page, int32_t Op
       default:
         break;
     }
-  } catch (const std::exception& E) {
-    error = E.what();
+  } catch (const std::exception& e) {
+    error = e.what();
   }
   if (RenderError.empty()) RenderError = error;
   return true;

@@ -316,9 +316,9 @@ void TPDFRenderer::InterpretContent(TPDFContentSink& Sink, TPDFObject* Source, c
     // A form that failed inside the page leaves its error, and then the annotations stay undrawn.
     TPDFDictionary* page = DictionaryOf(Source);
     if (page != nullptr && FErrorDesc.empty()) DrawAnnotations(*run, page);
-  } catch (const std::exception& E) {
+  } catch (const std::exception& e) {
     const size_t position = run ? run->Tokens.Position() + 1 : 0;
-    FErrorDesc = std::string("Rendering exception: ") + E.what() + "\r\nToken position " + std::to_string(position);
+    FErrorDesc = std::string("Rendering exception: ") + e.what() + "\r\nToken position " + std::to_string(position);
     // A reader of text alone keeps what it found before the damage and no
     // more: the damaged form's caller does not go on either.
     if (FTextOnly) FTextEnded = true;

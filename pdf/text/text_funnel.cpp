@@ -128,32 +128,32 @@ void TPDFTextFunnel::AddText(const TPDFXForm& Mat, const std::u16string& Text, c
                              double Height, std::span<const double> DX) {
   // A run without text or without a place on the page cannot be written out.
   if (Text.empty() || !std::isfinite(TextSize)) return;
-  TRun R{Text, Color, FontName, TextSize, {}, {}, {}, {}, {}, {}, {}};
-  R.Q1 = TransformPoint(Mat, {X, Y});
-  R.Q2 = TransformPoint(Mat, {X + Width, Y});
-  R.Q3 = TransformPoint(Mat, {X + Width, Y + Height});
-  R.Q4 = TransformPoint(Mat, {X, Y + Height});
-  R.Centre = TransformPoint(Mat, {X + Width / 2.0, Y + Height / 2.0});
-  if (!IsFinite(R.Q1) || !IsFinite(R.Q2) || !IsFinite(R.Q3) || !IsFinite(R.Q4) || !IsFinite(R.Centre)) return;
+  TRun r{Text, Color, FontName, TextSize, {}, {}, {}, {}, {}, {}, {}};
+  r.Q1 = TransformPoint(Mat, {X, Y});
+  r.Q2 = TransformPoint(Mat, {X + Width, Y});
+  r.Q3 = TransformPoint(Mat, {X + Width, Y + Height});
+  r.Q4 = TransformPoint(Mat, {X, Y + Height});
+  r.Centre = TransformPoint(Mat, {X + Width / 2.0, Y + Height / 2.0});
+  if (!IsFinite(r.Q1) || !IsFinite(r.Q2) || !IsFinite(r.Q3) || !IsFinite(r.Q4) || !IsFinite(r.Centre)) return;
   // Units beyond the end of DX start where the last listed one does.
   const auto dxAt = [&](size_t K) { return K < DX.size() ? DX[K] : (DX.empty() ? X : DX.back()); };
-  R.Offsets.resize(Text.size());
+  r.Offsets.resize(Text.size());
   for (size_t k = 0; k < Text.size(); ++k) {
-    R.Offsets[k] = (dxAt(k) - dxAt(0)) * Mat.eM11 + R.Q1.X;
-    if (!std::isfinite(R.Offsets[k])) return;
+    r.Offsets[k] = (dxAt(k) - dxAt(0)) * Mat.eM11 + r.Q1.X;
+    if (!std::isfinite(r.Offsets[k])) return;
   }
 
-  if (FHasArea && !InArea(R.Q1)) return;
-  if (FIgnoreOverlaps && Overlaps(R)) return;
-  R.MatDump = KeyOf(Mat);
+  if (FHasArea && !InArea(r.Q1)) return;
+  if (FIgnoreOverlaps && Overlaps(r)) return;
+  r.MatDump = KeyOf(Mat);
   // The output order points into the blocks, which are about to change.
   SList.clear();
-  const TJoin join = FMatch ? FindJoin(R) : TJoin{};
+  const TJoin join = FMatch ? FindJoin(r) : TJoin{};
   const bool startsBlock = join.Kind == TJoinKind::jkNone || (join.Kind == TJoinKind::jkSpace && FSplitWords);
   if (startsBlock)
-    NewBlock(R);
+    NewBlock(r);
   else
-    JoinBlock(join, R);
+    JoinBlock(join, r);
   FMatch = true;
 }
 
@@ -168,16 +168,16 @@ bool TPDFTextFunnel::InArea(const TPDFDoublePoint& S) const {
 
 bool TPDFTextFunnel::Overlaps(const TRun& R) const {
   if (OnlyBlanks(R.Text)) return true;
-  const TPDFDoublePoint& C = R.Centre;
+  const TPDFDoublePoint& c = R.Centre;
   // A block containing C starts at most FMaxBoxHeight below it; the nearest starts are looked at
   // first.
-  const double low = C.Y - FMaxBoxHeight - Slack(C.Y, FMaxBoxHeight);
-  auto it = FStartIndex.upper_bound(C.Y);
+  const double low = c.Y - FMaxBoxHeight - Slack(c.Y, FMaxBoxHeight);
+  auto it = FStartIndex.upper_bound(c.Y);
   for (int visited = 0; it != FStartIndex.begin() && visited < kMaxCandidates; ++visited) {
     --it;
     if (it->first < low) break;
-    const TPDFTextFunnelBlock& B = FTextBlocks[it->second];
-    if (B.P1.X <= C.X && C.X <= B.P3.X && B.P1.Y <= C.Y && C.Y <= B.P3.Y) return true;
+    const TPDFTextFunnelBlock& b = FTextBlocks[it->second];
+    if (b.P1.X <= c.X && c.X <= b.P3.X && b.P1.Y <= c.Y && c.Y <= b.P3.Y) return true;
   }
   return false;
 }
@@ -188,13 +188,13 @@ TPDFTextFunnel::TJoin TPDFTextFunnel::FindJoin(const TRun& R) const {
   const double size = R.TextSize;
   // Distances are never negative: with no positive size no block is near enough.
   if (!(size > 0.0)) return {};
-  const TPDFDoublePoint& S = R.Q1;
+  const TPDFDoublePoint& s = R.Q1;
   const double reach = std::max(size / 10.0, std::min(2.0, size));
-  const double slack = Slack(S.Y, reach);
+  const double slack = Slack(s.Y, reach);
   // Newest blocks first: on one baseline they are the likely partners, and they are the ones a
   // cut-off search must not miss.
-  const auto first = FEndIndex.lower_bound(S.Y - reach - slack);
-  auto it = FEndIndex.upper_bound(S.Y + reach + slack);
+  const auto first = FEndIndex.lower_bound(s.Y - reach - slack);
+  auto it = FEndIndex.upper_bound(s.Y + reach + slack);
   size_t first1 = kNone, first2 = kNone;
   // Looked up once, when the first partner turns up.
   TLineBefore line;
@@ -203,22 +203,22 @@ TPDFTextFunnel::TJoin TPDFTextFunnel::FindJoin(const TRun& R) const {
     --it;
     const size_t i = it->second;
     if (i > first1) continue;
-    const TPDFTextFunnelBlock& B = FTextBlocks[i];
-    if (!AttributesAgree(B, R)) continue;
-    const double d = Distance(B.P2, S);
-    const bool within = B.P1.X < S.X && S.X < B.P2.X && S.Y == B.P2.Y;
+    const TPDFTextFunnelBlock& b = FTextBlocks[i];
+    if (!AttributesAgree(b, R)) continue;
+    const double d = Distance(b.P2, s);
+    const bool within = b.P1.X < s.X && s.X < b.P2.X && s.Y == b.P2.Y;
     const bool pass1 = (within ? 0.0 : d) < size / 10.0;
-    if (!pass1 && !(i < first2 && std::fabs(B.P2.Y - S.Y) < 2.0 && d < size)) continue;
+    if (!pass1 && !(i < first2 && std::fabs(b.P2.Y - s.Y) < 2.0 && d < size)) continue;
     if (!lineLooked) {
       line = LineBefore(R);
       lineLooked = true;
     }
-    if (line.Separates(i, B)) continue;
+    if (line.Separates(i, b)) continue;
     (pass1 ? first1 : first2) = i;
   }
   if (first1 != kNone) return {TJoinKind::jkPass1, first1};
   if (first2 == kNone) return {};
-  const double d = Distance(FTextBlocks[first2].P2, S);
+  const double d = Distance(FTextBlocks[first2].P2, s);
   const bool direct = d < (FWordGap / 0.7) * size * 0.15;
   return {direct ? TJoinKind::jkDirect : TJoinKind::jkSpace, first2};
 }
@@ -254,37 +254,37 @@ TPDFTextFunnel::TLineBefore TPDFTextFunnel::LineBefore(const TRun& R) const {
   for (int visited = 0; it != FStartIndex.begin() && visited < kMaxCandidates; ++visited) {
     --it;
     if (it->first < low) break;
-    const TPDFTextFunnelBlock& B = FTextBlocks[it->second];
-    const auto block = span({B.P1, B.P2, B.P3, B.P4});
+    const TPDFTextFunnelBlock& b = FTextBlocks[it->second];
+    const auto block = span({b.P1, b.P2, b.P3, b.P4});
     // On the same line: the two overlap across by more than half the lower of them, which keeps
     // the neighbouring lines of tightly set text out.
     const double overlap = std::min(run.second, block.second) - std::max(run.first, block.first);
     if (!(overlap > 0.5 * std::min(runHeight, block.second - block.first))) continue;
-    const double centre = line.Position({(B.P1.X + B.P3.X) / 2.0, (B.P1.Y + B.P3.Y) / 2.0});
+    const double centre = line.Position({(b.P1.X + b.P3.X) / 2.0, (b.P1.Y + b.P3.Y) / 2.0});
     if (centre < 0.0) line.Take(centre, it->second);
   }
   return line;
 }
 
 void TPDFTextFunnel::JoinBlock(const TJoin& J, const TRun& R) {
-  TPDFTextFunnelBlock& B = FTextBlocks[J.Block];
-  const double blockEnd = B.P2.X;
+  TPDFTextFunnelBlock& b = FTextBlocks[J.Block];
+  const double blockEnd = b.P2.X;
   auto from = R.Offsets.begin();
   if (J.Kind == TJoinKind::jkSpace) {
-    B.Text += u' ';
-    B.DXoffsets.push_back(blockEnd);
+    b.Text += u' ';
+    b.DXoffsets.push_back(blockEnd);
   } else if (J.Kind == TJoinKind::jkDirect && FSplitWords) {
     // The word continues: its first unit starts where the block ended.
-    B.DXoffsets.push_back(blockEnd);
+    b.DXoffsets.push_back(blockEnd);
     ++from;
   }
-  B.Text += R.Text;
-  B.DXoffsets.insert(B.DXoffsets.end(), from, R.Offsets.end());
-  B.P2 = R.Q2;
-  B.P3 = R.Q3;
+  b.Text += R.Text;
+  b.DXoffsets.insert(b.DXoffsets.end(), from, R.Offsets.end());
+  b.P2 = R.Q2;
+  b.P3 = R.Q3;
   FEndIndex.erase(FEndEntries[J.Block]);
-  FEndEntries[J.Block] = FEndIndex.emplace(B.P2.Y, J.Block);
-  FMaxBoxHeight = std::max(FMaxBoxHeight, B.P3.Y - B.P1.Y);
+  FEndEntries[J.Block] = FEndIndex.emplace(b.P2.Y, J.Block);
+  FMaxBoxHeight = std::max(FMaxBoxHeight, b.P3.Y - b.P1.Y);
 }
 
 const std::string& TPDFTextFunnel::KeyOf(const TPDFXForm& Mat) {
@@ -299,38 +299,38 @@ const std::string& TPDFTextFunnel::KeyOf(const TPDFXForm& Mat) {
 }
 
 void TPDFTextFunnel::NewBlock(TRun& R) {
-  TPDFTextFunnelBlock& B = FTextBlocks.emplace_back();
-  B.P1 = R.Q1;
-  B.P2 = R.Q2;
-  B.P3 = R.Q3;
-  B.P4 = R.Q4;
-  B.Text = R.Text;
-  B.DXoffsets = std::move(R.Offsets);
-  B.FontName = R.FontName;
-  B.MatDump = std::move(R.MatDump);
-  B.Color = R.Color;
-  B.TextSize = R.TextSize;
+  TPDFTextFunnelBlock& b = FTextBlocks.emplace_back();
+  b.P1 = R.Q1;
+  b.P2 = R.Q2;
+  b.P3 = R.Q3;
+  b.P4 = R.Q4;
+  b.Text = R.Text;
+  b.DXoffsets = std::move(R.Offsets);
+  b.FontName = R.FontName;
+  b.MatDump = std::move(R.MatDump);
+  b.Color = R.Color;
+  b.TextSize = R.TextSize;
   const size_t index = FTextBlocks.size() - 1;
-  FEndEntries.push_back(FEndIndex.emplace(B.P2.Y, index));
-  FStartIndex.emplace(B.P1.Y, index);
-  FMaxBoxHeight = std::max(FMaxBoxHeight, B.P3.Y - B.P1.Y);
+  FEndEntries.push_back(FEndIndex.emplace(b.P2.Y, index));
+  FStartIndex.emplace(b.P1.Y, index);
+  FMaxBoxHeight = std::max(FMaxBoxHeight, b.P3.Y - b.P1.Y);
 }
 
 void TPDFTextFunnel::UpdateSList() {
-  for (TPDFTextFunnelBlock& B : FTextBlocks) {
-    B.Left = platform::RoundClamped(B.P1.X, -kEdgeLimit, kEdgeLimit);
-    B.Top = platform::RoundClamped(FPageHeight - B.P3.Y, -kEdgeLimit, kEdgeLimit);
-    B.Right = platform::RoundClamped(B.P3.X, -kEdgeLimit, kEdgeLimit);
-    B.Bottom = platform::RoundClamped(FPageHeight - B.P1.Y, -kEdgeLimit, kEdgeLimit);
-    B.Width = B.Right - B.Left;
-    B.Height = B.Bottom - B.Top;
-    B.LeftLine = B.RightLine = B.UpLine = B.DownLine = -1;
-    B.VCentre = platform::RoundClamped(B.Height / 2.0, -kEdgeLimit, kEdgeLimit) + B.Top;
-    B.HCentre = platform::RoundClamped(B.Width / 2.0, -kEdgeLimit, kEdgeLimit) + B.Left;
+  for (TPDFTextFunnelBlock& b : FTextBlocks) {
+    b.Left = platform::RoundClamped(b.P1.X, -kEdgeLimit, kEdgeLimit);
+    b.Top = platform::RoundClamped(FPageHeight - b.P3.Y, -kEdgeLimit, kEdgeLimit);
+    b.Right = platform::RoundClamped(b.P3.X, -kEdgeLimit, kEdgeLimit);
+    b.Bottom = platform::RoundClamped(FPageHeight - b.P1.Y, -kEdgeLimit, kEdgeLimit);
+    b.Width = b.Right - b.Left;
+    b.Height = b.Bottom - b.Top;
+    b.LeftLine = b.RightLine = b.UpLine = b.DownLine = -1;
+    b.VCentre = platform::RoundClamped(b.Height / 2.0, -kEdgeLimit, kEdgeLimit) + b.Top;
+    b.HCentre = platform::RoundClamped(b.Width / 2.0, -kEdgeLimit, kEdgeLimit) + b.Left;
   }
   SList.clear();
   SList.reserve(FTextBlocks.size());
-  for (TPDFTextFunnelBlock& B : FTextBlocks) SList.push_back(&B);
+  for (TPDFTextFunnelBlock& b : FTextBlocks) SList.push_back(&b);
 }
 
 PPDFTextFunnelBlock TPDFTextFunnel::TextBlock(int32_t I) const {
@@ -351,15 +351,15 @@ TPDFTextFunnelImage TPDFTextFunnel::GetImage(int32_t Index) const {
 void TPDFTextFunnel::GetTextInArea(double Left, double Top, double Width, double Height, TZadevOREStringList& List,
                                    bool Partial) const {
   List.Clear();
-  for (const TPDFTextFunnelBlock& B : FTextBlocks)
-    if (CornersInArea(B, Left, Top, Width, Height, Partial)) List.Add(WideToUTF8(B.Text));
+  for (const TPDFTextFunnelBlock& b : FTextBlocks)
+    if (CornersInArea(b, Left, Top, Width, Height, Partial)) List.Add(WideToUTF8(b.Text));
 }
 
 void TPDFTextFunnel::GetImagesInArea(double Left, double Top, double Width, double Height, TZadevOREStringList& List,
                                      bool Partial) const {
   List.Clear();
-  for (const TPDFTextFunnelImage& Image : FImages)
-    if (CornersInArea(Image, Left, Top, Width, Height, Partial)) List.Add(ImageToText(Image));
+  for (const TPDFTextFunnelImage& image : FImages)
+    if (CornersInArea(image, Left, Top, Width, Height, Partial)) List.Add(ImageToText(image));
 }
 
 }  // namespace pdf

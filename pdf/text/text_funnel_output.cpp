@@ -43,12 +43,12 @@ bool CompareLinesTop(const TPDFLineInfo& A, const TPDFLineInfo& B) { return A.To
 std::u16string BytesAsUnits(const std::string& Bytes) {
   std::u16string out;
   out.reserve(Bytes.size());
-  for (const char C : Bytes) out += static_cast<char16_t>(static_cast<unsigned char>(C));
+  for (const char c : Bytes) out += static_cast<char16_t>(static_cast<unsigned char>(c));
   return out;
 }
 
 void AppendNumber(std::u16string& Out, double Value, int Decimals) {
-  for (const char C : PDFFloatToStr(Value, Decimals)) Out += static_cast<char16_t>(C);
+  for (const char c : PDFFloatToStr(Value, Decimals)) Out += static_cast<char16_t>(c);
 }
 
 // Blocks hold their units left to right by position; right-to-left text is
@@ -120,9 +120,9 @@ void TPDFTextFunnel::AppendWidthsLine(std::u16string& Out, const TPDFTextFunnelB
 std::u16string TPDFTextFunnel::GetCSV() {
   OrderForOutput();
   std::u16string out;
-  for (const TPDFTextFunnelBlock* B : SList) {
-    AppendCSVLine(out, *B);
-    if (FOutputWidths) AppendWidthsLine(out, *B);
+  for (const TPDFTextFunnelBlock* b : SList) {
+    AppendCSVLine(out, *b);
+    if (FOutputWidths) AppendWidthsLine(out, *b);
   }
   return out;
 }
@@ -130,8 +130,8 @@ std::u16string TPDFTextFunnel::GetCSV() {
 std::u16string TPDFTextFunnel::GetRawText() {
   OrderForOutput();
   std::u16string out;
-  for (const TPDFTextFunnelBlock* B : SList) {
-    AppendTextRunText(out, ReadingText(B->Text));
+  for (const TPDFTextFunnelBlock* b : SList) {
+    AppendTextRunText(out, ReadingText(b->Text));
     out += kLineEnd;
   }
   return out;
@@ -143,21 +143,21 @@ void TPDFTextFunnel::SetTokenAdjacency() {
   std::vector<int32_t> claims(kRowClaims, -1);
   std::vector<TPDFIntPair> anchors;
   for (size_t i = 0; i < SList.size(); ++i) {
-    const TPDFTextFunnelBlock& B = *SList[i];
-    if (B.Height > kMaxAnchorHeight) continue;
+    const TPDFTextFunnelBlock& b = *SList[i];
+    if (b.Height > kMaxAnchorHeight) continue;
     int32_t claimed = 0;
-    for (int32_t r = std::max(B.Top, 0); r <= std::min(B.Bottom, kRowClaims - 1); ++r) {
+    for (int32_t r = std::max(b.Top, 0); r <= std::min(b.Bottom, kRowClaims - 1); ++r) {
       if (claims[static_cast<size_t>(r)] != -1) continue;
       claims[static_cast<size_t>(r)] = static_cast<int32_t>(i);
       ++claimed;
     }
-    if (claimed > 0 && claimed > B.Height / 2.0) anchors.push_back({B.VCentre, static_cast<int32_t>(i)});
+    if (claimed > 0 && claimed > b.Height / 2.0) anchors.push_back({b.VCentre, static_cast<int32_t>(i)});
   }
   LinkChains(anchors);
   for (size_t i = 0; i < SList.size(); ++i) {
-    const TPDFTextFunnelBlock& B = *SList[i];
-    if (B.RightLine != -1) SList[static_cast<size_t>(B.RightLine)]->LeftLine = static_cast<int32_t>(i);
-    if (B.DownLine != -1) SList[static_cast<size_t>(B.DownLine)]->UpLine = static_cast<int32_t>(i);
+    const TPDFTextFunnelBlock& b = *SList[i];
+    if (b.RightLine != -1) SList[static_cast<size_t>(b.RightLine)]->LeftLine = static_cast<int32_t>(i);
+    if (b.DownLine != -1) SList[static_cast<size_t>(b.DownLine)]->UpLine = static_cast<int32_t>(i);
   }
 }
 
@@ -171,27 +171,27 @@ void TPDFTextFunnel::LinkChains(const std::vector<TPDFIntPair>& Anchors) {
   std::vector<size_t> rowEnd(SList.size());
   std::iota(rowEnd.begin(), rowEnd.end(), size_t{0});
   for (size_t i = 0; i < SList.size(); ++i) {
-    TPDFTextFunnelBlock& B = *SList[i];
+    TPDFTextFunnelBlock& b = *SList[i];
     size_t best = Anchors.size();
     int64_t bestDistance = kNoAnchorDistance;
     const auto consider = [&](std::map<int32_t, size_t>::const_iterator It) {
-      const int64_t distance = std::abs(int64_t{It->first} - B.VCentre);
+      const int64_t distance = std::abs(int64_t{It->first} - b.VCentre);
       if (distance < bestDistance || (distance == bestDistance && best < Anchors.size() && It->second < best)) {
         bestDistance = distance;
         best = It->second;
       }
     };
-    const auto above = firstByCentre.lower_bound(B.VCentre);
+    const auto above = firstByCentre.lower_bound(b.VCentre);
     if (above != firstByCentre.end()) consider(above);
     if (above != firstByCentre.begin()) consider(std::prev(above));
     if (best == Anchors.size()) continue;
     const size_t anchor = static_cast<size_t>(Anchors[best].Index);
     if (anchor == i) continue;
     const size_t e = rowEnd[anchor];
-    TPDFTextFunnelBlock& End = *SList[e];
-    if (int64_t{End.Right} >= int64_t{B.Left} + 5) continue;
-    End.RightLine = static_cast<int32_t>(i);
-    B.LeftLine = static_cast<int32_t>(e);
+    TPDFTextFunnelBlock& end = *SList[e];
+    if (int64_t{end.Right} >= int64_t{b.Left} + 5) continue;
+    end.RightLine = static_cast<int32_t>(i);
+    b.LeftLine = static_cast<int32_t>(e);
     rowEnd[anchor] = i;
   }
 }
@@ -234,19 +234,19 @@ void TPDFTextFunnel::LayOutLine(const TPDFLineInfo& Line, std::vector<char16_t>&
   // Links come from SetTokenAdjacency, which never loops; the step count still bounds a walk over
   // links that were changed since.
   for (size_t steps = 0; g >= 0 && static_cast<size_t>(g) < SList.size() && steps < SList.size(); ++steps) {
-    TPDFTextFunnelBlock& B = *SList[static_cast<size_t>(g)];
-    auto col = static_cast<int64_t>(RoundClamped(B.Left / FHorzScaleFactor, kMaxColumn));
-    if (col <= lastCol + 1) col = B.Height / FHorzScaleFactor >= B.Left - lastRight ? lastCol + 1 : lastCol + 2;
-    if (!B.Used) {
-      for (size_t k = 1; k <= B.Text.size(); ++k) {
+    TPDFTextFunnelBlock& b = *SList[static_cast<size_t>(g)];
+    auto col = static_cast<int64_t>(RoundClamped(b.Left / FHorzScaleFactor, kMaxColumn));
+    if (col <= lastCol + 1) col = b.Height / FHorzScaleFactor >= b.Left - lastRight ? lastCol + 1 : lastCol + 2;
+    if (!b.Used) {
+      for (size_t k = 1; k <= b.Text.size(); ++k) {
         const int64_t at = col + static_cast<int64_t>(k);
-        if (at >= 0 && at < static_cast<int64_t>(Buffer.size())) Buffer[static_cast<size_t>(at)] = B.Text[k - 1];
+        if (at >= 0 && at < static_cast<int64_t>(Buffer.size())) Buffer[static_cast<size_t>(at)] = b.Text[k - 1];
       }
-      lastCol = col + static_cast<int64_t>(B.Text.size());
-      B.Used = true;
+      lastCol = col + static_cast<int64_t>(b.Text.size());
+      b.Used = true;
     }
-    lastRight = B.Right;
-    g = B.RightLine;
+    lastRight = b.Right;
+    g = b.RightLine;
   }
 }
 

@@ -15,7 +15,7 @@ constexpr std::u16string_view kLineEnd = u"\r\n";
 
 // Each byte becomes the unit of the same value.
 void AppendBytes(std::u16string& Out, const std::string& Bytes) {
-  for (const char C : Bytes) Out += static_cast<char16_t>(static_cast<unsigned char>(C));
+  for (const char c : Bytes) Out += static_cast<char16_t>(static_cast<unsigned char>(c));
 }
 
 void AppendNumber(std::u16string& Out, double Value, int Decimals) { AppendBytes(Out, PDFFloatToStr(Value, Decimals)); }
@@ -67,13 +67,13 @@ std::u16string_view Piece(std::u16string_view Text, size_t Pos) {
 }  // namespace
 
 void AppendTextRunText(std::u16string& Out, std::u16string_view Text) {
-  for (const char16_t C : Text) {
-    if (C == u'\r') {
+  for (const char16_t c : Text) {
+    if (c == u'\r') {
       Out += u' ';
       continue;
     }
-    if (C == u'"') Out += u'\\';
-    Out += C;
+    if (c == u'"') Out += u'\\';
+    Out += c;
   }
 }
 
@@ -84,11 +84,11 @@ void AppendTextRunLine(std::u16string& Out, const TPDFTextRunLine& Line) {
   Out += Line.Color;
   Out += u',';
   AppendNumber(Out, Line.TextSize, 2);
-  for (const TPDFDoublePoint& P : Line.Corners) {
+  for (const TPDFDoublePoint& p : Line.Corners) {
     Out += u',';
-    AppendNumber(Out, P.X, 4);
+    AppendNumber(Out, p.X, 4);
     Out += u',';
-    AppendNumber(Out, P.Y, 4);
+    AppendNumber(Out, p.Y, 4);
   }
   Out += u",\"";
   AppendTextRunText(Out, Line.Text);

@@ -25,9 +25,9 @@ constexpr int32_t kMaxSourceHeight = 1 << 24;
 // whole number of vector widths over pointers that cannot overlap, which the
 // compiler turns into vector instructions; the last few bytes go one by one.
 [[gnu::noinline]] void AddWeighted(uint32_t* __restrict Sums, const uint8_t* __restrict Bytes, uint32_t W, size_t Count) {
-  const size_t Bulk = Count & ~size_t{31};
-  for (size_t I = 0; I < Bulk; ++I) Sums[I] += W * Bytes[I];
-  for (size_t I = Bulk; I < Count; ++I) Sums[I] += W * Bytes[I];
+  const size_t bulk = Count & ~size_t{31};
+  for (size_t i = 0; i < bulk; ++i) Sums[i] += W * Bytes[i];
+  for (size_t i = bulk; i < Count; ++i) Sums[i] += W * Bytes[i];
 }
 
 // Numerator / Divisor rounded down, without a division per channel: a
@@ -35,17 +35,17 @@ constexpr int32_t kMaxSourceHeight = 1 << 24;
 // inside a double's 53 bits), and a comparison puts that right.
 uint64_t RoundedQuotient(uint64_t Numerator, uint64_t Divisor, double Inverse) {
   // Through signed integers: both fit, and the conversions are single instructions.
-  auto Q = static_cast<uint64_t>(static_cast<int64_t>(static_cast<double>(static_cast<int64_t>(Numerator)) * Inverse));
-  if (Q * Divisor > Numerator) --Q;
-  if ((Q + 1) * Divisor <= Numerator) ++Q;
-  return Q;
+  auto q = static_cast<uint64_t>(static_cast<int64_t>(static_cast<double>(static_cast<int64_t>(Numerator)) * Inverse));
+  if (q * Divisor > Numerator) --q;
+  if ((q + 1) * Divisor <= Numerator) ++q;
+  return q;
 }
 
 // An image surface whose pixels are opaque 32-bit words, ready to be read.
 bool OpaqueImageSurface(cairo_surface_t* Source) {
   if (Source == nullptr || cairo_surface_get_type(Source) != CAIRO_SURFACE_TYPE_IMAGE) return false;
-  const cairo_format_t Format = cairo_image_surface_get_format(Source);
-  if (Format != CAIRO_FORMAT_RGB24 && Format != CAIRO_FORMAT_ARGB32) return false;
+  const cairo_format_t format = cairo_image_surface_get_format(Source);
+  if (format != CAIRO_FORMAT_RGB24 && format != CAIRO_FORMAT_ARGB32) return false;
   cairo_surface_flush(Source);
   // Both formats keep a pixel as one native 32-bit word: blue first in
   // memory on the little-endian machines this runs on.
@@ -55,10 +55,10 @@ bool OpaqueImageSurface(cairo_surface_t* Source) {
 
 bool Shrink(const TPixelRows& Source, int32_t Width, int32_t Height, Bitmap& Target) {
   if (Source.First == nullptr) return false;
-  TAreaAverager Averager;
-  if (!Averager.Start(Source.Width, Source.Height, Source.Step, Width, Height)) return false;
-  Averager.AddRows(Source.First, Source.Stride, Source.Height);
-  Target = Averager.TakeResult();
+  TAreaAverager averager;
+  if (!averager.Start(Source.Width, Source.Height, Source.Step, Width, Height)) return false;
+  averager.AddRows(Source.First, Source.Stride, Source.Height);
+  Target = averager.TakeResult();
   return true;
 }
 
@@ -71,9 +71,10 @@ bool ShrinkByAreaAverage(const Bitmap& Source, int32_t Width, int32_t Height, Bi
 
 bool ShrinkByAreaAverage(cairo_surface_t* Source, int32_t Width, int32_t Height, Bitmap& Target) {
   if (!OpaqueImageSurface(Source)) return false;
-  const TPixelRows Rows{cairo_image_surface_get_data(Source), static_cast<size_t>(cairo_image_surface_get_stride(Source)),
-                        4, cairo_image_surface_get_width(Source), cairo_image_surface_get_height(Source)};
-  return Shrink(Rows, Width, Height, Target);
+  const TPixelRows rows{cairo_image_surface_get_data(Source),
+                        static_cast<size_t>(cairo_image_surface_get_stride(Source)), 4,
+                        cairo_image_surface_get_width(Source), cairo_image_surface_get_height(Source)};
+  return Shrink(rows, Width, Height, Target);
 }
 
 std::vector<TAreaAverager::TSpan> TAreaAverager::Spans(int32_t From, int32_t To) {
@@ -81,19 +82,19 @@ std::vector<TAreaAverager::TSpan> TAreaAverager::Spans(int32_t From, int32_t To)
   // of each: lengths in units of 1 / (source size x target size) of the
   // axis, so that every boundary falls on a whole unit and the weights of
   // one target pixel add up to the source size.
-  std::vector<TSpan> Result(static_cast<size_t>(To));
-  for (int32_t T = 0; T < To; ++T) {
-    const int64_t Begin = int64_t{T} * From;
-    const int64_t End = Begin + From;
-    TSpan& Span = Result[static_cast<size_t>(T)];
-    Span.First = static_cast<int32_t>(Begin / To);
-    for (int64_t S = Span.First; S * To < End; ++S) {
-      const int64_t Low = std::max(Begin, S * To);
-      const int64_t High = std::min(End, (S + 1) * To);
-      Span.Weights.push_back(static_cast<uint32_t>(High - Low));
+  std::vector<TSpan> result(static_cast<size_t>(To));
+  for (int32_t t = 0; t < To; ++t) {
+    const int64_t begin = int64_t{t} * From;
+    const int64_t end = begin + From;
+    TSpan& span = result[static_cast<size_t>(t)];
+    span.First = static_cast<int32_t>(begin / To);
+    for (int64_t s = span.First; s * To < end; ++s) {
+      const int64_t low = std::max(begin, s * To);
+      const int64_t high = std::min(end, (s + 1) * To);
+      span.Weights.push_back(static_cast<uint32_t>(high - low));
     }
   }
-  return Result;
+  return result;
 }
 
 bool TAreaAverager::Start(int32_t SourceWidth, int32_t SourceHeight, size_t Step, int32_t Width, int32_t Height) {
@@ -103,18 +104,18 @@ bool TAreaAverager::Start(int32_t SourceWidth, int32_t SourceHeight, size_t Step
   if ((Step != 3 && Step != 4) || Width < 1 || Height < 1 || Width > SourceWidth || Height > SourceHeight ||
       SourceHeight > kMaxSourceHeight)
     return false;
-  std::string Error;
-  if (!FResult.SetSize(Width, Height, TPixelFormat::pf24bit, Error)) return false;
+  std::string error;
+  if (!FResult.SetSize(Width, Height, TPixelFormat::pf24bit, error)) return false;
   FSourceWidth = SourceWidth;
   FSourceHeight = SourceHeight;
   FStep = Step;
   // The column spans in flat arrays: the inner loop of every target row
   // walks them in order.
-  const std::vector<TSpan> Columns = Spans(SourceWidth, Width);
+  const std::vector<TSpan> columns = Spans(SourceWidth, Width);
   FColumnStart.push_back(0);
-  for (const TSpan& Span : Columns) {
-    FColumnFirst.push_back(Span.First);
-    FColumnWeights.insert(FColumnWeights.end(), Span.Weights.begin(), Span.Weights.end());
+  for (const TSpan& span : columns) {
+    FColumnFirst.push_back(span.First);
+    FColumnWeights.insert(FColumnWeights.end(), span.Weights.begin(), span.Weights.end());
     FColumnStart.push_back(static_cast<uint32_t>(FColumnWeights.size()));
   }
   FRows = Spans(SourceHeight, Height);
@@ -130,7 +131,7 @@ bool TAreaAverager::Start(int32_t SourceWidth, int32_t SourceHeight, size_t Step
 }
 
 void TAreaAverager::AddRows(const uint8_t* First, size_t Stride, int32_t Rows) {
-  for (int32_t R = 0; R < Rows && FSourceRow < FSourceHeight; ++R) AddRow(First + static_cast<size_t>(R) * Stride);
+  for (int32_t r = 0; r < Rows && FSourceRow < FSourceHeight; ++r) AddRow(First + static_cast<size_t>(r) * Stride);
 }
 
 bool TAreaAverager::AddSurface(cairo_surface_t* Rows) {
@@ -142,42 +143,42 @@ bool TAreaAverager::AddSurface(cairo_surface_t* Rows) {
 
 void TAreaAverager::AddRow(const uint8_t* Row) {
   // A source row lies under one target row, or straddles the boundary of two.
-  const int32_t Height = static_cast<int32_t>(FRows.size());
-  while (FTargetRow < Height) {
-    const TSpan& Span = FRows[static_cast<size_t>(FTargetRow)];
-    const auto K = static_cast<size_t>(FSourceRow - Span.First);
-    if (FSourceRow < Span.First || K >= Span.Weights.size()) break;
-    AddWeighted(FColumn.data(), Row, Span.Weights[K], FColumn.size());
-    if (K + 1 < Span.Weights.size()) break;
+  const int32_t height = static_cast<int32_t>(FRows.size());
+  while (FTargetRow < height) {
+    const TSpan& span = FRows[static_cast<size_t>(FTargetRow)];
+    const auto k = static_cast<size_t>(FSourceRow - span.First);
+    if (FSourceRow < span.First || k >= span.Weights.size()) break;
+    AddWeighted(FColumn.data(), Row, span.Weights[k], FColumn.size());
+    if (k + 1 < span.Weights.size()) break;
     FinishRow();
   }
   ++FSourceRow;
 }
 
 void TAreaAverager::FinishRow() {
-  uint8_t* Out = FResult.ScanLine(FTargetRow);
-  const uint32_t* Column = FColumn.data();
-  const uint32_t* Weights = FColumnWeights.data();
-  const auto Width = static_cast<size_t>(FResult.Width());
+  uint8_t* out = FResult.ScanLine(FTargetRow);
+  const uint32_t* column = FColumn.data();
+  const uint32_t* weights = FColumnWeights.data();
+  const auto width = static_cast<size_t>(FResult.Width());
   if (FNarrowSums) {
     // Four lanes of 32 bits, the unused fourth byte of a surface's pixels
     // too: one vector operation a weight.
-    for (size_t X = 0; X < Width; ++X) {
-      uint32_t Sum[4] = {0, 0, 0, 0};
-      const uint32_t* At = Column + static_cast<size_t>(FColumnFirst[X]) * 4;
-      for (uint32_t K = FColumnStart[X]; K < FColumnStart[X + 1]; ++K, At += 4) {
-        for (int C = 0; C < 4; ++C) Sum[C] += Weights[K] * At[C];
+    for (size_t x = 0; x < width; ++x) {
+      uint32_t sum[4] = {0, 0, 0, 0};
+      const uint32_t* at = column + static_cast<size_t>(FColumnFirst[x]) * 4;
+      for (uint32_t k = FColumnStart[x]; k < FColumnStart[x + 1]; ++k, at += 4) {
+        for (int c = 0; c < 4; ++c) sum[c] += weights[k] * at[c];
       }
-      for (int C = 0; C < 3; ++C) *Out++ = static_cast<uint8_t>(RoundedQuotient(Sum[C] + FArea / 2, FArea, FInverse));
+      for (int c = 0; c < 3; ++c) *out++ = static_cast<uint8_t>(RoundedQuotient(sum[c] + FArea / 2, FArea, FInverse));
     }
   } else {
-    for (size_t X = 0; X < Width; ++X) {
-      uint64_t Sum[3] = {0, 0, 0};
-      const uint32_t* At = Column + static_cast<size_t>(FColumnFirst[X]) * FStep;
-      for (uint32_t K = FColumnStart[X]; K < FColumnStart[X + 1]; ++K, At += FStep) {
-        for (int C = 0; C < 3; ++C) Sum[C] += uint64_t{Weights[K]} * At[C];
+    for (size_t x = 0; x < width; ++x) {
+      uint64_t sum[3] = {0, 0, 0};
+      const uint32_t* at = column + static_cast<size_t>(FColumnFirst[x]) * FStep;
+      for (uint32_t k = FColumnStart[x]; k < FColumnStart[x + 1]; ++k, at += FStep) {
+        for (int c = 0; c < 3; ++c) sum[c] += uint64_t{weights[k]} * at[c];
       }
-      for (int C = 0; C < 3; ++C) *Out++ = static_cast<uint8_t>(RoundedQuotient(Sum[C] + FArea / 2, FArea, FInverse));
+      for (int c = 0; c < 3; ++c) *out++ = static_cast<uint8_t>(RoundedQuotient(sum[c] + FArea / 2, FArea, FInverse));
     }
   }
   std::fill(FColumn.begin(), FColumn.end(), 0u);
@@ -185,9 +186,9 @@ void TAreaAverager::FinishRow() {
 }
 
 Bitmap TAreaAverager::TakeResult() {
-  Bitmap Result = Done() ? std::move(FResult) : Bitmap();
+  Bitmap result = Done() ? std::move(FResult) : Bitmap();
   *this = TAreaAverager();
-  return Result;
+  return result;
 }
 
 }  // namespace platform

@@ -41,11 +41,11 @@ size_t StrideOf(int32_t Width, int Bits) {
 // Most writers of uncompressed 32-bit files leave the fourth byte zero as
 // padding; read as alpha it would make the whole picture invisible.
 void MakeOpaqueWhenAlphaUnused(Bitmap& B) {
-  for (int32_t Y = 0; Y < B.Height(); ++Y)
-    for (int32_t X = 0; X < B.Width(); ++X)
-      if (B.ScanLine(Y)[X * 4 + 3] != 0) return;
-  for (int32_t Y = 0; Y < B.Height(); ++Y)
-    for (int32_t X = 0; X < B.Width(); ++X) B.ScanLine(Y)[X * 4 + 3] = 255;
+  for (int32_t y = 0; y < B.Height(); ++y)
+    for (int32_t x = 0; x < B.Width(); ++x)
+      if (B.ScanLine(y)[x * 4 + 3] != 0) return;
+  for (int32_t y = 0; y < B.Height(); ++y)
+    for (int32_t x = 0; x < B.Width(); ++x) B.ScanLine(y)[x * 4 + 3] = 255;
 }
 
 }  // namespace
@@ -65,8 +65,8 @@ bool CheckBitmapSize(int64_t Width, int64_t Height, std::string& Error) {
 
 bool Bitmap::Allocate(int32_t Width, int32_t Height, TPixelFormat Format, std::string& Error) {
   *this = Bitmap();
-  const int Bits = BitsOf(Format);
-  if (Bits == 0) {
+  const int bits = BitsOf(Format);
+  if (bits == 0) {
     Error = "Unsupported pixel format";
     return false;
   }
@@ -74,17 +74,17 @@ bool Bitmap::Allocate(int32_t Width, int32_t Height, TPixelFormat Format, std::s
   FWidth = Width;
   FHeight = Height;
   FFormat = Format;
-  FStride = StrideOf(Width, Bits);
-  const size_t Bytes = FStride * static_cast<size_t>(Height);
+  FStride = StrideOf(Width, bits);
+  const size_t bytes = FStride * static_cast<size_t>(Height);
   // A page's bitmap is tens of megabytes.
-  FPixels.reserve(Bytes);
-  AdviseHugePages(FPixels.data(), Bytes);
-  FPixels.resize(Bytes);
-  if (Bits <= 8) {
-    const int Count = 1 << Bits;
-    for (int I = 0; I < Count; ++I) {
-      const auto Level = static_cast<uint8_t>(I * 255 / (Count - 1));
-      Palette.push_back(RGB(Level, Level, Level));
+  FPixels.reserve(bytes);
+  AdviseHugePages(FPixels.data(), bytes);
+  FPixels.resize(bytes);
+  if (bits <= 8) {
+    const int count = 1 << bits;
+    for (int i = 0; i < count; ++i) {
+      const auto level = static_cast<uint8_t>(i * 255 / (count - 1));
+      Palette.push_back(RGB(level, level, level));
     }
   }
   return true;
@@ -99,9 +99,9 @@ bool Bitmap::SetSize(int32_t Width, int32_t Height, TPixelFormat Format, std::st
 bool Bitmap::SetSizeToOverwrite(int32_t Width, int32_t Height, TPixelFormat Format, std::string& Error) {
   if (!Allocate(Width, Height, Format, Error)) return false;
   // A last byte holding fewer pixels than it could is zeroed too.
-  const size_t Used = static_cast<size_t>(Width) * static_cast<size_t>(BitsPerPixel()) / 8;
-  if (Used < FStride)
-    for (int32_t Y = 0; Y < Height; ++Y) std::memset(ScanLine(Y) + Used, 0, FStride - Used);
+  const size_t used = static_cast<size_t>(Width) * static_cast<size_t>(BitsPerPixel()) / 8;
+  if (used < FStride)
+    for (int32_t y = 0; y < Height; ++y) std::memset(ScanLine(y) + used, 0, FStride - used);
   return true;
 }
 
@@ -109,42 +109,42 @@ int Bitmap::BitsPerPixel() const { return BitsOf(FFormat); }
 
 uint8_t Bitmap::Index(int32_t X, int32_t Y) const {
   if (!Contains(X, Y)) return 0;
-  const uint8_t* Row = ScanLine(Y);
-  if (FFormat == TPixelFormat::pf1bit) return (Row[X >> 3] >> (7 - (X & 7))) & 1;
-  if (FFormat == TPixelFormat::pf8bit) return Row[X];
+  const uint8_t* row = ScanLine(Y);
+  if (FFormat == TPixelFormat::pf1bit) return (row[X >> 3] >> (7 - (X & 7))) & 1;
+  if (FFormat == TPixelFormat::pf8bit) return row[X];
   return 0;
 }
 
 void Bitmap::SetIndex(int32_t X, int32_t Y, uint8_t Value) {
   if (!Contains(X, Y)) return;
-  uint8_t* Row = ScanLine(Y);
+  uint8_t* row = ScanLine(Y);
   if (FFormat == TPixelFormat::pf1bit) {
-    const auto Mask = static_cast<uint8_t>(0x80 >> (X & 7));
-    Row[X >> 3] = static_cast<uint8_t>((Value & 1) ? (Row[X >> 3] | Mask) : (Row[X >> 3] & ~Mask));
+    const auto mask = static_cast<uint8_t>(0x80 >> (X & 7));
+    row[X >> 3] = static_cast<uint8_t>((Value & 1) ? (row[X >> 3] | mask) : (row[X >> 3] & ~mask));
   } else if (FFormat == TPixelFormat::pf8bit) {
-    Row[X] = Value;
+    row[X] = Value;
   }
 }
 
 TColor Bitmap::Pixel(int32_t X, int32_t Y) const {
   if (!Contains(X, Y)) return clBlack;
-  const int Bits = BitsPerPixel();
-  if (Bits <= 8) {
-    const uint8_t I = Index(X, Y);
-    return I < Palette.size() ? Palette[I] : clBlack;
+  const int bits = BitsPerPixel();
+  if (bits <= 8) {
+    const uint8_t i = Index(X, Y);
+    return i < Palette.size() ? Palette[i] : clBlack;
   }
-  const uint8_t* P = ScanLine(Y) + static_cast<size_t>(X) * static_cast<size_t>(Bits / 8);
-  return RGB(P[2], P[1], P[0]);
+  const uint8_t* p = ScanLine(Y) + static_cast<size_t>(X) * static_cast<size_t>(bits / 8);
+  return RGB(p[2], p[1], p[0]);
 }
 
 void Bitmap::SetPixel(int32_t X, int32_t Y, TColor Color, uint8_t AlphaValue) {
-  const int Bits = BitsPerPixel();
-  if (!Contains(X, Y) || Bits < 24) return;
-  uint8_t* P = ScanLine(Y) + static_cast<size_t>(X) * static_cast<size_t>(Bits / 8);
-  P[0] = GetBValue(Color);
-  P[1] = GetGValue(Color);
-  P[2] = GetRValue(Color);
-  if (Bits == 32) P[3] = AlphaValue;
+  const int bits = BitsPerPixel();
+  if (!Contains(X, Y) || bits < 24) return;
+  uint8_t* p = ScanLine(Y) + static_cast<size_t>(X) * static_cast<size_t>(bits / 8);
+  p[0] = GetBValue(Color);
+  p[1] = GetGValue(Color);
+  p[2] = GetRValue(Color);
+  if (bits == 32) p[3] = AlphaValue;
 }
 
 uint8_t Bitmap::Alpha(int32_t X, int32_t Y) const {
@@ -157,64 +157,71 @@ bool ReadBMPLayout(std::string_view Data, BMPLayout& Out, std::string& Error) {
     Error = "Not a BMP file";
     return false;
   }
-  const uint32_t OffBits = ReadLE32(Data, 10);
-  const uint32_t InfoSize = ReadLE32(Data, 14);
-  if (InfoSize < kInfoHeaderSize || InfoSize > Data.size() - kFileHeaderSize) {
+  const uint32_t offBits = ReadLE32(Data, 10);
+  const uint32_t infoSize = ReadLE32(Data, 14);
+  if (infoSize < kInfoHeaderSize || infoSize > Data.size() - kFileHeaderSize) {
     Error = "Unsupported BMP header";
     return false;
   }
-  const auto Width = static_cast<int32_t>(ReadLE32(Data, 18));
-  const auto RawHeight = static_cast<int32_t>(ReadLE32(Data, 22));
-  const uint16_t Bits = ReadLE16(Data, 28);
-  const uint32_t Compression = ReadLE32(Data, 30);
-  if (FormatOf(Bits) == TPixelFormat::pfCustom || Compression != kBiRgb) {
+  const auto width = static_cast<int32_t>(ReadLE32(Data, 18));
+  const auto rawHeight = static_cast<int32_t>(ReadLE32(Data, 22));
+  const uint16_t bits = ReadLE16(Data, 28);
+  const uint32_t compression = ReadLE32(Data, 30);
+  if (FormatOf(bits) == TPixelFormat::pfCustom || compression != kBiRgb) {
     Error = "Unsupported BMP pixel format or compression";
     return false;
   }
-  const bool TopDown = RawHeight < 0;
-  const int64_t Height = TopDown ? -static_cast<int64_t>(RawHeight) : RawHeight;
-  if (!CheckBitmapSize(Width, Height, Error)) return false;
-  const size_t Stride = StrideOf(Width, Bits);
-  if (OffBits > Data.size() || (Data.size() - OffBits) / Stride < static_cast<uint64_t>(Height)) {
+  const bool topDown = rawHeight < 0;
+  const int64_t height = topDown ? -static_cast<int64_t>(rawHeight) : rawHeight;
+  if (!CheckBitmapSize(width, height, Error)) return false;
+  const size_t stride = StrideOf(width, bits);
+  if (offBits > Data.size() || (Data.size() - offBits) / stride < static_cast<uint64_t>(height)) {
     Error = "BMP pixel data ends early";
     return false;
   }
-  Out = BMPLayout{Width, static_cast<int32_t>(Height), Bits, TopDown, OffBits, Stride, InfoSize,
-                  ReadLE32(Data, 46), static_cast<int32_t>(ReadLE32(Data, 38)),
+  Out = BMPLayout{width,
+                  static_cast<int32_t>(height),
+                  bits,
+                  topDown,
+                  offBits,
+                  stride,
+                  infoSize,
+                  ReadLE32(Data, 46),
+                  static_cast<int32_t>(ReadLE32(Data, 38)),
                   static_cast<int32_t>(ReadLE32(Data, 42))};
   return true;
 }
 
 const uint8_t* BMPLayout::Row(std::string_view Data, int32_t Y) const {
-  const size_t Source = TopDown ? static_cast<size_t>(Y) : static_cast<size_t>(Height - 1 - Y);
-  return reinterpret_cast<const uint8_t*>(Data.data()) + OffBits + Source * Stride;
+  const size_t source = TopDown ? static_cast<size_t>(Y) : static_cast<size_t>(Height - 1 - Y);
+  return reinterpret_cast<const uint8_t*>(Data.data()) + OffBits + source * Stride;
 }
 
 bool Bitmap::LoadFromBMP(std::string_view Data, std::string& Error) {
   *this = Bitmap();
-  BMPLayout L;
-  if (!ReadBMPLayout(Data, L, Error)) return false;
-  std::vector<TColor> Colors;
-  if (L.Bits <= 8) {
-    const uint32_t MaxColors = 1u << L.Bits;
-    const uint32_t Count = (L.ColorsUsed == 0 || L.ColorsUsed > MaxColors) ? MaxColors : L.ColorsUsed;
-    const size_t PaletteAt = kFileHeaderSize + L.InfoSize;
-    if (Data.size() - PaletteAt < Count * 4u) {
+  BMPLayout l;
+  if (!ReadBMPLayout(Data, l, Error)) return false;
+  std::vector<TColor> colors;
+  if (l.Bits <= 8) {
+    const uint32_t maxColors = 1u << l.Bits;
+    const uint32_t count = (l.ColorsUsed == 0 || l.ColorsUsed > maxColors) ? maxColors : l.ColorsUsed;
+    const size_t paletteAt = kFileHeaderSize + l.InfoSize;
+    if (Data.size() - paletteAt < count * 4u) {
       Error = "BMP palette ends early";
       return false;
     }
-    for (uint32_t I = 0; I < Count; ++I) {
-      const size_t At = PaletteAt + I * 4u;
-      Colors.push_back(RGB(static_cast<uint8_t>(Data[At + 2]), static_cast<uint8_t>(Data[At + 1]),
-                           static_cast<uint8_t>(Data[At])));
+    for (uint32_t i = 0; i < count; ++i) {
+      const size_t at = paletteAt + i * 4u;
+      colors.push_back(
+          RGB(static_cast<uint8_t>(Data[at + 2]), static_cast<uint8_t>(Data[at + 1]), static_cast<uint8_t>(Data[at])));
     }
   }
-  if (!SetSize(L.Width, L.Height, FormatOf(L.Bits), Error)) return false;
-  Palette = std::move(Colors);
-  for (int32_t Y = 0; Y < FHeight; ++Y) std::memcpy(ScanLine(Y), L.Row(Data, Y), L.Stride);
+  if (!SetSize(l.Width, l.Height, FormatOf(l.Bits), Error)) return false;
+  Palette = std::move(colors);
+  for (int32_t y = 0; y < FHeight; ++y) std::memcpy(ScanLine(y), l.Row(Data, y), l.Stride);
   if (FFormat == TPixelFormat::pf32bit) MakeOpaqueWhenAlphaUnused(*this);
-  XPelsPerMeter = L.XPelsPerMeter;
-  YPelsPerMeter = L.YPelsPerMeter;
+  XPelsPerMeter = l.XPelsPerMeter;
+  YPelsPerMeter = l.YPelsPerMeter;
   return true;
 }
 
@@ -222,19 +229,19 @@ size_t BMPStride(int32_t Width, int Bits) { return StrideOf(Width, Bits); }
 
 void AppendBMPHeaders(std::string& Out, int32_t Width, int32_t Height, int Bits, size_t PaletteCount,
                       int32_t XPelsPerMeter, int32_t YPelsPerMeter) {
-  const size_t OffBits = kFileHeaderSize + kInfoHeaderSize + PaletteCount * 4;
-  const size_t ImageSize = StrideOf(Width, Bits) * static_cast<size_t>(Height);
+  const size_t offBits = kFileHeaderSize + kInfoHeaderSize + PaletteCount * 4;
+  const size_t imageSize = StrideOf(Width, Bits) * static_cast<size_t>(Height);
   Out += "BM";
-  AppendLE32(Out, static_cast<uint32_t>(OffBits + ImageSize));
+  AppendLE32(Out, static_cast<uint32_t>(offBits + imageSize));
   AppendLE32(Out, 0);
-  AppendLE32(Out, static_cast<uint32_t>(OffBits));
+  AppendLE32(Out, static_cast<uint32_t>(offBits));
   AppendLE32(Out, kInfoHeaderSize);
   AppendLE32(Out, static_cast<uint32_t>(Width));
   AppendLE32(Out, static_cast<uint32_t>(Height));
   AppendLE16(Out, 1);
   AppendLE16(Out, static_cast<uint16_t>(Bits));
   AppendLE32(Out, kBiRgb);
-  AppendLE32(Out, static_cast<uint32_t>(ImageSize));
+  AppendLE32(Out, static_cast<uint32_t>(imageSize));
   AppendLE32(Out, static_cast<uint32_t>(XPelsPerMeter));
   AppendLE32(Out, static_cast<uint32_t>(YPelsPerMeter));
   AppendLE32(Out, static_cast<uint32_t>(PaletteCount));
@@ -243,19 +250,19 @@ void AppendBMPHeaders(std::string& Out, int32_t Width, int32_t Height, int Bits,
 
 std::string Bitmap::SaveToBMP() const {
   if (Empty()) return {};
-  const int Bits = BitsPerPixel();
-  const size_t PaletteCount = Bits <= 8 ? std::min(Palette.size(), size_t{1} << Bits) : 0;
-  std::string Out;
-  Out.reserve(kFileHeaderSize + kInfoHeaderSize + PaletteCount * 4 + FStride * static_cast<size_t>(FHeight));
-  AppendBMPHeaders(Out, FWidth, FHeight, Bits, PaletteCount, XPelsPerMeter, YPelsPerMeter);
-  for (size_t I = 0; I < PaletteCount; ++I) {
-    Out.push_back(static_cast<char>(GetBValue(Palette[I])));
-    Out.push_back(static_cast<char>(GetGValue(Palette[I])));
-    Out.push_back(static_cast<char>(GetRValue(Palette[I])));
-    Out.push_back(0);
+  const int bits = BitsPerPixel();
+  const size_t paletteCount = bits <= 8 ? std::min(Palette.size(), size_t{1} << bits) : 0;
+  std::string out;
+  out.reserve(kFileHeaderSize + kInfoHeaderSize + paletteCount * 4 + FStride * static_cast<size_t>(FHeight));
+  AppendBMPHeaders(out, FWidth, FHeight, bits, paletteCount, XPelsPerMeter, YPelsPerMeter);
+  for (size_t i = 0; i < paletteCount; ++i) {
+    out.push_back(static_cast<char>(GetBValue(Palette[i])));
+    out.push_back(static_cast<char>(GetGValue(Palette[i])));
+    out.push_back(static_cast<char>(GetRValue(Palette[i])));
+    out.push_back(0);
   }
-  for (int32_t Y = FHeight - 1; Y >= 0; --Y) Out.append(reinterpret_cast<const char*>(ScanLine(Y)), FStride);
-  return Out;
+  for (int32_t y = FHeight - 1; y >= 0; --y) out.append(reinterpret_cast<const char*>(ScanLine(y)), FStride);
+  return out;
 }
 
 }  // namespace platform

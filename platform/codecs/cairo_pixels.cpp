@@ -34,32 +34,32 @@ const cairo_user_data_key_t kMappingKey{};
 const cairo_user_data_key_t kPixelsKey{};
 
 void Unmap(void* Data) {
-  auto* M = static_cast<Mapping*>(Data);
-  munmap(M->Start, M->Length);
-  delete M;
+  auto* m = static_cast<Mapping*>(Data);
+  munmap(m->Start, m->Length);
+  delete m;
 }
 
 // A cleared ARGB32 surface over a mapping of its own, or null when the system
 // gives none (the caller then lets cairo allocate).
 SurfacePtr MappedSurface(int32_t Width, int32_t Height, size_t Stride) {
-  const size_t Bytes = Stride * static_cast<size_t>(Height);
+  const size_t bytes = Stride * static_cast<size_t>(Height);
   // One huge page more, so that the pixels can start on a huge-page boundary.
-  const size_t Length = Bytes + kHugePage;
-  void* Start = mmap(nullptr, Length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (Start == MAP_FAILED) return nullptr;
-  const auto Address = reinterpret_cast<uintptr_t>(Start);
-  auto* Pixels = reinterpret_cast<unsigned char*>((Address + kHugePage - 1) & ~(kHugePage - 1));
-  AdviseHugePages(Pixels, Bytes);
-  auto* M = new Mapping{Start, Length};
-  SurfacePtr Surface(cairo_image_surface_create_for_data(Pixels, CAIRO_FORMAT_ARGB32, Width, Height,
-                                                         static_cast<int>(Stride)));
-  if (cairo_surface_status(Surface.get()) != CAIRO_STATUS_SUCCESS ||
-      cairo_surface_set_user_data(Surface.get(), &kMappingKey, M, Unmap) != CAIRO_STATUS_SUCCESS) {
-    Surface.reset();
-    Unmap(M);
+  const size_t length = bytes + kHugePage;
+  void* start = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (start == MAP_FAILED) return nullptr;
+  const auto address = reinterpret_cast<uintptr_t>(start);
+  auto* pixels = reinterpret_cast<unsigned char*>((address + kHugePage - 1) & ~(kHugePage - 1));
+  AdviseHugePages(pixels, bytes);
+  auto* m = new Mapping{start, length};
+  SurfacePtr surface(
+      cairo_image_surface_create_for_data(pixels, CAIRO_FORMAT_ARGB32, Width, Height, static_cast<int>(Stride)));
+  if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS ||
+      cairo_surface_set_user_data(surface.get(), &kMappingKey, m, Unmap) != CAIRO_STATUS_SUCCESS) {
+    surface.reset();
+    Unmap(m);
     return nullptr;
   }
-  return Surface;
+  return surface;
 }
 
 uint32_t* Row(cairo_surface_t* Surface, int32_t Y) {
@@ -73,9 +73,9 @@ uint32_t OpaqueValue(uint8_t R, uint8_t G, uint8_t B) {
 
 // The straight colour of a premultiplied value, packed like it.
 uint32_t StraightValue(uint32_t Premultiplied) {
-  const StraightPixel P = ReadStraight(Premultiplied);
-  return (static_cast<uint32_t>(P.A) << 24) | (static_cast<uint32_t>(P.R) << 16) |
-         (static_cast<uint32_t>(P.G) << 8) | P.B;
+  const StraightPixel p = ReadStraight(Premultiplied);
+  return (static_cast<uint32_t>(p.A) << 24) | (static_cast<uint32_t>(p.R) << 16) | (static_cast<uint32_t>(p.G) << 8) |
+         p.B;
 }
 
 // Rows of 24-bit pixels move four pixels (three words) at a time: the bytes
@@ -83,9 +83,9 @@ uint32_t StraightValue(uint32_t Premultiplied) {
 static_assert(std::endian::native == std::endian::little);
 
 uint32_t Load32(const uint8_t* P) {
-  uint32_t V;
-  std::memcpy(&V, P, 4);
-  return V;
+  uint32_t v;
+  std::memcpy(&v, P, 4);
+  return v;
 }
 
 void Store32(uint8_t* P, uint32_t V) { std::memcpy(P, &V, 4); }
@@ -93,22 +93,22 @@ void Store32(uint8_t* P, uint32_t V) { std::memcpy(P, &V, 4); }
 #ifdef DOCOVIA_BYTE_SHUFFLES
 // Byte shuffles move four pixels in one step where the processor has them.
 bool HasShuffles() {
-  static const bool Has = (__builtin_cpu_init(), __builtin_cpu_supports("ssse3"));
-  return Has;
+  static const bool has = (__builtin_cpu_init(), __builtin_cpu_supports("ssse3"));
+  return has;
 }
 
 // Sixteen bytes are read for the twelve of each group of four pixels: the
 // groups stop short of the row's end, whose pixels the caller moves. Returns
 // the pixels done.
 __attribute__((target("ssse3"))) int32_t ShuffleFrom24(const uint8_t* In, uint32_t* Out, int32_t W) {
-  const __m128i Spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
-  const __m128i Opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-  int32_t X = 0;
-  for (; X + 6 <= W; X += 4, In += 12) {
-    const __m128i P = _mm_loadu_si128(reinterpret_cast<const __m128i*>(In));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(Out + X), _mm_or_si128(_mm_shuffle_epi8(P, Spread), Opaque));
+  const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+  const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  int32_t x = 0;
+  for (; x + 6 <= W; x += 4, In += 12) {
+    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(In));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(Out + x), _mm_or_si128(_mm_shuffle_epi8(p, spread), opaque));
   }
-  return X;
+  return x;
 }
 
 #else
@@ -117,27 +117,27 @@ int32_t ShuffleFrom24(const uint8_t*, uint32_t*, int32_t) { return 0; }
 #endif
 
 void RowFrom24(const uint8_t* In, uint32_t* Out, int32_t W) {
-  int32_t X = HasShuffles() ? ShuffleFrom24(In, Out, W) : 0;
-  In += 3 * static_cast<size_t>(X);
-  for (; X + 4 <= W; X += 4, In += 12) {
-    const uint32_t A = Load32(In), B = Load32(In + 4), C = Load32(In + 8);
-    Out[X] = 0xFF000000u | A;
-    Out[X + 1] = 0xFF000000u | A >> 24 | B << 8;
-    Out[X + 2] = 0xFF000000u | B >> 16 | C << 16;
-    Out[X + 3] = 0xFF000000u | C >> 8;
+  int32_t x = HasShuffles() ? ShuffleFrom24(In, Out, W) : 0;
+  In += 3 * static_cast<size_t>(x);
+  for (; x + 4 <= W; x += 4, In += 12) {
+    const uint32_t a = Load32(In), b = Load32(In + 4), c = Load32(In + 8);
+    Out[x] = 0xFF000000u | a;
+    Out[x + 1] = 0xFF000000u | a >> 24 | b << 8;
+    Out[x + 2] = 0xFF000000u | b >> 16 | c << 16;
+    Out[x + 3] = 0xFF000000u | c >> 8;
   }
-  for (; X < W; ++X, In += 3) Out[X] = OpaqueValue(In[2], In[1], In[0]);
+  for (; x < W; ++x, In += 3) Out[x] = OpaqueValue(In[2], In[1], In[0]);
 }
 
 // True when every pixel of a 24-bit bitmap equals the first (a blank page):
 // such a surface is filled, not converted.
 bool Uniform24(const Bitmap& Source) {
-  const size_t RowBytes = static_cast<size_t>(Source.Width()) * 3;
-  const uint8_t* First = Source.ScanLine(0);
+  const size_t rowBytes = static_cast<size_t>(Source.Width()) * 3;
+  const uint8_t* first = Source.ScanLine(0);
   // A row equal to itself moved by one pixel repeats its first pixel.
-  if (std::memcmp(First + 3, First, RowBytes - 3) != 0) return false;
-  for (int32_t Y = 1; Y < Source.Height(); ++Y)
-    if (std::memcmp(Source.ScanLine(Y), First, RowBytes) != 0) return false;
+  if (std::memcmp(first + 3, first, rowBytes - 3) != 0) return false;
+  for (int32_t y = 1; y < Source.Height(); ++y)
+    if (std::memcmp(Source.ScanLine(y), first, rowBytes) != 0) return false;
   return true;
 }
 
@@ -151,10 +151,10 @@ void FillRow(uint32_t* Out, int32_t W, uint32_t Value) {
 }
 
 void PixelTo24(uint32_t Value, uint8_t* Out) {
-  const uint32_t V = Value >> 24 == 0xFF ? Value : StraightValue(Value);
-  Out[0] = static_cast<uint8_t>(V);
-  Out[1] = static_cast<uint8_t>(V >> 8);
-  Out[2] = static_cast<uint8_t>(V >> 16);
+  const uint32_t v = Value >> 24 == 0xFF ? Value : StraightValue(Value);
+  Out[0] = static_cast<uint8_t>(v);
+  Out[1] = static_cast<uint8_t>(v >> 8);
+  Out[2] = static_cast<uint8_t>(v >> 16);
 }
 
 #ifdef DOCOVIA_BYTE_SHUFFLES
@@ -162,18 +162,18 @@ void PixelTo24(uint32_t Value, uint8_t* Out) {
 // the groups stop short of the row's end. A group with a pixel less than
 // opaque goes pixel by pixel. Returns the pixels done.
 __attribute__((target("ssse3"))) int32_t ShuffleTo24(const uint32_t* In, uint8_t* Out, int32_t W) {
-  const __m128i Pack = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
-  const __m128i Alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-  int32_t X = 0;
-  for (; X + 6 <= W; X += 4, Out += 12) {
-    const __m128i P = _mm_loadu_si128(reinterpret_cast<const __m128i*>(In + X));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(P, Alpha), Alpha)) == 0xFFFF) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(Out), _mm_shuffle_epi8(P, Pack));
+  const __m128i pack = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+  const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  int32_t x = 0;
+  for (; x + 6 <= W; x += 4, Out += 12) {
+    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(In + x));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(p, alpha), alpha)) == 0xFFFF) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(Out), _mm_shuffle_epi8(p, pack));
     } else {
-      for (int32_t K = 0; K < 4; ++K) PixelTo24(In[X + K], Out + 3 * K);
+      for (int32_t k = 0; k < 4; ++k) PixelTo24(In[x + k], Out + 3 * k);
     }
   }
-  return X;
+  return x;
 }
 
 #else
@@ -181,44 +181,44 @@ int32_t ShuffleTo24(const uint32_t*, uint8_t*, int32_t) { return 0; }
 #endif
 
 void RowTo24(const uint32_t* In, uint8_t* Out, int32_t W) {
-  int32_t X = HasShuffles() ? ShuffleTo24(In, Out, W) : 0;
-  Out += 3 * static_cast<size_t>(X);
-  for (; X + 4 <= W; X += 4, Out += 12) {
+  int32_t x = HasShuffles() ? ShuffleTo24(In, Out, W) : 0;
+  Out += 3 * static_cast<size_t>(x);
+  for (; x + 4 <= W; x += 4, Out += 12) {
     // Opaque pixels, nearly all of a page, need no division.
-    if ((In[X] & In[X + 1] & In[X + 2] & In[X + 3]) >> 24 == 0xFF) {
-      Store32(Out, (In[X] & 0xFFFFFF) | In[X + 1] << 24);
-      Store32(Out + 4, (In[X + 1] >> 8 & 0xFFFF) | In[X + 2] << 16);
-      Store32(Out + 8, (In[X + 2] >> 16 & 0xFF) | In[X + 3] << 8);
+    if ((In[x] & In[x + 1] & In[x + 2] & In[x + 3]) >> 24 == 0xFF) {
+      Store32(Out, (In[x] & 0xFFFFFF) | In[x + 1] << 24);
+      Store32(Out + 4, (In[x + 1] >> 8 & 0xFFFF) | In[x + 2] << 16);
+      Store32(Out + 8, (In[x + 2] >> 16 & 0xFF) | In[x + 3] << 8);
     } else {
-      for (int32_t K = 0; K < 4; ++K) PixelTo24(In[X + K], Out + 3 * K);
+      for (int32_t k = 0; k < 4; ++k) PixelTo24(In[x + k], Out + 3 * k);
     }
   }
-  for (; X < W; ++X, Out += 3) PixelTo24(In[X], Out);
+  for (; x < W; ++x, Out += 3) PixelTo24(In[x], Out);
 }
 
 void PixelToRGB(uint32_t Value, uint8_t* Out) {
-  const uint32_t V = Value >> 24 == 0xFF ? Value : StraightValue(Value);
-  Out[0] = static_cast<uint8_t>(V >> 16);
-  Out[1] = static_cast<uint8_t>(V >> 8);
-  Out[2] = static_cast<uint8_t>(V);
+  const uint32_t v = Value >> 24 == 0xFF ? Value : StraightValue(Value);
+  Out[0] = static_cast<uint8_t>(v >> 16);
+  Out[1] = static_cast<uint8_t>(v >> 8);
+  Out[2] = static_cast<uint8_t>(v);
 }
 
 // The bytes R, G, B of an opaque value as the low three bytes of a word.
 uint32_t RGBWord(uint32_t Value) { return __builtin_bswap32(Value << 8); }
 
 void RowToRGB(const uint32_t* In, uint8_t* Out, int32_t W) {
-  int32_t X = 0;
-  for (; X + 4 <= W; X += 4, Out += 12) {
-    if ((In[X] & In[X + 1] & In[X + 2] & In[X + 3]) >> 24 == 0xFF) {
-      const uint32_t A = RGBWord(In[X]), B = RGBWord(In[X + 1]), C = RGBWord(In[X + 2]), D = RGBWord(In[X + 3]);
-      Store32(Out, A | B << 24);
-      Store32(Out + 4, B >> 8 | C << 16);
-      Store32(Out + 8, C >> 16 | D << 8);
+  int32_t x = 0;
+  for (; x + 4 <= W; x += 4, Out += 12) {
+    if ((In[x] & In[x + 1] & In[x + 2] & In[x + 3]) >> 24 == 0xFF) {
+      const uint32_t a = RGBWord(In[x]), b = RGBWord(In[x + 1]), c = RGBWord(In[x + 2]), d = RGBWord(In[x + 3]);
+      Store32(Out, a | b << 24);
+      Store32(Out + 4, b >> 8 | c << 16);
+      Store32(Out + 8, c >> 16 | d << 8);
     } else {
-      for (int32_t K = 0; K < 4; ++K) PixelToRGB(In[X + K], Out + 3 * K);
+      for (int32_t k = 0; k < 4; ++k) PixelToRGB(In[x + k], Out + 3 * k);
     }
   }
-  for (; X < W; ++X, Out += 3) PixelToRGB(In[X], Out);
+  for (; x < W; ++x, Out += 3) PixelToRGB(In[x], Out);
 }
 
 bool SurfaceSizeOk(int32_t Width, int32_t Height) {
@@ -230,184 +230,184 @@ bool SurfaceSizeOk(int32_t Width, int32_t Height) {
 
 SurfacePtr NewSurface(int32_t Width, int32_t Height) {
   if (!SurfaceSizeOk(Width, Height)) return nullptr;
-  const int Stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, Width);
-  if (Stride > 0 && static_cast<size_t>(Stride) * static_cast<size_t>(Height) >= kHugePageAdviceBytes) {
-    if (SurfacePtr Mapped = MappedSurface(Width, Height, static_cast<size_t>(Stride))) return Mapped;
+  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, Width);
+  if (stride > 0 && static_cast<size_t>(stride) * static_cast<size_t>(Height) >= kHugePageAdviceBytes) {
+    if (SurfacePtr mapped = MappedSurface(Width, Height, static_cast<size_t>(stride))) return mapped;
   }
-  SurfacePtr Surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, Width, Height));
-  if (cairo_surface_status(Surface.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
-  return Surface;
+  SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, Width, Height));
+  if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
+  return surface;
 }
 
 SurfacePtr NewSurfaceToOverwrite(int32_t Width, int32_t Height) {
   if (!SurfaceSizeOk(Width, Height)) return nullptr;
-  const int Stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, Width);
-  const size_t Bytes = Stride > 0 ? static_cast<size_t>(Stride) * static_cast<size_t>(Height) : 0;
+  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, Width);
+  const size_t bytes = stride > 0 ? static_cast<size_t>(stride) * static_cast<size_t>(Height) : 0;
   // Small surfaces cost nothing to clear.
-  if (Bytes < kHugePageAdviceBytes) return NewSurface(Width, Height);
+  if (bytes < kHugePageAdviceBytes) return NewSurface(Width, Height);
   // Memory the allocator had already handed out and got back is taken as it
   // is: clearing it would be a pass over the whole page for nothing.
-  void* Pixels = std::malloc(Bytes);
-  if (Pixels == nullptr) return nullptr;
-  AdviseHugePages(Pixels, Bytes);
-  SurfacePtr Surface(cairo_image_surface_create_for_data(static_cast<unsigned char*>(Pixels), CAIRO_FORMAT_ARGB32,
-                                                         Width, Height, Stride));
-  if (cairo_surface_status(Surface.get()) != CAIRO_STATUS_SUCCESS ||
-      cairo_surface_set_user_data(Surface.get(), &kPixelsKey, Pixels, std::free) != CAIRO_STATUS_SUCCESS) {
-    std::free(Pixels);
+  void* pixels = std::malloc(bytes);
+  if (pixels == nullptr) return nullptr;
+  AdviseHugePages(pixels, bytes);
+  SurfacePtr surface(cairo_image_surface_create_for_data(static_cast<unsigned char*>(pixels), CAIRO_FORMAT_ARGB32,
+                                                         Width, Height, stride));
+  if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS ||
+      cairo_surface_set_user_data(surface.get(), &kPixelsKey, pixels, std::free) != CAIRO_STATUS_SUCCESS) {
+    std::free(pixels);
     return nullptr;
   }
-  return Surface;
+  return surface;
 }
 
 SurfacePtr CopySurface(cairo_surface_t* Source) {
-  const int32_t W = cairo_image_surface_get_width(Source);
-  const int32_t H = cairo_image_surface_get_height(Source);
-  SurfacePtr Copy = NewSurfaceToOverwrite(W, H);
-  if (!Copy) return nullptr;
+  const int32_t w = cairo_image_surface_get_width(Source);
+  const int32_t h = cairo_image_surface_get_height(Source);
+  SurfacePtr copy = NewSurfaceToOverwrite(w, h);
+  if (!copy) return nullptr;
   cairo_surface_flush(Source);
-  cairo_surface_flush(Copy.get());
-  for (int32_t Y = 0; Y < H; ++Y) std::memcpy(Row(Copy.get(), Y), Row(Source, Y), static_cast<size_t>(W) * 4);
-  cairo_surface_mark_dirty(Copy.get());
-  return Copy;
+  cairo_surface_flush(copy.get());
+  for (int32_t y = 0; y < h; ++y) std::memcpy(Row(copy.get(), y), Row(Source, y), static_cast<size_t>(w) * 4);
+  cairo_surface_mark_dirty(copy.get());
+  return copy;
 }
 
 SurfacePtr SurfaceTakingBitmap(Bitmap&& Source) {
-  const int32_t W = Source.Width(), H = Source.Height();
+  const int32_t w = Source.Width(), h = Source.Height();
   if (Source.BitsPerPixel() != 32 || Source.Empty() ||
-      Source.Stride() != static_cast<size_t>(cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, W)))
+      Source.Stride() != static_cast<size_t>(cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, w)))
     return nullptr;
-  auto Kept = std::make_unique<Bitmap>(std::move(Source));
-  for (int32_t Y = 0; Y < H; ++Y) {
-    uint8_t* In = Kept->ScanLine(Y);
-    for (int32_t X = 0; X < W; ++X, In += 4) {
-      const uint32_t Value = WritePremultiplied({In[2], In[1], In[0], In[3]});
-      std::memcpy(In, &Value, 4);
+  auto kept = std::make_unique<Bitmap>(std::move(Source));
+  for (int32_t y = 0; y < h; ++y) {
+    uint8_t* in = kept->ScanLine(y);
+    for (int32_t x = 0; x < w; ++x, in += 4) {
+      const uint32_t value = WritePremultiplied({in[2], in[1], in[0], in[3]});
+      std::memcpy(in, &value, 4);
     }
   }
-  SurfacePtr Surface(cairo_image_surface_create_for_data(Kept->ScanLine(0), CAIRO_FORMAT_ARGB32, W, H,
-                                                         static_cast<int>(Kept->Stride())));
-  if (cairo_surface_status(Surface.get()) != CAIRO_STATUS_SUCCESS ||
-      cairo_surface_set_user_data(Surface.get(), &kPixelsKey, Kept.get(),
+  SurfacePtr surface(cairo_image_surface_create_for_data(kept->ScanLine(0), CAIRO_FORMAT_ARGB32, w, h,
+                                                         static_cast<int>(kept->Stride())));
+  if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS ||
+      cairo_surface_set_user_data(surface.get(), &kPixelsKey, kept.get(),
                                   [](void* Data) { delete static_cast<Bitmap*>(Data); }) != CAIRO_STATUS_SUCCESS)
     return nullptr;
-  Kept.release();
-  return Surface;
+  kept.release();
+  return surface;
 }
 
 SurfacePtr SurfaceFromBitmap(const Bitmap& Source) {
-  SurfacePtr Surface = NewSurfaceToOverwrite(Source.Width(), Source.Height());
-  if (!Surface) return nullptr;
-  cairo_surface_flush(Surface.get());
-  const int Bits = Source.BitsPerPixel();
-  const int32_t W = Source.Width();
+  SurfacePtr surface = NewSurfaceToOverwrite(Source.Width(), Source.Height());
+  if (!surface) return nullptr;
+  cairo_surface_flush(surface.get());
+  const int bits = Source.BitsPerPixel();
+  const int32_t w = Source.Width();
   // Indexed pixels go through a table of their palette's surface values.
-  uint32_t Opaque[256];
-  if (Bits <= 8) {
-    for (size_t I = 0; I < 256; ++I) {
-      const TColor C = I < Source.Palette.size() ? Source.Palette[I] : clBlack;
-      Opaque[I] = OpaqueValue(GetRValue(C), GetGValue(C), GetBValue(C));
+  uint32_t opaque[256];
+  if (bits <= 8) {
+    for (size_t i = 0; i < 256; ++i) {
+      const TColor c = i < Source.Palette.size() ? Source.Palette[i] : clBlack;
+      opaque[i] = OpaqueValue(GetRValue(c), GetGValue(c), GetBValue(c));
     }
   }
-  const bool Blank = Bits == 24 && Uniform24(Source);
-  for (int32_t Y = 0; Y < Source.Height(); ++Y) {
-    uint32_t* Out = Row(Surface.get(), Y);
-    const uint8_t* In = Source.ScanLine(Y);
-    if (Blank) {
-      FillRow(Out, W, OpaqueValue(In[2], In[1], In[0]));
-    } else if (Bits == 24) {
-      RowFrom24(In, Out, W);
-    } else if (Bits == 32) {
-      for (int32_t X = 0; X < W; ++X, In += 4) Out[X] = WritePremultiplied({In[2], In[1], In[0], In[3]});
-    } else if (Bits == 8) {
-      for (int32_t X = 0; X < W; ++X) Out[X] = Opaque[In[X]];
+  const bool blank = bits == 24 && Uniform24(Source);
+  for (int32_t y = 0; y < Source.Height(); ++y) {
+    uint32_t* out = Row(surface.get(), y);
+    const uint8_t* in = Source.ScanLine(y);
+    if (blank) {
+      FillRow(out, w, OpaqueValue(in[2], in[1], in[0]));
+    } else if (bits == 24) {
+      RowFrom24(in, out, w);
+    } else if (bits == 32) {
+      for (int32_t x = 0; x < w; ++x, in += 4) out[x] = WritePremultiplied({in[2], in[1], in[0], in[3]});
+    } else if (bits == 8) {
+      for (int32_t x = 0; x < w; ++x) out[x] = opaque[in[x]];
     } else {
-      for (int32_t X = 0; X < W; ++X) Out[X] = Opaque[(In[X >> 3] >> (7 - (X & 7))) & 1];
+      for (int32_t x = 0; x < w; ++x) out[x] = opaque[(in[x >> 3] >> (7 - (x & 7))) & 1];
     }
   }
-  cairo_surface_mark_dirty(Surface.get());
-  return Surface;
+  cairo_surface_mark_dirty(surface.get());
+  return surface;
 }
 
 SurfacePtr SurfaceFromBMP24(std::string_view Data, const BMPLayout& Layout) {
   if (Layout.Bits != 24) return nullptr;
-  SurfacePtr Surface = NewSurfaceToOverwrite(Layout.Width, Layout.Height);
-  if (!Surface) return nullptr;
-  cairo_surface_flush(Surface.get());
-  for (int32_t Y = 0; Y < Layout.Height; ++Y) RowFrom24(Layout.Row(Data, Y), Row(Surface.get(), Y), Layout.Width);
-  cairo_surface_mark_dirty(Surface.get());
-  return Surface;
+  SurfacePtr surface = NewSurfaceToOverwrite(Layout.Width, Layout.Height);
+  if (!surface) return nullptr;
+  cairo_surface_flush(surface.get());
+  for (int32_t y = 0; y < Layout.Height; ++y) RowFrom24(Layout.Row(Data, y), Row(surface.get(), y), Layout.Width);
+  cairo_surface_mark_dirty(surface.get());
+  return surface;
 }
 
 void SurfaceToBitmap(cairo_surface_t* Source, Bitmap& Target) {
-  const int Bits = Target.BitsPerPixel();
-  if (Bits < 24 || cairo_image_surface_get_width(Source) != Target.Width() ||
+  const int bits = Target.BitsPerPixel();
+  if (bits < 24 || cairo_image_surface_get_width(Source) != Target.Width() ||
       cairo_image_surface_get_height(Source) != Target.Height())
     return;
   cairo_surface_flush(Source);
-  const int32_t W = Target.Width();
-  for (int32_t Y = 0; Y < Target.Height(); ++Y) {
-    const uint32_t* In = Row(Source, Y);
-    uint8_t* Out = Target.ScanLine(Y);
-    if (Bits == 24) {
-      RowTo24(In, Out, W);
+  const int32_t w = Target.Width();
+  for (int32_t y = 0; y < Target.Height(); ++y) {
+    const uint32_t* in = Row(Source, y);
+    uint8_t* out = Target.ScanLine(y);
+    if (bits == 24) {
+      RowTo24(in, out, w);
     } else {
-      for (int32_t X = 0; X < W; ++X, Out += 4) {
-        const StraightPixel P = ReadStraight(In[X]);
-        Out[0] = P.B;
-        Out[1] = P.G;
-        Out[2] = P.R;
-        Out[3] = P.A;
+      for (int32_t x = 0; x < w; ++x, out += 4) {
+        const StraightPixel p = ReadStraight(in[x]);
+        out[0] = p.B;
+        out[1] = p.G;
+        out[2] = p.R;
+        out[3] = p.A;
       }
     }
   }
 }
 
 std::string SurfaceToBMP24(cairo_surface_t* Source, int32_t XPelsPerMeter, int32_t YPelsPerMeter) {
-  const int32_t W = cairo_image_surface_get_width(Source);
-  const int32_t H = cairo_image_surface_get_height(Source);
-  const size_t Stride = BMPStride(W, 24);
-  std::string Out;
+  const int32_t w = cairo_image_surface_get_width(Source);
+  const int32_t h = cairo_image_surface_get_height(Source);
+  const size_t stride = BMPStride(w, 24);
+  std::string out;
   // A page is tens of megabytes: it is written once, a row at a time through
   // a row of its own (whose padding stays zero), never cleared first.
-  Out.reserve(64 + Stride * static_cast<size_t>(H));
-  AdviseHugePages(Out.data(), Out.capacity());
-  AppendBMPHeaders(Out, W, H, 24, 0, XPelsPerMeter, YPelsPerMeter);
+  out.reserve(64 + stride * static_cast<size_t>(h));
+  AdviseHugePages(out.data(), out.capacity());
+  AppendBMPHeaders(out, w, h, 24, 0, XPelsPerMeter, YPelsPerMeter);
   cairo_surface_flush(Source);
-  std::string Line(Stride, '\0');
-  for (int32_t Y = H - 1; Y >= 0; --Y) {
-    RowTo24(Row(Source, Y), reinterpret_cast<uint8_t*>(Line.data()), W);
-    Out += Line;
+  std::string line(stride, '\0');
+  for (int32_t y = h - 1; y >= 0; --y) {
+    RowTo24(Row(Source, y), reinterpret_cast<uint8_t*>(line.data()), w);
+    out += line;
   }
-  return Out;
+  return out;
 }
 
 bool SurfaceHasAlpha(cairo_surface_t* Surface) {
   cairo_surface_flush(Surface);
-  const int32_t W = cairo_image_surface_get_width(Surface);
-  for (int32_t Y = 0; Y < cairo_image_surface_get_height(Surface); ++Y) {
-    const uint32_t* In = Row(Surface, Y);
-    for (int32_t X = 0; X < W; ++X)
-      if ((In[X] >> 24) != 0xFF) return true;
+  const int32_t w = cairo_image_surface_get_width(Surface);
+  for (int32_t y = 0; y < cairo_image_surface_get_height(Surface); ++y) {
+    const uint32_t* in = Row(Surface, y);
+    for (int32_t x = 0; x < w; ++x)
+      if ((in[x] >> 24) != 0xFF) return true;
   }
   return false;
 }
 
 bool SurfaceHasPaint(cairo_surface_t* Surface) {
   cairo_surface_flush(Surface);
-  const int32_t W = cairo_image_surface_get_width(Surface);
-  for (int32_t Y = 0; Y < cairo_image_surface_get_height(Surface); ++Y) {
-    const uint32_t* In = Row(Surface, Y);
-    for (int32_t X = 0; X < W; ++X)
-      if ((In[X] >> 24) != 0) return true;
+  const int32_t w = cairo_image_surface_get_width(Surface);
+  for (int32_t y = 0; y < cairo_image_surface_get_height(Surface); ++y) {
+    const uint32_t* in = Row(Surface, y);
+    for (int32_t x = 0; x < w; ++x)
+      if ((in[x] >> 24) != 0) return true;
   }
   return false;
 }
 
 void FillSurface(cairo_surface_t* Surface, uint32_t Value) {
   cairo_surface_flush(Surface);
-  const int32_t W = cairo_image_surface_get_width(Surface);
-  for (int32_t Y = 0; Y < cairo_image_surface_get_height(Surface); ++Y) FillRow(Row(Surface, Y), W, Value);
+  const int32_t w = cairo_image_surface_get_width(Surface);
+  for (int32_t y = 0; y < cairo_image_surface_get_height(Surface); ++y) FillRow(Row(Surface, y), w, Value);
   cairo_surface_mark_dirty(Surface);
 }
 

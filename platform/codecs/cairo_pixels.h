@@ -73,24 +73,24 @@ struct StraightPixel {
 };
 // Inline: the pixel loops of the drawing layer call them once per pixel.
 inline StraightPixel ReadStraight(uint32_t Premultiplied) {
-  StraightPixel P;
-  P.A = static_cast<uint8_t>(Premultiplied >> 24);
-  if (P.A == 0) return P;
-  auto Un = [&](int Shift) {
-    const uint32_t C = (Premultiplied >> Shift) & 0xFF;
-    if (P.A == 255) return static_cast<uint8_t>(C);
-    const uint32_t V = (C * 255 + P.A / 2) / P.A;
-    return static_cast<uint8_t>(V > 255 ? 255 : V);
+  StraightPixel p;
+  p.A = static_cast<uint8_t>(Premultiplied >> 24);
+  if (p.A == 0) return p;
+  auto un = [&](int Shift) {
+    const uint32_t c = (Premultiplied >> Shift) & 0xFF;
+    if (p.A == 255) return static_cast<uint8_t>(c);
+    const uint32_t v = (c * 255 + p.A / 2) / p.A;
+    return static_cast<uint8_t>(v > 255 ? 255 : v);
   };
-  P.R = Un(16);
-  P.G = Un(8);
-  P.B = Un(0);
-  return P;
+  p.R = un(16);
+  p.G = un(8);
+  p.B = un(0);
+  return p;
 }
 
 inline uint32_t WritePremultiplied(StraightPixel P) {
-  auto Pre = [&](uint8_t C) { return static_cast<uint32_t>((C * P.A + 127) / 255); };
-  return (static_cast<uint32_t>(P.A) << 24) | (Pre(P.R) << 16) | (Pre(P.G) << 8) | Pre(P.B);
+  auto pre = [&](uint8_t C) { return static_cast<uint32_t>((C * P.A + 127) / 255); };
+  return (static_cast<uint32_t>(P.A) << 24) | (pre(P.R) << 16) | (pre(P.G) << 8) | pre(P.B);
 }
 
 }  // namespace platform

@@ -35,29 +35,29 @@ std::unique_ptr<ColorProfile> ColorProfile::Open(std::string_view Profile, std::
     Error = "ICC profile: empty or too large";
     return nullptr;
   }
-  ProfilePtr Input(cmsOpenProfileFromMem(Profile.data(), static_cast<cmsUInt32Number>(Profile.size())));
-  if (!Input) {
+  ProfilePtr input(cmsOpenProfileFromMem(Profile.data(), static_cast<cmsUInt32Number>(Profile.size())));
+  if (!input) {
     Error = "ICC profile: does not parse";
     return nullptr;
   }
-  cmsUInt32Number Format = 0;
-  const int Components = ChannelsOf(cmsGetColorSpace(Input.get()), Format);
-  if (Components == 0) {
+  cmsUInt32Number format = 0;
+  const int components = ChannelsOf(cmsGetColorSpace(input.get()), format);
+  if (components == 0) {
     Error = "ICC profile: not a grey, RGB or CMYK space";
     return nullptr;
   }
-  ProfilePtr Output(cmsCreate_sRGBProfile());
+  ProfilePtr output(cmsCreate_sRGBProfile());
   // Relative colorimetric is PDF's intent when a page sets none; black point
   // compensation maps the profile's darkest ink onto the screen's black, as
   // other renderers do, instead of a washed-out grey.
-  cmsHTRANSFORM Transform = Output ? cmsCreateTransform(Input.get(), Format, Output.get(), TYPE_RGB_8,
+  cmsHTRANSFORM transform = output ? cmsCreateTransform(input.get(), format, output.get(), TYPE_RGB_8,
                                                         INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_BLACKPOINTCOMPENSATION)
                                    : nullptr;
-  if (Transform == nullptr) {
+  if (transform == nullptr) {
     Error = "ICC profile: no transform to sRGB can be made from it";
     return nullptr;
   }
-  return std::unique_ptr<ColorProfile>(new ColorProfile(Transform, Components));
+  return std::unique_ptr<ColorProfile>(new ColorProfile(transform, components));
 }
 
 ColorProfile::~ColorProfile() { cmsDeleteTransform(FTransform); }
@@ -77,42 +77,42 @@ bool ColorProfile::Apply(Bitmap& Image) const {
 }
 
 void ColorProfile::ApplyToPalette(Bitmap& Image) const {
-  for (TColor& C : Image.Palette) {
-    const std::array<uint8_t, 3> In{GetRValue(C), GetGValue(C), GetBValue(C)};
-    std::array<uint8_t, 3> Out{};
+  for (TColor& c : Image.Palette) {
+    const std::array<uint8_t, 3> in{GetRValue(c), GetGValue(c), GetBValue(c)};
+    std::array<uint8_t, 3> out{};
     // A grey profile reads the level, which a grey palette holds in every channel.
-    ToRGB(FComponents == 1 ? &In[2] : In.data(), Out.data(), 1);
-    C = RGB(Out[0], Out[1], Out[2]);
+    ToRGB(FComponents == 1 ? &in[2] : in.data(), out.data(), 1);
+    c = RGB(out[0], out[1], out[2]);
   }
 }
 
 void ColorProfile::ApplyToPixels(Bitmap& Image) const {
-  const size_t Step = Image.BitsPerPixel() / 8;
-  const auto Width = static_cast<size_t>(Image.Width());
+  const size_t step = Image.BitsPerPixel() / 8;
+  const auto width = static_cast<size_t>(Image.Width());
   // Grey levels convert through a table of the 256 levels.
-  std::array<uint8_t, 256 * 3> Levels{};
+  std::array<uint8_t, 256 * 3> levels{};
   if (FComponents == 1) {
-    std::array<uint8_t, 256> Ramp{};
-    for (size_t I = 0; I < Ramp.size(); ++I) Ramp[I] = static_cast<uint8_t>(I);
-    ToRGB(Ramp.data(), Levels.data(), Ramp.size());
+    std::array<uint8_t, 256> ramp{};
+    for (size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<uint8_t>(i);
+    ToRGB(ramp.data(), levels.data(), ramp.size());
   }
-  std::vector<uint8_t> In(Width * 3);
-  std::vector<uint8_t> Out(Width * 3);
-  for (int32_t Y = 0; Y < Image.Height(); ++Y) {
-    uint8_t* Row = Image.ScanLine(Y);
-    for (size_t X = 0; X < Width; ++X) {
-      const uint8_t* P = Row + X * Step;
-      In[3 * X] = P[2];
-      In[3 * X + 1] = P[1];
-      In[3 * X + 2] = P[0];
+  std::vector<uint8_t> in(width * 3);
+  std::vector<uint8_t> out(width * 3);
+  for (int32_t y = 0; y < Image.Height(); ++y) {
+    uint8_t* row = Image.ScanLine(y);
+    for (size_t x = 0; x < width; ++x) {
+      const uint8_t* p = row + x * step;
+      in[3 * x] = p[2];
+      in[3 * x + 1] = p[1];
+      in[3 * x + 2] = p[0];
     }
-    if (FComponents == 3) ToRGB(In.data(), Out.data(), Width);
-    for (size_t X = 0; X < Width; ++X) {
-      const uint8_t* C = FComponents == 3 ? &Out[3 * X] : &Levels[3 * size_t(In[3 * X + 2])];
-      uint8_t* P = Row + X * Step;
-      P[0] = C[2];
-      P[1] = C[1];
-      P[2] = C[0];
+    if (FComponents == 3) ToRGB(in.data(), out.data(), width);
+    for (size_t x = 0; x < width; ++x) {
+      const uint8_t* c = FComponents == 3 ? &out[3 * x] : &levels[3 * size_t(in[3 * x + 2])];
+      uint8_t* p = row + x * step;
+      p[0] = c[2];
+      p[1] = c[1];
+      p[2] = c[0];
     }
   }
 }
@@ -135,23 +135,23 @@ std::shared_ptr<const ColorProfile> ColorProfileCache::Get(std::string_view Prof
 std::string PNGColorProfile(std::string_view Data) {
   static constexpr std::string_view kSignature("\x89PNG\r\n\x1a\n", 8);
   if (Data.substr(0, kSignature.size()) != kSignature) return {};
-  size_t At = kSignature.size();
+  size_t at = kSignature.size();
   // Chunks: length, type, data, CRC. The profile comes before the image data.
-  while (Data.size() - At >= 12) {
-    const uint32_t Length = ReadBE32(Data, At);
-    const std::string_view Type = Data.substr(At + 4, 4);
-    if (Length > Data.size() - At - 12 || Type == "IDAT" || Type == "IEND") return {};
-    if (Type == "iCCP") {
+  while (Data.size() - at >= 12) {
+    const uint32_t length = ReadBE32(Data, at);
+    const std::string_view type = Data.substr(at + 4, 4);
+    if (length > Data.size() - at - 12 || type == "IDAT" || type == "IEND") return {};
+    if (type == "iCCP") {
       // A name of 1 to 79 bytes, its zero, the compression method 0, then zlib data.
-      const std::string_view Body = Data.substr(At + 8, Length);
-      const size_t Zero = Body.find('\0');
-      if (Zero == std::string_view::npos || Zero + 2 > Body.size() || Body[Zero + 1] != '\0') return {};
-      TInflateOptions Options;
-      Options.MaxSize = ColorProfile::kMaxProfileBytes;
-      TInflateResult Profile = ZlibInflate(Body.substr(Zero + 2), Options);
-      return Profile.End == TInflateEnd::ieComplete ? std::move(Profile.Data) : std::string();
+      const std::string_view body = Data.substr(at + 8, length);
+      const size_t zero = body.find('\0');
+      if (zero == std::string_view::npos || zero + 2 > body.size() || body[zero + 1] != '\0') return {};
+      TInflateOptions options;
+      options.MaxSize = ColorProfile::kMaxProfileBytes;
+      TInflateResult profile = ZlibInflate(body.substr(zero + 2), options);
+      return profile.End == TInflateEnd::ieComplete ? std::move(profile.Data) : std::string();
     }
-    At += size_t{12} + Length;
+    at += size_t{12} + length;
   }
   return {};
 }

@@ -17,11 +17,11 @@ struct MemoryInput {
 };
 
 int ReadProc(GifFileType* Gif, GifByteType* Buffer, int Count) {
-  auto* In = static_cast<MemoryInput*>(Gif->UserData);
-  const size_t N = std::min(static_cast<size_t>(std::max(Count, 0)), In->Data.size() - In->Position);
-  std::memcpy(Buffer, In->Data.data() + In->Position, N);
-  In->Position += N;
-  return static_cast<int>(N);
+  auto* in = static_cast<MemoryInput*>(Gif->UserData);
+  const size_t n = std::min(static_cast<size_t>(std::max(Count, 0)), in->Data.size() - in->Position);
+  std::memcpy(Buffer, in->Data.data() + in->Position, n);
+  in->Position += n;
+  return static_cast<int>(n);
 }
 
 struct GifCloser {
@@ -30,33 +30,33 @@ struct GifCloser {
 using GifHandle = std::unique_ptr<GifFileType, GifCloser>;
 
 std::string Failure(int Code) {
-  const char* Text = GifErrorString(Code);
-  return std::string("GIF decoding failed: ") + (Text ? Text : "unknown error");
+  const char* text = GifErrorString(Code);
+  return std::string("GIF decoding failed: ") + (text ? text : "unknown error");
 }
 
 bool SkipExtension(GifFileType* Gif) {
-  int Code = 0;
-  GifByteType* Block = nullptr;
-  if (DGifGetExtension(Gif, &Code, &Block) == GIF_ERROR) return false;
-  while (Block)
-    if (DGifGetExtensionNext(Gif, &Block) == GIF_ERROR) return false;
+  int code = 0;
+  GifByteType* block = nullptr;
+  if (DGifGetExtension(Gif, &code, &block) == GIF_ERROR) return false;
+  while (block)
+    if (DGifGetExtensionNext(Gif, &block) == GIF_ERROR) return false;
   return true;
 }
 
 // Advances to the first image descriptor and reads it.
 bool FindFirstFrame(GifFileType* Gif, std::string& Error) {
   for (;;) {
-    GifRecordType Type = UNDEFINED_RECORD_TYPE;
-    if (DGifGetRecordType(Gif, &Type) == GIF_ERROR) break;
-    if (Type == IMAGE_DESC_RECORD_TYPE) {
+    GifRecordType type = UNDEFINED_RECORD_TYPE;
+    if (DGifGetRecordType(Gif, &type) == GIF_ERROR) break;
+    if (type == IMAGE_DESC_RECORD_TYPE) {
       if (DGifGetImageDesc(Gif) == GIF_ERROR) break;
       return true;
     }
-    if (Type == TERMINATE_RECORD_TYPE) {
+    if (type == TERMINATE_RECORD_TYPE) {
       Error = "GIF decoding failed: the file has no image";
       return false;
     }
-    if (Type == EXTENSION_RECORD_TYPE && !SkipExtension(Gif)) break;
+    if (type == EXTENSION_RECORD_TYPE && !SkipExtension(Gif)) break;
   }
   Error = Failure(Gif->Error);
   return false;
@@ -64,76 +64,76 @@ bool FindFirstFrame(GifFileType* Gif, std::string& Error) {
 
 void SetPalette(const ColorMapObject& Map, Bitmap& Out) {
   Out.Palette.clear();
-  for (int I = 0; I < std::min(Map.ColorCount, 256); ++I)
-    Out.Palette.push_back(RGB(Map.Colors[I].Red, Map.Colors[I].Green, Map.Colors[I].Blue));
+  for (int i = 0; i < std::min(Map.ColorCount, 256); ++i)
+    Out.Palette.push_back(RGB(Map.Colors[i].Red, Map.Colors[i].Green, Map.Colors[i].Blue));
 }
 
 // Row order of a frame: interlaced frames arrive in four passes.
 std::vector<int32_t> FrameRows(int32_t Height, bool Interlaced) {
-  std::vector<int32_t> Rows;
+  std::vector<int32_t> rows;
   if (!Interlaced) {
-    for (int32_t Y = 0; Y < Height; ++Y) Rows.push_back(Y);
-    return Rows;
+    for (int32_t y = 0; y < Height; ++y) rows.push_back(y);
+    return rows;
   }
   static constexpr int32_t kStart[] = {0, 4, 2, 1};
   static constexpr int32_t kStep[] = {8, 8, 4, 2};
-  for (int Pass = 0; Pass < 4; ++Pass)
-    for (int32_t Y = kStart[Pass]; Y < Height; Y += kStep[Pass]) Rows.push_back(Y);
-  return Rows;
+  for (int pass = 0; pass < 4; ++pass)
+    for (int32_t y = kStart[pass]; y < Height; y += kStep[pass]) rows.push_back(y);
+  return rows;
 }
 
 bool ReadFrame(GifFileType* Gif, Bitmap& Out, std::string& Error) {
-  const GifImageDesc& Desc = Gif->Image;
-  if (!CheckBitmapSize(Desc.Width, Desc.Height, Error)) return false;
-  std::vector<GifPixelType> Line(static_cast<size_t>(Desc.Width));
-  for (const int32_t FrameY : FrameRows(Desc.Height, Desc.Interlace)) {
-    if (DGifGetLine(Gif, Line.data(), Desc.Width) == GIF_ERROR) {
+  const GifImageDesc& desc = Gif->Image;
+  if (!CheckBitmapSize(desc.Width, desc.Height, Error)) return false;
+  std::vector<GifPixelType> line(static_cast<size_t>(desc.Width));
+  for (const int32_t frameY : FrameRows(desc.Height, desc.Interlace)) {
+    if (DGifGetLine(Gif, line.data(), desc.Width) == GIF_ERROR) {
       Error = Failure(Gif->Error);
       return false;
     }
-    const int64_t Y = int64_t{Desc.Top} + FrameY;
-    if (Y >= Out.Height()) continue;
-    for (int32_t X = 0; X < Desc.Width && int64_t{Desc.Left} + X < Out.Width(); ++X)
-      Out.SetIndex(Desc.Left + X, static_cast<int32_t>(Y), Line[static_cast<size_t>(X)]);
+    const int64_t y = int64_t{desc.Top} + frameY;
+    if (y >= Out.Height()) continue;
+    for (int32_t x = 0; x < desc.Width && int64_t{desc.Left} + x < Out.Width(); ++x)
+      Out.SetIndex(desc.Left + x, static_cast<int32_t>(y), line[static_cast<size_t>(x)]);
   }
   return true;
 }
 
 GifHandle Open(MemoryInput& In, std::string& Error) {
-  int Code = 0;
-  GifHandle Gif(DGifOpen(&In, ReadProc, &Code));
-  if (!Gif) Error = Failure(Code);
-  return Gif;
+  int code = 0;
+  GifHandle gif(DGifOpen(&In, ReadProc, &code));
+  if (!gif) Error = Failure(code);
+  return gif;
 }
 
 }  // namespace
 
 bool ReadGIFSize(std::string_view Data, int32_t& Width, int32_t& Height, std::string& Error) {
-  MemoryInput In;
-  In.Data = Data;
-  GifHandle Gif = Open(In, Error);
-  if (!Gif || !CheckBitmapSize(Gif->SWidth, Gif->SHeight, Error)) return false;
-  Width = Gif->SWidth;
-  Height = Gif->SHeight;
+  MemoryInput in;
+  in.Data = Data;
+  GifHandle gif = Open(in, Error);
+  if (!gif || !CheckBitmapSize(gif->SWidth, gif->SHeight, Error)) return false;
+  Width = gif->SWidth;
+  Height = gif->SHeight;
   return true;
 }
 
 bool DecodeGIF(std::string_view Data, Bitmap& Out, std::string& Error) {
   Out = Bitmap();
-  MemoryInput In;
-  In.Data = Data;
-  GifHandle Gif = Open(In, Error);
-  if (!Gif || !FindFirstFrame(Gif.get(), Error)) return false;
-  const ColorMapObject* Map = Gif->Image.ColorMap ? Gif->Image.ColorMap : Gif->SColorMap;
-  if (!Map) {
+  MemoryInput in;
+  in.Data = Data;
+  GifHandle gif = Open(in, Error);
+  if (!gif || !FindFirstFrame(gif.get(), Error)) return false;
+  const ColorMapObject* map = gif->Image.ColorMap ? gif->Image.ColorMap : gif->SColorMap;
+  if (!map) {
     Error = "GIF decoding failed: the image has no colour table";
     return false;
   }
-  if (!Out.SetSize(Gif->SWidth, Gif->SHeight, TPixelFormat::pf8bit, Error)) return false;
-  SetPalette(*Map, Out);
-  const auto Background = static_cast<uint8_t>(Gif->SBackGroundColor);
-  for (int32_t Y = 0; Y < Out.Height(); ++Y) std::memset(Out.ScanLine(Y), Background, Out.Stride());
-  if (!ReadFrame(Gif.get(), Out, Error)) {
+  if (!Out.SetSize(gif->SWidth, gif->SHeight, TPixelFormat::pf8bit, Error)) return false;
+  SetPalette(*map, Out);
+  const auto background = static_cast<uint8_t>(gif->SBackGroundColor);
+  for (int32_t y = 0; y < Out.Height(); ++y) std::memset(Out.ScanLine(y), background, Out.Stride());
+  if (!ReadFrame(gif.get(), Out, Error)) {
     Out = Bitmap();
     return false;
   }

@@ -16,30 +16,30 @@ int WriteBytes(GifFileType* Gif, const GifByteType* Bytes, int Count) {
 
 // The palette and the index of every pixel.
 void Quantize(const Bitmap& Source, std::vector<TColor>& Palette, std::vector<GifByteType>& Indexes) {
-  std::map<TColor, uint8_t> Exact;
-  const size_t Count = static_cast<size_t>(Source.Width()) * static_cast<size_t>(Source.Height());
-  Indexes.resize(Count);
-  for (int32_t Y = 0; Y < Source.Height() && Exact.size() <= 256; ++Y)
-    for (int32_t X = 0; X < Source.Width() && Exact.size() <= 256; ++X) Exact.emplace(Source.Pixel(X, Y), 0);
-  const bool Fits = Exact.size() <= 256;
-  if (Fits) {
-    for (auto& [Color, Index] : Exact) {
-      Index = static_cast<uint8_t>(Palette.size());
-      Palette.push_back(Color);
+  std::map<TColor, uint8_t> exact;
+  const size_t count = static_cast<size_t>(Source.Width()) * static_cast<size_t>(Source.Height());
+  Indexes.resize(count);
+  for (int32_t y = 0; y < Source.Height() && exact.size() <= 256; ++y)
+    for (int32_t x = 0; x < Source.Width() && exact.size() <= 256; ++x) exact.emplace(Source.Pixel(x, y), 0);
+  const bool fits = exact.size() <= 256;
+  if (fits) {
+    for (auto& [color, index] : exact) {
+      index = static_cast<uint8_t>(Palette.size());
+      Palette.push_back(color);
     }
   } else {
-    for (int I = 0; I < 256; ++I)
-      Palette.push_back(RGB(static_cast<uint8_t>((I >> 5) * 255 / 7), static_cast<uint8_t>(((I >> 2) & 7) * 255 / 7),
-                            static_cast<uint8_t>((I & 3) * 255 / 3)));
+    for (int i = 0; i < 256; ++i)
+      Palette.push_back(RGB(static_cast<uint8_t>((i >> 5) * 255 / 7), static_cast<uint8_t>(((i >> 2) & 7) * 255 / 7),
+                            static_cast<uint8_t>((i & 3) * 255 / 3)));
   }
-  size_t At = 0;
-  for (int32_t Y = 0; Y < Source.Height(); ++Y) {
-    for (int32_t X = 0; X < Source.Width(); ++X) {
-      const TColor C = Source.Pixel(X, Y);
-      Indexes[At++] = Fits ? Exact[C]
-                           : static_cast<GifByteType>(((GetRValue(C) * 7 + 127) / 255) << 5 |
-                                                      ((GetGValue(C) * 7 + 127) / 255) << 2 |
-                                                      ((GetBValue(C) * 3 + 127) / 255));
+  size_t at = 0;
+  for (int32_t y = 0; y < Source.Height(); ++y) {
+    for (int32_t x = 0; x < Source.Width(); ++x) {
+      const TColor c = Source.Pixel(x, y);
+      Indexes[at++] = fits ? exact[c]
+                           : static_cast<GifByteType>(((GetRValue(c) * 7 + 127) / 255) << 5 |
+                                                      ((GetGValue(c) * 7 + 127) / 255) << 2 |
+                                                      ((GetBValue(c) * 3 + 127) / 255));
     }
   }
 }
@@ -51,34 +51,34 @@ bool EncodeGIF(const Bitmap& Source, std::string& Out, std::string& Error) {
     Error = "Bitmap size not supported by GIF";
     return false;
   }
-  std::vector<TColor> Palette;
-  std::vector<GifByteType> Indexes;
-  Quantize(Source, Palette, Indexes);
-  int Bits = 1;
-  while ((1 << Bits) < static_cast<int>(Palette.size())) ++Bits;
-  std::string Data;
-  int GifError = 0;
-  GifFileType* Gif = EGifOpen(&Data, WriteBytes, &GifError);
-  if (Gif == nullptr) {
+  std::vector<TColor> palette;
+  std::vector<GifByteType> indexes;
+  Quantize(Source, palette, indexes);
+  int bits = 1;
+  while ((1 << bits) < static_cast<int>(palette.size())) ++bits;
+  std::string data;
+  int gifError = 0;
+  GifFileType* gif = EGifOpen(&data, WriteBytes, &gifError);
+  if (gif == nullptr) {
     Error = "Cannot start the GIF writer";
     return false;
   }
-  ColorMapObject* Map = GifMakeMapObject(1 << Bits, nullptr);
-  if (Map != nullptr)
-    for (size_t I = 0; I < Palette.size(); ++I)
-      Map->Colors[I] = {GetRValue(Palette[I]), GetGValue(Palette[I]), GetBValue(Palette[I])};
-  bool Ok = Map != nullptr && EGifPutScreenDesc(Gif, Source.Width(), Source.Height(), Bits, 0, Map) == GIF_OK &&
-            EGifPutImageDesc(Gif, 0, 0, Source.Width(), Source.Height(), false, nullptr) == GIF_OK;
-  for (int32_t Y = 0; Y < Source.Height() && Ok; ++Y)
-    Ok = EGifPutLine(Gif, Indexes.data() + static_cast<size_t>(Y) * static_cast<size_t>(Source.Width()),
+  ColorMapObject* map = GifMakeMapObject(1 << bits, nullptr);
+  if (map != nullptr)
+    for (size_t i = 0; i < palette.size(); ++i)
+      map->Colors[i] = {GetRValue(palette[i]), GetGValue(palette[i]), GetBValue(palette[i])};
+  bool ok = map != nullptr && EGifPutScreenDesc(gif, Source.Width(), Source.Height(), bits, 0, map) == GIF_OK &&
+            EGifPutImageDesc(gif, 0, 0, Source.Width(), Source.Height(), false, nullptr) == GIF_OK;
+  for (int32_t y = 0; y < Source.Height() && ok; ++y)
+    ok = EGifPutLine(gif, indexes.data() + static_cast<size_t>(y) * static_cast<size_t>(Source.Width()),
                      Source.Width()) == GIF_OK;
-  GifFreeMapObject(Map);
-  Ok = EGifCloseFile(Gif, &GifError) == GIF_OK && Ok;
-  if (!Ok) {
+  GifFreeMapObject(map);
+  ok = EGifCloseFile(gif, &gifError) == GIF_OK && ok;
+  if (!ok) {
     Error = "GIF writing failed";
     return false;
   }
-  Out = std::move(Data);
+  Out = std::move(data);
   return true;
 }
 

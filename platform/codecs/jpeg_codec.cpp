@@ -22,9 +22,9 @@ struct ErrorManager {
 };
 
 [[noreturn]] void ExitByJump(j_common_ptr Info) {
-  auto* Err = reinterpret_cast<ErrorManager*>(Info->err);
-  Err->Base.format_message(Info, Err->Message);
-  std::longjmp(Err->Jump, 1);
+  auto* err = reinterpret_cast<ErrorManager*>(Info->err);
+  err->Base.format_message(Info, err->Message);
+  std::longjmp(err->Jump, 1);
 }
 
 // Warnings (corrupt data the library recovers from) would go to stderr.
@@ -44,12 +44,12 @@ constexpr int kMaxScans = 500;
 constexpr long kMaxLibraryMemory = 512L << 20;
 
 void LimitScans(j_common_ptr Info) {
-  auto* Decompress = reinterpret_cast<j_decompress_ptr>(Info);
-  if (Decompress->input_scan_number <= kMaxScans) return;
-  auto* Err = reinterpret_cast<ErrorManager*>(Info->err);
-  std::snprintf(Err->Message, sizeof Err->Message, "more than %d scans", kMaxScans);
-  Err->Base.msg_code = 0;
-  std::longjmp(Err->Jump, 1);
+  auto* decompress = reinterpret_cast<j_decompress_ptr>(Info);
+  if (decompress->input_scan_number <= kMaxScans) return;
+  auto* err = reinterpret_cast<ErrorManager*>(Info->err);
+  std::snprintf(err->Message, sizeof err->Message, "more than %d scans", kMaxScans);
+  err->Base.msg_code = 0;
+  std::longjmp(err->Jump, 1);
 }
 
 struct DecodeState {
@@ -80,8 +80,8 @@ void ApplyDecodeOptions(jpeg_decompress_struct& Info, const JPEGDecodeOptions& O
 void TakeColorMap(const jpeg_decompress_struct& Info, JPEGImage& Out) {
   if (!Info.quantize_colors || Info.colormap == nullptr) return;
   Out.Components = 1;
-  for (int I = 0; I < Info.actual_number_of_colors; ++I)
-    Out.ColorMap.push_back(RGB(Info.colormap[0][I], Info.colormap[1][I], Info.colormap[2][I]));
+  for (int i = 0; i < Info.actual_number_of_colors; ++i)
+    Out.ColorMap.push_back(RGB(Info.colormap[0][i], Info.colormap[1][i], Info.colormap[2][i]));
 }
 
 bool RunDecode(DecodeState& S, std::string_view Data, bool HeaderOnly, const JPEGDecodeOptions& Options,
@@ -129,11 +129,11 @@ bool RunDecode(DecodeState& S, std::string_view Data, bool HeaderOnly, const JPE
     Out.Width = static_cast<int32_t>(S.Info.output_width);
     Out.Height = static_cast<int32_t>(S.Info.output_height);
     TakeColorMap(S.Info, Out);
-    const size_t RowBytes = static_cast<size_t>(Out.Width) * static_cast<size_t>(Out.Components);
-    Out.Pixels.assign(RowBytes * static_cast<size_t>(Out.Height), '\0');
+    const size_t rowBytes = static_cast<size_t>(Out.Width) * static_cast<size_t>(Out.Components);
+    Out.Pixels.assign(rowBytes * static_cast<size_t>(Out.Height), '\0');
     while (S.Info.output_scanline < S.Info.output_height) {
-      JSAMPROW Row = reinterpret_cast<JSAMPROW>(Out.Pixels.data() + RowBytes * S.Info.output_scanline);
-      jpeg_read_scanlines(&S.Info, &Row, 1);
+      JSAMPROW row = reinterpret_cast<JSAMPROW>(Out.Pixels.data() + rowBytes * S.Info.output_scanline);
+      jpeg_read_scanlines(&S.Info, &row, 1);
     }
     jpeg_finish_decompress(&S.Info);
   }
@@ -144,8 +144,8 @@ bool RunDecode(DecodeState& S, std::string_view Data, bool HeaderOnly, const JPE
 bool Decode(std::string_view Data, bool HeaderOnly, const JPEGDecodeOptions& Options, JPEGImage& Out,
             std::string& Error, JPEGFailure* Failure) {
   Out = JPEGImage();
-  DecodeState S{};
-  if (RunDecode(S, Data, HeaderOnly, Options, Out, Error, Failure)) return true;
+  DecodeState s{};
+  if (RunDecode(s, Data, HeaderOnly, Options, Out, Error, Failure)) return true;
   Out = JPEGImage();
   return false;
 }
@@ -159,13 +159,13 @@ bool IsGreyIndexed(const Bitmap& Source) {
 
 // One row of Source as grey or RGB samples.
 void ConvertRow(const Bitmap& Source, int32_t Y, bool Grey, std::vector<uint8_t>& Row) {
-  size_t At = 0;
-  for (int32_t X = 0; X < Source.Width(); ++X) {
-    const TColor C = Source.Pixel(X, Y);
-    Row[At++] = GetRValue(C);
+  size_t at = 0;
+  for (int32_t x = 0; x < Source.Width(); ++x) {
+    const TColor c = Source.Pixel(x, Y);
+    Row[at++] = GetRValue(c);
     if (!Grey) {
-      Row[At++] = GetGValue(C);
-      Row[At++] = GetBValue(C);
+      Row[at++] = GetGValue(c);
+      Row[at++] = GetBValue(c);
     }
   }
 }
@@ -189,14 +189,14 @@ bool RunEncode(EncodeState& S, const Bitmap& Source, int Quality, int DotsPerInc
   }
   jpeg_create_compress(&S.Info);
   jpeg_mem_dest(&S.Info, &S.Buffer, &S.Size);
-  const bool Grey = IsGreyIndexed(Source);
+  const bool grey = IsGreyIndexed(Source);
   // 24-bit rows (every rendered page) go to the encoder as they lie: it reads
   // blue, green, red itself, with the same colour conversion as for RGB.
-  const bool Rows24 = Source.BitsPerPixel() == 24;
+  const bool rows24 = Source.BitsPerPixel() == 24;
   S.Info.image_width = static_cast<JDIMENSION>(Source.Width());
   S.Info.image_height = static_cast<JDIMENSION>(Source.Height());
-  S.Info.input_components = Grey ? 1 : 3;
-  S.Info.in_color_space = Grey ? JCS_GRAYSCALE : Rows24 ? JCS_EXT_BGR : JCS_RGB;
+  S.Info.input_components = grey ? 1 : 3;
+  S.Info.in_color_space = grey ? JCS_GRAYSCALE : rows24 ? JCS_EXT_BGR : JCS_RGB;
   jpeg_set_defaults(&S.Info);
   jpeg_set_quality(&S.Info, std::clamp(Quality, 1, 100), TRUE);
   if (DotsPerInch > 0) {
@@ -205,11 +205,11 @@ bool RunEncode(EncodeState& S, const Bitmap& Source, int Quality, int DotsPerInc
   }
   jpeg_start_compress(&S.Info, TRUE);
   while (S.Info.next_scanline < S.Info.image_height) {
-    const auto Y = static_cast<int32_t>(S.Info.next_scanline);
+    const auto y = static_cast<int32_t>(S.Info.next_scanline);
     // The encoder only reads its input rows.
-    JSAMPROW Row = Rows24 ? const_cast<uint8_t*>(Source.ScanLine(Y)) : S.Row.data();
-    if (!Rows24) ConvertRow(Source, Y, Grey, S.Row);
-    jpeg_write_scanlines(&S.Info, &Row, 1);
+    JSAMPROW row = rows24 ? const_cast<uint8_t*>(Source.ScanLine(y)) : S.Row.data();
+    if (!rows24) ConvertRow(Source, y, grey, S.Row);
+    jpeg_write_scanlines(&S.Info, &row, 1);
   }
   jpeg_finish_compress(&S.Info);
   jpeg_destroy_compress(&S.Info);
@@ -234,12 +234,12 @@ bool EncodeJPEG(const Bitmap& Source, int Quality, int DotsPerInch, std::string&
     Error = "JPEG encoding failed: the bitmap is empty";
     return false;
   }
-  EncodeState S{};
-  S.Row.resize(static_cast<size_t>(Source.Width()) * 3);
-  const bool Done = RunEncode(S, Source, Quality, DotsPerInch, Error, Failure);
-  if (Done) Out.assign(reinterpret_cast<const char*>(S.Buffer), S.Size);
-  std::free(S.Buffer);
-  return Done;
+  EncodeState s{};
+  s.Row.resize(static_cast<size_t>(Source.Width()) * 3);
+  const bool done = RunEncode(s, Source, Quality, DotsPerInch, Error, Failure);
+  if (done) Out.assign(reinterpret_cast<const char*>(s.Buffer), s.Size);
+  std::free(s.Buffer);
+  return done;
 }
 
 }  // namespace platform

@@ -27,10 +27,10 @@ constexpr int kRowsDeflateLevel = 6;
 // reader here goes as far as the data allows.
 std::string Inflated(const std::string& Data) {
   if (Data.empty()) return {};
-  TInflateOptions Options;
-  Options.VerifyChecksum = false;
-  TInflateResult Result = ZlibInflate(Data, Options);
-  return Result.End == TInflateEnd::ieFailed ? std::string() : std::move(Result.Data);
+  TInflateOptions options;
+  options.VerifyChecksum = false;
+  TInflateResult result = ZlibInflate(Data, options);
+  return result.End == TInflateEnd::ieFailed ? std::string() : std::move(result.Data);
 }
 
 std::string Deflated(const std::string& Data) {
@@ -41,20 +41,20 @@ std::string Deflated(const std::string& Data) {
 // Reads Count bytes, or fewer (false) when the stream ends first; a count
 // beyond the stream's end is refused before anything is allocated.
 bool ReadBytes(TStream& S, uint64_t Count, std::string& Out) {
-  const int64_t Left = S.GetSize() - S.GetPosition();
-  if (Left < 0 || Count > static_cast<uint64_t>(Left)) return false;
+  const int64_t left = S.GetSize() - S.GetPosition();
+  if (left < 0 || Count > static_cast<uint64_t>(left)) return false;
   Out.resize(static_cast<size_t>(Count));
   return Count == 0 || S.Read(Out.data(), static_cast<int64_t>(Count)) == static_cast<int64_t>(Count);
 }
 
 void WriteChunk(TStream& Stream, const char* Type, const std::string& Data) {
-  std::string Chunk;
-  AppendBE32(Chunk, static_cast<uint32_t>(Data.size()));
-  Chunk.append(Type, 4);
-  Chunk += Data;
-  const auto* Bytes = reinterpret_cast<const Bytef*>(Chunk.data() + 4);
-  AppendBE32(Chunk, static_cast<uint32_t>(crc32(0, Bytes, static_cast<uInt>(Data.size() + 4))));
-  Stream.WriteString(Chunk);
+  std::string chunk;
+  AppendBE32(chunk, static_cast<uint32_t>(Data.size()));
+  chunk.append(Type, 4);
+  chunk += Data;
+  const auto* bytes = reinterpret_cast<const Bytef*>(chunk.data() + 4);
+  AppendBE32(chunk, static_cast<uint32_t>(crc32(0, bytes, static_cast<uInt>(Data.size() + 4))));
+  Stream.WriteString(chunk);
 }
 
 // The bit depths the PNG format allows for each colour type.
@@ -70,28 +70,28 @@ bool ValidDepth(uint8_t ColorType, uint32_t Depth) {
 }
 
 void Unfilter(uint8_t Filter, std::string& Row, const std::string& Prev, size_t Bpp) {
-  auto At = [](const std::string& S, size_t I) { return static_cast<uint8_t>(S[I]); };
-  for (size_t I = 0; I < Row.size(); ++I) {
-    const uint8_t Left = I >= Bpp ? At(Row, I - Bpp) : 0;
-    const uint8_t Up = At(Prev, I);
-    const uint8_t UpLeft = I >= Bpp ? At(Prev, I - Bpp) : 0;
-    uint8_t Add = 0;
+  auto at = [](const std::string& S, size_t I) { return static_cast<uint8_t>(S[I]); };
+  for (size_t i = 0; i < Row.size(); ++i) {
+    const uint8_t left = i >= Bpp ? at(Row, i - Bpp) : 0;
+    const uint8_t up = at(Prev, i);
+    const uint8_t upLeft = i >= Bpp ? at(Prev, i - Bpp) : 0;
+    uint8_t add = 0;
     switch (Filter) {
-      case 1: Add = Left; break;
-      case 2: Add = Up; break;
-      case 3: Add = static_cast<uint8_t>((Left + Up) / 2); break;
-      case 4: Add = PaethPredictor(Left, Up, UpLeft); break;
+      case 1: add = left; break;
+      case 2: add = up; break;
+      case 3: add = static_cast<uint8_t>((left + up) / 2); break;
+      case 4: add = PaethPredictor(left, up, upLeft); break;
       default: break;
     }
-    Row[I] = static_cast<char>(At(Row, I) + Add);
+    Row[i] = static_cast<char>(at(Row, i) + add);
   }
 }
 
 // Keeps the high byte of every 16-bit sample.
 std::string HighBytes(const std::string& S) {
-  std::string Out(S.size() / 2, '\0');
-  for (size_t I = 0; I < Out.size(); ++I) Out[I] = S[I * 2];
-  return Out;
+  std::string out(S.size() / 2, '\0');
+  for (size_t i = 0; i < out.size(); ++i) out[i] = S[i * 2];
+  return out;
 }
 
 }  // namespace
@@ -106,79 +106,79 @@ void TPNGReader::LoadFromStream(TStream& InStream) {
 
 void TPNGReader::LoadFromFile(const std::u16string& FileName) {
   try {
-    TFileStream File(FileName, fmOpenRead | fmShareExclusive);
-    LoadFromStream(File);
+    TFileStream file(FileName, fmOpenRead | fmShareExclusive);
+    LoadFromStream(file);
   } catch (const std::exception&) {
   }
 }
 
 std::string TPNGReader::MakePDFPalette() const {
   static const char kHex[] = "0123456789ABCDEF";
-  std::string Out = "/DeviceRGB " + std::to_string(FPaletteSize - 1) + "<";
-  for (char C : FPaletteData) {
-    Out.push_back(kHex[static_cast<uint8_t>(C) >> 4]);
-    Out.push_back(kHex[static_cast<uint8_t>(C) & 15]);
+  std::string out = "/DeviceRGB " + std::to_string(FPaletteSize - 1) + "<";
+  for (char c : FPaletteData) {
+    out.push_back(kHex[static_cast<uint8_t>(c) >> 4]);
+    out.push_back(kHex[static_cast<uint8_t>(c) & 15]);
   }
-  return Out + ">";
+  return out + ">";
 }
 
 // True when the header was read (the caller then decides on decoding).
 bool TPNGReader::ReadChunks(TStream& S) {
-  std::string Bytes;
-  if (!ReadBytes(S, 8, Bytes) || Bytes != kSignature) return false;
-  for (bool First = true;; First = false) {
-    const int64_t ChunkStart = S.GetPosition();
-    std::string Head;
-    if (!ReadBytes(S, 8, Head)) break;
-    const uint32_t Length = ReadBE32(Head, 0);
-    const std::string Type = Head.substr(4, 4);
-    if ((First && Type != "IHDR") || Type == "IEND") break;
-    std::string Data;
-    if (Type == "IHDR") {
-      if (Length < 13 || !ReadBytes(S, 13, Data)) break;
-      FWidth = ReadBE32(Data, 0);
-      FHeight = ReadBE32(Data, 4);
-      FSourceBitDepth = static_cast<uint8_t>(Data[8]);
-      FColorType = static_cast<uint8_t>(Data[9]);
-      FCompressionMethod = static_cast<uint8_t>(Data[10]);
-      FFilterMethod = static_cast<uint8_t>(Data[11]);
-      FInterlaceMethod = static_cast<uint8_t>(Data[12]);
-      if (S.Seek(Length - 13, TSeekOrigin::soCurrent) > S.GetSize()) break;
-    } else if (Type == "PLTE" || Type == "tRNS" || Type == "IDAT" || Type == "pHYs") {
-      const int64_t DataStart = S.GetPosition();
-      if (!ReadBytes(S, Length, Data)) break;
-      if (Type == "PLTE") {
-        FPaletteData = Data;
-        FPalettePosition = DataStart;
-        FPaletteSize = static_cast<int32_t>(Length / 3);
-      } else if (Type == "tRNS") {
-        FTransparencyData = Data;
-        FTransparencyPosition = ChunkStart;
-      } else if (Type == "IDAT") {
-        if (FFirstDataPosition == 0) FFirstDataPosition = ChunkStart;
+  std::string bytes;
+  if (!ReadBytes(S, 8, bytes) || bytes != kSignature) return false;
+  for (bool first = true;; first = false) {
+    const int64_t chunkStart = S.GetPosition();
+    std::string head;
+    if (!ReadBytes(S, 8, head)) break;
+    const uint32_t length = ReadBE32(head, 0);
+    const std::string type = head.substr(4, 4);
+    if ((first && type != "IHDR") || type == "IEND") break;
+    std::string data;
+    if (type == "IHDR") {
+      if (length < 13 || !ReadBytes(S, 13, data)) break;
+      FWidth = ReadBE32(data, 0);
+      FHeight = ReadBE32(data, 4);
+      FSourceBitDepth = static_cast<uint8_t>(data[8]);
+      FColorType = static_cast<uint8_t>(data[9]);
+      FCompressionMethod = static_cast<uint8_t>(data[10]);
+      FFilterMethod = static_cast<uint8_t>(data[11]);
+      FInterlaceMethod = static_cast<uint8_t>(data[12]);
+      if (S.Seek(length - 13, TSeekOrigin::soCurrent) > S.GetSize()) break;
+    } else if (type == "PLTE" || type == "tRNS" || type == "IDAT" || type == "pHYs") {
+      const int64_t dataStart = S.GetPosition();
+      if (!ReadBytes(S, length, data)) break;
+      if (type == "PLTE") {
+        FPaletteData = data;
+        FPalettePosition = dataStart;
+        FPaletteSize = static_cast<int32_t>(length / 3);
+      } else if (type == "tRNS") {
+        FTransparencyData = data;
+        FTransparencyPosition = chunkStart;
+      } else if (type == "IDAT") {
+        if (FFirstDataPosition == 0) FFirstDataPosition = chunkStart;
         if (!FSkipImageData) {
-          if (FSourceData.size() + Data.size() > kMaxDecodedSize) break;
-          FSourceData += Data;
+          if (FSourceData.size() + data.size() > kMaxDecodedSize) break;
+          FSourceData += data;
         }
-      } else if (Data.size() >= 9) {
-        const uint64_t X = ReadBE32(Data, 0), Y = ReadBE32(Data, 4);
-        if (X == 0 || Y == 0) {
+      } else if (data.size() >= 9) {
+        const uint64_t x = ReadBE32(data, 0), y = ReadBE32(data, 4);
+        if (x == 0 || y == 0) {
           FHorizontalDPI = FVerticalDPI = 96;
-        } else if (static_cast<uint8_t>(Data[8]) == 1) {
-          FHorizontalDPI = static_cast<uint32_t>(X * 254 / 10000);
-          FVerticalDPI = static_cast<uint32_t>(Y * 254 / 10000);
+        } else if (static_cast<uint8_t>(data[8]) == 1) {
+          FHorizontalDPI = static_cast<uint32_t>(x * 254 / 10000);
+          FVerticalDPI = static_cast<uint32_t>(y * 254 / 10000);
         } else {
-          FVerticalDPI = static_cast<uint32_t>(std::min<uint64_t>(Y * 96 / X, UINT32_MAX));
+          FVerticalDPI = static_cast<uint32_t>(std::min<uint64_t>(y * 96 / x, UINT32_MAX));
           FHorizontalDPI = 96;
         }
       }
-    } else if (S.GetSize() - S.GetPosition() < static_cast<int64_t>(Length)) {
+    } else if (S.GetSize() - S.GetPosition() < static_cast<int64_t>(length)) {
       break;
     } else {
-      S.Seek(Length, TSeekOrigin::soCurrent);
+      S.Seek(length, TSeekOrigin::soCurrent);
     }
-    std::string Crc;
-    if (!ReadBytes(S, 4, Crc)) break;
+    std::string crc;
+    if (!ReadBytes(S, 4, crc)) break;
   }
   return true;
 }
@@ -194,25 +194,25 @@ void TPNGReader::Decode() {
   if (!ValidDepth(FColorType, FSourceBitDepth) ||
       static_cast<uint64_t>(FWidth) * static_cast<uint64_t>(FHeight) > kMaxPixels)
     return;
-  const bool Alpha = FColorType == 4 || FColorType == 6;
-  const int Components = FColorType == 2 || FColorType == 6 ? 3 : 1;
-  const int Channels = FColorType == 2 ? 3 : (FColorType == 4 ? 2 : (FColorType == 6 ? 4 : 1));
-  const uint64_t Depth = FSourceBitDepth;
-  const uint64_t RowBytes = (Components * FWidth * Depth + 7) / 8;
-  const uint64_t AlphaRowBytes = Alpha ? FWidth * Depth / 8 : 0;
-  if ((RowBytes + AlphaRowBytes) * FHeight > kMaxDecodedSize) return;
+  const bool alpha = FColorType == 4 || FColorType == 6;
+  const int components = FColorType == 2 || FColorType == 6 ? 3 : 1;
+  const int channels = FColorType == 2 ? 3 : (FColorType == 4 ? 2 : (FColorType == 6 ? 4 : 1));
+  const uint64_t depth = FSourceBitDepth;
+  const uint64_t rowBytes = (components * FWidth * depth + 7) / 8;
+  const uint64_t alphaRowBytes = alpha ? FWidth * depth / 8 : 0;
+  if ((rowBytes + alphaRowBytes) * FHeight > kMaxDecodedSize) return;
   FSourceData = Inflated(FSourceData);
   FImageBitDepth = FAlphaBitDepth = FSourceBitDepth;
-  FImageData.assign(static_cast<size_t>(RowBytes * FHeight), '\0');
-  FAlphaData.assign(static_cast<size_t>(AlphaRowBytes * FHeight), '\0');
-  size_t ReadAt = 0;
+  FImageData.assign(static_cast<size_t>(rowBytes * FHeight), '\0');
+  FAlphaData.assign(static_cast<size_t>(alphaRowBytes * FHeight), '\0');
+  size_t readAt = 0;
   if (FInterlaceMethod == 1) {
     static constexpr std::array<std::array<int, 4>, 7> kPasses = {{{0, 0, 8, 8}, {0, 4, 8, 8}, {4, 0, 8, 4},
                                                                    {0, 2, 4, 4}, {2, 0, 4, 2}, {0, 1, 2, 2},
                                                                    {1, 0, 2, 1}}};
-    for (const auto& P : kPasses) DecodePass(P[0], P[1], P[2], P[3], Channels, Components, ReadAt);
+    for (const auto& p : kPasses) DecodePass(p[0], p[1], p[2], p[3], channels, components, readAt);
   } else {
-    DecodePass(0, 0, 1, 1, Channels, Components, ReadAt);
+    DecodePass(0, 0, 1, 1, channels, components, readAt);
   }
   FSourceData.clear();
   if (FDownSampleImage && FImageBitDepth == 16) {
@@ -228,44 +228,44 @@ void TPNGReader::Decode() {
 }
 
 void TPNGReader::DecodePass(int R0, int C0, int DR, int DC, int Channels, int Components, size_t& ReadAt) {
-  const uint64_t Cols = FWidth < static_cast<uint32_t>(C0) + 1 ? 0 : (FWidth - C0 - 1) / DC + 1;
-  const uint64_t Rows = FHeight < static_cast<uint32_t>(R0) + 1 ? 0 : (FHeight - R0 - 1) / DR + 1;
-  if (Cols == 0 || Rows == 0) return;
-  const uint64_t Depth = FSourceBitDepth;
-  const size_t PassRowBytes = static_cast<size_t>((Channels * Cols * Depth + 7) / 8);
-  const size_t Bpp = static_cast<size_t>(std::max<uint64_t>(1, Channels * Depth / 8));
-  const size_t OutRowBytes = static_cast<size_t>((Components * FWidth * Depth + 7) / 8);
-  const size_t AlphaRowBytes = FAlphaData.empty() ? 0 : static_cast<size_t>(FWidth * Depth / 8);
-  const size_t ColourBytes = static_cast<size_t>(Components * Depth / 8), SampleBytes = Depth / 8;
-  std::string Prev(PassRowBytes, '\0'), Row;
-  for (uint64_t R = 0; R < Rows; ++R) {
-    uint8_t Filter = 0;
-    if (FSourceData.size() < ReadAt || FSourceData.size() - ReadAt < PassRowBytes + 1) {
-      Row.assign(PassRowBytes, '\xFF');
+  const uint64_t cols = FWidth < static_cast<uint32_t>(C0) + 1 ? 0 : (FWidth - C0 - 1) / DC + 1;
+  const uint64_t rows = FHeight < static_cast<uint32_t>(R0) + 1 ? 0 : (FHeight - R0 - 1) / DR + 1;
+  if (cols == 0 || rows == 0) return;
+  const uint64_t depth = FSourceBitDepth;
+  const size_t passRowBytes = static_cast<size_t>((Channels * cols * depth + 7) / 8);
+  const size_t bpp = static_cast<size_t>(std::max<uint64_t>(1, Channels * depth / 8));
+  const size_t outRowBytes = static_cast<size_t>((Components * FWidth * depth + 7) / 8);
+  const size_t alphaRowBytes = FAlphaData.empty() ? 0 : static_cast<size_t>(FWidth * depth / 8);
+  const size_t colourBytes = static_cast<size_t>(Components * depth / 8), sampleBytes = depth / 8;
+  std::string prev(passRowBytes, '\0'), row;
+  for (uint64_t r = 0; r < rows; ++r) {
+    uint8_t filter = 0;
+    if (FSourceData.size() < ReadAt || FSourceData.size() - ReadAt < passRowBytes + 1) {
+      row.assign(passRowBytes, '\xFF');
     } else {
-      Filter = static_cast<uint8_t>(FSourceData[ReadAt]);
-      Row = FSourceData.substr(ReadAt + 1, PassRowBytes);
+      filter = static_cast<uint8_t>(FSourceData[ReadAt]);
+      row = FSourceData.substr(ReadAt + 1, passRowBytes);
     }
-    ReadAt += PassRowBytes + 1;
-    Unfilter(Filter, Row, Prev, Bpp);
-    const size_t OutRow = static_cast<size_t>(R0 + R * DR);
-    char* Out = FImageData.data() + OutRow * OutRowBytes;
-    for (uint64_t C = 0; C < Cols; ++C) {
-      const size_t OutCol = static_cast<size_t>(C0 + C * DC);
-      if (Depth >= 8) {
-        const size_t In = static_cast<size_t>(C) * static_cast<size_t>(Channels) * SampleBytes;
-        std::copy_n(Row.data() + In, ColourBytes, Out + OutCol * ColourBytes);
-        if (AlphaRowBytes != 0)
-          std::copy_n(Row.data() + In + ColourBytes, SampleBytes,
-                      FAlphaData.data() + OutRow * AlphaRowBytes + OutCol * SampleBytes);
+    ReadAt += passRowBytes + 1;
+    Unfilter(filter, row, prev, bpp);
+    const size_t outRow = static_cast<size_t>(R0 + r * DR);
+    char* out = FImageData.data() + outRow * outRowBytes;
+    for (uint64_t c = 0; c < cols; ++c) {
+      const size_t outCol = static_cast<size_t>(C0 + c * DC);
+      if (depth >= 8) {
+        const size_t in = static_cast<size_t>(c) * static_cast<size_t>(Channels) * sampleBytes;
+        std::copy_n(row.data() + in, colourBytes, out + outCol * colourBytes);
+        if (alphaRowBytes != 0)
+          std::copy_n(row.data() + in + colourBytes, sampleBytes,
+                      FAlphaData.data() + outRow * alphaRowBytes + outCol * sampleBytes);
         continue;
       }
-      const size_t Bit = static_cast<size_t>(C * Depth), OutBit = OutCol * Depth;
-      const uint8_t Mask = static_cast<uint8_t>((1u << Depth) - 1);
-      const uint8_t V = (static_cast<uint8_t>(Row[Bit / 8]) >> (8 - Depth - Bit % 8)) & Mask;
-      Out[OutBit / 8] = static_cast<char>(static_cast<uint8_t>(Out[OutBit / 8]) | V << (8 - Depth - OutBit % 8));
+      const size_t bit = static_cast<size_t>(c * depth), outBit = outCol * depth;
+      const uint8_t mask = static_cast<uint8_t>((1u << depth) - 1);
+      const uint8_t v = (static_cast<uint8_t>(row[bit / 8]) >> (8 - depth - bit % 8)) & mask;
+      out[outBit / 8] = static_cast<char>(static_cast<uint8_t>(out[outBit / 8]) | v << (8 - depth - outBit % 8));
     }
-    Prev = Row;
+    prev = row;
   }
 }
 
@@ -284,19 +284,19 @@ TPNGWriter::TPNGWriter(const Bitmap& FromBitmap) {
     FHeight = FBitmap.Height();
     return;
   }
-  std::string Error;
-  if (!FBitmap.SetSize(FromBitmap.Width(), FromBitmap.Height(), TPixelFormat::pf24bit, Error)) return;
+  std::string error;
+  if (!FBitmap.SetSize(FromBitmap.Width(), FromBitmap.Height(), TPixelFormat::pf24bit, error)) return;
   FWidth = FBitmap.Width();
   FHeight = FBitmap.Height();
-  const size_t W = static_cast<size_t>(FromBitmap.Width());
-  for (int32_t Y = 0; Y < FromBitmap.Height(); ++Y) {
-    const uint8_t* From = FromBitmap.ScanLine(Y);
-    uint8_t* To = FBitmap.ScanLine(Y);
+  const size_t w = static_cast<size_t>(FromBitmap.Width());
+  for (int32_t y = 0; y < FromBitmap.Height(); ++y) {
+    const uint8_t* from = FromBitmap.ScanLine(y);
+    uint8_t* to = FBitmap.ScanLine(y);
     if (FromBitmap.BitsPerPixel() == 32) {
-      for (size_t X = 0; X < W; ++X, From += 4, To += 3) std::copy_n(From, 3, To);
+      for (size_t x = 0; x < w; ++x, from += 4, to += 3) std::copy_n(from, 3, to);
     } else {
       // Palette formats: each index is looked up.
-      for (int32_t X = 0; X < FromBitmap.Width(); ++X) FBitmap.SetPixel(X, Y, FromBitmap.Pixel(X, Y));
+      for (int32_t x = 0; x < FromBitmap.Width(); ++x) FBitmap.SetPixel(x, y, FromBitmap.Pixel(x, y));
     }
   }
 }
@@ -309,10 +309,10 @@ void TPNGWriter::SetTransparencyColor(TColor Color) {
 void TPNGWriter::SetAlphaChannel(const Bitmap* Mask, bool Reverse) {
   if (Mask == nullptr || Mask->Width() <= 0 || Mask->Height() <= 0) return;
   FMask.assign(static_cast<size_t>(Mask->Height()), std::string(static_cast<size_t>(Mask->Width()), '\0'));
-  for (int32_t Y = 0; Y < Mask->Height(); ++Y)
-    for (int32_t X = 0; X < Mask->Width(); ++X) {
-      const uint8_t Blue = GetBValue(Mask->Pixel(X, Y));
-      FMask[static_cast<size_t>(Y)][static_cast<size_t>(X)] = static_cast<char>(Reverse ? 255 - Blue : Blue);
+  for (int32_t y = 0; y < Mask->Height(); ++y)
+    for (int32_t x = 0; x < Mask->Width(); ++x) {
+      const uint8_t blue = GetBValue(Mask->Pixel(x, y));
+      FMask[static_cast<size_t>(y)][static_cast<size_t>(x)] = static_cast<char>(Reverse ? 255 - blue : blue);
     }
   FHasMask = true;
 }
@@ -326,55 +326,55 @@ void TPNGWriter::RGBRow(int32_t Y, uint8_t* Out) const {
     SurfaceRowToRGB(FSurface.get(), Y, Out);
     return;
   }
-  const uint8_t* P = FBitmap.ScanLine(Y);
-  for (int32_t X = 0; X < FWidth; ++X, P += 3, Out += 3) Out[0] = P[2], Out[1] = P[1], Out[2] = P[0];
+  const uint8_t* p = FBitmap.ScanLine(Y);
+  for (int32_t x = 0; x < FWidth; ++x, p += 3, Out += 3) Out[0] = p[2], Out[1] = p[1], Out[2] = p[0];
 }
 
 std::string TPNGWriter::Rows() const {
-  const size_t W = static_cast<size_t>(std::max(FWidth, 0));
-  const int64_t H = FHeight;
-  const size_t Bpp = FHasMask ? 4 : 3;
-  const size_t RowBytes = W * Bpp;
-  std::string Out;
-  Out.reserve(static_cast<size_t>(H) * (1 + RowBytes));
-  const int64_t MaskRows = FHasMask ? static_cast<int64_t>(FMask.size()) : 0;
-  const int64_t MaskCols = FHasMask ? static_cast<int64_t>(FMask[0].size()) : 0;
-  std::vector<uint8_t> Row(RowBytes), Prev(RowBytes, 0), Colour(FHasMask ? W * 3 : 0);
-  TPNGRowFilter Filter(RowBytes, Bpp);
-  for (int64_t Y = 0; Y < H; ++Y) {
+  const size_t w = static_cast<size_t>(std::max(FWidth, 0));
+  const int64_t h = FHeight;
+  const size_t bpp = FHasMask ? 4 : 3;
+  const size_t rowBytes = w * bpp;
+  std::string out;
+  out.reserve(static_cast<size_t>(h) * (1 + rowBytes));
+  const int64_t maskRows = FHasMask ? static_cast<int64_t>(FMask.size()) : 0;
+  const int64_t maskCols = FHasMask ? static_cast<int64_t>(FMask[0].size()) : 0;
+  std::vector<uint8_t> row(rowBytes), prev(rowBytes, 0), colour(FHasMask ? w * 3 : 0);
+  TPNGRowFilter filter(rowBytes, bpp);
+  for (int64_t y = 0; y < h; ++y) {
     if (FHasMask) {
-      RGBRow(static_cast<int32_t>(Y), Colour.data());
-      const uint8_t* P = Colour.data();
-      uint8_t* Q = Row.data();
-      const std::string& Mask = FMask[static_cast<size_t>(H > 1 ? (MaskRows - 1) * Y / (H - 1) : 0)];
-      for (size_t X = 0; X < W; ++X, P += 3, Q += 4) {
-        const int64_t MaskCol = W > 1 ? (MaskCols - 1) * static_cast<int64_t>(X) / static_cast<int64_t>(W - 1) : 0;
-        Q[0] = P[0], Q[1] = P[1], Q[2] = P[2];
-        Q[3] = static_cast<uint8_t>(Mask[static_cast<size_t>(MaskCol)]);
+      RGBRow(static_cast<int32_t>(y), colour.data());
+      const uint8_t* p = colour.data();
+      uint8_t* q = row.data();
+      const std::string& mask = FMask[static_cast<size_t>(h > 1 ? (maskRows - 1) * y / (h - 1) : 0)];
+      for (size_t x = 0; x < w; ++x, p += 3, q += 4) {
+        const int64_t maskCol = w > 1 ? (maskCols - 1) * static_cast<int64_t>(x) / static_cast<int64_t>(w - 1) : 0;
+        q[0] = p[0], q[1] = p[1], q[2] = p[2];
+        q[3] = static_cast<uint8_t>(mask[static_cast<size_t>(maskCol)]);
       }
     } else {
-      RGBRow(static_cast<int32_t>(Y), Row.data());
+      RGBRow(static_cast<int32_t>(y), row.data());
     }
-    Filter.Append(Row.data(), Prev.data(), Out);
-    Row.swap(Prev);
+    filter.Append(row.data(), prev.data(), out);
+    row.swap(prev);
   }
-  return Out;
+  return out;
 }
 
 void TPNGWriter::SaveToStream(TStream& Stream) const {
   Stream.WriteString(kSignature);
-  std::string Header;
-  AppendBE32(Header, static_cast<uint32_t>(FWidth));
-  AppendBE32(Header, static_cast<uint32_t>(FHeight));
-  Header += {'\x08', FHasMask ? '\x06' : '\x02', '\0', '\0', '\0'};
-  WriteChunk(Stream, "IHDR", Header);
+  std::string header;
+  AppendBE32(header, static_cast<uint32_t>(FWidth));
+  AppendBE32(header, static_cast<uint32_t>(FHeight));
+  header += {'\x08', FHasMask ? '\x06' : '\x02', '\0', '\0', '\0'};
+  WriteChunk(Stream, "IHDR", header);
   // A negative resolution means none; the value is held to the format's range.
-  const int64_t PerMetre = std::min<int64_t>(std::max<int64_t>(FDPI, 0) * 10000 / 254 + 1, INT32_MAX);
-  std::string Phys;
-  AppendBE32(Phys, static_cast<uint32_t>(PerMetre));
-  AppendBE32(Phys, static_cast<uint32_t>(PerMetre));
-  Phys.push_back('\x01');
-  WriteChunk(Stream, "pHYs", Phys);
+  const int64_t perMetre = std::min<int64_t>(std::max<int64_t>(FDPI, 0) * 10000 / 254 + 1, INT32_MAX);
+  std::string phys;
+  AppendBE32(phys, static_cast<uint32_t>(perMetre));
+  AppendBE32(phys, static_cast<uint32_t>(perMetre));
+  phys.push_back('\x01');
+  WriteChunk(Stream, "pHYs", phys);
   if (FHasTransparencyColor)
     WriteChunk(
         Stream, "tRNS",
@@ -391,8 +391,8 @@ void TPNGWriter::SaveToStream(TStream& Stream) const {
 }
 
 void TPNGWriter::SaveToFile(const std::u16string& FileName) const {
-  TFileStream File(FileName, fmCreate | fmShareExclusive);
-  SaveToStream(File);
+  TFileStream file(FileName, fmCreate | fmShareExclusive);
+  SaveToStream(file);
 }
 
 }  // namespace platform

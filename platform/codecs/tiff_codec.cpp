@@ -22,22 +22,22 @@ struct MemoryFile {
 };
 
 tmsize_t ReadProc(thandle_t Handle, void* Buffer, tmsize_t Count) {
-  auto* F = static_cast<MemoryFile*>(Handle);
-  if (Count <= 0 || F->Position >= F->Data.size()) return 0;
-  const uint64_t N = std::min<uint64_t>(static_cast<uint64_t>(Count), F->Data.size() - F->Position);
-  std::memcpy(Buffer, F->Data.data() + F->Position, N);
-  F->Position += N;
-  return static_cast<tmsize_t>(N);
+  auto* f = static_cast<MemoryFile*>(Handle);
+  if (Count <= 0 || f->Position >= f->Data.size()) return 0;
+  const uint64_t n = std::min<uint64_t>(static_cast<uint64_t>(Count), f->Data.size() - f->Position);
+  std::memcpy(Buffer, f->Data.data() + f->Position, n);
+  f->Position += n;
+  return static_cast<tmsize_t>(n);
 }
 
 tmsize_t WriteProc(thandle_t, void*, tmsize_t) { return -1; }
 
 toff_t SeekProc(thandle_t Handle, toff_t Offset, int Whence) {
-  auto* F = static_cast<MemoryFile*>(Handle);
-  const uint64_t Base = Whence == SEEK_CUR ? F->Position : Whence == SEEK_END ? F->Data.size() : 0;
-  if (Offset > UINT64_MAX - Base) return static_cast<toff_t>(-1);
-  F->Position = Base + Offset;
-  return F->Position;
+  auto* f = static_cast<MemoryFile*>(Handle);
+  const uint64_t base = Whence == SEEK_CUR ? f->Position : Whence == SEEK_END ? f->Data.size() : 0;
+  if (Offset > UINT64_MAX - base) return static_cast<toff_t>(-1);
+  f->Position = base + Offset;
+  return f->Position;
 }
 
 int CloseProc(thandle_t) { return 0; }
@@ -48,11 +48,11 @@ void UnmapProc(thandle_t, void*, toff_t) {}
 // Keeps the first error; returning 1 keeps the process-wide handlers (which
 // print to stderr) out of it.
 int KeepError(TIFF*, void* User, const char*, const char* Format, va_list Args) {
-  auto* F = static_cast<MemoryFile*>(User);
-  if (F->Message.empty()) {
-    char Text[512];
-    std::vsnprintf(Text, sizeof Text, Format, Args);
-    F->Message = Text;
+  auto* f = static_cast<MemoryFile*>(User);
+  if (f->Message.empty()) {
+    char text[512];
+    std::vsnprintf(text, sizeof text, Format, Args);
+    f->Message = text;
   }
   return 1;
 }
@@ -65,15 +65,15 @@ struct TIFFCloser {
 using TIFFHandle = std::unique_ptr<TIFF, TIFFCloser>;
 
 TIFFHandle OpenFromMemory(MemoryFile& File) {
-  TIFFOpenOptions* Options = TIFFOpenOptionsAlloc();
-  if (!Options) return nullptr;
-  TIFFOpenOptionsSetMaxSingleMemAlloc(Options, kMaxTIFFAllocation);
-  TIFFOpenOptionsSetErrorHandlerExtR(Options, KeepError, &File);
-  TIFFOpenOptionsSetWarningHandlerExtR(Options, IgnoreWarning, &File);
-  TIFFHandle T(TIFFClientOpenExt("memory", "rm", &File, ReadProc, WriteProc, SeekProc, CloseProc, SizeProc, MapProc,
-                                 UnmapProc, Options));
-  TIFFOpenOptionsFree(Options);
-  return T;
+  TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+  if (!options) return nullptr;
+  TIFFOpenOptionsSetMaxSingleMemAlloc(options, kMaxTIFFAllocation);
+  TIFFOpenOptionsSetErrorHandlerExtR(options, KeepError, &File);
+  TIFFOpenOptionsSetWarningHandlerExtR(options, IgnoreWarning, &File);
+  TIFFHandle t(TIFFClientOpenExt("memory", "rm", &File, ReadProc, WriteProc, SeekProc, CloseProc, SizeProc, MapProc,
+                                 UnmapProc, options));
+  TIFFOpenOptionsFree(options);
+  return t;
 }
 
 std::string Failure(const MemoryFile& File, const char* Fallback) {
@@ -82,47 +82,47 @@ std::string Failure(const MemoryFile& File, const char* Fallback) {
 
 // Opens the data at page Page; null with Error set on failure.
 TIFFHandle OpenPage(MemoryFile& File, int Page, std::string& Error) {
-  TIFFHandle T = OpenFromMemory(File);
-  if (!T) {
+  TIFFHandle t = OpenFromMemory(File);
+  if (!t) {
     Error = Failure(File, "not a TIFF file");
     return nullptr;
   }
-  if (Page < 0 || Page > 0xFFFF || !TIFFSetDirectory(T.get(), static_cast<tdir_t>(Page))) {
+  if (Page < 0 || Page > 0xFFFF || !TIFFSetDirectory(t.get(), static_cast<tdir_t>(Page))) {
     Error = Failure(File, "no such page");
     return nullptr;
   }
-  return T;
+  return t;
 }
 
 int32_t PelsPerMeter(TIFF* T, ttag_t Tag) {
-  float Resolution = 0;
-  uint16_t Unit = RESUNIT_INCH;
-  if (!TIFFGetField(T, Tag, &Resolution)) return 0;
-  TIFFGetFieldDefaulted(T, TIFFTAG_RESOLUTIONUNIT, &Unit);
-  double Value = Unit == RESUNIT_INCH ? Resolution / 0.0254 : Unit == RESUNIT_CENTIMETER ? Resolution * 100.0 : 0;
-  if (!std::isfinite(Value) || Value < 0 || Value > 1e9) return 0;
-  return static_cast<int32_t>(std::lround(Value));
+  float resolution = 0;
+  uint16_t unit = RESUNIT_INCH;
+  if (!TIFFGetField(T, Tag, &resolution)) return 0;
+  TIFFGetFieldDefaulted(T, TIFFTAG_RESOLUTIONUNIT, &unit);
+  double value = unit == RESUNIT_INCH ? resolution / 0.0254 : unit == RESUNIT_CENTIMETER ? resolution * 100.0 : 0;
+  if (!std::isfinite(value) || value < 0 || value > 1e9) return 0;
+  return static_cast<int32_t>(std::lround(value));
 }
 
 bool IsBilevelStrips(TIFF* T) {
-  uint16_t Bits = 1, Samples = 1, Photometric = 0;
-  TIFFGetFieldDefaulted(T, TIFFTAG_BITSPERSAMPLE, &Bits);
-  TIFFGetFieldDefaulted(T, TIFFTAG_SAMPLESPERPIXEL, &Samples);
-  if (!TIFFGetField(T, TIFFTAG_PHOTOMETRIC, &Photometric)) return false;
-  return Bits == 1 && Samples == 1 && !TIFFIsTiled(T) &&
-         (Photometric == PHOTOMETRIC_MINISWHITE || Photometric == PHOTOMETRIC_MINISBLACK);
+  uint16_t bits = 1, samples = 1, photometric = 0;
+  TIFFGetFieldDefaulted(T, TIFFTAG_BITSPERSAMPLE, &bits);
+  TIFFGetFieldDefaulted(T, TIFFTAG_SAMPLESPERPIXEL, &samples);
+  if (!TIFFGetField(T, TIFFTAG_PHOTOMETRIC, &photometric)) return false;
+  return bits == 1 && samples == 1 && !TIFFIsTiled(T) &&
+         (photometric == PHOTOMETRIC_MINISWHITE || photometric == PHOTOMETRIC_MINISBLACK);
 }
 
 bool ReadBilevel(TIFF* T, MemoryFile& File, Bitmap& Out, std::string& Error) {
-  uint16_t Photometric = 0;
-  TIFFGetField(T, TIFFTAG_PHOTOMETRIC, &Photometric);
-  if (Photometric == PHOTOMETRIC_MINISWHITE) Out.Palette = {clWhite, clBlack};
+  uint16_t photometric = 0;
+  TIFFGetField(T, TIFFTAG_PHOTOMETRIC, &photometric);
+  if (photometric == PHOTOMETRIC_MINISWHITE) Out.Palette = {clWhite, clBlack};
   if (static_cast<uint64_t>(TIFFScanlineSize64(T)) > Out.Stride()) {
     Error = Failure(File, "unexpected row size");
     return false;
   }
-  for (int32_t Y = 0; Y < Out.Height(); ++Y) {
-    if (TIFFReadScanline(T, Out.ScanLine(Y), static_cast<uint32_t>(Y), 0) < 0) {
+  for (int32_t y = 0; y < Out.Height(); ++y) {
+    if (TIFFReadScanline(T, Out.ScanLine(y), static_cast<uint32_t>(y), 0) < 0) {
       Error = Failure(File, "cannot read a row");
       return false;
     }
@@ -132,64 +132,63 @@ bool ReadBilevel(TIFF* T, MemoryFile& File, Bitmap& Out, std::string& Error) {
 
 // The library hands out R, G, B, A bytes; the bitmap keeps B, G, R, A.
 bool ReadRGBA(TIFF* T, MemoryFile& File, Bitmap& Out, std::string& Error) {
-  auto* Raster = reinterpret_cast<uint32_t*>(Out.ScanLine(0));
-  if (!TIFFReadRGBAImageOriented(T, static_cast<uint32_t>(Out.Width()), static_cast<uint32_t>(Out.Height()), Raster,
+  auto* raster = reinterpret_cast<uint32_t*>(Out.ScanLine(0));
+  if (!TIFFReadRGBAImageOriented(T, static_cast<uint32_t>(Out.Width()), static_cast<uint32_t>(Out.Height()), raster,
                                  ORIENTATION_TOPLEFT, 0)) {
     Error = Failure(File, "cannot read the image");
     return false;
   }
-  for (int32_t Y = 0; Y < Out.Height(); ++Y) {
-    uint8_t* P = Out.ScanLine(Y);
-    for (int32_t X = 0; X < Out.Width(); ++X, P += 4) std::swap(P[0], P[2]);
+  for (int32_t y = 0; y < Out.Height(); ++y) {
+    uint8_t* p = Out.ScanLine(y);
+    for (int32_t x = 0; x < Out.Width(); ++x, p += 4) std::swap(p[0], p[2]);
   }
   return true;
 }
 
 bool PageSize(TIFF* T, MemoryFile& File, int32_t& Width, int32_t& Height, std::string& Error) {
-  uint32_t W = 0, H = 0;
-  if (!TIFFGetField(T, TIFFTAG_IMAGEWIDTH, &W) || !TIFFGetField(T, TIFFTAG_IMAGELENGTH, &H)) {
+  uint32_t w = 0, h = 0;
+  if (!TIFFGetField(T, TIFFTAG_IMAGEWIDTH, &w) || !TIFFGetField(T, TIFFTAG_IMAGELENGTH, &h)) {
     Error = Failure(File, "the page has no size");
     return false;
   }
-  if (!CheckBitmapSize(W, H, Error)) return false;
-  Width = static_cast<int32_t>(W);
-  Height = static_cast<int32_t>(H);
+  if (!CheckBitmapSize(w, h, Error)) return false;
+  Width = static_cast<int32_t>(w);
+  Height = static_cast<int32_t>(h);
   return true;
 }
 
 }  // namespace
 
 int TIFFPageCount(std::string_view Data) {
-  MemoryFile File;
-  File.Data = Data;
-  TIFFHandle T = OpenFromMemory(File);
-  return T ? static_cast<int>(TIFFNumberOfDirectories(T.get())) : 0;
+  MemoryFile file;
+  file.Data = Data;
+  TIFFHandle t = OpenFromMemory(file);
+  return t ? static_cast<int>(TIFFNumberOfDirectories(t.get())) : 0;
 }
 
 bool ReadTIFFSize(std::string_view Data, int Page, int32_t& Width, int32_t& Height, std::string& Error) {
-  MemoryFile File;
-  File.Data = Data;
-  TIFFHandle T = OpenPage(File, Page, Error);
-  return T && PageSize(T.get(), File, Width, Height, Error);
+  MemoryFile file;
+  file.Data = Data;
+  TIFFHandle t = OpenPage(file, Page, Error);
+  return t && PageSize(t.get(), file, Width, Height, Error);
 }
 
 bool DecodeTIFF(std::string_view Data, int Page, Bitmap& Out, std::string& Error) {
   Out = Bitmap();
-  MemoryFile File;
-  File.Data = Data;
-  TIFFHandle T = OpenPage(File, Page, Error);
-  int32_t Width = 0, Height = 0;
-  if (!T || !PageSize(T.get(), File, Width, Height, Error)) return false;
-  const bool Bilevel = IsBilevelStrips(T.get());
-  if (!Out.SetSize(Width, Height, Bilevel ? TPixelFormat::pf1bit : TPixelFormat::pf32bit, Error)) return false;
-  const bool Done =
-      Bilevel ? ReadBilevel(T.get(), File, Out, Error) : ReadRGBA(T.get(), File, Out, Error);
-  if (!Done) {
+  MemoryFile file;
+  file.Data = Data;
+  TIFFHandle t = OpenPage(file, Page, Error);
+  int32_t width = 0, height = 0;
+  if (!t || !PageSize(t.get(), file, width, height, Error)) return false;
+  const bool bilevel = IsBilevelStrips(t.get());
+  if (!Out.SetSize(width, height, bilevel ? TPixelFormat::pf1bit : TPixelFormat::pf32bit, Error)) return false;
+  const bool done = bilevel ? ReadBilevel(t.get(), file, Out, Error) : ReadRGBA(t.get(), file, Out, Error);
+  if (!done) {
     Out = Bitmap();
     return false;
   }
-  Out.XPelsPerMeter = PelsPerMeter(T.get(), TIFFTAG_XRESOLUTION);
-  Out.YPelsPerMeter = PelsPerMeter(T.get(), TIFFTAG_YRESOLUTION);
+  Out.XPelsPerMeter = PelsPerMeter(t.get(), TIFFTAG_XRESOLUTION);
+  Out.YPelsPerMeter = PelsPerMeter(t.get(), TIFFTAG_YRESOLUTION);
   return true;
 }
 

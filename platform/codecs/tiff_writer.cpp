@@ -15,33 +15,33 @@ struct MemoryFile {
 };
 
 tmsize_t ReadProc(thandle_t H, void* Buffer, tmsize_t Size) {
-  auto* F = static_cast<MemoryFile*>(H);
-  if (F->Position >= F->Data.size() || Size <= 0) return 0;
-  const size_t N = std::min(static_cast<size_t>(Size), F->Data.size() - F->Position);
-  std::memcpy(Buffer, F->Data.data() + F->Position, N);
-  F->Position += N;
-  return static_cast<tmsize_t>(N);
+  auto* f = static_cast<MemoryFile*>(H);
+  if (f->Position >= f->Data.size() || Size <= 0) return 0;
+  const size_t n = std::min(static_cast<size_t>(Size), f->Data.size() - f->Position);
+  std::memcpy(Buffer, f->Data.data() + f->Position, n);
+  f->Position += n;
+  return static_cast<tmsize_t>(n);
 }
 
 tmsize_t WriteProc(thandle_t H, void* Buffer, tmsize_t Size) {
-  auto* F = static_cast<MemoryFile*>(H);
+  auto* f = static_cast<MemoryFile*>(H);
   if (Size <= 0) return 0;
-  const size_t N = static_cast<size_t>(Size);
-  if (F->Position + N > F->Data.size()) F->Data.resize(F->Position + N);
-  std::memcpy(F->Data.data() + F->Position, Buffer, N);
-  F->Position += N;
+  const size_t n = static_cast<size_t>(Size);
+  if (f->Position + n > f->Data.size()) f->Data.resize(f->Position + n);
+  std::memcpy(f->Data.data() + f->Position, Buffer, n);
+  f->Position += n;
   return Size;
 }
 
 toff_t SeekProc(thandle_t H, toff_t Offset, int Whence) {
-  auto* F = static_cast<MemoryFile*>(H);
-  const auto Signed = static_cast<int64_t>(Offset);
-  int64_t Base = 0;
-  if (Whence == SEEK_CUR) Base = static_cast<int64_t>(F->Position);
-  if (Whence == SEEK_END) Base = static_cast<int64_t>(F->Data.size());
-  if (Base + Signed < 0) return static_cast<toff_t>(-1);
-  F->Position = static_cast<size_t>(Base + Signed);
-  return F->Position;
+  auto* f = static_cast<MemoryFile*>(H);
+  const auto asSigned = static_cast<int64_t>(Offset);
+  int64_t base = 0;
+  if (Whence == SEEK_CUR) base = static_cast<int64_t>(f->Position);
+  if (Whence == SEEK_END) base = static_cast<int64_t>(f->Data.size());
+  if (base + asSigned < 0) return static_cast<toff_t>(-1);
+  f->Position = static_cast<size_t>(base + asSigned);
+  return f->Position;
 }
 
 int CloseProc(thandle_t) { return 0; }
@@ -64,67 +64,67 @@ bool Dark(TColor C) { return GetRValue(C) * 299 + GetGValue(C) * 587 + GetBValue
 // One row in the file's sample layout.
 void PackRow(const Bitmap& Source, int32_t Y, int Samples, std::vector<uint8_t>& Row) {
   std::fill(Row.begin(), Row.end(), 0);
-  for (int32_t X = 0; X < Source.Width(); ++X) {
+  for (int32_t x = 0; x < Source.Width(); ++x) {
     if (Samples == 0) {
-      if (Dark(Source.Pixel(X, Y))) Row[static_cast<size_t>(X) / 8] |= static_cast<uint8_t>(0x80 >> (X % 8));
+      if (Dark(Source.Pixel(x, Y))) Row[static_cast<size_t>(x) / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
       continue;
     }
-    const TColor C = Source.Pixel(X, Y);
-    uint8_t* P = Row.data() + static_cast<size_t>(X) * static_cast<size_t>(Samples);
-    P[0] = GetRValue(C), P[1] = GetGValue(C), P[2] = GetBValue(C);
-    if (Samples == 4) P[3] = Source.Alpha(X, Y);
+    const TColor c = Source.Pixel(x, Y);
+    uint8_t* p = Row.data() + static_cast<size_t>(x) * static_cast<size_t>(Samples);
+    p[0] = GetRValue(c), p[1] = GetGValue(c), p[2] = GetBValue(c);
+    if (Samples == 4) p[3] = Source.Alpha(x, Y);
   }
 }
 
 }  // namespace
 
 bool EncodeTIFF(const Bitmap& Source, TIFFWriteCompression Compression, std::string& Out, std::string& Error) {
-  const bool Bilevel = Source.PixelFormat() == TPixelFormat::pf1bit;
-  const bool Fax = Compression == TIFFWriteCompression::CCITT3 || Compression == TIFFWriteCompression::CCITT4;
-  if (Source.Empty() || (Fax && !Bilevel)) {
+  const bool bilevel = Source.PixelFormat() == TPixelFormat::pf1bit;
+  const bool fax = Compression == TIFFWriteCompression::CCITT3 || Compression == TIFFWriteCompression::CCITT4;
+  if (Source.Empty() || (fax && !bilevel)) {
     Error = Source.Empty() ? "Empty bitmap" : "Fax compression needs a one-bit bitmap";
     return false;
   }
-  const int Samples = Bilevel ? 0 : (Source.PixelFormat() == TPixelFormat::pf32bit ? 4 : 3);
-  std::string Data;
-  MemoryFile File{Data};
-  TIFF* T = TIFFClientOpen("memory", "w", &File, ReadProc, WriteProc, SeekProc, CloseProc, SizeProc, MapProc,
+  const int samples = bilevel ? 0 : (Source.PixelFormat() == TPixelFormat::pf32bit ? 4 : 3);
+  std::string data;
+  MemoryFile file{data};
+  TIFF* t = TIFFClientOpen("memory", "w", &file, ReadProc, WriteProc, SeekProc, CloseProc, SizeProc, MapProc,
                            UnmapProc);
-  if (T == nullptr) {
+  if (t == nullptr) {
     Error = "Cannot start the TIFF writer";
     return false;
   }
-  TIFFSetField(T, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(Source.Width()));
-  TIFFSetField(T, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(Source.Height()));
-  TIFFSetField(T, TIFFTAG_BITSPERSAMPLE, Bilevel ? 1 : 8);
-  TIFFSetField(T, TIFFTAG_SAMPLESPERPIXEL, Bilevel ? 1 : Samples);
-  TIFFSetField(T, TIFFTAG_PHOTOMETRIC, Bilevel ? PHOTOMETRIC_MINISWHITE : PHOTOMETRIC_RGB);
-  TIFFSetField(T, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-  TIFFSetField(T, TIFFTAG_COMPRESSION, CompressionTag(Compression));
-  if (Samples == 4) {
-    const uint16_t Extra = EXTRASAMPLE_UNASSALPHA;
-    TIFFSetField(T, TIFFTAG_EXTRASAMPLES, 1, &Extra);
+  TIFFSetField(t, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(Source.Width()));
+  TIFFSetField(t, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(Source.Height()));
+  TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, bilevel ? 1 : 8);
+  TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, bilevel ? 1 : samples);
+  TIFFSetField(t, TIFFTAG_PHOTOMETRIC, bilevel ? PHOTOMETRIC_MINISWHITE : PHOTOMETRIC_RGB);
+  TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  TIFFSetField(t, TIFFTAG_COMPRESSION, CompressionTag(Compression));
+  if (samples == 4) {
+    const uint16_t extra = EXTRASAMPLE_UNASSALPHA;
+    TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, &extra);
   }
-  TIFFSetField(T, TIFFTAG_ROWSPERSTRIP, Fax ? static_cast<uint32_t>(Source.Height()) : TIFFDefaultStripSize(T, 0));
+  TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, fax ? static_cast<uint32_t>(Source.Height()) : TIFFDefaultStripSize(t, 0));
   if (Source.XPelsPerMeter > 0 && Source.YPelsPerMeter > 0) {
-    TIFFSetField(T, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
-    TIFFSetField(T, TIFFTAG_XRESOLUTION, static_cast<float>(Source.XPelsPerMeter * 0.0254));
-    TIFFSetField(T, TIFFTAG_YRESOLUTION, static_cast<float>(Source.YPelsPerMeter * 0.0254));
+    TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+    TIFFSetField(t, TIFFTAG_XRESOLUTION, static_cast<float>(Source.XPelsPerMeter * 0.0254));
+    TIFFSetField(t, TIFFTAG_YRESOLUTION, static_cast<float>(Source.YPelsPerMeter * 0.0254));
   }
-  std::vector<uint8_t> Row(Bilevel ? (static_cast<size_t>(Source.Width()) + 7) / 8
-                                   : static_cast<size_t>(Source.Width()) * static_cast<size_t>(Samples));
-  bool Ok = true;
-  for (int32_t Y = 0; Y < Source.Height() && Ok; ++Y) {
-    PackRow(Source, Y, Samples, Row);
-    Ok = TIFFWriteScanline(T, Row.data(), static_cast<uint32_t>(Y), 0) >= 0;
+  std::vector<uint8_t> row(bilevel ? (static_cast<size_t>(Source.Width()) + 7) / 8
+                                   : static_cast<size_t>(Source.Width()) * static_cast<size_t>(samples));
+  bool ok = true;
+  for (int32_t y = 0; y < Source.Height() && ok; ++y) {
+    PackRow(Source, y, samples, row);
+    ok = TIFFWriteScanline(t, row.data(), static_cast<uint32_t>(y), 0) >= 0;
   }
-  Ok = Ok && TIFFWriteDirectory(T) != 0;
-  TIFFClose(T);
-  if (!Ok) {
+  ok = ok && TIFFWriteDirectory(t) != 0;
+  TIFFClose(t);
+  if (!ok) {
     Error = "TIFF writing failed";
     return false;
   }
-  Out = std::move(Data);
+  Out = std::move(data);
   return true;
 }
 

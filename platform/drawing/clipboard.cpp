@@ -21,18 +21,18 @@ namespace platform {
 namespace {
 
 std::string_view Environment(const char* Name) {
-  const char* Value = std::getenv(Name);
-  return Value != nullptr ? Value : "";
+  const char* value = std::getenv(Name);
+  return value != nullptr ? value : "";
 }
 
 // Whether a platform plugin whose file name starts with Prefix is installed:
 // Qt ends the process when the platform it is asked for cannot be loaded.
 bool PluginInstalled(const QString& Prefix) {
-  QStringList Folders = {QLibraryInfo::path(QLibraryInfo::PluginsPath) + "/platforms"};
-  const QString Own = qEnvironmentVariable("QT_QPA_PLATFORM_PLUGIN_PATH");
-  if (!Own.isEmpty()) Folders.prepend(Own);
-  for (const QString& Folder : Folders) {
-    if (!QDir(Folder).entryList({Prefix + "*.so"}, QDir::Files).isEmpty()) return true;
+  QStringList folders = {QLibraryInfo::path(QLibraryInfo::PluginsPath) + "/platforms"};
+  const QString own = qEnvironmentVariable("QT_QPA_PLATFORM_PLUGIN_PATH");
+  if (!own.isEmpty()) folders.prepend(own);
+  for (const QString& folder : folders) {
+    if (!QDir(folder).entryList({Prefix + "*.so"}, QDir::Files).isEmpty()) return true;
   }
   return false;
 }
@@ -43,55 +43,55 @@ bool PluginInstalled(const QString& Prefix) {
 // need not load it.
 bool X11DisplayReachable() {
   if (Environment("DISPLAY").empty()) return false;
-  void* Library = dlopen("libxcb.so.1", RTLD_NOW | RTLD_LOCAL);
-  if (Library == nullptr) return false;
+  void* library = dlopen("libxcb.so.1", RTLD_NOW | RTLD_LOCAL);
+  if (library == nullptr) return false;
   using Connect = void* (*)(const char*, int*);
   using HasError = int (*)(void*);
   using Disconnect = void (*)(void*);
-  auto* ConnectFn = reinterpret_cast<Connect>(dlsym(Library, "xcb_connect"));
-  auto* HasErrorFn = reinterpret_cast<HasError>(dlsym(Library, "xcb_connection_has_error"));
-  auto* DisconnectFn = reinterpret_cast<Disconnect>(dlsym(Library, "xcb_disconnect"));
-  bool Reachable = false;
-  if (ConnectFn != nullptr && HasErrorFn != nullptr && DisconnectFn != nullptr) {
-    void* Connection = ConnectFn(nullptr, nullptr);
-    Reachable = HasErrorFn(Connection) == 0;
-    DisconnectFn(Connection);
+  auto* connectFn = reinterpret_cast<Connect>(dlsym(library, "xcb_connect"));
+  auto* hasErrorFn = reinterpret_cast<HasError>(dlsym(library, "xcb_connection_has_error"));
+  auto* disconnectFn = reinterpret_cast<Disconnect>(dlsym(library, "xcb_disconnect"));
+  bool reachable = false;
+  if (connectFn != nullptr && hasErrorFn != nullptr && disconnectFn != nullptr) {
+    void* connection = connectFn(nullptr, nullptr);
+    reachable = hasErrorFn(connection) == 0;
+    disconnectFn(connection);
   }
-  dlclose(Library);
-  return Reachable;
+  dlclose(library);
+  return reachable;
 }
 
 bool WaylandDisplayReachable() {
-  const std::string_view Name = Environment("WAYLAND_DISPLAY");
-  if (Name.empty()) return false;
-  std::string Path(Name);
-  if (Path.front() != '/') {
-    const std::string_view Runtime = Environment("XDG_RUNTIME_DIR");
-    if (Runtime.empty()) return false;
-    Path = std::string(Runtime) + "/" + Path;
+  const std::string_view name = Environment("WAYLAND_DISPLAY");
+  if (name.empty()) return false;
+  std::string path(name);
+  if (path.front() != '/') {
+    const std::string_view runtime = Environment("XDG_RUNTIME_DIR");
+    if (runtime.empty()) return false;
+    path = std::string(runtime) + "/" + path;
   }
-  sockaddr_un Address{};
-  if (Path.size() >= sizeof(Address.sun_path)) return false;
-  Address.sun_family = AF_UNIX;
-  std::memcpy(Address.sun_path, Path.c_str(), Path.size() + 1);
-  const int Socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (Socket < 0) return false;
-  const bool Reachable = ::connect(Socket, reinterpret_cast<const sockaddr*>(&Address), sizeof(Address)) == 0;
-  ::close(Socket);
-  return Reachable;
+  sockaddr_un address{};
+  if (path.size() >= sizeof(address.sun_path)) return false;
+  address.sun_family = AF_UNIX;
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (socket < 0) return false;
+  const bool reachable = ::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+  ::close(socket);
+  return reachable;
 }
 
 // The platform of a real display to make the application on; empty when
 // there is none. A platform the environment names otherwise (off-screen,
 // frame buffer, remote viewer) is respected: that program has no display.
 QString DisplayPlatform() {
-  const std::string_view Asked = Environment("QT_QPA_PLATFORM");
-  const bool WaylandFirst = Asked.substr(0, 7) == "wayland";
-  if (!Asked.empty() && !WaylandFirst && Asked.substr(0, 3) != "xcb") return {};
-  const bool Wayland = PluginInstalled("libqwayland") && WaylandDisplayReachable();
-  const bool X11 = PluginInstalled("libqxcb") && X11DisplayReachable();
-  if (Wayland && (WaylandFirst || !X11)) return "wayland";
-  if (X11) return "xcb";
+  const std::string_view asked = Environment("QT_QPA_PLATFORM");
+  const bool waylandFirst = asked.substr(0, 7) == "wayland";
+  if (!asked.empty() && !waylandFirst && asked.substr(0, 3) != "xcb") return {};
+  const bool wayland = PluginInstalled("libqwayland") && WaylandDisplayReachable();
+  const bool x11 = PluginInstalled("libqxcb") && X11DisplayReachable();
+  if (wayland && (waylandFirst || !x11)) return "wayland";
+  if (x11) return "xcb";
   return {};
 }
 
@@ -102,8 +102,8 @@ QString DisplayPlatform() {
 // the process alone, and a picture copied to it would reach nobody.
 QGuiApplication* ClipboardApplication(std::string& Error) {
   if (QCoreApplication::instance() == nullptr) {
-    const QString Platform = DisplayPlatform();
-    if (Platform.isEmpty()) {
+    const QString platform = DisplayPlatform();
+    if (platform.isEmpty()) {
       Error = kNoClipboardDisplay;
       return nullptr;
     }
@@ -111,55 +111,55 @@ QGuiApplication* ClipboardApplication(std::string& Error) {
       Error = kClipboardThread;
       return nullptr;
     }
-    static int Count = 3;
-    static std::string Arguments[] = {"docovia", "-platform", Platform.toStdString()};
-    static char* Values[] = {Arguments[0].data(), Arguments[1].data(), Arguments[2].data(), nullptr};
+    static int count = 3;
+    static std::string arguments[] = {"docovia", "-platform", platform.toStdString()};
+    static char* values[] = {arguments[0].data(), arguments[1].data(), arguments[2].data(), nullptr};
     // The application takes the locale of the environment; the rest of the
     // program goes on in the one it had.
-    const std::string Locale = std::setlocale(LC_ALL, nullptr);
-    new QGuiApplication(Count, Values);
-    std::setlocale(LC_ALL, Locale.c_str());
+    const std::string locale = std::setlocale(LC_ALL, nullptr);
+    new QGuiApplication(count, values);
+    std::setlocale(LC_ALL, locale.c_str());
   }
-  auto* Application = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-  const QString Name = Application != nullptr ? QGuiApplication::platformName() : QString();
-  if (Application == nullptr || Name == "offscreen" || Name == "minimal") {
+  auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+  const QString name = application != nullptr ? QGuiApplication::platformName() : QString();
+  if (application == nullptr || name == "offscreen" || name == "minimal") {
     Error = kNoClipboardDisplay;
     return nullptr;
   }
-  if (QThread::currentThread() != Application->thread()) {
+  if (QThread::currentThread() != application->thread()) {
     Error = kClipboardThread;
     return nullptr;
   }
-  return Application;
+  return application;
 }
 
 QImage ToImage(const Bitmap& Picture) {
-  const bool Alpha = Picture.PixelFormat() == TPixelFormat::pf32bit;
-  QImage Image(Picture.Width(), Picture.Height(), Alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-  for (int32_t Y = 0; Y < Picture.Height(); ++Y) {
-    auto* Row = reinterpret_cast<QRgb*>(Image.scanLine(Y));
-    for (int32_t X = 0; X < Picture.Width(); ++X) {
-      const TColor C = Picture.Pixel(X, Y);
-      Row[X] = qRgba(GetRValue(C), GetGValue(C), GetBValue(C), Picture.Alpha(X, Y));
+  const bool alpha = Picture.PixelFormat() == TPixelFormat::pf32bit;
+  QImage image(Picture.Width(), Picture.Height(), alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+  for (int32_t y = 0; y < Picture.Height(); ++y) {
+    auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int32_t x = 0; x < Picture.Width(); ++x) {
+      const TColor c = Picture.Pixel(x, y);
+      row[x] = qRgba(GetRValue(c), GetGValue(c), GetBValue(c), Picture.Alpha(x, y));
     }
   }
-  return Image;
+  return image;
 }
 
 bool FromImage(const QImage& Image, Bitmap& Picture, std::string& Error) {
-  const bool Alpha = Image.hasAlphaChannel();
-  const QImage Source = Image.convertToFormat(Alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-  Bitmap Result;
-  if (!Result.SetSize(Source.width(), Source.height(), Alpha ? TPixelFormat::pf32bit : TPixelFormat::pf24bit, Error)) {
+  const bool alpha = Image.hasAlphaChannel();
+  const QImage source = Image.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+  Bitmap result;
+  if (!result.SetSize(source.width(), source.height(), alpha ? TPixelFormat::pf32bit : TPixelFormat::pf24bit, Error)) {
     return false;
   }
-  for (int32_t Y = 0; Y < Result.Height(); ++Y) {
-    const auto* Row = reinterpret_cast<const QRgb*>(Source.constScanLine(Y));
-    for (int32_t X = 0; X < Result.Width(); ++X) {
-      Result.SetPixel(X, Y, RGB(qRed(Row[X]), qGreen(Row[X]), qBlue(Row[X])), static_cast<uint8_t>(qAlpha(Row[X])));
+  for (int32_t y = 0; y < result.Height(); ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(source.constScanLine(y));
+    for (int32_t x = 0; x < result.Width(); ++x) {
+      result.SetPixel(x, y, RGB(qRed(row[x]), qGreen(row[x]), qBlue(row[x])), static_cast<uint8_t>(qAlpha(row[x])));
     }
   }
-  Picture = std::move(Result);
+  Picture = std::move(result);
   return true;
 }
 
@@ -173,12 +173,12 @@ bool SetClipboardBitmap(const Bitmap& Picture, std::string& Error) {
 
 bool GetClipboardBitmap(Bitmap& Picture, std::string& Error) {
   if (ClipboardApplication(Error) == nullptr) return false;
-  const QImage Image = QGuiApplication::clipboard()->image();
-  if (Image.isNull()) {
+  const QImage image = QGuiApplication::clipboard()->image();
+  if (image.isNull()) {
     Error = kNoClipboardPicture;
     return false;
   }
-  return FromImage(Image, Picture, Error);
+  return FromImage(image, Picture, Error);
 }
 
 }  // namespace platform

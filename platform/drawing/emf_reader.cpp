@@ -22,21 +22,21 @@ constexpr uint32_t kBiRgb = 0;
 template <typename T>
 bool ReadLE(std::string_view Bytes, size_t At, T& Value) {
   if (At > Bytes.size() || Bytes.size() - At < sizeof(T)) return false;
-  uint64_t V = 0;
-  for (size_t I = sizeof(T); I-- > 0;) V = (V << 8) | static_cast<uint8_t>(Bytes[At + I]);
+  uint64_t v = 0;
+  for (size_t i = sizeof(T); i-- > 0;) v = (v << 8) | static_cast<uint8_t>(Bytes[At + i]);
   if constexpr (sizeof(T) == 4 && std::is_same_v<T, float>) {
-    const auto Bits = static_cast<uint32_t>(V);
-    std::memcpy(&Value, &Bits, sizeof(Value));
+    const auto bits = static_cast<uint32_t>(v);
+    std::memcpy(&Value, &bits, sizeof(Value));
   } else {
-    Value = static_cast<T>(V);
+    Value = static_cast<T>(v);
   }
   return true;
 }
 
 uint32_t LE32(std::string_view Bytes, size_t At) {
-  uint32_t V = 0;
-  ReadLE(Bytes, At, V);
-  return V;
+  uint32_t v = 0;
+  ReadLE(Bytes, At, v);
+  return v;
 }
 
 // Bytes of the colour table that follows the info header: the three masks of
@@ -73,18 +73,18 @@ bool TEmfRecord::Fits(size_t At, uint64_t Count, size_t ItemSize) const {
 }
 
 bool ReadEmfPoints(const TEmfRecord& Record, size_t At, uint32_t Count, bool Short, std::vector<TEmfPoint>& Points) {
-  const size_t Item = Short ? 4 : 8;
-  if (!Record.Fits(At, Count, Item)) return false;
+  const size_t item = Short ? 4 : 8;
+  if (!Record.Fits(At, Count, item)) return false;
   Points.resize(Count);
-  for (uint32_t I = 0; I < Count; ++I, At += Item) {
+  for (uint32_t i = 0; i < Count; ++i, At += item) {
     if (Short) {
-      int16_t X = 0, Y = 0;
-      Record.I16(At, X);
-      Record.I16(At + 2, Y);
-      Points[I] = {X, Y};
+      int16_t x = 0, y = 0;
+      Record.I16(At, x);
+      Record.I16(At + 2, y);
+      Points[i] = {x, y};
     } else {
-      Record.I32(At, Points[I].X);
-      Record.I32(At + 4, Points[I].Y);
+      Record.I32(At, Points[i].X);
+      Record.I32(At + 4, Points[i].Y);
     }
   }
   return true;
@@ -101,50 +101,50 @@ bool ReadEmfRect(const TEmfRecord& Record, size_t At, TEmfRect& Rect) {
 
 bool ReadEmfDib(const TEmfRecord& Record, uint32_t OffBmi, uint32_t CbBmi, uint32_t OffBits, uint32_t CbBits,
                 TEmfDib& Dib, int32_t HeightOverride) {
-  const std::string_view Info = Record.Slice(OffBmi, CbBmi);
-  const std::string_view Bits = Record.Slice(OffBits, CbBits);
-  if (CbBmi < kInfoHeaderSize || Info.size() != CbBmi || Bits.size() != CbBits) return false;
-  const uint32_t InfoSize = LE32(Info, 0);
-  if (InfoSize < kInfoHeaderSize || InfoSize > CbBmi) return false;
-  const auto Width = static_cast<int32_t>(LE32(Info, 4));
-  auto Height = static_cast<int32_t>(LE32(Info, 8));
-  uint16_t BitCount = 0;
-  ReadLE(Info, 14, BitCount);
-  const uint32_t Compression = LE32(Info, 16);
-  const uint32_t ColorsUsed = LE32(Info, 32);
-  if (Height < 0 && HeightOverride != 0) Height = HeightOverride;
-  if (Compression != kBiRgb || !IsDibBitCount(BitCount) || Height == 0 || Height == INT32_MIN) return false;
-  const int64_t Rows = Height < 0 ? -int64_t{Height} : Height;
-  std::string Error;
-  if (!CheckBitmapSize(Width, Rows, Error)) return false;
+  const std::string_view info = Record.Slice(OffBmi, CbBmi);
+  const std::string_view bits = Record.Slice(OffBits, CbBits);
+  if (CbBmi < kInfoHeaderSize || info.size() != CbBmi || bits.size() != CbBits) return false;
+  const uint32_t infoSize = LE32(info, 0);
+  if (infoSize < kInfoHeaderSize || infoSize > CbBmi) return false;
+  const auto width = static_cast<int32_t>(LE32(info, 4));
+  auto height = static_cast<int32_t>(LE32(info, 8));
+  uint16_t bitCount = 0;
+  ReadLE(info, 14, bitCount);
+  const uint32_t compression = LE32(info, 16);
+  const uint32_t colorsUsed = LE32(info, 32);
+  if (height < 0 && HeightOverride != 0) height = HeightOverride;
+  if (compression != kBiRgb || !IsDibBitCount(bitCount) || height == 0 || height == INT32_MIN) return false;
+  const int64_t rows = height < 0 ? -int64_t{height} : height;
+  std::string error;
+  if (!CheckBitmapSize(width, rows, error)) return false;
   // The colour table follows the header; it must end inside the info block.
-  const uint64_t TableSize = ColorTableSize(BitCount, Compression, ColorsUsed);
-  if (TableSize > CbBmi - InfoSize) return false;
-  const uint64_t Stride = (uint64_t{static_cast<uint32_t>(Width)} * BitCount + 31) / 32 * 4;
-  if (Stride == 0 || CbBits / Stride < static_cast<uint64_t>(Rows)) return false;
-  Dib.InfoHeader = Info.substr(0, kInfoHeaderSize);
-  Dib.ColorTable = Info.substr(InfoSize, static_cast<size_t>(TableSize));
-  Dib.Bits = Bits.substr(0, static_cast<size_t>(Stride * static_cast<uint64_t>(Rows)));
-  Dib.Width = Width;
-  Dib.Height = Height;
-  Dib.BitCount = BitCount;
+  const uint64_t tableSize = ColorTableSize(bitCount, compression, colorsUsed);
+  if (tableSize > CbBmi - infoSize) return false;
+  const uint64_t stride = (uint64_t{static_cast<uint32_t>(width)} * bitCount + 31) / 32 * 4;
+  if (stride == 0 || CbBits / stride < static_cast<uint64_t>(rows)) return false;
+  Dib.InfoHeader = info.substr(0, kInfoHeaderSize);
+  Dib.ColorTable = info.substr(infoSize, static_cast<size_t>(tableSize));
+  Dib.Bits = bits.substr(0, static_cast<size_t>(stride * static_cast<uint64_t>(rows)));
+  Dib.Width = width;
+  Dib.Height = height;
+  Dib.BitCount = bitCount;
   return true;
 }
 
 TEmfReader::TEmfReader(std::string_view Data) : FData(Data) {
-  TEmfRecord First(0, Data.substr(0, std::min(Data.size(), kHeaderRecordMinSize)));
-  uint32_t Type = 0, Size = 0, Signature = 0;
-  if (!First.U32(0, Type) || !First.U32(4, Size) || !First.U32(kSignatureOffset, Signature)) return;
-  if (Type != EMR_HEADER || Signature != ENHMETA_SIGNATURE || Size < kHeaderRecordMinSize) return;
-  ReadEmfRect(First, 8, FHeader.Bounds);
-  ReadEmfRect(First, 24, FHeader.Frame);
-  First.U32(48, FHeader.Bytes);
-  First.U32(52, FHeader.Records);
-  First.U16(56, FHeader.Handles);
-  First.I32(72, FHeader.DeviceWidth);
-  First.I32(76, FHeader.DeviceHeight);
-  First.I32(80, FHeader.DeviceMillimetresX);
-  First.I32(84, FHeader.DeviceMillimetresY);
+  TEmfRecord first(0, Data.substr(0, std::min(Data.size(), kHeaderRecordMinSize)));
+  uint32_t type = 0, size = 0, signature = 0;
+  if (!first.U32(0, type) || !first.U32(4, size) || !first.U32(kSignatureOffset, signature)) return;
+  if (type != EMR_HEADER || signature != ENHMETA_SIGNATURE || size < kHeaderRecordMinSize) return;
+  ReadEmfRect(first, 8, FHeader.Bounds);
+  ReadEmfRect(first, 24, FHeader.Frame);
+  first.U32(48, FHeader.Bytes);
+  first.U32(52, FHeader.Records);
+  first.U16(56, FHeader.Handles);
+  first.I32(72, FHeader.DeviceWidth);
+  first.I32(76, FHeader.DeviceHeight);
+  first.I32(80, FHeader.DeviceMillimetresX);
+  first.I32(84, FHeader.DeviceMillimetresY);
   // The header's byte count may end the file early, never extend it.
   if (FHeader.Bytes >= kHeaderRecordMinSize && FHeader.Bytes < FData.size()) FData = FData.substr(0, FHeader.Bytes);
   FValid = true;
@@ -152,15 +152,15 @@ TEmfReader::TEmfReader(std::string_view Data) : FData(Data) {
 
 bool TEmfReader::Next(TEmfRecord& Record) {
   if (!FValid || FDone || FData.size() - FAt < kRecordHeaderSize) return false;
-  const uint32_t Type = LE32(FData, FAt);
-  const uint32_t Size = LE32(FData, FAt + 4);
-  if (Size < kRecordHeaderSize || Size % 4 != 0 || Size > FData.size() - FAt) {
+  const uint32_t type = LE32(FData, FAt);
+  const uint32_t size = LE32(FData, FAt + 4);
+  if (size < kRecordHeaderSize || size % 4 != 0 || size > FData.size() - FAt) {
     FDone = true;
     return false;
   }
-  Record = TEmfRecord(Type, FData.substr(FAt, Size));
-  FAt += Size;
-  if (Type == EMR_EOF) FDone = true;
+  Record = TEmfRecord(type, FData.substr(FAt, size));
+  FAt += size;
+  if (type == EMR_EOF) FDone = true;
   return true;
 }
 
@@ -174,10 +174,10 @@ bool EmfDrawsNothing(std::string_view Data) {
       EMR_SAVEDC,          EMR_RESTOREDC,     EMR_SELECTOBJECT,        EMR_DELETEOBJECT,     EMR_CREATEPEN,
       EMR_EXTCREATEPEN,    EMR_CREATEBRUSHINDIRECT, EMR_EXTCREATEFONTINDIRECTW, EMR_SETWORLDTRANSFORM,
       EMR_MODIFYWORLDTRANSFORM};
-  TEmfReader Reader(Data);
-  TEmfRecord Record;
-  while (Reader.Next(Record))
-    if (std::find(std::begin(kStateOnly), std::end(kStateOnly), Record.Type()) == std::end(kStateOnly)) return false;
+  TEmfReader reader(Data);
+  TEmfRecord record;
+  while (reader.Next(record))
+    if (std::find(std::begin(kStateOnly), std::end(kStateOnly), record.Type()) == std::end(kStateOnly)) return false;
   return true;
 }
 

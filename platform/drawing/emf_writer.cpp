@@ -91,11 +91,11 @@ void TEmfWriter::FreeObject(uint32_t Index) {
 }
 
 void TEmfWriter::AppendExtendedDevice(TRecordBytes& Header) const {
-  const int64_t StepsX = DeviceSteps(FWidth), StepsY = DeviceSteps(FHeight);
-  Header.I32(Clamped(StepsX * kDeviceStepPixels)).I32(Clamped(StepsY * kDeviceStepPixels));
-  Header.I32(Clamped(StepsX * kDeviceStepMillimetres)).I32(Clamped(StepsY * kDeviceStepMillimetres));
+  const int64_t stepsX = DeviceSteps(FWidth), stepsY = DeviceSteps(FHeight);
+  Header.I32(Clamped(stepsX * kDeviceStepPixels)).I32(Clamped(stepsY * kDeviceStepPixels));
+  Header.I32(Clamped(stepsX * kDeviceStepMillimetres)).I32(Clamped(stepsY * kDeviceStepMillimetres));
   Header.U32(0).U32(0).U32(0);  // no pixel format, no OpenGL
-  Header.I32(Clamped(StepsX * kDeviceStepMillimetres * 1000)).I32(Clamped(StepsY * kDeviceStepMillimetres * 1000));
+  Header.I32(Clamped(stepsX * kDeviceStepMillimetres * 1000)).I32(Clamped(stepsY * kDeviceStepMillimetres * 1000));
 }
 
 void TEmfWriter::AppendPlainDevice(TRecordBytes& Header) const {

@@ -46,133 +46,133 @@ float Coord(double V) { return static_cast<float>(ClampCoordinate(V)); }
 
 TEmfPlusRecorder::TEmfPlusRecorder(int32_t Width, int32_t Height)
     : TMetafileRecorder(Width, Height), FWriter(Width, Height) {
-  const uint32_t Dpi = static_cast<uint32_t>(kMetafilePixelsPerInch);
+  const uint32_t dpi = static_cast<uint32_t>(kMetafilePixelsPerInch);
   // Recorded for a screen: the reference device is a video display.
-  Record(kHeader, 0, TRecordBytes().U32(kGraphicsVersion).U32(1).U32(Dpi).U32(Dpi));
+  Record(kHeader, 0, TRecordBytes().U32(kGraphicsVersion).U32(1).U32(dpi).U32(dpi));
   Record(kSetPageTransform, static_cast<uint16_t>(kUnitPixel), TRecordBytes().F32(1.0f));
   FWriter.AddBounds(0, 0, Width - 1, Height - 1);
 }
 
 void TEmfPlusRecorder::Record(uint16_t Type, uint16_t Flags, const TRecordBytes& Data) {
   if (!Ok()) return;
-  const size_t Padded = (Data.Size() + 3) & ~size_t{3};
-  FComment.U16(Type).U16(Flags).U32(static_cast<uint32_t>(12 + Padded)).U32(static_cast<uint32_t>(Padded));
+  const size_t padded = (Data.Size() + 3) & ~size_t{3};
+  FComment.U16(Type).U16(Flags).U32(static_cast<uint32_t>(12 + padded)).U32(static_cast<uint32_t>(padded));
   FComment.Bytes(Data.Data()).Pad4();
   if (FComment.Size() >= kCommentChunk) Flush();
 }
 
 void TEmfPlusRecorder::Flush() {
   if (FComment.Size() == 0 || FFailed) return;
-  TRecordBytes R;
-  R.Reserve(FComment.Size() + 8);
-  R.U32(static_cast<uint32_t>(FComment.Size() + 4)).U32(EMR_COMMENT_EMFPLUS).Bytes(FComment.Data());
+  TRecordBytes r;
+  r.Reserve(FComment.Size() + 8);
+  r.U32(static_cast<uint32_t>(FComment.Size() + 4)).U32(EMR_COMMENT_EMFPLUS).Bytes(FComment.Data());
   FComment = TRecordBytes();
-  if (!FWriter.Add(EMR_GDICOMMENT, R)) FFailed = true;
+  if (!FWriter.Add(EMR_GDICOMMENT, r)) FFailed = true;
 }
 
 uint8_t TEmfPlusRecorder::DefineObject(uint16_t ObjectType, const TRecordBytes& Data) {
-  const uint8_t Id = NextId();
-  const uint16_t Flags = static_cast<uint16_t>(ObjectType << 8 | Id);
+  const uint8_t id = NextId();
+  const uint16_t flags = static_cast<uint16_t>(ObjectType << 8 | id);
   if (Data.Size() <= kObjectChunk) {
-    Record(kObject, Flags, Data);
-    return Id;
+    Record(kObject, flags, Data);
+    return id;
   }
-  const std::string& Bytes = Data.Data();
-  for (size_t At = 0; At < Bytes.size(); At += kObjectChunk) {
-    const size_t N = std::min(kObjectChunk, Bytes.size() - At);
-    const bool Last = At + N == Bytes.size();
-    TRecordBytes Piece;
-    Piece.U32(static_cast<uint32_t>(Bytes.size()));
-    Piece.Bytes(std::string_view(Bytes).substr(At, N));
-    Record(kObject, static_cast<uint16_t>(Flags | (Last ? 0 : 0x8000)), Piece);
+  const std::string& bytes = Data.Data();
+  for (size_t at = 0; at < bytes.size(); at += kObjectChunk) {
+    const size_t n = std::min(kObjectChunk, bytes.size() - at);
+    const bool last = at + n == bytes.size();
+    TRecordBytes piece;
+    piece.U32(static_cast<uint32_t>(bytes.size()));
+    piece.Bytes(std::string_view(bytes).substr(at, n));
+    Record(kObject, static_cast<uint16_t>(flags | (last ? 0 : 0x8000)), piece);
   }
-  return Id;
+  return id;
 }
 
 uint8_t TEmfPlusRecorder::NextId() {
-  const uint8_t Id = FNextId;
+  const uint8_t id = FNextId;
   FNextId = static_cast<uint8_t>((FNextId + 1) % kObjectIds);
-  return Id;
+  return id;
 }
 
 uint8_t TEmfPlusRecorder::DefinePath(const PathData& Path) {
-  std::vector<float> Points;
-  std::string Types;
-  size_t FigureStart = 0;
-  for (const PathData::Step& S : Path.Steps) {
-    switch (S.K) {
+  std::vector<float> points;
+  std::string types;
+  size_t figureStart = 0;
+  for (const PathData::Step& s : Path.Steps) {
+    switch (s.K) {
       case PathData::Kind::Start:
-        FigureStart = Types.size();
-        Points.push_back(Coord(S.X[0]));
-        Points.push_back(Coord(S.Y[0]));
-        Types.push_back(0);
+        figureStart = types.size();
+        points.push_back(Coord(s.X[0]));
+        points.push_back(Coord(s.Y[0]));
+        types.push_back(0);
         break;
       case PathData::Kind::Line:
-        Points.push_back(Coord(S.X[0]));
-        Points.push_back(Coord(S.Y[0]));
-        Types.push_back(1);
+        points.push_back(Coord(s.X[0]));
+        points.push_back(Coord(s.Y[0]));
+        types.push_back(1);
         break;
       case PathData::Kind::Curve:
-        for (int I = 0; I < 3; ++I) {
-          Points.push_back(Coord(S.X[I]));
-          Points.push_back(Coord(S.Y[I]));
-          Types.push_back(3);
+        for (int i = 0; i < 3; ++i) {
+          points.push_back(Coord(s.X[i]));
+          points.push_back(Coord(s.Y[i]));
+          types.push_back(3);
         }
         break;
       case PathData::Kind::Close:
-        if (Types.size() > FigureStart) Types.back() = static_cast<char>(Types.back() | 0x80);
+        if (types.size() > figureStart) types.back() = static_cast<char>(types.back() | 0x80);
         break;
     }
   }
-  TRecordBytes D;
-  D.Reserve(12 + Points.size() * 4 + Types.size() + 4);
-  D.U32(kGraphicsVersion).U32(static_cast<uint32_t>(Types.size())).U32(0);
-  for (float V : Points) D.F32(V);
-  D.Bytes(Types).Pad4();
-  return DefineObject(kObjectPath, D);
+  TRecordBytes d;
+  d.Reserve(12 + points.size() * 4 + types.size() + 4);
+  d.U32(kGraphicsVersion).U32(static_cast<uint32_t>(types.size())).U32(0);
+  for (float v : points) d.F32(v);
+  d.Bytes(types).Pad4();
+  return DefineObject(kObjectPath, d);
 }
 
 bool TEmfPlusRecorder::FillPath(const PathData& Path, GdipFillMode, GdipARGB Color) {
   if (!Ok()) return false;
   if (Path.Steps.empty()) return true;
   // EMF+ paths carry no fill rule: they fill alternately.
-  const uint8_t Id = DefinePath(Path);
-  Record(kFillPath, static_cast<uint16_t>(0x8000 | Id), TRecordBytes().U32(Color));
+  const uint8_t id = DefinePath(Path);
+  Record(kFillPath, static_cast<uint16_t>(0x8000 | id), TRecordBytes().U32(Color));
   return Ok();
 }
 
 bool TEmfPlusRecorder::StrokePath(const PathData& Path, const TRecordedPen& Pen) {
   if (!Ok()) return false;
   if (Path.Steps.empty()) return true;
-  const uint8_t PathId = DefinePath(Path);
-  const bool Dashed = !Pen.Dash.empty();
-  uint32_t Flags = kPenStartCap | kPenEndCap | kPenJoin | kPenMiterLimit;
-  if (Dashed) Flags |= kPenLineStyle | kPenDashedLineCap | kPenDashOffset | kPenDashedLine;
-  TRecordBytes D;
-  D.U32(kGraphicsVersion).U32(0);
-  D.U32(Flags).U32(0).F32(static_cast<float>(std::isfinite(Pen.Width) ? std::min(Pen.Width, kMaxCoordinate) : 1.0));
-  D.I32(static_cast<int32_t>(Pen.Cap)).I32(static_cast<int32_t>(Pen.Cap)).I32(static_cast<int32_t>(Pen.Join));
-  D.F32(static_cast<float>(std::isfinite(Pen.MiterLimit) ? std::clamp(Pen.MiterLimit, 1.0, 1000.0) : 10.0));
-  if (Dashed) {
-    D.U32(kLineStyleCustom).I32(static_cast<int32_t>(Pen.DashCap)).F32(static_cast<float>(Pen.DashOffset));
-    D.U32(static_cast<uint32_t>(Pen.Dash.size()));
-    for (double V : Pen.Dash) D.F32(static_cast<float>(V));
+  const uint8_t pathId = DefinePath(Path);
+  const bool dashed = !Pen.Dash.empty();
+  uint32_t flags = kPenStartCap | kPenEndCap | kPenJoin | kPenMiterLimit;
+  if (dashed) flags |= kPenLineStyle | kPenDashedLineCap | kPenDashOffset | kPenDashedLine;
+  TRecordBytes d;
+  d.U32(kGraphicsVersion).U32(0);
+  d.U32(flags).U32(0).F32(static_cast<float>(std::isfinite(Pen.Width) ? std::min(Pen.Width, kMaxCoordinate) : 1.0));
+  d.I32(static_cast<int32_t>(Pen.Cap)).I32(static_cast<int32_t>(Pen.Cap)).I32(static_cast<int32_t>(Pen.Join));
+  d.F32(static_cast<float>(std::isfinite(Pen.MiterLimit) ? std::clamp(Pen.MiterLimit, 1.0, 1000.0) : 10.0));
+  if (dashed) {
+    d.U32(kLineStyleCustom).I32(static_cast<int32_t>(Pen.DashCap)).F32(static_cast<float>(Pen.DashOffset));
+    d.U32(static_cast<uint32_t>(Pen.Dash.size()));
+    for (double v : Pen.Dash) d.F32(static_cast<float>(v));
   }
-  D.U32(kGraphicsVersion).U32(0).U32(Pen.Color);  // a solid brush
-  const uint8_t PenId = DefineObject(kObjectPen, D);
-  Record(kDrawPath, PathId, TRecordBytes().U32(PenId));
+  d.U32(kGraphicsVersion).U32(0).U32(Pen.Color);  // a solid brush
+  const uint8_t penId = DefineObject(kObjectPen, d);
+  Record(kDrawPath, pathId, TRecordBytes().U32(penId));
   return Ok();
 }
 
 void TEmfPlusRecorder::AddClipSteps(const RegionData& Clip) {
-  for (const RegionStep& S : Clip.Steps) {
-    if (S.Region) {
-      AddClipSteps(*S.Region);
+  for (const RegionStep& s : Clip.Steps) {
+    if (s.Region) {
+      AddClipSteps(*s.Region);
       continue;
     }
-    if (!S.Path) continue;
-    const uint8_t Id = DefinePath(*S.Path);
-    Record(kSetClipPath, static_cast<uint16_t>(static_cast<uint16_t>(S.Mode) << 8 | Id), TRecordBytes());
+    if (!s.Path) continue;
+    const uint8_t id = DefinePath(*s.Path);
+    Record(kSetClipPath, static_cast<uint16_t>(static_cast<uint16_t>(s.Mode) << 8 | id), TRecordBytes());
   }
 }
 
@@ -186,20 +186,20 @@ bool TEmfPlusRecorder::SetClip(const RegionData& Clip) {
 bool TEmfPlusRecorder::DrawImage(cairo_surface_t* Pixels, const TPictureRect& Rect) {
   if (!Ok()) return false;
   // Pictures go in compressed (as PNG files), the form readers take best.
-  std::string Png;
-  if (!PngPixels(Pixels, Png)) return false;
-  const int32_t W = cairo_image_surface_get_width(Pixels), H = cairo_image_surface_get_height(Pixels);
-  TRecordBytes D;
-  D.Reserve(Png.size() + 32);
-  D.U32(kGraphicsVersion).U32(1);  // a bitmap
-  D.I32(W).I32(H).I32(W * 4).U32(kPixelFormat32bppARGB).U32(1);
-  D.Bytes(Png);
-  const uint8_t Id = DefineObject(kObjectImage, D);
-  TRecordBytes P;
-  P.U32(0).I32(kUnitPixel).F32(0).F32(0).F32(static_cast<float>(W)).F32(static_cast<float>(H)).U32(3);
-  P.F32(Coord(Rect.Left)).F32(Coord(Rect.Top)).F32(Coord(Rect.Right)).F32(Coord(Rect.Top));
-  P.F32(Coord(Rect.Left)).F32(Coord(Rect.Bottom));
-  Record(kDrawImagePoints, Id, P);
+  std::string png;
+  if (!PngPixels(Pixels, png)) return false;
+  const int32_t w = cairo_image_surface_get_width(Pixels), h = cairo_image_surface_get_height(Pixels);
+  TRecordBytes d;
+  d.Reserve(png.size() + 32);
+  d.U32(kGraphicsVersion).U32(1);  // a bitmap
+  d.I32(w).I32(h).I32(w * 4).U32(kPixelFormat32bppARGB).U32(1);
+  d.Bytes(png);
+  const uint8_t id = DefineObject(kObjectImage, d);
+  TRecordBytes p;
+  p.U32(0).I32(kUnitPixel).F32(0).F32(0).F32(static_cast<float>(w)).F32(static_cast<float>(h)).U32(3);
+  p.F32(Coord(Rect.Left)).F32(Coord(Rect.Top)).F32(Coord(Rect.Right)).F32(Coord(Rect.Top));
+  p.F32(Coord(Rect.Left)).F32(Coord(Rect.Bottom));
+  Record(kDrawImagePoints, id, p);
   return Ok();
 }
 

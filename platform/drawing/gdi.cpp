@@ -25,12 +25,12 @@ void SetColor(cairo_t* Cr, TColor C) {
 }
 
 void AddPath(cairo_t* Cr, const std::vector<DeviceContext::Op>& Path) {
-  for (const DeviceContext::Op& Op : Path) {
-    switch (Op.Kind) {
-      case DeviceContext::OpKind::Move: cairo_move_to(Cr, Op.P[0].X, Op.P[0].Y); break;
-      case DeviceContext::OpKind::Line: cairo_line_to(Cr, Op.P[0].X, Op.P[0].Y); break;
+  for (const DeviceContext::Op& op : Path) {
+    switch (op.Kind) {
+      case DeviceContext::OpKind::Move: cairo_move_to(Cr, op.P[0].X, op.P[0].Y); break;
+      case DeviceContext::OpKind::Line: cairo_line_to(Cr, op.P[0].X, op.P[0].Y); break;
       case DeviceContext::OpKind::Curve:
-        cairo_curve_to(Cr, Op.P[0].X, Op.P[0].Y, Op.P[1].X, Op.P[1].Y, Op.P[2].X, Op.P[2].Y);
+        cairo_curve_to(Cr, op.P[0].X, op.P[0].Y, op.P[1].X, op.P[1].Y, op.P[2].X, op.P[2].Y);
         break;
       case DeviceContext::OpKind::Close: cairo_close_path(Cr); break;
     }
@@ -43,20 +43,20 @@ GdipARGB OpaqueARGB(TColor C) {
 }
 
 PathData RecordedPath(const std::vector<DeviceContext::Op>& Path) {
-  PathData Data;
-  for (const DeviceContext::Op& Op : Path) {
-    const auto X = [&](int I) { return static_cast<double>(Op.P[I].X); };
-    const auto Y = [&](int I) { return static_cast<double>(Op.P[I].Y); };
-    switch (Op.Kind) {
-      case DeviceContext::OpKind::Move: Data.Steps.push_back({PathData::Kind::Start, {X(0)}, {Y(0)}}); break;
-      case DeviceContext::OpKind::Line: Data.Steps.push_back({PathData::Kind::Line, {X(0)}, {Y(0)}}); break;
+  PathData data;
+  for (const DeviceContext::Op& op : Path) {
+    const auto x = [&](int I) { return static_cast<double>(op.P[I].X); };
+    const auto y = [&](int I) { return static_cast<double>(op.P[I].Y); };
+    switch (op.Kind) {
+      case DeviceContext::OpKind::Move: data.Steps.push_back({PathData::Kind::Start, {x(0)}, {y(0)}}); break;
+      case DeviceContext::OpKind::Line: data.Steps.push_back({PathData::Kind::Line, {x(0)}, {y(0)}}); break;
       case DeviceContext::OpKind::Curve:
-        Data.Steps.push_back({PathData::Kind::Curve, {X(0), X(1), X(2)}, {Y(0), Y(1), Y(2)}});
+        data.Steps.push_back({PathData::Kind::Curve, {x(0), x(1), x(2)}, {y(0), y(1), y(2)}});
         break;
-      case DeviceContext::OpKind::Close: Data.Steps.push_back({PathData::Kind::Close, {}, {}}); break;
+      case DeviceContext::OpKind::Close: data.Steps.push_back({PathData::Kind::Close, {}, {}}); break;
     }
   }
-  return Data;
+  return data;
 }
 
 bool CanBuild(DeviceContext* DC) { return DC != nullptr && DC->Building && DC->Path.size() < kMaxPathOps; }
@@ -65,17 +65,17 @@ bool CanBuild(DeviceContext* DC) { return DC != nullptr && DC->Building && DC->P
 
 // The painting of a metafile canvas: the same brush, rule and pen, recorded.
 void RecordPaint(const DeviceContext& DC, const PathData& Data, bool Fill, bool Stroke, bool Winding) {
-  const TCanvas& Canvas = *DC.Owner;
-  if (Fill && Canvas.Brush.Style != TBrushStyle::bsClear)
+  const TCanvas& canvas = *DC.Owner;
+  if (Fill && canvas.Brush.Style != TBrushStyle::bsClear)
     DC.Recorder->FillPath(Data, Winding ? GdipFillMode::Winding : GdipFillMode::Alternate,
-                          OpaqueARGB(Canvas.Brush.Color));
-  if (Stroke && Canvas.Pen.Style != TPenStyle::psClear) {
-    TRecordedPen Pen;
-    Pen.Color = OpaqueARGB(Canvas.Pen.Color);
-    Pen.Width = Canvas.Pen.Width < 1 ? 1 : Canvas.Pen.Width;
-    Pen.Cap = GdipLineCap::Round;
-    Pen.Join = GdipLineJoin::Round;
-    DC.Recorder->StrokePath(Data, Pen);
+                          OpaqueARGB(canvas.Brush.Color));
+  if (Stroke && canvas.Pen.Style != TPenStyle::psClear) {
+    TRecordedPen pen;
+    pen.Color = OpaqueARGB(canvas.Pen.Color);
+    pen.Width = canvas.Pen.Width < 1 ? 1 : canvas.Pen.Width;
+    pen.Cap = GdipLineCap::Round;
+    pen.Join = GdipLineJoin::Round;
+    DC.Recorder->StrokePath(Data, pen);
   }
 }
 
@@ -87,32 +87,32 @@ namespace {
 bool PaintPath(DeviceContext* DC, bool Fill, bool Stroke) {
   if (DC == nullptr || !DC->Ended) return false;
   DC->Ended = false;
-  std::vector<DeviceContext::Op> Path;
-  Path.swap(DC->Path);
+  std::vector<DeviceContext::Op> path;
+  path.swap(DC->Path);
   if (DC->Recorder && DC->Owner != nullptr) {
-    RecordPaint(*DC, RecordedPath(Path), Fill, Stroke, false);
+    RecordPaint(*DC, RecordedPath(path), Fill, Stroke, false);
     return true;
   }
   if (!DC->Surface || DC->Owner == nullptr) return true;
   DC->Dirty = true;
-  const TCanvas& Canvas = *DC->Owner;
-  Context C(DC->Surface.get());
-  cairo_set_antialias(C.Cr, CAIRO_ANTIALIAS_NONE);
-  if (Fill && Canvas.Brush.Style != TBrushStyle::bsClear) {
-    AddPath(C.Cr, Path);
-    cairo_set_fill_rule(C.Cr, CAIRO_FILL_RULE_EVEN_ODD);
-    SetColor(C.Cr, Canvas.Brush.Color);
-    cairo_fill(C.Cr);
+  const TCanvas& canvas = *DC->Owner;
+  Context c(DC->Surface.get());
+  cairo_set_antialias(c.Cr, CAIRO_ANTIALIAS_NONE);
+  if (Fill && canvas.Brush.Style != TBrushStyle::bsClear) {
+    AddPath(c.Cr, path);
+    cairo_set_fill_rule(c.Cr, CAIRO_FILL_RULE_EVEN_ODD);
+    SetColor(c.Cr, canvas.Brush.Color);
+    cairo_fill(c.Cr);
   }
-  if (Stroke && Canvas.Pen.Style != TPenStyle::psClear) {
-    const int32_t Width = Canvas.Pen.Width < 1 ? 1 : Canvas.Pen.Width;
-    if (Width % 2 == 1) cairo_translate(C.Cr, 0.5, 0.5);
-    AddPath(C.Cr, Path);
-    cairo_set_line_width(C.Cr, Width);
-    cairo_set_line_cap(C.Cr, CAIRO_LINE_CAP_ROUND);
-    cairo_set_line_join(C.Cr, CAIRO_LINE_JOIN_ROUND);
-    SetColor(C.Cr, Canvas.Pen.Color);
-    cairo_stroke(C.Cr);
+  if (Stroke && canvas.Pen.Style != TPenStyle::psClear) {
+    const int32_t width = canvas.Pen.Width < 1 ? 1 : canvas.Pen.Width;
+    if (width % 2 == 1) cairo_translate(c.Cr, 0.5, 0.5);
+    AddPath(c.Cr, path);
+    cairo_set_line_width(c.Cr, width);
+    cairo_set_line_cap(c.Cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(c.Cr, CAIRO_LINE_JOIN_ROUND);
+    SetColor(c.Cr, canvas.Pen.Color);
+    cairo_stroke(c.Cr);
   }
   return true;
 }
@@ -154,29 +154,29 @@ void TCanvas::Flush() {
 }
 
 void TCanvas::StretchDraw(const TRect& Rect, const Bitmap& Source) {
-  DeviceContext* DC = Handle();
-  const int64_t W = static_cast<int64_t>(Rect.Right) - Rect.Left;
-  const int64_t H = static_cast<int64_t>(Rect.Bottom) - Rect.Top;
-  if (DC->Recorder) {
-    SurfacePtr Picture = SurfaceFromBitmap(Source);
-    if (!Picture || W == 0 || H == 0) return;
-    cairo_matrix_t M;
-    cairo_matrix_init(&M, static_cast<double>(W) / Source.Width(), 0, 0, static_cast<double>(H) / Source.Height(),
+  DeviceContext* dc = Handle();
+  const int64_t w = static_cast<int64_t>(Rect.Right) - Rect.Left;
+  const int64_t h = static_cast<int64_t>(Rect.Bottom) - Rect.Top;
+  if (dc->Recorder) {
+    SurfacePtr picture = SurfaceFromBitmap(Source);
+    if (!picture || w == 0 || h == 0) return;
+    cairo_matrix_t m;
+    cairo_matrix_init(&m, static_cast<double>(w) / Source.Width(), 0, 0, static_cast<double>(h) / Source.Height(),
                       Rect.Left, Rect.Top);
-    RecordPicture(*DC->Recorder, Picture.get(), M);
+    RecordPicture(*dc->Recorder, picture.get(), m);
     return;
   }
-  if (!DC->Surface || W == 0 || H == 0) return;
-  SurfacePtr Picture = SurfaceFromBitmap(Source);
-  if (!Picture) return;
-  DC->Dirty = true;
-  Context C(DC->Surface.get());
-  cairo_translate(C.Cr, Rect.Left, Rect.Top);
-  cairo_scale(C.Cr, static_cast<double>(W) / Source.Width(), static_cast<double>(H) / Source.Height());
-  cairo_set_source_surface(C.Cr, Picture.get(), 0, 0);
-  cairo_pattern_set_filter(cairo_get_source(C.Cr), CAIRO_FILTER_NEAREST);
-  cairo_rectangle(C.Cr, 0, 0, Source.Width(), Source.Height());
-  cairo_fill(C.Cr);
+  if (!dc->Surface || w == 0 || h == 0) return;
+  SurfacePtr picture = SurfaceFromBitmap(Source);
+  if (!picture) return;
+  dc->Dirty = true;
+  Context c(dc->Surface.get());
+  cairo_translate(c.Cr, Rect.Left, Rect.Top);
+  cairo_scale(c.Cr, static_cast<double>(w) / Source.Width(), static_cast<double>(h) / Source.Height());
+  cairo_set_source_surface(c.Cr, picture.get(), 0, 0);
+  cairo_pattern_set_filter(cairo_get_source(c.Cr), CAIRO_FILTER_NEAREST);
+  cairo_rectangle(c.Cr, 0, 0, Source.Width(), Source.Height());
+  cairo_fill(c.Cr);
 }
 
 bool BeginPath(DeviceContext* DC) {
@@ -207,12 +207,12 @@ bool LineTo(DeviceContext* DC, int32_t X, int32_t Y) {
 
 bool PolyBezierTo(DeviceContext* DC, const TPoint* Points, uint32_t Count) {
   if (DC == nullptr || Points == nullptr || Count % 3 != 0) return false;
-  for (uint32_t I = 0; I < Count; I += 3) {
+  for (uint32_t i = 0; i < Count; i += 3) {
     if (CanBuild(DC)) {
       if (DC->Path.empty()) DC->Path.push_back({DeviceContext::OpKind::Move, {DC->Current}});
-      DC->Path.push_back({DeviceContext::OpKind::Curve, {Points[I], Points[I + 1], Points[I + 2]}});
+      DC->Path.push_back({DeviceContext::OpKind::Curve, {Points[i], Points[i + 1], Points[i + 2]}});
     }
-    DC->Current = Points[I + 2];
+    DC->Current = Points[i + 2];
   }
   return true;
 }
@@ -240,22 +240,22 @@ bool FillRect(DeviceContext* DC, const TRect& Rect, TColor Color) {
   if (DC == nullptr) return false;
   if (Rect.Right <= Rect.Left || Rect.Bottom <= Rect.Top) return true;
   if (DC->Recorder) {
-    const double L = Rect.Left, T = Rect.Top, R = Rect.Right, B = Rect.Bottom;
-    PathData Box;
-    Box.Steps = {{PathData::Kind::Start, {L}, {T}},
-                 {PathData::Kind::Line, {R}, {T}},
-                 {PathData::Kind::Line, {R}, {B}},
-                 {PathData::Kind::Line, {L}, {B}},
+    const double l = Rect.Left, t = Rect.Top, r = Rect.Right, b = Rect.Bottom;
+    PathData box;
+    box.Steps = {{PathData::Kind::Start, {l}, {t}},
+                 {PathData::Kind::Line, {r}, {t}},
+                 {PathData::Kind::Line, {r}, {b}},
+                 {PathData::Kind::Line, {l}, {b}},
                  {PathData::Kind::Close, {}, {}}};
-    return DC->Recorder->FillPath(Box, GdipFillMode::Alternate, OpaqueARGB(Color));
+    return DC->Recorder->FillPath(box, GdipFillMode::Alternate, OpaqueARGB(Color));
   }
   if (!DC->Surface) return true;
   DC->Dirty = true;
-  Context C(DC->Surface.get());
-  cairo_rectangle(C.Cr, Rect.Left, Rect.Top, static_cast<double>(Rect.Right) - Rect.Left,
+  Context c(DC->Surface.get());
+  cairo_rectangle(c.Cr, Rect.Left, Rect.Top, static_cast<double>(Rect.Right) - Rect.Left,
                   static_cast<double>(Rect.Bottom) - Rect.Top);
-  SetColor(C.Cr, Color);
-  cairo_fill(C.Cr);
+  SetColor(c.Cr, Color);
+  cairo_fill(c.Cr);
   return true;
 }
 

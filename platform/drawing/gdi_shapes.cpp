@@ -41,28 +41,28 @@ void SetColor(cairo_t* Cr, TColor C) {
 // One tile of a hatch: its lines in Color on a transparent ground, so that
 // what lies below shows between them.
 PatternPtr HatchPattern(TBrushStyle Style, TColor Color) {
-  SurfacePtr Tile = NewSurface(kHatchSide, kHatchSide);
-  if (!Tile) return nullptr;
+  SurfacePtr tile = NewSurface(kHatchSide, kHatchSide);
+  if (!tile) return nullptr;
   {
-    Painter P(Tile.get());
-    SetColor(P.Cr, Color);
-    const bool Horizontal = Style == TBrushStyle::bsHorizontal || Style == TBrushStyle::bsCross;
-    const bool Vertical = Style == TBrushStyle::bsVertical || Style == TBrushStyle::bsCross;
-    const bool Forward = Style == TBrushStyle::bsFDiagonal || Style == TBrushStyle::bsDiagCross;
-    const bool Backward = Style == TBrushStyle::bsBDiagonal || Style == TBrushStyle::bsDiagCross;
-    const int32_t Middle = kHatchSide / 2;
-    if (Horizontal) cairo_rectangle(P.Cr, 0, Middle, kHatchSide, 1);
-    if (Vertical) cairo_rectangle(P.Cr, Middle, 0, 1, kHatchSide);
-    for (int32_t I = 0; I < kHatchSide; ++I) {
-      if (Forward) cairo_rectangle(P.Cr, I, I, 1, 1);
-      if (Backward) cairo_rectangle(P.Cr, kHatchSide - 1 - I, I, 1, 1);
+    Painter p(tile.get());
+    SetColor(p.Cr, Color);
+    const bool horizontal = Style == TBrushStyle::bsHorizontal || Style == TBrushStyle::bsCross;
+    const bool vertical = Style == TBrushStyle::bsVertical || Style == TBrushStyle::bsCross;
+    const bool forward = Style == TBrushStyle::bsFDiagonal || Style == TBrushStyle::bsDiagCross;
+    const bool backward = Style == TBrushStyle::bsBDiagonal || Style == TBrushStyle::bsDiagCross;
+    const int32_t middle = kHatchSide / 2;
+    if (horizontal) cairo_rectangle(p.Cr, 0, middle, kHatchSide, 1);
+    if (vertical) cairo_rectangle(p.Cr, middle, 0, 1, kHatchSide);
+    for (int32_t i = 0; i < kHatchSide; ++i) {
+      if (forward) cairo_rectangle(p.Cr, i, i, 1, 1);
+      if (backward) cairo_rectangle(p.Cr, kHatchSide - 1 - i, i, 1, 1);
     }
-    cairo_fill(P.Cr);
+    cairo_fill(p.Cr);
   }
-  PatternPtr Pattern(cairo_pattern_create_for_surface(Tile.get()));
-  cairo_pattern_set_extend(Pattern.get(), CAIRO_EXTEND_REPEAT);
-  cairo_pattern_set_filter(Pattern.get(), CAIRO_FILTER_NEAREST);
-  return Pattern;
+  PatternPtr pattern(cairo_pattern_create_for_surface(tile.get()));
+  cairo_pattern_set_extend(pattern.get(), CAIRO_EXTEND_REPEAT);
+  cairo_pattern_set_filter(pattern.get(), CAIRO_FILTER_NEAREST);
+  return pattern;
 }
 
 // Dash lengths of the pen styles in pixels of a one-pixel pen; empty for a solid line.
@@ -79,13 +79,13 @@ std::vector<double> DashesOf(TPenStyle Style) {
 template <typename Build>
 void Fill(cairo_t* Cr, const TBrush& Brush, bool Winding, const Build& AddPath) {
   if (Brush.Style == TBrushStyle::bsClear) return;
-  PatternPtr Hatch;
+  PatternPtr hatch;
   if (Brush.Style == TBrushStyle::bsSolid) {
     SetColor(Cr, Brush.Color);
   } else {
-    Hatch = HatchPattern(Brush.Style, Brush.Color);
-    if (!Hatch) return;
-    cairo_set_source(Cr, Hatch.get());
+    hatch = HatchPattern(Brush.Style, Brush.Color);
+    if (!hatch) return;
+    cairo_set_source(Cr, hatch.get());
   }
   AddPath(Cr);
   cairo_set_fill_rule(Cr, Winding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
@@ -96,16 +96,16 @@ void Fill(cairo_t* Cr, const TBrush& Brush, bool Winding, const Build& AddPath) 
 template <typename Build>
 void Stroke(cairo_t* Cr, const TPen& Pen, const Build& AddPath) {
   if (Pen.Style == TPenStyle::psClear) return;
-  const int32_t Width = std::max(Pen.Width, 1);
+  const int32_t width = std::max(Pen.Width, 1);
   cairo_save(Cr);
-  if (Width % 2 == 1) cairo_translate(Cr, 0.5, 0.5);
+  if (width % 2 == 1) cairo_translate(Cr, 0.5, 0.5);
   AddPath(Cr);
-  std::vector<double> Dashes = DashesOf(Pen.Style);
-  for (double& Dash : Dashes) Dash *= Width;
-  cairo_set_dash(Cr, Dashes.data(), static_cast<int>(Dashes.size()), 0);
-  cairo_set_line_width(Cr, Width);
+  std::vector<double> dashes = DashesOf(Pen.Style);
+  for (double& dash : dashes) dash *= width;
+  cairo_set_dash(Cr, dashes.data(), static_cast<int>(dashes.size()), 0);
+  cairo_set_line_width(Cr, width);
   // Round ends would close the gaps of a dotted line.
-  cairo_set_line_cap(Cr, Dashes.empty() ? CAIRO_LINE_CAP_ROUND : CAIRO_LINE_CAP_BUTT);
+  cairo_set_line_cap(Cr, dashes.empty() ? CAIRO_LINE_CAP_ROUND : CAIRO_LINE_CAP_BUTT);
   cairo_set_line_join(Cr, CAIRO_LINE_JOIN_ROUND);
   SetColor(Cr, Pen.Color);
   cairo_stroke(Cr);
@@ -113,10 +113,10 @@ void Stroke(cairo_t* Cr, const TPen& Pen, const Build& AddPath) {
 }
 
 TRecordedShape Call(TShapeKind Kind, std::vector<TPoint> Points) {
-  TRecordedShape Shape;
-  Shape.Kind = Kind;
-  Shape.Points = std::move(Points);
-  return Shape;
+  TRecordedShape shape;
+  shape.Kind = Kind;
+  shape.Points = std::move(Points);
+  return shape;
 }
 
 bool IsMetafileContext(const DeviceContext* DC) { return DC != nullptr && DC->Recorder && DC->Owner != nullptr; }
@@ -127,28 +127,28 @@ bool Drawable(const DeviceContext* DC) { return PixelCanvas(DC) != nullptr || Is
 // The path AddPath builds, curves kept, as the recorders take paths.
 template <typename Build>
 PathData BuiltPath(const Build& AddPath) {
-  PathData Data;
-  SurfacePtr Scratch = NewSurface(1, 1);
-  if (!Scratch) return Data;
-  Painter P(Scratch.get());
-  cairo_new_path(P.Cr);
-  AddPath(P.Cr);
-  cairo_path_t* Path = cairo_copy_path(P.Cr);
-  for (int I = 0; Path->status == CAIRO_STATUS_SUCCESS && I < Path->num_data; I += Path->data[I].header.length) {
-    const cairo_path_data_t* D = &Path->data[I];
-    switch (D->header.type) {
-      case CAIRO_PATH_MOVE_TO: Data.Steps.push_back({PathData::Kind::Start, {D[1].point.x}, {D[1].point.y}}); break;
-      case CAIRO_PATH_LINE_TO: Data.Steps.push_back({PathData::Kind::Line, {D[1].point.x}, {D[1].point.y}}); break;
+  PathData data;
+  SurfacePtr scratch = NewSurface(1, 1);
+  if (!scratch) return data;
+  Painter p(scratch.get());
+  cairo_new_path(p.Cr);
+  AddPath(p.Cr);
+  cairo_path_t* path = cairo_copy_path(p.Cr);
+  for (int i = 0; path->status == CAIRO_STATUS_SUCCESS && i < path->num_data; i += path->data[i].header.length) {
+    const cairo_path_data_t* d = &path->data[i];
+    switch (d->header.type) {
+      case CAIRO_PATH_MOVE_TO: data.Steps.push_back({PathData::Kind::Start, {d[1].point.x}, {d[1].point.y}}); break;
+      case CAIRO_PATH_LINE_TO: data.Steps.push_back({PathData::Kind::Line, {d[1].point.x}, {d[1].point.y}}); break;
       case CAIRO_PATH_CURVE_TO:
-        Data.Steps.push_back({PathData::Kind::Curve,
-                              {D[1].point.x, D[2].point.x, D[3].point.x},
-                              {D[1].point.y, D[2].point.y, D[3].point.y}});
+        data.Steps.push_back({PathData::Kind::Curve,
+                              {d[1].point.x, d[2].point.x, d[3].point.x},
+                              {d[1].point.y, d[2].point.y, d[3].point.y}});
         break;
-      case CAIRO_PATH_CLOSE_PATH: Data.Steps.push_back({PathData::Kind::Close, {}, {}}); break;
+      case CAIRO_PATH_CLOSE_PATH: data.Steps.push_back({PathData::Kind::Close, {}, {}}); break;
     }
   }
-  cairo_path_destroy(Path);
-  return Data;
+  cairo_path_destroy(path);
+  return data;
 }
 
 // The call on a metafile context: a shape of the format when it has one,
@@ -169,12 +169,12 @@ bool Record(DeviceContext* DC, TRecordedShape Shape, bool Filled, const Build& A
 template <typename Build>
 bool Paint(DeviceContext* DC, bool Filled, const Build& AddPath, TRecordedShape Shape) {
   if (IsMetafileContext(DC)) return Record(DC, std::move(Shape), Filled, AddPath);
-  const TCanvas* Canvas = PixelCanvas(DC);
-  if (Canvas == nullptr) return false;
+  const TCanvas* canvas = PixelCanvas(DC);
+  if (canvas == nullptr) return false;
   DC->Dirty = true;
-  Painter P(DC->Surface.get());
-  if (Filled) Fill(P.Cr, Canvas->Brush, DC->WindingFill, AddPath);
-  Stroke(P.Cr, Canvas->Pen, AddPath);
+  Painter p(DC->Surface.get());
+  if (Filled) Fill(p.Cr, canvas->Brush, DC->WindingFill, AddPath);
+  Stroke(p.Cr, canvas->Pen, AddPath);
   return true;
 }
 
@@ -195,9 +195,9 @@ struct Box {
   double RadiusY() const { return (Bottom - Top) / 2; }
   // The angle of the radial through X, Y on the ellipse made a circle.
   double Angle(int32_t X, int32_t Y) const {
-    const double DX = RadiusX() > 0 ? (C(X) - CentreX()) / RadiusX() : 0;
-    const double DY = RadiusY() > 0 ? (C(Y) - CentreY()) / RadiusY() : 0;
-    return std::atan2(DY, DX);
+    const double dx = RadiusX() > 0 ? (C(X) - CentreX()) / RadiusX() : 0;
+    const double dy = RadiusY() > 0 ? (C(Y) - CentreY()) / RadiusY() : 0;
+    return std::atan2(dy, dx);
   }
 };
 
@@ -220,18 +220,18 @@ enum class ArcKind { Open, Chord, Pie };
 
 bool ArcShape(DeviceContext* DC, ArcKind Kind, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, int32_t X3, int32_t Y3,
               int32_t X4, int32_t Y4) {
-  const Box B(X1, Y1, X2, Y2);
-  if (B.Empty()) return Drawable(DC);
-  const double From = B.Angle(X3, Y3);
-  double To = B.Angle(X4, Y4);
+  const Box b(X1, Y1, X2, Y2);
+  if (b.Empty()) return Drawable(DC);
+  const double from = b.Angle(X3, Y3);
+  double to = b.Angle(X4, Y4);
   // Radials that coincide take the whole ellipse.
-  if (To >= From) To -= 2 * std::numbers::pi;
+  if (to >= from) to -= 2 * std::numbers::pi;
   return Paint(
       DC, Kind != ArcKind::Open,
       [&](cairo_t* Cr) {
         cairo_new_path(Cr);
-        if (Kind == ArcKind::Pie) cairo_move_to(Cr, B.CentreX(), B.CentreY());
-        AddEllipticArc(Cr, B.CentreX(), B.CentreY(), B.RadiusX(), B.RadiusY(), From, To);
+        if (Kind == ArcKind::Pie) cairo_move_to(Cr, b.CentreX(), b.CentreY());
+        AddEllipticArc(Cr, b.CentreX(), b.CentreY(), b.RadiusX(), b.RadiusY(), from, to);
         if (Kind != ArcKind::Open) cairo_close_path(Cr);
       },
       Call(Kind == ArcKind::Open    ? TShapeKind::skArc
@@ -243,7 +243,7 @@ bool ArcShape(DeviceContext* DC, ArcKind Kind, int32_t X1, int32_t Y1, int32_t X
 void AddFigure(cairo_t* Cr, const TPoint* Points, size_t Count, bool Closed) {
   if (Count < 2) return;
   cairo_move_to(Cr, C(Points[0].X), C(Points[0].Y));
-  for (size_t I = 1; I < Count; ++I) cairo_line_to(Cr, C(Points[I].X), C(Points[I].Y));
+  for (size_t i = 1; i < Count; ++i) cairo_line_to(Cr, C(Points[i].X), C(Points[i].Y));
   if (Closed) cairo_close_path(Cr);
 }
 
@@ -251,15 +251,15 @@ std::vector<TPoint> Vertices(const TPoint* Points, size_t Count) { return {Point
 
 // The figures whose counts fit in the points given; none when one does not.
 TRecordedShape PolyPolygonShape(const TPoint* Points, size_t PointCount, const int32_t* Counts, size_t PolyCount) {
-  TRecordedShape Shape = Call(TShapeKind::skPolyPolygon, {});
-  size_t First = 0;
-  for (size_t I = 0; I < PolyCount; ++I) {
-    if (Counts[I] < 0 || static_cast<size_t>(Counts[I]) > PointCount - First) return Shape;
-    First += static_cast<size_t>(Counts[I]);
+  TRecordedShape shape = Call(TShapeKind::skPolyPolygon, {});
+  size_t first = 0;
+  for (size_t i = 0; i < PolyCount; ++i) {
+    if (Counts[i] < 0 || static_cast<size_t>(Counts[i]) > PointCount - first) return shape;
+    first += static_cast<size_t>(Counts[i]);
   }
-  Shape.Points.assign(Points, Points + First);
-  Shape.Counts.assign(Counts, Counts + PolyCount);
-  return Shape;
+  shape.Points.assign(Points, Points + first);
+  shape.Counts.assign(Counts, Counts + PolyCount);
+  return shape;
 }
 
 }  // namespace
@@ -281,42 +281,42 @@ bool DrawLine(DeviceContext* DC, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2)
 }
 
 bool Rectangle(DeviceContext* DC, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2) {
-  const Box B(X1, Y1, X2, Y2);
-  if (B.Empty()) return Drawable(DC);
+  const Box b(X1, Y1, X2, Y2);
+  if (b.Empty()) return Drawable(DC);
   return Paint(
-      DC, true, [&](cairo_t* Cr) { cairo_rectangle(Cr, B.Left, B.Top, B.Right - B.Left, B.Bottom - B.Top); },
+      DC, true, [&](cairo_t* Cr) { cairo_rectangle(Cr, b.Left, b.Top, b.Right - b.Left, b.Bottom - b.Top); },
       Call(TShapeKind::skRectangle, {{X1, Y1}, {X2, Y2}}));
 }
 
 bool RoundRect(DeviceContext* DC, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, int32_t CornerWidth,
                int32_t CornerHeight) {
-  const Box B(X1, Y1, X2, Y2);
-  if (B.Empty()) return Drawable(DC);
-  const double RX = std::clamp(std::abs(static_cast<double>(CornerWidth)) / 2, 0.0, B.RadiusX());
-  const double RY = std::clamp(std::abs(static_cast<double>(CornerHeight)) / 2, 0.0, B.RadiusY());
-  constexpr double Pi = std::numbers::pi;
+  const Box b(X1, Y1, X2, Y2);
+  if (b.Empty()) return Drawable(DC);
+  const double rx = std::clamp(std::abs(static_cast<double>(CornerWidth)) / 2, 0.0, b.RadiusX());
+  const double ry = std::clamp(std::abs(static_cast<double>(CornerHeight)) / 2, 0.0, b.RadiusY());
+  constexpr double pi = std::numbers::pi;
   return Paint(
       DC, true,
       [&](cairo_t* Cr) {
         cairo_new_path(Cr);
         // Counter-clockwise round the box, starting at the top right corner.
-        AddEllipticArc(Cr, B.Right - RX, B.Top + RY, RX, RY, 0, -Pi / 2);
-        AddEllipticArc(Cr, B.Left + RX, B.Top + RY, RX, RY, -Pi / 2, -Pi);
-        AddEllipticArc(Cr, B.Left + RX, B.Bottom - RY, RX, RY, -Pi, -3 * Pi / 2);
-        AddEllipticArc(Cr, B.Right - RX, B.Bottom - RY, RX, RY, -3 * Pi / 2, -2 * Pi);
+        AddEllipticArc(Cr, b.Right - rx, b.Top + ry, rx, ry, 0, -pi / 2);
+        AddEllipticArc(Cr, b.Left + rx, b.Top + ry, rx, ry, -pi / 2, -pi);
+        AddEllipticArc(Cr, b.Left + rx, b.Bottom - ry, rx, ry, -pi, -3 * pi / 2);
+        AddEllipticArc(Cr, b.Right - rx, b.Bottom - ry, rx, ry, -3 * pi / 2, -2 * pi);
         cairo_close_path(Cr);
       },
       Call(TShapeKind::skRoundRect, {{X1, Y1}, {X2, Y2}, {CornerWidth, CornerHeight}}));
 }
 
 bool Ellipse(DeviceContext* DC, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2) {
-  const Box B(X1, Y1, X2, Y2);
-  if (B.Empty()) return Drawable(DC);
+  const Box b(X1, Y1, X2, Y2);
+  if (b.Empty()) return Drawable(DC);
   return Paint(
       DC, true,
       [&](cairo_t* Cr) {
         cairo_new_path(Cr);
-        AddEllipticArc(Cr, B.CentreX(), B.CentreY(), B.RadiusX(), B.RadiusY(), 0, -2 * std::numbers::pi);
+        AddEllipticArc(Cr, b.CentreX(), b.CentreY(), b.RadiusX(), b.RadiusY(), 0, -2 * std::numbers::pi);
         cairo_close_path(Cr);
       },
       Call(TShapeKind::skEllipse, {{X1, Y1}, {X2, Y2}}));
@@ -358,9 +358,9 @@ bool PolyBezier(DeviceContext* DC, const TPoint* Points, size_t Count) {
       [&](cairo_t* Cr) {
         if (Count < 4) return;
         cairo_move_to(Cr, C(Points[0].X), C(Points[0].Y));
-        for (size_t I = 1; I + 2 < Count; I += 3)
-          cairo_curve_to(Cr, C(Points[I].X), C(Points[I].Y), C(Points[I + 1].X), C(Points[I + 1].Y), C(Points[I + 2].X),
-                         C(Points[I + 2].Y));
+        for (size_t i = 1; i + 2 < Count; i += 3)
+          cairo_curve_to(Cr, C(Points[i].X), C(Points[i].Y), C(Points[i + 1].X), C(Points[i + 1].Y), C(Points[i + 2].X),
+                         C(Points[i + 2].Y));
       },
       Call(TShapeKind::skPolyBezier, Vertices(Points, Count < 4 ? 0 : Count - (Count - 1) % 3)));
 }
@@ -370,11 +370,11 @@ bool PolyPolygon(DeviceContext* DC, const TPoint* Points, size_t PointCount, con
   return Paint(
       DC, true,
       [&](cairo_t* Cr) {
-        size_t First = 0;
-        for (size_t I = 0; I < PolyCount; ++I) {
-          if (Counts[I] < 0 || static_cast<size_t>(Counts[I]) > PointCount - First) return;
-          AddFigure(Cr, Points + First, static_cast<size_t>(Counts[I]), true);
-          First += static_cast<size_t>(Counts[I]);
+        size_t first = 0;
+        for (size_t i = 0; i < PolyCount; ++i) {
+          if (Counts[i] < 0 || static_cast<size_t>(Counts[i]) > PointCount - first) return;
+          AddFigure(Cr, Points + first, static_cast<size_t>(Counts[i]), true);
+          first += static_cast<size_t>(Counts[i]);
         }
       },
       PolyPolygonShape(Points, PointCount, Counts, PolyCount));

@@ -60,64 +60,64 @@ void SetBrushSource(cairo_t* Cr, const GdiPlusBrush& B, GdipInterpolationMode In
     SetARGB(Cr, B.Color);
     return;
   }
-  PatternPtr P;
+  PatternPtr p;
   if (B.K == GdiPlusBrush::Kind::Linear) {
-    P.reset(cairo_pattern_create_linear(B.P1.X, B.P1.Y, B.P2.X, B.P2.Y));
-    for (const auto& [Offset, Color] : B.Stops) AddStop(P.get(), Offset, Color);
+    p.reset(cairo_pattern_create_linear(B.P1.X, B.P1.Y, B.P2.X, B.P2.Y));
+    for (const auto& [offset, color] : B.Stops) AddStop(p.get(), offset, color);
   } else {
-    P.reset(cairo_pattern_create_for_surface(B.Tile.get()));
-    cairo_pattern_set_filter(P.get(), FilterOf(Interpolation));
+    p.reset(cairo_pattern_create_for_surface(B.Tile.get()));
+    cairo_pattern_set_filter(p.get(), FilterOf(Interpolation));
   }
-  cairo_pattern_set_extend(P.get(), ExtendOf(B.Wrap));
-  cairo_matrix_t Inverse = B.Transform;  // kept invertible by its setters
-  cairo_matrix_invert(&Inverse);
-  cairo_pattern_set_matrix(P.get(), &Inverse);
-  cairo_set_source(Cr, P.get());
+  cairo_pattern_set_extend(p.get(), ExtendOf(B.Wrap));
+  cairo_matrix_t inverse = B.Transform;  // kept invertible by its setters
+  cairo_matrix_invert(&inverse);
+  cairo_pattern_set_matrix(p.get(), &inverse);
+  cairo_set_source(Cr, p.get());
 }
 
 void SetPen(cairo_t* Cr, const GdiPlusPen& Pen) {
-  const double Width = Pen.Width > 0 ? Pen.Width : 1.0;  // width 0: the thinnest visible line
-  cairo_set_line_width(Cr, Width);
+  const double width = Pen.Width > 0 ? Pen.Width : 1.0;  // width 0: the thinnest visible line
+  cairo_set_line_width(Cr, width);
   SetARGB(Cr, Pen.Color);
-  std::vector<double> Dash;
-  double Period = 0;
-  bool Sound = true;
-  for (double D : Pen.Dash) {
-    const double Length = D * Width;
-    Sound = Sound && std::isfinite(Length) && Length > 0;
-    Period += Length;
-    Dash.push_back(Length);
+  std::vector<double> dash;
+  double period = 0;
+  bool sound = true;
+  for (double d : Pen.Dash) {
+    const double length = d * width;
+    sound = sound && std::isfinite(length) && length > 0;
+    period += length;
+    dash.push_back(length);
   }
-  const bool Dashed = !Dash.empty() && Sound && Period >= kMinDashPeriod;
-  if (Dashed) cairo_set_dash(Cr, Dash.data(), static_cast<int>(Dash.size()), Pen.DashOffset * Width);
-  cairo_line_cap_t Cap = CAIRO_LINE_CAP_BUTT;
-  if (Dashed) {
-    if (Pen.DashCap == GdipDashCap::Round) Cap = CAIRO_LINE_CAP_ROUND;
+  const bool dashed = !dash.empty() && sound && period >= kMinDashPeriod;
+  if (dashed) cairo_set_dash(Cr, dash.data(), static_cast<int>(dash.size()), Pen.DashOffset * width);
+  cairo_line_cap_t cap = CAIRO_LINE_CAP_BUTT;
+  if (dashed) {
+    if (Pen.DashCap == GdipDashCap::Round) cap = CAIRO_LINE_CAP_ROUND;
   } else if (Pen.StartCap == GdipLineCap::Round) {
-    Cap = CAIRO_LINE_CAP_ROUND;
+    cap = CAIRO_LINE_CAP_ROUND;
   } else if (Pen.StartCap == GdipLineCap::Square) {
-    Cap = CAIRO_LINE_CAP_SQUARE;
+    cap = CAIRO_LINE_CAP_SQUARE;
   }
-  cairo_set_line_cap(Cr, Cap);
-  cairo_line_join_t Join = CAIRO_LINE_JOIN_MITER;
-  if (Pen.Join == GdipLineJoin::Bevel) Join = CAIRO_LINE_JOIN_BEVEL;
-  if (Pen.Join == GdipLineJoin::Round) Join = CAIRO_LINE_JOIN_ROUND;
-  cairo_set_line_join(Cr, Join);
+  cairo_set_line_cap(Cr, cap);
+  cairo_line_join_t join = CAIRO_LINE_JOIN_MITER;
+  if (Pen.Join == GdipLineJoin::Bevel) join = CAIRO_LINE_JOIN_BEVEL;
+  if (Pen.Join == GdipLineJoin::Round) join = CAIRO_LINE_JOIN_ROUND;
+  cairo_set_line_join(Cr, join);
   cairo_set_miter_limit(Cr, Pen.MiterLimit);
 }
 
 namespace {
 
 void EmitClipSteps(cairo_t* Cr, const RegionData& Region) {
-  for (const RegionStep& S : Region.Steps) {
-    if (S.Region) {
-      EmitClipSteps(Cr, *S.Region);
+  for (const RegionStep& s : Region.Steps) {
+    if (s.Region) {
+      EmitClipSteps(Cr, *s.Region);
       continue;
     }
-    if (S.Mode == GdipCombineMode::Replace) cairo_reset_clip(Cr);
+    if (s.Mode == GdipCombineMode::Replace) cairo_reset_clip(Cr);
     cairo_new_path(Cr);
-    S.Path->Emit(Cr);
-    cairo_set_fill_rule(Cr, S.Fill == GdipFillMode::Winding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
+    s.Path->Emit(Cr);
+    cairo_set_fill_rule(Cr, s.Fill == GdipFillMode::Winding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
     cairo_clip(Cr);
   }
 }
@@ -156,23 +156,25 @@ St Paint(GdiPlusGraphics& G, F&& Body) {
     Reset(G);
     return St::GenericError;
   }
-  cairo_t* Cr = G.Cr;
-  cairo_save(Cr);
-  const cairo_operator_t Op =
-      G.Compositing == GdipCompositingMode::SourceCopy ? CAIRO_OPERATOR_SOURCE : CAIRO_OPERATOR_OVER;
-  if (G.ClipMask) cairo_push_group(Cr);
-  else cairo_set_operator(Cr, Op);
-  cairo_set_antialias(Cr, AntiAliased(G.Smoothing) ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
-  if (!HalfPixelOffset(G.PixelOffset)) cairo_translate(Cr, 0.5, 0.5);
-  Body(Cr);
+  cairo_t* cr = G.Cr;
+  cairo_save(cr);
+  const cairo_operator_t op = G.Compositing == GdipCompositingMode::SourceCopy ? CAIRO_OPERATOR_SOURCE
+                                                                               : CAIRO_OPERATOR_OVER;
+  if (G.ClipMask)
+    cairo_push_group(cr);
+  else
+    cairo_set_operator(cr, op);
+  cairo_set_antialias(cr, AntiAliased(G.Smoothing) ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+  if (!HalfPixelOffset(G.PixelOffset)) cairo_translate(cr, 0.5, 0.5);
+  Body(cr);
   if (G.ClipMask) {
-    cairo_pop_group_to_source(Cr);
-    cairo_identity_matrix(Cr);
-    cairo_set_operator(Cr, Op);
-    cairo_mask_surface(Cr, G.ClipMask.get(), 0, 0);
+    cairo_pop_group_to_source(cr);
+    cairo_identity_matrix(cr);
+    cairo_set_operator(cr, op);
+    cairo_mask_surface(cr, G.ClipMask.get(), 0, 0);
   }
-  cairo_restore(Cr);
-  if (cairo_status(Cr) != CAIRO_STATUS_SUCCESS) {
+  cairo_restore(cr);
+  if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) {
     Reset(G);
     return St::GenericError;
   }
@@ -180,20 +182,20 @@ St Paint(GdiPlusGraphics& G, F&& Body) {
 }
 
 St NewGraphics(cairo_surface_t* Surface, std::shared_ptr<DeviceContext> DC, GdiPlusGraphics** Graphics) {
-  auto* G = new GdiPlusGraphics();
+  auto* g = new GdiPlusGraphics();
   if (DC) ++DC->LiveGraphics;
-  G->DC = std::move(DC);
-  G->Surface.reset(cairo_surface_reference(Surface));
+  g->DC = std::move(DC);
+  g->Surface.reset(cairo_surface_reference(Surface));
   if (cairo_surface_get_type(Surface) == CAIRO_SURFACE_TYPE_IMAGE) {
-    G->Width = cairo_image_surface_get_width(Surface);
-    G->Height = cairo_image_surface_get_height(Surface);
-    cairo_surface_get_device_offset(Surface, &G->OffsetX, &G->OffsetY);
-  } else if (G->DC) {
-    G->Width = G->DC->VectorWidth;
-    G->Height = G->DC->VectorHeight;
+    g->Width = cairo_image_surface_get_width(Surface);
+    g->Height = cairo_image_surface_get_height(Surface);
+    cairo_surface_get_device_offset(Surface, &g->OffsetX, &g->OffsetY);
+  } else if (g->DC) {
+    g->Width = g->DC->VectorWidth;
+    g->Height = g->DC->VectorHeight;
   }
-  Reset(*G);
-  *Graphics = G;
+  Reset(*g);
+  *Graphics = g;
   return St::Ok;
 }
 
@@ -205,36 +207,36 @@ bool ImageMatrix(const GdipPointF* P, double SX, double SY, double SW, double SH
   cairo_matrix_init(&M, (P[1].X - P[0].X) / SW, (P[1].Y - P[0].Y) / SW, (P[2].X - P[0].X) / SH,
                     (P[2].Y - P[0].Y) / SH, ClampCoordinate(P[0].X), ClampCoordinate(P[0].Y));
   cairo_matrix_translate(&M, -SX, -SY);
-  const double Det = M.xx * M.yy - M.xy * M.yx;
-  return std::isfinite(Det) && std::fabs(Det) > 1e-12 && AllFinite({M.xx, M.yx, M.xy, M.yy, M.x0, M.y0}) &&
+  const double det = M.xx * M.yy - M.xy * M.yx;
+  return std::isfinite(det) && std::fabs(det) > 1e-12 && AllFinite({M.xx, M.yx, M.xy, M.yy, M.x0, M.y0}) &&
          std::fabs(M.xx) + std::fabs(M.xy) < kMaxCoordinate && std::fabs(M.yx) + std::fabs(M.yy) < kMaxCoordinate;
 }
 
 St DrawImageArea(GdiPlusGraphics* G, GdiPlusImage* Image, const GdipPointF* Points, double SX, double SY,
                  double SW, double SH, const GdiPlusImageAttributes* Attributes) {
   if (G == nullptr || Image == nullptr || Points == nullptr || !Image->Pixels) return St::InvalidParameter;
-  cairo_matrix_t M;
-  if (!ImageMatrix(Points, SX, SY, SW, SH, M)) return AllFinite({SX, SY, SW, SH}) ? St::Ok : St::InvalidParameter;
-  SurfacePtr Adjusted;
-  cairo_surface_t* Source = Image->Pixels.get();
+  cairo_matrix_t m;
+  if (!ImageMatrix(Points, SX, SY, SW, SH, m)) return AllFinite({SX, SY, SW, SH}) ? St::Ok : St::InvalidParameter;
+  SurfacePtr adjusted;
+  cairo_surface_t* source = Image->Pixels.get();
   if (Attributes != nullptr && (Attributes->KeyEnabled || Attributes->MatrixEnabled)) {
-    Adjusted = AdjustedPixels(Source, *Attributes);
-    if (!Adjusted) return St::OutOfMemory;
-    Source = Adjusted.get();
+    adjusted = AdjustedPixels(source, *Attributes);
+    if (!adjusted) return St::OutOfMemory;
+    source = adjusted.get();
   }
   // Only the part of the source rectangle inside the image is drawn.
-  const double X0 = std::fmax(SX, 0), Y0 = std::fmax(SY, 0);
-  const double X1 = std::fmin(SX + SW, cairo_image_surface_get_width(Source));
-  const double Y1 = std::fmin(SY + SH, cairo_image_surface_get_height(Source));
-  if (X1 <= X0 || Y1 <= Y0) return St::Ok;
-  if (G->Recorder) return RecordImage(*G, Source, M, X0, Y0, X1, Y1);
-  const cairo_filter_t Filter = FilterOf(G->Interpolation);
+  const double x0 = std::fmax(SX, 0), y0 = std::fmax(SY, 0);
+  const double x1 = std::fmin(SX + SW, cairo_image_surface_get_width(source));
+  const double y1 = std::fmin(SY + SH, cairo_image_surface_get_height(source));
+  if (x1 <= x0 || y1 <= y0) return St::Ok;
+  if (G->Recorder) return RecordImage(*G, source, m, x0, y0, x1, y1);
+  const cairo_filter_t filter = FilterOf(G->Interpolation);
   return Paint(*G, [&](cairo_t* Cr) {
-    cairo_transform(Cr, &M);
-    cairo_set_source_surface(Cr, Source, 0, 0);
+    cairo_transform(Cr, &m);
+    cairo_set_source_surface(Cr, source, 0, 0);
     cairo_pattern_set_extend(cairo_get_source(Cr), CAIRO_EXTEND_PAD);
-    cairo_pattern_set_filter(cairo_get_source(Cr), Filter);
-    cairo_rectangle(Cr, X0, Y0, X1 - X0, Y1 - Y0);
+    cairo_pattern_set_filter(cairo_get_source(Cr), filter);
+    cairo_rectangle(Cr, x0, y0, x1 - x0, y1 - y0);
     cairo_fill(Cr);
   });
 }
@@ -254,10 +256,10 @@ St GdipCreateFromHDC(DeviceContext* DC, GdiPlusGraphics** Graphics) {
 St GdipGetImageGraphicsContext(GdiPlusImage* Image, GdiPlusGraphics** Graphics) {
   if (Image != nullptr && Graphics != nullptr && Image->Recorder) return NewRecordingGraphics(Image->Recorder, Graphics);
   if (Image == nullptr || Graphics == nullptr || !Image->Pixels) return St::InvalidParameter;
-  const St Result = NewGraphics(Image->Pixels.get(), nullptr, Graphics);
+  const St result = NewGraphics(Image->Pixels.get(), nullptr, Graphics);
   (*Graphics)->XDpi = Image->XDpi;
   (*Graphics)->YDpi = Image->YDpi;
-  return Result;
+  return result;
 }
 
 St GdipDeleteGraphics(GdiPlusGraphics* Graphics) {
@@ -313,26 +315,26 @@ St GdipGraphicsClear(GdiPlusGraphics* Graphics, GdipARGB Color) {
   if (Graphics == nullptr) return St::InvalidParameter;
   if (Graphics->Recorder) return RecordClear(*Graphics, Color);
   if (cairo_status(Graphics->Cr) != CAIRO_STATUS_SUCCESS) Reset(*Graphics);
-  cairo_t* Cr = Graphics->Cr;
-  cairo_save(Cr);
-  cairo_reset_clip(Cr);
-  cairo_set_operator(Cr, CAIRO_OPERATOR_SOURCE);
-  SetARGB(Cr, Color);
-  cairo_paint(Cr);
-  cairo_restore(Cr);
-  return cairo_status(Cr) == CAIRO_STATUS_SUCCESS ? St::Ok : St::GenericError;
+  cairo_t* cr = Graphics->Cr;
+  cairo_save(cr);
+  cairo_reset_clip(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  SetARGB(cr, Color);
+  cairo_paint(cr);
+  cairo_restore(cr);
+  return cairo_status(cr) == CAIRO_STATUS_SUCCESS ? St::Ok : St::GenericError;
 }
 
 St GdipGetVisibleClipBounds(GdiPlusGraphics* Graphics, GdipRectF* Rect) {
   if (Graphics == nullptr || Rect == nullptr) return St::InvalidParameter;
   if (!Ready(*Graphics)) return St::GenericError;
-  double X0 = 0, Y0 = 0, X1 = 0, Y1 = 0;
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
   if (Graphics->ClipMask) {
-    MaskBounds(Graphics->ClipMask.get(), X0, Y0, X1, Y1);
+    MaskBounds(Graphics->ClipMask.get(), x0, y0, x1, y1);
   } else {
-    cairo_clip_extents(Graphics->Cr, &X0, &Y0, &X1, &Y1);
+    cairo_clip_extents(Graphics->Cr, &x0, &y0, &x1, &y1);
   }
-  *Rect = {static_cast<float>(X0), static_cast<float>(Y0), static_cast<float>(X1 - X0), static_cast<float>(Y1 - Y0)};
+  *Rect = {static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1 - x0), static_cast<float>(y1 - y0)};
   return St::Ok;
 }
 
@@ -395,20 +397,20 @@ St GdipCreatePathMask(GdiPlusGraphics* Graphics, GdiPlusPath* Path, int32_t X, i
     return St::InvalidParameter;
   // A metafile keeps shapes as paths.
   if (Graphics->Recorder) return St::NotImplemented;
-  SurfacePtr Coverage(cairo_image_surface_create(CAIRO_FORMAT_A8, Width, Height));
-  if (cairo_surface_status(Coverage.get()) != CAIRO_STATUS_SUCCESS) return St::OutOfMemory;
-  cairo_t* Cr = cairo_create(Coverage.get());
-  cairo_set_antialias(Cr, AntiAliased(Graphics->Smoothing) ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
-  cairo_translate(Cr, -static_cast<double>(X), -static_cast<double>(Y));
-  if (!HalfPixelOffset(Graphics->PixelOffset)) cairo_translate(Cr, 0.5, 0.5);
-  cairo_set_fill_rule(Cr, Path->Fill == GdipFillMode::Winding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
-  Path->Data->Emit(Cr);
-  cairo_fill(Cr);
-  const bool Failed = cairo_status(Cr) != CAIRO_STATUS_SUCCESS;
-  cairo_destroy(Cr);
-  if (Failed) return St::GenericError;
-  cairo_surface_flush(Coverage.get());
-  *Mask = new GdiPlusMask{std::move(Coverage)};
+  SurfacePtr coverage(cairo_image_surface_create(CAIRO_FORMAT_A8, Width, Height));
+  if (cairo_surface_status(coverage.get()) != CAIRO_STATUS_SUCCESS) return St::OutOfMemory;
+  cairo_t* cr = cairo_create(coverage.get());
+  cairo_set_antialias(cr, AntiAliased(Graphics->Smoothing) ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+  cairo_translate(cr, -static_cast<double>(X), -static_cast<double>(Y));
+  if (!HalfPixelOffset(Graphics->PixelOffset)) cairo_translate(cr, 0.5, 0.5);
+  cairo_set_fill_rule(cr, Path->Fill == GdipFillMode::Winding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
+  Path->Data->Emit(cr);
+  cairo_fill(cr);
+  const bool failed = cairo_status(cr) != CAIRO_STATUS_SUCCESS;
+  cairo_destroy(cr);
+  if (failed) return St::GenericError;
+  cairo_surface_flush(coverage.get());
+  *Mask = new GdiPlusMask{std::move(coverage)};
   return St::Ok;
 }
 
@@ -433,8 +435,8 @@ St GdipDeleteMask(GdiPlusMask* Mask) {
 
 St GdipDrawImageRect(GdiPlusGraphics* Graphics, GdiPlusImage* Image, float X, float Y, float Width, float Height) {
   if (Image == nullptr || !Image->Pixels) return St::InvalidParameter;
-  const GdipPointF P[3] = {{X, Y}, {X + Width, Y}, {X, Y + Height}};
-  return DrawImageArea(Graphics, Image, P, 0, 0, ImageWidth(*Image), ImageHeight(*Image), nullptr);
+  const GdipPointF p[3] = {{X, Y}, {X + Width, Y}, {X, Y + Height}};
+  return DrawImageArea(Graphics, Image, p, 0, 0, ImageWidth(*Image), ImageHeight(*Image), nullptr);
 }
 
 St GdipDrawImagePoints(GdiPlusGraphics* Graphics, GdiPlusImage* Image, const GdipPointF* Points, int32_t Count) {
@@ -463,20 +465,20 @@ St GdipDrawImageRectI(GdiPlusGraphics* Graphics, GdiPlusImage* Image, int32_t X,
 St GdipDrawImagePointRectI(GdiPlusGraphics* Graphics, GdiPlusImage* Image, int32_t X, int32_t Y, int32_t SrcX,
                            int32_t SrcY, int32_t SrcWidth, int32_t SrcHeight, GdipUnit SrcUnit) {
   if (SrcUnit != GdipUnit::Pixel) return St::InvalidParameter;
-  const float FX = static_cast<float>(X), FY = static_cast<float>(Y);
-  const GdipPointF P[3] = {{FX, FY}, {FX + static_cast<float>(SrcWidth), FY}, {FX, FY + static_cast<float>(SrcHeight)}};
-  return DrawImageArea(Graphics, Image, P, SrcX, SrcY, SrcWidth, SrcHeight, nullptr);
+  const float fx = static_cast<float>(X), fy = static_cast<float>(Y);
+  const GdipPointF p[3] = {{fx, fy}, {fx + static_cast<float>(SrcWidth), fy}, {fx, fy + static_cast<float>(SrcHeight)}};
+  return DrawImageArea(Graphics, Image, p, SrcX, SrcY, SrcWidth, SrcHeight, nullptr);
 }
 
 St GdipCreateBitmapFromGraphics(int32_t Width, int32_t Height, GdiPlusGraphics* Graphics, GdiPlusImage** Image) {
   if (Graphics == nullptr || Image == nullptr) return St::InvalidParameter;
-  SurfacePtr Pixels = NewSurface(Width, Height);
-  if (!Pixels) return St::InvalidParameter;
-  auto* I = new GdiPlusImage();
-  I->Pixels = std::move(Pixels);
-  I->XDpi = Graphics->XDpi;
-  I->YDpi = Graphics->YDpi;
-  *Image = I;
+  SurfacePtr pixels = NewSurface(Width, Height);
+  if (!pixels) return St::InvalidParameter;
+  auto* i = new GdiPlusImage();
+  i->Pixels = std::move(pixels);
+  i->XDpi = Graphics->XDpi;
+  i->YDpi = Graphics->YDpi;
+  *Image = i;
   return St::Ok;
 }
 

@@ -68,9 +68,9 @@ GdipPixelFormat FormatOfBitmap(const Bitmap& B) {
 }
 
 bool TakeBitmap(GdiPlusImage& Image, const Bitmap& B) {
-  SurfacePtr Pixels = SurfaceFromBitmap(B);
-  if (!Pixels) return false;
-  Image.Pixels = std::move(Pixels);
+  SurfacePtr pixels = SurfaceFromBitmap(B);
+  if (!pixels) return false;
+  Image.Pixels = std::move(pixels);
   Image.PixelFormat = FormatOfBitmap(B);
   Image.XDpi = DpiOf(B.XPelsPerMeter);
   Image.YDpi = DpiOf(B.YPelsPerMeter);
@@ -78,158 +78,158 @@ bool TakeBitmap(GdiPlusImage& Image, const Bitmap& B) {
 }
 
 bool TakeJPEG(GdiPlusImage& Image, const JPEGImage& J) {
-  SurfacePtr Pixels = NewSurfaceToOverwrite(J.Width, J.Height);
-  if (!Pixels) return false;
-  cairo_surface_flush(Pixels.get());
-  const auto* In = reinterpret_cast<const uint8_t*>(J.Pixels.data());
-  const int Stride = cairo_image_surface_get_stride(Pixels.get());
-  const size_t N = static_cast<size_t>(J.Components);
-  for (int32_t Y = 0; Y < J.Height; ++Y) {
-    auto* Row = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(Pixels.get()) +
-                                            static_cast<size_t>(Y) * static_cast<size_t>(Stride));
-    for (int32_t X = 0; X < J.Width; ++X) {
-      const uint8_t* S = In + (static_cast<size_t>(Y) * static_cast<size_t>(J.Width) + static_cast<size_t>(X)) * N;
-      StraightPixel P{S[0], S[0], S[0], 255};
-      if (N == 3) P = {S[0], S[1], S[2], 255};
-      if (N == 4) {
-        int C = S[0], M = S[1], Ye = S[2], K = S[3];
-        if (J.AdobeInverted) C = 255 - C, M = 255 - M, Ye = 255 - Ye, K = 255 - K;
-        auto Ink = [K](int V) { return static_cast<uint8_t>(std::max(0, 255 - V - K)); };
-        P = {Ink(C), Ink(M), Ink(Ye), 255};
+  SurfacePtr pixels = NewSurfaceToOverwrite(J.Width, J.Height);
+  if (!pixels) return false;
+  cairo_surface_flush(pixels.get());
+  const auto* in = reinterpret_cast<const uint8_t*>(J.Pixels.data());
+  const int stride = cairo_image_surface_get_stride(pixels.get());
+  const size_t n = static_cast<size_t>(J.Components);
+  for (int32_t y = 0; y < J.Height; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(pixels.get()) +
+                                            static_cast<size_t>(y) * static_cast<size_t>(stride));
+    for (int32_t x = 0; x < J.Width; ++x) {
+      const uint8_t* s = in + (static_cast<size_t>(y) * static_cast<size_t>(J.Width) + static_cast<size_t>(x)) * n;
+      StraightPixel p{s[0], s[0], s[0], 255};
+      if (n == 3) p = {s[0], s[1], s[2], 255};
+      if (n == 4) {
+        int c = s[0], m = s[1], ye = s[2], k = s[3];
+        if (J.AdobeInverted) c = 255 - c, m = 255 - m, ye = 255 - ye, k = 255 - k;
+        auto ink = [k](int V) { return static_cast<uint8_t>(std::max(0, 255 - V - k)); };
+        p = {ink(c), ink(m), ink(ye), 255};
       }
-      Row[X] = WritePremultiplied(P);
+      row[x] = WritePremultiplied(p);
     }
   }
-  cairo_surface_mark_dirty(Pixels.get());
-  Image.Pixels = std::move(Pixels);
-  Image.PixelFormat = N == 4 ? GdipPixelFormat::Format32bppRGB : GdipPixelFormat::Format24bppRGB;
+  cairo_surface_mark_dirty(pixels.get());
+  Image.Pixels = std::move(pixels);
+  Image.PixelFormat = n == 4 ? GdipPixelFormat::Format32bppRGB : GdipPixelFormat::Format24bppRGB;
   return true;
 }
 
 // The density of a JFIF header right after the start marker, when it gives
 // one in dots per inch or per centimetre.
 void TakeJFIFDensity(GdiPlusImage& Image) {
-  const std::string& D = *Image.Encoded;
-  if (D.size() < 18 || D.compare(2, 2, "\xFF\xE0") != 0 || D.compare(6, 5, std::string("JFIF\0", 5)) != 0) return;
-  const uint8_t Units = static_cast<uint8_t>(D[13]);
-  const int X = ReadBE16(D, 14), Y = ReadBE16(D, 16);
-  if ((Units != 1 && Units != 2) || X == 0 || Y == 0) return;
-  const float Scale = Units == 2 ? 2.54f : 1.0f;
-  Image.XDpi = static_cast<float>(X) * Scale;
-  Image.YDpi = static_cast<float>(Y) * Scale;
+  const std::string& d = *Image.Encoded;
+  if (d.size() < 18 || d.compare(2, 2, "\xFF\xE0") != 0 || d.compare(6, 5, std::string("JFIF\0", 5)) != 0) return;
+  const uint8_t units = static_cast<uint8_t>(d[13]);
+  const int x = ReadBE16(d, 14), y = ReadBE16(d, 16);
+  if ((units != 1 && units != 2) || x == 0 || y == 0) return;
+  const float scale = units == 2 ? 2.54f : 1.0f;
+  Image.XDpi = static_cast<float>(x) * scale;
+  Image.YDpi = static_cast<float>(y) * scale;
 }
 
 // Decodes frame Frame of the image's file into its pixels.
 // A PNG's own profile applied to its decoded colours; one that cannot be used
 // leaves them as they are.
 void ApplyPNGProfile(std::string_view Data, Bitmap& Image) {
-  const std::string Profile = PNGColorProfile(Data);
-  if (Profile.empty()) return;
-  std::string Error;
-  if (std::unique_ptr<ColorProfile> Transform = ColorProfile::Open(Profile, Error)) Transform->Apply(Image);
+  const std::string profile = PNGColorProfile(Data);
+  if (profile.empty()) return;
+  std::string error;
+  if (std::unique_ptr<ColorProfile> transform = ColorProfile::Open(profile, error)) transform->Apply(Image);
 }
 
 bool DecodeFrame(GdiPlusImage& Image, uint32_t Frame) {
   if (!Image.Encoded) return false;
-  std::string Error;
-  const std::string& Data = *Image.Encoded;
-  Bitmap B;
-  bool Ok = false;
+  std::string error;
+  const std::string& data = *Image.Encoded;
+  Bitmap b;
+  bool ok = false;
   switch (Image.Format) {
     case TGraphicFormat::gfBMP: {
       // A page's picture comes as a 24-bit file of tens of megabytes: its
       // rows go straight to the surface.
-      BMPLayout L;
-      if (!ReadBMPLayout(Data, L, Error) || L.Bits != 24) {
-        Ok = B.LoadFromBMP(Data, Error);
+      BMPLayout l;
+      if (!ReadBMPLayout(data, l, error) || l.Bits != 24) {
+        ok = b.LoadFromBMP(data, error);
         break;
       }
-      SurfacePtr Pixels = SurfaceFromBMP24(Data, L);
-      if (!Pixels) return false;
-      Image.Pixels = std::move(Pixels);
+      SurfacePtr pixels = SurfaceFromBMP24(data, l);
+      if (!pixels) return false;
+      Image.Pixels = std::move(pixels);
       Image.PixelFormat = GdipPixelFormat::Format24bppRGB;
-      Image.XDpi = DpiOf(L.XPelsPerMeter);
-      Image.YDpi = DpiOf(L.YPelsPerMeter);
+      Image.XDpi = DpiOf(l.XPelsPerMeter);
+      Image.YDpi = DpiOf(l.YPelsPerMeter);
       return true;
     }
     case TGraphicFormat::gfPNG:
-      Ok = DecodePNG(Data, B, Error);
-      if (Ok && Image.UseICM) ApplyPNGProfile(Data, B);
+      ok = DecodePNG(data, b, error);
+      if (ok && Image.UseICM) ApplyPNGProfile(data, b);
       break;
-    case TGraphicFormat::gfGIF: Ok = DecodeGIF(Data, B, Error); break;
-    case TGraphicFormat::gfTIFF: Ok = DecodeTIFF(Data, static_cast<int>(Frame), B, Error); break;
+    case TGraphicFormat::gfGIF: ok = DecodeGIF(data, b, error); break;
+    case TGraphicFormat::gfTIFF: ok = DecodeTIFF(data, static_cast<int>(Frame), b, error); break;
     case TGraphicFormat::gfJPEG: {
-      JPEGImage J;
-      if (!DecodeJPEG(Data, J, Error) || !TakeJPEG(Image, J)) return false;
+      JPEGImage j;
+      if (!DecodeJPEG(data, j, error) || !TakeJPEG(Image, j)) return false;
       TakeJFIFDensity(Image);
       return true;
     }
     default: return false;
   }
-  return Ok && TakeBitmap(Image, B);
+  return ok && TakeBitmap(Image, b);
 }
 
 St LoadEncoded(std::shared_ptr<const std::string> Data, GdiPlusImage** Image, bool UseICM = false) {
-  auto I = std::make_unique<GdiPlusImage>();
-  I->UseICM = UseICM;
-  I->Format = SniffGraphicFormat(*Data);
-  I->Encoded = std::move(Data);
-  if (I->Format == TGraphicFormat::gfTIFF) I->FrameCount = static_cast<uint32_t>(std::max(1, TIFFPageCount(*I->Encoded)));
-  if (!DecodeFrame(*I, 0)) return St::UnknownImageFormat;
-  *Image = I.release();
+  auto i = std::make_unique<GdiPlusImage>();
+  i->UseICM = UseICM;
+  i->Format = SniffGraphicFormat(*Data);
+  i->Encoded = std::move(Data);
+  if (i->Format == TGraphicFormat::gfTIFF)
+    i->FrameCount = static_cast<uint32_t>(std::max(1, TIFFPageCount(*i->Encoded)));
+  if (!DecodeFrame(*i, 0)) return St::UnknownImageFormat;
+  *Image = i.release();
   return St::Ok;
 }
 
 St ReadRest(TStream& Stream, std::string& Data) {
-  const int64_t Size = Stream.GetSize() - Stream.GetPosition();
-  if (Size <= 0) return St::UnknownImageFormat;
-  if (Size > kMaxEncodedBytes) return St::OutOfMemory;
-  Data.resize(static_cast<size_t>(Size));
-  Data.resize(static_cast<size_t>(Stream.Read(Data.data(), Size)));
+  const int64_t size = Stream.GetSize() - Stream.GetPosition();
+  if (size <= 0) return St::UnknownImageFormat;
+  if (size > kMaxEncodedBytes) return St::OutOfMemory;
+  Data.resize(static_cast<size_t>(size));
+  Data.resize(static_cast<size_t>(Stream.Read(Data.data(), size)));
   return St::Ok;
 }
 
 const GdipImageCodecInfo* FindEncoder(const GdipGuid& Clsid) {
-  for (const GdipImageCodecInfo& E : kEncoders)
-    if (E.Clsid == Clsid) return &E;
+  for (const GdipImageCodecInfo& e : kEncoders)
+    if (e.Clsid == Clsid) return &e;
   return nullptr;
 }
 
 // The first Long value of the parameter Id, or Default.
 int64_t LongParameter(const GdipEncoderParameters* Parameters, const GdipGuid& Id, int64_t Default) {
   if (Parameters == nullptr || Parameters->Parameter == nullptr) return Default;
-  for (uint32_t I = 0; I < Parameters->Count; ++I) {
-    const GdipEncoderParameter& P = Parameters->Parameter[I];
-    if (P.Guid == Id && P.NumberOfValues >= 1 && P.Value != nullptr &&
-        P.Type == GdipEncoderParameterValueType::Long)
-      return *static_cast<const uint32_t*>(P.Value);
+  for (uint32_t i = 0; i < Parameters->Count; ++i) {
+    const GdipEncoderParameter& p = Parameters->Parameter[i];
+    if (p.Guid == Id && p.NumberOfValues >= 1 && p.Value != nullptr && p.Type == GdipEncoderParameterValueType::Long)
+      return *static_cast<const uint32_t*>(p.Value);
   }
   return Default;
 }
 
 // The image's pixels as a bitmap of Format; one bit means dark pixels black.
 Bitmap ToBitmap(const GdiPlusImage& Image, TPixelFormat Format) {
-  Bitmap B;
-  std::string Error;
-  cairo_surface_t* S = Image.Pixels.get();
-  const int32_t W = cairo_image_surface_get_width(S), H = cairo_image_surface_get_height(S);
-  const TPixelFormat Work = Format == TPixelFormat::pf1bit ? TPixelFormat::pf24bit : Format;
-  if (!B.SetSize(W, H, Work, Error)) return B;
-  SurfaceToBitmap(S, B);
-  B.XPelsPerMeter = PelsOf(Image.XDpi);
-  B.YPelsPerMeter = PelsOf(Image.YDpi);
-  if (Format != TPixelFormat::pf1bit) return B;
-  Bitmap Bilevel;
-  if (!Bilevel.SetSize(W, H, TPixelFormat::pf1bit, Error)) return Bilevel;
-  Bilevel.XPelsPerMeter = B.XPelsPerMeter;
-  Bilevel.YPelsPerMeter = B.YPelsPerMeter;
-  for (int32_t Y = 0; Y < H; ++Y)
-    for (int32_t X = 0; X < W; ++X) {
-      const TColor C = B.Pixel(X, Y);
-      const bool Light = GetRValue(C) * 299 + GetGValue(C) * 587 + GetBValue(C) * 114 >= 128000;
-      Bilevel.SetIndex(X, Y, Light ? 1 : 0);
+  Bitmap b;
+  std::string error;
+  cairo_surface_t* s = Image.Pixels.get();
+  const int32_t w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+  const TPixelFormat work = Format == TPixelFormat::pf1bit ? TPixelFormat::pf24bit : Format;
+  if (!b.SetSize(w, h, work, error)) return b;
+  SurfaceToBitmap(s, b);
+  b.XPelsPerMeter = PelsOf(Image.XDpi);
+  b.YPelsPerMeter = PelsOf(Image.YDpi);
+  if (Format != TPixelFormat::pf1bit) return b;
+  Bitmap bilevel;
+  if (!bilevel.SetSize(w, h, TPixelFormat::pf1bit, error)) return bilevel;
+  bilevel.XPelsPerMeter = b.XPelsPerMeter;
+  bilevel.YPelsPerMeter = b.YPelsPerMeter;
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) {
+      const TColor c = b.Pixel(x, y);
+      const bool light = GetRValue(c) * 299 + GetGValue(c) * 587 + GetBValue(c) * 114 >= 128000;
+      bilevel.SetIndex(x, y, light ? 1 : 0);
     }
-  return Bilevel;
+  return bilevel;
 }
 
 TPixelFormat DepthFormat(int64_t Depth, const GdiPlusImage& Image) {
@@ -245,52 +245,53 @@ TPixelFormat DepthFormat(int64_t Depth, const GdiPlusImage& Image) {
 
 St EncodeTo(const GdiPlusImage& Image, const GdipImageCodecInfo& Encoder, const GdipEncoderParameters* Parameters,
             std::string& Out) {
-  std::string Error;
-  const std::u16string_view Mime = Encoder.MimeType;
-  bool Ok = false;
-  if (Mime == u"image/bmp" || Mime == u"image/png") {
-    const Bitmap B = ToBitmap(Image, DepthFormat(0, Image) == TPixelFormat::pf32bit ? TPixelFormat::pf32bit
-                                                                                    : TPixelFormat::pf24bit);
-    if (Mime == u"image/bmp") {
-      Out = B.SaveToBMP();
-      Ok = !Out.empty();
+  std::string error;
+  const std::u16string_view mime = Encoder.MimeType;
+  bool ok = false;
+  if (mime == u"image/bmp" || mime == u"image/png") {
+    const Bitmap b = ToBitmap(
+        Image, DepthFormat(0, Image) == TPixelFormat::pf32bit ? TPixelFormat::pf32bit : TPixelFormat::pf24bit);
+    if (mime == u"image/bmp") {
+      Out = b.SaveToBMP();
+      ok = !Out.empty();
     } else {
-      Ok = EncodePNG(B, Out, Error);
+      ok = EncodePNG(b, Out, error);
     }
-  } else if (Mime == u"image/jpeg") {
-    const int Quality = static_cast<int>(std::clamp<int64_t>(LongParameter(Parameters, EncoderQuality,
-                                                                           kDefaultJPEGQuality), 0, 100));
-    Ok = EncodeJPEG(ToBitmap(Image, TPixelFormat::pf24bit), Quality, static_cast<int>(std::lround(Image.XDpi)), Out,
-                    Error);
-  } else if (Mime == u"image/gif") {
-    Ok = EncodeGIF(ToBitmap(Image, TPixelFormat::pf24bit), Out, Error);
+  } else if (mime == u"image/jpeg") {
+    const int quality = static_cast<int>(
+        std::clamp<int64_t>(LongParameter(Parameters, EncoderQuality, kDefaultJPEGQuality), 0, 100));
+    ok = EncodeJPEG(ToBitmap(Image, TPixelFormat::pf24bit), quality, static_cast<int>(std::lround(Image.XDpi)), Out,
+                    error);
+  } else if (mime == u"image/gif") {
+    ok = EncodeGIF(ToBitmap(Image, TPixelFormat::pf24bit), Out, error);
   } else {
-    const auto Compression = static_cast<GdipEncoderValue>(
+    const auto compression = static_cast<GdipEncoderValue>(
         LongParameter(Parameters, EncoderCompression, static_cast<int64_t>(GdipEncoderValue::CompressionLZW)));
-    TIFFWriteCompression C = TIFFWriteCompression::LZW;
-    if (Compression == GdipEncoderValue::CompressionNone) C = TIFFWriteCompression::None;
-    if (Compression == GdipEncoderValue::CompressionCCITT3) C = TIFFWriteCompression::CCITT3;
-    if (Compression == GdipEncoderValue::CompressionCCITT4) C = TIFFWriteCompression::CCITT4;
-    if (Compression == GdipEncoderValue::CompressionRle) C = TIFFWriteCompression::PackBits;
+    TIFFWriteCompression c = TIFFWriteCompression::LZW;
+    if (compression == GdipEncoderValue::CompressionNone) c = TIFFWriteCompression::None;
+    if (compression == GdipEncoderValue::CompressionCCITT3) c = TIFFWriteCompression::CCITT3;
+    if (compression == GdipEncoderValue::CompressionCCITT4) c = TIFFWriteCompression::CCITT4;
+    if (compression == GdipEncoderValue::CompressionRle) c = TIFFWriteCompression::PackBits;
     // Fax compressions are bilevel whatever depth was asked for.
-    const bool Fax = C == TIFFWriteCompression::CCITT3 || C == TIFFWriteCompression::CCITT4;
-    const TPixelFormat Format = Fax ? TPixelFormat::pf1bit : DepthFormat(LongParameter(Parameters, EncoderColorDepth, 0), Image);
-    Ok = EncodeTIFF(ToBitmap(Image, Format), C, Out, Error);
+    const bool fax = c == TIFFWriteCompression::CCITT3 || c == TIFFWriteCompression::CCITT4;
+    const TPixelFormat format = fax ? TPixelFormat::pf1bit
+                                    : DepthFormat(LongParameter(Parameters, EncoderColorDepth, 0), Image);
+    ok = EncodeTIFF(ToBitmap(Image, format), c, Out, error);
   }
-  return Ok ? St::Ok : St::GenericError;
+  return ok ? St::Ok : St::GenericError;
 }
 
 St Encode(GdiPlusImage* Image, const GdipGuid* Clsid, const GdipEncoderParameters* Parameters, std::string& Out) {
   if (Image == nullptr || Clsid == nullptr || !Image->Pixels) return St::InvalidParameter;
-  const GdipImageCodecInfo* Encoder = FindEncoder(*Clsid);
-  if (Encoder == nullptr) return St::FileNotFound;
-  return EncodeTo(*Image, *Encoder, Parameters, Out);
+  const GdipImageCodecInfo* encoder = FindEncoder(*Clsid);
+  if (encoder == nullptr) return St::FileNotFound;
+  return EncodeTo(*Image, *encoder, Parameters, Out);
 }
 
 St NewBitmapImage(const Bitmap& B, GdiPlusImage** Image) {
-  auto I = std::make_unique<GdiPlusImage>();
-  if (!TakeBitmap(*I, B)) return St::OutOfMemory;
-  *Image = I.release();
+  auto i = std::make_unique<GdiPlusImage>();
+  if (!TakeBitmap(*i, B)) return St::OutOfMemory;
+  *Image = i.release();
   return St::Ok;
 }
 
@@ -300,19 +301,19 @@ St DimensionOk(GdiPlusImage* Image, const GdipGuid* Dimension) {
 }
 
 const GdiPlusImage::Property* FindProperty(const GdiPlusImage& Image, uint32_t Id) {
-  for (const auto& P : Image.Properties)
-    if (P.Id == Id) return &P;
+  for (const auto& p : Image.Properties)
+    if (p.Id == Id) return &p;
   return nullptr;
 }
 
 // Writes Items (records first, then their values) into Buffer.
 void PlaceProperties(const std::vector<const GdiPlusImage::Property*>& Items, GdipPropertyItem* Buffer) {
-  auto* Values = reinterpret_cast<uint8_t*>(Buffer + Items.size());
-  for (size_t I = 0; I < Items.size(); ++I) {
-    const auto& P = *Items[I];
-    std::memcpy(Values, P.Value.data(), P.Value.size());
-    Buffer[I] = {P.Id, static_cast<uint32_t>(P.Value.size()), P.Type, Values};
-    Values += P.Value.size();
+  auto* values = reinterpret_cast<uint8_t*>(Buffer + Items.size());
+  for (size_t i = 0; i < Items.size(); ++i) {
+    const auto& p = *Items[i];
+    std::memcpy(values, p.Value.data(), p.Value.size());
+    Buffer[i] = {p.Id, static_cast<uint32_t>(p.Value.size()), p.Type, values};
+    values += p.Value.size();
   }
 }
 
@@ -331,9 +332,9 @@ std::vector<ParameterSpec> ParametersOf(std::u16string_view Mime) {
 }
 
 uint32_t ParameterListSize(const std::vector<ParameterSpec>& Specs) {
-  size_t Size = sizeof(GdipEncoderParameters) + Specs.size() * sizeof(GdipEncoderParameter);
-  for (const auto& S : Specs) Size += S.Values.size() * sizeof(uint32_t);
-  return static_cast<uint32_t>(Size);
+  size_t size = sizeof(GdipEncoderParameters) + Specs.size() * sizeof(GdipEncoderParameter);
+  for (const auto& s : Specs) size += s.Values.size() * sizeof(uint32_t);
+  return static_cast<uint32_t>(size);
 }
 
 }  // namespace
@@ -351,13 +352,13 @@ int LoadGDIPlus(const char16_t*) {
 void UnloadGDIPlus() { GStatus = 0; }
 
 bool GetGDIPlusEncoderClsid(std::u16string_view MimeType, GdipGuid& Clsid) {
-  uint32_t Count = 0, Size = 0;
-  if (GdipGetImageEncodersSize(&Count, &Size) != St::Ok || Size == 0) return false;
-  std::vector<GdipImageCodecInfo> Buffer(Count);
-  if (GdipGetImageEncoders(Count, Size, Buffer.data()) != St::Ok) return false;
-  for (const GdipImageCodecInfo& E : Buffer) {
-    if (E.MimeType != nullptr && MimeType == E.MimeType) {
-      Clsid = E.Clsid;
+  uint32_t count = 0, size = 0;
+  if (GdipGetImageEncodersSize(&count, &size) != St::Ok || size == 0) return false;
+  std::vector<GdipImageCodecInfo> buffer(count);
+  if (GdipGetImageEncoders(count, size, buffer.data()) != St::Ok) return false;
+  for (const GdipImageCodecInfo& e : buffer) {
+    if (e.MimeType != nullptr && MimeType == e.MimeType) {
+      Clsid = e.Clsid;
       return true;
     }
   }
@@ -365,8 +366,8 @@ bool GetGDIPlusEncoderClsid(std::u16string_view MimeType, GdipGuid& Clsid) {
 }
 
 GdipStatus SelectImageFrame(GdiPlusImage* Image, uint32_t Page) {
-  uint32_t Count = 0;
-  if (GdipImageGetFrameCount(Image, &FrameDimensionPage, &Count) != St::Ok || Page < 1 || Page > Count)
+  uint32_t count = 0;
+  if (GdipImageGetFrameCount(Image, &FrameDimensionPage, &count) != St::Ok || Page < 1 || Page > count)
     return St::GenericError;
   return GdipImageSelectActiveFrame(Image, &FrameDimensionPage, Page - 1);
 }
@@ -385,9 +386,9 @@ void GdiplusShutdown(uintptr_t) {}
 
 St GdipLoadImageFromStream(TStream* Stream, GdiPlusImage** Image) {
   if (Stream == nullptr || Image == nullptr) return St::InvalidParameter;
-  std::string Data;
-  const St Read = ReadRest(*Stream, Data);
-  return Read == St::Ok ? LoadEncoded(std::make_shared<const std::string>(std::move(Data)), Image) : Read;
+  std::string data;
+  const St read = ReadRest(*Stream, data);
+  return read == St::Ok ? LoadEncoded(std::make_shared<const std::string>(std::move(data)), Image) : read;
 }
 
 St GdipLoadImageFromGraphic(const Graphic& Source, GdiPlusImage** Image) {
@@ -398,13 +399,13 @@ St GdipLoadImageFromGraphic(const Graphic& Source, GdiPlusImage** Image) {
   // A 24-bit picture held as pixels gives the very surface its BMP file
   // would: its rows go straight to the surface. One held as palette indexes
   // stands for its colours, and its surface is made from the indexes.
-  const std::shared_ptr<const Bitmap>& Picture = Source.Picture();
-  if (Picture != nullptr && (Picture->BitsPerPixel() == 24 || HoldsPaletteIndexes(*Picture))) {
-    auto I = std::make_unique<GdiPlusImage>();
-    I->Format = TGraphicFormat::gfBMP;
-    if (!TakeBitmap(*I, *Picture)) return St::UnknownImageFormat;
-    I->PixelFormat = GdipPixelFormat::Format24bppRGB;
-    *Image = I.release();
+  const std::shared_ptr<const Bitmap>& picture = Source.Picture();
+  if (picture != nullptr && (picture->BitsPerPixel() == 24 || HoldsPaletteIndexes(*picture))) {
+    auto i = std::make_unique<GdiPlusImage>();
+    i->Format = TGraphicFormat::gfBMP;
+    if (!TakeBitmap(*i, *picture)) return St::UnknownImageFormat;
+    i->PixelFormat = GdipPixelFormat::Format24bppRGB;
+    *Image = i.release();
     return St::Ok;
   }
   return LoadEncoded(Source.SharedBytes(), Image);
@@ -412,71 +413,70 @@ St GdipLoadImageFromGraphic(const Graphic& Source, GdiPlusImage** Image) {
 
 bool OpaqueImagePixels(GdiPlusImage* Image, Bitmap& Target) {
   if (Image == nullptr || !Image->Pixels || SurfaceHasAlpha(Image->Pixels.get())) return false;
-  Bitmap Pixels = ToBitmap(*Image, TPixelFormat::pf24bit);
-  if (Pixels.Empty()) return false;
-  Pixels.XPelsPerMeter = Pixels.YPelsPerMeter = 0;
-  Target = std::move(Pixels);
+  Bitmap pixels = ToBitmap(*Image, TPixelFormat::pf24bit);
+  if (pixels.Empty()) return false;
+  pixels.XPelsPerMeter = pixels.YPelsPerMeter = 0;
+  Target = std::move(pixels);
   return true;
 }
 
 bool HoldsOpaquePicture(const Graphic& Source) {
-  const std::shared_ptr<const Bitmap>& Picture = Source.Picture();
-  return Picture != nullptr && (Picture->BitsPerPixel() == 24 || HoldsPaletteIndexes(*Picture)) &&
-         Picture->Width() <= kMaxSurfaceSide &&
-         Picture->Height() <= kMaxSurfaceSide;
+  const std::shared_ptr<const Bitmap>& picture = Source.Picture();
+  return picture != nullptr && (picture->BitsPerPixel() == 24 || HoldsPaletteIndexes(*picture)) &&
+         picture->Width() <= kMaxSurfaceSide && picture->Height() <= kMaxSurfaceSide;
 }
 
 bool OpaqueGraphicPixels(const Graphic& Source, Bitmap& Target) {
   if (!HoldsOpaquePicture(Source)) return false;
   // Opaque pixels come back from a surface exactly as they went in.
-  Bitmap Pixels;
-  if (!WidenTo24(*Source.Picture(), Pixels)) Pixels = *Source.Picture();
-  Pixels.Palette.clear();
-  Pixels.XPelsPerMeter = Pixels.YPelsPerMeter = 0;
-  Pixels.Transparent = false;
-  Pixels.TransparentColor = clWhite;
-  Target = std::move(Pixels);
+  Bitmap pixels;
+  if (!WidenTo24(*Source.Picture(), pixels)) pixels = *Source.Picture();
+  pixels.Palette.clear();
+  pixels.XPelsPerMeter = pixels.YPelsPerMeter = 0;
+  pixels.Transparent = false;
+  pixels.TransparentColor = clWhite;
+  Target = std::move(pixels);
   return true;
 }
 
 std::shared_ptr<const Bitmap> SharedOpaquePixels(const Graphic& Source) {
   if (!HoldsOpaquePicture(Source)) return nullptr;
-  const std::shared_ptr<const Bitmap>& Picture = Source.Picture();
-  if (Picture->BitsPerPixel() != 24 || !Picture->Palette.empty() || Picture->XPelsPerMeter != 0 ||
-      Picture->YPelsPerMeter != 0 || Picture->Transparent || Picture->TransparentColor != clWhite)
+  const std::shared_ptr<const Bitmap>& picture = Source.Picture();
+  if (picture->BitsPerPixel() != 24 || !picture->Palette.empty() || picture->XPelsPerMeter != 0 ||
+      picture->YPelsPerMeter != 0 || picture->Transparent || picture->TransparentColor != clWhite)
     return nullptr;
-  return Picture;
+  return picture;
 }
 
 bool SaveBitmapAsJPEG(const Bitmap& Source, uint32_t Quality, std::string& Out) {
   if (Source.Empty()) return false;
-  const int Clamped = static_cast<int>(std::min<uint32_t>(Quality, 100));
+  const int clamped = static_cast<int>(std::min<uint32_t>(Quality, 100));
   if (Source.BitsPerPixel() == 24) {
     // An opaque bitmap comes back from the image's surface exactly as it was;
     // only a bitmap the surface could hold is taken, as through the image.
     if (Source.Width() > kMaxSurfaceSide || Source.Height() > kMaxSurfaceSide) return false;
-    std::string Error;
-    return EncodeJPEG(Source, Clamped, static_cast<int>(std::lround(DpiOf(Source.XPelsPerMeter))), Out, Error);
+    std::string error;
+    return EncodeJPEG(Source, clamped, static_cast<int>(std::lround(DpiOf(Source.XPelsPerMeter))), Out, error);
   }
-  GdiPlusImage Image;
-  if (!TakeBitmap(Image, Source)) return false;
-  const GdipEncoderParameter Parameter{EncoderQuality, 1, GdipEncoderParameterValueType::Long, &Quality};
-  const GdipEncoderParameters Parameters{1, &Parameter};
-  return EncodeTo(Image, kEncoders[1], &Parameters, Out) == St::Ok;
+  GdiPlusImage image;
+  if (!TakeBitmap(image, Source)) return false;
+  const GdipEncoderParameter parameter{EncoderQuality, 1, GdipEncoderParameterValueType::Long, &Quality};
+  const GdipEncoderParameters parameters{1, &parameter};
+  return EncodeTo(image, kEncoders[1], &parameters, Out) == St::Ok;
 }
 
 St GdipLoadImageFromStreamICM(TStream* Stream, GdiPlusImage** Image) {
   if (Stream == nullptr || Image == nullptr) return St::InvalidParameter;
-  std::string Data;
-  const St Read = ReadRest(*Stream, Data);
-  return Read == St::Ok ? LoadEncoded(std::make_shared<const std::string>(std::move(Data)), Image, true) : Read;
+  std::string data;
+  const St read = ReadRest(*Stream, data);
+  return read == St::Ok ? LoadEncoded(std::make_shared<const std::string>(std::move(data)), Image, true) : read;
 }
 
 St GdipLoadImageFromFile(const char16_t* FileName, GdiPlusImage** Image) {
   if (FileName == nullptr || Image == nullptr) return St::InvalidParameter;
   try {
-    TFileStream File(FileName, fmOpenRead | fmShareDenyWrite);
-    return GdipLoadImageFromStream(&File, Image);
+    TFileStream file(FileName, fmOpenRead | fmShareDenyWrite);
+    return GdipLoadImageFromStream(&file, Image);
   } catch (const EStreamError&) {
     return St::FileNotFound;
   }
@@ -485,11 +485,11 @@ St GdipLoadImageFromFile(const char16_t* FileName, GdiPlusImage** Image) {
 St GdipSaveImageToStream(GdiPlusImage* Image, TStream* Stream, const GdipGuid* Clsid,
                          const GdipEncoderParameters* Parameters) {
   if (Stream == nullptr) return St::InvalidParameter;
-  std::string Out;
-  const St Result = Encode(Image, Clsid, Parameters, Out);
-  if (Result != St::Ok) return Result;
+  std::string out;
+  const St result = Encode(Image, Clsid, Parameters, out);
+  if (result != St::Ok) return result;
   try {
-    Stream->WriteString(Out);
+    Stream->WriteString(out);
   } catch (const EStreamError&) {
     return St::Win32Error;
   }
@@ -499,12 +499,12 @@ St GdipSaveImageToStream(GdiPlusImage* Image, TStream* Stream, const GdipGuid* C
 St GdipSaveImageToFile(GdiPlusImage* Image, const char16_t* FileName, const GdipGuid* Clsid,
                        const GdipEncoderParameters* Parameters) {
   if (FileName == nullptr) return St::InvalidParameter;
-  std::string Out;
-  const St Result = Encode(Image, Clsid, Parameters, Out);
-  if (Result != St::Ok) return Result;
+  std::string out;
+  const St result = Encode(Image, Clsid, Parameters, out);
+  if (result != St::Ok) return result;
   try {
-    TFileStream File(FileName, fmCreate);
-    File.WriteString(Out);
+    TFileStream file(FileName, fmCreate);
+    file.WriteString(out);
   } catch (const EStreamError&) {
     return St::Win32Error;
   }
@@ -514,9 +514,9 @@ St GdipSaveImageToFile(GdiPlusImage* Image, const char16_t* FileName, const Gdip
 St GdipDisposeImage(GdiPlusImage* Image) {
   if (Image == nullptr) return St::InvalidParameter;
   // Disposing a metafile being recorded completes its file.
-  const St Result = Image->Recorder ? FinishMetafileImage(*Image) : St::Ok;
+  const St result = Image->Recorder ? FinishMetafileImage(*Image) : St::Ok;
   delete Image;
-  return Result;
+  return result;
   return St::Ok;
 }
 
@@ -525,84 +525,84 @@ St GdipDisposeImage(GdiPlusImage* Image) {
 St GdipCreateBitmapFromScan0(int32_t Width, int32_t Height, int32_t Stride, GdipPixelFormat Format,
                              const uint8_t* Scan0, GdiPlusImage** Image) {
   if (Image == nullptr) return St::InvalidParameter;
-  int Bits = 0;
+  int bits = 0;
   switch (Format) {
-    case GdipPixelFormat::Format1bppIndexed: Bits = 1; break;
-    case GdipPixelFormat::Format8bppIndexed: Bits = 8; break;
-    case GdipPixelFormat::Format24bppRGB: Bits = 24; break;
+    case GdipPixelFormat::Format1bppIndexed: bits = 1; break;
+    case GdipPixelFormat::Format8bppIndexed: bits = 8; break;
+    case GdipPixelFormat::Format24bppRGB: bits = 24; break;
     case GdipPixelFormat::Format32bppRGB:
     case GdipPixelFormat::Format32bppARGB:
-    case GdipPixelFormat::Format32bppPARGB: Bits = 32; break;
+    case GdipPixelFormat::Format32bppPARGB: bits = 32; break;
     default: return St::InvalidParameter;
   }
-  const int64_t RowBytes = (static_cast<int64_t>(Width) * Bits + 7) / 8;
-  if (Scan0 != nullptr && (std::abs(static_cast<int64_t>(Stride)) < RowBytes || Stride % 4 != 0))
+  const int64_t rowBytes = (static_cast<int64_t>(Width) * bits + 7) / 8;
+  if (Scan0 != nullptr && (std::abs(static_cast<int64_t>(Stride)) < rowBytes || Stride % 4 != 0))
     return St::InvalidParameter;
-  SurfacePtr Pixels = NewSurface(Width, Height);
-  if (!Pixels) return St::InvalidParameter;
-  auto I = std::make_unique<GdiPlusImage>();
-  I->PixelFormat = Format;
+  SurfacePtr pixels = NewSurface(Width, Height);
+  if (!pixels) return St::InvalidParameter;
+  auto i = std::make_unique<GdiPlusImage>();
+  i->PixelFormat = Format;
   if (Scan0 != nullptr) {
-    cairo_surface_flush(Pixels.get());
-    const int OutStride = cairo_image_surface_get_stride(Pixels.get());
-    for (int32_t Y = 0; Y < Height; ++Y) {
-      const uint8_t* In = Scan0 + static_cast<int64_t>(Y) * Stride;
-      auto* Out = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(Pixels.get()) +
-                                              static_cast<size_t>(Y) * static_cast<size_t>(OutStride));
-      for (int32_t X = 0; X < Width; ++X) {
-        const uint8_t* P = In + static_cast<size_t>(X) * static_cast<size_t>(Bits / 8);
-        uint8_t Grey = 0;
-        if (Bits == 1) Grey = ((In[X / 8] >> (7 - X % 8)) & 1) ? 255 : 0;
-        if (Bits == 8) Grey = In[X];
-        if (Bits <= 8) Out[X] = WritePremultiplied({Grey, Grey, Grey, 255});
-        if (Bits == 24) Out[X] = WritePremultiplied({P[2], P[1], P[0], 255});
-        if (Format == GdipPixelFormat::Format32bppRGB) Out[X] = WritePremultiplied({P[2], P[1], P[0], 255});
-        if (Format == GdipPixelFormat::Format32bppARGB) Out[X] = WritePremultiplied({P[2], P[1], P[0], P[3]});
+    cairo_surface_flush(pixels.get());
+    const int outStride = cairo_image_surface_get_stride(pixels.get());
+    for (int32_t y = 0; y < Height; ++y) {
+      const uint8_t* in = Scan0 + static_cast<int64_t>(y) * Stride;
+      auto* out = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(pixels.get()) +
+                                              static_cast<size_t>(y) * static_cast<size_t>(outStride));
+      for (int32_t x = 0; x < Width; ++x) {
+        const uint8_t* p = in + static_cast<size_t>(x) * static_cast<size_t>(bits / 8);
+        uint8_t grey = 0;
+        if (bits == 1) grey = ((in[x / 8] >> (7 - x % 8)) & 1) ? 255 : 0;
+        if (bits == 8) grey = in[x];
+        if (bits <= 8) out[x] = WritePremultiplied({grey, grey, grey, 255});
+        if (bits == 24) out[x] = WritePremultiplied({p[2], p[1], p[0], 255});
+        if (Format == GdipPixelFormat::Format32bppRGB) out[x] = WritePremultiplied({p[2], p[1], p[0], 255});
+        if (Format == GdipPixelFormat::Format32bppARGB) out[x] = WritePremultiplied({p[2], p[1], p[0], p[3]});
         if (Format == GdipPixelFormat::Format32bppPARGB)
-          Out[X] = static_cast<uint32_t>(P[3]) << 24 | static_cast<uint32_t>(std::min(P[2], P[3])) << 16 |
-                   static_cast<uint32_t>(std::min(P[1], P[3])) << 8 | std::min(P[0], P[3]);
+          out[x] = static_cast<uint32_t>(p[3]) << 24 | static_cast<uint32_t>(std::min(p[2], p[3])) << 16 |
+                   static_cast<uint32_t>(std::min(p[1], p[3])) << 8 | std::min(p[0], p[3]);
       }
     }
-    cairo_surface_mark_dirty(Pixels.get());
+    cairo_surface_mark_dirty(pixels.get());
   }
-  I->Pixels = std::move(Pixels);
-  *Image = I.release();
+  i->Pixels = std::move(pixels);
+  *Image = i.release();
   return St::Ok;
 }
 
 St GdipCreateBitmapFromGdiDib(const void* BitmapInfo, const void* Bits, GdiPlusImage** Image) {
   if (BitmapInfo == nullptr || Bits == nullptr || Image == nullptr) return St::InvalidParameter;
-  const auto* Info = static_cast<const uint8_t*>(BitmapInfo);
-  auto LE = [Info](size_t At, size_t N) {
-    uint32_t V = 0;
-    for (size_t I = 0; I < N; ++I) V |= static_cast<uint32_t>(Info[At + I]) << (8 * I);
-    return V;
+  const auto* info = static_cast<const uint8_t*>(BitmapInfo);
+  auto le = [info](size_t At, size_t N) {
+    uint32_t v = 0;
+    for (size_t i = 0; i < N; ++i) v |= static_cast<uint32_t>(info[At + i]) << (8 * i);
+    return v;
   };
-  const uint32_t HeaderSize = LE(0, 4);
-  const auto Width = static_cast<int32_t>(LE(4, 4));
-  const auto Height = static_cast<int32_t>(LE(8, 4));
-  const uint32_t BitCount = LE(14, 2), ColoursUsed = LE(32, 4);
-  std::string Error;
-  if (HeaderSize < 40 || HeaderSize > 256 || LE(16, 4) != 0 || Height == INT32_MIN ||
-      (BitCount != 1 && BitCount != 8 && BitCount != 24 && BitCount != 32) ||
-      !CheckBitmapSize(Width, std::abs(Height), Error))
+  const uint32_t headerSize = le(0, 4);
+  const auto width = static_cast<int32_t>(le(4, 4));
+  const auto height = static_cast<int32_t>(le(8, 4));
+  const uint32_t bitCount = le(14, 2), coloursUsed = le(32, 4);
+  std::string error;
+  if (headerSize < 40 || headerSize > 256 || le(16, 4) != 0 || height == INT32_MIN ||
+      (bitCount != 1 && bitCount != 8 && bitCount != 24 && bitCount != 32) ||
+      !CheckBitmapSize(width, std::abs(height), error))
     return St::InvalidParameter;
-  const uint32_t Colours = BitCount <= 8 ? (ColoursUsed != 0 && ColoursUsed < (1u << BitCount) ? ColoursUsed
-                                                                                               : 1u << BitCount)
-                                         : 0;
-  const size_t InfoBytes = HeaderSize + Colours * 4;
-  const size_t RowBytes = ((static_cast<size_t>(Width) * BitCount + 31) / 32) * 4;
-  const size_t PixelBytes = RowBytes * static_cast<size_t>(std::abs(Height));
+  const uint32_t colours = bitCount <= 8
+                               ? (coloursUsed != 0 && coloursUsed < (1u << bitCount) ? coloursUsed : 1u << bitCount)
+                               : 0;
+  const size_t infoBytes = headerSize + colours * 4;
+  const size_t rowBytes = ((static_cast<size_t>(width) * bitCount + 31) / 32) * 4;
+  const size_t pixelBytes = rowBytes * static_cast<size_t>(std::abs(height));
   // The same bytes as a BMP file, for the bitmap's own reader.
-  std::string File = "BM";
-  const uint32_t Fields[3] = {static_cast<uint32_t>(14 + InfoBytes + PixelBytes), 0,
-                              static_cast<uint32_t>(14 + InfoBytes)};
-  for (uint32_t F : Fields) AppendLE32(File, F);
-  File.append(static_cast<const char*>(BitmapInfo), InfoBytes);
-  File.append(static_cast<const char*>(Bits), PixelBytes);
-  Bitmap B;
-  if (!B.LoadFromBMP(File, Error)) return St::InvalidParameter;
-  return NewBitmapImage(B, Image);
+  std::string file = "BM";
+  const uint32_t fields[3] = {static_cast<uint32_t>(14 + infoBytes + pixelBytes), 0,
+                              static_cast<uint32_t>(14 + infoBytes)};
+  for (uint32_t f : fields) AppendLE32(file, f);
+  file.append(static_cast<const char*>(BitmapInfo), infoBytes);
+  file.append(static_cast<const char*>(Bits), pixelBytes);
+  Bitmap b;
+  if (!b.LoadFromBMP(file, error)) return St::InvalidParameter;
+  return NewBitmapImage(b, Image);
 }
 
 St GdipCreateBitmapFromHBITMAP(const Bitmap* Source, GdiPlusImage** Image) {
@@ -612,13 +612,13 @@ St GdipCreateBitmapFromHBITMAP(const Bitmap* Source, GdiPlusImage** Image) {
 
 St GdipCreateBitmapTakingBitmap(Bitmap&& Source, GdiPlusImage** Image) {
   if (Image == nullptr || Source.Empty()) return St::InvalidParameter;
-  auto I = std::make_unique<GdiPlusImage>();
-  I->PixelFormat = FormatOfBitmap(Source);
-  I->XDpi = DpiOf(Source.XPelsPerMeter);
-  I->YDpi = DpiOf(Source.YPelsPerMeter);
-  I->Pixels = SurfaceTakingBitmap(std::move(Source));
-  if (!I->Pixels) return St::InvalidParameter;
-  *Image = I.release();
+  auto i = std::make_unique<GdiPlusImage>();
+  i->PixelFormat = FormatOfBitmap(Source);
+  i->XDpi = DpiOf(Source.XPelsPerMeter);
+  i->YDpi = DpiOf(Source.YPelsPerMeter);
+  i->Pixels = SurfaceTakingBitmap(std::move(Source));
+  if (!i->Pixels) return St::InvalidParameter;
+  *Image = i.release();
   return St::Ok;
 }
 
@@ -645,12 +645,12 @@ St GdipGetImageHeight(GdiPlusImage* Image, uint32_t* Height) {
 }
 
 St GdipGetImageDimension(GdiPlusImage* Image, float* Width, float* Height) {
-  uint32_t W = 0, H = 0;
-  if (Width == nullptr || Height == nullptr || GdipGetImageWidth(Image, &W) != St::Ok ||
-      GdipGetImageHeight(Image, &H) != St::Ok)
+  uint32_t w = 0, h = 0;
+  if (Width == nullptr || Height == nullptr || GdipGetImageWidth(Image, &w) != St::Ok ||
+      GdipGetImageHeight(Image, &h) != St::Ok)
     return St::InvalidParameter;
-  *Width = static_cast<float>(W);
-  *Height = static_cast<float>(H);
+  *Width = static_cast<float>(w);
+  *Height = static_cast<float>(h);
   return St::Ok;
 }
 
@@ -687,8 +687,8 @@ St GdipImageGetFrameDimensionsList(GdiPlusImage* Image, GdipGuid* DimensionIDs, 
 }
 
 St GdipImageGetFrameCount(GdiPlusImage* Image, const GdipGuid* DimensionID, uint32_t* Count) {
-  const St Check = DimensionOk(Image, DimensionID);
-  if (Check != St::Ok || Count == nullptr) return St::InvalidParameter;
+  const St check = DimensionOk(Image, DimensionID);
+  if (check != St::Ok || Count == nullptr) return St::InvalidParameter;
   *Count = Image->FrameCount;
   return St::Ok;
 }
@@ -711,38 +711,37 @@ St GdipGetPropertyCount(GdiPlusImage* Image, uint32_t* Count) {
 
 St GdipGetPropertyItemSize(GdiPlusImage* Image, uint32_t PropertyId, uint32_t* Size) {
   if (Image == nullptr || Size == nullptr) return St::InvalidParameter;
-  const auto* P = FindProperty(*Image, PropertyId);
-  if (P == nullptr) return St::PropertyNotFound;
-  *Size = static_cast<uint32_t>(sizeof(GdipPropertyItem) + P->Value.size());
+  const auto* p = FindProperty(*Image, PropertyId);
+  if (p == nullptr) return St::PropertyNotFound;
+  *Size = static_cast<uint32_t>(sizeof(GdipPropertyItem) + p->Value.size());
   return St::Ok;
 }
 
 St GdipGetPropertyItem(GdiPlusImage* Image, uint32_t PropertyId, uint32_t Size, GdipPropertyItem* Buffer) {
-  uint32_t Needed = 0;
-  const St Found = GdipGetPropertyItemSize(Image, PropertyId, &Needed);
-  if (Found != St::Ok) return Found;
-  if (Buffer == nullptr || Size < Needed) return St::InvalidParameter;
+  uint32_t needed = 0;
+  const St found = GdipGetPropertyItemSize(Image, PropertyId, &needed);
+  if (found != St::Ok) return found;
+  if (Buffer == nullptr || Size < needed) return St::InvalidParameter;
   PlaceProperties({FindProperty(*Image, PropertyId)}, Buffer);
   return St::Ok;
 }
 
 St GdipGetPropertySize(GdiPlusImage* Image, uint32_t* TotalSize, uint32_t* Count) {
   if (Image == nullptr || TotalSize == nullptr || Count == nullptr) return St::InvalidParameter;
-  size_t Size = Image->Properties.size() * sizeof(GdipPropertyItem);
-  for (const auto& P : Image->Properties) Size += P.Value.size();
-  *TotalSize = static_cast<uint32_t>(Size);
+  size_t size = Image->Properties.size() * sizeof(GdipPropertyItem);
+  for (const auto& p : Image->Properties) size += p.Value.size();
+  *TotalSize = static_cast<uint32_t>(size);
   *Count = static_cast<uint32_t>(Image->Properties.size());
   return St::Ok;
 }
 
 St GdipGetAllPropertyItems(GdiPlusImage* Image, uint32_t TotalSize, uint32_t Count, GdipPropertyItem* Buffer) {
-  uint32_t Needed = 0, Have = 0;
-  if (GdipGetPropertySize(Image, &Needed, &Have) != St::Ok || Buffer == nullptr || TotalSize < Needed ||
-      Count != Have)
+  uint32_t needed = 0, have = 0;
+  if (GdipGetPropertySize(Image, &needed, &have) != St::Ok || Buffer == nullptr || TotalSize < needed || Count != have)
     return St::InvalidParameter;
-  std::vector<const GdiPlusImage::Property*> Items;
-  for (const auto& P : Image->Properties) Items.push_back(&P);
-  PlaceProperties(Items, Buffer);
+  std::vector<const GdiPlusImage::Property*> items;
+  for (const auto& p : Image->Properties) items.push_back(&p);
+  PlaceProperties(items, Buffer);
   return St::Ok;
 }
 
@@ -750,14 +749,14 @@ St GdipSetPropertyItem(GdiPlusImage* Image, const GdipPropertyItem* Item) {
   if (Image == nullptr || Item == nullptr || (Item->Length > 0 && Item->Value == nullptr) ||
       Item->Length > (1u << 24))
     return St::InvalidParameter;
-  std::string Value(static_cast<const char*>(Item->Value), Item->Length);
-  for (auto& P : Image->Properties) {
-    if (P.Id != Item->Id) continue;
-    P.Type = Item->Type;
-    P.Value = std::move(Value);
+  std::string value(static_cast<const char*>(Item->Value), Item->Length);
+  for (auto& p : Image->Properties) {
+    if (p.Id != Item->Id) continue;
+    p.Type = Item->Type;
+    p.Value = std::move(value);
     return St::Ok;
   }
-  Image->Properties.push_back({Item->Id, Item->Type, std::move(Value)});
+  Image->Properties.push_back({Item->Id, Item->Type, std::move(value)});
   return St::Ok;
 }
 
@@ -778,30 +777,30 @@ St GdipGetImageEncoders(uint32_t Count, uint32_t Size, GdipImageCodecInfo* Encod
 
 St GdipGetEncoderParameterListSize(GdiPlusImage* Image, const GdipGuid* Clsid, uint32_t* Size) {
   if (Image == nullptr || Clsid == nullptr || Size == nullptr) return St::InvalidParameter;
-  const GdipImageCodecInfo* Encoder = FindEncoder(*Clsid);
-  if (Encoder == nullptr) return St::FileNotFound;
-  *Size = ParameterListSize(ParametersOf(Encoder->MimeType));
+  const GdipImageCodecInfo* encoder = FindEncoder(*Clsid);
+  if (encoder == nullptr) return St::FileNotFound;
+  *Size = ParameterListSize(ParametersOf(encoder->MimeType));
   return St::Ok;
 }
 
 St GdipGetEncoderParameterList(GdiPlusImage* Image, const GdipGuid* Clsid, uint32_t Size,
                                GdipEncoderParameters* Buffer) {
-  uint32_t Needed = 0;
-  const St Found = GdipGetEncoderParameterListSize(Image, Clsid, &Needed);
-  if (Found != St::Ok) return Found;
-  if (Buffer == nullptr || Size < Needed) return St::InvalidParameter;
-  const std::vector<ParameterSpec> Specs = ParametersOf(FindEncoder(*Clsid)->MimeType);
-  auto* Parameters = reinterpret_cast<GdipEncoderParameter*>(Buffer + 1);
-  auto* Values = reinterpret_cast<uint32_t*>(Parameters + Specs.size());
-  for (size_t I = 0; I < Specs.size(); ++I) {
-    const ParameterSpec& S = Specs[I];
-    std::copy(S.Values.begin(), S.Values.end(), Values);
-    const auto N = static_cast<uint32_t>(S.Type == GdipEncoderParameterValueType::LongRange ? S.Values.size() / 2
-                                                                                           : S.Values.size());
-    Parameters[I] = {S.Id, N, S.Type, Values};
-    Values += S.Values.size();
+  uint32_t needed = 0;
+  const St found = GdipGetEncoderParameterListSize(Image, Clsid, &needed);
+  if (found != St::Ok) return found;
+  if (Buffer == nullptr || Size < needed) return St::InvalidParameter;
+  const std::vector<ParameterSpec> specs = ParametersOf(FindEncoder(*Clsid)->MimeType);
+  auto* parameters = reinterpret_cast<GdipEncoderParameter*>(Buffer + 1);
+  auto* values = reinterpret_cast<uint32_t*>(parameters + specs.size());
+  for (size_t i = 0; i < specs.size(); ++i) {
+    const ParameterSpec& s = specs[i];
+    std::copy(s.Values.begin(), s.Values.end(), values);
+    const auto n = static_cast<uint32_t>(s.Type == GdipEncoderParameterValueType::LongRange ? s.Values.size() / 2
+                                                                                            : s.Values.size());
+    parameters[i] = {s.Id, n, s.Type, values};
+    values += s.Values.size();
   }
-  *Buffer = {static_cast<uint32_t>(Specs.size()), Parameters};
+  *Buffer = {static_cast<uint32_t>(specs.size()), parameters};
   return St::Ok;
 }
 
@@ -835,9 +834,9 @@ St GdipSetImageAttributesColorMatrix(GdiPlusImageAttributes* Attributes, GdipCol
       Flags != GdipColorMatrixFlags::Default || (Enable && Matrix == nullptr))
     return St::InvalidParameter;
   if (Enable) {
-    for (const auto& Row : Matrix->M)
-      for (float V : Row)
-        if (!std::isfinite(V)) return St::InvalidParameter;
+    for (const auto& row : Matrix->M)
+      for (float v : row)
+        if (!std::isfinite(v)) return St::InvalidParameter;
     Attributes->Matrix = *Matrix;
   }
   Attributes->MatrixEnabled = Enable;

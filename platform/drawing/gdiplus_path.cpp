@@ -15,11 +15,11 @@ using St = GdipStatus;
 // Matrices that cairo can invert without producing infinities.
 bool SoundMatrix(const cairo_matrix_t& M) {
   if (!AllFinite({M.xx, M.yx, M.xy, M.yy, M.x0, M.y0})) return false;
-  const double Det = M.xx * M.yy - M.xy * M.yx;
-  if (!std::isfinite(Det) || std::fabs(Det) < 1e-12) return false;
-  cairo_matrix_t Inverse = M;
-  if (cairo_matrix_invert(&Inverse) != CAIRO_STATUS_SUCCESS) return false;
-  return AllFinite({Inverse.xx, Inverse.yx, Inverse.xy, Inverse.yy, Inverse.x0, Inverse.y0});
+  const double det = M.xx * M.yy - M.xy * M.yx;
+  if (!std::isfinite(det) || std::fabs(det) < 1e-12) return false;
+  cairo_matrix_t inverse = M;
+  if (cairo_matrix_invert(&inverse) != CAIRO_STATUS_SUCCESS) return false;
+  return AllFinite({inverse.xx, inverse.yx, inverse.xy, inverse.yy, inverse.x0, inverse.y0});
 }
 
 void ContinueFigure(PathData& D, double X, double Y) {
@@ -38,33 +38,33 @@ void ContinueFigure(PathData& D, double X, double Y) {
 // An A8 surface with the combination of Dest and Shape by Mode.
 SurfacePtr Combine(SurfacePtr Dest, SurfacePtr Shape, GdipCombineMode Mode) {
   if (Mode == GdipCombineMode::Replace) return Shape;
-  cairo_surface_t* Target = Mode == GdipCombineMode::Complement ? Shape.get() : Dest.get();
-  cairo_surface_t* Source = Mode == GdipCombineMode::Complement ? Dest.get() : Shape.get();
-  cairo_operator_t Op = CAIRO_OPERATOR_IN;
+  cairo_surface_t* target = Mode == GdipCombineMode::Complement ? Shape.get() : Dest.get();
+  cairo_surface_t* source = Mode == GdipCombineMode::Complement ? Dest.get() : Shape.get();
+  cairo_operator_t op = CAIRO_OPERATOR_IN;
   switch (Mode) {
-    case GdipCombineMode::Union: Op = CAIRO_OPERATOR_OVER; break;
-    case GdipCombineMode::Xor: Op = CAIRO_OPERATOR_XOR; break;
+    case GdipCombineMode::Union: op = CAIRO_OPERATOR_OVER; break;
+    case GdipCombineMode::Xor: op = CAIRO_OPERATOR_XOR; break;
     case GdipCombineMode::Exclude:
-    case GdipCombineMode::Complement: Op = CAIRO_OPERATOR_DEST_OUT; break;
+    case GdipCombineMode::Complement: op = CAIRO_OPERATOR_DEST_OUT; break;
     default: break;
   }
-  cairo_t* Cr = cairo_create(Target);
-  cairo_set_operator(Cr, Op);
-  cairo_set_source_surface(Cr, Source, 0, 0);
-  cairo_paint(Cr);
-  cairo_destroy(Cr);
+  cairo_t* cr = cairo_create(target);
+  cairo_set_operator(cr, op);
+  cairo_set_source_surface(cr, source, 0, 0);
+  cairo_paint(cr);
+  cairo_destroy(cr);
   return Mode == GdipCombineMode::Complement ? std::move(Shape) : std::move(Dest);
 }
 
 SurfacePtr NewMask(int32_t Width, int32_t Height, double OffsetX, double OffsetY, bool Full) {
-  SurfacePtr Mask(cairo_image_surface_create(CAIRO_FORMAT_A8, Width, Height));
-  cairo_surface_set_device_offset(Mask.get(), OffsetX, OffsetY);
+  SurfacePtr mask(cairo_image_surface_create(CAIRO_FORMAT_A8, Width, Height));
+  cairo_surface_set_device_offset(mask.get(), OffsetX, OffsetY);
   if (Full) {
-    cairo_t* Cr = cairo_create(Mask.get());
-    cairo_paint(Cr);
-    cairo_destroy(Cr);
+    cairo_t* cr = cairo_create(mask.get());
+    cairo_paint(cr);
+    cairo_destroy(cr);
   }
-  return Mask;
+  return mask;
 }
 
 St SetBrushTransform(GdiPlusBrush* Brush, const GdiPlusMatrix* Matrix, GdiPlusBrush::Kind Kind) {
@@ -77,53 +77,51 @@ St SetBrushTransform(GdiPlusBrush* Brush, const GdiPlusMatrix* Matrix, GdiPlusBr
 }  // namespace
 
 bool AllFinite(std::initializer_list<double> Values) {
-  for (double V : Values)
-    if (!std::isfinite(V)) return false;
+  for (double v : Values)
+    if (!std::isfinite(v)) return false;
   return true;
 }
 
 void PathData::Emit(cairo_t* Cr) const {
-  auto C = [](double V) { return ClampCoordinate(V); };
-  for (const Step& S : Steps) {
-    switch (S.K) {
-      case Kind::Start: cairo_move_to(Cr, C(S.X[0]), C(S.Y[0])); break;
-      case Kind::Line: cairo_line_to(Cr, C(S.X[0]), C(S.Y[0])); break;
-      case Kind::Curve:
-        cairo_curve_to(Cr, C(S.X[0]), C(S.Y[0]), C(S.X[1]), C(S.Y[1]), C(S.X[2]), C(S.Y[2]));
-        break;
+  auto c = [](double V) { return ClampCoordinate(V); };
+  for (const Step& s : Steps) {
+    switch (s.K) {
+      case Kind::Start: cairo_move_to(Cr, c(s.X[0]), c(s.Y[0])); break;
+      case Kind::Line: cairo_line_to(Cr, c(s.X[0]), c(s.Y[0])); break;
+      case Kind::Curve: cairo_curve_to(Cr, c(s.X[0]), c(s.Y[0]), c(s.X[1]), c(s.Y[1]), c(s.X[2]), c(s.Y[2])); break;
       case Kind::Close: cairo_close_path(Cr); break;
     }
   }
 }
 
 bool RegionData::IntersectionsOnly(bool Nested) const {
-  for (size_t I = 0; I < Steps.size(); ++I) {
-    const RegionStep& S = Steps[I];
-    const bool Replaces = S.Mode == GdipCombineMode::Replace && (!Nested || I == 0);
-    if (!Replaces && S.Mode != GdipCombineMode::Intersect) return false;
-    if (S.Region && !S.Region->IntersectionsOnly(true)) return false;
+  for (size_t i = 0; i < Steps.size(); ++i) {
+    const RegionStep& s = Steps[i];
+    const bool replaces = s.Mode == GdipCombineMode::Replace && (!Nested || i == 0);
+    if (!replaces && s.Mode != GdipCombineMode::Intersect) return false;
+    if (s.Region && !s.Region->IntersectionsOnly(true)) return false;
   }
   return true;
 }
 
 SurfacePtr RegionData::Mask(int32_t Width, int32_t Height, double OffsetX, double OffsetY) const {
-  SurfacePtr Result = NewMask(Width, Height, OffsetX, OffsetY, true);
-  for (const RegionStep& S : Steps) {
-    SurfacePtr Shape;
-    if (S.Region) {
-      Shape = S.Region->Mask(Width, Height, OffsetX, OffsetY);
+  SurfacePtr result = NewMask(Width, Height, OffsetX, OffsetY, true);
+  for (const RegionStep& s : Steps) {
+    SurfacePtr shape;
+    if (s.Region) {
+      shape = s.Region->Mask(Width, Height, OffsetX, OffsetY);
     } else {
-      Shape = NewMask(Width, Height, OffsetX, OffsetY, false);
-      cairo_t* Cr = cairo_create(Shape.get());
-      cairo_set_antialias(Cr, CAIRO_ANTIALIAS_NONE);
-      cairo_set_fill_rule(Cr, S.Fill == GdipFillMode::Winding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
-      S.Path->Emit(Cr);
-      cairo_fill(Cr);
-      cairo_destroy(Cr);
+      shape = NewMask(Width, Height, OffsetX, OffsetY, false);
+      cairo_t* cr = cairo_create(shape.get());
+      cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+      cairo_set_fill_rule(cr, s.Fill == GdipFillMode::Winding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
+      s.Path->Emit(cr);
+      cairo_fill(cr);
+      cairo_destroy(cr);
     }
-    Result = Combine(std::move(Result), std::move(Shape), S.Mode);
+    result = Combine(std::move(result), std::move(shape), s.Mode);
   }
-  return Result;
+  return result;
 }
 
 // ---- Paths ----
@@ -150,26 +148,26 @@ St GdipSetPathFillMode(GdiPlusPath* Path, GdipFillMode Mode) {
 
 St GdipAddPathLine(GdiPlusPath* Path, float X1, float Y1, float X2, float Y2) {
   if (Path == nullptr || !AllFinite({X1, Y1, X2, Y2})) return St::InvalidParameter;
-  PathData& D = *Path->Data;
-  if (D.Steps.size() + 2 > kMaxPathSteps) return St::OutOfMemory;
-  ContinueFigure(D, X1, Y1);
-  D.Steps.push_back({PathData::Kind::Line, {X2}, {Y2}});
-  ++D.PointCount;
-  D.LastX = X2;
-  D.LastY = Y2;
+  PathData& d = *Path->Data;
+  if (d.Steps.size() + 2 > kMaxPathSteps) return St::OutOfMemory;
+  ContinueFigure(d, X1, Y1);
+  d.Steps.push_back({PathData::Kind::Line, {X2}, {Y2}});
+  ++d.PointCount;
+  d.LastX = X2;
+  d.LastY = Y2;
   return St::Ok;
 }
 
 St GdipAddPathBezier(GdiPlusPath* Path, float X1, float Y1, float X2, float Y2, float X3, float Y3, float X4,
                      float Y4) {
   if (Path == nullptr || !AllFinite({X1, Y1, X2, Y2, X3, Y3, X4, Y4})) return St::InvalidParameter;
-  PathData& D = *Path->Data;
-  if (D.Steps.size() + 2 > kMaxPathSteps) return St::OutOfMemory;
-  ContinueFigure(D, X1, Y1);
-  D.Steps.push_back({PathData::Kind::Curve, {X2, X3, X4}, {Y2, Y3, Y4}});
-  D.PointCount += 3;
-  D.LastX = X4;
-  D.LastY = Y4;
+  PathData& d = *Path->Data;
+  if (d.Steps.size() + 2 > kMaxPathSteps) return St::OutOfMemory;
+  ContinueFigure(d, X1, Y1);
+  d.Steps.push_back({PathData::Kind::Curve, {X2, X3, X4}, {Y2, Y3, Y4}});
+  d.PointCount += 3;
+  d.LastX = X4;
+  d.LastY = Y4;
   return St::Ok;
 }
 
@@ -181,9 +179,9 @@ St GdipStartPathFigure(GdiPlusPath* Path) {
 
 St GdipClosePathFigure(GdiPlusPath* Path) {
   if (Path == nullptr) return St::InvalidParameter;
-  PathData& D = *Path->Data;
-  if (D.FigureOpen) D.Steps.push_back({PathData::Kind::Close, {}, {}});
-  D.FigureOpen = false;
+  PathData& d = *Path->Data;
+  if (d.FigureOpen) d.Steps.push_back({PathData::Kind::Close, {}, {}});
+  d.FigureOpen = false;
   return St::Ok;
 }
 
@@ -210,8 +208,8 @@ St GdipDeleteRegion(GdiPlusRegion* Region) {
 // ---- Pens ----
 
 St GdipCreatePen1(GdipARGB Color, float Width, GdipUnit Unit, GdiPlusPen** Pen) {
-  const bool PixelUnit = Unit == GdipUnit::Pixel || Unit == GdipUnit::Display || Unit == GdipUnit::World;
-  if (Pen == nullptr || !PixelUnit || !std::isfinite(Width) || Width < 0) return St::InvalidParameter;
+  const bool pixelUnit = Unit == GdipUnit::Pixel || Unit == GdipUnit::Display || Unit == GdipUnit::World;
+  if (Pen == nullptr || !pixelUnit || !std::isfinite(Width) || Width < 0) return St::InvalidParameter;
   *Pen = new GdiPlusPen();
   (*Pen)->Color = Color;
   (*Pen)->Width = Width;
@@ -282,13 +280,13 @@ St GdipCreateLineBrush(const GdipPointF* Point1, const GdipPointF* Point2, GdipA
       !AllFinite({Point1->X, Point1->Y, Point2->X, Point2->Y}) ||
       (Point1->X == Point2->X && Point1->Y == Point2->Y))
     return St::InvalidParameter;
-  auto* B = new GdiPlusBrush();
-  B->K = GdiPlusBrush::Kind::Linear;
-  B->P1 = *Point1;
-  B->P2 = *Point2;
-  B->Stops = {{0.0, Color1}, {1.0, Color2}};
-  B->Wrap = Wrap;
-  *Brush = B;
+  auto* b = new GdiPlusBrush();
+  b->K = GdiPlusBrush::Kind::Linear;
+  b->P1 = *Point1;
+  b->P2 = *Point2;
+  b->Stops = {{0.0, Color1}, {1.0, Color2}};
+  b->Wrap = Wrap;
+  *Brush = b;
   return St::Ok;
 }
 
@@ -296,13 +294,13 @@ St GdipSetLinePresetBlend(GdiPlusBrush* Brush, const GdipARGB* Colors, const flo
   if (Brush == nullptr || Brush->K != GdiPlusBrush::Kind::Linear || Colors == nullptr || Positions == nullptr ||
       Count < 2 || Count > 4096)
     return St::InvalidParameter;
-  std::vector<std::pair<double, GdipARGB>> Stops;
-  for (int32_t I = 0; I < Count; ++I) {
-    const double P = Positions[I];
-    if (!(P >= 0 && P <= 1) || (I > 0 && P < Stops.back().first)) return St::InvalidParameter;
-    Stops.emplace_back(P, Colors[I]);
+  std::vector<std::pair<double, GdipARGB>> stops;
+  for (int32_t i = 0; i < Count; ++i) {
+    const double p = Positions[i];
+    if (!(p >= 0 && p <= 1) || (i > 0 && p < stops.back().first)) return St::InvalidParameter;
+    stops.emplace_back(p, Colors[i]);
   }
-  Brush->Stops = std::move(Stops);
+  Brush->Stops = std::move(stops);
   return St::Ok;
 }
 
@@ -314,23 +312,23 @@ St GdipCreateTexture2(GdiPlusImage* Image, GdipWrapMode Wrap, float X, float Y, 
                       GdiPlusBrush** Brush) {
   if (Image == nullptr || Brush == nullptr || !Image->Pixels || !AllFinite({X, Y, Width, Height}))
     return St::InvalidParameter;
-  const int32_t IX = static_cast<int32_t>(std::lround(X)), IY = static_cast<int32_t>(std::lround(Y));
-  const double W = std::round(Width), H = std::round(Height);
-  const int32_t ImageW = cairo_image_surface_get_width(Image->Pixels.get());
-  const int32_t ImageH = cairo_image_surface_get_height(Image->Pixels.get());
-  if (IX < 0 || IY < 0 || W < 1 || H < 1 || IX + W > ImageW || IY + H > ImageH) return St::InvalidParameter;
-  SurfacePtr Tile = NewSurface(static_cast<int32_t>(W), static_cast<int32_t>(H));
-  if (!Tile) return St::OutOfMemory;
-  cairo_t* Cr = cairo_create(Tile.get());
-  cairo_set_operator(Cr, CAIRO_OPERATOR_SOURCE);
-  cairo_set_source_surface(Cr, Image->Pixels.get(), -IX, -IY);
-  cairo_paint(Cr);
-  cairo_destroy(Cr);
-  auto* B = new GdiPlusBrush();
-  B->K = GdiPlusBrush::Kind::Texture;
-  B->Tile = std::move(Tile);
-  B->Wrap = Wrap;
-  *Brush = B;
+  const int32_t ix = static_cast<int32_t>(std::lround(X)), iy = static_cast<int32_t>(std::lround(Y));
+  const double w = std::round(Width), h = std::round(Height);
+  const int32_t imageW = cairo_image_surface_get_width(Image->Pixels.get());
+  const int32_t imageH = cairo_image_surface_get_height(Image->Pixels.get());
+  if (ix < 0 || iy < 0 || w < 1 || h < 1 || ix + w > imageW || iy + h > imageH) return St::InvalidParameter;
+  SurfacePtr tile = NewSurface(static_cast<int32_t>(w), static_cast<int32_t>(h));
+  if (!tile) return St::OutOfMemory;
+  cairo_t* cr = cairo_create(tile.get());
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_set_source_surface(cr, Image->Pixels.get(), -ix, -iy);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  auto* b = new GdiPlusBrush();
+  b->K = GdiPlusBrush::Kind::Texture;
+  b->Tile = std::move(tile);
+  b->Wrap = Wrap;
+  *Brush = b;
   return St::Ok;
 }
 
@@ -340,15 +338,15 @@ St GdipSetTextureTransform(GdiPlusBrush* Brush, const GdiPlusMatrix* Matrix) {
 
 St GdipScaleTextureTransform(GdiPlusBrush* Brush, float ScaleX, float ScaleY, GdipMatrixOrder Order) {
   if (Brush == nullptr || Brush->K != GdiPlusBrush::Kind::Texture) return St::InvalidParameter;
-  cairo_matrix_t Scale, Result;
-  cairo_matrix_init_scale(&Scale, ScaleX, ScaleY);
+  cairo_matrix_t scale, result;
+  cairo_matrix_init_scale(&scale, ScaleX, ScaleY);
   // cairo_matrix_multiply(R, A, B) applies A first.
   if (Order == GdipMatrixOrder::Prepend)
-    cairo_matrix_multiply(&Result, &Scale, &Brush->Transform);
+    cairo_matrix_multiply(&result, &scale, &Brush->Transform);
   else
-    cairo_matrix_multiply(&Result, &Brush->Transform, &Scale);
-  if (!SoundMatrix(Result)) return St::InvalidParameter;
-  Brush->Transform = Result;
+    cairo_matrix_multiply(&result, &Brush->Transform, &scale);
+  if (!SoundMatrix(result)) return St::InvalidParameter;
+  Brush->Transform = result;
   return St::Ok;
 }
 

@@ -37,20 +37,20 @@ bool BMPSize(std::string_view Data, int32_t& Width, int32_t& Height, std::string
     Error = "BMP header is missing";
     return false;
   }
-  const auto W = static_cast<int32_t>(ReadLE32(Data, 18));
-  const auto H = static_cast<int32_t>(ReadLE32(Data, 22));
-  const int64_t AbsoluteHeight = H < 0 ? -int64_t{H} : H;
-  if (!CheckBitmapSize(W, AbsoluteHeight, Error)) return false;
-  Width = W;
-  Height = static_cast<int32_t>(AbsoluteHeight);
+  const auto w = static_cast<int32_t>(ReadLE32(Data, 18));
+  const auto h = static_cast<int32_t>(ReadLE32(Data, 22));
+  const int64_t absoluteHeight = h < 0 ? -int64_t{h} : h;
+  if (!CheckBitmapSize(w, absoluteHeight, Error)) return false;
+  Width = w;
+  Height = static_cast<int32_t>(absoluteHeight);
   return true;
 }
 
 bool JPEGSize(std::string_view Data, int32_t& Width, int32_t& Height, std::string& Error) {
-  JPEGImage Header;
-  if (!ReadJPEGHeader(Data, Header, Error)) return false;
-  Width = Header.Width;
-  Height = Header.Height;
+  JPEGImage header;
+  if (!ReadJPEGHeader(Data, header, Error)) return false;
+  Width = header.Width;
+  Height = header.Height;
   return true;
 }
 
@@ -58,22 +58,22 @@ bool JPEGSize(std::string_view Data, int32_t& Width, int32_t& Height, std::strin
 // gives in hundredths of a millimetre; a header without a frame gives its
 // bounds in device pixels.
 bool EMFSize(std::string_view Data, int32_t& Width, int32_t& Height, std::string& Error) {
-  const TEmfReader Reader(Data);
-  if (!Reader.Valid()) {
+  const TEmfReader reader(Data);
+  if (!reader.Valid()) {
     Error = "EMF header is missing";
     return false;
   }
-  const TEmfRect& F = Reader.Header().Frame;
-  const TEmfRect& B = Reader.Header().Bounds;
-  const bool HasFrame = F.Right > F.Left && F.Bottom > F.Top;
-  const double W = HasFrame ? (double(F.Right) - F.Left) * ScreenPixelsPerInch / 2540 : double(B.Right) - B.Left + 1;
-  const double H = HasFrame ? (double(F.Bottom) - F.Top) * ScreenPixelsPerInch / 2540 : double(B.Bottom) - B.Top + 1;
-  if (!(W >= 1 && H >= 1 && W <= INT32_MAX && H <= INT32_MAX)) {
+  const TEmfRect& f = reader.Header().Frame;
+  const TEmfRect& b = reader.Header().Bounds;
+  const bool hasFrame = f.Right > f.Left && f.Bottom > f.Top;
+  const double w = hasFrame ? (double(f.Right) - f.Left) * ScreenPixelsPerInch / 2540 : double(b.Right) - b.Left + 1;
+  const double h = hasFrame ? (double(f.Bottom) - f.Top) * ScreenPixelsPerInch / 2540 : double(b.Bottom) - b.Top + 1;
+  if (!(w >= 1 && h >= 1 && w <= INT32_MAX && h <= INT32_MAX)) {
     Error = "EMF picture has no size";
     return false;
   }
-  Width = static_cast<int32_t>(std::lround(W));
-  Height = static_cast<int32_t>(std::lround(H));
+  Width = static_cast<int32_t>(std::lround(w));
+  Height = static_cast<int32_t>(std::lround(h));
   return true;
 }
 
@@ -107,12 +107,12 @@ TGraphicFormat SniffGraphicFormat(std::string_view Data) {
 
 bool Graphic::LoadFromBytes(std::string Data, std::string& Error) {
   *this = Graphic();
-  const TGraphicFormat Format = SniffGraphicFormat(Data);
-  int32_t Width = 0, Height = 0;
-  if (!ReadSize(Format, Data, Width, Height, Error)) return false;
-  FFormat = Format;
-  FWidth = Width;
-  FHeight = Height;
+  const TGraphicFormat format = SniffGraphicFormat(Data);
+  int32_t width = 0, height = 0;
+  if (!ReadSize(format, Data, width, height, Error)) return false;
+  FFormat = format;
+  FWidth = width;
+  FHeight = height;
   FBytes = std::make_shared<const std::string>(std::move(Data));
   return true;
 }
@@ -137,8 +137,8 @@ std::shared_ptr<const std::string> Graphic::SharedBytes() const {
 
 const std::string& Graphic::Bytes() const {
   static const std::string kNone;
-  const std::shared_ptr<const std::string> Bytes = SharedBytes();
-  return Bytes ? *Bytes : kNone;
+  const std::shared_ptr<const std::string> bytes = SharedBytes();
+  return bytes ? *bytes : kNone;
 }
 
 }  // namespace platform

@@ -24,83 +24,83 @@ struct TRegistry {
 };
 
 TRegistry& Registry() {
-  static TRegistry Instance;
-  return Instance;
+  static TRegistry instance;
+  return instance;
 }
 
 char LowerAscii(char C) { return C >= 'A' && C <= 'Z' ? static_cast<char>(C - 'A' + 'a') : C; }
 
 std::string LowerAscii(const std::string& Text) {
-  std::string Result = Text;
-  std::transform(Result.begin(), Result.end(), Result.begin(), [](char C) { return LowerAscii(C); });
-  return Result;
+  std::string result = Text;
+  std::transform(result.begin(), result.end(), result.begin(), [](char C) { return LowerAscii(C); });
+  return result;
 }
 
 // The extension after the name's last dot, lower case; nothing when the name
 // has none or its extension holds characters no registered one can.
 std::optional<std::string> ExtensionOf(const std::u16string& FileName) {
-  const size_t Slash = FileName.find_last_of(u'/');
-  const size_t Dot = FileName.find_last_of(u'.');
-  if (Dot == std::u16string::npos || (Slash != std::u16string::npos && Dot < Slash)) return std::nullopt;
-  std::string Extension;
-  for (const char16_t C : FileName.substr(Dot + 1)) {
-    if (C >= 0x80) return std::nullopt;
-    Extension += LowerAscii(static_cast<char>(C));
+  const size_t slash = FileName.find_last_of(u'/');
+  const size_t dot = FileName.find_last_of(u'.');
+  if (dot == std::u16string::npos || (slash != std::u16string::npos && dot < slash)) return std::nullopt;
+  std::string extension;
+  for (const char16_t c : FileName.substr(dot + 1)) {
+    if (c >= 0x80) return std::nullopt;
+    extension += LowerAscii(static_cast<char>(c));
   }
-  return Extension;
+  return extension;
 }
 
 }  // namespace
 
 void TPicture::Register(const std::string& Extension, const std::string& Description, std::type_index GraphicClass,
                         TLoader Loader) {
-  TRegistry& R = Registry();
-  const std::lock_guard Guard(R.Lock);
-  const std::string Key = LowerAscii(Extension);
-  std::erase_if(R.Formats, [&](const TRegisteredFormat& F) { return F.Format.Extension == Key; });
-  R.Formats.push_back({{Key, Description, GraphicClass}, std::move(Loader)});
+  TRegistry& r = Registry();
+  const std::lock_guard guard(r.Lock);
+  const std::string key = LowerAscii(Extension);
+  std::erase_if(r.Formats, [&](const TRegisteredFormat& F) { return F.Format.Extension == key; });
+  r.Formats.push_back({{key, Description, GraphicClass}, std::move(Loader)});
 }
 
 void TPicture::Unregister(std::type_index GraphicClass) {
-  TRegistry& R = Registry();
-  const std::lock_guard Guard(R.Lock);
-  std::erase_if(R.Formats, [&](const TRegisteredFormat& F) { return F.Format.GraphicClass == GraphicClass; });
+  TRegistry& r = Registry();
+  const std::lock_guard guard(r.Lock);
+  std::erase_if(r.Formats, [&](const TRegisteredFormat& F) { return F.Format.GraphicClass == GraphicClass; });
 }
 
 std::vector<TPictureFileFormat> TPicture::FileFormats() {
-  TRegistry& R = Registry();
-  const std::lock_guard Guard(R.Lock);
-  std::vector<TPictureFileFormat> Result;
-  for (const TRegisteredFormat& F : R.Formats) Result.push_back(F.Format);
-  return Result;
+  TRegistry& r = Registry();
+  const std::lock_guard guard(r.Lock);
+  std::vector<TPictureFileFormat> result;
+  for (const TRegisteredFormat& f : r.Formats) result.push_back(f.Format);
+  return result;
 }
 
 bool TPicture::LoadFromFile(const std::u16string& FileName, std::string& Error) {
   FGraphic = Bitmap();
   FDescription.clear();
-  const std::optional<std::string> Extension = ExtensionOf(FileName);
-  std::optional<TRegisteredFormat> Found;
+  const std::optional<std::string> extension = ExtensionOf(FileName);
+  std::optional<TRegisteredFormat> found;
   {
-    TRegistry& R = Registry();
-    const std::lock_guard Guard(R.Lock);
-    for (const TRegisteredFormat& F : R.Formats) {
-      if (Extension && F.Format.Extension == *Extension) Found = F;
+    TRegistry& r = Registry();
+    const std::lock_guard guard(r.Lock);
+    for (const TRegisteredFormat& f : r.Formats) {
+      if (extension && f.Format.Extension == *extension) found = f;
     }
   }
-  if (!Found) {
-    Error = "No picture format is registered for the extension \"" + Extension.value_or("") + "\"";
+  if (!found) {
+    Error = "No picture format is registered for the extension \"" + extension.value_or("") + "\"";
     return false;
   }
   try {
-    TFileStream Stream(FileName, fmOpenRead | fmShareDenyWrite);
-    Bitmap Loaded;
-    Found->Loader(Stream, Loaded);
-    FGraphic = std::move(Loaded);
-  } catch (const std::exception& E) {
-    Error = E.what();
+    TFileStream stream(FileName, fmOpenRead | fmShareDenyWrite);
+    Bitmap loaded;
+    found->Loader(stream, loaded);
+    FGraphic = std::move(loaded);
+  } catch (const std::exception& e) {
+    Error = e.what();
     return false;
   }
-  FDescription = Found->Format.Description;
+  FDescription = found->Format.Description;
   return true;
 }
 

@@ -32,9 +32,9 @@ class TPicture {
   template <class TGraphicClass>
   static void RegisterFileFormat(const std::string& Extension, const std::string& Description) {
     Register(Extension, Description, typeid(TGraphicClass), [](TStream& Stream, Bitmap& Target) {
-      TGraphicClass Graphic;
-      Graphic.LoadFromStream(Stream);
-      Target = std::move(static_cast<Bitmap&>(Graphic));
+      TGraphicClass graphic;
+      graphic.LoadFromStream(Stream);
+      Target = std::move(static_cast<Bitmap&>(graphic));
     });
   }
   // Drops every extension registered for the class.

@@ -38,9 +38,9 @@ struct BrushDeleter {
 class CellPlacement {
  public:
   CellPlacement(double X, double Y, double Angle) : FX(X), FY(Y) {
-    const double Radians = Angle * std::numbers::pi / 180.0;
-    FCos = std::cos(Radians);
-    FSin = std::sin(Radians);
+    const double radians = Angle * std::numbers::pi / 180.0;
+    FCos = std::cos(radians);
+    FSin = std::sin(radians);
   }
   GdipPointF Place(double U, double V) const {
     return {static_cast<float>(FX + U * FCos + V * FSin), static_cast<float>(FY - U * FSin + V * FCos)};
@@ -72,27 +72,27 @@ class GlyphPathWriter {
   static GlyphPathWriter& Of(void* User) { return *static_cast<GlyphPathWriter*>(User); }
 
   static int MoveTo(const FT_Vector* To, void* User) {
-    GlyphPathWriter& W = Of(User);
-    GdipClosePathFigure(W.FPath);
-    W.FLast = UnitsOf(To);
+    GlyphPathWriter& w = Of(User);
+    GdipClosePathFigure(w.FPath);
+    w.FLast = UnitsOf(To);
     return 0;
   }
   static int LineTo(const FT_Vector* To, void* User) {
-    GlyphPathWriter& W = Of(User);
-    const GdipPointF A = W.At(W.FLast), B = W.At(UnitsOf(To));
-    GdipAddPathLine(W.FPath, A.X, A.Y, B.X, B.Y);
-    W.FLast = UnitsOf(To);
+    GlyphPathWriter& w = Of(User);
+    const GdipPointF a = w.At(w.FLast), b = w.At(UnitsOf(To));
+    GdipAddPathLine(w.FPath, a.X, a.Y, b.X, b.Y);
+    w.FLast = UnitsOf(To);
     return 0;
   }
   // A quadratic segment is the cubic with its controls two thirds of the way
   // from its ends to the quadratic's control.
   static int ConicTo(const FT_Vector* Control, const FT_Vector* To, void* User) {
-    GlyphPathWriter& W = Of(User);
-    const Units C = UnitsOf(Control), E = UnitsOf(To);
-    const auto Toward = [C](Units From) {
-      return Units{From.X + (C.X - From.X) * 2 / 3, From.Y + (C.Y - From.Y) * 2 / 3};
+    GlyphPathWriter& w = Of(User);
+    const Units c = UnitsOf(Control), e = UnitsOf(To);
+    const auto toward = [c](Units From) {
+      return Units{From.X + (c.X - From.X) * 2 / 3, From.Y + (c.Y - From.Y) * 2 / 3};
     };
-    W.AddCubic(Toward(W.FLast), Toward(E), E);
+    w.AddCubic(toward(w.FLast), toward(e), e);
     return 0;
   }
   static int CubicTo(const FT_Vector* Control1, const FT_Vector* Control2, const FT_Vector* To, void* User) {
@@ -100,8 +100,8 @@ class GlyphPathWriter {
     return 0;
   }
   void AddCubic(Units C1, Units C2, Units To) {
-    const GdipPointF P0 = At(FLast), P1 = At(C1), P2 = At(C2), P3 = At(To);
-    GdipAddPathBezier(FPath, P0.X, P0.Y, P1.X, P1.Y, P2.X, P2.Y, P3.X, P3.Y);
+    const GdipPointF p0 = At(FLast), p1 = At(C1), p2 = At(C2), p3 = At(To);
+    GdipAddPathBezier(FPath, p0.X, p0.Y, p1.X, p1.Y, p2.X, p2.Y, p3.X, p3.Y);
     FLast = To;
   }
 
@@ -114,9 +114,9 @@ class GlyphPathWriter {
 // The rectangle (Left, Top)-(Right, Bottom) of the cell as a closed figure.
 void AddCellRectangle(GdiPlusPath* Path, const CellPlacement& Cell, double Left, double Top, double Right,
                       double Bottom) {
-  const GdipPointF P[4] = {Cell.Place(Left, Top), Cell.Place(Right, Top), Cell.Place(Right, Bottom),
+  const GdipPointF p[4] = {Cell.Place(Left, Top), Cell.Place(Right, Top), Cell.Place(Right, Bottom),
                            Cell.Place(Left, Bottom)};
-  for (int I = 0; I < 4; ++I) GdipAddPathLine(Path, P[I].X, P[I].Y, P[(I + 1) % 4].X, P[(I + 1) % 4].Y);
+  for (int i = 0; i < 4; ++i) GdipAddPathLine(Path, p[i].X, p[i].Y, p[(i + 1) % 4].X, p[(i + 1) % 4].Y);
   GdipClosePathFigure(Path);
 }
 
@@ -129,18 +129,18 @@ void AddLine(GdiPlusPath* Path, const CellPlacement& Cell, int32_t Top, int32_t 
 // quarter of the em above the baseline when the font does not say.
 void AddDecorations(GdiPlusPath* Path, const CellPlacement& Cell, const TFont& Font, const ScreenFace& Screen,
                     int32_t Baseline, double Length) {
-  const FT_Face Face = Screen.Face.Get();
-  const auto Pixels = [&Screen](double Units) { return RoundOrZero(Units * Screen.Scale); };
+  const FT_Face face = Screen.Face.Get();
+  const auto pixels = [&Screen](double Units) { return RoundOrZero(Units * Screen.Scale); };
   if (Font.Style.Contains(TFontStyle::fsUnderline)) {
-    const int32_t Thickness = Pixels(Face->underline_thickness);
-    AddLine(Path, Cell, Baseline - Pixels(Face->underline_position) - Thickness / 2, Thickness, Length);
+    const int32_t thickness = pixels(face->underline_thickness);
+    AddLine(Path, Cell, Baseline - pixels(face->underline_position) - thickness / 2, thickness, Length);
   }
   if (Font.Style.Contains(TFontStyle::fsStrikeOut)) {
-    const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(Face, FT_SFNT_OS2));
-    const bool Known = os2 != nullptr && os2->version != 0xFFFF && os2->yStrikeoutSize > 0;
-    const int32_t Position = Known ? Pixels(os2->yStrikeoutPosition) : Pixels(Face->units_per_EM / 4.0);
-    const int32_t Thickness = Known ? Pixels(os2->yStrikeoutSize) : Pixels(Face->underline_thickness);
-    AddLine(Path, Cell, Baseline - Position - Thickness / 2, Thickness, Length);
+    const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+    const bool known = os2 != nullptr && os2->version != 0xFFFF && os2->yStrikeoutSize > 0;
+    const int32_t position = known ? pixels(os2->yStrikeoutPosition) : pixels(face->units_per_EM / 4.0);
+    const int32_t thickness = known ? pixels(os2->yStrikeoutSize) : pixels(face->underline_thickness);
+    AddLine(Path, Cell, Baseline - position - thickness / 2, thickness, Length);
   }
 }
 
@@ -148,19 +148,19 @@ void AddDecorations(GdiPlusPath* Path, const CellPlacement& Cell, const TFont& F
 // pen positions on the rounded ascent, and its decorations.
 bool AddText(GdiPlusPath* Path, const CellPlacement& Cell, const TFont& Font, const std::u16string& Text,
              int32_t CellWidth) {
-  std::optional<ScreenFace> Screen = OpenScreenFace(Font);
-  if (!Screen) return false;
-  const FT_Face Face = Screen->Face.Get();
-  const int32_t Baseline = RoundOrZero(Screen->Ascent * Screen->Scale);
-  int64_t Pen = 0;
-  for (size_t Pos = 0; Pos < Text.size() && Pen < CellWidth;) {
-    const FT_UInt Glyph = FT_Get_Char_Index(Face, NextCodePoint(Text, Pos));
-    if (FT_Load_Glyph(Face, Glyph, FT_LOAD_NO_SCALE) != 0) continue;
-    if (Face->glyph->format == FT_GLYPH_FORMAT_OUTLINE)
-      GlyphPathWriter(Path, Cell, Screen->Scale, static_cast<double>(Pen), Baseline).Write(Face->glyph->outline);
-    Pen += RoundOrZero(static_cast<double>(Face->glyph->metrics.horiAdvance) * Screen->Scale);
+  std::optional<ScreenFace> screen = OpenScreenFace(Font);
+  if (!screen) return false;
+  const FT_Face face = screen->Face.Get();
+  const int32_t baseline = RoundOrZero(screen->Ascent * screen->Scale);
+  int64_t pen = 0;
+  for (size_t pos = 0; pos < Text.size() && pen < CellWidth;) {
+    const FT_UInt glyph = FT_Get_Char_Index(face, NextCodePoint(Text, pos));
+    if (FT_Load_Glyph(face, glyph, FT_LOAD_NO_SCALE) != 0) continue;
+    if (face->glyph->format == FT_GLYPH_FORMAT_OUTLINE)
+      GlyphPathWriter(Path, Cell, screen->Scale, static_cast<double>(pen), baseline).Write(face->glyph->outline);
+    pen += RoundOrZero(static_cast<double>(face->glyph->metrics.horiAdvance) * screen->Scale);
   }
-  AddDecorations(Path, Cell, Font, *Screen, Baseline, static_cast<double>(Pen));
+  AddDecorations(Path, Cell, Font, *screen, baseline, static_cast<double>(pen));
   return true;
 }
 
@@ -173,30 +173,30 @@ GdipARGB OpaqueARGB(TColor Color) {
 
 void DrawRotatedText(Bitmap& Target, const TFont& Font, const std::u16string& Text, double X, double Y,
                      double Angle) {
-  const TSize Extent = TextExtent(Font, Text);
-  if (Extent.cx <= 0 || Extent.cy <= 0 || Target.Empty()) return;
-  const CellPlacement Cell(X, Y, Angle);
-  GdiPlusPath *Glyphs = nullptr, *CellEdge = nullptr;
-  if (GdipCreatePath(GdipFillMode::Winding, &Glyphs) != GdipStatus::Ok) return;
-  const PathPtr GlyphsOwner(Glyphs);
-  if (GdipCreatePath(GdipFillMode::Winding, &CellEdge) != GdipStatus::Ok) return;
-  const PathPtr CellEdgeOwner(CellEdge);
-  if (!AddText(Glyphs, Cell, Font, Text, Extent.cx)) return;
-  AddCellRectangle(CellEdge, Cell, 0, 0, Extent.cx, Extent.cy);
-  TCanvas Canvas(Target);
-  GdiPlusGraphics* Graphics = nullptr;
-  if (GdipCreateFromHDC(Canvas.Handle(), &Graphics) != GdipStatus::Ok) return;
+  const TSize extent = TextExtent(Font, Text);
+  if (extent.cx <= 0 || extent.cy <= 0 || Target.Empty()) return;
+  const CellPlacement cell(X, Y, Angle);
+  GdiPlusPath *glyphs = nullptr, *cellEdge = nullptr;
+  if (GdipCreatePath(GdipFillMode::Winding, &glyphs) != GdipStatus::Ok) return;
+  const PathPtr glyphsOwner(glyphs);
+  if (GdipCreatePath(GdipFillMode::Winding, &cellEdge) != GdipStatus::Ok) return;
+  const PathPtr cellEdgeOwner(cellEdge);
+  if (!AddText(glyphs, cell, Font, Text, extent.cx)) return;
+  AddCellRectangle(cellEdge, cell, 0, 0, extent.cx, extent.cy);
+  TCanvas canvas(Target);
+  GdiPlusGraphics* graphics = nullptr;
+  if (GdipCreateFromHDC(canvas.Handle(), &graphics) != GdipStatus::Ok) return;
   // Deleting the graphics object writes the drawing into Target.
-  const std::unique_ptr<GdiPlusGraphics, GraphicsDeleter> GraphicsOwner(Graphics);
-  GdiPlusBrush* Ink = nullptr;
-  if (GdipCreateSolidFill(OpaqueARGB(Font.Color), &Ink) != GdipStatus::Ok) return;
-  const std::unique_ptr<GdiPlusBrush, BrushDeleter> InkOwner(Ink);
-  GdipSetSmoothingMode(Graphics, GdipSmoothingMode::AntiAlias);
-  GdipSetPixelOffsetMode(Graphics, GdipPixelOffsetMode::Half);
+  const std::unique_ptr<GdiPlusGraphics, GraphicsDeleter> graphicsOwner(graphics);
+  GdiPlusBrush* ink = nullptr;
+  if (GdipCreateSolidFill(OpaqueARGB(Font.Color), &ink) != GdipStatus::Ok) return;
+  const std::unique_ptr<GdiPlusBrush, BrushDeleter> inkOwner(ink);
+  GdipSetSmoothingMode(graphics, GdipSmoothingMode::AntiAlias);
+  GdipSetPixelOffsetMode(graphics, GdipPixelOffsetMode::Half);
   // Glyph parts outside the text's cell are cut off, as the cell is all a
   // reader measures of the text.
-  GdipSetClipPath(Graphics, CellEdge, GdipCombineMode::Replace);
-  GdipFillPath(Graphics, Ink, Glyphs);
+  GdipSetClipPath(graphics, cellEdge, GdipCombineMode::Replace);
+  GdipFillPath(graphics, ink, glyphs);
 }
 
 }  // namespace platform

@@ -33,19 +33,19 @@ struct TParams {
   TEmfRecord Bytes;
 
   int32_t S(size_t Word) const {
-    int16_t V = 0;
-    Bytes.I16(2 * Word, V);
-    return V;
+    int16_t v = 0;
+    Bytes.I16(2 * Word, v);
+    return v;
   }
   uint32_t U(size_t Word) const {
-    uint16_t V = 0;
-    Bytes.U16(2 * Word, V);
-    return V;
+    uint16_t v = 0;
+    Bytes.U16(2 * Word, v);
+    return v;
   }
   uint32_t U32(size_t Word) const {
-    uint32_t V = 0;
-    Bytes.U32(2 * Word, V);
-    return V;
+    uint32_t v = 0;
+    Bytes.U32(2 * Word, v);
+    return v;
   }
   size_t Words() const { return Bytes.Size() / 2; }
 };
@@ -53,12 +53,12 @@ struct TParams {
 // Bytes of the colour table of a packed bitmap whose info header is Info;
 // nullopt for a bitmap that names no size the format allows.
 std::optional<uint64_t> ColorTableBytes(const TEmfRecord& Info) {
-  uint16_t BitCount = 0;
-  uint32_t Compression = 0, Used = 0;
-  if (!Info.U16(14, BitCount) || !Info.U32(16, Compression) || !Info.U32(32, Used)) return std::nullopt;
-  if (Compression == 3) return 12;
-  if (Used != 0) return uint64_t{Used} * 4;
-  if (BitCount <= 8) return (uint64_t{1} << BitCount) * 4;
+  uint16_t bitCount = 0;
+  uint32_t compression = 0, used = 0;
+  if (!Info.U16(14, bitCount) || !Info.U32(16, compression) || !Info.U32(32, used)) return std::nullopt;
+  if (compression == 3) return 12;
+  if (used != 0) return uint64_t{used} * 4;
+  if (bitCount <= 8) return (uint64_t{1} << bitCount) * 4;
   return 0;
 }
 
@@ -113,10 +113,10 @@ class TConverter {
 };
 
 uint32_t TConverter::NewSlot(TSlot Kind) {
-  const auto Free = std::find(FSlots.begin(), FSlots.end(), TSlot::Free);
-  if (Free != FSlots.end()) {
-    *Free = Kind;
-    return static_cast<uint32_t>(Free - FSlots.begin());
+  const auto free = std::find(FSlots.begin(), FSlots.end(), TSlot::Free);
+  if (free != FSlots.end()) {
+    *free = Kind;
+    return static_cast<uint32_t>(free - FSlots.begin());
   }
   if (FSlots.size() >= kMaxMetafileObjects) return UINT32_MAX;
   FSlots.push_back(Kind);
@@ -140,158 +140,158 @@ void TConverter::Placeholder(uint32_t Index) {
 }
 
 void TConverter::CreatePen(const TParams& P) {
-  const uint32_t Slot = NewSlot(TSlot::Object);
-  if (Slot == UINT32_MAX) return;
-  Add(EMR_CREATEPEN, TRecordBytes().U32(Slot + 1).U32(P.U(0)).I32(P.S(1)).I32(P.S(2)).U32(P.U32(3)));
+  const uint32_t slot = NewSlot(TSlot::Object);
+  if (slot == UINT32_MAX) return;
+  Add(EMR_CREATEPEN, TRecordBytes().U32(slot + 1).U32(P.U(0)).I32(P.S(1)).I32(P.S(2)).U32(P.U32(3)));
 }
 
 void TConverter::CreateBrush(const TParams& P) {
-  const uint32_t Slot = NewSlot(TSlot::Object);
-  if (Slot == UINT32_MAX) return;
-  Add(EMR_CREATEBRUSHINDIRECT, TRecordBytes().U32(Slot + 1).U32(P.U(0)).U32(P.U32(1)).U32(P.U(3)));
+  const uint32_t slot = NewSlot(TSlot::Object);
+  if (slot == UINT32_MAX) return;
+  Add(EMR_CREATEBRUSHINDIRECT, TRecordBytes().U32(slot + 1).U32(P.U(0)).U32(P.U32(1)).U32(P.U(3)));
 }
 
 void TConverter::CreateFont(const TParams& P) {
-  const uint32_t Slot = NewSlot(TSlot::Object);
-  if (Slot == UINT32_MAX) return;
-  TRecordBytes R;
-  R.U32(Slot + 1);
-  for (size_t Word = 0; Word < 5; ++Word) R.I32(P.S(Word));  // height, width, escapement, orientation, weight
-  for (size_t At = 10; At < 18; ++At) {
-    uint8_t B = 0;
-    P.Bytes.U8(At, B);
-    R.U8(B);  // italic, underline, strike-out, character set, precisions, quality, pitch
+  const uint32_t slot = NewSlot(TSlot::Object);
+  if (slot == UINT32_MAX) return;
+  TRecordBytes r;
+  r.U32(slot + 1);
+  for (size_t word = 0; word < 5; ++word) r.I32(P.S(word));  // height, width, escapement, orientation, weight
+  for (size_t at = 10; at < 18; ++at) {
+    uint8_t b = 0;
+    P.Bytes.U8(at, b);
+    r.U8(b);  // italic, underline, strike-out, character set, precisions, quality, pitch
   }
-  std::string Face(P.Bytes.Slice(18, std::min<size_t>(32, P.Bytes.Size() > 18 ? P.Bytes.Size() - 18 : 0)));
-  Face = Face.substr(0, std::min(Face.find('\0'), size_t{31}));
-  const std::u16string Name = CodePage1252ToUnicode(Face);
-  for (size_t I = 0; I < 32; ++I) R.U16(I < Name.size() ? Name[I] : 0);
-  Add(EMR_EXTCREATEFONTINDIRECTW, R);
+  std::string face(P.Bytes.Slice(18, std::min<size_t>(32, P.Bytes.Size() > 18 ? P.Bytes.Size() - 18 : 0)));
+  face = face.substr(0, std::min(face.find('\0'), size_t{31}));
+  const std::u16string name = CodePage1252ToUnicode(face);
+  for (size_t i = 0; i < 32; ++i) r.U16(i < name.size() ? name[i] : 0);
+  Add(EMR_EXTCREATEFONTINDIRECTW, r);
 }
 
 // A pattern brush from a packed bitmap; one from a device-dependent bitmap
 // only keeps its place.
 void TConverter::CreatePatternBrush(const TParams& P) {
-  const uint32_t Slot = NewSlot(TSlot::Object);
-  if (Slot == UINT32_MAX) return;
+  const uint32_t slot = NewSlot(TSlot::Object);
+  if (slot == UINT32_MAX) return;
   constexpr uint16_t kBsPattern = 3;
-  const std::string_view Dib = P.Bytes.Bytes().size() > 4 ? P.Bytes.Bytes().substr(4) : std::string_view();
-  const TEmfRecord Info(0, Dib);
-  uint32_t InfoSize = 0;
-  const std::optional<uint64_t> Table = ColorTableBytes(Info);
-  if (P.Function != META_DIBCREATEPATTERNBRUSH || P.U(0) == kBsPattern || !Info.U32(0, InfoSize) || InfoSize < 40 ||
-      !Table || InfoSize + *Table > Dib.size())
-    return Placeholder(Slot + 1);
-  const auto CbBmi = static_cast<uint32_t>(InfoSize + *Table);
+  const std::string_view dib = P.Bytes.Bytes().size() > 4 ? P.Bytes.Bytes().substr(4) : std::string_view();
+  const TEmfRecord info(0, dib);
+  uint32_t infoSize = 0;
+  const std::optional<uint64_t> table = ColorTableBytes(info);
+  if (P.Function != META_DIBCREATEPATTERNBRUSH || P.U(0) == kBsPattern || !info.U32(0, infoSize) || infoSize < 40 ||
+      !table || infoSize + *table > dib.size())
+    return Placeholder(slot + 1);
+  const auto cbBmi = static_cast<uint32_t>(infoSize + *table);
   constexpr uint32_t kFixed = 32;
-  TRecordBytes R;
-  R.U32(Slot + 1).U32(P.U(1)).U32(kFixed).U32(CbBmi).U32(kFixed + CbBmi).U32(static_cast<uint32_t>(Dib.size() - CbBmi));
-  R.Bytes(Dib);
-  Add(EMR_CREATEDIBPATTERNBRUSHPT, R);
+  TRecordBytes r;
+  r.U32(slot + 1).U32(P.U(1)).U32(kFixed).U32(cbBmi).U32(kFixed + cbBmi).U32(static_cast<uint32_t>(dib.size() - cbBmi));
+  r.Bytes(dib);
+  Add(EMR_CREATEDIBPATTERNBRUSHPT, r);
 }
 
 // A polygon or polyline: a count, then the points.
 void TConverter::Poly(const TParams& P, uint32_t Type) {
-  const uint32_t Count = P.U(0);
-  if (P.Words() < 1 + size_t{Count} * 2) return;
-  TRecordBytes R;
-  R.I32(0).I32(0).I32(-1).I32(-1).U32(Count);
-  R.Bytes(P.Bytes.Slice(2, size_t{Count} * 4));
-  Add(Type, R);
+  const uint32_t count = P.U(0);
+  if (P.Words() < 1 + size_t{count} * 2) return;
+  TRecordBytes r;
+  r.I32(0).I32(0).I32(-1).I32(-1).U32(count);
+  r.Bytes(P.Bytes.Slice(2, size_t{count} * 4));
+  Add(Type, r);
 }
 
 void TConverter::PolyPolygon(const TParams& P) {
-  const uint32_t Polys = P.U(0);
-  if (P.Words() < 1 + size_t{Polys}) return;
-  uint64_t Total = 0;
-  TRecordBytes Counts;
-  for (uint32_t I = 0; I < Polys; ++I) {
-    Total += P.U(1 + I);
-    Counts.U32(P.U(1 + I));
+  const uint32_t polys = P.U(0);
+  if (P.Words() < 1 + size_t{polys}) return;
+  uint64_t total = 0;
+  TRecordBytes counts;
+  for (uint32_t i = 0; i < polys; ++i) {
+    total += P.U(1 + i);
+    counts.U32(P.U(1 + i));
   }
-  const size_t PointsAt = 2 * (1 + size_t{Polys});
-  if (P.Bytes.Size() < PointsAt || (P.Bytes.Size() - PointsAt) / 4 < Total) return;
-  TRecordBytes R;
-  R.I32(0).I32(0).I32(-1).I32(-1).U32(Polys).U32(static_cast<uint32_t>(Total));
-  R.Bytes(Counts.Data()).Bytes(P.Bytes.Slice(PointsAt, static_cast<size_t>(Total) * 4));
-  Add(EMR_POLYPOLYGON16, R);
+  const size_t pointsAt = 2 * (1 + size_t{polys});
+  if (P.Bytes.Size() < pointsAt || (P.Bytes.Size() - pointsAt) / 4 < total) return;
+  TRecordBytes r;
+  r.I32(0).I32(0).I32(-1).I32(-1).U32(polys).U32(static_cast<uint32_t>(total));
+  r.Bytes(counts.Data()).Bytes(P.Bytes.Slice(pointsAt, static_cast<size_t>(total) * 4));
+  Add(EMR_POLYPOLYGON16, r);
 }
 
 // Characters of the code page as UTF-16, with their advances when the
 // record gives them (at word DxAt), else none.
 void TConverter::Text(int32_t X, int32_t Y, uint16_t Options, const TParams* Rect, size_t RectAt,
                       std::string_view Chars, const TParams& P, size_t DxAt) {
-  const std::u16string Wide = CodePage1252ToUnicode(std::string(Chars));
-  const size_t N = Wide.size();
-  const bool HasDx = DxAt != 0 && N == Chars.size() && P.Words() >= DxAt + N;
+  const std::u16string wide = CodePage1252ToUnicode(std::string(Chars));
+  const size_t n = wide.size();
+  const bool hasDx = DxAt != 0 && n == Chars.size() && P.Words() >= DxAt + n;
   constexpr uint32_t kFixed = 76;
-  const auto StringBytes = static_cast<uint32_t>((N * 2 + 3) & ~size_t{3});
-  TRecordBytes R;
-  R.I32(0).I32(0).I32(-1).I32(-1);
-  R.U32(1).F32(1).F32(1);  // compatible graphics mode
-  R.I32(X).I32(Y).U32(static_cast<uint32_t>(N)).U32(kFixed).U32(Options);
+  const auto stringBytes = static_cast<uint32_t>((n * 2 + 3) & ~size_t{3});
+  TRecordBytes r;
+  r.I32(0).I32(0).I32(-1).I32(-1);
+  r.U32(1).F32(1).F32(1);  // compatible graphics mode
+  r.I32(X).I32(Y).U32(static_cast<uint32_t>(n)).U32(kFixed).U32(Options);
   if (Rect != nullptr)
-    R.I32(Rect->S(RectAt)).I32(Rect->S(RectAt + 1)).I32(Rect->S(RectAt + 2)).I32(Rect->S(RectAt + 3));
+    r.I32(Rect->S(RectAt)).I32(Rect->S(RectAt + 1)).I32(Rect->S(RectAt + 2)).I32(Rect->S(RectAt + 3));
   else
-    R.I32(0).I32(0).I32(-1).I32(-1);
-  R.U32(HasDx ? kFixed + StringBytes : 0);
-  for (char16_t C : Wide) R.U16(C);
-  R.Pad4();
-  if (HasDx)
-    for (size_t I = 0; I < N; ++I) R.I32(P.S(DxAt + I));
-  Add(EMR_EXTTEXTOUTW, R);
+    r.I32(0).I32(0).I32(-1).I32(-1);
+  r.U32(hasDx ? kFixed + stringBytes : 0);
+  for (char16_t c : wide) r.U16(c);
+  r.Pad4();
+  if (hasDx)
+    for (size_t i = 0; i < n; ++i) r.I32(P.S(DxAt + i));
+  Add(EMR_EXTTEXTOUTW, r);
 }
 
 // y, x, count, options, the rectangle when an option needs it, the string
 // (padded to a word) and the advances.
 void TConverter::ExtTextOut(const TParams& P) {
-  const uint32_t Count = P.U(2);
-  const auto Options = static_cast<uint16_t>(P.U(3));
-  const size_t RectWords = (Options & (kOpaque | kClipped)) ? 4 : 0;
-  const size_t StringAt = 2 * (4 + RectWords);
-  const std::string_view Chars = P.Bytes.Slice(StringAt, Count);
-  if (Chars.size() != Count) return;
-  const size_t DxAt = 4 + RectWords + (size_t{Count} + 1) / 2;
-  Text(P.S(1), P.S(0), Options, RectWords ? &P : nullptr, 4, Chars, P, DxAt);
+  const uint32_t count = P.U(2);
+  const auto options = static_cast<uint16_t>(P.U(3));
+  const size_t rectWords = (options & (kOpaque | kClipped)) ? 4 : 0;
+  const size_t stringAt = 2 * (4 + rectWords);
+  const std::string_view chars = P.Bytes.Slice(stringAt, count);
+  if (chars.size() != count) return;
+  const size_t dxAt = 4 + rectWords + (size_t{count} + 1) / 2;
+  Text(P.S(1), P.S(0), options, rectWords ? &P : nullptr, 4, chars, P, dxAt);
 }
 
 // count, the string (padded to a word), y, x.
 void TConverter::TextOut(const TParams& P) {
-  const uint32_t Count = P.U(0);
-  const size_t After = 1 + (size_t{Count} + 1) / 2;
-  const std::string_view Chars = P.Bytes.Slice(2, Count);
-  if (Chars.size() != Count || P.Words() < After + 2) return;
-  Text(P.S(After + 1), P.S(After), 0, nullptr, 0, Chars, P, 0);
+  const uint32_t count = P.U(0);
+  const size_t after = 1 + (size_t{count} + 1) / 2;
+  const std::string_view chars = P.Bytes.Slice(2, count);
+  if (chars.size() != count || P.Words() < after + 2) return;
+  Text(P.S(after + 1), P.S(after), 0, nullptr, 0, chars, P, 0);
 }
 
 void TConverter::StretchDib(const TParams& P, size_t DibAt, int32_t X, int32_t Y, int32_t Cx, int32_t Cy, int32_t SrcX,
                             int32_t SrcY, int32_t SrcCx, int32_t SrcCy, uint32_t Rop) {
-  const std::string_view Dib = P.Bytes.Bytes().size() > DibAt ? P.Bytes.Bytes().substr(DibAt) : std::string_view();
-  const TEmfRecord Info(0, Dib);
-  uint32_t InfoSize = 0;
-  const std::optional<uint64_t> Table = ColorTableBytes(Info);
-  if (!Info.U32(0, InfoSize) || InfoSize < 40 || !Table || InfoSize + *Table > Dib.size()) return;
-  const auto CbBmi = static_cast<uint32_t>(InfoSize + *Table);
+  const std::string_view dib = P.Bytes.Bytes().size() > DibAt ? P.Bytes.Bytes().substr(DibAt) : std::string_view();
+  const TEmfRecord info(0, dib);
+  uint32_t infoSize = 0;
+  const std::optional<uint64_t> table = ColorTableBytes(info);
+  if (!info.U32(0, infoSize) || infoSize < 40 || !table || infoSize + *table > dib.size()) return;
+  const auto cbBmi = static_cast<uint32_t>(infoSize + *table);
   constexpr uint32_t kFixed = 80;
-  TRecordBytes R;
-  R.Reserve(kFixed + Dib.size());
+  TRecordBytes r;
+  r.Reserve(kFixed + dib.size());
   // No bounds: the destination is the picture's place.
-  R.I32(0).I32(0).I32(-1).I32(-1);
-  R.I32(X).I32(Y).I32(SrcX).I32(SrcY).I32(SrcCx).I32(SrcCy);
-  R.U32(kFixed).U32(CbBmi).U32(kFixed + CbBmi).U32(static_cast<uint32_t>(Dib.size() - CbBmi));
-  R.U32(0).U32(Rop).I32(Cx).I32(Cy);
-  R.Bytes(Dib);
-  Add(EMR_STRETCHDIBITS, R);
+  r.I32(0).I32(0).I32(-1).I32(-1);
+  r.I32(X).I32(Y).I32(SrcX).I32(SrcY).I32(SrcCx).I32(SrcCy);
+  r.U32(kFixed).U32(cbBmi).U32(kFixed + cbBmi).U32(static_cast<uint32_t>(dib.size() - cbBmi));
+  r.U32(0).U32(Rop).I32(Cx).I32(Cy);
+  r.Bytes(dib);
+  Add(EMR_STRETCHDIBITS, r);
 }
 
 // A transfer of the brush alone, as a block transfer without a bitmap.
 void TConverter::PatBlt(int32_t X, int32_t Y, int32_t Cx, int32_t Cy, uint32_t Rop) {
-  TRecordBytes R;
-  R.I32(X).I32(Y).I32(X + Cx).I32(Y + Cy);
-  R.I32(X).I32(Y).I32(Cx).I32(Cy).U32(Rop).I32(0).I32(0);
-  R.F32(1).F32(0).F32(0).F32(1).F32(0).F32(0);
-  R.U32(0).U32(0).U32(0).U32(0).U32(0).U32(0);
-  Add(EMR_BITBLT, R);
+  TRecordBytes r;
+  r.I32(X).I32(Y).I32(X + Cx).I32(Y + Cy);
+  r.I32(X).I32(Y).I32(Cx).I32(Cy).U32(Rop).I32(0).I32(0);
+  r.F32(1).F32(0).F32(0).F32(1).F32(0).F32(0);
+  r.U32(0).U32(0).U32(0).U32(0).U32(0).U32(0);
+  Add(EMR_BITBLT, r);
 }
 
 void TConverter::Play(const TParams& P) {
@@ -322,8 +322,8 @@ void TConverter::Play(const TParams& P) {
     case META_ARC:
     case META_PIE:
     case META_CHORD: {
-      const uint32_t Type = P.Function == META_ARC ? EMR_ARC : P.Function == META_PIE ? EMR_PIE : EMR_CHORD;
-      return Add(Type, Box(P, 4).I32(P.S(3)).I32(P.S(2)).I32(P.S(1)).I32(P.S(0)));
+      const uint32_t type = P.Function == META_ARC ? EMR_ARC : P.Function == META_PIE ? EMR_PIE : EMR_CHORD;
+      return Add(type, Box(P, 4).I32(P.S(3)).I32(P.S(2)).I32(P.S(1)).I32(P.S(0)));
     }
     case META_POLYGON: return Poly(P, EMR_POLYGON16);
     case META_POLYLINE: return Poly(P, EMR_POLYLINE16);
@@ -336,13 +336,13 @@ void TConverter::Play(const TParams& P) {
     case META_CREATEPATTERNBRUSH:
     case META_DIBCREATEPATTERNBRUSH: return CreatePatternBrush(P);
     case META_CREATEPALETTE: {
-      const uint32_t Slot = NewSlot(TSlot::Object);
-      if (Slot != UINT32_MAX) Placeholder(Slot + 1);
+      const uint32_t slot = NewSlot(TSlot::Object);
+      if (slot != UINT32_MAX) Placeholder(slot + 1);
       return;
     }
     case META_CREATEREGION: {
-      const uint32_t Slot = NewSlot(TSlot::Region);
-      if (Slot != UINT32_MAX) Placeholder(Slot + 1);
+      const uint32_t slot = NewSlot(TSlot::Region);
+      if (slot != UINT32_MAX) Placeholder(slot + 1);
       return;
     }
     case META_EXTTEXTOUT: return ExtTextOut(P);
@@ -370,48 +370,48 @@ int32_t Side(double Pixels) {
 }  // namespace
 
 std::string WmfToEmf(std::string_view Wmf, int32_t Width, int32_t Height) {
-  const TEmfRecord All(0, Wmf);
-  uint32_t Key = 0;
-  size_t At = 0;
-  int16_t Left = 0, Top = 0, Right = 0, Bottom = 0;
-  uint16_t Inch = 0;
-  const bool Placeable = All.U32(0, Key) && Key == kPlaceableKey && All.I16(6, Left) && All.I16(8, Top) &&
-                         All.I16(10, Right) && All.I16(12, Bottom) && All.U16(14, Inch) && Inch != 0 && Right != Left &&
-                         Bottom != Top;
-  if (Key == kPlaceableKey) At = kPlaceableSize;
-  uint16_t Type = 0, HeaderWords = 0;
-  if (!All.U16(At, Type) || !All.U16(At + 2, HeaderWords) || (Type != 1 && Type != 2) || HeaderWords != kHeaderWords)
+  const TEmfRecord all(0, Wmf);
+  uint32_t key = 0;
+  size_t at = 0;
+  int16_t left = 0, top = 0, right = 0, bottom = 0;
+  uint16_t inch = 0;
+  const bool placeable = all.U32(0, key) && key == kPlaceableKey && all.I16(6, left) && all.I16(8, top) &&
+                         all.I16(10, right) && all.I16(12, bottom) && all.U16(14, inch) && inch != 0 && right != left &&
+                         bottom != top;
+  if (key == kPlaceableKey) at = kPlaceableSize;
+  uint16_t type = 0, headerWords = 0;
+  if (!all.U16(at, type) || !all.U16(at + 2, headerWords) || (type != 1 && type != 2) || headerWords != kHeaderWords)
     return {};
   // The records, each checked against the data; the walk ends at the end of
   // the file, the end of the data or the first record that does not fit.
-  const size_t First = At + kHeaderSize;
-  const auto Walk = [&](const auto& Visit) {
-    uint32_t Words = 0;
-    for (size_t R = First; All.U32(R, Words) && Words >= 3 && Words <= (Wmf.size() - R) / 2; R += size_t{Words} * 2) {
-      uint16_t Function = 0;
-      All.U16(R + 4, Function);
-      if (Function == META_EOF) return;
-      Visit(TParams{Function, TEmfRecord(Function, Wmf.substr(R + kRecordHead, size_t{Words} * 2 - kRecordHead))});
+  const size_t first = at + kHeaderSize;
+  const auto walk = [&](const auto& Visit) {
+    uint32_t words = 0;
+    for (size_t r = first; all.U32(r, words) && words >= 3 && words <= (Wmf.size() - r) / 2; r += size_t{words} * 2) {
+      uint16_t function = 0;
+      all.U16(r + 4, function);
+      if (function == META_EOF) return;
+      Visit(TParams{function, TEmfRecord(function, Wmf.substr(r + kRecordHead, size_t{words} * 2 - kRecordHead))});
     }
   };
-  std::optional<std::pair<int32_t, int32_t>> Window;
-  Walk([&](const TParams& P) {
-    if (P.Function == META_SETWINDOWEXT && !Window) Window = {{P.S(1), P.S(0)}};
+  std::optional<std::pair<int32_t, int32_t>> window;
+  walk([&](const TParams& P) {
+    if (P.Function == META_SETWINDOWEXT && !window) window = {{P.S(1), P.S(0)}};
   });
-  if (Placeable) {
-    Width = Side(std::abs(Right - Left) * kMetafilePixelsPerInch / Inch);
-    Height = Side(std::abs(Bottom - Top) * kMetafilePixelsPerInch / Inch);
+  if (placeable) {
+    Width = Side(std::abs(right - left) * kMetafilePixelsPerInch / inch);
+    Height = Side(std::abs(bottom - top) * kMetafilePixelsPerInch / inch);
   } else if (Width <= 0 || Height <= 0) {
-    Width = Window ? Side(std::abs(Window->first)) : 1;
-    Height = Window ? Side(std::abs(Window->second)) : 1;
+    Width = window ? Side(std::abs(window->first)) : 1;
+    Height = window ? Side(std::abs(window->second)) : 1;
   }
-  TConverter Converter(Width, Height);
-  if (Placeable)
-    Converter.Placeable(Left, Top, Right, Bottom, Width, Height);
-  else if (Window)
-    Converter.Viewport(Width, Height);
-  Walk([&](const TParams& P) { Converter.Play(P); });
-  return Converter.Finish();
+  TConverter converter(Width, Height);
+  if (placeable)
+    converter.Placeable(left, top, right, bottom, Width, Height);
+  else if (window)
+    converter.Viewport(Width, Height);
+  walk([&](const TParams& P) { converter.Play(P); });
+  return converter.Finish();
 }
 
 }  // namespace platform

@@ -21,21 +21,21 @@ uint32_t ColorRef(GdipARGB C) { return ((C >> 16) & 0xFF) | (C & 0xFF00) | ((C &
 // The bounding box of a clip, as near as rectangles come: intersections
 // narrow it, unions widen it, and an excluded part leaves it as it is.
 TPictureRect ClipBox(const RegionData& Clip, TPictureRect Box) {
-  for (const RegionStep& S : Clip.Steps) {
-    const TPictureRect Step = S.Region ? ClipBox(*S.Region, Box) : S.Path ? PathBox(*S.Path) : TPictureRect{};
-    switch (S.Mode) {
-      case GdipCombineMode::Replace: Box = Step; break;
+  for (const RegionStep& s : Clip.Steps) {
+    const TPictureRect step = s.Region ? ClipBox(*s.Region, Box) : s.Path ? PathBox(*s.Path) : TPictureRect{};
+    switch (s.Mode) {
+      case GdipCombineMode::Replace: Box = step; break;
       case GdipCombineMode::Intersect:
-        Box = {std::max(Box.Left, Step.Left), std::max(Box.Top, Step.Top), std::min(Box.Right, Step.Right),
-               std::min(Box.Bottom, Step.Bottom)};
+        Box = {std::max(Box.Left, step.Left), std::max(Box.Top, step.Top), std::min(Box.Right, step.Right),
+               std::min(Box.Bottom, step.Bottom)};
         break;
       case GdipCombineMode::Union:
       case GdipCombineMode::Xor:
         if (Box.Empty())
-          Box = Step;
-        else if (!Step.Empty())
-          Box = {std::min(Box.Left, Step.Left), std::min(Box.Top, Step.Top), std::max(Box.Right, Step.Right),
-                 std::max(Box.Bottom, Step.Bottom)};
+          Box = step;
+        else if (!step.Empty())
+          Box = {std::min(Box.Left, step.Left), std::min(Box.Top, step.Top), std::max(Box.Right, step.Right),
+                 std::max(Box.Bottom, step.Bottom)};
         break;
       default: break;
     }
@@ -46,10 +46,10 @@ TPictureRect ClipBox(const RegionData& Clip, TPictureRect Box) {
 }  // namespace
 
 TWmfRecorder::TWmfRecorder(int32_t Width, int32_t Height) : TMetafileRecorder(Width, Height) {
-  const int32_t Longest = std::max({Width, Height, 1});
-  for (int32_t S = 16; S >= 1; S /= 2) {
-    if (static_cast<int64_t>(Longest) * S <= kMaxLogical || S == 1) {
-      FScale = S;
+  const int32_t longest = std::max({Width, Height, 1});
+  for (int32_t s = 16; s >= 1; s /= 2) {
+    if (static_cast<int64_t>(longest) * s <= kMaxLogical || s == 1) {
+      FScale = s;
       break;
     }
   }
@@ -63,62 +63,62 @@ TWmfRecorder::TWmfRecorder(int32_t Width, int32_t Height) : TMetafileRecorder(Wi
 
 void TWmfRecorder::Add(uint16_t Function, const TRecordBytes& Params) {
   if (!Ok()) return;
-  const uint64_t Words = 3 + (Params.Size() + 1) / 2;
-  if (Words * 2 > UINT32_MAX || FRecords.size() + Words * 2 + 64 > kMaxMetafileBytes) {
+  const uint64_t words = 3 + (Params.Size() + 1) / 2;
+  if (words * 2 > UINT32_MAX || FRecords.size() + words * 2 + 64 > kMaxMetafileBytes) {
     FFailed = true;
     return;
   }
-  TRecordBytes Head;
-  Head.U32(static_cast<uint32_t>(Words)).U16(Function);
-  FRecords += Head.Data();
+  TRecordBytes head;
+  head.U32(static_cast<uint32_t>(words)).U16(Function);
+  FRecords += head.Data();
   FRecords += Params.Data();
   if (Params.Size() % 2 != 0) FRecords.push_back('\0');
-  FMaxRecordWords = std::max(FMaxRecordWords, static_cast<uint32_t>(Words));
+  FMaxRecordWords = std::max(FMaxRecordWords, static_cast<uint32_t>(words));
 }
 
 int16_t TWmfRecorder::Logical(double Pixels) const {
-  const double V = std::nearbyint(ClampCoordinate(Pixels) * FScale);
-  return static_cast<int16_t>(std::clamp(V, -32767.0, 32767.0));
+  const double v = std::nearbyint(ClampCoordinate(Pixels) * FScale);
+  return static_cast<int16_t>(std::clamp(v, -32767.0, 32767.0));
 }
 
 std::vector<TWmfRecorder::TFigure> TWmfRecorder::Flatten(const PathData& Path) const {
-  std::vector<TFigure> Figures;
-  double LX = 0, LY = 0;
-  auto Point = [&](double X, double Y) {
-    Figures.back().XY.push_back(Logical(X));
-    Figures.back().XY.push_back(Logical(Y));
-    LX = X;
-    LY = Y;
+  std::vector<TFigure> figures;
+  double lx = 0, ly = 0;
+  auto point = [&](double X, double Y) {
+    figures.back().XY.push_back(Logical(X));
+    figures.back().XY.push_back(Logical(Y));
+    lx = X;
+    ly = Y;
   };
-  for (const PathData::Step& S : Path.Steps) {
-    if (S.K == PathData::Kind::Start) Figures.emplace_back();
-    if (Figures.empty()) continue;
-    switch (S.K) {
+  for (const PathData::Step& s : Path.Steps) {
+    if (s.K == PathData::Kind::Start) figures.emplace_back();
+    if (figures.empty()) continue;
+    switch (s.K) {
       case PathData::Kind::Start:
-      case PathData::Kind::Line: Point(S.X[0], S.Y[0]); break;
+      case PathData::Kind::Line: point(s.X[0], s.Y[0]); break;
       case PathData::Kind::Curve: {
-        const double X0 = LX, Y0 = LY;
-        const double Length = std::hypot(S.X[0] - X0, S.Y[0] - Y0) + std::hypot(S.X[1] - S.X[0], S.Y[1] - S.Y[0]) +
-                              std::hypot(S.X[2] - S.X[1], S.Y[2] - S.Y[1]);
-        const int N = std::isfinite(Length) ? std::clamp(static_cast<int>(Length / 2), 2, 64) : 2;
-        for (int I = 1; I <= N; ++I) {
-          const double T = static_cast<double>(I) / N, U = 1 - T;
-          const double A = U * U * U, B = 3 * U * U * T, C = 3 * U * T * T, D = T * T * T;
-          Point(A * X0 + B * S.X[0] + C * S.X[1] + D * S.X[2], A * Y0 + B * S.Y[0] + C * S.Y[1] + D * S.Y[2]);
+        const double x0 = lx, y0 = ly;
+        const double length = std::hypot(s.X[0] - x0, s.Y[0] - y0) + std::hypot(s.X[1] - s.X[0], s.Y[1] - s.Y[0]) +
+                              std::hypot(s.X[2] - s.X[1], s.Y[2] - s.Y[1]);
+        const int n = std::isfinite(length) ? std::clamp(static_cast<int>(length / 2), 2, 64) : 2;
+        for (int i = 1; i <= n; ++i) {
+          const double t = static_cast<double>(i) / n, u = 1 - t;
+          const double a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;
+          point(a * x0 + b * s.X[0] + c * s.X[1] + d * s.X[2], a * y0 + b * s.Y[0] + c * s.Y[1] + d * s.Y[2]);
         }
         break;
       }
-      case PathData::Kind::Close: Figures.back().Closed = true; break;
+      case PathData::Kind::Close: figures.back().Closed = true; break;
     }
   }
-  return Figures;
+  return figures;
 }
 
 uint16_t TWmfRecorder::NewObject() {
-  const auto Free = std::find(FSlots.begin(), FSlots.end(), false);
-  if (Free != FSlots.end()) {
-    *Free = true;
-    return static_cast<uint16_t>(Free - FSlots.begin());
+  const auto free = std::find(FSlots.begin(), FSlots.end(), false);
+  if (free != FSlots.end()) {
+    *free = true;
+    return static_cast<uint16_t>(free - FSlots.begin());
   }
   FSlots.push_back(true);
   return static_cast<uint16_t>(FSlots.size() - 1);
@@ -130,62 +130,62 @@ void TWmfRecorder::Select(uint16_t Function, const TRecordBytes& Params, TSelect
     In.Selected = true;
     return;
   }
-  const uint16_t New = NewObject();
+  const uint16_t created = NewObject();
   Add(Function, Params);
-  Add(META_SELECTOBJECT, TRecordBytes().U16(New));
+  Add(META_SELECTOBJECT, TRecordBytes().U16(created));
   if (In.Slot >= 0) {
     Add(META_DELETEOBJECT, TRecordBytes().U16(static_cast<uint16_t>(In.Slot)));
     FSlots[static_cast<size_t>(In.Slot)] = false;
   }
-  In = {New, Params.Data(), true};
+  In = {created, Params.Data(), true};
 }
 
 bool TWmfRecorder::FillPath(const PathData& Path, GdipFillMode Fill, GdipARGB Color) {
   if (!Ok()) return false;
-  std::vector<TFigure> Figures = Flatten(Path);
-  std::erase_if(Figures, [](const TFigure& F) { return F.XY.size() < 6; });
-  if (Figures.empty()) return true;
+  std::vector<TFigure> figures = Flatten(Path);
+  std::erase_if(figures, [](const TFigure& F) { return F.XY.size() < 6; });
+  if (figures.empty()) return true;
   Select(META_CREATEBRUSHINDIRECT, TRecordBytes().U16(0).U32(ColorRef(Color)).U16(0), FBrush);
   Select(META_CREATEPENINDIRECT, TRecordBytes().U16(5).I16(0).I16(0).U32(0), FPen);  // no outline
-  const int32_t Mode = Fill == GdipFillMode::Winding ? 2 : 1;
-  if (Mode != FFillMode) {
-    Add(META_SETPOLYFILLMODE, TRecordBytes().U16(static_cast<uint16_t>(Mode)));
-    FFillMode = Mode;
+  const int32_t mode = Fill == GdipFillMode::Winding ? 2 : 1;
+  if (mode != FFillMode) {
+    Add(META_SETPOLYFILLMODE, TRecordBytes().U16(static_cast<uint16_t>(mode)));
+    FFillMode = mode;
   }
-  TRecordBytes Counts, Points;
-  size_t Total = 0, Count = 0;
-  for (const TFigure& F : Figures) {
+  TRecordBytes counts, points;
+  size_t total = 0, count = 0;
+  for (const TFigure& f : figures) {
     // A shape too large for one record keeps its first polygons.
-    if (Total + F.XY.size() / 2 > kMaxRecordPoints) break;
-    Counts.U16(static_cast<uint16_t>(F.XY.size() / 2));
-    for (int16_t V : F.XY) Points.I16(V);
-    Total += F.XY.size() / 2;
-    ++Count;
+    if (total + f.XY.size() / 2 > kMaxRecordPoints) break;
+    counts.U16(static_cast<uint16_t>(f.XY.size() / 2));
+    for (int16_t v : f.XY) points.I16(v);
+    total += f.XY.size() / 2;
+    ++count;
   }
-  if (Count == 0) return true;
-  TRecordBytes R;
-  R.U16(static_cast<uint16_t>(Count)).Bytes(Counts.Data()).Bytes(Points.Data());
-  Add(META_POLYPOLYGON, R);
+  if (count == 0) return true;
+  TRecordBytes r;
+  r.U16(static_cast<uint16_t>(count)).Bytes(counts.Data()).Bytes(points.Data());
+  Add(META_POLYPOLYGON, r);
   return Ok();
 }
 
 bool TWmfRecorder::StrokePath(const PathData& Path, const TRecordedPen& Pen) {
   if (!Ok()) return false;
-  const std::vector<TFigure> Figures = Flatten(Path);
-  const double Width = std::isfinite(Pen.Width) && Pen.Width > 0 ? Pen.Width : 1.0;
-  uint16_t Style = Pen.Dash.empty() ? 0 : 1;
-  Style |= Pen.Cap == GdipLineCap::Round ? 0x0000 : Pen.Cap == GdipLineCap::Square ? 0x0100 : 0x0200;
-  Style |= Pen.Join == GdipLineJoin::Round ? 0x0000 : Pen.Join == GdipLineJoin::Bevel ? 0x1000 : 0x2000;
+  const std::vector<TFigure> figures = Flatten(Path);
+  const double width = std::isfinite(Pen.Width) && Pen.Width > 0 ? Pen.Width : 1.0;
+  uint16_t style = Pen.Dash.empty() ? 0 : 1;
+  style |= Pen.Cap == GdipLineCap::Round ? 0x0000 : Pen.Cap == GdipLineCap::Square ? 0x0100 : 0x0200;
+  style |= Pen.Join == GdipLineJoin::Round ? 0x0000 : Pen.Join == GdipLineJoin::Bevel ? 0x1000 : 0x2000;
   Select(META_CREATEPENINDIRECT,
-         TRecordBytes().U16(Style).I16(std::max<int16_t>(Logical(Width), 1)).I16(0).U32(ColorRef(Pen.Color)), FPen);
+         TRecordBytes().U16(style).I16(std::max<int16_t>(Logical(width), 1)).I16(0).U32(ColorRef(Pen.Color)), FPen);
   Select(META_CREATEBRUSHINDIRECT, TRecordBytes().U16(1).U32(0).U16(0), FBrush);  // hollow
-  for (const TFigure& F : Figures) {
-    const size_t N = std::min(F.XY.size() / 2, kMaxRecordPoints);
-    if (N < 2) continue;
-    TRecordBytes R;
-    R.U16(static_cast<uint16_t>(N));
-    for (size_t I = 0; I < N * 2; ++I) R.I16(F.XY[I]);
-    Add(F.Closed ? META_POLYGON : META_POLYLINE, R);
+  for (const TFigure& f : figures) {
+    const size_t n = std::min(f.XY.size() / 2, kMaxRecordPoints);
+    if (n < 2) continue;
+    TRecordBytes r;
+    r.U16(static_cast<uint16_t>(n));
+    for (size_t i = 0; i < n * 2; ++i) r.I16(f.XY[i]);
+    Add(f.Closed ? META_POLYGON : META_POLYLINE, r);
   }
   return Ok();
 }
@@ -198,27 +198,27 @@ bool TWmfRecorder::SetClip(const RegionData& Clip) {
   FFillMode = 0;
   FTextColor = 0;
   if (Clip.Steps.empty()) return Ok();
-  const TPictureRect B = ClipBox(Clip, {0, 0, static_cast<double>(Width()), static_cast<double>(Height())});
-  const TPictureRect Box = B.Empty() ? TPictureRect{0, 0, 0, 0} : B;
+  const TPictureRect b = ClipBox(Clip, {0, 0, static_cast<double>(Width()), static_cast<double>(Height())});
+  const TPictureRect box = b.Empty() ? TPictureRect{0, 0, 0, 0} : b;
   Add(META_INTERSECTCLIPRECT,
-      TRecordBytes().I16(Logical(Box.Bottom)).I16(Logical(Box.Right)).I16(Logical(Box.Top)).I16(Logical(Box.Left)));
+      TRecordBytes().I16(Logical(box.Bottom)).I16(Logical(box.Right)).I16(Logical(box.Top)).I16(Logical(box.Left)));
   return Ok();
 }
 
 bool TWmfRecorder::DrawImage(cairo_surface_t* Pixels, const TPictureRect& Rect) {
   if (!Ok()) return false;
-  TDibPixels Dib;
-  if (!MakeDib(Pixels, Dib) || Dib.Width > kMaxLogical || Dib.Height > kMaxLogical) return false;
-  LayOnWhite(Dib);
-  const int16_t X = Logical(Rect.Left), Y = Logical(Rect.Top);
-  const int16_t W = static_cast<int16_t>(Logical(Rect.Right) - X), H = static_cast<int16_t>(Logical(Rect.Bottom) - Y);
-  TRecordBytes R;
-  R.Reserve(Dib.Info.size() + Dib.Bits.size() + 32);
-  R.U32(0x00CC0020).U16(0);  // source copy, RGB colours
-  R.I16(static_cast<int16_t>(Dib.Height)).I16(static_cast<int16_t>(Dib.Width)).I16(0).I16(0);
-  R.I16(H).I16(W).I16(Y).I16(X);
-  R.Bytes(Dib.Info).Bytes(Dib.Bits);
-  Add(META_STRETCHDIB, R);
+  TDibPixels dib;
+  if (!MakeDib(Pixels, dib) || dib.Width > kMaxLogical || dib.Height > kMaxLogical) return false;
+  LayOnWhite(dib);
+  const int16_t x = Logical(Rect.Left), y = Logical(Rect.Top);
+  const int16_t w = static_cast<int16_t>(Logical(Rect.Right) - x), h = static_cast<int16_t>(Logical(Rect.Bottom) - y);
+  TRecordBytes r;
+  r.Reserve(dib.Info.size() + dib.Bits.size() + 32);
+  r.U32(0x00CC0020).U16(0);  // source copy, RGB colours
+  r.I16(static_cast<int16_t>(dib.Height)).I16(static_cast<int16_t>(dib.Width)).I16(0).I16(0);
+  r.I16(h).I16(w).I16(y).I16(x);
+  r.Bytes(dib.Info).Bytes(dib.Bits);
+  Add(META_STRETCHDIB, r);
   return Ok();
 }
 
@@ -226,29 +226,29 @@ bool TWmfRecorder::TextOut(double X, double Y, const std::u16string& Text, const
   if (!Ok()) return false;
   if (Text.empty()) return true;
   if (Text.size() > kMaxRecordedText) return false;
-  TRecordBytes F;
-  F.I16(Logical(Font.Height())).I16(0).I16(0).I16(0);
-  F.I16(Font.Style.Contains(TFontStyle::fsBold) ? 700 : 400);
-  F.U8(Font.Style.Contains(TFontStyle::fsItalic)).U8(Font.Style.Contains(TFontStyle::fsUnderline));
-  F.U8(Font.Style.Contains(TFontStyle::fsStrikeOut)).U8(Font.Charset).U8(0).U8(0).U8(0).U8(0);
-  const std::string Face = Font.Name.substr(0, 31);
-  F.Bytes(Face).Bytes(std::string(32 - Face.size(), '\0'));
-  Select(META_CREATEFONTINDIRECT, F, FFont);
+  TRecordBytes f;
+  f.I16(Logical(Font.Height())).I16(0).I16(0).I16(0);
+  f.I16(Font.Style.Contains(TFontStyle::fsBold) ? 700 : 400);
+  f.U8(Font.Style.Contains(TFontStyle::fsItalic)).U8(Font.Style.Contains(TFontStyle::fsUnderline));
+  f.U8(Font.Style.Contains(TFontStyle::fsStrikeOut)).U8(Font.Charset).U8(0).U8(0).U8(0).U8(0);
+  const std::string face = Font.Name.substr(0, 31);
+  f.Bytes(face).Bytes(std::string(32 - face.size(), '\0'));
+  Select(META_CREATEFONTINDIRECT, f, FFont);
   // The default text colour is black; after a clip's restore it is again.
-  const uint32_t Color = Font.Color & 0xFFFFFF;
-  if (Color != FTextColor) {
-    Add(META_SETTEXTCOLOR, TRecordBytes().U32(Color));
-    FTextColor = Color;
+  const uint32_t color = Font.Color & 0xFFFFFF;
+  if (color != FTextColor) {
+    Add(META_SETTEXTCOLOR, TRecordBytes().U32(color));
+    FTextColor = color;
   }
-  const std::string Bytes = UnicodeToCodePage1252(Text);
-  const std::vector<int32_t> Advances = CharacterAdvances(Font, Text);
-  TRecordBytes R;
-  R.I16(Logical(Y)).I16(Logical(X)).I16(static_cast<int16_t>(Bytes.size())).U16(0);
-  R.Bytes(Bytes);
-  if (Bytes.size() % 2 != 0) R.U8(0);
+  const std::string bytes = UnicodeToCodePage1252(Text);
+  const std::vector<int32_t> advances = CharacterAdvances(Font, Text);
+  TRecordBytes r;
+  r.I16(Logical(Y)).I16(Logical(X)).I16(static_cast<int16_t>(bytes.size())).U16(0);
+  r.Bytes(bytes);
+  if (bytes.size() % 2 != 0) r.U8(0);
   // One advance per byte: the code page has a byte per character.
-  for (size_t I = 0; I < Bytes.size(); ++I) R.I16(Logical(I < Advances.size() ? Advances[I] : 0));
-  Add(META_EXTTEXTOUT, R);
+  for (size_t i = 0; i < bytes.size(); ++i) r.I16(Logical(i < advances.size() ? advances[i] : 0));
+  Add(META_EXTTEXTOUT, r);
   return Ok();
 }
 
@@ -258,21 +258,21 @@ std::string TWmfRecorder::Finish() {
   FFailed = false;  // the end of the file is written even after a refused record
   Add(META_EOF, TRecordBytes());
   FFinished = true;
-  const uint32_t Words = static_cast<uint32_t>(9 + FRecords.size() / 2);
-  TRecordBytes P;
-  P.U32(kPlaceableKey).U16(0);
-  const int16_t Right = Logical(std::max(Width(), 1)), Bottom = Logical(std::max(Height(), 1));
-  P.I16(0).I16(0).I16(Right).I16(Bottom);
-  P.U16(static_cast<uint16_t>(kMetafilePixelsPerInch * FScale)).U32(0);
-  uint16_t Sum = 0;
-  for (size_t I = 0; I < P.Size(); I += 2)
-    Sum ^= static_cast<uint16_t>(static_cast<uint8_t>(P.Data()[I]) | static_cast<uint8_t>(P.Data()[I + 1]) << 8);
-  P.U16(Sum);
-  P.U16(1).U16(9).U16(0x0300).U32(Words).U16(static_cast<uint16_t>(FSlots.size())).U32(FMaxRecordWords).U16(0);
-  std::string File = P.Take();
-  File += FRecords;
+  const uint32_t words = static_cast<uint32_t>(9 + FRecords.size() / 2);
+  TRecordBytes p;
+  p.U32(kPlaceableKey).U16(0);
+  const int16_t right = Logical(std::max(Width(), 1)), bottom = Logical(std::max(Height(), 1));
+  p.I16(0).I16(0).I16(right).I16(bottom);
+  p.U16(static_cast<uint16_t>(kMetafilePixelsPerInch * FScale)).U32(0);
+  uint16_t sum = 0;
+  for (size_t i = 0; i < p.Size(); i += 2)
+    sum ^= static_cast<uint16_t>(static_cast<uint8_t>(p.Data()[i]) | static_cast<uint8_t>(p.Data()[i + 1]) << 8);
+  p.U16(sum);
+  p.U16(1).U16(9).U16(0x0300).U32(words).U16(static_cast<uint16_t>(FSlots.size())).U32(FMaxRecordWords).U16(0);
+  std::string file = p.Take();
+  file += FRecords;
   FRecords.clear();
-  return File;
+  return file;
 }
 
 }  // namespace platform

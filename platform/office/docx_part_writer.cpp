@@ -41,44 +41,45 @@ std::optional<long long> ExactHeight(const TWordFrame& Frame) {
 }  // namespace
 
 std::string DocxColor(TColor Color) {
-  char Text[8];
-  std::snprintf(Text, sizeof Text, "%02X%02X%02X", GetRValue(Color), GetGValue(Color), GetBValue(Color));
-  return Text;
+  char text[8];
+  std::snprintf(text, sizeof text, "%02X%02X%02X", GetRValue(Color), GetGValue(Color), GetBValue(Color));
+  return text;
 }
 
 std::string DocxText(const std::u16string& Text) {
-  std::string Out;
-  Out.reserve(Text.size());
-  for (size_t I = 0; I < Text.size(); ++I) {
-    uint32_t C = Text[I];
-    if (C >= 0xD800 && C <= 0xDBFF && I + 1 < Text.size() && Text[I + 1] >= 0xDC00 && Text[I + 1] <= 0xDFFF) {
-      C = 0x10000 + ((C - 0xD800) << 10) + (Text[++I] - 0xDC00);
-    } else if ((C < 0x20 && C != 0x09 && C != 0x0A && C != 0x0D) || (C >= 0xD800 && C <= 0xDFFF) || C >= 0xFFFE) {
+  std::string out;
+  out.reserve(Text.size());
+  for (size_t i = 0; i < Text.size(); ++i) {
+    uint32_t c = Text[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < Text.size() && Text[i + 1] >= 0xDC00 && Text[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (Text[++i] - 0xDC00);
+    } else if ((c < 0x20 && c != 0x09 && c != 0x0A && c != 0x0D) || (c >= 0xD800 && c <= 0xDFFF) || c >= 0xFFFE) {
       continue;
     }
-    if (C < 0x80) {
-      Out += static_cast<char>(C);
-    } else if (C < 0x800) {
-      Out += static_cast<char>(0xC0 | (C >> 6));
-      Out += static_cast<char>(0x80 | (C & 0x3F));
-    } else if (C < 0x10000) {
-      Out += static_cast<char>(0xE0 | (C >> 12));
-      Out += static_cast<char>(0x80 | ((C >> 6) & 0x3F));
-      Out += static_cast<char>(0x80 | (C & 0x3F));
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
     } else {
-      Out += static_cast<char>(0xF0 | (C >> 18));
-      Out += static_cast<char>(0x80 | ((C >> 12) & 0x3F));
-      Out += static_cast<char>(0x80 | ((C >> 6) & 0x3F));
-      Out += static_cast<char>(0x80 | (C & 0x3F));
+      out += static_cast<char>(0xF0 | (c >> 18));
+      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
     }
   }
-  return Out;
+  return out;
 }
 
 void WriteDocxRunProperties(const TWordRunFormat& Format, pugi::xml_node Properties) {
   if (!Format.Font.empty()) {
-    pugi::xml_node Fonts = Properties.append_child("w:rFonts");
-    for (const char* Slot : {"w:ascii", "w:hAnsi", "w:eastAsia", "w:cs"}) Fonts.append_attribute(Slot) = Format.Font.c_str();
+    pugi::xml_node fonts = Properties.append_child("w:rFonts");
+    for (const char* slot : {"w:ascii", "w:hAnsi", "w:eastAsia", "w:cs"})
+      fonts.append_attribute(slot) = Format.Font.c_str();
   }
   if (Format.Bold) Properties.append_child("w:b");
   if (Format.Italic) Properties.append_child("w:i");
@@ -93,91 +94,92 @@ void WriteDocxRunProperties(const TWordRunFormat& Format, pugi::xml_node Propert
 pugi::xml_node TDocxPartWriter::WriteBlocks(const std::vector<TWordBlock>& Blocks, pugi::xml_node Parent) {
   // Framed texts that follow each other are written together, so that those
   // on one line can share a paragraph.
-  std::vector<const TWordParagraph*> Framed;
-  std::vector<const TWordShape*> Shapes;
-  for (const TWordBlock& Block : Blocks) {
-    if (Block.Kind == TWordBlock::TKind::bkParagraph && GroupsIntoLines(Block.Paragraph)) {
-      Framed.push_back(&Block.Paragraph);
+  std::vector<const TWordParagraph*> framed;
+  std::vector<const TWordShape*> shapes;
+  for (const TWordBlock& block : Blocks) {
+    if (block.Kind == TWordBlock::TKind::bkParagraph && GroupsIntoLines(block.Paragraph)) {
+      framed.push_back(&block.Paragraph);
       continue;
     }
-    WriteFramed(Framed, Parent);
-    Framed.clear();
-    switch (Block.Kind) {
-      case TWordBlock::TKind::bkParagraph: WriteParagraph(Block.Paragraph, Parent); break;
-      case TWordBlock::TKind::bkTable: WriteTable(Block.Rows, Parent); break;
-      case TWordBlock::TKind::bkShape: Shapes.push_back(&Block.Shape); break;
+    WriteFramed(framed, Parent);
+    framed.clear();
+    switch (block.Kind) {
+      case TWordBlock::TKind::bkParagraph: WriteParagraph(block.Paragraph, Parent); break;
+      case TWordBlock::TKind::bkTable: WriteTable(block.Rows, Parent); break;
+      case TWordBlock::TKind::bkShape: shapes.push_back(&block.Shape); break;
     }
   }
-  WriteFramed(Framed, Parent);
-  pugi::xml_node Anchors = Parent.append_child("w:p");
-  for (const TWordShape* Shape : Shapes) WriteShape(*Shape, Anchors);
-  return Anchors;
+  WriteFramed(framed, Parent);
+  pugi::xml_node anchors = Parent.append_child("w:p");
+  for (const TWordShape* shape : shapes) WriteShape(*shape, anchors);
+  return anchors;
 }
 
 void TDocxPartWriter::WriteFramed(const std::vector<const TWordParagraph*>& Framed, pugi::xml_node Parent) {
   if (Framed.empty()) return;
-  pugi::xml_document Scratch;
-  std::vector<TFramedBox> Boxes;
-  for (const TWordParagraph* Paragraph : Framed) {
-    TWordParagraph Unframed = *Paragraph;
-    Unframed.Frame.reset();
-    pugi::xml_node Content = Scratch.append_child("box");
-    WriteParagraph(Unframed, Content);
-    const TWordFrame& Frame = *Paragraph->Frame;
-    Boxes.push_back({Frame.X, Frame.Y, *Frame.Width, ExactHeight(Frame), Content});
+  pugi::xml_document scratch;
+  std::vector<TFramedBox> boxes;
+  for (const TWordParagraph* paragraph : Framed) {
+    TWordParagraph unframed = *paragraph;
+    unframed.Frame.reset();
+    pugi::xml_node content = scratch.append_child("box");
+    WriteParagraph(unframed, content);
+    const TWordFrame& frame = *paragraph->Frame;
+    boxes.push_back({frame.X, frame.Y, *frame.Width, ExactHeight(frame), content});
   }
-  pugi::xml_node Anchor = Parent.append_child("w:p");
-  InsertFramedParagraphs(Boxes, Anchor);
-  Parent.remove_child(Anchor);
+  pugi::xml_node anchor = Parent.append_child("w:p");
+  InsertFramedParagraphs(boxes, anchor);
+  Parent.remove_child(anchor);
 }
 
 void TDocxPartWriter::WriteParagraph(const TWordParagraph& Paragraph, pugi::xml_node Parent) {
-  pugi::xml_node P = Parent.append_child("w:p");
-  WriteParagraphProperties(Paragraph, P.append_child("w:pPr"));
-  for (const TWordInline& Inline : Paragraph.Content) WriteInline(Inline, P);
+  pugi::xml_node p = Parent.append_child("w:p");
+  WriteParagraphProperties(Paragraph, p.append_child("w:pPr"));
+  for (const TWordInline& inlined : Paragraph.Content) WriteInline(inlined, p);
 }
 
 void TDocxPartWriter::WriteParagraphProperties(const TWordParagraph& Paragraph, pugi::xml_node Properties) {
   if (Paragraph.KeepNext) Properties.append_child("w:keepNext");
   if (Paragraph.Keep) Properties.append_child("w:keepLines");
   if (Paragraph.Frame) {
-    const TWordFrame& Frame = *Paragraph.Frame;
-    SetParagraphFrame(Properties.parent(), Frame.X, Frame.Y, Frame.Width.value_or(0), ExactHeight(Frame));
+    const TWordFrame& frame = *Paragraph.Frame;
+    SetParagraphFrame(Properties.parent(), frame.X, frame.Y, frame.Width.value_or(0), ExactHeight(frame));
   }
   if (HasBorder(Paragraph.Borders)) {
-    pugi::xml_node Borders = Properties.append_child("w:pBdr");
+    pugi::xml_node borders = Properties.append_child("w:pBdr");
     static constexpr const char* kSides[] = {"w:top", "w:left", "w:bottom", "w:right"};
-    for (size_t I = 0; I < 4; ++I)
-      if (Paragraph.Borders[I].Style != TWordLineStyle::lsNone)
-        WriteBorder(Paragraph.Borders[I], Borders.append_child(kSides[I]));
+    for (size_t i = 0; i < 4; ++i)
+      if (Paragraph.Borders[i].Style != TWordLineStyle::lsNone)
+        WriteBorder(Paragraph.Borders[i], borders.append_child(kSides[i]));
   }
   if (Paragraph.Shading) WriteShading(*Paragraph.Shading, Properties.append_child("w:shd"));
   if (!Paragraph.Tabs.empty()) {
-    pugi::xml_node Tabs = Properties.append_child("w:tabs");
-    for (const TWordTabStop& Stop : Paragraph.Tabs) {
-      pugi::xml_node Tab = Tabs.append_child("w:tab");
-      Tab.append_attribute("w:val") = Stop.Right ? "right" : "left";
-      Tab.append_attribute("w:pos") = static_cast<long long>(Stop.Position);
+    pugi::xml_node tabs = Properties.append_child("w:tabs");
+    for (const TWordTabStop& stop : Paragraph.Tabs) {
+      pugi::xml_node tab = tabs.append_child("w:tab");
+      tab.append_attribute("w:val") = stop.Right ? "right" : "left";
+      tab.append_attribute("w:pos") = static_cast<long long>(stop.Position);
     }
   }
   if (Paragraph.SpaceBefore != 0 || Paragraph.LineSpacing != 0) {
-    pugi::xml_node Spacing = Properties.append_child("w:spacing");
-    if (Paragraph.SpaceBefore != 0) Spacing.append_attribute("w:before") = static_cast<long long>(Paragraph.SpaceBefore);
+    pugi::xml_node spacing = Properties.append_child("w:spacing");
+    if (Paragraph.SpaceBefore != 0)
+      spacing.append_attribute("w:before") = static_cast<long long>(Paragraph.SpaceBefore);
     if (Paragraph.LineSpacing != 0) {
       // RTF's multiple counts in 240ths of a line, as WordprocessingML's does.
-      const char* Rule = Paragraph.LineMultiple ? "auto" : Paragraph.LineSpacing < 0 ? "exact" : "atLeast";
-      Spacing.append_attribute("w:line") = std::llabs(Paragraph.LineSpacing);
-      Spacing.append_attribute("w:lineRule") = Rule;
+      const char* rule = Paragraph.LineMultiple ? "auto" : Paragraph.LineSpacing < 0 ? "exact" : "atLeast";
+      spacing.append_attribute("w:line") = std::llabs(Paragraph.LineSpacing);
+      spacing.append_attribute("w:lineRule") = rule;
     }
   }
   if (Paragraph.LeftIndent != 0 || Paragraph.RightIndent != 0 || Paragraph.FirstIndent != 0) {
-    pugi::xml_node Indent = Properties.append_child("w:ind");
-    Indent.append_attribute("w:left") = static_cast<long long>(Paragraph.LeftIndent);
-    Indent.append_attribute("w:right") = static_cast<long long>(Paragraph.RightIndent);
+    pugi::xml_node indent = Properties.append_child("w:ind");
+    indent.append_attribute("w:left") = static_cast<long long>(Paragraph.LeftIndent);
+    indent.append_attribute("w:right") = static_cast<long long>(Paragraph.RightIndent);
     if (Paragraph.FirstIndent >= 0)
-      Indent.append_attribute("w:firstLine") = static_cast<long long>(Paragraph.FirstIndent);
+      indent.append_attribute("w:firstLine") = static_cast<long long>(Paragraph.FirstIndent);
     else
-      Indent.append_attribute("w:hanging") = static_cast<long long>(-Paragraph.FirstIndent);
+      indent.append_attribute("w:hanging") = static_cast<long long>(-Paragraph.FirstIndent);
   }
   if (Paragraph.Alignment != TWordAlignment::waLeft)
     SetValue(Properties.append_child("w:jc"), AlignmentValue(Paragraph.Alignment));
@@ -189,53 +191,53 @@ void TDocxPartWriter::WriteParagraphProperties(const TWordParagraph& Paragraph, 
 void TDocxPartWriter::WriteInline(const TWordInline& Inline, pugi::xml_node Paragraph) {
   using K = TWordInline::TKind;
   if (Inline.Kind == K::ikBookmarkStart || Inline.Kind == K::ikBookmarkEnd) {
-    const bool Start = Inline.Kind == K::ikBookmarkStart;
-    const auto Open = FOpenBookmarks.find(Inline.Text);
+    const bool start = Inline.Kind == K::ikBookmarkStart;
+    const auto open = FOpenBookmarks.find(Inline.Text);
     // An end without its start, or a start of a name already open, would
     // make ids that do not pair.
-    if (Start == (Open != FOpenBookmarks.end())) return;
-    const uint32_t Id = Start ? FIds.Bookmark++ : Open->second;
-    pugi::xml_node Mark = Paragraph.append_child(Start ? "w:bookmarkStart" : "w:bookmarkEnd");
-    Mark.append_attribute("w:id") = Id;
-    if (Start) {
-      Mark.append_attribute("w:name") = DocxText(Inline.Text).c_str();
-      FOpenBookmarks[Inline.Text] = Id;
+    if (start == (open != FOpenBookmarks.end())) return;
+    const uint32_t id = start ? FIds.Bookmark++ : open->second;
+    pugi::xml_node mark = Paragraph.append_child(start ? "w:bookmarkStart" : "w:bookmarkEnd");
+    mark.append_attribute("w:id") = id;
+    if (start) {
+      mark.append_attribute("w:name") = DocxText(Inline.Text).c_str();
+      FOpenBookmarks[Inline.Text] = id;
     } else {
-      FOpenBookmarks.erase(Open);
+      FOpenBookmarks.erase(open);
     }
     return;
   }
-  pugi::xml_node Run = Paragraph.append_child("w:r");
-  WriteDocxRunProperties(Inline.Format, Run.append_child("w:rPr"));
+  pugi::xml_node run = Paragraph.append_child("w:r");
+  WriteDocxRunProperties(Inline.Format, run.append_child("w:rPr"));
   switch (Inline.Kind) {
     case K::ikText: {
-      const std::string Text = DocxText(Inline.Text);
-      pugi::xml_node T = Run.append_child("w:t");
-      if (!Text.empty() && (Text.front() == ' ' || Text.back() == ' ' || Text.find("  ") != std::string::npos))
-        T.append_attribute("xml:space") = "preserve";
-      T.text() = Text.c_str();
+      const std::string text = DocxText(Inline.Text);
+      pugi::xml_node t = run.append_child("w:t");
+      if (!text.empty() && (text.front() == ' ' || text.back() == ' ' || text.find("  ") != std::string::npos))
+        t.append_attribute("xml:space") = "preserve";
+      t.text() = text.c_str();
       break;
     }
-    case K::ikTab: Run.append_child("w:tab"); break;
-    case K::ikPicture: WritePicture(Inline.Picture, Run); break;
+    case K::ikTab: run.append_child("w:tab"); break;
+    case K::ikPicture: WritePicture(Inline.Picture, run); break;
     case K::ikFieldBegin: {
-      Run.append_child("w:fldChar").append_attribute("w:fldCharType") = "begin";
-      pugi::xml_node Instruction = Paragraph.append_child("w:r").append_child("w:instrText");
-      Instruction.append_attribute("xml:space") = "preserve";
-      Instruction.text() = DocxText(Inline.Text).c_str();
+      run.append_child("w:fldChar").append_attribute("w:fldCharType") = "begin";
+      pugi::xml_node instruction = Paragraph.append_child("w:r").append_child("w:instrText");
+      instruction.append_attribute("xml:space") = "preserve";
+      instruction.text() = DocxText(Inline.Text).c_str();
       break;
     }
-    case K::ikFieldSeparate: Run.append_child("w:fldChar").append_attribute("w:fldCharType") = "separate"; break;
-    case K::ikFieldEnd: Run.append_child("w:fldChar").append_attribute("w:fldCharType") = "end"; break;
+    case K::ikFieldSeparate: run.append_child("w:fldChar").append_attribute("w:fldCharType") = "separate"; break;
+    case K::ikFieldEnd: run.append_child("w:fldChar").append_attribute("w:fldCharType") = "end"; break;
     case K::ikBookmarkStart:
     case K::ikBookmarkEnd: break;
   }
 }
 
 std::string TDocxPartWriter::AddRelationship(const std::string& Type, const std::string& Target) {
-  const std::string Id = "rId" + std::to_string(FRelationships.size() + 1);
-  FRelationships.push_back({Id, Type, Target});
-  return Id;
+  const std::string id = "rId" + std::to_string(FRelationships.size() + 1);
+  FRelationships.push_back({id, Type, Target});
+  return id;
 }
 
 }  // namespace platform

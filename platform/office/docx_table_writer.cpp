@@ -14,41 +14,41 @@ namespace {
 
 // The edges of the table's columns: every cell's right edge in any row.
 std::vector<int64_t> GridEdges(const std::vector<TWordRow>& Rows) {
-  std::set<int64_t> Edges;
-  for (const TWordRow& Row : Rows)
-    for (const TWordCell& Cell : Row.Cells) Edges.insert(std::max<int64_t>(Cell.Right, 0));
-  return {Edges.begin(), Edges.end()};
+  std::set<int64_t> edges;
+  for (const TWordRow& row : Rows)
+    for (const TWordCell& cell : row.Cells) edges.insert(std::max<int64_t>(cell.Right, 0));
+  return {edges.begin(), edges.end()};
 }
 
 // The table flows with the text, where the office program put the tables it
 // read from our RTF: placed against the page, a table that begins a section
 // is laid out on the page before.
 void WriteTableProperties(const TWordRow& First, pugi::xml_node Properties) {
-  pugi::xml_node Width = Properties.append_child("w:tblW");
-  Width.append_attribute("w:w") = 0;
-  Width.append_attribute("w:type") = "auto";
+  pugi::xml_node width = Properties.append_child("w:tblW");
+  width.append_attribute("w:w") = 0;
+  width.append_attribute("w:type") = "auto";
   if (First.Centered) SetValue(Properties.append_child("w:jc"), "center");
-  pugi::xml_node Layout = Properties.append_child("w:tblLayout");
-  Layout.append_attribute("w:type") = "fixed";
-  pugi::xml_node Margins = Properties.append_child("w:tblCellMar");
-  for (const char* Side : {"w:left", "w:right"}) {
-    pugi::xml_node Margin = Margins.append_child(Side);
-    Margin.append_attribute("w:w") = static_cast<long long>(std::max<int64_t>(First.Gap, 0));
-    Margin.append_attribute("w:type") = "dxa";
+  pugi::xml_node layout = Properties.append_child("w:tblLayout");
+  layout.append_attribute("w:type") = "fixed";
+  pugi::xml_node margins = Properties.append_child("w:tblCellMar");
+  for (const char* side : {"w:left", "w:right"}) {
+    pugi::xml_node margin = margins.append_child(side);
+    margin.append_attribute("w:w") = static_cast<long long>(std::max<int64_t>(First.Gap, 0));
+    margin.append_attribute("w:type") = "dxa";
   }
 }
 
 void WriteCellProperties(const TWordCell& Cell, int64_t Width, size_t Span, pugi::xml_node Properties) {
-  pugi::xml_node W = Properties.append_child("w:tcW");
-  W.append_attribute("w:w") = static_cast<long long>(Width);
-  W.append_attribute("w:type") = "dxa";
+  pugi::xml_node w = Properties.append_child("w:tcW");
+  w.append_attribute("w:w") = static_cast<long long>(Width);
+  w.append_attribute("w:type") = "dxa";
   if (Span > 1) SetValue(Properties.append_child("w:gridSpan"), static_cast<long long>(Span));
   static constexpr const char* kSides[] = {"w:top", "w:left", "w:bottom", "w:right"};
-  pugi::xml_node Borders = Properties.append_child("w:tcBorders");
-  for (size_t I = 0; I < 4; ++I) {
+  pugi::xml_node borders = Properties.append_child("w:tcBorders");
+  for (size_t i = 0; i < 4; ++i) {
     // A side without a border is cleared, not left to the table's default.
-    TWordBorder Border = Cell.Borders[I];
-    WriteBorder(Border, Borders.append_child(kSides[I]));
+    TWordBorder border = Cell.Borders[i];
+    WriteBorder(border, borders.append_child(kSides[i]));
   }
   if (Cell.Shading) WriteShading(*Cell.Shading, Properties.append_child("w:shd"));
   if (Cell.CenteredVertically) SetValue(Properties.append_child("w:vAlign"), "center");
@@ -58,41 +58,41 @@ void WriteCellProperties(const TWordCell& Cell, int64_t Width, size_t Span, pugi
 
 void TDocxPartWriter::WriteTable(const std::vector<TWordRow>& Rows, pugi::xml_node Parent) {
   if (Rows.empty()) return;
-  const std::vector<int64_t> Edges = GridEdges(Rows);
-  pugi::xml_node Table = Parent.append_child("w:tbl");
-  WriteTableProperties(Rows.front(), Table.append_child("w:tblPr"));
-  pugi::xml_node Grid = Table.append_child("w:tblGrid");
-  int64_t Left = 0;
-  for (int64_t Edge : Edges) {
-    Grid.append_child("w:gridCol").append_attribute("w:w") = static_cast<long long>(Edge - Left);
-    Left = Edge;
+  const std::vector<int64_t> edges = GridEdges(Rows);
+  pugi::xml_node table = Parent.append_child("w:tbl");
+  WriteTableProperties(Rows.front(), table.append_child("w:tblPr"));
+  pugi::xml_node grid = table.append_child("w:tblGrid");
+  int64_t left = 0;
+  for (int64_t edge : edges) {
+    grid.append_child("w:gridCol").append_attribute("w:w") = static_cast<long long>(edge - left);
+    left = edge;
   }
-  for (const TWordRow& Row : Rows) {
-    pugi::xml_node R = Table.append_child("w:tr");
-    pugi::xml_node RowProperties = R.append_child("w:trPr");
-    if (Row.Keep) RowProperties.append_child("w:cantSplit");
-    if (Row.Height != 0) {
-      pugi::xml_node Height = RowProperties.append_child("w:trHeight");
-      Height.append_attribute("w:val") = static_cast<long long>(std::llabs(Row.Height));
-      Height.append_attribute("w:hRule") = Row.Height < 0 ? "exact" : "atLeast";
+  for (const TWordRow& row : Rows) {
+    pugi::xml_node r = table.append_child("w:tr");
+    pugi::xml_node rowProperties = r.append_child("w:trPr");
+    if (row.Keep) rowProperties.append_child("w:cantSplit");
+    if (row.Height != 0) {
+      pugi::xml_node height = rowProperties.append_child("w:trHeight");
+      height.append_attribute("w:val") = static_cast<long long>(std::llabs(row.Height));
+      height.append_attribute("w:hRule") = row.Height < 0 ? "exact" : "atLeast";
     }
-    int64_t CellLeft = 0;
-    size_t Column = 0;
-    for (const TWordCell& Cell : Row.Cells) {
-      const int64_t Right = std::max<int64_t>(Cell.Right, CellLeft);
+    int64_t cellLeft = 0;
+    size_t column = 0;
+    for (const TWordCell& cell : row.Cells) {
+      const int64_t right = std::max<int64_t>(cell.Right, cellLeft);
       // The grid columns the cell covers: those up to its right edge.
-      const size_t End = static_cast<size_t>(
-          std::distance(Edges.begin(), std::upper_bound(Edges.begin(), Edges.end(), Right)));
-      const size_t Span = std::max<size_t>(End > Column ? End - Column : 1, 1);
-      pugi::xml_node C = R.append_child("w:tc");
-      WriteCellProperties(Cell, Right - CellLeft, Span, C.append_child("w:tcPr"));
+      const size_t end = static_cast<size_t>(
+          std::distance(edges.begin(), std::upper_bound(edges.begin(), edges.end(), right)));
+      const size_t span = std::max<size_t>(end > column ? end - column : 1, 1);
+      pugi::xml_node c = r.append_child("w:tc");
+      WriteCellProperties(cell, right - cellLeft, span, c.append_child("w:tcPr"));
       // A cell holds at least one paragraph.
-      if (Cell.Paragraphs.empty()) C.append_child("w:p");
-      for (const TWordParagraph& Paragraph : Cell.Paragraphs) WriteParagraph(Paragraph, C);
-      CellLeft = Right;
-      Column += Span;
+      if (cell.Paragraphs.empty()) c.append_child("w:p");
+      for (const TWordParagraph& paragraph : cell.Paragraphs) WriteParagraph(paragraph, c);
+      cellLeft = right;
+      column += span;
     }
-    if (!RowProperties.first_child()) R.remove_child(RowProperties);
+    if (!rowProperties.first_child()) r.remove_child(rowProperties);
   }
 }
 

@@ -40,29 +40,29 @@ constexpr double kTabStopUnits = ScreenPixelsPerInch * kLayoutScale / 2.0;
 constexpr double kMaxLayoutPixels = 1 << 20;
 
 bool OffscreenPlatformInstalled() {
-  QStringList Folders = qEnvironmentVariable("QT_QPA_PLATFORM_PLUGIN_PATH").split(u':', Qt::SkipEmptyParts);
-  for (const QString& Folder : qEnvironmentVariable("QT_PLUGIN_PATH").split(u':', Qt::SkipEmptyParts))
-    Folders << Folder + QStringLiteral("/platforms");
-  Folders << QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms");
-  for (const QString& Folder : Folders)
-    if (!QDir(Folder).entryList({QStringLiteral("*qoffscreen*")}, QDir::Files).isEmpty()) return true;
+  QStringList folders = qEnvironmentVariable("QT_QPA_PLATFORM_PLUGIN_PATH").split(u':', Qt::SkipEmptyParts);
+  for (const QString& folder : qEnvironmentVariable("QT_PLUGIN_PATH").split(u':', Qt::SkipEmptyParts))
+    folders << folder + QStringLiteral("/platforms");
+  folders << QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms");
+  for (const QString& folder : folders)
+    if (!QDir(folder).entryList({QStringLiteral("*qoffscreen*")}, QDir::Files).isEmpty()) return true;
   return false;
 }
 
 bool GuiApplicationReady() {
-  static std::once_flag Once;
-  std::call_once(Once, [] {
+  static std::once_flag once;
+  std::call_once(once, [] {
     // Without the plugin Qt would end the process instead of failing.
     if (QCoreApplication::instance() != nullptr || !OffscreenPlatformInstalled()) return;
     // Qt sets the C library's locale from the environment; the rest of the
     // process keeps the one it had.
-    const std::string Locale = std::setlocale(LC_ALL, nullptr);
-    static int Argc = 3;
-    static char Name[] = "docovia", Option[] = "-platform", Platform[] = "offscreen";
-    static char* Argv[] = {Name, Option, Platform, nullptr};
+    const std::string locale = std::setlocale(LC_ALL, nullptr);
+    static int argc = 3;
+    static char name[] = "docovia", option[] = "-platform", platform[] = "offscreen";
+    static char* argv[] = {name, option, platform, nullptr};
     // Qt holds the instance for the rest of the process.
-    new QGuiApplication(Argc, Argv);
-    std::setlocale(LC_ALL, Locale.c_str());
+    new QGuiApplication(argc, argv);
+    std::setlocale(LC_ALL, locale.c_str());
   });
   return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
 }
@@ -70,17 +70,17 @@ bool GuiApplicationReady() {
 double TwipsToPixels(int32_t Twips) { return Twips * static_cast<double>(ScreenPixelsPerInch) / 1440.0; }
 
 QFont LayoutFont(const TFont& Font) {
-  QFont Q;
-  Q.setFamilies({QString::fromStdString(Font.Name)});
+  QFont q;
+  q.setFamilies({QString::fromStdString(Font.Name)});
   // In whole points, as the text is written out, so that its lines keep
   // their length where it is drawn again.
-  Q.setPointSizeF(std::max(1, std::abs(Font.Size())));
-  Q.setBold(Font.Style.Contains(TFontStyle::fsBold));
-  Q.setItalic(Font.Style.Contains(TFontStyle::fsItalic));
-  Q.setUnderline(Font.Style.Contains(TFontStyle::fsUnderline));
-  Q.setStrikeOut(Font.Style.Contains(TFontStyle::fsStrikeOut));
-  Q.setHintingPreference(QFont::PreferNoHinting);
-  return Q;
+  q.setPointSizeF(std::max(1, std::abs(Font.Size())));
+  q.setBold(Font.Style.Contains(TFontStyle::fsBold));
+  q.setItalic(Font.Style.Contains(TFontStyle::fsItalic));
+  q.setUnderline(Font.Style.Contains(TFontStyle::fsUnderline));
+  q.setStrikeOut(Font.Style.Contains(TFontStyle::fsStrikeOut));
+  q.setHintingPreference(QFont::PreferNoHinting);
+  return q;
 }
 
 Qt::Alignment LayoutAlignment(TRichTextAlignment Alignment) {
@@ -102,9 +102,9 @@ bool IsGap(QChar C) { return C == u'\t' || C == QChar::LineSeparator; }
 // Qt scales a tab distance by the layout's resolution over that of the
 // application's screen; the distance it is given undoes that.
 double TabStopDistance() {
-  const QScreen* Screen = QGuiApplication::primaryScreen();
-  const double ScreenDpi = Screen != nullptr ? std::round(Screen->logicalDotsPerInchY()) : 100;
-  return kTabStopUnits * ScreenDpi / (ScreenPixelsPerInch * kLayoutScale);
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const double screenDpi = screen != nullptr ? std::round(screen->logicalDotsPerInchY()) : 100;
+  return kTabStopUnits * screenDpi / (ScreenPixelsPerInch * kLayoutScale);
 }
 
 }  // namespace
@@ -159,9 +159,9 @@ struct TRichEdit::TLayout {
 };
 
 TRichEdit::TLayout::TLayout() : FDevice(1, 1, QImage::Format_ARGB32) {
-  const int DotsPerMetre = static_cast<int>(std::lround(ScreenPixelsPerInch * kLayoutScale / 0.0254));
-  FDevice.setDotsPerMeterX(DotsPerMetre);
-  FDevice.setDotsPerMeterY(DotsPerMetre);
+  const int dotsPerMetre = static_cast<int>(std::lround(ScreenPixelsPerInch * kLayoutScale / 0.0254));
+  FDevice.setDotsPerMeterX(dotsPerMetre);
+  FDevice.setDotsPerMeterY(dotsPerMetre);
   FOption.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   FOption.setTabStopDistance(TabStopDistance());
   FOption.setUseDesignMetrics(true);
@@ -170,27 +170,27 @@ TRichEdit::TLayout::TLayout() : FDevice(1, 1, QImage::Format_ARGB32) {
 
 void TRichEdit::TLayout::Fill(const std::vector<TRichTextParagraph>& Paragraphs) {
   FParagraphs.clear();
-  int32_t Start = 0;
-  TFont Font = DefaultRichTextFont();
-  for (const TRichTextParagraph& P : Paragraphs) {
-    TParagraph Paragraph{Start, {}, {}, Font, LayoutAlignment(P.Alignment), nullptr};
-    for (const TRichTextRun& Run : P.Runs) {
-      const auto Length = static_cast<int32_t>(Run.Text.size());
-      Paragraph.Runs.push_back({static_cast<int32_t>(Paragraph.Text.size()), Length, Run.Font});
-      Paragraph.Text += QString::fromUtf16(Run.Text.data(), Length);
-      Font = Run.Font;
+  int32_t start = 0;
+  TFont font = DefaultRichTextFont();
+  for (const TRichTextParagraph& p : Paragraphs) {
+    TParagraph paragraph{start, {}, {}, font, LayoutAlignment(p.Alignment), nullptr};
+    for (const TRichTextRun& run : p.Runs) {
+      const auto length = static_cast<int32_t>(run.Text.size());
+      paragraph.Runs.push_back({static_cast<int32_t>(paragraph.Text.size()), length, run.Font});
+      paragraph.Text += QString::fromUtf16(run.Text.data(), length);
+      font = run.Font;
     }
-    if (!Paragraph.Runs.empty()) Paragraph.MarkFont = Paragraph.Runs.front().Font;
-    Start += static_cast<int32_t>(Paragraph.Text.size()) + 1;
-    FParagraphs.push_back(std::move(Paragraph));
+    if (!paragraph.Runs.empty()) paragraph.MarkFont = paragraph.Runs.front().Font;
+    start += static_cast<int32_t>(paragraph.Text.size()) + 1;
+    FParagraphs.push_back(std::move(paragraph));
   }
   FForgotten = 0;
 }
 
 size_t TRichEdit::TLayout::ParagraphAt(int32_t Position) const {
-  const auto After = std::upper_bound(FParagraphs.begin(), FParagraphs.end(), Position,
+  const auto after = std::upper_bound(FParagraphs.begin(), FParagraphs.end(), Position,
                                       [](int32_t P, const TParagraph& Paragraph) { return P < Paragraph.Start; });
-  return static_cast<size_t>(std::max<ptrdiff_t>(After - FParagraphs.begin() - 1, 0));
+  return static_cast<size_t>(std::max<ptrdiff_t>(after - FParagraphs.begin() - 1, 0));
 }
 
 void TRichEdit::TLayout::ForgetBefore(size_t Index) {
@@ -200,20 +200,20 @@ void TRichEdit::TLayout::ForgetBefore(size_t Index) {
 const QTextLayout& TRichEdit::TLayout::LaidOut(TParagraph& Paragraph, double Width) {
   if (Paragraph.Lines != nullptr && Paragraph.LinesWidth == Width) return *Paragraph.Lines;
   Paragraph.Lines = std::make_unique<QTextLayout>(Paragraph.Text, LayoutFont(Paragraph.MarkFont), &FDevice);
-  QList<QTextLayout::FormatRange> Formats;
-  for (const TRun& Run : Paragraph.Runs) {
-    QTextCharFormat Format;
-    Format.setFont(LayoutFont(Run.Font), QTextCharFormat::FontPropertiesAll);
-    Formats.append({Run.Start, Run.Length, Format});
+  QList<QTextLayout::FormatRange> formats;
+  for (const TRun& run : Paragraph.Runs) {
+    QTextCharFormat format;
+    format.setFont(LayoutFont(run.Font), QTextCharFormat::FontPropertiesAll);
+    formats.append({run.Start, run.Length, format});
   }
-  Paragraph.Lines->setFormats(Formats);
-  QTextOption Option = FOption;
-  Option.setAlignment(Paragraph.Alignment);
-  Paragraph.Lines->setTextOption(Option);
+  Paragraph.Lines->setFormats(formats);
+  QTextOption option = FOption;
+  option.setAlignment(Paragraph.Alignment);
+  Paragraph.Lines->setTextOption(option);
   Paragraph.Lines->beginLayout();
-  for (QTextLine Line = Paragraph.Lines->createLine(); Line.isValid(); Line = Paragraph.Lines->createLine()) {
-    Line.setLeadingIncluded(true);
-    Line.setLineWidth(Width);
+  for (QTextLine line = Paragraph.Lines->createLine(); line.isValid(); line = Paragraph.Lines->createLine()) {
+    line.setLeadingIncluded(true);
+    line.setLineWidth(Width);
   }
   Paragraph.Lines->endLayout();
   Paragraph.LinesWidth = Width;
@@ -222,19 +222,20 @@ const QTextLayout& TRichEdit::TLayout::LaidOut(TParagraph& Paragraph, double Wid
 
 void TRichEdit::TLayout::DrawLine(TMetafileRecorder& Recorder, const TParagraph& Paragraph, const QTextLine& Line,
                                   int32_t From, int32_t To, QPointF Origin) const {
-  auto Run = std::upper_bound(Paragraph.Runs.begin(), Paragraph.Runs.end(), From,
+  auto run = std::upper_bound(Paragraph.Runs.begin(), Paragraph.Runs.end(), From,
                               [](int32_t P, const TRun& R) { return P < R.Start + R.Length; });
-  for (; Run != Paragraph.Runs.end() && Run->Start < To; ++Run) {
-    const int32_t Start = std::max(From, Run->Start);
-    const int32_t Stop = std::min(To, Run->Start + Run->Length);
+  for (; run != Paragraph.Runs.end() && run->Start < To; ++run) {
+    const int32_t start = std::max(From, run->Start);
+    const int32_t stop = std::min(To, run->Start + run->Length);
     // Tabs and line breaks are gaps of the layout, not characters of a run.
-    int32_t PieceStart = Start;
-    for (int32_t I = Start; I <= Stop; ++I) {
-      const bool Gap = I == Stop || IsGap(Paragraph.Text[I]) || I - PieceStart == static_cast<int32_t>(kMaxRecordedText);
-      if (!Gap) continue;
-      if (I > PieceStart)
-        DrawPiece(Recorder, Line, PieceStart, Paragraph.Text.mid(PieceStart, I - PieceStart), Run->Font, Origin);
-      PieceStart = I < Stop && IsGap(Paragraph.Text[I]) ? I + 1 : I;
+    int32_t pieceStart = start;
+    for (int32_t i = start; i <= stop; ++i) {
+      const bool gap = i == stop || IsGap(Paragraph.Text[i]) ||
+                       i - pieceStart == static_cast<int32_t>(kMaxRecordedText);
+      if (!gap) continue;
+      if (i > pieceStart)
+        DrawPiece(Recorder, Line, pieceStart, Paragraph.Text.mid(pieceStart, i - pieceStart), run->Font, Origin);
+      pieceStart = i < stop && IsGap(Paragraph.Text[i]) ? i + 1 : i;
     }
   }
 }
@@ -245,8 +246,8 @@ void TRichEdit::TLayout::DrawPiece(TMetafileRecorder& Recorder, const QTextLine&
       !Font.Style.Contains(TFontStyle::fsStrikeOut))
     return;
   // Runs of several sizes share the line's baseline.
-  const double Above = Line.ascent() - QFontMetricsF(LayoutFont(Font), &FDevice).ascent();
-  Recorder.TextOut(Origin.x() + Line.cursorToX(From) / kLayoutScale, Origin.y() + Above / kLayoutScale,
+  const double above = Line.ascent() - QFontMetricsF(LayoutFont(Font), &FDevice).ascent();
+  Recorder.TextOut(Origin.x() + Line.cursorToX(From) / kLayoutScale, Origin.y() + above / kLayoutScale,
                    std::u16string(reinterpret_cast<const char16_t*>(Text.utf16()), static_cast<size_t>(Text.size())),
                    Font);
 }
@@ -261,23 +262,23 @@ std::unique_ptr<TRichEdit> TRichEdit::Create() {
 }
 
 bool TRichEdit::LoadFromStream(TStream& Stream) {
-  std::string Bytes;
+  std::string bytes;
   Stream.SetPosition(0);
-  char Buffer[1 << 16];
+  char buffer[1 << 16];
   for (;;) {
-    const int64_t Count = Stream.Read(Buffer, sizeof Buffer);
-    if (Count <= 0) break;
-    if (static_cast<int64_t>(Bytes.size()) + Count > kMaxRichTextBytes) return false;
-    Bytes.append(Buffer, static_cast<size_t>(Count));
+    const int64_t count = Stream.Read(buffer, sizeof buffer);
+    if (count <= 0) break;
+    if (static_cast<int64_t>(bytes.size()) + count > kMaxRichTextBytes) return false;
+    bytes.append(buffer, static_cast<size_t>(count));
   }
-  Load(Bytes);
+  Load(bytes);
   return true;
 }
 
 bool TRichEdit::LoadFromFile(const std::u16string& FileName) {
   try {
-    TFileStream File(FileName, fmOpenRead | fmShareDenyWrite);
-    return LoadFromStream(File);
+    TFileStream file(FileName, fmOpenRead | fmShareDenyWrite);
+    return LoadFromStream(file);
   } catch (const EStreamError&) {
     return false;
   }
@@ -290,36 +291,37 @@ int32_t TRichEdit::TextLength() const { return FLayout->End() + FLayout->Paragra
 int32_t TRichEdit::LineCount() const { return FLayout->ParagraphCount(); }
 
 int32_t TRichEdit::FormatRange(DeviceContext* Device, const TRect& Rect, int32_t First, int32_t Last) {
-  const int32_t End = FLayout->End();
-  if (Last < 0 || Last > End) Last = End;
+  const int32_t end = FLayout->End();
+  if (Last < 0 || Last > end) Last = end;
   First = std::max(First, 0);
   if (First >= Last) return -1;
-  const double Width = std::min(TwipsToPixels(Rect.Right - Rect.Left), kMaxLayoutPixels) * kLayoutScale;
-  const double Height = TwipsToPixels(Rect.Bottom - Rect.Top) * kLayoutScale;
-  if (!(Width > 0) || !(Height > 0)) return First;
-  TMetafileRecorder* Recorder = Device != nullptr ? Device->Recorder.get() : nullptr;
-  double Used = 0;  // down the page, in layout units
-  bool Placed = false;
+  const double width = std::min(TwipsToPixels(Rect.Right - Rect.Left), kMaxLayoutPixels) * kLayoutScale;
+  const double height = TwipsToPixels(Rect.Bottom - Rect.Top) * kLayoutScale;
+  if (!(width > 0) || !(height > 0)) return First;
+  TMetafileRecorder* recorder = Device != nullptr ? Device->Recorder.get() : nullptr;
+  double used = 0;  // down the page, in layout units
+  bool placed = false;
   FLayout->ForgetBefore(FLayout->ParagraphAt(First));
-  for (size_t P = FLayout->ParagraphAt(First); P < static_cast<size_t>(FLayout->ParagraphCount()); ++P) {
-    TLayout::TParagraph& Paragraph = FLayout->Paragraph(P);
-    if (Paragraph.Start >= Last) break;
-    const QTextLayout& Lines = FLayout->LaidOut(Paragraph, Width);
-    for (int I = 0; I < Lines.lineCount(); ++I) {
-      const QTextLine Line = Lines.lineAt(I);
-      const int32_t LineStart = Paragraph.Start + Line.textStart();
-      const int32_t NextLine = I + 1 < Lines.lineCount() ? Paragraph.Start + Lines.lineAt(I + 1).textStart()
-                                                         : Paragraph.Start + static_cast<int32_t>(Paragraph.Text.size()) + 1;
-      if (NextLine <= First) continue;
-      if (Placed && Used + Line.height() > Height) return LineStart;
-      Placed = true;
-      if (Recorder != nullptr) {
-        const QPointF Origin(TwipsToPixels(Rect.Left), TwipsToPixels(Rect.Top) + Used / kLayoutScale);
-        FLayout->DrawLine(*Recorder, Paragraph, Line, std::max(LineStart, First) - Paragraph.Start,
-                          std::min(NextLine, Last) - Paragraph.Start, Origin);
+  for (size_t p = FLayout->ParagraphAt(First); p < static_cast<size_t>(FLayout->ParagraphCount()); ++p) {
+    TLayout::TParagraph& paragraph = FLayout->Paragraph(p);
+    if (paragraph.Start >= Last) break;
+    const QTextLayout& lines = FLayout->LaidOut(paragraph, width);
+    for (int i = 0; i < lines.lineCount(); ++i) {
+      const QTextLine line = lines.lineAt(i);
+      const int32_t lineStart = paragraph.Start + line.textStart();
+      const int32_t nextLine = i + 1 < lines.lineCount()
+                                   ? paragraph.Start + lines.lineAt(i + 1).textStart()
+                                   : paragraph.Start + static_cast<int32_t>(paragraph.Text.size()) + 1;
+      if (nextLine <= First) continue;
+      if (placed && used + line.height() > height) return lineStart;
+      placed = true;
+      if (recorder != nullptr) {
+        const QPointF origin(TwipsToPixels(Rect.Left), TwipsToPixels(Rect.Top) + used / kLayoutScale);
+        FLayout->DrawLine(*recorder, paragraph, line, std::max(lineStart, First) - paragraph.Start,
+                          std::min(nextLine, Last) - paragraph.Start, origin);
       }
-      Used += Line.height();
-      if (NextLine >= Last) return -1;
+      used += line.height();
+      if (nextLine >= Last) return -1;
     }
   }
   return -1;

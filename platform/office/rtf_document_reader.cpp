@@ -142,24 +142,24 @@ class TDocumentReader {
 };
 
 bool TDocumentReader::Read(std::string& Why) {
-  const TRtfToken First = FTokens.Next();
-  const TRtfToken Second = FTokens.Next();
-  if (First.Kind != TRtfTokenKind::tkOpen || Second.Kind != TRtfTokenKind::tkWord || Second.Word != "rtf") {
+  const TRtfToken first = FTokens.Next();
+  const TRtfToken second = FTokens.Next();
+  if (first.Kind != TRtfTokenKind::tkOpen || second.Kind != TRtfTokenKind::tkWord || second.Word != "rtf") {
     Why = "not RTF";
     return false;
   }
   FStack.push_back(FState);
   for (;;) {
-    const TRtfToken Next = FTokens.Next();
-    if (Next.Kind == TRtfTokenKind::tkEnd || FStack.empty()) break;
-    if (!Token(Next)) {
+    const TRtfToken next = FTokens.Next();
+    if (next.Kind == TRtfTokenKind::tkEnd || FStack.empty()) break;
+    if (!Token(next)) {
       Why = FWhy;
       return false;
     }
   }
   if (!FContent.empty()) EndParagraph();
   if (FSectionTouched || FDocument.Sections.empty()) EndSection();
-  if (const auto Found = FFonts.find(FDefaultFont); Found != FFonts.end()) FDocument.DefaultFont = Found->second;
+  if (const auto found = FFonts.find(FDefaultFont); found != FFonts.end()) FDocument.DefaultFont = found->second;
   return true;
 }
 
@@ -198,16 +198,16 @@ bool TDocumentReader::CloseGroup() {
   FBorder = nullptr;
   FShading = nullptr;
   if (FState.Destination == TDestination::dFontTable && !FFontName.empty()) Text(u';');
-  const TCloses Closes = FState.Closes;
+  const TCloses closes = FState.Closes;
   FState = FStack.back();
   FStack.pop_back();
-  switch (Closes) {
+  switch (closes) {
     case TCloses::cNothing:
     case TCloses::cInfoText: break;
     case TCloses::cPicture: return FinishPicture();
     case TCloses::cInstruction: {
-      TWordInline Begin{TWordInline::TKind::ikFieldBegin, FInstruction, FState.Run};
-      AddInline(std::move(Begin));
+      TWordInline begin{TWordInline::TKind::ikFieldBegin, FInstruction, FState.Run};
+      AddInline(std::move(begin));
       AddInline({TWordInline::TKind::ikFieldSeparate, {}, FState.Run});
       FInstruction.clear();
       break;
@@ -215,9 +215,9 @@ bool TDocumentReader::CloseGroup() {
     case TCloses::cField: AddInline({TWordInline::TKind::ikFieldEnd, {}, FState.Run}); break;
     case TCloses::cBookmarkStart:
     case TCloses::cBookmarkEnd: {
-      const auto Kind =
-          Closes == TCloses::cBookmarkStart ? TWordInline::TKind::ikBookmarkStart : TWordInline::TKind::ikBookmarkEnd;
-      AddInline({Kind, FBookmark, FState.Run});
+      const auto kind = closes == TCloses::cBookmarkStart ? TWordInline::TKind::ikBookmarkStart
+                                                          : TWordInline::TKind::ikBookmarkEnd;
+      AddInline({kind, FBookmark, FState.Run});
       FBookmark.clear();
       break;
     }
@@ -258,9 +258,9 @@ void TDocumentReader::Text(char16_t C) {
         break;
       }
       {
-        const size_t First = FFontName.find_first_not_of(' ');
-        const size_t Last = FFontName.find_last_not_of(' ');
-        if (First != std::string::npos) FFonts[FTableFont] = FFontName.substr(First, Last - First + 1);
+        const size_t first = FFontName.find_first_not_of(' ');
+        const size_t last = FFontName.find_last_not_of(' ');
+        if (first != std::string::npos) FFonts[FTableFont] = FFontName.substr(first, last - first + 1);
         FFontName.clear();
       }
       break;
@@ -275,12 +275,12 @@ void TDocumentReader::Text(char16_t C) {
       if (FState.InfoText) *FState.InfoText += C;
       break;
     case TDestination::dPicture: {
-      const int Value = C < 0x80 ? HexValue(static_cast<char>(C)) : -1;
-      if (Value < 0) break;
+      const int value = C < 0x80 ? HexValue(static_cast<char>(C)) : -1;
+      if (value < 0) break;
       if (FPicture.HighNibble < 0) {
-        FPicture.HighNibble = Value;
+        FPicture.HighNibble = value;
       } else {
-        FPicture.Bytes += static_cast<char>(FPicture.HighNibble * 16 + Value);
+        FPicture.Bytes += static_cast<char>(FPicture.HighNibble * 16 + value);
         FPicture.HighNibble = -1;
       }
       break;
@@ -300,9 +300,9 @@ void TDocumentReader::BodyText(char16_t C) {
     return;
   }
   if (!FContent.empty()) {
-    TWordInline& Last = FContent.back();
-    if (Last.Kind == TWordInline::TKind::ikText && Last.Format == FState.Run) {
-      Last.Text += C;
+    TWordInline& last = FContent.back();
+    if (last.Kind == TWordInline::TKind::ikText && last.Format == FState.Run) {
+      last.Text += C;
       return;
     }
   }
@@ -321,51 +321,51 @@ bool TDocumentReader::Word(std::string_view W, bool HasParam, int32_t Param) {
       return false;
     }
   }
-  bool Known = false;
+  bool known = false;
   switch (FState.Destination) {
     case TDestination::dSkip: return true;
-    case TDestination::dFontTable: Known = FontTableWord(W, Param); break;
+    case TDestination::dFontTable: known = FontTableWord(W, Param); break;
     case TDestination::dColorTable:
-      Known = W == "red" || W == "green" || W == "blue";
+      known = W == "red" || W == "green" || W == "blue";
       if (W == "red") FRed = Param;
       if (W == "green") FGreen = Param;
       if (W == "blue") FBlue = Param;
       break;
     case TDestination::dInfo:
-    case TDestination::dInfoText: Known = InfoWord(W); break;
-    case TDestination::dPicture: Known = PictureWord(W, Param); break;
-    case TDestination::dShape: Known = ShapeWord(W, Param) || BorderWord(W, Param); break;
+    case TDestination::dInfoText: known = InfoWord(W); break;
+    case TDestination::dPicture: known = PictureWord(W, Param); break;
+    case TDestination::dShape: known = ShapeWord(W, Param) || BorderWord(W, Param); break;
     case TDestination::dFieldInstruction:
     case TDestination::dBookmark:
     case TDestination::dBody:
-      Known = DestinationWord(W) || DocumentWord(W, Param) || SectionWord(W, Param) ||
+      known = DestinationWord(W) || DocumentWord(W, Param) || SectionWord(W, Param) ||
               ParagraphWord(W, HasParam, Param) || CharacterWord(W, HasParam, Param) || TableWord(W, Param);
       break;
   }
-  if (!Known && FWhy.empty()) FWhy = "the control word \\" + std::string(W);
-  return Known;
+  if (!known && FWhy.empty()) FWhy = "the control word \\" + std::string(W);
+  return known;
 }
 
 bool TDocumentReader::DestinationWord(std::string_view W) {
-  auto Opens = [&](TDestination Destination, TCloses Closes) {
+  auto opens = [&](TDestination Destination, TCloses Closes) {
     FState.Destination = Destination;
     FState.Closes = Closes;
     return true;
   };
-  if (W == "fonttbl") return Opens(TDestination::dFontTable, TCloses::cNothing);
-  if (W == "colortbl") return Opens(TDestination::dColorTable, TCloses::cNothing);
-  if (W == "info") return Opens(TDestination::dInfo, TCloses::cNothing);
-  if (W == "fldinst") return Opens(TDestination::dFieldInstruction, TCloses::cInstruction);
-  if (W == "bkmkstart") return Opens(TDestination::dBookmark, TCloses::cBookmarkStart);
-  if (W == "bkmkend") return Opens(TDestination::dBookmark, TCloses::cBookmarkEnd);
+  if (W == "fonttbl") return opens(TDestination::dFontTable, TCloses::cNothing);
+  if (W == "colortbl") return opens(TDestination::dColorTable, TCloses::cNothing);
+  if (W == "info") return opens(TDestination::dInfo, TCloses::cNothing);
+  if (W == "fldinst") return opens(TDestination::dFieldInstruction, TCloses::cInstruction);
+  if (W == "bkmkstart") return opens(TDestination::dBookmark, TCloses::cBookmarkStart);
+  if (W == "bkmkend") return opens(TDestination::dBookmark, TCloses::cBookmarkEnd);
   if (W == "field") {
     FState.Closes = TCloses::cField;
     return true;
   }
-  if (W == "fldrslt") return Opens(TDestination::dBody, TCloses::cNothing);
+  if (W == "fldrslt") return opens(TDestination::dBody, TCloses::cNothing);
   if (W == "pict") {
     FPicture = {};
-    return Opens(TDestination::dPicture, TCloses::cPicture);
+    return opens(TDestination::dPicture, TCloses::cPicture);
   }
   if (W == "do") {
     if (FShape) {
@@ -373,12 +373,12 @@ bool TDocumentReader::DestinationWord(std::string_view W) {
       return false;
     }
     FShape.emplace();
-    return Opens(TDestination::dShape, TCloses::cShape);
+    return opens(TDestination::dShape, TCloses::cShape);
   }
   if (W == "header" || W == "footer") {
     FState.Target = W == "header" ? TTarget::tHeader : TTarget::tFooter;
     FSectionTouched = true;
-    return Opens(TDestination::dBody, TCloses::cNothing);
+    return opens(TDestination::dBody, TCloses::cNothing);
   }
   return false;
 }
@@ -389,14 +389,14 @@ bool TDocumentReader::FontTableWord(std::string_view W, int32_t Param) {
 }
 
 bool TDocumentReader::InfoWord(std::string_view W) {
-  std::u16string* Text = nullptr;
-  if (W == "title") Text = &FDocument.Title;
-  if (W == "subject") Text = &FDocument.Subject;
-  if (W == "author") Text = &FDocument.Author;
-  if (W == "keywords") Text = &FDocument.Keywords;
-  if (Text) {
+  std::u16string* text = nullptr;
+  if (W == "title") text = &FDocument.Title;
+  if (W == "subject") text = &FDocument.Subject;
+  if (W == "author") text = &FDocument.Author;
+  if (W == "keywords") text = &FDocument.Keywords;
+  if (text) {
     FState.Destination = TDestination::dInfoText;
-    FState.InfoText = Text;
+    FState.InfoText = text;
     return true;
   }
   if (W == "doccomm" || W == "creatim") {
@@ -420,43 +420,43 @@ bool TDocumentReader::DocumentWord(std::string_view W, int32_t Param) {
     if (Param > 0) FDocument.DefaultTab = Param;
     return true;
   }
-  int64_t TWordSection::*Field = nullptr;
-  if (W == "paperw") Field = &TWordSection::PageWidth;
-  if (W == "paperh") Field = &TWordSection::PageHeight;
-  if (W == "margl") Field = &TWordSection::MarginLeft;
-  if (W == "margr") Field = &TWordSection::MarginRight;
-  if (W == "margt") Field = &TWordSection::MarginTop;
-  if (W == "margb") Field = &TWordSection::MarginBottom;
-  if (W == "headery") Field = &TWordSection::HeaderDistance;
-  if (W == "footery") Field = &TWordSection::FooterDistance;
-  if (!Field) return false;
+  int64_t TWordSection::*field = nullptr;
+  if (W == "paperw") field = &TWordSection::PageWidth;
+  if (W == "paperh") field = &TWordSection::PageHeight;
+  if (W == "margl") field = &TWordSection::MarginLeft;
+  if (W == "margr") field = &TWordSection::MarginRight;
+  if (W == "margt") field = &TWordSection::MarginTop;
+  if (W == "margb") field = &TWordSection::MarginBottom;
+  if (W == "headery") field = &TWordSection::HeaderDistance;
+  if (W == "footery") field = &TWordSection::FooterDistance;
+  if (!field) return false;
   // Written in the document's settings and again in each section's.
-  if (FDocument.Sections.empty() && !FSectionTouched) FDefaults.*Field = Param;
-  FSection.*Field = Param;
+  if (FDocument.Sections.empty() && !FSectionTouched) FDefaults.*field = Param;
+  FSection.*field = Param;
   return true;
 }
 
 bool TDocumentReader::SectionWord(std::string_view W, int32_t Param) {
-  int64_t TWordSection::*Field = nullptr;
-  if (W == "pgwsxn") Field = &TWordSection::PageWidth;
-  if (W == "pghsxn") Field = &TWordSection::PageHeight;
-  if (W == "marglsxn") Field = &TWordSection::MarginLeft;
-  if (W == "margrsxn") Field = &TWordSection::MarginRight;
-  if (W == "margtsxn") Field = &TWordSection::MarginTop;
-  if (W == "margbsxn") Field = &TWordSection::MarginBottom;
-  if (Field) {
-    FSection.*Field = Param;
+  int64_t TWordSection::*field = nullptr;
+  if (W == "pgwsxn") field = &TWordSection::PageWidth;
+  if (W == "pghsxn") field = &TWordSection::PageHeight;
+  if (W == "marglsxn") field = &TWordSection::MarginLeft;
+  if (W == "margrsxn") field = &TWordSection::MarginRight;
+  if (W == "margtsxn") field = &TWordSection::MarginTop;
+  if (W == "margbsxn") field = &TWordSection::MarginBottom;
+  if (field) {
+    FSection.*field = Param;
     return true;
   }
   if (W == "sectd") {
     // Section properties start again from the document's; what the
     // section holds so far stays.
-    std::vector<TWordBlock> Body = std::move(FSection.Body), Header = std::move(FSection.Header),
-                            Footer = std::move(FSection.Footer);
+    std::vector<TWordBlock> body = std::move(FSection.Body), header = std::move(FSection.Header),
+                            footer = std::move(FSection.Footer);
     FSection = FDefaults;
-    FSection.Body = std::move(Body);
-    FSection.Header = std::move(Header);
-    FSection.Footer = std::move(Footer);
+    FSection.Body = std::move(body);
+    FSection.Header = std::move(header);
+    FSection.Footer = std::move(footer);
     return true;
   }
   if (W == "lndscpsxn") {
@@ -464,9 +464,9 @@ bool TDocumentReader::SectionWord(std::string_view W, int32_t Param) {
     return true;
   }
   static constexpr std::string_view kSides[] = {"pgbrdrt", "pgbrdrl", "pgbrdrb", "pgbrdrr"};
-  for (size_t I = 0; I < 4; ++I) {
-    if (W != kSides[I]) continue;
-    FBorder = &FSection.PageBorders[I];
+  for (size_t i = 0; i < 4; ++i) {
+    if (W != kSides[i]) continue;
+    FBorder = &FSection.PageBorders[i];
     *FBorder = TWordBorder{TWordLineStyle::lsSolid};
     return true;
   }
@@ -479,51 +479,51 @@ bool TDocumentReader::SectionWord(std::string_view W, int32_t Param) {
 }
 
 bool TDocumentReader::ParagraphWord(std::string_view W, bool HasParam, int32_t Param) {
-  TWordParagraph& P = FState.Paragraph;
-  auto Frame = [&]() -> TWordFrame& {
-    if (!P.Frame) P.Frame.emplace();
-    return *P.Frame;
+  TWordParagraph& p = FState.Paragraph;
+  auto frame = [&]() -> TWordFrame& {
+    if (!p.Frame) p.Frame.emplace();
+    return *p.Frame;
   };
   if (W == "pard") {
-    P = TWordParagraph{};
+    p = TWordParagraph{};
     FState.InTable = false;
   } else if (W == "par") {
     EndParagraph();
   } else if (W == "pvpg" || W == "phpg") {
-    Frame();
+    frame();
   } else if (W == "posx") {
-    Frame().X = Param;
+    frame().X = Param;
   } else if (W == "posy") {
-    Frame().Y = Param;
+    frame().Y = Param;
   } else if (W == "absw") {
-    Frame().Width = Param > 0 ? std::optional<int64_t>(Param) : std::nullopt;
+    frame().Width = Param > 0 ? std::optional<int64_t>(Param) : std::nullopt;
   } else if (W == "absh") {
-    Frame().Height = Param != 0 ? std::optional<int64_t>(Param) : std::nullopt;
+    frame().Height = Param != 0 ? std::optional<int64_t>(Param) : std::nullopt;
   } else if (W == "ql" || W == "qc" || W == "qr" || W == "qj") {
-    P.Alignment = W == "qc"   ? TWordAlignment::waCenter
+    p.Alignment = W == "qc"   ? TWordAlignment::waCenter
                   : W == "qr" ? TWordAlignment::waRight
                   : W == "qj" ? TWordAlignment::waJustify
                               : TWordAlignment::waLeft;
   } else if (W == "fi") {
-    P.FirstIndent = Param;
+    p.FirstIndent = Param;
   } else if (W == "li") {
-    P.LeftIndent = Param;
+    p.LeftIndent = Param;
   } else if (W == "ri") {
-    P.RightIndent = Param;
+    p.RightIndent = Param;
   } else if (W == "sb") {
-    P.SpaceBefore = Param;
+    p.SpaceBefore = Param;
   } else if (W == "sl") {
-    P.LineSpacing = Param;
+    p.LineSpacing = Param;
   } else if (W == "slmult") {
-    P.LineMultiple = HasParam && Param != 0;
+    p.LineMultiple = HasParam && Param != 0;
   } else if (W == "keep") {
-    P.Keep = true;
+    p.Keep = true;
   } else if (W == "keepn") {
-    P.KeepNext = true;
+    p.KeepNext = true;
   } else if (W == "tqr") {
     FTabRight = true;
   } else if (W == "tx") {
-    P.Tabs.push_back({Param, FTabRight});
+    p.Tabs.push_back({Param, FTabRight});
     FTabRight = false;
   } else if (W == "intbl") {
     FState.InTable = true;
@@ -535,9 +535,9 @@ bool TDocumentReader::ParagraphWord(std::string_view W, bool HasParam, int32_t P
 
 bool TDocumentReader::BorderWord(std::string_view W, int32_t Param) {
   static constexpr std::string_view kSides[] = {"brdrt", "brdrl", "brdrb", "brdrr"};
-  for (size_t I = 0; I < 4; ++I) {
-    if (W != kSides[I]) continue;
-    FBorder = &FState.Paragraph.Borders[I];
+  for (size_t i = 0; i < 4; ++i) {
+    if (W != kSides[i]) continue;
+    FBorder = &FState.Paragraph.Borders[i];
     *FBorder = TWordBorder{TWordLineStyle::lsSolid};
     return true;
   }
@@ -550,9 +550,9 @@ bool TDocumentReader::BorderWord(std::string_view W, int32_t Param) {
       {"brdrs", TWordLineStyle::lsSolid},         {"brdrdash", TWordLineStyle::lsDash},
       {"brdrdot", TWordLineStyle::lsDot},         {"brdrdashd", TWordLineStyle::lsDashDot},
       {"brdrdashdd", TWordLineStyle::lsDashDotDot}};
-  for (const auto& [Name, Style] : kStyles) {
-    if (W != Name) continue;
-    if (FBorder) FBorder->Style = Style;
+  for (const auto& [name, style] : kStyles) {
+    if (W != name) continue;
+    if (FBorder) FBorder->Style = style;
     return true;
   }
   if (W == "brdrw") {
@@ -574,35 +574,35 @@ bool TDocumentReader::ShadingWord(std::string_view W, int32_t Param) {
       {"horiz", TWordPattern::wpHorizontal},      {"vert", TWordPattern::wpVertical},
       {"fdiag", TWordPattern::wpForwardDiagonal}, {"bdiag", TWordPattern::wpBackwardDiagonal},
       {"cross", TWordPattern::wpCross},           {"dcross", TWordPattern::wpDiagonalCross}};
-  std::optional<TWordShading>* Target = &FState.Paragraph.Shading;
+  std::optional<TWordShading>* target = &FState.Paragraph.Shading;
   if (W.starts_with("chbgdk")) {
-    Target = &FState.Run.Shading;
+    target = &FState.Run.Shading;
     W.remove_prefix(6);
-    for (const auto& [Name, Pattern] : kPatterns)
-      if (W == Name) return (Target->emplace().Pattern = Pattern, true);
+    for (const auto& [name, pattern] : kPatterns)
+      if (W == name) return (target->emplace().Pattern = pattern, true);
     return false;
   }
   if (W.starts_with("ch")) {
-    Target = &FState.Run.Shading;
+    target = &FState.Run.Shading;
     W.remove_prefix(2);
   } else if (W.starts_with("cl")) {
-    Target = &FCellDefinition.Shading;
+    target = &FCellDefinition.Shading;
     W.remove_prefix(2);
   }
-  auto Shading = [&]() -> TWordShading& {
-    if (!*Target) Target->emplace();
-    return **Target;
+  auto shading = [&]() -> TWordShading& {
+    if (!*target) target->emplace();
+    return **target;
   };
   if (W == "shading" || W == "shdng") {
-    Shading().Pattern = Param > 0 ? TWordPattern::wpSolid : TWordPattern::wpClear;
+    shading().Pattern = Param > 0 ? TWordPattern::wpSolid : TWordPattern::wpClear;
   } else if (W == "cfpat") {
-    Shading().Color = Color(Param);
+    shading().Color = Color(Param);
   } else if (W == "cbpat") {
-    Shading().Background = Color(Param);
+    shading().Background = Color(Param);
   } else if (W.starts_with("bg")) {
     W.remove_prefix(2);
-    for (const auto& [Name, Pattern] : kPatterns)
-      if (W == Name) return (Shading().Pattern = Pattern, true);
+    for (const auto& [name, pattern] : kPatterns)
+      if (W == name) return (shading().Pattern = pattern, true);
     return false;
   } else {
     return false;
@@ -611,27 +611,27 @@ bool TDocumentReader::ShadingWord(std::string_view W, int32_t Param) {
 }
 
 bool TDocumentReader::CharacterWord(std::string_view W, bool HasParam, int32_t Param) {
-  TWordRunFormat& R = FState.Run;
-  const bool On = !HasParam || Param != 0;
+  TWordRunFormat& r = FState.Run;
+  const bool on = !HasParam || Param != 0;
   if (W == "plain") {
-    R = TWordRunFormat{};
+    r = TWordRunFormat{};
   } else if (W == "f") {
-    const auto Found = FFonts.find(Param);
-    R.Font = Found == FFonts.end() ? std::string() : Found->second;
+    const auto found = FFonts.find(Param);
+    r.Font = found == FFonts.end() ? std::string() : found->second;
   } else if (W == "fs") {
-    R.HalfPoints = Param > 0 ? std::min(Param, 3276) : kDefaultHalfPoints;
+    r.HalfPoints = Param > 0 ? std::min(Param, 3276) : kDefaultHalfPoints;
   } else if (W == "cf") {
-    R.Color = Param > 0 ? std::optional<TColor>(Color(Param)) : std::nullopt;
+    r.Color = Param > 0 ? std::optional<TColor>(Color(Param)) : std::nullopt;
   } else if (W == "b") {
-    R.Bold = On;
+    r.Bold = on;
   } else if (W == "i") {
-    R.Italic = On;
+    r.Italic = on;
   } else if (W == "ul") {
-    R.Underline = On;
+    r.Underline = on;
   } else if (W == "strike") {
-    R.Strike = On;
+    r.Strike = on;
   } else if (W == "charscalex") {
-    R.Scale = std::clamp(Param, 1, 600);
+    r.Scale = std::clamp(Param, 1, 600);
   } else if (W == "u") {
     Text(static_cast<char16_t>(Param < 0 ? Param + 65536 : Param));
     FSkip = FState.FallbackChars;
@@ -645,9 +645,9 @@ bool TDocumentReader::CharacterWord(std::string_view W, bool HasParam, int32_t P
 
 bool TDocumentReader::TableWord(std::string_view W, int32_t Param) {
   static constexpr std::string_view kSides[] = {"clbrdrt", "clbrdrl", "clbrdrb", "clbrdrr"};
-  for (size_t I = 0; I < 4; ++I) {
-    if (W != kSides[I]) continue;
-    FBorder = &FCellDefinition.Borders[I];
+  for (size_t i = 0; i < 4; ++i) {
+    if (W != kSides[i]) continue;
+    FBorder = &FCellDefinition.Borders[i];
     *FBorder = TWordBorder{TWordLineStyle::lsSolid};
     return true;
   }
@@ -680,15 +680,15 @@ bool TDocumentReader::TableWord(std::string_view W, int32_t Param) {
 
 bool TDocumentReader::PictureWord(std::string_view W, int32_t Param) {
   using F = TWordPicture::TFormat;
-  auto Format = [&](F Value) {
+  auto format = [&](F Value) {
     FPicture.Format = Value;
     FPicture.HasFormat = true;
     return true;
   };
-  if (W == "jpegblip") return Format(F::pfJPEG);
-  if (W == "pngblip") return Format(F::pfPNG);
-  if (W == "emfblip") return Format(F::pfEMF);
-  if (W == "wmetafile") return Format(F::pfWMF);
+  if (W == "jpegblip") return format(F::pfJPEG);
+  if (W == "pngblip") return format(F::pfPNG);
+  if (W == "emfblip") return format(F::pfEMF);
+  if (W == "wmetafile") return format(F::pfWMF);
   if (W == "picw") FPicture.Width = Param;
   else if (W == "pich") FPicture.Height = Param;
   else if (W == "picscalex") FPicture.ScaleX = Param;
@@ -698,55 +698,55 @@ bool TDocumentReader::PictureWord(std::string_view W, int32_t Param) {
 }
 
 bool TDocumentReader::ShapeWord(std::string_view W, int32_t Param) {
-  TWordShape& S = *FShape;
+  TWordShape& s = *FShape;
   using K = TWordShape::TKind;
   static constexpr std::pair<std::string_view, K> kKinds[] = {
       {"dprect", K::skRectangle},  {"dpellipse", K::skEllipse},   {"dpline", K::skLine},
       {"dppolygon", K::skPolygon}, {"dppolyline", K::skPolyline}, {"dptxbx", K::skTextBox}};
-  for (const auto& [Name, Kind] : kKinds)
-    if (W == Name) return (S.Kind = Kind, true);
+  for (const auto& [name, kind] : kKinds)
+    if (W == name) return (s.Kind = kind, true);
   static constexpr std::pair<std::string_view, TWordLineStyle> kLines[] = {
       {"dplinesolid", TWordLineStyle::lsSolid},       {"dplinedash", TWordLineStyle::lsDash},
       {"dplinedot", TWordLineStyle::lsDot},           {"dplinedado", TWordLineStyle::lsDashDot},
       {"dplinedadodo", TWordLineStyle::lsDashDotDot}, {"dplinehollow", TWordLineStyle::lsNone}};
-  for (const auto& [Name, Style] : kLines)
-    if (W == Name) return (S.Line = Style, true);
+  for (const auto& [name, style] : kLines)
+    if (W == name) return (s.Line = style, true);
   // A colour is given by its components, each by a keyword of its own.
-  auto Part = [&](TColor& Target, int Shift) {
+  auto part = [&](TColor& Target, int Shift) {
     Target = (Target & ~(TColor{0xFF} << Shift)) | (TColor{Component(Param)} << Shift);
     return true;
   };
-  if (W == "dplinecor") return Part(S.LineColor, 0);
-  if (W == "dplinecog") return Part(S.LineColor, 8);
-  if (W == "dplinecob") return Part(S.LineColor, 16);
-  if (W == "dpfillbgcr") return Part(S.FillBackground, 0);
-  if (W == "dpfillbgcg") return Part(S.FillBackground, 8);
-  if (W == "dpfillbgcb") return Part(S.FillBackground, 16);
-  if (W == "dpfillfgcr") return Part(S.FillForeground, 0);
-  if (W == "dpfillfgcg") return Part(S.FillForeground, 8);
-  if (W == "dpfillfgcb") return Part(S.FillForeground, 16);
+  if (W == "dplinecor") return part(s.LineColor, 0);
+  if (W == "dplinecog") return part(s.LineColor, 8);
+  if (W == "dplinecob") return part(s.LineColor, 16);
+  if (W == "dpfillbgcr") return part(s.FillBackground, 0);
+  if (W == "dpfillbgcg") return part(s.FillBackground, 8);
+  if (W == "dpfillbgcb") return part(s.FillBackground, 16);
+  if (W == "dpfillfgcr") return part(s.FillForeground, 0);
+  if (W == "dpfillfgcg") return part(s.FillForeground, 8);
+  if (W == "dpfillfgcb") return part(s.FillForeground, 16);
   if (W == "dproundr") {
-    S.Kind = K::skRoundRectangle;
+    s.Kind = K::skRoundRectangle;
   } else if (W == "dpx") {
-    S.X = Param;
+    s.X = Param;
   } else if (W == "dpy") {
-    S.Y = Param;
+    s.Y = Param;
   } else if (W == "dpxsize") {
-    S.Width = Param;
+    s.Width = Param;
   } else if (W == "dpysize") {
-    S.Height = Param;
+    s.Height = Param;
   } else if (W == "dplinew") {
-    S.LineWidth = Param;
+    s.LineWidth = Param;
   } else if (W == "dppolycount") {
-    S.Points.reserve(static_cast<size_t>(std::clamp(Param, 0, 4096)));
+    s.Points.reserve(static_cast<size_t>(std::clamp(Param, 0, 4096)));
   } else if (W == "dpptx") {
-    S.Points.emplace_back(Param, 0);
+    s.Points.emplace_back(Param, 0);
   } else if (W == "dppty") {
-    if (!S.Points.empty()) S.Points.back().second = Param;
+    if (!s.Points.empty()) s.Points.back().second = Param;
   } else if (W == "dpfillpat") {
-    S.FillPattern = Param;
+    s.FillPattern = Param;
   } else if (W == "dptxbxmar") {
-    S.TextMargin = Param;
+    s.TextMargin = Param;
   } else if (W == "dptxbxtext") {
     FState.Destination = TDestination::dBody;
     FState.Target = TTarget::tTextBox;
@@ -762,26 +762,26 @@ bool TDocumentReader::FinishPicture() {
     FWhy = "a picture in a format not named";
     return false;
   }
-  TWordPicture Picture;
-  Picture.Format = FPicture.Format;
-  Picture.Bytes = std::move(FPicture.Bytes);
+  TWordPicture picture;
+  picture.Format = FPicture.Format;
+  picture.Bytes = std::move(FPicture.Bytes);
   // Our writer gives the picture's size in twips, scaled in percent.
-  Picture.Width = std::max<int64_t>(1, FPicture.Width * FPicture.ScaleX / 100);
-  Picture.Height = std::max<int64_t>(1, FPicture.Height * FPicture.ScaleY / 100);
-  FDocument.Pictures.push_back(std::move(Picture));
-  TWordInline Inline{TWordInline::TKind::ikPicture, {}, FState.Run};
-  Inline.Picture = FDocument.Pictures.size() - 1;
-  AddInline(std::move(Inline));
+  picture.Width = std::max<int64_t>(1, FPicture.Width * FPicture.ScaleX / 100);
+  picture.Height = std::max<int64_t>(1, FPicture.Height * FPicture.ScaleY / 100);
+  FDocument.Pictures.push_back(std::move(picture));
+  TWordInline inlined{TWordInline::TKind::ikPicture, {}, FState.Run};
+  inlined.Picture = FDocument.Pictures.size() - 1;
+  AddInline(std::move(inlined));
   FPicture = {};
   return true;
 }
 
 void TDocumentReader::FinishShape() {
-  TWordBlock Block;
-  Block.Kind = TWordBlock::TKind::bkShape;
-  Block.Shape = std::move(*FShape);
+  TWordBlock block;
+  block.Kind = TWordBlock::TKind::bkShape;
+  block.Shape = std::move(*FShape);
   FShape.reset();
-  AddBlock(std::move(Block));
+  AddBlock(std::move(block));
 }
 
 void TDocumentReader::AddBlock(TWordBlock Block) {
@@ -799,11 +799,11 @@ std::vector<TWordBlock>& TDocumentReader::Blocks() {
 }
 
 TWordParagraph TDocumentReader::TakeParagraph() {
-  TWordParagraph Paragraph = FState.Paragraph;
-  Paragraph.Content = std::move(FContent);
-  Paragraph.MarkFormat = FState.Run;
+  TWordParagraph paragraph = FState.Paragraph;
+  paragraph.Content = std::move(FContent);
+  paragraph.MarkFormat = FState.Run;
   FContent.clear();
-  return Paragraph;
+  return paragraph;
 }
 
 void TDocumentReader::EndParagraph() {
@@ -815,54 +815,54 @@ void TDocumentReader::EndParagraph() {
     FShape->Text.push_back(TakeParagraph());
     return;
   }
-  TWordBlock Block;
-  Block.Paragraph = TakeParagraph();
-  AddBlock(std::move(Block));
+  TWordBlock block;
+  block.Paragraph = TakeParagraph();
+  AddBlock(std::move(block));
 }
 
 void TDocumentReader::EndCell() {
   FCellParagraphs.push_back(TakeParagraph());
-  TWordCell Cell;
-  Cell.Paragraphs = std::move(FCellParagraphs);
+  TWordCell cell;
+  cell.Paragraphs = std::move(FCellParagraphs);
   FCellParagraphs.clear();
-  FCells.push_back(std::move(Cell));
+  FCells.push_back(std::move(cell));
 }
 
 void TDocumentReader::EndRow() {
   if (!FContent.empty() || !FCellParagraphs.empty()) EndCell();
-  TWordRow Row = FRow;
-  for (size_t I = 0; I < FCells.size(); ++I) {
-    if (I >= Row.Cells.size()) {
+  TWordRow row = FRow;
+  for (size_t i = 0; i < FCells.size(); ++i) {
+    if (i >= row.Cells.size()) {
       // A cell with no definition of its own gets an inch.
-      TWordCell Extra;
-      Extra.Right = (Row.Cells.empty() ? 0 : Row.Cells.back().Right) + 1440;
-      Row.Cells.push_back(std::move(Extra));
+      TWordCell extra;
+      extra.Right = (row.Cells.empty() ? 0 : row.Cells.back().Right) + 1440;
+      row.Cells.push_back(std::move(extra));
     }
-    Row.Cells[I].Paragraphs = std::move(FCells[I].Paragraphs);
+    row.Cells[i].Paragraphs = std::move(FCells[i].Paragraphs);
   }
   FCells.clear();
   // The place our writer gives a row's first cell is the row's, and the row
   // flows with the text as the office program lays it out: no cell's
   // paragraph is framed on its own.
-  for (TWordCell& Cell : Row.Cells)
-    for (TWordParagraph& Paragraph : Cell.Paragraphs) Paragraph.Frame.reset();
-  const std::vector<TWordBlock>& Target = Blocks();
-  if (!FTableOpen || Target.empty() || Target.back().Kind != TWordBlock::TKind::bkTable) {
-    TWordBlock Table;
-    Table.Kind = TWordBlock::TKind::bkTable;
-    AddBlock(std::move(Table));
+  for (TWordCell& cell : row.Cells)
+    for (TWordParagraph& paragraph : cell.Paragraphs) paragraph.Frame.reset();
+  const std::vector<TWordBlock>& target = Blocks();
+  if (!FTableOpen || target.empty() || target.back().Kind != TWordBlock::TKind::bkTable) {
+    TWordBlock table;
+    table.Kind = TWordBlock::TKind::bkTable;
+    AddBlock(std::move(table));
   }
-  Blocks().back().Rows.push_back(std::move(Row));
+  Blocks().back().Rows.push_back(std::move(row));
   FTableOpen = true;
 }
 
 void TDocumentReader::EndSection() {
-  TWordSection Next = FSection;
-  Next.Body.clear();
-  Next.Header.clear();
-  Next.Footer.clear();
+  TWordSection next = FSection;
+  next.Body.clear();
+  next.Header.clear();
+  next.Footer.clear();
   FDocument.Sections.push_back(std::move(FSection));
-  FSection = std::move(Next);
+  FSection = std::move(next);
   FSectionTouched = false;
   FTableOpen = false;
 }

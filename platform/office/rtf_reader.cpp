@@ -62,8 +62,8 @@ char16_t SpecialCharacter(std::string_view Word) {
       {"endash", u'\u2013'}, {"lquote", u'\u2018'}, {"rquote", u'\u2019'}, {"ldblquote", u'\u201C'},
       {"rdblquote", u'\u201D'}, {"bullet", u'\u2022'}, {"emspace", u'\u2003'}, {"enspace", u'\u2002'},
       {"qmspace", u'\u2005'}};
-  for (const auto& [Name, Char] : kChars)
-    if (Name == Word) return Char;
+  for (const auto& [name, ch] : kChars)
+    if (name == Word) return ch;
   return 0;
 }
 
@@ -97,16 +97,16 @@ void TParagraphBuilder::Add(char16_t C, const TFont& Font, TRichTextAlignment Al
     if (FFull) return;
   }
   FParagraphs.back().Alignment = Alignment;
-  std::vector<TRichTextRun>& Runs = FParagraphs.back().Runs;
-  if (Runs.empty() || (Runs.back().Font != Font && Runs.size() < kMaxParagraphRuns)) {
+  std::vector<TRichTextRun>& runs = FParagraphs.back().Runs;
+  if (runs.empty() || (runs.back().Font != Font && runs.size() < kMaxParagraphRuns)) {
     if (FRuns >= kMaxRuns) {
       FFull = true;
       return;
     }
     ++FRuns;
-    Runs.push_back(TRichTextRun{{}, Font});
+    runs.push_back(TRichTextRun{{}, Font});
   }
-  Runs.back().Text += C;
+  runs.back().Text += C;
   ++FCharacters;
   ++FParagraphCharacters;
 }
@@ -165,16 +165,16 @@ class TRtfReader {
 
 std::vector<TRichTextParagraph> TRtfReader::Read() {
   while (!FText.Full()) {
-    const TRtfToken Token = FTokens.Next();
-    if (Token.Kind == TRtfTokenKind::tkEnd) break;
-    switch (Token.Kind) {
+    const TRtfToken token = FTokens.Next();
+    if (token.Kind == TRtfTokenKind::tkEnd) break;
+    switch (token.Kind) {
       case TRtfTokenKind::tkOpen: OpenGroup(); break;
       case TRtfTokenKind::tkClose:
         if (!CloseGroup()) return FText.Finish(FState.Alignment, true);
         break;
-      case TRtfTokenKind::tkWord: ControlWord(Token.Word, Token.HasParam, Token.Param); break;
-      case TRtfTokenKind::tkSymbol: Symbol(Token.Char); break;
-      case TRtfTokenKind::tkText: Character(CodePage1252ToChar(static_cast<unsigned char>(Token.Char))); break;
+      case TRtfTokenKind::tkWord: ControlWord(token.Word, token.HasParam, token.Param); break;
+      case TRtfTokenKind::tkSymbol: Symbol(token.Char); break;
+      case TRtfTokenKind::tkText: Character(CodePage1252ToChar(static_cast<unsigned char>(token.Char))); break;
       case TRtfTokenKind::tkBinary:
       case TRtfTokenKind::tkEnd: break;
     }
@@ -235,10 +235,10 @@ void TRtfReader::ControlWord(std::string_view Word, bool HasParam, int32_t Param
   } else if (FState.Destination == TDestination::dFontTable) {
     if (Word == "f") FTableFont = Param;
   } else if (FState.Destination == TDestination::dColorTable) {
-    const int32_t Component = std::clamp(Param, 0, 255);
-    if (Word == "red") FRed = Component;
-    if (Word == "green") FGreen = Component;
-    if (Word == "blue") FBlue = Component;
+    const int32_t component = std::clamp(Param, 0, 255);
+    if (Word == "red") FRed = component;
+    if (Word == "green") FGreen = component;
+    if (Word == "blue") FBlue = component;
     FColorGiven = FColorGiven || Word == "red" || Word == "green" || Word == "blue";
   } else if (Word == "deff") {
     FDefaultFont = Param;
@@ -249,16 +249,16 @@ void TRtfReader::ControlWord(std::string_view Word, bool HasParam, int32_t Param
     FState.FallbackChars = std::clamp(Param, 0, 16);
   } else if (Word == "par" || Word == "sect" || Word == "page" || Word == "row") {
     EndParagraph();
-  } else if (const char16_t Special = SpecialCharacter(Word)) {
-    Character(Special);
+  } else if (const char16_t special = SpecialCharacter(Word)) {
+    Character(special);
   } else if (!CharacterFormat(Word, HasParam, Param)) {
     ParagraphFormat(Word);
   }
 }
 
 bool TRtfReader::CharacterFormat(std::string_view Word, bool HasParam, int32_t Param) {
-  const bool On = !HasParam || Param != 0;
-  auto Switch = [&](TFontStyle Style, bool Value) {
+  const bool on = !HasParam || Param != 0;
+  auto setStyle = [&](TFontStyle Style, bool Value) {
     if (Value) {
       FState.Style.Include(Style);
     } else {
@@ -278,18 +278,18 @@ bool TRtfReader::CharacterFormat(std::string_view Word, bool HasParam, int32_t P
   } else if (Word == "cf") {
     FState.ColorIndex = Param;
   } else if (Word == "b") {
-    Switch(TFontStyle::fsBold, On);
+    setStyle(TFontStyle::fsBold, on);
   } else if (Word == "i") {
-    Switch(TFontStyle::fsItalic, On);
+    setStyle(TFontStyle::fsItalic, on);
   } else if (Word == "strike" || Word == "striked") {
-    Switch(TFontStyle::fsStrikeOut, On);
+    setStyle(TFontStyle::fsStrikeOut, on);
   } else if (Word == "ulnone") {
-    Switch(TFontStyle::fsUnderline, false);
+    setStyle(TFontStyle::fsUnderline, false);
   } else if (Word == "ul" || Word == "uld" || Word == "uldb" || Word == "ulw" || Word == "uldash" ||
              Word == "ulth" || Word == "ulwave") {
-    Switch(TFontStyle::fsUnderline, On);
+    setStyle(TFontStyle::fsUnderline, on);
   } else if (Word == "v") {
-    FState.Hidden = On;
+    FState.Hidden = on;
   } else {
     return false;
   }
@@ -338,9 +338,9 @@ void TRtfReader::TableCharacter(char16_t C) {
     if (FFontName.size() < 256) FFontName += C;
     return;
   }
-  const size_t First = FFontName.find_first_not_of(u' ');
-  const size_t Last = FFontName.find_last_not_of(u' ');
-  if (First != std::u16string::npos) FFonts[FTableFont] = Utf16ToUtf8(FFontName.substr(First, Last - First + 1));
+  const size_t first = FFontName.find_first_not_of(u' ');
+  const size_t last = FFontName.find_last_not_of(u' ');
+  if (first != std::u16string::npos) FFonts[FTableFont] = Utf16ToUtf8(FFontName.substr(first, last - first + 1));
   FFontName.clear();
 }
 
@@ -354,38 +354,38 @@ void TRtfReader::EndParagraph() {
 }
 
 TFont TRtfReader::CurrentFont() const {
-  TFont Font = DefaultRichTextFont();
-  const int32_t Number = FState.FontNumber < 0 ? FDefaultFont : FState.FontNumber;
-  if (const auto Found = FFonts.find(Number); Found != FFonts.end()) Font.Name = Found->second;
+  TFont font = DefaultRichTextFont();
+  const int32_t number = FState.FontNumber < 0 ? FDefaultFont : FState.FontNumber;
+  if (const auto found = FFonts.find(number); found != FFonts.end()) font.Name = found->second;
   // Half points to pixels of the screen, rounded.
-  Font.SetHeight(-std::max(1, (FState.HalfPoints * ScreenPixelsPerInch + 72) / 144));
-  Font.Style = FState.Style;
+  font.SetHeight(-std::max(1, (FState.HalfPoints * ScreenPixelsPerInch + 72) / 144));
+  font.Style = FState.Style;
   if (FState.ColorIndex > 0 && static_cast<size_t>(FState.ColorIndex) < FColors.size())
-    Font.Color = FColors[static_cast<size_t>(FState.ColorIndex)];
-  return Font;
+    font.Color = FColors[static_cast<size_t>(FState.ColorIndex)];
+  return font;
 }
 
 std::vector<TRichTextParagraph> ReadPlainText(const std::string& Bytes) {
-  TParagraphBuilder Text;
-  const TFont Font = DefaultRichTextFont();
-  for (size_t I = 0; I < Bytes.size() && !Text.Full(); ++I) {
-    const char16_t C = CodePage1252ToChar(static_cast<unsigned char>(Bytes[I]));
-    if (C == u'\r' || C == u'\n') {
-      if (C == u'\r' && I + 1 < Bytes.size() && Bytes[I + 1] == '\n') ++I;
-      Text.Break(TRichTextAlignment::taLeft);
-    } else if (C >= u' ' || C == u'\t') {
-      Text.Add(C, Font, TRichTextAlignment::taLeft);
+  TParagraphBuilder text;
+  const TFont font = DefaultRichTextFont();
+  for (size_t i = 0; i < Bytes.size() && !text.Full(); ++i) {
+    const char16_t c = CodePage1252ToChar(static_cast<unsigned char>(Bytes[i]));
+    if (c == u'\r' || c == u'\n') {
+      if (c == u'\r' && i + 1 < Bytes.size() && Bytes[i + 1] == '\n') ++i;
+      text.Break(TRichTextAlignment::taLeft);
+    } else if (c >= u' ' || c == u'\t') {
+      text.Add(c, font, TRichTextAlignment::taLeft);
     }
   }
-  return Text.Finish(TRichTextAlignment::taLeft, false);
+  return text.Finish(TRichTextAlignment::taLeft, false);
 }
 
 }  // namespace
 
 TFont DefaultRichTextFont() {
-  TFont Font;
-  Font.Name = "Tahoma";
-  return Font;
+  TFont font;
+  font.Name = "Tahoma";
+  return font;
 }
 
 std::vector<TRichTextParagraph> ReadRichText(const std::string& Bytes) {

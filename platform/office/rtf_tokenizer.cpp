@@ -15,10 +15,10 @@ int HexValue(char C) {
 }
 
 TRtfToken Of(TRtfTokenKind Kind, char C = 0) {
-  TRtfToken Token;
-  Token.Kind = Kind;
-  Token.Char = C;
-  return Token;
+  TRtfToken token;
+  token.Kind = Kind;
+  token.Char = C;
+  return token;
 }
 
 bool IsLetter(char C) { return (C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z'); }
@@ -28,17 +28,17 @@ bool IsDigit(char C) { return C >= '0' && C <= '9'; }
 
 TRtfToken TRtfTokenizer::Next() {
   while (FPos < FBytes.size()) {
-    const char C = FBytes[FPos++];
-    if (C == '{') return Of(TRtfTokenKind::tkOpen);
-    if (C == '}') return Of(TRtfTokenKind::tkClose);
-    if (C == '\\') {
+    const char c = FBytes[FPos++];
+    if (c == '{') return Of(TRtfTokenKind::tkOpen);
+    if (c == '}') return Of(TRtfTokenKind::tkClose);
+    if (c == '\\') {
       if (FPos >= FBytes.size()) break;
-      TRtfToken Token = Escape();
-      if (Token.Kind != TRtfTokenKind::tkEnd) return Token;
+      TRtfToken token = Escape();
+      if (token.Kind != TRtfTokenKind::tkEnd) return token;
       continue;
     }
-    if (C == '\r' || C == '\n') continue;
-    return Of(TRtfTokenKind::tkText, C);
+    if (c == '\r' || c == '\n') continue;
+    return Of(TRtfTokenKind::tkText, c);
   }
   return {};
 }
@@ -47,45 +47,45 @@ TRtfToken TRtfTokenizer::Next() {
 // cut short gives what digits it has; one with none gives nothing (tkEnd,
 // which the caller passes over).
 TRtfToken TRtfTokenizer::Escape() {
-  const char C = FBytes[FPos];
-  if (IsLetter(C)) return ControlWord();
+  const char c = FBytes[FPos];
+  if (IsLetter(c)) return ControlWord();
   ++FPos;
-  if (C != '\'') {
-    return Of(TRtfTokenKind::tkSymbol, C == '\r' ? '\n' : C);
+  if (c != '\'') {
+    return Of(TRtfTokenKind::tkSymbol, c == '\r' ? '\n' : c);
   }
-  int Value = 0, Digits = 0;
-  for (; Digits < 2 && FPos < FBytes.size() && HexValue(FBytes[FPos]) >= 0; ++Digits)
-    Value = Value * 16 + HexValue(FBytes[FPos++]);
-  if (Digits == 0) return {};
-  return Of(TRtfTokenKind::tkText, static_cast<char>(Value));
+  int value = 0, digits = 0;
+  for (; digits < 2 && FPos < FBytes.size() && HexValue(FBytes[FPos]) >= 0; ++digits)
+    value = value * 16 + HexValue(FBytes[FPos++]);
+  if (digits == 0) return {};
+  return Of(TRtfTokenKind::tkText, static_cast<char>(value));
 }
 
 TRtfToken TRtfTokenizer::ControlWord() {
-  const size_t Start = FPos;
+  const size_t start = FPos;
   while (FPos < FBytes.size() && IsLetter(FBytes[FPos])) ++FPos;
-  TRtfToken Token = Of(TRtfTokenKind::tkWord);
-  Token.Word = FBytes.substr(Start, std::min(FPos - Start, kMaxRtfWordLetters));
-  bool Negative = false;
+  TRtfToken token = Of(TRtfTokenKind::tkWord);
+  token.Word = FBytes.substr(start, std::min(FPos - start, kMaxRtfWordLetters));
+  bool negative = false;
   if (FPos + 1 < FBytes.size() && FBytes[FPos] == '-' && IsDigit(FBytes[FPos + 1])) {
-    Negative = true;
+    negative = true;
     ++FPos;
   }
-  Token.HasParam = FPos < FBytes.size() && IsDigit(FBytes[FPos]);
-  int64_t Value = 0;
+  token.HasParam = FPos < FBytes.size() && IsDigit(FBytes[FPos]);
+  int64_t value = 0;
   while (FPos < FBytes.size() && IsDigit(FBytes[FPos])) {
-    Value = std::min<int64_t>(Value * 10 + (FBytes[FPos] - '0'), INT32_MAX);
+    value = std::min<int64_t>(value * 10 + (FBytes[FPos] - '0'), INT32_MAX);
     ++FPos;
   }
-  Token.Param = static_cast<int32_t>(Negative ? -Value : Value);
+  token.Param = static_cast<int32_t>(negative ? -value : value);
   if (FPos < FBytes.size() && FBytes[FPos] == ' ') ++FPos;
-  if (Token.Word == "bin") {
+  if (token.Word == "bin") {
     // Raw bytes follow, whatever destination holds them.
-    const size_t Count = std::min<size_t>(static_cast<size_t>(std::max(Token.Param, 0)), FBytes.size() - FPos);
-    Token.Kind = TRtfTokenKind::tkBinary;
-    Token.Word = FBytes.substr(FPos, Count);
-    FPos += Count;
+    const size_t count = std::min<size_t>(static_cast<size_t>(std::max(token.Param, 0)), FBytes.size() - FPos);
+    token.Kind = TRtfTokenKind::tkBinary;
+    token.Word = FBytes.substr(FPos, count);
+    FPos += count;
   }
-  return Token;
+  return token;
 }
 
 }  // namespace platform

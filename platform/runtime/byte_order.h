@@ -50,11 +50,11 @@ inline void AppendLE32(std::string& Out, uint32_t V) {
 
 // Overwrites four bytes already in Out.
 inline void WriteBE32(std::string& Out, size_t At, uint32_t V) {
-  for (size_t I = 0; I < 4; ++I) Out[At + I] = static_cast<char>(V >> (24 - 8 * I) & 0xFF);
+  for (size_t i = 0; i < 4; ++i) Out[At + i] = static_cast<char>(V >> (24 - 8 * i) & 0xFF);
 }
 
 inline void WriteLE32(std::string& Out, size_t At, uint32_t V) {
-  for (size_t I = 0; I < 4; ++I) Out[At + I] = static_cast<char>(V >> (8 * I) & 0xFF);
+  for (size_t i = 0; i < 4; ++i) Out[At + i] = static_cast<char>(V >> (8 * i) & 0xFF);
 }
 
 }  // namespace platform

@@ -15,8 +15,8 @@ inline constexpr double kInt32High = 2147483647.0;
 // Rounded; 0 when the rounded value lies outside int32, so that a wild value
 // drops out rather than pinning something to the edge.
 inline int32_t RoundOrZero(double V) {
-  const double R = std::nearbyint(V);
-  return R >= kInt32Low && R <= kInt32High ? static_cast<int32_t>(R) : 0;
+  const double r = std::nearbyint(V);
+  return r >= kInt32Low && r <= kInt32High ? static_cast<int32_t>(r) : 0;
 }
 
 // Clamped into [Low, High], then rounded. Low and High lie within int32;

@@ -12,7 +12,7 @@ class EnumSet {
  public:
   constexpr EnumSet() = default;
   constexpr EnumSet(std::initializer_list<E> Values) {
-    for (E V : Values) Include(V);
+    for (E v : Values) Include(v);
   }
 
   constexpr bool Contains(E V) const { return (FBits & Bit(V)) != 0; }

@@ -163,7 +163,7 @@ std::optional<FontFile> MatchUncached(FcConfig* Config, const Font& F, TSfntFile
   if (best && best->HasFamily) return std::move(best->File);
   const std::string_view substitute = SubstituteFamily(F.Name);
   if (!substitute.empty()) {
-    if (std::optional<TCandidate> stand_in = BestSfntFont(Config, substitute, F, Files)) return std::move(stand_in->File);
+    if (std::optional<TCandidate> standIn = BestSfntFont(Config, substitute, F, Files)) return std::move(standIn->File);
   }
   if (best) return std::move(best->File);
   return std::nullopt;

@@ -161,15 +161,15 @@ std::string BuildStandalone(TByteSource& Source, const TFontDirectory& Dir) {
     AppendBE32(out, table.Length);
     offset += Pad4(table.Length);
   }
-  std::optional<size_t> head_pos;
+  std::optional<size_t> headPos;
   for (const TTableRecord& table : Dir.Tables) {
-    if (table.Tag == kHeadTag && table.Length >= kHeadAdjustmentPos + 4) head_pos = out.size();
+    if (table.Tag == kHeadTag && table.Length >= kHeadAdjustmentPos + 4) headPos = out.size();
     if (!Source.Read(table.Offset, table.Length, out)) return {};
     out.resize(Pad4(out.size()), '\0');
   }
-  if (head_pos) {
-    WriteBE32(out, *head_pos + kHeadAdjustmentPos, 0);
-    WriteBE32(out, *head_pos + kHeadAdjustmentPos, kChecksumMagic - SumOfWords(out));
+  if (headPos) {
+    WriteBE32(out, *headPos + kHeadAdjustmentPos, 0);
+    WriteBE32(out, *headPos + kHeadAdjustmentPos, kChecksumMagic - SumOfWords(out));
   }
   return out;
 }

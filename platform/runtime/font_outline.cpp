@@ -121,9 +121,9 @@ bool AppendContours(const FT_Outline& O, double Scale, std::vector<OutlineContou
 }  // namespace
 
 std::optional<GlyphOutline> GetGlyphOutline(const Font& F, uint32_t CharCode) {
-  const std::optional<FreeTypeFace> font_face = FreeTypeFace::Open(F);
-  if (!font_face) return std::nullopt;
-  const FT_Face face = font_face->Get();
+  const std::optional<FreeTypeFace> fontFace = FreeTypeFace::Open(F);
+  if (!fontFace) return std::nullopt;
+  const FT_Face face = fontFace->Get();
   const FT_UInt glyph = FT_Get_Char_Index(face, CharCode);
   if (glyph == 0 || face->units_per_EM == 0) return std::nullopt;
   // Unscaled points keep the design's precision; the scale to pixels is ours.

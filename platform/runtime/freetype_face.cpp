@@ -14,13 +14,13 @@ std::optional<FreeTypeFace> FreeTypeFace::Open(const Font& F) {
   const std::optional<FontFile> file = MatchFont(F);
   if (!file) return std::nullopt;
   FreeTypeFace face;
-  FT_Library raw_library = nullptr;
-  if (FT_Init_FreeType(&raw_library) != 0) return std::nullopt;
-  face.FLibrary.reset(raw_library);
-  FT_Face raw_face = nullptr;
-  if (FT_New_Face(raw_library, file->Path.c_str(), static_cast<FT_Long>(file->Index), &raw_face) != 0)
+  FT_Library rawLibrary = nullptr;
+  if (FT_Init_FreeType(&rawLibrary) != 0) return std::nullopt;
+  face.FLibrary.reset(rawLibrary);
+  FT_Face rawFace = nullptr;
+  if (FT_New_Face(rawLibrary, file->Path.c_str(), static_cast<FT_Long>(file->Index), &rawFace) != 0)
     return std::nullopt;
-  face.FFace.reset(raw_face);
+  face.FFace.reset(rawFace);
   return face;
 }
 
@@ -53,10 +53,10 @@ std::optional<ScreenFace> OpenScreenFace(const TFont& Font) {
   request.Size = Font.Size();
   std::optional<FreeTypeFace> face = FreeTypeFace::Open(request);
   if (!face) return std::nullopt;
-  const double units_per_em = face->Get()->units_per_EM;
-  if (units_per_em <= 0) return std::nullopt;
+  const double unitsPerEm = face->Get()->units_per_EM;
+  if (unitsPerEm <= 0) return std::nullopt;
   const auto [ascent, descent] = CellMetrics(face->Get());
-  const double scale = EmPixels(Font, ascent + descent, units_per_em) / units_per_em;
+  const double scale = EmPixels(Font, ascent + descent, unitsPerEm) / unitsPerEm;
   return ScreenFace{std::move(*face), scale, ascent, descent};
 }
 

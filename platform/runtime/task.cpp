@@ -36,14 +36,14 @@ TTask::~TTask() {
 
 void TTask::Run(TMainThreadPost Post, std::function<void()> OnTerminated) {
   if (FThread.joinable()) return;
-  FThread = std::jthread([this, Post = std::move(Post), OnTerminated = std::move(OnTerminated)] {
+  FThread = std::jthread([this, post = std::move(Post), onTerminated = std::move(OnTerminated)] {
     // Nothing crosses the thread boundary as an exception: the end notice
     // comes whatever way the body left.
     try {
       FBody(*this);
     } catch (...) {
     }
-    if (Post && OnTerminated) Post(OnTerminated);
+    if (post && onTerminated) post(onTerminated);
   });
 }
 

@@ -137,22 +137,22 @@ void TrackMadeFolder(const std::u16string& Folder) { TTrackedPaths::Instance().A
 void RemoveTrackedPaths() { TTrackedPaths::Instance().RemoveAll(); }
 
 bool WriteFileInOneStep(const std::u16string& File, const std::string& Bytes, std::string& Error) {
-  const size_t Slash = File.rfind(u'/');
-  const std::u16string Folder = Slash == std::u16string::npos ? u"." : File.substr(0, Slash);
-  TFileHandle Handle = kInvalidFileHandle;
-  const std::u16string Temp = CreateTempFileIn(Folder, Handle);
-  bool Done = !Temp.empty();
-  if (Done) {
-    Done = FileWrite(Handle, Bytes.data(), static_cast<int64_t>(Bytes.size())) == static_cast<int64_t>(Bytes.size());
-    Done = FileCloseChecked(Handle) && Done;
-    Done = Done && RenameFile(Temp, File);
+  const size_t slash = File.rfind(u'/');
+  const std::u16string folder = slash == std::u16string::npos ? u"." : File.substr(0, slash);
+  TFileHandle handle = kInvalidFileHandle;
+  const std::u16string temp = CreateTempFileIn(folder, handle);
+  bool done = !temp.empty();
+  if (done) {
+    done = FileWrite(handle, Bytes.data(), static_cast<int64_t>(Bytes.size())) == static_cast<int64_t>(Bytes.size());
+    done = FileCloseChecked(handle) && done;
+    done = done && RenameFile(temp, File);
   }
-  if (!Done) {
+  if (!done) {
     Error = "cannot write " + Utf16ToUtf8(File) + ": " + SystemErrorText(errno);
-    RemoveTempFile(Temp);
+    RemoveTempFile(temp);
   }
-  UntrackPath(Temp);
-  return Done;
+  UntrackPath(temp);
+  return done;
 }
 
 }  // namespace platform

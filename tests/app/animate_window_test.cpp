@@ -29,36 +29,36 @@ TEST(WaitWindow, CancelAsksFirstAndOnlyYesRequestsTheStop) {
     QMessageBox::StandardButton Answer;
     bool Cancels;
   };
-  for (const Case& C : {Case{QMessageBox::No, false}, Case{QMessageBox::Cancel, false}, Case{QMessageBox::Yes, true}}) {
-    Receiver Main;
-    auto* Frm = new app::TfrmAnimate(&Main);
-    QString Question;
-    ModalScript Script({[&](QWidget* Modal) {
-      auto* Box = qobject_cast<QMessageBox*>(Modal);
-      Question = Box->text();
-      Box->button(C.Answer)->click();
+  for (const Case& c : {Case{QMessageBox::No, false}, Case{QMessageBox::Cancel, false}, Case{QMessageBox::Yes, true}}) {
+    Receiver main;
+    auto* frm = new app::TfrmAnimate(&main);
+    QString question;
+    ModalScript script({[&](QWidget* Modal) {
+      auto* box = qobject_cast<QMessageBox*>(Modal);
+      question = box->text();
+      box->button(c.Answer)->click();
     }});
-    Frm->btnCancel->click();
-    QCoreApplication::sendPostedEvents(&Main);
-    EXPECT_EQ(Question, "Are you sure to cancel the current operation?");
-    EXPECT_EQ(Frm->Canceled(), C.Cancels);
-    EXPECT_EQ(Main.Requests, C.Cancels ? 1 : 0);
+    frm->btnCancel->click();
+    QCoreApplication::sendPostedEvents(&main);
+    EXPECT_EQ(question, "Are you sure to cancel the current operation?");
+    EXPECT_EQ(frm->Canceled(), c.Cancels);
+    EXPECT_EQ(main.Requests, c.Cancels ? 1 : 0);
   }
 }
 
 TEST(WaitWindow, PictureMovesAndIsSavedForViewing) {
-  QWidget Main;
-  app::TfrmAnimate Frm(&Main);
-  Frm.show();
-  const int First = Frm.ImageAnimate->Frame();
-  const QImage Before = Frm.ImageAnimate->grab().toImage();
-  QEventLoop Loop;
-  QTimer::singleShot(300, &Loop, &QEventLoop::quit);
-  Loop.exec();
-  EXPECT_NE(Frm.ImageAnimate->Frame(), First);
-  EXPECT_NE(Frm.ImageAnimate->grab().toImage(), Before);
+  QWidget main;
+  app::TfrmAnimate frm(&main);
+  frm.show();
+  const int first = frm.ImageAnimate->Frame();
+  const QImage before = frm.ImageAnimate->grab().toImage();
+  QEventLoop loop;
+  QTimer::singleShot(300, &loop, &QEventLoop::quit);
+  loop.exec();
+  EXPECT_NE(frm.ImageAnimate->Frame(), first);
+  EXPECT_NE(frm.ImageAnimate->grab().toImage(), before);
   ASSERT_TRUE(QDir().mkpath(DOCOVIA_SCREENSHOT_DIR));
-  EXPECT_TRUE(Frm.grab().save(QDir(DOCOVIA_SCREENSHOT_DIR).filePath("wait_window.png")));
+  EXPECT_TRUE(frm.grab().save(QDir(DOCOVIA_SCREENSHOT_DIR).filePath("wait_window.png")));
 }
 
 }  // namespace

@@ -27,92 +27,95 @@ constexpr const char* kPython = "/usr/bin/python3";
 bool IsBlank(char16_t C) { return C == u' ' || C == u'\t' || C == u'\u2028' || C == u'\u00A0'; }
 
 void AddWords(const std::u16string& Text, std::set<std::u16string>& Words) {
-  std::u16string Word;
-  for (char16_t C : Text + u" ") {
-    if (!IsBlank(C)) {
-      Word += C;
-    } else if (!Word.empty()) {
-      Words.insert(Word);
-      Word.clear();
+  std::u16string word;
+  for (char16_t c : Text + u" ") {
+    if (!IsBlank(c)) {
+      word += c;
+    } else if (!word.empty()) {
+      Words.insert(word);
+      word.clear();
     }
   }
 }
 
 // The words of a paragraph's text, runs joined, tabs and breaks as blanks.
 void ParagraphText(pugi::xml_node Node, std::u16string& Text) {
-  for (pugi::xml_node Child : Node.children()) {
-    const std::string Name = Child.name();
-    if (Name == "w:t") Text += platform::Utf8ToUtf16(Child.text().get());
-    else if (Name == "w:tab" || Name == "w:br") Text += u' ';
-    else ParagraphText(Child, Text);
+  for (pugi::xml_node child : Node.children()) {
+    const std::string name = child.name();
+    if (name == "w:t")
+      Text += platform::Utf8ToUtf16(child.text().get());
+    else if (name == "w:tab" || name == "w:br")
+      Text += u' ';
+    else
+      ParagraphText(child, Text);
   }
 }
 
 std::set<std::u16string> DocxWords(const std::string& Package) {
-  std::vector<platform::TZipEntry> Parts;
-  EXPECT_TRUE(platform::ReadZipArchive(Package, Parts));
-  std::set<std::u16string> Words;
-  for (const platform::TZipEntry& Part : Parts) {
-    if (Part.Name != "word/document.xml") continue;
-    pugi::xml_document Xml;
-    EXPECT_TRUE(Xml.load_buffer(Part.Data.data(), Part.Data.size(), pugi::parse_default | pugi::parse_ws_pcdata));
-    for (pugi::xpath_node P : Xml.select_nodes("//w:p")) {
-      std::u16string Text;
-      ParagraphText(P.node(), Text);
-      AddWords(Text, Words);
+  std::vector<platform::TZipEntry> parts;
+  EXPECT_TRUE(platform::ReadZipArchive(Package, parts));
+  std::set<std::u16string> words;
+  for (const platform::TZipEntry& part : parts) {
+    if (part.Name != "word/document.xml") continue;
+    pugi::xml_document xml;
+    EXPECT_TRUE(xml.load_buffer(part.Data.data(), part.Data.size(), pugi::parse_default | pugi::parse_ws_pcdata));
+    for (pugi::xpath_node p : xml.select_nodes("//w:p")) {
+      std::u16string text;
+      ParagraphText(p.node(), text);
+      AddWords(text, words);
     }
   }
-  return Words;
+  return words;
 }
 
 std::set<std::u16string> RtfWords(const std::string& Rtf) {
-  std::set<std::u16string> Words;
-  for (const platform::TRichTextParagraph& Paragraph : platform::ReadRichText(Rtf)) {
-    std::u16string Text;
-    for (const platform::TRichTextRun& Run : Paragraph.Runs) Text += Run.Text;
-    AddWords(Text, Words);
+  std::set<std::u16string> words;
+  for (const platform::TRichTextParagraph& paragraph : platform::ReadRichText(Rtf)) {
+    std::u16string text;
+    for (const platform::TRichTextRun& run : paragraph.Runs) text += run.Text;
+    AddWords(text, words);
   }
-  return Words;
+  return words;
 }
 
 TEST(DocxCorpus, EveryWordOfTheRtfReachesOurDocxAndPythonDocxOpensIt) {
   DOCOVIA_CORPUS_OR_SKIP();
-  apptest::ScratchFolder Dir;
+  apptest::ScratchFolder dir;
   // One run of docovia-convert per password; the first pages of each file
   // hold every kind of content its later ones do.
-  std::map<std::string, std::vector<std::string>> ByPassword;
-  for (const testsupport::ManifestEntry& Entry : testsupport::CorpusManifest())
-    ByPassword[Entry.Password()].push_back((testsupport::CorpusDir() / Entry.File).string());
-  for (const auto& [Password, Files] : ByPassword) {
-    std::vector<std::string> Args = {"--format", "rtf", "--pages", "1-5", "--out", "rtf"};
-    if (!Password.empty()) Args.insert(Args.end(), {"--password", Password});
-    Args.insert(Args.end(), Files.begin(), Files.end());
-    apptest::ProgramRun Run(DOCOVIA_CONVERT_PROGRAM, Dir.Path(), Args, {});
-    Run.Finish();
+  std::map<std::string, std::vector<std::string>> byPassword;
+  for (const testsupport::ManifestEntry& entry : testsupport::CorpusManifest())
+    byPassword[entry.Password()].push_back((testsupport::CorpusDir() / entry.File).string());
+  for (const auto& [password, files] : byPassword) {
+    std::vector<std::string> args = {"--format", "rtf", "--pages", "1-5", "--out", "rtf"};
+    if (!password.empty()) args.insert(args.end(), {"--password", password});
+    args.insert(args.end(), files.begin(), files.end());
+    apptest::ProgramRun run(DOCOVIA_CONVERT_PROGRAM, dir.Path(), args, {});
+    run.Finish();
   }
-  size_t Documents = 0;
-  std::filesystem::create_directories(Dir.Path() / "docx");
-  for (const auto& Rtf : std::filesystem::directory_iterator(Dir.Path() / "rtf")) {
-    const std::string Bytes = testsupport::ReadFileBytes(Rtf.path());
-    platform::TWordDocument Document;
-    std::string Why;
-    ASSERT_TRUE(platform::ReadRtfDocument(Bytes, Document, Why)) << Rtf.path() << ": " << Why;
-    const std::string Package = platform::WriteDocxPackage(Document);
-    const std::set<std::u16string> InDocx = DocxWords(Package);
-    for (const std::u16string& Word : RtfWords(Bytes))
-      EXPECT_TRUE(InDocx.count(Word)) << Rtf.path() << ": " << platform::Utf16ToUtf8(Word);
-    std::ofstream(Dir.Path() / "docx" / (Rtf.path().stem().string() + ".docx"), std::ios::binary) << Package;
-    ++Documents;
+  size_t documents = 0;
+  std::filesystem::create_directories(dir.Path() / "docx");
+  for (const auto& rtf : std::filesystem::directory_iterator(dir.Path() / "rtf")) {
+    const std::string bytes = testsupport::ReadFileBytes(rtf.path());
+    platform::TWordDocument document;
+    std::string why;
+    ASSERT_TRUE(platform::ReadRtfDocument(bytes, document, why)) << rtf.path() << ": " << why;
+    const std::string package = platform::WriteDocxPackage(document);
+    const std::set<std::u16string> inDocx = DocxWords(package);
+    for (const std::u16string& word : RtfWords(bytes))
+      EXPECT_TRUE(inDocx.count(word)) << rtf.path() << ": " << platform::Utf16ToUtf8(word);
+    std::ofstream(dir.Path() / "docx" / (rtf.path().stem().string() + ".docx"), std::ios::binary) << package;
+    ++documents;
   }
-  EXPECT_GT(Documents, testsupport::CorpusManifest().size() / 2);
-  const std::string Check = std::string(kPython) + " -c 'import docx' 2>/dev/null";
-  if (std::system(Check.c_str()) != 0) GTEST_SKIP() << "python3-docx is not installed";
-  const std::string Open = std::string(kPython) +
+  EXPECT_GT(documents, testsupport::CorpusManifest().size() / 2);
+  const std::string check = std::string(kPython) + " -c 'import docx' 2>/dev/null";
+  if (std::system(check.c_str()) != 0) GTEST_SKIP() << "python3-docx is not installed";
+  const std::string open = std::string(kPython) +
                            " -c 'import docx, glob, sys\n"
                            "for f in glob.glob(sys.argv[1] + \"/*.docx\"):\n"
                            "    d = docx.Document(f); d.paragraphs; d.tables; d.sections[0].page_width\n' " +
-                           (Dir.Path() / "docx").string();
-  EXPECT_EQ(std::system(Open.c_str()), 0);
+                           (dir.Path() / "docx").string();
+  EXPECT_EQ(std::system(open.c_str()), 0);
 }
 
 }  // namespace

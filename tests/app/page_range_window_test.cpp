@@ -24,28 +24,28 @@ class PageRangeWindow : public ::testing::Test {
  protected:
   // Opens Path in Frm while Script answers the windows that come up.
   static void Open(TfrmPageRange& Frm, const QString& Path, std::vector<ModalScript::Step> Steps) {
-    ModalScript Script(std::move(Steps));
+    ModalScript script(std::move(Steps));
     Frm.OpenChosenFile(Path);
-    EXPECT_EQ(Script.Unexpected(), 0);
+    EXPECT_EQ(script.Unexpected(), 0);
   }
 
   // Presses OK on Frm (shown modally) and returns the texts of the messages
   // shown before the window closed or was cancelled.
   static std::vector<QString> PressOK(TfrmPageRange& Frm, int MessagesExpected) {
-    std::vector<QString> Texts;
-    std::vector<ModalScript::Step> Steps;
-    Steps.push_back([](QWidget* Modal) { static_cast<QDialog*>(Modal)->accept(); });
-    for (int I = 0; I < MessagesExpected; ++I) Steps.push_back(NoteMessage(Texts));
-    ModalScript Script(Steps);
+    std::vector<QString> texts;
+    std::vector<ModalScript::Step> steps;
+    steps.push_back([](QWidget* Modal) { static_cast<QDialog*>(Modal)->accept(); });
+    for (int i = 0; i < MessagesExpected; ++i) steps.push_back(NoteMessage(texts));
+    ModalScript script(steps);
     // A refused OK leaves the window open; Cancel then ends it.
-    QTimer Closer;
-    QObject::connect(&Closer, &QTimer::timeout, [&] {
-      if (Script.StepsTaken() == Steps.size() && QApplication::activeModalWidget() == &Frm) Frm.reject();
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+      if (script.StepsTaken() == steps.size() && QApplication::activeModalWidget() == &Frm) Frm.reject();
     });
-    Closer.start(20);
+    closer.start(20);
     Frm.exec();
-    EXPECT_EQ(Script.Unexpected(), 0);
-    return Texts;
+    EXPECT_EQ(script.Unexpected(), 0);
+    return texts;
   }
 
   app::TPDFLibrary Library;
@@ -53,84 +53,83 @@ class PageRangeWindow : public ::testing::Test {
 };
 
 TEST_F(PageRangeWindow, PlainFileSetsRangeToItsPagesWithoutPassword) {
-  TfrmPageRange Frm(Library);
-  Open(Frm, Files.Plain("six.pdf", 6), {});
-  EXPECT_EQ(Frm.PDFFilename(), Files.Path("six.pdf"));
-  EXPECT_TRUE(Frm.PDFPassword().isEmpty());
-  EXPECT_EQ(Frm.edtFrom->value(), 1);
-  EXPECT_EQ(Frm.edtTo->value(), 6);
-  EXPECT_EQ(Frm.edtTo->maximum(), 6);
-  EXPECT_EQ(Frm.GetPDFRange(), "All Pages");
-  EXPECT_EQ(Frm.GetRangeFrom(), 1);
-  EXPECT_EQ(Frm.GetRangeTo(), 6);
+  TfrmPageRange frm(Library);
+  Open(frm, Files.Plain("six.pdf", 6), {});
+  EXPECT_EQ(frm.PDFFilename(), Files.Path("six.pdf"));
+  EXPECT_TRUE(frm.PDFPassword().isEmpty());
+  EXPECT_EQ(frm.edtFrom->value(), 1);
+  EXPECT_EQ(frm.edtTo->value(), 6);
+  EXPECT_EQ(frm.edtTo->maximum(), 6);
+  EXPECT_EQ(frm.GetPDFRange(), "All Pages");
+  EXPECT_EQ(frm.GetRangeFrom(), 1);
+  EXPECT_EQ(frm.GetRangeTo(), 6);
 }
 
 TEST_F(PageRangeWindow, PasswordWindowAsksAgainUntilTheRightPassword) {
-  const QString Path = Files.Encrypted("locked.pdf", "secret");
-  std::vector<QString> Messages;
-  QString Label;
-  bool Masked = false;
-  TfrmPageRange Frm(Library);
-  Open(Frm, Path,
+  const QString path = Files.Encrypted("locked.pdf", "secret");
+  std::vector<QString> messages;
+  QString label;
+  bool masked = false;
+  TfrmPageRange frm(Library);
+  Open(frm, path,
        {As<TfrmPassword>([&](TfrmPassword& P) {
-          Label = P.lblpassfile->text();
-          Masked = P.edtPassword->echoMode() == QLineEdit::Password;
+          label = P.lblpassfile->text();
+          masked = P.edtPassword->echoMode() == QLineEdit::Password;
           P.edtPassword->setText("wrong");
           P.accept();
         }),
-        NoteMessage(Messages),
-        As<TfrmPassword>([](TfrmPassword& P) {
+        NoteMessage(messages), As<TfrmPassword>([](TfrmPassword& P) {
           P.accept();  // empty: refused, the window stays
           EXPECT_TRUE(P.isVisible());
           P.edtPassword->setText("secret");
           P.accept();
         })});
-  EXPECT_EQ(Label, QString("the file \"%1\" has encrypted files, \nplease enter the password").arg(Path));
-  EXPECT_TRUE(Masked);
-  EXPECT_EQ(Messages, std::vector<QString>{"Invalid password, please enter again"});
-  EXPECT_EQ(Frm.PDFPassword(), "secret");
-  EXPECT_EQ(Frm.PDFFilename(), Path);
-  EXPECT_EQ(Frm.edtTo->value(), 1);
+  EXPECT_EQ(label, QString("the file \"%1\" has encrypted files, \nplease enter the password").arg(path));
+  EXPECT_TRUE(masked);
+  EXPECT_EQ(messages, std::vector<QString>{"Invalid password, please enter again"});
+  EXPECT_EQ(frm.PDFPassword(), "secret");
+  EXPECT_EQ(frm.PDFFilename(), path);
+  EXPECT_EQ(frm.edtTo->value(), 1);
 }
 
 TEST_F(PageRangeWindow, CancelInPasswordWindowEmptiesTheFileField) {
-  TfrmPageRange Frm(Library);
-  Open(Frm, Files.Encrypted("locked.pdf", "secret"), {[](QWidget* Modal) { static_cast<QDialog*>(Modal)->reject(); }});
-  EXPECT_TRUE(Frm.PDFFilename().isEmpty());
-  EXPECT_TRUE(Frm.PDFPassword().isEmpty());
+  TfrmPageRange frm(Library);
+  Open(frm, Files.Encrypted("locked.pdf", "secret"), {[](QWidget* Modal) { static_cast<QDialog*>(Modal)->reject(); }});
+  EXPECT_TRUE(frm.PDFFilename().isEmpty());
+  EXPECT_TRUE(frm.PDFPassword().isEmpty());
 }
 
 TEST_F(PageRangeWindow, OKRefusesFromAboveToWhicheverRangeIsChecked) {
-  for (const bool AllPages : {false, true}) {
-    TfrmPageRange Frm(Library);
-    Open(Frm, Files.Plain("six.pdf", 6), {});
-    Frm.rdRange->setChecked(true);
-    Frm.edtFrom->setValue(5);
-    Frm.edtTo->setValue(3);
-    if (AllPages) Frm.rdAllPages->setChecked(true);
-    EXPECT_EQ(PressOK(Frm, 1), std::vector<QString>{"Set parameters value error, please reset!"}) << AllPages;
-    EXPECT_EQ(Frm.result(), QDialog::Rejected);
+  for (const bool allPages : {false, true}) {
+    TfrmPageRange frm(Library);
+    Open(frm, Files.Plain("six.pdf", 6), {});
+    frm.rdRange->setChecked(true);
+    frm.edtFrom->setValue(5);
+    frm.edtTo->setValue(3);
+    if (allPages) frm.rdAllPages->setChecked(true);
+    EXPECT_EQ(PressOK(frm, 1), std::vector<QString>{"Set parameters value error, please reset!"}) << allPages;
+    EXPECT_EQ(frm.result(), QDialog::Rejected);
   }
 }
 
 TEST_F(PageRangeWindow, OKRefusesAFileThatIsMissingOrDoesNotOpen) {
-  const QString NotPdf = Files.Write("notes.pdf", "just some text");
-  for (const QString& Path : {QString(), Files.Path("missing.pdf"), NotPdf}) {
-    TfrmPageRange Frm(Library);
-    Frm.SetPDFFilename(Path);
-    EXPECT_EQ(PressOK(Frm, 1), std::vector<QString>{"file path is invalid"}) << Path.toStdString();
-    EXPECT_EQ(Frm.result(), QDialog::Rejected);
+  const QString notPdf = Files.Write("notes.pdf", "just some text");
+  for (const QString& path : {QString(), Files.Path("missing.pdf"), notPdf}) {
+    TfrmPageRange frm(Library);
+    frm.SetPDFFilename(path);
+    EXPECT_EQ(PressOK(frm, 1), std::vector<QString>{"file path is invalid"}) << path.toStdString();
+    EXPECT_EQ(frm.result(), QDialog::Rejected);
   }
 }
 
 TEST_F(PageRangeWindow, OKOpensATypedPathAndKeepsTheRangeEntered) {
-  TfrmPageRange Frm(Library);
-  Frm.SetPDFFilename(Files.Plain("six.pdf", 6));
-  Frm.SetPDFRange("2-4");
-  EXPECT_TRUE(PressOK(Frm, 0).empty());
-  EXPECT_EQ(Frm.result(), QDialog::Accepted);
-  EXPECT_EQ(Frm.GetPDFRange(), "2-4");
-  EXPECT_EQ(Frm.edtTo->maximum(), 6);
+  TfrmPageRange frm(Library);
+  frm.SetPDFFilename(Files.Plain("six.pdf", 6));
+  frm.SetPDFRange("2-4");
+  EXPECT_TRUE(PressOK(frm, 0).empty());
+  EXPECT_EQ(frm.result(), QDialog::Accepted);
+  EXPECT_EQ(frm.GetPDFRange(), "2-4");
+  EXPECT_EQ(frm.edtTo->maximum(), 6);
 }
 
 TEST_F(PageRangeWindow, APageNumberEnteredChoosesTheRange) {
@@ -140,21 +139,21 @@ TEST_F(PageRangeWindow, APageNumberEnteredChoosesTheRange) {
     const char* Text;
     QString Range;
   };
-  for (const Case& C : {Case{false, Qt::Key_3, "3", "3-6"}, Case{true, Qt::Key_4, "4", "1-4"},
-                        Case{false, Qt::Key_Up, "", "2-6"}}) {
-    TfrmPageRange Frm(Library);
-    Open(Frm, Files.Plain("six.pdf", 6), {});
+  for (const Case& c :
+       {Case{false, Qt::Key_3, "3", "3-6"}, Case{true, Qt::Key_4, "4", "1-4"}, Case{false, Qt::Key_Up, "", "2-6"}}) {
+    TfrmPageRange frm(Library);
+    Open(frm, Files.Plain("six.pdf", 6), {});
     // Opening the file set the fields; that chose nothing.
-    ASSERT_TRUE(Frm.rdAllPages->isChecked());
-    QSpinBox* Edit = C.To ? Frm.edtTo : Frm.edtFrom;
-    if (*C.Text) Edit->selectAll();
-    QKeyEvent Press(QEvent::KeyPress, C.Key, Qt::NoModifier, C.Text);
-    QCoreApplication::sendEvent(Edit, &Press);
-    EXPECT_TRUE(Frm.rdRange->isChecked()) << C.Text;
-    EXPECT_EQ(Frm.GetPDFRange(), C.Range) << C.Text;
-    if (C.Key == Qt::Key_3) {
+    ASSERT_TRUE(frm.rdAllPages->isChecked());
+    QSpinBox* edit = c.To ? frm.edtTo : frm.edtFrom;
+    if (*c.Text) edit->selectAll();
+    QKeyEvent press(QEvent::KeyPress, c.Key, Qt::NoModifier, c.Text);
+    QCoreApplication::sendEvent(edit, &press);
+    EXPECT_TRUE(frm.rdRange->isChecked()) << c.Text;
+    EXPECT_EQ(frm.GetPDFRange(), c.Range) << c.Text;
+    if (c.Key == Qt::Key_3) {
       ASSERT_TRUE(QDir().mkpath(DOCOVIA_SCREENSHOT_DIR));
-      EXPECT_TRUE(Frm.grab().save(QDir(DOCOVIA_SCREENSHOT_DIR).filePath("page_range_typed.png")));
+      EXPECT_TRUE(frm.grab().save(QDir(DOCOVIA_SCREENSHOT_DIR).filePath("page_range_typed.png")));
     }
   }
 }
@@ -165,14 +164,14 @@ TEST_F(PageRangeWindow, RangeTextSetsTheRangeFields) {
     bool AllPages;
     int From, To;
   };
-  for (const Case& C : {Case{"3-7", false, 3, 7}, Case{"x-7", false, 1, 7}, Case{"4-", false, 4, 1},
+  for (const Case& c : {Case{"3-7", false, 3, 7}, Case{"x-7", false, 1, 7}, Case{"4-", false, 4, 1},
                         Case{"all pages", true, 0, 0}, Case{"", true, 0, 0}, Case{"9", false, 0, 0}}) {
-    TfrmPageRange Frm(Library);
-    Frm.SetPDFRange(C.Text);
-    EXPECT_EQ(Frm.rdAllPages->isChecked(), C.AllPages) << C.Text.toStdString();
-    EXPECT_EQ(Frm.rdRange->isChecked(), !C.AllPages) << C.Text.toStdString();
-    EXPECT_EQ(Frm.edtFrom->value(), C.From) << C.Text.toStdString();
-    EXPECT_EQ(Frm.edtTo->value(), C.To) << C.Text.toStdString();
+    TfrmPageRange frm(Library);
+    frm.SetPDFRange(c.Text);
+    EXPECT_EQ(frm.rdAllPages->isChecked(), c.AllPages) << c.Text.toStdString();
+    EXPECT_EQ(frm.rdRange->isChecked(), !c.AllPages) << c.Text.toStdString();
+    EXPECT_EQ(frm.edtFrom->value(), c.From) << c.Text.toStdString();
+    EXPECT_EQ(frm.edtTo->value(), c.To) << c.Text.toStdString();
   }
 }
 

@@ -22,46 +22,47 @@ class Settings : public ::testing::Test {
 };
 
 TEST_F(Settings, FirstStartTakesDocumentsFolderAndFirstFormat) {
-  app::TfrmMain Main(File);
-  Main.show();
-  EXPECT_EQ(Main.edtFolder->text(), Home.filePath("Documents/Docovia"));
+  app::TfrmMain main(File);
+  main.show();
+  EXPECT_EQ(main.edtFolder->text(), Home.filePath("Documents/Docovia"));
   EXPECT_TRUE(QFileInfo(Home.filePath("Documents/Docovia")).isDir());
-  EXPECT_EQ(Main.cmbFormat->currentIndex(), 0);
+  EXPECT_EQ(main.cmbFormat->currentIndex(), 0);
 }
 
 TEST_F(Settings, FolderAndFormatComeBackAfterRestart) {
-  for (const int Format : {2, 0}) {
+  for (const int format : {2, 0}) {
     {
-      app::TfrmMain Main(File);
-      Main.show();
-      Main.edtFolder->setText("/srv/out/\xC3\xA9t\xC3\xA9 & <co>");
-      Main.cmbFormat->setCurrentIndex(Format);
+      app::TfrmMain main(File);
+      main.show();
+      main.edtFolder->setText("/srv/out/\xC3\xA9t\xC3\xA9 & <co>");
+      main.cmbFormat->setCurrentIndex(format);
     }
-    app::TfrmMain Again(File);
-    Again.show();
-    EXPECT_EQ(Again.edtFolder->text(), QString::fromUtf8("/srv/out/\xC3\xA9t\xC3\xA9 & <co>"));
-    EXPECT_EQ(Again.cmbFormat->currentIndex(), Format);
+    app::TfrmMain again(File);
+    again.show();
+    EXPECT_EQ(again.edtFolder->text(), QString::fromUtf8("/srv/out/\xC3\xA9t\xC3\xA9 & <co>"));
+    EXPECT_EQ(again.cmbFormat->currentIndex(), format);
   }
 }
 
 TEST_F(Settings, SavingKeepsWhatElseTheFileHolds) {
   QDir().mkpath(QFileInfo(File).absolutePath());
-  QFile Out(File);
-  ASSERT_TRUE(Out.open(QIODevice::WriteOnly));
-  Out.write("<profile><Other a=\"1\"/><Setting><OutputFolder>/old</OutputFolder><Extra>x</Extra>"
-            "<OutFormat>1</OutFormat></Setting></profile>");
-  Out.close();
+  QFile out(File);
+  ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+  out.write(
+      "<profile><Other a=\"1\"/><Setting><OutputFolder>/old</OutputFolder><Extra>x</Extra>"
+      "<OutFormat>1</OutFormat></Setting></profile>");
+  out.close();
   ASSERT_TRUE(app::WriteSettings(File, {"/new", 2}));
-  app::TSettings Read;
-  ASSERT_TRUE(app::ReadSettings(File, Read));
-  EXPECT_EQ(Read.OutputFolder, "/new");
-  EXPECT_EQ(Read.OutFormat, 2);
-  QFile In(File);
-  ASSERT_TRUE(In.open(QIODevice::ReadOnly));
-  const QByteArray Text = In.readAll();
-  EXPECT_TRUE(Text.contains("<Other a=\"1\""));
-  EXPECT_TRUE(Text.contains("<Extra>x</Extra>"));
-  EXPECT_EQ(Text.count("<OutputFolder>"), 1);
+  app::TSettings read;
+  ASSERT_TRUE(app::ReadSettings(File, read));
+  EXPECT_EQ(read.OutputFolder, "/new");
+  EXPECT_EQ(read.OutFormat, 2);
+  QFile in(File);
+  ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+  const QByteArray text = in.readAll();
+  EXPECT_TRUE(text.contains("<Other a=\"1\""));
+  EXPECT_TRUE(text.contains("<Extra>x</Extra>"));
+  EXPECT_EQ(text.count("<OutputFolder>"), 1);
 }
 
 TEST_F(Settings, StoredFormatThatIsMissingOrUnknown) {
@@ -69,16 +70,16 @@ TEST_F(Settings, StoredFormatThatIsMissingOrUnknown) {
     const char* Setting;
     int Shown;
   };
-  for (const Case& C : {Case{"<OutputFolder>/o</OutputFolder>", 0}, Case{"<OutFormat>7</OutFormat>", 0},
+  for (const Case& c : {Case{"<OutputFolder>/o</OutputFolder>", 0}, Case{"<OutFormat>7</OutFormat>", 0},
                         Case{"<OutFormat>two</OutFormat>", 0}, Case{"<OutFormat>1</OutFormat>", 1}}) {
     QDir().mkpath(QFileInfo(File).absolutePath());
-    QFile Out(File);
-    ASSERT_TRUE(Out.open(QIODevice::WriteOnly));
-    Out.write(QByteArray("<profile><Setting>") + C.Setting + "</Setting></profile>");
-    Out.close();
-    app::TfrmMain Main(File);
-    Main.show();
-    EXPECT_EQ(Main.cmbFormat->currentIndex(), C.Shown) << C.Setting;
+    QFile out(File);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(QByteArray("<profile><Setting>") + c.Setting + "</Setting></profile>");
+    out.close();
+    app::TfrmMain main(File);
+    main.show();
+    EXPECT_EQ(main.cmbFormat->currentIndex(), c.Shown) << c.Setting;
   }
 }
 

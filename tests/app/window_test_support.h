@@ -41,17 +41,17 @@ class ModalScript {
 
  private:
   void Poll() {
-    QWidget* Modal = QApplication::activeModalWidget();
-    if (!Modal || Seen(Modal)) return;
-    FSeen.emplace_back(Modal);
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || Seen(modal)) return;
+    FSeen.emplace_back(modal);
     if (FNext >= FSteps.size()) {
       ++FUnexpected;
-      QTimer::singleShot(0, Modal, [Modal] { static_cast<QDialog*>(Modal)->reject(); });
+      QTimer::singleShot(0, modal, [modal] { static_cast<QDialog*>(modal)->reject(); });
       return;
     }
-    Step Next = FSteps[FNext++];
-    QTimer::singleShot(0, Modal, [this, Next, Modal] {
-      Next(Modal);
+    Step next = FSteps[FNext++];
+    QTimer::singleShot(0, modal, [this, next, modal] {
+      next(modal);
       ++FDone;
     });
   }
@@ -59,8 +59,8 @@ class ModalScript {
   // A window answered before may come back on top when the one it opened
   // closes; it is not answered again.
   bool Seen(QWidget* Modal) const {
-    for (const QPointer<QWidget>& W : FSeen)
-      if (W == Modal) return true;
+    for (const QPointer<QWidget>& w : FSeen)
+      if (w == Modal) return true;
     return false;
   }
 
@@ -92,8 +92,8 @@ class ScopedEnv {
 // A step that notes a message box's text and closes it.
 inline ModalScript::Step NoteMessage(std::vector<QString>& Texts) {
   return [&Texts](QWidget* Modal) {
-    auto* Box = qobject_cast<QMessageBox*>(Modal);
-    Texts.push_back(Box ? Box->text() : QString("(not a message box)"));
+    auto* box = qobject_cast<QMessageBox*>(Modal);
+    Texts.push_back(box ? box->text() : QString("(not a message box)"));
     static_cast<QDialog*>(Modal)->accept();
   };
 }
@@ -102,8 +102,10 @@ inline ModalScript::Step NoteMessage(std::vector<QString>& Texts) {
 template <typename T>
 ModalScript::Step As(std::function<void(T&)> Body) {
   return [Body](QWidget* Modal) {
-    if (auto* Window = qobject_cast<T*>(Modal)) Body(*Window);
-    else static_cast<QDialog*>(Modal)->reject();
+    if (auto* window = qobject_cast<T*>(Modal))
+      Body(*window);
+    else
+      static_cast<QDialog*>(Modal)->reject();
   };
 }
 
@@ -118,10 +120,10 @@ class PdfFolder {
   }
 
   QString Write(const QString& Name, const std::string& Bytes) {
-    const QString Path = FDir.filePath(Name);
-    QFile File(Path);
-    if (File.open(QIODevice::WriteOnly)) File.write(Bytes.data(), static_cast<qint64>(Bytes.size()));
-    return Path;
+    const QString path = FDir.filePath(Name);
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly)) file.write(Bytes.data(), static_cast<qint64>(Bytes.size()));
+    return path;
   }
 
   QString Path(const QString& Name) const { return FDir.filePath(Name); }

@@ -19,10 +19,10 @@ std::string Narrow(const std::u16string& S) { return std::string(S.begin(), S.en
 
 // "text T @X,Y" with the position in whole pixels.
 std::string Placed(const std::string& Text, double X, double Y) {
-  std::string Out = "text ";
-  Out.append(Text).append(" @").append(std::to_string(std::lround(X)));
-  Out.append(",").append(std::to_string(std::lround(Y)));
-  return Out;
+  std::string out = "text ";
+  out.append(Text).append(" @").append(std::to_string(std::lround(X)));
+  out.append(",").append(std::to_string(std::lround(Y)));
+  return out;
 }
 
 // An engine measured in pixels on a page without margins, that lists the
@@ -36,9 +36,9 @@ class TFlowEngine : public TdeCustomDocumentEngine {
     Page().SetPaperSize(TdePaperSize::Custom);
     Page().SetWidth(Width);
     Page().SetHeight(Height);
-    for (auto Set : {&TdePageSettings::SetLeftMargin, &TdePageSettings::SetRightMargin, &TdePageSettings::SetTopMargin,
+    for (auto set : {&TdePageSettings::SetLeftMargin, &TdePageSettings::SetRightMargin, &TdePageSettings::SetTopMargin,
                      &TdePageSettings::SetBottomMargin})
-      (Page().*Set)(0);
+      (Page().*set)(0);
     Font().Name = "Tahoma";
     Font().SetSize(10);
   }
@@ -47,10 +47,10 @@ class TFlowEngine : public TdeCustomDocumentEngine {
   TdeItemList& Items(int32_t Page) { return GetPageItem(Page - 1)->DocumentItems(); }
   template <typename T>
   std::vector<T*> All(int32_t Page) {
-    std::vector<T*> Out;
-    for (auto& Item : Items(Page))
-      if (auto* Found = dynamic_cast<T*>(Item.get())) Out.push_back(Found);
-    return Out;
+    std::vector<T*> out;
+    for (auto& item : Items(Page))
+      if (auto* found = dynamic_cast<T*>(item.get())) out.push_back(found);
+    return out;
   }
   TdeTableItem& Table(int32_t Page) { return All<TdeTableListing>(Page).at(0)->Table(); }
 
@@ -72,110 +72,110 @@ class TFlowEngine : public TdeCustomDocumentEngine {
 };
 
 platform::Graphic Picture(int32_t Width, int32_t Height) {
-  platform::Bitmap Bitmap;
-  std::string Bytes, Error;
-  Bitmap.SetSize(Width, Height, platform::TPixelFormat::pf24bit, Error);
-  platform::EncodePNG(Bitmap, Bytes, Error);
-  platform::Graphic Result;
-  Result.LoadFromBytes(Bytes, Error);
-  return Result;
+  platform::Bitmap bitmap;
+  std::string bytes, error;
+  bitmap.SetSize(Width, Height, platform::TPixelFormat::pf24bit, error);
+  platform::EncodePNG(bitmap, bytes, error);
+  platform::Graphic result;
+  result.LoadFromBytes(bytes, error);
+  return result;
 }
 
 TEST(Paragraphs, FlowOneBelowTheOtherWithTheirSpaceBefore) {
-  TFlowEngine E;
-  E.BeginDoc();
-  E.TextFormatting().SetBeforeSpace(5);
-  for (int I = 0; I < 2; ++I) {
-    E.BeginPara();
-    E.TextOut(u"one\r\ntwo\r\nthree");
-    E.EndPara();
+  TFlowEngine e;
+  e.BeginDoc();
+  e.TextFormatting().SetBeforeSpace(5);
+  for (int i = 0; i < 2; ++i) {
+    e.BeginPara();
+    e.TextOut(u"one\r\ntwo\r\nthree");
+    e.EndPara();
   }
-  const auto Paragraphs = E.All<TdeParagraphItem>(1);
-  ASSERT_EQ(Paragraphs.size(), 2u);
-  EXPECT_EQ(Paragraphs[0]->Lines().Count(), 3);
-  EXPECT_DOUBLE_EQ(Paragraphs[0]->Y(), 5);
-  EXPECT_DOUBLE_EQ(Paragraphs[1]->Y(), 5 + 3 * E.H() + 5);
-  EXPECT_DOUBLE_EQ(Paragraphs[0]->Height(), 3 * E.H());
-  E.EndDoc();
+  const auto paragraphs = e.All<TdeParagraphItem>(1);
+  ASSERT_EQ(paragraphs.size(), 2u);
+  EXPECT_EQ(paragraphs[0]->Lines().Count(), 3);
+  EXPECT_DOUBLE_EQ(paragraphs[0]->Y(), 5);
+  EXPECT_DOUBLE_EQ(paragraphs[1]->Y(), 5 + 3 * e.H() + 5);
+  EXPECT_DOUBLE_EQ(paragraphs[0]->Height(), 3 * e.H());
+  e.EndDoc();
 }
 
 TEST(Paragraphs, BeginBelowTheBandStartsOnANewPageWithTheOverflow) {
-  TFlowEngine E;
-  E.BeginDoc();
-  E.TextFormatting().SetBeforeSpace(310);
-  E.BeginPara();
-  E.TextOut(u"late");
-  E.EndPara();
-  EXPECT_EQ(E.PageCount(), 2);
-  ASSERT_EQ(E.All<TdeParagraphItem>(2).size(), 1u);
-  EXPECT_DOUBLE_EQ(E.All<TdeParagraphItem>(2)[0]->Y(), 10);
-  E.EndDoc();
+  TFlowEngine e;
+  e.BeginDoc();
+  e.TextFormatting().SetBeforeSpace(310);
+  e.BeginPara();
+  e.TextOut(u"late");
+  e.EndPara();
+  EXPECT_EQ(e.PageCount(), 2);
+  ASSERT_EQ(e.All<TdeParagraphItem>(2).size(), 1u);
+  EXPECT_DOUBLE_EQ(e.All<TdeParagraphItem>(2)[0]->Y(), 10);
+  e.EndDoc();
 }
 
 // Margins filling the page leave a band without height, which no point is
 // inside; a space before larger than many pages makes no blank pages.
 TEST(Paragraphs, DegenerateBandsAndSpacesNeverLoop) {
-  for (double Before : {0.0, 1e12, std::nan("")}) {
-    TFlowEngine E;
-    E.Page().SetTopMargin(150);
-    E.Page().SetBottomMargin(Before == 0.0 ? 150 : 0);
-    E.BeginDoc();
-    E.TextFormatting().SetBeforeSpace(Before);
-    E.BeginPara();
-    E.TextOut(u"text");
-    E.EndPara();
-    EXPECT_LE(E.PageCount(), 2) << Before;
-    E.EndDoc();
+  for (double before : {0.0, 1e12, std::nan("")}) {
+    TFlowEngine e;
+    e.Page().SetTopMargin(150);
+    e.Page().SetBottomMargin(before == 0.0 ? 150 : 0);
+    e.BeginDoc();
+    e.TextFormatting().SetBeforeSpace(before);
+    e.BeginPara();
+    e.TextOut(u"text");
+    e.EndPara();
+    EXPECT_LE(e.PageCount(), 2) << before;
+    e.EndDoc();
   }
 }
 
 TEST(Paragraphs, EndParaWithoutBeginParaAndTextWithoutParagraphDoNothing) {
-  TFlowEngine E;
-  E.BeginDoc();
-  EXPECT_EQ(E.TextOut(u"nowhere"), 0);
-  E.EndPara();
-  EXPECT_TRUE(E.Items(1).empty());
-  E.EndDoc();
+  TFlowEngine e;
+  e.BeginDoc();
+  EXPECT_EQ(e.TextOut(u"nowhere"), 0);
+  e.EndPara();
+  EXPECT_TRUE(e.Items(1).empty());
+  e.EndDoc();
 }
 
 TEST(Paragraphs, OverflowMovesTheLastLinesToContinuationsOnNewPages) {
-  TFlowEngine Probe;
-  const double H = Probe.H();
+  TFlowEngine probe;
+  const double h = probe.H();
   // Room for two lines and a half.
-  TFlowEngine E(400, 2.5 * H);
-  E.BeginDoc();
-  E.BeginPara();
-  EXPECT_NEAR(E.TextOut(u"a\r\nb\r\nc\r\nd\r\ne"), 1.5 * H, 1e-9);
+  TFlowEngine e(400, 2.5 * h);
+  e.BeginDoc();
+  e.BeginPara();
+  EXPECT_NEAR(e.TextOut(u"a\r\nb\r\nc\r\nd\r\ne"), 1.5 * h, 1e-9);
   // Further text goes on in the last continuation.
-  EXPECT_NEAR(E.TextOut(u" f"), 1.5 * H, 1e-9);
-  E.EndPara();
-  ASSERT_EQ(E.PageCount(), 3);
-  std::vector<std::string> Lines;
-  for (int32_t Page = 1; Page <= 3; ++Page) {
-    ASSERT_EQ(E.All<TdeParagraphItem>(Page).size(), 1u);
-    const TdeParagraphItem& P = *E.All<TdeParagraphItem>(Page)[0];
-    std::string Text;
-    for (int32_t I = 0; I < P.Lines().Count(); ++I) Text += Narrow(P.Lines().Strings(I)).substr(0, 1);
-    Lines.push_back(Text);
+  EXPECT_NEAR(e.TextOut(u" f"), 1.5 * h, 1e-9);
+  e.EndPara();
+  ASSERT_EQ(e.PageCount(), 3);
+  std::vector<std::string> lines;
+  for (int32_t page = 1; page <= 3; ++page) {
+    ASSERT_EQ(e.All<TdeParagraphItem>(page).size(), 1u);
+    const TdeParagraphItem& p = *e.All<TdeParagraphItem>(page)[0];
+    std::string text;
+    for (int32_t i = 0; i < p.Lines().Count(); ++i) text += Narrow(p.Lines().Strings(i)).substr(0, 1);
+    lines.push_back(text);
   }
-  EXPECT_EQ(Lines, (std::vector<std::string>{"ab", "cd", "e"}));
-  EXPECT_EQ(Narrow(E.All<TdeParagraphItem>(3)[0]->Lines().Strings(0)), "e f");
+  EXPECT_EQ(lines, (std::vector<std::string>{"ab", "cd", "e"}));
+  EXPECT_EQ(Narrow(e.All<TdeParagraphItem>(3)[0]->Lines().Strings(0)), "e f");
   // The flow goes on below the last continuation.
-  E.BeginPara();
-  E.EndPara();
-  EXPECT_DOUBLE_EQ(E.All<TdeParagraphItem>(3).back()->Y(), H);
-  E.EndDoc();
+  e.BeginPara();
+  e.EndPara();
+  EXPECT_DOUBLE_EQ(e.All<TdeParagraphItem>(3).back()->Y(), h);
+  e.EndDoc();
 }
 
 TEST(Paragraphs, APageTooSmallForOneLineKeepsTheText) {
-  TFlowEngine Probe;
-  TFlowEngine E(400, Probe.H() / 2);
-  E.BeginDoc();
-  E.BeginPara();
-  EXPECT_LT(E.TextOut(u"a\r\nb\r\nc"), 0);
-  E.EndPara();
-  EXPECT_EQ(E.PageCount(), 1);
-  E.EndDoc();
+  TFlowEngine probe;
+  TFlowEngine e(400, probe.H() / 2);
+  e.BeginDoc();
+  e.BeginPara();
+  EXPECT_LT(e.TextOut(u"a\r\nb\r\nc"), 0);
+  e.EndPara();
+  EXPECT_EQ(e.PageCount(), 1);
+  e.EndDoc();
 }
 
 TEST(Paragraphs, DefaultEncoderAlignsEachLine) {
@@ -183,221 +183,221 @@ TEST(Paragraphs, DefaultEncoderAlignsEachLine) {
     TdeHAlignment Alignment;
     std::vector<std::string> Expected;
   };
-  TFlowEngine Probe;
-  const double H = Probe.H();
-  const auto Width = [&](const std::u16string& S) { return Probe.GetTextExtent(S, Probe.Font()).cx; };
-  const auto At = Placed;
+  TFlowEngine probe;
+  const double h = probe.H();
+  const auto width = [&](const std::u16string& S) { return probe.GetTextExtent(S, probe.Font()).cx; };
+  const auto at = Placed;
   // Band 400 wide, left indent 10, right indent 30, first-line indent 20:
   // the paragraph is 360 wide, its first line 340.
-  const std::vector<TCase> Cases = {
-      {TdeHAlignment::haLeft, {At("ab\r\n", 30, 0), At("c", 10, H)}},
-      {TdeHAlignment::haRight, {At("ab\r\n", 30 + 340 - Width(u"ab\r\n"), 0), At("c", 10 + 360 - Width(u"c"), H)}},
+  const std::vector<TCase> cases = {
+      {TdeHAlignment::haLeft, {at("ab\r\n", 30, 0), at("c", 10, h)}},
+      {TdeHAlignment::haRight, {at("ab\r\n", 30 + 340 - width(u"ab\r\n"), 0), at("c", 10 + 360 - width(u"c"), h)}},
       {TdeHAlignment::haCenter,
-       {At("ab\r\n", 30 + (340 - Width(u"ab\r\n")) / 2, 0), At("c", 10 + (360 - Width(u"c")) / 2, H)}},
+       {at("ab\r\n", 30 + (340 - width(u"ab\r\n")) / 2, 0), at("c", 10 + (360 - width(u"c")) / 2, h)}},
   };
-  for (const TCase& C : Cases) {
-    TFlowEngine E;
-    E.TextFormatting().SetLeftIndent(10);
-    E.TextFormatting().SetRightIndent(30);
-    E.TextFormatting().SetFirstLineIndent(20);
-    E.TextFormatting().SetAlignment(C.Alignment);
-    E.BeginDoc();
-    E.BeginPara();
-    E.TextOut(u"ab\r\nc");
-    E.EndPara();
-    E.EndDoc();
-    EXPECT_EQ(E.Log, C.Expected) << static_cast<int>(C.Alignment);
+  for (const TCase& c : cases) {
+    TFlowEngine e;
+    e.TextFormatting().SetLeftIndent(10);
+    e.TextFormatting().SetRightIndent(30);
+    e.TextFormatting().SetFirstLineIndent(20);
+    e.TextFormatting().SetAlignment(c.Alignment);
+    e.BeginDoc();
+    e.BeginPara();
+    e.TextOut(u"ab\r\nc");
+    e.EndPara();
+    e.EndDoc();
+    EXPECT_EQ(e.Log, c.Expected) << static_cast<int>(c.Alignment);
   }
 }
 
 TEST(FlowSettings, SettersTakeLengthsInTheMeasurementUnit) {
-  TFlowEngine E;
-  E.SetMeasurementUnit(TdeUnitType::muInches);
-  TdeTextFormatting Format;
-  Format.SetLeftIndent(0.5);
-  Format.SetBeforeSpace(0.25);
-  Format.SetLineSpacing(1.5);
-  E.SetTextFormatting(Format);
-  EXPECT_DOUBLE_EQ(E.TextFormatting().LeftIndent(), 0.5);
-  EXPECT_DOUBLE_EQ(E.TextFormatting().LeftIndentPixels(), 48);
-  EXPECT_DOUBLE_EQ(E.TextFormatting().BeforeSpacePixels(), 24);
-  EXPECT_DOUBLE_EQ(E.TextFormatting().LineSpacing(), 1.5);
-  TdeTableSettings Table;
-  Table.SetColumnWidth(2);
-  Table.SetInternalMargin({0.25, 0, 0, 0});
-  Table.EnableTitle = true;
-  E.SetTableSettings(Table);
-  EXPECT_DOUBLE_EQ(E.TableSettings().ColumnWidthPixels(), 192);
-  EXPECT_DOUBLE_EQ(E.TableSettings().InternalMarginPixels().Left, 24);
-  EXPECT_TRUE(E.TableSettings().EnableTitle);
+  TFlowEngine e;
+  e.SetMeasurementUnit(TdeUnitType::muInches);
+  TdeTextFormatting format;
+  format.SetLeftIndent(0.5);
+  format.SetBeforeSpace(0.25);
+  format.SetLineSpacing(1.5);
+  e.SetTextFormatting(format);
+  EXPECT_DOUBLE_EQ(e.TextFormatting().LeftIndent(), 0.5);
+  EXPECT_DOUBLE_EQ(e.TextFormatting().LeftIndentPixels(), 48);
+  EXPECT_DOUBLE_EQ(e.TextFormatting().BeforeSpacePixels(), 24);
+  EXPECT_DOUBLE_EQ(e.TextFormatting().LineSpacing(), 1.5);
+  TdeTableSettings table;
+  table.SetColumnWidth(2);
+  table.SetInternalMargin({0.25, 0, 0, 0});
+  table.EnableTitle = true;
+  e.SetTableSettings(table);
+  EXPECT_DOUBLE_EQ(e.TableSettings().ColumnWidthPixels(), 192);
+  EXPECT_DOUBLE_EQ(e.TableSettings().InternalMarginPixels().Left, 24);
+  EXPECT_TRUE(e.TableSettings().EnableTitle);
   // Switching the unit keeps the stored pixels.
-  E.SetMeasurementUnit(TdeUnitType::muPixels);
-  EXPECT_DOUBLE_EQ(E.TableSettings().ColumnWidth(), 192);
+  e.SetMeasurementUnit(TdeUnitType::muPixels);
+  EXPECT_DOUBLE_EQ(e.TableSettings().ColumnWidth(), 192);
 }
 
 TEST(Tables, RowsThatFitAreListedOnceOnTheirPage) {
-  TFlowEngine E;
-  E.TableSettings().SetRowHeight(20);
-  E.TableSettings().SetColumnWidth(50);
-  E.BeginDoc();
-  TdeColumns* Columns = E.BeginTable(10, 10, 2);
-  ASSERT_NE(Columns, nullptr);
-  EXPECT_EQ((*Columns)[1].Width(), 50);
-  EXPECT_DOUBLE_EQ(E.NewRow(), 300 - 10 - 20);
-  EXPECT_DOUBLE_EQ(E.NewRow(), 300 - 10 - 40);
-  E.EndTable();
-  EXPECT_EQ(E.RowsOnPage(), (std::vector<std::vector<int32_t>>{{1, 2, 0}}));
-  EXPECT_EQ(E.All<TdeTableListing>(1).size(), 1u);
-  E.EndDoc();
+  TFlowEngine e;
+  e.TableSettings().SetRowHeight(20);
+  e.TableSettings().SetColumnWidth(50);
+  e.BeginDoc();
+  TdeColumns* columns = e.BeginTable(10, 10, 2);
+  ASSERT_NE(columns, nullptr);
+  EXPECT_EQ((*columns)[1].Width(), 50);
+  EXPECT_DOUBLE_EQ(e.NewRow(), 300 - 10 - 20);
+  EXPECT_DOUBLE_EQ(e.NewRow(), 300 - 10 - 40);
+  e.EndTable();
+  EXPECT_EQ(e.RowsOnPage(), (std::vector<std::vector<int32_t>>{{1, 2, 0}}));
+  EXPECT_EQ(e.All<TdeTableListing>(1).size(), 1u);
+  e.EndDoc();
 }
 
 TEST(Tables, RowsOverflowingAPageContinueAtTheTopOfTheNext) {
-  TFlowEngine E;
-  E.TableSettings().SetRowHeight(40);
-  E.TableSettings().EnableTitle = true;
-  E.TableSettings().SetTitleHeight(20);
-  E.BeginDoc();
-  E.BeginTable(0, 100, 1);
-  for (int I = 0; I < 6; ++I) E.NewRow();
-  E.EndTable();
+  TFlowEngine e;
+  e.TableSettings().SetRowHeight(40);
+  e.TableSettings().EnableTitle = true;
+  e.TableSettings().SetTitleHeight(20);
+  e.BeginDoc();
+  e.BeginTable(0, 100, 1);
+  for (int i = 0; i < 6; ++i) e.NewRow();
+  e.EndTable();
   // 100 + 20 title + 4 x 40 = 280 fits, the fifth row does not.
-  EXPECT_EQ(E.RowsOnPage(), (std::vector<std::vector<int32_t>>{{1, 4, 2, 0}}));
-  EXPECT_EQ(E.PageCount(), 2);
-  EXPECT_EQ(&E.Table(1), &E.Table(2));
-  E.EndDoc();
+  EXPECT_EQ(e.RowsOnPage(), (std::vector<std::vector<int32_t>>{{1, 4, 2, 0}}));
+  EXPECT_EQ(e.PageCount(), 2);
+  EXPECT_EQ(&e.Table(1), &e.Table(2));
+  e.EndDoc();
 }
 
 TEST(Tables, DefaultEncoderDrawsEachPagesRowsAndTheTitleOnlyFirst) {
-  TFlowEngine E;
-  E.TableSettings().SetRowHeight(100);
-  E.TableSettings().SetColumnWidth(100);
-  E.TableSettings().EnableTitle = true;
-  E.TableSettings().SetTitleHeight(10);
-  E.BeginDoc();
-  TdeColumns* Columns = E.BeginTable(0, 0, 1);
-  ASSERT_NE(Columns, nullptr);
-  std::u16string Title(u"T");
-  Columns->at(0).Title.swap(Title);
-  for (const char16_t* Text : {u"r0", u"r1", u"r2"}) {
-    E.NewRow();
-    E.TextOut(0, Text);
+  TFlowEngine e;
+  e.TableSettings().SetRowHeight(100);
+  e.TableSettings().SetColumnWidth(100);
+  e.TableSettings().EnableTitle = true;
+  e.TableSettings().SetTitleHeight(10);
+  e.BeginDoc();
+  TdeColumns* columns = e.BeginTable(0, 0, 1);
+  ASSERT_NE(columns, nullptr);
+  std::u16string title(u"T");
+  columns->at(0).Title.swap(title);
+  for (const char16_t* text : {u"r0", u"r1", u"r2"}) {
+    e.NewRow();
+    e.TextOut(0, text);
   }
-  E.EndTable();
-  E.EndDoc();
-  std::vector<std::string> Texts;
-  for (const std::string& Line : E.Log)
-    if (Line.rfind("text", 0) == 0) Texts.push_back(Line);
+  e.EndTable();
+  e.EndDoc();
+  std::vector<std::string> texts;
+  for (const std::string& line : e.Log)
+    if (line.rfind("text", 0) == 0) texts.push_back(line);
   // The title row grows to its text's height; the second page starts at the
   // top of its content area without a title.
-  const std::string H = std::to_string(std::lround(E.H()));
-  EXPECT_EQ(Texts,
-            (std::vector<std::string>{"text T @0,0", "text r0 @0," + H,
-                                      "text r1 @0," + std::to_string(std::lround(E.H()) + 100), "text r2 @0,0"}));
+  const std::string h = std::to_string(std::lround(e.H()));
+  EXPECT_EQ(texts,
+            (std::vector<std::string>{"text T @0,0", "text r0 @0," + h,
+                                      "text r1 @0," + std::to_string(std::lround(e.H()) + 100), "text r2 @0,0"}));
 }
 
 // Pages rendered as soon as they are done, or some left out, still give each
 // table its own rows: a table knows its number.
 TEST(Tables, EachTableDrawsItsOwnRowsWhateverPagesAreRendered) {
-  for (const auto& [AfterEachPage, Pages] : std::vector<std::pair<bool, std::string>>{{true, ""}, {false, "2"}}) {
-    TFlowEngine E;
-    E.Preferences().SetProcessAfterEachPage(AfterEachPage);
-    E.SetPagesToRender(Pages);
-    E.TableSettings().SetRowHeight(100);
-    E.TableSettings().SetColumnWidth(100);
-    E.BeginDoc();
-    for (const char16_t* Table : {u"a", u"b"}) {
-      E.BeginTable(0, Table[0] == u'a' ? 0 : 150, 1);
-      for (const char16_t* Row : {u"0", u"1", u"2"}) {
-        E.NewRow();
-        E.TextOut(0, std::u16string(Table) + Row);
+  for (const auto& [afterEachPage, pages] : std::vector<std::pair<bool, std::string>>{{true, ""}, {false, "2"}}) {
+    TFlowEngine e;
+    e.Preferences().SetProcessAfterEachPage(afterEachPage);
+    e.SetPagesToRender(pages);
+    e.TableSettings().SetRowHeight(100);
+    e.TableSettings().SetColumnWidth(100);
+    e.BeginDoc();
+    for (const char16_t* table : {u"a", u"b"}) {
+      e.BeginTable(0, table[0] == u'a' ? 0 : 150, 1);
+      for (const char16_t* row : {u"0", u"1", u"2"}) {
+        e.NewRow();
+        e.TextOut(0, std::u16string(table) + row);
       }
-      E.EndTable();
+      e.EndTable();
     }
-    E.EndDoc();
-    std::vector<std::string> Texts;
-    for (const std::string& Line : E.Log)
-      if (Line.rfind("text", 0) == 0) Texts.push_back(Line.substr(5, 2));
-    const std::vector<std::string> Expected = AfterEachPage
+    e.EndDoc();
+    std::vector<std::string> texts;
+    for (const std::string& line : e.Log)
+      if (line.rfind("text", 0) == 0) texts.push_back(line.substr(5, 2));
+    const std::vector<std::string> expected = afterEachPage
                                                   ? std::vector<std::string>{"a0", "a1", "a2", "b0", "b1", "b2"}
                                                   : std::vector<std::string>{"b1", "b2"};
-    EXPECT_EQ(Texts, Expected) << AfterEachPage;
+    EXPECT_EQ(texts, expected) << afterEachPage;
   }
 }
 
 TEST(Tables, TooHighRowsAreCutToThePage) {
-  TFlowEngine E;
-  E.BeginDoc();
-  E.BeginTable(0, 0, 1);
-  E.NewRow(1000.5);
-  E.TableSettings().SetRowHeight(0);
-  E.EndTable();
-  EXPECT_EQ(E.Table(1).RowHeights(), (std::vector<int32_t>{300}));
-  E.EndDoc();
+  TFlowEngine e;
+  e.BeginDoc();
+  e.BeginTable(0, 0, 1);
+  e.NewRow(1000.5);
+  e.TableSettings().SetRowHeight(0);
+  e.EndTable();
+  EXPECT_EQ(e.Table(1).RowHeights(), (std::vector<int32_t>{300}));
+  e.EndDoc();
 
-  TFlowEngine F;
-  F.TableSettings().SetRowHeight(500);
-  F.BeginDoc();
-  F.BeginTable(0, 0, 1);
-  F.NewRow();
-  F.NewRow();
-  EXPECT_EQ(F.TableSettings().RowHeight(), 500);
-  F.EndTable();
-  EXPECT_EQ(F.Table(1).RowHeights(), (std::vector<int32_t>{299, 299}));
-  EXPECT_EQ(F.RowsOnPage(), (std::vector<std::vector<int32_t>>{{1, 1, 1, 0}}));
-  F.EndDoc();
+  TFlowEngine f;
+  f.TableSettings().SetRowHeight(500);
+  f.BeginDoc();
+  f.BeginTable(0, 0, 1);
+  f.NewRow();
+  f.NewRow();
+  EXPECT_EQ(f.TableSettings().RowHeight(), 500);
+  f.EndTable();
+  EXPECT_EQ(f.Table(1).RowHeights(), (std::vector<int32_t>{299, 299}));
+  EXPECT_EQ(f.RowsOnPage(), (std::vector<std::vector<int32_t>>{{1, 1, 1, 0}}));
+  f.EndDoc();
 }
 
 TEST(Tables, ZeroHeightRowsAndPagesWithoutContentAreaNeverLoop) {
-  TFlowEngine E;
-  E.BeginDoc();
-  E.BeginTable(0, 0, 1);
-  for (double Height : {0.0, -5.0, std::nan(""), HUGE_VAL}) E.NewRow(Height);
-  E.Page().SetTopMargin(300);
-  E.EndTable();
-  EXPECT_EQ(E.Table(1).RowHeights(), (std::vector<int32_t>{0, 0, 0, 300}));
-  EXPECT_EQ(E.PageCount(), 1);
-  E.EndDoc();
+  TFlowEngine e;
+  e.BeginDoc();
+  e.BeginTable(0, 0, 1);
+  for (double height : {0.0, -5.0, std::nan(""), HUGE_VAL}) e.NewRow(height);
+  e.Page().SetTopMargin(300);
+  e.EndTable();
+  EXPECT_EQ(e.Table(1).RowHeights(), (std::vector<int32_t>{0, 0, 0, 300}));
+  EXPECT_EQ(e.PageCount(), 1);
+  e.EndDoc();
 }
 
 TEST(Tables, OutsideTheBandThereIsNoTable) {
-  TFlowEngine E;
-  E.BeginDoc();
-  EXPECT_EQ(E.BeginTable(400, 0, 1), nullptr);
-  EXPECT_EQ(E.BeginTable(0, 0, -1), nullptr);
-  EXPECT_LT(E.NewRow(10), 0);
-  E.TextOut(0, u"lost");
-  E.EndTable();
-  EXPECT_TRUE(E.Items(1).empty());
-  E.EndDoc();
+  TFlowEngine e;
+  e.BeginDoc();
+  EXPECT_EQ(e.BeginTable(400, 0, 1), nullptr);
+  EXPECT_EQ(e.BeginTable(0, 0, -1), nullptr);
+  EXPECT_LT(e.NewRow(10), 0);
+  e.TextOut(0, u"lost");
+  e.EndTable();
+  EXPECT_TRUE(e.Items(1).empty());
+  e.EndDoc();
 }
 
 TEST(Tables, CellTextsWrapInTheirColumnAndRaiseTheRow) {
-  TFlowEngine E;
-  E.TableSettings().SetColumnWidth(40);
-  E.TableSettings().SetInternalMargin({2, 3, 2, 3});
-  E.BeginDoc();
-  E.BeginTable(0, 0, 2);
-  E.NewRow(5);
-  E.TextOut(0, u"a\r\nb\r\nc");
-  E.TextOut(2, u"no such column");
-  E.TextOut(1, u"x");
-  E.EndTable();
-  const TdeTableItem& T = E.Table(1);
-  EXPECT_EQ(T.RowHeights()[0], std::lround(3 * E.H() + 6));
-  ASSERT_EQ(T.GetRowItems(0)->size(), 2u);
-  EXPECT_EQ(static_cast<const TdeTextItem&>(*T.GetRowItems(0)->at(1)).X(), 1);
-  E.EndDoc();
+  TFlowEngine e;
+  e.TableSettings().SetColumnWidth(40);
+  e.TableSettings().SetInternalMargin({2, 3, 2, 3});
+  e.BeginDoc();
+  e.BeginTable(0, 0, 2);
+  e.NewRow(5);
+  e.TextOut(0, u"a\r\nb\r\nc");
+  e.TextOut(2, u"no such column");
+  e.TextOut(1, u"x");
+  e.EndTable();
+  const TdeTableItem& t = e.Table(1);
+  EXPECT_EQ(t.RowHeights()[0], std::lround(3 * e.H() + 6));
+  ASSERT_EQ(t.GetRowItems(0)->size(), 2u);
+  EXPECT_EQ(static_cast<const TdeTextItem&>(*t.GetRowItems(0)->at(1)).X(), 1);
+  e.EndDoc();
 
-  TFlowEngine A;
-  A.TableSettings().SetColumnWidth(10);
-  A.TableSettings().AutoAdjustColumnWidth = true;
-  A.BeginDoc();
-  TdeColumns* Columns = A.BeginTable(0, 0, 1);
-  A.NewRow(5);
-  A.TextOut(0, u"a long text that is not wrapped");
-  EXPECT_GT((*Columns)[0].Width(), 100);
-  A.EndTable();
-  A.EndDoc();
+  TFlowEngine a;
+  a.TableSettings().SetColumnWidth(10);
+  a.TableSettings().AutoAdjustColumnWidth = true;
+  a.BeginDoc();
+  TdeColumns* columns = a.BeginTable(0, 0, 1);
+  a.NewRow(5);
+  a.TextOut(0, u"a long text that is not wrapped");
+  EXPECT_GT((*columns)[0].Width(), 100);
+  a.EndTable();
+  a.EndDoc();
 }
 
 TEST(Tables, CellPicturesFollowTheColumnWidth) {
@@ -406,53 +406,53 @@ TEST(Tables, CellPicturesFollowTheColumnWidth) {
     double Width, Height;
     std::string Expected;
   };
-  for (const TCase& C : std::vector<TCase>{{false, 200, 100, "image 100x50 row 50 column 100"},
+  for (const TCase& c : std::vector<TCase>{{false, 200, 100, "image 100x50 row 50 column 100"},
                                            {true, 200, 100, "image 200x100 row 100 column 200"},
                                            {false, 0, 100, "none row 0 column 100"}}) {
-    TFlowEngine E;
-    E.TableSettings().SetColumnWidth(100);
-    E.TableSettings().AutoAdjustColumnWidth = C.AutoAdjust;
-    E.BeginDoc();
-    TdeColumns* Columns = E.BeginTable(0, 0, 1);
-    E.NewRow(0);
-    E.DrawImage(0, C.Width, C.Height, Picture(4, 2));
-    E.EndTable();
-    const TdeTableItem& T = E.Table(1);
-    std::string Got = "none";
-    if (!T.GetRowItems(0)->empty()) {
-      const auto& Image = static_cast<const TdeImageItem&>(*T.GetRowItems(0)->at(0));
-      Got = "image " + std::to_string(std::lround(Image.Width())) + "x" + std::to_string(std::lround(Image.Height()));
+    TFlowEngine e;
+    e.TableSettings().SetColumnWidth(100);
+    e.TableSettings().AutoAdjustColumnWidth = c.AutoAdjust;
+    e.BeginDoc();
+    TdeColumns* columns = e.BeginTable(0, 0, 1);
+    e.NewRow(0);
+    e.DrawImage(0, c.Width, c.Height, Picture(4, 2));
+    e.EndTable();
+    const TdeTableItem& t = e.Table(1);
+    std::string got = "none";
+    if (!t.GetRowItems(0)->empty()) {
+      const auto& image = static_cast<const TdeImageItem&>(*t.GetRowItems(0)->at(0));
+      got = "image " + std::to_string(std::lround(image.Width())) + "x" + std::to_string(std::lround(image.Height()));
     }
-    Got += " row " + std::to_string(T.RowHeights()[0]) + " column " +
-           std::to_string(std::lround((*Columns)[0].Width()));
-    EXPECT_EQ(Got, C.Expected);
-    E.EndDoc();
+    got += " row " + std::to_string(t.RowHeights()[0]) + " column " +
+           std::to_string(std::lround((*columns)[0].Width()));
+    EXPECT_EQ(got, c.Expected);
+    e.EndDoc();
   }
 }
 
 TEST(Tables, CellDrawHandlerFramesAndColumnsBeyondTheBand) {
-  TFlowEngine E(400, 300);
-  E.TableSettings().SetColumnWidth(150);
-  E.OnCellDraw = [](TdeCustomDocumentEngine&, int32_t, int32_t, platform::TPen&, platform::TBrush&, platform::TFont&,
+  TFlowEngine e(400, 300);
+  e.TableSettings().SetColumnWidth(150);
+  e.OnCellDraw = [](TdeCustomDocumentEngine&, int32_t, int32_t, platform::TPen&, platform::TBrush&, platform::TFont&,
                     TdeFrame& Frame, TdeHAlignment&) { Frame.IsTop = false; };
-  E.BeginDoc();
-  E.BeginTable(100, 0, 3);
-  E.NewRow(20);
-  E.TextOut(0, u"first");
-  E.TextOut(0, u"second");
-  E.EndTable();
-  E.EndDoc();
+  e.BeginDoc();
+  e.BeginTable(100, 0, 3);
+  e.NewRow(20);
+  e.TextOut(0, u"first");
+  e.TextOut(0, u"second");
+  e.EndTable();
+  e.EndDoc();
   // The third column starts 300 pixels right of the table, at the band's edge.
-  int Cells = 0, Horizontal = 0;
-  std::vector<std::string> Texts;
-  for (const std::string& L : E.Log) {
-    Cells += L == "cell";
-    Horizontal += L == "hline";
-    if (L.rfind("text", 0) == 0) Texts.push_back(L.substr(0, L.find(' ', 5)));
+  int cells = 0, horizontal = 0;
+  std::vector<std::string> texts;
+  for (const std::string& l : e.Log) {
+    cells += l == "cell";
+    horizontal += l == "hline";
+    if (l.rfind("text", 0) == 0) texts.push_back(l.substr(0, l.find(' ', 5)));
   }
-  EXPECT_EQ(Cells, 2);
-  EXPECT_EQ(Horizontal, 2);
-  EXPECT_EQ(Texts, (std::vector<std::string>{"text first"}));
+  EXPECT_EQ(cells, 2);
+  EXPECT_EQ(horizontal, 2);
+  EXPECT_EQ(texts, (std::vector<std::string>{"text first"}));
 }
 
 }  // namespace

@@ -12,16 +12,16 @@ namespace de {
 namespace {
 
 platform::Graphic PNGOf(int32_t Width, int32_t Height, platform::TColor Color = platform::clRed) {
-  platform::Bitmap B;
-  std::string Error;
-  B.SetSize(Width, Height, platform::TPixelFormat::pf24bit, Error);
-  for (int32_t Y = 0; Y < Height; ++Y)
-    for (int32_t X = 0; X < Width; ++X) B.SetPixel(X, Y, Color);
-  std::string Bytes;
-  platform::EncodePNG(B, Bytes, Error);
-  platform::Graphic G;
-  G.LoadFromBytes(Bytes, Error);
-  return G;
+  platform::Bitmap b;
+  std::string error;
+  b.SetSize(Width, Height, platform::TPixelFormat::pf24bit, error);
+  for (int32_t y = 0; y < Height; ++y)
+    for (int32_t x = 0; x < Width; ++x) b.SetPixel(x, y, Color);
+  std::string bytes;
+  platform::EncodePNG(b, bytes, error);
+  platform::Graphic g;
+  g.LoadFromBytes(bytes, error);
+  return g;
 }
 
 // An engine in pixels, band from the page corner, recording one page.
@@ -37,8 +37,8 @@ class ImageEngine : public TdeCustomDocumentEngine {
   ~ImageEngine() override { FinishDocument(); }
 
   TdeImageItem* LastImage() {
-    TdeItemList& L = GetPageItem(0)->DocumentItems();
-    return L.empty() ? nullptr : dynamic_cast<TdeImageItem*>(L.back().get());
+    TdeItemList& l = GetPageItem(0)->DocumentItems();
+    return l.empty() ? nullptr : dynamic_cast<TdeImageItem*>(l.back().get());
   }
   size_t ItemCount() { return GetPageItem(0)->DocumentItems().size(); }
   // As a format that stretches or frames pictures itself.
@@ -52,28 +52,33 @@ struct PlacementCase {
 };
 
 TEST(ImagePlacement, RulesInA200By200Box) {
-  const PlacementCase Cases[] = {
-      {100, 50, false, false, false, 100, 50, 0, 0},   {100, 50, false, false, true, 100, 50, 50, 75},
-      {100, 50, true, false, false, 200, 200, 0, 0},   {100, 50, true, true, false, 200, 100, 0, 0},
-      {100, 50, true, true, true, 200, 100, 0, 50},    {300, 100, false, false, false, 200, 200, 0, 0},
-      {300, 100, false, true, false, 200, 67, 0, 0},   {300, 100, false, true, true, 200, 67, 0, 100.0 - 200.0 / 6},
-      {100, 300, false, true, true, 67, 200, 100.0 - 200.0 / 6, 0}, {50, 50, false, true, true, 50, 50, 75, 75},
+  const PlacementCase cases[] = {
+      {100, 50, false, false, false, 100, 50, 0, 0},
+      {100, 50, false, false, true, 100, 50, 50, 75},
+      {100, 50, true, false, false, 200, 200, 0, 0},
+      {100, 50, true, true, false, 200, 100, 0, 0},
+      {100, 50, true, true, true, 200, 100, 0, 50},
+      {300, 100, false, false, false, 200, 200, 0, 0},
+      {300, 100, false, true, false, 200, 67, 0, 0},
+      {300, 100, false, true, true, 200, 67, 0, 100.0 - 200.0 / 6},
+      {100, 300, false, true, true, 67, 200, 100.0 - 200.0 / 6, 0},
+      {50, 50, false, true, true, 50, 50, 75, 75},
   };
-  for (const PlacementCase& C : Cases) {
-    ImageEngine E;
-    E.ImageSettings().Stretch = C.Stretch;
-    E.ImageSettings().KeepAspectRatio = C.Keep;
-    E.ImageSettings().Center = C.Center;
-    E.DrawImage(TdeRect{10, 20, 210, 220}, PNGOf(C.gw, C.gh));
-    SCOPED_TRACE(testing::Message() << C.gw << "x" << C.gh << " s" << C.Stretch << " k" << C.Keep << " c" << C.Center);
-    TdeImageItem* I = E.LastImage();
-    ASSERT_NE(I, nullptr);
-    EXPECT_EQ(I->Width(), C.W);
-    EXPECT_EQ(I->Height(), C.H);
-    EXPECT_DOUBLE_EQ(I->X(), 10 + C.DX);
-    EXPECT_DOUBLE_EQ(I->Y(), 20 + C.DY);
-    EXPECT_EQ(I->DisplayRect(), deRect(10, 20, 210, 220));
-    EXPECT_EQ(I->IndexNo(), 0);
+  for (const PlacementCase& c : cases) {
+    ImageEngine e;
+    e.ImageSettings().Stretch = c.Stretch;
+    e.ImageSettings().KeepAspectRatio = c.Keep;
+    e.ImageSettings().Center = c.Center;
+    e.DrawImage(TdeRect{10, 20, 210, 220}, PNGOf(c.gw, c.gh));
+    SCOPED_TRACE(testing::Message() << c.gw << "x" << c.gh << " s" << c.Stretch << " k" << c.Keep << " c" << c.Center);
+    TdeImageItem* i = e.LastImage();
+    ASSERT_NE(i, nullptr);
+    EXPECT_EQ(i->Width(), c.W);
+    EXPECT_EQ(i->Height(), c.H);
+    EXPECT_DOUBLE_EQ(i->X(), 10 + c.DX);
+    EXPECT_DOUBLE_EQ(i->Y(), 20 + c.DY);
+    EXPECT_EQ(i->DisplayRect(), deRect(10, 20, 210, 220));
+    EXPECT_EQ(i->IndexNo(), 0);
   }
 }
 
@@ -81,69 +86,69 @@ TEST(ImagePlacement, AutoSizeFollowsSourceDPI) {
   const struct {
     int32_t DPI;
     double W;
-  } Cases[] = {{192, 200}, {-1, 400}, {96, 400}};
-  for (const auto& C : Cases) {
-    ImageEngine E;
-    E.ImageSettings().AutoSize = true;
-    E.ImageSettings().Center = true;
-    E.ImageSettings().SetSourceDPI(C.DPI);
-    E.DrawImage(TdeRect{5, 5, 10, 10}, PNGOf(400, 100));
-    ASSERT_NE(E.LastImage(), nullptr);
-    EXPECT_EQ(E.LastImage()->Width(), C.W) << C.DPI;
-    EXPECT_EQ(E.LastImage()->X(), 5) << "no centring";
-    EXPECT_EQ(E.LastImage()->DisplayRect().Right, 5 + C.W);
+  } cases[] = {{192, 200}, {-1, 400}, {96, 400}};
+  for (const auto& c : cases) {
+    ImageEngine e;
+    e.ImageSettings().AutoSize = true;
+    e.ImageSettings().Center = true;
+    e.ImageSettings().SetSourceDPI(c.DPI);
+    e.DrawImage(TdeRect{5, 5, 10, 10}, PNGOf(400, 100));
+    ASSERT_NE(e.LastImage(), nullptr);
+    EXPECT_EQ(e.LastImage()->Width(), c.W) << c.DPI;
+    EXPECT_EQ(e.LastImage()->X(), 5) << "no centring";
+    EXPECT_EQ(e.LastImage()->DisplayRect().Right, 5 + c.W);
   }
 }
 
 TEST(ImagePlacement, PositionFormAndIndexForm) {
-  ImageEngine E;
-  E.SetMeasurementUnit(TdeUnitType::muInches);
-  E.ImageSettings().Stretch = true;
-  E.DrawImage(1.0, 1.0, PNGOf(30, 20));
-  TdeImageItem* I = E.LastImage();
-  ASSERT_NE(I, nullptr);
-  EXPECT_EQ(I->X(), 96);
-  EXPECT_EQ(I->Y(), 96);
-  EXPECT_EQ(I->Width(), 30);
-  EXPECT_EQ(I->Height(), 20);
+  ImageEngine e;
+  e.SetMeasurementUnit(TdeUnitType::muInches);
+  e.ImageSettings().Stretch = true;
+  e.DrawImage(1.0, 1.0, PNGOf(30, 20));
+  TdeImageItem* i = e.LastImage();
+  ASSERT_NE(i, nullptr);
+  EXPECT_EQ(i->X(), 96);
+  EXPECT_EQ(i->Y(), 96);
+  EXPECT_EQ(i->Width(), 30);
+  EXPECT_EQ(i->Height(), 20);
 
-  E.DrawImage(TdeRect{0, 0, 1, 1}, 0);
-  EXPECT_EQ(E.ItemCount(), 2u);
-  EXPECT_EQ(E.LastImage()->IndexNo(), 0);
-  for (int32_t Bad : {-1, 1}) E.DrawImage(TdeRect{0, 0, 1, 1}, Bad);
-  EXPECT_EQ(E.ItemCount(), 2u);
+  e.DrawImage(TdeRect{0, 0, 1, 1}, 0);
+  EXPECT_EQ(e.ItemCount(), 2u);
+  EXPECT_EQ(e.LastImage()->IndexNo(), 0);
+  for (int32_t bad : {-1, 1}) e.DrawImage(TdeRect{0, 0, 1, 1}, bad);
+  EXPECT_EQ(e.ItemCount(), 2u);
   // Outside the band: the copy stays in the resources but nothing is placed.
-  E.DrawImage(TdeRect{-1, 0, 1, 1}, PNGOf(2, 2));
-  EXPECT_EQ(E.ItemCount(), 2u);
-  EXPECT_EQ(E.ImageResourceCount(), 2);
+  e.DrawImage(TdeRect{-1, 0, 1, 1}, PNGOf(2, 2));
+  EXPECT_EQ(e.ItemCount(), 2u);
+  EXPECT_EQ(e.ImageResourceCount(), 2);
 }
 
 TEST(ImageResources, UnknownBytesAndTheResourcePreference) {
-  ImageEngine E;
-  platform::Graphic Unknown;
-  std::string Error;
-  EXPECT_FALSE(Unknown.LoadFromBytes("not a picture", Error));
+  ImageEngine e;
+  platform::Graphic unknown;
+  std::string error;
+  EXPECT_FALSE(unknown.LoadFromBytes("not a picture", error));
   try {
-    E.AddImageResource(Unknown, false);
+    e.AddImageResource(unknown, false);
     FAIL() << "no exception";
-  } catch (const EUnsupportedGraphics& X) {
-    EXPECT_STREQ(X.what(), "Unknown Graphics format");
+  } catch (const EUnsupportedGraphics& x) {
+    EXPECT_STREQ(x.what(), "Unknown Graphics format");
   }
-  EXPECT_EQ(E.ImageResourceCount(), 0);
+  EXPECT_EQ(e.ImageResourceCount(), 0);
 
-  std::string Reported;
-  E.OnErrorMessage = [&](TdeCustomDocumentEngine&, const Exception& X) { Reported = X.what(); };
-  E.DrawImage(TdeRect{0, 0, 10, 10}, Unknown);
-  EXPECT_EQ(Reported, "Unknown Graphics format");
-  EXPECT_EQ(E.ItemCount(), 0u);
+  std::string reported;
+  e.OnErrorMessage = [&](TdeCustomDocumentEngine&, const Exception& X) { reported = X.what(); };
+  e.DrawImage(TdeRect{0, 0, 10, 10}, unknown);
+  EXPECT_EQ(reported, "Unknown Graphics format");
+  EXPECT_EQ(e.ItemCount(), 0u);
 
-  E.Preferences().SetUseImagesAsResources(false);
-  EXPECT_EQ(E.AddImageAsResource(PNGOf(1, 1)), 0);
-  EXPECT_TRUE(E.Preferences().UseImagesAsResources());
-  EXPECT_EQ(E.AddImageAsResource(PNGOf(1, 1)), 1) << "equal pictures are not merged";
+  e.Preferences().SetUseImagesAsResources(false);
+  EXPECT_EQ(e.AddImageAsResource(PNGOf(1, 1)), 0);
+  EXPECT_TRUE(e.Preferences().UseImagesAsResources());
+  EXPECT_EQ(e.AddImageAsResource(PNGOf(1, 1)), 1) << "equal pictures are not merged";
 
-  TdeCustomDocumentEngine Idle;
-  EXPECT_EQ(Idle.AddImageResource(PNGOf(1, 1), true), -1);
+  TdeCustomDocumentEngine idle;
+  EXPECT_EQ(idle.AddImageResource(PNGOf(1, 1), true), -1);
 }
 
 // An image-stream item's stream is a resource entry while its page is
@@ -157,167 +162,167 @@ TEST(ImageResources, StreamEntriesAreReleasedWithTheirPage) {
     }
     bool SeenWhileEncoding = false;
   };
-  for (const bool AfterEachPage : {false, true}) {
-    SCOPED_TRACE(AfterEachPage ? "rendered after each page" : "rendered at the end");
-    StreamEngine E;
-    E.Preferences().SetProcessAfterEachPage(AfterEachPage);
-    const int32_t Picture = E.AddImageAsResource(PNGOf(4, 4));
-    auto Item = std::make_unique<TdeImageStream>();
-    Item->Stream().WriteString("encoded bytes");
-    const int32_t Index = E.AddStreamResource(Item->Stream());
-    Item->SetIndexNo(Index);
-    ASSERT_EQ(E.ImageResourceStream(Index), &Item->Stream());
-    EXPECT_EQ(E.ImageResource(Index), nullptr);
-    EXPECT_EQ(E.ImageResourceStream(Picture), nullptr);
-    E.AddItem(std::move(Item));
-    E.NewPage();
-    if (!AfterEachPage) E.EndDoc();
-    EXPECT_TRUE(E.SeenWhileEncoding);
-    if (AfterEachPage) {
-      EXPECT_EQ(E.ImageResourceCount(), 2) << "indexes are never reused";
-      EXPECT_EQ(E.ImageResourceStream(Index), nullptr);
-      EXPECT_NE(E.ImageResource(Picture), nullptr);
+  for (const bool afterEachPage : {false, true}) {
+    SCOPED_TRACE(afterEachPage ? "rendered after each page" : "rendered at the end");
+    StreamEngine e;
+    e.Preferences().SetProcessAfterEachPage(afterEachPage);
+    const int32_t picture = e.AddImageAsResource(PNGOf(4, 4));
+    auto item = std::make_unique<TdeImageStream>();
+    item->Stream().WriteString("encoded bytes");
+    const int32_t index = e.AddStreamResource(item->Stream());
+    item->SetIndexNo(index);
+    ASSERT_EQ(e.ImageResourceStream(index), &item->Stream());
+    EXPECT_EQ(e.ImageResource(index), nullptr);
+    EXPECT_EQ(e.ImageResourceStream(picture), nullptr);
+    e.AddItem(std::move(item));
+    e.NewPage();
+    if (!afterEachPage) e.EndDoc();
+    EXPECT_TRUE(e.SeenWhileEncoding);
+    if (afterEachPage) {
+      EXPECT_EQ(e.ImageResourceCount(), 2) << "indexes are never reused";
+      EXPECT_EQ(e.ImageResourceStream(index), nullptr);
+      EXPECT_NE(e.ImageResource(picture), nullptr);
     }
   }
-  StreamEngine Idle;
-  Idle.EndDoc();
-  platform::TMemoryStream Stream;
-  EXPECT_EQ(Idle.AddStreamResource(Stream), -1) << "no document started";
+  StreamEngine idle;
+  idle.EndDoc();
+  platform::TMemoryStream stream;
+  EXPECT_EQ(idle.AddStreamResource(stream), -1) << "no document started";
 }
 
 TEST(ImageConversions, ItemToBitmapCentresInTheBrushColour) {
-  ImageEngine E;
-  E.ImageSettings().Center = true;
-  E.Brush().Color = platform::clBlue;
-  E.DrawImage(TdeRect{0, 0, 200, 100}, PNGOf(100, 50));
-  E.LastImage()->SetWidth(200);
-  E.LastImage()->SetHeight(100);
-  auto B = E.ImageItemToBitmap(*E.LastImage());
-  ASSERT_EQ(B->Width(), 200);
-  ASSERT_EQ(B->Height(), 100);
-  EXPECT_EQ(B->Pixel(49, 25), platform::clBlue);
-  EXPECT_EQ(B->Pixel(50, 25), platform::clRed);
-  EXPECT_EQ(B->Pixel(149, 74), platform::clRed);
-  EXPECT_EQ(B->Pixel(150, 75), platform::clBlue);
+  ImageEngine e;
+  e.ImageSettings().Center = true;
+  e.Brush().Color = platform::clBlue;
+  e.DrawImage(TdeRect{0, 0, 200, 100}, PNGOf(100, 50));
+  e.LastImage()->SetWidth(200);
+  e.LastImage()->SetHeight(100);
+  auto b = e.ImageItemToBitmap(*e.LastImage());
+  ASSERT_EQ(b->Width(), 200);
+  ASSERT_EQ(b->Height(), 100);
+  EXPECT_EQ(b->Pixel(49, 25), platform::clBlue);
+  EXPECT_EQ(b->Pixel(50, 25), platform::clRed);
+  EXPECT_EQ(b->Pixel(149, 74), platform::clRed);
+  EXPECT_EQ(b->Pixel(150, 75), platform::clBlue);
 
-  E.ImageSettings().Stretch = true;
-  E.DrawImage(TdeRect{0, 0, 200, 100}, 0);
-  B = E.ImageItemToBitmap(*E.LastImage());
-  EXPECT_EQ(B->Pixel(0, 0), platform::clRed);
-  EXPECT_EQ(B->Pixel(199, 99), platform::clRed);
+  e.ImageSettings().Stretch = true;
+  e.DrawImage(TdeRect{0, 0, 200, 100}, 0);
+  b = e.ImageItemToBitmap(*e.LastImage());
+  EXPECT_EQ(b->Pixel(0, 0), platform::clRed);
+  EXPECT_EQ(b->Pixel(199, 99), platform::clRed);
 }
 
 TEST(ImageConversions, TransparentANDsThePictureWithTheBrushAndMarksIt) {
-  const platform::TColor Picture = platform::RGB(0x80, 0xFF, 0x40);
+  const platform::TColor picture = platform::RGB(0x80, 0xFF, 0x40);
   const struct {
     bool Transparent;
     platform::TColor Brush, Pixel;
-  } Cases[] = {
-      {false, platform::RGB(0xFF, 0x0F, 0xF0), Picture},
-      {true, platform::clWhite, Picture},
+  } cases[] = {
+      {false, platform::RGB(0xFF, 0x0F, 0xF0), picture},
+      {true, platform::clWhite, picture},
       {true, platform::RGB(0xFF, 0x0F, 0xF0), platform::RGB(0x80, 0x0F, 0x40)},
   };
-  for (const auto& C : Cases) {
-    ImageEngine E;
-    E.ImageSettings().Transparent = C.Transparent;
-    E.Brush().Color = C.Brush;
-    E.DrawImage(TdeRect{0, 0, 4, 4}, PNGOf(4, 4, Picture));
-    const auto B = E.ImageItemToBitmap(*E.LastImage());
-    EXPECT_EQ(B->Pixel(1, 1), C.Pixel);
-    EXPECT_EQ(B->Transparent, C.Transparent);
-    if (C.Transparent) {
-      EXPECT_EQ(B->TransparentColor, C.Brush);
+  for (const auto& c : cases) {
+    ImageEngine e;
+    e.ImageSettings().Transparent = c.Transparent;
+    e.Brush().Color = c.Brush;
+    e.DrawImage(TdeRect{0, 0, 4, 4}, PNGOf(4, 4, picture));
+    const auto b = e.ImageItemToBitmap(*e.LastImage());
+    EXPECT_EQ(b->Pixel(1, 1), c.Pixel);
+    EXPECT_EQ(b->Transparent, c.Transparent);
+    if (c.Transparent) {
+      EXPECT_EQ(b->TransparentColor, c.Brush);
     }
   }
 }
 
 TEST(ImageStreams, RecordedWhereAskedWithTheWholeStream) {
-  ImageEngine E;
-  E.ImageSettings().Center = true;
-  const platform::Graphic G = PNGOf(3, 2);
-  platform::TMemoryStream Stream;
-  Stream.WriteString(G.Bytes());
+  ImageEngine e;
+  e.ImageSettings().Center = true;
+  const platform::Graphic g = PNGOf(3, 2);
+  platform::TMemoryStream stream;
+  stream.WriteString(g.Bytes());
   // A corner outside the band is no reason to drop the picture, and a stream
   // read to its end is still copied whole; a reversed rectangle keeps its
   // corner and box as given.
-  E.DrawImageStream(TdeRect{-10, -20, -40, 30}, 7, 8, Stream);
-  ASSERT_EQ(E.ItemCount(), 1u);
-  auto* Item = dynamic_cast<TdeImageStream*>(E.LastImage());
-  ASSERT_NE(Item, nullptr);
-  EXPECT_EQ(Item->Stream().Data(), G.Bytes());
-  EXPECT_EQ(Item->X(), -10);
-  EXPECT_EQ(Item->Y(), -20);
-  EXPECT_EQ(Item->Width(), 30);
-  EXPECT_EQ(Item->Height(), 50);
-  EXPECT_EQ(Item->DisplayRect(), (TdeRect{-10, -20, -40, 30}));
-  EXPECT_EQ(Item->ImageWidth(), 7);
-  EXPECT_EQ(Item->ImageHeight(), 8);
-  EXPECT_TRUE(Item->Settings().Center);
-  const platform::Graphic* Resource = E.ImageResource(Item->IndexNo());
-  ASSERT_NE(Resource, nullptr);
-  EXPECT_EQ(Resource->Width(), 3);
+  e.DrawImageStream(TdeRect{-10, -20, -40, 30}, 7, 8, stream);
+  ASSERT_EQ(e.ItemCount(), 1u);
+  auto* item = dynamic_cast<TdeImageStream*>(e.LastImage());
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->Stream().Data(), g.Bytes());
+  EXPECT_EQ(item->X(), -10);
+  EXPECT_EQ(item->Y(), -20);
+  EXPECT_EQ(item->Width(), 30);
+  EXPECT_EQ(item->Height(), 50);
+  EXPECT_EQ(item->DisplayRect(), (TdeRect{-10, -20, -40, 30}));
+  EXPECT_EQ(item->ImageWidth(), 7);
+  EXPECT_EQ(item->ImageHeight(), 8);
+  EXPECT_TRUE(item->Settings().Center);
+  const platform::Graphic* resource = e.ImageResource(item->IndexNo());
+  ASSERT_NE(resource, nullptr);
+  EXPECT_EQ(resource->Width(), 3);
 
-  E.DrawGraphicStream(TdeRect{1, 2, 3, 4}, G);
-  Item = dynamic_cast<TdeImageStream*>(E.LastImage());
-  ASSERT_NE(Item, nullptr);
-  EXPECT_EQ(Item->Stream().Data(), G.Bytes());
-  EXPECT_EQ(Item->ImageWidth(), 3);
-  EXPECT_EQ(Item->ImageHeight(), 2);
-  EXPECT_EQ(Item->IndexNo(), 1);
+  e.DrawGraphicStream(TdeRect{1, 2, 3, 4}, g);
+  item = dynamic_cast<TdeImageStream*>(e.LastImage());
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->Stream().Data(), g.Bytes());
+  EXPECT_EQ(item->ImageWidth(), 3);
+  EXPECT_EQ(item->ImageHeight(), 2);
+  EXPECT_EQ(item->IndexNo(), 1);
 
   // Bytes of no known picture are recorded; their entry holds no picture.
-  platform::TMemoryStream Unknown;
-  Unknown.WriteString("not a picture");
-  E.DrawImageStream(TdeRect{0, 0, 5, 5}, 1, 1, Unknown);
-  EXPECT_EQ(E.ItemCount(), 3u);
-  EXPECT_EQ(E.ImageResource(E.LastImage()->IndexNo()), nullptr);
+  platform::TMemoryStream unknown;
+  unknown.WriteString("not a picture");
+  e.DrawImageStream(TdeRect{0, 0, 5, 5}, 1, 1, unknown);
+  EXPECT_EQ(e.ItemCount(), 3u);
+  EXPECT_EQ(e.ImageResource(e.LastImage()->IndexNo()), nullptr);
 
-  TdeCustomDocumentEngine Idle;
-  Idle.DrawImageStream(TdeRect{0, 0, 5, 5}, 1, 1, Stream);
-  Idle.DrawGraphicStream(TdeRect{0, 0, 5, 5}, G);
-  EXPECT_EQ(Idle.ImageResourceCount(), 0);
+  TdeCustomDocumentEngine idle;
+  idle.DrawImageStream(TdeRect{0, 0, 5, 5}, 1, 1, stream);
+  idle.DrawGraphicStream(TdeRect{0, 0, 5, 5}, g);
+  EXPECT_EQ(idle.ImageResourceCount(), 0);
 }
 
 // A picture Width x 1: black on the left half, white on the right; the
 // pixels from Clear on transparent.
 platform::Graphic Halves(int32_t Width, int32_t Clear) {
-  platform::Bitmap B;
-  std::string Error;
-  B.SetSize(Width, 1, platform::TPixelFormat::pf32bit, Error);
-  for (int32_t X = 0; X < Width; ++X)
-    B.SetPixel(X, 0, X < Width / 2 ? platform::clBlack : platform::clWhite, X < Clear ? 255 : 0);
-  std::string Bytes;
-  platform::EncodePNG(B, Bytes, Error);
-  platform::Graphic G;
-  G.LoadFromBytes(Bytes, Error);
-  return G;
+  platform::Bitmap b;
+  std::string error;
+  b.SetSize(Width, 1, platform::TPixelFormat::pf32bit, error);
+  for (int32_t x = 0; x < Width; ++x)
+    b.SetPixel(x, 0, x < Width / 2 ? platform::clBlack : platform::clWhite, x < Clear ? 255 : 0);
+  std::string bytes;
+  platform::EncodePNG(b, bytes, error);
+  platform::Graphic g;
+  g.LoadFromBytes(bytes, error);
+  return g;
 }
 
 TEST(ImageConversions, StretchingBlendsAndUnscaledDrawingKeepsPixels) {
-  ImageEngine E;
-  E.ImageSettings().Stretch = true;
-  E.DrawImage(TdeRect{0, 0, 20, 2}, Halves(2, 2));
-  auto B = E.ImageItemToBitmap(*E.LastImage());
-  ASSERT_EQ(B->Width(), 20);
-  EXPECT_EQ(B->Pixel(0, 0), platform::clBlack);
-  EXPECT_EQ(B->Pixel(19, 1), platform::clWhite);
+  ImageEngine e;
+  e.ImageSettings().Stretch = true;
+  e.DrawImage(TdeRect{0, 0, 20, 2}, Halves(2, 2));
+  auto b = e.ImageItemToBitmap(*e.LastImage());
+  ASSERT_EQ(b->Width(), 20);
+  EXPECT_EQ(b->Pixel(0, 0), platform::clBlack);
+  EXPECT_EQ(b->Pixel(19, 1), platform::clWhite);
   // Resampled, not repeated: the step between the halves becomes a ramp.
-  const uint8_t Middle = platform::GetRValue(B->Pixel(10, 0));
-  EXPECT_GT(Middle, 0);
-  EXPECT_LT(Middle, 255);
+  const uint8_t middle = platform::GetRValue(b->Pixel(10, 0));
+  EXPECT_GT(middle, 0);
+  EXPECT_LT(middle, 255);
 
   // Unscaled and centred, the picture's pixels stay exact; its transparent
   // part shows the brush.
-  E.ImageSettings().Stretch = false;
-  E.ImageSettings().Center = true;
-  E.Brush().Color = platform::clBlue;
-  E.DrawImage(TdeRect{0, 0, 8, 1}, Halves(4, 3));
-  E.LastImage()->SetWidth(8);
-  B = E.ImageItemToBitmap(*E.LastImage());
-  ASSERT_EQ(B->Width(), 8);
-  const platform::TColor Row[8] = {platform::clBlue,  platform::clBlue,  platform::clBlack, platform::clBlack,
-                                   platform::clWhite, platform::clBlue,  platform::clBlue,  platform::clBlue};
-  for (int32_t X = 0; X < 8; ++X) EXPECT_EQ(B->Pixel(X, 0), Row[X]) << X;
+  e.ImageSettings().Stretch = false;
+  e.ImageSettings().Center = true;
+  e.Brush().Color = platform::clBlue;
+  e.DrawImage(TdeRect{0, 0, 8, 1}, Halves(4, 3));
+  e.LastImage()->SetWidth(8);
+  b = e.ImageItemToBitmap(*e.LastImage());
+  ASSERT_EQ(b->Width(), 8);
+  const platform::TColor row[8] = {platform::clBlue,  platform::clBlue, platform::clBlack, platform::clBlack,
+                                   platform::clWhite, platform::clBlue, platform::clBlue,  platform::clBlue};
+  for (int32_t x = 0; x < 8; ++x) EXPECT_EQ(b->Pixel(x, 0), row[x]) << x;
 }
 
 TEST(ImageConversions, APictureOfTheItemsSizeKeepsItsPixelsWhateverThePath) {
@@ -326,46 +331,46 @@ TEST(ImageConversions, APictureOfTheItemsSizeKeepsItsPixelsWhateverThePath) {
   // itself or not, through a 24-bit bitmap (taken as it is when the picture
   // is opaque) or a 32-bit one (always painted), gives the picture's pixels,
   // the brush showing only through the translucent one.
-  for (const bool Translucent : {false, true}) {
-    platform::Bitmap Source;
-    std::string Error;
-    ASSERT_TRUE(Source.SetSize(7, 5, platform::TPixelFormat::pf32bit, Error));
-    for (int32_t Y = 0; Y < 5; ++Y)
-      for (int32_t X = 0; X < 7; ++X)
-        Source.SetPixel(X, Y, platform::RGB(static_cast<uint8_t>(37 * X), static_cast<uint8_t>(51 * Y), 200),
-                        Translucent && X == 0 && Y == 0 ? 0 : 255);
-    std::string Bytes;
-    ASSERT_TRUE(platform::EncodePNG(Source, Bytes, Error));
-    platform::Graphic Picture;
-    ASSERT_TRUE(Picture.LoadFromBytes(Bytes, Error));
+  for (const bool translucent : {false, true}) {
+    platform::Bitmap source;
+    std::string error;
+    ASSERT_TRUE(source.SetSize(7, 5, platform::TPixelFormat::pf32bit, error));
+    for (int32_t y = 0; y < 5; ++y)
+      for (int32_t x = 0; x < 7; ++x)
+        source.SetPixel(x, y, platform::RGB(static_cast<uint8_t>(37 * x), static_cast<uint8_t>(51 * y), 200),
+                        translucent && x == 0 && y == 0 ? 0 : 255);
+    std::string bytes;
+    ASSERT_TRUE(platform::EncodePNG(source, bytes, error));
+    platform::Graphic picture;
+    ASSERT_TRUE(picture.LoadFromBytes(bytes, error));
     const struct {
       bool Stretch, Center, AutoSize;
-    } Placements[] = {{true, false, false}, {false, true, false}, {false, false, false}, {false, false, true}};
-    const std::optional<TdeCapabilityKind> Kinds[] = {std::nullopt, TdeCapabilityKind::ckImageStretch,
+    } placements[] = {{true, false, false}, {false, true, false}, {false, false, false}, {false, false, true}};
+    const std::optional<TdeCapabilityKind> kinds[] = {std::nullopt, TdeCapabilityKind::ckImageStretch,
                                                       TdeCapabilityKind::ckImageFrame};
-    for (const auto& P : Placements) {
-      for (const auto Kind : Kinds) {
-        for (const platform::TPixelFormat Format : {platform::TPixelFormat::pf24bit, platform::TPixelFormat::pf32bit}) {
+    for (const auto& p : placements) {
+      for (const auto kind : kinds) {
+        for (const platform::TPixelFormat format : {platform::TPixelFormat::pf24bit, platform::TPixelFormat::pf32bit}) {
           SCOPED_TRACE(testing::Message()
-                       << Translucent << P.Stretch << P.Center << P.AutoSize << static_cast<int>(Format) << " kind "
-                       << (Kind ? static_cast<int>(*Kind) : -1));
-          ImageEngine E;
-          if (Kind) E.Include(*Kind);
-          E.ImageSettings().Stretch = P.Stretch;
-          E.ImageSettings().Center = P.Center;
-          E.ImageSettings().AutoSize = P.AutoSize;
-          E.ImageSettings().SetSourceDPI(-1);
-          E.ImageSettings().ImagePixelFormat = Format;
-          E.Brush().Color = platform::clBlue;
-          E.DrawImage(TdeRect{0, 0, 7, 5}, Picture);
-          const auto B = E.ImageItemToBitmap(*E.LastImage());
-          ASSERT_EQ(B->Width(), 7);
-          ASSERT_EQ(B->Height(), 5);
-          EXPECT_EQ(B->XPelsPerMeter, 0);
-          for (int32_t Y = 0; Y < 5; ++Y)
-            for (int32_t X = 0; X < 7; ++X)
-              EXPECT_EQ(B->Pixel(X, Y), Source.Alpha(X, Y) == 0 ? platform::clBlue : Source.Pixel(X, Y))
-                  << X << "," << Y;
+                       << translucent << p.Stretch << p.Center << p.AutoSize << static_cast<int>(format) << " kind "
+                       << (kind ? static_cast<int>(*kind) : -1));
+          ImageEngine e;
+          if (kind) e.Include(*kind);
+          e.ImageSettings().Stretch = p.Stretch;
+          e.ImageSettings().Center = p.Center;
+          e.ImageSettings().AutoSize = p.AutoSize;
+          e.ImageSettings().SetSourceDPI(-1);
+          e.ImageSettings().ImagePixelFormat = format;
+          e.Brush().Color = platform::clBlue;
+          e.DrawImage(TdeRect{0, 0, 7, 5}, picture);
+          const auto b = e.ImageItemToBitmap(*e.LastImage());
+          ASSERT_EQ(b->Width(), 7);
+          ASSERT_EQ(b->Height(), 5);
+          EXPECT_EQ(b->XPelsPerMeter, 0);
+          for (int32_t y = 0; y < 5; ++y)
+            for (int32_t x = 0; x < 7; ++x)
+              EXPECT_EQ(b->Pixel(x, y), source.Alpha(x, y) == 0 ? platform::clBlue : source.Pixel(x, y))
+                  << x << "," << y;
         }
       }
     }
@@ -376,71 +381,71 @@ TEST(ImageConversions, APictureHeldAsPixelsIsReadWithoutACopyOnlyWhenItIsItsOwnP
   // Held as plain colour pixels and shown as it is, the picture itself is
   // read; with a resolution, as palette indexes, or scaled, a bitmap is made.
   // Every way gives the bytes ImageItemToBitmap gives.
-  std::string Error;
-  platform::Bitmap Plain, Indexed;
-  ASSERT_TRUE(Plain.SetSize(7, 5, platform::TPixelFormat::pf24bit, Error));
-  ASSERT_TRUE(Indexed.SetSize(7, 5, platform::TPixelFormat::pf1bit, Error));
-  Indexed.Palette = {platform::clRed, platform::RGB(10, 200, 30)};
-  for (int32_t Y = 0; Y < 5; ++Y) {
-    for (int32_t X = 0; X < 7; ++X) {
-      Plain.SetPixel(X, Y, platform::RGB(static_cast<uint8_t>(37 * X), static_cast<uint8_t>(51 * Y), 200));
-      Indexed.SetIndex(X, Y, static_cast<uint8_t>((X + Y) % 3 == 0));
+  std::string error;
+  platform::Bitmap plain, indexed;
+  ASSERT_TRUE(plain.SetSize(7, 5, platform::TPixelFormat::pf24bit, error));
+  ASSERT_TRUE(indexed.SetSize(7, 5, platform::TPixelFormat::pf1bit, error));
+  indexed.Palette = {platform::clRed, platform::RGB(10, 200, 30)};
+  for (int32_t y = 0; y < 5; ++y) {
+    for (int32_t x = 0; x < 7; ++x) {
+      plain.SetPixel(x, y, platform::RGB(static_cast<uint8_t>(37 * x), static_cast<uint8_t>(51 * y), 200));
+      indexed.SetIndex(x, y, static_cast<uint8_t>((x + y) % 3 == 0));
     }
   }
-  platform::Bitmap WithResolution = Plain;
-  WithResolution.XPelsPerMeter = WithResolution.YPelsPerMeter = 3780;
+  platform::Bitmap withResolution = plain;
+  withResolution.XPelsPerMeter = withResolution.YPelsPerMeter = 3780;
   const struct {
     const platform::Bitmap* Source;
     double Side;
     bool Shared;
-  } Cases[] = {{&Plain, 1, true}, {&Plain, 2, false}, {&WithResolution, 1, false}, {&Indexed, 1, false}};
-  for (const auto& C : Cases) {
-    SCOPED_TRACE(testing::Message() << C.Source->BitsPerPixel() << " bits, scale " << C.Side);
-    ImageEngine E;
-    E.ImageSettings().Stretch = true;
-    E.ImageSettings().SetSourceDPI(-1);
-    platform::Graphic G;
-    ASSERT_TRUE(G.LoadFromBitmap(std::make_shared<const platform::Bitmap>(*C.Source), Error));
-    E.DrawImage(TdeRect{0, 0, 7 * C.Side, 5 * C.Side}, G);
-    const TdeImageItem& Item = *E.LastImage();
-    const std::shared_ptr<const platform::Bitmap> Read = E.ImageItemPixels(Item);
-    const std::unique_ptr<platform::Bitmap> Made = E.ImageItemToBitmap(Item);
-    ASSERT_NE(Read, nullptr);
-    EXPECT_EQ(Read == E.ImageResource(Item.IndexNo())->Picture(), C.Shared);
-    EXPECT_TRUE(Read->SaveToBMP() == Made->SaveToBMP());
-    if (C.Side != 1) continue;
-    for (int32_t Y = 0; Y < 5; ++Y)
-      for (int32_t X = 0; X < 7; ++X) EXPECT_EQ(Read->Pixel(X, Y), C.Source->Pixel(X, Y)) << X << "," << Y;
+  } cases[] = {{&plain, 1, true}, {&plain, 2, false}, {&withResolution, 1, false}, {&indexed, 1, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Source->BitsPerPixel() << " bits, scale " << c.Side);
+    ImageEngine e;
+    e.ImageSettings().Stretch = true;
+    e.ImageSettings().SetSourceDPI(-1);
+    platform::Graphic g;
+    ASSERT_TRUE(g.LoadFromBitmap(std::make_shared<const platform::Bitmap>(*c.Source), error));
+    e.DrawImage(TdeRect{0, 0, 7 * c.Side, 5 * c.Side}, g);
+    const TdeImageItem& item = *e.LastImage();
+    const std::shared_ptr<const platform::Bitmap> read = e.ImageItemPixels(item);
+    const std::unique_ptr<platform::Bitmap> made = e.ImageItemToBitmap(item);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read == e.ImageResource(item.IndexNo())->Picture(), c.Shared);
+    EXPECT_TRUE(read->SaveToBMP() == made->SaveToBMP());
+    if (c.Side != 1) continue;
+    for (int32_t y = 0; y < 5; ++y)
+      for (int32_t x = 0; x < 7; ++x) EXPECT_EQ(read->Pixel(x, y), c.Source->Pixel(x, y)) << x << "," << y;
   }
 }
 
 TEST(ImageConversions, PNGStreamLayout) {
-  ImageEngine E;
-  platform::Bitmap B;
-  std::string Error;
-  B.SetSize(1, 1, platform::TPixelFormat::pf24bit, Error);
-  B.SetPixel(0, 0, platform::clWhite);
-  auto S = E.BitmapToPNGStream(B, platform::clWhite);
-  const std::string& D = S->Data();
-  EXPECT_EQ(S->GetPosition(), S->GetSize());
-  EXPECT_EQ(D.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
-  EXPECT_EQ(D.substr(8, 25), std::string("\0\0\0\x0dIHDR\0\0\0\1\0\0\0\1\x08\x02\0\0\0", 21) + D.substr(29, 4));
-  EXPECT_EQ(D.substr(33, 14), std::string("\0\0\0\x06tRNS\0\xff\0\xff\0\xff", 14));
-  EXPECT_EQ(D.substr(D.size() - 12), std::string("\0\0\0\0IEND\xae\x42\x60\x82", 12));
-  platform::Bitmap Back;
-  ASSERT_TRUE(platform::DecodePNG(D, Back, Error)) << Error;
-  EXPECT_EQ(Back.Pixel(0, 0), platform::clWhite);
+  ImageEngine e;
+  platform::Bitmap b;
+  std::string error;
+  b.SetSize(1, 1, platform::TPixelFormat::pf24bit, error);
+  b.SetPixel(0, 0, platform::clWhite);
+  auto s = e.BitmapToPNGStream(b, platform::clWhite);
+  const std::string& d = s->Data();
+  EXPECT_EQ(s->GetPosition(), s->GetSize());
+  EXPECT_EQ(d.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+  EXPECT_EQ(d.substr(8, 25), std::string("\0\0\0\x0dIHDR\0\0\0\1\0\0\0\1\x08\x02\0\0\0", 21) + d.substr(29, 4));
+  EXPECT_EQ(d.substr(33, 14), std::string("\0\0\0\x06tRNS\0\xff\0\xff\0\xff", 14));
+  EXPECT_EQ(d.substr(d.size() - 12), std::string("\0\0\0\0IEND\xae\x42\x60\x82", 12));
+  platform::Bitmap back;
+  ASSERT_TRUE(platform::DecodePNG(d, back, error)) << error;
+  EXPECT_EQ(back.Pixel(0, 0), platform::clWhite);
 }
 
 TEST(ImageConversions, JPEGOfOneRowMakesItTwoHigh) {
-  ImageEngine E;
-  platform::Bitmap B;
-  std::string Error;
-  B.SetSize(4, 1, platform::TPixelFormat::pf24bit, Error);
-  auto S = E.BitmapToJPEGStream(B, 95);
-  EXPECT_EQ(B.Height(), 2);
-  EXPECT_EQ(S->Data().substr(0, 3), "\xff\xd8\xff");
-  EXPECT_EQ(S->GetPosition(), S->GetSize());
+  ImageEngine e;
+  platform::Bitmap b;
+  std::string error;
+  b.SetSize(4, 1, platform::TPixelFormat::pf24bit, error);
+  auto s = e.BitmapToJPEGStream(b, 95);
+  EXPECT_EQ(b.Height(), 2);
+  EXPECT_EQ(s->Data().substr(0, 3), "\xff\xd8\xff");
+  EXPECT_EQ(s->GetPosition(), s->GetSize());
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ struct LinkCase {
 };
 
 TEST(NextLinkWord, FindsLinksOfEveryKind) {
-  const LinkCase Cases[] = {
+  const LinkCase cases[] = {
       // a mail name before the at sign and a dotted domain
       {u"write to john.doe@example.com today", 0, u"john.doe@example.com", 10},
       // an at sign without a full stop after it is no link
@@ -40,27 +40,27 @@ TEST(NextLinkWord, FindsLinksOfEveryKind) {
       // a colon and backslash without a drive letter are no path
       {u":\\x www.y.org", 0, u"www.y.org", 5},
   };
-  for (const LinkCase& C : Cases) {
-    int32_t Pos = C.Pos;
-    std::u16string Link = u"stale";
-    NextLinkWord(C.Text, Pos, Link);
-    EXPECT_EQ(Link, C.Link) << "text index " << (&C - Cases);
-    EXPECT_EQ(Pos, C.PosAfter) << "text index " << (&C - Cases);
+  for (const LinkCase& c : cases) {
+    int32_t pos = c.Pos;
+    std::u16string link = u"stale";
+    NextLinkWord(c.Text, pos, link);
+    EXPECT_EQ(link, c.Link) << "text index " << (&c - cases);
+    EXPECT_EQ(pos, c.PosAfter) << "text index " << (&c - cases);
   }
 }
 
 TEST(NextLinkWord, WalksThroughAllLinksOfAText) {
-  std::u16string Text = u"x www.a.com y mail@b.org z";
-  std::vector<std::u16string> Found;
-  int32_t Pos = 0;
-  std::u16string Link;
+  std::u16string text = u"x www.a.com y mail@b.org z";
+  std::vector<std::u16string> found;
+  int32_t pos = 0;
+  std::u16string link;
   for (;;) {
-    NextLinkWord(Text, Pos, Link);
-    if (Link.empty()) break;
-    Found.push_back(Link);
-    Pos += static_cast<int32_t>(Link.size());
+    NextLinkWord(text, pos, link);
+    if (link.empty()) break;
+    found.push_back(link);
+    pos += static_cast<int32_t>(link.size());
   }
-  EXPECT_EQ(Found, (std::vector<std::u16string>{u"www.a.com", u"mail@b.org"}));
+  EXPECT_EQ(found, (std::vector<std::u16string>{u"www.a.com", u"mail@b.org"}));
 }
 
 }  // namespace

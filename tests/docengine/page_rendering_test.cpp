@@ -29,10 +29,10 @@ std::string BandName(TdeBandType Type) {
 }
 
 std::string Num(double V) {
-  std::string S = std::to_string(V);
-  S.erase(S.find_last_not_of('0') + 1);
-  if (S.back() == '.') S.pop_back();
-  return S;
+  std::string s = std::to_string(V);
+  s.erase(s.find_last_not_of('0') + 1);
+  if (s.back() == '.') s.pop_back();
+  return s;
 }
 
 std::string Pt(const TdePoint& P) { return Num(P.X) + "," + Num(P.Y); }
@@ -53,9 +53,9 @@ class TRecordingEngine : public TdeCustomDocumentEngine {
   explicit TRecordingEngine(TdeCapabilities Extra = {}) {
     Preferences().SetShowSetupDialog(false);
     Preferences().SetOpenAfterCreate(false);
-    for (TdeCapabilityKind K : {TdeCapabilityKind::ckHeader, TdeCapabilityKind::ckFooter,
+    for (TdeCapabilityKind k : {TdeCapabilityKind::ckHeader, TdeCapabilityKind::ckFooter,
                                 TdeCapabilityKind::ckWatermark, TdeCapabilityKind::ckStamp})
-      if (Extra.Contains(K)) FCapabilities.Include(K);
+      if (Extra.Contains(k)) FCapabilities.Include(k);
   }
 
   using TdeCustomDocumentEngine::IsPageToRender;
@@ -117,7 +117,7 @@ class TRecordingEngine : public TdeCustomDocumentEngine {
     if (!List.empty()) Record("sort " + std::to_string(List.size()));
   }
   void EncodeTextItems(TdeItemList& List) override {
-    for (auto& Item : List) Record("listed " + Narrow(static_cast<TdeTextItem&>(*Item).Lines().Strings(0)));
+    for (auto& item : List) Record("listed " + Narrow(static_cast<TdeTextItem&>(*item).Lines().Strings(0)));
   }
 
  private:
@@ -132,15 +132,15 @@ class TRecordingEngine : public TdeCustomDocumentEngine {
 };
 
 std::unique_ptr<TdeTextItem> Text(const std::u16string& Label) {
-  auto Item = std::make_unique<TdeTextItem>();
-  Item->Lines().Add(Label);
-  return Item;
+  auto item = std::make_unique<TdeTextItem>();
+  item->Lines().Add(Label);
+  return item;
 }
 
 std::unique_ptr<TdeShapeItem> Shape(TdeShapeType Type, bool IsFill, const TdePoints& Points) {
-  auto Item = std::make_unique<TdeShapeItem>(IsFill, Type);
-  Item->SetPoints(Points);
-  return Item;
+  auto item = std::make_unique<TdeShapeItem>(IsFill, Type);
+  item->SetPoints(Points);
+  return item;
 }
 
 // Header, watermark, footer and stamp recorded on page 1, one text per page.
@@ -166,133 +166,133 @@ void RecordThreePages(TRecordingEngine& Engine) {
 }
 
 std::vector<std::string> PageWithAllBands(int Page) {
-  const std::string N = std::to_string(Page);
+  const std::string n = std::to_string(Page);
   // The page's canvas is translated after its items: an empty metafile still
   // ends with its end-of-file item.
-  return {"StartPage " + N,  "header: text H", "watermark: text W", "content: text P" + N, "content: eof",
-          "footer: text F", "stamp: text S",  "EndPage " + N};
+  return {"StartPage " + n, "header: text H", "watermark: text W", "content: text P" + n,
+          "content: eof",   "footer: text F", "stamp: text S",     "EndPage " + n};
 }
 
 std::vector<std::string> Concat(std::initializer_list<std::vector<std::string>> Parts) {
-  std::vector<std::string> All;
-  for (const auto& P : Parts) All.insert(All.end(), P.begin(), P.end());
-  return All;
+  std::vector<std::string> all;
+  for (const auto& p : Parts) all.insert(all.end(), p.begin(), p.end());
+  return all;
 }
 
 TEST(PageRendering, ThreePagesInBandOrder) {
-  TRecordingEngine Engine;
-  RecordThreePages(Engine);
-  EXPECT_TRUE(Engine.Log.empty()) << "nothing is encoded before EndDoc";
-  Engine.EndDoc();
-  EXPECT_EQ(Engine.Log, Concat({PageWithAllBands(1), PageWithAllBands(2), PageWithAllBands(3)}));
-  EXPECT_EQ(Engine.BandType(), TdeBandType::btContent);
+  TRecordingEngine engine;
+  RecordThreePages(engine);
+  EXPECT_TRUE(engine.Log.empty()) << "nothing is encoded before EndDoc";
+  engine.EndDoc();
+  EXPECT_EQ(engine.Log, Concat({PageWithAllBands(1), PageWithAllBands(2), PageWithAllBands(3)}));
+  EXPECT_EQ(engine.BandType(), TdeBandType::btContent);
 }
 
 // The same document through the drawing interface.
 TEST(PageRendering, DrawingCallsOfThreePagesInBandOrder) {
-  TRecordingEngine Engine;
-  Engine.Page().SetHeaderHeight(0.5);
-  Engine.Page().SetFooterHeight(0.5);
-  Engine.BeginDoc();
-  Engine.BeginHeader();
-  Engine.TextOut(0, 0, u"H");
-  Engine.EndHeader();
-  Engine.BeginFooter();
-  Engine.TextOut(0, 0, u"F");
-  Engine.EndFooter();
-  Engine.BeginWaterMark();
-  Engine.TextOut(1, 1, u"W");
-  Engine.EndWaterMark();
-  Engine.BeginStamp();
-  Engine.TextOut(2, 2, u"S");
-  Engine.EndStamp();
-  for (char16_t Page = u'1'; Page <= u'3'; ++Page) {
-    if (Page > u'1') Engine.NewPage();
-    Engine.TextOut(1, 1, std::u16string(u"P") + Page);
+  TRecordingEngine engine;
+  engine.Page().SetHeaderHeight(0.5);
+  engine.Page().SetFooterHeight(0.5);
+  engine.BeginDoc();
+  engine.BeginHeader();
+  engine.TextOut(0, 0, u"H");
+  engine.EndHeader();
+  engine.BeginFooter();
+  engine.TextOut(0, 0, u"F");
+  engine.EndFooter();
+  engine.BeginWaterMark();
+  engine.TextOut(1, 1, u"W");
+  engine.EndWaterMark();
+  engine.BeginStamp();
+  engine.TextOut(2, 2, u"S");
+  engine.EndStamp();
+  for (char16_t page = u'1'; page <= u'3'; ++page) {
+    if (page > u'1') engine.NewPage();
+    engine.TextOut(1, 1, std::u16string(u"P") + page);
   }
-  Engine.EndDoc();
-  EXPECT_EQ(Engine.Log, Concat({PageWithAllBands(1), PageWithAllBands(2), PageWithAllBands(3)}));
+  engine.EndDoc();
+  EXPECT_EQ(engine.Log, Concat({PageWithAllBands(1), PageWithAllBands(2), PageWithAllBands(3)}));
 }
 
 TEST(PageRendering, NativeBandsAreEncodedWithPageOneOnly) {
-  const TdeCapabilityKind Kinds[] = {TdeCapabilityKind::ckHeader, TdeCapabilityKind::ckWatermark,
+  const TdeCapabilityKind kinds[] = {TdeCapabilityKind::ckHeader, TdeCapabilityKind::ckWatermark,
                                      TdeCapabilityKind::ckFooter, TdeCapabilityKind::ckStamp};
-  const char* Bands[] = {"header", "watermark", "footer", "stamp"};
-  for (int K = 0; K < 4; ++K) {
-    TRecordingEngine Engine(TdeCapabilities{Kinds[K]});
-    RecordThreePages(Engine);
-    Engine.EndDoc();
-    int Seen = 0;
-    for (const std::string& Line : Engine.Log)
-      if (Line.rfind(std::string(Bands[K]) + ":", 0) == 0) ++Seen;
-    EXPECT_EQ(Seen, 1) << Bands[K];
-    EXPECT_EQ(Engine.Log.size(), 3 * 8 - 2u) << Bands[K];
-    EXPECT_EQ(std::vector<std::string>(Engine.Log.begin(), Engine.Log.begin() + 8), PageWithAllBands(1));
+  const char* bands[] = {"header", "watermark", "footer", "stamp"};
+  for (int k = 0; k < 4; ++k) {
+    TRecordingEngine engine(TdeCapabilities{kinds[k]});
+    RecordThreePages(engine);
+    engine.EndDoc();
+    int seen = 0;
+    for (const std::string& line : engine.Log)
+      if (line.rfind(std::string(bands[k]) + ":", 0) == 0) ++seen;
+    EXPECT_EQ(seen, 1) << bands[k];
+    EXPECT_EQ(engine.Log.size(), 3 * 8 - 2u) << bands[k];
+    EXPECT_EQ(std::vector<std::string>(engine.Log.begin(), engine.Log.begin() + 8), PageWithAllBands(1));
   }
 }
 
 TEST(PageRendering, AfterEachPageRendersWhenTheNextBegins) {
-  TRecordingEngine Engine;
-  Engine.Preferences().SetProcessAfterEachPage(true);
-  Engine.BeginDoc();
-  Engine.AddItem(Text(u"P1"));
-  Engine.NewPage();
-  EXPECT_EQ(Engine.Log, (std::vector<std::string>{"StartPage 1", "content: text P1", "content: eof", "EndPage 1"}));
-  EXPECT_EQ(Engine.GetPageItem(0), nullptr) << "a rendered page is freed";
-  Engine.AddItem(Text(u"P2"));
-  Engine.EndDoc();
-  EXPECT_EQ(Engine.Log.size(), 8u);
-  EXPECT_EQ(Engine.Log[5], "content: text P2");
+  TRecordingEngine engine;
+  engine.Preferences().SetProcessAfterEachPage(true);
+  engine.BeginDoc();
+  engine.AddItem(Text(u"P1"));
+  engine.NewPage();
+  EXPECT_EQ(engine.Log, (std::vector<std::string>{"StartPage 1", "content: text P1", "content: eof", "EndPage 1"}));
+  EXPECT_EQ(engine.GetPageItem(0), nullptr) << "a rendered page is freed";
+  engine.AddItem(Text(u"P2"));
+  engine.EndDoc();
+  EXPECT_EQ(engine.Log.size(), 8u);
+  EXPECT_EQ(engine.Log[5], "content: text P2");
 }
 
 TEST(PageRendering, EveryItemGoesToTheEncoderOfItsClass) {
-  TRecordingEngine Engine;
-  int Alive = 0;
-  Engine.BeginDoc();
-  auto Box = std::make_unique<TdeTextBoxItem>();
-  Box->Lines().Add(u"B");
-  Engine.AddItem(std::move(Box));
-  Engine.AddItem(Text(u"T"));
-  auto Picture = std::make_unique<TdeImageItem>();
-  Picture->SetIndexNo(3);
-  Engine.AddItem(std::move(Picture));
-  auto Stream = std::make_unique<TdeImageStream>();
-  Stream->SetIndexNo(4);
-  Engine.AddItem(std::move(Stream));
-  Engine.AddItem(std::make_unique<TdeClipItem>());
-  Engine.AddItem(std::make_unique<TdePathItem>());
-  Engine.AddItem(std::make_unique<TdePolyPolygonItem>());
-  Engine.AddItem(std::make_unique<TdeEOFItem>());
-  Engine.AddItem(std::make_unique<TdePolyDrawItem>());
-  Engine.AddItem(std::make_unique<TCountedItem>(Alive));
-  Engine.EndDoc();
-  EXPECT_EQ(Engine.Log, (std::vector<std::string>{
+  TRecordingEngine engine;
+  int alive = 0;
+  engine.BeginDoc();
+  auto box = std::make_unique<TdeTextBoxItem>();
+  box->Lines().Add(u"B");
+  engine.AddItem(std::move(box));
+  engine.AddItem(Text(u"T"));
+  auto picture = std::make_unique<TdeImageItem>();
+  picture->SetIndexNo(3);
+  engine.AddItem(std::move(picture));
+  auto stream = std::make_unique<TdeImageStream>();
+  stream->SetIndexNo(4);
+  engine.AddItem(std::move(stream));
+  engine.AddItem(std::make_unique<TdeClipItem>());
+  engine.AddItem(std::make_unique<TdePathItem>());
+  engine.AddItem(std::make_unique<TdePolyPolygonItem>());
+  engine.AddItem(std::make_unique<TdeEOFItem>());
+  engine.AddItem(std::make_unique<TdePolyDrawItem>());
+  engine.AddItem(std::make_unique<TCountedItem>(alive));
+  engine.EndDoc();
+  EXPECT_EQ(engine.Log, (std::vector<std::string>{
                             "StartPage 1", "content: textbox B", "content: text T", "content: image 3",
                             "content: imagestream 4", "content: clip", "content: path", "content: polypolygon",
                             "content: eof", "content: polydraw", "content: custom", "content: eof", "EndPage 1"}));
-  EXPECT_EQ(Alive, 0) << "the page's items are freed after it is rendered";
+  EXPECT_EQ(alive, 0) << "the page's items are freed after it is rendered";
 }
 
 TEST(PageRendering, ShapesByKind) {
-  const TdePoints Four{dePoint(1, 2), dePoint(3, 4), dePoint(5, 6), dePoint(7, 8)};
+  const TdePoints four{dePoint(1, 2), dePoint(3, 4), dePoint(5, 6), dePoint(7, 8)};
   struct Case {
     TdeShapeType Type;
     bool IsFill;
     TdePoints Points;
     std::string Expected;  // empty: nothing is encoded
   };
-  const Case Cases[] = {
-      {TdeShapeType::stLine, false, Four, "line 1,2 3,4 w1"},
-      {TdeShapeType::stRectangle, true, Four, "rectangle 1,2 3,4 filled"},
-      {TdeShapeType::stRectangle, false, Four, "rectangle 1,2 3,4 unfilled"},
-      {TdeShapeType::stRoundRect, true, Four, "roundrect 1,2 3,4 5,6 filled"},
-      {TdeShapeType::stEllipse, false, Four, "ellipse 1,2 3,4 unfilled"},
-      {TdeShapeType::stPolygon, true, Four, "polygon 4 7,8 filled"},
-      {TdeShapeType::stPolyLine, false, Four, "polyline 4 7,8 unfilled"},
-      {TdeShapeType::stArc, false, Four, "arc 1,2 7,8"},
-      {TdeShapeType::stChord, true, Four, "chord 1,2 7,8 filled"},
-      {TdeShapeType::stPie, true, Four, "pie 1,2 7,8 filled"},
-      {TdeShapeType::stPolyBezier, false, Four, "polybezier 4"},
+  const Case cases[] = {
+      {TdeShapeType::stLine, false, four, "line 1,2 3,4 w1"},
+      {TdeShapeType::stRectangle, true, four, "rectangle 1,2 3,4 filled"},
+      {TdeShapeType::stRectangle, false, four, "rectangle 1,2 3,4 unfilled"},
+      {TdeShapeType::stRoundRect, true, four, "roundrect 1,2 3,4 5,6 filled"},
+      {TdeShapeType::stEllipse, false, four, "ellipse 1,2 3,4 unfilled"},
+      {TdeShapeType::stPolygon, true, four, "polygon 4 7,8 filled"},
+      {TdeShapeType::stPolyLine, false, four, "polyline 4 7,8 unfilled"},
+      {TdeShapeType::stArc, false, four, "arc 1,2 7,8"},
+      {TdeShapeType::stChord, true, four, "chord 1,2 7,8 filled"},
+      {TdeShapeType::stPie, true, four, "pie 1,2 7,8 filled"},
+      {TdeShapeType::stPolyBezier, false, four, "polybezier 4"},
       {TdeShapeType::stLine, false, {}, ""},
       {TdeShapeType::stPolygon, true, {}, ""},
       // Too few points for the kind: nothing rather than a read past the points.
@@ -300,29 +300,29 @@ TEST(PageRendering, ShapesByKind) {
       {TdeShapeType::stRoundRect, false, {dePoint(1, 2), dePoint(3, 4)}, ""},
       {TdeShapeType::stPie, false, {dePoint(1, 2), dePoint(3, 4), dePoint(5, 6)}, ""},
   };
-  for (const Case& C : Cases) {
-    TRecordingEngine Engine;
-    Engine.BeginDoc();
-    Engine.AddItem(Shape(C.Type, C.IsFill, C.Points));
-    Engine.EndDoc();
-    std::vector<std::string> Expected{"StartPage 1", "content: eof", "EndPage 1"};
-    if (!C.Expected.empty()) Expected.insert(Expected.begin() + 1, "content: " + C.Expected);
-    EXPECT_EQ(Engine.Log, Expected) << static_cast<int>(C.Type) << " with " << C.Points.size() << " points";
+  for (const Case& c : cases) {
+    TRecordingEngine engine;
+    engine.BeginDoc();
+    engine.AddItem(Shape(c.Type, c.IsFill, c.Points));
+    engine.EndDoc();
+    std::vector<std::string> expected{"StartPage 1", "content: eof", "EndPage 1"};
+    if (!c.Expected.empty()) expected.insert(expected.begin() + 1, "content: " + c.Expected);
+    EXPECT_EQ(engine.Log, expected) << static_cast<int>(c.Type) << " with " << c.Points.size() << " points";
   }
 }
 
 TEST(PageRendering, ShapeJoinAndCapReachTheEncoder) {
-  TRecordingEngine Engine;
-  Engine.BeginDoc();
-  auto Styled = Shape(TdeShapeType::stLine, false, {dePoint(0, 0), dePoint(1, 1)});
-  Styled->SetPenJoinStyle(TdePenJoinStyle::pjsRound);
-  Styled->SetPenCapStyle(TdePenCapStyle::pcsSquare);
-  Engine.AddItem(std::move(Styled));
-  Engine.AddItem(Shape(TdeShapeType::stLine, false, {dePoint(2, 2), dePoint(3, 3)}));
-  Engine.EndDoc();
-  ASSERT_EQ(Engine.Log.size(), 5u);
-  EXPECT_EQ(Engine.Log[1], "content: line 0,0 1,1 w1 join3 cap2");
-  EXPECT_EQ(Engine.Log[2], "content: line 2,2 3,3 w1") << "each shape brings its own styles";
+  TRecordingEngine engine;
+  engine.BeginDoc();
+  auto styled = Shape(TdeShapeType::stLine, false, {dePoint(0, 0), dePoint(1, 1)});
+  styled->SetPenJoinStyle(TdePenJoinStyle::pjsRound);
+  styled->SetPenCapStyle(TdePenCapStyle::pcsSquare);
+  engine.AddItem(std::move(styled));
+  engine.AddItem(Shape(TdeShapeType::stLine, false, {dePoint(2, 2), dePoint(3, 3)}));
+  engine.EndDoc();
+  ASSERT_EQ(engine.Log.size(), 5u);
+  EXPECT_EQ(engine.Log[1], "content: line 0,0 1,1 w1 join3 cap2");
+  EXPECT_EQ(engine.Log[2], "content: line 2,2 3,3 w1") << "each shape brings its own styles";
 }
 
 TEST(PageRendering, PolyShapeByItsFirstShape) {
@@ -330,61 +330,62 @@ TEST(PageRendering, PolyShapeByItsFirstShape) {
     std::vector<TdeShapeType> Shapes;
     std::string Expected;
   };
-  const Case Cases[] = {
+  const Case cases[] = {
       {{TdeShapeType::stPolygon, TdeShapeType::stPolyLine}, "content: polyshape closed"},
       {{TdeShapeType::stPolyLine}, "content: polyshape open"},
       {{TdeShapeType::stRectangle, TdeShapeType::stPolygon}, ""},
       {{}, ""},
   };
-  for (const Case& C : Cases) {
-    TRecordingEngine Engine;
-    Engine.BeginDoc();
-    auto Poly = std::make_unique<TdePolyShapeItem>();
-    for (TdeShapeType T : C.Shapes) Poly->Shapes().push_back(Shape(T, false, {dePoint(0, 0)}));
-    Engine.AddItem(std::move(Poly));
-    Engine.EndDoc();
-    std::vector<std::string> Expected{"StartPage 1", "content: eof", "EndPage 1"};
-    if (!C.Expected.empty()) Expected.insert(Expected.begin() + 1, C.Expected);
-    EXPECT_EQ(Engine.Log, Expected) << C.Shapes.size();
+  for (const Case& c : cases) {
+    TRecordingEngine engine;
+    engine.BeginDoc();
+    auto poly = std::make_unique<TdePolyShapeItem>();
+    for (TdeShapeType t : c.Shapes) poly->Shapes().push_back(Shape(t, false, {dePoint(0, 0)}));
+    engine.AddItem(std::move(poly));
+    engine.EndDoc();
+    std::vector<std::string> expected{"StartPage 1", "content: eof", "EndPage 1"};
+    if (!c.Expected.empty()) expected.insert(expected.begin() + 1, c.Expected);
+    EXPECT_EQ(engine.Log, expected) << c.Shapes.size();
   }
 }
 
 TEST(PageRendering, SortedTextGoesThroughTheTextLists) {
-  TRecordingEngine Engine;
-  Engine.SetSortTextItems(true);
-  Engine.BeginDoc();
-  EXPECT_EQ(Engine.AddItem(Text(u"A")), 0);
-  auto Box = std::make_unique<TdeTextBoxItem>();
-  Box->Lines().Add(u"Box");
-  EXPECT_EQ(Engine.AddItem(std::move(Box)), 0) << "a text box stays in the document items";
-  EXPECT_EQ(Engine.AddItem(Text(u"B")), 1);
-  Engine.EndDoc();
-  EXPECT_EQ(Engine.Log, (std::vector<std::string>{"StartPage 1", "content: sort 2", "content: textbox Box",
-                                                  "content: eof", "content: listed A", "content: listed B", "EndPage 1"}));
+  TRecordingEngine engine;
+  engine.SetSortTextItems(true);
+  engine.BeginDoc();
+  EXPECT_EQ(engine.AddItem(Text(u"A")), 0);
+  auto box = std::make_unique<TdeTextBoxItem>();
+  box->Lines().Add(u"Box");
+  EXPECT_EQ(engine.AddItem(std::move(box)), 0) << "a text box stays in the document items";
+  EXPECT_EQ(engine.AddItem(Text(u"B")), 1);
+  engine.EndDoc();
+  EXPECT_EQ(engine.Log,
+            (std::vector<std::string>{"StartPage 1", "content: sort 2", "content: textbox Box", "content: eof",
+                                      "content: listed A", "content: listed B", "EndPage 1"}));
 }
 
 TEST(PageRendering, AddItemWithoutADocumentDropsTheItem) {
-  TRecordingEngine Engine;
-  int Alive = 0;
-  EXPECT_EQ(Engine.AddItem(std::make_unique<TCountedItem>(Alive)), -1);
-  EXPECT_EQ(Alive, 0);
+  TRecordingEngine engine;
+  int alive = 0;
+  EXPECT_EQ(engine.AddItem(std::make_unique<TCountedItem>(alive)), -1);
+  EXPECT_EQ(alive, 0);
 }
 
 TEST(PageRendering, PageBorderAlongTheMargins) {
-  TRecordingEngine Engine;
-  Engine.Page().SetLeftMargin(0.5);
-  Engine.Page().SetTopMargin(0.25);
-  Engine.Page().SetRightMargin(1);
-  Engine.Page().SetBottomMargin(0.5);
-  Engine.PageBorder().DrawLeft = true;
-  Engine.PageBorder().DrawBottom = true;
-  Engine.PageBorder().Width = 2;
-  Engine.BeginDoc();
-  Engine.EndDoc();
+  TRecordingEngine engine;
+  engine.Page().SetLeftMargin(0.5);
+  engine.Page().SetTopMargin(0.25);
+  engine.Page().SetRightMargin(1);
+  engine.Page().SetBottomMargin(0.5);
+  engine.PageBorder().DrawLeft = true;
+  engine.PageBorder().DrawBottom = true;
+  engine.PageBorder().Width = 2;
+  engine.BeginDoc();
+  engine.EndDoc();
   // A4 at 96 pixels per inch is 793.6992 x 1122.5184 pixels.
-  EXPECT_EQ(Engine.Log, (std::vector<std::string>{"StartPage 1", "content: line 48,24 48,1074.5184 w2",
-                                                  "content: line 48,1074.5184 697.6992,1074.5184 w2",
-                                                  "content: eof", "EndPage 1"}));
+  EXPECT_EQ(engine.Log, (std::vector<std::string>{"StartPage 1", "content: line 48,24 48,1074.5184 w2",
+                                                  "content: line 48,1074.5184 697.6992,1074.5184 w2", "content: eof",
+                                                  "EndPage 1"}));
 }
 
 TEST(PagesToRender, Selection) {
@@ -392,7 +393,7 @@ TEST(PagesToRender, Selection) {
     const char* Pages;
     std::vector<int> Selected;  // out of pages 1 to 6
   };
-  const Case Cases[] = {
+  const Case cases[] = {
       {"", {1, 2, 3, 4, 5, 6}},
       {"2,4-5", {2, 4, 5}},
       {"2, 4-5", {2, 4, 5}},
@@ -411,31 +412,31 @@ TEST(PagesToRender, Selection) {
       {"0-99999999999", {1, 2, 3, 4, 5, 6}},
       {",,,", {1, 2, 3, 4, 5, 6}},
   };
-  for (const Case& C : Cases) {
-    TRecordingEngine Engine;
-    Engine.SetPagesToRender(C.Pages);
-    std::vector<int> Selected;
-    for (int Page = 1; Page <= 6; ++Page)
-      if (Engine.IsPageToRender(Page)) Selected.push_back(Page);
-    EXPECT_EQ(Selected, C.Selected) << '"' << C.Pages << '"';
+  for (const Case& c : cases) {
+    TRecordingEngine engine;
+    engine.SetPagesToRender(c.Pages);
+    std::vector<int> selected;
+    for (int page = 1; page <= 6; ++page)
+      if (engine.IsPageToRender(page)) selected.push_back(page);
+    EXPECT_EQ(selected, c.Selected) << '"' << c.Pages << '"';
   }
 }
 
 TEST(PagesToRender, BadEntryDoesNotBreakEndDoc) {
-  TRecordingEngine Engine;
-  int Alive = 0;
-  Engine.SetPagesToRender("3-, 2");
-  Engine.BeginDoc();
-  Engine.AddItem(std::make_unique<TCountedItem>(Alive));
-  Engine.NewPage();
-  Engine.AddItem(Text(u"P2"));
-  Engine.NewPage();
-  Engine.AddItem(std::make_unique<TCountedItem>(Alive));
-  ASSERT_NO_THROW(Engine.EndDoc());
-  EXPECT_EQ(Engine.Log, (std::vector<std::string>{"StartPage 2", "content: text P2", "content: eof", "EndPage 2"}));
-  EXPECT_EQ(Alive, 0) << "pages left out are freed with their items";
-  EXPECT_EQ(Engine.EngineStatus(), TdeEngineStatus::esFinished);
-  EXPECT_FALSE(Engine.IsDocumentStarted());
+  TRecordingEngine engine;
+  int alive = 0;
+  engine.SetPagesToRender("3-, 2");
+  engine.BeginDoc();
+  engine.AddItem(std::make_unique<TCountedItem>(alive));
+  engine.NewPage();
+  engine.AddItem(Text(u"P2"));
+  engine.NewPage();
+  engine.AddItem(std::make_unique<TCountedItem>(alive));
+  ASSERT_NO_THROW(engine.EndDoc());
+  EXPECT_EQ(engine.Log, (std::vector<std::string>{"StartPage 2", "content: text P2", "content: eof", "EndPage 2"}));
+  EXPECT_EQ(alive, 0) << "pages left out are freed with their items";
+  EXPECT_EQ(engine.EngineStatus(), TdeEngineStatus::esFinished);
+  EXPECT_FALSE(engine.IsDocumentStarted());
 }
 
 }  // namespace

@@ -14,62 +14,58 @@ class PlainSheet : public TdeCustomPlainSheetEngine {
 };
 
 TEST(PlainSheetEngine, TableOfContentsEntriesLiveForOneDocument) {
-  PlainSheet Engine;
-  EXPECT_EQ(Engine.AddTOCEntry(u"early", -1, 1, 0), -1);
-  EXPECT_EQ(Engine.TOCItemList(), nullptr);
-  Engine.BeginDoc();
-  ASSERT_NE(Engine.TOCItemList(), nullptr);
+  PlainSheet engine;
+  EXPECT_EQ(engine.AddTOCEntry(u"early", -1, 1, 0), -1);
+  EXPECT_EQ(engine.TOCItemList(), nullptr);
+  engine.BeginDoc();
+  ASSERT_NE(engine.TOCItemList(), nullptr);
   struct Case {
     int32_t ParentNode;
     int32_t PageNumber;
     int32_t Result;
   };
-  const Case Entries[] = {
+  const Case entries[] = {
       {0, 1, -1},   // no entry 0 yet
       {-1, 2, -1},  // one page only
-      {-1, 0, -1},
-      {-2, 1, -1},
-      {-1, 1, 0},
-      {0, 1, 1},
-      {2, 1, -1},
+      {-1, 0, -1}, {-2, 1, -1}, {-1, 1, 0}, {0, 1, 1}, {2, 1, -1},
   };
-  for (const Case& C : Entries) {
-    EXPECT_EQ(Engine.AddTOCEntry(u"entry", C.ParentNode, C.PageNumber, 1.5), C.Result)
-        << C.ParentNode << ", " << C.PageNumber;
+  for (const Case& c : entries) {
+    EXPECT_EQ(engine.AddTOCEntry(u"entry", c.ParentNode, c.PageNumber, 1.5), c.Result)
+        << c.ParentNode << ", " << c.PageNumber;
   }
-  EXPECT_EQ(Engine.AddTOCLink(u"link", -2, "http://x"), -1);
-  EXPECT_EQ(Engine.AddTOCLink(u"link", 1, "http://x"), 2);
-  Engine.NewPage();
-  EXPECT_EQ(Engine.AddTOCEntry(u"second", 2, 2, 3.0), 3);
+  EXPECT_EQ(engine.AddTOCLink(u"link", -2, "http://x"), -1);
+  EXPECT_EQ(engine.AddTOCLink(u"link", 1, "http://x"), 2);
+  engine.NewPage();
+  EXPECT_EQ(engine.AddTOCEntry(u"second", 2, 2, 3.0), 3);
   // A second BeginDoc changes nothing, the entries included.
-  Engine.BeginDoc();
-  ASSERT_EQ(Engine.TOCItemList()->size(), 4u);
-  const TdeTOCItem& Entry = (*Engine.TOCItemList())[1];
-  EXPECT_EQ(Entry.Title, u"entry");
-  EXPECT_EQ(Entry.PageNumber, 1);
-  EXPECT_EQ(Entry.ParentNode, 0);
-  EXPECT_EQ(Entry.X, 0.0);
-  EXPECT_EQ(Entry.Y, 1.5);  // kept in the caller's unit
-  const TdeTOCItem& Link = (*Engine.TOCItemList())[2];
-  EXPECT_EQ(Link.PageNumber, 0);
-  EXPECT_EQ(Link.URL, "http://x");
-  Engine.EndDoc();
-  EXPECT_EQ(Engine.TOCItemList(), nullptr);
-  EXPECT_EQ(Engine.AddTOCEntry(u"late", -1, 1, 0), -1);
-  EXPECT_EQ(Engine.AddTOCLink(u"late", -1, "http://x"), -1);
+  engine.BeginDoc();
+  ASSERT_EQ(engine.TOCItemList()->size(), 4u);
+  const TdeTOCItem& entry = (*engine.TOCItemList())[1];
+  EXPECT_EQ(entry.Title, u"entry");
+  EXPECT_EQ(entry.PageNumber, 1);
+  EXPECT_EQ(entry.ParentNode, 0);
+  EXPECT_EQ(entry.X, 0.0);
+  EXPECT_EQ(entry.Y, 1.5);  // kept in the caller's unit
+  const TdeTOCItem& link = (*engine.TOCItemList())[2];
+  EXPECT_EQ(link.PageNumber, 0);
+  EXPECT_EQ(link.URL, "http://x");
+  engine.EndDoc();
+  EXPECT_EQ(engine.TOCItemList(), nullptr);
+  EXPECT_EQ(engine.AddTOCEntry(u"late", -1, 1, 0), -1);
+  EXPECT_EQ(engine.AddTOCLink(u"late", -1, "http://x"), -1);
 }
 
 TEST(PlainSheetEngine, PreferencesCarryActiveHyperLinks) {
-  PlainSheet Engine;
-  EXPECT_TRUE(Engine.Preferences().ActiveHyperLinks());
-  TdePlainSheetPreferences Other;
-  Other.SetActiveHyperLinks(false);
-  Other.SetCalculateVariables(false);
-  Engine.SetPreferences(Other);
-  EXPECT_FALSE(Engine.Preferences().ActiveHyperLinks());
-  EXPECT_FALSE(Engine.Preferences().CalculateVariables());
-  TdeCustomDocumentEngine& Base = Engine;
-  EXPECT_EQ(&Base.Preferences(), &Engine.Preferences());
+  PlainSheet engine;
+  EXPECT_TRUE(engine.Preferences().ActiveHyperLinks());
+  TdePlainSheetPreferences other;
+  other.SetActiveHyperLinks(false);
+  other.SetCalculateVariables(false);
+  engine.SetPreferences(other);
+  EXPECT_FALSE(engine.Preferences().ActiveHyperLinks());
+  EXPECT_FALSE(engine.Preferences().CalculateVariables());
+  TdeCustomDocumentEngine& base = engine;
+  EXPECT_EQ(&base.Preferences(), &engine.Preferences());
 }
 
 }  // namespace

@@ -12,160 +12,160 @@ namespace de {
 namespace {
 
 platform::TFont Tahoma() {
-  platform::TFont Font;
-  Font.Name = "Tahoma";
-  Font.SetSize(20);
-  return Font;
+  platform::TFont font;
+  font.Name = "Tahoma";
+  font.SetSize(20);
+  return font;
 }
 
 // The box of the pixels darker than mid-grey: left, top, right, bottom.
 TdeRect Ink(const platform::Bitmap& B) {
-  TdeRect Box{1e9, 1e9, -1, -1};
-  for (int32_t Y = 0; Y < B.Height(); ++Y)
-    for (int32_t X = 0; X < B.Width(); ++X)
-      if (platform::GetGValue(B.Pixel(X, Y)) < 128) {
-        Box.Left = std::min<double>(Box.Left, X), Box.Top = std::min<double>(Box.Top, Y);
-        Box.Right = std::max<double>(Box.Right, X), Box.Bottom = std::max<double>(Box.Bottom, Y);
+  TdeRect box{1e9, 1e9, -1, -1};
+  for (int32_t y = 0; y < B.Height(); ++y)
+    for (int32_t x = 0; x < B.Width(); ++x)
+      if (platform::GetGValue(B.Pixel(x, y)) < 128) {
+        box.Left = std::min<double>(box.Left, x), box.Top = std::min<double>(box.Top, y);
+        box.Right = std::max<double>(box.Right, x), box.Bottom = std::max<double>(box.Bottom, y);
       }
-  return Box;
+  return box;
 }
 
 TEST(RotatedText, LayoutBoxAndOriginPerQuarter) {
-  const platform::TFont Font = Tahoma();
-  const platform::TSize E = ScreenTextExtent(u"Hello", Font);
-  if (E.cx <= 1) GTEST_SKIP() << "no font installed";
+  const platform::TFont font = Tahoma();
+  const platform::TSize e = ScreenTextExtent(u"Hello", font);
+  if (e.cx <= 1) GTEST_SKIP() << "no font installed";
   struct Case {
     int32_t Angle;
     int32_t Width, Height, OriginX, OriginY;
   };
   // Negative angles and whole turns fold into one turn.
-  const Case Cases[] = {{0, E.cx, E.cy, 0, 0},      {90, E.cy, E.cx, 0, E.cx},  {180, E.cx, E.cy, E.cx, E.cy},
-                        {270, E.cy, E.cx, E.cy, 0}, {-90, E.cy, E.cx, E.cy, 0}, {450, E.cy, E.cx, 0, E.cx}};
-  for (const Case& C : Cases) {
-    const TdeRotatedTextLayout L = GetRotatedTextLayout(Font, C.Angle, u"Hello");
-    EXPECT_EQ(L.BoundsWidth, C.Width) << C.Angle;
-    EXPECT_EQ(L.BoundsHeight, C.Height) << C.Angle;
-    EXPECT_EQ(L.OriginX, C.OriginX) << C.Angle;
-    EXPECT_EQ(L.OriginY, C.OriginY) << C.Angle;
+  const Case cases[] = {{0, e.cx, e.cy, 0, 0},      {90, e.cy, e.cx, 0, e.cx},  {180, e.cx, e.cy, e.cx, e.cy},
+                        {270, e.cy, e.cx, e.cy, 0}, {-90, e.cy, e.cx, e.cy, 0}, {450, e.cy, e.cx, 0, e.cx}};
+  for (const Case& c : cases) {
+    const TdeRotatedTextLayout l = GetRotatedTextLayout(font, c.Angle, u"Hello");
+    EXPECT_EQ(l.BoundsWidth, c.Width) << c.Angle;
+    EXPECT_EQ(l.BoundsHeight, c.Height) << c.Angle;
+    EXPECT_EQ(l.OriginX, c.OriginX) << c.Angle;
+    EXPECT_EQ(l.OriginY, c.OriginY) << c.Angle;
   }
   // Half way between: the box holds the turned cell's four corners.
-  const TdeRotatedTextLayout L = GetRotatedTextLayout(Font, 45, u"Hello");
-  EXPECT_NEAR(L.BoundsWidth, (E.cx + E.cy) * 0.7071, 1.5);
-  EXPECT_EQ(L.BoundsWidth, L.BoundsHeight);
-  EXPECT_EQ(L.OriginY, L.TextWidthY);
+  const TdeRotatedTextLayout l = GetRotatedTextLayout(font, 45, u"Hello");
+  EXPECT_NEAR(l.BoundsWidth, (e.cx + e.cy) * 0.7071, 1.5);
+  EXPECT_EQ(l.BoundsWidth, l.BoundsHeight);
+  EXPECT_EQ(l.OriginY, l.TextWidthY);
 }
 
 TEST(RotatedText, BitmapHoldsTheTurnedGlyphsAndTheItemMoves) {
-  TdeRTFEngine Engine;
-  TdeTextItem Item;
-  Item.Lines().Add(u"Hello");
-  Item.SetFont(Tahoma());
-  Item.SetX(100);
-  Item.SetY(200);
-  const platform::TSize E = Engine.GetTextExtent(u"Hello", Item.Font());
-  if (E.cx <= 1) GTEST_SKIP() << "no font installed";
+  TdeRTFEngine engine;
+  TdeTextItem item;
+  item.Lines().Add(u"Hello");
+  item.SetFont(Tahoma());
+  item.SetX(100);
+  item.SetY(200);
+  const platform::TSize e = engine.GetTextExtent(u"Hello", item.Font());
+  if (e.cx <= 1) GTEST_SKIP() << "no font installed";
 
-  Item.SetRotationAngle(0);
-  const auto Flat = Engine.RotatedTextToBitmap(Item);
-  EXPECT_EQ(Flat->Width(), E.cx);
-  EXPECT_EQ(Flat->Height(), E.cy);
-  EXPECT_EQ(Item.X(), 100);
-  EXPECT_EQ(Item.Y(), 200);
-  const TdeRect A = Ink(*Flat);
-  ASSERT_GE(A.Right, A.Left) << "no glyph drawn";
-  EXPECT_GT(A.Right - A.Left, A.Bottom - A.Top);
+  item.SetRotationAngle(0);
+  const auto flat = engine.RotatedTextToBitmap(item);
+  EXPECT_EQ(flat->Width(), e.cx);
+  EXPECT_EQ(flat->Height(), e.cy);
+  EXPECT_EQ(item.X(), 100);
+  EXPECT_EQ(item.Y(), 200);
+  const TdeRect a = Ink(*flat);
+  ASSERT_GE(a.Right, a.Left) << "no glyph drawn";
+  EXPECT_GT(a.Right - a.Left, a.Bottom - a.Top);
 
-  Item.SetRotationAngle(90);
-  const auto Up = Engine.RotatedTextToBitmap(Item);
-  EXPECT_EQ(Up->Width(), E.cy);
-  EXPECT_EQ(Up->Height(), E.cx);
-  EXPECT_EQ(Item.X(), 100);
-  EXPECT_EQ(Item.Y(), 200 - E.cx);
+  item.SetRotationAngle(90);
+  const auto up = engine.RotatedTextToBitmap(item);
+  EXPECT_EQ(up->Width(), e.cy);
+  EXPECT_EQ(up->Height(), e.cx);
+  EXPECT_EQ(item.X(), 100);
+  EXPECT_EQ(item.Y(), 200 - e.cx);
   // Turned a quarter counterclockwise: (x, y) of the flat text lands at (y, width - x).
-  const TdeRect B = Ink(*Up);
-  EXPECT_NEAR(B.Left, A.Top, 1.5);
-  EXPECT_NEAR(B.Right, A.Bottom, 1.5);
-  EXPECT_NEAR(B.Top, E.cx - 1 - A.Right, 1.5);
-  EXPECT_NEAR(B.Bottom, E.cx - 1 - A.Left, 1.5);
+  const TdeRect b = Ink(*up);
+  EXPECT_NEAR(b.Left, a.Top, 1.5);
+  EXPECT_NEAR(b.Right, a.Bottom, 1.5);
+  EXPECT_NEAR(b.Top, e.cx - 1 - a.Right, 1.5);
+  EXPECT_NEAR(b.Bottom, e.cx - 1 - a.Left, 1.5);
 }
 
 // Rows whose every pixel across the text's width is ink: the decoration lines.
 int32_t FullRows(const platform::Bitmap& B) {
-  int32_t Rows = 0;
-  for (int32_t Y = 0; Y < B.Height(); ++Y) {
-    int32_t Dark = 0;
-    for (int32_t X = 0; X < B.Width(); ++X) Dark += platform::GetGValue(B.Pixel(X, Y)) < 128;
-    Rows += Dark >= B.Width() - 2;
+  int32_t rows = 0;
+  for (int32_t y = 0; y < B.Height(); ++y) {
+    int32_t dark = 0;
+    for (int32_t x = 0; x < B.Width(); ++x) dark += platform::GetGValue(B.Pixel(x, y)) < 128;
+    rows += dark >= B.Width() - 2;
   }
-  return Rows;
+  return rows;
 }
 
 TEST(RotatedText, ARunTooLargeToDrawIsLeftOut) {
-  TdeRTFEngine Engine;
-  TdeTextItem Item;
-  Item.Lines().Add(std::u16string(2000, u'W'));
-  platform::TFont Font = Tahoma();
-  Font.SetSize(1000);
-  Item.SetFont(Font);
-  Item.SetRotationAngle(45);
-  if (Engine.GetTextExtent(u"W", Font).cx <= 1) GTEST_SKIP() << "no font installed";
-  std::unique_ptr<platform::Bitmap> Picture;
-  EXPECT_NO_THROW(Picture = Engine.RotatedTextToBitmap(Item));
-  ASSERT_NE(Picture, nullptr);
-  EXPECT_TRUE(Picture->Empty());
+  TdeRTFEngine engine;
+  TdeTextItem item;
+  item.Lines().Add(std::u16string(2000, u'W'));
+  platform::TFont font = Tahoma();
+  font.SetSize(1000);
+  item.SetFont(font);
+  item.SetRotationAngle(45);
+  if (engine.GetTextExtent(u"W", font).cx <= 1) GTEST_SKIP() << "no font installed";
+  std::unique_ptr<platform::Bitmap> picture;
+  EXPECT_NO_THROW(picture = engine.RotatedTextToBitmap(item));
+  ASSERT_NE(picture, nullptr);
+  EXPECT_TRUE(picture->Empty());
 }
 
 TEST(RotatedText, UnderlineAndStrikeOutAreDrawn) {
-  platform::TFont Font = Tahoma();
-  platform::Bitmap B;
-  double X = 0, Y = 0;
-  if (!CreateRotatedTextBitmap(u"Hello", Font, 0, B, Y, X)) GTEST_SKIP() << "no font installed";
-  EXPECT_EQ(FullRows(B), 0);
-  Font.Style = {platform::TFontStyle::fsUnderline};
-  ASSERT_TRUE(CreateRotatedTextBitmap(u"Hello", Font, 0, B, Y, X));
-  const int32_t Underline = FullRows(B);
-  EXPECT_GE(Underline, 1);
-  Font.Style = {platform::TFontStyle::fsUnderline, platform::TFontStyle::fsStrikeOut};
-  ASSERT_TRUE(CreateRotatedTextBitmap(u"Hello", Font, 0, B, Y, X));
-  EXPECT_GT(FullRows(B), Underline);
+  platform::TFont font = Tahoma();
+  platform::Bitmap b;
+  double x = 0, y = 0;
+  if (!CreateRotatedTextBitmap(u"Hello", font, 0, b, y, x)) GTEST_SKIP() << "no font installed";
+  EXPECT_EQ(FullRows(b), 0);
+  font.Style = {platform::TFontStyle::fsUnderline};
+  ASSERT_TRUE(CreateRotatedTextBitmap(u"Hello", font, 0, b, y, x));
+  const int32_t underline = FullRows(b);
+  EXPECT_GE(underline, 1);
+  font.Style = {platform::TFontStyle::fsUnderline, platform::TFontStyle::fsStrikeOut};
+  ASSERT_TRUE(CreateRotatedTextBitmap(u"Hello", font, 0, b, y, x));
+  EXPECT_GT(FullRows(b), underline);
 }
 
 TEST(RotatedText, RTFWriterPlacesAPictureForTurnedRunsOnly) {
-  TdeRTFEngine Engine;
-  platform::TMemoryStream Out;
-  Engine.Preferences().SetShowSetupDialog(false);
-  Engine.Preferences().SetOpenAfterCreate(false);
-  Engine.Preferences().SetOutputToUserStream(true);
-  Engine.SetUserStream(&Out);
-  Engine.SetMeasurementUnit(TdeUnitType::muPixels);
-  Engine.SetReferencePoint(TdeReferencePoint::rpPage);
-  Engine.ImageSettings().SetOutputImageFormat(TdeOutputImageFormat::ifPNG);
-  Engine.Font() = Tahoma();
-  const platform::TSize E = Engine.GetTextExtent(u"Turned", Engine.Font());
-  if (E.cx <= 1) GTEST_SKIP() << "no font installed";
-  Engine.BeginDoc();
-  Engine.TextOut(96, 48, u"Flat");
-  Engine.SetTextRotation(90);
-  Engine.TextOut(96, 480, u"Turned");
-  Engine.SetTextRotation(0);
-  Engine.TextOut(96, 600, u"Flat again");
-  Engine.EndDoc();
-  const std::string Rtf = Out.Data();
+  TdeRTFEngine engine;
+  platform::TMemoryStream out;
+  engine.Preferences().SetShowSetupDialog(false);
+  engine.Preferences().SetOpenAfterCreate(false);
+  engine.Preferences().SetOutputToUserStream(true);
+  engine.SetUserStream(&out);
+  engine.SetMeasurementUnit(TdeUnitType::muPixels);
+  engine.SetReferencePoint(TdeReferencePoint::rpPage);
+  engine.ImageSettings().SetOutputImageFormat(TdeOutputImageFormat::ifPNG);
+  engine.Font() = Tahoma();
+  const platform::TSize e = engine.GetTextExtent(u"Turned", engine.Font());
+  if (e.cx <= 1) GTEST_SKIP() << "no font installed";
+  engine.BeginDoc();
+  engine.TextOut(96, 48, u"Flat");
+  engine.SetTextRotation(90);
+  engine.TextOut(96, 480, u"Turned");
+  engine.SetTextRotation(0);
+  engine.TextOut(96, 600, u"Flat again");
+  engine.EndDoc();
+  const std::string rtf = out.Data();
 
-  EXPECT_EQ(Rtf.find("Turned"), std::string::npos);
-  const std::string Head = "{\\pard\\pvpg\\phpg\\posx1440\\posy" + std::to_string((480 - E.cx) * 15) +
-                           "\\overlay{\\pict\\pngblip\\picw" + std::to_string(E.cy * 15) + "\\pich" +
-                           std::to_string(E.cx * 15);
-  const size_t Picture = Rtf.find(Head);
-  ASSERT_NE(Picture, std::string::npos) << Rtf.substr(0, 2000);
+  EXPECT_EQ(rtf.find("Turned"), std::string::npos);
+  const std::string head = "{\\pard\\pvpg\\phpg\\posx1440\\posy" + std::to_string((480 - e.cx) * 15) +
+                           "\\overlay{\\pict\\pngblip\\picw" + std::to_string(e.cy * 15) + "\\pich" +
+                           std::to_string(e.cx * 15);
+  const size_t picture = rtf.find(head);
+  ASSERT_NE(picture, std::string::npos) << rtf.substr(0, 2000);
   // In drawing order, between the two flat runs, which stay text.
-  const size_t First = Rtf.find(" Flat\\par}");
-  const size_t Second = Rtf.find(" Flat again\\par}");
-  ASSERT_NE(First, std::string::npos);
-  ASSERT_NE(Second, std::string::npos);
-  EXPECT_LT(First, Picture);
-  EXPECT_LT(Picture, Second);
-  EXPECT_EQ(Rtf.find("{\\pict", Picture + Head.size()), std::string::npos);
+  const size_t first = rtf.find(" Flat\\par}");
+  const size_t second = rtf.find(" Flat again\\par}");
+  ASSERT_NE(first, std::string::npos);
+  ASSERT_NE(second, std::string::npos);
+  EXPECT_LT(first, picture);
+  EXPECT_LT(picture, second);
+  EXPECT_EQ(rtf.find("{\\pict", picture + head.size()), std::string::npos);
 }
 
 }  // namespace

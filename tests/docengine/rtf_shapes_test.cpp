@@ -36,11 +36,11 @@ struct ShapeCase {
 };
 
 TEST(RTFShapes, DrawingObjectsAreWrittenByteForByte) {
-  const platform::TPen Black2{platform::clBlack, 2, TPenStyle::psSolid};
-  const ShapeCase Cases[] = {
+  const platform::TPen black2{platform::clBlack, 2, TPenStyle::psSolid};
+  const ShapeCase cases[] = {
       {"unfilled rectangle",
        [&](ShapeWriter& E) {
-         E.SetPen(Black2);
+         E.SetPen(black2);
          E.Rectangle(10, 20, 110, 70, false);
        },
        "{\\lang1024 {\\*\\do\\dobxpage\\dobypage\\dprect\\dpx150\\dpy300\\dpxsize1500\\dpysize750\\dplinesolid"
@@ -84,48 +84,48 @@ TEST(RTFShapes, DrawingObjectsAreWrittenByteForByte) {
        "{\\lang1024 {\\*\\do\\dobxpage\\dobypage\\dppolyline\\dppolycount2\\dpptx0\\dppty0\\dpptx90\\dppty270"
        "\\dpx-150\\dpy-300\\dpxsize90\\dpysize270\\dplinedadodo\\dplinecor0\\dplinecog0\\dplinecob0\\dplinew15 }}"},
   };
-  for (const ShapeCase& Case : Cases) {
-    ShapeWriter Writer;
-    const std::string Rtf = Writer.Document(Case.Draw);
-    EXPECT_NE(Rtf.find(Case.Expected), std::string::npos) << Case.Name << "\n" << Rtf;
+  for (const ShapeCase& testCase : cases) {
+    ShapeWriter writer;
+    const std::string rtf = writer.Document(testCase.Draw);
+    EXPECT_NE(rtf.find(testCase.Expected), std::string::npos) << testCase.Name << "\n" << rtf;
   }
 }
 
 // Arcs, chords, pies and curves have no drawing object: they arrive as
 // pictures of the engine's drawing.
 TEST(RTFShapes, CurvedShapesArriveAsPictures) {
-  ShapeWriter Writer;
-  Writer.ImageSettings().SetOutputImageFormat(TdeOutputImageFormat::ifPNG);
-  const std::string Rtf = Writer.Document([](ShapeWriter& E) {
+  ShapeWriter writer;
+  writer.ImageSettings().SetOutputImageFormat(TdeOutputImageFormat::ifPNG);
+  const std::string rtf = writer.Document([](ShapeWriter& E) {
     E.SetBrush({platform::clYellow, TBrushStyle::bsSolid});
     E.Arc(10, 10, 50, 40, 50, 25, 30, 10);
     E.Pie(60, 10, 100, 40, 100, 25, 80, 10, true);
     E.Chord(110, 10, 150, 40, 150, 25, 130, 10, true);
     E.PolyBezier({{10, 60}, {20, 40}, {40, 80}, {50, 60}});
   });
-  size_t Pictures = 0;
-  for (size_t At = Rtf.find("\\pngblip"); At != std::string::npos; At = Rtf.find("\\pngblip", At + 1)) ++Pictures;
-  EXPECT_EQ(Pictures, 4u);
-  EXPECT_EQ(Rtf.find("\\*\\do"), std::string::npos);
+  size_t pictures = 0;
+  for (size_t at = rtf.find("\\pngblip"); at != std::string::npos; at = rtf.find("\\pngblip", at + 1)) ++pictures;
+  EXPECT_EQ(pictures, 4u);
+  EXPECT_EQ(rtf.find("\\*\\do"), std::string::npos);
 }
 
 TEST(RTFShapes, OnlyTheRectangleFollowsItsBand) {
-  ShapeWriter Writer;
-  Writer.Page().SetHeaderHeight(96);
-  const std::string Rtf = Writer.Document([](ShapeWriter& E) {
+  ShapeWriter writer;
+  writer.Page().SetHeaderHeight(96);
+  const std::string rtf = writer.Document([](ShapeWriter& E) {
     E.BeginHeader();
     E.Line(1, 1, 50, 1);
     E.Rectangle(1, 1, 50, 20, true);
     E.EndHeader();
   });
-  const size_t Header = Rtf.find("{\\header ");
-  ASSERT_NE(Header, std::string::npos) << Rtf;
-  const size_t Line = Rtf.find("\\dpline\\");
-  const size_t Rectangle = Rtf.find("\\dprect\\");
-  ASSERT_NE(Line, std::string::npos);
-  ASSERT_NE(Rectangle, std::string::npos);
-  EXPECT_LT(Line, Header) << "a line in the header band stays in the body";
-  EXPECT_GT(Rectangle, Header) << "a rectangle in the header band goes to the header group";
+  const size_t header = rtf.find("{\\header ");
+  ASSERT_NE(header, std::string::npos) << rtf;
+  const size_t line = rtf.find("\\dpline\\");
+  const size_t rectangle = rtf.find("\\dprect\\");
+  ASSERT_NE(line, std::string::npos);
+  ASSERT_NE(rectangle, std::string::npos);
+  EXPECT_LT(line, header) << "a line in the header band stays in the body";
+  EXPECT_GT(rectangle, header) << "a rectangle in the header band goes to the header group";
 }
 
 }  // namespace

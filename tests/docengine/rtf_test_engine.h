@@ -37,9 +37,9 @@ class RTFTestEngine : public TdeRTFEngine {
 
 // How often Part occurs in S, overlapping occurrences included.
 inline size_t Count(const std::string& S, const std::string& Part) {
-  size_t N = 0;
-  for (size_t At = S.find(Part); At != std::string::npos; At = S.find(Part, At + 1)) ++N;
-  return N;
+  size_t n = 0;
+  for (size_t at = S.find(Part); at != std::string::npos; at = S.find(Part, at + 1)) ++n;
+  return n;
 }
 
 }  // namespace de

@@ -18,7 +18,7 @@ TEST(RTFText, EscapeUnicodeTextWritesUnitsFrom256AsEscapes) {
     std::u16string In;
     std::u16string Out;
   };
-  const Case Cases[] = {
+  const Case cases[] = {
       {u"\u00E9", u"\u00E9"},
       {u"\u00FF", u"\u00FF"},
       {u"\u0100", u"\\u256?"},
@@ -31,14 +31,16 @@ TEST(RTFText, EscapeUnicodeTextWritesUnitsFrom256AsEscapes) {
       {u"\U0002555B", u"\\u-10155?\\u-8869?"},
       // A surrogate without its partner stands for no character: U+FFFD.
       {u"a\xD855", u"a\\u-3?"},
-      {u"\xDD5B" u"b", u"\\u-3?b"},
+      {u"\xDD5B"
+       u"b",
+       u"\\u-3?b"},
       {u"\xD855x\xDD5B\xD855", u"\\u-3?x\\u-3?\\u-3?"},
       {u"a{b}\\", u"a\\{b\\}\\\\"},
       {std::u16string(u"ab\0cd", 5), u"ab"},
       // Control characters: a tab as its keyword, the others dropped.
       {u"a\u0001b\tc\r\n\u001F", u"ab\\tab c"},
   };
-  for (const Case& C : Cases) EXPECT_EQ(EscapeUnicodeText(C.In), C.Out);
+  for (const Case& c : cases) EXPECT_EQ(EscapeUnicodeText(c.In), c.Out);
 }
 
 TEST(RTFText, FontNamesCharsetsAndBytes) {

@@ -100,17 +100,17 @@ TEST(TdeDocSettings, ChangesReachOnlyEnginesStillHoldingTheOldValue) {
   EXPECT_EQ(first.DocInfo().Title(), u"T");
 
   // The background picture reaches every engine, and engines that join later.
-  platform::Bitmap Pixel;
-  std::string Bytes, Error;
-  Pixel.SetSize(1, 1, platform::TPixelFormat::pf24bit, Error);
-  platform::EncodePNG(Pixel, Bytes, Error);
-  platform::Graphic Picture;
-  ASSERT_TRUE(Picture.LoadFromBytes(Bytes, Error));
-  settings.SetBackgroundImage(Picture);
-  EXPECT_EQ(first.BackgroundImage().SharedBytes(), Picture.SharedBytes());
+  platform::Bitmap pixel;
+  std::string bytes, error;
+  pixel.SetSize(1, 1, platform::TPixelFormat::pf24bit, error);
+  platform::EncodePNG(pixel, bytes, error);
+  platform::Graphic picture;
+  ASSERT_TRUE(picture.LoadFromBytes(bytes, error));
+  settings.SetBackgroundImage(picture);
+  EXPECT_EQ(first.BackgroundImage().SharedBytes(), picture.SharedBytes());
   TdeCustomDocumentEngine third;
   third.SetSettings(&settings);
-  EXPECT_EQ(third.BackgroundImage().SharedBytes(), Picture.SharedBytes());
+  EXPECT_EQ(third.BackgroundImage().SharedBytes(), picture.SharedBytes());
 
   settings.Page().SetPaperSize(TdePaperSize::Custom);
   settings.Page().SetWidth(5.0);

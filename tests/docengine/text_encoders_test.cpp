@@ -53,11 +53,11 @@ class EncoderLog : public TdeCustomDocumentEngine {
 };
 
 std::unique_ptr<TdeTextItem> TextAt(double X, double Y, const std::u16string& Line = u"") {
-  auto Item = std::make_unique<TdeTextItem>();
-  Item->SetX(X);
-  Item->SetY(Y);
-  Item->Lines().Add(Line);
-  return Item;
+  auto item = std::make_unique<TdeTextItem>();
+  item->SetX(X);
+  item->SetY(Y);
+  item->Lines().Add(Line);
+  return item;
 }
 
 TEST(EvaluateVariables, FixedPageAndCallerVariables) {
@@ -68,7 +68,7 @@ TEST(EvaluateVariables, FixedPageAndCallerVariables) {
     const char16_t* Expected;
     std::vector<std::u16string> Calls;
   };
-  const Case Cases[] = {
+  const Case cases[] = {
       {false, true, u"<%Title%> <%Pg#%> <%Mine%>", u"<%Title%> <%Pg#%> <%Mine%>", {}},
       {true, true, u"<%title%>, page <%Pg#%> of <%PgCnt%>", u"Annual, page 2 of 5", {}},
       {true, false, u"<%Pg#%> <%Mine%>", u"<%Pg#%> [Mine]", {u"Mine"}},
@@ -78,159 +78,159 @@ TEST(EvaluateVariables, FixedPageAndCallerVariables) {
       {true, true, u"50% < 60%, %> then <", u"50% < 60%, %> then <", {}},
       {true, true, u"% <%Pg#%>%<", u"% 2%<", {}},
   };
-  for (const Case& C : Cases) {
-    EncoderLog Engine;
-    Engine.DocInfo().SetTitle(u"Annual");
-    Engine.DocInfo().SetAuthor(u"Ann");
-    Engine.DocInfo().SetKeywords(u"never used");
-    Engine.Preferences().SetCalculateVariables(C.Calculate);
-    Engine.SetPages(2, 5);
-    std::vector<std::u16string> Calls;
-    Engine.OnCalcVariables = [&](TdeCustomDocumentEngine& Sender, const std::u16string& Name, std::u16string& Value) {
-      EXPECT_EQ(&Sender, &Engine);
-      Calls.push_back(Name);
+  for (const Case& c : cases) {
+    EncoderLog engine;
+    engine.DocInfo().SetTitle(u"Annual");
+    engine.DocInfo().SetAuthor(u"Ann");
+    engine.DocInfo().SetKeywords(u"never used");
+    engine.Preferences().SetCalculateVariables(c.Calculate);
+    engine.SetPages(2, 5);
+    std::vector<std::u16string> calls;
+    engine.OnCalcVariables = [&](TdeCustomDocumentEngine& Sender, const std::u16string& Name, std::u16string& Value) {
+      EXPECT_EQ(&Sender, &engine);
+      calls.push_back(Name);
       Value.assign(u"[").append(Name).append(u"]");
     };
-    EXPECT_EQ(Engine.EvaluateVariables(C.Text, C.PageVariables), C.Expected) << "case " << (&C - Cases);
-    EXPECT_EQ(Calls, C.Calls) << "case " << (&C - Cases);
+    EXPECT_EQ(engine.EvaluateVariables(c.Text, c.PageVariables), c.Expected) << "case " << (&c - cases);
+    EXPECT_EQ(calls, c.Calls) << "case " << (&c - cases);
   }
 }
 
 TEST(EvaluateVariables, DatesAreReplaced) {
-  EncoderLog Engine;
-  const std::u16string Result = Engine.EvaluateVariables(u"<%ShortDate%>|<%LongTime%>", false);
-  EXPECT_EQ(Result.find(u"<%"), std::u16string::npos);
-  EXPECT_NE(Result.find(u'/'), std::u16string::npos);
-  EXPECT_NE(Result.find(u'M'), std::u16string::npos);  // AM or PM
+  EncoderLog engine;
+  const std::u16string result = engine.EvaluateVariables(u"<%ShortDate%>|<%LongTime%>", false);
+  EXPECT_EQ(result.find(u"<%"), std::u16string::npos);
+  EXPECT_NE(result.find(u'/'), std::u16string::npos);
+  EXPECT_NE(result.find(u'M'), std::u16string::npos);  // AM or PM
 }
 
 TEST(EncodeText, CallsTheHandlerButLeavesTheItem) {
-  EncoderLog Engine;
-  int Calls = 0;
-  Engine.OnCalcVariables = [&](TdeCustomDocumentEngine&, const std::u16string&, std::u16string& Value) {
-    ++Calls;
+  EncoderLog engine;
+  int calls = 0;
+  engine.OnCalcVariables = [&](TdeCustomDocumentEngine&, const std::u16string&, std::u16string& Value) {
+    ++calls;
     Value = u"x";
   };
-  auto Item = TextAt(1, 2, u"<%Mine%> <%Pg#%>");
-  Engine.TdeCustomDocumentEngine::EncodeText(*Item);
-  EXPECT_EQ(Calls, 1);
-  EXPECT_EQ(Item->Lines().Strings(0), u"<%Mine%> <%Pg#%>");
+  auto item = TextAt(1, 2, u"<%Mine%> <%Pg#%>");
+  engine.TdeCustomDocumentEngine::EncodeText(*item);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(item->Lines().Strings(0), u"<%Mine%> <%Pg#%>");
 }
 
 TEST(EncodeTextBox, FrameSidesThenBackgroundThenLines) {
-  EncoderLog Engine;
-  TdeTextBoxItem Box;
-  Box.SetX(10);
-  Box.SetY(20);
-  Box.SetBoxWidth(200);
-  Box.SetBoxHeight(100);
-  Box.Lines().Add(u"one");
-  Engine.EncodeTextBox(Box);
-  EXPECT_EQ(Engine.Calls, (std::vector<std::string>{"Line 10,20-10,120", "Line 10,20-210,20", "Line 210,20-210,120",
-                                                     "Line 10,120-210,120", "Rectangle 10,20-210,120 clear pen brush"}));
-  EXPECT_EQ(Box.Pen().Style, platform::TPenStyle::psClear);
-  EXPECT_EQ(Box.Brush().Style, platform::TBrushStyle::bsClear);
-  ASSERT_EQ(Engine.Lines.size(), 1u);
-  EXPECT_EQ(Engine.Lines[0].Text, u"one");
+  EncoderLog engine;
+  TdeTextBoxItem box;
+  box.SetX(10);
+  box.SetY(20);
+  box.SetBoxWidth(200);
+  box.SetBoxHeight(100);
+  box.Lines().Add(u"one");
+  engine.EncodeTextBox(box);
+  EXPECT_EQ(engine.Calls, (std::vector<std::string>{"Line 10,20-10,120", "Line 10,20-210,20", "Line 210,20-210,120",
+                                                    "Line 10,120-210,120", "Rectangle 10,20-210,120 clear pen brush"}));
+  EXPECT_EQ(box.Pen().Style, platform::TPenStyle::psClear);
+  EXPECT_EQ(box.Brush().Style, platform::TBrushStyle::bsClear);
+  ASSERT_EQ(engine.Lines.size(), 1u);
+  EXPECT_EQ(engine.Lines[0].Text, u"one");
 
-  EncoderLog Bare;
-  Box.Frame().IsLeft = Box.Frame().IsRight = false;
-  Bare.EncodeTextBox(Box);
-  EXPECT_EQ(Bare.Calls.size(), 3u);
+  EncoderLog bare;
+  box.Frame().IsLeft = box.Frame().IsRight = false;
+  bare.EncodeTextBox(box);
+  EXPECT_EQ(bare.Calls.size(), 3u);
 }
 
 TEST(DrawTextInBox, PlacesTheLinesThatFitTheBox) {
-  EncoderLog Engine;
-  TdeTextItem Item;
-  Item.SetX(100);
-  Item.SetY(50);
-  const double L = Engine.GetTextExtent(u"W", Item.Font()).cy;
-  if (L == 0) GTEST_SKIP() << "no font installed";
+  EncoderLog engine;
+  TdeTextItem item;
+  item.SetX(100);
+  item.SetY(50);
+  const double l = engine.GetTextExtent(u"W", item.Font()).cy;
+  if (l == 0) GTEST_SKIP() << "no font installed";
   struct Case {
     TdeVAlignment VAlign;
     int32_t Lines;
     TdeRect Margin;
     std::vector<double> Ys;
   };
-  const Case Cases[] = {
-      {TdeVAlignment::vaBottom, 2, {}, {50 + 3 * L, 50 + 4 * L}},
-      {TdeVAlignment::vaBottom, 8, {}, {50, 50 + L, 50 + 2 * L, 50 + 3 * L, 50 + 4 * L}},
-      {TdeVAlignment::vaCenter, 1, {}, {50 + 2 * L}},
+  const Case cases[] = {
+      {TdeVAlignment::vaBottom, 2, {}, {50 + 3 * l, 50 + 4 * l}},
+      {TdeVAlignment::vaBottom, 8, {}, {50, 50 + l, 50 + 2 * l, 50 + 3 * l, 50 + 4 * l}},
+      {TdeVAlignment::vaCenter, 1, {}, {50 + 2 * l}},
       // the top margin counts only for vaTop
-      {TdeVAlignment::vaTop, 2, {0, 7, 0, 0}, {57, 57 + L}},
+      {TdeVAlignment::vaTop, 2, {0, 7, 0, 0}, {57, 57 + l}},
   };
-  for (const Case& C : Cases) {
-    Item.Lines().Clear();
-    for (int32_t I = 0; I < C.Lines; ++I) Item.Lines().Add(u"line");
-    Engine.Lines.clear();
-    Engine.DrawTextInBox(Item, TdeHAlignment::haLeft, C.VAlign, 300, 5 * L + C.Margin.Top, C.Margin);
-    std::vector<double> Ys;
-    for (const auto& Line : Engine.Lines) Ys.push_back(Line.Y);
-    EXPECT_EQ(Ys, C.Ys) << "case " << (&C - Cases);
+  for (const Case& c : cases) {
+    item.Lines().Clear();
+    for (int32_t i = 0; i < c.Lines; ++i) item.Lines().Add(u"line");
+    engine.Lines.clear();
+    engine.DrawTextInBox(item, TdeHAlignment::haLeft, c.VAlign, 300, 5 * l + c.Margin.Top, c.Margin);
+    std::vector<double> ys;
+    for (const auto& line : engine.Lines) ys.push_back(line.Y);
+    EXPECT_EQ(ys, c.Ys) << "case " << (&c - cases);
   }
 }
 
 TEST(DrawTextInBox, AlignsEachLineInTheInnerWidth) {
-  EncoderLog Engine;
-  TdeTextItem Item;
-  Item.SetX(100);
-  Item.Lines().Add(u"wide line ");
-  Item.Lines().Add(u"last");
-  const double Wide = Engine.GetTextExtent(u"wide line ", Item.Font()).cx;
-  const double Last = Engine.GetTextExtent(u"last", Item.Font()).cx;
-  if (Wide == 0) GTEST_SKIP() << "no font installed";
-  const TdeRect Margin{5, 0, 15, 0};
-  Engine.DrawTextInBox(Item, TdeHAlignment::haRight, TdeVAlignment::vaTop, 320, 1000, Margin);
-  ASSERT_EQ(Engine.Lines.size(), 2u);
-  EXPECT_DOUBLE_EQ(Engine.Lines[0].X, 105 + 300 - Wide);
-  EXPECT_DOUBLE_EQ(Engine.Lines[1].X, 105 + 300 - Last);
-  Engine.Lines.clear();
-  Engine.DrawTextInBox(Item, TdeHAlignment::haCenter, TdeVAlignment::vaTop, 320, 1000, Margin);
-  EXPECT_DOUBLE_EQ(Engine.Lines[1].X, 105 + (300 - Last) / 2);
-  Engine.Lines.clear();
-  Engine.DrawTextInBox(Item, TdeHAlignment::haJustify, TdeVAlignment::vaTop, 320, 1000, Margin);
-  EXPECT_GT(Engine.Lines[0].Text.size(), Item.Lines().Strings(0).size());  // widened with blanks
-  EXPECT_EQ(Engine.Lines[1].Text, u"last");                                 // the last line is not
+  EncoderLog engine;
+  TdeTextItem item;
+  item.SetX(100);
+  item.Lines().Add(u"wide line ");
+  item.Lines().Add(u"last");
+  const double wide = engine.GetTextExtent(u"wide line ", item.Font()).cx;
+  const double last = engine.GetTextExtent(u"last", item.Font()).cx;
+  if (wide == 0) GTEST_SKIP() << "no font installed";
+  const TdeRect margin{5, 0, 15, 0};
+  engine.DrawTextInBox(item, TdeHAlignment::haRight, TdeVAlignment::vaTop, 320, 1000, margin);
+  ASSERT_EQ(engine.Lines.size(), 2u);
+  EXPECT_DOUBLE_EQ(engine.Lines[0].X, 105 + 300 - wide);
+  EXPECT_DOUBLE_EQ(engine.Lines[1].X, 105 + 300 - last);
+  engine.Lines.clear();
+  engine.DrawTextInBox(item, TdeHAlignment::haCenter, TdeVAlignment::vaTop, 320, 1000, margin);
+  EXPECT_DOUBLE_EQ(engine.Lines[1].X, 105 + (300 - last) / 2);
+  engine.Lines.clear();
+  engine.DrawTextInBox(item, TdeHAlignment::haJustify, TdeVAlignment::vaTop, 320, 1000, margin);
+  EXPECT_GT(engine.Lines[0].Text.size(), item.Lines().Strings(0).size());  // widened with blanks
+  EXPECT_EQ(engine.Lines[1].Text, u"last");                                // the last line is not
 }
 
 TEST(EncodeTextItems, EncodesTheTextItemsInListOrder) {
-  EncoderLog Engine;
-  TdeItemList List;
-  List.push_back(TextAt(1, 1, u"a"));
-  List.push_back(std::make_unique<TdeImageItem>());
-  auto Box = std::make_unique<TdeTextBoxItem>();
-  Box->Lines().Add(u"box");
-  List.push_back(std::move(Box));
-  Engine.EncodeTextItems(List);
-  ASSERT_EQ(Engine.Encoded.size(), 2u);
-  EXPECT_EQ(Engine.Encoded[0], List[0].get());
-  EXPECT_EQ(Engine.Encoded[1], List[2].get());
+  EncoderLog engine;
+  TdeItemList list;
+  list.push_back(TextAt(1, 1, u"a"));
+  list.push_back(std::make_unique<TdeImageItem>());
+  auto box = std::make_unique<TdeTextBoxItem>();
+  box->Lines().Add(u"box");
+  list.push_back(std::move(box));
+  engine.EncodeTextItems(list);
+  ASSERT_EQ(engine.Encoded.size(), 2u);
+  EXPECT_EQ(engine.Encoded[0], list[0].get());
+  EXPECT_EQ(engine.Encoded[1], list[2].get());
 }
 
 TEST(SortTextItems, ByLineThenByPositionOnEqualLines) {
-  EncoderLog Engine;
-  auto Positions = [](const TdeItemList& List) {
-    std::vector<std::pair<double, double>> Result;
-    for (const auto& Entry : List) {
-      const auto& Text = dynamic_cast<const TdeTextItem&>(*Entry);
-      Result.emplace_back(Text.X(), Text.Y());
+  EncoderLog engine;
+  auto positions = [](const TdeItemList& List) {
+    std::vector<std::pair<double, double>> result;
+    for (const auto& entry : List) {
+      const auto& text = dynamic_cast<const TdeTextItem&>(*entry);
+      result.emplace_back(text.X(), text.Y());
     }
-    return Result;
+    return result;
   };
-  TdeItemList List;
-  List.push_back(TextAt(50, 10));
-  List.push_back(TextAt(10, 10));
-  List.push_back(TextAt(5, 20));
-  Engine.SetSorting(false, 1);
-  Engine.SortTextItems(List);
-  EXPECT_EQ(Positions(List), (std::vector<std::pair<double, double>>{{10, 10}, {50, 10}, {5, 20}}));
-  List.clear();
-  List.push_back(TextAt(5, 20));
-  List.push_back(TextAt(50, 10));
-  List.push_back(TextAt(10, 10));
-  Engine.SetSorting(true, 1);
-  Engine.SortTextItems(List);
-  EXPECT_EQ(Positions(List), (std::vector<std::pair<double, double>>{{5, 20}, {10, 10}, {50, 10}}));
+  TdeItemList list;
+  list.push_back(TextAt(50, 10));
+  list.push_back(TextAt(10, 10));
+  list.push_back(TextAt(5, 20));
+  engine.SetSorting(false, 1);
+  engine.SortTextItems(list);
+  EXPECT_EQ(positions(list), (std::vector<std::pair<double, double>>{{10, 10}, {50, 10}, {5, 20}}));
+  list.clear();
+  list.push_back(TextAt(5, 20));
+  list.push_back(TextAt(50, 10));
+  list.push_back(TextAt(10, 10));
+  engine.SetSorting(true, 1);
+  engine.SortTextItems(list);
+  EXPECT_EQ(positions(list), (std::vector<std::pair<double, double>>{{5, 20}, {10, 10}, {50, 10}}));
 }
 
 }  // namespace

@@ -46,40 +46,40 @@ std::u16string OnlyLine(const TdeTextItem& Item) {
 bool FontInstalled() { return platform::TextExtent(platform::TFont{}, u"W").cy > 0; }
 
 TEST(TextOut, RecordsARunAtTheBandCornerWithCopiesOfTheAttributes) {
-  TextEngine Engine;
-  Engine.BeginDoc();
-  EXPECT_NEAR(Engine.BandRect().Left, 9.6, kTolerance);
-  EXPECT_NEAR(Engine.BandRect().Top, 0.0, kTolerance);
-  EXPECT_NEAR(Engine.BandRect().Right, 806.4, kTolerance);
-  EXPECT_NEAR(Engine.BandRect().Bottom, 1056.0, kTolerance);
-  Engine.Font().Name = "Liberation Serif";
-  Engine.Font().SetSize(14);
-  Engine.Font().Color = platform::clRed;
-  Engine.Font().Style = platform::TFontStyles{platform::TFontStyle::fsBold};
-  Engine.Font().Charset = platform::ANSI_CHARSET;
-  Engine.Brush().Color = platform::clYellow;
-  Engine.SetTextRotation(90);
-  Engine.SetTextAlignment(TdeHAlignment::haCenter);
-  Engine.TextEffects().TextRise = TdeTextRise::trSuperscript;
-  Engine.SetBiDi(platform::TBiDiMode::bdRightToLeft);
-  Engine.SetNoSorting(true);
-  Engine.TextOut(1.0, 2.0, u"Run <%Pg#%>");
-  ASSERT_EQ(Engine.Items().size(), 1u);
-  const TdeTextItem& Item = Engine.Text(0);
-  EXPECT_NEAR(Item.X(), 105.6, kTolerance);
-  EXPECT_NEAR(Item.Y(), 192.0, kTolerance);
-  EXPECT_EQ(OnlyLine(Item), u"Run <%Pg#%>");  // variables are the output's business
-  EXPECT_EQ(Item.Font(), Engine.Font());
-  EXPECT_EQ(Item.Brush(), Engine.Brush());
-  EXPECT_EQ(Item.RotationAngle(), 90);
-  EXPECT_EQ(Item.Alignment(), TdeHAlignment::haCenter);
-  EXPECT_EQ(Item.TextEffects(), Engine.TextEffects());
-  EXPECT_EQ(Item.BiDiMode(), platform::TBiDiMode::bdRightToLeft);
-  EXPECT_FALSE(Engine.NoSorting());
+  TextEngine engine;
+  engine.BeginDoc();
+  EXPECT_NEAR(engine.BandRect().Left, 9.6, kTolerance);
+  EXPECT_NEAR(engine.BandRect().Top, 0.0, kTolerance);
+  EXPECT_NEAR(engine.BandRect().Right, 806.4, kTolerance);
+  EXPECT_NEAR(engine.BandRect().Bottom, 1056.0, kTolerance);
+  engine.Font().Name = "Liberation Serif";
+  engine.Font().SetSize(14);
+  engine.Font().Color = platform::clRed;
+  engine.Font().Style = platform::TFontStyles{platform::TFontStyle::fsBold};
+  engine.Font().Charset = platform::ANSI_CHARSET;
+  engine.Brush().Color = platform::clYellow;
+  engine.SetTextRotation(90);
+  engine.SetTextAlignment(TdeHAlignment::haCenter);
+  engine.TextEffects().TextRise = TdeTextRise::trSuperscript;
+  engine.SetBiDi(platform::TBiDiMode::bdRightToLeft);
+  engine.SetNoSorting(true);
+  engine.TextOut(1.0, 2.0, u"Run <%Pg#%>");
+  ASSERT_EQ(engine.Items().size(), 1u);
+  const TdeTextItem& item = engine.Text(0);
+  EXPECT_NEAR(item.X(), 105.6, kTolerance);
+  EXPECT_NEAR(item.Y(), 192.0, kTolerance);
+  EXPECT_EQ(OnlyLine(item), u"Run <%Pg#%>");  // variables are the output's business
+  EXPECT_EQ(item.Font(), engine.Font());
+  EXPECT_EQ(item.Brush(), engine.Brush());
+  EXPECT_EQ(item.RotationAngle(), 90);
+  EXPECT_EQ(item.Alignment(), TdeHAlignment::haCenter);
+  EXPECT_EQ(item.TextEffects(), engine.TextEffects());
+  EXPECT_EQ(item.BiDiMode(), platform::TBiDiMode::bdRightToLeft);
+  EXPECT_FALSE(engine.NoSorting());
   // The item holds a copy: later changes of the engine's font stay out of it.
-  Engine.Font().Color = platform::clBlue;
-  EXPECT_EQ(Item.Font().Color, platform::clRed);
-  Engine.EndDoc();
+  engine.Font().Color = platform::clBlue;
+  EXPECT_EQ(item.Font().Color, platform::clRed);
+  engine.EndDoc();
 }
 
 TEST(TextOut, OnlyTheTopLeftCornerMustLieInsideTheBand) {
@@ -87,82 +87,81 @@ TEST(TextOut, OnlyTheTopLeftCornerMustLieInsideTheBand) {
     double X, Y;
     bool Recorded;
   };
-  const Case Cases[] = {
-      {0.0, 0.0, true},      // the band's left and top edges
-      {8.3, 1.0, false},     // 9.6 + 8.3 x 96 = 806.4: the right edge
-      {8.29, 10.99, true},   // a long run from here still counts
-      {1.0, 11.0, false},    // 1056: the bottom edge
-      {-0.01, 1.0, false},   // left of the band
-      {1.0, -0.01, false},   // above the band
+  const Case cases[] = {
+      {0.0, 0.0, true},     // the band's left and top edges
+      {8.3, 1.0, false},    // 9.6 + 8.3 x 96 = 806.4: the right edge
+      {8.29, 10.99, true},  // a long run from here still counts
+      {1.0, 11.0, false},   // 1056: the bottom edge
+      {-0.01, 1.0, false},  // left of the band
+      {1.0, -0.01, false},  // above the band
   };
-  for (const Case& C : Cases) {
-    TextEngine Engine;
-    Engine.BeginDoc();
-    Engine.TextOut(C.X, C.Y, u"a rather long run of text that passes the right edge");
-    EXPECT_EQ(Engine.Items().size(), C.Recorded ? 1u : 0u) << C.X << ", " << C.Y;
-    Engine.EndDoc();
+  for (const Case& c : cases) {
+    TextEngine engine;
+    engine.BeginDoc();
+    engine.TextOut(c.X, c.Y, u"a rather long run of text that passes the right edge");
+    EXPECT_EQ(engine.Items().size(), c.Recorded ? 1u : 0u) << c.X << ", " << c.Y;
+    engine.EndDoc();
   }
 }
 
 TEST(TextOut, RecordsNothingWithoutDocumentTextCapabilityOrTextToRender) {
-  TextEngine Engine;
-  Engine.TextOut(1, 1, u"before");  // no document: dropped without notice
-  Engine.BeginDoc();
-  Engine.SetItemsToRender(TdeItemsToRender{TdeItemsToRenderKind::irImage});
-  Engine.TextOut(1, 1, u"no text to render");
-  Engine.TextBox(deRect(1, 1, 2, 2), u"box", TdeHAlignment::haLeft, TdeVAlignment::vaTop);
-  Engine.SetItemsToRender(TdeItemsToRender{TdeItemsToRenderKind::irText});
-  Engine.SetCapabilities(TdeCapabilities{TdeCapabilityKind::ckImage});
-  Engine.SetNoSorting(true);
-  Engine.TextRect(deRect(0, 0, 1, 1), 1, 1, u"no text capability");
-  EXPECT_TRUE(Engine.NoSorting());
-  EXPECT_TRUE(Engine.Items().empty());
-  Engine.SetCapabilities(TdeCapabilities{TdeCapabilityKind::ckText});
-  Engine.TextOut(1, 1, u"");
-  ASSERT_EQ(Engine.Items().size(), 1u);
-  EXPECT_EQ(OnlyLine(Engine.Text(0)), u"");  // an empty text is one empty line
-  Engine.EndDoc();
+  TextEngine engine;
+  engine.TextOut(1, 1, u"before");  // no document: dropped without notice
+  engine.BeginDoc();
+  engine.SetItemsToRender(TdeItemsToRender{TdeItemsToRenderKind::irImage});
+  engine.TextOut(1, 1, u"no text to render");
+  engine.TextBox(deRect(1, 1, 2, 2), u"box", TdeHAlignment::haLeft, TdeVAlignment::vaTop);
+  engine.SetItemsToRender(TdeItemsToRender{TdeItemsToRenderKind::irText});
+  engine.SetCapabilities(TdeCapabilities{TdeCapabilityKind::ckImage});
+  engine.SetNoSorting(true);
+  engine.TextRect(deRect(0, 0, 1, 1), 1, 1, u"no text capability");
+  EXPECT_TRUE(engine.NoSorting());
+  EXPECT_TRUE(engine.Items().empty());
+  engine.SetCapabilities(TdeCapabilities{TdeCapabilityKind::ckText});
+  engine.TextOut(1, 1, u"");
+  ASSERT_EQ(engine.Items().size(), 1u);
+  EXPECT_EQ(OnlyLine(engine.Text(0)), u"");  // an empty text is one empty line
+  engine.EndDoc();
 }
 
 TEST(TextRect, ClipsWithTheRectangleInPixelsWithoutTheBandOrigin) {
-  TextEngine Engine;
-  Engine.BeginDoc();
-  Engine.SetBiDi(platform::TBiDiMode::bdRightToLeft);
-  Engine.TextRect(deRect(0.5, 1.0, 2.0, 1.5), 1.0, 2.0, u"clipped");
-  Engine.TextRect(deRect(0.5, 1.0, 2.0, 1.5), 9.0, 2.0, u"outside");
-  ASSERT_EQ(Engine.Items().size(), 1u);
-  const TdeTextItem& Item = Engine.Text(0);
-  EXPECT_NEAR(Item.X(), 105.6, kTolerance);
-  EXPECT_NEAR(Item.Y(), 192.0, kTolerance);
-  EXPECT_TRUE(Item.IsClipRect());
-  EXPECT_EQ(Item.ClipRect(), deRect(48, 96, 192, 144));
-  EXPECT_EQ(Item.BiDiMode(), platform::TBiDiMode::bdLeftToRight);
-  Engine.EndDoc();
+  TextEngine engine;
+  engine.BeginDoc();
+  engine.SetBiDi(platform::TBiDiMode::bdRightToLeft);
+  engine.TextRect(deRect(0.5, 1.0, 2.0, 1.5), 1.0, 2.0, u"clipped");
+  engine.TextRect(deRect(0.5, 1.0, 2.0, 1.5), 9.0, 2.0, u"outside");
+  ASSERT_EQ(engine.Items().size(), 1u);
+  const TdeTextItem& item = engine.Text(0);
+  EXPECT_NEAR(item.X(), 105.6, kTolerance);
+  EXPECT_NEAR(item.Y(), 192.0, kTolerance);
+  EXPECT_TRUE(item.IsClipRect());
+  EXPECT_EQ(item.ClipRect(), deRect(48, 96, 192, 144));
+  EXPECT_EQ(item.BiDiMode(), platform::TBiDiMode::bdLeftToRight);
+  engine.EndDoc();
 }
 
 TEST(TextBox, LimitsTheBoxToTheBandAndWrapsTheTextWithItsVariables) {
-  TextEngine Engine;
-  Engine.DocInfo().SetTitle(u"Report");
-  Engine.Frame().SetInternalMargin(deRect(0, 0, 0, 0));
-  Engine.BeginDoc();
-  Engine.SetTextRotation(45);
-  Engine.TextBox(deRect(8.0, 10.5, 9.0, 12.0), u"<%Title%> <%Pg#%>", TdeHAlignment::haRight,
-                 TdeVAlignment::vaBottom);
-  Engine.TextBox(deRect(8.3, 1.0, 9.0, 2.0), u"outside", TdeHAlignment::haLeft, TdeVAlignment::vaTop);
-  ASSERT_EQ(Engine.Items().size(), 1u);
-  const auto& Box = dynamic_cast<const TdeTextBoxItem&>(*Engine.Items()[0]);
-  EXPECT_NEAR(Box.X(), 777.6, kTolerance);
-  EXPECT_NEAR(Box.Y(), 1008.0, kTolerance);
-  EXPECT_NEAR(Box.BoxWidth(), 806.4 - 777.6, kTolerance);
-  EXPECT_NEAR(Box.BoxHeight(), 1056.0 - 1008.0, kTolerance);
-  EXPECT_EQ(Box.HAlign(), TdeHAlignment::haRight);
-  EXPECT_EQ(Box.VAlign(), TdeVAlignment::vaBottom);
-  EXPECT_EQ(Box.Pen(), Engine.Pen());
-  EXPECT_EQ(Box.RotationAngle(), 0);  // rotation is not given to boxes
-  std::u16string Joined;
-  for (int32_t I = 0; I < Box.Lines().Count(); ++I) Joined += Box.Lines().Strings(I);
-  EXPECT_EQ(Joined, u"Report <%Pg#%>");
-  Engine.EndDoc();
+  TextEngine engine;
+  engine.DocInfo().SetTitle(u"Report");
+  engine.Frame().SetInternalMargin(deRect(0, 0, 0, 0));
+  engine.BeginDoc();
+  engine.SetTextRotation(45);
+  engine.TextBox(deRect(8.0, 10.5, 9.0, 12.0), u"<%Title%> <%Pg#%>", TdeHAlignment::haRight, TdeVAlignment::vaBottom);
+  engine.TextBox(deRect(8.3, 1.0, 9.0, 2.0), u"outside", TdeHAlignment::haLeft, TdeVAlignment::vaTop);
+  ASSERT_EQ(engine.Items().size(), 1u);
+  const auto& box = dynamic_cast<const TdeTextBoxItem&>(*engine.Items()[0]);
+  EXPECT_NEAR(box.X(), 777.6, kTolerance);
+  EXPECT_NEAR(box.Y(), 1008.0, kTolerance);
+  EXPECT_NEAR(box.BoxWidth(), 806.4 - 777.6, kTolerance);
+  EXPECT_NEAR(box.BoxHeight(), 1056.0 - 1008.0, kTolerance);
+  EXPECT_EQ(box.HAlign(), TdeHAlignment::haRight);
+  EXPECT_EQ(box.VAlign(), TdeVAlignment::vaBottom);
+  EXPECT_EQ(box.Pen(), engine.Pen());
+  EXPECT_EQ(box.RotationAngle(), 0);  // rotation is not given to boxes
+  std::u16string joined;
+  for (int32_t i = 0; i < box.Lines().Count(); ++i) joined += box.Lines().Strings(i);
+  EXPECT_EQ(joined, u"Report <%Pg#%>");
+  engine.EndDoc();
 }
 
 TEST(TextOutPerChar, StepsOneTextHeightAlongTheRotation) {
@@ -172,74 +171,74 @@ TEST(TextOutPerChar, StepsOneTextHeightAlongTheRotation) {
     int32_t Direction;
     double StepX, StepY;  // in text heights
   };
-  const Case Cases[] = {{0, 1, 0, 1}, {90, 1, 1, 0}, {0, 2, 0, -1}};
-  for (const Case& C : Cases) {
-    TextEngine Engine;
-    Engine.BeginDoc();
-    Engine.SetTextRotation(C.Rotation);
-    const double H = Engine.TextHeight(u"abc") * 96;
-    Engine.TextOutPerChar(u"abc", C.Direction, 1.0, 5.0);
-    ASSERT_EQ(Engine.Items().size(), 3u);
-    for (size_t I = 0; I < 3; ++I) {
-      EXPECT_EQ(OnlyLine(Engine.Text(I)), std::u16string(1, u"abc"[I]));
-      EXPECT_NEAR(Engine.Text(I).X(), 105.6 + C.StepX * H * I, 1e-6);
-      EXPECT_NEAR(Engine.Text(I).Y(), 480.0 + C.StepY * H * I, 1e-6);
+  const Case cases[] = {{0, 1, 0, 1}, {90, 1, 1, 0}, {0, 2, 0, -1}};
+  for (const Case& c : cases) {
+    TextEngine engine;
+    engine.BeginDoc();
+    engine.SetTextRotation(c.Rotation);
+    const double h = engine.TextHeight(u"abc") * 96;
+    engine.TextOutPerChar(u"abc", c.Direction, 1.0, 5.0);
+    ASSERT_EQ(engine.Items().size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+      EXPECT_EQ(OnlyLine(engine.Text(i)), std::u16string(1, u"abc"[i]));
+      EXPECT_NEAR(engine.Text(i).X(), 105.6 + c.StepX * h * i, 1e-6);
+      EXPECT_NEAR(engine.Text(i).Y(), 480.0 + c.StepY * h * i, 1e-6);
     }
-    Engine.EndDoc();
+    engine.EndDoc();
   }
 }
 
 TEST(TextRotation, KeepsTheSignOfTheAngle) {
-  TextEngine Engine;
-  const std::pair<int32_t, int32_t> Cases[] = {{-450, -90}, {450, 90}, {720, 0}, {-90, -90}, {359, 359}};
-  for (auto [Angle, Expected] : Cases) {
-    Engine.SetTextRotation(Angle);
-    EXPECT_EQ(Engine.Rotation(), Expected) << Angle;
+  TextEngine engine;
+  const std::pair<int32_t, int32_t> cases[] = {{-450, -90}, {450, 90}, {720, 0}, {-90, -90}, {359, 359}};
+  for (auto [angle, expected] : cases) {
+    engine.SetTextRotation(angle);
+    EXPECT_EQ(engine.Rotation(), expected) << angle;
   }
-  EXPECT_EQ(Engine.SetTextAlignment(TdeHAlignment::haJustify), TdeHAlignment::haJustify);
+  EXPECT_EQ(engine.SetTextAlignment(TdeHAlignment::haJustify), TdeHAlignment::haJustify);
 }
 
 // The advance widths of Liberation Sans in units per 2048 em, as published
 // with the font: each is rounded to whole pixels at a 13-pixel em.
 TEST(GetTextExtent, SumsAdvancesRoundedToWholePixels) {
-  platform::TFont Font;
-  Font.Name = "Liberation Sans";
-  Font.SetHeight(-13);
-  TextEngine Engine;
-  if (Engine.GetTextExtent(u"H", Font).cx == 0) GTEST_SKIP() << "Liberation Sans is not installed";
-  const std::pair<char16_t, int> Advances[] = {{u'H', 1479}, {u'e', 1139}, {u'l', 455}, {u'o', 1139}};
-  auto Pixels = [&](char16_t C) {
-    for (auto [Char, Units] : Advances)
-      if (Char == C) return static_cast<int32_t>(std::nearbyint(Units * 13.0 / 2048.0));
+  platform::TFont font;
+  font.Name = "Liberation Sans";
+  font.SetHeight(-13);
+  TextEngine engine;
+  if (engine.GetTextExtent(u"H", font).cx == 0) GTEST_SKIP() << "Liberation Sans is not installed";
+  const std::pair<char16_t, int> advances[] = {{u'H', 1479}, {u'e', 1139}, {u'l', 455}, {u'o', 1139}};
+  auto pixels = [&](char16_t C) {
+    for (auto [ch, units] : advances)
+      if (ch == C) return static_cast<int32_t>(std::nearbyint(units * 13.0 / 2048.0));
     return -1;
   };
-  int32_t Expected = 0;
-  for (char16_t C : std::u16string(u"Hello")) Expected += Pixels(C);
-  EXPECT_EQ(Engine.GetTextExtent(u"Hello", Font).cx, Expected);
-  Font.Name = "Arial";  // the stand-in family measures the same
-  EXPECT_EQ(Engine.GetTextExtent(u"Hello", Font).cx, Expected);
-  EXPECT_EQ(Engine.GetTextExtent(std::string("Hello"), Font).cx, Expected);
+  int32_t expected = 0;
+  for (char16_t c : std::u16string(u"Hello")) expected += pixels(c);
+  EXPECT_EQ(engine.GetTextExtent(u"Hello", font).cx, expected);
+  font.Name = "Arial";  // the stand-in family measures the same
+  EXPECT_EQ(engine.GetTextExtent(u"Hello", font).cx, expected);
+  EXPECT_EQ(engine.GetTextExtent(std::string("Hello"), font).cx, expected);
 }
 
 TEST(GetTextExtent, EmptyTextsTrailingLineBreaksAndTheCodePage) {
   if (!FontInstalled()) GTEST_SKIP() << "no font installed";
-  TextEngine Engine;
-  const platform::TFont& Font = Engine.Font();
-  const platform::TSize Blank = Engine.GetTextExtent(u" ", Font);
-  EXPECT_EQ(Engine.GetTextExtent(u"", Font), (platform::TSize{1, Blank.cy}));
-  EXPECT_EQ(Engine.GetTextExtent(std::string(), Font), (platform::TSize{1, Blank.cy}));
-  EXPECT_EQ(Engine.GetTextExtent(u"Ab\r\n", Font), Engine.GetTextExtent(u"Ab", Font));
-  EXPECT_EQ(Engine.GetTextExtent(std::string("Ab\r\n"), Font), Engine.GetTextExtent(u"Ab", Font));
+  TextEngine engine;
+  const platform::TFont& font = engine.Font();
+  const platform::TSize blank = engine.GetTextExtent(u" ", font);
+  EXPECT_EQ(engine.GetTextExtent(u"", font), (platform::TSize{1, blank.cy}));
+  EXPECT_EQ(engine.GetTextExtent(std::string(), font), (platform::TSize{1, blank.cy}));
+  EXPECT_EQ(engine.GetTextExtent(u"Ab\r\n", font), engine.GetTextExtent(u"Ab", font));
+  EXPECT_EQ(engine.GetTextExtent(std::string("Ab\r\n"), font), engine.GetTextExtent(u"Ab", font));
   // Only one line break is left out; the one before it is measured.
-  EXPECT_GT(Engine.GetTextExtent(u"Ab\r\n\r\n", Font).cx, Engine.GetTextExtent(u"Ab", Font).cx);
+  EXPECT_GT(engine.GetTextExtent(u"Ab\r\n\r\n", font).cx, engine.GetTextExtent(u"Ab", font).cx);
   // Measured through the single-byte system code page: what it lacks reads as "?".
-  EXPECT_EQ(Engine.GetTextExtent(u"\u4E2D", Font), Engine.GetTextExtent(u"?", Font));
-  EXPECT_EQ(Engine.GetTextExtent(std::string("\xE9"), Font), Engine.GetTextExtent(u"\u00E9", Font));
+  EXPECT_EQ(engine.GetTextExtent(u"\u4E2D", font), engine.GetTextExtent(u"?", font));
+  EXPECT_EQ(engine.GetTextExtent(std::string("\xE9"), font), engine.GetTextExtent(u"\u00E9", font));
   // In the measurement unit (inches).
-  EXPECT_EQ(Engine.TextWidth(u""), 0.0);
-  EXPECT_EQ(Engine.TextWidth(std::u16string(1, u'\0') + u"x"), 0.0);
-  EXPECT_NEAR(Engine.TextWidth(u"Ab"), Engine.GetTextExtent(u"Ab", Font).cx / 96.0, kTolerance);
-  EXPECT_NEAR(Engine.TextHeight(u""), Blank.cy / 96.0, kTolerance);
+  EXPECT_EQ(engine.TextWidth(u""), 0.0);
+  EXPECT_EQ(engine.TextWidth(std::u16string(1, u'\0') + u"x"), 0.0);
+  EXPECT_NEAR(engine.TextWidth(u"Ab"), engine.GetTextExtent(u"Ab", font).cx / 96.0, kTolerance);
+  EXPECT_NEAR(engine.TextHeight(u""), blank.cy / 96.0, kTolerance);
 }
 
 }  // namespace

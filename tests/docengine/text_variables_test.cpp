@@ -13,56 +13,56 @@ TEST(TextVariables, PageVariablesRegardlessOfCase) {
     const char16_t* Text;
     const char16_t* Expected;
   };
-  const Case Cases[] = {
+  const Case cases[] = {
       {u"Page <%Pg#%> of <%PgCnt%>", u"Page 2 of 5"},
       {u"<%pg#%>/<%PGCNT%>/<%Pg#%>", u"2/5/2"},
       {u"<%Title%>", u"<%Title%>"},
       {u"", u""},
   };
-  for (const Case& C : Cases) EXPECT_EQ(ReplacePageVariables(C.Text, 2, 5), C.Expected) << "case " << (&C - Cases);
+  for (const Case& c : cases) EXPECT_EQ(ReplacePageVariables(c.Text, 2, 5), c.Expected) << "case " << (&c - cases);
 }
 
 TEST(TextVariables, FixedVariablesInOrderRegardlessOfCase) {
-  TdeFixedVariables Values;
-  Values.Author = u"Ann";
-  Values.Creator = u"Tool";
-  Values.Subject = u"Sub";
-  Values.Title = u"The <%Author%>";  // replaced after Author: stays as written
-  Values.ShortDate = u"D";
-  Values.ShortTime = u"T";
-  Values.LongDate = u"LD";
-  Values.LongTime = u"LT";
+  TdeFixedVariables values;
+  values.Author = u"Ann";
+  values.Creator = u"Tool";
+  values.Subject = u"Sub";
+  values.Title = u"The <%Author%>";  // replaced after Author: stays as written
+  values.ShortDate = u"D";
+  values.ShortTime = u"T";
+  values.LongDate = u"LD";
+  values.LongTime = u"LT";
   struct Case {
     const char16_t* Text;
     const char16_t* Expected;
   };
-  const Case Cases[] = {
+  const Case cases[] = {
       {u"<%title%> by <%AUTHOR%>, <%Author%>", u"The <%Author%> by Ann, Ann"},
       {u"<%ShortDate%> <%ShortTime%> <%LongDate%> <%LongTime%>", u"D T LD LT"},
       {u"<%Creator%>/<%Subject%>", u"Tool/Sub"},
       {u"<%Keywords%> <%Pg#%>", u"<%Keywords%> <%Pg#%>"},
   };
-  for (const Case& C : Cases) EXPECT_EQ(ReplaceFixedVariables(C.Text, Values), C.Expected) << "case " << (&C - Cases);
+  for (const Case& c : cases) EXPECT_EQ(ReplaceFixedVariables(c.Text, values), c.Expected) << "case " << (&c - cases);
 }
 
 TEST(TextVariables, DateAndTimeFormats) {
-  std::tm Now{};
-  Now.tm_year = 126;
-  Now.tm_mon = 2;
-  Now.tm_mday = 7;
-  Now.tm_wday = 6;
-  Now.tm_hour = 21;
-  Now.tm_min = 5;
-  Now.tm_sec = 9;
-  TdeFixedVariables Values;
-  FormatDateTimeVariables(Now, Values);
-  EXPECT_EQ(Values.ShortDate, u"3/7/2026");
-  EXPECT_EQ(Values.LongDate, u"Saturday, March 7, 2026");
-  EXPECT_EQ(Values.ShortTime, u"9:05 PM");
-  EXPECT_EQ(Values.LongTime, u"9:05:09 PM");
-  Now.tm_hour = 0;
-  FormatDateTimeVariables(Now, Values);
-  EXPECT_EQ(Values.ShortTime, u"12:05 AM");
+  std::tm now{};
+  now.tm_year = 126;
+  now.tm_mon = 2;
+  now.tm_mday = 7;
+  now.tm_wday = 6;
+  now.tm_hour = 21;
+  now.tm_min = 5;
+  now.tm_sec = 9;
+  TdeFixedVariables values;
+  FormatDateTimeVariables(now, values);
+  EXPECT_EQ(values.ShortDate, u"3/7/2026");
+  EXPECT_EQ(values.LongDate, u"Saturday, March 7, 2026");
+  EXPECT_EQ(values.ShortTime, u"9:05 PM");
+  EXPECT_EQ(values.LongTime, u"9:05:09 PM");
+  now.tm_hour = 0;
+  FormatDateTimeVariables(now, values);
+  EXPECT_EQ(values.ShortTime, u"12:05 AM");
 }
 
 TEST(TextVariables, CallerVariablesResolvedOncePerName) {
@@ -71,7 +71,7 @@ TEST(TextVariables, CallerVariablesResolvedOncePerName) {
     const char16_t* Expected;
     std::vector<std::u16string> Calls;
   };
-  const Case Cases[] = {
+  const Case cases[] = {
       // twice in the text: one call, both replaced, also in another case
       {u"<%Name%> and <%NAME%>", u"[Name] and [Name]", {u"Name"}},
       // the page variables as written are left for the page encoding
@@ -91,32 +91,32 @@ TEST(TextVariables, CallerVariablesResolvedOncePerName) {
       // the handler clears Value for Gone: the variable is removed
       {u"x<%Gone%>y", u"xy", {u"Gone"}},
   };
-  for (const Case& C : Cases) {
-    std::vector<std::u16string> Calls;
-    std::u16string Result = ResolveCallerVariables(C.Text, [&](const std::u16string& Name, std::u16string& Value) {
-      Calls.push_back(Name);
+  for (const Case& c : cases) {
+    std::vector<std::u16string> calls;
+    std::u16string result = ResolveCallerVariables(c.Text, [&](const std::u16string& Name, std::u16string& Value) {
+      calls.push_back(Name);
       if (Name != u"Gone") Value = u"[" + Name + u"]";
     });
-    EXPECT_EQ(Result, C.Expected) << "case " << (&C - Cases);
-    EXPECT_EQ(Calls, C.Calls) << "case " << (&C - Cases);
+    EXPECT_EQ(result, c.Expected) << "case " << (&c - cases);
+    EXPECT_EQ(calls, c.Calls) << "case " << (&c - cases);
   }
 }
 
 TEST(TextVariables, ValuesHoldingVariablesAreScannedInTurn) {
-  std::map<std::u16string, std::u16string> Values = {{u"a", u"xx<%b%>"}, {u"b", u"B"}};
-  std::u16string Result = ResolveCallerVariables(
-      u"<%a%>.", [&](const std::u16string& Name, std::u16string& Value) { Value = Values[Name]; });
-  EXPECT_EQ(Result, u"xxB.");
+  std::map<std::u16string, std::u16string> values = {{u"a", u"xx<%b%>"}, {u"b", u"B"}};
+  std::u16string result = ResolveCallerVariables(
+      u"<%a%>.", [&](const std::u16string& Name, std::u16string& Value) { Value = values[Name]; });
+  EXPECT_EQ(result, u"xxB.");
 }
 
 TEST(TextVariables, AValueBringingItsOwnVariableBackEnds) {
-  int Calls = 0;
-  std::u16string Result = ResolveCallerVariables(u"<%loop%>", [&](const std::u16string&, std::u16string& Value) {
-    ++Calls;
+  int calls = 0;
+  std::u16string result = ResolveCallerVariables(u"<%loop%>", [&](const std::u16string&, std::u16string& Value) {
+    ++calls;
     Value = u"ab<%loop%>";
   });
-  EXPECT_EQ(Calls, MaxCallerVariables);
-  EXPECT_EQ(Result.size(), 2u * MaxCallerVariables + 8u);
+  EXPECT_EQ(calls, MaxCallerVariables);
+  EXPECT_EQ(result.size(), 2u * MaxCallerVariables + 8u);
 }
 
 TEST(TextVariables, WithoutAResolverTheTextStays) {

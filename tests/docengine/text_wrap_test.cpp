@@ -9,31 +9,31 @@ namespace {
 
 // Every character is 10 pixels wide, a blank 5, CR and LF nothing.
 double FixedWidth(const std::u16string& Text) {
-  double W = 0;
-  for (char16_t C : Text) W += C == u' ' ? 5 : (C == u'\r' || C == u'\n') ? 0 : 10;
-  return W;
+  double w = 0;
+  for (char16_t c : Text) w += c == u' ' ? 5 : (c == u'\r' || c == u'\n') ? 0 : 10;
+  return w;
 }
 
 using Lines = std::vector<std::u16string>;
 
 TWideStrings ToWide(const Lines& From) {
-  TWideStrings To;
-  for (const std::u16string& Line : From) To.Add(Line);
-  return To;
+  TWideStrings to;
+  for (const std::u16string& line : From) to.Add(line);
+  return to;
 }
 
 Lines FromWide(const TWideStrings& From) {
-  Lines To;
-  for (int32_t I = 0; I < From.Count(); ++I) To.push_back(From.Strings(I));
-  return To;
+  Lines to;
+  for (int32_t i = 0; i < From.Count(); ++i) to.push_back(From.Strings(i));
+  return to;
 }
 
 // Wraps into a copy of Before; the lines afterwards and the result.
 std::pair<Lines, int32_t> Wrap(const std::u16string& Text, const Lines& Before, double Width, double FirstWidth,
                                bool AutoAdjust = false, double PenWidth = 0) {
-  TWideStrings Wide = ToWide(Before);
-  int32_t Result = WrapTextLines(Text, Wide, Width, FirstWidth, AutoAdjust, PenWidth, FixedWidth);
-  return {FromWide(Wide), Result};
+  TWideStrings wide = ToWide(Before);
+  int32_t result = WrapTextLines(Text, wide, Width, FirstWidth, AutoAdjust, PenWidth, FixedWidth);
+  return {FromWide(wide), result};
 }
 
 TEST(WrapText, BreaksWordsIntoLines) {
@@ -45,7 +45,7 @@ TEST(WrapText, BreaksWordsIntoLines) {
     Lines Expected;
     int32_t Result;
   };
-  const Case Cases[] = {
+  const Case cases[] = {
       // the first word with its blank fills the line exactly
       {u"ab cd", 25, 25, {}, {u"ab ", u"cd"}, 25},
       {u"ab cd", 45, 45, {}, {u"ab cd"}, 45},
@@ -72,10 +72,10 @@ TEST(WrapText, BreaksWordsIntoLines) {
       {u"ab", 24.5, 24.5, {}, {u"ab"}, 24},
       {u"ab", 25.5, 25.5, {}, {u"ab"}, 26},
   };
-  for (const Case& C : Cases) {
-    auto [After, Result] = Wrap(C.Text, C.Before, C.Width, C.FirstWidth);
-    EXPECT_EQ(Result, C.Result) << "case " << (&C - Cases);
-    EXPECT_EQ(After, C.Expected) << "case " << (&C - Cases);
+  for (const Case& c : cases) {
+    auto [after, result] = Wrap(c.Text, c.Before, c.Width, c.FirstWidth);
+    EXPECT_EQ(result, c.Result) << "case " << (&c - cases);
+    EXPECT_EQ(after, c.Expected) << "case " << (&c - cases);
   }
 }
 
@@ -113,7 +113,7 @@ TEST(SortTextItems, ReadingOrder) {
     double YFactor;
     std::vector<Placed> Expected;
   };
-  const Case Cases[] = {
+  const Case cases[] = {
       {{{50, 10}, {10, 10}, {5, 20}}, false, 1, {{10, 10}, {50, 10}, {5, 20}}},
       {{{5, 20}, {50, 10}, {10, 10}}, true, 1, {{5, 20}, {10, 10}, {50, 10}}},
       // without a Y factor equal lines keep their order; the Y sort is stable
@@ -127,8 +127,8 @@ TEST(SortTextItems, ReadingOrder) {
       {{{5, -2}, {1, -2}}, true, 2, {{1, -2}, {5, -2}}},
       {{}, false, 1, {}},
   };
-  for (const Case& C : Cases) {
-    EXPECT_EQ(Sorted(C.Items, C.NoSorting, C.YFactor), C.Expected) << "case " << (&C - Cases);
+  for (const Case& c : cases) {
+    EXPECT_EQ(Sorted(c.Items, c.NoSorting, c.YFactor), c.Expected) << "case " << (&c - cases);
   }
 }
 

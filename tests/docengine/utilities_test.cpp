@@ -64,18 +64,18 @@ TEST(JustifyText, SpreadsBlanksOverGapsLaterGapsTakingTheRemainder) {
 // The installed Latin substitute serves the Western character set; a face not
 // installed, or one longer than a face name can be, serves none.
 TEST(GetFontCharsets, CharacterSetsOfAnInstalledFace) {
-  std::vector<int32_t> Sets;
-  GetFontCharsets(u"Liberation Sans", Sets);
-  if (Sets.empty()) GTEST_SKIP() << "Liberation Sans is not installed";
-  EXPECT_NE(std::find(Sets.begin(), Sets.end(), 0), Sets.end());
-  EXPECT_EQ(std::find(Sets.begin(), Sets.end(), 1), Sets.end()) << "the default set is never listed";
-  const size_t Count = Sets.size();
-  GetFontCharsets(u"Liberation Sans", Sets);
-  EXPECT_EQ(Sets.size(), Count) << "each set once";
-  std::vector<int32_t> None;
-  GetFontCharsets(u"No Such Face Installed", None);
-  GetFontCharsets(std::u16string(4096, u'x'), None);
-  EXPECT_TRUE(None.empty());
+  std::vector<int32_t> sets;
+  GetFontCharsets(u"Liberation Sans", sets);
+  if (sets.empty()) GTEST_SKIP() << "Liberation Sans is not installed";
+  EXPECT_NE(std::find(sets.begin(), sets.end(), 0), sets.end());
+  EXPECT_EQ(std::find(sets.begin(), sets.end(), 1), sets.end()) << "the default set is never listed";
+  const size_t count = sets.size();
+  GetFontCharsets(u"Liberation Sans", sets);
+  EXPECT_EQ(sets.size(), count) << "each set once";
+  std::vector<int32_t> none;
+  GetFontCharsets(u"No Such Face Installed", none);
+  GetFontCharsets(std::u16string(4096, u'x'), none);
+  EXPECT_TRUE(none.empty());
 }
 
 TEST(TWideStrings, LinesOfText) {

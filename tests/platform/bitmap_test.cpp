@@ -14,100 +14,100 @@ namespace {
 void ExpectSamePixels(const Bitmap& A, const Bitmap& B) {
   ASSERT_EQ(A.Width(), B.Width());
   ASSERT_EQ(A.Height(), B.Height());
-  for (int32_t Y = 0; Y < A.Height(); ++Y)
-    for (int32_t X = 0; X < A.Width(); ++X) {
-      ASSERT_EQ(A.Pixel(X, Y), B.Pixel(X, Y)) << X << "," << Y;
-      ASSERT_EQ(A.Alpha(X, Y), B.Alpha(X, Y)) << X << "," << Y;
+  for (int32_t y = 0; y < A.Height(); ++y)
+    for (int32_t x = 0; x < A.Width(); ++x) {
+      ASSERT_EQ(A.Pixel(x, y), B.Pixel(x, y)) << x << "," << y;
+      ASSERT_EQ(A.Alpha(x, y), B.Alpha(x, y)) << x << "," << y;
     }
 }
 
 void PutLE32(std::string& Data, size_t At, uint32_t Value) {
-  for (int I = 0; I < 4; ++I) Data[At + I] = static_cast<char>((Value >> (8 * I)) & 0xFF);
+  for (int i = 0; i < 4; ++i) Data[At + i] = static_cast<char>((Value >> (8 * i)) & 0xFF);
 }
 
 }  // namespace
 
 TEST(Bitmap, BMPRoundTripKeepsEveryDepth) {
-  for (TPixelFormat Format :
+  for (TPixelFormat format :
        {TPixelFormat::pf1bit, TPixelFormat::pf8bit, TPixelFormat::pf24bit, TPixelFormat::pf32bit}) {
-    SCOPED_TRACE(static_cast<int>(Format));
-    const Bitmap Source = image_samples::Pattern(13, 7, Format);
-    Bitmap Copy;
-    std::string Error;
-    ASSERT_TRUE(Copy.LoadFromBMP(Source.SaveToBMP(), Error)) << Error;
-    EXPECT_EQ(Copy.PixelFormat(), Format);
-    EXPECT_EQ(Copy.Palette, Source.Palette);
-    EXPECT_EQ(Copy.XPelsPerMeter, 3780);
-    EXPECT_EQ(Copy.YPelsPerMeter, 2835);
-    ExpectSamePixels(Source, Copy);
+    SCOPED_TRACE(static_cast<int>(format));
+    const Bitmap source = image_samples::Pattern(13, 7, format);
+    Bitmap copy;
+    std::string error;
+    ASSERT_TRUE(copy.LoadFromBMP(source.SaveToBMP(), error)) << error;
+    EXPECT_EQ(copy.PixelFormat(), format);
+    EXPECT_EQ(copy.Palette, source.Palette);
+    EXPECT_EQ(copy.XPelsPerMeter, 3780);
+    EXPECT_EQ(copy.YPelsPerMeter, 2835);
+    ExpectSamePixels(source, copy);
   }
 }
 
 TEST(Bitmap, ReadsTopDownRows) {
-  const Bitmap Source = image_samples::Pattern(5, 4, TPixelFormat::pf24bit);
-  std::string Data = Source.SaveToBMP();
-  const size_t Stride = Source.Stride();
-  const size_t Pixels = Data.size() - 4 * Stride;
-  std::string Flipped = Data.substr(0, Pixels);
-  for (int Row = 3; Row >= 0; --Row) Flipped += Data.substr(Pixels + Row * Stride, Stride);
-  PutLE32(Flipped, 22, static_cast<uint32_t>(-4));
-  Bitmap Copy;
-  std::string Error;
-  ASSERT_TRUE(Copy.LoadFromBMP(Flipped, Error)) << Error;
-  ExpectSamePixels(Source, Copy);
+  const Bitmap source = image_samples::Pattern(5, 4, TPixelFormat::pf24bit);
+  std::string data = source.SaveToBMP();
+  const size_t stride = source.Stride();
+  const size_t pixels = data.size() - 4 * stride;
+  std::string flipped = data.substr(0, pixels);
+  for (int row = 3; row >= 0; --row) flipped += data.substr(pixels + row * stride, stride);
+  PutLE32(flipped, 22, static_cast<uint32_t>(-4));
+  Bitmap copy;
+  std::string error;
+  ASSERT_TRUE(copy.LoadFromBMP(flipped, error)) << error;
+  ExpectSamePixels(source, copy);
 }
 
 TEST(Bitmap, ThirtyTwoBitsWithoutAlphaReadOpaque) {
-  Bitmap Source = image_samples::Pattern(3, 2, TPixelFormat::pf32bit);
-  for (int32_t Y = 0; Y < 2; ++Y)
-    for (int32_t X = 0; X < 3; ++X) Source.SetPixel(X, Y, Source.Pixel(X, Y), 0);
-  Bitmap Copy;
-  std::string Error;
-  ASSERT_TRUE(Copy.LoadFromBMP(Source.SaveToBMP(), Error)) << Error;
-  EXPECT_EQ(Copy.Alpha(2, 1), 255);
-  EXPECT_EQ(Copy.Pixel(2, 1), Source.Pixel(2, 1));
+  Bitmap source = image_samples::Pattern(3, 2, TPixelFormat::pf32bit);
+  for (int32_t y = 0; y < 2; ++y)
+    for (int32_t x = 0; x < 3; ++x) source.SetPixel(x, y, source.Pixel(x, y), 0);
+  Bitmap copy;
+  std::string error;
+  ASSERT_TRUE(copy.LoadFromBMP(source.SaveToBMP(), error)) << error;
+  EXPECT_EQ(copy.Alpha(2, 1), 255);
+  EXPECT_EQ(copy.Pixel(2, 1), source.Pixel(2, 1));
 }
 
 TEST(Bitmap, OneBitRowsStartAtTheHighBit) {
-  Bitmap B;
-  std::string Error;
-  ASSERT_TRUE(B.SetSize(10, 1, TPixelFormat::pf1bit, Error));
-  B.SetIndex(0, 0, 1);
-  B.SetIndex(9, 0, 1);
-  EXPECT_EQ(B.ScanLine(0)[0], 0x80);
-  EXPECT_EQ(B.ScanLine(0)[1], 0x40);
-  EXPECT_EQ(B.Stride(), 4u);
-  EXPECT_EQ(B.Pixel(9, 0), platform::clWhite);
-  EXPECT_EQ(B.Pixel(10, 0), platform::clBlack);  // outside
+  Bitmap b;
+  std::string error;
+  ASSERT_TRUE(b.SetSize(10, 1, TPixelFormat::pf1bit, error));
+  b.SetIndex(0, 0, 1);
+  b.SetIndex(9, 0, 1);
+  EXPECT_EQ(b.ScanLine(0)[0], 0x80);
+  EXPECT_EQ(b.ScanLine(0)[1], 0x40);
+  EXPECT_EQ(b.Stride(), 4u);
+  EXPECT_EQ(b.Pixel(9, 0), platform::clWhite);
+  EXPECT_EQ(b.Pixel(10, 0), platform::clBlack);  // outside
 }
 
 TEST(Bitmap, PixelCapIsCheckedBeforeAllocation) {
-  std::string Error;
-  EXPECT_TRUE(platform::CheckBitmapSize(1 << 14, 1 << 14, Error));
-  EXPECT_FALSE(platform::CheckBitmapSize((1 << 14) + 1, 1 << 14, Error));
-  EXPECT_EQ(Error, "Image is too large");
-  EXPECT_FALSE(platform::CheckBitmapSize(int64_t{1} << 40, 1, Error));
-  Bitmap B;
-  EXPECT_FALSE(B.SetSize(1 << 15, 1 << 14, TPixelFormat::pf32bit, Error));
-  EXPECT_TRUE(B.Empty());
-  EXPECT_FALSE(B.SetSize(4, 4, TPixelFormat::pf16bit, Error));
+  std::string error;
+  EXPECT_TRUE(platform::CheckBitmapSize(1 << 14, 1 << 14, error));
+  EXPECT_FALSE(platform::CheckBitmapSize((1 << 14) + 1, 1 << 14, error));
+  EXPECT_EQ(error, "Image is too large");
+  EXPECT_FALSE(platform::CheckBitmapSize(int64_t{1} << 40, 1, error));
+  Bitmap b;
+  EXPECT_FALSE(b.SetSize(1 << 15, 1 << 14, TPixelFormat::pf32bit, error));
+  EXPECT_TRUE(b.Empty());
+  EXPECT_FALSE(b.SetSize(4, 4, TPixelFormat::pf16bit, error));
 }
 
 TEST(Bitmap, DamagedBMPFailsCleanly) {
-  const std::string Good = image_samples::Pattern(9, 5, TPixelFormat::pf8bit).SaveToBMP();
-  Bitmap B;
-  std::string Error;
-  for (size_t Length = 0; Length < Good.size(); ++Length) {
-    ASSERT_FALSE(B.LoadFromBMP(Good.substr(0, Length), Error)) << Length;
-    ASSERT_FALSE(Error.empty());
-    ASSERT_TRUE(B.Empty());
+  const std::string good = image_samples::Pattern(9, 5, TPixelFormat::pf8bit).SaveToBMP();
+  Bitmap b;
+  std::string error;
+  for (size_t length = 0; length < good.size(); ++length) {
+    ASSERT_FALSE(b.LoadFromBMP(good.substr(0, length), error)) << length;
+    ASSERT_FALSE(error.empty());
+    ASSERT_TRUE(b.Empty());
   }
   struct Patch {
     size_t At;
     uint32_t Value;
     const char* Error;
   };
-  const Patch Patches[] = {
+  const Patch patches[] = {
       {18, 0, "Image has no pixels"},
       {22, 0x80000000u, "Image is too large"},
       {18, 100000, "BMP pixel data ends early"},  // within the cap, beyond the data
@@ -116,10 +116,10 @@ TEST(Bitmap, DamagedBMPFailsCleanly) {
       {10, 0xFFFFFFF0u, "BMP pixel data ends early"},
       {14, 0x10000, "Unsupported BMP header"},
   };
-  for (const Patch& P : Patches) {
-    std::string Bad = Good;
-    PutLE32(Bad, P.At, P.Value);
-    EXPECT_FALSE(B.LoadFromBMP(Bad, Error)) << P.At;
-    EXPECT_EQ(Error, P.Error) << P.At;
+  for (const Patch& p : patches) {
+    std::string bad = good;
+    PutLE32(bad, p.At, p.Value);
+    EXPECT_FALSE(b.LoadFromBMP(bad, error)) << p.At;
+    EXPECT_EQ(error, p.Error) << p.At;
   }
 }

@@ -18,17 +18,17 @@ TEST(ByteOrder, ReadsEachOrderAtAnOffset) {
 }
 
 TEST(ByteOrder, AppendsAndOverwritesWhatTheReadersReadBack) {
-  std::string Out;
-  AppendBE16(Out, 0xFE01);
-  AppendLE16(Out, 0xFE01);
-  AppendBE32(Out, 0x80FF0102u);
-  AppendLE32(Out, 0x80FF0102u);
-  EXPECT_EQ(Out, std::string("\xFE\x01\x01\xFE\x80\xFF\x01\x02\x02\x01\xFF\x80", 12));
-  WriteBE32(Out, 1, 0xA1B2C3D4u);
-  WriteLE32(Out, 6, 0xA1B2C3D4u);
-  EXPECT_EQ(Out, std::string("\xFE\xA1\xB2\xC3\xD4\xFF\xD4\xC3\xB2\xA1\xFF\x80", 12));
-  EXPECT_EQ(ReadBE32(Out, 1), 0xA1B2C3D4u);
-  EXPECT_EQ(ReadLE32(Out, 6), 0xA1B2C3D4u);
+  std::string out;
+  AppendBE16(out, 0xFE01);
+  AppendLE16(out, 0xFE01);
+  AppendBE32(out, 0x80FF0102u);
+  AppendLE32(out, 0x80FF0102u);
+  EXPECT_EQ(out, std::string("\xFE\x01\x01\xFE\x80\xFF\x01\x02\x02\x01\xFF\x80", 12));
+  WriteBE32(out, 1, 0xA1B2C3D4u);
+  WriteLE32(out, 6, 0xA1B2C3D4u);
+  EXPECT_EQ(out, std::string("\xFE\xA1\xB2\xC3\xD4\xFF\xD4\xC3\xB2\xA1\xFF\x80", 12));
+  EXPECT_EQ(ReadBE32(out, 1), 0xA1B2C3D4u);
+  EXPECT_EQ(ReadLE32(out, 6), 0xA1B2C3D4u);
 }
 
 }  // namespace

@@ -12,56 +12,56 @@ using namespace platform;
 namespace {
 
 uint32_t SurfaceAt(cairo_surface_t* S, int32_t X, int32_t Y) {
-  const uint8_t* Row = cairo_image_surface_get_data(S) + static_cast<size_t>(Y) * cairo_image_surface_get_stride(S);
-  return reinterpret_cast<const uint32_t*>(Row)[X];
+  const uint8_t* row = cairo_image_surface_get_data(S) + static_cast<size_t>(Y) * cairo_image_surface_get_stride(S);
+  return reinterpret_cast<const uint32_t*>(row)[X];
 }
 
 void SetSurfaceAt(cairo_surface_t* S, int32_t X, int32_t Y, uint32_t V) {
-  uint8_t* Row = cairo_image_surface_get_data(S) + static_cast<size_t>(Y) * cairo_image_surface_get_stride(S);
-  reinterpret_cast<uint32_t*>(Row)[X] = V;
+  uint8_t* row = cairo_image_surface_get_data(S) + static_cast<size_t>(Y) * cairo_image_surface_get_stride(S);
+  reinterpret_cast<uint32_t*>(row)[X] = V;
 }
 
 // A bitmap of noise; widths around four exercise whole groups and the rest.
 Bitmap Noise(int32_t W, int32_t H, TPixelFormat Format, uint32_t Seed) {
-  Bitmap B;
-  std::string Error;
-  EXPECT_TRUE(B.SetSize(W, H, Format, Error));
-  uint32_t State = Seed;
-  for (int32_t Y = 0; Y < H; ++Y)
-    for (size_t I = 0; I < B.Stride(); ++I) {
-      State = State * 1664525u + 1013904223u;
-      B.ScanLine(Y)[I] = static_cast<uint8_t>(State >> 24);
+  Bitmap b;
+  std::string error;
+  EXPECT_TRUE(b.SetSize(W, H, Format, error));
+  uint32_t state = Seed;
+  for (int32_t y = 0; y < H; ++y)
+    for (size_t i = 0; i < b.Stride(); ++i) {
+      state = state * 1664525u + 1013904223u;
+      b.ScanLine(y)[i] = static_cast<uint8_t>(state >> 24);
     }
-  B.Palette.resize(B.Palette.size() / 2);  // upper indexes read as black
-  return B;
+  b.Palette.resize(b.Palette.size() / 2);  // upper indexes read as black
+  return b;
 }
 
 }  // namespace
 
 TEST(CairoPixels, BitmapsRoundTripThroughSurfacesInEveryFormat) {
-  for (TPixelFormat Format : {TPixelFormat::pf1bit, TPixelFormat::pf8bit, TPixelFormat::pf24bit,
-                              TPixelFormat::pf32bit}) {
-    for (int32_t W = 1; W <= 9; ++W) {
-      SCOPED_TRACE(testing::Message() << "bits " << static_cast<int>(Format) << " width " << W);
-      const Bitmap In = Noise(W, 3, Format, static_cast<uint32_t>(W));
-      SurfacePtr S = SurfaceFromBitmap(In);
-      ASSERT_TRUE(S);
-      const bool Alpha = Format == TPixelFormat::pf32bit;
-      Bitmap Out;
-      std::string Error;
-      ASSERT_TRUE(Out.SetSize(W, 3, Alpha ? TPixelFormat::pf32bit : TPixelFormat::pf24bit, Error));
-      SurfaceToBitmap(S.get(), Out);
-      for (int32_t Y = 0; Y < 3; ++Y)
-        for (int32_t X = 0; X < W; ++X) {
-          const TColor C = In.Pixel(X, Y);
-          const StraightPixel P{GetRValue(C), GetGValue(C), GetBValue(C), In.Alpha(X, Y)};
-          const uint32_t Value = WritePremultiplied(P);
-          ASSERT_EQ(SurfaceAt(S.get(), X, Y), Value) << X << "," << Y;
-          const StraightPixel Back = ReadStraight(Value);
-          EXPECT_EQ(Out.Pixel(X, Y), RGB(Back.R, Back.G, Back.B)) << X << "," << Y;
-          EXPECT_EQ(Out.Alpha(X, Y), Alpha ? P.A : 255);
-          if (P.A == 255) {
-            EXPECT_EQ(Out.Pixel(X, Y), C);
+  for (TPixelFormat format :
+       {TPixelFormat::pf1bit, TPixelFormat::pf8bit, TPixelFormat::pf24bit, TPixelFormat::pf32bit}) {
+    for (int32_t w = 1; w <= 9; ++w) {
+      SCOPED_TRACE(testing::Message() << "bits " << static_cast<int>(format) << " width " << w);
+      const Bitmap in = Noise(w, 3, format, static_cast<uint32_t>(w));
+      SurfacePtr s = SurfaceFromBitmap(in);
+      ASSERT_TRUE(s);
+      const bool alpha = format == TPixelFormat::pf32bit;
+      Bitmap out;
+      std::string error;
+      ASSERT_TRUE(out.SetSize(w, 3, alpha ? TPixelFormat::pf32bit : TPixelFormat::pf24bit, error));
+      SurfaceToBitmap(s.get(), out);
+      for (int32_t y = 0; y < 3; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+          const TColor c = in.Pixel(x, y);
+          const StraightPixel p{GetRValue(c), GetGValue(c), GetBValue(c), in.Alpha(x, y)};
+          const uint32_t value = WritePremultiplied(p);
+          ASSERT_EQ(SurfaceAt(s.get(), x, y), value) << x << "," << y;
+          const StraightPixel back = ReadStraight(value);
+          EXPECT_EQ(out.Pixel(x, y), RGB(back.R, back.G, back.B)) << x << "," << y;
+          EXPECT_EQ(out.Alpha(x, y), alpha ? p.A : 255);
+          if (p.A == 255) {
+            EXPECT_EQ(out.Pixel(x, y), c);
           }
         }
     }
@@ -69,35 +69,35 @@ TEST(CairoPixels, BitmapsRoundTripThroughSurfacesInEveryFormat) {
 }
 
 TEST(CairoPixels, TwentyFourBitFilesGoStraightToTheSurfaceAsTheirBitmapsWould) {
-  for (const bool TopDown : {false, true}) {
-    for (int32_t W = 1; W <= 9; ++W) {
-      SCOPED_TRACE(testing::Message() << "top-down " << TopDown << " width " << W);
-      const Bitmap In = Noise(W, 3, TPixelFormat::pf24bit, static_cast<uint32_t>(W) + 40);
-      std::string File = In.SaveToBMP();
-      if (TopDown) {
+  for (const bool topDown : {false, true}) {
+    for (int32_t w = 1; w <= 9; ++w) {
+      SCOPED_TRACE(testing::Message() << "top-down " << topDown << " width " << w);
+      const Bitmap in = Noise(w, 3, TPixelFormat::pf24bit, static_cast<uint32_t>(w) + 40);
+      std::string file = in.SaveToBMP();
+      if (topDown) {
         // The same picture with its rows stored from the top: the height goes negative.
-        const size_t Stride = In.Stride(), At = File.size() - 3 * Stride;
-        std::string Rows;
-        for (int32_t Y = 0; Y < 3; ++Y) Rows.append(reinterpret_cast<const char*>(In.ScanLine(Y)), Stride);
-        File.replace(At, Rows.size(), Rows);
-        File.replace(22, 4, std::string("\xFD\xFF\xFF\xFF", 4));
+        const size_t stride = in.Stride(), at = file.size() - 3 * stride;
+        std::string rows;
+        for (int32_t y = 0; y < 3; ++y) rows.append(reinterpret_cast<const char*>(in.ScanLine(y)), stride);
+        file.replace(at, rows.size(), rows);
+        file.replace(22, 4, std::string("\xFD\xFF\xFF\xFF", 4));
       }
-      BMPLayout Layout;
-      std::string Error;
-      ASSERT_TRUE(ReadBMPLayout(File, Layout, Error)) << Error;
-      const SurfacePtr Direct = SurfaceFromBMP24(File, Layout);
-      const SurfacePtr Expected = SurfaceFromBitmap(In);
-      ASSERT_TRUE(Direct && Expected);
-      for (int32_t Y = 0; Y < 3; ++Y)
-        for (int32_t X = 0; X < W; ++X) ASSERT_EQ(SurfaceAt(Direct.get(), X, Y), SurfaceAt(Expected.get(), X, Y));
+      BMPLayout layout;
+      std::string error;
+      ASSERT_TRUE(ReadBMPLayout(file, layout, error)) << error;
+      const SurfacePtr direct = SurfaceFromBMP24(file, layout);
+      const SurfacePtr expected = SurfaceFromBitmap(in);
+      ASSERT_TRUE(direct && expected);
+      for (int32_t y = 0; y < 3; ++y)
+        for (int32_t x = 0; x < w; ++x) ASSERT_EQ(SurfaceAt(direct.get(), x, y), SurfaceAt(expected.get(), x, y));
     }
   }
   // Other depths go through their bitmaps.
-  const std::string Indexed = Noise(4, 2, TPixelFormat::pf8bit, 7).SaveToBMP();
-  BMPLayout Layout;
-  std::string Error;
-  ASSERT_TRUE(ReadBMPLayout(Indexed, Layout, Error));
-  EXPECT_FALSE(SurfaceFromBMP24(Indexed, Layout));
+  const std::string indexed = Noise(4, 2, TPixelFormat::pf8bit, 7).SaveToBMP();
+  BMPLayout layout;
+  std::string error;
+  ASSERT_TRUE(ReadBMPLayout(indexed, layout, error));
+  EXPECT_FALSE(SurfaceFromBMP24(indexed, layout));
 }
 
 TEST(CairoPixels, PlainBitmapsAndAlmostPlainOnes) {
@@ -105,94 +105,93 @@ TEST(CairoPixels, PlainBitmapsAndAlmostPlainOnes) {
     TColor Plain;
     int32_t H, X, Y;  // height and the odd pixel (X -1 for none)
   };
-  const TColor Grey = RGB(10, 20, 30);
-  for (const Case C : {Case{Grey, 3, -1, -1}, Case{clWhite, 3, -1, -1}, Case{clWhite, 3, 4, 0}, Case{Grey, 3, 0, 1},
-                       Case{Grey, 3, 4, 2}, Case{Grey, 1, 3, 0}}) {
-    SCOPED_TRACE(testing::Message() << C.Plain << " " << C.H << ": " << C.X << "," << C.Y);
-    Bitmap B;
-    std::string Error;
-    ASSERT_TRUE(B.SetSize(5, C.H, TPixelFormat::pf24bit, Error));
-    for (int32_t Y = 0; Y < C.H; ++Y)
-      for (int32_t X = 0; X < 5; ++X) B.SetPixel(X, Y, C.Plain);
-    if (C.X >= 0) B.SetPixel(C.X, C.Y, RGB(10, 20, 31));
-    SurfacePtr S = SurfaceFromBitmap(B);
-    ASSERT_TRUE(S);
-    const uint32_t Plain = 0xFF000000u | GetRValue(C.Plain) << 16 | GetGValue(C.Plain) << 8 | GetBValue(C.Plain);
-    for (int32_t Y = 0; Y < C.H; ++Y)
-      for (int32_t X = 0; X < 5; ++X)
-        EXPECT_EQ(SurfaceAt(S.get(), X, Y), X == C.X && Y == C.Y ? 0xFF0A141Fu : Plain) << X << "," << Y;
+  const TColor grey = RGB(10, 20, 30);
+  for (const Case c : {Case{grey, 3, -1, -1}, Case{clWhite, 3, -1, -1}, Case{clWhite, 3, 4, 0}, Case{grey, 3, 0, 1},
+                       Case{grey, 3, 4, 2}, Case{grey, 1, 3, 0}}) {
+    SCOPED_TRACE(testing::Message() << c.Plain << " " << c.H << ": " << c.X << "," << c.Y);
+    Bitmap b;
+    std::string error;
+    ASSERT_TRUE(b.SetSize(5, c.H, TPixelFormat::pf24bit, error));
+    for (int32_t y = 0; y < c.H; ++y)
+      for (int32_t x = 0; x < 5; ++x) b.SetPixel(x, y, c.Plain);
+    if (c.X >= 0) b.SetPixel(c.X, c.Y, RGB(10, 20, 31));
+    SurfacePtr s = SurfaceFromBitmap(b);
+    ASSERT_TRUE(s);
+    const uint32_t plain = 0xFF000000u | GetRValue(c.Plain) << 16 | GetGValue(c.Plain) << 8 | GetBValue(c.Plain);
+    for (int32_t y = 0; y < c.H; ++y)
+      for (int32_t x = 0; x < 5; ++x)
+        EXPECT_EQ(SurfaceAt(s.get(), x, y), x == c.X && y == c.Y ? 0xFF0A141Fu : plain) << x << "," << y;
   }
 }
 
 TEST(CairoPixels, TranslucentPixelsAmongOpaqueOnesLoseTheirPremultiplication) {
-  SurfacePtr S = NewSurface(9, 1);
-  ASSERT_TRUE(S);
-  for (int32_t X = 0; X < 9; ++X) SetSurfaceAt(S.get(), X, 0, 0xFF102030u);
-  SetSurfaceAt(S.get(), 2, 0, 0x80402000u);  // half-covered (128, 64, 0)
-  SetSurfaceAt(S.get(), 8, 0, 0x00000000u);  // clear, in the row's tail
-  cairo_surface_mark_dirty(S.get());
-  Bitmap B;
-  std::string Error;
-  ASSERT_TRUE(B.SetSize(9, 1, TPixelFormat::pf24bit, Error));
-  SurfaceToBitmap(S.get(), B);
-  EXPECT_EQ(B.Pixel(2, 0), RGB(128, 64, 0));
-  EXPECT_EQ(B.Pixel(8, 0), clBlack);
-  for (int32_t X : {0, 1, 3, 4, 7}) EXPECT_EQ(B.Pixel(X, 0), RGB(0x10, 0x20, 0x30)) << X;
+  SurfacePtr s = NewSurface(9, 1);
+  ASSERT_TRUE(s);
+  for (int32_t x = 0; x < 9; ++x) SetSurfaceAt(s.get(), x, 0, 0xFF102030u);
+  SetSurfaceAt(s.get(), 2, 0, 0x80402000u);  // half-covered (128, 64, 0)
+  SetSurfaceAt(s.get(), 8, 0, 0x00000000u);  // clear, in the row's tail
+  cairo_surface_mark_dirty(s.get());
+  Bitmap b;
+  std::string error;
+  ASSERT_TRUE(b.SetSize(9, 1, TPixelFormat::pf24bit, error));
+  SurfaceToBitmap(s.get(), b);
+  EXPECT_EQ(b.Pixel(2, 0), RGB(128, 64, 0));
+  EXPECT_EQ(b.Pixel(8, 0), clBlack);
+  for (int32_t x : {0, 1, 3, 4, 7}) EXPECT_EQ(b.Pixel(x, 0), RGB(0x10, 0x20, 0x30)) << x;
 }
 
 TEST(CairoPixels, PaintingAfterAFlushStillReachesTheBitmap) {
-  Bitmap B;
-  std::string Error;
-  ASSERT_TRUE(B.SetSize(8, 8, TPixelFormat::pf24bit, Error));
-  TCanvas Canvas(B);
-  DeviceContext* DC = Canvas.Handle();
-  auto Square = [&](int32_t X0, TColor C) {
-    Canvas.Brush.Color = C;
-    Canvas.Pen.Style = TPenStyle::psClear;
-    BeginPath(DC);
-    MoveToEx(DC, X0, 0, nullptr);
-    LineTo(DC, X0 + 4, 0);
-    LineTo(DC, X0 + 4, 4);
-    LineTo(DC, X0, 4);
-    CloseFigure(DC);
-    EndPath(DC);
-    FillPath(DC);
+  Bitmap b;
+  std::string error;
+  ASSERT_TRUE(b.SetSize(8, 8, TPixelFormat::pf24bit, error));
+  TCanvas canvas(b);
+  DeviceContext* dc = canvas.Handle();
+  auto square = [&](int32_t X0, TColor C) {
+    canvas.Brush.Color = C;
+    canvas.Pen.Style = TPenStyle::psClear;
+    BeginPath(dc);
+    MoveToEx(dc, X0, 0, nullptr);
+    LineTo(dc, X0 + 4, 0);
+    LineTo(dc, X0 + 4, 4);
+    LineTo(dc, X0, 4);
+    CloseFigure(dc);
+    EndPath(dc);
+    FillPath(dc);
   };
-  Square(0, clWhite);
-  Canvas.Flush();
-  EXPECT_EQ(B.Pixel(1, 1), clWhite);
-  Square(4, RGB(0, 0, 255));
-  Canvas.Flush();
-  EXPECT_EQ(B.Pixel(5, 1), RGB(0, 0, 255));
-  EXPECT_EQ(B.Pixel(1, 1), clWhite);
+  square(0, clWhite);
+  canvas.Flush();
+  EXPECT_EQ(b.Pixel(1, 1), clWhite);
+  square(4, RGB(0, 0, 255));
+  canvas.Flush();
+  EXPECT_EQ(b.Pixel(5, 1), RGB(0, 0, 255));
+  EXPECT_EQ(b.Pixel(1, 1), clWhite);
 }
 
 TEST(CairoPixels, SurfaceRowsReadAsStraightRGB) {
   // Widths around four exercise whole groups and the rest; every fourth pixel
   // is less than opaque, so groups mix opaque and translucent pixels.
-  for (int32_t W = 1; W <= 9; ++W) {
-    SCOPED_TRACE(testing::Message() << "width " << W);
-    SurfacePtr S = NewSurface(W, 2);
-    ASSERT_TRUE(S);
-    uint32_t State = static_cast<uint32_t>(W);
-    for (int32_t Y = 0; Y < 2; ++Y)
-      for (int32_t X = 0; X < W; ++X) {
-        State = State * 1664525u + 1013904223u;
-        const auto Alpha = static_cast<uint8_t>((X + Y) % 4 == 3 ? State >> 24 : 255);
-        SetSurfaceAt(S.get(), X, Y,
-                     WritePremultiplied({static_cast<uint8_t>(State >> 16), static_cast<uint8_t>(State >> 8),
-                                         static_cast<uint8_t>(State), Alpha}));
+  for (int32_t w = 1; w <= 9; ++w) {
+    SCOPED_TRACE(testing::Message() << "width " << w);
+    SurfacePtr s = NewSurface(w, 2);
+    ASSERT_TRUE(s);
+    uint32_t state = static_cast<uint32_t>(w);
+    for (int32_t y = 0; y < 2; ++y)
+      for (int32_t x = 0; x < w; ++x) {
+        state = state * 1664525u + 1013904223u;
+        const auto alpha = static_cast<uint8_t>((x + y) % 4 == 3 ? state >> 24 : 255);
+        SetSurfaceAt(s.get(), x, y,
+                     WritePremultiplied({static_cast<uint8_t>(state >> 16), static_cast<uint8_t>(state >> 8),
+                                         static_cast<uint8_t>(state), alpha}));
       }
-    cairo_surface_mark_dirty(S.get());
-    std::string Row(static_cast<size_t>(W) * 3, '\0');
-    for (int32_t Y = 0; Y < 2; ++Y) {
-      SurfaceRowToRGB(S.get(), Y, reinterpret_cast<uint8_t*>(Row.data()));
-      for (int32_t X = 0; X < W; ++X) {
-        const StraightPixel P = ReadStraight(SurfaceAt(S.get(), X, Y));
-        EXPECT_EQ(Row.substr(static_cast<size_t>(X) * 3, 3), std::string({static_cast<char>(P.R),
-                                                                           static_cast<char>(P.G),
-                                                                           static_cast<char>(P.B)}))
-            << X << "," << Y;
+    cairo_surface_mark_dirty(s.get());
+    std::string row(static_cast<size_t>(w) * 3, '\0');
+    for (int32_t y = 0; y < 2; ++y) {
+      SurfaceRowToRGB(s.get(), y, reinterpret_cast<uint8_t*>(row.data()));
+      for (int32_t x = 0; x < w; ++x) {
+        const StraightPixel p = ReadStraight(SurfaceAt(s.get(), x, y));
+        EXPECT_EQ(row.substr(static_cast<size_t>(x) * 3, 3),
+                  std::string({static_cast<char>(p.R), static_cast<char>(p.G), static_cast<char>(p.B)}))
+            << x << "," << y;
       }
     }
   }
@@ -203,93 +202,93 @@ TEST(CairoPixels, FilledSurfacesAndWhatTheyHold) {
     uint32_t Fill;
     bool Paint, Alpha;
   };
-  for (const Case C : {Case{0xFFFFFFFFu, true, false}, Case{0xFF0A141Eu, true, false}, Case{0x00000000u, false, true},
+  for (const Case c : {Case{0xFFFFFFFFu, true, false}, Case{0xFF0A141Eu, true, false}, Case{0x00000000u, false, true},
                        Case{0x80402000u, true, true}}) {
-    SCOPED_TRACE(testing::Message() << std::hex << C.Fill);
-    SurfacePtr S = NewSurface(5, 3);
-    ASSERT_TRUE(S);
-    FillSurface(S.get(), C.Fill);
-    for (int32_t Y = 0; Y < 3; ++Y)
-      for (int32_t X = 0; X < 5; ++X) ASSERT_EQ(SurfaceAt(S.get(), X, Y), C.Fill);
-    EXPECT_EQ(SurfaceHasPaint(S.get()), C.Paint);
-    EXPECT_EQ(SurfaceHasAlpha(S.get()), C.Alpha);
+    SCOPED_TRACE(testing::Message() << std::hex << c.Fill);
+    SurfacePtr s = NewSurface(5, 3);
+    ASSERT_TRUE(s);
+    FillSurface(s.get(), c.Fill);
+    for (int32_t y = 0; y < 3; ++y)
+      for (int32_t x = 0; x < 5; ++x) ASSERT_EQ(SurfaceAt(s.get(), x, y), c.Fill);
+    EXPECT_EQ(SurfaceHasPaint(s.get()), c.Paint);
+    EXPECT_EQ(SurfaceHasAlpha(s.get()), c.Alpha);
   }
   // One painted pixel in the last row is enough.
-  SurfacePtr Clear = NewSurface(5, 3);
-  ASSERT_TRUE(Clear);
-  SetSurfaceAt(Clear.get(), 4, 2, 0x01000000u);
-  cairo_surface_mark_dirty(Clear.get());
-  EXPECT_TRUE(SurfaceHasPaint(Clear.get()));
+  SurfacePtr clear = NewSurface(5, 3);
+  ASSERT_TRUE(clear);
+  SetSurfaceAt(clear.get(), 4, 2, 0x01000000u);
+  cairo_surface_mark_dirty(clear.get());
+  EXPECT_TRUE(SurfaceHasPaint(clear.get()));
 }
 
 TEST(CairoPixels, ACanvasOnASurfacePaintsItsPixelsInPlace) {
-  SurfacePtr S = NewSurface(8, 8);
-  ASSERT_TRUE(S);
-  FillSurface(S.get(), 0xFFFFFFFFu);
+  SurfacePtr s = NewSurface(8, 8);
+  ASSERT_TRUE(s);
+  FillSurface(s.get(), 0xFFFFFFFFu);
   {
-    TCanvas Canvas(S.get());
-    EXPECT_EQ(Canvas.Target(), nullptr);
-    DeviceContext* DC = Canvas.Handle();
-    ASSERT_EQ(DC->Surface.get(), S.get());
-    Canvas.Brush.Color = RGB(0, 0, 255);
-    Canvas.Pen.Style = TPenStyle::psClear;
-    BeginPath(DC);
-    MoveToEx(DC, 0, 0, nullptr);
-    LineTo(DC, 4, 0);
-    LineTo(DC, 4, 4);
-    LineTo(DC, 0, 4);
-    CloseFigure(DC);
-    EndPath(DC);
-    FillPath(DC);
-    Canvas.Flush();
-    cairo_surface_flush(S.get());
-    EXPECT_EQ(SurfaceAt(S.get(), 1, 1), 0xFF0000FFu);
+    TCanvas canvas(s.get());
+    EXPECT_EQ(canvas.Target(), nullptr);
+    DeviceContext* dc = canvas.Handle();
+    ASSERT_EQ(dc->Surface.get(), s.get());
+    canvas.Brush.Color = RGB(0, 0, 255);
+    canvas.Pen.Style = TPenStyle::psClear;
+    BeginPath(dc);
+    MoveToEx(dc, 0, 0, nullptr);
+    LineTo(dc, 4, 0);
+    LineTo(dc, 4, 4);
+    LineTo(dc, 0, 4);
+    CloseFigure(dc);
+    EndPath(dc);
+    FillPath(dc);
+    canvas.Flush();
+    cairo_surface_flush(s.get());
+    EXPECT_EQ(SurfaceAt(s.get(), 1, 1), 0xFF0000FFu);
   }
   // The canvas is gone; the surface keeps the drawing and the rest of its fill.
-  EXPECT_EQ(SurfaceAt(S.get(), 1, 1), 0xFF0000FFu);
-  EXPECT_EQ(SurfaceAt(S.get(), 6, 6), 0xFFFFFFFFu);
-  EXPECT_EQ(cairo_surface_get_reference_count(S.get()), 1u);
+  EXPECT_EQ(SurfaceAt(s.get(), 1, 1), 0xFF0000FFu);
+  EXPECT_EQ(SurfaceAt(s.get(), 6, 6), 0xFFFFFFFFu);
+  EXPECT_EQ(cairo_surface_get_reference_count(s.get()), 1u);
 }
 
 TEST(CairoPixels, PageFilesAreWrittenFromTheSurfaceAsFromItsBitmap) {
   // Widths around four give every row padding; one pixel is translucent and
   // one clear, as a page's can be; the large surface is mapped on its own.
-  for (const int32_t W : {1, 2, 3, 5, 8, 1100}) {
-    SCOPED_TRACE(testing::Message() << "width " << W);
-    const int32_t H = W == 1100 ? 1000 : 3;
-    SurfacePtr S = SurfaceFromBitmap(Noise(W, H, TPixelFormat::pf24bit, static_cast<uint32_t>(W) + 90));
-    ASSERT_TRUE(S);
-    SetSurfaceAt(S.get(), 0, 1, 0x80402000u);
-    SetSurfaceAt(S.get(), W - 1, H - 1, 0x00000000u);
-    cairo_surface_mark_dirty(S.get());
-    Bitmap B;
-    std::string Error;
-    ASSERT_TRUE(B.SetSize(W, H, TPixelFormat::pf24bit, Error));
-    SurfaceToBitmap(S.get(), B);
-    B.XPelsPerMeter = 3780;
-    B.YPelsPerMeter = 7;
-    EXPECT_EQ(SurfaceToBMP24(S.get(), 3780, 7), B.SaveToBMP());
+  for (const int32_t w : {1, 2, 3, 5, 8, 1100}) {
+    SCOPED_TRACE(testing::Message() << "width " << w);
+    const int32_t h = w == 1100 ? 1000 : 3;
+    SurfacePtr s = SurfaceFromBitmap(Noise(w, h, TPixelFormat::pf24bit, static_cast<uint32_t>(w) + 90));
+    ASSERT_TRUE(s);
+    SetSurfaceAt(s.get(), 0, 1, 0x80402000u);
+    SetSurfaceAt(s.get(), w - 1, h - 1, 0x00000000u);
+    cairo_surface_mark_dirty(s.get());
+    Bitmap b;
+    std::string error;
+    ASSERT_TRUE(b.SetSize(w, h, TPixelFormat::pf24bit, error));
+    SurfaceToBitmap(s.get(), b);
+    b.XPelsPerMeter = 3780;
+    b.YPelsPerMeter = 7;
+    EXPECT_EQ(SurfaceToBMP24(s.get(), 3780, 7), b.SaveToBMP());
   }
 }
 
 TEST(CairoPixels, LargeSurfacesComeClearedAndDrawLikeSmallOnes) {
-  SurfacePtr Large = NewSurface(1500, 1200);
-  ASSERT_TRUE(Large);
-  EXPECT_FALSE(SurfaceHasPaint(Large.get()));
-  EXPECT_EQ(cairo_image_surface_get_stride(Large.get()), 1500 * 4);
-  FillSurface(Large.get(), 0xFF0A141Eu);
-  EXPECT_EQ(SurfaceAt(Large.get(), 1499, 1199), 0xFF0A141Eu);
-  cairo_t* Cr = cairo_create(Large.get());
-  cairo_set_source_rgb(Cr, 1, 0, 0);
-  cairo_rectangle(Cr, 1000, 1000, 10, 10);
-  cairo_fill(Cr);
-  cairo_destroy(Cr);
-  cairo_surface_flush(Large.get());
-  EXPECT_EQ(SurfaceAt(Large.get(), 1005, 1005), 0xFFFF0000u);
-  EXPECT_EQ(SurfaceAt(Large.get(), 999, 1005), 0xFF0A141Eu);
+  SurfacePtr large = NewSurface(1500, 1200);
+  ASSERT_TRUE(large);
+  EXPECT_FALSE(SurfaceHasPaint(large.get()));
+  EXPECT_EQ(cairo_image_surface_get_stride(large.get()), 1500 * 4);
+  FillSurface(large.get(), 0xFF0A141Eu);
+  EXPECT_EQ(SurfaceAt(large.get(), 1499, 1199), 0xFF0A141Eu);
+  cairo_t* cr = cairo_create(large.get());
+  cairo_set_source_rgb(cr, 1, 0, 0);
+  cairo_rectangle(cr, 1000, 1000, 10, 10);
+  cairo_fill(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(large.get());
+  EXPECT_EQ(SurfaceAt(large.get(), 1005, 1005), 0xFFFF0000u);
+  EXPECT_EQ(SurfaceAt(large.get(), 999, 1005), 0xFF0A141Eu);
   // A copy (a surface of its own) holds the same pixels and outlives the first.
-  SurfacePtr Copy = CopySurface(Large.get());
-  Large.reset();
-  ASSERT_TRUE(Copy);
-  EXPECT_EQ(SurfaceAt(Copy.get(), 1005, 1005), 0xFFFF0000u);
+  SurfacePtr copy = CopySurface(large.get());
+  large.reset();
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(SurfaceAt(copy.get(), 1005, 1005), 0xFFFF0000u);
 }

@@ -41,12 +41,12 @@ TEST(CheckedNumber, EveryRuleOverTheEdges) {
       {-2147483649.0, 0, kMin, kMin, -1000},
       {1e300, 0, kMax, kMax, 1000},
   };
-  for (const TCase& C : kCases) {
-    SCOPED_TRACE(C.Value);
-    EXPECT_EQ(RoundOrZero(C.Value), C.OrZero);
-    EXPECT_EQ(RoundSaturated(C.Value), C.Saturated);
-    EXPECT_EQ(TruncSaturated(C.Value), C.Trunc);
-    EXPECT_EQ(RoundClamped(C.Value, -1000, 1000), C.Clamped);
+  for (const TCase& c : kCases) {
+    SCOPED_TRACE(c.Value);
+    EXPECT_EQ(RoundOrZero(c.Value), c.OrZero);
+    EXPECT_EQ(RoundSaturated(c.Value), c.Saturated);
+    EXPECT_EQ(TruncSaturated(c.Value), c.Trunc);
+    EXPECT_EQ(RoundClamped(c.Value, -1000, 1000), c.Clamped);
   }
 }
 

@@ -10,52 +10,52 @@ using platform::Bitmap;
 using platform::TPixelFormat;
 
 Bitmap Sample(TPixelFormat Format) {
-  Bitmap B;
-  std::string Error;
-  EXPECT_TRUE(B.SetSize(7, 3, Format, Error)) << Error;
-  for (int32_t Y = 0; Y < 3; ++Y) {
-    for (int32_t X = 0; X < 7; ++X) {
-      B.SetPixel(X, Y, platform::RGB(static_cast<uint8_t>(30 * X), static_cast<uint8_t>(80 * Y), 200),
-                 static_cast<uint8_t>(255 - 20 * X));
-      B.SetIndex(X, Y, static_cast<uint8_t>(X * 40 + Y));
+  Bitmap b;
+  std::string error;
+  EXPECT_TRUE(b.SetSize(7, 3, Format, error)) << error;
+  for (int32_t y = 0; y < 3; ++y) {
+    for (int32_t x = 0; x < 7; ++x) {
+      b.SetPixel(x, y, platform::RGB(static_cast<uint8_t>(30 * x), static_cast<uint8_t>(80 * y), 200),
+                 static_cast<uint8_t>(255 - 20 * x));
+      b.SetIndex(x, y, static_cast<uint8_t>(x * 40 + y));
     }
   }
-  return B;
+  return b;
 }
 
 TEST(ClipboardTest, WithoutADisplayBothWaysFailWithTheReason) {
   testsupport::HideDisplay();
-  std::string Error;
-  EXPECT_FALSE(platform::SetClipboardBitmap(Sample(TPixelFormat::pf24bit), Error));
-  EXPECT_EQ(Error, platform::kNoClipboardDisplay);
-  Bitmap Out;
-  Error.clear();
-  EXPECT_FALSE(platform::GetClipboardBitmap(Out, Error));
-  EXPECT_EQ(Error, platform::kNoClipboardDisplay);
+  std::string error;
+  EXPECT_FALSE(platform::SetClipboardBitmap(Sample(TPixelFormat::pf24bit), error));
+  EXPECT_EQ(error, platform::kNoClipboardDisplay);
+  Bitmap out;
+  error.clear();
+  EXPECT_FALSE(platform::GetClipboardBitmap(out, error));
+  EXPECT_EQ(error, platform::kNoClipboardDisplay);
 }
 
 TEST(ClipboardTest, PicturesComeBackAsTheyWereCopied) {
   if (!testsupport::UnderVirtualDisplay()) {
-    const int Status = testsupport::RunUnderVirtualDisplay("ClipboardTest.PicturesComeBackAsTheyWereCopied");
-    if (Status < 0) GTEST_SKIP() << "xvfb-run is not installed";
-    EXPECT_EQ(Status, 0);
+    const int status = testsupport::RunUnderVirtualDisplay("ClipboardTest.PicturesComeBackAsTheyWereCopied");
+    if (status < 0) GTEST_SKIP() << "xvfb-run is not installed";
+    EXPECT_EQ(status, 0);
     return;
   }
-  Bitmap Out;
-  std::string Error;
-  EXPECT_FALSE(platform::GetClipboardBitmap(Out, Error));
-  EXPECT_EQ(Error, platform::kNoClipboardPicture);
-  for (const TPixelFormat Format : {TPixelFormat::pf8bit, TPixelFormat::pf24bit, TPixelFormat::pf32bit}) {
-    const Bitmap In = Sample(Format);
-    ASSERT_TRUE(platform::SetClipboardBitmap(In, Error)) << Error;
-    ASSERT_TRUE(platform::GetClipboardBitmap(Out, Error)) << Error;
-    EXPECT_EQ(Out.PixelFormat(), Format == TPixelFormat::pf32bit ? TPixelFormat::pf32bit : TPixelFormat::pf24bit);
-    ASSERT_EQ(Out.Width(), 7);
-    ASSERT_EQ(Out.Height(), 3);
-    for (int32_t Y = 0; Y < 3; ++Y) {
-      for (int32_t X = 0; X < 7; ++X) {
-        EXPECT_EQ(Out.Pixel(X, Y), In.Pixel(X, Y)) << static_cast<int>(Format) << " " << X << "," << Y;
-        EXPECT_EQ(Out.Alpha(X, Y), In.Alpha(X, Y));
+  Bitmap out;
+  std::string error;
+  EXPECT_FALSE(platform::GetClipboardBitmap(out, error));
+  EXPECT_EQ(error, platform::kNoClipboardPicture);
+  for (const TPixelFormat format : {TPixelFormat::pf8bit, TPixelFormat::pf24bit, TPixelFormat::pf32bit}) {
+    const Bitmap in = Sample(format);
+    ASSERT_TRUE(platform::SetClipboardBitmap(in, error)) << error;
+    ASSERT_TRUE(platform::GetClipboardBitmap(out, error)) << error;
+    EXPECT_EQ(out.PixelFormat(), format == TPixelFormat::pf32bit ? TPixelFormat::pf32bit : TPixelFormat::pf24bit);
+    ASSERT_EQ(out.Width(), 7);
+    ASSERT_EQ(out.Height(), 3);
+    for (int32_t y = 0; y < 3; ++y) {
+      for (int32_t x = 0; x < 7; ++x) {
+        EXPECT_EQ(out.Pixel(x, y), in.Pixel(x, y)) << static_cast<int>(format) << " " << x << "," << y;
+        EXPECT_EQ(out.Alpha(x, y), in.Alpha(x, y));
       }
     }
   }

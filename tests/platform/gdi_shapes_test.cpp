@@ -25,15 +25,15 @@ struct ShapeCase {
 };
 
 Bitmap Drawn(const ShapeCase& Case) {
-  Bitmap B;
-  std::string Error;
-  EXPECT_TRUE(B.SetSize(kSide, kSide, TPixelFormat::pf24bit, Error));
-  for (int32_t Y = 0; Y < kSide; ++Y) std::memset(B.ScanLine(Y), 0xFF, B.Stride());
-  TCanvas Canvas(B);
-  Canvas.Pen = Case.Pen;
-  Canvas.Brush = Case.Brush;
-  Case.Draw(Canvas.Handle());
-  return B;
+  Bitmap b;
+  std::string error;
+  EXPECT_TRUE(b.SetSize(kSide, kSide, TPixelFormat::pf24bit, error));
+  for (int32_t y = 0; y < kSide; ++y) std::memset(b.ScanLine(y), 0xFF, b.Stride());
+  TCanvas canvas(b);
+  canvas.Pen = Case.Pen;
+  canvas.Brush = Case.Brush;
+  Case.Draw(canvas.Handle());
+  return b;
 }
 
 const TPen kBlack{clBlack, 1, TPenStyle::psSolid};
@@ -46,7 +46,7 @@ const std::vector<TPoint> kNested{{0, 0}, {30, 0}, {30, 30}, {0, 30}, {10, 10}, 
 const int32_t kNestedCounts[] = {4, 4};
 
 TEST(GdiShapes, PensBrushesAndFillModes) {
-  const ShapeCase Cases[] = {
+  const ShapeCase cases[] = {
       {"dashed line",
        {clBlue, 1, TPenStyle::psDash},
        kNoBrush,
@@ -104,48 +104,48 @@ TEST(GdiShapes, PensBrushesAndFillModes) {
        kBlack,
        kRed,
        [](DeviceContext* DC) {
-         const TPoint P[] = {{0, 0}, {30, 0}, {30, 30}};
-         Polyline(DC, P, 3);
+         const TPoint p[] = {{0, 0}, {30, 0}, {30, 30}};
+         Polyline(DC, p, 3);
        },
        {{{20, 0}, clBlack}, {{25, 5}, clWhite}, {{10, 10}, clWhite}}},
   };
-  for (const ShapeCase& Case : Cases) {
-    const Bitmap B = Drawn(Case);
-    for (const auto& [At, Colour] : Case.Expected)
-      EXPECT_EQ(B.Pixel(At.X, At.Y), Colour) << Case.Name << " at " << At.X << "," << At.Y;
+  for (const ShapeCase& testCase : cases) {
+    const Bitmap b = Drawn(testCase);
+    for (const auto& [at, colour] : testCase.Expected)
+      EXPECT_EQ(b.Pixel(at.X, at.Y), colour) << testCase.Name << " at " << at.X << "," << at.Y;
   }
 }
 
 TEST(GdiShapes, DegenerateFiguresDrawNothing) {
-  const TPoint P[] = {{5, 5}, {20, 20}, {30, 5}};
-  const int32_t TooMany[] = {2, 40};
-  const int32_t Negative[] = {-1};
-  const std::vector<std::function<void(DeviceContext*)>> Draws = {
+  const TPoint p[] = {{5, 5}, {20, 20}, {30, 5}};
+  const int32_t tooMany[] = {2, 40};
+  const int32_t negative[] = {-1};
+  const std::vector<std::function<void(DeviceContext*)>> draws = {
       [](DeviceContext* DC) { Ellipse(DC, 10, 10, 10, 30); },
       [](DeviceContext* DC) { Rectangle(DC, 10, 10, 30, 10); },
       [](DeviceContext* DC) { Chord(DC, 5, 5, 5, 5, 1, 1, 2, 2); },
-      [&](DeviceContext* DC) { Polygon(DC, P, 1); },
+      [&](DeviceContext* DC) { Polygon(DC, p, 1); },
       [&](DeviceContext* DC) { Polygon(DC, nullptr, 3); },
-      [&](DeviceContext* DC) { PolyBezier(DC, P, 3); },
-      [&](DeviceContext* DC) { PolyPolygon(DC, P, 3, TooMany + 1, 1); },
-      [&](DeviceContext* DC) { PolyPolygon(DC, P, 3, Negative, 1); },
+      [&](DeviceContext* DC) { PolyBezier(DC, p, 3); },
+      [&](DeviceContext* DC) { PolyPolygon(DC, p, 3, tooMany + 1, 1); },
+      [&](DeviceContext* DC) { PolyPolygon(DC, p, 3, negative, 1); },
   };
-  for (size_t I = 0; I < Draws.size(); ++I) {
-    const Bitmap B = Drawn({"", kBlack, kRed, Draws[I], {}});
-    for (int32_t Y = 0; Y < kSide; ++Y)
-      for (int32_t X = 0; X < kSide; ++X) ASSERT_EQ(B.Pixel(X, Y), clWhite) << "case " << I << " at " << X << "," << Y;
+  for (size_t i = 0; i < draws.size(); ++i) {
+    const Bitmap b = Drawn({"", kBlack, kRed, draws[i], {}});
+    for (int32_t y = 0; y < kSide; ++y)
+      for (int32_t x = 0; x < kSide; ++x) ASSERT_EQ(b.Pixel(x, y), clWhite) << "case " << i << " at " << x << "," << y;
   }
 }
 
 // Shapes need pixels: a memory context has none.
 TEST(GdiShapes, AContextWithoutPixelsRefusesThem) {
-  DeviceContext* DC = CreateCompatibleDC(nullptr);
-  const TPoint P[] = {{0, 0}, {5, 5}, {9, 0}};
-  EXPECT_FALSE(Rectangle(DC, 0, 0, 5, 5));
-  EXPECT_FALSE(Pie(DC, 0, 0, 5, 5, 5, 2, 2, 0));
-  EXPECT_FALSE(Polygon(DC, P, 3));
+  DeviceContext* dc = CreateCompatibleDC(nullptr);
+  const TPoint p[] = {{0, 0}, {5, 5}, {9, 0}};
+  EXPECT_FALSE(Rectangle(dc, 0, 0, 5, 5));
+  EXPECT_FALSE(Pie(dc, 0, 0, 5, 5, 5, 2, 2, 0));
+  EXPECT_FALSE(Polygon(dc, p, 3));
   EXPECT_FALSE(DrawLine(nullptr, 0, 0, 5, 5));
-  EXPECT_TRUE(DeleteDC(DC));
+  EXPECT_TRUE(DeleteDC(dc));
 }
 
 }  // namespace

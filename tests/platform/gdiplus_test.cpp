@@ -25,10 +25,10 @@ class Page {
  public:
   Page(int32_t W, int32_t H, TPixelFormat Format = TPixelFormat::pf24bit, TColor Background = clWhite,
        uint8_t Alpha = 255) {
-    std::string Error;
-    EXPECT_TRUE(B.SetSize(W, H, Format, Error));
-    for (int32_t Y = 0; Y < H; ++Y)
-      for (int32_t X = 0; X < W; ++X) B.SetPixel(X, Y, Background, Alpha);
+    std::string error;
+    EXPECT_TRUE(B.SetSize(W, H, Format, error));
+    for (int32_t y = 0; y < H; ++y)
+      for (int32_t x = 0; x < W; ++x) B.SetPixel(x, y, Background, Alpha);
     Canvas = std::make_unique<TCanvas>(B);
     EXPECT_EQ(GdipCreateFromHDC(Canvas->Handle(), &G), GdipStatus::Ok);
     GdipSetSmoothingMode(G, GdipSmoothingMode::None);
@@ -68,45 +68,45 @@ struct PathHolder {
 GdipARGB Opaque(TColor C) { return 0xFF000000u | GetRValue(C) << 16 | GetGValue(C) << 8 | GetBValue(C); }
 
 void Fill(Page& Pg, GdiPlusPath* Path, TColor C) {
-  GdiPlusBrush* Brush = nullptr;
-  ASSERT_EQ(GdipCreateSolidFill(Opaque(C), &Brush), GdipStatus::Ok);
-  EXPECT_EQ(GdipFillPath(Pg.G, Brush, Path), GdipStatus::Ok);
-  GdipDeleteBrush(Brush);
+  GdiPlusBrush* brush = nullptr;
+  ASSERT_EQ(GdipCreateSolidFill(Opaque(C), &brush), GdipStatus::Ok);
+  EXPECT_EQ(GdipFillPath(Pg.G, brush, Path), GdipStatus::Ok);
+  GdipDeleteBrush(brush);
 }
 
 void FillAll(Page& Pg, TColor C) {
-  PathHolder P;
-  P.Rect(-10, -10, 1000, 1000);
-  Fill(Pg, P.P, C);
+  PathHolder p;
+  p.Rect(-10, -10, 1000, 1000);
+  Fill(Pg, p.P, C);
 }
 
 // A small image whose pixels are given row by row.
 GdiPlusImage* MakeImage(int32_t W, int32_t H, const std::vector<TColor>& Pixels) {
-  std::vector<uint8_t> Data(static_cast<size_t>(W * H * 4));
-  for (size_t I = 0; I < Pixels.size(); ++I) {
-    Data[I * 4] = GetBValue(Pixels[I]);
-    Data[I * 4 + 1] = GetGValue(Pixels[I]);
-    Data[I * 4 + 2] = GetRValue(Pixels[I]);
-    Data[I * 4 + 3] = 255;
+  std::vector<uint8_t> data(static_cast<size_t>(W * H * 4));
+  for (size_t i = 0; i < Pixels.size(); ++i) {
+    data[i * 4] = GetBValue(Pixels[i]);
+    data[i * 4 + 1] = GetGValue(Pixels[i]);
+    data[i * 4 + 2] = GetRValue(Pixels[i]);
+    data[i * 4 + 3] = 255;
   }
-  GdiPlusImage* Image = nullptr;
-  EXPECT_EQ(GdipCreateBitmapFromScan0(W, H, W * 4, GdipPixelFormat::Format32bppARGB, Data.data(), &Image),
+  GdiPlusImage* image = nullptr;
+  EXPECT_EQ(GdipCreateBitmapFromScan0(W, H, W * 4, GdipPixelFormat::Format32bppARGB, data.data(), &image),
             GdipStatus::Ok);
-  return Image;
+  return image;
 }
 
 }  // namespace
 
 TEST(GdiPlus, FillModesDecideNestedFigures) {
-  for (GdipFillMode Mode : {GdipFillMode::Alternate, GdipFillMode::Winding}) {
-    Page Pg(30, 30);
-    PathHolder P(Mode);
-    P.Rect(0, 0, 20, 20);
-    P.Rect(5, 5, 15, 15);  // same direction: inside is covered twice
-    Fill(Pg, P.P, kRed);
-    EXPECT_EQ(Pg.At(2, 2), kRed);
-    EXPECT_EQ(Pg.At(10, 10), Mode == GdipFillMode::Winding ? kRed : clWhite);
-    EXPECT_EQ(Pg.At(25, 25), clWhite);
+  for (GdipFillMode mode : {GdipFillMode::Alternate, GdipFillMode::Winding}) {
+    Page pg(30, 30);
+    PathHolder p(mode);
+    p.Rect(0, 0, 20, 20);
+    p.Rect(5, 5, 15, 15);  // same direction: inside is covered twice
+    Fill(pg, p.P, kRed);
+    EXPECT_EQ(pg.At(2, 2), kRed);
+    EXPECT_EQ(pg.At(10, 10), mode == GdipFillMode::Winding ? kRed : clWhite);
+    EXPECT_EQ(pg.At(25, 25), clWhite);
   }
 }
 
@@ -115,214 +115,214 @@ TEST(GdiPlus, DashesAreInPenWidthsAndUnsoundOnesDrawSolid) {
     std::vector<float> Dash;
     bool Gaps;
   };
-  const Case Cases[] = {{{2, 2}, true}, {{-1, 2}, false}, {{0, 2}, false}, {{2, std::nanf("")}, false}};
-  for (const Case& C : Cases) {
-    Page Pg(60, 10);
-    GdiPlusPen* Pen = nullptr;
-    ASSERT_EQ(GdipCreatePen1(Opaque(kBlue), 2, GdipUnit::Pixel, &Pen), GdipStatus::Ok);
-    ASSERT_EQ(GdipSetPenDashArray(Pen, C.Dash.data(), static_cast<int32_t>(C.Dash.size())), GdipStatus::Ok);
-    PathHolder P;
-    GdipAddPathLine(P.P, 0, 5, 60, 5);
-    EXPECT_EQ(GdipDrawPath(Pg.G, Pen, P.P), GdipStatus::Ok);
-    GdipDeletePen(Pen);
+  const Case cases[] = {{{2, 2}, true}, {{-1, 2}, false}, {{0, 2}, false}, {{2, std::nanf("")}, false}};
+  for (const Case& c : cases) {
+    Page pg(60, 10);
+    GdiPlusPen* pen = nullptr;
+    ASSERT_EQ(GdipCreatePen1(Opaque(kBlue), 2, GdipUnit::Pixel, &pen), GdipStatus::Ok);
+    ASSERT_EQ(GdipSetPenDashArray(pen, c.Dash.data(), static_cast<int32_t>(c.Dash.size())), GdipStatus::Ok);
+    PathHolder p;
+    GdipAddPathLine(p.P, 0, 5, 60, 5);
+    EXPECT_EQ(GdipDrawPath(pg.G, pen, p.P), GdipStatus::Ok);
+    GdipDeletePen(pen);
     // Dash 2 x width 2: pixels 0-3 drawn, 4-7 blank.
-    EXPECT_EQ(Pg.At(1, 5), kBlue);
-    EXPECT_EQ(Pg.At(6, 5), C.Gaps ? clWhite : kBlue) << C.Dash[0];
+    EXPECT_EQ(pg.At(1, 5), kBlue);
+    EXPECT_EQ(pg.At(6, 5), c.Gaps ? clWhite : kBlue) << c.Dash[0];
   }
 }
 
 TEST(GdiPlus, DashCapsAreFlatWhateverTheLineCaps) {
-  Page Pg(60, 20);
-  GdiPlusPen* Pen = nullptr;
-  ASSERT_EQ(GdipCreatePen1(Opaque(kBlue), 4, GdipUnit::Pixel, &Pen), GdipStatus::Ok);
-  const float Dash[] = {1, 1};
-  GdipSetPenDashArray(Pen, Dash, 2);
-  GdipSetPenStartCap(Pen, GdipLineCap::Square);
-  GdipSetPenEndCap(Pen, GdipLineCap::Square);
-  GdipSetPenDashCap197819(Pen, GdipDashCap::Flat);
-  PathHolder P;
-  GdipAddPathLine(P.P, 10, 10, 50, 10);
-  GdipDrawPath(Pg.G, Pen, P.P);
-  GdipDeletePen(Pen);
-  EXPECT_EQ(Pg.At(11, 10), kBlue);
-  EXPECT_EQ(Pg.At(14, 10), clWhite);  // a square cap would reach 2 pixels into the gap
-  EXPECT_EQ(Pg.At(8, 10), clWhite);
+  Page pg(60, 20);
+  GdiPlusPen* pen = nullptr;
+  ASSERT_EQ(GdipCreatePen1(Opaque(kBlue), 4, GdipUnit::Pixel, &pen), GdipStatus::Ok);
+  const float dash[] = {1, 1};
+  GdipSetPenDashArray(pen, dash, 2);
+  GdipSetPenStartCap(pen, GdipLineCap::Square);
+  GdipSetPenEndCap(pen, GdipLineCap::Square);
+  GdipSetPenDashCap197819(pen, GdipDashCap::Flat);
+  PathHolder p;
+  GdipAddPathLine(p.P, 10, 10, 50, 10);
+  GdipDrawPath(pg.G, pen, p.P);
+  GdipDeletePen(pen);
+  EXPECT_EQ(pg.At(11, 10), kBlue);
+  EXPECT_EQ(pg.At(14, 10), clWhite);  // a square cap would reach 2 pixels into the gap
+  EXPECT_EQ(pg.At(8, 10), clWhite);
 }
 
 TEST(GdiPlus, PathContinuesFigureAndCountsPoints) {
-  PathHolder P;
-  GdipStartPathFigure(P.P);
-  GdipAddPathLine(P.P, 1, 1, 5, 1);
-  int32_t Count = 0;
-  GdipGetPointCount(P.P, &Count);
-  EXPECT_EQ(Count, 2);
-  GdipAddPathLine(P.P, 5, 1, 5, 1);  // the zero-length completion of a two-point path
-  GdipGetPointCount(P.P, &Count);
-  EXPECT_EQ(Count, 3);
-  GdipAddPathBezier(P.P, 5, 1, 6, 2, 7, 3, 8, 4);
-  GdipGetPointCount(P.P, &Count);
-  EXPECT_EQ(Count, 6);
-  EXPECT_EQ(GdipAddPathLine(P.P, std::nanf(""), 0, 1, 1), GdipStatus::InvalidParameter);
-  GdipGetPointCount(P.P, &Count);
-  EXPECT_EQ(Count, 6);
+  PathHolder p;
+  GdipStartPathFigure(p.P);
+  GdipAddPathLine(p.P, 1, 1, 5, 1);
+  int32_t count = 0;
+  GdipGetPointCount(p.P, &count);
+  EXPECT_EQ(count, 2);
+  GdipAddPathLine(p.P, 5, 1, 5, 1);  // the zero-length completion of a two-point path
+  GdipGetPointCount(p.P, &count);
+  EXPECT_EQ(count, 3);
+  GdipAddPathBezier(p.P, 5, 1, 6, 2, 7, 3, 8, 4);
+  GdipGetPointCount(p.P, &count);
+  EXPECT_EQ(count, 6);
+  EXPECT_EQ(GdipAddPathLine(p.P, std::nanf(""), 0, 1, 1), GdipStatus::InvalidParameter);
+  GdipGetPointCount(p.P, &count);
+  EXPECT_EQ(count, 6);
 }
 
 TEST(GdiPlus, ThreeStopGradientAndTiling) {
-  Page Pg(100, 4);
-  const GdipPointF A{0, 0}, B{100, 0};
-  GdiPlusBrush* Brush = nullptr;
-  ASSERT_EQ(GdipCreateLineBrush(&A, &B, Opaque(kRed), Opaque(kBlue), GdipWrapMode::Tile, &Brush), GdipStatus::Ok);
-  const GdipARGB Colors[] = {Opaque(kRed), Opaque(kGreen), Opaque(kBlue)};
-  const float Positions[] = {0, 0.5f, 1};
-  ASSERT_EQ(GdipSetLinePresetBlend(Brush, Colors, Positions, 3), GdipStatus::Ok);
-  const float Bad[] = {0, 0.7f, 0.5f};
-  EXPECT_EQ(GdipSetLinePresetBlend(Brush, Colors, Bad, 3), GdipStatus::InvalidParameter);
-  PathHolder P;
-  P.Rect(0, 0, 100, 4);
-  GdipFillPath(Pg.G, Brush, P.P);
-  GdipDeleteBrush(Brush);
-  const TColor Left = Pg.At(0, 1), Middle = Pg.At(50, 1), Right = Pg.At(99, 1);
-  EXPECT_GT(GetRValue(Left), 240);
-  EXPECT_GT(GetGValue(Middle), 240);
-  EXPECT_LT(GetRValue(Middle) + GetBValue(Middle), 15);
-  EXPECT_GT(GetBValue(Right), 240);
-  EXPECT_NEAR(GetGValue(Pg.At(25, 1)), 128, 4);
+  Page pg(100, 4);
+  const GdipPointF a{0, 0}, b{100, 0};
+  GdiPlusBrush* brush = nullptr;
+  ASSERT_EQ(GdipCreateLineBrush(&a, &b, Opaque(kRed), Opaque(kBlue), GdipWrapMode::Tile, &brush), GdipStatus::Ok);
+  const GdipARGB colors[] = {Opaque(kRed), Opaque(kGreen), Opaque(kBlue)};
+  const float positions[] = {0, 0.5f, 1};
+  ASSERT_EQ(GdipSetLinePresetBlend(brush, colors, positions, 3), GdipStatus::Ok);
+  const float bad[] = {0, 0.7f, 0.5f};
+  EXPECT_EQ(GdipSetLinePresetBlend(brush, colors, bad, 3), GdipStatus::InvalidParameter);
+  PathHolder p;
+  p.Rect(0, 0, 100, 4);
+  GdipFillPath(pg.G, brush, p.P);
+  GdipDeleteBrush(brush);
+  const TColor left = pg.At(0, 1), middle = pg.At(50, 1), right = pg.At(99, 1);
+  EXPECT_GT(GetRValue(left), 240);
+  EXPECT_GT(GetGValue(middle), 240);
+  EXPECT_LT(GetRValue(middle) + GetBValue(middle), 15);
+  EXPECT_GT(GetBValue(right), 240);
+  EXPECT_NEAR(GetGValue(pg.At(25, 1)), 128, 4);
 }
 
 TEST(GdiPlus, TextureTransformScaleOrder) {
   // 2 x 2 tile: red, green / blue, white; scaled 10 times, shifted 5 pixels.
-  GdiPlusImage* Tile = MakeImage(2, 2, {kRed, kGreen, kBlue, clWhite});
-  for (GdipMatrixOrder Order : {GdipMatrixOrder::Prepend, GdipMatrixOrder::Append}) {
-    Page Pg(60, 40, TPixelFormat::pf24bit, clBlack);
-    GdiPlusBrush* Brush = nullptr;
-    ASSERT_EQ(GdipCreateTexture2(Tile, GdipWrapMode::Tile, 0, 0, 2, 2, &Brush), GdipStatus::Ok);
-    GdiPlusMatrix* M = nullptr;
-    GdipCreateMatrix2(1, 0, 0, 1, 5, 0, &M);
-    ASSERT_EQ(GdipSetTextureTransform(Brush, M), GdipStatus::Ok);
-    ASSERT_EQ(GdipScaleTextureTransform(Brush, 10, 10, Order), GdipStatus::Ok);
-    PathHolder P;
-    P.Rect(0, 0, 60, 40);
-    GdipFillPath(Pg.G, Brush, P.P);
-    GdipDeleteBrush(Brush);
-    GdipDeleteMatrix(M);
-    if (Order == GdipMatrixOrder::Prepend) {  // scale first, then the shift: tiles start at x = 5
-      EXPECT_EQ(Pg.At(7, 3), kRed);
-      EXPECT_EQ(Pg.At(17, 3), kGreen);
-      EXPECT_EQ(Pg.At(3, 3), kGreen);
-      EXPECT_EQ(Pg.At(7, 13), kBlue);
-      EXPECT_EQ(Pg.At(27, 23), kRed);
-      EXPECT_EQ(Pg.At(27, 33), kBlue);
+  GdiPlusImage* tile = MakeImage(2, 2, {kRed, kGreen, kBlue, clWhite});
+  for (GdipMatrixOrder order : {GdipMatrixOrder::Prepend, GdipMatrixOrder::Append}) {
+    Page pg(60, 40, TPixelFormat::pf24bit, clBlack);
+    GdiPlusBrush* brush = nullptr;
+    ASSERT_EQ(GdipCreateTexture2(tile, GdipWrapMode::Tile, 0, 0, 2, 2, &brush), GdipStatus::Ok);
+    GdiPlusMatrix* m = nullptr;
+    GdipCreateMatrix2(1, 0, 0, 1, 5, 0, &m);
+    ASSERT_EQ(GdipSetTextureTransform(brush, m), GdipStatus::Ok);
+    ASSERT_EQ(GdipScaleTextureTransform(brush, 10, 10, order), GdipStatus::Ok);
+    PathHolder p;
+    p.Rect(0, 0, 60, 40);
+    GdipFillPath(pg.G, brush, p.P);
+    GdipDeleteBrush(brush);
+    GdipDeleteMatrix(m);
+    if (order == GdipMatrixOrder::Prepend) {  // scale first, then the shift: tiles start at x = 5
+      EXPECT_EQ(pg.At(7, 3), kRed);
+      EXPECT_EQ(pg.At(17, 3), kGreen);
+      EXPECT_EQ(pg.At(3, 3), kGreen);
+      EXPECT_EQ(pg.At(7, 13), kBlue);
+      EXPECT_EQ(pg.At(27, 23), kRed);
+      EXPECT_EQ(pg.At(27, 33), kBlue);
     } else {  // shift scaled as well: tiles start at x = 50
-      EXPECT_EQ(Pg.At(52, 3), kRed);
-      EXPECT_EQ(Pg.At(47, 3), kGreen);
+      EXPECT_EQ(pg.At(52, 3), kRed);
+      EXPECT_EQ(pg.At(47, 3), kGreen);
     }
   }
-  GdiPlusMatrix* Singular = nullptr;
-  GdipCreateMatrix2(1, 2, 2, 4, 0, 0, &Singular);
-  GdiPlusBrush* Brush = nullptr;
-  GdipCreateTexture2(Tile, GdipWrapMode::Tile, 0, 0, 2, 2, &Brush);
-  EXPECT_EQ(GdipSetTextureTransform(Brush, Singular), GdipStatus::InvalidParameter);
-  EXPECT_EQ(GdipInvertMatrix(Singular), GdipStatus::InvalidParameter);
-  EXPECT_EQ(GdipScaleTextureTransform(Brush, 0, 1, GdipMatrixOrder::Prepend), GdipStatus::InvalidParameter);
-  EXPECT_EQ(GdipCreateTexture2(Tile, GdipWrapMode::Tile, 1, 1, 2, 2, &Brush), GdipStatus::InvalidParameter);
-  GdipDeleteBrush(Brush);
-  GdipDeleteMatrix(Singular);
-  GdipDisposeImage(Tile);
+  GdiPlusMatrix* singular = nullptr;
+  GdipCreateMatrix2(1, 2, 2, 4, 0, 0, &singular);
+  GdiPlusBrush* brush = nullptr;
+  GdipCreateTexture2(tile, GdipWrapMode::Tile, 0, 0, 2, 2, &brush);
+  EXPECT_EQ(GdipSetTextureTransform(brush, singular), GdipStatus::InvalidParameter);
+  EXPECT_EQ(GdipInvertMatrix(singular), GdipStatus::InvalidParameter);
+  EXPECT_EQ(GdipScaleTextureTransform(brush, 0, 1, GdipMatrixOrder::Prepend), GdipStatus::InvalidParameter);
+  EXPECT_EQ(GdipCreateTexture2(tile, GdipWrapMode::Tile, 1, 1, 2, 2, &brush), GdipStatus::InvalidParameter);
+  GdipDeleteBrush(brush);
+  GdipDeleteMatrix(singular);
+  GdipDisposeImage(tile);
 }
 
 TEST(GdiPlus, ImagesIntoParallelograms) {
-  GdiPlusImage* Image = MakeImage(2, 2, {kRed, kGreen, kBlue, clBlack});
-  Page Pg(40, 40);
+  GdiPlusImage* image = MakeImage(2, 2, {kRed, kGreen, kBlue, clBlack});
+  Page pg(40, 40);
   // Mirrored: the image's upper-left corner is the target's upper-right one.
-  const GdipPointF Mirror[3] = {{30, 10}, {10, 10}, {30, 30}};
-  ASSERT_EQ(GdipDrawImagePoints(Pg.G, Image, Mirror, 3), GdipStatus::Ok);
-  EXPECT_EQ(Pg.At(25, 15), kRed);
-  EXPECT_EQ(Pg.At(15, 15), kGreen);
-  EXPECT_EQ(Pg.At(25, 25), kBlue);
-  EXPECT_EQ(Pg.At(5, 5), clWhite);
+  const GdipPointF mirror[3] = {{30, 10}, {10, 10}, {30, 30}};
+  ASSERT_EQ(GdipDrawImagePoints(pg.G, image, mirror, 3), GdipStatus::Ok);
+  EXPECT_EQ(pg.At(25, 15), kRed);
+  EXPECT_EQ(pg.At(15, 15), kGreen);
+  EXPECT_EQ(pg.At(25, 25), kBlue);
+  EXPECT_EQ(pg.At(5, 5), clWhite);
   // Turned a quarter: image x runs down the page, image y to the left.
-  Page Turned(40, 40);
-  const GdipPointF Quarter[3] = {{30, 10}, {30, 30}, {10, 10}};
-  ASSERT_EQ(GdipDrawImagePoints(Turned.G, Image, Quarter, 3), GdipStatus::Ok);
-  EXPECT_EQ(Turned.At(25, 15), kRed);
-  EXPECT_EQ(Turned.At(25, 25), kGreen);
-  EXPECT_EQ(Turned.At(15, 15), kBlue);
+  Page turned(40, 40);
+  const GdipPointF quarter[3] = {{30, 10}, {30, 30}, {10, 10}};
+  ASSERT_EQ(GdipDrawImagePoints(turned.G, image, quarter, 3), GdipStatus::Ok);
+  EXPECT_EQ(turned.At(25, 15), kRed);
+  EXPECT_EQ(turned.At(25, 25), kGreen);
+  EXPECT_EQ(turned.At(15, 15), kBlue);
   // A flat parallelogram draws nothing and does not upset later drawing.
-  const GdipPointF Flat[3] = {{0, 0}, {10, 10}, {20, 20}};
-  EXPECT_EQ(GdipDrawImagePoints(Pg.G, Image, Flat, 3), GdipStatus::Ok);
-  EXPECT_EQ(GdipDrawImageRect(Pg.G, Image, 0, 0, 4, 4), GdipStatus::Ok);
-  EXPECT_EQ(Pg.At(1, 1), kRed);
-  GdipDisposeImage(Image);
+  const GdipPointF flat[3] = {{0, 0}, {10, 10}, {20, 20}};
+  EXPECT_EQ(GdipDrawImagePoints(pg.G, image, flat, 3), GdipStatus::Ok);
+  EXPECT_EQ(GdipDrawImageRect(pg.G, image, 0, 0, 4, 4), GdipStatus::Ok);
+  EXPECT_EQ(pg.At(1, 1), kRed);
+  GdipDisposeImage(image);
 }
 
 TEST(GdiPlus, ColourKeyAndConstantAlpha) {
-  GdiPlusImage* Image = MakeImage(2, 1, {kRed, kBlue});
-  GdiPlusImageAttributes* Key = nullptr;
-  GdipCreateImageAttributes(&Key);
-  ASSERT_EQ(GdipSetImageAttributesColorKeys(Key, GdipColorAdjustType::Bitmap, true, 0xFF0000F0, 0xFF0000FF),
+  GdiPlusImage* image = MakeImage(2, 1, {kRed, kBlue});
+  GdiPlusImageAttributes* key = nullptr;
+  GdipCreateImageAttributes(&key);
+  ASSERT_EQ(GdipSetImageAttributesColorKeys(key, GdipColorAdjustType::Bitmap, true, 0xFF0000F0, 0xFF0000FF),
             GdipStatus::Ok);
-  Page Pg(20, 10);
-  const GdipPointF P[3] = {{0, 0}, {20, 0}, {0, 10}};
-  ASSERT_EQ(GdipDrawImagePointsRect(Pg.G, Image, P, 3, 0, 0, 2, 1, GdipUnit::Pixel, Key), GdipStatus::Ok);
-  EXPECT_EQ(Pg.At(5, 5), kRed);
-  EXPECT_EQ(Pg.At(15, 5), clWhite);
+  Page pg(20, 10);
+  const GdipPointF p[3] = {{0, 0}, {20, 0}, {0, 10}};
+  ASSERT_EQ(GdipDrawImagePointsRect(pg.G, image, p, 3, 0, 0, 2, 1, GdipUnit::Pixel, key), GdipStatus::Ok);
+  EXPECT_EQ(pg.At(5, 5), kRed);
+  EXPECT_EQ(pg.At(15, 5), clWhite);
 
-  GdiPlusImageAttributes* Half = nullptr;
-  GdipCreateImageAttributes(&Half);
-  GdipColorMatrix M;
-  for (int I = 0; I < 5; ++I) M.M[I][I] = 1;
-  M.M[3][3] = 0.5f;
-  ASSERT_EQ(GdipSetImageAttributesColorMatrix(Half, GdipColorAdjustType::Bitmap, true, &M, nullptr,
+  GdiPlusImageAttributes* half = nullptr;
+  GdipCreateImageAttributes(&half);
+  GdipColorMatrix m;
+  for (int i = 0; i < 5; ++i) m.M[i][i] = 1;
+  m.M[3][3] = 0.5f;
+  ASSERT_EQ(GdipSetImageAttributesColorMatrix(half, GdipColorAdjustType::Bitmap, true, &m, nullptr,
                                               GdipColorMatrixFlags::Default),
             GdipStatus::Ok);
-  Page Clear(20, 10, TPixelFormat::pf32bit, clBlack, 0);
-  ASSERT_EQ(GdipDrawImagePointsRect(Clear.G, Image, P, 3, 0, 0, 2, 1, GdipUnit::Pixel, Half), GdipStatus::Ok);
-  EXPECT_EQ(Clear.AlphaAt(5, 5), 128);
-  EXPECT_EQ(Clear.At(5, 5), kRed);
-  EXPECT_EQ(Clear.AlphaAt(15, 5), 128);
-  GdipDisposeImageAttributes(Key);
-  GdipDisposeImageAttributes(Half);
-  GdipDisposeImage(Image);
+  Page clear(20, 10, TPixelFormat::pf32bit, clBlack, 0);
+  ASSERT_EQ(GdipDrawImagePointsRect(clear.G, image, p, 3, 0, 0, 2, 1, GdipUnit::Pixel, half), GdipStatus::Ok);
+  EXPECT_EQ(clear.AlphaAt(5, 5), 128);
+  EXPECT_EQ(clear.At(5, 5), kRed);
+  EXPECT_EQ(clear.AlphaAt(15, 5), 128);
+  GdipDisposeImageAttributes(key);
+  GdipDisposeImageAttributes(half);
+  GdipDisposeImage(image);
 }
 
 TEST(GdiPlus, ClipSurvivesRegionRoundTripAndCombines) {
-  Page Pg(40, 20);
-  PathHolder Left, Right, Middle;
-  Left.Rect(0, 0, 10, 20);
-  Right.Rect(30, 0, 40, 20);
-  Middle.Rect(5, 0, 35, 20);
+  Page pg(40, 20);
+  PathHolder left, right, middle;
+  left.Rect(0, 0, 10, 20);
+  right.Rect(30, 0, 40, 20);
+  middle.Rect(5, 0, 35, 20);
   // Left or right, then saved.
-  GdipSetClipPath(Pg.G, Left.P, GdipCombineMode::Replace);
-  GdipSetClipPath(Pg.G, Right.P, GdipCombineMode::Union);
-  GdiPlusRegion* Saved = nullptr;
-  GdipCreateRegion(&Saved);
-  ASSERT_EQ(GdipGetClip(Pg.G, Saved), GdipStatus::Ok);
-  GdipRectF Bounds;
-  GdipGetVisibleClipBounds(Pg.G, &Bounds);
-  EXPECT_EQ(Bounds.X, 0);
-  EXPECT_EQ(Bounds.Width, 40);
+  GdipSetClipPath(pg.G, left.P, GdipCombineMode::Replace);
+  GdipSetClipPath(pg.G, right.P, GdipCombineMode::Union);
+  GdiPlusRegion* saved = nullptr;
+  GdipCreateRegion(&saved);
+  ASSERT_EQ(GdipGetClip(pg.G, saved), GdipStatus::Ok);
+  GdipRectF bounds;
+  GdipGetVisibleClipBounds(pg.G, &bounds);
+  EXPECT_EQ(bounds.X, 0);
+  EXPECT_EQ(bounds.Width, 40);
   // Narrowed by intersection: only 5-10 and 30-35 remain.
-  GdipSetClipPath(Pg.G, Middle.P, GdipCombineMode::Intersect);
-  FillAll(Pg, kRed);
-  EXPECT_EQ(Pg.At(2, 5), clWhite);
-  EXPECT_EQ(Pg.At(7, 5), kRed);
-  EXPECT_EQ(Pg.At(20, 5), clWhite);
-  EXPECT_EQ(Pg.At(32, 5), kRed);
-  EXPECT_EQ(Pg.At(37, 5), clWhite);
+  GdipSetClipPath(pg.G, middle.P, GdipCombineMode::Intersect);
+  FillAll(pg, kRed);
+  EXPECT_EQ(pg.At(2, 5), clWhite);
+  EXPECT_EQ(pg.At(7, 5), kRed);
+  EXPECT_EQ(pg.At(20, 5), clWhite);
+  EXPECT_EQ(pg.At(32, 5), kRed);
+  EXPECT_EQ(pg.At(37, 5), clWhite);
   // Back to the saved clip.
-  ASSERT_EQ(GdipSetClipRegion(Pg.G, Saved, GdipCombineMode::Replace), GdipStatus::Ok);
-  FillAll(Pg, kBlue);
-  EXPECT_EQ(Pg.At(2, 5), kBlue);
-  EXPECT_EQ(Pg.At(20, 5), clWhite);
-  EXPECT_EQ(Pg.At(37, 5), kBlue);
+  ASSERT_EQ(GdipSetClipRegion(pg.G, saved, GdipCombineMode::Replace), GdipStatus::Ok);
+  FillAll(pg, kBlue);
+  EXPECT_EQ(pg.At(2, 5), kBlue);
+  EXPECT_EQ(pg.At(20, 5), clWhite);
+  EXPECT_EQ(pg.At(37, 5), kBlue);
   // An everything-region lifts the clip.
-  GdiPlusRegion* All = nullptr;
-  GdipCreateRegion(&All);
-  GdipSetClipRegion(Pg.G, All, GdipCombineMode::Replace);
-  FillAll(Pg, kGreen);
-  EXPECT_EQ(Pg.At(20, 5), kGreen);
-  GdipDeleteRegion(All);
-  GdipDeleteRegion(Saved);
+  GdiPlusRegion* all = nullptr;
+  GdipCreateRegion(&all);
+  GdipSetClipRegion(pg.G, all, GdipCombineMode::Replace);
+  FillAll(pg, kGreen);
+  EXPECT_EQ(pg.At(20, 5), kGreen);
+  GdipDeleteRegion(all);
+  GdipDeleteRegion(saved);
 }
 
 // A blob of a curve and lines, as glyph outlines are, moved by (DX, DY).
@@ -334,46 +334,46 @@ void Blob(GdiPlusPath* P, float DX, float DY) {
 }
 
 TEST(GdiPlus, MaskPaintsWhatThePathFillWouldThroughTheClip) {
-  for (GdipPixelOffsetMode Offset : {GdipPixelOffsetMode::Half, GdipPixelOffsetMode::None}) {
-    Page ByPath(40, 30), ByMask(40, 30);
+  for (GdipPixelOffsetMode offset : {GdipPixelOffsetMode::Half, GdipPixelOffsetMode::None}) {
+    Page byPath(40, 30), byMask(40, 30);
     // The clip's edge between pixel columns 17 and 18 however pixels are centred.
-    PathHolder Clip;
-    Clip.Rect(0, 0, Offset == GdipPixelOffsetMode::Half ? 18.0f : 17.5f, 30);
-    for (Page* Pg : {&ByPath, &ByMask}) {
-      GdipSetSmoothingMode(Pg->G, GdipSmoothingMode::AntiAlias);
-      GdipSetPixelOffsetMode(Pg->G, Offset);
-      GdipSetClipPath(Pg->G, Clip.P, GdipCombineMode::Replace);
+    PathHolder clip;
+    clip.Rect(0, 0, offset == GdipPixelOffsetMode::Half ? 18.0f : 17.5f, 30);
+    for (Page* pg : {&byPath, &byMask}) {
+      GdipSetSmoothingMode(pg->G, GdipSmoothingMode::AntiAlias);
+      GdipSetPixelOffsetMode(pg->G, offset);
+      GdipSetClipPath(pg->G, clip.P, GdipCombineMode::Replace);
     }
-    GdiPlusBrush* Brush = nullptr;
-    ASSERT_EQ(GdipCreateSolidFill(0xC0FF0000u, &Brush), GdipStatus::Ok);
-    PathHolder Placed(GdipFillMode::Winding), AtOrigin(GdipFillMode::Winding);
-    Blob(Placed.P, 9, 11);
-    Blob(AtOrigin.P, 0, 0);
-    ASSERT_EQ(GdipFillPath(ByPath.G, Brush, Placed.P), GdipStatus::Ok);
-    GdiPlusMask* Mask = nullptr;
-    ASSERT_EQ(GdipCreatePathMask(ByMask.G, AtOrigin.P, -2, -3, 19, 19, &Mask), GdipStatus::Ok);
-    ASSERT_EQ(GdipFillMask(ByMask.G, Brush, Mask, 9 - 2, 11 - 3), GdipStatus::Ok);
-    int32_t Painted = 0;
-    for (int32_t Y = 0; Y < 30; ++Y) {
-      for (int32_t X = 0; X < 40; ++X) {
-        const TColor A = ByPath.At(X, Y), B = ByMask.At(X, Y);
-        Painted += A != clWhite ? 1 : 0;
-        ASSERT_LE(std::abs(GetGValue(A) - GetGValue(B)), 1) << X << "," << Y;
-        ASSERT_LE(std::abs(GetBValue(A) - GetBValue(B)), 1) << X << "," << Y;
+    GdiPlusBrush* brush = nullptr;
+    ASSERT_EQ(GdipCreateSolidFill(0xC0FF0000u, &brush), GdipStatus::Ok);
+    PathHolder placed(GdipFillMode::Winding), atOrigin(GdipFillMode::Winding);
+    Blob(placed.P, 9, 11);
+    Blob(atOrigin.P, 0, 0);
+    ASSERT_EQ(GdipFillPath(byPath.G, brush, placed.P), GdipStatus::Ok);
+    GdiPlusMask* mask = nullptr;
+    ASSERT_EQ(GdipCreatePathMask(byMask.G, atOrigin.P, -2, -3, 19, 19, &mask), GdipStatus::Ok);
+    ASSERT_EQ(GdipFillMask(byMask.G, brush, mask, 9 - 2, 11 - 3), GdipStatus::Ok);
+    int32_t painted = 0;
+    for (int32_t y = 0; y < 30; ++y) {
+      for (int32_t x = 0; x < 40; ++x) {
+        const TColor a = byPath.At(x, y), b = byMask.At(x, y);
+        painted += a != clWhite ? 1 : 0;
+        ASSERT_LE(std::abs(GetGValue(a) - GetGValue(b)), 1) << x << "," << y;
+        ASSERT_LE(std::abs(GetBValue(a) - GetBValue(b)), 1) << x << "," << y;
       }
     }
-    EXPECT_GT(Painted, 50);
+    EXPECT_GT(painted, 50);
     // Column 18, inside the shape, lies beyond the clip.
-    EXPECT_NE(ByMask.At(16, 16), clWhite);
-    EXPECT_EQ(ByMask.At(18, 16), clWhite);
+    EXPECT_NE(byMask.At(16, 16), clWhite);
+    EXPECT_EQ(byMask.At(18, 16), clWhite);
     // A clip that needs a mask of its own refuses, painting nothing.
-    PathHolder Other;
-    Other.Rect(30, 0, 40, 30);
-    GdipSetClipPath(ByMask.G, Other.P, GdipCombineMode::Union);
-    EXPECT_EQ(GdipFillMask(ByMask.G, Brush, Mask, 28, 5), GdipStatus::WrongState);
-    EXPECT_EQ(ByMask.At(33, 15), clWhite);
-    GdipDeleteMask(Mask);
-    GdipDeleteBrush(Brush);
+    PathHolder other;
+    other.Rect(30, 0, 40, 30);
+    GdipSetClipPath(byMask.G, other.P, GdipCombineMode::Union);
+    EXPECT_EQ(GdipFillMask(byMask.G, brush, mask, 28, 5), GdipStatus::WrongState);
+    EXPECT_EQ(byMask.At(33, 15), clWhite);
+    GdipDeleteMask(mask);
+    GdipDeleteBrush(brush);
   }
 }
 
@@ -381,136 +381,137 @@ TEST(GdiPlus, ABandOfRowsDrawsWithClipMasksWhereTheyLieOnThePage) {
   // A clip that needs a mask of its own (a union of shapes), drawn on the
   // whole 40 x 30 page and on bands of it whose surfaces are moved up by
   // their first row: every band holds the page's rows.
-  const auto Draw = [](cairo_surface_t* Surface) {
-    TCanvas Canvas(Surface);
-    GdiPlusGraphics* G = nullptr;
-    EXPECT_EQ(GdipCreateFromHDC(Canvas.Handle(), &G), GdipStatus::Ok);
-    GdipSetSmoothingMode(G, GdipSmoothingMode::AntiAlias);
-    PathHolder Slant, Box;
-    GdipStartPathFigure(Slant.P);
-    GdipAddPathLine(Slant.P, 2.3f, 1.7f, 37.1f, 12.2f);
-    GdipAddPathLine(Slant.P, 30.4f, 28.9f, 2.3f, 1.7f);
-    GdipClosePathFigure(Slant.P);
-    Box.Rect(5.5f, 14.2f, 20.7f, 26.6f);
-    GdipSetClipPath(G, Slant.P, GdipCombineMode::Replace);
-    GdipSetClipPath(G, Box.P, GdipCombineMode::Union);
-    GdiPlusBrush* Brush = nullptr;
-    ASSERT_EQ(GdipCreateSolidFill(Opaque(kBlue), &Brush), GdipStatus::Ok);
-    PathHolder All;
-    All.Rect(-5, -5, 50, 50);
-    EXPECT_EQ(GdipFillPath(G, Brush, All.P), GdipStatus::Ok);
-    GdipDeleteBrush(Brush);
-    GdipDeleteGraphics(G);
+  const auto draw = [](cairo_surface_t* Surface) {
+    TCanvas canvas(Surface);
+    GdiPlusGraphics* g = nullptr;
+    EXPECT_EQ(GdipCreateFromHDC(canvas.Handle(), &g), GdipStatus::Ok);
+    GdipSetSmoothingMode(g, GdipSmoothingMode::AntiAlias);
+    PathHolder slant, box;
+    GdipStartPathFigure(slant.P);
+    GdipAddPathLine(slant.P, 2.3f, 1.7f, 37.1f, 12.2f);
+    GdipAddPathLine(slant.P, 30.4f, 28.9f, 2.3f, 1.7f);
+    GdipClosePathFigure(slant.P);
+    box.Rect(5.5f, 14.2f, 20.7f, 26.6f);
+    GdipSetClipPath(g, slant.P, GdipCombineMode::Replace);
+    GdipSetClipPath(g, box.P, GdipCombineMode::Union);
+    GdiPlusBrush* brush = nullptr;
+    ASSERT_EQ(GdipCreateSolidFill(Opaque(kBlue), &brush), GdipStatus::Ok);
+    PathHolder all;
+    all.Rect(-5, -5, 50, 50);
+    EXPECT_EQ(GdipFillPath(g, brush, all.P), GdipStatus::Ok);
+    GdipDeleteBrush(brush);
+    GdipDeleteGraphics(g);
   };
-  const auto Row = [](cairo_surface_t* S, int32_t Y) {
+  const auto row = [](cairo_surface_t* S, int32_t Y) {
     cairo_surface_flush(S);
-    const uint8_t* First = cairo_image_surface_get_data(S) + static_cast<ptrdiff_t>(Y) * cairo_image_surface_get_stride(S);
-    return std::vector<uint8_t>(First, First + 40 * 4);
+    const uint8_t* first = cairo_image_surface_get_data(S) +
+                           static_cast<ptrdiff_t>(Y) * cairo_image_surface_get_stride(S);
+    return std::vector<uint8_t>(first, first + 40 * 4);
   };
-  SurfacePtr Whole = NewSurface(40, 30);
-  FillSurface(Whole.get(), 0xFFFFFFFFu);
-  Draw(Whole.get());
-  int32_t Painted = 0;
-  for (int32_t Y = 0; Y < 30; ++Y) Painted += Row(Whole.get(), Y) != std::vector<uint8_t>(160, 0xFF);
-  EXPECT_GT(Painted, 20);
-  for (const int32_t Top : {0, 7, 11, 23}) {
-    SurfacePtr Band = NewSurface(40, 7);
-    FillSurface(Band.get(), 0xFFFFFFFFu);
-    cairo_surface_set_device_offset(Band.get(), 0, -Top);
-    Draw(Band.get());
-    for (int32_t Y = 0; Y < 7 && Top + Y < 30; ++Y) EXPECT_EQ(Row(Band.get(), Y), Row(Whole.get(), Top + Y)) << Top + Y;
+  SurfacePtr whole = NewSurface(40, 30);
+  FillSurface(whole.get(), 0xFFFFFFFFu);
+  draw(whole.get());
+  int32_t painted = 0;
+  for (int32_t y = 0; y < 30; ++y) painted += row(whole.get(), y) != std::vector<uint8_t>(160, 0xFF);
+  EXPECT_GT(painted, 20);
+  for (const int32_t top : {0, 7, 11, 23}) {
+    SurfacePtr band = NewSurface(40, 7);
+    FillSurface(band.get(), 0xFFFFFFFFu);
+    cairo_surface_set_device_offset(band.get(), 0, -top);
+    draw(band.get());
+    for (int32_t y = 0; y < 7 && top + y < 30; ++y) EXPECT_EQ(row(band.get(), y), row(whole.get(), top + y)) << top + y;
   }
 }
 
 TEST(GdiPlus, MaskSizesOutsideTheBoundAreRefused) {
-  Page Pg(10, 10);
-  PathHolder P;
-  P.Rect(0, 0, 5, 5);
-  GdiPlusMask* Mask = nullptr;
-  for (auto [W, H] : {std::pair{0, 5}, {5, -1}, {4097, 5}, {5, 4097}}) {
-    EXPECT_EQ(GdipCreatePathMask(Pg.G, P.P, 0, 0, W, H, &Mask), GdipStatus::InvalidParameter) << W << "x" << H;
+  Page pg(10, 10);
+  PathHolder p;
+  p.Rect(0, 0, 5, 5);
+  GdiPlusMask* mask = nullptr;
+  for (auto [w, h] : {std::pair{0, 5}, {5, -1}, {4097, 5}, {5, 4097}}) {
+    EXPECT_EQ(GdipCreatePathMask(pg.G, p.P, 0, 0, w, h, &mask), GdipStatus::InvalidParameter) << w << "x" << h;
   }
-  EXPECT_EQ(Mask, nullptr);
+  EXPECT_EQ(mask, nullptr);
 }
 
 TEST(GdiPlus, HostileValuesNeverReachTheSurface) {
-  Page Pg(20, 20);
-  PathHolder Huge;
-  Huge.Rect(-1e30f, -1e30f, 1e30f, 1e30f);
-  Fill(Pg, Huge.P, kRed);
-  EXPECT_EQ(Pg.At(10, 10), kRed);
-  GdiPlusPen* Pen = nullptr;
-  EXPECT_EQ(GdipCreatePen1(Opaque(kRed), std::numeric_limits<float>::infinity(), GdipUnit::Pixel, &Pen),
+  Page pg(20, 20);
+  PathHolder huge;
+  huge.Rect(-1e30f, -1e30f, 1e30f, 1e30f);
+  Fill(pg, huge.P, kRed);
+  EXPECT_EQ(pg.At(10, 10), kRed);
+  GdiPlusPen* pen = nullptr;
+  EXPECT_EQ(GdipCreatePen1(Opaque(kRed), std::numeric_limits<float>::infinity(), GdipUnit::Pixel, &pen),
             GdipStatus::InvalidParameter);
-  EXPECT_EQ(GdipCreatePen1(Opaque(kRed), -1, GdipUnit::Pixel, &Pen), GdipStatus::InvalidParameter);
-  GdiPlusImage* Image = nullptr;
-  EXPECT_EQ(GdipCreateBitmapFromScan0(40000, 1, 0, GdipPixelFormat::Format32bppARGB, nullptr, &Image),
+  EXPECT_EQ(GdipCreatePen1(Opaque(kRed), -1, GdipUnit::Pixel, &pen), GdipStatus::InvalidParameter);
+  GdiPlusImage* image = nullptr;
+  EXPECT_EQ(GdipCreateBitmapFromScan0(40000, 1, 0, GdipPixelFormat::Format32bppARGB, nullptr, &image),
             GdipStatus::InvalidParameter);
-  EXPECT_EQ(GdipCreateBitmapFromScan0(4, 4, 4, GdipPixelFormat::Format32bppARGB, nullptr, &Image), GdipStatus::Ok);
-  const GdipPointF Nan[3] = {{std::nanf(""), 0}, {1, 0}, {0, 1}};
-  EXPECT_EQ(GdipDrawImagePoints(Pg.G, Image, Nan, 3), GdipStatus::Ok);
-  EXPECT_EQ(GdipDrawImageRect(Pg.G, Image, 0, 0, 1e30f, 1e30f), GdipStatus::Ok);
-  GdipDisposeImage(Image);
-  FillAll(Pg, kBlue);
-  EXPECT_EQ(Pg.At(10, 10), kBlue);
+  EXPECT_EQ(GdipCreateBitmapFromScan0(4, 4, 4, GdipPixelFormat::Format32bppARGB, nullptr, &image), GdipStatus::Ok);
+  const GdipPointF nan[3] = {{std::nanf(""), 0}, {1, 0}, {0, 1}};
+  EXPECT_EQ(GdipDrawImagePoints(pg.G, image, nan, 3), GdipStatus::Ok);
+  EXPECT_EQ(GdipDrawImageRect(pg.G, image, 0, 0, 1e30f, 1e30f), GdipStatus::Ok);
+  GdipDisposeImage(image);
+  FillAll(pg, kBlue);
+  EXPECT_EQ(pg.At(10, 10), kBlue);
 }
 
 TEST(GdiPlus, EncodersByMimeTypeRoundTrip) {
   EXPECT_EQ(LoadGDIPlus(), 3);
   EXPECT_EQ(GDIPlusStatus(), 3);
-  GdipGuid Clsid;
-  EXPECT_FALSE(GetGDIPlusEncoderClsid(u"image/PNG", Clsid));
-  std::vector<TColor> Halves;  // red left, blue right: wide enough for lossy coding
-  for (int I = 0; I < 16 * 8; ++I) Halves.push_back(I % 16 < 8 ? kRed : kBlue);
-  GdiPlusImage* Image = MakeImage(16, 8, Halves);
-  GdipBitmapSetResolution(Image, 300, 300);
-  for (const char16_t* Mime : {u"image/bmp", u"image/png", u"image/jpeg", u"image/tiff", u"image/gif"}) {
-    SCOPED_TRACE(std::string(Mime, Mime + std::char_traits<char16_t>::length(Mime)));
-    ASSERT_TRUE(GetGDIPlusEncoderClsid(Mime, Clsid));
-    TMemoryStream Stream;
-    ASSERT_EQ(GdipSaveImageToStream(Image, &Stream, &Clsid, nullptr), GdipStatus::Ok);
-    Stream.SetPosition(0);
-    GdiPlusImage* Back = nullptr;
-    ASSERT_EQ(GdipLoadImageFromStream(&Stream, &Back), GdipStatus::Ok);
-    uint32_t W = 0, H = 0;
-    GdipGetImageWidth(Back, &W);
-    GdipGetImageHeight(Back, &H);
-    EXPECT_EQ(W, 16u);
-    EXPECT_EQ(H, 8u);
-    float Dpi = 0;
-    GdipGetImageHorizontalResolution(Back, &Dpi);
-    if (std::u16string_view(Mime) != u"image/gif") {
-      EXPECT_NEAR(Dpi, 300, 0.5);
+  GdipGuid clsid;
+  EXPECT_FALSE(GetGDIPlusEncoderClsid(u"image/PNG", clsid));
+  std::vector<TColor> halves;  // red left, blue right: wide enough for lossy coding
+  for (int i = 0; i < 16 * 8; ++i) halves.push_back(i % 16 < 8 ? kRed : kBlue);
+  GdiPlusImage* image = MakeImage(16, 8, halves);
+  GdipBitmapSetResolution(image, 300, 300);
+  for (const char16_t* mime : {u"image/bmp", u"image/png", u"image/jpeg", u"image/tiff", u"image/gif"}) {
+    SCOPED_TRACE(std::string(mime, mime + std::char_traits<char16_t>::length(mime)));
+    ASSERT_TRUE(GetGDIPlusEncoderClsid(mime, clsid));
+    TMemoryStream stream;
+    ASSERT_EQ(GdipSaveImageToStream(image, &stream, &clsid, nullptr), GdipStatus::Ok);
+    stream.SetPosition(0);
+    GdiPlusImage* back = nullptr;
+    ASSERT_EQ(GdipLoadImageFromStream(&stream, &back), GdipStatus::Ok);
+    uint32_t w = 0, h = 0;
+    GdipGetImageWidth(back, &w);
+    GdipGetImageHeight(back, &h);
+    EXPECT_EQ(w, 16u);
+    EXPECT_EQ(h, 8u);
+    float dpi = 0;
+    GdipGetImageHorizontalResolution(back, &dpi);
+    if (std::u16string_view(mime) != u"image/gif") {
+      EXPECT_NEAR(dpi, 300, 0.5);
     }
-    Page Pg(16, 8);
-    GdipDrawImageI(Pg.G, Back, 0, 0);
-    const TColor Blue = Pg.At(13, 4);
-    EXPECT_GT(GetRValue(Pg.At(2, 4)), 200);
-    EXPECT_GT(GetBValue(Blue), 200);
-    EXPECT_LT(GetRValue(Blue), 60);
+    Page pg(16, 8);
+    GdipDrawImageI(pg.G, back, 0, 0);
+    const TColor blue = pg.At(13, 4);
+    EXPECT_GT(GetRValue(pg.At(2, 4)), 200);
+    EXPECT_GT(GetBValue(blue), 200);
+    EXPECT_LT(GetRValue(blue), 60);
     // A graphic holding the same bytes loads the same picture without a copy of them.
-    Graphic Encoded;
-    std::string Error;
-    ASSERT_TRUE(Encoded.LoadFromBytes(Stream.Data(), Error));
-    GdiPlusImage* Shared = nullptr;
-    ASSERT_EQ(GdipLoadImageFromGraphic(Encoded, &Shared), GdipStatus::Ok);
-    float SharedDpi = 0;
-    GdipGetImageHorizontalResolution(Shared, &SharedDpi);
-    EXPECT_EQ(SharedDpi, Dpi);
-    Page SharedPg(16, 8);
-    GdipDrawImageI(SharedPg.G, Shared, 0, 0);
-    for (int32_t Y = 0; Y < 8; ++Y)
-      for (int32_t X = 0; X < 16; ++X) ASSERT_EQ(SharedPg.At(X, Y), Pg.At(X, Y)) << X << "," << Y;
-    GdipDisposeImage(Shared);
-    GdipDisposeImage(Back);
+    Graphic encoded;
+    std::string error;
+    ASSERT_TRUE(encoded.LoadFromBytes(stream.Data(), error));
+    GdiPlusImage* shared = nullptr;
+    ASSERT_EQ(GdipLoadImageFromGraphic(encoded, &shared), GdipStatus::Ok);
+    float sharedDpi = 0;
+    GdipGetImageHorizontalResolution(shared, &sharedDpi);
+    EXPECT_EQ(sharedDpi, dpi);
+    Page sharedPg(16, 8);
+    GdipDrawImageI(sharedPg.G, shared, 0, 0);
+    for (int32_t y = 0; y < 8; ++y)
+      for (int32_t x = 0; x < 16; ++x) ASSERT_EQ(sharedPg.At(x, y), pg.At(x, y)) << x << "," << y;
+    GdipDisposeImage(shared);
+    GdipDisposeImage(back);
   }
-  EXPECT_FALSE(GetGDIPlusEncoderClsid(u"image/x-unknown", Clsid));
-  GdiPlusImage* None = nullptr;
-  EXPECT_EQ(GdipLoadImageFromGraphic(Graphic(), &None), GdipStatus::UnknownImageFormat);
-  GdipGuid Unknown{};
-  TMemoryStream Stream;
-  EXPECT_NE(GdipSaveImageToStream(Image, &Stream, &Unknown, nullptr), GdipStatus::Ok);
-  GdipDisposeImage(Image);
+  EXPECT_FALSE(GetGDIPlusEncoderClsid(u"image/x-unknown", clsid));
+  GdiPlusImage* none = nullptr;
+  EXPECT_EQ(GdipLoadImageFromGraphic(Graphic(), &none), GdipStatus::UnknownImageFormat);
+  GdipGuid unknown{};
+  TMemoryStream stream;
+  EXPECT_NE(GdipSaveImageToStream(image, &stream, &unknown, nullptr), GdipStatus::Ok);
+  GdipDisposeImage(image);
   UnloadGDIPlus();
   EXPECT_EQ(GDIPlusStatus(), 0);
 }
@@ -521,169 +522,169 @@ TEST(GdiPlus, BitmapsSavedAsJPEGAsThroughTheirImages) {
     int32_t PelsPerMeter;
     uint32_t Quality;
   };
-  for (const Case C : {Case{TPixelFormat::pf24bit, 0, 95}, Case{TPixelFormat::pf24bit, 11811, 40},
+  for (const Case c : {Case{TPixelFormat::pf24bit, 0, 95}, Case{TPixelFormat::pf24bit, 11811, 40},
                        Case{TPixelFormat::pf24bit, 3780, 250}, Case{TPixelFormat::pf32bit, 0, 95},
                        Case{TPixelFormat::pf8bit, 0, 75}}) {
-    SCOPED_TRACE(testing::Message() << static_cast<int>(C.Format) << " " << C.PelsPerMeter << " " << C.Quality);
-    Bitmap B;
-    std::string Error;
-    ASSERT_TRUE(B.SetSize(13, 5, C.Format, Error));
-    for (int32_t Y = 0; Y < 5; ++Y)
-      for (int32_t X = 0; X < 13; ++X) {
-        B.SetPixel(X, Y, RGB(static_cast<uint8_t>(X * 19), static_cast<uint8_t>(Y * 50), 90), 200);
-        B.SetIndex(X, Y, static_cast<uint8_t>(X + Y));
+    SCOPED_TRACE(testing::Message() << static_cast<int>(c.Format) << " " << c.PelsPerMeter << " " << c.Quality);
+    Bitmap b;
+    std::string error;
+    ASSERT_TRUE(b.SetSize(13, 5, c.Format, error));
+    for (int32_t y = 0; y < 5; ++y)
+      for (int32_t x = 0; x < 13; ++x) {
+        b.SetPixel(x, y, RGB(static_cast<uint8_t>(x * 19), static_cast<uint8_t>(y * 50), 90), 200);
+        b.SetIndex(x, y, static_cast<uint8_t>(x + y));
       }
-    B.XPelsPerMeter = C.PelsPerMeter;
-    GdiPlusImage* Image = nullptr;
-    ASSERT_EQ(GdipCreateBitmapFromHBITMAP(&B, &Image), GdipStatus::Ok);
-    GdipGuid Clsid;
-    ASSERT_TRUE(GetGDIPlusEncoderClsid(u"image/jpeg", Clsid));
-    const GdipEncoderParameter Parameter{EncoderQuality, 1, GdipEncoderParameterValueType::Long, &C.Quality};
-    const GdipEncoderParameters Parameters{1, &Parameter};
-    TMemoryStream Stream;
-    ASSERT_EQ(GdipSaveImageToStream(Image, &Stream, &Clsid, &Parameters), GdipStatus::Ok);
-    GdipDisposeImage(Image);
-    std::string Direct;
-    ASSERT_TRUE(SaveBitmapAsJPEG(B, C.Quality, Direct));
-    EXPECT_EQ(Direct, Stream.Data());
+    b.XPelsPerMeter = c.PelsPerMeter;
+    GdiPlusImage* image = nullptr;
+    ASSERT_EQ(GdipCreateBitmapFromHBITMAP(&b, &image), GdipStatus::Ok);
+    GdipGuid clsid;
+    ASSERT_TRUE(GetGDIPlusEncoderClsid(u"image/jpeg", clsid));
+    const GdipEncoderParameter parameter{EncoderQuality, 1, GdipEncoderParameterValueType::Long, &c.Quality};
+    const GdipEncoderParameters parameters{1, &parameter};
+    TMemoryStream stream;
+    ASSERT_EQ(GdipSaveImageToStream(image, &stream, &clsid, &parameters), GdipStatus::Ok);
+    GdipDisposeImage(image);
+    std::string direct;
+    ASSERT_TRUE(SaveBitmapAsJPEG(b, c.Quality, direct));
+    EXPECT_EQ(direct, stream.Data());
   }
-  std::string None;
-  EXPECT_FALSE(SaveBitmapAsJPEG(Bitmap(), 95, None));
+  std::string none;
+  EXPECT_FALSE(SaveBitmapAsJPEG(Bitmap(), 95, none));
 }
 
 TEST(GdiPlus, DamagedTwentyFourBitFilesAreRefusedWhole) {
-  Bitmap Source;
-  std::string Error;
-  ASSERT_TRUE(Source.SetSize(5, 3, TPixelFormat::pf24bit, Error));
-  const std::string Good = Source.SaveToBMP();
-  const auto Patched = [&](size_t At, uint32_t Value) {
-    std::string File = Good;
-    for (size_t I = 0; I < 4; ++I) File[At + I] = static_cast<char>(Value >> (8 * I));
-    return File;
+  Bitmap source;
+  std::string error;
+  ASSERT_TRUE(source.SetSize(5, 3, TPixelFormat::pf24bit, error));
+  const std::string good = source.SaveToBMP();
+  const auto patched = [&](size_t At, uint32_t Value) {
+    std::string file = good;
+    for (size_t i = 0; i < 4; ++i) file[At + i] = static_cast<char>(Value >> (8 * i));
+    return file;
   };
   const struct {
     const char* Name;
     std::string File;
-  } Cases[] = {
-      {"rows cut short", Good.substr(0, Good.size() - 1)},
-      {"pixels said to start past the end", Patched(10, static_cast<uint32_t>(Good.size()) + 1)},
-      {"wider than its rows", Patched(18, 6)},
-      {"taller than its rows", Patched(22, 4)},
-      {"taller than its rows, top-down", Patched(22, static_cast<uint32_t>(-4))},
-      {"beyond any surface", Patched(18, 0x7FFFFFFF)},
-      {"no width", Patched(18, 0)},
+  } cases[] = {
+      {"rows cut short", good.substr(0, good.size() - 1)},
+      {"pixels said to start past the end", patched(10, static_cast<uint32_t>(good.size()) + 1)},
+      {"wider than its rows", patched(18, 6)},
+      {"taller than its rows", patched(22, 4)},
+      {"taller than its rows, top-down", patched(22, static_cast<uint32_t>(-4))},
+      {"beyond any surface", patched(18, 0x7FFFFFFF)},
+      {"no width", patched(18, 0)},
   };
-  size_t Decoded = 0;
-  for (const auto& C : Cases) {
-    Graphic G;
-    std::string LoadError;
+  size_t decoded = 0;
+  for (const auto& c : cases) {
+    Graphic g;
+    std::string loadError;
     // A graphic reads its size from the headers only; decoding checks the rest.
-    if (!G.LoadFromBytes(C.File, LoadError)) continue;
-    ++Decoded;
-    GdiPlusImage* Image = nullptr;
-    EXPECT_EQ(GdipLoadImageFromGraphic(G, &Image), GdipStatus::UnknownImageFormat) << C.Name;
-    EXPECT_EQ(Image, nullptr) << C.Name;
+    if (!g.LoadFromBytes(c.File, loadError)) continue;
+    ++decoded;
+    GdiPlusImage* image = nullptr;
+    EXPECT_EQ(GdipLoadImageFromGraphic(g, &image), GdipStatus::UnknownImageFormat) << c.Name;
+    EXPECT_EQ(image, nullptr) << c.Name;
   }
-  EXPECT_GE(Decoded, 4u);
+  EXPECT_GE(decoded, 4u);
 }
 
 TEST(GdiPlus, FaxTIFFAndJPEGQualityParameters) {
-  GdiPlusImage* Image = MakeImage(16, 2, std::vector<TColor>(32, RGB(200, 200, 200)));
-  Page Dark(0 + 16, 2);
-  GdiPlusGraphics* G = nullptr;
-  ASSERT_EQ(GdipGetImageGraphicsContext(Image, &G), GdipStatus::Ok);
-  PathHolder P;
-  P.Rect(0, 0, 8, 2);
-  GdiPlusBrush* Brush = nullptr;
-  GdipCreateSolidFill(Opaque(RGB(100, 100, 100)), &Brush);
-  GdipFillPath(G, Brush, P.P);
-  GdipDeleteBrush(Brush);
-  GdipDeleteGraphics(G);
+  GdiPlusImage* image = MakeImage(16, 2, std::vector<TColor>(32, RGB(200, 200, 200)));
+  Page dark(0 + 16, 2);
+  GdiPlusGraphics* g = nullptr;
+  ASSERT_EQ(GdipGetImageGraphicsContext(image, &g), GdipStatus::Ok);
+  PathHolder p;
+  p.Rect(0, 0, 8, 2);
+  GdiPlusBrush* brush = nullptr;
+  GdipCreateSolidFill(Opaque(RGB(100, 100, 100)), &brush);
+  GdipFillPath(g, brush, p.P);
+  GdipDeleteBrush(brush);
+  GdipDeleteGraphics(g);
 
-  GdipGuid Tiff;
-  ASSERT_TRUE(GetGDIPlusEncoderClsid(u"image/tiff", Tiff));
-  const uint32_t G4 = 4, One = 1;
-  const GdipEncoderParameter List[2] = {{EncoderCompression, 1, GdipEncoderParameterValueType::Long, &G4},
-                                        {EncoderColorDepth, 1, GdipEncoderParameterValueType::Long, &One}};
-  const GdipEncoderParameters Parameters{2, List};
-  TMemoryStream Stream;
-  ASSERT_EQ(GdipSaveImageToStream(Image, &Stream, &Tiff, &Parameters), GdipStatus::Ok);
-  Bitmap Fax;
-  std::string Error;
-  ASSERT_TRUE(DecodeTIFF(Stream.Data(), 0, Fax, Error)) << Error;
-  EXPECT_EQ(Fax.PixelFormat(), TPixelFormat::pf1bit);
-  EXPECT_EQ(Fax.Pixel(3, 1), clBlack);
-  EXPECT_EQ(Fax.Pixel(12, 1), clWhite);
+  GdipGuid tiff;
+  ASSERT_TRUE(GetGDIPlusEncoderClsid(u"image/tiff", tiff));
+  const uint32_t g4 = 4, one = 1;
+  const GdipEncoderParameter list[2] = {{EncoderCompression, 1, GdipEncoderParameterValueType::Long, &g4},
+                                        {EncoderColorDepth, 1, GdipEncoderParameterValueType::Long, &one}};
+  const GdipEncoderParameters parameters{2, list};
+  TMemoryStream stream;
+  ASSERT_EQ(GdipSaveImageToStream(image, &stream, &tiff, &parameters), GdipStatus::Ok);
+  Bitmap fax;
+  std::string error;
+  ASSERT_TRUE(DecodeTIFF(stream.Data(), 0, fax, error)) << error;
+  EXPECT_EQ(fax.PixelFormat(), TPixelFormat::pf1bit);
+  EXPECT_EQ(fax.Pixel(3, 1), clBlack);
+  EXPECT_EQ(fax.Pixel(12, 1), clWhite);
 
-  GdipGuid Jpeg;
-  ASSERT_TRUE(GetGDIPlusEncoderClsid(u"image/jpeg", Jpeg));
-  size_t Sizes[2] = {};
-  for (uint32_t Quality : {10u, 100u}) {
-    const GdipEncoderParameter Q{EncoderQuality, 1, GdipEncoderParameterValueType::Long, &Quality};
-    const GdipEncoderParameters One1{1, &Q};
-    TMemoryStream Out;
-    ASSERT_EQ(GdipSaveImageToStream(Image, &Out, &Jpeg, &One1), GdipStatus::Ok);
-    Sizes[Quality == 100] = Out.Data().size();
+  GdipGuid jpeg;
+  ASSERT_TRUE(GetGDIPlusEncoderClsid(u"image/jpeg", jpeg));
+  size_t sizes[2] = {};
+  for (uint32_t quality : {10u, 100u}) {
+    const GdipEncoderParameter q{EncoderQuality, 1, GdipEncoderParameterValueType::Long, &quality};
+    const GdipEncoderParameters one1{1, &q};
+    TMemoryStream out;
+    ASSERT_EQ(GdipSaveImageToStream(image, &out, &jpeg, &one1), GdipStatus::Ok);
+    sizes[quality == 100] = out.Data().size();
   }
-  EXPECT_LT(Sizes[0], Sizes[1]);
-  GdipDisposeImage(Image);
+  EXPECT_LT(sizes[0], sizes[1]);
+  GdipDisposeImage(image);
 }
 
 TEST(GdiPlus, FramesOfMultiPageImages) {
-  TMemoryStream Stream;
-  Stream.LoadFromString(image_samples::ThreePageTIFF(20, 10));
-  GdiPlusImage* Image = nullptr;
-  ASSERT_EQ(GdipLoadImageFromStream(&Stream, &Image), GdipStatus::Ok);
-  uint32_t Count = 0;
-  ASSERT_EQ(GdipImageGetFrameCount(Image, &FrameDimensionPage, &Count), GdipStatus::Ok);
-  EXPECT_EQ(Count, 3u);
-  EXPECT_EQ(SelectImageFrame(Image, 0), GdipStatus::GenericError);
-  EXPECT_EQ(SelectImageFrame(Image, 4), GdipStatus::GenericError);
-  ASSERT_EQ(SelectImageFrame(Image, 3), GdipStatus::Ok);
-  Page Pg(20, 10);
-  GdipDrawImageI(Pg.G, Image, 0, 0);
-  EXPECT_EQ(Pg.At(3, 5), RGB(30, 100, 200));
-  GdipDisposeImage(Image);
+  TMemoryStream stream;
+  stream.LoadFromString(image_samples::ThreePageTIFF(20, 10));
+  GdiPlusImage* image = nullptr;
+  ASSERT_EQ(GdipLoadImageFromStream(&stream, &image), GdipStatus::Ok);
+  uint32_t count = 0;
+  ASSERT_EQ(GdipImageGetFrameCount(image, &FrameDimensionPage, &count), GdipStatus::Ok);
+  EXPECT_EQ(count, 3u);
+  EXPECT_EQ(SelectImageFrame(image, 0), GdipStatus::GenericError);
+  EXPECT_EQ(SelectImageFrame(image, 4), GdipStatus::GenericError);
+  ASSERT_EQ(SelectImageFrame(image, 3), GdipStatus::Ok);
+  Page pg(20, 10);
+  GdipDrawImageI(pg.G, image, 0, 0);
+  EXPECT_EQ(pg.At(3, 5), RGB(30, 100, 200));
+  GdipDisposeImage(image);
 
-  TMemoryStream Garbage;
-  Garbage.LoadFromString("not an image");
-  EXPECT_EQ(GdipLoadImageFromStream(&Garbage, &Image), GdipStatus::UnknownImageFormat);
+  TMemoryStream garbage;
+  garbage.LoadFromString("not an image");
+  EXPECT_EQ(GdipLoadImageFromStream(&garbage, &image), GdipStatus::UnknownImageFormat);
 }
 
 TEST(Gdi, PathsPaintPixelExact) {
-  Bitmap B;
-  std::string Error;
-  ASSERT_TRUE(B.SetSize(20, 20, TPixelFormat::pf24bit, Error));
+  Bitmap b;
+  std::string error;
+  ASSERT_TRUE(b.SetSize(20, 20, TPixelFormat::pf24bit, error));
   {
-    TCanvas Canvas(B);
-    DeviceContext* DC = Canvas.Handle();
-    Canvas.Brush.Color = kRed;
-    Canvas.Pen.Color = kBlue;
-    Canvas.Pen.Width = 1;
-    ASSERT_TRUE(BeginPath(DC));
-    MoveToEx(DC, 2, 2, nullptr);
-    LineTo(DC, 10, 2);
-    LineTo(DC, 10, 10);
-    LineTo(DC, 2, 10);
-    CloseFigure(DC);
-    EndPath(DC);
-    ASSERT_TRUE(FillPath(DC));
-    EXPECT_FALSE(FillPath(DC));  // the path was consumed
-    BeginPath(DC);
-    MoveToEx(DC, 0, 15, nullptr);
-    LineTo(DC, 19, 15);
-    EndPath(DC);
-    StrokePath(DC);
-    Canvas.StretchDraw({12, 0, 20, 8}, B);  // the bitmap as it was: black
+    TCanvas canvas(b);
+    DeviceContext* dc = canvas.Handle();
+    canvas.Brush.Color = kRed;
+    canvas.Pen.Color = kBlue;
+    canvas.Pen.Width = 1;
+    ASSERT_TRUE(BeginPath(dc));
+    MoveToEx(dc, 2, 2, nullptr);
+    LineTo(dc, 10, 2);
+    LineTo(dc, 10, 10);
+    LineTo(dc, 2, 10);
+    CloseFigure(dc);
+    EndPath(dc);
+    ASSERT_TRUE(FillPath(dc));
+    EXPECT_FALSE(FillPath(dc));  // the path was consumed
+    BeginPath(dc);
+    MoveToEx(dc, 0, 15, nullptr);
+    LineTo(dc, 19, 15);
+    EndPath(dc);
+    StrokePath(dc);
+    canvas.StretchDraw({12, 0, 20, 8}, b);  // the bitmap as it was: black
   }
-  EXPECT_EQ(B.Pixel(2, 2), kRed);
-  EXPECT_EQ(B.Pixel(9, 9), kRed);
-  EXPECT_EQ(B.Pixel(10, 10), clBlack);
-  EXPECT_EQ(B.Pixel(5, 15), kBlue);
-  EXPECT_EQ(B.Pixel(5, 14), clBlack);
-  EXPECT_EQ(B.Pixel(5, 16), clBlack);
-  DeviceContext* Memory = CreateCompatibleDC(nullptr);
-  GdiPlusGraphics* G = nullptr;
-  EXPECT_EQ(GdipCreateFromHDC(Memory, &G), GdipStatus::GenericError);
-  EXPECT_TRUE(DeleteDC(Memory));
+  EXPECT_EQ(b.Pixel(2, 2), kRed);
+  EXPECT_EQ(b.Pixel(9, 9), kRed);
+  EXPECT_EQ(b.Pixel(10, 10), clBlack);
+  EXPECT_EQ(b.Pixel(5, 15), kBlue);
+  EXPECT_EQ(b.Pixel(5, 14), clBlack);
+  EXPECT_EQ(b.Pixel(5, 16), clBlack);
+  DeviceContext* memory = CreateCompatibleDC(nullptr);
+  GdiPlusGraphics* g = nullptr;
+  EXPECT_EQ(GdipCreateFromHDC(memory, &g), GdipStatus::GenericError);
+  EXPECT_TRUE(DeleteDC(memory));
 }

@@ -17,64 +17,69 @@ TEST(Graphic, SniffsTheFormatFromTheFirstBytes) {
   const struct {
     std::string Data;
     TGraphicFormat Format;
-  } Cases[] = {
-      {"\xFF\xD8\xFF\xE0", TGraphicFormat::gfJPEG}, {"\xFF\xD8\xFE", TGraphicFormat::gfUnknown},
-      {"\x89PNG\r\n", TGraphicFormat::gfPNG},       {"GIF89a", TGraphicFormat::gfGIF},
-      {"BM", TGraphicFormat::gfBMP},                {std::string("II*\0", 4), TGraphicFormat::gfTIFF},
-      {std::string("MM\0*", 4), TGraphicFormat::gfTIFF}, {"II*", TGraphicFormat::gfUnknown},
-      {"", TGraphicFormat::gfUnknown},             {"%PDF", TGraphicFormat::gfUnknown},
+  } cases[] = {
+      {"\xFF\xD8\xFF\xE0", TGraphicFormat::gfJPEG},
+      {"\xFF\xD8\xFE", TGraphicFormat::gfUnknown},
+      {"\x89PNG\r\n", TGraphicFormat::gfPNG},
+      {"GIF89a", TGraphicFormat::gfGIF},
+      {"BM", TGraphicFormat::gfBMP},
+      {std::string("II*\0", 4), TGraphicFormat::gfTIFF},
+      {std::string("MM\0*", 4), TGraphicFormat::gfTIFF},
+      {"II*", TGraphicFormat::gfUnknown},
+      {"", TGraphicFormat::gfUnknown},
+      {"%PDF", TGraphicFormat::gfUnknown},
   };
-  for (const auto& C : Cases) EXPECT_EQ(platform::SniffGraphicFormat(C.Data), C.Format) << C.Data;
+  for (const auto& c : cases) EXPECT_EQ(platform::SniffGraphicFormat(c.Data), c.Format) << c.Data;
 }
 
 TEST(Graphic, ReadsThePixelSizeOfEachFormat) {
-  const platform::Bitmap Source = image_samples::Pattern(21, 9, platform::TPixelFormat::pf24bit);
-  std::string Jpeg, Png, Error;
-  ASSERT_TRUE(platform::EncodeJPEG(Source, 80, 96, Jpeg, Error));
-  ASSERT_TRUE(platform::EncodePNG(Source, Png, Error));
+  const platform::Bitmap source = image_samples::Pattern(21, 9, platform::TPixelFormat::pf24bit);
+  std::string jpeg, png, error;
+  ASSERT_TRUE(platform::EncodeJPEG(source, 80, 96, jpeg, error));
+  ASSERT_TRUE(platform::EncodePNG(source, png, error));
   const struct {
     std::string Data;
     TGraphicFormat Format;
     int32_t Width, Height;
-  } Cases[] = {
-      {Source.SaveToBMP(), TGraphicFormat::gfBMP, 21, 9},
-      {Jpeg, TGraphicFormat::gfJPEG, 21, 9},
-      {Png, TGraphicFormat::gfPNG, 21, 9},
+  } cases[] = {
+      {source.SaveToBMP(), TGraphicFormat::gfBMP, 21, 9},
+      {jpeg, TGraphicFormat::gfJPEG, 21, 9},
+      {png, TGraphicFormat::gfPNG, 21, 9},
       {image_samples::SmallGIF(false), TGraphicFormat::gfGIF, 10, 6},
       {image_samples::ThreePageTIFF(12, 7), TGraphicFormat::gfTIFF, 12, 7},
   };
-  for (const auto& C : Cases) {
-    Graphic G;
-    ASSERT_TRUE(G.LoadFromBytes(C.Data, Error)) << Error;
-    EXPECT_EQ(G.Format(), C.Format);
-    EXPECT_EQ(G.Width(), C.Width);
-    EXPECT_EQ(G.Height(), C.Height);
-    EXPECT_EQ(G.Bytes(), C.Data);
-    EXPECT_FALSE(G.LoadFromBytes(C.Data.substr(0, 8), Error)) << static_cast<int>(C.Format);
-    EXPECT_TRUE(G.Empty());
+  for (const auto& c : cases) {
+    Graphic g;
+    ASSERT_TRUE(g.LoadFromBytes(c.Data, error)) << error;
+    EXPECT_EQ(g.Format(), c.Format);
+    EXPECT_EQ(g.Width(), c.Width);
+    EXPECT_EQ(g.Height(), c.Height);
+    EXPECT_EQ(g.Bytes(), c.Data);
+    EXPECT_FALSE(g.LoadFromBytes(c.Data.substr(0, 8), error)) << static_cast<int>(c.Format);
+    EXPECT_TRUE(g.Empty());
   }
-  Graphic G;
-  EXPECT_FALSE(G.LoadFromBytes("%PDF-1.4", Error));
-  EXPECT_EQ(Error, "Unknown picture format");
+  Graphic g;
+  EXPECT_FALSE(g.LoadFromBytes("%PDF-1.4", error));
+  EXPECT_EQ(error, "Unknown picture format");
 }
 
 TEST(Graphic, HeldPixelsStandForTheirBMPFile) {
-  platform::Bitmap Source = image_samples::Pattern(21, 9, platform::TPixelFormat::pf24bit);
-  Source.XPelsPerMeter = 2835;
-  Source.YPelsPerMeter = 5670;
-  std::string Error;
-  Graphic G;
-  ASSERT_TRUE(G.LoadFromBitmap(std::make_shared<const platform::Bitmap>(Source), Error)) << Error;
-  EXPECT_FALSE(G.Empty());
-  EXPECT_EQ(G.Format(), TGraphicFormat::gfBMP);
-  EXPECT_EQ(G.Width(), 21);
-  EXPECT_EQ(G.Height(), 9);
+  platform::Bitmap source = image_samples::Pattern(21, 9, platform::TPixelFormat::pf24bit);
+  source.XPelsPerMeter = 2835;
+  source.YPelsPerMeter = 5670;
+  std::string error;
+  Graphic g;
+  ASSERT_TRUE(g.LoadFromBitmap(std::make_shared<const platform::Bitmap>(source), error)) << error;
+  EXPECT_FALSE(g.Empty());
+  EXPECT_EQ(g.Format(), TGraphicFormat::gfBMP);
+  EXPECT_EQ(g.Width(), 21);
+  EXPECT_EQ(g.Height(), 9);
   // A copy made before the bytes were asked for gives them too.
-  const Graphic Copy = G;
-  EXPECT_TRUE(G.Bytes() == Source.SaveToBMP());
-  EXPECT_TRUE(Copy.Bytes() == Source.SaveToBMP());
-  EXPECT_FALSE(G.LoadFromBitmap(std::make_shared<const platform::Bitmap>(), Error));
-  EXPECT_TRUE(G.Empty());
-  EXPECT_FALSE(G.LoadFromBitmap(nullptr, Error));
-  EXPECT_TRUE(G.Bytes().empty());
+  const Graphic copy = g;
+  EXPECT_TRUE(g.Bytes() == source.SaveToBMP());
+  EXPECT_TRUE(copy.Bytes() == source.SaveToBMP());
+  EXPECT_FALSE(g.LoadFromBitmap(std::make_shared<const platform::Bitmap>(), error));
+  EXPECT_TRUE(g.Empty());
+  EXPECT_FALSE(g.LoadFromBitmap(nullptr, error));
+  EXPECT_TRUE(g.Bytes().empty());
 }

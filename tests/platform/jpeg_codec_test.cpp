@@ -15,142 +15,142 @@ using platform::TPixelFormat;
 namespace {
 
 Bitmap Gradient(int32_t Width, int32_t Height) {
-  Bitmap B;
-  std::string Error;
-  B.SetSize(Width, Height, TPixelFormat::pf24bit, Error);
-  for (int32_t Y = 0; Y < Height; ++Y)
-    for (int32_t X = 0; X < Width; ++X)
-      B.SetPixel(X, Y, platform::RGB(static_cast<uint8_t>(X * 4), static_cast<uint8_t>(Y * 5), 128));
-  return B;
+  Bitmap b;
+  std::string error;
+  b.SetSize(Width, Height, TPixelFormat::pf24bit, error);
+  for (int32_t y = 0; y < Height; ++y)
+    for (int32_t x = 0; x < Width; ++x)
+      b.SetPixel(x, y, platform::RGB(static_cast<uint8_t>(x * 4), static_cast<uint8_t>(y * 5), 128));
+  return b;
 }
 
 }  // namespace
 
 TEST(JPEGCodec, RGBRoundTripAtQuality90) {
-  const Bitmap Source = Gradient(64, 48);
-  std::string Data, Error;
-  ASSERT_TRUE(platform::EncodeJPEG(Source, 90, 300, Data, Error)) << Error;
+  const Bitmap source = Gradient(64, 48);
+  std::string data, error;
+  ASSERT_TRUE(platform::EncodeJPEG(source, 90, 300, data, error)) << error;
   // JFIF APP0: density unit 1 (dots per inch) and 300 x 300.
-  ASSERT_EQ(Data.substr(6, 5), std::string("JFIF\0", 5));
-  EXPECT_EQ(Data[13], 1);
-  EXPECT_EQ((static_cast<uint8_t>(Data[14]) << 8) | static_cast<uint8_t>(Data[15]), 300);
-  JPEGImage Image;
-  ASSERT_TRUE(platform::DecodeJPEG(Data, Image, Error)) << Error;
-  ASSERT_EQ(Image.Width, 64);
-  ASSERT_EQ(Image.Height, 48);
-  ASSERT_EQ(Image.ColorSpace, TJPEGColorSpace::jcRGB);
-  ASSERT_EQ(Image.Components, 3);
-  ASSERT_EQ(Image.Pixels.size(), 64u * 48u * 3u);
-  int Worst = 0;
-  for (int32_t Y = 0; Y < 48; ++Y)
-    for (int32_t X = 0; X < 64; ++X) {
-      const platform::TColor C = Source.Pixel(X, Y);
-      const char* P = Image.Pixels.data() + (Y * 64 + X) * 3;
-      Worst = std::max({Worst, std::abs(static_cast<uint8_t>(P[0]) - platform::GetRValue(C)),
-                        std::abs(static_cast<uint8_t>(P[1]) - platform::GetGValue(C)),
-                        std::abs(static_cast<uint8_t>(P[2]) - platform::GetBValue(C))});
+  ASSERT_EQ(data.substr(6, 5), std::string("JFIF\0", 5));
+  EXPECT_EQ(data[13], 1);
+  EXPECT_EQ((static_cast<uint8_t>(data[14]) << 8) | static_cast<uint8_t>(data[15]), 300);
+  JPEGImage image;
+  ASSERT_TRUE(platform::DecodeJPEG(data, image, error)) << error;
+  ASSERT_EQ(image.Width, 64);
+  ASSERT_EQ(image.Height, 48);
+  ASSERT_EQ(image.ColorSpace, TJPEGColorSpace::jcRGB);
+  ASSERT_EQ(image.Components, 3);
+  ASSERT_EQ(image.Pixels.size(), 64u * 48u * 3u);
+  int worst = 0;
+  for (int32_t y = 0; y < 48; ++y)
+    for (int32_t x = 0; x < 64; ++x) {
+      const platform::TColor c = source.Pixel(x, y);
+      const char* p = image.Pixels.data() + (y * 64 + x) * 3;
+      worst = std::max({worst, std::abs(static_cast<uint8_t>(p[0]) - platform::GetRValue(c)),
+                        std::abs(static_cast<uint8_t>(p[1]) - platform::GetGValue(c)),
+                        std::abs(static_cast<uint8_t>(p[2]) - platform::GetBValue(c))});
     }
-  EXPECT_LE(Worst, 8);
-  JPEGImage Header;
-  ASSERT_TRUE(platform::ReadJPEGHeader(Data, Header, Error)) << Error;
-  EXPECT_EQ(Header.Width, 64);
-  EXPECT_TRUE(Header.Pixels.empty());
+  EXPECT_LE(worst, 8);
+  JPEGImage header;
+  ASSERT_TRUE(platform::ReadJPEGHeader(data, header, error)) << error;
+  EXPECT_EQ(header.Width, 64);
+  EXPECT_TRUE(header.Pixels.empty());
 }
 
 TEST(JPEGCodec, TwentyFourBitRowsEncodeAsTheSameColoursOfAnyDepth) {
   // Odd widths leave row padding the encoder must not read as pixels.
-  for (const int32_t W : {1, 7, 33}) {
-    SCOPED_TRACE(testing::Message() << "width " << W);
-    const Bitmap Rows = Gradient(W, 19);
-    Bitmap Opaque;
-    std::string Error;
-    ASSERT_TRUE(Opaque.SetSize(W, 19, TPixelFormat::pf32bit, Error));
-    for (int32_t Y = 0; Y < 19; ++Y)
-      for (int32_t X = 0; X < W; ++X) Opaque.SetPixel(X, Y, Rows.Pixel(X, Y));
-    std::string FromRows, FromPixels;
-    ASSERT_TRUE(platform::EncodeJPEG(Rows, 95, 96, FromRows, Error)) << Error;
-    ASSERT_TRUE(platform::EncodeJPEG(Opaque, 95, 96, FromPixels, Error)) << Error;
-    EXPECT_EQ(FromRows, FromPixels);
+  for (const int32_t w : {1, 7, 33}) {
+    SCOPED_TRACE(testing::Message() << "width " << w);
+    const Bitmap rows = Gradient(w, 19);
+    Bitmap opaque;
+    std::string error;
+    ASSERT_TRUE(opaque.SetSize(w, 19, TPixelFormat::pf32bit, error));
+    for (int32_t y = 0; y < 19; ++y)
+      for (int32_t x = 0; x < w; ++x) opaque.SetPixel(x, y, rows.Pixel(x, y));
+    std::string fromRows, fromPixels;
+    ASSERT_TRUE(platform::EncodeJPEG(rows, 95, 96, fromRows, error)) << error;
+    ASSERT_TRUE(platform::EncodeJPEG(opaque, 95, 96, fromPixels, error)) << error;
+    EXPECT_EQ(fromRows, fromPixels);
   }
 }
 
 TEST(JPEGCodec, GreyPaletteEncodesGrey) {
-  Bitmap Source;
-  std::string Data, Error;
-  ASSERT_TRUE(Source.SetSize(8, 8, TPixelFormat::pf8bit, Error));
-  for (int32_t Y = 0; Y < 8; ++Y)
-    for (int32_t X = 0; X < 8; ++X) Source.SetIndex(X, Y, static_cast<uint8_t>(X * 30));
-  ASSERT_TRUE(platform::EncodeJPEG(Source, 100, 0, Data, Error)) << Error;
-  JPEGImage Image;
-  ASSERT_TRUE(platform::DecodeJPEG(Data, Image, Error)) << Error;
-  EXPECT_EQ(Image.ColorSpace, TJPEGColorSpace::jcGray);
-  EXPECT_EQ(Image.Components, 1);
-  EXPECT_NEAR(static_cast<uint8_t>(Image.Pixels[7]), 210, 3);
+  Bitmap source;
+  std::string data, error;
+  ASSERT_TRUE(source.SetSize(8, 8, TPixelFormat::pf8bit, error));
+  for (int32_t y = 0; y < 8; ++y)
+    for (int32_t x = 0; x < 8; ++x) source.SetIndex(x, y, static_cast<uint8_t>(x * 30));
+  ASSERT_TRUE(platform::EncodeJPEG(source, 100, 0, data, error)) << error;
+  JPEGImage image;
+  ASSERT_TRUE(platform::DecodeJPEG(data, image, error)) << error;
+  EXPECT_EQ(image.ColorSpace, TJPEGColorSpace::jcGray);
+  EXPECT_EQ(image.Components, 1);
+  EXPECT_NEAR(static_cast<uint8_t>(image.Pixels[7]), 210, 3);
 }
 
 TEST(JPEGCodec, CMYKIsReportedWithItsInversion) {
-  std::string Samples;
-  for (int I = 0; I < 16 * 8; ++I) Samples += std::string{'\x20', '\x60', '\xA0', '\xE0'};
-  const std::string Data = image_samples::CMYKJPEG(16, 8, Samples);
-  JPEGImage Image;
-  std::string Error;
-  ASSERT_TRUE(platform::DecodeJPEG(Data, Image, Error)) << Error;
-  EXPECT_EQ(Image.ColorSpace, TJPEGColorSpace::jcCMYK);
-  EXPECT_EQ(Image.Components, 4);
+  std::string samples;
+  for (int i = 0; i < 16 * 8; ++i) samples += std::string{'\x20', '\x60', '\xA0', '\xE0'};
+  const std::string data = image_samples::CMYKJPEG(16, 8, samples);
+  JPEGImage image;
+  std::string error;
+  ASSERT_TRUE(platform::DecodeJPEG(data, image, error)) << error;
+  EXPECT_EQ(image.ColorSpace, TJPEGColorSpace::jcCMYK);
+  EXPECT_EQ(image.Components, 4);
   // The library marks the four-component files it writes with the marker of
   // the producers that store CMYK inverted.
-  EXPECT_TRUE(Image.AdobeInverted);
-  ASSERT_EQ(Image.Pixels.size(), Samples.size());
-  for (size_t I = 0; I < Samples.size(); ++I)
-    ASSERT_NEAR(static_cast<uint8_t>(Image.Pixels[I]), static_cast<uint8_t>(Samples[I]), 3) << I;
+  EXPECT_TRUE(image.AdobeInverted);
+  ASSERT_EQ(image.Pixels.size(), samples.size());
+  for (size_t i = 0; i < samples.size(); ++i)
+    ASSERT_NEAR(static_cast<uint8_t>(image.Pixels[i]), static_cast<uint8_t>(samples[i]), 3) << i;
 }
 
 TEST(JPEGCodec, DamagedDataFailsCleanly) {
-  std::string Good, Error;
-  ASSERT_TRUE(platform::EncodeJPEG(Gradient(40, 24), 75, 72, Good, Error));
-  const size_t ScanStart = Good.find("\xFF\xDA");
-  ASSERT_NE(ScanStart, std::string::npos);
-  JPEGImage Image;
-  for (size_t Length = 0; Length < Good.size(); Length += 3) {
-    Error.clear();
-    const bool Decoded = platform::DecodeJPEG(Good.substr(0, Length), Image, Error);
+  std::string good, error;
+  ASSERT_TRUE(platform::EncodeJPEG(Gradient(40, 24), 75, 72, good, error));
+  const size_t scanStart = good.find("\xFF\xDA");
+  ASSERT_NE(scanStart, std::string::npos);
+  JPEGImage image;
+  for (size_t length = 0; length < good.size(); length += 3) {
+    error.clear();
+    const bool decoded = platform::DecodeJPEG(good.substr(0, length), image, error);
     // Scan data cut short still yields the whole frame; a cut header fails.
-    if (Length <= ScanStart) {
-      ASSERT_FALSE(Decoded) << Length;
-      ASSERT_FALSE(Error.empty());
-      ASSERT_TRUE(Image.Pixels.empty());
-    } else if (Decoded) {
-      ASSERT_EQ(Image.Pixels.size(), 40u * 24u * 3u);
+    if (length <= scanStart) {
+      ASSERT_FALSE(decoded) << length;
+      ASSERT_FALSE(error.empty());
+      ASSERT_TRUE(image.Pixels.empty());
+    } else if (decoded) {
+      ASSERT_EQ(image.Pixels.size(), 40u * 24u * 3u);
     }
   }
-  EXPECT_FALSE(platform::DecodeJPEG("\xFF\xD8\xFF garbage", Image, Error));
-  EXPECT_EQ(Error.rfind("JPEG decoding failed: ", 0), 0u) << Error;
+  EXPECT_FALSE(platform::DecodeJPEG("\xFF\xD8\xFF garbage", image, error));
+  EXPECT_EQ(error.rfind("JPEG decoding failed: ", 0), 0u) << error;
   // A frame header claiming 65488 x 65488 pixels is refused before decoding.
-  std::string Huge = Good;
-  const size_t Frame = Huge.find("\xFF\xC0");
-  ASSERT_NE(Frame, std::string::npos);
-  for (size_t At : {Frame + 5, Frame + 7}) {
-    Huge[At] = '\xFF';
-    Huge[At + 1] = '\xD0';
+  std::string huge = good;
+  const size_t frame = huge.find("\xFF\xC0");
+  ASSERT_NE(frame, std::string::npos);
+  for (size_t at : {frame + 5, frame + 7}) {
+    huge[at] = '\xFF';
+    huge[at + 1] = '\xD0';
   }
-  EXPECT_FALSE(platform::DecodeJPEG(Huge, Image, Error));
-  EXPECT_EQ(Error, "Image is too large");
-  std::string Out;
-  EXPECT_FALSE(platform::EncodeJPEG(Bitmap(), 90, 0, Out, Error));
+  EXPECT_FALSE(platform::DecodeJPEG(huge, image, error));
+  EXPECT_EQ(error, "Image is too large");
+  std::string out;
+  EXPECT_FALSE(platform::EncodeJPEG(Bitmap(), 90, 0, out, error));
 }
 
 TEST(JPEGCodec, EndlessScansAreCut) {
-  const std::string Good = image_samples::ProgressiveJPEG();
-  JPEGImage Image;
-  std::string Error;
-  ASSERT_TRUE(platform::DecodeJPEG(Good, Image, Error)) << Error;
+  const std::string good = image_samples::ProgressiveJPEG();
+  JPEGImage image;
+  std::string error;
+  ASSERT_TRUE(platform::DecodeJPEG(good, image, error)) << error;
   // Repeating the last scan 600 times keeps the file decodable scan by scan.
-  const size_t LastScan = Good.rfind("\xFF\xDA");
-  const size_t End = Good.rfind("\xFF\xD9");
-  ASSERT_LT(LastScan, End);
-  std::string Many = Good.substr(0, End);
-  for (int I = 0; I < 600; ++I) Many += Good.substr(LastScan, End - LastScan);
-  Many += "\xFF\xD9";
-  EXPECT_FALSE(platform::DecodeJPEG(Many, Image, Error));
-  EXPECT_EQ(Error, "JPEG decoding failed: more than 500 scans");
+  const size_t lastScan = good.rfind("\xFF\xDA");
+  const size_t end = good.rfind("\xFF\xD9");
+  ASSERT_LT(lastScan, end);
+  std::string many = good.substr(0, end);
+  for (int i = 0; i < 600; ++i) many += good.substr(lastScan, end - lastScan);
+  many += "\xFF\xD9";
+  EXPECT_FALSE(platform::DecodeJPEG(many, image, error));
+  EXPECT_EQ(error, "JPEG decoding failed: more than 500 scans");
 }

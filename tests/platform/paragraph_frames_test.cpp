@@ -15,9 +15,9 @@ namespace platform {
 namespace {
 
 size_t Count(const std::string& S, const std::string& Part) {
-  size_t N = 0;
-  for (size_t At = S.find(Part); At != std::string::npos; At = S.find(Part, At + 1)) ++N;
-  return N;
+  size_t n = 0;
+  for (size_t at = S.find(Part); at != std::string::npos; at = S.find(Part, at + 1)) ++n;
+  return n;
 }
 
 struct TBoxSpec {
@@ -34,17 +34,16 @@ struct TBoxSpec {
 
 // A run holding a text box the way the office program writes one.
 std::string BoxRun(const TBoxSpec& B) {
-  const std::string Extent = "cx=\"" + std::to_string(B.Cx) + "\" cy=\"" + std::to_string(B.Cy) + "\"";
+  const std::string extent = "cx=\"" + std::to_string(B.Cx) + "\" cy=\"" + std::to_string(B.Cy) + "\"";
   return "<w:r><mc:AlternateContent><mc:Choice Requires=\"wps\"><w:drawing><wp:anchor behindDoc=\"0\" "
          "allowOverlap=\"1\"><wp:simplePos x=\"0\" y=\"0\"/><wp:positionH relativeFrom=\"" +
          std::string(B.From) + "\"><wp:posOffset>" + std::to_string(B.X) +
          "</wp:posOffset></wp:positionH><wp:positionV relativeFrom=\"page\"><wp:posOffset>" + std::to_string(B.Y) +
-         "</wp:posOffset></wp:positionV><wp:extent " + Extent +
+         "</wp:posOffset></wp:positionV><wp:extent " + extent +
          "/><wp:wrapSquare wrapText=\"bothSides\"/><wp:docPr id=\"1\" name=\"Frame1\"/><a:graphic><a:graphicData><wps:wsp>"
          "<wps:cNvSpPr txBox=\"1\"/><wps:spPr><a:xfrm" +
-         B.Rotation + "><a:off x=\"0\" y=\"0\"/><a:ext " + Extent +
-         "/></a:xfrm></wps:spPr><wps:txbx><w:txbxContent>" + B.Content +
-         "</w:txbxContent></wps:txbx><wps:bodyPr>" + (B.AutoFit ? "<a:spAutoFit/>" : "") +
+         B.Rotation + "><a:off x=\"0\" y=\"0\"/><a:ext " + extent + "/></a:xfrm></wps:spPr><wps:txbx><w:txbxContent>" +
+         B.Content + "</w:txbxContent></wps:txbx><wps:bodyPr>" + (B.AutoFit ? "<a:spAutoFit/>" : "") +
          "</wps:bodyPr></wps:wsp></a:graphicData></a:graphic></wp:anchor></w:drawing></mc:Choice><mc:Fallback><w:pict>"
          "<v:rect><v:textbox><w:txbxContent>" +
          B.Content + "</w:txbxContent></v:textbox></v:rect></w:pict></mc:Fallback></mc:AlternateContent></w:r>";
@@ -57,19 +56,20 @@ std::string Document(const std::string& AnchorRuns) {
 }
 
 TEST(ParagraphFrames, TextBoxesBecomeFramedParagraphsBeforeTheirAnchor) {
-  TBoxSpec Fixed;
-  Fixed.X = 635 * 100 + 400;  // rounds to 101 twips
-  Fixed.AutoFit = false;
-  Fixed.Content = "<w:p><w:r><w:t>one</w:t></w:r></w:p><w:p><w:pPr><w:jc w:val=\"right\"/></w:pPr><w:r><w:t>two</w:t>"
-                  "</w:r></w:p>";
-  std::string Xml = Document(BoxRun(TBoxSpec{}) + "<w:r><w:t>body text</w:t></w:r>" + BoxRun(Fixed));
-  size_t Replaced = 0;
-  ASSERT_TRUE(TextBoxesToParagraphFrames(Xml, Replaced));
-  EXPECT_EQ(Replaced, 2u);
-  EXPECT_EQ(Xml.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>", 0), 0u) << Xml;
-  for (const char* Gone : {"mc:AlternateContent", "w:txbxContent", "w:drawing", "v:rect"})
-    EXPECT_EQ(Xml.find(Gone), std::string::npos) << Gone;
-  const std::string Expected =
+  TBoxSpec fixed;
+  fixed.X = 635 * 100 + 400;  // rounds to 101 twips
+  fixed.AutoFit = false;
+  fixed.Content =
+      "<w:p><w:r><w:t>one</w:t></w:r></w:p><w:p><w:pPr><w:jc w:val=\"right\"/></w:pPr><w:r><w:t>two</w:t>"
+      "</w:r></w:p>";
+  std::string xml = Document(BoxRun(TBoxSpec{}) + "<w:r><w:t>body text</w:t></w:r>" + BoxRun(fixed));
+  size_t replaced = 0;
+  ASSERT_TRUE(TextBoxesToParagraphFrames(xml, replaced));
+  EXPECT_EQ(replaced, 2u);
+  EXPECT_EQ(xml.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>", 0), 0u) << xml;
+  for (const char* gone : {"mc:AlternateContent", "w:txbxContent", "w:drawing", "v:rect"})
+    EXPECT_EQ(xml.find(gone), std::string::npos) << gone;
+  const std::string expected =
       "<w:body>"
       "<w:p><w:pPr><w:pStyle w:val=\"Normal\"/><w:framePr w:w=\"2000\" w:wrap=\"none\" w:vAnchor=\"page\" "
       "w:hAnchor=\"page\" w:x=\"1440\" w:y=\"720\"/><w:jc w:val=\"left\"/></w:pPr><w:r><w:rPr><w:w w:val=\"90\"/>"
@@ -80,65 +80,66 @@ TEST(ParagraphFrames, TextBoxesBecomeFramedParagraphsBeforeTheirAnchor) {
       "w:hAnchor=\"page\" w:x=\"101\" w:y=\"720\"/><w:jc w:val=\"right\"/></w:pPr><w:r><w:t>two</w:t></w:r></w:p>"
       "<w:p><w:pPr><w:sectPr><w:pgSz w:w=\"12240\" w:h=\"15840\"/></w:sectPr></w:pPr><w:r><w:t>body text</w:t></w:r>"
       "</w:p><w:sectPr/></w:body>";
-  EXPECT_NE(Xml.find(Expected), std::string::npos) << Xml;
+  EXPECT_NE(xml.find(expected), std::string::npos) << xml;
 }
 
 std::string TextBox(long long XTwips, long long YTwips, long long WidthTwips, const std::string& Size,
                     const std::string& Text, const std::string& Paragraph = "") {
-  TBoxSpec Box;
-  Box.X = XTwips * 635;
-  Box.Y = YTwips * 635;
-  Box.Cx = WidthTwips * 635;
-  Box.Content = "<w:p><w:pPr><w:pStyle w:val=\"Normal\"/>" + Paragraph + "</w:pPr><w:r><w:rPr><w:sz w:val=\"" + Size +
+  TBoxSpec box;
+  box.X = XTwips * 635;
+  box.Y = YTwips * 635;
+  box.Cx = WidthTwips * 635;
+  box.Content = "<w:p><w:pPr><w:pStyle w:val=\"Normal\"/>" + Paragraph + "</w:pPr><w:r><w:rPr><w:sz w:val=\"" + Size +
                 "\"/></w:rPr><w:t>" + Text + "</w:t></w:r></w:p>";
-  return BoxRun(Box);
+  return BoxRun(box);
 }
 
 TEST(ParagraphFrames, BoxesOfOneLineShareAFrameWithTabStops) {
   // Listed right to left: the line still runs left to right.
-  std::string Xml = Document(TextBox(5000, 720, 800, "20", "right") + TextBox(3000, 720, 1000, "20", "middle") +
+  std::string xml = Document(TextBox(5000, 720, 800, "20", "right") + TextBox(3000, 720, 1000, "20", "middle") +
                              TextBox(1000, 720, 1500, "20", "left"));
-  size_t Replaced = 0;
-  ASSERT_TRUE(TextBoxesToParagraphFrames(Xml, Replaced));
-  EXPECT_EQ(Replaced, 3u);
+  size_t replaced = 0;
+  ASSERT_TRUE(TextBoxesToParagraphFrames(xml, replaced));
+  EXPECT_EQ(replaced, 3u);
   // Two ems (400 twips at 10 points) beyond the last box.
-  const std::string Expected =
+  const std::string expected =
       "<w:body><w:p><w:pPr><w:pStyle w:val=\"Normal\"/><w:framePr w:w=\"5200\" w:wrap=\"none\" w:vAnchor=\"page\" "
       "w:hAnchor=\"page\" w:x=\"1000\" w:y=\"720\"/><w:tabs><w:tab w:val=\"left\" w:pos=\"2000\"/><w:tab w:val=\"left\" "
       "w:pos=\"4000\"/></w:tabs></w:pPr><w:r><w:rPr><w:sz w:val=\"20\"/></w:rPr><w:t>left</w:t></w:r>"
       "<w:r><w:rPr><w:sz w:val=\"20\"/></w:rPr><w:tab/></w:r><w:r><w:rPr><w:sz w:val=\"20\"/></w:rPr><w:t>middle</w:t>"
       "</w:r><w:r><w:rPr><w:sz w:val=\"20\"/></w:rPr><w:tab/></w:r><w:r><w:rPr><w:sz w:val=\"20\"/></w:rPr>"
       "<w:t>right</w:t></w:r></w:p><w:p><w:pPr><w:sectPr>";
-  EXPECT_NE(Xml.find(Expected), std::string::npos) << Xml;
+  EXPECT_NE(xml.find(expected), std::string::npos) << xml;
 
   // Each pair below keeps two frames.
   struct TCase {
     const char* What;
     std::string Second;
   };
-  const std::string First = TextBox(1000, 720, 1500, "20", "first");
-  const TCase Cases[] = {
+  const std::string first = TextBox(1000, 720, 1500, "20", "first");
+  const TCase cases[] = {
       {"closer than half an em", TextBox(2599, 720, 500, "20", "b")},
       {"overlapping", TextBox(2000, 720, 500, "20", "b")},
       {"at another height", TextBox(3000, 721, 500, "20", "b")},
       {"in another size", TextBox(3000, 720, 500, "22", "b")},
       {"with other paragraph properties", TextBox(3000, 720, 500, "20", "b", "<w:spacing w:after=\"0\"/>")},
       {"aligned right", TextBox(3000, 720, 500, "20", "b", "<w:jc w:val=\"right\"/>")},
-      {"with tab stops of its own", TextBox(3000, 720, 500, "20", "b", "<w:tabs><w:tab w:val=\"left\" w:pos=\"9\"/></w:tabs>")},
+      {"with tab stops of its own",
+       TextBox(3000, 720, 500, "20", "b", "<w:tabs><w:tab w:val=\"left\" w:pos=\"9\"/></w:tabs>")},
   };
-  for (const TCase& Case : Cases) {
-    std::string Pair = Document(First + Case.Second);
-    ASSERT_TRUE(TextBoxesToParagraphFrames(Pair, Replaced)) << Case.What;
-    EXPECT_EQ(Count(Pair, "<w:framePr "), 2u) << Case.What << "\n" << Pair;
-    EXPECT_EQ(Count(Pair, "<w:tab/>"), 0u) << Case.What;
+  for (const TCase& testCase : cases) {
+    std::string pair = Document(first + testCase.Second);
+    ASSERT_TRUE(TextBoxesToParagraphFrames(pair, replaced)) << testCase.What;
+    EXPECT_EQ(Count(pair, "<w:framePr "), 2u) << testCase.What << "\n" << pair;
+    EXPECT_EQ(Count(pair, "<w:tab/>"), 0u) << testCase.What;
   }
-  std::string Touching = Document(First + TextBox(2600, 720, 500, "20", "b"));
-  ASSERT_TRUE(TextBoxesToParagraphFrames(Touching, Replaced));
-  EXPECT_EQ(Count(Touching, "<w:framePr "), 1u) << "half an em apart";
+  std::string touching = Document(first + TextBox(2600, 720, 500, "20", "b"));
+  ASSERT_TRUE(TextBoxesToParagraphFrames(touching, replaced));
+  EXPECT_EQ(Count(touching, "<w:framePr "), 1u) << "half an em apart";
   // A box alone on its line gets the same room: two ems.
-  std::string Alone = Document(First);
-  ASSERT_TRUE(TextBoxesToParagraphFrames(Alone, Replaced));
-  EXPECT_NE(Alone.find("<w:framePr w:w=\"1900\" "), std::string::npos) << Alone;
+  std::string alone = Document(first);
+  ASSERT_TRUE(TextBoxesToParagraphFrames(alone, replaced));
+  EXPECT_NE(alone.find("<w:framePr w:w=\"1900\" "), std::string::npos) << alone;
 }
 
 TEST(ParagraphFrames, BoxesAFrameCannotStandForAreLeftAlone) {
@@ -146,63 +147,63 @@ TEST(ParagraphFrames, BoxesAFrameCannotStandForAreLeftAlone) {
     const char* What;
     TBoxSpec Box;
   };
-  std::vector<TCase> Cases(4);
-  Cases[0] = {"placed against the margin", {}};
-  Cases[0].Box.From = "margin";
-  Cases[1] = {"rotated", {}};
-  Cases[1].Box.Rotation = " rot=\"5400000\"";
-  Cases[2] = {"holding a table", {}};
-  Cases[2].Box.Content = "<w:tbl><w:tr><w:tc><w:p/></w:tc></w:tr></w:tbl>";
-  Cases[3] = {"empty", {}};
-  Cases[3].Box.Content = "";
-  for (const TCase& Case : Cases) {
-    const std::string Original = Document(BoxRun(Case.Box));
-    std::string Xml = Original;
-    size_t Replaced = 1;
-    EXPECT_TRUE(TextBoxesToParagraphFrames(Xml, Replaced)) << Case.What;
-    EXPECT_EQ(Replaced, 0u) << Case.What;
-    EXPECT_EQ(Xml, Original) << Case.What;
+  std::vector<TCase> cases(4);
+  cases[0] = {"placed against the margin", {}};
+  cases[0].Box.From = "margin";
+  cases[1] = {"rotated", {}};
+  cases[1].Box.Rotation = " rot=\"5400000\"";
+  cases[2] = {"holding a table", {}};
+  cases[2].Box.Content = "<w:tbl><w:tr><w:tc><w:p/></w:tc></w:tr></w:tbl>";
+  cases[3] = {"empty", {}};
+  cases[3].Box.Content = "";
+  for (const TCase& testCase : cases) {
+    const std::string original = Document(BoxRun(testCase.Box));
+    std::string xml = original;
+    size_t replaced = 1;
+    EXPECT_TRUE(TextBoxesToParagraphFrames(xml, replaced)) << testCase.What;
+    EXPECT_EQ(replaced, 0u) << testCase.What;
+    EXPECT_EQ(xml, original) << testCase.What;
   }
-  std::string Broken = "<w:document><w:body><w:p></w:body>";
-  size_t Replaced = 1;
-  EXPECT_FALSE(TextBoxesToParagraphFrames(Broken, Replaced));
-  EXPECT_EQ(Replaced, 0u);
+  std::string broken = "<w:document><w:body><w:p></w:body>";
+  size_t replaced = 1;
+  EXPECT_FALSE(TextBoxesToParagraphFrames(broken, replaced));
+  EXPECT_EQ(replaced, 0u);
 }
 
 std::string ReadAll(const std::u16string& File) {
-  std::ifstream In(Utf16ToUtf8(File), std::ios::binary);
-  return {std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>()};
+  std::ifstream in(Utf16ToUtf8(File), std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 TEST(ParagraphFrames, APackageIsRewrittenInPlaceAndOnlyWhenItCan) {
-  const std::u16string Dir = CreateTempFolder();
-  ASSERT_FALSE(Dir.empty());
-  const std::u16string File = Dir + u"/doc.docx";
-  const std::vector<TZipEntry> Parts = {{"[Content_Types].xml", "<Types/>"},
+  const std::u16string dir = CreateTempFolder();
+  ASSERT_FALSE(dir.empty());
+  const std::u16string file = dir + u"/doc.docx";
+  const std::vector<TZipEntry> parts = {{"[Content_Types].xml", "<Types/>"},
                                         {"word/document.xml", Document(BoxRun(TBoxSpec{}))},
                                         {"word/media/image1.png", std::string("\x89PNG\0\1", 6)}};
-  std::ofstream(Utf16ToUtf8(File), std::ios::binary) << WriteZipArchive(Parts);
-  std::string Error;
-  ASSERT_TRUE(TextBoxesToParagraphFramesInPackage(File, Error)) << Error;
-  std::vector<TZipEntry> Back;
-  ASSERT_TRUE(ReadZipArchive(ReadAll(File), Back));
-  ASSERT_EQ(Back.size(), Parts.size());
-  EXPECT_EQ(Back[0].Data, Parts[0].Data);
-  EXPECT_EQ(Back[2].Data, Parts[2].Data);
-  EXPECT_EQ(Count(Back[1].Data, "<w:framePr "), 1u);
-  EXPECT_EQ(Count(Back[1].Data, "mc:AlternateContent"), 0u);
+  std::ofstream(Utf16ToUtf8(file), std::ios::binary) << WriteZipArchive(parts);
+  std::string error;
+  ASSERT_TRUE(TextBoxesToParagraphFramesInPackage(file, error)) << error;
+  std::vector<TZipEntry> back;
+  ASSERT_TRUE(ReadZipArchive(ReadAll(file), back));
+  ASSERT_EQ(back.size(), parts.size());
+  EXPECT_EQ(back[0].Data, parts[0].Data);
+  EXPECT_EQ(back[2].Data, parts[2].Data);
+  EXPECT_EQ(Count(back[1].Data, "<w:framePr "), 1u);
+  EXPECT_EQ(Count(back[1].Data, "mc:AlternateContent"), 0u);
 
   // Not a package, or one whose main part is not XML: refused, left as it was.
-  const std::vector<std::string> Bad = {"not a zip", WriteZipArchive({{"word/document.xml", "<w:document"}})};
-  for (const std::string& Bytes : Bad) {
-    std::ofstream(Utf16ToUtf8(File), std::ios::binary) << Bytes;
-    Error.clear();
-    EXPECT_FALSE(TextBoxesToParagraphFramesInPackage(File, Error));
-    EXPECT_FALSE(Error.empty());
-    EXPECT_EQ(ReadAll(File), Bytes);
+  const std::vector<std::string> bad = {"not a zip", WriteZipArchive({{"word/document.xml", "<w:document"}})};
+  for (const std::string& bytes : bad) {
+    std::ofstream(Utf16ToUtf8(file), std::ios::binary) << bytes;
+    error.clear();
+    EXPECT_FALSE(TextBoxesToParagraphFramesInPackage(file, error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(ReadAll(file), bytes);
   }
-  EXPECT_FALSE(TextBoxesToParagraphFramesInPackage(Dir + u"/missing.docx", Error));
-  RemoveFolderTree(Dir);
+  EXPECT_FALSE(TextBoxesToParagraphFramesInPackage(dir + u"/missing.docx", error));
+  RemoveFolderTree(dir);
 }
 
 }  // namespace

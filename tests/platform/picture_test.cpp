@@ -19,10 +19,10 @@ namespace fs = std::filesystem;
 class TTestGraphic : public platform::Bitmap {
  public:
   void LoadFromStream(platform::TStream& Stream) {
-    char Header[4] = {};
-    if (Stream.Read(Header, 4) != 4 || std::string(Header, 3) != "PIC") throw std::runtime_error("Not a test picture");
-    std::string Error;
-    if (!SetSize(Header[3], 2, platform::TPixelFormat::pf24bit, Error)) throw std::runtime_error(Error);
+    char header[4] = {};
+    if (Stream.Read(header, 4) != 4 || std::string(header, 3) != "PIC") throw std::runtime_error("Not a test picture");
+    std::string error;
+    if (!SetSize(header[3], 2, platform::TPixelFormat::pf24bit, error)) throw std::runtime_error(error);
   }
 };
 
@@ -42,8 +42,8 @@ class PictureTest : public ::testing::Test {
 };
 
 bool Listed(const std::string& Extension) {
-  const auto Formats = platform::TPicture::FileFormats();
-  return std::any_of(Formats.begin(), Formats.end(), [&](const platform::TPictureFileFormat& F) {
+  const auto formats = platform::TPicture::FileFormats();
+  return std::any_of(formats.begin(), formats.end(), [&](const platform::TPictureFileFormat& F) {
     return F.Extension == Extension && F.Description == "Test Picture" && F.GraphicClass == typeid(TTestGraphic);
   });
 }
@@ -51,27 +51,27 @@ bool Listed(const std::string& Extension) {
 TEST_F(PictureTest, FilesLoadThroughTheClassOfTheirExtensionUntilItIsUnregistered) {
   platform::TPicture::RegisterFileFormat<TTestGraphic>("TPic", "Test Picture");
   EXPECT_TRUE(Listed("tpic"));
-  platform::TPicture Picture;
-  std::string Error;
-  const std::u16string Good = File("a.picture.TPIC", "PIC\x05");
-  ASSERT_TRUE(Picture.LoadFromFile(Good, Error)) << Error;
-  EXPECT_EQ(Picture.Graphic().Width(), 5);
-  EXPECT_EQ(Picture.Description(), "Test Picture");
+  platform::TPicture picture;
+  std::string error;
+  const std::u16string good = File("a.picture.TPIC", "PIC\x05");
+  ASSERT_TRUE(picture.LoadFromFile(good, error)) << error;
+  EXPECT_EQ(picture.Graphic().Width(), 5);
+  EXPECT_EQ(picture.Description(), "Test Picture");
 
   // The class's own failure is told, and the picture left empty.
-  EXPECT_FALSE(Picture.LoadFromFile(File("b.tpic", "GIF89a"), Error));
-  EXPECT_EQ(Error, "Not a test picture");
-  EXPECT_TRUE(Picture.Graphic().Empty());
-  EXPECT_FALSE(Picture.LoadFromFile(platform::Utf8ToUtf16((FFolder / "missing.tpic").string()), Error));
-  EXPECT_FALSE(Error.empty());
-  for (const char* Name : {"c.pic", "tpic", "d.tpic.x", "e.t\xC3\xA9pic"}) {
-    EXPECT_FALSE(Picture.LoadFromFile(File(Name, "PIC\x05"), Error)) << Name;
-    EXPECT_EQ(Error.rfind("No picture format is registered", 0), 0u) << Error;
+  EXPECT_FALSE(picture.LoadFromFile(File("b.tpic", "GIF89a"), error));
+  EXPECT_EQ(error, "Not a test picture");
+  EXPECT_TRUE(picture.Graphic().Empty());
+  EXPECT_FALSE(picture.LoadFromFile(platform::Utf8ToUtf16((FFolder / "missing.tpic").string()), error));
+  EXPECT_FALSE(error.empty());
+  for (const char* name : {"c.pic", "tpic", "d.tpic.x", "e.t\xC3\xA9pic"}) {
+    EXPECT_FALSE(picture.LoadFromFile(File(name, "PIC\x05"), error)) << name;
+    EXPECT_EQ(error.rfind("No picture format is registered", 0), 0u) << error;
   }
 
   platform::TPicture::UnregisterGraphicClass<TTestGraphic>();
   EXPECT_FALSE(Listed("tpic"));
-  EXPECT_FALSE(Picture.LoadFromFile(Good, Error));
+  EXPECT_FALSE(picture.LoadFromFile(good, error));
 }
 
 }  // namespace

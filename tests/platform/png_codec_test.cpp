@@ -12,47 +12,47 @@ using platform::Bitmap;
 using platform::TPixelFormat;
 
 TEST(PNGCodec, RoundTripIsExactForEveryDepth) {
-  for (TPixelFormat Format :
+  for (TPixelFormat format :
        {TPixelFormat::pf1bit, TPixelFormat::pf8bit, TPixelFormat::pf24bit, TPixelFormat::pf32bit}) {
-    SCOPED_TRACE(static_cast<int>(Format));
-    const Bitmap Source = image_samples::Pattern(11, 6, Format);
-    std::string Data, Error;
-    ASSERT_TRUE(platform::EncodePNG(Source, Data, Error)) << Error;
-    Bitmap Copy;
-    ASSERT_TRUE(platform::DecodePNG(Data, Copy, Error)) << Error;
-    EXPECT_EQ(Copy.PixelFormat(), Format == TPixelFormat::pf1bit ? TPixelFormat::pf8bit : Format);
-    EXPECT_EQ(Copy.XPelsPerMeter, 3780);
-    EXPECT_EQ(Copy.YPelsPerMeter, 2835);
-    ASSERT_EQ(Copy.Width(), 11);
-    ASSERT_EQ(Copy.Height(), 6);
-    for (int32_t Y = 0; Y < 6; ++Y)
-      for (int32_t X = 0; X < 11; ++X) {
-        ASSERT_EQ(Copy.Pixel(X, Y), Source.Pixel(X, Y)) << X << "," << Y;
-        ASSERT_EQ(Copy.Alpha(X, Y), Source.Alpha(X, Y)) << X << "," << Y;
+    SCOPED_TRACE(static_cast<int>(format));
+    const Bitmap source = image_samples::Pattern(11, 6, format);
+    std::string data, error;
+    ASSERT_TRUE(platform::EncodePNG(source, data, error)) << error;
+    Bitmap copy;
+    ASSERT_TRUE(platform::DecodePNG(data, copy, error)) << error;
+    EXPECT_EQ(copy.PixelFormat(), format == TPixelFormat::pf1bit ? TPixelFormat::pf8bit : format);
+    EXPECT_EQ(copy.XPelsPerMeter, 3780);
+    EXPECT_EQ(copy.YPelsPerMeter, 2835);
+    ASSERT_EQ(copy.Width(), 11);
+    ASSERT_EQ(copy.Height(), 6);
+    for (int32_t y = 0; y < 6; ++y)
+      for (int32_t x = 0; x < 11; ++x) {
+        ASSERT_EQ(copy.Pixel(x, y), source.Pixel(x, y)) << x << "," << y;
+        ASSERT_EQ(copy.Alpha(x, y), source.Alpha(x, y)) << x << "," << y;
       }
   }
 }
 
 TEST(PNGCodec, DamagedDataFailsCleanly) {
-  std::string Good, Error;
-  ASSERT_TRUE(platform::EncodePNG(image_samples::Pattern(30, 20, TPixelFormat::pf24bit), Good, Error));
-  Bitmap B;
-  for (size_t Length = 0; Length < Good.size(); ++Length) {
-    Error.clear();
-    ASSERT_FALSE(platform::DecodePNG(Good.substr(0, Length), B, Error)) << Length;
-    ASSERT_FALSE(Error.empty());
-    ASSERT_TRUE(B.Empty());
+  std::string good, error;
+  ASSERT_TRUE(platform::EncodePNG(image_samples::Pattern(30, 20, TPixelFormat::pf24bit), good, error));
+  Bitmap b;
+  for (size_t length = 0; length < good.size(); ++length) {
+    error.clear();
+    ASSERT_FALSE(platform::DecodePNG(good.substr(0, length), b, error)) << length;
+    ASSERT_FALSE(error.empty());
+    ASSERT_TRUE(b.Empty());
   }
-  std::string Flipped = Good;
-  Flipped[Flipped.size() - 20] ^= 0x55;  // inside the image data: its checksum no longer holds
-  EXPECT_FALSE(platform::DecodePNG(Flipped, B, Error));
-  EXPECT_EQ(Error.rfind("PNG decoding failed: ", 0), 0u) << Error;
+  std::string flipped = good;
+  flipped[flipped.size() - 20] ^= 0x55;  // inside the image data: its checksum no longer holds
+  EXPECT_FALSE(platform::DecodePNG(flipped, b, error));
+  EXPECT_EQ(error.rfind("PNG decoding failed: ", 0), 0u) << error;
   // A valid header for 2^15 x 2^14 pixels is refused before anything is allocated.
-  std::string Huge = Good;
-  const std::string Size("\x00\x00\x80\x00\x00\x00\x40\x00", 8);
-  Huge.replace(16, 8, Size);
-  const uLong Crc = crc32(0, reinterpret_cast<const Bytef*>(Huge.data() + 12), 17);
-  for (int I = 0; I < 4; ++I) Huge[29 + I] = static_cast<char>((Crc >> (24 - 8 * I)) & 0xFF);
-  EXPECT_FALSE(platform::DecodePNG(Huge, B, Error));
-  EXPECT_EQ(Error, "Image is too large");
+  std::string huge = good;
+  const std::string size("\x00\x00\x80\x00\x00\x00\x40\x00", 8);
+  huge.replace(16, 8, size);
+  const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(huge.data() + 12), 17);
+  for (int i = 0; i < 4; ++i) huge[29 + i] = static_cast<char>((crc >> (24 - 8 * i)) & 0xFF);
+  EXPECT_FALSE(platform::DecodePNG(huge, b, error));
+  EXPECT_EQ(error, "Image is too large");
 }

@@ -23,21 +23,21 @@ std::string BE32(uint32_t V) {
 }
 
 std::string Chunk(const std::string& Type, const std::string& Data) {
-  const std::string Body = Type + Data;
-  const auto Crc = static_cast<uint32_t>(
-      crc32(0, reinterpret_cast<const Bytef*>(Body.data()), static_cast<uInt>(Body.size())));
-  return BE32(static_cast<uint32_t>(Data.size())) + Body + BE32(Crc);
+  const std::string body = Type + Data;
+  const auto crc = static_cast<uint32_t>(
+      crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size())));
+  return BE32(static_cast<uint32_t>(Data.size())) + body + BE32(crc);
 }
 
 // Samples that vary in both directions, so that every filter leaves residues
 // of both signs and reaches back to the row above and the pixel to the left.
 Bytes Samples(size_t Count, uint32_t Seed) {
-  Bytes Out(Count);
-  for (auto& B : Out) {
+  Bytes out(Count);
+  for (auto& b : out) {
     Seed = Seed * 1103515245u + 12345u;
-    B = static_cast<uint8_t>(Seed >> 16);
+    b = static_cast<uint8_t>(Seed >> 16);
   }
-  return Out;
+  return out;
 }
 
 struct TForm {
@@ -48,170 +48,173 @@ struct TForm {
 
 // A PNG whose rows are all written with one filter.
 std::string PngWithFilter(const TForm& Form, uint32_t W, uint32_t H, const Bytes& Pixels, TPNGFilter Filter) {
-  const size_t RowBytes = W * Form.Channels;
-  std::string Raw;
-  Bytes Prev(RowBytes, 0), Out(RowBytes);
-  for (uint32_t Y = 0; Y < H; ++Y) {
-    const uint8_t* Row = Pixels.data() + Y * RowBytes;
-    FilterPNGRow(Filter, Row, Prev.data(), RowBytes, Form.Channels, Out.data());
-    Raw.push_back(static_cast<char>(Filter));
-    Raw.append(Out.begin(), Out.end());
-    Prev.assign(Row, Row + RowBytes);
+  const size_t rowBytes = W * Form.Channels;
+  std::string raw;
+  Bytes prev(rowBytes, 0), out(rowBytes);
+  for (uint32_t y = 0; y < H; ++y) {
+    const uint8_t* row = Pixels.data() + y * rowBytes;
+    FilterPNGRow(Filter, row, prev.data(), rowBytes, Form.Channels, out.data());
+    raw.push_back(static_cast<char>(Filter));
+    raw.append(out.begin(), out.end());
+    prev.assign(row, row + rowBytes);
   }
-  std::string Png("\x89PNG\r\n\x1A\n", 8);
-  Png += Chunk("IHDR", BE32(W) + BE32(H) + std::string{8, static_cast<char>(Form.ColorType), 0, 0, 0});
+  std::string png("\x89PNG\r\n\x1A\n", 8);
+  png += Chunk("IHDR", BE32(W) + BE32(H) + std::string{8, static_cast<char>(Form.ColorType), 0, 0, 0});
   if (Form.ColorType == 3) {
-    std::string Palette;
-    for (int I = 0; I < 256; ++I) Palette += {static_cast<char>(I), static_cast<char>(255 - I), static_cast<char>(I / 2)};
-    Png += Chunk("PLTE", Palette);
+    std::string palette;
+    for (int i = 0; i < 256; ++i)
+      palette += {static_cast<char>(i), static_cast<char>(255 - i), static_cast<char>(i / 2)};
+    png += Chunk("PLTE", palette);
   }
-  Png += Chunk("IDAT", platform::ZlibDeflate(Raw).value()) + Chunk("IEND", "");
-  return Png;
+  png += Chunk("IDAT", platform::ZlibDeflate(raw).value()) + Chunk("IEND", "");
+  return png;
 }
 
 // The decoded bitmap's samples in the file's order: indices for grey and
 // palette images, red-green-blue(-alpha) otherwise.
 Bytes FileOrder(const platform::Bitmap& B, size_t Channels) {
-  Bytes Out;
-  for (int32_t Y = 0; Y < B.Height(); ++Y) {
-    const uint8_t* P = B.ScanLine(Y);
-    for (int32_t X = 0; X < B.Width(); ++X) {
+  Bytes out;
+  for (int32_t y = 0; y < B.Height(); ++y) {
+    const uint8_t* p = B.ScanLine(y);
+    for (int32_t x = 0; x < B.Width(); ++x) {
       if (Channels == 1) {
-        Out.push_back(P[X]);
+        out.push_back(p[x]);
         continue;
       }
-      const uint8_t* Q = P + static_cast<size_t>(X) * Channels;
-      Out.insert(Out.end(), {Q[2], Q[1], Q[0]});
-      if (Channels == 4) Out.push_back(Q[3]);
+      const uint8_t* q = p + static_cast<size_t>(x) * Channels;
+      out.insert(out.end(), {q[2], q[1], q[0]});
+      if (Channels == 4) out.push_back(q[3]);
     }
   }
-  return Out;
+  return out;
 }
 
 TEST(PNGRowFilter, EveryFilterDecodesToTheSamePixelsInEveryForm) {
-  const TForm Forms[] = {{"grey", 0, 1}, {"palette", 3, 1}, {"RGB", 2, 3}, {"RGBA", 6, 4}};
-  constexpr uint32_t W = 13, H = 7;
-  for (const TForm& Form : Forms) {
-    const Bytes Pixels = Samples(W * H * Form.Channels, Form.ColorType);
-    for (int F = 0; F < 5; ++F) {
-      SCOPED_TRACE(std::string(Form.Name) + " filter " + std::to_string(F));
-      platform::Bitmap Decoded;
-      std::string Error;
-      ASSERT_TRUE(platform::DecodePNG(PngWithFilter(Form, W, H, Pixels, static_cast<TPNGFilter>(F)), Decoded, Error))
-          << Error;
-      EXPECT_EQ(FileOrder(Decoded, Form.Channels), Pixels);
+  const TForm forms[] = {{"grey", 0, 1}, {"palette", 3, 1}, {"RGB", 2, 3}, {"RGBA", 6, 4}};
+  constexpr uint32_t w = 13, h = 7;
+  for (const TForm& form : forms) {
+    const Bytes pixels = Samples(w * h * form.Channels, form.ColorType);
+    for (int f = 0; f < 5; ++f) {
+      SCOPED_TRACE(std::string(form.Name) + " filter " + std::to_string(f));
+      platform::Bitmap decoded;
+      std::string error;
+      ASSERT_TRUE(platform::DecodePNG(PngWithFilter(form, w, h, pixels, static_cast<TPNGFilter>(f)), decoded, error))
+          << error;
+      EXPECT_EQ(FileOrder(decoded, form.Channels), pixels);
     }
   }
 }
 
 TEST(PNGRowFilter, ChoosesTheFilterThatPredictsTheRow) {
-  const Bytes Varied{10, 80, 30, 90, 20, 70, 40, 60, 110, 5, 66, 99, 33, 120, 15, 45};
-  auto Plus = [](Bytes B, int D) {
-    for (auto& V : B) V = static_cast<uint8_t>(V + D);
+  const Bytes varied{10, 80, 30, 90, 20, 70, 40, 60, 110, 5, 66, 99, 33, 120, 15, 45};
+  auto plus = [](Bytes B, int D) {
+    for (auto& v : B) v = static_cast<uint8_t>(v + D);
     return B;
   };
-  auto Halfway = [] {  // each sample halfway between its left neighbour and 200 above
-    Bytes B{100};
-    while (B.size() < 16) B.push_back(static_cast<uint8_t>((B.back() + 200) / 2));
-    return B;
+  auto halfway = [] {  // each sample halfway between its left neighbour and 200 above
+    Bytes b{100};
+    while (b.size() < 16) b.push_back(static_cast<uint8_t>((b.back() + 200) / 2));
+    return b;
   };
-  Bytes Steps, Edge(8, 100), EdgeAbove(8, 0);
-  for (int I = 0; I < 16; ++I) Steps.push_back(static_cast<uint8_t>(100 + I));
-  Edge.insert(Edge.end(), Varied.begin(), Varied.begin() + 8);
-  EdgeAbove.insert(EdgeAbove.end(), Varied.begin(), Varied.begin() + 8);
+  Bytes steps, edge(8, 100), edgeAbove(8, 0);
+  for (int i = 0; i < 16; ++i) steps.push_back(static_cast<uint8_t>(100 + i));
+  edge.insert(edge.end(), varied.begin(), varied.begin() + 8);
+  edgeAbove.insert(edgeAbove.end(), varied.begin(), varied.begin() + 8);
   struct TCase {
     const char* Name;
     Bytes Row, Prev;
     TPNGFilter Expected;
   };
-  const TCase Cases[] = {
-      {"small samples, no filter a quarter as costly", {3, 0, 5, 1, 7, 2, 0, 4, 6, 1, 3, 0, 2, 5, 1, 4}, Varied,
+  const TCase cases[] = {
+      {"small samples, no filter a quarter as costly",
+       {3, 0, 5, 1, 7, 2, 0, 4, 6, 1, 3, 0, 2, 5, 1, 4},
+       varied,
        TPNGFilter::pfNone},
-      {"a ramp to the right", Steps, Bytes(16, 0), TPNGFilter::pfSub},
+      {"a ramp to the right", steps, Bytes(16, 0), TPNGFilter::pfSub},
       {"a flat row on the first line", Bytes(16, 255), Bytes(16, 0), TPNGFilter::pfSub},
-      {"the row above, brighter", Plus(Varied, 1), Varied, TPNGFilter::pfUp},
-      {"the row above repeated", Varied, Varied, TPNGFilter::pfUp},
-      {"the mean of left and above", Halfway(), Bytes(16, 200), TPNGFilter::pfAverage},
-      {"flat, then the row above: Paeth follows both", Edge, EdgeAbove, TPNGFilter::pfPaeth},
+      {"the row above, brighter", plus(varied, 1), varied, TPNGFilter::pfUp},
+      {"the row above repeated", varied, varied, TPNGFilter::pfUp},
+      {"the mean of left and above", halfway(), Bytes(16, 200), TPNGFilter::pfAverage},
+      {"flat, then the row above: Paeth follows both", edge, edgeAbove, TPNGFilter::pfPaeth},
   };
-  for (const TCase& C : Cases) {
-    SCOPED_TRACE(C.Name);
-    TPNGRowFilter Filter(C.Row.size(), 1);
-    std::string Out;
-    EXPECT_EQ(Filter.Append(C.Row.data(), C.Prev.data(), Out), C.Expected);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TPNGRowFilter filter(c.Row.size(), 1);
+    std::string out;
+    EXPECT_EQ(filter.Append(c.Row.data(), c.Prev.data(), out), c.Expected);
     // The filter byte, then the row as that filter writes it.
-    Bytes Expected(C.Row.size());
-    FilterPNGRow(C.Expected, C.Row.data(), C.Prev.data(), C.Row.size(), 1, Expected.data());
-    ASSERT_EQ(Out.size(), C.Row.size() + 1);
-    EXPECT_EQ(static_cast<uint8_t>(Out[0]), static_cast<uint8_t>(C.Expected));
-    EXPECT_EQ(Bytes(Out.begin() + 1, Out.end()), Expected);
+    Bytes expected(c.Row.size());
+    FilterPNGRow(c.Expected, c.Row.data(), c.Prev.data(), c.Row.size(), 1, expected.data());
+    ASSERT_EQ(out.size(), c.Row.size() + 1);
+    EXPECT_EQ(static_cast<uint8_t>(out[0]), static_cast<uint8_t>(c.Expected));
+    EXPECT_EQ(Bytes(out.begin() + 1, out.end()), expected);
   }
 }
 
 // Wide rows: the choice looks at the row in blocks and gives a candidate up
 // once it cannot win, which must not change what is chosen or written.
 TEST(PNGRowFilter, LongRowsDecodeAsWritten) {
-  constexpr size_t W = 700, H = 6, Bpp = 3;
-  Bytes Pixels = Samples(W * H * Bpp, 7);
+  constexpr size_t w = 700, h = 6, bpp = 3;
+  Bytes pixels = Samples(w * h * bpp, 7);
   // Rows of photograph-like smooth samples, of noise and of a flat colour.
-  for (size_t X = 0; X < W * Bpp; ++X) Pixels[X] = static_cast<uint8_t>(X / 9);
-  for (size_t X = 0; X < W * Bpp; ++X) Pixels[3 * W * Bpp + X] = 255;
-  std::string Raw;
-  Bytes Prev(W * Bpp, 0);
-  TPNGRowFilter Filter(W * Bpp, Bpp);
-  for (size_t Y = 0; Y < H; ++Y) {
-    const uint8_t* Row = Pixels.data() + Y * W * Bpp;
-    Filter.Append(Row, Prev.data(), Raw);
-    Prev.assign(Row, Row + W * Bpp);
+  for (size_t x = 0; x < w * bpp; ++x) pixels[x] = static_cast<uint8_t>(x / 9);
+  for (size_t x = 0; x < w * bpp; ++x) pixels[3 * w * bpp + x] = 255;
+  std::string raw;
+  Bytes prev(w * bpp, 0);
+  TPNGRowFilter filter(w * bpp, bpp);
+  for (size_t y = 0; y < h; ++y) {
+    const uint8_t* row = pixels.data() + y * w * bpp;
+    filter.Append(row, prev.data(), raw);
+    prev.assign(row, row + w * bpp);
   }
-  std::string Png("\x89PNG\r\n\x1A\n", 8);
-  Png += Chunk("IHDR", BE32(W) + BE32(H) + std::string{8, 2, 0, 0, 0});
-  Png += Chunk("IDAT", platform::ZlibDeflate(Raw).value()) + Chunk("IEND", "");
-  platform::Bitmap Decoded;
-  std::string Error;
-  ASSERT_TRUE(platform::DecodePNG(Png, Decoded, Error)) << Error;
-  EXPECT_EQ(FileOrder(Decoded, Bpp), Pixels);
+  std::string png("\x89PNG\r\n\x1A\n", 8);
+  png += Chunk("IHDR", BE32(w) + BE32(h) + std::string{8, 2, 0, 0, 0});
+  png += Chunk("IDAT", platform::ZlibDeflate(raw).value()) + Chunk("IEND", "");
+  platform::Bitmap decoded;
+  std::string error;
+  ASSERT_TRUE(platform::DecodePNG(png, decoded, error)) << error;
+  EXPECT_EQ(FileOrder(decoded, bpp), pixels);
 }
 
 // The writer's output read back through the platform decoder, from each
 // bitmap form it takes, with and without an alpha mask.
 TEST(PNGWriter, DecodesToTheBitmapsPixels) {
-  for (const auto Format : {platform::TPixelFormat::pf24bit, platform::TPixelFormat::pf32bit,
-                            platform::TPixelFormat::pf8bit}) {
-    platform::Bitmap B;
-    std::string Error;
-    constexpr int32_t W = 150, H = 40;
-    ASSERT_TRUE(B.SetSize(W, H, Format, Error));
-    for (int I = 0; I < 256; ++I) B.Palette.push_back(platform::RGB(I, 255 - I, I / 3));
-    const Bytes Noise = Samples(W * H * 3, 3);
-    for (int32_t Y = 0; Y < H; ++Y)
-      for (int32_t X = 0; X < W; ++X) {
+  for (const auto format :
+       {platform::TPixelFormat::pf24bit, platform::TPixelFormat::pf32bit, platform::TPixelFormat::pf8bit}) {
+    platform::Bitmap b;
+    std::string error;
+    constexpr int32_t w = 150, h = 40;
+    ASSERT_TRUE(b.SetSize(w, h, format, error));
+    for (int i = 0; i < 256; ++i) b.Palette.push_back(platform::RGB(i, 255 - i, i / 3));
+    const Bytes noise = Samples(w * h * 3, 3);
+    for (int32_t y = 0; y < h; ++y)
+      for (int32_t x = 0; x < w; ++x) {
         // Flat, smooth and noisy bands, so that several filters are used.
-        const size_t N = static_cast<size_t>(Y * W + X) * 3;
-        const uint8_t R = Y < 10 ? 255 : Y < 25 ? static_cast<uint8_t>(X + Y) : Noise[N];
-        if (Format == platform::TPixelFormat::pf8bit)
-          B.ScanLine(Y)[X] = R;
+        const size_t n = static_cast<size_t>(y * w + x) * 3;
+        const uint8_t r = y < 10 ? 255 : y < 25 ? static_cast<uint8_t>(x + y) : noise[n];
+        if (format == platform::TPixelFormat::pf8bit)
+          b.ScanLine(y)[x] = r;
         else
-          B.SetPixel(X, Y, platform::RGB(R, Y < 25 ? R : Noise[N + 1], Noise[N + 2]), 77);
+          b.SetPixel(x, y, platform::RGB(r, y < 25 ? r : noise[n + 1], noise[n + 2]), 77);
       }
-    platform::Bitmap Mask;
-    ASSERT_TRUE(Mask.SetSize(W, H, platform::TPixelFormat::pf24bit, Error));
-    for (int32_t Y = 0; Y < H; ++Y)
-      for (int32_t X = 0; X < W; ++X) Mask.SetPixel(X, Y, platform::RGB(0, 0, static_cast<uint8_t>(X ^ Y)));
-    for (const bool WithMask : {false, true}) {
-      SCOPED_TRACE(std::to_string(static_cast<int>(Format)) + (WithMask ? " with mask" : ""));
-      platform::TPNGWriter Writer(B);
-      if (WithMask) Writer.SetAlphaChannel(&Mask, false);
-      platform::TMemoryStream S;
-      Writer.SaveToStream(S);
-      platform::Bitmap Decoded;
-      ASSERT_TRUE(platform::DecodePNG(S.Data(), Decoded, Error)) << Error;
-      ASSERT_EQ(Decoded.Width(), W);
-      ASSERT_EQ(Decoded.Height(), H);
-      for (int32_t Y = 0; Y < H; ++Y)
-        for (int32_t X = 0; X < W; ++X) {
-          ASSERT_EQ(Decoded.Pixel(X, Y), B.Pixel(X, Y)) << X << "," << Y;
-          ASSERT_EQ(Decoded.Alpha(X, Y), WithMask ? static_cast<uint8_t>(X ^ Y) : 255) << X << "," << Y;
+    platform::Bitmap mask;
+    ASSERT_TRUE(mask.SetSize(w, h, platform::TPixelFormat::pf24bit, error));
+    for (int32_t y = 0; y < h; ++y)
+      for (int32_t x = 0; x < w; ++x) mask.SetPixel(x, y, platform::RGB(0, 0, static_cast<uint8_t>(x ^ y)));
+    for (const bool withMask : {false, true}) {
+      SCOPED_TRACE(std::to_string(static_cast<int>(format)) + (withMask ? " with mask" : ""));
+      platform::TPNGWriter writer(b);
+      if (withMask) writer.SetAlphaChannel(&mask, false);
+      platform::TMemoryStream s;
+      writer.SaveToStream(s);
+      platform::Bitmap decoded;
+      ASSERT_TRUE(platform::DecodePNG(s.Data(), decoded, error)) << error;
+      ASSERT_EQ(decoded.Width(), w);
+      ASSERT_EQ(decoded.Height(), h);
+      for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+          ASSERT_EQ(decoded.Pixel(x, y), b.Pixel(x, y)) << x << "," << y;
+          ASSERT_EQ(decoded.Alpha(x, y), withMask ? static_cast<uint8_t>(x ^ y) : 255) << x << "," << y;
         }
     }
   }

@@ -47,9 +47,9 @@ class RichEdit : public ::testing::Test {
     Device.Recorder = Recorder;
   }
   std::u16string Drawn() const {
-    std::u16string All;
-    for (const TRecordedText& T : Recorder->Texts) All += T.Text;
-    return All;
+    std::u16string all;
+    for (const TRecordedText& t : Recorder->Texts) all += t.Text;
+    return all;
   }
 
   std::unique_ptr<TRichEdit> Control;
@@ -69,36 +69,37 @@ TEST_F(RichEdit, FormatsARangeIntoARectangleAndTellsWhereItStopped) {
   EXPECT_EQ(Control->LineCount(), 10);
   EXPECT_EQ(Control->TextLength(), 10 * 6 + 9 * 2);
   // Three inches wide, one inch (96 pixels) high: four or five lines fit.
-  const TRect Rect{1440, 1440, 5760, 2880};
-  const int32_t Next = Control->FormatRange(&Device, Rect, 0, -1);
-  ASSERT_GT(Next, 0);
-  EXPECT_EQ(Next % 7, 0) << "a page ends at the start of a paragraph";
-  const size_t Fitted = static_cast<size_t>(Next / 7);
-  ASSERT_EQ(Recorder->Texts.size(), Fitted);
-  for (size_t I = 0; I < Fitted; ++I) {
-    const TRecordedText& T = Recorder->Texts[I];
-    EXPECT_EQ(T.Text, u"Line " + std::u16string(1, static_cast<char16_t>(u'0' + I)));
-    EXPECT_DOUBLE_EQ(T.X, 96);
-    EXPECT_GE(T.Y, 96);
-    EXPECT_LE(T.Y + 16, 192);
-    if (I > 0) {
-      EXPECT_GT(T.Y, Recorder->Texts[I - 1].Y);
+  const TRect rect{1440, 1440, 5760, 2880};
+  const int32_t next = Control->FormatRange(&Device, rect, 0, -1);
+  ASSERT_GT(next, 0);
+  EXPECT_EQ(next % 7, 0) << "a page ends at the start of a paragraph";
+  const size_t fitted = static_cast<size_t>(next / 7);
+  ASSERT_EQ(Recorder->Texts.size(), fitted);
+  for (size_t i = 0; i < fitted; ++i) {
+    const TRecordedText& t = Recorder->Texts[i];
+    EXPECT_EQ(t.Text, u"Line " + std::u16string(1, static_cast<char16_t>(u'0' + i)));
+    EXPECT_DOUBLE_EQ(t.X, 96);
+    EXPECT_GE(t.Y, 96);
+    EXPECT_LE(t.Y + 16, 192);
+    if (i > 0) {
+      EXPECT_GT(t.Y, Recorder->Texts[i - 1].Y);
     }
   }
   // The rest starts at the rectangle's top again and ends the text.
-  EXPECT_EQ(Control->FormatRange(&Device, Rect, Next, -1), 2 * Fitted >= 10 ? -1 : Next + static_cast<int32_t>(Fitted) * 7);
-  EXPECT_DOUBLE_EQ(Recorder->Texts[Fitted].Y, Recorder->Texts[0].Y);
+  EXPECT_EQ(Control->FormatRange(&Device, rect, next, -1),
+            2 * fitted >= 10 ? -1 : next + static_cast<int32_t>(fitted) * 7);
+  EXPECT_DOUBLE_EQ(Recorder->Texts[fitted].Y, Recorder->Texts[0].Y);
 
   // A device that records nothing is measured alike.
-  EXPECT_EQ(Control->FormatRange(nullptr, Rect, 0, -1), Next);
+  EXPECT_EQ(Control->FormatRange(nullptr, rect, 0, -1), next);
   // The end of a range ends the drawing, within a line too.
   Recorder->Texts.clear();
-  EXPECT_EQ(Control->FormatRange(&Device, Rect, 7, 17), -1);
+  EXPECT_EQ(Control->FormatRange(&Device, rect, 7, 17), -1);
   EXPECT_EQ(Drawn(), u"Line 1Lin");
   // A rectangle without area takes nothing; an empty range draws nothing.
   EXPECT_EQ(Control->FormatRange(&Device, TRect{1440, 1440, 1440, 2880}, 7, -1), 7);
-  EXPECT_EQ(Control->FormatRange(&Device, Rect, 9, 9), -1);
-  EXPECT_EQ(Control->FormatRange(&Device, Rect, 500, -1), -1);
+  EXPECT_EQ(Control->FormatRange(&Device, rect, 9, 9), -1);
+  EXPECT_EQ(Control->FormatRange(&Device, rect, 500, -1), -1);
   EXPECT_EQ(Drawn(), u"Line 1Lin");
 }
 
@@ -108,49 +109,49 @@ TEST_F(RichEdit, WrapsLongParagraphsAndKeepsTheirFormats) {
       "{\\colortbl;\\red255\\green0\\blue0;}\\fs20 plain {\\b bold} {\\i italic} {\\cf1 red} {\\f1\\fs40 big}\\tab "
       "after\\par\\qc centred\\par\\pard\\tab tabbed\\par}");
     ASSERT_EQ(Control->FormatRange(&Device, TRect{0, 0, 14400, 14400}, 0, -1), -1);
-  std::vector<std::u16string> Drawn;
-  for (const TRecordedText& T : Recorder->Texts) Drawn.push_back(T.Text);
-  // Blanks alone on a stretch are not drawn.
-  EXPECT_EQ(Drawn, (std::vector<std::u16string>{u"plain ", u"bold", u"italic", u"red", u"big", u"after",
-                                                u"centred", u"tabbed"}));
-  const auto& R = Recorder->Texts;
-  EXPECT_EQ(R[0].Font.Name, "Liberation Sans");
-  EXPECT_EQ(R[0].Font.Height(), -13);
-  EXPECT_EQ(R[1].Font.Style, TFontStyles{TFontStyle::fsBold});
-  EXPECT_EQ(R[2].Font.Style, TFontStyles{TFontStyle::fsItalic});
-  EXPECT_EQ(R[3].Font.Color, clRed);
-  EXPECT_EQ(R[4].Font.Name, "Liberation Serif");
-  EXPECT_EQ(R[4].Font.Height(), -27);
-  // One baseline: the small runs sit lower than the big one's top.
-  EXPECT_GT(R[0].Y, R[4].Y);
-  // A tab moves the text after it to the next half-inch stop.
-  EXPECT_DOUBLE_EQ(std::fmod(R[5].X, 48), 0);
-  EXPECT_GT(R[5].X, R[4].X);
-  EXPECT_LT(R[5].X, R[4].X + 96);
-  EXPECT_DOUBLE_EQ(R[7].X, 48);
-  // Centred in ten inches.
-  EXPECT_GT(R[6].X, 400);
-  EXPECT_LT(R[6].X, 480);
+    std::vector<std::u16string> drawn;
+    for (const TRecordedText& t : Recorder->Texts) drawn.push_back(t.Text);
+    // Blanks alone on a stretch are not drawn.
+    EXPECT_EQ(drawn, (std::vector<std::u16string>{u"plain ", u"bold", u"italic", u"red", u"big", u"after", u"centred",
+                                                  u"tabbed"}));
+    const auto& r = Recorder->Texts;
+    EXPECT_EQ(r[0].Font.Name, "Liberation Sans");
+    EXPECT_EQ(r[0].Font.Height(), -13);
+    EXPECT_EQ(r[1].Font.Style, TFontStyles{TFontStyle::fsBold});
+    EXPECT_EQ(r[2].Font.Style, TFontStyles{TFontStyle::fsItalic});
+    EXPECT_EQ(r[3].Font.Color, clRed);
+    EXPECT_EQ(r[4].Font.Name, "Liberation Serif");
+    EXPECT_EQ(r[4].Font.Height(), -27);
+    // One baseline: the small runs sit lower than the big one's top.
+    EXPECT_GT(r[0].Y, r[4].Y);
+    // A tab moves the text after it to the next half-inch stop.
+    EXPECT_DOUBLE_EQ(std::fmod(r[5].X, 48), 0);
+    EXPECT_GT(r[5].X, r[4].X);
+    EXPECT_LT(r[5].X, r[4].X + 96);
+    EXPECT_DOUBLE_EQ(r[7].X, 48);
+    // Centred in ten inches.
+    EXPECT_GT(r[6].X, 400);
+    EXPECT_LT(r[6].X, 480);
 
-  // In a narrow rectangle the first paragraph wraps: more lines, each from
-  // the left edge.
-  Recorder->Texts.clear();
-  ASSERT_EQ(Control->FormatRange(&Device, TRect{1440, 0, 2160, 14400}, 0, -1), -1);
-  std::u16string All;
-  int32_t LinesAtLeft = 0;
-  for (const TRecordedText& T : Recorder->Texts) {
-    All += T.Text;
-    LinesAtLeft += T.X == 96;
-  }
-  EXPECT_GE(LinesAtLeft, 4);
-  EXPECT_EQ(All, u"plain bolditalicredbigaftercentredtabbed");
+    // In a narrow rectangle the first paragraph wraps: more lines, each from
+    // the left edge.
+    Recorder->Texts.clear();
+    ASSERT_EQ(Control->FormatRange(&Device, TRect{1440, 0, 2160, 14400}, 0, -1), -1);
+    std::u16string all;
+    int32_t linesAtLeft = 0;
+    for (const TRecordedText& t : Recorder->Texts) {
+      all += t.Text;
+      linesAtLeft += t.X == 96;
+    }
+    EXPECT_GE(linesAtLeft, 4);
+    EXPECT_EQ(all, u"plain bolditalicredbigaftercentredtabbed");
 }
 
 TEST_F(RichEdit, LoadsFromTheStartOfAStreamOrFromAFile) {
-  TMemoryStream Stream;
-  Stream.WriteString("{\\rtf1 one\\par two}");
+  TMemoryStream stream;
+  stream.WriteString("{\\rtf1 one\\par two}");
   // Read from its beginning, wherever the stream stands.
-  ASSERT_TRUE(Control->LoadFromStream(Stream));
+  ASSERT_TRUE(Control->LoadFromStream(stream));
   EXPECT_EQ(Control->LineCount(), 2);
   ASSERT_EQ(Control->FormatRange(&Device, TRect{0, 0, 14400, 14400}, 0, -1), -1);
   EXPECT_EQ(Drawn(), u"onetwo");
@@ -159,9 +160,9 @@ TEST_F(RichEdit, LoadsFromTheStartOfAStreamOrFromAFile) {
   EXPECT_FALSE(Control->LoadFromFile(u"/"));
   EXPECT_EQ(Control->LineCount(), 2);
   // Text that is not RTF is plain text.
-  TMemoryStream Plain;
-  Plain.WriteString("caf\xE9\r\n{\\b x}\nend");
-  ASSERT_TRUE(Control->LoadFromStream(Plain));
+  TMemoryStream plain;
+  plain.WriteString("caf\xE9\r\n{\\b x}\nend");
+  ASSERT_TRUE(Control->LoadFromStream(plain));
   Recorder->Texts.clear();
   ASSERT_EQ(Control->FormatRange(&Device, TRect{0, 0, 14400, 14400}, 0, -1), -1);
   EXPECT_EQ(Drawn(), u"caf\u00E9{\\b x}end");

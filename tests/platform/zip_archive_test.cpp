@@ -9,76 +9,79 @@ namespace platform {
 namespace {
 
 void Put32At(std::string& S, size_t At, uint32_t V) {
-  for (int I = 0; I < 4; ++I) S[At + I] = static_cast<char>((V >> (8 * I)) & 0xFF);
+  for (int i = 0; i < 4; ++i) S[At + i] = static_cast<char>((V >> (8 * i)) & 0xFF);
 }
 
 std::vector<TZipEntry> Sample() {
-  std::string Big;
-  for (int I = 0; I < 20000; ++I) Big += "line " + std::to_string(I) + "\n";
-  return {{"[Content_Types].xml", "<Types/>"}, {"word/empty.xml", ""}, {"word/document.xml", Big},
+  std::string big;
+  for (int i = 0; i < 20000; ++i) big += "line " + std::to_string(i) + "\n";
+  return {{"[Content_Types].xml", "<Types/>"},
+          {"word/empty.xml", ""},
+          {"word/document.xml", big},
           {"bin", std::string("\0\1\2\xff", 4)}};
 }
 
 TEST(ZipArchive, WrittenEntriesReadBackInOrder) {
-  const std::vector<TZipEntry> Entries = Sample();
-  std::vector<TZipEntry> Back;
-  ASSERT_TRUE(ReadZipArchive(WriteZipArchive(Entries), Back));
-  ASSERT_EQ(Back.size(), Entries.size());
-  for (size_t I = 0; I < Entries.size(); ++I) {
-    EXPECT_EQ(Back[I].Name, Entries[I].Name);
-    EXPECT_EQ(Back[I].Data, Entries[I].Data);
+  const std::vector<TZipEntry> entries = Sample();
+  std::vector<TZipEntry> back;
+  ASSERT_TRUE(ReadZipArchive(WriteZipArchive(entries), back));
+  ASSERT_EQ(back.size(), entries.size());
+  for (size_t i = 0; i < entries.size(); ++i) {
+    EXPECT_EQ(back[i].Name, entries[i].Name);
+    EXPECT_EQ(back[i].Data, entries[i].Data);
   }
 }
 
 TEST(ZipArchive, AStoredEntryAndATrailingCommentAreRead) {
   // One stored entry "a" holding "hi", with a comment after the end record.
-  const auto Le = [](uint32_t V, int Bytes) {
-    std::string S;
-    for (int I = 0; I < Bytes; ++I) S += static_cast<char>(I < 4 ? (V >> (8 * I)) & 0xFF : 0);
-    return S;
+  const auto le = [](uint32_t V, int Bytes) {
+    std::string s;
+    for (int i = 0; i < Bytes; ++i) s += static_cast<char>(i < 4 ? (V >> (8 * i)) & 0xFF : 0);
+    return s;
   };
-  const uint32_t Crc = 0xD8932AAC;  // the checksum of "hi"
-  const std::string Common = Le(20, 2) + Le(0, 2) + Le(0, 2) + Le(0, 4) + Le(Crc, 4) + Le(2, 4) + Le(2, 4) + Le(1, 2);
-  const std::string Local = Le(0x04034b50, 4) + Common + Le(0, 2) + "a" + "hi";
-  const std::string Central = Le(0x02014b50, 4) + Le(20, 2) + Common + Le(0, 12) + Le(0, 4) + "a";
-  const std::string End = Le(0x06054b50, 4) + Le(0, 4) + Le(1, 2) + Le(1, 2) + Le(static_cast<uint32_t>(Central.size()), 4) +
-                          Le(static_cast<uint32_t>(Local.size()), 4) + Le(3, 2) + "abc";
-  std::vector<TZipEntry> Entries;
-  ASSERT_TRUE(ReadZipArchive(Local + Central + End, Entries));
-  ASSERT_EQ(Entries.size(), 1u);
-  EXPECT_EQ(Entries[0].Name, "a");
-  EXPECT_EQ(Entries[0].Data, "hi");
+  const uint32_t crc = 0xD8932AAC;  // the checksum of "hi"
+  const std::string common = le(20, 2) + le(0, 2) + le(0, 2) + le(0, 4) + le(crc, 4) + le(2, 4) + le(2, 4) + le(1, 2);
+  const std::string local = le(0x04034b50, 4) + common + le(0, 2) + "a" + "hi";
+  const std::string central = le(0x02014b50, 4) + le(20, 2) + common + le(0, 12) + le(0, 4) + "a";
+  const std::string end = le(0x06054b50, 4) + le(0, 4) + le(1, 2) + le(1, 2) +
+                          le(static_cast<uint32_t>(central.size()), 4) + le(static_cast<uint32_t>(local.size()), 4) +
+                          le(3, 2) + "abc";
+  std::vector<TZipEntry> entries;
+  ASSERT_TRUE(ReadZipArchive(local + central + end, entries));
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].Name, "a");
+  EXPECT_EQ(entries[0].Data, "hi");
 }
 
 TEST(ZipArchive, DamageIsRefusedWithoutReadingOutOfBounds) {
-  const std::string Good = WriteZipArchive(Sample());
-  const size_t End = Good.size() - 22;
-  const size_t Directory = Good.find("PK\1\2");
+  const std::string good = WriteZipArchive(Sample());
+  const size_t end = good.size() - 22;
+  const size_t directory = good.find("PK\1\2");
   struct TCase {
     const char* What;
     size_t At;
     uint32_t Value;  // written as 32 bits at At
   };
-  const TCase Cases[] = {
-      {"directory offset past the end", End + 16, 0x7FFFFFF0},
-      {"directory larger than the archive", End + 12, 0x7FFFFFF0},
-      {"local header offset past the end", Directory + 42, 0x7FFFFFF0},
-      {"packed size past the end", Directory + 20, 0x7FFFFFF0},
-      {"unpacked size above the cap", Directory + 24, 0x7FFFFFF0},
-      {"wrong checksum", Directory + 16, 0x12345678},
-      {"encrypted", Directory + 8, 0x00080001},
-      {"unknown method", Directory + 8, 0x000E0000},
+  const TCase cases[] = {
+      {"directory offset past the end", end + 16, 0x7FFFFFF0},
+      {"directory larger than the archive", end + 12, 0x7FFFFFF0},
+      {"local header offset past the end", directory + 42, 0x7FFFFFF0},
+      {"packed size past the end", directory + 20, 0x7FFFFFF0},
+      {"unpacked size above the cap", directory + 24, 0x7FFFFFF0},
+      {"wrong checksum", directory + 16, 0x12345678},
+      {"encrypted", directory + 8, 0x00080001},
+      {"unknown method", directory + 8, 0x000E0000},
   };
-  for (const TCase& Case : Cases) {
-    std::string Bad = Good;
-    Put32At(Bad, Case.At, Case.Value);
-    std::vector<TZipEntry> Entries;
-    EXPECT_FALSE(ReadZipArchive(Bad, Entries)) << Case.What;
-    EXPECT_TRUE(Entries.empty()) << Case.What;
+  for (const TCase& testCase : cases) {
+    std::string bad = good;
+    Put32At(bad, testCase.At, testCase.Value);
+    std::vector<TZipEntry> entries;
+    EXPECT_FALSE(ReadZipArchive(bad, entries)) << testCase.What;
+    EXPECT_TRUE(entries.empty()) << testCase.What;
   }
-  std::vector<TZipEntry> Entries;
-  for (size_t Cut : {size_t{0}, size_t{21}, Good.size() / 2, Good.size() - 1})
-    EXPECT_FALSE(ReadZipArchive(Good.substr(0, Cut), Entries)) << Cut;
+  std::vector<TZipEntry> entries;
+  for (size_t cut : {size_t{0}, size_t{21}, good.size() / 2, good.size() - 1})
+    EXPECT_FALSE(ReadZipArchive(good.substr(0, cut), entries)) << cut;
 }
 
 }  // namespace

@@ -9,39 +9,39 @@ namespace platform {
 namespace {
 
 std::string Text(size_t Size) {
-  std::string S;
-  for (int I = 0; S.size() < Size; ++I) S += "q " + std::to_string(I * 7919 % 1000) + " 0 0 1 re f Q\n";
-  S.resize(Size);
-  return S;
+  std::string s;
+  for (int i = 0; s.size() < Size; ++i) s += "q " + std::to_string(i * 7919 % 1000) + " 0 0 1 re f Q\n";
+  s.resize(Size);
+  return s;
 }
 
 // zlib data whose stream asks for a preset dictionary.
 std::string WithDictionary(const std::string& Data) {
-  z_stream Z{};
-  EXPECT_EQ(deflateInit(&Z, Z_DEFAULT_COMPRESSION), Z_OK);
-  EXPECT_EQ(deflateSetDictionary(&Z, reinterpret_cast<const Bytef*>("dict"), 4), Z_OK);
-  std::string Out(deflateBound(&Z, Data.size()) + 16, '\0');
-  Z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(Data.data()));
-  Z.avail_in = static_cast<uInt>(Data.size());
-  Z.next_out = reinterpret_cast<Bytef*>(Out.data());
-  Z.avail_out = static_cast<uInt>(Out.size());
-  EXPECT_EQ(deflate(&Z, Z_FINISH), Z_STREAM_END);
-  Out.resize(Z.total_out);
-  deflateEnd(&Z);
-  return Out;
+  z_stream z{};
+  EXPECT_EQ(deflateInit(&z, Z_DEFAULT_COMPRESSION), Z_OK);
+  EXPECT_EQ(deflateSetDictionary(&z, reinterpret_cast<const Bytef*>("dict"), 4), Z_OK);
+  std::string out(deflateBound(&z, Data.size()) + 16, '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(Data.data()));
+  z.avail_in = static_cast<uInt>(Data.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
 }
 
 TEST(ZlibCodec, RoundTripsInBothFormatsAtEveryLevel) {
-  for (const std::string& Data : {std::string(), std::string("abc"), Text(300000)}) {
-    for (int Level : {kDeflateStored, kDeflateFastest, kDeflateDefault, kDeflateBest}) {
-      for (TZlibFormat Format : {TZlibFormat::zfZlib, TZlibFormat::zfRaw}) {
-        const std::optional<std::string> Packed = ZlibDeflate(Data, Level, Format);
-        ASSERT_TRUE(Packed.has_value());
-        TInflateOptions Options;
-        Options.Format = Format;
-        const TInflateResult Back = ZlibInflate(*Packed, Options);
-        EXPECT_EQ(Back.End, TInflateEnd::ieComplete) << Data.size() << " " << Level;
-        EXPECT_EQ(Back.Data, Data) << Data.size() << " " << Level;
+  for (const std::string& data : {std::string(), std::string("abc"), Text(300000)}) {
+    for (int level : {kDeflateStored, kDeflateFastest, kDeflateDefault, kDeflateBest}) {
+      for (TZlibFormat format : {TZlibFormat::zfZlib, TZlibFormat::zfRaw}) {
+        const std::optional<std::string> packed = ZlibDeflate(data, level, format);
+        ASSERT_TRUE(packed.has_value());
+        TInflateOptions options;
+        options.Format = format;
+        const TInflateResult back = ZlibInflate(*packed, options);
+        EXPECT_EQ(back.End, TInflateEnd::ieComplete) << data.size() << " " << level;
+        EXPECT_EQ(back.Data, data) << data.size() << " " << level;
       }
     }
   }
@@ -49,10 +49,10 @@ TEST(ZlibCodec, RoundTripsInBothFormatsAtEveryLevel) {
 }
 
 TEST(ZlibCodec, ReportsHowInflatingEndedAndKeepsWhatCameBefore) {
-  const std::string Data = Text(50000);
-  const std::string Good = *ZlibDeflate(Data);
-  std::string BadChecksum = Good;
-  BadChecksum.back() ^= 1;
+  const std::string data = Text(50000);
+  const std::string good = *ZlibDeflate(data);
+  std::string badChecksum = good;
+  badChecksum.back() ^= 1;
   struct TCase {
     const char* What;
     std::string In;
@@ -61,25 +61,25 @@ TEST(ZlibCodec, ReportsHowInflatingEndedAndKeepsWhatCameBefore) {
     TInflateEnd End;
     size_t Kept;  // bytes of Data kept
   };
-  const TCase Cases[] = {
-      {"trailing bytes ignored", Good + "junk", true, kMaxDecodedSize, TInflateEnd::ieComplete, Data.size()},
+  const TCase cases[] = {
+      {"trailing bytes ignored", good + "junk", true, kMaxDecodedSize, TInflateEnd::ieComplete, data.size()},
       {"empty input", "", true, kMaxDecodedSize, TInflateEnd::ieTruncated, 0},
-      {"cut short", Good.substr(0, Good.size() - 4), false, kMaxDecodedSize, TInflateEnd::ieTruncated, Data.size()},
-      {"checksum verified", BadChecksum, true, kMaxDecodedSize, TInflateEnd::ieDataError, Data.size()},
-      {"checksum not verified", BadChecksum, false, kMaxDecodedSize, TInflateEnd::ieComplete, Data.size()},
+      {"cut short", good.substr(0, good.size() - 4), false, kMaxDecodedSize, TInflateEnd::ieTruncated, data.size()},
+      {"checksum verified", badChecksum, true, kMaxDecodedSize, TInflateEnd::ieDataError, data.size()},
+      {"checksum not verified", badChecksum, false, kMaxDecodedSize, TInflateEnd::ieComplete, data.size()},
       {"not zlib data", "hello world", true, kMaxDecodedSize, TInflateEnd::ieDataError, 0},
-      {"preset dictionary", WithDictionary(Data), true, kMaxDecodedSize, TInflateEnd::ieFailed, 0},
-      {"exactly the cap", Good, true, Data.size(), TInflateEnd::ieComplete, Data.size()},
-      {"one byte over the cap", Good, true, Data.size() - 1, TInflateEnd::ieCapReached, Data.size() - 1},
-      {"cap of nothing", Good, true, 0, TInflateEnd::ieCapReached, 0},
+      {"preset dictionary", WithDictionary(data), true, kMaxDecodedSize, TInflateEnd::ieFailed, 0},
+      {"exactly the cap", good, true, data.size(), TInflateEnd::ieComplete, data.size()},
+      {"one byte over the cap", good, true, data.size() - 1, TInflateEnd::ieCapReached, data.size() - 1},
+      {"cap of nothing", good, true, 0, TInflateEnd::ieCapReached, 0},
   };
-  for (const TCase& Case : Cases) {
-    TInflateOptions Options;
-    Options.VerifyChecksum = Case.Verify;
-    Options.MaxSize = Case.MaxSize;
-    const TInflateResult Result = ZlibInflate(Case.In, Options);
-    EXPECT_EQ(Result.End, Case.End) << Case.What;
-    EXPECT_EQ(Result.Data, Data.substr(0, Case.Kept)) << Case.What;
+  for (const TCase& testCase : cases) {
+    TInflateOptions options;
+    options.VerifyChecksum = testCase.Verify;
+    options.MaxSize = testCase.MaxSize;
+    const TInflateResult result = ZlibInflate(testCase.In, options);
+    EXPECT_EQ(result.End, testCase.End) << testCase.What;
+    EXPECT_EQ(result.Data, data.substr(0, testCase.Kept)) << testCase.What;
   }
 }
 

@@ -15,33 +15,33 @@ namespace testsupport {
 
 std::string WriteJPEG(int32_t Width, int32_t Height, int Components, const std::string& Samples, int Quality,
                       bool Progressive) {
-  jpeg_compress_struct Info{};
-  jpeg_error_mgr Err{};
-  Info.err = jpeg_std_error(&Err);
-  jpeg_create_compress(&Info);
-  unsigned char* Buffer = nullptr;
-  unsigned long Size = 0;
-  jpeg_mem_dest(&Info, &Buffer, &Size);
-  Info.image_width = static_cast<JDIMENSION>(Width);
-  Info.image_height = static_cast<JDIMENSION>(Height);
-  Info.input_components = Components;
-  Info.in_color_space = Components == 4 ? JCS_CMYK : JCS_GRAYSCALE;
-  jpeg_set_defaults(&Info);
+  jpeg_compress_struct info{};
+  jpeg_error_mgr err{};
+  info.err = jpeg_std_error(&err);
+  jpeg_create_compress(&info);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&info, &buffer, &size);
+  info.image_width = static_cast<JDIMENSION>(Width);
+  info.image_height = static_cast<JDIMENSION>(Height);
+  info.input_components = Components;
+  info.in_color_space = Components == 4 ? JCS_CMYK : JCS_GRAYSCALE;
+  jpeg_set_defaults(&info);
   // Stored as given: no colour transform between the samples and the file.
-  jpeg_set_colorspace(&Info, Info.in_color_space);
-  jpeg_set_quality(&Info, Quality, TRUE);
-  if (Progressive) jpeg_simple_progression(&Info);
-  jpeg_start_compress(&Info, TRUE);
-  const size_t Stride = static_cast<size_t>(Width) * static_cast<size_t>(Components);
-  while (Info.next_scanline < Info.image_height) {
-    auto* Row = reinterpret_cast<JSAMPROW>(const_cast<char*>(Samples.data()) + Info.next_scanline * Stride);
-    jpeg_write_scanlines(&Info, &Row, 1);
+  jpeg_set_colorspace(&info, info.in_color_space);
+  jpeg_set_quality(&info, Quality, TRUE);
+  if (Progressive) jpeg_simple_progression(&info);
+  jpeg_start_compress(&info, TRUE);
+  const size_t stride = static_cast<size_t>(Width) * static_cast<size_t>(Components);
+  while (info.next_scanline < info.image_height) {
+    auto* row = reinterpret_cast<JSAMPROW>(const_cast<char*>(Samples.data()) + info.next_scanline * stride);
+    jpeg_write_scanlines(&info, &row, 1);
   }
-  jpeg_finish_compress(&Info);
-  jpeg_destroy_compress(&Info);
-  std::string Out(reinterpret_cast<const char*>(Buffer), Size);
-  std::free(Buffer);
-  return Out;
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  std::string out(reinterpret_cast<const char*>(buffer), size);
+  std::free(buffer);
+  return out;
 }
 
 bool FaxBlack(int32_t X, int32_t Y) { return (X / 3 + Y / 2) % 3 == 0 || X == Y; }
@@ -71,13 +71,13 @@ void WriteFaxPage(TIFF* T, int32_t Width, int32_t Height, const FaxPage& Page) {
     TIFFSetField(T, TIFFTAG_YRESOLUTION, Page.YDPI);
     TIFFSetField(T, TIFFTAG_RESOLUTIONUNIT, uint16_t{RESUNIT_INCH});
   }
-  std::vector<uint8_t> Row(static_cast<size_t>((Width + 7) / 8));
-  for (int32_t Y = 0; Y < Height; ++Y) {
-    std::fill(Row.begin(), Row.end(), 0);
+  std::vector<uint8_t> row(static_cast<size_t>((Width + 7) / 8));
+  for (int32_t y = 0; y < Height; ++y) {
+    std::fill(row.begin(), row.end(), 0);
     // Set bits are the coded black runs whatever the photometric says.
-    for (int32_t X = 0; X < Width; ++X)
-      if (FaxBlack(X, Y)) Row[static_cast<size_t>(X / 8)] |= static_cast<uint8_t>(0x80 >> (X % 8));
-    TIFFWriteScanline(T, Row.data(), static_cast<uint32_t>(Y), 0);
+    for (int32_t x = 0; x < Width; ++x)
+      if (FaxBlack(x, y)) row[static_cast<size_t>(x / 8)] |= static_cast<uint8_t>(0x80 >> (x % 8));
+    TIFFWriteScanline(T, row.data(), static_cast<uint32_t>(y), 0);
   }
 }
 
@@ -172,13 +172,13 @@ std::string AlignedGroup4(const std::string& Raster, int32_t Width, int32_t Heig
 }
 
 std::string TakeTemporaryFile(const std::string& Path) {
-  std::ostringstream Bytes;
+  std::ostringstream bytes;
   {
-    std::ifstream In(Path, std::ios::binary);
-    Bytes << In.rdbuf();
+    std::ifstream in(Path, std::ios::binary);
+    bytes << in.rdbuf();
   }
   std::filesystem::remove(Path);
-  return Bytes.str();
+  return bytes.str();
 }
 
 }  // namespace testsupport

@@ -30,27 +30,27 @@ void Say(const char* Text) {
 
 int main(int argc, char** argv) {
   if (argc < 4) return 2;
-  const QString Good = argv[1], Gone = argv[2], Out = argv[3];
-  const bool Ask = argc > 4 && std::strcmp(argv[4], "--ask") == 0;
-  std::unique_ptr<apptest::ModalScript> Script;
+  const QString good = argv[1], gone = argv[2], out = argv[3];
+  const bool ask = argc > 4 && std::strcmp(argv[4], "--ask") == 0;
+  std::unique_ptr<apptest::ModalScript> script;
   return app::RunWindowProgram(argc, argv, [&](app::TfrmMain& Main) {
-    const auto Choose = [](const QString& Path) {
+    const auto choose = [](const QString& Path) {
       return apptest::As<app::TfrmPageRange>([Path](app::TfrmPageRange& Frm) {
         Frm.OpenChosenFile(Path);
         Frm.accept();
       });
     };
     // The question is left open, for the interrupt to find.
-    Script = std::make_unique<apptest::ModalScript>(
-        std::vector<apptest::ModalScript::Step>{Choose(Good), Choose(Gone), [](QWidget*) { Say("asked"); }});
+    script = std::make_unique<apptest::ModalScript>(
+        std::vector<apptest::ModalScript::Step>{choose(good), choose(gone), [](QWidget*) { Say("asked"); }});
     Main.actAddPDFExecute();
     Main.actAddPDFExecute();
-    QFile::remove(Gone);
-    Main.edtFolder->setText(Out);
+    QFile::remove(gone);
+    Main.edtFolder->setText(out);
     // A DOC, for which the office program runs.
     Main.cmbFormat->setCurrentIndex(1);
     Main.actConvert->trigger();
     Say("converting");
-    if (Ask && Main.WaitWindow()) Main.WaitWindow()->btnCancel->click();
+    if (ask && Main.WaitWindow()) Main.WaitWindow()->btnCancel->click();
   });
 }

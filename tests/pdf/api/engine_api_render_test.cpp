@@ -92,13 +92,15 @@ TEST(EngineApiRender, EveryOutputFormatIsWritten) {
     int32_t Option;
     size_t At;
     std::string Magic;
-  } Cases[] = {{0, 0, "BM"},  {1, 0, "\xFF\xD8"}, {2, 0, "\xD7\xCD\xC6\x9A"}, {3, 40, " EMF"}, {4, 0, "%!PS"},
-               {5, 1, "PNG"}, {6, 0, "GIF8"},     {7, 0, "II*"},              {8, 40, " EMF"}, {10, 0, "II*"}};
-  for (const auto& C : Cases) {
+  } cases[] = {{0, 0, "BM"},    {1, 0, "\xFF\xD8"}, {2, 0, "\xD7\xCD\xC6\x9A"},
+               {3, 40, " EMF"}, {4, 0, "%!PS"},     {5, 1, "PNG"},
+               {6, 0, "GIF8"},  {7, 0, "II*"},      {8, 40, " EMF"},
+               {10, 0, "II*"}};
+  for (const auto& c : cases) {
     platform::TMemoryStream stream;
-    EXPECT_EQ(api.RenderPageToStream(72, 1, C.Option, stream), 1) << C.Option;
-    EXPECT_EQ(api.LastRenderError(), u"") << C.Option;
-    EXPECT_EQ(stream.Data().substr(C.At, C.Magic.size()), C.Magic) << C.Option;
+    EXPECT_EQ(api.RenderPageToStream(72, 1, c.Option, stream), 1) << c.Option;
+    EXPECT_EQ(api.LastRenderError(), u"") << c.Option;
+    EXPECT_EQ(stream.Data().substr(c.At, c.Magic.size()), c.Magic) << c.Option;
   }
 }
 

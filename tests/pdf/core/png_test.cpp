@@ -22,10 +22,10 @@ std::string BE32(uint32_t V) {
 }
 
 std::string Chunk(const std::string& Type, const std::string& Data, bool GoodCrc = true) {
-  const std::string Body = Type + Data;
-  const uint32_t Crc = static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(Body.data()),
-                                                   static_cast<uInt>(Body.size())));
-  return BE32(static_cast<uint32_t>(Data.size())) + Body + BE32(GoodCrc ? Crc : Crc ^ 1);
+  const std::string body = Type + Data;
+  const uint32_t crc = static_cast<uint32_t>(
+      crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size())));
+  return BE32(static_cast<uint32_t>(Data.size())) + body + BE32(GoodCrc ? crc : crc ^ 1);
 }
 
 std::string Header(uint32_t W, uint32_t H, uint8_t Depth, uint8_t ColorType, uint8_t Interlace = 0) {
@@ -38,85 +38,86 @@ const std::string kSig("\x89PNG\r\n\x1A\n", 8);
 std::string Png(const std::string& Chunks) { return kSig + Chunks + Chunk("IEND", ""); }
 
 TPNGReader Read(const std::string& Data, std::function<void(TPNGReader&)> Setup = nullptr) {
-  TPNGReader R;
-  if (Setup) Setup(R);
-  platform::TMemoryStream S;
-  S.LoadFromString(Data);
-  R.LoadFromStream(S);
-  return R;
+  TPNGReader r;
+  if (Setup) Setup(r);
+  platform::TMemoryStream s;
+  s.LoadFromString(Data);
+  r.LoadFromStream(s);
+  return r;
 }
 
 }  // namespace
 
 TEST(PNGReader, RefusesWhatIsNotAPNG) {
-  for (const std::string& Data : {std::string("GIF89a and more bytes"), kSig + Chunk("PLTE", "abc") + Header(2, 2, 8, 2)}) {
-    const TPNGReader R = Read(Data);
-    EXPECT_EQ(R.Width(), 0u);
-    EXPECT_EQ(R.HorizontalDPI(), 96u);
-    EXPECT_TRUE(R.ImageData().empty());
-    EXPECT_TRUE(R.PaletteData().empty());
+  for (const std::string& data :
+       {std::string("GIF89a and more bytes"), kSig + Chunk("PLTE", "abc") + Header(2, 2, 8, 2)}) {
+    const TPNGReader r = Read(data);
+    EXPECT_EQ(r.Width(), 0u);
+    EXPECT_EQ(r.HorizontalDPI(), 96u);
+    EXPECT_TRUE(r.ImageData().empty());
+    EXPECT_TRUE(r.PaletteData().empty());
   }
 }
 
 TEST(PNGReader, KeepsPredictorDataAndIgnoresCrcs) {
-  const std::string Rows = FlateEncodeString(std::string("\0\1\2\3\4\5\6\0\7\10\11\12\13\14", 14));
-  const std::string A = Rows.substr(0, 5), B = Rows.substr(5);
-  const TPNGReader R = Read(Png(Header(2, 2, 8, 2) + Chunk("tEXt", "note") + Chunk("IDAT", A, false) +
-                                Chunk("IDAT", B)));
-  EXPECT_TRUE(R.EmbeddedPredictor());
-  EXPECT_EQ(R.ImageData(), Rows);
-  EXPECT_EQ(R.ImageBitDepth(), 8u);
-  EXPECT_EQ(R.FirstDataPosition(), 8 + 25 + 16);
-  EXPECT_TRUE(R.AlphaData().empty());
+  const std::string rows = FlateEncodeString(std::string("\0\1\2\3\4\5\6\0\7\10\11\12\13\14", 14));
+  const std::string a = rows.substr(0, 5), b = rows.substr(5);
+  const TPNGReader r = Read(
+      Png(Header(2, 2, 8, 2) + Chunk("tEXt", "note") + Chunk("IDAT", a, false) + Chunk("IDAT", b)));
+  EXPECT_TRUE(r.EmbeddedPredictor());
+  EXPECT_EQ(r.ImageData(), rows);
+  EXPECT_EQ(r.ImageBitDepth(), 8u);
+  EXPECT_EQ(r.FirstDataPosition(), 8 + 25 + 16);
+  EXPECT_TRUE(r.AlphaData().empty());
 }
 
 TEST(PNGReader, SplitsAlphaAcrossFilters) {
   // 2 x 3 RGBA; rows use the Sub, Up and Paeth filters.
-  const std::string Raw = std::string("\1", 1) + "\x10\x20\x30\x40" + "\x01\x01\x01\x01" +  // Sub
+  const std::string raw = std::string("\1", 1) + "\x10\x20\x30\x40" + "\x01\x01\x01\x01" +  // Sub
                           std::string("\2", 1) + "\x01\x02\x03\x04" + "\x05\x06\x07\x08" +  // Up
                           std::string("\4", 1) + std::string(8, '\0');                      // Paeth: copies above
-  const TPNGReader R = Read(Png(Header(2, 3, 8, 6) + Chunk("IDAT", FlateEncodeString(Raw))));
-  ASSERT_FALSE(R.EmbeddedPredictor());
-  const std::string Colour = FlateDecodeString(R.ImageData()), Alpha = FlateDecodeString(R.AlphaData());
-  EXPECT_EQ(Colour, std::string("\x10\x20\x30\x11\x21\x31"
+  const TPNGReader r = Read(Png(Header(2, 3, 8, 6) + Chunk("IDAT", FlateEncodeString(raw))));
+  ASSERT_FALSE(r.EmbeddedPredictor());
+  const std::string colour = FlateDecodeString(r.ImageData()), alpha = FlateDecodeString(r.AlphaData());
+  EXPECT_EQ(colour, std::string("\x10\x20\x30\x11\x21\x31"
                                 "\x11\x22\x33\x16\x27\x38"
                                 "\x11\x22\x33\x16\x27\x38"));
-  EXPECT_EQ(Alpha, "\x40\x41\x44\x49\x44\x49");
+  EXPECT_EQ(alpha, "\x40\x41\x44\x49\x44\x49");
 }
 
 TEST(PNGReader, InterlacedOneBitGreyIsRepacked) {
-  const uint32_t W = 10, H = 5;
-  auto Black = [](uint32_t X, uint32_t Y) { return (X * 3 + Y) % 4 == 0; };
-  static const int Passes[7][4] = {{0, 0, 8, 8}, {0, 4, 8, 8}, {4, 0, 8, 4}, {0, 2, 4, 4},
+  const uint32_t w = 10, h = 5;
+  auto black = [](uint32_t X, uint32_t Y) { return (X * 3 + Y) % 4 == 0; };
+  static const int passes[7][4] = {{0, 0, 8, 8}, {0, 4, 8, 8}, {4, 0, 8, 4}, {0, 2, 4, 4},
                                    {2, 0, 4, 2}, {0, 1, 2, 2}, {1, 0, 2, 1}};
-  std::string Raw;
-  for (const auto& P : Passes) {
-    for (uint32_t Y = P[0]; Y < H; Y += P[2]) {
-      std::string Row(1, '\0');
-      int Bit = 0;
-      for (uint32_t X = P[1]; X < W; X += P[3], ++Bit) {
-        if (Bit % 8 == 0) Row.push_back('\0');
-        if (Black(X, Y)) Row.back() = static_cast<char>(Row.back() | (0x80 >> (Bit % 8)));
+  std::string raw;
+  for (const auto& p : passes) {
+    for (uint32_t y = p[0]; y < h; y += p[2]) {
+      std::string row(1, '\0');
+      int bit = 0;
+      for (uint32_t x = p[1]; x < w; x += p[3], ++bit) {
+        if (bit % 8 == 0) row.push_back('\0');
+        if (black(x, y)) row.back() = static_cast<char>(row.back() | (0x80 >> (bit % 8)));
       }
-      if (Bit > 0) Raw += Row;
+      if (bit > 0) raw += row;
     }
   }
-  const TPNGReader R = Read(Png(Header(W, H, 1, 0, 1) + Chunk("IDAT", FlateEncodeString(Raw))));
-  ASSERT_FALSE(R.EmbeddedPredictor());
-  const std::string Out = FlateDecodeString(R.ImageData());
-  ASSERT_EQ(Out.size(), 2u * H);
-  for (uint32_t Y = 0; Y < H; ++Y)
-    for (uint32_t X = 0; X < W; ++X)
-      EXPECT_EQ((static_cast<uint8_t>(Out[Y * 2 + X / 8]) >> (7 - X % 8)) & 1, Black(X, Y) ? 1 : 0) << X << "," << Y;
+  const TPNGReader r = Read(Png(Header(w, h, 1, 0, 1) + Chunk("IDAT", FlateEncodeString(raw))));
+  ASSERT_FALSE(r.EmbeddedPredictor());
+  const std::string out = FlateDecodeString(r.ImageData());
+  ASSERT_EQ(out.size(), 2u * h);
+  for (uint32_t y = 0; y < h; ++y)
+    for (uint32_t x = 0; x < w; ++x)
+      EXPECT_EQ((static_cast<uint8_t>(out[y * 2 + x / 8]) >> (7 - x % 8)) & 1, black(x, y) ? 1 : 0) << x << "," << y;
 }
 
 TEST(PNGReader, DownSamplesSixteenBits) {
-  const std::string Raw = std::string("\0", 1) + "\x12\x34\x56\x78\x9A\xBC";
-  const TPNGReader R = Read(Png(Header(1, 1, 16, 2) + Chunk("IDAT", FlateEncodeString(Raw))),
+  const std::string raw = std::string("\0", 1) + "\x12\x34\x56\x78\x9A\xBC";
+  const TPNGReader r = Read(Png(Header(1, 1, 16, 2) + Chunk("IDAT", FlateEncodeString(raw))),
                             [](TPNGReader& R) { R.SetDownSampleImage(true); });
-  EXPECT_FALSE(R.EmbeddedPredictor());
-  EXPECT_EQ(R.ImageBitDepth(), 8u);
-  EXPECT_EQ(FlateDecodeString(R.ImageData()), "\x12\x56\x9A");
+  EXPECT_FALSE(r.EmbeddedPredictor());
+  EXPECT_EQ(r.ImageBitDepth(), 8u);
+  EXPECT_EQ(FlateDecodeString(r.ImageData()), "\x12\x56\x9A");
 }
 
 TEST(PNGReader, ResolutionAndPalette) {
@@ -125,94 +126,95 @@ TEST(PNGReader, ResolutionAndPalette) {
     uint8_t Unit;
     uint32_t H, V;
   };
-  for (const Case& C : {Case{3780, 3780, 1, 96, 96}, Case{2835, 5670, 0, 96, 192}, Case{0, 3780, 1, 96, 96}}) {
-    const TPNGReader R = Read(Png(Header(1, 1, 8, 3) + Chunk("pHYs", BE32(C.X) + BE32(C.Y) + char(C.Unit)) +
+  for (const Case& c : {Case{3780, 3780, 1, 96, 96}, Case{2835, 5670, 0, 96, 192}, Case{0, 3780, 1, 96, 96}}) {
+    const TPNGReader r = Read(Png(Header(1, 1, 8, 3) + Chunk("pHYs", BE32(c.X) + BE32(c.Y) + char(c.Unit)) +
                                   Chunk("PLTE", std::string("\xFF\0\0\0\0\xFF", 6))));
-    EXPECT_EQ(R.HorizontalDPI(), C.H);
-    EXPECT_EQ(R.VerticalDPI(), C.V);
-    EXPECT_EQ(R.MakePDFPalette(), "/DeviceRGB 1<FF00000000FF>");
-    EXPECT_EQ(R.PalettePosition(), 8 + 25 + 21 + 8);
+    EXPECT_EQ(r.HorizontalDPI(), c.H);
+    EXPECT_EQ(r.VerticalDPI(), c.V);
+    EXPECT_EQ(r.MakePDFPalette(), "/DeviceRGB 1<FF00000000FF>");
+    EXPECT_EQ(r.PalettePosition(), 8 + 25 + 21 + 8);
   }
 }
 
 TEST(PNGReader, HostileInputs) {
   // Grey and alpha, two rows of one pixel.
-  const std::string Raw = std::string("\0\x10\x20\0\x50\x60", 6);
-  const std::string Idat = Chunk("IDAT", FlateEncodeString(Raw));
+  const std::string raw = std::string("\0\x10\x20\0\x50\x60", 6);
+  const std::string idat = Chunk("IDAT", FlateEncodeString(raw));
   // Truncated inside a chunk: reading stops, the data read so far stays.
-  const TPNGReader Cut = Read(kSig + Header(1, 2, 8, 4) + Idat + Chunk("IDAT", "more").substr(0, 9));
-  EXPECT_EQ(FlateDecodeString(Cut.AlphaData()).size(), 2u);
+  const TPNGReader cut = Read(kSig + Header(1, 2, 8, 4) + idat + Chunk("IDAT", "more").substr(0, 9));
+  EXPECT_EQ(FlateDecodeString(cut.AlphaData()).size(), 2u);
   // Rows missing from the data come out as 255.
-  const TPNGReader Short = Read(Png(Header(1, 3, 8, 4) + Idat));
-  EXPECT_EQ(FlateDecodeString(Short.ImageData()), std::string("\x10\x50\xFF", 3));
+  const TPNGReader tooShort = Read(Png(Header(1, 3, 8, 4) + idat));
+  EXPECT_EQ(FlateDecodeString(tooShort.ImageData()), std::string("\x10\x50\xFF", 3));
   // Huge sizes and lengths allocate nothing and decode nothing.
-  const TPNGReader Huge = Read(Png(Header(0xFFFFFFFF, 0xFFFFFFFF, 16, 6) + Idat));
-  EXPECT_TRUE(Huge.ImageData().empty());
-  const TPNGReader Long = Read(kSig + Header(1, 1, 8, 0) + BE32(0xFFFFFFF0) + "IDAT" + "xyz");
-  EXPECT_TRUE(Long.ImageData().empty());
-  EXPECT_EQ(Long.Width(), 1u);
-  const TPNGReader BadDepth = Read(Png(Header(2, 2, 3, 6) + Idat));
-  EXPECT_TRUE(BadDepth.ImageData().empty());
+  const TPNGReader huge = Read(Png(Header(0xFFFFFFFF, 0xFFFFFFFF, 16, 6) + idat));
+  EXPECT_TRUE(huge.ImageData().empty());
+  const TPNGReader tooLong = Read(kSig + Header(1, 1, 8, 0) + BE32(0xFFFFFFF0) + "IDAT" + "xyz");
+  EXPECT_TRUE(tooLong.ImageData().empty());
+  EXPECT_EQ(tooLong.Width(), 1u);
+  const TPNGReader badDepth = Read(Png(Header(2, 2, 3, 6) + idat));
+  EXPECT_TRUE(badDepth.ImageData().empty());
 }
 
 TEST(PNGWriter, WritesResolutionMaskAndTransparency) {
-  platform::Bitmap B;
-  std::string Error;
-  ASSERT_TRUE(B.SetSize(4, 4, platform::TPixelFormat::pf24bit, Error));
-  B.SetPixel(1, 0, platform::RGB(10, 20, 30));
-  platform::Bitmap Mask;
-  ASSERT_TRUE(Mask.SetSize(2, 2, platform::TPixelFormat::pf24bit, Error));
-  Mask.SetPixel(0, 0, platform::RGB(0, 0, 11));
-  Mask.SetPixel(1, 0, platform::RGB(0, 0, 22));
-  for (int32_t DPI : {96, 72}) {
-    TPNGWriter W(B);
-    W.SetDPI(DPI);
-    W.SetAlphaChannel(&Mask, true);
-    W.SetTransparencyColor(platform::clRed);
-    platform::TMemoryStream S;
-    W.SaveToStream(S);
-    const std::string& Out = S.Data();
-    const size_t Phys = Out.find("pHYs");
-    ASSERT_NE(Phys, std::string::npos);
-    EXPECT_EQ(Out.substr(Phys + 4, 4), BE32(DPI == 96 ? 3780 : 2835));
-    EXPECT_EQ(Out.substr(Out.find("tRNS") + 4, 6), std::string("\0\xFF\0\0\0\0", 6));
+  platform::Bitmap b;
+  std::string error;
+  ASSERT_TRUE(b.SetSize(4, 4, platform::TPixelFormat::pf24bit, error));
+  b.SetPixel(1, 0, platform::RGB(10, 20, 30));
+  platform::Bitmap mask;
+  ASSERT_TRUE(mask.SetSize(2, 2, platform::TPixelFormat::pf24bit, error));
+  mask.SetPixel(0, 0, platform::RGB(0, 0, 11));
+  mask.SetPixel(1, 0, platform::RGB(0, 0, 22));
+  for (int32_t dpi : {96, 72}) {
+    TPNGWriter w(b);
+    w.SetDPI(dpi);
+    w.SetAlphaChannel(&mask, true);
+    w.SetTransparencyColor(platform::clRed);
+    platform::TMemoryStream s;
+    w.SaveToStream(s);
+    const std::string& out = s.Data();
+    const size_t phys = out.find("pHYs");
+    ASSERT_NE(phys, std::string::npos);
+    EXPECT_EQ(out.substr(phys + 4, 4), BE32(dpi == 96 ? 3780 : 2835));
+    EXPECT_EQ(out.substr(out.find("tRNS") + 4, 6), std::string("\0\xFF\0\0\0\0", 6));
     // Read back: colour and the scaled, complemented mask.
-    const TPNGReader R = Read(Out);
-    EXPECT_EQ(FlateDecodeString(R.ImageData()).substr(3, 3), "\x0A\x14\x1E");
-    EXPECT_EQ(FlateDecodeString(R.AlphaData()).substr(0, 4), "\xF4\xF4\xF4\xE9");  // mask columns 0, 0, 0, 1
-    platform::Bitmap Decoded;
-    EXPECT_TRUE(platform::DecodePNG(Out, Decoded, Error)) << Error;
+    const TPNGReader r = Read(out);
+    EXPECT_EQ(FlateDecodeString(r.ImageData()).substr(3, 3), "\x0A\x14\x1E");
+    EXPECT_EQ(FlateDecodeString(r.AlphaData()).substr(0, 4), "\xF4\xF4\xF4\xE9");  // mask columns 0, 0, 0, 1
+    platform::Bitmap decoded;
+    EXPECT_TRUE(platform::DecodePNG(out, decoded, error)) << error;
   }
 }
 
 TEST(PNGWriter, ASurfaceIsWrittenInStraightColourLikeItsBitmap) {
   // Opaque and translucent pixels, in rows whose widths leave a rest of 0 to 3
   // after groups of four.
-  for (int32_t W : {1, 4, 5, 7}) {
-    SCOPED_TRACE(testing::Message() << "width " << W);
-    platform::SurfacePtr S = platform::NewSurface(W, 3);
-    ASSERT_TRUE(S);
-    const int Stride = cairo_image_surface_get_stride(S.get());
-    for (int32_t Y = 0; Y < 3; ++Y)
-      for (int32_t X = 0; X < W; ++X) {
-        const auto C = static_cast<uint8_t>(40 * X + Y);
-        const uint8_t A = X == 2 ? 128 : 255;
-        reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(S.get()) + Y * Stride)[X] =
-            platform::WritePremultiplied({C, static_cast<uint8_t>(C / 2), static_cast<uint8_t>(255 - C), A});
+  for (int32_t w : {1, 4, 5, 7}) {
+    SCOPED_TRACE(testing::Message() << "width " << w);
+    platform::SurfacePtr s = platform::NewSurface(w, 3);
+    ASSERT_TRUE(s);
+    const int stride = cairo_image_surface_get_stride(s.get());
+    for (int32_t y = 0; y < 3; ++y)
+      for (int32_t x = 0; x < w; ++x) {
+        const auto c = static_cast<uint8_t>(40 * x + y);
+        const uint8_t a = x == 2 ? 128 : 255;
+        reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(s.get()) +
+                                    y * stride)[x] = platform::WritePremultiplied({c, static_cast<uint8_t>(c / 2),
+                                                                                   static_cast<uint8_t>(255 - c), a});
       }
-    cairo_surface_mark_dirty(S.get());
-    platform::Bitmap B;
-    std::string Error;
-    ASSERT_TRUE(B.SetSize(W, 3, platform::TPixelFormat::pf24bit, Error));
-    platform::SurfaceToBitmap(S.get(), B);
-    platform::TMemoryStream FromSurface, FromBitmap;
-    TPNGWriter(S.get()).SaveToStream(FromSurface);
-    TPNGWriter(B).SaveToStream(FromBitmap);
-    EXPECT_EQ(FromSurface.Data(), FromBitmap.Data());
-    platform::Bitmap Decoded;
-    ASSERT_TRUE(platform::DecodePNG(FromSurface.Data(), Decoded, Error)) << Error;
-    for (int32_t Y = 0; Y < 3; ++Y)
-      for (int32_t X = 0; X < W; ++X) EXPECT_EQ(Decoded.Pixel(X, Y), B.Pixel(X, Y)) << X << "," << Y;
+    cairo_surface_mark_dirty(s.get());
+    platform::Bitmap b;
+    std::string error;
+    ASSERT_TRUE(b.SetSize(w, 3, platform::TPixelFormat::pf24bit, error));
+    platform::SurfaceToBitmap(s.get(), b);
+    platform::TMemoryStream fromSurface, fromBitmap;
+    TPNGWriter(s.get()).SaveToStream(fromSurface);
+    TPNGWriter(b).SaveToStream(fromBitmap);
+    EXPECT_EQ(fromSurface.Data(), fromBitmap.Data());
+    platform::Bitmap decoded;
+    ASSERT_TRUE(platform::DecodePNG(fromSurface.Data(), decoded, error)) << error;
+    for (int32_t y = 0; y < 3; ++y)
+      for (int32_t x = 0; x < w; ++x) EXPECT_EQ(decoded.Pixel(x, y), b.Pixel(x, y)) << x << "," << y;
   }
 }
 

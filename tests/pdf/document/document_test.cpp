@@ -151,7 +151,7 @@ TEST(DocumentObjects, WhatTheIndexFinds) {
   // Entry 13 points at the bytes of object 12; entries 4 and 5 share one position.
   const long at12 = pdf.OffsetOf(12);
   const long at5 = pdf.OffsetOf(5);
-  auto Entry = [](long Pos) {
+  auto entry = [](long Pos) {
     char line[21];
     std::snprintf(line, sizeof line, "%010ld 00000 n\r\n", Pos);
     return std::string(line);
@@ -159,8 +159,8 @@ TEST(DocumentObjects, WhatTheIndexFinds) {
   const size_t table = bytes.find("xref\n0 13\n");
   ASSERT_NE(table, std::string::npos);
   const size_t entries = table + 10;
-  bytes.replace(entries + 4 * 20, 20, Entry(at5));
-  bytes.replace(bytes.find("trailer"), 0, "13 1\n" + Entry(at12));
+  bytes.replace(entries + 4 * 20, 20, entry(at5));
+  bytes.replace(bytes.find("trailer"), 0, "13 1\n" + entry(at12));
   TPDFDocument doc;
   ASSERT_EQ(doc.LoadFromString(bytes, u""), RADOLoadResult::lrOkay);
   // Of two entries at one position the lower number gets no bytes; the
@@ -221,16 +221,16 @@ std::string ObjectStreamFile(const std::string& Startxref) {
   out += "10 0 obj\n<< /Type /ObjStm /N 2 /First " + std::to_string(index.size()) + " /Length " +
          std::to_string(members.size()) + " >>\nstream\n" + members + "\nendstream\nendobj\n";
   const size_t at11 = out.size();
-  auto Field = [](int Type, size_t Value, int Index) {
+  auto field = [](int Type, size_t Value, int Index) {
     std::string row(1, static_cast<char>(Type));
     for (int shift = 24; shift >= 0; shift -= 8) row += static_cast<char>((Value >> shift) & 0xFF);
     row += static_cast<char>(Index >> 8);
     row += static_cast<char>(Index & 0xFF);
     return row;
   };
-  std::string rows = Field(0, 0, 0) + Field(2, 10, 0) + Field(2, 10, 1) + Field(1, at3, 0);
-  rows += Field(0, 0, 0) + Field(0, 0, 0) + Field(0, 0, 0) + Field(0, 0, 0) + Field(0, 0, 0) + Field(0, 0, 0);
-  rows += Field(1, at10, 0) + Field(1, at11, 0);
+  std::string rows = field(0, 0, 0) + field(2, 10, 0) + field(2, 10, 1) + field(1, at3, 0);
+  rows += field(0, 0, 0) + field(0, 0, 0) + field(0, 0, 0) + field(0, 0, 0) + field(0, 0, 0) + field(0, 0, 0);
+  rows += field(1, at10, 0) + field(1, at11, 0);
   out += "11 0 obj\n<< /Type /XRef /Size 12 /W [1 4 2] /Root 1 0 R /Length " + std::to_string(rows.size()) +
          " >>\nstream\n" + rows + "\nendstream\nendobj\n";
   out += "startxref\n" + (Startxref.empty() ? std::to_string(at11) : Startxref) + "\n%%EOF\n";
@@ -257,14 +257,14 @@ TEST(DocumentObjects, BrokenObjectStreamMembersReadAsNull) {
   // The builder writes a classic table; a cross-reference stream on top marks 5 and 8 as members.
   const std::string startxref = bytes.substr(bytes.rfind("startxref\n") + 10);
   std::string rows;
-  auto Row = [&rows](int Type, int Field2, int Field3) {
+  auto row = [&rows](int Type, int Field2, int Field3) {
     rows += static_cast<char>(Type);
     rows += static_cast<char>(Field2);
     rows += static_cast<char>(Field3);
   };
-  Row(2, 4, 0);
-  Row(2, 7, 0);
-  Row(2, 9, 0);
+  row(2, 4, 0);
+  row(2, 7, 0);
+  row(2, 9, 0);
   const size_t at = bytes.size();
   bytes += "20 0 obj\n<< /Type /XRef /Size 21 /W [1 1 1] /Index [5 1 8 1 9 1] /Root 1 0 R /Prev " +
            std::to_string(std::stol(startxref)) + " /Length " + std::to_string(rows.size()) + " >>\nstream\n" + rows +

@@ -25,9 +25,9 @@ void ExpectXForm(const TPDFXForm& Expected, const TPDFXForm& Actual) {
 }
 
 TPDFXForm Product(const TPDFXForm& A, const TPDFXForm& B) {
-  TPDFXForm R;
-  MultiplyXForm(R, A, B);
-  return R;
+  TPDFXForm r;
+  MultiplyXForm(r, A, B);
+  return r;
 }
 
 }  // namespace
@@ -46,46 +46,46 @@ TEST(MultiplyXForm, ProductsApplyTheLeftOperandFirst) {
 }
 
 TEST(MultiplyXForm, TransformingByTheProductEqualsTransformingInTurn) {
-  const TPDFXForm AB = Product(kSkewA, kSkewB);
-  for (const TPDFDoublePoint P : {TPDFDoublePoint{0, 0}, TPDFDoublePoint{1, 0}, TPDFDoublePoint{-3.5, 8.25}}) {
-    const TPDFDoublePoint Direct = TransformPoint(AB, P);
-    const TPDFDoublePoint InTurn = TransformPoint(kSkewB, TransformPoint(kSkewA, P));
-    EXPECT_DOUBLE_EQ(InTurn.X, Direct.X);
-    EXPECT_DOUBLE_EQ(InTurn.Y, Direct.Y);
+  const TPDFXForm ab = Product(kSkewA, kSkewB);
+  for (const TPDFDoublePoint p : {TPDFDoublePoint{0, 0}, TPDFDoublePoint{1, 0}, TPDFDoublePoint{-3.5, 8.25}}) {
+    const TPDFDoublePoint direct = TransformPoint(ab, p);
+    const TPDFDoublePoint inTurn = TransformPoint(kSkewB, TransformPoint(kSkewA, p));
+    EXPECT_DOUBLE_EQ(inTurn.X, direct.X);
+    EXPECT_DOUBLE_EQ(inTurn.Y, direct.Y);
   }
 }
 
 TEST(MultiplyXForm, ResultMayBeEitherOperand) {
-  const TPDFXForm Expected = Product(kSkewA, kSkewB);
-  TPDFXForm A = kSkewA;
-  MultiplyXForm(A, A, kSkewB);
-  ExpectXForm(Expected, A);
+  const TPDFXForm expected = Product(kSkewA, kSkewB);
+  TPDFXForm a = kSkewA;
+  MultiplyXForm(a, a, kSkewB);
+  ExpectXForm(expected, a);
 
-  TPDFXForm B = kSkewB;
-  MultiplyXForm(B, kSkewA, B);
-  ExpectXForm(Expected, B);
+  TPDFXForm b = kSkewB;
+  MultiplyXForm(b, kSkewA, b);
+  ExpectXForm(expected, b);
 
-  TPDFXForm Both = kSkewA;
-  MultiplyXForm(Both, Both, Both);
-  ExpectXForm(Product(kSkewA, kSkewA), Both);
+  TPDFXForm both = kSkewA;
+  MultiplyXForm(both, both, both);
+  ExpectXForm(Product(kSkewA, kSkewA), both);
 }
 
 TEST(TransformPoint, QuarterTurnWithTranslation) {
-  const TPDFDoublePoint P{1, 1};
-  const TPDFDoublePoint R = TransformPoint({0, 1, -1, 0, 5, 5}, P);
-  EXPECT_DOUBLE_EQ(4, R.X);
-  EXPECT_DOUBLE_EQ(6, R.Y);
-  EXPECT_EQ(1, P.X);  // the argument is left alone
+  const TPDFDoublePoint p{1, 1};
+  const TPDFDoublePoint r = TransformPoint({0, 1, -1, 0, 5, 5}, p);
+  EXPECT_DOUBLE_EQ(4, r.X);
+  EXPECT_DOUBLE_EQ(6, r.Y);
+  EXPECT_EQ(1, p.X);  // the argument is left alone
 }
 
 TEST(TransformPoint, SingularMatrixCollapsesOntoItsTranslation) {
-  const TPDFXForm Flat{0, 0, 0, 0, 7, -3};
-  for (const TPDFDoublePoint P : {TPDFDoublePoint{0, 0}, TPDFDoublePoint{1e300, -2}, TPDFDoublePoint{-5, 9}}) {
-    const TPDFDoublePoint R = TransformPoint(Flat, P);
-    EXPECT_EQ(7, R.X);
-    EXPECT_EQ(-3, R.Y);
+  const TPDFXForm flat{0, 0, 0, 0, 7, -3};
+  for (const TPDFDoublePoint p : {TPDFDoublePoint{0, 0}, TPDFDoublePoint{1e300, -2}, TPDFDoublePoint{-5, 9}}) {
+    const TPDFDoublePoint r = TransformPoint(flat, p);
+    EXPECT_EQ(7, r.X);
+    EXPECT_EQ(-3, r.Y);
   }
   // A product with a singular matrix stays finite.
-  const TPDFXForm R = Product(kSkewA, Flat);
-  EXPECT_TRUE(std::isfinite(R.eM11) && std::isfinite(R.eDx) && std::isfinite(R.eDy));
+  const TPDFXForm r = Product(kSkewA, flat);
+  EXPECT_TRUE(std::isfinite(r.eM11) && std::isfinite(r.eDx) && std::isfinite(r.eDy));
 }

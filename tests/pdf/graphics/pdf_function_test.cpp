@@ -41,9 +41,9 @@ class FunctionTest : public ::testing::Test {
 };
 
 TPDFDoubleArray Evaluate(TPDFFunction& F, const TPDFDoubleArray& X) {
-  TPDFDoubleArray Y;
-  EXPECT_TRUE(F.RunFunction(X, Y));
-  return Y;
+  TPDFDoubleArray y;
+  EXPECT_TRUE(F.RunFunction(X, y));
+  return y;
 }
 
 // Values packed most significant bit first, no padding.

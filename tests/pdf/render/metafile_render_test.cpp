@@ -50,23 +50,23 @@ struct Box {
 };
 
 Box FilledBox(const std::string& Emf, uint32_t Color) {
-  Box B;
-  bool InFill = false;
-  for (size_t At = 0; At + 8 <= Emf.size(); At += U32(Emf, At + 4)) {
-    const uint32_t Type = U32(Emf, At), Size = U32(Emf, At + 4);
-    if (Size < 8) break;
-    if (Type == platform::EMR_CREATEBRUSHINDIRECT) InFill = U32(Emf, At + 16) == Color;
-    if (!InFill) continue;
-    if (Type == platform::EMR_MOVETOEX) B.Add(static_cast<int32_t>(U32(Emf, At + 8)) / 16.0,
-                                              static_cast<int32_t>(U32(Emf, At + 12)) / 16.0);
-    if (Type == platform::EMR_POLYLINETO16) {
-      for (uint32_t I = 0; I < U32(Emf, At + 24); ++I)
-        B.Add(static_cast<int16_t>(U16(Emf, At + 28 + I * 4)) / 16.0,
-              static_cast<int16_t>(U16(Emf, At + 30 + I * 4)) / 16.0);
+  Box b;
+  bool inFill = false;
+  for (size_t at = 0; at + 8 <= Emf.size(); at += U32(Emf, at + 4)) {
+    const uint32_t type = U32(Emf, at), size = U32(Emf, at + 4);
+    if (size < 8) break;
+    if (type == platform::EMR_CREATEBRUSHINDIRECT) inFill = U32(Emf, at + 16) == Color;
+    if (!inFill) continue;
+    if (type == platform::EMR_MOVETOEX)
+      b.Add(static_cast<int32_t>(U32(Emf, at + 8)) / 16.0, static_cast<int32_t>(U32(Emf, at + 12)) / 16.0);
+    if (type == platform::EMR_POLYLINETO16) {
+      for (uint32_t i = 0; i < U32(Emf, at + 24); ++i)
+        b.Add(static_cast<int16_t>(U16(Emf, at + 28 + i * 4)) / 16.0,
+              static_cast<int16_t>(U16(Emf, at + 30 + i * 4)) / 16.0);
     }
-    if (Type == platform::EMR_FILLPATH) break;
+    if (type == platform::EMR_FILLPATH) break;
   }
-  return B;
+  return b;
 }
 
 TEST(MetafileRender, EachMetafileTakesThePageAtItsResolution) {

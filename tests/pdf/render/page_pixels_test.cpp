@@ -155,31 +155,31 @@ TEST(PagePixels, FilledTextThroughMasksMatchesTheOutlineFill) {
   // clips (mode 4) fills its outline: glyphs at whole and quarter points, some
   // repeated, coloured and patterned, one cut by a clip, must look the same.
   // Each glyph has its own q Q, which ends the clip of mode 4.
-  const auto Content = [](const std::string& Mode) {
+  const auto pageContent = [](const std::string& Mode) {
     std::string content = "q 0 0 300 792 re W n ";
-    const auto Show = [&](const char* Fill, double X, double Y, const char* Text) {
+    const auto show = [&](const char* Fill, double X, double Y, const char* Text) {
       content += "q BT /F1 30 Tf " + Mode + " Tr " + Fill + " " + std::to_string(X) + " " + std::to_string(Y) +
                  " Td (" + Text + ") Tj ET Q ";
     };
     const char* red = "0.8 0.1 0 rg";
     const char* pattern = "/Pattern cs /P1 scn";
-    Show(red, 100.25, 500, "a");
-    Show(red, 120.75, 500, "g");
-    Show(red, 141.5, 500, "a");
-    Show(red, 161.5, 500, "a");
-    Show(red, 186.75, 500, "W");
-    Show(red, 290, 500, "H");
-    Show(pattern, 100, 440, "Ha");
-    Show(pattern, 161.25, 440, "a");
+    show(red, 100.25, 500, "a");
+    show(red, 120.75, 500, "g");
+    show(red, 141.5, 500, "a");
+    show(red, 161.5, 500, "a");
+    show(red, 186.75, 500, "W");
+    show(red, 290, 500, "H");
+    show(pattern, 100, 440, "Ha");
+    show(pattern, 161.25, 440, "a");
     return content + "Q";
   };
-  Drawn masked(Content("0")), outlined(Content("4"));
+  Drawn masked(pageContent("0")), outlined(pageContent("4"));
   // The largest channel difference and the ink of both over rows Top to Bottom.
   struct Compared {
     int Largest = 0;
     int64_t MaskedInk = 0, OutlinedInk = 0;
   };
-  const auto Compare = [&](int32_t Top, int32_t Bottom) {
+  const auto compare = [&](int32_t Top, int32_t Bottom) {
     Compared c;
     for (int32_t y = Top; y < Bottom; ++y) {
       for (int32_t x = 90; x < 320; ++x) {
@@ -195,12 +195,12 @@ TEST(PagePixels, FilledTextThroughMasksMatchesTheOutlineFill) {
     return c;
   };
   // Solid glyphs: the same to a level of rounding.
-  const Compared solid = Compare(250, 310);
+  const Compared solid = compare(250, 310);
   EXPECT_LE(solid.Largest, 1);
   EXPECT_GT(solid.OutlinedInk, 255 * 1500);
   // A pattern under an outline is blended by another rasterizer of the
   // drawing library, whose edge pixels differ a little from the mask's.
-  const Compared patterned = Compare(310, 370);
+  const Compared patterned = compare(310, 370);
   EXPECT_LE(patterned.Largest, 32);
   EXPECT_GT(patterned.OutlinedInk, 255 * 150);
   EXPECT_NEAR(double(patterned.MaskedInk), double(patterned.OutlinedInk), patterned.OutlinedInk * 0.02);

@@ -299,8 +299,8 @@ TEST(RenderPage, ShrunkPictureIsTheAreaAverageOfTheRenderingAndNeverGrows) {
     ASSERT_EQ(picture.Width(), expected.Width());
     ASSERT_EQ(picture.Height(), expected.Height());
     int differing = 0;
-    for (int32_t Y = 0; Y < picture.Height(); ++Y)
-      for (int32_t X = 0; X < picture.Width(); ++X) differing += picture.Pixel(X, Y) != expected.Pixel(X, Y);
+    for (int32_t y = 0; y < picture.Height(); ++y)
+      for (int32_t x = 0; x < picture.Width(); ++x) differing += picture.Pixel(x, y) != expected.Pixel(x, y);
     EXPECT_EQ(differing, 0);
   }
 }
