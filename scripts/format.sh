@@ -3,7 +3,7 @@
 # stands (much of the older code predates the style file, and reformatting it
 # whole would bury its history).
 #
-# Usage: format.sh [--check] [BASE]
+# Usage: format.sh [--check] [BASE] | --base
 #   BASE     the commit the changes are counted from; by default the point
 #            where the current branch left main, or on main itself the commit
 #            before the last (a merge's first parent: the whole merged branch)
@@ -36,6 +36,11 @@ default_base() {
   fi
 }
 
+# --base prints the commit the changes are counted from, for the other checks.
+if [ "${1:-}" = "--base" ]; then
+  default_base
+  exit 0
+fi
 base=${1:-$(default_base)}
 formatter=$(command -v clang-format-diff-14 || command -v clang-format-diff || true)
 if [ -z "$formatter" ]; then

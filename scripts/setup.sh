@@ -9,8 +9,8 @@ PACKAGES=(
   zlib1g-dev
   libicu-dev
   clang-14 libclang-rt-14-dev
-  # the style check of changed lines (scripts/format.sh)
-  clang-format git
+  # the style checks of changed lines and sources (scripts/format.sh, scripts/naming.sh)
+  clang-format clang-tidy-14 git
   locales
   libfreetype-dev libfontconfig-dev unzip
   libjpeg62-turbo-dev libpng-dev libtiff-dev libgif-dev libopenjp2-7-dev libopenjp2-tools

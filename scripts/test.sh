@@ -57,6 +57,8 @@ bash scripts/format.sh --check ${DOCOVIA_FORMAT_BASE:+"$DOCOVIA_FORMAT_BASE"}
 step "normal build"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDOCOVIA_WERROR=ON -DDOCOVIA_LINE_TABLES=ON >/dev/null
 cmake --build build -j "$jobs"
+step "case of the changed sources' local names"
+bash scripts/naming.sh build ${DOCOVIA_FORMAT_BASE:+"$DOCOVIA_FORMAT_BASE"}
 step "normal tests"
 ctest --test-dir build --output-on-failure -j "$jobs"
 
