@@ -1,10 +1,11 @@
 // The content-stream interpreter. It reads the operators of a page (and of
 // the forms the page invokes), keeps the graphics state with its stack and
-// the resources, and sends what the content shows to the sink of its
-// destination: the text funnel (shown text becomes positioned text runs), the
-// image list (every image XObject with its corners) or the raster canvas of
-// the page bitmap (or of the EPS page), a metafile or a device context,
-// which Render sizes from the page box, the resolution and the rotation.
+// the resources, and sends what the content shows to the sink it is given:
+// the text funnel's (shown text becomes positioned text runs, see
+// ReadPageText), the image list's (every image XObject with its corners, see
+// ListPageImages) or the raster canvas of the page bitmap (or of the EPS
+// page), a metafile or a device context, which Render sizes from the page
+// box, the resolution and the rotation.
 // After a page's content, the normal appearances of its annotations run as
 // forms placed in their rectangles; Links without one get their border,
 // Stamps without one a built-in drawing.
@@ -33,11 +34,9 @@
 #include "pdf/render/band_images.h"
 #include "pdf/render/content_sink.h"
 #include "pdf/render/graphics_state.h"
-#include "pdf/render/image_list.h"
 #include "pdf/render/page_surface.h"
 #include "pdf/render/print_options.h"
 #include "pdf/render/work_budget.h"
-#include "pdf/text/text_funnel.h"
 #include "platform/codecs/bitmap.h"
 #include "platform/codecs/color_profile.h"
 #include "platform/drawing/eps_writer.h"
@@ -98,9 +97,7 @@ class TPDFRenderer {
   TPDFRenderer& operator=(const TPDFRenderer&) = delete;
   ~TPDFRenderer();
 
-  // Interprets PageDict for the destination, the one place where the
-  // destination chooses its sink. For the text funnel: the funnel
-  // is cleared and every run arrives in the page's default user space. For
+  // Draws PageDict for a drawing destination. For
   // the bitmap: the page box of CropType (within the MediaBox), turned by
   // /Rotate, is drawn on a white bitmap of DPI pixels per inch; a surface
   // that would exceed kMaxSurfaceSide or the bitmap pixel cap is drawn at
@@ -113,6 +110,16 @@ class TPDFRenderer {
   // bitmap of DPI pixels per inch, whatever the destination.
   void RenderSource(TPDFObject* Source, TPDFIndRef* ContainerIR, double PageLeft, double PageBottom, double PageWidth,
                     double PageHeight);
+  // Readies the interpreter for a page, before its destination sets up
+  // the device: no graphics state is kept from an earlier interpretation,
+  // the fonts are read for the text funnel (TextFonts) or for drawing, and
+  // a resolution of 0 is taken as 1.
+  void StartPage(bool TextFonts);
+  // Interprets Source (the page dictionary, or a content stream read with
+  // ContainerIR) into Sink, from Device: the source's space on the device
+  // its destination set up. A page's annotations follow its content.
+  void InterpretFrom(TPDFContentSink& Sink, const TPDFXForm& Device, TPDFObject* Source,
+                     TPDFIndRef* ContainerIR = nullptr);
   // Interprets one content source into Sink: a page or Type 3 font dictionary
   // (with Text, that text instead of its /Contents) or a content stream
   // (whose data is read only with a ContainerIR) or a string holding content
@@ -122,11 +129,6 @@ class TPDFRenderer {
   // joined), with Resources into Sink, in the default user space of no
   // page box: no annotations follow it.
   void InterpretText(TPDFContentSink& Sink, const std::string& Content, TPDFDictionary* Resources);
-
-  // The funnel the text goes to. The renderer's own funnel is freed when
-  // another is given; a given funnel stays the caller's.
-  TPDFTextFunnel& TextFunnel() const { return *FFunnel; }
-  void SetTextFunnel(TPDFTextFunnel* Funnel);
 
   TPDFDictionary* PageDict() const { return FPageDict; }
   void SetPageDict(TPDFDictionary* Value) { FPageDict = Value; }
@@ -187,19 +189,6 @@ class TPDFRenderer {
   // owned), with the page's top-left corner at (OffsetX, OffsetY); with
   // ErasePage the page's rectangle is painted white first.
   void SetDeviceContextTarget(platform::DeviceContext* Target, bool ErasePage, int32_t OffsetX, int32_t OffsetY);
-  // Where the image-list destination puts the page's images (not owned).
-  // The text funnel fills it too when it is set: text and images then come
-  // from one interpretation.
-  void SetImageList(TPDFImageList* Value) { FImageList = Value; }
-  // False when the last rendering for the text funnel left images out of its
-  // image list (those of Type 3 glyphs): list them alone then.
-  bool ImageListComplete() const { return FImageListComplete; }
-  // With the text funnel and an image list: images shown before the page's
-  // first text are passed over undecoded, for a caller that needs no list of
-  // a page without text. ImagesPassedOver tells whether the last rendering
-  // left any out.
-  void SetImagesAfterTextOnly(bool Value) { FImagesAfterTextOnly = Value; }
-  bool ImagesPassedOver() const { return FImagesPassedOver; }
   // Decoded image XObjects kept for reuse, and the sum of their data sizes.
   size_t CachedImageCount() const { return FImageCollection.size(); }
   int64_t TotalImageCollectionSize() const { return FTotalImageCollectionSize; }
@@ -214,7 +203,7 @@ class TPDFRenderer {
   const RADOPattern& CachedPattern(size_t Index) const { return *FPatterns[Index]; }
   int32_t MaxX() const { return FMaxX; }
   int32_t MaxY() const { return FMaxY; }
-  // Raster canvases this renderer has drawn on (none for the text funnel and the image list).
+  // Raster canvases this renderer has drawn on.
   int32_t CanvasCount() const { return FCanvasCount; }
   // What the last page's interpretation cost, and whether it was cut short.
   const TPDFWorkBudget& WorkBudget() const { return *FBudget; }
@@ -231,6 +220,21 @@ class TPDFRenderer {
   // numbers), ordered so that Left <= Right and Bottom <= Top; false, with the
   // outputs unchanged, when no box in the chain holds four numbers.
   bool GetPageBox(const std::string& Name, double& Left, double& Bottom, double& Right, double& Top) const;
+  // The page box of CropType within the MediaBox.
+  struct TPageBox {
+    double Left = 0, Bottom = 0, Right = 612, Top = 792;
+  };
+  TPageBox RenderBox() const;
+  // The box drawn (the MediaBox when Box misses it), its turn by /Rotate and
+  // the turned page's width and height in points.
+  struct TPageFrame {
+    TPageBox Box;
+    double Width = 1, Height = 1;
+    int32_t Turn = 0;
+  };
+  TPageFrame PageFrame(const TPageBox& Box) const;
+  // The quarter turn a viewer shows the page with.
+  int32_t PageTurn() const;
 
   TPDFFindObjectEvent OnFindObject;
   TPDFCryptStreamEvent OnDecrypt;
@@ -262,20 +266,6 @@ class TPDFRenderer {
   };
 
   // Page set-up of the drawing destinations.
-  struct TPageBox {
-    double Left = 0, Bottom = 0, Right = 612, Top = 792;
-  };
-  TPageBox RenderBox() const;
-  // The box drawn (the MediaBox when Box misses it), its turn by /Rotate and
-  // the turned page's width and height in points.
-  struct TPageFrame {
-    TPageBox Box;
-    double Width = 1, Height = 1;
-    int32_t Turn = 0;
-  };
-  TPageFrame PageFrame(const TPageBox& Box) const;
-  // The quarter turn a viewer shows the page with.
-  int32_t PageTurn() const;
   // The page's default user space on a device of Scale units per point:
   // upright with its top at Top, then through Device.
   static TPDFXForm PageToDevice(const TPageFrame& Frame, double Scale, double Top, const TPDFXForm& Device);
@@ -289,8 +279,6 @@ class TPDFRenderer {
   // The printer destination's set-up: the page placed on VUZPrinter's paper
   // by PrintOptions, at DPI device units per inch.
   void RenderToPrinter(const TPageBox& Box);
-  // Interprets the page in its default user space into a sink that draws nothing.
-  void InterpretPage(TPDFContentSink& Sink, const TPageBox& Box);
 
   // Interpretation.
   TPDFDictionary* SourceResources(TPDFObject* Source, const std::string* Text) const;
@@ -416,8 +404,6 @@ class TPDFRenderer {
   bool TakesInlineImage() const;
 
   TPDFFontCollection* FFontCol;
-  std::unique_ptr<TPDFTextFunnel> FOwnFunnel;
-  TPDFTextFunnel* FFunnel;
   TPDFDictionary* FPageDict = nullptr;
   TPDFRenderDest FDestination = TPDFRenderDest::rdBitmap;
   TPDFStructure* FStructure = nullptr;
@@ -465,9 +451,6 @@ class TPDFRenderer {
   // With text alone: the font last chosen is not in the resources.
   bool FFontLost = false;
   int32_t FCanvasCount = 0;
-  bool FImageListComplete = true;
-  bool FImagesAfterTextOnly = false;
-  bool FImagesPassedOver = false;
   // The page's work budget: this renderer's own, or that of the renderer
   // whose pattern cell it draws.
   TPDFWorkBudget FOwnBudget;
@@ -498,7 +481,6 @@ class TPDFRenderer {
     int64_t Hash = 0;
     std::unique_ptr<TPDFImageDecoder> ID;
   };
-  TPDFImageList* FImageList = nullptr;
   std::vector<TPDFDecodedImage> FImageCollection;
   int64_t FTotalImageCollectionSize = 0;
 };

@@ -41,15 +41,14 @@ struct Interpreted {
   Interpreted(const rendertest::PageSpec& Spec, pdf::TPDFRenderDest Destination)
       : Doc(rendertest::LoadPage(Spec)), Renderer(&Fonts) {
     Fonts.InstallFonts = true;
-    Renderer.SetDestination(Destination);
     Renderer.SetDPI(72);
-    Renderer.SetImageList(&List);
     Renderer.SetPageDict(Doc->PageTree()->ThisPage());
-    Renderer.Render();
+    rendertest::Interpret(Destination, Renderer, Funnel, List);
   }
   std::unique_ptr<pdf::TPDFDocument> Doc;
   pdf::TPDFFontCollection Fonts;
   pdf::TPDFImageList List;
+  pdf::TPDFTextFunnel Funnel;
   pdf::TPDFRenderer Renderer;
 };
 
@@ -58,7 +57,7 @@ TEST(ContentSink, OnlyTheBitmapDrawsOnARasterCanvas) {
 
   Interpreted text(spec, pdf::TPDFRenderDest::rdTextFunnel);
   EXPECT_EQ(text.Renderer.CanvasCount(), 0);
-  const std::string csv = rendertest::Utf8(text.Renderer.TextFunnel().GetCSV());
+  const std::string csv = rendertest::Utf8(text.Funnel.GetCSV());
   for (const char* shown : {"Hello", "Form", "Note"}) EXPECT_NE(csv.find(shown), std::string::npos) << shown;
 
   Interpreted images(spec, pdf::TPDFRenderDest::rdImageList);

@@ -38,6 +38,11 @@ std::u16string Extract(const PageSpec& Spec, pdf::TPDFTextFunnel& Funnel, int Op
 
 std::string Utf8(const std::u16string& Text);
 
+// Renderer's page interpreted for Destination: its text read into Funnel
+// with its images into List, its images listed into List, or the page drawn.
+void Interpret(pdf::TPDFRenderDest Destination, pdf::TPDFRenderer& Renderer, pdf::TPDFTextFunnel& Funnel,
+               pdf::TPDFImageList& List);
+
 // Page 1 of Spec interpreted once at 72 dpi for Destination: drawn on the
 // renderer's bitmap, or listed into List; Stop as the run's stop request.
 struct RenderedPage {
@@ -45,6 +50,7 @@ struct RenderedPage {
   std::unique_ptr<pdf::TPDFDocument> Doc;
   pdf::TPDFFontCollection Fonts;
   pdf::TPDFImageList List;
+  pdf::TPDFTextFunnel Funnel;
   pdf::TPDFRenderer Renderer;
 };
 
