@@ -63,14 +63,6 @@ void TPDFRenderer::ClearCachedResources() {
   FCellImagePixels = 0;
 }
 
-void TPDFRenderer::SetDeviceContextTarget(platform::DeviceContext* Target, bool ErasePage, int32_t OffsetX,
-                                          int32_t OffsetY) {
-  FTargetDC = Target;
-  FTargetErasePage = ErasePage;
-  FTargetOffsetX = OffsetX;
-  FTargetOffsetY = OffsetY;
-}
-
 TPDFObject* TPDFRenderer::FindObject(TPDFIndRef* Ref) const {
   if (Ref == nullptr) return nullptr;
   return OnFindObject ? OnFindObject(Ref) : Ref->Obj();
@@ -134,25 +126,8 @@ void TPDFRenderer::StartPage(bool TextFonts) {
   if (FDPI == 0) FDPI = 1;
 }
 
-void TPDFRenderer::Render() {
-  StartPage(false);
-  const TPageBox box = RenderBox();
-  switch (FDestination) {
-    case TPDFRenderDest::rdBitmap:
-    case TPDFRenderDest::rdCairoBitmap:
-    case TPDFRenderDest::rdHTML5:
-    case TPDFRenderDest::rdWMF:
-    case TPDFRenderDest::rdEMF:
-    case TPDFRenderDest::rdEMFPlus:
-    case TPDFRenderDest::rdDeviceContext: RenderToSurface(box); return;
-    case TPDFRenderDest::rdEPS: RenderToEPS(box); return;
-    case TPDFRenderDest::rdPrinter: RenderToPrinter(box); [[fallthrough]];
-    default:
-      // Nothing on this platform draws a page on a printer or on the cairo
-      // destination's target; the text and the images have sinks of their own.
-      FErrorDesc = "This rendering destination is not available";
-      return;
-  }
+TPDFGlyphMaskCache* TPDFRenderer::GlyphMasks() const {
+  return FFontCol != nullptr && FFontCol->Store != nullptr ? &FFontCol->Store->GlyphMasks() : nullptr;
 }
 
 void TPDFRenderer::InterpretFrom(TPDFContentSink& Sink, const TPDFXForm& Device, TPDFObject* Source,

@@ -11,23 +11,20 @@
 namespace rendertest {
 
 void Interpret(pdf::TPDFRenderDest Destination, pdf::TPDFRenderer& Renderer, pdf::TPDFTextFunnel& Funnel,
-               pdf::TPDFImageList& List) {
+               pdf::TPDFImageList& List, pdf::TPDFPageDrawing& Drawing) {
   switch (Destination) {
     case pdf::TPDFRenderDest::rdTextFunnel: pdf::ReadPageText(Renderer, Funnel, &List); return;
     case pdf::TPDFRenderDest::rdImageList: pdf::ListPageImages(Renderer, &List); return;
-    default:
-      Renderer.SetDestination(Destination);
-      Renderer.Render();
-      return;
+    default: Drawing.Render(); return;
   }
 }
 
 RenderedPage::RenderedPage(const PageSpec& Spec, pdf::TPDFRenderDest Destination, std::stop_token Stop)
-    : Doc(LoadPage(Spec)), Renderer(&Fonts) {
+    : Doc(LoadPage(Spec)), Renderer(&Fonts), Drawing(Renderer, Destination) {
   Renderer.SetStop(std::move(Stop));
   Renderer.SetDPI(72);
   Renderer.SetPageDict(Doc->PageTree()->ThisPage());
-  Interpret(Destination, Renderer, Funnel, List);
+  Interpret(Destination, Renderer, Funnel, List, Drawing);
 }
 
 std::string BuildPage(const PageSpec& Spec) {
