@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "pdf/render/renderer.h"
 #include "pdf/render/page_turn.h"
+#include "pdf/render/renderer.h"
 #include "platform/drawing/gdi.h"
 
 namespace pdf {
@@ -29,9 +29,7 @@ namespace {
 
 bool IsMetafile(TPDFRenderDest Dest) { return Dest == TPDFRenderDest::rdWMF || Dest == TPDFRenderDest::rdEMF; }
 
-bool OnBitmap(TPDFRenderDest Dest) {
-  return Dest == TPDFRenderDest::rdBitmap || Dest == TPDFRenderDest::rdCairoBitmap;
-}
+bool OnBitmap(TPDFRenderDest Dest) { return Dest == TPDFRenderDest::rdBitmap || Dest == TPDFRenderDest::rdCairoBitmap; }
 
 // Pixels of a metafile side: rounded, not widened to cover the page.
 int32_t RoundedPixels(double Points, double DPI) {

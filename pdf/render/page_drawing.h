@@ -145,8 +145,8 @@ class TPDFPageDrawing {
   TPDFCanvasTarget CanvasTarget(TPDFRenderDest Destination, double PageHeight);
   // Interprets Source from FDevice on a canvas set up for Target, with
   // GlyphMasks when given; a band of a page keeps its images in BandImages.
-  void Draw(const TPDFCanvasTarget& Target, TPDFGlyphMaskCache* GlyphMasks, TPDFObject* Source,
-            TPDFIndRef* ContainerIR, TPDFBandImages* BandImages = nullptr);
+  void Draw(const TPDFCanvasTarget& Target, TPDFGlyphMaskCache* GlyphMasks, TPDFObject* Source, TPDFIndRef* ContainerIR,
+            TPDFBandImages* BandImages = nullptr);
 
   TPDFRenderer& FRenderer;
   TPDFRenderDest FDestination;

@@ -100,6 +100,8 @@ class TPDFRenderer {
   const TPDFOCGStateList& OCGStateList() const { return FOCGStateList; }
   void SetOCGStateList(TPDFOCGStateList Value) { FOCGStateList = std::move(Value); }
   const std::string& ErrorDesc() const { return FErrorDesc; }
+  // The drawing model of the canvases its destinations set up; the cells of
+  // coloured tiling patterns, which this renderer draws itself, use it too.
   const TGDIPlusSettings& GDIPlusSettings() const { return FGDIPlusSettings; }
   void SetGDIPlusSettings(const TGDIPlusSettings& Value) { FGDIPlusSettings = Value; }
   // Decoded image XObjects kept for reuse, and the sum of their data sizes.

@@ -260,6 +260,27 @@ TEST(RenderPage, PrinterDestinationPlacesThePageButIsNotAvailable) {
 
 namespace {
 
+// A drawing's own set-up failure is its error while the interpreter has
+// none; the next page drawn starts clean.
+TEST(RenderPage, ADrawingTellsItsSetUpErrorOnceBesideTheInterpreters) {
+  auto tooWide = OnePage("/MediaBox [0 0 5000000 100]", "0 0 10 10 re f");
+  auto fine = OnePage("/MediaBox [0 0 200 100]", "0 0 10 10 re f");
+  pdf::TPDFFontCollection fonts;
+  pdf::TPDFRenderer renderer(&fonts);
+  pdf::TPDFPageDrawing drawing(renderer, pdf::TPDFRenderDest::rdEPS);
+  renderer.SetDPI(72);
+  renderer.SetPageDict(tooWide->PageTree()->ThisPage());
+  drawing.Render();
+  EXPECT_FALSE(drawing.ErrorDesc().empty());
+  EXPECT_TRUE(renderer.ErrorDesc().empty());
+  EXPECT_EQ(drawing.CanvasCount(), 0);
+  renderer.SetPageDict(fine->PageTree()->ThisPage());
+  drawing.Render();
+  EXPECT_EQ(drawing.ErrorDesc(), "");
+  EXPECT_EQ(drawing.CanvasCount(), 1);
+  EXPECT_NE(drawing.EPS().Document().find("%%BoundingBox: 0 0 200 100"), std::string::npos);
+}
+
 TEST(RenderPage, ShrunkPictureIsTheAreaAverageOfTheRenderingAndNeverGrows) {
   // Black and grey bars on white: shrinking by a fraction must give the area
   // average of exactly the pixels a full rendering shows.
