@@ -28,6 +28,9 @@ namespace pdf {
 
 class TPDFRenderer;
 
+// Where a page's interpretation goes. The text funnel's and the image
+// list's readings are ReadPageText and ListPageImages; the others are drawn
+// by a TPDFPageDrawing.
 enum class TPDFRenderDest {
   rdBitmap,
   rdWMF,
