@@ -10,6 +10,13 @@
 
 namespace pdf {
 
+class TPDFRenderer;
+
+// Interprets Renderer's page into List (not owned; may be null: the images
+// are then decoded and dropped), every image with its corners in the page's
+// default user space.
+void ListPageImages(TPDFRenderer& Renderer, TPDFImageList* List);
+
 // A new image list of Tree's selected page, kept in the tree's list of image
 // lists (which owns it). The images found before an interpretation error are
 // kept. Null when the tree has no selected page or no list to keep it in.

@@ -9,6 +9,7 @@
 #include "pdf/fonts/font_collection.h"
 #include "pdf/images/jpeg_image.h"
 #include "pdf/images/tiff_output.h"
+#include "pdf/render/page_drawing.h"
 #include "pdf/render/renderer.h"
 #include "platform/codecs/area_average.h"
 #include "platform/codecs/gif_writer.h"
@@ -97,24 +98,24 @@ int32_t BandRows(int32_t Width, int32_t Height) {
   return std::max(byBytes, (Height + kMaxBands - 1) / kMaxBands);
 }
 
-// Draws the page band by band into Shrink, which is started for the page's
-// size. False when it must be drawn whole instead: a band could not be
+// Draws the page of Drawing's renderer band by band into Shrink, which is
+// started for the page's size. False when it must be drawn whole instead: a band could not be
 // drawn, or the page's content was cut by its budget (the cut is told for
 // the page as a whole). A stop request ends it between bands with Target
 // left empty.
-bool DrawInBands(TPDFRenderer& Renderer, const std::stop_token& Stop, int32_t Height, int32_t Rows,
-                 platform::TAreaAverager& Shrink, platform::Bitmap& Target, std::string& RenderError) {
+bool DrawInBands(TPDFRenderer& Renderer, TPDFPageDrawing& Drawing, const std::stop_token& Stop, int32_t Height,
+                 int32_t Rows, platform::TAreaAverager& Shrink, platform::Bitmap& Target, std::string& RenderError) {
   // Each band fits the resolution to the page anew, from the same start.
   const double dpi = Renderer.DPI();
   for (int32_t top = 0; top < Height; top += Rows) {
     if (Stop.stop_requested()) return true;
     Renderer.SetDPI(dpi);
-    Renderer.SetBand(top, Rows);
-    Renderer.Render();
+    Drawing.SetBand(top, Rows);
+    Drawing.Render();
     // Every band runs the same content: the first tells its errors.
-    if (top == 0) RenderError = Renderer.ErrorDesc();
+    if (top == 0) RenderError = Drawing.ErrorDesc();
     if (Renderer.WorkBudget().Stopped()) return true;
-    if (Renderer.WorkBudget().Spent() || !Shrink.AddSurface(Renderer.Surface())) return false;
+    if (Renderer.WorkBudget().Spent() || !Shrink.AddSurface(Drawing.Surface())) return false;
   }
   Target = Shrink.TakeResult();
   return true;
@@ -141,44 +142,34 @@ bool RenderPageToStream(TPDFPageTree& Tree, double DPI, int32_t Page, int32_t Op
   TPDFRenderer renderer(&fonts);
   SetUp(renderer, Tree, DPI, Settings, RenderCropType, OCGStateList);
   const auto output = static_cast<TOutput>(Options);
-  renderer.SetDestination(Destination(Options));
+  TPDFPageDrawing drawing(renderer, Destination(Options));
   // These two write while the page is drawn.
-  renderer.SetHTML5Target(&Target);
-  renderer.SetEMFPlusTarget(&Target);
+  drawing.SetHTML5Target(&Target);
+  drawing.SetEMFPlusTarget(&Target);
   renderer.SetPageDict(Tree.GetPage(Page));
-  renderer.Render();
-  RenderError = renderer.ErrorDesc();
+  drawing.Render();
+  RenderError = drawing.ErrorDesc();
   if (output == TOutput::EPS) {
-    Write(Target, renderer.EPS().Document());
+    Write(Target, drawing.EPS().Document());
     return true;
   }
   if (output == TOutput::WMF || output == TOutput::EMF) {
-    Write(Target, renderer.Metafile().Data());
+    Write(Target, drawing.Metafile().Data());
     return true;
   }
-  if (renderer.Surface() == nullptr) return true;
+  if (drawing.Surface() == nullptr) return true;
   std::string error;
   try {
     switch (output) {
       case TOutput::BMP:
         // The page's rows go from its surface into the file, with no bitmap between.
-        Write(Target, BMPWithResolution(renderer.Surface(), renderer.DPI()));
+        Write(Target, BMPWithResolution(drawing.Surface(), renderer.DPI()));
         break;
-      case TOutput::JPEG:
-        WriteJPEG(renderer.Bitmap(), renderer.DPI(), JPEGQuality, Target, error);
-        break;
-      case TOutput::PNG:
-        WritePNG(renderer.Surface(), renderer.DPI(), Target);
-        break;
-      case TOutput::GIF:
-        WriteGIF(renderer.Bitmap(), Target, error);
-        break;
-      case TOutput::TIFF:
-        RenderBitmapToTiff(renderer.Bitmap(), Target, Settings, renderer.DPI());
-        break;
-      case TOutput::TIFFG4:
-        RenderBitmapToTiffG4(renderer.Bitmap(), Target, Settings, renderer.DPI());
-        break;
+      case TOutput::JPEG: WriteJPEG(drawing.Bitmap(), renderer.DPI(), JPEGQuality, Target, error); break;
+      case TOutput::PNG: WritePNG(drawing.Surface(), renderer.DPI(), Target); break;
+      case TOutput::GIF: WriteGIF(drawing.Bitmap(), Target, error); break;
+      case TOutput::TIFF: RenderBitmapToTiff(drawing.Bitmap(), Target, Settings, renderer.DPI()); break;
+      case TOutput::TIFFG4: RenderBitmapToTiffG4(drawing.Bitmap(), Target, Settings, renderer.DPI()); break;
       default:
         break;
     }
@@ -198,28 +189,28 @@ void RenderPageToBitmap(TPDFPageTree& Tree, double DPI, int32_t Page, const TPic
   fonts.UseDocumentFonts(InstalledFonts, Fonts);
   TPDFRenderer renderer(&fonts);
   SetUp(renderer, Tree, DPI, Settings, RenderCropType, OCGStateList);
-  renderer.SetSurfaceBuffer(Buffer);
-  renderer.SetDestination(TPDFRenderDest::rdBitmap);
+  TPDFPageDrawing drawing(renderer, TPDFRenderDest::rdBitmap);
+  drawing.SetSurfaceBuffer(Buffer);
   renderer.SetPageDict(Tree.GetPage(Page));
-  const auto [pageWidth, pageHeight] = renderer.BitmapSize();
+  const auto [pageWidth, pageHeight] = drawing.BitmapSize();
   const int32_t rows = BandRows(pageWidth, pageHeight);
   if (rows < pageHeight) {
     const auto [width, height] = Fit(pageWidth, pageHeight);
     platform::TAreaAverager shrink;
     // A picture no smaller than the drawing takes the page whole.
     if (shrink.Start(pageWidth, pageHeight, 4, width, height) &&
-        DrawInBands(renderer, Tree.Stop(), pageHeight, rows, shrink, Target, RenderError))
+        DrawInBands(renderer, drawing, Tree.Stop(), pageHeight, rows, shrink, Target, RenderError))
       return;
-    renderer.SetBand(0, 0);
+    drawing.SetBand(0, 0);
     renderer.SetDPI(DPI);
   }
-  renderer.Render();
-  RenderError = renderer.ErrorDesc();
-  cairo_surface_t* surface = renderer.Surface();
+  drawing.Render();
+  RenderError = drawing.ErrorDesc();
+  cairo_surface_t* surface = drawing.Surface();
   if (surface == nullptr) return;
   const auto [width, height] = Fit(cairo_image_surface_get_width(surface), cairo_image_surface_get_height(surface));
   if (platform::ShrinkByAreaAverage(surface, width, height, Target)) return;
-  Target = renderer.Bitmap();
+  Target = drawing.Bitmap();
 }
 
 }  // namespace pdf

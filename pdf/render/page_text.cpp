@@ -1,13 +1,16 @@
 #include "pdf/render/page_text.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "pdf/core/content_limits.h"
 #include "pdf/fonts/font_collection.h"
-#include "pdf/render/plain_text.h"
 #include "pdf/render/page_images.h"
+#include "pdf/render/plain_text.h"
 #include "pdf/render/renderer.h"
+#include "pdf/render/text_funnel_sink.h"
+#include "pdf/render/text_image_sink.h"
 
 namespace pdf {
 
@@ -69,6 +72,25 @@ void ApplyExtractionOptions(TPDFTextFunnel& Funnel, const RADOExtractionOptions&
   Funnel.SetOutputWidths(ExtractOptions == 5 || ExtractOptions == 6);
 }
 
+TPDFPageTextReading ReadPageText(TPDFRenderer& Renderer, TPDFTextFunnel& Funnel, TPDFImageList* List,
+                                 bool ImagesAfterTextOnly) {
+  Renderer.StartPage(true);
+  Funnel.Clear();
+  Renderer.SetDPI(72);
+  // Text runs and image corners stay in the page's own user space: neither
+  // the page box nor /Rotate moves them.
+  const TPDFRenderer::TPageBox box = Renderer.RenderBox();
+  if (List != nullptr) {
+    TPDFTextImageSink sink(Funnel, List, box.Left, box.Bottom, box.Right, box.Top, Renderer.PageTurn(),
+                           ImagesAfterTextOnly);
+    Renderer.InterpretFrom(sink, IdentityXForm, Renderer.PageDict());
+    return {sink.ImageListComplete(), sink.ImagesPassedOver()};
+  }
+  TPDFTextFunnelSink sink(Funnel);
+  Renderer.InterpretFrom(sink, IdentityXForm, Renderer.PageDict());
+  return {};
+}
+
 std::u16string ExtractText(TPDFPageTree& Tree, int32_t ExtractOptions, TPDFTextFunnel* Funnel,
                            TPDFInstalledFontCache* InstalledFonts, const TPDFOCGStateList& OCGStateList,
                            TPDFFontStore* Fonts) {
@@ -88,12 +110,12 @@ std::u16string ExtractPageDictText(TPDFDictionary* Page, int32_t ExtractOptions,
   TPDFRenderer renderer(&fonts);
   renderer.SetStop(std::move(Stop));
   renderer.OnFindObject = FindObject;
-  renderer.SetDestination(TPDFRenderDest::rdTextFunnel);
   renderer.SetPageDict(Page);
   renderer.SetOCGStateList(OCGStateList);
-  renderer.SetTextFunnel(Funnel);
-  renderer.Render();
-  return FunnelText(renderer.TextFunnel(), ExtractOptions);
+  std::optional<TPDFTextFunnel> own;
+  TPDFTextFunnel& funnel = Funnel != nullptr ? *Funnel : own.emplace();
+  ReadPageText(renderer, funnel);
+  return FunnelText(funnel, ExtractOptions);
 }
 
 TPDFPageTextAndImages ExtractTextAndImages(TPDFPageTree& Tree, int32_t ExtractOptions, TPDFTextFunnel* Funnel,
@@ -115,23 +137,21 @@ TPDFPageTextAndImages ExtractTextAndImages(TPDFPageTree& Tree, int32_t ExtractOp
     fonts.UseDocumentFonts(InstalledFonts, Fonts);
     TPDFRenderer renderer(&fonts);
     renderer.SetStop(Tree.Stop());
-    renderer.SetDestination(TPDFRenderDest::rdTextFunnel);
-    renderer.SetImageList(list);
-    renderer.SetImagesAfterTextOnly(ListOnlyWithText);
     renderer.SetPageDict(Tree.ThisPage());
     renderer.SetOCGStateList(OCGStateList);
-    renderer.SetTextFunnel(Funnel);
-    renderer.Render();
+    std::optional<TPDFTextFunnel> own;
+    TPDFTextFunnel& funnel = Funnel != nullptr ? *Funnel : own.emplace();
+    const TPDFPageTextReading reading = ReadPageText(renderer, funnel, list, ListOnlyWithText);
     result.Interpretations = 1;
     result.ListedImages = list->ImageCount();
     // An error ends the interpretation where it arises and leaves the page's
     // annotations undrawn; decoding images adds errors that the text alone
     // never meets, so such a page is read again for each result.
-    if (renderer.ErrorDesc().empty() && renderer.ImageListComplete()) {
-      result.Text = FunnelText(renderer.TextFunnel(), ExtractOptions);
+    if (renderer.ErrorDesc().empty() && reading.ImageListComplete) {
+      result.Text = FunnelText(funnel, ExtractOptions);
       // Images passed over before the text decoded nothing, so the text
       // stands; the list lacks them and is made apart when text came.
-      if (!renderer.ImagesPassedOver() && !(ListOnlyWithText && result.Text.empty())) {
+      if (!reading.ImagesPassedOver && !(ListOnlyWithText && result.Text.empty())) {
         result.List = list;
         return result;
       }

@@ -16,14 +16,33 @@
 
 namespace pdf {
 
+class TPDFRenderer;
+
 // Copies the extraction settings into Funnel for ExtractOptions (3 to 8):
 // option 7 joins runs whatever their font, colour, block and descenders;
 // 4 and 6 split words, 5 and 6 give character widths.
 void ApplyExtractionOptions(TPDFTextFunnel& Funnel, const RADOExtractionOptions& Options, int32_t ExtractOptions);
 
+// What a reading of a page's text tells of the images it listed.
+struct TPDFPageTextReading {
+  // False when images were left out of the list (those of Type 3 glyphs):
+  // list them alone then.
+  bool ImageListComplete = true;
+  // Images shown before the page's first text were passed over undecoded.
+  bool ImagesPassedOver = false;
+};
+
+// Interprets Renderer's page into Funnel, cleared first, at 72 dpi: every
+// run arrives in the page's default user space. With List the page's images
+// go to List in the same interpretation; with ImagesAfterTextOnly too,
+// images shown before the first text are passed over undecoded, for a
+// caller that needs no list of a page without text.
+TPDFPageTextReading ReadPageText(TPDFRenderer& Renderer, TPDFTextFunnel& Funnel, TPDFImageList* List = nullptr,
+                                 bool ImagesAfterTextOnly = false);
+
 // The text of Tree's selected page. Options 3 to 6 give the funnel's text-run
-// lines, 7 the character layout, 8 the raw text; Funnel (may be null: the
-// renderer's own is used) carries the caller's settings and stays the
+// lines, 7 the character layout, 8 the raw text; Funnel (may be null: one
+// of the call's own is used) carries the caller's settings and stays the
 // caller's. The other options give the plain text of the page's
 // layers in reading order, Funnel and OCGStateList unused: it reads the
 // content and the resources alone, hidden layers too. A tree without a

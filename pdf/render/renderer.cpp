@@ -12,11 +12,7 @@
 #include "pdf/core/object_cast.h"
 #include "pdf/core/pdf_warnings.h"
 #include "pdf/core/structure.h"
-#include "pdf/render/image_list_sink.h"
 #include "pdf/render/renderer_run.h"
-#include "pdf/render/text_funnel_sink.h"
-#include "pdf/render/text_image_sink.h"
-#include "platform/runtime/checked_number.h"
 
 namespace pdf {
 
@@ -35,10 +31,6 @@ uint32_t OperatorKey(std::string_view Token) {
 
 const char* const kBoxNames[] = {"MediaBox", "CropBox", "BleedBox", "TrimBox", "ArtBox"};
 
-// Coordinates are rounded into int32 one short of its maximum, so that
-// callers may add one.
-constexpr double kOneBelowInt32High = platform::kInt32High - 1;
-
 }  // namespace
 
 bool TPDFRenderer::PlacesText(TOp Op) {
@@ -53,8 +45,7 @@ bool TPDFRenderer::PlacesText(TOp Op) {
   }
 }
 
-TPDFRenderer::TPDFRenderer(TPDFFontCollection* FontCollection)
-    : FFontCol(FontCollection), FOwnFunnel(std::make_unique<TPDFTextFunnel>()), FFunnel(FOwnFunnel.get()) {}
+TPDFRenderer::TPDFRenderer(TPDFFontCollection* FontCollection) : FFontCol(FontCollection) {}
 
 TPDFRenderer::~TPDFRenderer() = default;
 
@@ -70,20 +61,6 @@ void TPDFRenderer::ClearCachedResources() {
   FInitialState.StrokePattern = nullptr;
   FPatterns.clear();
   FCellImagePixels = 0;
-}
-
-void TPDFRenderer::SetDeviceContextTarget(platform::DeviceContext* Target, bool ErasePage, int32_t OffsetX,
-                                          int32_t OffsetY) {
-  FTargetDC = Target;
-  FTargetErasePage = ErasePage;
-  FTargetOffsetX = OffsetX;
-  FTargetOffsetY = OffsetY;
-}
-
-void TPDFRenderer::SetTextFunnel(TPDFTextFunnel* Funnel) {
-  if (Funnel == nullptr) return;
-  FOwnFunnel.reset();
-  FFunnel = Funnel;
 }
 
 TPDFObject* TPDFRenderer::FindObject(TPDFIndRef* Ref) const {
@@ -143,61 +120,21 @@ TPDFRenderer::TPageBox TPDFRenderer::RenderBox() const {
   return box;
 }
 
-void TPDFRenderer::Render() {
+void TPDFRenderer::StartPage(bool TextFonts) {
   FUseInitialState = false;
-  if (FFontCol != nullptr) FFontCol->UsingTextFunnel = false;
+  if (FFontCol != nullptr) FFontCol->UsingTextFunnel = TextFonts;
   if (FDPI == 0) FDPI = 1;
-  FImageListComplete = true;
-  FImagesPassedOver = false;
-  const TPageBox box = RenderBox();
-  // The one place where the destination chooses its sink.
-  switch (FDestination) {
-    case TPDFRenderDest::rdTextFunnel: {
-      if (FFontCol != nullptr) FFontCol->UsingTextFunnel = true;
-      FFunnel->Clear();
-      FDPI = 72;
-      if (FImageList != nullptr) {
-        TPDFTextImageSink sink(*FFunnel, FImageList, box.Left, box.Bottom, box.Right, box.Top, PageTurn(),
-                               FImagesAfterTextOnly);
-        InterpretPage(sink, box);
-        FImageListComplete = sink.ImageListComplete();
-        FImagesPassedOver = sink.ImagesPassedOver();
-        return;
-      }
-      TPDFTextFunnelSink sink(*FFunnel);
-      InterpretPage(sink, box);
-      return;
-    }
-    case TPDFRenderDest::rdImageList: {
-      TPDFImageListSink sink(FImageList, box.Left, box.Bottom, box.Right, box.Top, PageTurn());
-      InterpretPage(sink, box);
-      return;
-    }
-    case TPDFRenderDest::rdBitmap:
-    case TPDFRenderDest::rdCairoBitmap:
-    case TPDFRenderDest::rdHTML5:
-    case TPDFRenderDest::rdWMF:
-    case TPDFRenderDest::rdEMF:
-    case TPDFRenderDest::rdEMFPlus:
-    case TPDFRenderDest::rdDeviceContext: RenderToSurface(box); return;
-    case TPDFRenderDest::rdEPS: RenderToEPS(box); return;
-    case TPDFRenderDest::rdPrinter: RenderToPrinter(box); [[fallthrough]];
-    default:
-      // Nothing on this platform draws a page on a printer or on the cairo
-      // destination's target.
-      FErrorDesc = "This rendering destination is not available";
-      return;
-  }
 }
 
-void TPDFRenderer::InterpretPage(TPDFContentSink& Sink, const TPageBox& Box) {
-  // Text runs and image corners stay in the page's own user space: neither
-  // the page box nor /Rotate moves them.
-  CanvasMat = IdentityXForm;
-  FMaxX = platform::RoundClamped(Box.Right, platform::kInt32Low, kOneBelowInt32High) + 1;
-  FMaxY = platform::RoundClamped(Box.Top, platform::kInt32Low, kOneBelowInt32High) + 1;
+TPDFGlyphMaskCache* TPDFRenderer::GlyphMasks() const {
+  return FFontCol != nullptr && FFontCol->Store != nullptr ? &FFontCol->Store->GlyphMasks() : nullptr;
+}
+
+void TPDFRenderer::InterpretFrom(TPDFContentSink& Sink, const TPDFXForm& Device, TPDFObject* Source,
+                                 TPDFIndRef* ContainerIR) {
+  CanvasMat = Device;
   StartMatrix = CanvasMat;
-  InterpretContent(Sink, FPageDict, nullptr, nullptr);
+  InterpretContent(Sink, Source, nullptr, ContainerIR);
 }
 
 void TPDFRenderer::InterpretText(TPDFContentSink& Sink, const std::string& Content, TPDFDictionary* Resources) {

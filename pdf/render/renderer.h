@@ -1,10 +1,11 @@
 // The content-stream interpreter. It reads the operators of a page (and of
 // the forms the page invokes), keeps the graphics state with its stack and
-// the resources, and sends what the content shows to the sink of its
-// destination: the text funnel (shown text becomes positioned text runs), the
-// image list (every image XObject with its corners) or the raster canvas of
-// the page bitmap (or of the EPS page), a metafile or a device context,
-// which Render sizes from the page box, the resolution and the rotation.
+// the resources, and sends what the content shows to the sink it is given:
+// the text funnel's (shown text becomes positioned text runs), the image
+// list's (every image XObject with its corners) or the raster canvas's. The
+// destinations set themselves up and start it (the page's text and image
+// readings, and TPDFPageDrawing for the bitmap, the metafiles, EPS and the
+// printer): the interpreter starts from the device matrix they give.
 // After a page's content, the normal appearances of its annotations run as
 // forms placed in their rectangles; Links without one get their border,
 // Stamps without one a built-in drawing.
@@ -30,36 +31,12 @@
 #include "pdf/graphics/pattern.h"
 #include "pdf/graphics/picasso.h"
 #include "pdf/images/image_decoder.h"
-#include "pdf/render/band_images.h"
 #include "pdf/render/content_sink.h"
 #include "pdf/render/graphics_state.h"
-#include "pdf/render/image_list.h"
-#include "pdf/render/page_surface.h"
-#include "pdf/render/print_options.h"
 #include "pdf/render/work_budget.h"
-#include "pdf/text/text_funnel.h"
-#include "platform/codecs/bitmap.h"
 #include "platform/codecs/color_profile.h"
-#include "platform/drawing/eps_writer.h"
-#include "platform/drawing/metafile.h"
-#include "platform/drawing/printer.h"
 
 namespace pdf {
-
-enum class TPDFRenderDest {
-  rdBitmap,
-  rdWMF,
-  rdEMF,
-  rdEPS,
-  rdPrinter,
-  rdTextFunnel,
-  rdImageList,
-  rdEMFPlus,
-  rdDeviceContext,
-  rdHTML5,
-  rdCairo,
-  rdCairoBitmap
-};
 
 // Forms nested deeper than this are not run: content that invokes itself
 // through a chain of forms would otherwise never end.
@@ -73,9 +50,6 @@ inline constexpr size_t kMaxStateDepth = 1024;
 inline constexpr size_t kMaxColorSpaces = 4096;
 // Colour components one operator takes at most (the largest DeviceN).
 inline constexpr int32_t kMaxColorComponents = 32;
-// Longest side of a drawing surface in pixels; larger pages are drawn at a
-// lower resolution.
-inline constexpr int32_t kMaxSurfaceSide = 32767;
 // Pattern cells rendered inside pattern cells at most.
 inline constexpr int32_t kMaxTileDepth = 4;
 // Pixels of one rendered pattern cell at most (about a letter page at 150
@@ -87,7 +61,6 @@ inline constexpr double kMaxTilePixels = double(1 << 21);
 inline constexpr int64_t kMaxCellImagePixelsKept = int64_t{1} << 24;
 
 class TPDFType3Rasterizer;
-struct TPDFCanvasTarget;
 // Bytes of decoded images one renderer keeps; beyond it the cache is emptied.
 inline constexpr int64_t kMaxImageCacheSize = 100000000;
 
@@ -98,21 +71,16 @@ class TPDFRenderer {
   TPDFRenderer& operator=(const TPDFRenderer&) = delete;
   ~TPDFRenderer();
 
-  // Interprets PageDict for the destination, the one place where the
-  // destination chooses its sink. For the text funnel: the funnel
-  // is cleared and every run arrives in the page's default user space. For
-  // the bitmap: the page box of CropType (within the MediaBox), turned by
-  // /Rotate, is drawn on a white bitmap of DPI pixels per inch; a surface
-  // that would exceed kMaxSurfaceSide or the bitmap pixel cap is drawn at
-  // the highest resolution that fits, and DPI then tells that resolution.
-  // For EPS: the same page, turned the same way, as a document of the box's
-  // size in points, drawn in device units of DPI per inch.
-  void Render();
-  // Draws one content source (a pattern cell) over the rectangle PageLeft,
-  // PageBottom, PageWidth x PageHeight (points) on a transparent 32-bit
-  // bitmap of DPI pixels per inch, whatever the destination.
-  void RenderSource(TPDFObject* Source, TPDFIndRef* ContainerIR, double PageLeft, double PageBottom, double PageWidth,
-                    double PageHeight);
+  // Readies the interpreter for a page, before its destination sets up
+  // the device: no graphics state is kept from an earlier interpretation,
+  // the fonts are read for the text funnel (TextFonts) or for drawing, and
+  // a resolution of 0 is taken as 1.
+  void StartPage(bool TextFonts);
+  // Interprets Source (the page dictionary, or a content stream read with
+  // ContainerIR) into Sink, from Device: the source's space on the device
+  // its destination set up. A page's annotations follow its content.
+  void InterpretFrom(TPDFContentSink& Sink, const TPDFXForm& Device, TPDFObject* Source,
+                     TPDFIndRef* ContainerIR = nullptr);
   // Interprets one content source into Sink: a page or Type 3 font dictionary
   // (with Text, that text instead of its /Contents) or a content stream
   // (whose data is read only with a ContainerIR) or a string holding content
@@ -123,15 +91,8 @@ class TPDFRenderer {
   // page box: no annotations follow it.
   void InterpretText(TPDFContentSink& Sink, const std::string& Content, TPDFDictionary* Resources);
 
-  // The funnel the text goes to. The renderer's own funnel is freed when
-  // another is given; a given funnel stays the caller's.
-  TPDFTextFunnel& TextFunnel() const { return *FFunnel; }
-  void SetTextFunnel(TPDFTextFunnel* Funnel);
-
   TPDFDictionary* PageDict() const { return FPageDict; }
   void SetPageDict(TPDFDictionary* Value) { FPageDict = Value; }
-  TPDFRenderDest Destination() const { return FDestination; }
-  void SetDestination(TPDFRenderDest Value) { FDestination = Value; }
   double DPI() const { return FDPI; }
   void SetDPI(double Value) { FDPI = Value; }
   int32_t CropType() const { return FCropType; }
@@ -139,67 +100,10 @@ class TPDFRenderer {
   const TPDFOCGStateList& OCGStateList() const { return FOCGStateList; }
   void SetOCGStateList(TPDFOCGStateList Value) { FOCGStateList = std::move(Value); }
   const std::string& ErrorDesc() const { return FErrorDesc; }
+  // The drawing model of the canvases its destinations set up; the cells of
+  // coloured tiling patterns, which this renderer draws itself, use it too.
   const TGDIPlusSettings& GDIPlusSettings() const { return FGDIPlusSettings; }
   void SetGDIPlusSettings(const TGDIPlusSettings& Value) { FGDIPlusSettings = Value; }
-  // Where the HTML5 destination writes its script; not owned.
-  void SetHTML5Target(platform::TStream* Target) { FHTML5Target = Target; }
-  // The pixels drawn by the last bitmap rendering, in the one surface they
-  // were drawn on from the first fill: a page is opaque, a content source
-  // has a transparent background. Null when nothing was drawn, and once
-  // Bitmap() took the pixels.
-  cairo_surface_t* Surface() const { return FPageSurface.Surface(); }
-  // Memory the page's surface is drawn in, kept by the caller for the next
-  // page (not owned; the surface must be let go before the buffer's next
-  // use). Without one, every page gets memory of its own.
-  void SetSurfaceBuffer(platform::TSurfaceBuffer* Buffer) { FPageSurface.SetBuffer(Buffer); }
-  // The pixel size (width, height) of the bitmap Render draws the page on at
-  // the resolution set; (0, 0) before a page is set.
-  std::pair<int32_t, int32_t> BitmapSize() const;
-  // Makes Render draw only the device rows Top up to Top + Rows of the page
-  // bitmap, on a surface of those rows (fewer at the page's foot): every
-  // pixel is the one the whole page has there, the content being drawn in
-  // the whole page's device space. Images shown in several bands are made
-  // ready once. Rows 0 draws the whole page again.
-  void SetBand(int32_t Top, int32_t Rows);
-  // The same pixels as a bitmap, 24 bits for a page and 32 for a content
-  // source, made at the first call after the rendering. The surface is let
-  // go then: a page's pixels are never held twice for longer than the copy.
-  const platform::Bitmap& Bitmap() const { return FPageSurface.Bitmap(); }
-  // How the printer destination places the page on VUZPrinter's paper.
-  const TPDFPrintOptions& PrintOptions() const { return FPrintOptions; }
-  void SetPrintOptions(const TPDFPrintOptions& Value) { FPrintOptions = Value; }
-  // The printer of the printer destination (not owned); null when none.
-  platform::Printer* VUZPrinter() const { return FPDFPrinter; }
-  void SetVUZPrinter(platform::Printer* Value) { FPDFPrinter = Value; }
-  // The document written by the last EPS rendering.
-  const platform::EPSWriter& EPS() const { return FEPS; }
-  // Where the cairo destinations draw (not owned): the page is drawn on
-  // Target, on a white rectangle first when ErasePage is set, moved by
-  // OffsetX, OffsetY device units. The EPS destination draws this way on its
-  // writer's page. CairoFileName is kept for a destination that writes a file.
-  void SetCairoTarget(std::u16string CairoFileName, platform::DeviceContext* Target, bool ErasePage, int32_t OffsetX,
-                      int32_t OffsetY);
-  // The page recorded by the last Windows or enhanced metafile rendering.
-  const platform::TMetafile& Metafile() const { return FMetafile; }
-  // Where the EMF+ destination writes its metafile; not owned.
-  void SetEMFPlusTarget(platform::TStream* Target) { FEMFPlusTarget = Target; }
-  // The device context the device-context destination draws on (not
-  // owned), with the page's top-left corner at (OffsetX, OffsetY); with
-  // ErasePage the page's rectangle is painted white first.
-  void SetDeviceContextTarget(platform::DeviceContext* Target, bool ErasePage, int32_t OffsetX, int32_t OffsetY);
-  // Where the image-list destination puts the page's images (not owned).
-  // The text funnel fills it too when it is set: text and images then come
-  // from one interpretation.
-  void SetImageList(TPDFImageList* Value) { FImageList = Value; }
-  // False when the last rendering for the text funnel left images out of its
-  // image list (those of Type 3 glyphs): list them alone then.
-  bool ImageListComplete() const { return FImageListComplete; }
-  // With the text funnel and an image list: images shown before the page's
-  // first text are passed over undecoded, for a caller that needs no list of
-  // a page without text. ImagesPassedOver tells whether the last rendering
-  // left any out.
-  void SetImagesAfterTextOnly(bool Value) { FImagesAfterTextOnly = Value; }
-  bool ImagesPassedOver() const { return FImagesPassedOver; }
   // Decoded image XObjects kept for reuse, and the sum of their data sizes.
   size_t CachedImageCount() const { return FImageCollection.size(); }
   int64_t TotalImageCollectionSize() const { return FTotalImageCollectionSize; }
@@ -212,10 +116,6 @@ class TPDFRenderer {
   // interpretation: its graphics states name them.
   void ClearCachedResources();
   const RADOPattern& CachedPattern(size_t Index) const { return *FPatterns[Index]; }
-  int32_t MaxX() const { return FMaxX; }
-  int32_t MaxY() const { return FMaxY; }
-  // Raster canvases this renderer has drawn on (none for the text funnel and the image list).
-  int32_t CanvasCount() const { return FCanvasCount; }
   // What the last page's interpretation cost, and whether it was cut short.
   const TPDFWorkBudget& WorkBudget() const { return *FBudget; }
   // A stop request that ends the page's interpretation within a batch of
@@ -231,6 +131,23 @@ class TPDFRenderer {
   // numbers), ordered so that Left <= Right and Bottom <= Top; false, with the
   // outputs unchanged, when no box in the chain holds four numbers.
   bool GetPageBox(const std::string& Name, double& Left, double& Bottom, double& Right, double& Top) const;
+  // The page box of CropType within the MediaBox.
+  struct TPageBox {
+    double Left = 0, Bottom = 0, Right = 612, Top = 792;
+  };
+  TPageBox RenderBox() const;
+  // The box drawn (the MediaBox when Box misses it), its turn by /Rotate and
+  // the turned page's width and height in points.
+  struct TPageFrame {
+    TPageBox Box;
+    double Width = 1, Height = 1;
+    int32_t Turn = 0;
+  };
+  TPageFrame PageFrame(const TPageBox& Box) const;
+  // The quarter turn a viewer shows the page with.
+  int32_t PageTurn() const;
+  // The glyph masks the fonts keep for the raster canvas; null without a font store.
+  TPDFGlyphMaskCache* GlyphMasks() const;
 
   TPDFFindObjectEvent OnFindObject;
   TPDFCryptStreamEvent OnDecrypt;
@@ -260,37 +177,6 @@ class TPDFRenderer {
     int32_t HiVal = 0;
     std::string Lookup;
   };
-
-  // Page set-up of the drawing destinations.
-  struct TPageBox {
-    double Left = 0, Bottom = 0, Right = 612, Top = 792;
-  };
-  TPageBox RenderBox() const;
-  // The box drawn (the MediaBox when Box misses it), its turn by /Rotate and
-  // the turned page's width and height in points.
-  struct TPageFrame {
-    TPageBox Box;
-    double Width = 1, Height = 1;
-    int32_t Turn = 0;
-  };
-  TPageFrame PageFrame(const TPageBox& Box) const;
-  // The quarter turn a viewer shows the page with.
-  int32_t PageTurn() const;
-  // The page's default user space on a device of Scale units per point:
-  // upright with its top at Top, then through Device.
-  static TPDFXForm PageToDevice(const TPageFrame& Frame, double Scale, double Top, const TPDFXForm& Device);
-  // The drawing destinations: the bitmap, the metafiles, the HTML5 page and
-  // a device context.
-  void RenderToSurface(const TPageBox& Box);
-  // The page as an EPS document at DPI (the grid paths are aligned to and the
-  // resolution of what PostScript cannot draw), through the cairo target.
-  void RenderToEPS(const TPageBox& Box);
-  void DrawOnCairoTarget(double PageHeight);
-  // The printer destination's set-up: the page placed on VUZPrinter's paper
-  // by PrintOptions, at DPI device units per inch.
-  void RenderToPrinter(const TPageBox& Box);
-  // Interprets the page in its default user space into a sink that draws nothing.
-  void InterpretPage(TPDFContentSink& Sink, const TPageBox& Box);
 
   // Interpretation.
   TPDFDictionary* SourceResources(TPDFObject* Source, const std::string* Text) const;
@@ -376,20 +262,6 @@ class TPDFRenderer {
   // with the pattern for the image list.
   void ReadCellImage(RADOPattern& Pattern, TPDFStream* Cell, TPDFIndRef* CellRef);
   void ShareWithCell(TPDFRenderer& Child) const;
-  // Draws Source on a canvas of the chosen model for Destination; a band of
-  // a page keeps its images in BandImages.
-  void DrawOnSurface(TPDFObject* Source, TPDFIndRef* ContainerIR, double PageHeight, TPDFRenderDest Destination,
-                     TPDFBandImages* BandImages = nullptr);
-  // What the canvas of Destination draws on, FMaxX x FMaxY device units.
-  TPDFCanvasTarget CanvasTarget(TPDFRenderDest Destination, double PageHeight);
-  // The page frame and fitted resolution the bitmap destination draws with,
-  // and its pixel size.
-  struct TBitmapPlan {
-    TPageFrame Frame;
-    double DPI = 1;
-    int32_t Width = 0, Height = 0;
-  };
-  TBitmapPlan PlanBitmap(const TPageBox& Box) const;
   void SetFillColorFromOperands(TRun& Run);
   void SetStrokeColorFromOperands(TRun& Run);
 
@@ -416,39 +288,13 @@ class TPDFRenderer {
   bool TakesInlineImage() const;
 
   TPDFFontCollection* FFontCol;
-  std::unique_ptr<TPDFTextFunnel> FOwnFunnel;
-  TPDFTextFunnel* FFunnel;
   TPDFDictionary* FPageDict = nullptr;
-  TPDFRenderDest FDestination = TPDFRenderDest::rdBitmap;
   TPDFStructure* FStructure = nullptr;
   double FDPI = 0.0;
   int32_t FCropType = 2;
-  int32_t FMaxX = 0;
-  int32_t FMaxY = 0;
   TPDFOCGStateList FOCGStateList;
   std::string FErrorDesc;
   TGDIPlusSettings FGDIPlusSettings;
-  TPDFPrintOptions FPrintOptions;
-  platform::Printer* FPDFPrinter = nullptr;
-  // The bitmap destination's pixels; its bitmap is made when first asked for.
-  mutable TPDFPageSurface FPageSurface;
-  // The band of rows the bitmap destination draws; no rows: the whole page.
-  int32_t FBandTop = 0;
-  int32_t FBandRows = 0;
-  TPDFBandImages FBandImages;
-  platform::TStream* FHTML5Target = nullptr;
-  platform::EPSWriter FEPS;
-  std::u16string FCairoFileName;
-  platform::DeviceContext* FCairoTarget = nullptr;
-  bool FCairoErasePage = false;
-  int32_t FCairoOffsetX = 0;
-  int32_t FCairoOffsetY = 0;
-  platform::TMetafile FMetafile;
-  platform::TStream* FEMFPlusTarget = nullptr;
-  platform::DeviceContext* FTargetDC = nullptr;
-  bool FTargetErasePage = false;
-  int32_t FTargetOffsetX = 0;
-  int32_t FTargetOffsetY = 0;
   // Pattern cells being rendered around this renderer; a cell that needs
   // itself would otherwise never end.
   int32_t FTileDepth = 0;
@@ -464,10 +310,6 @@ class TPDFRenderer {
   bool FTextEnded = false;
   // With text alone: the font last chosen is not in the resources.
   bool FFontLost = false;
-  int32_t FCanvasCount = 0;
-  bool FImageListComplete = true;
-  bool FImagesAfterTextOnly = false;
-  bool FImagesPassedOver = false;
   // The page's work budget: this renderer's own, or that of the renderer
   // whose pattern cell it draws.
   TPDFWorkBudget FOwnBudget;
@@ -498,7 +340,6 @@ class TPDFRenderer {
     int64_t Hash = 0;
     std::unique_ptr<TPDFImageDecoder> ID;
   };
-  TPDFImageList* FImageList = nullptr;
   std::vector<TPDFDecodedImage> FImageCollection;
   int64_t FTotalImageCollectionSize = 0;
 };

@@ -11,6 +11,7 @@
 #include "pdf/core/numbers.h"
 #include "pdf/core/object_cast.h"
 #include "pdf/render/cell_image_sink.h"
+#include "pdf/render/page_drawing.h"
 #include "pdf/render/renderer_run.h"
 
 namespace pdf {
@@ -297,12 +298,13 @@ void TPDFRenderer::RenderTileToStream(RADOPattern& Pattern, TPDFStream* Cell, TP
   child.SetGDIPlusSettings(FGDIPlusSettings);
   ShareWithCell(child);
   child.SetDPI(Resolution);
-  child.RenderSource(Cell, CellRef, Pattern.GetBBox(0), Pattern.GetBBox(1), width, height);
+  TPDFPageDrawing drawing(child, TPDFRenderDest::rdBitmap);
+  drawing.RenderSource(Cell, CellRef, Pattern.GetBBox(0), Pattern.GetBBox(1), width, height);
   if (font != nullptr) FFontCol->FastGetFontData(font->ObjNum);
   // A cell that paints nothing leaves no tile: a fully transparent image
   // would read back as opaque black.
-  if (child.Surface() != nullptr && platform::SurfaceHasPaint(child.Surface()))
-    tile.LoadFromString(child.Bitmap().SaveToBMP());
+  if (drawing.Surface() != nullptr && platform::SurfaceHasPaint(drawing.Surface()))
+    tile.LoadFromString(drawing.Bitmap().SaveToBMP());
   tile.SetPosition(0);
   if (child.DPI() != 0) Pattern.SetTileScale(FDPI / child.DPI());
 }

@@ -29,11 +29,6 @@ enum class TPDFRenderer::TOp {
   opDo, opBI
 };
 
-// The smallest number of pixels that covers Points at DPI.
-double CoveringPixels(double Points, double DPI);
-// DPI, lowered until a W x H point page fits on one surface.
-double FittingResolution(double W, double H, double DPI);
-
 struct TPDFRenderer::TRun {
   explicit TRun(std::string_view Content) : Tokens(Content) {}
 

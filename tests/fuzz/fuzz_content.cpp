@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "pdf/core/object_cast.h"
+#include "pdf/render/page_text.h"
 #include "pdf/render/plain_text.h"
 #include "pdf/render/renderer.h"
 #include "tests/fuzz/fixed_page.h"
@@ -15,10 +16,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   page.Content->SetStream(std::string(reinterpret_cast<const char*>(Data), Size));
   pdf::TPDFFontCollection fonts;
   pdf::TPDFRenderer renderer(&fonts);
-  renderer.SetDestination(pdf::TPDFRenderDest::rdTextFunnel);
   renderer.SetPageDict(page.Page);
-  renderer.Render();
-  renderer.TextFunnel().GetCSV();
+  pdf::TPDFTextFunnel funnel;
+  pdf::ReadPageText(renderer, funnel);
+  funnel.GetCSV();
   pdf::TPDFFontCollection plainFonts;
   pdf::ExtractPlainText(pdf::DictionaryOf(page.Page->FindValueByKeyName("Resources", false)), plainFonts,
                         std::string(reinterpret_cast<const char*>(Data), Size));

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "pdf/render/page_drawing.h"
 #include "pdf/render/renderer.h"
 #include "tests/fuzz/fixed_page.h"
 
@@ -15,10 +16,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   pdf::TPDFFontCollection fonts;
   pdf::TPDFRenderer renderer(&fonts);
   renderer.SetDPI(12);
-  renderer.SetDestination(pdf::TPDFRenderDest::rdBitmap);
   renderer.SetPageDict(page.Page);
-  renderer.Render();
-  renderer.SetDestination(pdf::TPDFRenderDest::rdEPS);
-  renderer.Render();
+  pdf::TPDFPageDrawing bitmap(renderer, pdf::TPDFRenderDest::rdBitmap);
+  bitmap.Render();
+  pdf::TPDFPageDrawing eps(renderer, pdf::TPDFRenderDest::rdEPS);
+  eps.Render();
   return 0;
 }

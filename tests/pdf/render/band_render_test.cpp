@@ -16,6 +16,7 @@
 #include "pdf/core/pdf_warnings.h"
 #include "pdf/document/document.h"
 #include "pdf/fonts/font_collection.h"
+#include "pdf/render/page_drawing.h"
 #include "pdf/render/page_render.h"
 #include "pdf/render/renderer.h"
 #include "platform/codecs/area_average.h"
@@ -98,26 +99,26 @@ int32_t DifferingInBands(const std::string& ImageMatrix, double DPI, int32_t Row
   pdf::TPDFFontCollection fonts;
   fonts.InstallFonts = true;
   pdf::TPDFRenderer renderer(&fonts);
-  renderer.SetDestination(pdf::TPDFRenderDest::rdBitmap);
+  pdf::TPDFPageDrawing drawing(renderer, pdf::TPDFRenderDest::rdBitmap);
   renderer.SetPageDict(doc->PageTree()->ThisPage());
   renderer.SetDPI(DPI);
-  renderer.Render();
-  EXPECT_NE(renderer.Surface(), nullptr);
-  if (renderer.Surface() == nullptr) return -1;
-  const int32_t width = cairo_image_surface_get_width(renderer.Surface());
-  const int32_t height = cairo_image_surface_get_height(renderer.Surface());
-  EXPECT_EQ(renderer.BitmapSize(), (std::pair{width, height}));
-  const std::vector<uint32_t> whole = Pixels(renderer.Surface());
+  drawing.Render();
+  EXPECT_NE(drawing.Surface(), nullptr);
+  if (drawing.Surface() == nullptr) return -1;
+  const int32_t width = cairo_image_surface_get_width(drawing.Surface());
+  const int32_t height = cairo_image_surface_get_height(drawing.Surface());
+  EXPECT_EQ(drawing.BitmapSize(), (std::pair{width, height}));
+  const std::vector<uint32_t> whole = Pixels(drawing.Surface());
   int32_t differing = 0;
   for (int32_t top = 0; top < height; top += Rows) {
     renderer.SetDPI(DPI);
-    renderer.SetBand(top, Rows);
-    renderer.Render();
-    EXPECT_NE(renderer.Surface(), nullptr);
-    if (renderer.Surface() == nullptr) return -1;
-    EXPECT_EQ(cairo_image_surface_get_width(renderer.Surface()), width);
-    EXPECT_EQ(cairo_image_surface_get_height(renderer.Surface()), std::min(Rows, height - top));
-    const std::vector<uint32_t> band = Pixels(renderer.Surface());
+    drawing.SetBand(top, Rows);
+    drawing.Render();
+    EXPECT_NE(drawing.Surface(), nullptr);
+    if (drawing.Surface() == nullptr) return -1;
+    EXPECT_EQ(cairo_image_surface_get_width(drawing.Surface()), width);
+    EXPECT_EQ(cairo_image_surface_get_height(drawing.Surface()), std::min(Rows, height - top));
+    const std::vector<uint32_t> band = Pixels(drawing.Surface());
     for (size_t i = 0; i < band.size(); ++i) differing += band[i] != whole[static_cast<size_t>(top) * width + i];
   }
   return differing;

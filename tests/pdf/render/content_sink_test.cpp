@@ -39,36 +39,36 @@ rendertest::PageSpec EverythingPage() {
 // as the engine's page services do.
 struct Interpreted {
   Interpreted(const rendertest::PageSpec& Spec, pdf::TPDFRenderDest Destination)
-      : Doc(rendertest::LoadPage(Spec)), Renderer(&Fonts) {
+      : Doc(rendertest::LoadPage(Spec)), Renderer(&Fonts), Drawing(Renderer, Destination) {
     Fonts.InstallFonts = true;
-    Renderer.SetDestination(Destination);
     Renderer.SetDPI(72);
-    Renderer.SetImageList(&List);
     Renderer.SetPageDict(Doc->PageTree()->ThisPage());
-    Renderer.Render();
+    rendertest::Interpret(Destination, Renderer, Funnel, List, Drawing);
   }
   std::unique_ptr<pdf::TPDFDocument> Doc;
   pdf::TPDFFontCollection Fonts;
   pdf::TPDFImageList List;
+  pdf::TPDFTextFunnel Funnel;
   pdf::TPDFRenderer Renderer;
+  pdf::TPDFPageDrawing Drawing;
 };
 
 TEST(ContentSink, OnlyTheBitmapDrawsOnARasterCanvas) {
   const rendertest::PageSpec spec = EverythingPage();
 
   Interpreted text(spec, pdf::TPDFRenderDest::rdTextFunnel);
-  EXPECT_EQ(text.Renderer.CanvasCount(), 0);
-  const std::string csv = rendertest::Utf8(text.Renderer.TextFunnel().GetCSV());
+  EXPECT_EQ(text.Drawing.CanvasCount(), 0);
+  const std::string csv = rendertest::Utf8(text.Funnel.GetCSV());
   for (const char* shown : {"Hello", "Form", "Note"}) EXPECT_NE(csv.find(shown), std::string::npos) << shown;
 
   Interpreted images(spec, pdf::TPDFRenderDest::rdImageList);
-  EXPECT_EQ(images.Renderer.CanvasCount(), 0);
+  EXPECT_EQ(images.Drawing.CanvasCount(), 0);
   // The page's image, its inline image and the image the Type 3 glyph shows.
   EXPECT_EQ(images.List.ImageCount(), 3);
 
   Interpreted drawn(spec, pdf::TPDFRenderDest::rdBitmap);
-  EXPECT_EQ(drawn.Renderer.CanvasCount(), 1);
-  EXPECT_FALSE(drawn.Renderer.Bitmap().Empty());
+  EXPECT_EQ(drawn.Drawing.CanvasCount(), 1);
+  EXPECT_FALSE(drawn.Drawing.Bitmap().Empty());
 }
 
 }  // namespace

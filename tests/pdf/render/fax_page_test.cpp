@@ -57,7 +57,7 @@ struct Rendered : rendertest::RenderedPage {
   void ExpectPattern(int32_t Left, int32_t Top, TColor Black, TColor White) const {
     for (int32_t y = 0; y < kHeight; ++y)
       for (int32_t x = 0; x < kWidth; ++x) {
-        const TColor c = Renderer.Bitmap().Pixel(Left + kScale * x + kScale / 2, Top + kScale * y + kScale / 2);
+        const TColor c = Drawing.Bitmap().Pixel(Left + kScale * x + kScale / 2, Top + kScale * y + kScale / 2);
         ASSERT_EQ(c, testsupport::FaxBlack(x, y) ? Black : White) << x << "," << y;
       }
   }

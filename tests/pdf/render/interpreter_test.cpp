@@ -41,20 +41,18 @@ TEST(ContentTokenizer, Tokens) {
 // Interprets page 1 of Spec with a renderer the test configures.
 struct PageRun {
   explicit PageRun(const PageSpec& Spec) : Doc(rendertest::LoadPage(Spec)), Renderer(&Fonts) {
-    Renderer.SetDestination(pdf::TPDFRenderDest::rdTextFunnel);
     Renderer.SetPageDict(Doc->PageTree()->ThisPage());
-    Renderer.TextFunnel().SetIgnoreDescenders(true);
+    Funnel.SetIgnoreDescenders(true);
   }
   std::string Texts() {
-    Renderer.Render();
+    pdf::ReadPageText(Renderer, Funnel);
     std::string all;
-    for (int i = 0; i < Renderer.TextFunnel().BlockCount(); ++i) {
-      all += Utf8(Renderer.TextFunnel().GetBlock(i).Text) + "|";
-    }
+    for (int i = 0; i < Funnel.BlockCount(); ++i) all += Utf8(Funnel.GetBlock(i).Text) + "|";
     return all;
   }
   std::unique_ptr<pdf::TPDFDocument> Doc;
   pdf::TPDFFontCollection Fonts;
+  pdf::TPDFTextFunnel Funnel;
   pdf::TPDFRenderer Renderer;
 };
 
@@ -67,10 +65,10 @@ TEST(Interpreter, SaveAndRestoreState) {
       "BT /F1 10 Tf 5 5 Td (a) Tj ET q 3 Tr 2 0 0 2 0 0 cm Q BT 7 8 Td (b) Tj ET";
   PageRun run(spec);
   EXPECT_EQ(run.Texts(), "a|b|");
-  const auto a = run.Renderer.TextFunnel().GetBlock(0);
+  const auto a = run.Funnel.GetBlock(0);
   EXPECT_DOUBLE_EQ(a.P1.X, 5);
   EXPECT_DOUBLE_EQ(a.P1.Y, 5);
-  EXPECT_DOUBLE_EQ(run.Renderer.TextFunnel().GetBlock(1).P1.X, 7);
+  EXPECT_DOUBLE_EQ(run.Funnel.GetBlock(1).P1.X, 7);
   EXPECT_DOUBLE_EQ(run.Renderer.CanvasMat.eDx, 0);
 }
 

@@ -40,7 +40,7 @@ TEST(JPXPageTest, ImagesAreDrawnAndABrokenOneIsLeftOut) {
   rendertest::RenderedPage rendered(JPXPage(), pdf::TPDFRenderDest::rdBitmap);
   const pdf::TPDFRenderer& renderer = rendered.Renderer;
   EXPECT_EQ(renderer.ErrorDesc(), "Error rendering image");
-  const platform::Bitmap& page = renderer.Bitmap();
+  const platform::Bitmap& page = rendered.Drawing.Bitmap();
   EXPECT_EQ(page.Pixel(150, 150), platform::RGB(255, 128, 0));
   EXPECT_EQ(page.Pixel(350, 150), platform::RGB(255, 255, 255));
   const platform::TColor blended = page.Pixel(150, 350);

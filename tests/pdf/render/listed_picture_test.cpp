@@ -103,7 +103,7 @@ TEST(StencilMask, PaintsTheFillColourWhereItsDecodeSaysAndNothingBeyondItsEdges)
   };
   for (const Probe& p : probes) {
     SCOPED_TRACE(testing::Message() << "(" << p.X << ", " << p.Y << ")");
-    EXPECT_TRUE(Near(page.Renderer.Bitmap().Pixel(p.X, p.Y), p.Colour));
+    EXPECT_TRUE(Near(page.Drawing.Bitmap().Pixel(p.X, p.Y), p.Colour));
   }
 }
 

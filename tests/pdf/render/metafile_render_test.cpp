@@ -8,6 +8,7 @@
 #include <string>
 
 #include "pdf/document/document.h"
+#include "pdf/render/page_drawing.h"
 #include "pdf/render/page_render.h"
 #include "pdf/render/renderer.h"
 #include "platform/drawing/emf_format.h"
@@ -135,11 +136,11 @@ TEST(MetafileRender, DeviceContextTakesThePageAtItsOffset) {
     pdf::TPDFFontCollection fonts;
     pdf::TPDFRenderer renderer(&fonts);
     renderer.SetDPI(72);
-    renderer.SetDestination(pdf::TPDFRenderDest::rdDeviceContext);
-    renderer.SetDeviceContextTarget(canvas.Handle(), true, 50, 20);
+    pdf::TPDFPageDrawing drawing(renderer, pdf::TPDFRenderDest::rdDeviceContext);
+    drawing.SetDeviceContextTarget(canvas.Handle(), true, 50, 20);
     renderer.SetPageDict(doc->PageTree()->GetPage(1));
-    renderer.Render();
-    EXPECT_EQ(renderer.ErrorDesc(), "");
+    drawing.Render();
+    EXPECT_EQ(drawing.ErrorDesc(), "");
   }
   struct Probe {
     int32_t X, Y;

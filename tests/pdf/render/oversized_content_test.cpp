@@ -52,7 +52,7 @@ TEST(OversizedContent, AStreamThatInflatesPastTheBoundIsCutAndTheNextStreamsKept
       EXPECT_NE(text.find("Later"), std::string::npos) << text;
       EXPECT_EQ(text.find("Lost"), std::string::npos) << text;
     } else {
-      const platform::Bitmap& bitmap = page.Renderer.Bitmap();
+      const platform::Bitmap& bitmap = page.Drawing.Bitmap();
       ASSERT_GT(bitmap.Height(), 10);
       EXPECT_EQ(bitmap.Pixel(5, bitmap.Height() - 5) & 0xFFFFFFu, 0u);
     }

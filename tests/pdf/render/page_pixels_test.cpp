@@ -10,6 +10,7 @@
 
 #include "pdf/document/document.h"
 #include "pdf/fonts/font_collection.h"
+#include "pdf/render/page_drawing.h"
 #include "pdf/render/renderer.h"
 #include "tests/support/pdf_builder.h"
 
@@ -39,14 +40,13 @@ std::unique_ptr<pdf::TPDFDocument> Page(const std::string& Content, const std::s
 
 struct Drawn {
   explicit Drawn(const std::string& Content, const std::string& PageEntries = "")
-      : Doc(Page(Content, PageEntries)), Renderer(&Fonts) {
+      : Doc(Page(Content, PageEntries)), Renderer(&Fonts), Drawing(Renderer, pdf::TPDFRenderDest::rdBitmap) {
     Fonts.InstallFonts = true;
-    Renderer.SetDestination(pdf::TPDFRenderDest::rdBitmap);
     Renderer.SetDPI(72);
     Renderer.SetPageDict(Doc->PageTree()->ThisPage());
-    Renderer.Render();
+    Drawing.Render();
   }
-  platform::TColor At(int32_t X, int32_t Y) const { return Renderer.Bitmap().Pixel(X, Y); }
+  platform::TColor At(int32_t X, int32_t Y) const { return Drawing.Bitmap().Pixel(X, Y); }
   // Pixels of the box (right and bottom exclusive) darker than mid grey.
   int32_t DarkIn(int32_t Left, int32_t Top, int32_t Right, int32_t Bottom) const {
     int32_t dark = 0;
@@ -58,6 +58,7 @@ struct Drawn {
   std::unique_ptr<pdf::TPDFDocument> Doc;
   pdf::TPDFFontCollection Fonts;
   pdf::TPDFRenderer Renderer;
+  pdf::TPDFPageDrawing Drawing;
 };
 
 // Channels within a few levels of Expected (edges blend, interiors must not).
@@ -78,7 +79,7 @@ TEST(PagePixels, RectangleTextAndImage) {
       "0 g BT /F1 48 Tf 100 400 Td (HHHH) Tj ET "
       "q 100 0 0 100 350 200 cm /Im1 Do Q");
   ASSERT_TRUE(page.Renderer.ErrorDesc().empty()) << page.Renderer.ErrorDesc();
-  ASSERT_EQ(page.Renderer.Bitmap().Width(), 612);
+  ASSERT_EQ(page.Drawing.Bitmap().Width(), 612);
   // The rectangle: device rows 92 to 192.
   EXPECT_TRUE(Near(page.At(200, 142), platform::clRed));
   EXPECT_TRUE(Near(page.At(200, 88), platform::clWhite));
@@ -142,8 +143,8 @@ TEST(PagePixels, ColouredTilingPattern) {
 TEST(PagePixels, RotatedPageTurnsItsCorner) {
   // The page's bottom-left corner lands at the device's top-left.
   Drawn page("0 0 1 rg 0 0 50 30 re f", "/Rotate 90");
-  ASSERT_EQ(page.Renderer.Bitmap().Width(), 792);
-  ASSERT_EQ(page.Renderer.Bitmap().Height(), 612);
+  ASSERT_EQ(page.Drawing.Bitmap().Width(), 792);
+  ASSERT_EQ(page.Drawing.Bitmap().Height(), 612);
   EXPECT_TRUE(Near(page.At(15, 25), platform::clBlue));
   EXPECT_TRUE(Near(page.At(15, 55), platform::clWhite));
   EXPECT_TRUE(Near(page.At(35, 25), platform::clWhite));

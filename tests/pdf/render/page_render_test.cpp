@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "pdf/document/document.h"
+#include "pdf/render/page_drawing.h"
 #include "pdf/render/page_render.h"
 #include "pdf/render/renderer.h"
 #include "platform/codecs/area_average.h"
@@ -91,15 +92,14 @@ TEST(RenderPage, OversizedPageIsDrawnAtALowerResolution) {
   auto doc = OnePage("/MediaBox [0 0 14400 200]");
   pdf::TPDFFontCollection fonts;
   pdf::TPDFRenderer renderer(&fonts);
-  renderer.SetDestination(pdf::TPDFRenderDest::rdBitmap);
+  pdf::TPDFPageDrawing drawing(renderer, pdf::TPDFRenderDest::rdBitmap);
   renderer.SetPageDict(doc->PageTree()->ThisPage());
   renderer.SetDPI(600);
-  renderer.Render();
-  EXPECT_LE(renderer.Bitmap().Width(), pdf::kMaxSurfaceSide);
-  EXPECT_GT(renderer.Bitmap().Width(), 32000);
+  drawing.Render();
+  EXPECT_LE(drawing.Bitmap().Width(), pdf::kMaxSurfaceSide);
+  EXPECT_GT(drawing.Bitmap().Width(), 32000);
   EXPECT_LT(renderer.DPI(), 164);
-  EXPECT_TRUE(renderer.ErrorDesc().empty());
-
+  EXPECT_TRUE(drawing.ErrorDesc().empty());
 }
 
 TEST(RenderPage, BMPCarriesItsResolution) {
@@ -226,21 +226,21 @@ TEST(RenderPage, PrinterDestinationPlacesThePageButIsNotAvailable) {
     auto doc = OnePage("/MediaBox [0 0 " + std::to_string(c.Right) + " " + std::to_string(c.Top) + "]");
     pdf::TPDFFontCollection fonts;
     pdf::TPDFRenderer renderer(&fonts);
-    renderer.SetDestination(pdf::TPDFRenderDest::rdPrinter);
+    pdf::TPDFPageDrawing drawing(renderer, pdf::TPDFRenderDest::rdPrinter);
     renderer.SetPageDict(doc->PageTree()->ThisPage());
     renderer.SetDPI(100);
-    EXPECT_EQ(renderer.VUZPrinter(), nullptr);
-    EXPECT_EQ(renderer.PrintOptions().PageScaling, TPDFPageScaling::psNone);
-    EXPECT_FALSE(renderer.PrintOptions().AutoRotateCenter);
-    renderer.SetVUZPrinter(&printer);
-    renderer.SetPrintOptions({c.Scaling, c.AutoRotateCenter});
-    renderer.Render();
-    EXPECT_EQ(renderer.ErrorDesc(), "This rendering destination is not available");
-    EXPECT_EQ(renderer.CanvasCount(), 0);
-    EXPECT_EQ(renderer.MaxX(), 850);
-    EXPECT_EQ(renderer.MaxY(), 1100);
-    const pdf::TPDFDoublePoint origin = pdf::TransformPoint(renderer.StartMatrix, {0, 0});
-    const pdf::TPDFDoublePoint corner = pdf::TransformPoint(renderer.StartMatrix, {c.Right, c.Top});
+    EXPECT_EQ(drawing.VUZPrinter(), nullptr);
+    EXPECT_EQ(drawing.PrintOptions().PageScaling, TPDFPageScaling::psNone);
+    EXPECT_FALSE(drawing.PrintOptions().AutoRotateCenter);
+    drawing.SetVUZPrinter(&printer);
+    drawing.SetPrintOptions({c.Scaling, c.AutoRotateCenter});
+    drawing.Render();
+    EXPECT_EQ(drawing.ErrorDesc(), "This rendering destination is not available");
+    EXPECT_EQ(drawing.CanvasCount(), 0);
+    EXPECT_EQ(drawing.MaxX(), 850);
+    EXPECT_EQ(drawing.MaxY(), 1100);
+    const pdf::TPDFDoublePoint origin = pdf::TransformPoint(drawing.Device(), {0, 0});
+    const pdf::TPDFDoublePoint corner = pdf::TransformPoint(drawing.Device(), {c.Right, c.Top});
     EXPECT_NEAR(origin.X, c.Origin.X, 1e-9);
     EXPECT_NEAR(origin.Y, c.Origin.Y, 1e-9);
     EXPECT_NEAR(corner.X, c.Corner.X, 1e-9);
@@ -250,15 +250,36 @@ TEST(RenderPage, PrinterDestinationPlacesThePageButIsNotAvailable) {
   auto doc = OnePage("/MediaBox [0 0 612 792]");
   pdf::TPDFFontCollection fonts;
   pdf::TPDFRenderer renderer(&fonts);
-  renderer.SetDestination(pdf::TPDFRenderDest::rdPrinter);
+  pdf::TPDFPageDrawing drawing(renderer, pdf::TPDFRenderDest::rdPrinter);
   renderer.SetPageDict(doc->PageTree()->ThisPage());
-  renderer.Render();
-  EXPECT_EQ(renderer.ErrorDesc(), "This rendering destination is not available");
-  EXPECT_EQ(renderer.MaxX(), 0);
+  drawing.Render();
+  EXPECT_EQ(drawing.ErrorDesc(), "This rendering destination is not available");
+  EXPECT_EQ(drawing.MaxX(), 0);
 }
 }  // namespace
 
 namespace {
+
+// A drawing's own set-up failure is its error while the interpreter has
+// none; the next page drawn starts clean.
+TEST(RenderPage, ADrawingTellsItsSetUpErrorOnceBesideTheInterpreters) {
+  auto tooWide = OnePage("/MediaBox [0 0 5000000 100]", "0 0 10 10 re f");
+  auto fine = OnePage("/MediaBox [0 0 200 100]", "0 0 10 10 re f");
+  pdf::TPDFFontCollection fonts;
+  pdf::TPDFRenderer renderer(&fonts);
+  pdf::TPDFPageDrawing drawing(renderer, pdf::TPDFRenderDest::rdEPS);
+  renderer.SetDPI(72);
+  renderer.SetPageDict(tooWide->PageTree()->ThisPage());
+  drawing.Render();
+  EXPECT_FALSE(drawing.ErrorDesc().empty());
+  EXPECT_TRUE(renderer.ErrorDesc().empty());
+  EXPECT_EQ(drawing.CanvasCount(), 0);
+  renderer.SetPageDict(fine->PageTree()->ThisPage());
+  drawing.Render();
+  EXPECT_EQ(drawing.ErrorDesc(), "");
+  EXPECT_EQ(drawing.CanvasCount(), 1);
+  EXPECT_NE(drawing.EPS().Document().find("%%BoundingBox: 0 0 200 100"), std::string::npos);
+}
 
 TEST(RenderPage, ShrunkPictureIsTheAreaAverageOfTheRenderingAndNeverGrows) {
   // Black and grey bars on white: shrinking by a fraction must give the area

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "pdf/document/document.h"
+#include "pdf/render/page_text.h"
 #include "pdf/render/renderer.h"
 #include "platform/runtime/file.h"
 #include "tests/support/corpus.h"
@@ -22,11 +23,11 @@ TEST(PageTextCorpus, EveryPageInterpretsWithoutError) {
       pdf::TPDFFontCollection fonts;
       fonts.InstallFonts = true;
       pdf::TPDFRenderer renderer(&fonts);
-      renderer.SetDestination(pdf::TPDFRenderDest::rdTextFunnel);
       renderer.SetPageDict(tree.ThisPage());
-      renderer.Render();
+      pdf::TPDFTextFunnel funnel;
+      pdf::ReadPageText(renderer, funnel);
       EXPECT_EQ(renderer.ErrorDesc(), "") << entry.File << " page " << page;
-      renderer.TextFunnel().GetCSV();
+      funnel.GetCSV();
       ++pages;
     }
   }

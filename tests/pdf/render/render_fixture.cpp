@@ -4,19 +4,27 @@
 
 #include <utility>
 
+#include "pdf/render/page_images.h"
 #include "pdf/render/page_text.h"
 #include "platform/runtime/file.h"
 
 namespace rendertest {
 
+void Interpret(pdf::TPDFRenderDest Destination, pdf::TPDFRenderer& Renderer, pdf::TPDFTextFunnel& Funnel,
+               pdf::TPDFImageList& List, pdf::TPDFPageDrawing& Drawing) {
+  switch (Destination) {
+    case pdf::TPDFRenderDest::rdTextFunnel: pdf::ReadPageText(Renderer, Funnel, &List); return;
+    case pdf::TPDFRenderDest::rdImageList: pdf::ListPageImages(Renderer, &List); return;
+    default: Drawing.Render(); return;
+  }
+}
+
 RenderedPage::RenderedPage(const PageSpec& Spec, pdf::TPDFRenderDest Destination, std::stop_token Stop)
-    : Doc(LoadPage(Spec)), Renderer(&Fonts) {
+    : Doc(LoadPage(Spec)), Renderer(&Fonts), Drawing(Renderer, Destination) {
   Renderer.SetStop(std::move(Stop));
-  Renderer.SetDestination(Destination);
   Renderer.SetDPI(72);
-  Renderer.SetImageList(&List);
   Renderer.SetPageDict(Doc->PageTree()->ThisPage());
-  Renderer.Render();
+  Interpret(Destination, Renderer, Funnel, List, Drawing);
 }
 
 std::string BuildPage(const PageSpec& Spec) {
@@ -46,7 +54,7 @@ std::u16string Extract(const PageSpec& Spec, pdf::TPDFTextFunnel& Funnel, int Op
 
 std::string Utf8(const std::u16string& Text) { return platform::Utf16ToUtf8(Text); }
 
-std::string FunnelText(RenderedPage& Page) { return Utf8(Page.Renderer.TextFunnel().GetCSV()); }
+std::string FunnelText(RenderedPage& Page) { return Utf8(Page.Funnel.GetCSV()); }
 
 std::vector<std::string> ContentCuts(const pdf::TPDFDocument& Doc) {
   std::vector<std::string> cuts;

@@ -11,9 +11,10 @@
 
 #include "pdf/document/document.h"
 #include "pdf/fonts/font_collection.h"
-#include "pdf/text/text_funnel.h"
 #include "pdf/render/image_list.h"
+#include "pdf/render/page_drawing.h"
 #include "pdf/render/renderer.h"
+#include "pdf/text/text_funnel.h"
 #include "tests/support/pdf_builder.h"
 
 namespace rendertest {
@@ -38,14 +39,22 @@ std::u16string Extract(const PageSpec& Spec, pdf::TPDFTextFunnel& Funnel, int Op
 
 std::string Utf8(const std::u16string& Text);
 
+// Renderer's page interpreted for Destination: its text read into Funnel
+// with its images into List, its images listed into List, or the page drawn
+// by Drawing (whose destination it is).
+void Interpret(pdf::TPDFRenderDest Destination, pdf::TPDFRenderer& Renderer, pdf::TPDFTextFunnel& Funnel,
+               pdf::TPDFImageList& List, pdf::TPDFPageDrawing& Drawing);
+
 // Page 1 of Spec interpreted once at 72 dpi for Destination: drawn on the
-// renderer's bitmap, or listed into List; Stop as the run's stop request.
+// drawing's bitmap, or listed into List; Stop as the run's stop request.
 struct RenderedPage {
   RenderedPage(const PageSpec& Spec, pdf::TPDFRenderDest Destination, std::stop_token Stop = {});
   std::unique_ptr<pdf::TPDFDocument> Doc;
   pdf::TPDFFontCollection Fonts;
   pdf::TPDFImageList List;
+  pdf::TPDFTextFunnel Funnel;
   pdf::TPDFRenderer Renderer;
+  pdf::TPDFPageDrawing Drawing;
 };
 
 // The text the page's funnel holds, as UTF-8 lines.

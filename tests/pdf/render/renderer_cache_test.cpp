@@ -27,11 +27,11 @@ TEST(RendererCache, ClearedCachesAreReadAnewWithTheSameColours) {
     ASSERT_TRUE(renderer.ErrorDesc().empty()) << renderer.ErrorDesc();
     EXPECT_EQ(renderer.CachedColorSpaceCount(), 2u);
     EXPECT_EQ(renderer.CachedPatternCount(), 1u);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(renderer.Bitmap().Pixel(15 + 40 * i, 792 - 15), expected[i]) << i;
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(page.Drawing.Bitmap().Pixel(15 + 40 * i, 792 - 15), expected[i]) << i;
     renderer.ClearCachedResources();
     EXPECT_EQ(renderer.CachedColorSpaceCount(), 0u);
     EXPECT_EQ(renderer.CachedPatternCount(), 0u);
-    renderer.Render();
+    page.Drawing.Render();
   }
 }
 

@@ -8,6 +8,7 @@
 #include "pdf/core/font_const.h"
 #include "pdf/fonts/cid_widths.h"
 #include "pdf/fonts/font_collection.h"
+#include "pdf/render/page_drawing.h"
 #include "pdf/render/page_text.h"
 #include "pdf/render/renderer.h"
 #include "tests/pdf/render/render_fixture.h"
@@ -352,12 +353,12 @@ TEST(TextShow, CompositeGlyphsAdvanceByCIDWidths) {
   pdf::TPDFFontCollection fonts;
   fonts.InstallFonts = true;
   pdf::TPDFRenderer renderer(&fonts);
-  renderer.SetDestination(pdf::TPDFRenderDest::rdBitmap);
+  pdf::TPDFPageDrawing drawing(renderer, pdf::TPDFRenderDest::rdBitmap);
   renderer.SetDPI(72);
   renderer.SetPageDict(doc->PageTree()->ThisPage());
-  renderer.Render();
-  EXPECT_EQ(renderer.Bitmap().Pixel(209, 162), platform::clBlack);
-  EXPECT_EQ(renderer.Bitmap().Pixel(286, 162), platform::clWhite);
+  drawing.Render();
+  EXPECT_EQ(drawing.Bitmap().Pixel(209, 162), platform::clBlack);
+  EXPECT_EQ(drawing.Bitmap().Pixel(286, 162), platform::clWhite);
 }
 
 // A Type 0 font /F2 over an unembedded CIDFont of the collection Ordering,

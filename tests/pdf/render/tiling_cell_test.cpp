@@ -10,6 +10,7 @@
 #include <string>
 
 #include "pdf/fonts/font_collection.h"
+#include "pdf/render/page_drawing.h"
 #include "pdf/render/renderer.h"
 #include "platform/drawing/gdi.h"
 #include "tests/pdf/render/render_fixture.h"
@@ -98,17 +99,18 @@ bool PatternColoured(platform::TColor C) {
 bool White(platform::TColor C) { return C == platform::clWhite; }
 
 struct Drawn {
-  explicit Drawn(const rendertest::PageSpec& Spec) : Doc(rendertest::LoadPage(Spec)), Renderer(&Fonts) {
-    Renderer.SetDestination(pdf::TPDFRenderDest::rdBitmap);
+  explicit Drawn(const rendertest::PageSpec& Spec)
+      : Doc(rendertest::LoadPage(Spec)), Renderer(&Fonts), Drawing(Renderer, pdf::TPDFRenderDest::rdBitmap) {
     Renderer.SetPageDict(Doc->PageTree()->ThisPage());
   }
   void Render(double DPI) {
     Renderer.SetDPI(DPI);
-    Renderer.Render();
+    Drawing.Render();
   }
   std::unique_ptr<pdf::TPDFDocument> Doc;
   pdf::TPDFFontCollection Fonts;
   pdf::TPDFRenderer Renderer;
+  pdf::TPDFPageDrawing Drawing;
 };
 
 // Each bar shows its pattern from edge to edge and nothing outside, in
@@ -126,7 +128,7 @@ void ExpectBars(const Drawn& Page, double DPI, double CellPoints) {
     // Never much finer than ten times the cell's size on the page.
     EXPECT_LE(width, 10 * CellPoints * pixel + 2);
   }
-  const platform::Bitmap& page = renderer.Bitmap();
+  const platform::Bitmap& page = Page.Drawing.Bitmap();
   const int32_t bottom = static_cast<int32_t>((792 - 100) * pixel);
   for (int32_t i = 0; i < 3; ++i) {
     SCOPED_TRACE("bar " + std::to_string(i));

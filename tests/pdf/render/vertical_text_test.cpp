@@ -6,8 +6,9 @@
 
 #include "pdf/document/document.h"
 #include "pdf/fonts/font_collection.h"
-#include "pdf/text/text_funnel.h"
+#include "pdf/render/page_drawing.h"
 #include "pdf/render/renderer.h"
+#include "pdf/text/text_funnel.h"
 #include "tests/pdf/render/render_fixture.h"
 #include "tests/support/truetype_builder.h"
 
@@ -130,11 +131,11 @@ TEST(VerticalText, GlyphsAreDrawnDownTheColumn) {
   pdf::TPDFFontCollection fonts;
   fonts.InstallFonts = true;
   pdf::TPDFRenderer renderer(&fonts);
-  renderer.SetDestination(pdf::TPDFRenderDest::rdBitmap);
+  pdf::TPDFPageDrawing drawing(renderer, pdf::TPDFRenderDest::rdBitmap);
   renderer.SetDPI(72);
   renderer.SetPageDict(doc->PageTree()->ThisPage());
-  renderer.Render();
-  const platform::Bitmap& bitmap = renderer.Bitmap();
+  drawing.Render();
+  const platform::Bitmap& bitmap = drawing.Bitmap();
   // Squares x 260 to 340, y 502 to 582 and 402 to 482 (the bitmap's rows
   // run down from the page's top at 792).
   const auto ink = [&](int X, int Y) { return platform::GetGValue(bitmap.Pixel(X, 792 - Y)) < 128; };

@@ -75,7 +75,7 @@ TEST(WorkBudget, FormFanOutIsCutOnceKeepingWhatWasDrawn) {
       EXPECT_EQ(text.find("Later"), std::string::npos) << text;
     } else {
       // The square painted before the forms is there (bottom-left corner, black).
-      const platform::Bitmap& bitmap = page.Renderer.Bitmap();
+      const platform::Bitmap& bitmap = page.Drawing.Bitmap();
       ASSERT_GT(bitmap.Height(), 10);
       EXPECT_EQ(bitmap.Pixel(5, bitmap.Height() - 5) & 0xFFFFFFu, 0u);
     }
