@@ -236,7 +236,6 @@ void TPDFRenderer::ShowText(TRun& Run) {
   if (type3 != nullptr) {
     e = 1.0;
     MultiplyXForm(CanvasMat, type3->FontMatrix, CanvasMat);
-    type3->SetFillColor(s.FillColor);
   }
   MultiplyXForm(CanvasMat, Scale(s.TextSize / e * s.TextScaling / 100.0, s.TextSize / e), CanvasMat);
   std::vector<TPDFLaidGlyph> glyphs = ShownItems(Run, *font);
