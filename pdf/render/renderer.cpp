@@ -149,6 +149,7 @@ void TPDFRenderer::Render() {
   if (FDPI == 0) FDPI = 1;
   FImageListComplete = true;
   FImagesPassedOver = false;
+  FGlyphProceduresRun = FGlyphProcedureSwayed = false;
   const TPageBox box = RenderBox();
   // The one place where the destination chooses its sink.
   switch (FDestination) {
@@ -311,6 +312,7 @@ void TPDFRenderer::InterpretContent(TPDFContentSink& Sink, TPDFObject* Source, c
     }
     run->State.TM = IdentityXForm;
     run->State.TLM = IdentityXForm;
+    run->State.DrawnTM = IdentityXForm;
     run->State.CTM = CanvasMat;
     RunLoop(*run);
     // A form that failed inside the page leaves its error, and then the annotations stay undrawn.

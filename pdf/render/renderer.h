@@ -191,9 +191,16 @@ class TPDFRenderer {
   // The text funnel fills it too when it is set: text and images then come
   // from one interpretation.
   void SetImageList(TPDFImageList* Value) { FImageList = Value; }
-  // False when the last rendering for the text funnel left images out of its
-  // image list (those of Type 3 glyphs): list them alone then.
+  // False when the last rendering for the text funnel may have listed images
+  // otherwise than the list alone does (a glyph procedure showed text): list
+  // them alone then.
   bool ImageListComplete() const { return FImageListComplete; }
+  // Glyph procedures ran in the last rendering, which text read alone never
+  // runs, and set its course apart from that reading's: one met an error
+  // standing (every content read clears it as it starts), began past the
+  // deepest state stack or left another font current, or the page's budget
+  // ran out.
+  bool GlyphProceduresSwayedText() const { return FGlyphProcedureSwayed || (FGlyphProceduresRun && FBudget->Spent()); }
   // With the text funnel and an image list: images shown before the page's
   // first text are passed over undecoded, for a caller that needs no list of
   // a page without text. ImagesPassedOver tells whether the last rendering
@@ -335,9 +342,15 @@ class TPDFRenderer {
   std::vector<TPDFLaidGlyph> ShownItems(const TRun& Run, const TPDFFontCollectionData& Font) const;
   // The bytes of a string token, cut to the bound of a shown string.
   std::string ShownBytes(std::string_view Token) const;
-  // Runs the procedure of the Type 3 glyph Name at (X, Y) of glyph space as content.
-  void RunGlyphProcedure(TRun& Run, const TPDFFontCollectionData& Font, TPDFType3Rasterizer& Type3, double X, double Y,
-                         const std::string& Name);
+  // Runs the procedure of the Type 3 glyph Name at (X, Y) of glyph space as
+  // content, Matrix taking glyph space to the device.
+  void RunGlyphProcedure(TRun& Run, const TPDFFontCollectionData& Font, TPDFType3Rasterizer& Type3,
+                         const TPDFXForm& Matrix, double X, double Y, const std::string& Name);
+  // Hands the sink the Type 3 run Read again, its Glyphs (not laid out yet)
+  // laid out by the drawn measure from the drawn text position; the answer
+  // is the drawn move.
+  double ShowDrawnType3Run(TRun& Run, const TPDFGlyphRun& Read, const TPDFFontCollectionData& Font,
+                           TPDFType3Rasterizer& Type3, const TPDFRunMetrics& M, std::vector<TPDFLaidGlyph>& Glyphs);
 
   // Paths, graphics state and colour.
   void MovePoint(TRun& Run, double X, double Y);
@@ -480,6 +493,10 @@ class TPDFRenderer {
   int32_t FFormDepth = 0;
   // Type 3 glyph procedures being run: their inline images are glyph shapes, not pictures.
   int32_t FGlyphProcedureDepth = 0;
+  // A glyph procedure was run in this rendering, and one set its course
+  // apart from a reading that runs none (GlyphProceduresSwayedText).
+  bool FGlyphProceduresRun = false;
+  bool FGlyphProcedureSwayed = false;
   // References parsed from the written form a gs Font entry leaves in TextFont.
   std::map<std::string, TPDFIndRef*, std::less<>> FFontRefs;
   TPDFSimpleColorManager FColorManager;

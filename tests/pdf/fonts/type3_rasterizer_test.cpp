@@ -141,4 +141,3 @@ TEST(Type3RasterizerTest, MalformedFontMatrixKeepsTheIdentity) {
   EXPECT_EQ(rasterizer.FontMatrix.eM22, 1);
   EXPECT_EQ(rasterizer.FontMatrix.eDy, 4);
 }
-
