@@ -280,7 +280,11 @@ void TPDFRenderer::ShowText(TRun& Run) {
   // A vertical run moves the text position down its column, so that the next
   // show continues below rather than on top of it.
   MoveText(Run.State.TM, run.Vertical, move);
-  MoveText(Run.State.DrawnTM, run.Vertical, drawnMove);
+  if (drawnApart) {
+    MoveText(Run.State.DrawnTM, run.Vertical, drawnMove);
+  } else {
+    Run.State.DrawnTM = Run.State.TM;
+  }
   Run.ShowCount = 0;
   CanvasMat = saved;
 }
