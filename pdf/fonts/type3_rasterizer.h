@@ -4,23 +4,16 @@
 //
 // The page renderer runs a glyph's procedure (GetCharProc) with its own
 // interpreter over the font dictionary's resources, after multiplying its text
-// matrix by FontMatrix. RenderToCanvas is a second, stand-alone way to draw a
-// glyph: it reads only the path operators m, l, c, h, f and cm of the
-// procedure and draws straight onto a canvas.
+// matrix by FontMatrix; this class only loads the font for it.
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
-#include <map>
-#include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "pdf/core/pdf_objects.h"
 #include "pdf/fonts/font_rasterizer.h"
 #include "pdf/graphics/matrix.h"
-#include "pdf/images/image_decoder.h"
 
 namespace pdf {
 
@@ -38,17 +31,15 @@ class TPDFType3Rasterizer : public TPDFFontRasterizer {
   // The procedure of the first glyph named exactly CharName; empty when none.
   std::string GetCharProc(const std::string& CharName) const;
 
-  // FontMatrix is not applied: the path is drawn through translate(RX, RY) x
-  // Mat. False, with nothing drawn, when the font has no such glyph.
-  bool RenderToCanvas(double& RX, double& RY, TPDFGenericCanvas& Canvas, const TPDFXForm& Mat,
-                      const std::string& CharName) override;
+  // Draws nothing: a Type 3 glyph is content, which only the page
+  // interpreter runs, with the graphics state of its show.
+  bool RenderToCanvas(double& /*RX*/, double& /*RY*/, TPDFGenericCanvas& /*Canvas*/, const TPDFXForm& /*Mat*/,
+                      const std::string& /*CharName*/) override {
+    return false;
+  }
   double FontMatrixScaling() override { return 1.0; }
 
   TPDFDictionary* Type3FontDict() const { return FDict; }
-  // The colour of stencil-mask images (red in the low byte); the renderer sets
-  // it before each glyph.
-  uint32_t FillColor() const { return FFillColor; }
-  void SetFillColor(uint32_t Value) { FFillColor = Value; }
 
   // Glyph space to text space; the identity until loaded.
   TPDFXForm FontMatrix{1, 0, 0, 1, 0, 0};
@@ -58,22 +49,9 @@ class TPDFType3Rasterizer : public TPDFFontRasterizer {
   // Budget: the bytes the font's procedures may still take.
   std::string ReadCharProc(TPDFObject* Value, size_t& Budget) const;
 
-  // Draws Decoder's image on the unit square through M.
-  void DrawInlineImage(const TPDFImageDecoder& Decoder, TPDFGenericCanvas& Canvas, const TPDFXForm& M) const;
-
   TPDFDictionary* FDict = nullptr;
   std::vector<std::string> CharNames;  // in CharProcs order
   std::vector<std::string> CharProcs;  // the decoded procedures, parallel to CharNames
-  uint32_t FFillColor = 0;
-  // The decoded inline images of the glyph procedures, each decoded once, by
-  // glyph name and the position of its data in the procedure (so that a
-  // procedure with two images never jumps back to the first), with the
-  // position after the image.
-  struct TInlineImage {
-    std::unique_ptr<TPDFImageDecoder> Decoder;
-    size_t End = 0;
-  };
-  std::map<std::pair<std::string, size_t>, TInlineImage> InlineImages;
 };
 
 }  // namespace pdf

@@ -42,6 +42,11 @@ struct TPDFSinkNeeds {
   bool TextOnly = false;
   // The measure the glyphs are laid out with, and the text position moves by.
   TPDFGlyphMeasure Measure = TPDFGlyphMeasure::gmDrawn;
+  // Type 3 runs handed over a second time as drawing lays them out
+  // (ShowDrawnType3Run), from a text position that the drawn measure moves:
+  // for a sink that reads text by another measure and runs the glyph
+  // procedures where drawing puts them.
+  bool DrawnType3Runs = false;
 };
 
 // How a path is painted.
@@ -127,6 +132,10 @@ class TPDFContentSink {
 
   // Shows the glyph run.
   virtual void ShowGlyphRun(const TPDFGlyphRun& Run) = 0;
+  // A Type 3 run laid out by the drawn measure from the drawn text position,
+  // after its ShowGlyphRun, when Needs() asked for DrawnType3Runs; it carries
+  // no text.
+  virtual void ShowDrawnType3Run(const TPDFGlyphRun& /*Run*/) {}
 
   // An image placed by Matrix (its unit square to device); Fill colours a stencil mask.
   virtual void DrawImage(const TPDFImageDecoder& /*Decoder*/, const TPDFXForm& /*Matrix*/, uint32_t /*Fill*/) {}

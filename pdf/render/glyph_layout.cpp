@@ -189,4 +189,21 @@ double LayOutGlyphs(const TPDFFontCollection& Fonts, const TPDFFontCollectionDat
   return read ? ReadRunMove(M, pen) : DrawnRunMove(M, pen);
 }
 
+double DrawnMoveOfReadRun(const TPDFFontCollectionData& Font, const TPDFRunMetrics& M,
+                          std::span<const TPDFLaidGlyph> Glyphs, double ReadMove) {
+  // Down a column, and along a line for a composite font's glyphs, the two
+  // measures place alike; the rest is measured again as drawn.
+  if (Font.IsVertical()) return ReadMove;
+  double pen = 0;
+  for (const TPDFLaidGlyph& glyph : Glyphs) {
+    if (glyph.IsGlyph) {
+      const auto c = static_cast<uint8_t>(glyph.Code);
+      pen += Font.IsComposite ? glyph.Advance : DrawnSimpleAdvance(M, Font.Widths[c], DrawnTakesWordSpacing(c));
+    } else if (const std::optional<double> move = DrawnAdjustment(M, glyph.Adjustment)) {
+      pen += *move;
+    }
+  }
+  return DrawnRunMove(M, pen);
+}
+
 }  // namespace pdf

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -117,5 +118,12 @@ const std::string& GlyphName(const std::string* Names, const TPDFLaidGlyph& Glyp
 // y for a vertical font (negative down the column).
 double LayOutGlyphs(const TPDFFontCollection& Fonts, const TPDFFontCollectionData& Font, const TPDFRunMetrics& M,
                     TPDFGlyphMeasure Measure, double Rise, std::vector<TPDFLaidGlyph>& Glyphs, std::u16string& Text);
+
+// What LayOutGlyphs answers under the drawn measure for the glyphs that it
+// laid out under the reading measure, moving the text position by ReadMove:
+// found without a second layout, which a run drawn and read at once would
+// otherwise cost.
+double DrawnMoveOfReadRun(const TPDFFontCollectionData& Font, const TPDFRunMetrics& M,
+                          std::span<const TPDFLaidGlyph> Glyphs, double ReadMove);
 
 }  // namespace pdf

@@ -54,6 +54,9 @@ struct TPDFGraphicsState {
   TPDFXForm CTM = IdentityXForm;
   TPDFXForm TM = IdentityXForm;
   TPDFXForm TLM = IdentityXForm;
+  // The text matrix as the drawn measure moves it: TM itself unless the sink
+  // lays out by another measure and asks for drawn Type 3 runs.
+  TPDFXForm DrawnTM = IdentityXForm;
   // Horizontal scaling in percent.
   double TextScaling = 100.0;
   double TextSize = 12.0;

@@ -145,9 +145,10 @@ TPDFPageTextAndImages ExtractTextAndImages(TPDFPageTree& Tree, int32_t ExtractOp
     result.Interpretations = 1;
     result.ListedImages = list->ImageCount();
     // An error ends the interpretation where it arises and leaves the page's
-    // annotations undrawn; decoding images adds errors that the text alone
-    // never meets, so such a page is read again for each result.
-    if (renderer.ErrorDesc().empty() && reading.ImageListComplete) {
+    // annotations undrawn; decoding images and running glyph procedures add
+    // errors, and work, that the text alone never meets, so such a page is
+    // read again for each result.
+    if (renderer.ErrorDesc().empty() && reading.ImageListComplete && !renderer.GlyphProceduresSwayedText()) {
       result.Text = FunnelText(funnel, ExtractOptions);
       // Images passed over before the text decoded nothing, so the text
       // stands; the list lacks them and is made apart when text came.

@@ -81,11 +81,13 @@ struct TPDFPageTextAndImages {
 // ExtractText and GetImageList of the same page from one interpretation where
 // that gives the same results: the text as ExtractText gives it, and a new
 // image list of the page as GetImageList makes it. A page whose
-// interpretation reports an error, or whose Type 3 glyphs may hold images,
-// is read once for each instead. With ListOnlyWithText a page whose text is
-// empty gets no list and none of its images is decoded (a caller that draws
-// such a page whole needs none); images shown before the page's first text
-// are then listed by a second reading, only when the text is not empty.
+// interpretation reports an error, or whose glyph procedures show text or
+// set the reading apart from that of the text alone (see
+// TPDFRenderer::GlyphProceduresSwayedText), is read once for each instead.
+// With ListOnlyWithText a page whose text is empty gets no list and none of
+// its images is decoded (a caller that draws such a page whole needs none);
+// images shown before the page's first text are then listed by a second
+// reading, only when the text is not empty.
 TPDFPageTextAndImages ExtractTextAndImages(TPDFPageTree& Tree, int32_t ExtractOptions, TPDFTextFunnel* Funnel,
                                            TPDFInstalledFontCache* InstalledFonts = nullptr,
                                            const TPDFOCGStateList& OCGStateList = {}, TPDFFontStore* Fonts = nullptr,

@@ -124,6 +124,7 @@ void TPDFRenderer::StartPage(bool TextFonts) {
   FUseInitialState = false;
   if (FFontCol != nullptr) FFontCol->UsingTextFunnel = TextFonts;
   if (FDPI == 0) FDPI = 1;
+  FGlyphProceduresRun = FGlyphProcedureSwayed = false;
 }
 
 TPDFGlyphMaskCache* TPDFRenderer::GlyphMasks() const {
@@ -248,6 +249,7 @@ void TPDFRenderer::InterpretContent(TPDFContentSink& Sink, TPDFObject* Source, c
     }
     run->State.TM = IdentityXForm;
     run->State.TLM = IdentityXForm;
+    run->State.DrawnTM = IdentityXForm;
     run->State.CTM = CanvasMat;
     RunLoop(*run);
     // A form that failed inside the page leaves its error, and then the annotations stay undrawn.

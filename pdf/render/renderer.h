@@ -104,6 +104,12 @@ class TPDFRenderer {
   // coloured tiling patterns, which this renderer draws itself, use it too.
   const TGDIPlusSettings& GDIPlusSettings() const { return FGDIPlusSettings; }
   void SetGDIPlusSettings(const TGDIPlusSettings& Value) { FGDIPlusSettings = Value; }
+  // Glyph procedures ran in the last rendering, which text read alone never
+  // runs, and set its course apart from that reading's: one met an error
+  // standing (every content read clears it as it starts), began past the
+  // deepest state stack or left another font current, or the page's budget
+  // ran out.
+  bool GlyphProceduresSwayedText() const { return FGlyphProcedureSwayed || (FGlyphProceduresRun && FBudget->Spent()); }
   // Decoded image XObjects kept for reuse, and the sum of their data sizes.
   size_t CachedImageCount() const { return FImageCollection.size(); }
   int64_t TotalImageCollectionSize() const { return FTotalImageCollectionSize; }
@@ -221,9 +227,15 @@ class TPDFRenderer {
   std::vector<TPDFLaidGlyph> ShownItems(const TRun& Run, const TPDFFontCollectionData& Font) const;
   // The bytes of a string token, cut to the bound of a shown string.
   std::string ShownBytes(std::string_view Token) const;
-  // Runs the procedure of the Type 3 glyph Name at (X, Y) of glyph space as content.
-  void RunGlyphProcedure(TRun& Run, const TPDFFontCollectionData& Font, TPDFType3Rasterizer& Type3, double X, double Y,
-                         const std::string& Name);
+  // Runs the procedure of the Type 3 glyph Name at (X, Y) of glyph space as
+  // content, Matrix taking glyph space to the device.
+  void RunGlyphProcedure(TRun& Run, const TPDFFontCollectionData& Font, TPDFType3Rasterizer& Type3,
+                         const TPDFXForm& Matrix, double X, double Y, const std::string& Name);
+  // Hands the sink the Type 3 run Read again, its Glyphs (not laid out yet)
+  // laid out by the drawn measure from the drawn text position; the answer
+  // is the drawn move.
+  double ShowDrawnType3Run(TRun& Run, const TPDFGlyphRun& Read, const TPDFFontCollectionData& Font,
+                           TPDFType3Rasterizer& Type3, const TPDFRunMetrics& M, std::vector<TPDFLaidGlyph>& Glyphs);
 
   // Paths, graphics state and colour.
   void MovePoint(TRun& Run, double X, double Y);
@@ -322,6 +334,10 @@ class TPDFRenderer {
   int32_t FFormDepth = 0;
   // Type 3 glyph procedures being run: their inline images are glyph shapes, not pictures.
   int32_t FGlyphProcedureDepth = 0;
+  // A glyph procedure was run in this rendering, and one set its course
+  // apart from a reading that runs none (GlyphProceduresSwayedText).
+  bool FGlyphProceduresRun = false;
+  bool FGlyphProcedureSwayed = false;
   // References parsed from the written form a gs Font entry leaves in TextFont.
   std::map<std::string, TPDFIndRef*, std::less<>> FFontRefs;
   TPDFSimpleColorManager FColorManager;

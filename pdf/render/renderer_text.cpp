@@ -18,6 +18,23 @@ TPDFXForm Translate(double X, double Y) { return TPDFXForm{1, 0, 0, 1, X, Y}; }
 
 TPDFXForm Scale(double X, double Y) { return TPDFXForm{X, 0, 0, Y, 0, 0}; }
 
+// Glyph space to device for a show at the text matrix TM under Ctm: the text
+// size and scaling applied, for a Type 3 font its font matrix too.
+TPDFXForm GlyphMatrix(const TPDFXForm& Ctm, const TPDFXForm& TM, const TPDFType3Rasterizer* Type3,
+                      const TPDFGraphicsState& S) {
+  const double e = Type3 != nullptr ? 1.0 : 1000.0;
+  TPDFXForm m = Ctm;
+  MultiplyXForm(m, TM, m);
+  if (Type3 != nullptr) MultiplyXForm(m, Type3->FontMatrix, m);
+  MultiplyXForm(m, Scale(S.TextSize / e * S.TextScaling / 100.0, S.TextSize / e), m);
+  return m;
+}
+
+// Moves the text position along the run's line, or down its column.
+void MoveText(TPDFXForm& TM, bool Vertical, double Move) {
+  MultiplyXForm(TM, Vertical ? Translate(0, Move) : Translate(Move, 0), TM);
+}
+
 TPDFLaidGlyph ShownGlyph(uint16_t Code) {
   TPDFLaidGlyph glyph;
   glyph.IsGlyph = true;
@@ -69,6 +86,7 @@ void TPDFRenderer::DispatchText(TRun& Run, TOp Op) {
     case TOp::opBT:
       s.TM = IdentityXForm;
       s.TLM = IdentityXForm;
+      s.DrawnTM = IdentityXForm;
       break;
     case TOp::opTf:
       s.TextSize = PopNumber(Run);
@@ -83,7 +101,7 @@ void TPDFRenderer::DispatchText(TRun& Run, TOp Op) {
       m.eM21 = PopNumber(Run);
       m.eM12 = PopNumber(Run);
       m.eM11 = PopNumber(Run);
-      s.TM = s.TLM = m;
+      s.TM = s.TLM = s.DrawnTM = m;
       break;
     }
     case TOp::opTd:
@@ -92,7 +110,7 @@ void TPDFRenderer::DispatchText(TRun& Run, TOp Op) {
       const double tx = PopNumber(Run);
       if (Op == TOp::opTD) s.TextLeading = -ty;
       MultiplyXForm(s.TLM, Translate(tx, ty), s.TLM);
-      s.TM = s.TLM;
+      s.TM = s.DrawnTM = s.TLM;
       break;
     }
     case TOp::opTStar: NextLine(Run); break;
@@ -136,7 +154,7 @@ void TPDFRenderer::DispatchText(TRun& Run, TOp Op) {
 void TPDFRenderer::NextLine(TRun& Run) {
   TPDFGraphicsState& s = Run.State;
   MultiplyXForm(s.TLM, Translate(0, -s.TextLeading), s.TLM);
-  s.TM = s.TLM;
+  s.TM = s.DrawnTM = s.TLM;
 }
 
 void TPDFRenderer::SelectFont(TRun& Run) {
@@ -231,34 +249,62 @@ void TPDFRenderer::ShowText(TRun& Run) {
     fms = font->Rasterizer->FontMatrixScaling();
   }
   const TPDFXForm saved = CanvasMat;
-  MultiplyXForm(CanvasMat, s.TM, CanvasMat);
-  double e = 1000.0;
-  if (type3 != nullptr) {
-    e = 1.0;
-    MultiplyXForm(CanvasMat, type3->FontMatrix, CanvasMat);
-    type3->SetFillColor(s.FillColor);
-  }
-  MultiplyXForm(CanvasMat, Scale(s.TextSize / e * s.TextScaling / 100.0, s.TextSize / e), CanvasMat);
+  const double e = type3 != nullptr ? 1.0 : 1000.0;
+  CanvasMat = GlyphMatrix(saved, s.TM, type3, s);
   std::vector<TPDFLaidGlyph> glyphs = ShownItems(Run, *font);
   const TPDFRunMetrics metrics = RunMetrics(s, *font, type3, fms);
+  const TPDFSinkNeeds needs = FSink->Needs();
+  // A sink that reads by another measure may ask for Type 3 runs as drawn
+  // too: their items are kept before this layout.
+  const bool drawnApart = needs.DrawnType3Runs && needs.Measure != TPDFGlyphMeasure::gmDrawn;
+  std::vector<TPDFLaidGlyph> drawnGlyphs;
+  if (drawnApart && type3 != nullptr) drawnGlyphs = glyphs;
   std::u16string text;
-  const double move = LayOutGlyphs(*FFontCol, *font, metrics, FSink->Needs().Measure,
-                                   s.TextRise * e / std::fabs(s.TextSize), glyphs, text);
+  const double move = LayOutGlyphs(*FFontCol, *font, metrics, needs.Measure, s.TextRise * e / std::fabs(s.TextSize),
+                                   glyphs, text);
   const TPDFXForm matrix = CanvasMat;
   TPDFGlyphRun run{s, saved, matrix, glyphs, text, e, font->FontName};
   DescribeFont(run, *font, type3 != nullptr);
   run.Visible = Run.Visible;
   if (type3 != nullptr) {
     run.RunGlyphProcedure = [&](double X, double Y, const std::string& Name) {
-      RunGlyphProcedure(Run, *font, *type3, X, Y, Name);
+      RunGlyphProcedure(Run, *font, *type3, matrix, X, Y, Name);
     };
   }
   FSink->ShowGlyphRun(run);
+  double drawnMove = move;
+  if (drawnApart) {
+    drawnMove = type3 != nullptr ? ShowDrawnType3Run(Run, run, *font, *type3, metrics, drawnGlyphs)
+                                 : DrawnMoveOfReadRun(*font, metrics, glyphs, move);
+  }
   // A vertical run moves the text position down its column, so that the next
   // show continues below rather than on top of it.
-  MultiplyXForm(Run.State.TM, run.Vertical ? Translate(0, move) : Translate(move, 0), Run.State.TM);
+  MoveText(Run.State.TM, run.Vertical, move);
+  if (drawnApart) {
+    MoveText(Run.State.DrawnTM, run.Vertical, drawnMove);
+  } else {
+    Run.State.DrawnTM = Run.State.TM;
+  }
   Run.ShowCount = 0;
   CanvasMat = saved;
+}
+
+double TPDFRenderer::ShowDrawnType3Run(TRun& Run, const TPDFGlyphRun& Read, const TPDFFontCollectionData& Font,
+                                       TPDFType3Rasterizer& Type3, const TPDFRunMetrics& M,
+                                       std::vector<TPDFLaidGlyph>& Glyphs) {
+  const TPDFGraphicsState& s = Run.State;
+  const TPDFXForm matrix = GlyphMatrix(Read.CTM, s.DrawnTM, &Type3, s);
+  std::u16string unread;
+  const double move = LayOutGlyphs(*FFontCol, Font, M, TPDFGlyphMeasure::gmDrawn,
+                                   s.TextRise * M.Units / std::fabs(s.TextSize), Glyphs, unread);
+  TPDFGlyphRun drawn{s, Read.CTM, matrix, Glyphs, unread, Read.Units, Read.FontName};
+  DescribeFont(drawn, Font, true);
+  drawn.Visible = Read.Visible;
+  drawn.RunGlyphProcedure = [&](double X, double Y, const std::string& Name) {
+    RunGlyphProcedure(Run, Font, Type3, matrix, X, Y, Name);
+  };
+  FSink->ShowDrawnType3Run(drawn);
+  return move;
 }
 
 }  // namespace pdf

@@ -1,6 +1,9 @@
 // Text runs and the image list from one interpretation: shown text goes to
 // the text funnel's sink, images to the image list's sink, so a conversion
-// that needs both reads the page once.
+// that needs both reads the page once. Each gets what it would get alone:
+// the funnel reads the runs, and the list runs the procedures of Type 3
+// glyphs where drawing places them, as the interpreter hands them over a
+// second time.
 #pragma once
 
 #include "pdf/render/image_list_sink.h"
@@ -33,17 +36,21 @@ class TPDFTextImageSink : public TPDFContentSink {
   void ClipPath(TPDFFillMode Mode) override { FImages.ClipPath(Mode); }
   void EndPath() override { FImages.EndPath(); }
   void ShowGlyphRun(const TPDFGlyphRun& Run) override;
+  void ShowDrawnType3Run(const TPDFGlyphRun& Run) override;
   void DrawImage(const TPDFImageDecoder& Decoder, const TPDFXForm& Matrix, uint32_t Fill) override {
     FImages.DrawImage(Decoder, Matrix, Fill);
   }
-  void PassImageOver() override { FImagesPassedOver = true; }
+  // The inline images of glyph procedures are passed over by the list alone too.
+  void PassImageOver() override {
+    if (FWaitForText) FImagesPassedOver = true;
+  }
   void ImageShownSize(const TPDFXForm& Matrix, double& Width, double& Height) const override {
     FImages.ImageShownSize(Matrix, Width, Height);
   }
 
-  // False once a Type 3 font was shown: its glyph procedures, which may show
-  // images, are not run here (their content must not reach the funnel, and
-  // the image list places them by advances of its own), so the list lacks them.
+  // False once a glyph procedure showed text: that text is the glyph's and
+  // reaches no funnel, and the list alone would lay it out in fonts read for
+  // drawing, so the page is read apart for each.
   bool ImageListComplete() const { return FImageListComplete; }
   // Images were shown before any text and left out of the list.
   bool ImagesPassedOver() const { return FImagesPassedOver; }
@@ -52,6 +59,8 @@ class TPDFTextImageSink : public TPDFContentSink {
   TPDFTextFunnelSink FText;
   TPDFImageListSink FImages;
   bool FImageListComplete = true;
+  // Nesting of the glyph procedures being run for the list.
+  int32_t FGlyphDepth = 0;
   // Images wait to be decoded until text has been shown.
   bool FWaitForText;
   bool FImagesPassedOver = false;

@@ -1,4 +1,5 @@
-// The Type 3 rasterizer: loading a font dictionary and drawing glyph procedures.
+// The Type 3 rasterizer: loading a font dictionary for the page interpreter,
+// which alone runs the glyph procedures.
 #include "pdf/fonts/type3_rasterizer.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "pdf/core/object_cast.h"
 #include "pdf/core/structure.h"
 #include "tests/support/recording_canvas.h"
 
@@ -51,20 +53,12 @@ class Type3Font {
   std::map<int32_t, TPDFObject*> Objects;
 };
 
-std::string Draw(TPDFType3Rasterizer& Rasterizer, const std::string& Name, const TPDFXForm& Mat,
-                 double RX = 0, double RY = 0, bool* Drawn = nullptr) {
-  testsupport::RecordingCanvas canvas;
-  bool drawn = Rasterizer.RenderToCanvas(RX, RY, canvas, Mat, Name);
-  if (Drawn) *Drawn = drawn;
-  return canvas.Text();
-}
-
-using testsupport::kIdentity;
-
 }  // namespace
 
-TEST(Type3RasterizerTest, SquareDrawsThroughMatAloneAndFontMatrixIsKept) {
-  Type3Font font(TProcs{{"square", "0 0 m 1000 0 l 1000 1000 l h f"}});
+TEST(Type3RasterizerTest, LoadsProceduresByNameAndDrawsNothingItself) {
+  Type3Font font(TProcs{{"square", "0 0 m 1000 0 l 1000 1000 l h f"}, {"a", "0 0 m 1 1 l f"}});
+  TPDFDictionary* procs = DictionaryOf(font.Dict->FindValueByKeyName("CharProcs", false));
+  procs->Add("c", font.S.NewNumeric(3));  // not a stream: an empty procedure
   TPDFType3Rasterizer rasterizer = font.Load();
   EXPECT_DOUBLE_EQ(rasterizer.FontMatrix.eM11, 0.001);
   EXPECT_DOUBLE_EQ(rasterizer.FontMatrix.eM22, 0.001);
@@ -72,56 +66,42 @@ TEST(Type3RasterizerTest, SquareDrawsThroughMatAloneAndFontMatrixIsKept) {
   EXPECT_EQ(rasterizer.FontMatrixScaling(), 1.0);
   EXPECT_EQ(rasterizer.Type3FontDict(), font.Dict);
 
-  bool drawn = false;
-  EXPECT_EQ(Draw(rasterizer, "square", kIdentity, 0, 0, &drawn), "B M 0 0 L 1000 0 L 1000 1000 Z F");
-  EXPECT_TRUE(drawn);
-  // The origin moves by (RX, RY) in glyph space before Mat.
-  EXPECT_EQ(Draw(rasterizer, "square", TPDFXForm{0.01, 0, 0, 0.02, 5, 7}, 100, 50),
-            "B M 6 8 L 16 8 L 16 28 Z F");
-}
-
-TEST(Type3RasterizerTest, OperatorsTakeTheLatestOperands) {
-  Type3Font font(TProcs{
-      // The six numbers of d1 stay in the operand list beneath the path's.
-      {"d1", "750 0 0 0 750 750 d1 10 20 m 30 40 l f"},
-      {"curve", "0 0 m 1 2 3 4 5 6 c h f"},
-      {"cm", "2 0 0 3 10 20 cm 1 1 m 0.5 0 0 0.5 0 0 cm 2 2 l f"},
-      // Too few operands read as 0; text that is not a number reads as 0.
-      {"short", "5 m /x 7 l f"},
-      // Strings, hex strings and arrays are single tokens; q, g and re are operands.
-      {"tokens", "q (a m) (b) l) 0.5 g <4142 43> [1 2] 0 0 1 1 re 3 4 m Q f"},
-  });
-  TPDFType3Rasterizer rasterizer = font.Load();
-  EXPECT_EQ(Draw(rasterizer, "d1", kIdentity), "B M 10 20 L 30 40 F");
-  EXPECT_EQ(Draw(rasterizer, "curve", kIdentity), "B M 0 0 C 1 2 3 4 5 6 Z F");
-  EXPECT_EQ(Draw(rasterizer, "cm", kIdentity), "B M 12 23 L 12 23 F");
-  EXPECT_EQ(Draw(rasterizer, "short", kIdentity), "B M 0 5 L 0 7 F");
-  EXPECT_EQ(Draw(rasterizer, "tokens", kIdentity), "B M 3 4 F");
-}
-
-TEST(Type3RasterizerTest, EachFillEndsItsPath) {
-  Type3Font font(TProcs{{"two", "0 0 m 1 0 l f 5 5 m 6 5 l f"}});
-  TPDFType3Rasterizer rasterizer = font.Load();
-  EXPECT_EQ(Draw(rasterizer, "two", kIdentity), "B M 0 0 L 1 0 F B M 5 5 L 6 5 F");
-}
-
-TEST(Type3RasterizerTest, AbsentGlyphDrawsNothing) {
-  Type3Font font(TProcs{{"a", "0 0 m 1 1 l f"}});
-  TPDFDictionary* procs = static_cast<TPDFDictionary*>(font.Dict->FindValueByKeyName("CharProcs", false));
-  procs->Add("b", font.Reference(font.S.NewStream("9 9 m f", false)));
-  procs->Add("c", font.S.NewNumeric(3));  // not a stream: an empty procedure
-  TPDFType3Rasterizer rasterizer = font.Load();
-
-  bool drawn = true;
-  EXPECT_EQ(Draw(rasterizer, "missing", kIdentity, 0, 0, &drawn), "");
-  EXPECT_FALSE(drawn);
-  EXPECT_EQ(rasterizer.GetCharProc("missing"), "");
-  EXPECT_EQ(rasterizer.GetCharProc("A"), "");  // names are case-sensitive
+  EXPECT_EQ(rasterizer.GetCharProc("square"), "0 0 m 1000 0 l 1000 1000 l h f");
   EXPECT_EQ(rasterizer.GetCharProc("a"), "0 0 m 1 1 l f");
-  EXPECT_EQ(rasterizer.GetCharProc("b"), "9 9 m f");
+  EXPECT_EQ(rasterizer.GetCharProc("A"), "");  // names are case-sensitive
   EXPECT_EQ(rasterizer.GetCharProc("c"), "");
-  EXPECT_EQ(Draw(rasterizer, "c", kIdentity, 0, 0, &drawn), "B");
-  EXPECT_TRUE(drawn);
+  EXPECT_EQ(rasterizer.GetCharProc("missing"), "");
+
+  // A glyph's procedure is content with the state of its show: the page
+  // interpreter runs it, and the rasterizer draws nothing of its own.
+  testsupport::RecordingCanvas canvas;
+  double x = 0, y = 0;
+  EXPECT_FALSE(rasterizer.RenderToCanvas(x, y, canvas, testsupport::kIdentity, "square"));
+  EXPECT_EQ(canvas.Text(), "");
+
+  // Missing or foreign CharProcs, a null dictionary, a reference to nothing.
+  TPDFType3Rasterizer none;
+  none.LoadFromPDFDict(nullptr);
+  EXPECT_EQ(none.GetCharProc("a"), "");
+  Type3Font broken(TProcs{});
+  broken.Dict->DeleteEntryByKeyName("CharProcs");
+  broken.Dict->Add("CharProcs", broken.S.NewIndirectRef(99, 0));
+  EXPECT_EQ(broken.Load().GetCharProc("a"), "");
+}
+
+TEST(Type3RasterizerTest, ProceduresBeyondTheFontsBudgetAreLeftEmpty) {
+  // The first takes all but ten bytes of the budget; the second, one byte
+  // more than is left, is dropped whole; the third fits what is left.
+  Type3Font font(TProcs{});
+  TPDFDictionary* procs = DictionaryOf(font.Dict->FindValueByKeyName("CharProcs", false));
+  // Stored plain: compressing the big one would cost the test seconds.
+  procs->Add("big", font.Reference(font.S.NewStream(std::string(kMaxType3ProcedureBytes - 10, ' '), false)));
+  procs->Add("over", font.Reference(font.S.NewStream(std::string(11, ' '), false)));
+  procs->Add("fits", font.Reference(font.S.NewStream(std::string("0 0 m h f "), false)));
+  TPDFType3Rasterizer rasterizer = font.Load();
+  EXPECT_EQ(rasterizer.GetCharProc("big").size(), kMaxType3ProcedureBytes - 10);
+  EXPECT_EQ(rasterizer.GetCharProc("over"), "");
+  EXPECT_EQ(rasterizer.GetCharProc("fits"), "0 0 m h f ");
 }
 
 TEST(Type3RasterizerTest, StreamsAreDecryptedAroundDecoding) {
@@ -160,45 +140,4 @@ TEST(Type3RasterizerTest, MalformedFontMatrixKeepsTheIdentity) {
   EXPECT_EQ(rasterizer.FontMatrix.eM21, 0.5);
   EXPECT_EQ(rasterizer.FontMatrix.eM22, 1);
   EXPECT_EQ(rasterizer.FontMatrix.eDy, 4);
-}
-
-TEST(Type3RasterizerTest, InlineImagesAreDrawnAndTheirDataIsNotReadAsOperators) {
-  Type3Font font(TProcs{
-      {"image", "0 0 m BI /W 1 /H 1 /IM true ID \x01 9 9 l f EI 1 0 l f"},
-      // Without an end the rest is read on after BI.
-      {"open", "BI /W 1 ID 5 6 m f"},
-      // Each image of a procedure is drawn once per glyph, and the second never leads back to the first.
-      {"two", "BI /W 1 /H 1 /BPC 8 /CS /G ID \x80 EI BI /W 1 /H 1 /BPC 8 /CS /G ID \x40 EI 2 0 m f"},
-  });
-  TPDFType3Rasterizer rasterizer = font.Load();
-  for (int pass = 0; pass < 2; ++pass) {
-    EXPECT_EQ(Draw(rasterizer, "image", kIdentity), "B M 0 0 I L 1 0 F");
-    EXPECT_EQ(Draw(rasterizer, "two", kIdentity), "B I I M 2 0 F");
-  }
-  EXPECT_EQ(Draw(rasterizer, "open", kIdentity), "B M 5 6 F");
-}
-
-TEST(Type3RasterizerTest, HostileProceduresStayBounded) {
-  std::string numbers;
-  for (int i = 0; i < 200000; ++i) numbers += "1 ";
-  Type3Font font(TProcs{
-      {"numbers", numbers + "m f"},
-      {"string", "(unbalanced ( \\) m"},
-      {"hex", "<00 m l"},
-      {"empty", ""},
-  });
-  TPDFType3Rasterizer rasterizer = font.Load();
-  EXPECT_EQ(Draw(rasterizer, "numbers", kIdentity), "B M 1 1 F");
-  EXPECT_EQ(Draw(rasterizer, "string", kIdentity), "B");
-  EXPECT_EQ(Draw(rasterizer, "hex", kIdentity), "B");
-  EXPECT_EQ(Draw(rasterizer, "empty", kIdentity), "B");
-
-  // Missing or foreign CharProcs, a null dictionary, a reference to nothing.
-  TPDFType3Rasterizer none;
-  none.LoadFromPDFDict(nullptr);
-  EXPECT_EQ(none.GetCharProc("a"), "");
-  Type3Font broken(TProcs{});
-  broken.Dict->DeleteEntryByKeyName("CharProcs");
-  broken.Dict->Add("CharProcs", broken.S.NewIndirectRef(99, 0));
-  EXPECT_EQ(broken.Load().GetCharProc("a"), "");
 }
