@@ -106,14 +106,15 @@ std::unique_ptr<platform::Bitmap> PaintBitmap(int32_t Width, int32_t Height, pla
 // be a surface of 17 MB.
 template <class I, class F>
 std::unique_ptr<platform::Bitmap> PaintPicture(const platform::Bitmap* Gray, I&& Image, int32_t Width, int32_t Height,
-                                               platform::TPixelFormat Format, platform::TColor Background, F&& Draw) {
+                                               platform::TPixelFormat Format, platform::TColor Background,
+                                               const platform::TGrayDrawExtent& Extent, F&& Draw) {
   if (Gray != nullptr && Format != platform::TPixelFormat::pf32bit) {
     auto result = std::make_unique<platform::Bitmap>();
     const auto drawGray = [&](platform::GdiPlusGraphics* To, platform::GdiPlusImage* Picture) {
       SetPictureDrawing(To);
       return Draw(To, Picture);
     };
-    if (platform::PaintGrayPicture(*Gray, Width, Height, Background, drawGray, *result)) return result;
+    if (platform::PaintGrayPicture(*Gray, Width, Height, Background, drawGray, Extent, *result)) return result;
   }
   return PaintBitmap(Width, Height, Format, Background,
                      [&](platform::GdiPlusGraphics* To) { return Draw(To, Image()); });
@@ -331,14 +332,16 @@ std::unique_ptr<platform::Bitmap> TdeImageConversion::PlaceOnBitmap(
   const platform::Bitmap* gray = held && platform::HoldsGrayIndexes(*g->Picture()) ? g->Picture().get() : nullptr;
   auto stretched = [&](int32_t Width, int32_t Height) {
     if (auto same = asItIs(Width, Height, 0, 0)) return same;
+    const double shrink = std::max({1.0, static_cast<double>(gw) / Width, static_cast<double>(gh) / Height});
     return PaintPicture(gray, image, Width, Height, s.ImagePixelFormat, Item.Brush().Color,
+                        {0, 0, Width, Height, shrink},
                         [&](platform::GdiPlusGraphics* To, platform::GdiPlusImage* Picture) {
                           return platform::GdipDrawImageRectI(To, Picture, 0, 0, Width, Height);
                         });
   };
   auto unscaled = [&](int32_t Width, int32_t Height, int32_t X, int32_t Y) {
     if (auto same = asItIs(Width, Height, X, Y)) return same;
-    return PaintPicture(gray, image, Width, Height, s.ImagePixelFormat, Item.Brush().Color,
+    return PaintPicture(gray, image, Width, Height, s.ImagePixelFormat, Item.Brush().Color, {X, Y, X + gw, Y + gh, 1.0},
                         [&](platform::GdiPlusGraphics* To, platform::GdiPlusImage* Picture) {
                           return platform::GdipDrawImageI(To, Picture, X, Y);
                         });

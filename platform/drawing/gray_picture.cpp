@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <string>
 
 #include "platform/codecs/palette_widening.h"
 #include "platform/drawing/gdiplus_objects.h"
@@ -105,42 +106,73 @@ bool HoldsGrayIndexes(const Bitmap& Source) {
   return GrayLevels(Source, levels);
 }
 
-bool PaintGrayPicture(const Bitmap& Source, int32_t Width, int32_t Height, TColor Background, const TPictureDraw& Draw,
-                      Bitmap& Out) {
-  std::array<uint8_t, 256> levels{};
-  if (!GrayLevels(Source, levels)) return false;
-  SurfacePtr picture = LevelSurface(Source, levels);
-  SurfacePtr whole = FullCoverage(Source.Width(), Source.Height());
-  SurfacePtr value = NewAlphaSurface(CAIRO_FORMAT_A8, Width, Height);
+namespace {
+
+// Up to this many times smaller, a picture drawn over a rectangle of whole
+// pixels covers each of them wholly: a pixel's weights along either axis
+// are whole fractions that sum to exactly one, and the rounding of their
+// products, half a step at most each, cannot take the full coverage of 255
+// below its last half step unless more than 257 of them fall on one pixel,
+// which wants more than 16 along an axis: a filter twice as wide as the
+// picture's shrink, and three pixels more, weighs 15. (A drawing that is not
+// made smaller weighs at most four pixels.)
+constexpr double kWhollyCoveringShrink = 6;
+
+// The coverage Draw leaves on a Width x Height bitmap, in a one-byte surface.
+SurfacePtr CoverageOf(int32_t SourceWidth, int32_t SourceHeight, int32_t Width, int32_t Height,
+                      const TPictureDraw& Draw, const TGrayDrawExtent& Extent) {
   SurfacePtr cover = NewAlphaSurface(CAIRO_FORMAT_A8, Width, Height);
-  if (!picture || !whole || !value || !cover || !DrawOnCoverage(picture.get(), value.get(), Draw) ||
-      !DrawOnCoverage(whole.get(), cover.get(), Draw))
-    return false;
-  picture.reset();
-  whole.reset();
-  Bitmap result;
-  std::string error;
-  if (!result.SetSizeToOverwrite(Width, Height, TPixelFormat::pf24bit, error)) return false;
-  // The opaque picture drawn over the background: each channel is the
-  // picture's filtered level plus what its coverage leaves of the background,
-  // rounded as the drawing layer rounds it.
+  if (!cover) return nullptr;
+  if (Extent.Shrink > kWhollyCoveringShrink) {
+    SurfacePtr whole = FullCoverage(SourceWidth, SourceHeight);
+    return whole && DrawOnCoverage(whole.get(), cover.get(), Draw) ? std::move(cover) : nullptr;
+  }
+  const int32_t left = std::clamp(Extent.Left, 0, Width), right = std::clamp(Extent.Right, left, Width);
+  for (int32_t y = std::max(Extent.Top, 0); y < std::min(Extent.Bottom, Height); ++y)
+    std::memset(SurfaceRow(cover.get(), y) + left, 0xFF, static_cast<size_t>(right - left));
+  cairo_surface_mark_dirty(cover.get());
+  return cover;
+}
+
+// The opaque picture drawn over the background: each channel is the
+// picture's filtered level plus what its coverage leaves of the background,
+// rounded as the drawing layer rounds it.
+void LayOver(cairo_surface_t* Levels, cairo_surface_t* Cover, TColor Background, Bitmap& Out) {
   const uint8_t under[3] = {GetBValue(Background), GetGValue(Background), GetRValue(Background)};
   std::array<std::array<uint8_t, 3>, 256> shown{};
   for (uint32_t covered = 0; covered < 256; ++covered) {
     for (size_t c = 0; c < 3; ++c) {
-      uint32_t t = under[c] * (255 - covered) + 0x80;
+      const uint32_t t = under[c] * (255 - covered) + 0x80;
       shown[covered][c] = static_cast<uint8_t>(((t >> 8) + t) >> 8);
     }
   }
-  for (int32_t y = 0; y < Height; ++y) {
-    const uint8_t* levelRow = SurfaceRow(value.get(), y);
-    const uint8_t* coverRow = SurfaceRow(cover.get(), y);
-    uint8_t* to = result.ScanLine(y);
-    for (int32_t x = 0; x < Width; ++x, to += 3) {
+  for (int32_t y = 0; y < Out.Height(); ++y) {
+    const uint8_t* levelRow = SurfaceRow(Levels, y);
+    const uint8_t* coverRow = SurfaceRow(Cover, y);
+    uint8_t* to = Out.ScanLine(y);
+    for (int32_t x = 0; x < Out.Width(); ++x, to += 3) {
       const std::array<uint8_t, 3>& left = shown[coverRow[x]];
       for (size_t c = 0; c < 3; ++c) to[c] = static_cast<uint8_t>(std::min<uint32_t>(255, levelRow[x] + left[c]));
     }
   }
+}
+
+}  // namespace
+
+bool PaintGrayPicture(const Bitmap& Source, int32_t Width, int32_t Height, TColor Background, const TPictureDraw& Draw,
+                      const TGrayDrawExtent& Extent, Bitmap& Out) {
+  std::array<uint8_t, 256> levels{};
+  if (!GrayLevels(Source, levels)) return false;
+  SurfacePtr value = NewAlphaSurface(CAIRO_FORMAT_A8, Width, Height);
+  {
+    SurfacePtr picture = LevelSurface(Source, levels);
+    if (!picture || !value || !DrawOnCoverage(picture.get(), value.get(), Draw)) return false;
+  }
+  SurfacePtr cover = CoverageOf(Source.Width(), Source.Height(), Width, Height, Draw, Extent);
+  Bitmap result;
+  std::string error;
+  if (!cover || !result.SetSizeToOverwrite(Width, Height, TPixelFormat::pf24bit, error)) return false;
+  LayOver(value.get(), cover.get(), Background, result);
   Out = std::move(result);
   return true;
 }

@@ -22,12 +22,22 @@ bool HoldsGrayIndexes(const Bitmap& Source);
 // Paints a picture with a graphics object: given the object and the image.
 using TPictureDraw = std::function<GdipStatus(GdiPlusGraphics*, GdiPlusImage*)>;
 
+// What the caller knows of a drawing: the rectangle of whole pixels Draw
+// paints the picture over, and how many times smaller than the picture, at
+// most, it paints it along either axis (1 when it is not made smaller).
+struct TGrayDrawExtent {
+  int32_t Left = 0, Top = 0, Right = 0, Bottom = 0;
+  double Shrink = 1;
+};
+
 // The 24-bit bitmap of Width x Height that clearing a bitmap to the opaque
 // Background and letting Draw paint the picture Source widens to on it would
-// give, for a Source of grey indexes. Draw is called twice, with graphics
-// objects and images of one-byte and one-bit surfaces. False, Out untouched,
-// for any other Source or when a drawing fails.
+// give, for a Source of grey indexes. Draw is called with graphics objects
+// and images of one-byte and one-bit surfaces: once for the grey levels and,
+// for a picture made many times smaller, once more for the coverage (see
+// the source). False, Out untouched, for any other Source or when a drawing
+// fails.
 bool PaintGrayPicture(const Bitmap& Source, int32_t Width, int32_t Height, TColor Background, const TPictureDraw& Draw,
-                      Bitmap& Out);
+                      const TGrayDrawExtent& Extent, Bitmap& Out);
 
 }  // namespace platform

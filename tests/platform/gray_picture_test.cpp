@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -88,6 +89,17 @@ Bitmap DrawnInColour(const TDrawCase& Case, const std::shared_ptr<const Bitmap>&
 TEST(GrayPictureTest, PaintsTheBytesOfTheColourPicture) {
   const TDrawCase cases[] = {
       {"scan shrunk", 620, 437, TPixelFormat::pf1bit, {0, 255}, 198, 140, true, 0, 0, clWhite},
+      {"scan shrunk past the whole-coverage bound",
+       700,
+       500,
+       TPixelFormat::pf1bit,
+       {0, 255},
+       99,
+       70,
+       true,
+       0,
+       0,
+       RGB(255, 255, 0)},
       {"scan inverted, enlarged", 97, 61, TPixelFormat::pf1bit, {255, 0}, 300, 187, true, 0, 0, RGB(200, 30, 90)},
       {"two greys, shrunk past the widest kernel",
        300,
@@ -112,7 +124,11 @@ TEST(GrayPictureTest, PaintsTheBytesOfTheColourPicture) {
     const std::shared_ptr<const Bitmap> picture = GrayNoise(c.Width, c.Height, c.Format, levels, ++seed);
     ASSERT_TRUE(HoldsGrayIndexes(*picture));
     Bitmap gray;
-    ASSERT_TRUE(PaintGrayPicture(*picture, c.OutWidth, c.OutHeight, c.Background, DrawOf(c), gray));
+    const TGrayDrawExtent extent = c.Scaled ? TGrayDrawExtent{0, 0, c.OutWidth, c.OutHeight,
+                                                              std::max({1.0, double(c.Width) / c.OutWidth,
+                                                                        double(c.Height) / c.OutHeight})}
+                                            : TGrayDrawExtent{c.X, c.Y, c.X + c.Width, c.Y + c.Height, 1.0};
+    ASSERT_TRUE(PaintGrayPicture(*picture, c.OutWidth, c.OutHeight, c.Background, DrawOf(c), extent, gray));
     const Bitmap colour = DrawnInColour(c, picture);
     ASSERT_EQ(gray.PixelFormat(), TPixelFormat::pf24bit);
     ASSERT_EQ(gray.Width(), colour.Width());
@@ -133,7 +149,7 @@ TEST(GrayPictureTest, LeavesColourAndDeepPicturesAlone) {
   for (const auto& picture : {tinted, deep}) {
     Bitmap out;
     EXPECT_FALSE(HoldsGrayIndexes(*picture));
-    EXPECT_FALSE(PaintGrayPicture(*picture, 4, 4, clWhite, DrawOf(c), out));
+    EXPECT_FALSE(PaintGrayPicture(*picture, 4, 4, clWhite, DrawOf(c), {0, 0, 4, 4, 2.0}, out));
     EXPECT_TRUE(out.Empty());
   }
 }
