@@ -11,8 +11,10 @@
 #include "docengine/items.h"
 #include "docengine/metafile_picture.h"
 #include "docengine/utilities.h"
+#include "platform/codecs/cairo_pixels.h"
 #include "platform/drawing/gdi.h"
 #include "platform/drawing/gdiplus.h"
+#include "platform/drawing/gray_picture.h"
 
 namespace de {
 
@@ -55,28 +57,67 @@ ImagePtr LoadGraphic(const platform::Graphic& G) {
   return ImagePtr(image);
 }
 
-// A new bitmap of Width x Height in Background, with Draw's drawing on it.
 // Pictures are resampled smoothly when scaled; pixel edges lie on whole
 // coordinates, so that a picture drawn unscaled at a whole position keeps its
-// pixels exactly. Transparent parts of a picture show the background.
+// pixels exactly.
+void SetPictureDrawing(platform::GdiPlusGraphics* Handle) {
+  platform::GdipSetPixelOffsetMode(Handle, platform::GdipPixelOffsetMode::Half);
+  platform::GdipSetInterpolationMode(Handle, platform::GdipInterpolationMode::HighQualityBicubic);
+}
+
+// A new bitmap of Width x Height in Background, with Draw's drawing on it.
+// Transparent parts of a picture show the background.
 template <class F>
 std::unique_ptr<platform::Bitmap> PaintBitmap(int32_t Width, int32_t Height, platform::TPixelFormat Format,
                                               platform::TColor Background, F&& Draw) {
-  auto result = std::make_unique<platform::Bitmap>(NewBitmap(Width, Height, Format));
-  platform::TCanvas canvas(*result);
-  platform::GdiPlusGraphics* handle = nullptr;
-  if (platform::GdipCreateFromHDC(canvas.Handle(), &handle) != GdipStatus::Ok) throw EUnsupportedGraphics(kCannotDraw);
-  GraphicsPtr graphics(handle);
-  platform::GdipSetPixelOffsetMode(handle, platform::GdipPixelOffsetMode::Half);
-  platform::GdipSetInterpolationMode(handle, platform::GdipInterpolationMode::HighQualityBicubic);
-  using platform::GdipARGB;
-  const GdipARGB opaque = 0xFF000000u | static_cast<GdipARGB>(platform::GetRValue(Background)) << 16 |
-                          static_cast<GdipARGB>(platform::GetGValue(Background)) << 8 | platform::GetBValue(Background);
-  if (platform::GdipGraphicsClear(handle, opaque) != GdipStatus::Ok || Draw(handle) != GdipStatus::Ok)
-    throw EUnsupportedGraphics(kCannotDraw);
-  // Deleting the graphics object writes its drawing into the bitmap.
-  graphics.reset();
+  // Drawn in the memory of the result itself: the drawing's pixels beside a
+  // bitmap to copy them into would hold the picture twice.
+  auto result = std::make_unique<platform::Bitmap>();
+  std::string error;
+  if (!result->SetSizeToOverwrite(Width, Height, platform::TPixelFormat::pf32bit, error))
+    throw EUnsupportedGraphics(error);
+  {
+    const platform::SurfacePtr surface = platform::SurfaceOnBitmap(*result);
+    if (!surface) throw EUnsupportedGraphics(kCannotDraw);
+    platform::TCanvas canvas(surface.get());
+    platform::GdiPlusGraphics* handle = nullptr;
+    if (platform::GdipCreateFromHDC(canvas.Handle(), &handle) != GdipStatus::Ok)
+      throw EUnsupportedGraphics(kCannotDraw);
+    GraphicsPtr graphics(handle);
+    SetPictureDrawing(handle);
+    using platform::GdipARGB;
+    const GdipARGB opaque = 0xFF000000u | static_cast<GdipARGB>(platform::GetRValue(Background)) << 16 |
+                            static_cast<GdipARGB>(platform::GetGValue(Background)) << 8 |
+                            platform::GetBValue(Background);
+    // The clearing writes every pixel, opaque.
+    if (platform::GdipGraphicsClear(handle, opaque) != GdipStatus::Ok || Draw(handle) != GdipStatus::Ok)
+      throw EUnsupportedGraphics(kCannotDraw);
+    // Deleting the graphics object completes its drawing.
+    graphics.reset();
+  }
+  platform::SurfaceRowsToBitmap(*result, Format == platform::TPixelFormat::pf32bit ? platform::TPixelFormat::pf32bit
+                                                                                   : platform::TPixelFormat::pf24bit);
   return result;
+}
+
+// PaintBitmap's bitmap of Draw(graphics, picture) for the picture Image()
+// gives. A picture of grey indexes (a scanned page), when Gray holds one, is
+// painted in its own depth instead: widened, a page scanned at 300 dpi would
+// be a surface of 17 MB.
+template <class I, class F>
+std::unique_ptr<platform::Bitmap> PaintPicture(const platform::Bitmap* Gray, I&& Image, int32_t Width, int32_t Height,
+                                               platform::TPixelFormat Format, platform::TColor Background,
+                                               const platform::TGrayDrawExtent& Extent, F&& Draw) {
+  if (Gray != nullptr && Format != platform::TPixelFormat::pf32bit) {
+    auto result = std::make_unique<platform::Bitmap>();
+    const auto drawGray = [&](platform::GdiPlusGraphics* To, platform::GdiPlusImage* Picture) {
+      SetPictureDrawing(To);
+      return Draw(To, Picture);
+    };
+    if (platform::PaintGrayPicture(*Gray, Width, Height, Background, drawGray, Extent, *result)) return result;
+  }
+  return PaintBitmap(Width, Height, Format, Background,
+                     [&](platform::GdiPlusGraphics* To) { return Draw(To, Image()); });
 }
 
 // The picture laid over a fill of Color as the source-AND copy mode combines
@@ -288,16 +329,22 @@ std::unique_ptr<platform::Bitmap> TdeImageConversion::PlaceOnBitmap(
     }
     return same;
   };
+  const platform::Bitmap* gray = held && platform::HoldsGrayIndexes(*g->Picture()) ? g->Picture().get() : nullptr;
   auto stretched = [&](int32_t Width, int32_t Height) {
     if (auto same = asItIs(Width, Height, 0, 0)) return same;
-    return PaintBitmap(Width, Height, s.ImagePixelFormat, Item.Brush().Color, [&](platform::GdiPlusGraphics* To) {
-      return platform::GdipDrawImageRectI(To, image(), 0, 0, Width, Height);
-    });
+    const double shrink = std::max({1.0, static_cast<double>(gw) / Width, static_cast<double>(gh) / Height});
+    return PaintPicture(gray, image, Width, Height, s.ImagePixelFormat, Item.Brush().Color,
+                        {0, 0, Width, Height, shrink},
+                        [&](platform::GdiPlusGraphics* To, platform::GdiPlusImage* Picture) {
+                          return platform::GdipDrawImageRectI(To, Picture, 0, 0, Width, Height);
+                        });
   };
   auto unscaled = [&](int32_t Width, int32_t Height, int32_t X, int32_t Y) {
     if (auto same = asItIs(Width, Height, X, Y)) return same;
-    return PaintBitmap(Width, Height, s.ImagePixelFormat, Item.Brush().Color,
-                       [&](platform::GdiPlusGraphics* To) { return platform::GdipDrawImageI(To, image(), X, Y); });
+    return PaintPicture(gray, image, Width, Height, s.ImagePixelFormat, Item.Brush().Color, {X, Y, X + gw, Y + gh, 1.0},
+                        [&](platform::GdiPlusGraphics* To, platform::GdiPlusImage* Picture) {
+                          return platform::GdipDrawImageI(To, Picture, X, Y);
+                        });
   };
   const int32_t offsetX = RoundEven((Item.Width() - gw) / 2);
   const int32_t offsetY = RoundEven((Item.Height() - gh) / 2);

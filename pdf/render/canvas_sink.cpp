@@ -213,15 +213,17 @@ void TPDFCanvasSink::DrawImage(const TPDFImageDecoder& Decoder, const TPDFXForm&
       AddWarning(Decoder.Source(), TPDFWarningKind::wkPictureLeftOut, LeftOutOfDrawing(Decoder));
     return;
   }
-  if (kept != nullptr && FCanvas.PreparesImages()) {
-    // The drawing layer takes the bitmap's memory over: a page-sized picture
-    // is not held twice.
-    *kept = FCanvas.PrepareBitmap(std::move(bitmap));
-    if (*kept == nullptr) {
+  if (FCanvas.PreparesImages()) {
+    // The drawing layer takes the bitmap's memory over, whether the image
+    // is kept for later bands or drawn once: a page-sized picture is not
+    // held twice.
+    TPDFPreparedImage prepared = FCanvas.PrepareBitmap(std::move(bitmap));
+    if (prepared == nullptr) {
       AddWarning(Decoder.Source(), TPDFWarningKind::wkPictureLeftOut, LeftOutOfDrawing(Decoder));
       return;
     }
-    FCanvas.DrawPreparedImage(corners, kept->get());
+    FCanvas.DrawPreparedImage(corners, prepared.get());
+    if (kept != nullptr) *kept = std::move(prepared);
     return;
   }
   FCanvas.DrawBitmap(bitmap, c[0].X, c[0].Y, c[1].X, c[1].Y, c[2].X, c[2].Y);

@@ -139,6 +139,22 @@ TPDFImageDecodeOptions TPDFRenderer::ImageDecodeOptions(double ShownWidth, doubl
   return options;
 }
 
+namespace {
+
+// Decoded images at least this large are not kept by a list of pictures.
+constexpr int64_t kLargestListedImageKept = int64_t{1} << 20;
+
+// A list of a page's pictures makes a picture of its own for each showing
+// of an image: a large decoded image kept for a later showing would only
+// lie beside the pictures the list holds, and a page's pictures would all be
+// held twice at once. Drawing keeps them all: a page drawn in bands shows
+// each image again in every band.
+bool KeptForLaterShows(const TPDFSinkNeeds& Needs, const TPDFImageDecoder& Decoder) {
+  return !Needs.NativeImages || Decoder.ImageDataSize() < kLargestListedImageKept;
+}
+
+}  // namespace
+
 void TPDFRenderer::DoImage(TRun& Run, TPDFStream* Image, TPDFIndRef* Ref) {
   const int64_t hash = Ref != nullptr ? (int64_t{Ref->GenNum} << 32) + static_cast<uint32_t>(Ref->ObjNum) : 0;
   double shownWidth = 0, shownHeight = 0;
@@ -178,7 +194,7 @@ void TPDFRenderer::DoImage(TRun& Run, TPDFStream* Image, TPDFIndRef* Ref) {
     }
     // Damaged data that still gave part of the image: drawn and reported.
     if (made->DamagedData()) FErrorDesc = "Error rendering image";
-    if (Ref != nullptr) {
+    if (Ref != nullptr && KeptForLaterShows(FSink->Needs(), *made)) {
       TrimImageCache();
       FTotalImageCollectionSize += made->ImageDataSize();
       decoder = made.get();

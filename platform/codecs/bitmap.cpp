@@ -105,6 +105,28 @@ bool Bitmap::SetSizeToOverwrite(int32_t Width, int32_t Height, TPixelFormat Form
   return true;
 }
 
+bool Bitmap::DropAlpha() {
+  if (FFormat != TPixelFormat::pf32bit) return false;
+  const size_t stride = StrideOf(FWidth, 24);
+  const size_t used = static_cast<size_t>(FWidth) * 3;
+  // Each row moves towards the start of the memory, and each pixel within
+  // it, so every byte is read before it is written over.
+  for (int32_t y = 0; y < FHeight; ++y) {
+    const uint8_t* from = FPixels.data() + static_cast<size_t>(y) * FStride;
+    uint8_t* to = FPixels.data() + static_cast<size_t>(y) * stride;
+    for (int32_t x = 0; x < FWidth; ++x, from += 4, to += 3) {
+      to[0] = from[0];
+      to[1] = from[1];
+      to[2] = from[2];
+    }
+    std::memset(to, 0, stride - used);
+  }
+  FPixels.resize(stride * static_cast<size_t>(FHeight));
+  FStride = stride;
+  FFormat = TPixelFormat::pf24bit;
+  return true;
+}
+
 int Bitmap::BitsPerPixel() const { return BitsOf(FFormat); }
 
 uint8_t Bitmap::Index(int32_t X, int32_t Y) const {

@@ -74,6 +74,11 @@ class Bitmap {
   // zeroed, as it goes into BMP files.
   bool SetSizeToOverwrite(int32_t Width, int32_t Height, TPixelFormat Format, std::string& Error);
 
+  // Makes a 32-bit bitmap of B, G, R, A bytes a 24-bit one in place, each
+  // pixel's alpha left out; the memory held stays held (it is not copied to
+  // be made smaller). False, nothing changed, for any other bitmap.
+  bool DropAlpha();
+
   bool Empty() const { return FWidth == 0; }
   int32_t Width() const { return FWidth; }
   int32_t Height() const { return FHeight; }

@@ -295,6 +295,32 @@ SurfacePtr SurfaceTakingBitmap(Bitmap&& Source) {
   return surface;
 }
 
+SurfacePtr SurfaceOnBitmap(Bitmap& Pixels) {
+  const int32_t w = Pixels.Width(), h = Pixels.Height();
+  if (Pixels.BitsPerPixel() != 32 || Pixels.Empty() ||
+      Pixels.Stride() != static_cast<size_t>(cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, w)))
+    return nullptr;
+  SurfacePtr surface(cairo_image_surface_create_for_data(Pixels.ScanLine(0), CAIRO_FORMAT_ARGB32, w, h,
+                                                         static_cast<int>(Pixels.Stride())));
+  if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
+  return surface;
+}
+
+bool SurfaceRowsToBitmap(Bitmap& Pixels, TPixelFormat Format) {
+  if (Pixels.BitsPerPixel() != 32 || (Format != TPixelFormat::pf24bit && Format != TPixelFormat::pf32bit)) return false;
+  for (int32_t y = 0; y < Pixels.Height(); ++y) {
+    uint8_t* pixel = Pixels.ScanLine(y);
+    for (int32_t x = 0; x < Pixels.Width(); ++x, pixel += 4) {
+      const StraightPixel p = ReadStraight(Load32(pixel));
+      pixel[0] = p.B;
+      pixel[1] = p.G;
+      pixel[2] = p.R;
+      pixel[3] = p.A;
+    }
+  }
+  return Format == TPixelFormat::pf32bit || Pixels.DropAlpha();
+}
+
 SurfacePtr SurfaceFromBitmap(const Bitmap& Source) {
   SurfacePtr surface = NewSurfaceToOverwrite(Source.Width(), Source.Height());
   if (!surface) return nullptr;

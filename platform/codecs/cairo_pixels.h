@@ -44,6 +44,15 @@ SurfacePtr SurfaceFromBitmap(const Bitmap& Source);
 // keeps the bitmap. Null for other bitmaps, which are left untouched, and
 // without memory.
 SurfacePtr SurfaceTakingBitmap(Bitmap&& Source);
+// A surface drawing into the memory of Pixels, a 32-bit bitmap, which must
+// outlive it: a picture drawn for a bitmap is then not held twice. Its
+// pixels are the surface's premultiplied values until SurfaceRowsToBitmap.
+// Null for any other bitmap.
+SurfacePtr SurfaceOnBitmap(Bitmap& Pixels);
+// Turns the premultiplied values a surface of SurfaceOnBitmap left in Pixels
+// into the bytes SurfaceToBitmap writes into a bitmap of Format (24 or 32
+// bits), in place. False, nothing changed, for any other format.
+bool SurfaceRowsToBitmap(Bitmap& Pixels, TPixelFormat Format);
 // The pixels of a 24-bit BMP file whose Layout was read, straight from the
 // file, as SurfaceFromBitmap would make them after Bitmap::LoadFromBMP; null
 // for another depth or a size too large.

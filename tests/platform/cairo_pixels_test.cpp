@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "platform/drawing/device_context.h"
@@ -291,4 +292,42 @@ TEST(CairoPixels, LargeSurfacesComeClearedAndDrawLikeSmallOnes) {
   large.reset();
   ASSERT_TRUE(copy);
   EXPECT_EQ(SurfaceAt(copy.get(), 1005, 1005), 0xFFFF0000u);
+}
+
+// A drawing made in a bitmap's own memory ends as the bytes SurfaceToBitmap
+// writes from a surface of its own, at either depth: opaque, translucent and
+// untouched pixels, on rows whose 24-bit padding is not a 32-bit row's.
+TEST(CairoPixels, DrawingInABitmapGivesTheBytesOfACopy) {
+  for (const TPixelFormat format : {TPixelFormat::pf24bit, TPixelFormat::pf32bit}) {
+    for (const int32_t w : {1, 5, 33}) {
+      SCOPED_TRACE(std::to_string(w) + (format == TPixelFormat::pf24bit ? " wide, 24 bits" : " wide, 32 bits"));
+      const int32_t h = 7;
+      Bitmap pixels;
+      std::string error;
+      ASSERT_TRUE(pixels.SetSize(w, h, TPixelFormat::pf32bit, error));
+      SurfacePtr own = SurfaceOnBitmap(pixels);
+      SurfacePtr separate = NewSurface(w, h);
+      ASSERT_TRUE(own && separate);
+      for (cairo_surface_t* s : {own.get(), separate.get()}) {
+        cairo_t* cr = cairo_create(s);
+        cairo_set_source_rgb(cr, 0.2, 0.6, 0.9);
+        cairo_rectangle(cr, 0, 0, w, 3);
+        cairo_fill(cr);
+        cairo_set_source_rgba(cr, 0.9, 0.1, 0.5, 0.3);
+        cairo_rectangle(cr, 0, 2, w, 3);
+        cairo_fill(cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(s);
+      }
+      own.reset();
+      ASSERT_TRUE(SurfaceRowsToBitmap(pixels, format));
+      Bitmap expected;
+      ASSERT_TRUE(expected.SetSize(w, h, format, error));
+      SurfaceToBitmap(separate.get(), expected);
+      ASSERT_EQ(pixels.PixelFormat(), format);
+      ASSERT_EQ(pixels.Stride(), expected.Stride());
+      for (int32_t y = 0; y < h; ++y)
+        EXPECT_EQ(0, std::memcmp(pixels.ScanLine(y), expected.ScanLine(y), pixels.Stride()));
+    }
+  }
 }

@@ -1,0 +1,180 @@
+#include "platform/drawing/gray_picture.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+#include <string>
+
+#include "platform/codecs/palette_widening.h"
+#include "platform/drawing/gdiplus_objects.h"
+
+namespace platform {
+
+namespace {
+
+// The grey level of every index of Source; false when a colour is not grey.
+bool GrayLevels(const Bitmap& Source, std::array<uint8_t, 256>& Levels) {
+  if (!HoldsPaletteIndexes(Source)) return false;
+  Levels.fill(0);
+  const size_t count = std::min(Source.Palette.size(), size_t{1} << Source.BitsPerPixel());
+  for (size_t i = 0; i < count; ++i) {
+    const TColor colour = Source.Palette[i];
+    if (GetRValue(colour) != GetGValue(colour) || GetGValue(colour) != GetBValue(colour)) return false;
+    Levels[i] = GetRValue(colour);
+  }
+  return true;
+}
+
+SurfacePtr NewAlphaSurface(cairo_format_t Format, int32_t Width, int32_t Height) {
+  SurfacePtr surface(cairo_image_surface_create(Format, Width, Height));
+  if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
+  cairo_surface_flush(surface.get());
+  return surface;
+}
+
+uint8_t* SurfaceRow(cairo_surface_t* Surface, int32_t Y) {
+  return cairo_image_surface_get_data(Surface) + static_cast<size_t>(Y) * cairo_image_surface_get_stride(Surface);
+}
+
+// The bits of a row of one-bit indexes as a one-bit surface holds them: the
+// first pixel of a byte is its lowest bit there, its highest bit here.
+std::array<uint8_t, 256> ReversedBits(bool Invert) {
+  std::array<uint8_t, 256> table{};
+  for (size_t value = 0; value < 256; ++value) {
+    uint8_t reversed = 0;
+    for (int bit = 0; bit < 8; ++bit)
+      if ((value >> bit) & 1) reversed = static_cast<uint8_t>(reversed | (0x80 >> bit));
+    table[value] = Invert ? static_cast<uint8_t>(~reversed) : reversed;
+  }
+  return table;
+}
+
+// Source's grey levels as coverage: one bit a pixel when they are black and
+// white, one byte otherwise.
+SurfacePtr LevelSurface(const Bitmap& Source, const std::array<uint8_t, 256>& Levels) {
+  const int32_t w = Source.Width(), h = Source.Height();
+  const bool blackAndWhite = Source.BitsPerPixel() == 1 && (Levels[0] == 0 || Levels[0] == 255) &&
+                             Levels[1] == 255 - Levels[0] && std::endian::native == std::endian::little;
+  SurfacePtr surface = NewAlphaSurface(blackAndWhite ? CAIRO_FORMAT_A1 : CAIRO_FORMAT_A8, w, h);
+  if (!surface) return nullptr;
+  const std::array<uint8_t, 256> bits = ReversedBits(Levels[1] == 0);
+  const size_t rowBytes = (static_cast<size_t>(w) + 7) / 8;
+  for (int32_t y = 0; y < h; ++y) {
+    const uint8_t* from = Source.ScanLine(y);
+    uint8_t* to = SurfaceRow(surface.get(), y);
+    if (blackAndWhite) {
+      for (size_t i = 0; i < rowBytes; ++i) to[i] = bits[from[i]];
+    } else if (Source.BitsPerPixel() == 1) {
+      for (int32_t x = 0; x < w; ++x) to[x] = Levels[(from[x >> 3] >> (7 - (x & 7))) & 1];
+    } else {
+      for (int32_t x = 0; x < w; ++x) to[x] = Levels[from[x]];
+    }
+  }
+  cairo_surface_mark_dirty(surface.get());
+  return surface;
+}
+
+// A one-bit surface of Width x Height covered everywhere.
+SurfacePtr FullCoverage(int32_t Width, int32_t Height) {
+  SurfacePtr surface = NewAlphaSurface(CAIRO_FORMAT_A1, Width, Height);
+  if (!surface) return nullptr;
+  std::memset(cairo_image_surface_get_data(surface.get()), 0xFF,
+              static_cast<size_t>(cairo_image_surface_get_stride(surface.get())) * static_cast<size_t>(Height));
+  cairo_surface_mark_dirty(surface.get());
+  return surface;
+}
+
+// Draw's painting of Picture on Target, a one-byte surface.
+bool DrawOnCoverage(cairo_surface_t* Picture, cairo_surface_t* Target, const TPictureDraw& Draw) {
+  GdiPlusImage image;
+  image.Pixels.reset(cairo_surface_reference(Picture));
+  GdiPlusImage target;
+  target.Pixels.reset(cairo_surface_reference(Target));
+  GdiPlusGraphics* graphics = nullptr;
+  if (GdipGetImageGraphicsContext(&target, &graphics) != GdipStatus::Ok) return false;
+  const bool drawn = Draw(graphics, &image) == GdipStatus::Ok;
+  GdipDeleteGraphics(graphics);
+  cairo_surface_flush(Target);
+  return drawn;
+}
+
+}  // namespace
+
+bool HoldsGrayIndexes(const Bitmap& Source) {
+  std::array<uint8_t, 256> levels{};
+  return GrayLevels(Source, levels);
+}
+
+namespace {
+
+// Up to this many times smaller, a picture drawn over a rectangle of whole
+// pixels covers each of them wholly: a pixel's weights along either axis
+// are whole fractions that sum to exactly one, and the rounding of their
+// products, half a step at most each, cannot take the full coverage of 255
+// below its last half step unless more than 257 of them fall on one pixel,
+// which wants more than 16 along an axis: a filter twice as wide as the
+// picture's shrink, and three pixels more, weighs 15. (A drawing that is not
+// made smaller weighs at most four pixels.)
+constexpr double kWhollyCoveringShrink = 6;
+
+// The coverage Draw leaves on a Width x Height bitmap, in a one-byte surface.
+SurfacePtr CoverageOf(int32_t SourceWidth, int32_t SourceHeight, int32_t Width, int32_t Height,
+                      const TPictureDraw& Draw, const TGrayDrawExtent& Extent) {
+  SurfacePtr cover = NewAlphaSurface(CAIRO_FORMAT_A8, Width, Height);
+  if (!cover) return nullptr;
+  if (Extent.Shrink > kWhollyCoveringShrink) {
+    SurfacePtr whole = FullCoverage(SourceWidth, SourceHeight);
+    return whole && DrawOnCoverage(whole.get(), cover.get(), Draw) ? std::move(cover) : nullptr;
+  }
+  const int32_t left = std::clamp(Extent.Left, 0, Width), right = std::clamp(Extent.Right, left, Width);
+  for (int32_t y = std::max(Extent.Top, 0); y < std::min(Extent.Bottom, Height); ++y)
+    std::memset(SurfaceRow(cover.get(), y) + left, 0xFF, static_cast<size_t>(right - left));
+  cairo_surface_mark_dirty(cover.get());
+  return cover;
+}
+
+// The opaque picture drawn over the background: each channel is the
+// picture's filtered level plus what its coverage leaves of the background,
+// rounded as the drawing layer rounds it.
+void LayOver(cairo_surface_t* Levels, cairo_surface_t* Cover, TColor Background, Bitmap& Out) {
+  const uint8_t under[3] = {GetBValue(Background), GetGValue(Background), GetRValue(Background)};
+  std::array<std::array<uint8_t, 3>, 256> shown{};
+  for (uint32_t covered = 0; covered < 256; ++covered) {
+    for (size_t c = 0; c < 3; ++c) {
+      const uint32_t t = under[c] * (255 - covered) + 0x80;
+      shown[covered][c] = static_cast<uint8_t>(((t >> 8) + t) >> 8);
+    }
+  }
+  for (int32_t y = 0; y < Out.Height(); ++y) {
+    const uint8_t* levelRow = SurfaceRow(Levels, y);
+    const uint8_t* coverRow = SurfaceRow(Cover, y);
+    uint8_t* to = Out.ScanLine(y);
+    for (int32_t x = 0; x < Out.Width(); ++x, to += 3) {
+      const std::array<uint8_t, 3>& left = shown[coverRow[x]];
+      for (size_t c = 0; c < 3; ++c) to[c] = static_cast<uint8_t>(std::min<uint32_t>(255, levelRow[x] + left[c]));
+    }
+  }
+}
+
+}  // namespace
+
+bool PaintGrayPicture(const Bitmap& Source, int32_t Width, int32_t Height, TColor Background, const TPictureDraw& Draw,
+                      const TGrayDrawExtent& Extent, Bitmap& Out) {
+  std::array<uint8_t, 256> levels{};
+  if (!GrayLevels(Source, levels)) return false;
+  SurfacePtr value = NewAlphaSurface(CAIRO_FORMAT_A8, Width, Height);
+  {
+    SurfacePtr picture = LevelSurface(Source, levels);
+    if (!picture || !value || !DrawOnCoverage(picture.get(), value.get(), Draw)) return false;
+  }
+  SurfacePtr cover = CoverageOf(Source.Width(), Source.Height(), Width, Height, Draw, Extent);
+  Bitmap result;
+  std::string error;
+  if (!cover || !result.SetSizeToOverwrite(Width, Height, TPixelFormat::pf24bit, error)) return false;
+  LayOver(value.get(), cover.get(), Background, result);
+  Out = std::move(result);
+  return true;
+}
+
+}  // namespace platform
