@@ -23,8 +23,8 @@ TLoaded Load() {
   void* handle = dlopen(DOCOVIA_LCMS2_SONAME, RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) {
     const char* reason = dlerror();
-    loaded.Error =
-        std::string("cannot load the colour library: ") + (reason != nullptr ? reason : DOCOVIA_LCMS2_SONAME);
+    loaded.Error = std::string("cannot load the colour library: ") +
+                   (reason != nullptr ? reason : DOCOVIA_LCMS2_SONAME);
     return loaded;
   }
   TColorLibrary& c = loaded.Library;
