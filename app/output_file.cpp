@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <memory>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -34,14 +35,15 @@ std::string Failure(const char* What, const std::u16string& Name, int Error) {
 
 // Copies the rest of From into To; false, errno set, when a read or write fails.
 bool CopyData(platform::TFileHandle From, platform::TFileHandle To) {
-  // Small enough that a one-page document does not pay for clearing and
-  // mapping a large buffer, large enough that the system calls do not show.
-  std::vector<char> buffer(1 << 16);
+  // Large enough that the system calls do not show; not cleared, so that a
+  // one-page document touches only the pages of it that its bytes fill.
+  constexpr int64_t kBufferSize = 1 << 16;
+  const std::unique_ptr<char[]> buffer = std::make_unique_for_overwrite<char[]>(kBufferSize);
   for (;;) {
-    const int64_t n = platform::FileRead(From, buffer.data(), static_cast<int64_t>(buffer.size()));
+    const int64_t n = platform::FileRead(From, buffer.get(), kBufferSize);
     if (n < 0) return false;
     if (n == 0) return true;
-    if (platform::FileWrite(To, buffer.data(), n) != n) return false;
+    if (platform::FileWrite(To, buffer.get(), n) != n) return false;
   }
 }
 

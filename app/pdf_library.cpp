@@ -31,7 +31,10 @@ int32_t ImageCoordinatePropertyID(TPDFImageCoordinateMode Mode) { return 501 + s
 int32_t ImagePropertyID(TPDFImagePropertyMode Mode) { return 400 + static_cast<int32_t>(Mode); }
 
 TPDFLibrary::TPDFLibrary() : FPDFLib(std::make_unique<pdf::TRaderiPDFLibrary0912>()) {
-  FDefaultDocumentID = FPDFLib->NewDocument();
+  // The engine starts with a blank document of its own, selected: that one is
+  // the default document. A second blank one made beside it would cost every
+  // run as much as reading a small page.
+  FDefaultDocumentID = FPDFLib->SelectedDocument();
   FDefaultFont.Name.clear();
 }
 

@@ -522,6 +522,12 @@ class TdeCustomDocumentEngine : public TdeBaseComponent, public IdeDocumentEngin
   void TranslateCanvas();
 
  protected:
+  // The step text lines are rounded to: the height of "W" in Font. Measured
+  // when first asked for, since opening a screen font costs as much as a
+  // small page and only the sorting of text items asks for it.
+  void SetYFactorFont(const platform::TFont& Font);
+  double YFactor() const;
+
   // The pen, brush, font, frame and alignment of one table cell (Row -1 for
   // the title row) after the cell-drawing handler had its say.
   struct TdeCellStyle {
@@ -599,7 +605,9 @@ class TdeCustomDocumentEngine : public TdeBaseComponent, public IdeDocumentEngin
   bool FIsDocumentStarted = false;
   bool FSortTextItems = false;
   TdeBandType FBandType = TdeBandType::btContent;
-  double FYFactor = 0.0;
+  // The font YFactor measures (none: the factor is 0) and, once measured, the factor.
+  std::optional<platform::TFont> FYFactorFont;
+  mutable std::optional<double> FYFactor;
   bool FIsAutoPaginate = true;
   platform::TBiDiMode FBiDiMode = platform::TBiDiMode::bdLeftToRight;
   TdeTextFormatting FTextFormatting;

@@ -133,7 +133,17 @@ void TdeCustomDocumentEngine::SortTextItems(TdeItemList& List) {
     const auto* text = dynamic_cast<const TdeTextItem*>(Entry.get());
     return text ? text->Y() : 0.0;
   };
-  SortTextItemList(List, FNoSorting, FYFactor, x, y);
+  SortTextItemList(List, FNoSorting, YFactor(), x, y);
+}
+
+void TdeCustomDocumentEngine::SetYFactorFont(const platform::TFont& Font) {
+  FYFactorFont = Font;
+  FYFactor.reset();
+}
+
+double TdeCustomDocumentEngine::YFactor() const {
+  if (!FYFactor) FYFactor = FYFactorFont ? GetTextExtent(u"W", *FYFactorFont).cy : 0.0;
+  return *FYFactor;
 }
 
 bool TdeCustomDocumentEngine::CanRecordText() const {

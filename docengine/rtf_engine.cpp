@@ -110,7 +110,7 @@ void TdeRTFEngine::WriteBytesToBand(const std::string& Bytes) {
 void TdeRTFEngine::StartDocument() {
   TdeCustomPlainSheetEngine::StartDocument();
   FDefaultTabStop = ScreenPixelsPerInch * 0.5;
-  FYFactor = GetTextExtent(u"W", FDefaultFont).cy;
+  SetYFactorFont(FDefaultFont);
   if (Preferences().OutputToUserStream()) {
     FOutputStream = UserStream();
   } else {

@@ -123,7 +123,8 @@ void TdeRTFEngine::EncodeTextItems(TdeItemList& List) {
       cells.clear();
       lastX = 0;
       lastW = 0;
-      lineLimit = FYFactor > 0 ? std::ceil(item->Y() / FYFactor) * FYFactor : item->Y();
+      const double yFactor = YFactor();
+      lineLimit = yFactor > 0 ? std::ceil(item->Y() / yFactor) * yFactor : item->Y();
       lineTop = lineLimit;
     }
     if (item->Y() < lineTop) lineTop = item->Y();

@@ -153,8 +153,10 @@ class TProgress : public app::IConvertMonitor {
   explicit TProgress(TAnnounceGate& Gate) : FGate(Gate) {}
 
   void PageConverted(const app::TPDFDocument& Document, int32_t Page, int32_t First, int32_t Last) override {
-    std::cerr << platform::Utf16ToUtf8(Document.Filename()) << ": page " << Page << " (" << Page - First + 1
-              << " of " << Last - First + 1 << ")\n";
+    // One write for the line: the error stream is unbuffered and would make a
+    // system call of every piece.
+    std::cerr << platform::Utf16ToUtf8(Document.Filename()) + ": page " + std::to_string(Page) + " (" +
+                     std::to_string(Page - First + 1) + " of " + std::to_string(Last - First + 1) + ")\n";
   }
   void DocumentFinished(const app::TConvertReport& Report) override {
     const std::string file = platform::Utf16ToUtf8(Report.FileName);

@@ -12,6 +12,9 @@ namespace pdf {
 
 namespace {
 
+// What a built-in resource inflates to, at most, against its compressed size.
+constexpr size_t kResourceRatio = 3;
+
 TPDFDecodeEnd DecodeEnd(platform::TInflateEnd End) {
   switch (End) {
     case platform::TInflateEnd::ieComplete: return TPDFDecodeEnd::deComplete;
@@ -24,6 +27,14 @@ TPDFDecodeEnd DecodeEnd(platform::TInflateEnd End) {
 }
 
 }  // namespace
+
+std::string InflateResource(std::string_view Compressed) {
+  platform::TInflateOptions options;
+  options.VerifyChecksum = false;
+  options.ExpectedSize = Compressed.size() * kResourceRatio;
+  platform::TInflateResult result = platform::ZlibInflate(Compressed, options);
+  return result.End == platform::TInflateEnd::ieFailed ? std::string() : std::move(result.Data);
+}
 
 std::string FlateEncodeString(const std::string& S) {
   if (S.empty()) return {};

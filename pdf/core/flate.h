@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "pdf/core/decode_end.h"
 #include "platform/codecs/decode_buffer.h"
@@ -31,6 +32,11 @@ std::string FlateEncodeString(const std::string& S);
 // are inflated: a caller that needs no more never pays for the rest.
 std::string FlateDecodeString(const std::string& S, TPDFDecodeEnd* End = nullptr,
                               size_t MaxSize = kMaxDecodedStreamSize);
+// A zlib resource built into the program, inflated as FlateDecodeString
+// would, read in place and into a buffer sized for the tables such resources
+// hold (they deflate to between a third and a half of their size), so that
+// the result is neither grown nor copied to fit on the way.
+std::string InflateResource(std::string_view Compressed);
 std::string FlateDecodeWithPredictor(const std::string& S, const TPDFFlateParms& Parms, TPDFDecodeEnd* End = nullptr,
                                      size_t MaxSize = kMaxDecodedStreamSize);
 uint8_t PaethPredictor(uint8_t A, uint8_t B, uint8_t C);

@@ -24,12 +24,12 @@ uint32_t ReadLE(std::string_view S, size_t Pos, int Bytes) {
 }
 
 const TIndexedGlyphList& GlyphList() {
-  static const TIndexedGlyphList list(FlateDecodeString(std::string(GlyphListResource())));
+  static const TIndexedGlyphList list(InflateResource(GlyphListResource()));
   return list;
 }
 
 const TIndexedGlyphList& DingbatsGlyphList() {
-  static const TIndexedGlyphList list(FlateDecodeString(std::string(DingbatsGlyphListResource())));
+  static const TIndexedGlyphList list(InflateResource(DingbatsGlyphListResource()));
   return list;
 }
 

@@ -80,7 +80,7 @@ void ReadMacExpert(TResourceReader& In, TPDFStandardFontTables& Tables) {
 
 TPDFStandardFontTables LoadTables() {
   TPDFStandardFontTables tables;
-  std::string data = FlateDecodeString(std::string(StandardFontTablesResource()));
+  std::string data = InflateResource(StandardFontTablesResource());
   TResourceReader in(data);
   ReadLatin(in, tables);
   ReadSymbol(in, tables);

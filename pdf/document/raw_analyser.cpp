@@ -27,13 +27,19 @@ bool IsDigit(char C) { return C >= '0' && C <= '9'; }
 
 std::string ReadAll(platform::TStream& Input) {
   std::string data;
+  // A file smaller than a block is read in one block of its size and a byte
+  // more, whose short read shows the end: a small file clears no more memory
+  // than it holds.
+  const int64_t size = Input.GetSize();
+  const size_t block = size >= 0 && static_cast<uint64_t>(size) < kReadBlock ? static_cast<size_t>(size) + 1
+                                                                             : kReadBlock;
   Input.Seek(0, platform::TSeekOrigin::soBeginning);
   for (;;) {
     const size_t used = data.size();
-    data.resize(used + kReadBlock);
-    const int64_t got = std::max<int64_t>(Input.Read(data.data() + used, static_cast<int64_t>(kReadBlock)), 0);
+    data.resize(used + block);
+    const int64_t got = std::max<int64_t>(Input.Read(data.data() + used, static_cast<int64_t>(block)), 0);
     data.resize(used + static_cast<size_t>(got));
-    if (static_cast<size_t>(got) < kReadBlock) return data;
+    if (static_cast<size_t>(got) < block) return data;
   }
 }
 

@@ -3,8 +3,7 @@
 #include <array>
 #include <vector>
 
-#include <lcms2.h>
-
+#include "platform/codecs/color_library.h"
 #include "platform/codecs/zlib_codec.h"
 #include "platform/runtime/byte_order.h"
 
@@ -13,7 +12,8 @@ namespace platform {
 namespace {
 
 struct ProfileCloser {
-  void operator()(void* P) const { cmsCloseProfile(P); }
+  const TColorLibrary* Library;
+  void operator()(void* P) const { Library->CloseProfile(P); }
 };
 using ProfilePtr = std::unique_ptr<void, ProfileCloser>;
 
@@ -35,35 +35,43 @@ std::unique_ptr<ColorProfile> ColorProfile::Open(std::string_view Profile, std::
     Error = "ICC profile: empty or too large";
     return nullptr;
   }
-  ProfilePtr input(cmsOpenProfileFromMem(Profile.data(), static_cast<cmsUInt32Number>(Profile.size())));
+  std::string libraryError;
+  const TColorLibrary* lcms = ColorLibrary(libraryError);
+  if (lcms == nullptr) {
+    Error = "ICC profile: " + libraryError;
+    return nullptr;
+  }
+  ProfilePtr input(lcms->OpenProfileFromMem(Profile.data(), static_cast<cmsUInt32Number>(Profile.size())),
+                   ProfileCloser{lcms});
   if (!input) {
     Error = "ICC profile: does not parse";
     return nullptr;
   }
   cmsUInt32Number format = 0;
-  const int components = ChannelsOf(cmsGetColorSpace(input.get()), format);
+  const int components = ChannelsOf(lcms->GetColorSpace(input.get()), format);
   if (components == 0) {
     Error = "ICC profile: not a grey, RGB or CMYK space";
     return nullptr;
   }
-  ProfilePtr output(cmsCreate_sRGBProfile());
+  ProfilePtr output(lcms->CreateSRGBProfile(), ProfileCloser{lcms});
   // Relative colorimetric is PDF's intent when a page sets none; black point
   // compensation maps the profile's darkest ink onto the screen's black, as
   // other renderers do, instead of a washed-out grey.
-  cmsHTRANSFORM transform = output ? cmsCreateTransform(input.get(), format, output.get(), TYPE_RGB_8,
+  cmsHTRANSFORM transform = output
+                                ? lcms->CreateTransform(input.get(), format, output.get(), TYPE_RGB_8,
                                                         INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_BLACKPOINTCOMPENSATION)
-                                   : nullptr;
+                                : nullptr;
   if (transform == nullptr) {
     Error = "ICC profile: no transform to sRGB can be made from it";
     return nullptr;
   }
-  return std::unique_ptr<ColorProfile>(new ColorProfile(transform, components));
+  return std::unique_ptr<ColorProfile>(new ColorProfile(*lcms, transform, components));
 }
 
-ColorProfile::~ColorProfile() { cmsDeleteTransform(FTransform); }
+ColorProfile::~ColorProfile() { FLibrary.DeleteTransform(FTransform); }
 
 void ColorProfile::ToRGB(const uint8_t* In, uint8_t* Out, size_t Count) const {
-  if (Count > 0) cmsDoTransform(FTransform, In, Out, static_cast<cmsUInt32Number>(Count));
+  if (Count > 0) FLibrary.DoTransform(FTransform, In, Out, static_cast<cmsUInt32Number>(Count));
 }
 
 bool ColorProfile::Apply(Bitmap& Image) const {

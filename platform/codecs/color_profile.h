@@ -14,6 +14,8 @@
 
 namespace platform {
 
+struct TColorLibrary;
+
 class ColorProfile {
  public:
   // Profiles beyond this size are refused unread: real ones are a few
@@ -39,12 +41,14 @@ class ColorProfile {
   bool Apply(Bitmap& Image) const;
 
  private:
-  ColorProfile(void* Transform, int Components) : FTransform(Transform), FComponents(Components) {}
+  ColorProfile(const TColorLibrary& Library, void* Transform, int Components)
+      : FLibrary(Library), FTransform(Transform), FComponents(Components) {}
   void ApplyToPixels(Bitmap& Image) const;
   void ApplyToPalette(Bitmap& Image) const;
 
-  // The library's transform handle, kept untyped so that its header stays
-  // out of this one.
+  // The library the transform was made by, and its transform handle, kept
+  // untyped so that the library's header stays out of this one.
+  const TColorLibrary& FLibrary;
   void* FTransform;
   int FComponents;
 };

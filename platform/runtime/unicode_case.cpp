@@ -15,6 +15,9 @@ locale_t UnicodeLocale() {
 }
 
 char32_t UpperOf(char32_t c) {
+  // ASCII maps the same in every locale: text that is all ASCII (file
+  // extensions, most names) never pays for loading the locale's tables.
+  if (c < 0x80) return (c >= U'a' && c <= U'z') ? c - 32 : c;
   const locale_t locale = UnicodeLocale();
   if (locale == static_cast<locale_t>(0)) return (c >= U'a' && c <= U'z') ? c - 32 : c;
   return static_cast<char32_t>(towupper_l(static_cast<wint_t>(c), locale));

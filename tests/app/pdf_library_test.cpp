@@ -79,6 +79,13 @@ TEST(PDFLibrary, DefaultFontIsTheFirstInstalledCandidate) {
   EXPECT_EQ(library.DefaultFont().Name, std::string(expected.begin(), expected.end()));
 }
 
+TEST(PDFLibrary, StartsWithItsDefaultDocumentSelected) {
+  TPDFLibrary library;
+  EXPECT_GE(library.DefaultDocumentID(), 1);
+  EXPECT_EQ(library.SelectedDocument(), library.DefaultDocumentID());
+  EXPECT_EQ(library.DocumentCount(), 1);
+}
+
 TEST(PDFLibrary, LoadDocumentStreamFollowsTheLoadingRule) {
   const std::string encrypted = apptest::EncryptedOnePagePdf("pw");
   const std::string plain = apptest::BuildPdf({{612, 792, ""}, {612, 792, ""}});

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <locale.h>
+#include <wctype.h>
 #include <clocale>
 
 TEST(UnicodeCase, UpperCaseKeepsEveryPosition) {
@@ -20,4 +22,18 @@ TEST(UnicodeCase, UpperCaseKeepsEveryPosition) {
     for (const auto& c : cases) EXPECT_EQ(platform::UnicodeUpperCase(c.text), c.expected) << locale;
   }
   std::setlocale(LC_ALL, "C");
+}
+
+TEST(UnicodeCase, AsciiMapsAsTheUnicodeTablesDo) {
+  // ASCII is mapped without the locale's tables: every unit must still come
+  // out as those tables map it, letters and every neighbour of a letter.
+  const locale_t unicode = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+  if (unicode == static_cast<locale_t>(0)) GTEST_SKIP() << "no C.UTF-8 locale";
+  std::u16string all, expected;
+  for (char16_t c = 0; c < 0x80; ++c) {
+    all += c;
+    expected += static_cast<char16_t>(towupper_l(static_cast<wint_t>(c), unicode));
+  }
+  freelocale(unicode);
+  EXPECT_EQ(platform::UnicodeUpperCase(all), expected);
 }

@@ -68,6 +68,19 @@ TEST(Flate, EncodeDecodeRoundTrip) {
   }
 }
 
+TEST(Flate, ResourcesInflateWholeWhateverTheirRatio) {
+  // The buffer is sized for tables that deflate to a third or a half: data
+  // that deflates far better must still come out whole, and a resource
+  // the same as FlateDecodeString makes of it.
+  for (const std::string& data :
+       {std::string("abc"), SampleText(200000), std::string(1 << 20, '\0'), std::string(5000, 'x')}) {
+    const std::string z = FlateEncodeString(data);
+    EXPECT_EQ(pdf::InflateResource(z), data) << data.size();
+    EXPECT_EQ(pdf::InflateResource(z), FlateDecodeString(z));
+  }
+  EXPECT_EQ(pdf::InflateResource("not zlib"), FlateDecodeString("not zlib"));
+}
+
 TEST(Flate, DamagedDataKeepsWhatWasInflated) {
   const std::string text = SampleText(40000);
   const std::string good = Deflate(text, 20000);
