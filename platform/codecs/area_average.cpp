@@ -30,6 +30,25 @@ constexpr int32_t kMaxSourceHeight = 1 << 24;
   for (size_t i = bulk; i < Count; ++i) Sums[i] += W * Bytes[i];
 }
 
+// The same for a weight and values of 16 bits: the vector units multiply
+// two 16-bit numbers in one step, where a 32-bit product takes several.
+template <typename TValue>
+[[gnu::noinline]] void AddWeighted16(uint32_t* __restrict Sums, const TValue* __restrict Values, uint16_t W,
+                                     size_t Count) {
+  static_assert(sizeof(TValue) <= 2);
+  const size_t bulk = Count & ~size_t{31};
+  for (size_t i = 0; i < bulk; ++i) Sums[i] += uint32_t{Values[i]} * W;
+  for (size_t i = bulk; i < Count; ++i) Sums[i] += uint32_t{Values[i]} * W;
+}
+
+// Plain[I] += Bytes[I]: no product at all for a source row that lies wholly
+// inside one target row.
+[[gnu::noinline]] void AddPlain(uint16_t* __restrict Plain, const uint8_t* __restrict Bytes, size_t Count) {
+  const size_t bulk = Count & ~size_t{31};
+  for (size_t i = 0; i < bulk; ++i) Plain[i] = static_cast<uint16_t>(Plain[i] + Bytes[i]);
+  for (size_t i = bulk; i < Count; ++i) Plain[i] = static_cast<uint16_t>(Plain[i] + Bytes[i]);
+}
+
 // Numerator / Divisor rounded down, without a division per channel: a
 // multiplication by the divisor's inverse is off by one at most (both are far
 // inside a double's 53 bits), and a comparison puts that right.
@@ -39,6 +58,16 @@ uint64_t RoundedQuotient(uint64_t Numerator, uint64_t Divisor, double Inverse) {
   if (q * Divisor > Numerator) --q;
   if ((q + 1) * Divisor <= Numerator) ++q;
   return q;
+}
+
+// The same for a numerator and a divisor of 32 bits (the divisor above 1),
+// as the high half of the numerator's product with Reciprocal, 2^64 / Divisor
+// rounded up: one multiplication. The product overshoots the true quotient
+// by less than 2^-32, less than the 1 / Divisor that a quotient which is not
+// whole lies below the next whole number.
+uint64_t QuotientOf32(uint64_t Numerator, uint64_t Reciprocal) {
+  __extension__ using TWide = unsigned __int128;
+  return static_cast<uint64_t>((TWide{Numerator} * Reciprocal) >> 64);
 }
 
 // An image surface whose pixels are opaque 32-bit words, ready to be read.
@@ -105,7 +134,8 @@ bool TAreaAverager::Start(int32_t SourceWidth, int32_t SourceHeight, size_t Step
       SourceHeight > kMaxSourceHeight)
     return false;
   std::string error;
-  if (!FResult.SetSize(Width, Height, TPixelFormat::pf24bit, error)) return false;
+  // Every row is written before the result is given out.
+  if (!FResult.SetSizeToOverwrite(Width, Height, TPixelFormat::pf24bit, error)) return false;
   FSourceWidth = SourceWidth;
   FSourceHeight = SourceHeight;
   FStep = Step;
@@ -126,7 +156,13 @@ bool TAreaAverager::Start(int32_t SourceWidth, int32_t SourceHeight, size_t Step
   FInverse = 1.0 / static_cast<double>(static_cast<int64_t>(FArea));
   // A target pixel's sum is at most 255 times the area: within 32 bits, with
   // the half added for rounding, for pages up to some 16 million pixels.
-  FNarrowSums = Step == 4 && FArea <= (uint64_t{1} << 32) / 256;
+  FNarrowSums = Step == 4 && FArea <= (uint64_t{1} << 32) / 256 && FArea > 1;
+  if (FNarrowSums) FReciprocal = ~uint64_t{0} / FArea + 1;
+  // Row weights are at most the target height: below 2^16 they multiply in
+  // 16-bit lanes. The full rows under one target row, fewer than 256, keep
+  // their plain sums within 16 bits.
+  FSmallWeights = Height <= 0xFFFF;
+  if (FSmallWeights && SourceHeight / Height < 256) FPlain.assign(FColumn.size(), 0);
   return true;
 }
 
@@ -148,14 +184,32 @@ void TAreaAverager::AddRow(const uint8_t* Row) {
     const TSpan& span = FRows[static_cast<size_t>(FTargetRow)];
     const auto k = static_cast<size_t>(FSourceRow - span.First);
     if (FSourceRow < span.First || k >= span.Weights.size()) break;
-    AddWeighted(FColumn.data(), Row, span.Weights[k], FColumn.size());
+    AddWeightedRow(Row, span.Weights[k]);
     if (k + 1 < span.Weights.size()) break;
     FinishRow();
   }
   ++FSourceRow;
 }
 
+void TAreaAverager::AddWeightedRow(const uint8_t* Row, uint32_t Weight) {
+  // A source row wholly inside the target row weighs the target height, as
+  // every other such row does: they are summed plain and multiplied once.
+  if (!FPlain.empty() && Weight == static_cast<uint32_t>(FRows.size())) {
+    AddPlain(FPlain.data(), Row, FPlain.size());
+    FPlainRows = true;
+  } else if (FSmallWeights) {
+    AddWeighted16(FColumn.data(), Row, static_cast<uint16_t>(Weight), FColumn.size());
+  } else {
+    AddWeighted(FColumn.data(), Row, Weight, FColumn.size());
+  }
+}
+
 void TAreaAverager::FinishRow() {
+  if (FPlainRows) {
+    AddWeighted16(FColumn.data(), FPlain.data(), static_cast<uint16_t>(FRows.size()), FColumn.size());
+    std::fill(FPlain.begin(), FPlain.end(), uint16_t{0});
+    FPlainRows = false;
+  }
   uint8_t* out = FResult.ScanLine(FTargetRow);
   const uint32_t* column = FColumn.data();
   const uint32_t* weights = FColumnWeights.data();
@@ -169,7 +223,7 @@ void TAreaAverager::FinishRow() {
       for (uint32_t k = FColumnStart[x]; k < FColumnStart[x + 1]; ++k, at += 4) {
         for (int c = 0; c < 4; ++c) sum[c] += weights[k] * at[c];
       }
-      for (int c = 0; c < 3; ++c) *out++ = static_cast<uint8_t>(RoundedQuotient(sum[c] + FArea / 2, FArea, FInverse));
+      for (int c = 0; c < 3; ++c) *out++ = static_cast<uint8_t>(QuotientOf32(sum[c] + FArea / 2, FReciprocal));
     }
   } else {
     for (size_t x = 0; x < width; ++x) {
