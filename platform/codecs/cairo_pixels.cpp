@@ -281,6 +281,9 @@ SurfacePtr SurfaceTakingBitmap(Bitmap&& Source) {
   for (int32_t y = 0; y < h; ++y) {
     uint8_t* in = kept->ScanLine(y);
     for (int32_t x = 0; x < w; ++x, in += 4) {
+      // An opaque pixel is its own premultiplied word, byte for byte: a
+      // photograph's millions are left as they are.
+      if (in[3] == 255) continue;
       const uint32_t value = WritePremultiplied({in[2], in[1], in[0], in[3]});
       std::memcpy(in, &value, 4);
     }

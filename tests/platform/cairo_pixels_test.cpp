@@ -140,6 +140,30 @@ TEST(CairoPixels, TranslucentPixelsAmongOpaqueOnesLoseTheirPremultiplication) {
   for (int32_t x : {0, 1, 3, 4, 7}) EXPECT_EQ(b.Pixel(x, 0), RGB(0x10, 0x20, 0x30)) << x;
 }
 
+TEST(CairoPixels, ASurfaceTakingABitmapHoldsItsPixelsPremultiplied) {
+  // Opaque, translucent and clear pixels in one row, each in the word a
+  // surface keeps for it.
+  Bitmap b;
+  std::string error;
+  ASSERT_TRUE(b.SetSize(5, 2, TPixelFormat::pf32bit, error));
+  const struct {
+    TColor Color;
+    uint8_t Alpha;
+    uint32_t Word;
+  } pixels[] = {{RGB(0x10, 0x20, 0x30), 255, 0xFF102030u},
+                {RGB(200, 100, 50), 128, 0x80643219u},
+                {RGB(255, 255, 255), 0, 0u},
+                {RGB(255, 255, 255), 255, 0xFFFFFFFFu},
+                {RGB(1, 2, 3), 1, 0x01000000u}};
+  for (int32_t x = 0; x < 5; ++x)
+    for (int32_t y = 0; y < 2; ++y) b.SetPixel(x, y, pixels[x].Color, pixels[x].Alpha);
+  SurfacePtr s = SurfaceTakingBitmap(std::move(b));
+  ASSERT_TRUE(s);
+  ASSERT_EQ(cairo_image_surface_get_width(s.get()), 5);
+  for (int32_t y = 0; y < 2; ++y)
+    for (int32_t x = 0; x < 5; ++x) EXPECT_EQ(SurfaceAt(s.get(), x, y), pixels[x].Word) << x << "," << y;
+}
+
 TEST(CairoPixels, PaintingAfterAFlushStillReachesTheBitmap) {
   Bitmap b;
   std::string error;
