@@ -30,23 +30,25 @@ constexpr int32_t kMaxSourceHeight = 1 << 24;
   for (size_t i = bulk; i < Count; ++i) Sums[i] += W * Bytes[i];
 }
 
-// The same for a weight and values of 16 bits: the vector units multiply
-// two 16-bit numbers in one step, where a 32-bit product takes several.
-template <typename TValue>
-[[gnu::noinline]] void AddWeighted16(uint32_t* __restrict Sums, const TValue* __restrict Values, uint16_t W,
-                                     size_t Count) {
+// Sums[I] = W x Values[I], or Sums[I] += that with Add, for a weight and
+// values of 16 bits: the vector units multiply two 16-bit numbers in one
+// step, where a 32-bit product takes several. The first row of a target row
+// is written over what the last left, which spares clearing the sums.
+template <bool Add, typename TValue>
+[[gnu::noinline]] void Weigh16(uint32_t* __restrict Sums, const TValue* __restrict Values, uint16_t W, size_t Count) {
   static_assert(sizeof(TValue) <= 2);
   const size_t bulk = Count & ~size_t{31};
-  for (size_t i = 0; i < bulk; ++i) Sums[i] += uint32_t{Values[i]} * W;
-  for (size_t i = bulk; i < Count; ++i) Sums[i] += uint32_t{Values[i]} * W;
+  for (size_t i = 0; i < bulk; ++i) Sums[i] = (Add ? Sums[i] : 0) + uint32_t{Values[i]} * W;
+  for (size_t i = bulk; i < Count; ++i) Sums[i] = (Add ? Sums[i] : 0) + uint32_t{Values[i]} * W;
 }
 
-// Plain[I] += Bytes[I]: no product at all for a source row that lies wholly
-// inside one target row.
-[[gnu::noinline]] void AddPlain(uint16_t* __restrict Plain, const uint8_t* __restrict Bytes, size_t Count) {
+// Plain[I] = Bytes[I], or Plain[I] += Bytes[I] with Add: no product at all
+// for a source row that lies wholly inside one target row.
+template <bool Add>
+[[gnu::noinline]] void SumPlain(uint16_t* __restrict Plain, const uint8_t* __restrict Bytes, size_t Count) {
   const size_t bulk = Count & ~size_t{31};
-  for (size_t i = 0; i < bulk; ++i) Plain[i] = static_cast<uint16_t>(Plain[i] + Bytes[i]);
-  for (size_t i = bulk; i < Count; ++i) Plain[i] = static_cast<uint16_t>(Plain[i] + Bytes[i]);
+  for (size_t i = 0; i < bulk; ++i) Plain[i] = static_cast<uint16_t>((Add ? Plain[i] : 0) + Bytes[i]);
+  for (size_t i = bulk; i < Count; ++i) Plain[i] = static_cast<uint16_t>((Add ? Plain[i] : 0) + Bytes[i]);
 }
 
 // Numerator / Divisor rounded down, without a division per channel: a
@@ -194,22 +196,38 @@ void TAreaAverager::AddRow(const uint8_t* Row) {
 void TAreaAverager::AddWeightedRow(const uint8_t* Row, uint32_t Weight) {
   // A source row wholly inside the target row weighs the target height, as
   // every other such row does: they are summed plain and multiplied once.
+  const size_t count = FColumn.size();
   if (!FPlain.empty() && Weight == static_cast<uint32_t>(FRows.size())) {
-    AddPlain(FPlain.data(), Row, FPlain.size());
+    if (FPlainRows)
+      SumPlain<true>(FPlain.data(), Row, count);
+    else
+      SumPlain<false>(FPlain.data(), Row, count);
     FPlainRows = true;
-  } else if (FSmallWeights) {
-    AddWeighted16(FColumn.data(), Row, static_cast<uint16_t>(Weight), FColumn.size());
-  } else {
-    AddWeighted(FColumn.data(), Row, Weight, FColumn.size());
+    return;
   }
+  if (!FSmallWeights) {
+    if (!FColumnHolds) std::fill(FColumn.begin(), FColumn.end(), 0u);
+    AddWeighted(FColumn.data(), Row, Weight, count);
+  } else if (FColumnHolds) {
+    Weigh16<true>(FColumn.data(), Row, static_cast<uint16_t>(Weight), count);
+  } else {
+    Weigh16<false>(FColumn.data(), Row, static_cast<uint16_t>(Weight), count);
+  }
+  FColumnHolds = true;
 }
 
 void TAreaAverager::FinishRow() {
   if (FPlainRows) {
-    AddWeighted16(FColumn.data(), FPlain.data(), static_cast<uint16_t>(FRows.size()), FColumn.size());
-    std::fill(FPlain.begin(), FPlain.end(), uint16_t{0});
+    const auto height = static_cast<uint16_t>(FRows.size());
+    if (FColumnHolds)
+      Weigh16<true>(FColumn.data(), FPlain.data(), height, FColumn.size());
+    else
+      Weigh16<false>(FColumn.data(), FPlain.data(), height, FColumn.size());
     FPlainRows = false;
+    FColumnHolds = true;
   }
+  // Every target row has source rows under it; the sums are cleared all the same when none came.
+  if (!FColumnHolds) std::fill(FColumn.begin(), FColumn.end(), 0u);
   uint8_t* out = FResult.ScanLine(FTargetRow);
   const uint32_t* column = FColumn.data();
   const uint32_t* weights = FColumnWeights.data();
@@ -235,7 +253,8 @@ void TAreaAverager::FinishRow() {
       for (int c = 0; c < 3; ++c) *out++ = static_cast<uint8_t>(RoundedQuotient(sum[c] + FArea / 2, FArea, FInverse));
     }
   }
-  std::fill(FColumn.begin(), FColumn.end(), 0u);
+  // The next target row's first source row is written over these sums.
+  FColumnHolds = false;
   ++FTargetRow;
 }
 

@@ -70,9 +70,11 @@ class TAreaAverager {
   // Weighted sums of the source rows under the target row being made.
   std::vector<uint32_t> FColumn;
   // Plain sums of the source rows wholly under that target row, when they
-  // fit 16 bits (empty otherwise), and whether any came since it began.
+  // fit 16 bits (empty otherwise). Either holds sums only once a row came
+  // since the target row began; until then it holds the last one's.
   std::vector<uint16_t> FPlain;
   bool FPlainRows = false;
+  bool FColumnHolds = false;
   int32_t FSourceRow = 0;
   int32_t FTargetRow = 0;
   uint64_t FArea = 1;

@@ -42,12 +42,9 @@ TEST(BandImages, AnImageIsMadeOnceInTheFirstBandItShowsInAndDrawnInTheOthers) {
     const char* Steps;  // one a band
     int MovedFromBand = 5;
   } cases[] = {
-      {"over three bands", 25, 65, "smdds"},
-      {"within one band", 44, 52, "ssoss"},
-      {"to the page's end", 70, 100, "sssmd"},
-      {"above the page", -50, -10, "ooooo"},
-      {"moved in a later band", 25, 65, "smmds", 2},
-      {"moved in its last band", 25, 65, "smdos", 3},
+      {"over three bands", 25, 65, "smdds"},         {"within one band", 44, 52, "ssoss"},
+      {"to the page's end", 70, 100, "sssmd"},       {"above the page", -50, -10, "ooooo"},
+      {"moved in a later band", 25, 65, "smmds", 2}, {"moved in its last band", 25, 65, "smdos", 3},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
