@@ -235,11 +235,21 @@ void TAreaAverager::FinishRow() {
   if (FNarrowSums) {
     // Four lanes of 32 bits, the unused fourth byte of a surface's pixels
     // too: one vector operation a weight.
+    // The columns between a target pixel's first and last lie wholly under
+    // it and weigh the target width alike: summed plain, multiplied once.
+    const auto whole = static_cast<uint32_t>(width);
     for (size_t x = 0; x < width; ++x) {
-      uint32_t sum[4] = {0, 0, 0, 0};
       const uint32_t* at = column + static_cast<size_t>(FColumnFirst[x]) * 4;
-      for (uint32_t k = FColumnStart[x]; k < FColumnStart[x + 1]; ++k, at += 4) {
-        for (int c = 0; c < 4; ++c) sum[c] += weights[k] * at[c];
+      const uint32_t first = FColumnStart[x], last = FColumnStart[x + 1] - 1;
+      uint32_t sum[4], inner[4] = {0, 0, 0, 0};
+      for (int c = 0; c < 4; ++c) sum[c] = weights[first] * at[c];
+      for (uint32_t k = first + 1; k < last; ++k) {
+        at += 4;
+        for (int c = 0; c < 4; ++c) inner[c] += at[c];
+      }
+      if (last > first) {
+        at += 4;
+        for (int c = 0; c < 4; ++c) sum[c] += whole * inner[c] + weights[last] * at[c];
       }
       for (int c = 0; c < 3; ++c) *out++ = static_cast<uint8_t>(QuotientOf32(sum[c] + FArea / 2, FReciprocal));
     }
