@@ -141,11 +141,8 @@ TEST(CairoPixels, TranslucentPixelsAmongOpaqueOnesLoseTheirPremultiplication) {
 }
 
 TEST(CairoPixels, ASurfaceTakingABitmapHoldsItsPixelsPremultiplied) {
-  // Opaque, translucent and clear pixels in one row, each in the word a
-  // surface keeps for it.
-  Bitmap b;
-  std::string error;
-  ASSERT_TRUE(b.SetSize(5, 2, TPixelFormat::pf32bit, error));
+  // Opaque, translucent and clear pixels, each in the word a surface keeps
+  // for it: in a row's first pixels, far into a row, and nowhere in a row.
   const struct {
     TColor Color;
     uint8_t Alpha;
@@ -155,13 +152,23 @@ TEST(CairoPixels, ASurfaceTakingABitmapHoldsItsPixelsPremultiplied) {
                 {RGB(255, 255, 255), 0, 0u},
                 {RGB(255, 255, 255), 255, 0xFFFFFFFFu},
                 {RGB(1, 2, 3), 1, 0x01000000u}};
-  for (int32_t x = 0; x < 5; ++x)
-    for (int32_t y = 0; y < 2; ++y) b.SetPixel(x, y, pixels[x].Color, pixels[x].Alpha);
+  constexpr int32_t kWidth = 37;
+  const auto placed = [&](int32_t X, int32_t Y) -> int {
+    if (Y == 0 && X < 5) return X;
+    if (Y == 1 && X >= 30 && X < 35) return X - 30;
+    return 0;
+  };
+  Bitmap b;
+  std::string error;
+  ASSERT_TRUE(b.SetSize(kWidth, 3, TPixelFormat::pf32bit, error));
+  for (int32_t y = 0; y < 3; ++y)
+    for (int32_t x = 0; x < kWidth; ++x) b.SetPixel(x, y, pixels[placed(x, y)].Color, pixels[placed(x, y)].Alpha);
   SurfacePtr s = SurfaceTakingBitmap(std::move(b));
   ASSERT_TRUE(s);
-  ASSERT_EQ(cairo_image_surface_get_width(s.get()), 5);
-  for (int32_t y = 0; y < 2; ++y)
-    for (int32_t x = 0; x < 5; ++x) EXPECT_EQ(SurfaceAt(s.get(), x, y), pixels[x].Word) << x << "," << y;
+  ASSERT_EQ(cairo_image_surface_get_width(s.get()), kWidth);
+  for (int32_t y = 0; y < 3; ++y)
+    for (int32_t x = 0; x < kWidth; ++x)
+      EXPECT_EQ(SurfaceAt(s.get(), x, y), pixels[placed(x, y)].Word) << x << "," << y;
 }
 
 TEST(CairoPixels, PaintingAfterAFlushStillReachesTheBitmap) {
