@@ -1,5 +1,10 @@
 #include "pdf/images/dct_decode.h"
 
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <vector>
+
 #include "pdf/images/jpeg_image.h"
 
 namespace pdf {
@@ -18,20 +23,32 @@ namespace {
 // The most pixels a declared size may have for each pixel of the picture.
 constexpr uint64_t kMaxStretch = 16;
 
-// Nearest-neighbour stretch of Source over the whole of Out.
+// Nearest-neighbour stretch of Source (24 bits, or 8 with a palette) over
+// the whole of Out, a row at a time: a photograph is millions of pixels.
 void StretchInto(const platform::Bitmap& Source, platform::Bitmap& Out) {
   const int64_t sw = Source.Width();
   const int64_t sh = Source.Height();
   const int64_t dw = Out.Width();
   const int64_t dh = Out.Height();
+  std::vector<int32_t> columns(static_cast<size_t>(dw));
+  for (int64_t x = 0; x < dw; ++x) columns[static_cast<size_t>(x)] = static_cast<int32_t>(x * sw / dw);
+  // An index past the palette's end reads as black.
+  std::array<platform::TColor, 256> palette{};
+  for (size_t i = 0; i < palette.size() && i < Source.Palette.size(); ++i) palette[i] = Source.Palette[i];
+  const bool indexed = Source.BitsPerPixel() == 8;
   for (int64_t y = 0; y < dh; ++y) {
-    const auto sy = static_cast<int32_t>(y * sh / dh);
+    const uint8_t* in = Source.ScanLine(static_cast<int32_t>(y * sh / dh));
     uint8_t* row = Out.ScanLine(static_cast<int32_t>(y));
-    for (int64_t x = 0; x < dw; ++x) {
-      const platform::TColor c = Source.Pixel(static_cast<int32_t>(x * sw / dw), sy);
-      row[3 * x] = platform::GetBValue(c);
-      row[3 * x + 1] = platform::GetGValue(c);
-      row[3 * x + 2] = platform::GetRValue(c);
+    for (const int32_t column : columns) {
+      if (indexed) {
+        const platform::TColor c = palette[in[column]];
+        row[0] = platform::GetBValue(c);
+        row[1] = platform::GetGValue(c);
+        row[2] = platform::GetRValue(c);
+      } else {
+        std::copy_n(in + 3 * static_cast<size_t>(column), 3, row);
+      }
+      row += 3;
     }
   }
 }
@@ -45,8 +62,8 @@ bool DecodeDCT(std::string_view Data, int32_t Width, int32_t Height, std::string
   TPDFJPEGImage image;
   image.SetColorManager(&ColorManager);
   if (DCTUsesInkCMYK(ColorSpace, Decode)) image.InvertCMYK();
-  const platform::Bitmap* picture = nullptr;
-  if (image.LoadFromStream(DCTJPEGBytes(Data), Error)) picture = image.Bitmap(Error);
+  std::unique_ptr<platform::Bitmap> picture;
+  if (image.LoadFromStream(DCTJPEGBytes(Data), Error)) picture = image.TakeBitmap(Error);
   if (!picture) {
     if (Error.empty()) Error = "JPEG decoding failed: no data";
     Out = platform::Bitmap();
@@ -58,10 +75,15 @@ bool DecodeDCT(std::string_view Data, int32_t Width, int32_t Height, std::string
   // keeps its own size.
   const bool stretch = uint64_t(Width) * uint64_t(Height) / kMaxStretch <=
                        uint64_t(picture->Width()) * uint64_t(picture->Height());
-  if (!Out.SetSize(stretch ? Width : picture->Width(), stretch ? Height : picture->Height(),
-                   platform::TPixelFormat::pf24bit, Error)) {
-    return false;
+  const int32_t width = stretch ? Width : picture->Width();
+  const int32_t height = stretch ? Height : picture->Height();
+  // A colour picture of the declared size is the result as it is.
+  if (picture->PixelFormat() == platform::TPixelFormat::pf24bit && picture->Width() == width &&
+      picture->Height() == height) {
+    Out = std::move(*picture);
+    return true;
   }
+  if (!Out.SetSizeToOverwrite(width, height, platform::TPixelFormat::pf24bit, Error)) return false;
   StretchInto(*picture, Out);
   return true;
 }

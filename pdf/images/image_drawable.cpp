@@ -103,6 +103,22 @@ struct TBlockSum {
   }
 };
 
+// Out (32 bits, of Source's size) as Source (24 bits), every pixel opaque:
+// a photograph placed as it is, read a row at a time.
+void WidenOpaque(const platform::Bitmap& Source, platform::Bitmap& Out) {
+  const auto width = static_cast<size_t>(Source.Width());
+  for (int32_t y = 0; y < Source.Height(); ++y) {
+    const uint8_t* in = Source.ScanLine(y);
+    uint8_t* out = Out.ScanLine(y);
+    for (size_t x = 0; x < width; ++x, in += 3, out += 4) {
+      out[0] = in[0];
+      out[1] = in[1];
+      out[2] = in[2];
+      out[3] = 255;
+    }
+  }
+}
+
 }  // namespace
 
 const platform::Bitmap* TPDFImageDrawable::SourceBitmap(platform::Bitmap& Decoded) const {
@@ -161,8 +177,15 @@ bool TPDFImageDrawable::DrawableBitmap(platform::TColor FillColor, platform::Bit
   const int32_t fx = ReductionFactor(width, DrawnWidth);
   const int32_t fy = ReductionFactor(height, DrawnHeight);
   std::string error;
-  if (!Out.SetSize(ReducedSide(width, fx), ReducedSide(height, fy), platform::TPixelFormat::pf32bit, error))
+  // Every pixel is written below.
+  if (!Out.SetSizeToOverwrite(ReducedSide(width, fx), ReducedSide(height, fy), platform::TPixelFormat::pf32bit, error))
     return false;
+  // Without a mask, a stencil's paint or a colour key, every pixel is opaque.
+  if (fx == 1 && fy == 1 && mask == nullptr && !stencil && FImage.FMaskType != TPDFMaskType::mtColorKey &&
+      image->PixelFormat() == platform::TPixelFormat::pf24bit) {
+    WidenOpaque(*image, Out);
+    return true;
+  }
   const bool reverse = DecodeInverted(FImage.FMaskDecode);
   platform::TColor low = 0, high = 0;
   if (FImage.FMaskType == TPDFMaskType::mtColorKey) ColorKeyRange(low, high);

@@ -190,6 +190,11 @@ const platform::Bitmap* TPDFJPEGImage::Bitmap(std::string& Error) {
   return FBitmap.get();
 }
 
+std::unique_ptr<platform::Bitmap> TPDFJPEGImage::TakeBitmap(std::string& Error) {
+  if (!Bitmap(Error)) return nullptr;
+  return std::move(FBitmap);
+}
+
 bool TPDFJPEGImage::DecodeToBitmap(std::string& Error) {
   platform::JPEGDecodeOptions options;
   options.ScaleDenominator = 1 << static_cast<int>(FScale);
@@ -197,14 +202,19 @@ bool TPDFJPEGImage::DecodeToBitmap(std::string& Error) {
   options.Fast = FPerformance == TJPEGPerformance::jpBestSpeed;
   // 236 colours leave room for the twenty a palette device keeps for itself.
   if (FPixelFormat == TJPEGPixelFormat::jf8Bit && !FGrayScale) options.QuantizeColors = 236;
+  // Colour samples go straight into the bitmap unless they are made grey.
+  options.IntoBitmap = !FGrayScale;
   platform::JPEGImage image;
   platform::JPEGFailure failure;
   if (!platform::DecodeJPEG(FImage->FData, image, Error, options, &failure)) return Failed(failure, Error);
   if (!image.ColorMap.empty()) return TakeQuantized(image, Error);
   const bool greyOutput = image.Components == 1 || FGrayScale;
-  auto made = std::make_unique<platform::Bitmap>();
+  // Samples the codec wrote as the bitmap's rows are the picture as they are.
+  const bool asRows = !image.Rows.Empty();
+  auto made = std::make_unique<platform::Bitmap>(std::move(image.Rows));
   // Every pixel is written below: a photograph is megabytes not worth clearing first.
-  if (!made->SetSizeToOverwrite(image.Width, image.Height,
+  if (!asRows &&
+      !made->SetSizeToOverwrite(image.Width, image.Height,
                                 greyOutput ? platform::TPixelFormat::pf8bit : platform::TPixelFormat::pf24bit, Error))
     return false;
   if (greyOutput && FInverted)
@@ -213,7 +223,7 @@ bool TPDFJPEGImage::DecodeToBitmap(std::string& Error) {
       made->Palette[i] = platform::RGB(level, level, level);
     }
   const size_t rowBytes = static_cast<size_t>(image.Width) * static_cast<size_t>(image.Components);
-  for (int32_t y = 0; y < image.Height; ++y) {
+  for (int32_t y = 0; !asRows && y < image.Height; ++y) {
     const auto* source = reinterpret_cast<const uint8_t*>(image.Pixels.data()) + static_cast<size_t>(y) * rowBytes;
     uint8_t* row = made->ScanLine(y);
     for (int32_t x = 0; x < image.Width; ++x) {

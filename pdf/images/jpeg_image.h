@@ -86,6 +86,9 @@ class TPDFJPEGImage {
   // colour output, else 24 bits. Null with Error on failure: a failure of
   // the codec itself reads "JPEG error #" and its message code.
   const platform::Bitmap* Bitmap(std::string& Error);
+  // The same picture handed over to a caller that keeps it; the next need
+  // decodes the data again (a picture made from a bitmap is empty after).
+  std::unique_ptr<platform::Bitmap> TakeBitmap(std::string& Error);
 
   // CMYK samples are read as ink (255 = full ink) rather than in the inverted
   // form most JPEG writers store; grey palettes run from white to black.

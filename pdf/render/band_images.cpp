@@ -41,16 +41,20 @@ TPDFBandImages::TStep TPDFBandImages::Meet(const TKey& Key, double MinY, double 
   // An image the page shows but this band does not is drawn by another band:
   // its warnings, if any, are told there.
   if (onPage && !inBand) return TStep::Skip;
-  // Nothing later needs an image that ends within this band.
-  if (!onPage || MaxY + kBleedRows < FBottom) {
-    FKept.erase(draw);
+  // Nothing later needs an image that ends within this band: one made in an
+  // earlier band is drawn a last time (the next band lets it go), any other
+  // is made for this draw alone.
+  const bool last = !onPage || MaxY + kBleedRows < FBottom;
+  const auto kept = FKept.find(draw);
+  if (kept != FKept.end() && kept->second.Image != nullptr && kept->second.Key == Key) {
+    Prepared = &kept->second.Image;
+    return TStep::Draw;
+  }
+  if (last) {
+    if (kept != FKept.end()) FKept.erase(kept);
     return TStep::Make;
   }
   TEntry& entry = FKept[draw];
-  if (entry.Image != nullptr && entry.Key == Key) {
-    Prepared = &entry.Image;
-    return TStep::Draw;
-  }
   entry.Key = Key;
   entry.MaxY = MaxY;
   entry.Image.reset();

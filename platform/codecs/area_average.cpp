@@ -30,6 +30,27 @@ constexpr int32_t kMaxSourceHeight = 1 << 24;
   for (size_t i = bulk; i < Count; ++i) Sums[i] += W * Bytes[i];
 }
 
+// Sums[I] = W x Values[I], or Sums[I] += that with Add, for a weight and
+// values of 16 bits: the vector units multiply two 16-bit numbers in one
+// step, where a 32-bit product takes several. The first row of a target row
+// is written over what the last left, which spares clearing the sums.
+template <bool Add, typename TValue>
+[[gnu::noinline]] void Weigh16(uint32_t* __restrict Sums, const TValue* __restrict Values, uint16_t W, size_t Count) {
+  static_assert(sizeof(TValue) <= 2);
+  const size_t bulk = Count & ~size_t{31};
+  for (size_t i = 0; i < bulk; ++i) Sums[i] = (Add ? Sums[i] : 0) + uint32_t{Values[i]} * W;
+  for (size_t i = bulk; i < Count; ++i) Sums[i] = (Add ? Sums[i] : 0) + uint32_t{Values[i]} * W;
+}
+
+// Plain[I] = Bytes[I], or Plain[I] += Bytes[I] with Add: no product at all
+// for a source row that lies wholly inside one target row.
+template <bool Add>
+[[gnu::noinline]] void SumPlain(uint16_t* __restrict Plain, const uint8_t* __restrict Bytes, size_t Count) {
+  const size_t bulk = Count & ~size_t{31};
+  for (size_t i = 0; i < bulk; ++i) Plain[i] = static_cast<uint16_t>((Add ? Plain[i] : 0) + Bytes[i]);
+  for (size_t i = bulk; i < Count; ++i) Plain[i] = static_cast<uint16_t>((Add ? Plain[i] : 0) + Bytes[i]);
+}
+
 // Numerator / Divisor rounded down, without a division per channel: a
 // multiplication by the divisor's inverse is off by one at most (both are far
 // inside a double's 53 bits), and a comparison puts that right.
@@ -39,6 +60,16 @@ uint64_t RoundedQuotient(uint64_t Numerator, uint64_t Divisor, double Inverse) {
   if (q * Divisor > Numerator) --q;
   if ((q + 1) * Divisor <= Numerator) ++q;
   return q;
+}
+
+// The same for a numerator and a divisor of 32 bits (the divisor above 1),
+// as the high half of the numerator's product with Reciprocal, 2^64 / Divisor
+// rounded up: one multiplication. The product overshoots the true quotient
+// by less than 2^-32, less than the 1 / Divisor that a quotient which is not
+// whole lies below the next whole number.
+uint64_t QuotientOf32(uint64_t Numerator, uint64_t Reciprocal) {
+  __extension__ using TWide = unsigned __int128;
+  return static_cast<uint64_t>((TWide{Numerator} * Reciprocal) >> 64);
 }
 
 // An image surface whose pixels are opaque 32-bit words, ready to be read.
@@ -105,7 +136,8 @@ bool TAreaAverager::Start(int32_t SourceWidth, int32_t SourceHeight, size_t Step
       SourceHeight > kMaxSourceHeight)
     return false;
   std::string error;
-  if (!FResult.SetSize(Width, Height, TPixelFormat::pf24bit, error)) return false;
+  // Every row is written before the result is given out.
+  if (!FResult.SetSizeToOverwrite(Width, Height, TPixelFormat::pf24bit, error)) return false;
   FSourceWidth = SourceWidth;
   FSourceHeight = SourceHeight;
   FStep = Step;
@@ -126,7 +158,13 @@ bool TAreaAverager::Start(int32_t SourceWidth, int32_t SourceHeight, size_t Step
   FInverse = 1.0 / static_cast<double>(static_cast<int64_t>(FArea));
   // A target pixel's sum is at most 255 times the area: within 32 bits, with
   // the half added for rounding, for pages up to some 16 million pixels.
-  FNarrowSums = Step == 4 && FArea <= (uint64_t{1} << 32) / 256;
+  FNarrowSums = Step == 4 && FArea <= (uint64_t{1} << 32) / 256 && FArea > 1;
+  if (FNarrowSums) FReciprocal = ~uint64_t{0} / FArea + 1;
+  // Row weights are at most the target height: below 2^16 they multiply in
+  // 16-bit lanes. The full rows under one target row, fewer than 256, keep
+  // their plain sums within 16 bits.
+  FSmallWeights = Height <= 0xFFFF;
+  if (FSmallWeights && SourceHeight / Height < 256) FPlain.assign(FColumn.size(), 0);
   return true;
 }
 
@@ -148,14 +186,48 @@ void TAreaAverager::AddRow(const uint8_t* Row) {
     const TSpan& span = FRows[static_cast<size_t>(FTargetRow)];
     const auto k = static_cast<size_t>(FSourceRow - span.First);
     if (FSourceRow < span.First || k >= span.Weights.size()) break;
-    AddWeighted(FColumn.data(), Row, span.Weights[k], FColumn.size());
+    AddWeightedRow(Row, span.Weights[k]);
     if (k + 1 < span.Weights.size()) break;
     FinishRow();
   }
   ++FSourceRow;
 }
 
+void TAreaAverager::AddWeightedRow(const uint8_t* Row, uint32_t Weight) {
+  // A source row wholly inside the target row weighs the target height, as
+  // every other such row does: they are summed plain and multiplied once.
+  const size_t count = FColumn.size();
+  if (!FPlain.empty() && Weight == static_cast<uint32_t>(FRows.size())) {
+    if (FPlainRows)
+      SumPlain<true>(FPlain.data(), Row, count);
+    else
+      SumPlain<false>(FPlain.data(), Row, count);
+    FPlainRows = true;
+    return;
+  }
+  if (!FSmallWeights) {
+    if (!FColumnHolds) std::fill(FColumn.begin(), FColumn.end(), 0u);
+    AddWeighted(FColumn.data(), Row, Weight, count);
+  } else if (FColumnHolds) {
+    Weigh16<true>(FColumn.data(), Row, static_cast<uint16_t>(Weight), count);
+  } else {
+    Weigh16<false>(FColumn.data(), Row, static_cast<uint16_t>(Weight), count);
+  }
+  FColumnHolds = true;
+}
+
 void TAreaAverager::FinishRow() {
+  if (FPlainRows) {
+    const auto height = static_cast<uint16_t>(FRows.size());
+    if (FColumnHolds)
+      Weigh16<true>(FColumn.data(), FPlain.data(), height, FColumn.size());
+    else
+      Weigh16<false>(FColumn.data(), FPlain.data(), height, FColumn.size());
+    FPlainRows = false;
+    FColumnHolds = true;
+  }
+  // Every target row has source rows under it; the sums are cleared all the same when none came.
+  if (!FColumnHolds) std::fill(FColumn.begin(), FColumn.end(), 0u);
   uint8_t* out = FResult.ScanLine(FTargetRow);
   const uint32_t* column = FColumn.data();
   const uint32_t* weights = FColumnWeights.data();
@@ -163,13 +235,23 @@ void TAreaAverager::FinishRow() {
   if (FNarrowSums) {
     // Four lanes of 32 bits, the unused fourth byte of a surface's pixels
     // too: one vector operation a weight.
+    // The columns between a target pixel's first and last lie wholly under
+    // it and weigh the target width alike: summed plain, multiplied once.
+    const auto whole = static_cast<uint32_t>(width);
     for (size_t x = 0; x < width; ++x) {
-      uint32_t sum[4] = {0, 0, 0, 0};
       const uint32_t* at = column + static_cast<size_t>(FColumnFirst[x]) * 4;
-      for (uint32_t k = FColumnStart[x]; k < FColumnStart[x + 1]; ++k, at += 4) {
-        for (int c = 0; c < 4; ++c) sum[c] += weights[k] * at[c];
+      const uint32_t first = FColumnStart[x], last = FColumnStart[x + 1] - 1;
+      uint32_t sum[4], inner[4] = {0, 0, 0, 0};
+      for (int c = 0; c < 4; ++c) sum[c] = weights[first] * at[c];
+      for (uint32_t k = first + 1; k < last; ++k) {
+        at += 4;
+        for (int c = 0; c < 4; ++c) inner[c] += at[c];
       }
-      for (int c = 0; c < 3; ++c) *out++ = static_cast<uint8_t>(RoundedQuotient(sum[c] + FArea / 2, FArea, FInverse));
+      if (last > first) {
+        at += 4;
+        for (int c = 0; c < 4; ++c) sum[c] += whole * inner[c] + weights[last] * at[c];
+      }
+      for (int c = 0; c < 3; ++c) *out++ = static_cast<uint8_t>(QuotientOf32(sum[c] + FArea / 2, FReciprocal));
     }
   } else {
     for (size_t x = 0; x < width; ++x) {
@@ -181,7 +263,8 @@ void TAreaAverager::FinishRow() {
       for (int c = 0; c < 3; ++c) *out++ = static_cast<uint8_t>(RoundedQuotient(sum[c] + FArea / 2, FArea, FInverse));
     }
   }
-  std::fill(FColumn.begin(), FColumn.end(), 0u);
+  // The next target row's first source row is written over these sums.
+  FColumnHolds = false;
   ++FTargetRow;
 }
 

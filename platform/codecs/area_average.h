@@ -49,6 +49,7 @@ class TAreaAverager {
   };
   static std::vector<TSpan> Spans(int32_t From, int32_t To);
   void AddRow(const uint8_t* Row);
+  void AddWeightedRow(const uint8_t* Row, uint32_t Weight);
   void FinishRow();
 
   int32_t FSourceWidth = 0;
@@ -62,8 +63,18 @@ class TAreaAverager {
   std::vector<TSpan> FRows;
   // Whether a target pixel's sums fit 32 bits.
   bool FNarrowSums = false;
+  // 2^64 / the area, rounded up, with which narrow sums are divided.
+  uint64_t FReciprocal = 0;
+  // Whether every row weight fits 16 bits.
+  bool FSmallWeights = false;
   // Weighted sums of the source rows under the target row being made.
   std::vector<uint32_t> FColumn;
+  // Plain sums of the source rows wholly under that target row, when they
+  // fit 16 bits (empty otherwise). Either holds sums only once a row came
+  // since the target row began; until then it holds the last one's.
+  std::vector<uint16_t> FPlain;
+  bool FPlainRows = false;
+  bool FColumnHolds = false;
   int32_t FSourceRow = 0;
   int32_t FTargetRow = 0;
   uint64_t FArea = 1;

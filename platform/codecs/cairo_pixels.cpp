@@ -226,6 +226,20 @@ bool SurfaceSizeOk(int32_t Width, int32_t Height) {
          static_cast<uint64_t>(Width) * static_cast<uint64_t>(Height) <= kMaxBitmapPixels;
 }
 
+// Whether every pixel of a row of Width 32-bit straight pixels is opaque:
+// the alpha bytes of all the words together, in one pass the compiler widens.
+bool OpaqueRow(const uint8_t* Row, size_t Width) {
+  uint32_t all = ~0u;
+  const size_t bulk = Width & ~size_t{15};
+  for (size_t x = 0; x < bulk; ++x) {
+    uint32_t word;
+    std::memcpy(&word, Row + 4 * x, 4);
+    all &= word;
+  }
+  for (size_t x = bulk; x < Width; ++x) all &= uint32_t{Row[4 * x + 3]} << 24;
+  return all >> 24 == 255;
+}
+
 }  // namespace
 
 SurfacePtr NewSurface(int32_t Width, int32_t Height) {
@@ -280,7 +294,11 @@ SurfacePtr SurfaceTakingBitmap(Bitmap&& Source) {
   auto kept = std::make_unique<Bitmap>(std::move(Source));
   for (int32_t y = 0; y < h; ++y) {
     uint8_t* in = kept->ScanLine(y);
+    // An opaque pixel is its own premultiplied word, byte for byte: a
+    // photograph's rows are left as they are.
+    if (OpaqueRow(in, static_cast<size_t>(w))) continue;
     for (int32_t x = 0; x < w; ++x, in += 4) {
+      if (in[3] == 255) continue;
       const uint32_t value = WritePremultiplied({in[2], in[1], in[0], in[3]});
       std::memcpy(in, &value, 4);
     }

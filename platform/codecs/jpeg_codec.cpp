@@ -75,6 +75,9 @@ void ApplyDecodeOptions(jpeg_decompress_struct& Info, const JPEGDecodeOptions& O
     Info.two_pass_quantize = Options.Fast ? FALSE : TRUE;
     Info.dither_mode = Options.Fast ? JDITHER_ORDERED : JDITHER_FS;
   }
+  // The same conversion from YCbCr, the samples stored in a bitmap's order.
+  if (Options.IntoBitmap && Info.out_color_space == JCS_RGB && !Info.quantize_colors)
+    Info.out_color_space = JCS_EXT_BGR;
 }
 
 void TakeColorMap(const jpeg_decompress_struct& Info, JPEGImage& Out) {
@@ -82,6 +85,33 @@ void TakeColorMap(const jpeg_decompress_struct& Info, JPEGImage& Out) {
   Out.Components = 1;
   for (int i = 0; i < Info.actual_number_of_colors; ++i)
     Out.ColorMap.push_back(RGB(Info.colormap[0][i], Info.colormap[1][i], Info.colormap[2][i]));
+}
+
+// Memory for the decoded samples: Out's Rows when the options ask for them
+// and the output is grey or blue first, else its Pixels. A bitmap's rows are
+// not cleared first, as the library writes every one (those of data that
+// ends early too). False, with Error set, when the bitmap cannot be had.
+bool StartRows(const jpeg_decompress_struct& Info, const JPEGDecodeOptions& Options, JPEGImage& Out,
+               std::string& Error) {
+  const bool grey = Info.out_color_space == JCS_GRAYSCALE;
+  if (Options.IntoBitmap && (grey || Info.out_color_space == JCS_EXT_BGR))
+    return Out.Rows.SetSizeToOverwrite(Out.Width, Out.Height, grey ? TPixelFormat::pf8bit : TPixelFormat::pf24bit,
+                                       Error);
+  const size_t rowBytes = static_cast<size_t>(Out.Width) * static_cast<size_t>(Out.Components);
+  Out.Pixels.assign(rowBytes * static_cast<size_t>(Out.Height), '\0');
+  return true;
+}
+
+// Decodes every row into the memory StartRows gave. Nothing here needs
+// destroying: the library's error exit may jump over this frame.
+void ReadRows(jpeg_decompress_struct& Info, JPEGImage& Out) {
+  const size_t rowBytes = static_cast<size_t>(Out.Width) * static_cast<size_t>(Out.Components);
+  while (Info.output_scanline < Info.output_height) {
+    const JDIMENSION y = Info.output_scanline;
+    JSAMPROW row = Out.Rows.Empty() ? reinterpret_cast<JSAMPROW>(Out.Pixels.data() + rowBytes * y)
+                                    : Out.Rows.ScanLine(static_cast<int32_t>(y));
+    jpeg_read_scanlines(&Info, &row, 1);
+  }
 }
 
 bool RunDecode(DecodeState& S, std::string_view Data, bool HeaderOnly, const JPEGDecodeOptions& Options,
@@ -129,12 +159,11 @@ bool RunDecode(DecodeState& S, std::string_view Data, bool HeaderOnly, const JPE
     Out.Width = static_cast<int32_t>(S.Info.output_width);
     Out.Height = static_cast<int32_t>(S.Info.output_height);
     TakeColorMap(S.Info, Out);
-    const size_t rowBytes = static_cast<size_t>(Out.Width) * static_cast<size_t>(Out.Components);
-    Out.Pixels.assign(rowBytes * static_cast<size_t>(Out.Height), '\0');
-    while (S.Info.output_scanline < S.Info.output_height) {
-      JSAMPROW row = reinterpret_cast<JSAMPROW>(Out.Pixels.data() + rowBytes * S.Info.output_scanline);
-      jpeg_read_scanlines(&S.Info, &row, 1);
+    if (!StartRows(S.Info, Options, Out, Error)) {
+      jpeg_destroy_decompress(&S.Info);
+      return false;
     }
+    ReadRows(S.Info, Out);
     jpeg_finish_decompress(&S.Info);
   }
   jpeg_destroy_decompress(&S.Info);

@@ -23,6 +23,10 @@ struct JPEGImage {
   bool AdobeInverted = false;
   // The data holds several scans (progressive coding).
   bool Progressive = false;
+  // The samples as a bitmap's rows in place of Pixels, when
+  // JPEGDecodeOptions asked for them and they can be: grey samples as 8 bits
+  // with the grey ramp palette, RGB as 24 bits (blue, green, red).
+  Bitmap Rows;
   // Samples interleaved, rows top-down without padding: Width * Components
   // bytes a row. Empty after ReadJPEGHeader.
   std::string Pixels;
@@ -45,6 +49,10 @@ struct JPEGDecodeOptions {
   // Above 0, RGB output is quantised to a palette of at most this many
   // colours (up to 256); grey and CMYK output stay samples.
   int QuantizeColors = 0;
+  // Grey output, and RGB output that is not quantised (the same samples in
+  // the other order), goes straight into JPEGImage::Rows: a picture is
+  // neither held twice nor copied from one to the other.
+  bool IntoBitmap = false;
 };
 
 // What a failing call of the codec reports beside its text: the codec's

@@ -73,7 +73,16 @@ TEST(AreaAverage, EveryPixelIsTheRoundedMeanFromABitmapASurfaceAndBandsOfRows) {
   // Rows of many widths, so that the sums run both in bulk and byte by byte.
   const struct {
     int32_t FromW, FromH, ToW, ToH;
-  } cases[] = {{7, 5, 3, 2}, {50, 9, 13, 4}, {97, 33, 28, 10}, {64, 64, 64, 1}, {35, 14, 10, 4}};
+  } cases[] = {{7, 5, 3, 2},
+               {50, 9, 13, 4},
+               {97, 33, 28, 10},
+               {64, 64, 64, 1},
+               {35, 14, 10, 4},
+               // Whole source rows only; up to 255 and from 256 of them under a target row.
+               {8, 12, 2, 3},
+               {9, 510, 4, 2},
+               {3, 600, 2, 2},
+               {5, 514, 3, 2}};
   uint32_t seed = 12345;
   for (const auto& c : cases) {
     Bitmap source = Filled(c.FromW, c.FromH, 0);
@@ -113,6 +122,42 @@ TEST(AreaAverage, EveryPixelIsTheRoundedMeanFromABitmapASurfaceAndBandsOfRows) {
         ASSERT_EQ(fromBands.ScanLine(y)[x], expected) << c.FromW << "x" << c.FromH << " at " << x << "," << y;
       }
     }
+  }
+}
+
+TEST(AreaAverage, MeansAtTheEdgesOfTheSumsFromABitmapAndASurface) {
+  // A mean halfway between two levels rounds up: the rounded sum is then a
+  // whole multiple of the area. A white source keeps every sum at its most,
+  // 255 whole rows under one target row among them.
+  const struct {
+    int32_t FromW, FromH, ToW, ToH;
+    TColor Left, Right, Expected;
+  } cases[] = {{2, 1, 1, 1, RGB(0, 254, 10), RGB(1, 255, 11), RGB(1, 255, 11)},
+               {2, 2, 1, 1, RGB(0, 100, 200), RGB(255, 101, 201), RGB(128, 101, 201)},
+               {7, 255, 3, 1, clWhite, clWhite, clWhite},
+               {5, 1020, 2, 4, clWhite, clWhite, clWhite}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.FromW << "x" << c.FromH);
+    Bitmap source = Filled(c.FromW, c.FromH, c.Left);
+    for (int32_t y = 0; y < c.FromH; ++y)
+      for (int32_t x = c.FromW / 2; x < c.FromW; ++x) source.SetPixel(x, y, c.Right);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, c.FromW, c.FromH);
+    cairo_surface_flush(surface);
+    for (int32_t y = 0; y < c.FromH; ++y)
+      for (int32_t x = 0; x < c.FromW; ++x) {
+        uint8_t* at = cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface) + 4 * x;
+        std::copy_n(source.ScanLine(y) + 3 * x, 3, at);
+      }
+    cairo_surface_mark_dirty(surface);
+    Bitmap fromBitmap, fromSurface;
+    ASSERT_TRUE(ShrinkByAreaAverage(source, c.ToW, c.ToH, fromBitmap));
+    ASSERT_TRUE(ShrinkByAreaAverage(surface, c.ToW, c.ToH, fromSurface));
+    cairo_surface_destroy(surface);
+    for (int32_t y = 0; y < c.ToH; ++y)
+      for (int32_t x = 0; x < c.ToW; ++x) {
+        EXPECT_EQ(fromBitmap.Pixel(x, y), c.Expected) << x << "," << y;
+        EXPECT_EQ(fromSurface.Pixel(x, y), c.Expected) << x << "," << y;
+      }
   }
 }
 

@@ -141,6 +141,37 @@ TEST(CairoPixels, TranslucentPixelsAmongOpaqueOnesLoseTheirPremultiplication) {
   for (int32_t x : {0, 1, 3, 4, 7}) EXPECT_EQ(b.Pixel(x, 0), RGB(0x10, 0x20, 0x30)) << x;
 }
 
+TEST(CairoPixels, ASurfaceTakingABitmapHoldsItsPixelsPremultiplied) {
+  // Opaque, translucent and clear pixels, each in the word a surface keeps
+  // for it: in a row's first pixels, far into a row, and nowhere in a row.
+  const struct {
+    TColor Color;
+    uint8_t Alpha;
+    uint32_t Word;
+  } pixels[] = {{RGB(0x10, 0x20, 0x30), 255, 0xFF102030u},
+                {RGB(200, 100, 50), 128, 0x80643219u},
+                {RGB(255, 255, 255), 0, 0u},
+                {RGB(255, 255, 255), 255, 0xFFFFFFFFu},
+                {RGB(1, 2, 3), 1, 0x01000000u}};
+  constexpr int32_t kWidth = 37;
+  const auto placed = [&](int32_t X, int32_t Y) -> int {
+    if (Y == 0 && X < 5) return X;
+    if (Y == 1 && X >= 30 && X < 35) return X - 30;
+    return 0;
+  };
+  Bitmap b;
+  std::string error;
+  ASSERT_TRUE(b.SetSize(kWidth, 3, TPixelFormat::pf32bit, error));
+  for (int32_t y = 0; y < 3; ++y)
+    for (int32_t x = 0; x < kWidth; ++x) b.SetPixel(x, y, pixels[placed(x, y)].Color, pixels[placed(x, y)].Alpha);
+  SurfacePtr s = SurfaceTakingBitmap(std::move(b));
+  ASSERT_TRUE(s);
+  ASSERT_EQ(cairo_image_surface_get_width(s.get()), kWidth);
+  for (int32_t y = 0; y < 3; ++y)
+    for (int32_t x = 0; x < kWidth; ++x)
+      EXPECT_EQ(SurfaceAt(s.get(), x, y), pixels[placed(x, y)].Word) << x << "," << y;
+}
+
 TEST(CairoPixels, PaintingAfterAFlushStillReachesTheBitmap) {
   Bitmap b;
   std::string error;

@@ -57,6 +57,53 @@ TEST(JPEGCodec, RGBRoundTripAtQuality90) {
   EXPECT_TRUE(header.Pixels.empty());
 }
 
+TEST(JPEGCodec, SamplesIntoABitmapAreTheSameSamplesInItsOrder) {
+  // Colour and grey data go into the bitmap's rows (colour blue first, grey
+  // with its ramp palette); a quantised picture and CMYK data stay samples.
+  std::string rgb, grey, error;
+  ASSERT_TRUE(platform::EncodeJPEG(Gradient(37, 21), 75, 0, rgb, error)) << error;
+  Bitmap greyPicture;
+  ASSERT_TRUE(greyPicture.SetSize(9, 5, TPixelFormat::pf8bit, error));
+  for (int32_t x = 0; x < 9; ++x) greyPicture.SetIndex(x, 2, static_cast<uint8_t>(x * 25));
+  ASSERT_TRUE(platform::EncodeJPEG(greyPicture, 90, 0, grey, error)) << error;
+  const std::string cmyk = image_samples::CMYKJPEG(16, 8, std::string(16 * 8 * 4, '\x40'));
+  const struct {
+    const char* Name;
+    const std::string& Data;
+    int QuantizeColors;
+    bool InRows;
+  } cases[] = {{"rgb", rgb, 0, true}, {"quantised", rgb, 64, false}, {"grey", grey, 0, true}, {"cmyk", cmyk, 0, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    platform::JPEGDecodeOptions plain;
+    plain.QuantizeColors = c.QuantizeColors;
+    platform::JPEGDecodeOptions intoBitmap = plain;
+    intoBitmap.IntoBitmap = true;
+    JPEGImage samples, rows;
+    ASSERT_TRUE(platform::DecodeJPEG(c.Data, samples, error, plain)) << error;
+    ASSERT_TRUE(platform::DecodeJPEG(c.Data, rows, error, intoBitmap)) << error;
+    EXPECT_TRUE(samples.Rows.Empty());
+    ASSERT_EQ(rows.Rows.Empty(), !c.InRows);
+    EXPECT_EQ(rows.Components, samples.Components);
+    if (!c.InRows) {
+      EXPECT_EQ(rows.Pixels, samples.Pixels);
+      continue;
+    }
+    EXPECT_TRUE(rows.Pixels.empty());
+    const Bitmap& b = rows.Rows;
+    ASSERT_EQ(b.Width(), samples.Width);
+    ASSERT_EQ(b.Height(), samples.Height);
+    for (int32_t y = 0; y < b.Height(); ++y)
+      for (int32_t x = 0; x < b.Width(); ++x) {
+        const auto* p = reinterpret_cast<const uint8_t*>(samples.Pixels.data()) +
+                        (static_cast<size_t>(y) * b.Width() + x) * samples.Components;
+        const platform::TColor expected = samples.Components == 1 ? platform::RGB(p[0], p[0], p[0])
+                                                                  : platform::RGB(p[0], p[1], p[2]);
+        ASSERT_EQ(b.Pixel(x, y), expected) << x << "," << y;
+      }
+  }
+}
+
 TEST(JPEGCodec, TwentyFourBitRowsEncodeAsTheSameColoursOfAnyDepth) {
   // Odd widths leave row padding the encoder must not read as pixels.
   for (const int32_t w : {1, 7, 33}) {

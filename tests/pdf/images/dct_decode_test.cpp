@@ -80,22 +80,42 @@ TEST(DecodeDCT, ColoursByColourSpaceAndDecode) {
 }
 
 TEST(DecodeDCT, StretchesThePictureOverTheImageSize) {
-  // Grey 16 x 8: the left block black, the right block white.
-  platform::Bitmap b;
-  std::string error;
-  ASSERT_TRUE(b.SetSize(16, 8, platform::TPixelFormat::pf8bit, error));
-  for (int y = 0; y < 8; ++y)
-    for (int x = 8; x < 16; ++x) b.SetIndex(x, y, 255);
-  std::string jpeg;
-  ASSERT_TRUE(platform::EncodeJPEG(b, 100, 0, jpeg, error)) << error;
-  pdf::TPDFSimpleColorManager manager;
-  platform::Bitmap out;
-  ASSERT_TRUE(pdf::DecodeDCT(jpeg, 32, 4, "DeviceGray", "", manager, out, error)) << error;
-  ASSERT_EQ(out.Width(), 32);
-  ExpectNear(out.Pixel(0, 0), platform::clBlack);
-  ExpectNear(out.Pixel(15, 3), platform::clBlack);
-  ExpectNear(out.Pixel(16, 0), platform::RGB(255, 255, 255));
-  ExpectNear(out.Pixel(31, 3), platform::RGB(255, 255, 255));
+  // 16 x 8 pictures, grey and colour: the left block dark, the right block light.
+  const TColor left = platform::RGB(200, 30, 10), right = platform::RGB(20, 90, 250);
+  // The last and first columns checked of each block: the coding of colour
+  // blurs it near the blocks' edge.
+  const struct {
+    const char* ColorSpace;
+    TColor Left, Right;
+    int32_t LeftEnd, RightStart;
+  } cases[] = {{"DeviceGray", platform::clBlack, platform::RGB(255, 255, 255), 15, 16},
+               {"DeviceRGB", left, right, 7, 24}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ColorSpace);
+    platform::Bitmap b;
+    std::string error;
+    const bool grey = std::string(c.ColorSpace) == "DeviceGray";
+    ASSERT_TRUE(b.SetSize(16, 8, grey ? platform::TPixelFormat::pf8bit : platform::TPixelFormat::pf24bit, error));
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 16; ++x) {
+        if (grey)
+          b.SetIndex(x, y, x < 8 ? 0 : 255);
+        else
+          b.SetPixel(x, y, x < 8 ? c.Left : c.Right);
+      }
+    std::string jpeg;
+    ASSERT_TRUE(platform::EncodeJPEG(b, 100, 0, jpeg, error)) << error;
+    pdf::TPDFSimpleColorManager manager;
+    platform::Bitmap out;
+    ASSERT_TRUE(pdf::DecodeDCT(jpeg, 32, 4, c.ColorSpace, "", manager, out, error)) << error;
+    ASSERT_EQ(out.Width(), 32);
+    ASSERT_EQ(out.Height(), 4);
+    EXPECT_EQ(out.PixelFormat(), platform::TPixelFormat::pf24bit);
+    ExpectNear(out.Pixel(0, 0), c.Left);
+    ExpectNear(out.Pixel(c.LeftEnd, 3), c.Left);
+    ExpectNear(out.Pixel(c.RightStart, 0), c.Right);
+    ExpectNear(out.Pixel(31, 3), c.Right);
+  }
 }
 
 TEST(DecodeDCT, ADeclaredSizeFarBeyondThePictureKeepsThePictureSize) {

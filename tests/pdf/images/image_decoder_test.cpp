@@ -273,7 +273,8 @@ TEST_F(ImageDecoderTest, DrawnSmallEachPixelAveragesItsBlockWeightedByAlpha) {
 
 TEST_F(ImageDecoderTest, DrawnAtFullSizeEachPixelIsTheSourcePixelItCovers) {
   // A soft mask twice the image's size stretches the image to it, whatever
-  // the bitmap's pixel format (one bit, or colour from a palette or RGB).
+  // the bitmap's pixel format (one bit, or colour from a palette or RGB);
+  // without a mask each pixel is the image's own, opaque.
   std::string maskData;
   for (int i = 0; i < 6 * 4; ++i) maskData.push_back(static_cast<char>(i * 10));
   AddObject(5, Stream("<< /Width 6 /Height 4 /ColorSpace /DeviceGray /BitsPerComponent 8 >>", maskData));
@@ -286,19 +287,27 @@ TEST_F(ImageDecoderTest, DrawnAtFullSizeEachPixelIsTheSourcePixelItCovers) {
                              "\x00\x01\x01\x01\x00\x01"s},
                         Case{"/ColorSpace /DeviceRGB /BitsPerComponent 8", "\x10\x20\x30\x40\x50\x60\x70\x80\x90"
                                                                         "\xA0\xB0\xC0\xD0\xE0\xF0\x01\x02\x03"s}}) {
-    SCOPED_TRACE(c.Dict);
-    auto image = Load("<< /Width 3 /Height 2 /SMask 5 0 R " + std::string(c.Dict) + " >>", c.Data,
-                      TPDFImageDecodeMode::dmToBitmap);
-    ASSERT_NE(image->Bitmap(), nullptr);
-    platform::Bitmap out;
-    ASSERT_TRUE(image->DrawableBitmap(0, out));
-    ASSERT_EQ(out.Width(), 6);
-    ASSERT_EQ(out.Height(), 4);
-    for (int32_t y = 0; y < 4; ++y)
-      for (int32_t x = 0; x < 6; ++x) {
-        EXPECT_EQ(out.Pixel(x, y), image->Bitmap()->Pixel(x / 2, y / 2)) << x << "," << y;
-        EXPECT_EQ(out.Alpha(x, y), (y * 6 + x) * 10) << x << "," << y;
+    // The masked image keeps its decoded bitmap, the pixels both are drawn from.
+    platform::Bitmap decoded;
+    for (const bool masked : {true, false}) {
+      SCOPED_TRACE(testing::Message() << c.Dict << (masked ? " masked" : " unmasked"));
+      auto image = Load(std::string("<< /Width 3 /Height 2 ") + (masked ? "/SMask 5 0 R " : "") + c.Dict + " >>",
+                        c.Data, TPDFImageDecodeMode::dmToBitmap);
+      if (masked) {
+        ASSERT_NE(image->Bitmap(), nullptr);
+        decoded = *image->Bitmap();
       }
+      platform::Bitmap out;
+      ASSERT_TRUE(image->DrawableBitmap(0, out));
+      const int32_t scale = masked ? 2 : 1;
+      ASSERT_EQ(out.Width(), 3 * scale);
+      ASSERT_EQ(out.Height(), 2 * scale);
+      for (int32_t y = 0; y < out.Height(); ++y)
+        for (int32_t x = 0; x < out.Width(); ++x) {
+          EXPECT_EQ(out.Pixel(x, y), decoded.Pixel(x / scale, y / scale)) << x << "," << y;
+          EXPECT_EQ(out.Alpha(x, y), masked ? (y * 6 + x) * 10 : 255) << x << "," << y;
+        }
+    }
   }
 }
 
