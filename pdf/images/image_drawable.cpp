@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "pdf/core/png_bitmap.h"
@@ -146,8 +147,33 @@ void TPDFImageDrawable::ColorKeyRange(platform::TColor& Low, platform::TColor& H
   }
 }
 
+namespace {
+
+// The rows written straight into a bitmap of their own.
+class TBitmapRowSink final : public TPDFDrawableRowSink {
+ public:
+  explicit TBitmapRowSink(platform::Bitmap& Out) : FOut(Out) {}
+  bool Start(int32_t Width, int32_t Height) override {
+    std::string error;
+    return FOut.SetSize(Width, Height, platform::TPixelFormat::pf32bit, error);
+  }
+  uint8_t* Row(int32_t Y) override { return FOut.ScanLine(Y); }
+  void RowDone(int32_t) override {}
+
+ private:
+  platform::Bitmap& FOut;
+};
+
+}  // namespace
+
 bool TPDFImageDrawable::DrawableBitmap(platform::TColor FillColor, platform::Bitmap& Out, double DrawnWidth,
                                        double DrawnHeight) const {
+  TBitmapRowSink sink(Out);
+  return DrawableRows(FillColor, sink, DrawnWidth, DrawnHeight);
+}
+
+bool TPDFImageDrawable::DrawableRows(platform::TColor FillColor, TPDFDrawableRowSink& Sink, double DrawnWidth,
+                                     double DrawnHeight) const {
   if (!FImage.FValidImage) return false;
   platform::Bitmap decoded;
   const platform::Bitmap* image = SourceBitmap(decoded);
@@ -160,9 +186,8 @@ bool TPDFImageDrawable::DrawableBitmap(platform::TColor FillColor, platform::Bit
   const int32_t height = mask != nullptr ? std::max(image->Height(), mask->Height()) : image->Height();
   const int32_t fx = ReductionFactor(width, DrawnWidth);
   const int32_t fy = ReductionFactor(height, DrawnHeight);
-  std::string error;
-  if (!Out.SetSize(ReducedSide(width, fx), ReducedSide(height, fy), platform::TPixelFormat::pf32bit, error))
-    return false;
+  const int32_t outWidth = ReducedSide(width, fx), outHeight = ReducedSide(height, fy);
+  if (!Sink.Start(outWidth, outHeight)) return false;
   const bool reverse = DecodeInverted(FImage.FMaskDecode);
   platform::TColor low = 0, high = 0;
   if (FImage.FMaskType == TPDFMaskType::mtColorKey) ColorKeyRange(low, high);
@@ -192,13 +217,13 @@ bool TPDFImageDrawable::DrawableBitmap(platform::TColor FillColor, platform::Bit
     }
     return FImage.FMaskType == TPDFMaskType::mtColorKey && within(C) ? 0 : 255;
   };
-  // Each pixel of Out averages a block of fx x fy pixels, its colour
+  // Each pixel written averages a block of fx x fy pixels, its colour
   // weighted by alpha; a block wholly transparent keeps its plain average,
   // and a block of one pixel is that pixel. Rows are written in place: a
   // page image can hold millions of pixels.
-  std::vector<TBlockSum> sums(static_cast<size_t>(Out.Width()));
-  for (int32_t oy = 0; oy < Out.Height(); ++oy) {
-    uint8_t* row = Out.ScanLine(oy);
+  std::vector<TBlockSum> sums(static_cast<size_t>(outWidth));
+  for (int32_t oy = 0; oy < outHeight; ++oy) {
+    uint8_t* row = Sink.Row(oy);
     if (fx == 1 && fy == 1) {
       const platform::TColor* colours = imageRows.Row(oy);
       const platform::TColor* masks = maskRows ? maskRows->Row(oy) : nullptr;
@@ -209,6 +234,7 @@ bool TPDFImageDrawable::DrawableBitmap(platform::TColor FillColor, platform::Bit
         row[1] = platform::GetGValue(c);
         row[2] = platform::GetRValue(c);
       }
+      Sink.RowDone(oy);
       continue;
     }
     std::fill(sums.begin(), sums.end(), TBlockSum{});
@@ -222,6 +248,7 @@ bool TPDFImageDrawable::DrawableBitmap(platform::TColor FillColor, platform::Bit
       }
     }
     for (size_t ox = 0; ox < sums.size(); ++ox) sums[ox].Put(row + 4 * ox);
+    Sink.RowDone(oy);
   }
   return true;
 }
