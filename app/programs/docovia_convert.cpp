@@ -25,7 +25,6 @@
 #include "docengine/rtf_engine.h"
 #include "platform/office/word_processor.h"
 #include "platform/runtime/file.h"
-#include "platform/runtime/free_memory.h"
 #include "platform/runtime/interrupt_watcher.h"
 #include "platform/runtime/task.h"
 #include "platform/runtime/temp_file.h"
@@ -230,7 +229,6 @@ int MakeBooks(app::TPDFDocumentList& Documents, const std::u16string& OutFolder,
 }  // namespace
 
 int main(int argc, char** argv) {
-  platform::MapLargeBlocksApart();
   // First of all, before any thread starts: from here on an interrupt asks
   // the run to stop instead of ending the program on the spot.
   platform::TCallQueue queue;

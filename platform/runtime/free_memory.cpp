@@ -13,21 +13,11 @@ namespace {
 // several threads stops each of them to forget the pages.
 constexpr size_t kWorthReturning = size_t{32} << 20;
 
-// The allocator's own starting threshold: blocks from here up are mapped.
-constexpr int kLargeBlock = 128 << 10;
-
 }  // namespace
 
 void ReturnFreedMemory() {
 #if defined(__GLIBC__)
   if (mallinfo2().fordblks >= kWorthReturning) malloc_trim(0);
-#endif
-}
-
-void MapLargeBlocksApart() {
-#if defined(__GLIBC__)
-  // Setting the threshold keeps it from moving.
-  mallopt(M_MMAP_THRESHOLD, kLargeBlock);
 #endif
 }
 
