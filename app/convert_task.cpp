@@ -269,7 +269,9 @@ void TConvertToWord::DrawTextRun(const std::u16string& Text, platform::TColor Co
 void TConvertToWord::DrawPicture(TPDFDocument& Document, const TPDFObjectProp& Object, int32_t PageIndex) {
   // A picture the engine made goes to the writer as its pixels; any other as
   // its file bytes, from memory, as the file they would make would be read back.
-  std::shared_ptr<const platform::Bitmap> pixels = Document.GetPageImagePicture(PageIndex, Object.ImageID);
+  // Each picture is drawn once: taken from the page's list, it goes as soon as
+  // the writer has made its own of it, before the next one is drawn.
+  std::shared_ptr<const platform::Bitmap> pixels = Document.TakePageImagePicture(PageIndex, Object.ImageID);
   std::unique_ptr<platform::Graphic> graphic;
   if (pixels != nullptr)
     graphic = LoadGraphicOfPicture(std::move(pixels));

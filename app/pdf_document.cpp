@@ -106,4 +106,13 @@ std::shared_ptr<const platform::Bitmap> TPDFDocument::GetPageImagePicture(int32_
   return picture;
 }
 
+std::shared_ptr<const platform::Bitmap> TPDFDocument::TakePageImagePicture(int32_t PageIndex, int32_t ImageIndex) {
+  bool owned = false;
+  const int32_t list = PageImageList(PageIndex, owned);
+  if (list == 0) return nullptr;
+  std::shared_ptr<const platform::Bitmap> picture = FPDFLibrary->TakeImageListItemPicture(list, ImageIndex);
+  if (owned) FPDFLibrary->ReleaseImageList(list);
+  return picture;
+}
+
 }  // namespace app

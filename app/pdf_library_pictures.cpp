@@ -25,6 +25,10 @@ std::shared_ptr<const platform::Bitmap> TPDFLibrary::GetImageListItemPicture(int
   return FPDFLib->GetImageListItemPicture(ImageListID, ImageIndex);
 }
 
+std::shared_ptr<const platform::Bitmap> TPDFLibrary::TakeImageListItemPicture(int32_t ImageListID, int32_t ImageIndex) {
+  return FPDFLib->TakeImageListItemPicture(ImageListID, ImageIndex);
+}
+
 int32_t TPDFLibrary::ReleaseImageList(int32_t ImageListID) { return FPDFLib->ReleaseImageList(ImageListID); }
 
 int32_t TPDFLibrary::GetImageListFillCount(int32_t ImageListID) { return FPDFLib->GetImageListFillCount(ImageListID); }

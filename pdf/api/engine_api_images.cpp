@@ -96,6 +96,11 @@ std::shared_ptr<const platform::Bitmap> TZadevORE::GetImageListItemPicture(int32
   return list != nullptr ? list->ImagePicture(ImageIndex) : nullptr;
 }
 
+std::shared_ptr<const platform::Bitmap> TZadevORE::TakeImageListItemPicture(int32_t ImageListID, int32_t ImageIndex) {
+  TPDFImageList* list = ImageListFromID(ImageListID);
+  return list != nullptr ? list->TakeImagePicture(ImageIndex) : nullptr;
+}
+
 int32_t TZadevORE::SaveImageListItemDataToFile(int32_t ImageListID, int32_t ImageIndex, int32_t Options,
                                                const std::u16string& ImageFileName) {
   const std::string data = GetImageListItemDataToString(ImageListID, ImageIndex, Options);

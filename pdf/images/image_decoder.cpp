@@ -412,6 +412,11 @@ bool TPDFImageDecoder::DrawableBitmap(platform::TColor FillColor, platform::Bitm
   return TPDFImageDrawable(*this).DrawableBitmap(FillColor, Out, DrawnWidth, DrawnHeight);
 }
 
+bool TPDFImageDecoder::DrawableRows(platform::TColor FillColor, TPDFDrawableRowSink& Sink, double DrawnWidth,
+                                    double DrawnHeight) const {
+  return TPDFImageDrawable(*this).DrawableRows(FillColor, Sink, DrawnWidth, DrawnHeight);
+}
+
 const platform::Bitmap* TPDFImageDecoder::SourceBitmap(platform::Bitmap& Decoded) const {
   return TPDFImageDrawable(*this).SourceBitmap(Decoded);
 }

@@ -26,6 +26,7 @@
 #include "pdf/core/string_list.h"
 #include "pdf/graphics/color_manager.h"
 #include "pdf/graphics/color_spaces.h"
+#include "pdf/images/drawable_rows.h"
 #include "pdf/images/inline_image.h"
 #include "platform/codecs/bitmap.h"
 #include "platform/codecs/color_profile.h"
@@ -108,6 +109,9 @@ class TPDFImageDecoder {
   // average of a block, never below the drawn size; 0 keeps the full size.
   bool DrawableBitmap(platform::TColor FillColor, platform::Bitmap& Out, double DrawnWidth = 0,
                       double DrawnHeight = 0) const;
+  // The same pixels handed to Sink row by row, top row first.
+  bool DrawableRows(platform::TColor FillColor, TPDFDrawableRowSink& Sink, double DrawnWidth = 0,
+                    double DrawnHeight = 0) const;
   // The decoded image without its mask: Bitmap, else the encoded form
   // (JPEG, PNG, BMP or TIFF bytes) decoded into Decoded; null when neither
   // serves.

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "pdf/core/png_bitmap.h"
@@ -103,19 +104,20 @@ struct TBlockSum {
   }
 };
 
-// Out (32 bits, of Source's size) as Source (24 bits), every pixel opaque:
-// a photograph placed as it is, read a row at a time.
-void WidenOpaque(const platform::Bitmap& Source, platform::Bitmap& Out) {
+// Source (24 bits) into Out's rows of 32 bits, every pixel opaque: a
+// photograph placed as it is, read a row at a time.
+void WidenOpaque(const platform::Bitmap& Source, TPDFDrawableRowSink& Out) {
   const auto width = static_cast<size_t>(Source.Width());
   for (int32_t y = 0; y < Source.Height(); ++y) {
     const uint8_t* in = Source.ScanLine(y);
-    uint8_t* out = Out.ScanLine(y);
+    uint8_t* out = Out.Row(y);
     for (size_t x = 0; x < width; ++x, in += 3, out += 4) {
       out[0] = in[0];
       out[1] = in[1];
       out[2] = in[2];
       out[3] = 255;
     }
+    Out.RowDone(y);
   }
 }
 
@@ -162,8 +164,34 @@ void TPDFImageDrawable::ColorKeyRange(platform::TColor& Low, platform::TColor& H
   }
 }
 
+namespace {
+
+// The rows written straight into a bitmap of their own.
+class TBitmapRowSink final : public TPDFDrawableRowSink {
+ public:
+  explicit TBitmapRowSink(platform::Bitmap& Out) : FOut(Out) {}
+  bool Start(int32_t Width, int32_t Height) override {
+    std::string error;
+    // Every pixel is written.
+    return FOut.SetSizeToOverwrite(Width, Height, platform::TPixelFormat::pf32bit, error);
+  }
+  uint8_t* Row(int32_t Y) override { return FOut.ScanLine(Y); }
+  void RowDone(int32_t) override {}
+
+ private:
+  platform::Bitmap& FOut;
+};
+
+}  // namespace
+
 bool TPDFImageDrawable::DrawableBitmap(platform::TColor FillColor, platform::Bitmap& Out, double DrawnWidth,
                                        double DrawnHeight) const {
+  TBitmapRowSink sink(Out);
+  return DrawableRows(FillColor, sink, DrawnWidth, DrawnHeight);
+}
+
+bool TPDFImageDrawable::DrawableRows(platform::TColor FillColor, TPDFDrawableRowSink& Sink, double DrawnWidth,
+                                     double DrawnHeight) const {
   if (!FImage.FValidImage) return false;
   platform::Bitmap decoded;
   const platform::Bitmap* image = SourceBitmap(decoded);
@@ -176,14 +204,12 @@ bool TPDFImageDrawable::DrawableBitmap(platform::TColor FillColor, platform::Bit
   const int32_t height = mask != nullptr ? std::max(image->Height(), mask->Height()) : image->Height();
   const int32_t fx = ReductionFactor(width, DrawnWidth);
   const int32_t fy = ReductionFactor(height, DrawnHeight);
-  std::string error;
-  // Every pixel is written below.
-  if (!Out.SetSizeToOverwrite(ReducedSide(width, fx), ReducedSide(height, fy), platform::TPixelFormat::pf32bit, error))
-    return false;
+  const int32_t outWidth = ReducedSide(width, fx), outHeight = ReducedSide(height, fy);
+  if (!Sink.Start(outWidth, outHeight)) return false;
   // Without a mask, a stencil's paint or a colour key, every pixel is opaque.
   if (fx == 1 && fy == 1 && mask == nullptr && !stencil && FImage.FMaskType != TPDFMaskType::mtColorKey &&
       image->PixelFormat() == platform::TPixelFormat::pf24bit) {
-    WidenOpaque(*image, Out);
+    WidenOpaque(*image, Sink);
     return true;
   }
   const bool reverse = DecodeInverted(FImage.FMaskDecode);
@@ -215,13 +241,13 @@ bool TPDFImageDrawable::DrawableBitmap(platform::TColor FillColor, platform::Bit
     }
     return FImage.FMaskType == TPDFMaskType::mtColorKey && within(C) ? 0 : 255;
   };
-  // Each pixel of Out averages a block of fx x fy pixels, its colour
+  // Each pixel written averages a block of fx x fy pixels, its colour
   // weighted by alpha; a block wholly transparent keeps its plain average,
   // and a block of one pixel is that pixel. Rows are written in place: a
   // page image can hold millions of pixels.
-  std::vector<TBlockSum> sums(static_cast<size_t>(Out.Width()));
-  for (int32_t oy = 0; oy < Out.Height(); ++oy) {
-    uint8_t* row = Out.ScanLine(oy);
+  std::vector<TBlockSum> sums(static_cast<size_t>(outWidth));
+  for (int32_t oy = 0; oy < outHeight; ++oy) {
+    uint8_t* row = Sink.Row(oy);
     if (fx == 1 && fy == 1) {
       const platform::TColor* colours = imageRows.Row(oy);
       const platform::TColor* masks = maskRows ? maskRows->Row(oy) : nullptr;
@@ -232,6 +258,7 @@ bool TPDFImageDrawable::DrawableBitmap(platform::TColor FillColor, platform::Bit
         row[1] = platform::GetGValue(c);
         row[2] = platform::GetRValue(c);
       }
+      Sink.RowDone(oy);
       continue;
     }
     std::fill(sums.begin(), sums.end(), TBlockSum{});
@@ -245,6 +272,7 @@ bool TPDFImageDrawable::DrawableBitmap(platform::TColor FillColor, platform::Bit
       }
     }
     for (size_t ox = 0; ox < sums.size(); ++ox) sums[ox].Put(row + 4 * ox);
+    Sink.RowDone(oy);
   }
   return true;
 }

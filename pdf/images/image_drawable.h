@@ -3,6 +3,7 @@
 // turned into alpha. It reads the state of the decoder it is made for.
 #pragma once
 
+#include "pdf/images/drawable_rows.h"
 #include "platform/codecs/bitmap.h"
 
 namespace pdf {
@@ -15,6 +16,7 @@ class TPDFImageDrawable {
 
   // See TPDFImageDecoder::DrawableBitmap and SourceBitmap.
   bool DrawableBitmap(platform::TColor FillColor, platform::Bitmap& Out, double DrawnWidth, double DrawnHeight) const;
+  bool DrawableRows(platform::TColor FillColor, TPDFDrawableRowSink& Sink, double DrawnWidth, double DrawnHeight) const;
   const platform::Bitmap* SourceBitmap(platform::Bitmap& Decoded) const;
 
  private:

@@ -98,6 +98,11 @@ std::shared_ptr<const platform::Bitmap> TPDFImageList::ImagePicture(int32_t Imag
   return item != nullptr ? item->Picture : nullptr;
 }
 
+std::shared_ptr<const platform::Bitmap> TPDFImageList::TakeImagePicture(int32_t ImageIndex) {
+  if (ImageIndex < 1 || ImageIndex > ImageCount()) return nullptr;
+  return std::move(FImages[static_cast<size_t>(ImageIndex - 1)].Picture);
+}
+
 void SetMadePicture(TPDFImageListItem& Item, platform::Bitmap Picture, const std::array<TPDFDoublePoint, 4>& Corners) {
   Item.ImageType = TPDFImageListItemType::nitBMP;
   Item.ImageData.clear();

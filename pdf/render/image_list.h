@@ -72,6 +72,10 @@ class TPDFImageList : public TListedObject {
   // palette indexes stands for the colours its file holds); null for an item
   // that holds its file's bytes.
   std::shared_ptr<const platform::Bitmap> ImagePicture(int32_t ImageIndex) const;
+  // That picture, handed over: the list holds it no longer, so that a page's
+  // pictures need not all be held until its last one is written. The item
+  // has no data left afterwards.
+  std::shared_ptr<const platform::Bitmap> TakeImagePicture(int32_t ImageIndex);
 
   // The filled rectangles, by 1-based index; 0 outside 1..FillCount.
   int32_t FillCount() const { return static_cast<int32_t>(FFills.size()); }

@@ -37,25 +37,41 @@ void PixelRange(double From, double To, int32_t Count, int32_t& First, int32_t& 
   Last = std::clamp(static_cast<int32_t>(std::nearbyint(To * Count)), First + 1, Count);
 }
 
+// Each drawable row laid over white into an opaque 24-bit bitmap as it
+// comes: only one row of the drawable pixels is held at a time.
+class TOverWhiteRows final : public TPDFDrawableRowSink {
+ public:
+  TOverWhiteRows(platform::Bitmap& Out, bool& Hides) : FOut(Out), FHides(Hides) {}
+  bool Start(int32_t Width, int32_t Height) override {
+    std::string error;
+    // Every pixel is written as its row comes.
+    if (!FOut.SetSizeToOverwrite(Width, Height, platform::TPixelFormat::pf24bit, error)) return false;
+    FRow.resize(static_cast<size_t>(Width) * 4);
+    return true;
+  }
+  uint8_t* Row(int32_t) override { return FRow.data(); }
+  void RowDone(int32_t Y) override {
+    const uint8_t* from = FRow.data();
+    uint8_t* to = FOut.ScanLine(Y);
+    for (int32_t x = 0; x < FOut.Width(); ++x, from += 4, to += 3) {
+      const uint32_t alpha = from[3];
+      FHides = FHides || alpha < 255;
+      for (int i = 0; i < 3; ++i) to[i] = static_cast<uint8_t>((from[i] * alpha + 255 * (255 - alpha) + 127) / 255);
+    }
+  }
+
+ private:
+  platform::Bitmap& FOut;
+  bool& FHides;
+  std::vector<uint8_t> FRow;
+};
+
 // The image as drawn no finer than Width x Height, laid over a white page
 // as an opaque picture; Hides tells whether any of it was not opaque. False
 // when no bitmap was made.
 bool OverWhite(const TPDFImageDecoder& Decoder, double Width, double Height, platform::Bitmap& Out, bool& Hides) {
-  platform::Bitmap drawn;
-  if (!Decoder.DrawableBitmap(platform::clWhite, drawn, Width, Height)) return false;
-  std::string error;
-  // Every pixel is written below.
-  if (!Out.SetSizeToOverwrite(drawn.Width(), drawn.Height(), platform::TPixelFormat::pf24bit, error)) return false;
-  for (int32_t y = 0; y < drawn.Height(); ++y) {
-    const uint8_t* from = drawn.ScanLine(y);
-    uint8_t* to = Out.ScanLine(y);
-    for (int32_t x = 0; x < drawn.Width(); ++x, from += 4, to += 3) {
-      const uint32_t alpha = from[3];
-      Hides = Hides || alpha < 255;
-      for (int i = 0; i < 3; ++i) to[i] = static_cast<uint8_t>((from[i] * alpha + 255 * (255 - alpha) + 127) / 255);
-    }
-  }
-  return true;
+  TOverWhiteRows rows(Out, Hides);
+  return Decoder.DrawableRows(platform::clWhite, rows, Width, Height);
 }
 
 // The image with its soft mask, explicit mask or colour key laid over a

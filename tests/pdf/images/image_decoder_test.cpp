@@ -271,6 +271,61 @@ TEST_F(ImageDecoderTest, DrawnSmallEachPixelAveragesItsBlockWeightedByAlpha) {
   EXPECT_EQ(out.Height(), 1);
 }
 
+// Keeps each row handed to it, in the order they came.
+class RowRecorder final : public pdf::TPDFDrawableRowSink {
+ public:
+  explicit RowRecorder(bool Accept) : FAccept(Accept) {}
+  bool Start(int32_t Width, int32_t Height) override {
+    Width_ = Width;
+    Height_ = Height;
+    FRow.assign(static_cast<size_t>(Width) * 4, 0xEE);
+    return FAccept;
+  }
+  uint8_t* Row(int32_t) override { return FRow.data(); }
+  void RowDone(int32_t Y) override {
+    Order.push_back(Y);
+    Rows.push_back(FRow);
+  }
+  int32_t Width_ = 0, Height_ = 0;
+  std::vector<int32_t> Order;
+  std::vector<std::vector<uint8_t>> Rows;
+
+ private:
+  bool FAccept;
+  std::vector<uint8_t> FRow;
+};
+
+TEST_F(ImageDecoderTest, DrawableRowsAreTheDrawableBitmapRowByRow) {
+  AddObject(5, Stream("<< /Width 4 /Height 2 /ColorSpace /DeviceGray /BitsPerComponent 8 >>",
+                      "\xFF\x00\x80\xFF\x00\x40\xFF\xFF"s));
+  auto image = Load("<< /Width 4 /Height 2 /ColorSpace /DeviceRGB /BitsPerComponent 8 /SMask 5 0 R >>",
+                    "\x10\x20\x30\x40\x50\x60\x70\x80\x90\xA0\xB0\xC0\xD0\xE0\xF0\x01\x02\x03"
+                    "\x04\x05\x06\x07\x08\x09"s,
+                    TPDFImageDecodeMode::dmToBitmap);
+  // Whole, and made smaller (each pixel a block's average).
+  for (const double drawnWidth : {0.0, 2.0}) {
+    SCOPED_TRACE(drawnWidth);
+    platform::Bitmap whole;
+    ASSERT_TRUE(image->DrawableBitmap(0, whole, drawnWidth, drawnWidth / 2));
+    RowRecorder rows(true);
+    ASSERT_TRUE(image->DrawableRows(0, rows, drawnWidth, drawnWidth / 2));
+    EXPECT_EQ(rows.Width_, whole.Width());
+    EXPECT_EQ(rows.Height_, whole.Height());
+    ASSERT_EQ(rows.Order.size(), static_cast<size_t>(whole.Height()));
+    for (int32_t y = 0; y < whole.Height(); ++y) {
+      EXPECT_EQ(rows.Order[static_cast<size_t>(y)], y);
+      const uint8_t* expected = whole.ScanLine(y);
+      EXPECT_EQ(rows.Rows[static_cast<size_t>(y)],
+                std::vector<uint8_t>(expected, expected + static_cast<size_t>(whole.Width()) * 4))
+          << "row " << y;
+    }
+  }
+  // A sink that refuses the size gets no rows, and the drawing fails.
+  RowRecorder refused(false);
+  EXPECT_FALSE(image->DrawableRows(0, refused));
+  EXPECT_TRUE(refused.Order.empty());
+}
+
 TEST_F(ImageDecoderTest, DrawnAtFullSizeEachPixelIsTheSourcePixelItCovers) {
   // A soft mask twice the image's size stretches the image to it, whatever
   // the bitmap's pixel format (one bit, or colour from a palette or RGB);

@@ -145,6 +145,29 @@ TEST(ImageListTest, BmpDataCarriesTheResolutionOfItsPlacedSize) {
   }
 }
 
+TEST(ImageListTest, TakenPictureLeavesTheListOnce) {
+  platform::Bitmap bitmap;
+  std::string error;
+  ASSERT_TRUE(bitmap.SetSize(3, 2, platform::TPixelFormat::pf24bit, error));
+  pdf::TPDFImageList list;
+  for (int i = 0; i < 2; ++i) {
+    pdf::TPDFImageListItem made;
+    pdf::SetMadePicture(made, bitmap, {});
+    list.AddImage(made);
+  }
+  const std::shared_ptr<const platform::Bitmap> taken = list.TakeImagePicture(1);
+  ASSERT_NE(taken, nullptr);
+  // The caller holds the only reference: the list frees nothing later.
+  EXPECT_EQ(taken.use_count(), 1);
+  EXPECT_EQ(taken->Width(), 3);
+  EXPECT_EQ(list.TakeImagePicture(1), nullptr);
+  EXPECT_EQ(list.ImagePicture(1), nullptr);
+  EXPECT_EQ(list.ImageData(1), "");
+  // The other items keep theirs; indexes outside the list give nothing.
+  EXPECT_NE(list.ImagePicture(2), nullptr);
+  for (const int32_t index : {0, 3}) EXPECT_EQ(list.TakeImagePicture(index), nullptr);
+}
+
 TEST(ImageListTest, PageTreeKeepsEachNewList) {
   ImagePage page;
   auto doc = rendertest::LoadPage(page.Spec);
