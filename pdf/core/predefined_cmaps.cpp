@@ -143,14 +143,20 @@ std::vector<uint16_t> FirstWords(const TRaderiPDFLibraryCMap& CMap, uint32_t Inp
 
 // The single-unit text of every 1- and 2-byte code of CMap, each looked up
 // through PredefinedCMapToUnicode.
-void FillTableCodeByCode(std::string& Table, const std::string& CMapName, const TRaderiPDFLibraryCMap& CMap) {
+// Each 1- and 2-byte code that CMap holds, through Visit.
+template <typename TVisit>
+void ForEachShortCode(const TRaderiPDFLibraryCMap& CMap, TVisit Visit) {
   for (const TRaderiPDFLibraryCMapSection& section : CMap.Sections()) {
     if (section.InputSize > 2) continue;
-    for (uint32_t code : section.Inputs) {
-      const std::u16string text = PredefinedCMapToUnicode(CMapName, std::string(), static_cast<uint16_t>(code));
-      if (text.size() == 1) PutTableValue(Table, code, text[0]);
-    }
+    for (uint32_t code : section.Inputs) Visit(code);
   }
+}
+
+void FillTableCodeByCode(std::string& Table, const std::string& CMapName, const TRaderiPDFLibraryCMap& CMap) {
+  ForEachShortCode(CMap, [&](uint32_t code) {
+    const std::u16string text = PredefinedCMapToUnicode(CMapName, std::string(), static_cast<uint16_t>(code));
+    if (text.size() == 1) PutTableValue(Table, code, text[0]);
+  });
 }
 
 void FillTable(std::string& Table, const TRaderiPDFLibraryCMap& CMap, uint32_t InputSize, uint32_t First,
@@ -240,20 +246,25 @@ void BuildCMapUnicodeMap(const std::string& CMapName, std::string& Table) {
   const TPredefinedCMapEntry* entry = FindPredefined(CMapName);
   if (entry == nullptr) return;
   const TRaderiPDFLibraryCMap& cmap = CachedCMap(entry->ResID);
-  // The Unicode and GBK CMaps read their codes through other tables: each
-  // code takes the general path.
-  if (IsPredefinedUnicodeCMap(CMapName) || IsGBKCMap(CMapName)) {
+  // The Unicode CMaps read some codes through their collection: each code
+  // takes the general path.
+  if (IsPredefinedUnicodeCMap(CMapName)) {
     FillTableCodeByCode(Table, CMapName, cmap);
+    return;
+  }
+  if (IsGBKCMap(CMapName)) {
+    // Codes read straight through the GBK table, 1-byte codes up to 0xFF.
+    const TRaderiPDFLibraryCMap& gbk = CachedCMap(kGBKToUnicode);
+    const std::vector<uint16_t> singles = FirstWords(gbk, 1);
+    const std::vector<uint16_t> pairs = FirstWords(gbk, 2);
+    ForEachShortCode(cmap, [&](uint32_t code) { PutTableValue(Table, code, (code > 0xFF ? pairs : singles)[code]); });
     return;
   }
   const int32_t collection = CollectionTable(entry->Ordering);
   if (collection == 0) return;
   const std::vector<uint16_t> cids = FirstWords(cmap, 0);
   const std::vector<uint16_t> units = FirstWords(CachedCMap(collection), 2);
-  for (const TRaderiPDFLibraryCMapSection& section : cmap.Sections()) {
-    if (section.InputSize > 2) continue;
-    for (uint32_t code : section.Inputs) PutTableValue(Table, code, units[cids[code]]);
-  }
+  ForEachShortCode(cmap, [&](uint32_t code) { PutTableValue(Table, code, units[cids[code]]); });
 }
 
 void BuildJapan1UnicodeMap(std::string& Table) {
