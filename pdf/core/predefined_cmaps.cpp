@@ -171,7 +171,7 @@ std::unique_ptr<TRaderiPDFLibraryCMap> LoadPredefinedCMap(int32_t ResID) {
   std::string_view resource = PredefinedCMapResource(ResID);
   if (resource.empty()) throw std::out_of_range("resource not found: " + std::to_string(ResID));
   auto cmap = std::make_unique<TRaderiPDFLibraryCMap>();
-  std::string data = FlateDecodeString(std::string(resource));
+  std::string data = InflateResource(resource);
   if (!data.empty()) {
     platform::TMemoryStream stream;
     stream.LoadFromString(std::move(data));
