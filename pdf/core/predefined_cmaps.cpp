@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "pdf/core/cmap_resources.h"
 #include "pdf/core/flate.h"
@@ -109,13 +110,59 @@ TZadevORECodeList SplitByTable(const TRaderiPDFLibraryCMap& CMap, const std::str
   return codes;
 }
 
+void PutTableValue(std::string& Table, uint32_t Code, uint16_t Value) {
+  Table[2 * Code] = static_cast<char>(Value >> 8);
+  Table[2 * Code + 1] = static_cast<char>(Value & 0xFF);
+}
+
+// Looking every code up on its own costs a search per section; one pass over
+// the sections in their order gives each 16-bit code what the first section
+// holding it gives, which is the lookup's own rule.
+constexpr size_t kCodeCount = 65536;
+
+// The number of every 16-bit code, as GetMappingToWord(InputSize, code)
+// gives it (InputSize 0: sections of any input size). It is also the text
+// of the code when that text is a single unit, and 0 when it is not.
+std::vector<uint16_t> FirstWords(const TRaderiPDFLibraryCMap& CMap, uint32_t InputSize) {
+  std::vector<uint16_t> words(kCodeCount, 0);
+  std::vector<bool> seen(kCodeCount, false);
+  for (const TRaderiPDFLibraryCMapSection& section : CMap.Sections()) {
+    if (InputSize != 0 && section.InputSize != InputSize) continue;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(section.Targets.data());
+    for (size_t i = 0; i < section.Inputs.size(); ++i) {
+      const uint32_t code = section.Inputs[i];
+      if (code >= kCodeCount || seen[code]) continue;
+      seen[code] = true;
+      const unsigned char* target = bytes + i * section.TargetSize;
+      if (section.TargetSize == 1) words[code] = target[0];
+      else if (section.TargetSize == 2) words[code] = static_cast<uint16_t>((target[0] << 8) | target[1]);
+    }
+  }
+  return words;
+}
+
+// The single-unit text of every 1- and 2-byte code of CMap, each looked up
+// through PredefinedCMapToUnicode.
+// Each 1- and 2-byte code that CMap holds, through Visit.
+template <typename TVisit>
+void ForEachShortCode(const TRaderiPDFLibraryCMap& CMap, TVisit Visit) {
+  for (const TRaderiPDFLibraryCMapSection& section : CMap.Sections()) {
+    if (section.InputSize > 2) continue;
+    for (uint32_t code : section.Inputs) Visit(code);
+  }
+}
+
+void FillTableCodeByCode(std::string& Table, const std::string& CMapName, const TRaderiPDFLibraryCMap& CMap) {
+  ForEachShortCode(CMap, [&](uint32_t code) {
+    const std::u16string text = PredefinedCMapToUnicode(CMapName, std::string(), static_cast<uint16_t>(code));
+    if (text.size() == 1) PutTableValue(Table, code, text[0]);
+  });
+}
+
 void FillTable(std::string& Table, const TRaderiPDFLibraryCMap& CMap, uint32_t InputSize, uint32_t First,
                uint32_t Last) {
-  for (uint32_t code = First; code <= Last; ++code) {
-    uint16_t value = CMap.GetMappingToWord(InputSize, code);
-    Table[2 * code] = static_cast<char>(value >> 8);
-    Table[2 * code + 1] = static_cast<char>(value & 0xFF);
-  }
+  const std::vector<uint16_t> words = FirstWords(CMap, InputSize);
+  for (uint32_t code = First; code <= Last; ++code) PutTableValue(Table, code, words[code]);
 }
 
 }  // namespace
@@ -124,7 +171,7 @@ std::unique_ptr<TRaderiPDFLibraryCMap> LoadPredefinedCMap(int32_t ResID) {
   std::string_view resource = PredefinedCMapResource(ResID);
   if (resource.empty()) throw std::out_of_range("resource not found: " + std::to_string(ResID));
   auto cmap = std::make_unique<TRaderiPDFLibraryCMap>();
-  std::string data = FlateDecodeString(std::string(resource));
+  std::string data = InflateResource(resource);
   if (!data.empty()) {
     platform::TMemoryStream stream;
     stream.LoadFromString(std::move(data));
@@ -198,15 +245,26 @@ void BuildCMapUnicodeMap(const std::string& CMapName, std::string& Table) {
   Table.assign(kTableSize, '\0');
   const TPredefinedCMapEntry* entry = FindPredefined(CMapName);
   if (entry == nullptr) return;
-  for (const TRaderiPDFLibraryCMapSection& section : CachedCMap(entry->ResID).Sections()) {
-    if (section.InputSize > 2) continue;
-    for (uint32_t code : section.Inputs) {
-      const std::u16string text = PredefinedCMapToUnicode(CMapName, std::string(), static_cast<uint16_t>(code));
-      if (text.size() != 1) continue;
-      Table[2 * code] = static_cast<char>(text[0] >> 8);
-      Table[2 * code + 1] = static_cast<char>(text[0] & 0xFF);
-    }
+  const TRaderiPDFLibraryCMap& cmap = CachedCMap(entry->ResID);
+  // The Unicode CMaps read some codes through their collection: each code
+  // takes the general path.
+  if (IsPredefinedUnicodeCMap(CMapName)) {
+    FillTableCodeByCode(Table, CMapName, cmap);
+    return;
   }
+  if (IsGBKCMap(CMapName)) {
+    // Codes read straight through the GBK table, 1-byte codes up to 0xFF.
+    const TRaderiPDFLibraryCMap& gbk = CachedCMap(kGBKToUnicode);
+    const std::vector<uint16_t> singles = FirstWords(gbk, 1);
+    const std::vector<uint16_t> pairs = FirstWords(gbk, 2);
+    ForEachShortCode(cmap, [&](uint32_t code) { PutTableValue(Table, code, (code > 0xFF ? pairs : singles)[code]); });
+    return;
+  }
+  const int32_t collection = CollectionTable(entry->Ordering);
+  if (collection == 0) return;
+  const std::vector<uint16_t> cids = FirstWords(cmap, 0);
+  const std::vector<uint16_t> units = FirstWords(CachedCMap(collection), 2);
+  ForEachShortCode(cmap, [&](uint32_t code) { PutTableValue(Table, code, units[cids[code]]); });
 }
 
 void BuildJapan1UnicodeMap(std::string& Table) {

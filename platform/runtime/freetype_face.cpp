@@ -6,21 +6,44 @@
 
 #include <cmath>
 #include <limits>
+#include <mutex>
 #include <utility>
 
 namespace platform {
 
+struct FreeTypeFace::TSharedLibrary {
+  FT_Library Library = nullptr;
+  std::mutex Lock;  // held while a face is created or dropped
+  TSharedLibrary() = default;
+  TSharedLibrary(const TSharedLibrary&) = delete;
+  TSharedLibrary& operator=(const TSharedLibrary&) = delete;
+  ~TSharedLibrary() {
+    if (Library != nullptr) FT_Done_FreeType(Library);
+  }
+};
+
+void FreeTypeFace::TFaceDeleter::operator()(FT_Face F) const {
+  const std::lock_guard<std::mutex> guard(Library->Lock);
+  FT_Done_Face(F);
+}
+
 std::optional<FreeTypeFace> FreeTypeFace::Open(const Font& F) {
+  // Set up on first use; null when FreeType cannot start.
+  static const std::shared_ptr<TSharedLibrary> shared = [] {
+    auto library = std::make_shared<TSharedLibrary>();
+    return FT_Init_FreeType(&library->Library) == 0 ? library : nullptr;
+  }();
+  if (shared == nullptr) return std::nullopt;
   const std::optional<FontFile> file = MatchFont(F);
   if (!file) return std::nullopt;
-  FreeTypeFace face;
-  FT_Library rawLibrary = nullptr;
-  if (FT_Init_FreeType(&rawLibrary) != 0) return std::nullopt;
-  face.FLibrary.reset(rawLibrary);
   FT_Face rawFace = nullptr;
-  if (FT_New_Face(rawLibrary, file->Path.c_str(), static_cast<FT_Long>(file->Index), &rawFace) != 0)
-    return std::nullopt;
-  face.FFace.reset(rawFace);
+  {
+    const std::lock_guard<std::mutex> guard(shared->Lock);
+    if (FT_New_Face(shared->Library, file->Path.c_str(), static_cast<FT_Long>(file->Index), &rawFace) != 0)
+      return std::nullopt;
+  }
+  FreeTypeFace face;
+  face.FFace = std::unique_ptr<std::remove_pointer_t<FT_Face>, TFaceDeleter>(rawFace, TFaceDeleter{shared});
   return face;
 }
 

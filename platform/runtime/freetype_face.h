@@ -16,8 +16,10 @@
 
 namespace platform {
 
-// A face with the library instance of its own, so that callers on different
-// threads never share one.
+// A face of the process's one FreeType library. Setting a library up costs
+// more than opening a face, and a document opens many; FreeType lets
+// threads share one as long as faces are created and dropped one at a time,
+// which the library's lock sees to. Each face keeps the library alive.
 class FreeTypeFace {
  public:
   // The face of the font that MatchFont() picks for F; none when no font
@@ -27,17 +29,14 @@ class FreeTypeFace {
   FT_Face Get() const { return FFace.get(); }
 
  private:
-  struct TLibraryDeleter {
-    void operator()(FT_Library L) const { FT_Done_FreeType(L); }
-  };
+  struct TSharedLibrary;
   struct TFaceDeleter {
-    void operator()(FT_Face F) const { FT_Done_Face(F); }
+    std::shared_ptr<TSharedLibrary> Library;
+    void operator()(FT_Face F) const;
   };
 
   FreeTypeFace() = default;
 
-  // Declared before the face, which must go first.
-  std::unique_ptr<std::remove_pointer_t<FT_Library>, TLibraryDeleter> FLibrary;
   std::unique_ptr<std::remove_pointer_t<FT_Face>, TFaceDeleter> FFace;
 };
 

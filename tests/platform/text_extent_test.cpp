@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -58,6 +62,37 @@ TEST(TextExtent, ManyMeasuresGiveWhatOneMeasureGives) {
         EXPECT_EQ(widths.Of(*font, text), TextAdvanceWidth(*font, text)) << "pass " << pass;
     }
   }
+}
+
+// Faces are opened and dropped on several threads at once (a conversion's
+// worker beside the window's): every thread measures what one thread alone
+// measures.
+TEST(TextExtent, ThreadsMeasureAsOneThreadDoes) {
+  if (!LiberationSansInstalled()) GTEST_SKIP() << "Liberation Sans is not installed";
+  TFont regular;
+  regular.Name = "Liberation Sans";
+  regular.SetHeight(-13);
+  TFont bold = regular;
+  bold.Style.Include(TFontStyle::fsBold);
+  const std::u16string text = u"Hello Wii";
+  const std::optional<double> expected[] = {TextAdvanceWidth(regular, text), TextAdvanceWidth(bold, text)};
+  const TSize expectedExtent = TextExtent(regular, text);
+  constexpr int kThreads = 4;
+  constexpr int kRounds = 20;
+  std::vector<int> mismatches(kThreads, 0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < kRounds; ++round) {
+        TAdvanceWidths widths;  // opens its faces afresh and drops them at the round's end
+        if (widths.Of(regular, text) != expected[0] || widths.Of(bold, text) != expected[1]) ++mismatches[t];
+        if (TextExtent(regular, text) != expectedExtent) ++mismatches[t];
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (int t = 0; t < kThreads; ++t) EXPECT_EQ(mismatches[t], 0) << "thread " << t;
+  EXPECT_TRUE(expected[0].has_value());
 }
 
 TEST(TextExtent, PositiveHeightIsTheCellHeight) {

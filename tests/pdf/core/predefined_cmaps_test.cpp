@@ -7,6 +7,8 @@
 
 #include <optional>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "pdf/core/cmap_resources.h"
 #include "tests/support/bytes.h"
@@ -166,6 +168,69 @@ TEST(PredefinedCMapsTest, TablesHoldTheBuiltInData) {
   for (uint32_t code : {0x41u, 0x8140u, 0xB0A1u, 0xC4E3u, 0xFE4Fu})
     EXPECT_EQ(TableValue(gbk, code), ViaIconv("GBK", code)) << std::hex << code;
   EXPECT_EQ(TableValue(gbk, 0xFE50), 0);  // beyond the table's codes
+}
+
+// A CMap's whole table is filled in one pass over its sections; every code
+// must still read as it does when looked up on its own, for every built-in
+// CMap, its vertical twin, and the GBK and Unicode CMaps that read codes
+// through other tables.
+TEST(PredefinedCMapsTest, UnicodeTableAgreesWithLookupOfEachCode) {
+  std::vector<std::string> names;
+  for (const TPredefinedCMapEntry& entry : PredefinedCMapIndex()) names.emplace_back(entry.Name);
+  for (const char* name : {"90ms-RKSJ-V", "GBKp-EUC-V", "UniJIS-UCS2-H"}) names.emplace_back(name);
+  for (const std::string& name : names) {
+    std::string table;
+    BuildCMapUnicodeMap(name, table);
+    ASSERT_EQ(table.size(), 131072u) << name;
+    std::string horizontal = name;
+    if (horizontal.ends_with("V")) horizontal.back() = 'H';
+    std::string expected(131072, '\0');
+    for (const TPredefinedCMapEntry& entry : PredefinedCMapIndex()) {
+      if (entry.Name != horizontal) continue;
+      const auto cmap = LoadPredefinedCMap(entry.ResID);
+      for (const auto& section : cmap->Sections()) {
+        if (section.InputSize > 2) continue;
+        for (uint32_t code : section.Inputs) {
+          const std::u16string text = PredefinedCMapToUnicode(name, std::string(), static_cast<uint16_t>(code));
+          if (text.size() != 1) continue;
+          expected[2 * code] = static_cast<char>(text[0] >> 8);
+          expected[2 * code + 1] = static_cast<char>(text[0] & 0xFF);
+        }
+      }
+    }
+    EXPECT_TRUE(table == expected) << name;
+  }
+}
+
+// The fixed tables give each code of their ranges what a lookup of that code
+// gives, and 0 outside them.
+TEST(PredefinedCMapsTest, FixedTablesAgreeWithLookupOfEachCode) {
+  struct TRange {
+    uint32_t InputSize, First, Last;
+  };
+  struct TCase {
+    void (*Build)(std::string&);
+    int32_t ResID;
+    std::vector<TRange> Ranges;
+  };
+  const TCase cases[] = {
+      {BuildJapan1UnicodeMap, 11101, {{2, 0, 8959}}},
+      {BuildShiftJISUnicodeMap, 11104, {{1, 0x20, 0x80}, {1, 0xA0, 0xDF}, {2, 0x8140, 0x9FFC}, {2, 0xE040, 0xFCFC}}},
+      {BuildGBKUnicodeMap, 11105, {{1, 0x00, 0x80}, {1, 0xFF, 0xFF}, {2, 0x8140, 0xFEFE}}},
+  };
+  for (const TCase& c : cases) {
+    std::string table;
+    c.Build(table);
+    const auto cmap = LoadPredefinedCMap(c.ResID);
+    std::string expected(131072, '\0');
+    for (const TRange& range : c.Ranges)
+      for (uint32_t code = range.First; code <= range.Last; ++code) {
+        const uint16_t value = cmap->GetMappingToWord(range.InputSize, code);
+        expected[2 * code] = static_cast<char>(value >> 8);
+        expected[2 * code + 1] = static_cast<char>(value & 0xFF);
+      }
+    EXPECT_TRUE(table == expected) << c.ResID;
+  }
 }
 
 // Every predefined CMap of the four collections decodes a string into codes
