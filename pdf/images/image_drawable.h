@@ -3,6 +3,8 @@
 // turned into alpha. It reads the state of the decoder it is made for.
 #pragma once
 
+#include <memory>
+
 #include "platform/codecs/bitmap.h"
 
 namespace pdf {
@@ -16,6 +18,7 @@ class TPDFImageDrawable {
   // See TPDFImageDecoder::DrawableBitmap and SourceBitmap.
   bool DrawableBitmap(platform::TColor FillColor, platform::Bitmap& Out, double DrawnWidth, double DrawnHeight) const;
   const platform::Bitmap* SourceBitmap(platform::Bitmap& Decoded) const;
+  std::shared_ptr<const platform::Bitmap> SharedOpaqueBitmap(double DrawnWidth, double DrawnHeight) const;
 
  private:
   void ColorKeyRange(platform::TColor& Low, platform::TColor& High) const;
