@@ -211,6 +211,9 @@ class TPDFPicasso : public TPDFGenericCanvas {
   // outside the drawing layer's model, which alone draws it (BM is then
   // left as it was), and without memory.
   TPDFPreparedImage PrepareBitmap(platform::Bitmap&& BM) const;
+  // BM, an opaque 32-bit bitmap, shared (not copied) to be drawn by
+  // DrawPreparedImage; null where PrepareBitmap gives null.
+  TPDFPreparedImage PrepareSharedOpaqueBitmap(std::shared_ptr<const platform::Bitmap> BM) const;
   // Whether PrepareBitmap takes bitmaps: the drawing layer's model.
   bool PreparesImages() const { return GDIPlus(); }
   // Draws Image as DrawImagePoints draws the bitmap it was prepared from.

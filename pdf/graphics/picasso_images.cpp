@@ -127,6 +127,13 @@ TPDFPreparedImage TPDFPicasso::PrepareBitmap(Bitmap&& BM) const {
   return TPDFPreparedImage(image, ImageDeleter());
 }
 
+TPDFPreparedImage TPDFPicasso::PrepareSharedOpaqueBitmap(std::shared_ptr<const Bitmap> BM) const {
+  if (!GDIPlus()) return nullptr;
+  GdiPlusImage* image = nullptr;
+  if (GdipCreateBitmapSharingOpaque(std::move(BM), &image) != GdipStatus::Ok) return nullptr;
+  return TPDFPreparedImage(image, ImageDeleter());
+}
+
 void TPDFPicasso::DrawPreparedImage(const TPDFImageCorners& Corners, GdiPlusImage* Image) {
   if (!GDIPlus() || !Drawable(Corners) || Image == nullptr) return;
   DrawImageInto(Corners, Image, nullptr, 0, 0);

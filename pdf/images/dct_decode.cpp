@@ -23,7 +23,7 @@ namespace {
 // The most pixels a declared size may have for each pixel of the picture.
 constexpr uint64_t kMaxStretch = 16;
 
-// Nearest-neighbour stretch of Source (24 bits, or 8 with a palette) over
+// Nearest-neighbour stretch of Source (24 or 32 bits, or 8 with a palette) over
 // the whole of Out, a row at a time: a photograph is millions of pixels.
 void StretchInto(const platform::Bitmap& Source, platform::Bitmap& Out) {
   const int64_t sw = Source.Width();
@@ -36,6 +36,8 @@ void StretchInto(const platform::Bitmap& Source, platform::Bitmap& Out) {
   std::array<platform::TColor, 256> palette{};
   for (size_t i = 0; i < palette.size() && i < Source.Palette.size(); ++i) palette[i] = Source.Palette[i];
   const bool indexed = Source.BitsPerPixel() == 8;
+  // A four-byte picture stretches into the same three colour bytes.
+  const auto bytes = static_cast<size_t>(Source.BitsPerPixel() / 8);
   for (int64_t y = 0; y < dh; ++y) {
     const uint8_t* in = Source.ScanLine(static_cast<int32_t>(y * sh / dh));
     uint8_t* row = Out.ScanLine(static_cast<int32_t>(y));
@@ -46,7 +48,7 @@ void StretchInto(const platform::Bitmap& Source, platform::Bitmap& Out) {
         row[1] = platform::GetGValue(c);
         row[2] = platform::GetRValue(c);
       } else {
-        std::copy_n(in + 3 * static_cast<size_t>(column), 3, row);
+        std::copy_n(in + bytes * static_cast<size_t>(column), 3, row);
       }
       row += 3;
     }
@@ -56,12 +58,14 @@ void StretchInto(const platform::Bitmap& Source, platform::Bitmap& Out) {
 }  // namespace
 
 bool DecodeDCT(std::string_view Data, int32_t Width, int32_t Height, std::string_view ColorSpace,
-               std::string_view Decode, TPDFColorManager& ColorManager, platform::Bitmap& Out, std::string& Error) {
+               std::string_view Decode, TPDFColorManager& ColorManager, platform::Bitmap& Out, std::string& Error,
+               bool OpaqueFourBytes) {
   Out = platform::Bitmap();
   if (!platform::CheckBitmapSize(Width, Height, Error)) return false;
   TPDFJPEGImage image;
   image.SetColorManager(&ColorManager);
   if (DCTUsesInkCMYK(ColorSpace, Decode)) image.InvertCMYK();
+  image.SetOpaqueFourBytes(OpaqueFourBytes);
   std::unique_ptr<platform::Bitmap> picture;
   if (image.LoadFromStream(DCTJPEGBytes(Data), Error)) picture = image.TakeBitmap(Error);
   if (!picture) {
@@ -78,8 +82,9 @@ bool DecodeDCT(std::string_view Data, int32_t Width, int32_t Height, std::string
   const int32_t width = stretch ? Width : picture->Width();
   const int32_t height = stretch ? Height : picture->Height();
   // A colour picture of the declared size is the result as it is.
-  if (picture->PixelFormat() == platform::TPixelFormat::pf24bit && picture->Width() == width &&
-      picture->Height() == height) {
+  const auto format = picture->PixelFormat();
+  if ((format == platform::TPixelFormat::pf24bit || format == platform::TPixelFormat::pf32bit) &&
+      picture->Width() == width && picture->Height() == height) {
     Out = std::move(*picture);
     return true;
   }

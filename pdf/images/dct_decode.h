@@ -23,8 +23,11 @@ bool DCTUsesInkCMYK(std::string_view ColorSpace, std::string_view Decode);
 // Decodes Data into a 24-bit Width x Height bitmap, the JPEG picture stretched
 // over it; when Width x Height is more than 16 times the picture's own pixels,
 // the bitmap keeps the picture's size. False with Error (and Out empty) when
-// the size is beyond the bitmap cap or the JPEG cannot be decoded.
+// the size is beyond the bitmap cap or the JPEG cannot be decoded. With
+// OpaqueFourBytes, a colour picture of the declared size comes out as 32 bits
+// with every alpha 255, the form the drawing paints without a wider copy.
 bool DecodeDCT(std::string_view Data, int32_t Width, int32_t Height, std::string_view ColorSpace,
-               std::string_view Decode, TPDFColorManager& ColorManager, platform::Bitmap& Out, std::string& Error);
+               std::string_view Decode, TPDFColorManager& ColorManager, platform::Bitmap& Out, std::string& Error,
+               bool OpaqueFourBytes = false);
 
 }  // namespace pdf

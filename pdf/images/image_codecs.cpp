@@ -32,11 +32,15 @@ void TPDFImageCodecs::DecodeDCT() {
   }
   FImage.FBitmap = std::make_unique<platform::Bitmap>();
   FSamples.OpenICCProfile();
+  // Only a picture that no colour step below rewrites (they read 24 bits).
+  const bool fourBytes = FImage.FOptions.OpaqueFourBytes && FImage.FColorSpace == "DeviceRGB" &&
+                         FImage.FICCProfile.empty() && !FImage.FChildMask;
   if (!pdf::DecodeDCT(FImage.FImageData, FImage.FWidth, FImage.FHeight, FImage.FColorSpace, FImage.FDecode,
-                      FSamples.CMYKManager(), *FImage.FBitmap, error)) {
+                      FSamples.CMYKManager(), *FImage.FBitmap, error, fourBytes)) {
     FImage.FLoadException = true;
     return;
   }
+  FImage.FOpaqueFourBytes = FImage.FBitmap->PixelFormat() == platform::TPixelFormat::pf32bit;
   if (FImage.FColorSpace == "Lab") FSamples.ConvertLabBitmap(*FImage.FBitmap);
   if (FImage.FColorSpace == "Separation") FSamples.ConvertSeparationBitmap(*FImage.FBitmap);
   if (FImage.FColorSpace == "DeviceN") FSamples.ConvertDeviceNBitmap(*FImage.FBitmap);

@@ -421,6 +421,11 @@ const platform::Bitmap* TPDFImageDecoder::SourceBitmap(platform::Bitmap& Decoded
   return TPDFImageDrawable(*this).SourceBitmap(Decoded);
 }
 
+std::shared_ptr<const platform::Bitmap> TPDFImageDecoder::SharedOpaqueBitmap(double DrawnWidth,
+                                                                             double DrawnHeight) const {
+  return TPDFImageDrawable(*this).SharedOpaqueBitmap(DrawnWidth, DrawnHeight);
+}
+
 int64_t TPDFImageDecoder::ImageDataSize() const {
   if (FImageStream) return static_cast<int64_t>(FImageStream->size());
   // A bitmap decoded from samples holds what their bytes held.

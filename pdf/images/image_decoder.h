@@ -67,6 +67,10 @@ struct TPDFImageDecodeOptions {
   // size it is shown at. 0 keeps the full size.
   double DrawnWidth = 0.0;
   double DrawnHeight = 0.0;
+  // A JPEG photograph in plain RGB is decoded as 32 bits with every alpha
+  // 255, which a drawing that takes images as they are (SharedOpaqueBitmap)
+  // shares with the decoder: a page-sized picture is then held once.
+  bool OpaqueFourBytes = false;
 };
 
 class TPDFImageDecoder {
@@ -116,6 +120,10 @@ class TPDFImageDecoder {
   // (JPEG, PNG, BMP or TIFF bytes) decoded into Decoded; null when neither
   // serves.
   const platform::Bitmap* SourceBitmap(platform::Bitmap& Decoded) const;
+  // The decoded bitmap itself when it is what DrawableBitmap would make of
+  // it at the drawn size (32 bits, all opaque, no mask, key or stencil, no
+  // reduction), for the drawing to share in place of a copy; else null.
+  std::shared_ptr<const platform::Bitmap> SharedOpaqueBitmap(double DrawnWidth, double DrawnHeight) const;
 
   // Results of the load.
   bool ValidImage() const { return FValidImage; }
@@ -170,7 +178,8 @@ class TPDFImageDecoder {
   int32_t FWidth = 0;
   int32_t FHeight = 0;
   std::string FColorSpace;
-  std::unique_ptr<platform::Bitmap> FBitmap;
+  // Shared: a drawing may keep the decoded picture beyond the decoder.
+  std::shared_ptr<platform::Bitmap> FBitmap;
   std::string FFilter;
   int32_t FBitsPerComponent = 0;
   std::string FIndexedBaseColorSpace;
@@ -179,7 +188,7 @@ class TPDFImageDecoder {
   std::string FImageData;
   std::string FDecodeParms;
   std::string FDecode;
-  std::unique_ptr<platform::Bitmap> FMaskBitmap;
+  std::shared_ptr<platform::Bitmap> FMaskBitmap;
   std::string FMaskDecode;
   std::vector<double> FMaskColor;
   // The colour a soft mask's /Matte says the image was pre-blended with.
@@ -191,6 +200,8 @@ class TPDFImageDecoder {
   int32_t FReductionX = 1;
   int32_t FReductionY = 1;
   std::optional<std::string> FImageStream;
+  // The bitmap is 32 bits with every alpha 255 (see OpaqueFourBytes).
+  bool FOpaqueFourBytes = false;
   std::string FICCProfile;
   std::unique_ptr<TPDFLabColorSpace> FLabColorSpace;
   std::unique_ptr<TPDFSeparationColorSpace> FSeparationColorSpace;

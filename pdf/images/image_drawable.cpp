@@ -104,10 +104,17 @@ struct TBlockSum {
   }
 };
 
-// Source (24 bits) into Out's rows of 32 bits, every pixel opaque: a
-// photograph placed as it is, read a row at a time.
+// Source (24 bits, or 32 already opaque) into Out's rows of 32 bits, every
+// pixel opaque: a photograph placed as it is, read a row at a time.
 void WidenOpaque(const platform::Bitmap& Source, TPDFDrawableRowSink& Out) {
   const auto width = static_cast<size_t>(Source.Width());
+  if (Source.PixelFormat() == platform::TPixelFormat::pf32bit) {
+    for (int32_t y = 0; y < Source.Height(); ++y) {
+      std::copy_n(Source.ScanLine(y), 4 * width, Out.Row(y));
+      Out.RowDone(y);
+    }
+    return;
+  }
   for (int32_t y = 0; y < Source.Height(); ++y) {
     const uint8_t* in = Source.ScanLine(y);
     uint8_t* out = Out.Row(y);
@@ -140,6 +147,16 @@ const platform::Bitmap* TPDFImageDrawable::SourceBitmap(platform::Bitmap& Decode
                              *FImage.FColorManager, Decoded, error);
   }
   return decoded && !Decoded.Empty() ? &Decoded : nullptr;
+}
+
+std::shared_ptr<const platform::Bitmap> TPDFImageDrawable::SharedOpaqueBitmap(double DrawnWidth,
+                                                                              double DrawnHeight) const {
+  const platform::Bitmap* image = FImage.FBitmap.get();
+  if (!FImage.FValidImage || image == nullptr || image->Empty() || !FImage.FOpaqueFourBytes) return nullptr;
+  if (FImage.FMaskType != TPDFMaskType::mtNone || FImage.FMaskBitmap != nullptr) return nullptr;
+  if (ReductionFactor(image->Width(), DrawnWidth) != 1 || ReductionFactor(image->Height(), DrawnHeight) != 1)
+    return nullptr;
+  return FImage.FBitmap;
 }
 
 void TPDFImageDrawable::ColorKeyRange(platform::TColor& Low, platform::TColor& High) const {
@@ -208,7 +225,7 @@ bool TPDFImageDrawable::DrawableRows(platform::TColor FillColor, TPDFDrawableRow
   if (!Sink.Start(outWidth, outHeight)) return false;
   // Without a mask, a stencil's paint or a colour key, every pixel is opaque.
   if (fx == 1 && fy == 1 && mask == nullptr && !stencil && FImage.FMaskType != TPDFMaskType::mtColorKey &&
-      image->PixelFormat() == platform::TPixelFormat::pf24bit) {
+      (image->PixelFormat() == platform::TPixelFormat::pf24bit || FImage.FOpaqueFourBytes)) {
     WidenOpaque(*image, Sink);
     return true;
   }

@@ -3,6 +3,8 @@
 // turned into alpha. It reads the state of the decoder it is made for.
 #pragma once
 
+#include <memory>
+
 #include "pdf/images/drawable_rows.h"
 #include "platform/codecs/bitmap.h"
 
@@ -18,6 +20,7 @@ class TPDFImageDrawable {
   bool DrawableBitmap(platform::TColor FillColor, platform::Bitmap& Out, double DrawnWidth, double DrawnHeight) const;
   bool DrawableRows(platform::TColor FillColor, TPDFDrawableRowSink& Sink, double DrawnWidth, double DrawnHeight) const;
   const platform::Bitmap* SourceBitmap(platform::Bitmap& Decoded) const;
+  std::shared_ptr<const platform::Bitmap> SharedOpaqueBitmap(double DrawnWidth, double DrawnHeight) const;
 
  private:
   void ColorKeyRange(platform::TColor& Low, platform::TColor& High) const;

@@ -204,6 +204,7 @@ bool TPDFJPEGImage::DecodeToBitmap(std::string& Error) {
   if (FPixelFormat == TJPEGPixelFormat::jf8Bit && !FGrayScale) options.QuantizeColors = 236;
   // Colour samples go straight into the bitmap unless they are made grey.
   options.IntoBitmap = !FGrayScale;
+  options.OpaqueFourBytes = FOpaqueFourBytes;
   platform::JPEGImage image;
   platform::JPEGFailure failure;
   if (!platform::DecodeJPEG(FImage->FData, image, Error, options, &failure)) return Failed(failure, Error);

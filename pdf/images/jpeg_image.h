@@ -113,6 +113,9 @@ class TPDFJPEGImage {
   void SetScale(TJPEGScale Value);
   bool Smoothing() const { return FSmoothing; }
   void SetSmoothing(bool Value);
+  // Colour pictures not reduced to a palette are decoded as 32 bits with
+  // every alpha 255 (see JPEGDecodeOptions); set before the first decode.
+  void SetOpaqueFourBytes(bool Value) { FOpaqueFourBytes = Value; }
   // The loaded data holds several scans.
   bool ProgressiveEncoding() const { return FImage->FProgressive; }
 
@@ -133,6 +136,7 @@ class TPDFJPEGImage {
   TJPEGPerformance FPerformance = TJPEGPerformance::jpBestQuality;
   TJPEGScale FScale = TJPEGScale::jsFullSize;
   bool FSmoothing = true;
+  bool FOpaqueFourBytes = false;
   int FQuality = kDefaultQuality;
   int FDPI = kDefaultDPI;
   bool FInverted = false;

@@ -38,6 +38,7 @@ TPDFSinkNeeds TPDFCanvasSink::Needs() const {
   needs.InlineImages = true;
   // Only the GDI+ model paints patterns through a brush made from a tile image.
   needs.TileImages = FCanvas.Model() == TPDFPicassoModel::pmGDIPlus;
+  needs.SharedOpaqueImages = FCanvas.PreparesImages();
   return needs;
 }
 
@@ -205,6 +206,16 @@ void TPDFCanvasSink::DrawImage(const TPDFImageDecoder& Decoder, const TPDFXForm&
       case TPDFBandImages::TStep::Skip: return;
       case TPDFBandImages::TStep::Draw: FCanvas.DrawPreparedImage(corners, kept->get()); return;
       case TPDFBandImages::TStep::Make: break;
+    }
+  }
+  if (FCanvas.PreparesImages()) {
+    // A photograph the decoder keeps as it is drawn is shared, not copied.
+    if (auto shared = Decoder.SharedOpaqueBitmap(drawnWidth, drawnHeight)) {
+      if (TPDFPreparedImage prepared = FCanvas.PrepareSharedOpaqueBitmap(std::move(shared))) {
+        FCanvas.DrawPreparedImage(corners, prepared.get());
+        if (kept != nullptr) *kept = std::move(prepared);
+        return;
+      }
     }
   }
   platform::Bitmap bitmap;

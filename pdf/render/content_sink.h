@@ -31,6 +31,9 @@ struct TPDFSinkNeeds {
   bool InlineImages = false;
   // Images decoded to their native data instead of to a drawable bitmap.
   bool NativeImages = false;
+  // JPEG photographs decoded in the form the drawing shares with the
+  // decoder (TPDFImageDecodeOptions::OpaqueFourBytes).
+  bool SharedOpaqueImages = false;
   // Coloured tiling patterns rendered into tile images for their brush.
   bool TileImages = false;
   // The cells of coloured tiling patterns read for the one image they show.

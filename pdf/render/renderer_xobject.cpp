@@ -134,6 +134,7 @@ TPDFImageDecodeOptions TPDFRenderer::ImageDecodeOptions(double ShownWidth, doubl
   options.Stop = FBudget->Stop();
   options.OnFindObject = OnFindObject;
   if (FSink->Needs().NativeImages) options.DecodeMode = TPDFImageDecodeMode::dmToNative;
+  options.OpaqueFourBytes = FSink->Needs().SharedOpaqueImages;
   options.DrawnWidth = ShownWidth;
   options.DrawnHeight = ShownHeight;
   return options;

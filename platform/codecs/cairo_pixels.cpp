@@ -313,6 +313,25 @@ SurfacePtr SurfaceTakingBitmap(Bitmap&& Source) {
   return surface;
 }
 
+SurfacePtr SurfaceSharingOpaqueBitmap(std::shared_ptr<const Bitmap> Source) {
+  if (Source == nullptr || Source->BitsPerPixel() != 32 || Source->Empty()) return nullptr;
+  const int32_t w = Source->Width(), h = Source->Height();
+  if (Source->Stride() != static_cast<size_t>(cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, w))) return nullptr;
+  // Cairo's interface takes writable memory; a surface used only as a source
+  // reads it.
+  auto* data = const_cast<uint8_t*>(Source->ScanLine(0));
+  auto kept = std::make_unique<std::shared_ptr<const Bitmap>>(std::move(Source));
+  SurfacePtr surface(
+      cairo_image_surface_create_for_data(data, CAIRO_FORMAT_ARGB32, w, h, static_cast<int>((*kept)->Stride())));
+  if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS ||
+      cairo_surface_set_user_data(surface.get(), &kPixelsKey, kept.get(), [](void* Data) {
+        delete static_cast<std::shared_ptr<const Bitmap>*>(Data);
+      }) != CAIRO_STATUS_SUCCESS)
+    return nullptr;
+  kept.release();
+  return surface;
+}
+
 SurfacePtr SurfaceOnBitmap(Bitmap& Pixels) {
   const int32_t w = Pixels.Width(), h = Pixels.Height();
   if (Pixels.BitsPerPixel() != 32 || Pixels.Empty() ||

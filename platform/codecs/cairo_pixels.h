@@ -44,6 +44,12 @@ SurfacePtr SurfaceFromBitmap(const Bitmap& Source);
 // keeps the bitmap. Null for other bitmaps, which are left untouched, and
 // without memory.
 SurfacePtr SurfaceTakingBitmap(Bitmap&& Source);
+// A surface reading the memory of Source, a 32-bit bitmap whose every alpha
+// is 255 (so its bytes are already premultiplied values), kept alive by the
+// surface: a picture its decoder keeps is then drawn without a copy. The
+// surface is only ever a source, so the pixels are never written. Null for
+// other bitmaps and without memory.
+SurfacePtr SurfaceSharingOpaqueBitmap(std::shared_ptr<const Bitmap> Source);
 // A surface drawing into the memory of Pixels, a 32-bit bitmap, which must
 // outlive it: a picture drawn for a bitmap is then not held twice. Its
 // pixels are the surface's premultiplied values until SurfaceRowsToBitmap.

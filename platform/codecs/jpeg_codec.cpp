@@ -76,8 +76,9 @@ void ApplyDecodeOptions(jpeg_decompress_struct& Info, const JPEGDecodeOptions& O
     Info.dither_mode = Options.Fast ? JDITHER_ORDERED : JDITHER_FS;
   }
   // The same conversion from YCbCr, the samples stored in a bitmap's order.
+  // The four-byte form is the same conversion with the fourth byte set to 255.
   if (Options.IntoBitmap && Info.out_color_space == JCS_RGB && !Info.quantize_colors)
-    Info.out_color_space = JCS_EXT_BGR;
+    Info.out_color_space = Options.OpaqueFourBytes ? JCS_EXT_BGRA : JCS_EXT_BGR;
 }
 
 void TakeColorMap(const jpeg_decompress_struct& Info, JPEGImage& Out) {
@@ -94,8 +95,12 @@ void TakeColorMap(const jpeg_decompress_struct& Info, JPEGImage& Out) {
 bool StartRows(const jpeg_decompress_struct& Info, const JPEGDecodeOptions& Options, JPEGImage& Out,
                std::string& Error) {
   const bool grey = Info.out_color_space == JCS_GRAYSCALE;
-  if (Options.IntoBitmap && (grey || Info.out_color_space == JCS_EXT_BGR))
-    return Out.Rows.SetSizeToOverwrite(Out.Width, Out.Height, grey ? TPixelFormat::pf8bit : TPixelFormat::pf24bit,
+  const bool wide = Info.out_color_space == JCS_EXT_BGRA;
+  if (Options.IntoBitmap && (grey || wide || Info.out_color_space == JCS_EXT_BGR))
+    return Out.Rows.SetSizeToOverwrite(Out.Width, Out.Height,
+                                       grey   ? TPixelFormat::pf8bit
+                                       : wide ? TPixelFormat::pf32bit
+                                              : TPixelFormat::pf24bit,
                                        Error);
   const size_t rowBytes = static_cast<size_t>(Out.Width) * static_cast<size_t>(Out.Components);
   Out.Pixels.assign(rowBytes * static_cast<size_t>(Out.Height), '\0');

@@ -25,7 +25,8 @@ struct JPEGImage {
   bool Progressive = false;
   // The samples as a bitmap's rows in place of Pixels, when
   // JPEGDecodeOptions asked for them and they can be: grey samples as 8 bits
-  // with the grey ramp palette, RGB as 24 bits (blue, green, red).
+  // with the grey ramp palette, RGB as 24 bits (blue, green, red) or, when
+  // asked, 32 bits with every alpha 255.
   Bitmap Rows;
   // Samples interleaved, rows top-down without padding: Width * Components
   // bytes a row. Empty after ReadJPEGHeader.
@@ -53,6 +54,10 @@ struct JPEGDecodeOptions {
   // the other order), goes straight into JPEGImage::Rows: a picture is
   // neither held twice nor copied from one to the other.
   bool IntoBitmap = false;
+  // With IntoBitmap, RGB output that is not quantised becomes 32 bits (blue,
+  // green, red, then 255): the form the drawing paints an opaque picture in,
+  // so that it need not be widened into a second copy.
+  bool OpaqueFourBytes = false;
 };
 
 // What a failing call of the codec reports beside its text: the codec's

@@ -400,6 +400,10 @@ GdipStatus GdipCreateBitmapFromHBITMAP(const Bitmap* Source, GdiPlusImage** Imag
 // The same image over a 32-bit bitmap's own memory (see SurfaceTakingBitmap);
 // InvalidParameter, Source untouched, for other bitmaps.
 GdipStatus GdipCreateBitmapTakingBitmap(Bitmap&& Source, GdiPlusImage** Image);
+// The same image over the memory of an opaque 32-bit bitmap, shared with its
+// other holders (see SurfaceSharingOpaqueBitmap); InvalidParameter for other
+// bitmaps.
+GdipStatus GdipCreateBitmapSharingOpaque(std::shared_ptr<const Bitmap> Source, GdiPlusImage** Image);
 GdipStatus GdipBitmapSetResolution(GdiPlusImage* Image, float XDpi, float YDpi);
 
 GdipStatus GdipGetImageWidth(GdiPlusImage* Image, uint32_t* Width);

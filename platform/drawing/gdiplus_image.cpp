@@ -622,6 +622,18 @@ St GdipCreateBitmapTakingBitmap(Bitmap&& Source, GdiPlusImage** Image) {
   return St::Ok;
 }
 
+St GdipCreateBitmapSharingOpaque(std::shared_ptr<const Bitmap> Source, GdiPlusImage** Image) {
+  if (Image == nullptr || Source == nullptr || Source->Empty()) return St::InvalidParameter;
+  auto i = std::make_unique<GdiPlusImage>();
+  i->PixelFormat = FormatOfBitmap(*Source);
+  i->XDpi = DpiOf(Source->XPelsPerMeter);
+  i->YDpi = DpiOf(Source->YPelsPerMeter);
+  i->Pixels = SurfaceSharingOpaqueBitmap(std::move(Source));
+  if (!i->Pixels) return St::InvalidParameter;
+  *Image = i.release();
+  return St::Ok;
+}
+
 St GdipBitmapSetResolution(GdiPlusImage* Image, float XDpi, float YDpi) {
   if (Image == nullptr || !std::isfinite(XDpi) || !std::isfinite(YDpi) || XDpi <= 0 || YDpi <= 0)
     return St::InvalidParameter;

@@ -59,7 +59,8 @@ TEST(JPEGCodec, RGBRoundTripAtQuality90) {
 
 TEST(JPEGCodec, SamplesIntoABitmapAreTheSameSamplesInItsOrder) {
   // Colour and grey data go into the bitmap's rows (colour blue first, grey
-  // with its ramp palette); a quantised picture and CMYK data stay samples.
+  // with its ramp palette, colour in four bytes with alpha 255 when asked);
+  // a quantised picture and CMYK data stay samples.
   std::string rgb, grey, error;
   ASSERT_TRUE(platform::EncodeJPEG(Gradient(37, 21), 75, 0, rgb, error)) << error;
   Bitmap greyPicture;
@@ -72,13 +73,21 @@ TEST(JPEGCodec, SamplesIntoABitmapAreTheSameSamplesInItsOrder) {
     const std::string& Data;
     int QuantizeColors;
     bool InRows;
-  } cases[] = {{"rgb", rgb, 0, true}, {"quantised", rgb, 64, false}, {"grey", grey, 0, true}, {"cmyk", cmyk, 0, false}};
+    bool FourBytes;
+    int Bits;
+  } cases[] = {{"rgb", rgb, 0, true, false, 24},
+               {"rgb four bytes", rgb, 0, true, true, 32},
+               {"quantised", rgb, 64, false, true, 0},
+               {"grey", grey, 0, true, false, 8},
+               {"grey four bytes", grey, 0, true, true, 8},
+               {"cmyk", cmyk, 0, false, true, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     platform::JPEGDecodeOptions plain;
     plain.QuantizeColors = c.QuantizeColors;
     platform::JPEGDecodeOptions intoBitmap = plain;
     intoBitmap.IntoBitmap = true;
+    intoBitmap.OpaqueFourBytes = c.FourBytes;
     JPEGImage samples, rows;
     ASSERT_TRUE(platform::DecodeJPEG(c.Data, samples, error, plain)) << error;
     ASSERT_TRUE(platform::DecodeJPEG(c.Data, rows, error, intoBitmap)) << error;
@@ -93,6 +102,7 @@ TEST(JPEGCodec, SamplesIntoABitmapAreTheSameSamplesInItsOrder) {
     const Bitmap& b = rows.Rows;
     ASSERT_EQ(b.Width(), samples.Width);
     ASSERT_EQ(b.Height(), samples.Height);
+    ASSERT_EQ(b.BitsPerPixel(), c.Bits);
     for (int32_t y = 0; y < b.Height(); ++y)
       for (int32_t x = 0; x < b.Width(); ++x) {
         const auto* p = reinterpret_cast<const uint8_t*>(samples.Pixels.data()) +
@@ -100,6 +110,9 @@ TEST(JPEGCodec, SamplesIntoABitmapAreTheSameSamplesInItsOrder) {
         const platform::TColor expected = samples.Components == 1 ? platform::RGB(p[0], p[0], p[0])
                                                                   : platform::RGB(p[0], p[1], p[2]);
         ASSERT_EQ(b.Pixel(x, y), expected) << x << "," << y;
+        if (c.Bits == 32) {
+          ASSERT_EQ(b.ScanLine(y)[4 * x + 3], 255) << x << "," << y;
+        }
       }
   }
 }

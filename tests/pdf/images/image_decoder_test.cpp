@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 
 #include "pdf/core/ascii85.h"
@@ -9,6 +10,7 @@
 #include "pdf/core/object_cast.h"
 #include "pdf/core/structure.h"
 #include "pdf/images/run_length.h"
+#include "platform/codecs/jpeg_codec.h"
 #include "tests/pdf/images/jbig2_test_encoder.h"
 #include "tests/support/sample_images.h"
 
@@ -34,13 +36,15 @@ class ImageDecoderTest : public ::testing::Test {
   void AddObject(int Number, pdf::TPDFObject* Obj) { FObjects[Number] = Obj; }
 
   std::unique_ptr<TPDFImageDecoder> Load(const std::string& Dict, const std::string& Data,
-                                         TPDFImageDecodeMode Mode = TPDFImageDecodeMode::dmToNative) {
+                                         TPDFImageDecodeMode Mode = TPDFImageDecodeMode::dmToNative,
+                                         bool OpaqueFourBytes = false) {
     pdf::TPDFImageDecodeOptions options;
     options.OnFindObject = [this](pdf::TPDFIndRef* Ref) -> pdf::TPDFObject* {
       const auto it = FObjects.find(Ref->ObjNum);
       return it != FObjects.end() ? it->second : nullptr;
     };
     options.DecodeMode = Mode;
+    options.OpaqueFourBytes = OpaqueFourBytes;
     auto decoder = std::make_unique<TPDFImageDecoder>();
     decoder->LoadFromPDFStream(Stream(Dict, Data), options);
     return decoder;
@@ -398,6 +402,42 @@ TEST_F(ImageDecoderTest, DctDataIsKeptAsJpegBytes) {
   auto broken = Load("<< /Width 1 /Height 1 /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /DCTDecode >>", jpeg,
                      TPDFImageDecodeMode::dmToBitmap);
   EXPECT_TRUE(broken->LoadException());
+}
+
+TEST_F(ImageDecoderTest, OpaqueJpegPhotographIsSharedAsDrawnWithoutACopy) {
+  platform::Bitmap picture;
+  std::string error, jpeg;
+  ASSERT_TRUE(picture.SetSize(7, 3, platform::TPixelFormat::pf24bit, error));
+  for (int32_t y = 0; y < 3; ++y)
+    for (int32_t x = 0; x < 7; ++x)
+      picture.SetPixel(x, y, RGB(static_cast<uint8_t>(x * 36), static_cast<uint8_t>(y * 90), 77));
+  ASSERT_TRUE(platform::EncodeJPEG(picture, 90, 0, jpeg, error)) << error;
+  const std::string rgb = "<< /Width 7 /Height 3 /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /DCTDecode >>";
+  auto plain = Load(rgb, jpeg, TPDFImageDecodeMode::dmToBitmap);
+  auto wide = Load(rgb, jpeg, TPDFImageDecodeMode::dmToBitmap, true);
+  EXPECT_EQ(plain->SharedOpaqueBitmap(0, 0), nullptr);
+  const auto shared = wide->SharedOpaqueBitmap(0, 0);
+  ASSERT_NE(shared, nullptr);
+  EXPECT_EQ(shared.get(), wide->Bitmap());
+  // The shared picture is, byte for byte, what the drawing would have made.
+  platform::Bitmap drawn, wideDrawn;
+  ASSERT_TRUE(plain->DrawableBitmap(kWhite, drawn));
+  ASSERT_TRUE(wide->DrawableBitmap(kWhite, wideDrawn));
+  for (int32_t y = 0; y < 3; ++y) {
+    EXPECT_EQ(0, std::memcmp(drawn.ScanLine(y), shared->ScanLine(y), 7 * 4)) << y;
+    EXPECT_EQ(0, std::memcmp(drawn.ScanLine(y), wideDrawn.ScanLine(y), 7 * 4)) << y;
+  }
+  // Drawn at a fraction of its size, the picture is averaged into a new bitmap.
+  EXPECT_EQ(wide->SharedOpaqueBitmap(1, 1), nullptr);
+  // A masked picture needs its alpha made.
+  AddObject(9, Stream("<< /Width 1 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8 >>", "\x80"));
+  auto masked = Load(
+      "<< /Width 7 /Height 3 /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /DCTDecode /SMask 9 0 R >>", jpeg,
+      TPDFImageDecodeMode::dmToBitmap, true);
+  EXPECT_EQ(masked->SharedOpaqueBitmap(0, 0), nullptr);
+  platform::Bitmap maskedDrawn;
+  ASSERT_TRUE(masked->DrawableBitmap(kWhite, maskedDrawn));
+  EXPECT_EQ(maskedDrawn.ScanLine(0)[3], 0x80);
 }
 
 TEST_F(ImageDecoderTest, UnusableImagesFailOrStayInvalid) {
