@@ -89,30 +89,18 @@ TImageType TPDFDocument::SavePageImageToFile(int32_t PageIndex, int32_t ImageInd
 }
 
 std::string TPDFDocument::GetPageImageData(int32_t PageIndex, int32_t ImageIndex) {
-  bool owned = false;
-  const int32_t list = PageImageList(PageIndex, owned);
-  if (list == 0) return {};
-  std::string data = FPDFLibrary->GetImageListItemBytes(list, ImageIndex, 0);
-  if (owned) FPDFLibrary->ReleaseImageList(list);
-  return data;
+  return WithPageImageList(PageIndex,
+                           [&](int32_t List) { return FPDFLibrary->GetImageListItemBytes(List, ImageIndex, 0); });
 }
 
 std::shared_ptr<const platform::Bitmap> TPDFDocument::GetPageImagePicture(int32_t PageIndex, int32_t ImageIndex) {
-  bool owned = false;
-  const int32_t list = PageImageList(PageIndex, owned);
-  if (list == 0) return nullptr;
-  std::shared_ptr<const platform::Bitmap> picture = FPDFLibrary->GetImageListItemPicture(list, ImageIndex);
-  if (owned) FPDFLibrary->ReleaseImageList(list);
-  return picture;
+  return WithPageImageList(PageIndex,
+                           [&](int32_t List) { return FPDFLibrary->GetImageListItemPicture(List, ImageIndex); });
 }
 
 std::shared_ptr<const platform::Bitmap> TPDFDocument::TakePageImagePicture(int32_t PageIndex, int32_t ImageIndex) {
-  bool owned = false;
-  const int32_t list = PageImageList(PageIndex, owned);
-  if (list == 0) return nullptr;
-  std::shared_ptr<const platform::Bitmap> picture = FPDFLibrary->TakeImageListItemPicture(list, ImageIndex);
-  if (owned) FPDFLibrary->ReleaseImageList(list);
-  return picture;
+  return WithPageImageList(PageIndex,
+                           [&](int32_t List) { return FPDFLibrary->TakeImageListItemPicture(List, ImageIndex); });
 }
 
 }  // namespace app

@@ -227,6 +227,17 @@ class TPDFDocument : public TDocument {
   // The list kept from the page's reading, or a new one of the page (Owned:
   // the caller releases it); 0 when there is none.
   int32_t PageImageList(int32_t PageIndex, bool& Owned);
+  // Read(list) on the page's image list, borrowed for the call; Read's
+  // result, or an empty one when the page has no list.
+  template <typename TRead>
+  auto WithPageImageList(int32_t PageIndex, TRead Read) {
+    bool owned = false;
+    const int32_t list = PageImageList(PageIndex, owned);
+    if (list == 0) return decltype(Read(list)){};
+    auto result = Read(list);
+    if (owned) FPDFLibrary->ReleaseImageList(list);
+    return result;
+  }
   // Frees the image list kept from the last page read.
   void ReleasePageImageList();
 
