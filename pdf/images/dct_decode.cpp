@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "pdf/images/jpeg_image.h"
+#include "platform/codecs/jpeg_codec.h"
 
 namespace pdf {
 
@@ -91,6 +92,25 @@ bool DecodeDCT(std::string_view Data, int32_t Width, int32_t Height, std::string
   if (!Out.SetSizeToOverwrite(width, height, platform::TPixelFormat::pf24bit, Error)) return false;
   StretchInto(*picture, Out);
   return true;
+}
+
+bool DCTDecodesByRows(std::string_view Data, int32_t Width, int32_t Height) {
+  platform::JPEGImage header;
+  std::string error;
+  return platform::ReadJPEGHeader(DCTJPEGBytes(Data), header, error) &&
+         header.ColorSpace == platform::TJPEGColorSpace::jcRGB && !header.Progressive && header.Width == Width &&
+         header.Height == Height;
+}
+
+bool OpenDCTRows(std::string_view Data, platform::TJPEGRowReader& Reader, std::string& Error) {
+  // The options of a whole picture's decoding (TPDFJPEGImage's defaults).
+  platform::JPEGDecodeOptions options;
+  options.IntoBitmap = true;
+  options.OpaqueFourBytes = true;
+  if (!Reader.Open(DCTJPEGBytes(Data), options, Error)) return false;
+  if (Reader.Format() == platform::TPixelFormat::pf32bit) return true;
+  Error = "JPEG decoding failed: the picture is not in colour";
+  return false;
 }
 
 }  // namespace pdf

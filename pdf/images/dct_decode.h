@@ -9,6 +9,10 @@
 #include "pdf/graphics/color_manager.h"
 #include "platform/codecs/bitmap.h"
 
+namespace platform {
+class TJPEGRowReader;
+}
+
 namespace pdf {
 
 // The JPEG bytes of DCT data: a single line feed in front of the start-of-image
@@ -29,5 +33,14 @@ bool DCTUsesInkCMYK(std::string_view ColorSpace, std::string_view Decode);
 bool DecodeDCT(std::string_view Data, int32_t Width, int32_t Height, std::string_view ColorSpace,
                std::string_view Decode, TPDFColorManager& ColorManager, platform::Bitmap& Out, std::string& Error,
                bool OpaqueFourBytes = false);
+
+// Whether Data, the JPEG bytes of an image in colour space "DeviceRGB", may
+// be decoded a row at a time (OpenDCTRows): colour in a single scan, of
+// exactly the declared Width x Height, so that its rows are DecodeDCT's
+// four-byte rows.
+bool DCTDecodesByRows(std::string_view Data, int32_t Width, int32_t Height);
+// Starts Reader on Data's rows, which Data must outlive: 32 bits, every
+// alpha 255, the same pixels DecodeDCT gives with OpaqueFourBytes.
+bool OpenDCTRows(std::string_view Data, platform::TJPEGRowReader& Reader, std::string& Error);
 
 }  // namespace pdf

@@ -9,6 +9,7 @@
 #include "pdf/images/ccitt_decoder.h"
 #include "pdf/images/dct_decode.h"
 #include "pdf/images/image_decoder.h"
+#include "pdf/images/image_reduction.h"
 #include "pdf/images/tiff_maker.h"
 #include "platform/codecs/png_codec.h"
 #include "platform/codecs/tiff_codec.h"
@@ -35,6 +36,10 @@ void TPDFImageCodecs::DecodeDCT() {
   // Only a picture that no colour step below rewrites (they read 24 bits).
   const bool fourBytes = FImage.FOptions.OpaqueFourBytes && FImage.FColorSpace == "DeviceRGB" &&
                          FImage.FICCProfile.empty() && !FImage.FChildMask;
+  if (fourBytes && KeepsPhotoForRows()) {
+    FImage.FBitmap.reset();
+    return;
+  }
   if (!pdf::DecodeDCT(FImage.FImageData, FImage.FWidth, FImage.FHeight, FImage.FColorSpace, FImage.FDecode,
                       FSamples.CMYKManager(), *FImage.FBitmap, error, fourBytes)) {
     FImage.FLoadException = true;
@@ -45,6 +50,31 @@ void TPDFImageCodecs::DecodeDCT() {
   if (FImage.FColorSpace == "Separation") FSamples.ConvertSeparationBitmap(*FImage.FBitmap);
   if (FImage.FColorSpace == "DeviceN") FSamples.ConvertDeviceNBitmap(*FImage.FBitmap);
   if (!FImage.FICCProfile.empty()) FSamples.ApplyICCProfile(*FImage.FBitmap);
+}
+
+namespace {
+
+// Photographs smaller than this are decoded whole: their bitmap is small,
+// and one decoding serves every band.
+constexpr int64_t kLeastPhotoRowsPixels = int64_t{1} << 20;
+
+}  // namespace
+
+bool TPDFImageCodecs::KeepsPhotoForRows() {
+  const TPDFImageDecodeOptions& options = FImage.FOptions;
+  const int32_t width = FImage.FWidth, height = FImage.FHeight;
+  if (!options.PhotoRows || int64_t{width} * height < kLeastPhotoRowsPixels) return false;
+  // A masked picture is made into one bitmap with its alpha.
+  if (FImage.FMaskType != TPDFMaskType::mtNone) return false;
+  if (ReductionFactor(width, options.DrawnWidth) != 1 || ReductionFactor(height, options.DrawnHeight) != 1)
+    return false;
+  std::string error;
+  if (!platform::CheckBitmapSize(width, height, error) || !DCTDecodesByRows(FImage.FImageData, width, height))
+    return false;
+  FImage.FImageStream = std::string(DCTJPEGBytes(FImage.FImageData));
+  FImage.FImageData.clear();
+  FImage.FPhotoRows = true;
+  return true;
 }
 
 namespace {

@@ -27,6 +27,9 @@ class TPDFImageCodecs {
   void DecodeJPX();
 
  private:
+  // Keeps a large photograph's JPEG bytes for a drawing that decodes it by
+  // rows (the option PhotoRows), when it may be; true when it did.
+  bool KeepsPhotoForRows();
   // The colours of a fax raster's clear and set (black) bits.
   void FaxColors(bool Swap, platform::TColor& Zero, platform::TColor& One);
   // FBitmap made from a fax raster Columns wide; false (with FLoadException)

@@ -426,6 +426,10 @@ std::shared_ptr<const platform::Bitmap> TPDFImageDecoder::SharedOpaqueBitmap(dou
   return TPDFImageDrawable(*this).SharedOpaqueBitmap(DrawnWidth, DrawnHeight);
 }
 
+const std::string* TPDFImageDecoder::PhotoRows(double DrawnWidth, double DrawnHeight) const {
+  return TPDFImageDrawable(*this).PhotoRows(DrawnWidth, DrawnHeight);
+}
+
 int64_t TPDFImageDecoder::ImageDataSize() const {
   if (FImageStream) return static_cast<int64_t>(FImageStream->size());
   // A bitmap decoded from samples holds what their bytes held.

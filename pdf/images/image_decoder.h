@@ -71,6 +71,11 @@ struct TPDFImageDecodeOptions {
   // 255, which a drawing that takes images as they are (SharedOpaqueBitmap)
   // shares with the decoder: a page-sized picture is then held once.
   bool OpaqueFourBytes = false;
+  // With OpaqueFourBytes, for a drawing in bands: such a photograph of a
+  // megapixel or more, drawn no smaller than its pixels, keeps its JPEG
+  // bytes in place of a bitmap (PhotoRows), and the drawing decodes the rows
+  // each band shows: a page-sized picture is never held whole.
+  bool PhotoRows = false;
 };
 
 class TPDFImageDecoder {
@@ -124,6 +129,10 @@ class TPDFImageDecoder {
   // it at the drawn size (32 bits, all opaque, no mask, key or stencil, no
   // reduction), for the drawing to share in place of a copy; else null.
   std::shared_ptr<const platform::Bitmap> SharedOpaqueBitmap(double DrawnWidth, double DrawnHeight) const;
+  // The JPEG bytes of a photograph left to be decoded by rows (the option
+  // PhotoRows), when its rows are what SharedOpaqueBitmap would share at the
+  // drawn size (OpenDCTRows reads them); else null.
+  const std::string* PhotoRows(double DrawnWidth, double DrawnHeight) const;
 
   // Results of the load.
   bool ValidImage() const { return FValidImage; }
@@ -202,6 +211,8 @@ class TPDFImageDecoder {
   std::optional<std::string> FImageStream;
   // The bitmap is 32 bits with every alpha 255 (see OpaqueFourBytes).
   bool FOpaqueFourBytes = false;
+  // ImageStream holds a photograph's JPEG bytes, decoded by rows when drawn.
+  bool FPhotoRows = false;
   std::string FICCProfile;
   std::unique_ptr<TPDFLabColorSpace> FLabColorSpace;
   std::unique_ptr<TPDFSeparationColorSpace> FSeparationColorSpace;

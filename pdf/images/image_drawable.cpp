@@ -149,14 +149,35 @@ const platform::Bitmap* TPDFImageDrawable::SourceBitmap(platform::Bitmap& Decode
   return decoded && !Decoded.Empty() ? &Decoded : nullptr;
 }
 
+bool TPDFImageDrawable::OpaqueAsDrawn(double DrawnWidth, double DrawnHeight) const {
+  if (!FImage.FValidImage || FImage.FMaskType != TPDFMaskType::mtNone || FImage.FMaskBitmap != nullptr) return false;
+  int32_t width = FImage.FWidth, height = FImage.FHeight;
+  if (!FImage.FPhotoRows) {
+    const platform::Bitmap* image = FImage.FBitmap.get();
+    if (image == nullptr || image->Empty() || !FImage.FOpaqueFourBytes) return false;
+    width = image->Width();
+    height = image->Height();
+  } else if (!FImage.FImageStream) {
+    return false;
+  }
+  return ReductionFactor(width, DrawnWidth) == 1 && ReductionFactor(height, DrawnHeight) == 1;
+}
+
 std::shared_ptr<const platform::Bitmap> TPDFImageDrawable::SharedOpaqueBitmap(double DrawnWidth,
                                                                               double DrawnHeight) const {
-  const platform::Bitmap* image = FImage.FBitmap.get();
-  if (!FImage.FValidImage || image == nullptr || image->Empty() || !FImage.FOpaqueFourBytes) return nullptr;
-  if (FImage.FMaskType != TPDFMaskType::mtNone || FImage.FMaskBitmap != nullptr) return nullptr;
-  if (ReductionFactor(image->Width(), DrawnWidth) != 1 || ReductionFactor(image->Height(), DrawnHeight) != 1)
+  if (!OpaqueAsDrawn(DrawnWidth, DrawnHeight)) return nullptr;
+  if (!FImage.FPhotoRows) return FImage.FBitmap;
+  // A photograph left to be decoded by rows, drawn whole after all.
+  auto whole = std::make_shared<platform::Bitmap>();
+  std::string error;
+  if (!pdf::DecodeDCT(*FImage.FImageStream, FImage.FWidth, FImage.FHeight, FImage.FColorSpace, FImage.FDecode,
+                      *FImage.FColorManager, *whole, error, true))
     return nullptr;
-  return FImage.FBitmap;
+  return whole;
+}
+
+const std::string* TPDFImageDrawable::PhotoRows(double DrawnWidth, double DrawnHeight) const {
+  return FImage.FPhotoRows && OpaqueAsDrawn(DrawnWidth, DrawnHeight) ? &*FImage.FImageStream : nullptr;
 }
 
 void TPDFImageDrawable::ColorKeyRange(platform::TColor& Low, platform::TColor& High) const {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "pdf/images/drawable_rows.h"
 #include "platform/codecs/bitmap.h"
@@ -21,8 +22,12 @@ class TPDFImageDrawable {
   bool DrawableRows(platform::TColor FillColor, TPDFDrawableRowSink& Sink, double DrawnWidth, double DrawnHeight) const;
   const platform::Bitmap* SourceBitmap(platform::Bitmap& Decoded) const;
   std::shared_ptr<const platform::Bitmap> SharedOpaqueBitmap(double DrawnWidth, double DrawnHeight) const;
+  const std::string* PhotoRows(double DrawnWidth, double DrawnHeight) const;
 
  private:
+  // Whether the image is drawn as its own opaque four-byte pixels at the
+  // drawn size: no mask, key or stencil, and no reduction.
+  bool OpaqueAsDrawn(double DrawnWidth, double DrawnHeight) const;
   void ColorKeyRange(platform::TColor& Low, platform::TColor& High) const;
 
   const TPDFImageDecoder& FImage;

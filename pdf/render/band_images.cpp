@@ -31,8 +31,8 @@ void TPDFBandImages::StartBand(int32_t Top, int32_t Bottom, int32_t PageHeight) 
   }
 }
 
-TPDFBandImages::TStep TPDFBandImages::Meet(const TKey& Key, double MinY, double MaxY, TPDFPreparedImage*& Prepared) {
-  Prepared = nullptr;
+TPDFBandImages::TStep TPDFBandImages::Meet(const TKey& Key, double MinY, double MaxY, TKept*& Kept) {
+  Kept = nullptr;
   const size_t draw = FNext++;
   // Comparisons that a corner which is not a number fails: such an image
   // is drawn in every band, as the whole page would draw it.
@@ -46,8 +46,9 @@ TPDFBandImages::TStep TPDFBandImages::Meet(const TKey& Key, double MinY, double 
   // is made for this draw alone.
   const bool last = !onPage || MaxY + kBleedRows < FBottom;
   const auto kept = FKept.find(draw);
-  if (kept != FKept.end() && kept->second.Image != nullptr && kept->second.Key == Key) {
-    Prepared = &kept->second.Image;
+  if (kept != FKept.end() && (kept->second.Kept.Image != nullptr || kept->second.Kept.Photo != nullptr) &&
+      kept->second.Key == Key) {
+    Kept = &kept->second.Kept;
     return TStep::Draw;
   }
   if (last) {
@@ -57,8 +58,8 @@ TPDFBandImages::TStep TPDFBandImages::Meet(const TKey& Key, double MinY, double 
   TEntry& entry = FKept[draw];
   entry.Key = Key;
   entry.MaxY = MaxY;
-  entry.Image.reset();
-  Prepared = &entry.Image;
+  entry.Kept = TKept();
+  Kept = &entry.Kept;
   return TStep::Make;
 }
 

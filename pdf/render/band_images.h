@@ -8,8 +8,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 
 #include "pdf/graphics/picasso.h"
+#include "pdf/render/photo_window.h"
 
 namespace pdf {
 
@@ -24,12 +26,18 @@ class TPDFBandImages {
     TPDFImageCorners Corners;
     bool operator==(const TKey& Other) const;
   };
+  // What a band keeps of an image for the later ones: the image made ready,
+  // or for a photograph decoded by rows, the window on its rows.
+  struct TKept {
+    TPDFPreparedImage Image;
+    std::unique_ptr<TPDFPhotoWindow> Photo;
+  };
   enum class TStep {
     // The band shows nothing of the image, and another band shows it.
     Skip,
     // Draw the kept image.
     Draw,
-    // Make the image; Prepared, when not null, keeps it for later bands.
+    // Make the image; Kept, when not null, keeps it for later bands.
     Make
   };
 
@@ -39,7 +47,10 @@ class TPDFBandImages {
   void StartBand(int32_t Top, int32_t Bottom, int32_t PageHeight);
   // The next image draw of the band's content, its corners spanning device
   // rows MinY to MaxY.
-  TStep Meet(const TKey& Key, double MinY, double MaxY, TPDFPreparedImage*& Prepared);
+  TStep Meet(const TKey& Key, double MinY, double MaxY, TKept*& Kept);
+  // The device rows of the band being drawn.
+  int32_t Top() const { return FTop; }
+  int32_t Bottom() const { return FBottom; }
   // Images kept for later bands.
   size_t KeptCount() const { return FKept.size(); }
 
@@ -47,7 +58,7 @@ class TPDFBandImages {
   struct TEntry {
     TKey Key;
     double MaxY = 0;
-    TPDFPreparedImage Image;
+    TKept Kept;
   };
   // By the draw's place in the content: a band runs the same content as the
   // last, so the n-th draw of every band is the same image.

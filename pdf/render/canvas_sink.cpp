@@ -30,6 +30,17 @@ TPDFXForm BaselineOnPixelRow(const TPDFXForm& M, double X, double Y) {
   return snapped;
 }
 
+// Rows of the device an image's drawing may reach past the rows it maps to:
+// its smoothed edges and the drawing layer's half-pixel offset.
+constexpr double kPhotoRowsBleed = 2;
+
+// Whether an image's rows lie across the device's, top row first: then the
+// bands of a page, drawn down it, go down the image's rows.
+bool Upright(const TPDFImageCorners& C) {
+  return std::isfinite(C.ULX) && std::isfinite(C.ULY) && std::isfinite(C.LLY) && C.URY == C.ULY && C.LLX == C.ULX &&
+         C.LLY > C.ULY;
+}
+
 }  // namespace
 
 TPDFSinkNeeds TPDFCanvasSink::Needs() const {
@@ -39,6 +50,7 @@ TPDFSinkNeeds TPDFCanvasSink::Needs() const {
   // Only the GDI+ model paints patterns through a brush made from a tile image.
   needs.TileImages = FCanvas.Model() == TPDFPicassoModel::pmGDIPlus;
   needs.SharedOpaqueImages = FCanvas.PreparesImages();
+  needs.PhotoRows = FCanvas.PreparesImages() && FBandImages != nullptr;
   return needs;
 }
 
@@ -198,22 +210,36 @@ void TPDFCanvasSink::DrawImage(const TPDFImageDecoder& Decoder, const TPDFXForm&
   const TPDFImageCorners corners{c[0].X, c[0].Y, c[1].X, c[1].Y, c[2].X, c[2].Y};
   double drawnWidth = 0, drawnHeight = 0;
   ImageShownSize(Matrix, drawnWidth, drawnHeight);
-  TPDFPreparedImage* kept = nullptr;
+  TPDFBandImages::TKept* kept = nullptr;
   if (FBandImages != nullptr) {
     const auto [low, high] = std::minmax({c[0].Y, c[1].Y, c[2].Y, c[3].Y});
     const TPDFBandImages::TKey key{&Decoder, Fill, drawnWidth, drawnHeight, corners};
     switch (FBandImages->Meet(key, low, high, kept)) {
       case TPDFBandImages::TStep::Skip: return;
-      case TPDFBandImages::TStep::Draw: FCanvas.DrawPreparedImage(corners, kept->get()); return;
+      case TPDFBandImages::TStep::Draw:
+        if (kept->Photo != nullptr) {
+          DrawPhotoRows(Decoder, corners, *kept->Photo);
+        } else {
+          FCanvas.DrawPreparedImage(corners, kept->Image.get());
+        }
+        return;
       case TPDFBandImages::TStep::Make: break;
     }
   }
   if (FCanvas.PreparesImages()) {
+    // A photograph shown upright over several bands is decoded by rows, the
+    // rows of each band as it is drawn.
+    const std::string* photo = kept != nullptr ? Decoder.PhotoRows(drawnWidth, drawnHeight) : nullptr;
+    if (photo != nullptr && Upright(corners)) {
+      kept->Photo = std::make_unique<TPDFPhotoWindow>(*photo);
+      DrawPhotoRows(Decoder, corners, *kept->Photo);
+      return;
+    }
     // A photograph the decoder keeps as it is drawn is shared, not copied.
     if (auto shared = Decoder.SharedOpaqueBitmap(drawnWidth, drawnHeight)) {
       if (TPDFPreparedImage prepared = FCanvas.PrepareSharedOpaqueBitmap(std::move(shared))) {
         FCanvas.DrawPreparedImage(corners, prepared.get());
-        if (kept != nullptr) *kept = std::move(prepared);
+        if (kept != nullptr) kept->Image = std::move(prepared);
         return;
       }
     }
@@ -234,10 +260,34 @@ void TPDFCanvasSink::DrawImage(const TPDFImageDecoder& Decoder, const TPDFXForm&
       return;
     }
     FCanvas.DrawPreparedImage(corners, prepared.get());
-    if (kept != nullptr) *kept = std::move(prepared);
+    if (kept != nullptr) kept->Image = std::move(prepared);
     return;
   }
   FCanvas.DrawBitmap(bitmap, c[0].X, c[0].Y, c[1].X, c[1].Y, c[2].X, c[2].Y);
+}
+
+void TPDFCanvasSink::DrawPhotoRows(const TPDFImageDecoder& Decoder, const TPDFImageCorners& Corners,
+                                   TPDFPhotoWindow& Photo) {
+  if (Photo.Failed()) return;
+  const int32_t height = Decoder.Height();
+  // Device rows an image row covers, and the image rows beyond the band's
+  // a smoothing filter or the image's edge may still reach into it.
+  const double rowHeight = (Corners.LLY - Corners.ULY) / height;
+  const double reach = kPhotoRowsBleed + 2 * std::ceil(1 / rowHeight);
+  const double top = (FBandImages->Top() - Corners.ULY) / rowHeight - reach;
+  const double bottom = (FBandImages->Bottom() - Corners.ULY) / rowHeight + reach;
+  const auto first = static_cast<int32_t>(std::clamp(std::floor(top), 0.0, static_cast<double>(height)));
+  const auto last = static_cast<int32_t>(std::clamp(std::ceil(bottom), 0.0, static_cast<double>(height)));
+  if (last <= first) return;
+  std::string error;
+  std::shared_ptr<const platform::Bitmap> rows = Photo.Rows(first, last, error);
+  TPDFPreparedImage prepared = rows != nullptr ? FCanvas.PrepareSharedOpaqueBitmap(std::move(rows)) : nullptr;
+  if (prepared == nullptr) {
+    // Rows of earlier bands stay drawn; the rest of the picture is left out.
+    AddWarning(Decoder.Source(), TPDFWarningKind::wkPictureLeftOut, LeftOutOfDrawing(Decoder));
+    return;
+  }
+  FCanvas.DrawPreparedImageRows(Corners, prepared.get(), first, Decoder.Width(), height);
 }
 
 }  // namespace pdf

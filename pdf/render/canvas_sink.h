@@ -51,6 +51,9 @@ class TPDFCanvasSink : public TPDFContentSink {
   // Paints a filled upright glyph of a font program at once through its
   // cached coverage mask; false when it must join the show's path instead.
   bool FillGlyphByMask(const TPDFGlyphRun& Run, double X, double Y, const TPDFXForm& M, const std::string& Name);
+  // Draws the rows of Photo, a photograph decoded by rows, that the band
+  // being drawn shows.
+  void DrawPhotoRows(const TPDFImageDecoder& Decoder, const TPDFImageCorners& Corners, TPDFPhotoWindow& Photo);
   // Paints the glyph path of one show by the text rendering mode.
   void PaintText(const TPDFGraphicsState& State, const TPDFXForm& CTM);
 

@@ -34,6 +34,9 @@ struct TPDFSinkNeeds {
   // JPEG photographs decoded in the form the drawing shares with the
   // decoder (TPDFImageDecodeOptions::OpaqueFourBytes).
   bool SharedOpaqueImages = false;
+  // Large photographs left for the drawing to decode by rows, band by band
+  // (TPDFImageDecodeOptions::PhotoRows).
+  bool PhotoRows = false;
   // Coloured tiling patterns rendered into tile images for their brush.
   bool TileImages = false;
   // The cells of coloured tiling patterns read for the one image they show.

@@ -135,6 +135,7 @@ TPDFImageDecodeOptions TPDFRenderer::ImageDecodeOptions(double ShownWidth, doubl
   options.OnFindObject = OnFindObject;
   if (FSink->Needs().NativeImages) options.DecodeMode = TPDFImageDecodeMode::dmToNative;
   options.OpaqueFourBytes = FSink->Needs().SharedOpaqueImages;
+  options.PhotoRows = FSink->Needs().PhotoRows;
   options.DrawnWidth = ShownWidth;
   options.DrawnHeight = ShownHeight;
   return options;

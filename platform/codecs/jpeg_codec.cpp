@@ -119,15 +119,10 @@ void ReadRows(jpeg_decompress_struct& Info, JPEGImage& Out) {
   }
 }
 
-bool RunDecode(DecodeState& S, std::string_view Data, bool HeaderOnly, const JPEGDecodeOptions& Options,
-               JPEGImage& Out, std::string& Error, JPEGFailure* Failure) {
-  InstallErrorManager(S.Err, reinterpret_cast<j_common_ptr>(&S.Info));
-  if (setjmp(S.Err.Jump)) {
-    jpeg_destroy_decompress(&S.Info);
-    Error = std::string("JPEG decoding failed: ") + S.Err.Message;
-    TellFailure(S.Err, Failure);
-    return false;
-  }
+// Starts the library on Data and reads the header into Out: size,
+// components, colour space. Must run under the caller's setjmp; false, with
+// the library let go, when the size is beyond what a bitmap may have.
+bool StartHeader(DecodeState& S, std::string_view Data, JPEGImage& Out, std::string& Error) {
   jpeg_create_decompress(&S.Info);
   S.Info.mem->max_memory_to_use = kMaxLibraryMemory;
   S.Progress.progress_monitor = LimitScans;
@@ -158,6 +153,19 @@ bool RunDecode(DecodeState& S, std::string_view Data, bool HeaderOnly, const JPE
   Out.Height = static_cast<int32_t>(S.Info.image_height);
   Out.Components = Out.ColorSpace == TJPEGColorSpace::jcGray ? 1 : Out.ColorSpace == TJPEGColorSpace::jcRGB ? 3 : 4;
   Out.Progressive = jpeg_has_multiple_scans(&S.Info);
+  return true;
+}
+
+bool RunDecode(DecodeState& S, std::string_view Data, bool HeaderOnly, const JPEGDecodeOptions& Options,
+               JPEGImage& Out, std::string& Error, JPEGFailure* Failure) {
+  InstallErrorManager(S.Err, reinterpret_cast<j_common_ptr>(&S.Info));
+  if (setjmp(S.Err.Jump)) {
+    jpeg_destroy_decompress(&S.Info);
+    Error = std::string("JPEG decoding failed: ") + S.Err.Message;
+    TellFailure(S.Err, Failure);
+    return false;
+  }
+  if (!StartHeader(S, Data, Out, Error)) return false;
   if (!HeaderOnly) {
     ApplyDecodeOptions(S.Info, Options);
     jpeg_start_decompress(&S.Info);
@@ -274,6 +282,86 @@ bool EncodeJPEG(const Bitmap& Source, int Quality, int DotsPerInch, std::string&
   if (done) Out.assign(reinterpret_cast<const char*>(s.Buffer), s.Size);
   std::free(s.Buffer);
   return done;
+}
+
+struct TJPEGRowReader::TState {
+  DecodeState S{};
+  JPEGImage Image;
+  TPixelFormat Format = TPixelFormat::pf24bit;
+  // The library holds a decompression to let go.
+  bool Live = false;
+};
+
+TJPEGRowReader::TJPEGRowReader() = default;
+
+TJPEGRowReader::~TJPEGRowReader() { Close(); }
+
+// Starts the decompression of the kept data in a bitmap's row form. Nothing
+// here needs destroying: the library's error exit may jump over this frame.
+bool TJPEGRowReader::Start(std::string_view Data, const JPEGDecodeOptions& Options, std::string& Error) {
+  TState& s = *FState;
+  // Letting go of a decompression the library never made is harmless.
+  s.Live = true;
+  if (!StartHeader(s.S, Data, s.Image, Error)) return false;
+  if (s.Image.ColorSpace == TJPEGColorSpace::jcCMYK) {
+    Error = "JPEG decoding failed: CMYK data is not read by rows";
+    return false;
+  }
+  JPEGDecodeOptions rowForm = Options;
+  rowForm.IntoBitmap = true;
+  rowForm.QuantizeColors = 0;
+  ApplyDecodeOptions(s.S.Info, rowForm);
+  jpeg_start_decompress(&s.S.Info);
+  s.Image.Width = static_cast<int32_t>(s.S.Info.output_width);
+  s.Image.Height = static_cast<int32_t>(s.S.Info.output_height);
+  s.Format = s.S.Info.out_color_space == JCS_GRAYSCALE  ? TPixelFormat::pf8bit
+             : s.S.Info.out_color_space == JCS_EXT_BGRA ? TPixelFormat::pf32bit
+                                                        : TPixelFormat::pf24bit;
+  return true;
+}
+
+void TJPEGRowReader::Close() {
+  if (FState != nullptr && FState->Live) jpeg_destroy_decompress(&FState->S.Info);
+  FState.reset();
+}
+
+bool TJPEGRowReader::Open(std::string_view Data, const JPEGDecodeOptions& Options, std::string& Error) {
+  Close();
+  FState = std::make_unique<TState>();
+  InstallErrorManager(FState->S.Err, reinterpret_cast<j_common_ptr>(&FState->S.Info));
+  if (setjmp(FState->S.Err.Jump)) {
+    Error = std::string("JPEG decoding failed: ") + FState->S.Err.Message;
+    Close();
+    return false;
+  }
+  if (Start(Data, Options, Error)) return true;
+  Close();
+  return false;
+}
+
+int32_t TJPEGRowReader::Width() const { return FState != nullptr ? FState->Image.Width : 0; }
+
+int32_t TJPEGRowReader::Height() const { return FState != nullptr ? FState->Image.Height : 0; }
+
+TPixelFormat TJPEGRowReader::Format() const { return FState != nullptr ? FState->Format : TPixelFormat::pf24bit; }
+
+int32_t TJPEGRowReader::NextRow() const {
+  return FState != nullptr ? static_cast<int32_t>(FState->S.Info.output_scanline) : 0;
+}
+
+bool TJPEGRowReader::ReadRow(uint8_t* Row, std::string& Error) {
+  if (FState == nullptr || FState->S.Info.output_scanline >= FState->S.Info.output_height) {
+    Error = "JPEG decoding failed: no more rows";
+    return false;
+  }
+  if (setjmp(FState->S.Err.Jump)) {
+    Error = std::string("JPEG decoding failed: ") + FState->S.Err.Message;
+    Close();
+    return false;
+  }
+  JSAMPROW row = Row;
+  jpeg_read_scanlines(&FState->S.Info, &row, 1);
+  return true;
 }
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,6 +73,39 @@ bool ReadJPEGHeader(std::string_view Data, JPEGImage& Out, std::string& Error, J
 // ends early leaves the missing rows grey rather than failing the image.
 bool DecodeJPEG(std::string_view Data, JPEGImage& Out, std::string& Error, const JPEGDecodeOptions& Options = {},
                 JPEGFailure* Failure = nullptr);
+// A JPEG decoded a row at a time, top row first, for a picture drawn in
+// bands: only the rows a band needs are held, never the whole picture.
+// Grey data gives 8-bit rows (the grey ramp), colour data 24-bit rows (blue,
+// green, red) or, with Options.OpaqueFourBytes, 32-bit rows with every alpha
+// 255; CMYK data is not read this way.
+class TJPEGRowReader {
+ public:
+  TJPEGRowReader();
+  ~TJPEGRowReader();
+  TJPEGRowReader(const TJPEGRowReader&) = delete;
+  TJPEGRowReader& operator=(const TJPEGRowReader&) = delete;
+
+  // Starts decoding Data, which must outlive the reading, with Options
+  // (their scale, smoothing and transform; the rows are always a bitmap's).
+  // False, with Error set, when the data does not start or is CMYK.
+  bool Open(std::string_view Data, const JPEGDecodeOptions& Options, std::string& Error);
+  int32_t Width() const;
+  int32_t Height() const;
+  TPixelFormat Format() const;
+  // The row the next ReadRow decodes; Height() once every row was read.
+  int32_t NextRow() const;
+  // Decodes the next row into Row (Width() pixels of Format()). False, with
+  // Error set, after the last row or when the data fails: the reader then
+  // reads nothing more until opened again.
+  bool ReadRow(uint8_t* Row, std::string& Error);
+
+ private:
+  struct TState;
+  bool Start(std::string_view Data, const JPEGDecodeOptions& Options, std::string& Error);
+  void Close();
+  std::unique_ptr<TState> FState;
+};
+
 // Encodes a baseline JFIF: grey when Source is 8 bits with the grey ramp
 // palette, otherwise RGB (alpha dropped). Quality is clamped to 1..100;
 // DotsPerInch (0 for none) goes into the JFIF density.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "image_samples.h"
@@ -213,4 +214,73 @@ TEST(JPEGCodec, EndlessScansAreCut) {
   many += "\xFF\xD9";
   EXPECT_FALSE(platform::DecodeJPEG(many, image, error));
   EXPECT_EQ(error, "JPEG decoding failed: more than 500 scans");
+}
+
+TEST(JPEGCodec, RowReaderGivesTheWholeDecodingsRowsInTurn) {
+  std::string rgb, grey, error;
+  ASSERT_TRUE(platform::EncodeJPEG(Gradient(37, 21), 75, 0, rgb, error)) << error;
+  Bitmap greyPicture;
+  ASSERT_TRUE(greyPicture.SetSize(9, 5, TPixelFormat::pf8bit, error));
+  for (int32_t x = 0; x < 9; ++x) greyPicture.SetIndex(x, 2, static_cast<uint8_t>(x * 25));
+  ASSERT_TRUE(platform::EncodeJPEG(greyPicture, 90, 0, grey, error)) << error;
+  const struct {
+    const char* Name;
+    const std::string& Data;
+    bool FourBytes;
+    TPixelFormat Format;
+  } cases[] = {{"rgb", rgb, false, TPixelFormat::pf24bit},
+               {"rgb four bytes", rgb, true, TPixelFormat::pf32bit},
+               {"grey", grey, true, TPixelFormat::pf8bit}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    platform::JPEGDecodeOptions options;
+    options.IntoBitmap = true;
+    options.OpaqueFourBytes = c.FourBytes;
+    JPEGImage whole;
+    ASSERT_TRUE(platform::DecodeJPEG(c.Data, whole, error, options)) << error;
+    platform::TJPEGRowReader reader;
+    ASSERT_TRUE(reader.Open(c.Data, options, error)) << error;
+    ASSERT_EQ(reader.Width(), whole.Rows.Width());
+    ASSERT_EQ(reader.Height(), whole.Rows.Height());
+    ASSERT_EQ(reader.Format(), c.Format);
+    const size_t rowBytes = static_cast<size_t>(whole.Rows.Width()) * (whole.Rows.BitsPerPixel() / 8);
+    std::string row(rowBytes, '\0');
+    for (int32_t y = 0; y < reader.Height(); ++y) {
+      ASSERT_EQ(reader.NextRow(), y);
+      ASSERT_TRUE(reader.ReadRow(reinterpret_cast<uint8_t*>(row.data()), error)) << error;
+      ASSERT_EQ(0, std::memcmp(row.data(), whole.Rows.ScanLine(y), rowBytes)) << y;
+    }
+    // Past the last row there is nothing more.
+    EXPECT_FALSE(reader.ReadRow(reinterpret_cast<uint8_t*>(row.data()), error));
+  }
+}
+
+TEST(JPEGCodec, RowReaderRefusesWhatItCannotRead) {
+  std::string good, error;
+  ASSERT_TRUE(platform::EncodeJPEG(Gradient(40, 24), 75, 72, good, error));
+  const std::string cmyk = image_samples::CMYKJPEG(16, 8, std::string(16 * 8 * 4, '\x40'));
+  std::string huge = good;
+  const size_t frame = huge.find("\xFF\xC0");
+  ASSERT_NE(frame, std::string::npos);
+  for (size_t at : {frame + 5, frame + 7}) {
+    huge[at] = '\xFF';
+    huge[at + 1] = '\xD0';
+  }
+  for (const std::string& data : {std::string("\xFF\xD8\xFF garbage"), good.substr(0, 40), cmyk, huge}) {
+    platform::TJPEGRowReader reader;
+    error.clear();
+    EXPECT_FALSE(reader.Open(data, {}, error));
+    EXPECT_FALSE(error.empty());
+    uint8_t row[4] = {};
+    EXPECT_FALSE(reader.ReadRow(row, error));
+    EXPECT_EQ(reader.Width(), 0);
+  }
+  // Scan data cut short reads on to the last row, as the whole decoding does.
+  platform::TJPEGRowReader reader;
+  const size_t scanStart = good.find("\xFF\xDA");
+  ASSERT_NE(scanStart, std::string::npos);
+  ASSERT_TRUE(reader.Open(std::string_view(good).substr(0, (scanStart + good.size()) / 2), {}, error)) << error;
+  std::string row(static_cast<size_t>(reader.Width()) * 3, '\0');
+  for (int32_t y = 0; y < reader.Height(); ++y)
+    ASSERT_TRUE(reader.ReadRow(reinterpret_cast<uint8_t*>(row.data()), error)) << y << ": " << error;
 }

@@ -37,8 +37,12 @@ class ImageDecoderTest : public ::testing::Test {
 
   std::unique_ptr<TPDFImageDecoder> Load(const std::string& Dict, const std::string& Data,
                                          TPDFImageDecodeMode Mode = TPDFImageDecodeMode::dmToNative,
-                                         bool OpaqueFourBytes = false) {
+                                         bool OpaqueFourBytes = false, bool PhotoRows = false,
+                                         double DrawnWidth = 0, double DrawnHeight = 0) {
     pdf::TPDFImageDecodeOptions options;
+    options.PhotoRows = PhotoRows;
+    options.DrawnWidth = DrawnWidth;
+    options.DrawnHeight = DrawnHeight;
     options.OnFindObject = [this](pdf::TPDFIndRef* Ref) -> pdf::TPDFObject* {
       const auto it = FObjects.find(Ref->ObjNum);
       return it != FObjects.end() ? it->second : nullptr;
@@ -402,6 +406,59 @@ TEST_F(ImageDecoderTest, DctDataIsKeptAsJpegBytes) {
   auto broken = Load("<< /Width 1 /Height 1 /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /DCTDecode >>", jpeg,
                      TPDFImageDecodeMode::dmToBitmap);
   EXPECT_TRUE(broken->LoadException());
+}
+
+TEST_F(ImageDecoderTest, LargePhotographForBandsKeepsItsBytesToBeDecodedByRows) {
+  std::string error, jpeg, small;
+  const auto photo = [&](int32_t Width, int32_t Height, std::string& Jpeg) {
+    platform::Bitmap picture;
+    ASSERT_TRUE(picture.SetSize(Width, Height, platform::TPixelFormat::pf24bit, error));
+    for (int32_t y = 0; y < Height; ++y)
+      for (int32_t x = 0; x < Width; ++x)
+        picture.SetPixel(x, y, RGB(static_cast<uint8_t>(x), static_cast<uint8_t>(y), static_cast<uint8_t>(x ^ y)));
+    ASSERT_TRUE(platform::EncodeJPEG(picture, 80, 0, Jpeg, error)) << error;
+  };
+  // 1024 x 1030: just over a megapixel.
+  photo(1024, 1030, jpeg);
+  const std::string rgb = "<< /Width 1024 /Height 1030 /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /DCT >>";
+  auto whole = Load(rgb, jpeg, TPDFImageDecodeMode::dmToBitmap, true);
+  auto rows = Load(rgb, "\x0A" + jpeg, TPDFImageDecodeMode::dmToBitmap, true, true, 1100, 1100);
+  ASSERT_NE(whole->Bitmap(), nullptr);
+  EXPECT_EQ(whole->PhotoRows(0, 0), nullptr);
+  EXPECT_EQ(rows->Bitmap(), nullptr);
+  EXPECT_TRUE(rows->ValidImage());
+  ASSERT_NE(rows->PhotoRows(1100, 1100), nullptr);
+  EXPECT_EQ(*rows->PhotoRows(1100, 1100), jpeg);
+  EXPECT_LT(rows->ImageDataSize(), whole->ImageDataSize());
+  // Drawn whole after all, the picture is decoded whole, the same pixels.
+  const auto decoded = rows->SharedOpaqueBitmap(1100, 1100);
+  ASSERT_NE(decoded, nullptr);
+  for (int32_t y = 0; y < 1030; y += 7)
+    ASSERT_EQ(0, std::memcmp(decoded->ScanLine(y), whole->Bitmap()->ScanLine(y), 1024 * 4)) << y;
+  // Drawn at a fraction of its size it is averaged from a whole decoding.
+  EXPECT_EQ(rows->PhotoRows(100, 100), nullptr);
+  // Decoded whole: a picture drawn small from the start, one under a
+  // megapixel, a masked one, and one of another size than it declares.
+  photo(700, 700, small);
+  AddObject(9, Stream("<< /Width 1 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8 >>", "\x80"));
+  const struct {
+    const char* Name;
+    std::string Dict;
+    const std::string& Data;
+    double Drawn;
+  } wholeCases[] = {
+      {"drawn small", rgb, jpeg, 300},
+      {"small", "<< /Width 700 /Height 700 /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /DCT >>", small, 0},
+      {"masked", "<< /Width 1024 /Height 1030 /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /DCT /SMask 9 0 R >>",
+       jpeg, 0},
+      {"declared larger", "<< /Width 1024 /Height 1031 /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /DCT >>",
+       jpeg, 0}};
+  for (const auto& c : wholeCases) {
+    SCOPED_TRACE(c.Name);
+    auto loaded = Load(c.Dict, c.Data, TPDFImageDecodeMode::dmToBitmap, true, true, c.Drawn, c.Drawn);
+    EXPECT_NE(loaded->Bitmap(), nullptr);
+    EXPECT_EQ(loaded->PhotoRows(c.Drawn, c.Drawn), nullptr);
+  }
 }
 
 TEST_F(ImageDecoderTest, OpaqueJpegPhotographIsSharedAsDrawnWithoutACopy) {

@@ -53,21 +53,21 @@ TEST(BandImages, AnImageIsMadeOnceInTheFirstBandItShowsInAndDrawnInTheOthers) {
     for (int band = 0; band < 5; ++band) {
       bands.StartBand(band * 20, band * 20 + 20, 100);
       const double shift = band >= c.MovedFromBand ? 0.5 : 0;
-      pdf::TPDFPreparedImage* prepared = nullptr;
-      const TStep step = bands.Meet(KeyOf(c.Top + shift, c.Bottom + shift), c.Top + shift, c.Bottom + shift, prepared);
+      pdf::TPDFBandImages::TKept* kept = nullptr;
+      const TStep step = bands.Meet(KeyOf(c.Top + shift, c.Bottom + shift), c.Top + shift, c.Bottom + shift, kept);
       switch (step) {
         case TStep::Skip:
           steps += 's';
-          EXPECT_EQ(prepared, nullptr);
+          EXPECT_EQ(kept, nullptr);
           break;
         case TStep::Draw:
           steps += 'd';
-          ASSERT_NE(prepared, nullptr);
-          EXPECT_NE(*prepared, nullptr);
+          ASSERT_NE(kept, nullptr);
+          EXPECT_NE(kept->Image, nullptr);
           break;
         case TStep::Make:
-          steps += prepared != nullptr ? 'm' : 'o';
-          if (prepared != nullptr) *prepared = MadeImage();
+          steps += kept != nullptr ? 'm' : 'o';
+          if (kept != nullptr) kept->Image = MadeImage();
           break;
       }
     }

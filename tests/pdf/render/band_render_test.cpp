@@ -21,6 +21,7 @@
 #include "pdf/render/renderer.h"
 #include "platform/codecs/area_average.h"
 #include "platform/codecs/bitmap.h"
+#include "platform/codecs/jpeg_codec.h"
 #include "tests/support/pdf_builder.h"
 
 namespace {
@@ -93,22 +94,58 @@ size_t PictureWarnings(const pdf::TPDFDocument& Doc) {
   return count;
 }
 
+// A 300 x 300 page showing a photograph of 1100 x 1000 pixels (over a
+// megapixel: decoded by rows when drawn in bands) upright, and the same
+// picture again turned upside down.
+std::unique_ptr<pdf::TPDFDocument> PhotoPage() {
+  platform::Bitmap picture;
+  std::string error, jpeg;
+  EXPECT_TRUE(picture.SetSize(1100, 1000, platform::TPixelFormat::pf24bit, error));
+  for (int32_t y = 0; y < 1000; ++y)
+    for (int32_t x = 0; x < 1100; ++x)
+      picture.SetPixel(x, y, platform::RGB(static_cast<uint8_t>(x ^ y), static_cast<uint8_t>(y / 4),
+                                           static_cast<uint8_t>(x * 7)));
+  EXPECT_TRUE(platform::EncodeJPEG(picture, 85, 0, jpeg, error)) << error;
+  testsupport::PdfBuilder pdf;
+  pdf.SetObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  pdf.SetObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  pdf.SetObject(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Contents 4 0 R /Resources << /XObject << "
+                   "/Up 5 0 R /Down 6 0 R >> >> >>");
+  pdf.SetStream(4, "", "q 250.3 0 0 180.7 20.3 110.1 cm /Up Do Q q 120 0 0 -90 30.5 100.2 cm /Down Do Q");
+  const std::string dict = "/Type /XObject /Subtype /Image /Width 1100 /Height 1000 /ColorSpace /DeviceRGB "
+                           "/BitsPerComponent 8 /Filter /DCTDecode";
+  pdf.SetStream(5, dict, jpeg);
+  pdf.SetStream(6, dict, jpeg);
+  pdf.SetTrailer("/Root 1 0 R");
+  auto doc = std::make_unique<pdf::TPDFDocument>();
+  EXPECT_EQ(doc->LoadFromString(pdf.Build(), u""), pdf::RADOLoadResult::lrOkay);
+  return doc;
+}
+
 // Pixels of each band of the given rows that differ from the whole page's.
-int32_t DifferingInBands(const std::string& ImageMatrix, double DPI, int32_t Rows) {
-  auto doc = SeamPage(ImageMatrix);
+int32_t DifferingInBands(std::unique_ptr<pdf::TPDFDocument> Doc, double DPI, int32_t Rows) {
   pdf::TPDFFontCollection fonts;
   fonts.InstallFonts = true;
+  // The whole page from a renderer of its own: the bands' renderer decodes
+  // its images for drawing in bands.
+  std::vector<uint32_t> whole;
+  int32_t width = 0, height = 0;
+  {
+    pdf::TPDFRenderer renderer(&fonts);
+    pdf::TPDFPageDrawing drawing(renderer, pdf::TPDFRenderDest::rdBitmap);
+    renderer.SetPageDict(Doc->PageTree()->ThisPage());
+    renderer.SetDPI(DPI);
+    drawing.Render();
+    EXPECT_NE(drawing.Surface(), nullptr);
+    if (drawing.Surface() == nullptr) return -1;
+    width = cairo_image_surface_get_width(drawing.Surface());
+    height = cairo_image_surface_get_height(drawing.Surface());
+    EXPECT_EQ(drawing.BitmapSize(), (std::pair{width, height}));
+    whole = Pixels(drawing.Surface());
+  }
   pdf::TPDFRenderer renderer(&fonts);
   pdf::TPDFPageDrawing drawing(renderer, pdf::TPDFRenderDest::rdBitmap);
-  renderer.SetPageDict(doc->PageTree()->ThisPage());
-  renderer.SetDPI(DPI);
-  drawing.Render();
-  EXPECT_NE(drawing.Surface(), nullptr);
-  if (drawing.Surface() == nullptr) return -1;
-  const int32_t width = cairo_image_surface_get_width(drawing.Surface());
-  const int32_t height = cairo_image_surface_get_height(drawing.Surface());
-  EXPECT_EQ(drawing.BitmapSize(), (std::pair{width, height}));
-  const std::vector<uint32_t> whole = Pixels(drawing.Surface());
+  renderer.SetPageDict(Doc->PageTree()->ThisPage());
   int32_t differing = 0;
   for (int32_t top = 0; top < height; top += Rows) {
     renderer.SetDPI(DPI);
@@ -124,6 +161,10 @@ int32_t DifferingInBands(const std::string& ImageMatrix, double DPI, int32_t Row
   return differing;
 }
 
+int32_t DifferingInBands(const std::string& ImageMatrix, double DPI, int32_t Rows) {
+  return DifferingInBands(SeamPage(ImageMatrix), DPI, Rows);
+}
+
 TEST(BandRender, EveryBandHoldsTheWholePagesPixels) {
   // Resolutions that put the content off the pixel grid, and bands whose
   // seams fall anywhere. At 72 dpi the images' samples are whole powers of
@@ -137,6 +178,26 @@ TEST(BandRender, EveryBandHoldsTheWholePagesPixels) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.Image) + " at " + std::to_string(c.DPI) + ", rows " + std::to_string(c.Rows));
     EXPECT_EQ(DifferingInBands(c.Image, c.DPI, c.Rows), 0);
+  }
+}
+
+TEST(BandRender, PhotographsDecodedByRowsHoldTheWholePagesPixels) {
+  // Shown larger than its pixels, and smaller (the smoothing filter then
+  // reaches over several rows); bands of one row and of many. As for a
+  // turned image, the drawing layer's fixed point, anchored in the area a
+  // band draws, may weigh a row's two samples a step apart: at 336 dpi one
+  // row of the picture's 843 comes out a few levels off. Rows missing or
+  // misplaced at a band's seam would differ over the whole picture width in
+  // every band (tens of thousands of pixels).
+  const struct {
+    double DPI;
+    int32_t Rows;
+  } cases[] = {{336, 37}, {336, 300}, {201.7, 1}, {201.7, 64}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.DPI) + ", rows " + std::to_string(c.Rows));
+    const int32_t differing = DifferingInBands(PhotoPage(), c.DPI, c.Rows);
+    EXPECT_GE(differing, 0);
+    EXPECT_LE(differing, 2 * 1170);
   }
 }
 
