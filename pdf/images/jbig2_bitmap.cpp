@@ -39,11 +39,11 @@ uint32_t StartWindow(const uint8_t* Row, int Right, int32_t Width) {
 
 TJBIG2CombOp CombOpOf(int Value) { return Value >= 0 && Value <= 4 ? static_cast<TJBIG2CombOp>(Value) : TJBIG2CombOp::OR; }
 
-TJBIG2Bitmap::TJBIG2Bitmap(int32_t Width, int32_t Height) : width(Width), height(Height) {
+TJBIG2Bitmap::TJBIG2Bitmap(int32_t Width, int32_t Height, int DefaultPixel) : width(Width), height(Height) {
   if (Width < 0 || Height < 0 || int64_t{Width} * Height > kJBIG2MaxPixels) {
     throw EJBIG2Error("JBIG2 bitmap size out of range");
   }
-  data.assign(static_cast<size_t>(Width) * static_cast<size_t>(Height), 0);
+  data.assign(static_cast<size_t>(Width) * static_cast<size_t>(Height), static_cast<uint8_t>(DefaultPixel ? 1 : 0));
 }
 
 void TJBIG2Bitmap::clear(int DefPixel) { std::fill(data.begin(), data.end(), static_cast<uint8_t>(DefPixel ? 1 : 0)); }

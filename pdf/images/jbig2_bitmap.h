@@ -47,8 +47,9 @@ struct TRefinementDecodeParams {
 class TJBIG2Bitmap {
  public:
   TJBIG2Bitmap() = default;
-  // Fails for negative sizes and sizes over the pixel cap.
-  TJBIG2Bitmap(int32_t Width, int32_t Height);
+  // Every pixel DefaultPixel (0 or 1). Fails for negative sizes and sizes
+  // over the pixel cap.
+  TJBIG2Bitmap(int32_t Width, int32_t Height, int DefaultPixel = 0);
 
   int32_t getWidth() const { return width; }
   int32_t getHeight() const { return height; }

@@ -64,8 +64,7 @@ void THalftoneRegionSegment::readSegment() {
                                ? nullptr
                                : dynamic_cast<TPatternDictionarySegment*>(
                                      decoder.findSegment(segmentHeader.referredToSegments[0]));
-  TJBIG2Bitmap region = decoder.newBitmap(regionBitmapWidth, regionBitmapHeight);
-  region.clear(defaultPixel);
+  TJBIG2Bitmap region = decoder.newBitmap(regionBitmapWidth, regionBitmapHeight, defaultPixel);
   if (dictionary == nullptr || dictionary->getBitmaps().empty()) {
     placeRegion(std::move(region));
     return;

@@ -30,8 +30,8 @@ void TPageInformationSegment::readSegment() {
   } else {
     pageBitmapHeight = static_cast<int32_t>(std::min<uint32_t>(height, static_cast<uint32_t>(kJBIG2MaxPixels)));
   }
-  pageBitmap = decoder.newBitmap(pageBitmapWidth, initialHeight);
-  pageBitmap.clear(defaultPixelValue);
+  // Filled once: a page may be hundreds of megapixels.
+  pageBitmap = decoder.newBitmap(pageBitmapWidth, initialHeight, defaultPixelValue);
 }
 
 void TPageInformationSegment::growTo(int64_t Bottom) {

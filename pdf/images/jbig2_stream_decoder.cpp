@@ -208,10 +208,10 @@ const TJBIG2Bitmap* TJBIG2StreamDecoder::findBitmap(int32_t BitmapNumber) const 
   return it != bitmaps.end() ? &it->second : nullptr;
 }
 
-TJBIG2Bitmap TJBIG2StreamDecoder::newBitmap(int64_t Width, int64_t Height) {
+TJBIG2Bitmap TJBIG2StreamDecoder::newBitmap(int64_t Width, int64_t Height, int DefaultPixel) {
   if (Width < 0 || Height < 0 || Width * Height > kJBIG2MaxPixels) throw EJBIG2Error("JBIG2 bitmap size out of range");
   FBudget.ChargeMemory(Width * Height);
-  return TJBIG2Bitmap(static_cast<int32_t>(Width), static_cast<int32_t>(Height));
+  return TJBIG2Bitmap(static_cast<int32_t>(Width), static_cast<int32_t>(Height), DefaultPixel);
 }
 
 }  // namespace pdf

@@ -50,8 +50,9 @@ class TJBIG2StreamDecoder {
   TArithmeticDecoder& getArithmeticDecoder() { return *arithmeticDecoder; }
   THuffmanDecoder& getHuffmanDecoder() { return *huffmanDecoder; }
   TMMRDecoder& getMMRDecoder() { return *mmrDecoder; }
-  // A new white bitmap, counted against the stream's work budget.
-  TJBIG2Bitmap newBitmap(int64_t Width, int64_t Height);
+  // A new bitmap of DefaultPixel (0, white, or 1), counted against the
+  // stream's work budget.
+  TJBIG2Bitmap newBitmap(int64_t Width, int64_t Height, int DefaultPixel = 0);
   TJBIG2WorkBudget& budget() { return FBudget; }
   // The run's stop request, which ends a long decoding early.
   void setStop(std::stop_token Stop) { FStop = std::move(Stop); }
