@@ -56,6 +56,9 @@ struct DecodeState {
   jpeg_decompress_struct Info;
   ErrorManager Err;
   jpeg_progress_mgr Progress;
+  // Every row was decoded: what the data holds after the scans (a stray
+  // marker, say) no longer matters.
+  bool RowsRead = false;
 };
 
 // The codec's own failures carry its message code; the caps above do not.
@@ -161,6 +164,7 @@ bool RunDecode(DecodeState& S, std::string_view Data, bool HeaderOnly, const JPE
   InstallErrorManager(S.Err, reinterpret_cast<j_common_ptr>(&S.Info));
   if (setjmp(S.Err.Jump)) {
     jpeg_destroy_decompress(&S.Info);
+    if (S.RowsRead) return true;
     Error = std::string("JPEG decoding failed: ") + S.Err.Message;
     TellFailure(S.Err, Failure);
     return false;
@@ -177,6 +181,7 @@ bool RunDecode(DecodeState& S, std::string_view Data, bool HeaderOnly, const JPE
       return false;
     }
     ReadRows(S.Info, Out);
+    S.RowsRead = true;
     jpeg_finish_decompress(&S.Info);
   }
   jpeg_destroy_decompress(&S.Info);

@@ -70,7 +70,8 @@ struct JPEGFailure {
 // Reads the header only: size, components and colour space.
 bool ReadJPEGHeader(std::string_view Data, JPEGImage& Out, std::string& Error, JPEGFailure* Failure = nullptr);
 // Decodes every pixel. YCbCr comes out as RGB and YCCK as CMYK. Scan data that
-// ends early leaves the missing rows grey rather than failing the image.
+// ends early leaves the missing rows grey rather than failing the image, and
+// what follows the last row (a stray marker, say) is not held against it.
 bool DecodeJPEG(std::string_view Data, JPEGImage& Out, std::string& Error, const JPEGDecodeOptions& Options = {},
                 JPEGFailure* Failure = nullptr);
 // A JPEG decoded a row at a time, top row first, for a picture drawn in

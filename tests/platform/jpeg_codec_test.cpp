@@ -275,12 +275,28 @@ TEST(JPEGCodec, RowReaderRefusesWhatItCannotRead) {
     EXPECT_FALSE(reader.ReadRow(row, error));
     EXPECT_EQ(reader.Width(), 0);
   }
-  // Scan data cut short reads on to the last row, as the whole decoding does.
-  platform::TJPEGRowReader reader;
   const size_t scanStart = good.find("\xFF\xDA");
   ASSERT_NE(scanStart, std::string::npos);
+  platform::TJPEGRowReader reader;
   ASSERT_TRUE(reader.Open(std::string_view(good).substr(0, (scanStart + good.size()) / 2), {}, error)) << error;
   std::string row(static_cast<size_t>(reader.Width()) * 3, '\0');
   for (int32_t y = 0; y < reader.Height(); ++y)
     ASSERT_TRUE(reader.ReadRow(reinterpret_cast<uint8_t*>(row.data()), error)) << y << ": " << error;
+  // Scan data cut short, or broken off by a second frame header, reads on to
+  // the last row, the rows after the break grey, as the whole decoding does.
+  std::string broken = good;
+  broken.insert((scanStart + good.size()) / 2, std::string("\xFF\xC0\x00\x0B\x08\x00\x18\x00\x28\x01\x01\x11\x00", 13));
+  platform::JPEGDecodeOptions intoBitmap;
+  intoBitmap.IntoBitmap = true;
+  JPEGImage whole;
+  ASSERT_TRUE(platform::DecodeJPEG(broken, whole, error, intoBitmap)) << error;
+  ASSERT_EQ(whole.Rows.Height(), 24);
+  EXPECT_EQ(whole.Rows.Pixel(39, 23), platform::RGB(128, 128, 128));
+  platform::TJPEGRowReader brokenReader;
+  ASSERT_TRUE(brokenReader.Open(broken, intoBitmap, error)) << error;
+  std::string brokenRow(40 * 3, '\0');
+  for (int32_t y = 0; y < 24; ++y) {
+    ASSERT_TRUE(brokenReader.ReadRow(reinterpret_cast<uint8_t*>(brokenRow.data()), error)) << y << ": " << error;
+    ASSERT_EQ(0, std::memcmp(brokenRow.data(), whole.Rows.ScanLine(y), 120)) << y;
+  }
 }
