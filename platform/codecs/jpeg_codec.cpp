@@ -159,8 +159,8 @@ bool StartHeader(DecodeState& S, std::string_view Data, JPEGImage& Out, std::str
   return true;
 }
 
-bool RunDecode(DecodeState& S, std::string_view Data, bool HeaderOnly, const JPEGDecodeOptions& Options,
-               JPEGImage& Out, std::string& Error, JPEGFailure* Failure) {
+bool RunDecode(DecodeState& S, std::string_view Data, bool HeaderOnly, const JPEGDecodeOptions& Options, JPEGImage& Out,
+               std::string& Error, JPEGFailure* Failure) {
   InstallErrorManager(S.Err, reinterpret_cast<j_common_ptr>(&S.Info));
   if (setjmp(S.Err.Jump)) {
     jpeg_destroy_decompress(&S.Info);

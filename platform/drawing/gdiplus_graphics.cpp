@@ -475,8 +475,8 @@ St GdipDrawImagePointsRect(GdiPlusGraphics* Graphics, GdiPlusImage* Image, const
   return DrawImageArea(Graphics, Image, Points, SrcX, SrcY, SrcWidth, SrcHeight, Attributes);
 }
 
-St GdipDrawImageRowsPoints(GdiPlusGraphics* Graphics, GdiPlusImage* Image, const GdipPointF* Points,
-                           int32_t FirstRow, int32_t Width, int32_t Height) {
+St GdipDrawImageRowsPoints(GdiPlusGraphics* Graphics, GdiPlusImage* Image, const GdipPointF* Points, int32_t FirstRow,
+                           int32_t Width, int32_t Height) {
   return DrawImageRows(Graphics, Image, Points, FirstRow, Width, Height);
 }
 

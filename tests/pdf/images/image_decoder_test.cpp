@@ -37,8 +37,8 @@ class ImageDecoderTest : public ::testing::Test {
 
   std::unique_ptr<TPDFImageDecoder> Load(const std::string& Dict, const std::string& Data,
                                          TPDFImageDecodeMode Mode = TPDFImageDecodeMode::dmToNative,
-                                         bool OpaqueFourBytes = false, bool PhotoRows = false,
-                                         double DrawnWidth = 0, double DrawnHeight = 0) {
+                                         bool OpaqueFourBytes = false, bool PhotoRows = false, double DrawnWidth = 0,
+                                         double DrawnHeight = 0) {
     pdf::TPDFImageDecodeOptions options;
     options.PhotoRows = PhotoRows;
     options.DrawnWidth = DrawnWidth;

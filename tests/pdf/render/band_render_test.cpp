@@ -103,17 +103,19 @@ std::unique_ptr<pdf::TPDFDocument> PhotoPage() {
   EXPECT_TRUE(picture.SetSize(1100, 1000, platform::TPixelFormat::pf24bit, error));
   for (int32_t y = 0; y < 1000; ++y)
     for (int32_t x = 0; x < 1100; ++x)
-      picture.SetPixel(x, y, platform::RGB(static_cast<uint8_t>(x ^ y), static_cast<uint8_t>(y / 4),
-                                           static_cast<uint8_t>(x * 7)));
+      picture.SetPixel(
+          x, y, platform::RGB(static_cast<uint8_t>(x ^ y), static_cast<uint8_t>(y / 4), static_cast<uint8_t>(x * 7)));
   EXPECT_TRUE(platform::EncodeJPEG(picture, 85, 0, jpeg, error)) << error;
   testsupport::PdfBuilder pdf;
   pdf.SetObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
   pdf.SetObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-  pdf.SetObject(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Contents 4 0 R /Resources << /XObject << "
-                   "/Up 5 0 R /Down 6 0 R >> >> >>");
+  pdf.SetObject(3,
+                "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Contents 4 0 R /Resources << /XObject << "
+                "/Up 5 0 R /Down 6 0 R >> >> >>");
   pdf.SetStream(4, "", "q 250.3 0 0 180.7 20.3 110.1 cm /Up Do Q q 120 0 0 -90 30.5 100.2 cm /Down Do Q");
-  const std::string dict = "/Type /XObject /Subtype /Image /Width 1100 /Height 1000 /ColorSpace /DeviceRGB "
-                           "/BitsPerComponent 8 /Filter /DCTDecode";
+  const std::string dict =
+      "/Type /XObject /Subtype /Image /Width 1100 /Height 1000 /ColorSpace /DeviceRGB "
+      "/BitsPerComponent 8 /Filter /DCTDecode";
   pdf.SetStream(5, dict, jpeg);
   pdf.SetStream(6, dict, jpeg);
   pdf.SetTrailer("/Root 1 0 R");

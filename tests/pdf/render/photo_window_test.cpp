@@ -33,9 +33,7 @@ TEST(PhotoWindow, RowsOfAnyBandAreTheWholePicturesRows) {
   pdf::TPDFPhotoWindow window(jpeg);
   // Bands going down with overlaps, one past rows no band needs, and one
   // back up the picture, which starts the data again.
-  const struct {
-    int32_t First, Last;
-  } bands[] = {{0, 40}, {30, 90}, {85, 86}, {200, 260}, {10, 20}, {250, 300}};
+  const struct { int32_t First, Last; } bands[] = {{0, 40}, {30, 90}, {85, 86}, {200, 260}, {10, 20}, {250, 300}};
   for (const auto& b : bands) {
     SCOPED_TRACE(std::to_string(b.First) + ".." + std::to_string(b.Last));
     const auto rows = window.Rows(b.First, b.Last, error);
