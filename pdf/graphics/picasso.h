@@ -218,11 +218,6 @@ class TPDFPicasso : public TPDFGenericCanvas {
   bool PreparesImages() const { return GDIPlus(); }
   // Draws Image as DrawImagePoints draws the bitmap it was prepared from.
   void DrawPreparedImage(const TPDFImageCorners& Corners, platform::GdiPlusImage* Image);
-  // Draws Rows, prepared from rows FirstRow on of a picture of Width x
-  // Height pixels whose corners are Corners, where those rows of the whole
-  // picture would be drawn: a band of the page draws the rows it shows.
-  void DrawPreparedImageRows(const TPDFImageCorners& Corners, platform::GdiPlusImage* Rows, int32_t FirstRow,
-                             int32_t Width, int32_t Height);
   // Page (1-based) selects a frame of a multi-page image; 0 and 1 draw the first.
   void DrawAnyImage(double Left, double Top, double Width, double Height, platform::TStream& Stream, int32_t Page,
                     bool UseICM);

@@ -139,17 +139,6 @@ void TPDFPicasso::DrawPreparedImage(const TPDFImageCorners& Corners, GdiPlusImag
   DrawImageInto(Corners, Image, nullptr, 0, 0);
 }
 
-void TPDFPicasso::DrawPreparedImageRows(const TPDFImageCorners& Corners, GdiPlusImage* Rows, int32_t FirstRow,
-                                        int32_t Width, int32_t Height) {
-  if (!GDIPlus() || !Drawable(Corners) || Rows == nullptr) return;
-  const GdipPointF points[3] = {{DeviceCoord(Corners.ULX), DeviceCoord(Corners.ULY)},
-                                {DeviceCoord(Corners.URX), DeviceCoord(Corners.URY)},
-                                {DeviceCoord(Corners.LLX), DeviceCoord(Corners.LLY)}};
-  SmoothingOff();
-  GdipDrawImageRowsPoints(FGraphics, Rows, points, FirstRow, Width, Height);
-  SmoothingOn();
-}
-
 void TPDFPicasso::DrawBitmap(const Bitmap& BM, double ULX, double ULY, double URX, double URY, double LLX, double LLY) {
   DrawImagePoints({ULX, ULY, URX, URY, LLX, LLY}, BM);
 }

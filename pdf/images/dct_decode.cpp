@@ -94,12 +94,13 @@ bool DecodeDCT(std::string_view Data, int32_t Width, int32_t Height, std::string
   return true;
 }
 
-bool DCTDecodesByRows(std::string_view Data, int32_t Width, int32_t Height) {
+bool DCTDecodesByRows(std::string_view Data, std::string_view ColorSpace, int32_t Width, int32_t Height) {
   platform::JPEGImage header;
   std::string error;
-  return platform::ReadJPEGHeader(DCTJPEGBytes(Data), header, error) &&
-         header.ColorSpace == platform::TJPEGColorSpace::jcRGB && !header.Progressive && header.Width == Width &&
-         header.Height == Height;
+  if (!platform::ReadJPEGHeader(DCTJPEGBytes(Data), header, error) || header.Width != Width || header.Height != Height)
+    return false;
+  return (ColorSpace == "DeviceRGB" && header.ColorSpace == platform::TJPEGColorSpace::jcRGB) ||
+         (ColorSpace == "DeviceGray" && header.ColorSpace == platform::TJPEGColorSpace::jcGray);
 }
 
 bool OpenDCTRows(std::string_view Data, platform::TJPEGRowReader& Reader, std::string& Error) {
@@ -107,10 +108,7 @@ bool OpenDCTRows(std::string_view Data, platform::TJPEGRowReader& Reader, std::s
   platform::JPEGDecodeOptions options;
   options.IntoBitmap = true;
   options.OpaqueFourBytes = true;
-  if (!Reader.Open(DCTJPEGBytes(Data), options, Error)) return false;
-  if (Reader.Format() == platform::TPixelFormat::pf32bit) return true;
-  Error = "JPEG decoding failed: the picture is not in colour";
-  return false;
+  return Reader.Open(DCTJPEGBytes(Data), options, Error);
 }
 
 }  // namespace pdf

@@ -34,13 +34,13 @@ bool DecodeDCT(std::string_view Data, int32_t Width, int32_t Height, std::string
                std::string_view Decode, TPDFColorManager& ColorManager, platform::Bitmap& Out, std::string& Error,
                bool OpaqueFourBytes = false);
 
-// Whether Data, the JPEG bytes of an image in colour space "DeviceRGB", may
-// be decoded a row at a time (OpenDCTRows): colour in a single scan, of
-// exactly the declared Width x Height, so that its rows are DecodeDCT's
-// four-byte rows.
-bool DCTDecodesByRows(std::string_view Data, int32_t Width, int32_t Height);
-// Starts Reader on Data's rows, which Data must outlive: 32 bits, every
-// alpha 255, the same pixels DecodeDCT gives with OpaqueFourBytes.
+// Whether Data, the JPEG bytes of an image in ColorSpace, may be decoded a
+// row at a time (OpenDCTRows): colour data of "DeviceRGB" or grey data of
+// "DeviceGray", of exactly the declared Width x Height, so that its rows are
+// the pixels DecodeDCT gives.
+bool DCTDecodesByRows(std::string_view Data, std::string_view ColorSpace, int32_t Width, int32_t Height);
+// Starts Reader on Data's rows, which Data must outlive: colour as 32 bits
+// with every alpha 255 (DecodeDCT's pixels with OpaqueFourBytes), grey as 8.
 bool OpenDCTRows(std::string_view Data, platform::TJPEGRowReader& Reader, std::string& Error);
 
 }  // namespace pdf

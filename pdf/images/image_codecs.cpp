@@ -31,15 +31,15 @@ void TPDFImageCodecs::DecodeDCT() {
     FImage.FImageData.clear();
     return;
   }
-  FImage.FBitmap = std::make_unique<platform::Bitmap>();
   FSamples.OpenICCProfile();
-  // Only a picture that no colour step below rewrites (they read 24 bits).
-  const bool fourBytes = FImage.FOptions.OpaqueFourBytes && FImage.FColorSpace == "DeviceRGB" &&
-                         FImage.FICCProfile.empty() && !FImage.FChildMask;
-  if (fourBytes && KeepsPhotoForRows()) {
+  if (KeepsPhotoForRows()) {
     FImage.FBitmap.reset();
     return;
   }
+  FImage.FBitmap = std::make_unique<platform::Bitmap>();
+  // Only a picture that no colour step below rewrites (they read 24 bits).
+  const bool fourBytes = FImage.FOptions.OpaqueFourBytes && FImage.FColorSpace == "DeviceRGB" &&
+                         FImage.FICCProfile.empty() && !FImage.FChildMask;
   if (!pdf::DecodeDCT(FImage.FImageData, FImage.FWidth, FImage.FHeight, FImage.FColorSpace, FImage.FDecode,
                       FSamples.CMYKManager(), *FImage.FBitmap, error, fourBytes)) {
     FImage.FLoadException = true;
@@ -63,13 +63,17 @@ constexpr int64_t kLeastPhotoRowsPixels = int64_t{1} << 20;
 bool TPDFImageCodecs::KeepsPhotoForRows() {
   const TPDFImageDecodeOptions& options = FImage.FOptions;
   const int32_t width = FImage.FWidth, height = FImage.FHeight;
-  if (!options.PhotoRows || int64_t{width} * height < kLeastPhotoRowsPixels) return false;
-  // A masked picture is made into one bitmap with its alpha.
-  if (FImage.FMaskType != TPDFMaskType::mtNone) return false;
+  if (!options.PhotoRows || !options.OpaqueFourBytes || int64_t{width} * height < kLeastPhotoRowsPixels) return false;
+  // Rows are drawn as they are decoded: no colour step, mask or alpha of
+  // another image is made from them.
+  if ((FImage.FColorSpace != "DeviceRGB" && FImage.FColorSpace != "DeviceGray") || !FImage.FICCProfile.empty() ||
+      FImage.FChildMask || FImage.FMaskType != TPDFMaskType::mtNone)
+    return false;
   if (ReductionFactor(width, options.DrawnWidth) != 1 || ReductionFactor(height, options.DrawnHeight) != 1)
     return false;
   std::string error;
-  if (!platform::CheckBitmapSize(width, height, error) || !DCTDecodesByRows(FImage.FImageData, width, height))
+  if (!platform::CheckBitmapSize(width, height, error) ||
+      !DCTDecodesByRows(FImage.FImageData, FImage.FColorSpace, width, height))
     return false;
   FImage.FImageStream = std::string(DCTJPEGBytes(FImage.FImageData));
   FImage.FImageData.clear();

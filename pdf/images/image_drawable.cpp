@@ -170,8 +170,10 @@ std::shared_ptr<const platform::Bitmap> TPDFImageDrawable::SharedOpaqueBitmap(do
   // A photograph left to be decoded by rows, drawn whole after all.
   auto whole = std::make_shared<platform::Bitmap>();
   std::string error;
+  // A grey one is widened by DrawableBitmap.
   if (!pdf::DecodeDCT(*FImage.FImageStream, FImage.FWidth, FImage.FHeight, FImage.FColorSpace, FImage.FDecode,
-                      *FImage.FColorManager, *whole, error, true))
+                      *FImage.FColorManager, *whole, error, true) ||
+      whole->PixelFormat() != platform::TPixelFormat::pf32bit)
     return nullptr;
   return whole;
 }

@@ -287,7 +287,7 @@ void TPDFCanvasSink::DrawPhotoRows(const TPDFImageDecoder& Decoder, const TPDFIm
     AddWarning(Decoder.Source(), TPDFWarningKind::wkPictureLeftOut, LeftOutOfDrawing(Decoder));
     return;
   }
-  FCanvas.DrawPreparedImageRows(Corners, prepared.get(), first, Decoder.Width(), height);
+  FCanvas.DrawPreparedImage(Corners, prepared.get());
 }
 
 }  // namespace pdf

@@ -1,7 +1,10 @@
-// The rows of a photograph that the band being drawn shows. A page drawn in
-// bands goes down the page, and so down the picture: its JPEG data is read
-// on from one band to the next, and only the rows about the band are held,
-// never the whole picture.
+// A photograph decoded band by band. A page drawn in bands goes down the
+// page, and so down the picture: its JPEG data is read on from one band to
+// the next into a bitmap of the picture's full size whose memory is taken a
+// page at a time as rows are written, and the rows above the band are given
+// back. The drawing maps that bitmap as it would the whole picture, so its
+// pixels are the whole picture's, while only the rows about the band hold
+// memory.
 #pragma once
 
 #include <cstdint>
@@ -21,22 +24,25 @@ class TPDFPhotoWindow {
   // bands.
   explicit TPDFPhotoWindow(std::string Jpeg) : FJpeg(std::move(Jpeg)) {}
 
-  // Rows First up to Last (not included), as a 32-bit bitmap of their own;
-  // rows above First are let go. A band above the last one starts the data
-  // again. Null, with Error set, when the data fails: Failed() then stays
-  // true and no row is given again.
+  // The picture (32 bits, every alpha 255) with rows First up to Last (not
+  // included) decoded; the rows above First are given back. A band above
+  // the last one starts the data again. Null, with Error set, when the data
+  // fails: Failed() then stays true and no row is given again.
   std::shared_ptr<const platform::Bitmap> Rows(int32_t First, int32_t Last, std::string& Error);
   bool Failed() const { return FFailed; }
 
  private:
+  bool Start(std::string& Error);
   bool ReadTo(int32_t Row, uint8_t* Into, std::string& Error);
 
   const std::string FJpeg;
   platform::TJPEGRowReader FReader;
   bool FOpened = false;
   bool FFailed = false;
-  std::shared_ptr<const platform::Bitmap> FHeld;
-  int32_t FHeldFirst = 0;
+  std::shared_ptr<platform::Bitmap> FPicture;
+  // The rows that hold decoded pixels.
+  int32_t FLiveFirst = 0;
+  int32_t FLiveLast = 0;
 };
 
 }  // namespace pdf

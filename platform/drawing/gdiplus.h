@@ -277,12 +277,6 @@ GdipStatus GdipDrawImagePoints(GdiPlusGraphics* Graphics, GdiPlusImage* Image, c
 GdipStatus GdipDrawImagePointsRect(GdiPlusGraphics* Graphics, GdiPlusImage* Image, const GdipPointF* Points,
                                    int32_t Count, float SrcX, float SrcY, float SrcWidth, float SrcHeight,
                                    GdipUnit SrcUnit, const GdiPlusImageAttributes* Attributes);
-// Draws Image as rows FirstRow on of a picture of Width x Height pixels
-// whose upper-left, upper-right and lower-left corners go to Points: the
-// same mapping, and so the same pixels, as the whole picture drawn there
-// (a page drawn in bands draws only the rows a band shows).
-GdipStatus GdipDrawImageRowsPoints(GdiPlusGraphics* Graphics, GdiPlusImage* Image, const GdipPointF* Points,
-                                   int32_t FirstRow, int32_t Width, int32_t Height);
 // At the image's own pixel size.
 GdipStatus GdipDrawImageI(GdiPlusGraphics* Graphics, GdiPlusImage* Image, int32_t X, int32_t Y);
 GdipStatus GdipDrawImageRectI(GdiPlusGraphics* Graphics, GdiPlusImage* Image, int32_t X, int32_t Y, int32_t Width,

@@ -241,30 +241,6 @@ St DrawImageArea(GdiPlusGraphics* G, GdiPlusImage* Image, const GdipPointF* Poin
   });
 }
 
-St DrawImageRows(GdiPlusGraphics* G, GdiPlusImage* Image, const GdipPointF* Points, int32_t FirstRow, int32_t Width,
-                 int32_t Height) {
-  if (G == nullptr || Image == nullptr || Points == nullptr || !Image->Pixels || G->Recorder || FirstRow < 0 ||
-      Width <= 0 || Height <= 0)
-    return St::InvalidParameter;
-  cairo_matrix_t m;
-  if (!ImageMatrix(Points, 0, 0, Width, Height, m)) return St::Ok;
-  cairo_surface_t* source = Image->Pixels.get();
-  const int32_t last = std::min(Height, FirstRow + cairo_image_surface_get_height(source));
-  if (last <= FirstRow || cairo_image_surface_get_width(source) != Width) return St::InvalidParameter;
-  const cairo_filter_t filter = FilterOf(G->Interpolation);
-  return Paint(*G, [&](cairo_t* Cr) {
-    // The whole picture's transformation, the rows placed at their own
-    // offset in it: the drawing layer then samples every pixel where the
-    // whole picture's drawing would.
-    cairo_transform(Cr, &m);
-    cairo_set_source_surface(Cr, source, 0, FirstRow);
-    cairo_pattern_set_extend(cairo_get_source(Cr), CAIRO_EXTEND_PAD);
-    cairo_pattern_set_filter(cairo_get_source(Cr), filter);
-    cairo_rectangle(Cr, 0, FirstRow, Width, last - FirstRow);
-    cairo_fill(Cr);
-  });
-}
-
 int32_t ImageWidth(const GdiPlusImage& I) { return cairo_image_surface_get_width(I.Pixels.get()); }
 int32_t ImageHeight(const GdiPlusImage& I) { return cairo_image_surface_get_height(I.Pixels.get()); }
 
@@ -473,11 +449,6 @@ St GdipDrawImagePointsRect(GdiPlusGraphics* Graphics, GdiPlusImage* Image, const
                            const GdiPlusImageAttributes* Attributes) {
   if (Count != 3 || SrcUnit != GdipUnit::Pixel) return St::InvalidParameter;
   return DrawImageArea(Graphics, Image, Points, SrcX, SrcY, SrcWidth, SrcHeight, Attributes);
-}
-
-St GdipDrawImageRowsPoints(GdiPlusGraphics* Graphics, GdiPlusImage* Image, const GdipPointF* Points, int32_t FirstRow,
-                           int32_t Width, int32_t Height) {
-  return DrawImageRows(Graphics, Image, Points, FirstRow, Width, Height);
 }
 
 St GdipDrawImageI(GdiPlusGraphics* Graphics, GdiPlusImage* Image, int32_t X, int32_t Y) {

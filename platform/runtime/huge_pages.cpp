@@ -1,6 +1,7 @@
 #include "platform/runtime/huge_pages.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstdint>
 
@@ -10,7 +11,33 @@ namespace {
 
 constexpr uintptr_t kHugePage = uintptr_t{2} << 20;
 
+// The whole pages of Page bytes inside the Bytes at Data: First up to Last.
+bool WholePages(void* Data, size_t Bytes, uintptr_t Page, uintptr_t& First, uintptr_t& Last) {
+  if (Data == nullptr) return false;
+  const auto start = reinterpret_cast<uintptr_t>(Data);
+  First = (start + Page - 1) & ~(Page - 1);
+  Last = (start + Bytes) & ~(Page - 1);
+  return Last > First;
+}
+
+uintptr_t SmallPage() {
+  static const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  return page;
+}
+
 }  // namespace
+
+void AdviseSmallPages(void* Data, size_t Bytes) {
+  uintptr_t first = 0, last = 0;
+  if (WholePages(Data, Bytes, SmallPage(), first, last))
+    madvise(reinterpret_cast<void*>(first), last - first, MADV_NOHUGEPAGE);
+}
+
+void ReleasePages(void* Data, size_t Bytes) {
+  uintptr_t first = 0, last = 0;
+  if (WholePages(Data, Bytes, SmallPage(), first, last))
+    madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
+}
 
 void AdviseHugePages(void* Data, size_t Bytes) {
   if (Data == nullptr || Bytes < kHugePageAdviceBytes) return;

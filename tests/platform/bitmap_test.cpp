@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "image_samples.h"
@@ -122,4 +126,33 @@ TEST(Bitmap, DamagedBMPFailsCleanly) {
     EXPECT_FALSE(b.LoadFromBMP(bad, error)) << p.At;
     EXPECT_EQ(error, p.Error) << p.At;
   }
+}
+
+TEST(Bitmap, RowsGivenBackReadAsZeroAndTheOthersKeepTheirPixels) {
+  // 1024 pixels of 4 bytes a row: each row is one small page of memory.
+  Bitmap b;
+  std::string error;
+  ASSERT_TRUE(b.SetSizeInPages(1024, 64, TPixelFormat::pf32bit, error)) << error;
+  for (int32_t y = 0; y < 64; ++y) std::memset(b.ScanLine(y), 0x5A, b.Stride());
+  b.ReleaseRows(8, 40);
+  b.ReleaseRows(60, 99);  // clipped to the bitmap
+  // Only whole pages go back: bytes of a released row that share a page with
+  // a kept row keep their pixels.
+  const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  const auto inPages = [&](const uint8_t* P, int32_t First, int32_t Last) {
+    const auto at = reinterpret_cast<uintptr_t>(P);
+    const auto start = reinterpret_cast<uintptr_t>(b.ScanLine(First));
+    const auto end = reinterpret_cast<uintptr_t>(b.ScanLine(Last - 1)) + b.Stride();
+    return at >= ((start + page - 1) & ~(page - 1)) && at < (end & ~(page - 1));
+  };
+  size_t zeros = 0;
+  for (int32_t y = 0; y < 64; ++y)
+    for (size_t i = 0; i < b.Stride(); ++i) {
+      const uint8_t* p = b.ScanLine(y) + i;
+      const bool gone = inPages(p, 8, 40) || inPages(p, 60, 64);
+      ASSERT_EQ(*p, gone ? 0 : 0x5A) << y << "," << i;
+      zeros += gone;
+    }
+  // The 32 rows first given back span whole pages.
+  EXPECT_GE(zeros, 32 * b.Stride() - 2 * page);
 }

@@ -94,30 +94,47 @@ size_t PictureWarnings(const pdf::TPDFDocument& Doc) {
   return count;
 }
 
-// A 300 x 300 page showing a photograph of 1100 x 1000 pixels (over a
-// megapixel: decoded by rows when drawn in bands) upright, and the same
-// picture again turned upside down.
-std::unique_ptr<pdf::TPDFDocument> PhotoPage() {
+// A JPEG of the given pixels, each from F(x, y): grey for an 8-bit bitmap.
+template <class F>
+std::string PhotoData(int32_t Width, int32_t Height, platform::TPixelFormat Format, F&& Pixel) {
   platform::Bitmap picture;
   std::string error, jpeg;
-  EXPECT_TRUE(picture.SetSize(1100, 1000, platform::TPixelFormat::pf24bit, error));
-  for (int32_t y = 0; y < 1000; ++y)
-    for (int32_t x = 0; x < 1100; ++x)
-      picture.SetPixel(
-          x, y, platform::RGB(static_cast<uint8_t>(x ^ y), static_cast<uint8_t>(y / 4), static_cast<uint8_t>(x * 7)));
+  EXPECT_TRUE(picture.SetSize(Width, Height, Format, error));
+  for (int32_t y = 0; y < Height; ++y)
+    for (int32_t x = 0; x < Width; ++x) Pixel(picture, x, y);
   EXPECT_TRUE(platform::EncodeJPEG(picture, 85, 0, jpeg, error)) << error;
+  return jpeg;
+}
+
+// A 300 x 300 page showing photographs of over a megapixel (decoded by rows
+// when drawn in bands): one in colour upright, the same turned upside down,
+// and one in grey.
+std::unique_ptr<pdf::TPDFDocument> PhotoPage() {
+  const std::string colour = PhotoData(1100, 1000, platform::TPixelFormat::pf24bit, [](auto& P, int32_t X, int32_t Y) {
+    P.SetPixel(X, Y,
+               platform::RGB(static_cast<uint8_t>(X ^ Y), static_cast<uint8_t>(Y / 4), static_cast<uint8_t>(X * 7)));
+  });
+  const std::string grey = PhotoData(1200, 880, platform::TPixelFormat::pf8bit, [](auto& P, int32_t X, int32_t Y) {
+    P.SetIndex(X, Y, static_cast<uint8_t>((X / 3) ^ Y));
+  });
   testsupport::PdfBuilder pdf;
   pdf.SetObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
   pdf.SetObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
   pdf.SetObject(3,
                 "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Contents 4 0 R /Resources << /XObject << "
-                "/Up 5 0 R /Down 6 0 R >> >> >>");
-  pdf.SetStream(4, "", "q 250.3 0 0 180.7 20.3 110.1 cm /Up Do Q q 120 0 0 -90 30.5 100.2 cm /Down Do Q");
+                "/Up 5 0 R /Down 6 0 R /Grey 7 0 R >> >> >>");
+  pdf.SetStream(4, "",
+                "q 250.3 0 0 150.7 20.3 140.1 cm /Up Do Q q 120 0 0 -90 30.5 100.2 cm /Down Do Q "
+                "q 135.1 0 0 130.3 160.7 5.2 cm /Grey Do Q");
   const std::string dict =
       "/Type /XObject /Subtype /Image /Width 1100 /Height 1000 /ColorSpace /DeviceRGB "
       "/BitsPerComponent 8 /Filter /DCTDecode";
-  pdf.SetStream(5, dict, jpeg);
-  pdf.SetStream(6, dict, jpeg);
+  pdf.SetStream(5, dict, colour);
+  pdf.SetStream(6, dict, colour);
+  pdf.SetStream(7,
+                "/Type /XObject /Subtype /Image /Width 1200 /Height 880 /ColorSpace /DeviceGray "
+                "/BitsPerComponent 8 /Filter /DCTDecode",
+                grey);
   pdf.SetTrailer("/Root 1 0 R");
   auto doc = std::make_unique<pdf::TPDFDocument>();
   EXPECT_EQ(doc->LoadFromString(pdf.Build(), u""), pdf::RADOLoadResult::lrOkay);
@@ -185,12 +202,13 @@ TEST(BandRender, EveryBandHoldsTheWholePagesPixels) {
 
 TEST(BandRender, PhotographsDecodedByRowsHoldTheWholePagesPixels) {
   // Shown larger than its pixels, and smaller (the smoothing filter then
-  // reaches over several rows); bands of one row and of many. As for a
-  // turned image, the drawing layer's fixed point, anchored in the area a
-  // band draws, may weigh a row's two samples a step apart: at 336 dpi one
-  // row of the picture's 843 comes out a few levels off. Rows missing or
-  // misplaced at a band's seam would differ over the whole picture width in
-  // every band (tens of thousands of pixels).
+  // reaches over several rows); bands of one row and of many. As for any
+  // scaled image, the drawing layer's fixed point, anchored in the area a
+  // band draws, may weigh two samples a step apart where the page drawn
+  // whole does not: some 500 pixels of the pictures' 1.3 million, the same
+  // whether a band draws from the whole decoded picture or from the rows
+  // decoded for it. Rows missing or misplaced at a band's seam would differ
+  // over whole rows of every band (hundreds of thousands of pixels).
   const struct {
     double DPI;
     int32_t Rows;
@@ -199,7 +217,7 @@ TEST(BandRender, PhotographsDecodedByRowsHoldTheWholePagesPixels) {
     SCOPED_TRACE(std::to_string(c.DPI) + ", rows " + std::to_string(c.Rows));
     const int32_t differing = DifferingInBands(PhotoPage(), c.DPI, c.Rows);
     EXPECT_GE(differing, 0);
-    EXPECT_LE(differing, 2 * 1170);
+    EXPECT_LE(differing, 600);
   }
 }
 
