@@ -25,6 +25,16 @@ Bitmap Gradient(int32_t Width, int32_t Height) {
   return b;
 }
 
+// A colour JPEG of 37 x 21 pixels and a grey one of 9 x 5.
+void ColourAndGreyJPEGs(std::string& Rgb, std::string& Grey) {
+  std::string error;
+  ASSERT_TRUE(platform::EncodeJPEG(Gradient(37, 21), 75, 0, Rgb, error)) << error;
+  Bitmap greyPicture;
+  ASSERT_TRUE(greyPicture.SetSize(9, 5, TPixelFormat::pf8bit, error));
+  for (int32_t x = 0; x < 9; ++x) greyPicture.SetIndex(x, 2, static_cast<uint8_t>(x * 25));
+  ASSERT_TRUE(platform::EncodeJPEG(greyPicture, 90, 0, Grey, error)) << error;
+}
+
 }  // namespace
 
 TEST(JPEGCodec, RGBRoundTripAtQuality90) {
@@ -63,11 +73,7 @@ TEST(JPEGCodec, SamplesIntoABitmapAreTheSameSamplesInItsOrder) {
   // with its ramp palette, colour in four bytes with alpha 255 when asked);
   // a quantised picture and CMYK data stay samples.
   std::string rgb, grey, error;
-  ASSERT_TRUE(platform::EncodeJPEG(Gradient(37, 21), 75, 0, rgb, error)) << error;
-  Bitmap greyPicture;
-  ASSERT_TRUE(greyPicture.SetSize(9, 5, TPixelFormat::pf8bit, error));
-  for (int32_t x = 0; x < 9; ++x) greyPicture.SetIndex(x, 2, static_cast<uint8_t>(x * 25));
-  ASSERT_TRUE(platform::EncodeJPEG(greyPicture, 90, 0, grey, error)) << error;
+  ASSERT_NO_FATAL_FAILURE(ColourAndGreyJPEGs(rgb, grey));
   const std::string cmyk = image_samples::CMYKJPEG(16, 8, std::string(16 * 8 * 4, '\x40'));
   const struct {
     const char* Name;
@@ -218,11 +224,7 @@ TEST(JPEGCodec, EndlessScansAreCut) {
 
 TEST(JPEGCodec, RowReaderGivesTheWholeDecodingsRowsInTurn) {
   std::string rgb, grey, error;
-  ASSERT_TRUE(platform::EncodeJPEG(Gradient(37, 21), 75, 0, rgb, error)) << error;
-  Bitmap greyPicture;
-  ASSERT_TRUE(greyPicture.SetSize(9, 5, TPixelFormat::pf8bit, error));
-  for (int32_t x = 0; x < 9; ++x) greyPicture.SetIndex(x, 2, static_cast<uint8_t>(x * 25));
-  ASSERT_TRUE(platform::EncodeJPEG(greyPicture, 90, 0, grey, error)) << error;
+  ASSERT_NO_FATAL_FAILURE(ColourAndGreyJPEGs(rgb, grey));
   const struct {
     const char* Name;
     const std::string& Data;
