@@ -6,10 +6,6 @@ namespace pdf {
 
 namespace {
 
-// Rows an image's drawing may reach past its corners: the smoothed edge of
-// its parallelogram and the half-pixel offset of the drawing layer.
-constexpr double kBleedRows = 2;
-
 bool SameCorners(const TPDFImageCorners& A, const TPDFImageCorners& B) {
   return A.ULX == B.ULX && A.ULY == B.ULY && A.URX == B.URX && A.URY == B.URY && A.LLX == B.LLX && A.LLY == B.LLY;
 }

@@ -17,6 +17,10 @@ namespace pdf {
 
 class TPDFBandImages {
  public:
+  // Rows an image's drawing may reach past its corners: the smoothed edge of
+  // its parallelogram and the half-pixel offset of the drawing layer.
+  static constexpr double kBleedRows = 2;
+
   // What tells one image draw from another: the decoder, the fill of a
   // stencil, the drawn size and the corners on the device.
   struct TKey {

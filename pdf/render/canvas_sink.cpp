@@ -30,10 +30,6 @@ TPDFXForm BaselineOnPixelRow(const TPDFXForm& M, double X, double Y) {
   return snapped;
 }
 
-// Rows of the device an image's drawing may reach past the rows it maps to:
-// its smoothed edges and the drawing layer's half-pixel offset.
-constexpr double kPhotoRowsBleed = 2;
-
 // Whether an image's rows lie across the device's, top row first: then the
 // bands of a page, drawn down it, go down the image's rows.
 bool Upright(const TPDFImageCorners& C) {
@@ -270,12 +266,14 @@ void TPDFCanvasSink::DrawPhotoRows(const TPDFImageDecoder& Decoder, const TPDFIm
                                    TPDFPhotoWindow& Photo) {
   if (Photo.Failed()) return;
   const int32_t height = Decoder.Height();
-  // Device rows an image row covers, and the image rows beyond the band's
-  // a smoothing filter or the image's edge may still reach into it.
+  // Device rows an image row covers; the band's rows widened by the reach
+  // of the image's edges; and the image rows around them a smoothing filter
+  // reads: two neighbours, and a shrunk image's rows for each device row.
   const double rowHeight = (Corners.LLY - Corners.ULY) / height;
-  const double reach = kPhotoRowsBleed + 2 * std::ceil(1 / rowHeight);
-  const double top = (FBandImages->Top() - Corners.ULY) / rowHeight - reach;
-  const double bottom = (FBandImages->Bottom() - Corners.ULY) / rowHeight + reach;
+  const double bleed = TPDFBandImages::kBleedRows;
+  const double filterRows = 2 + 2 * std::ceil(1 / rowHeight);
+  const double top = (FBandImages->Top() - bleed - Corners.ULY) / rowHeight - filterRows;
+  const double bottom = (FBandImages->Bottom() + bleed - Corners.ULY) / rowHeight + filterRows;
   const auto first = static_cast<int32_t>(std::clamp(std::floor(top), 0.0, static_cast<double>(height)));
   const auto last = static_cast<int32_t>(std::clamp(std::ceil(bottom), 0.0, static_cast<double>(height)));
   if (last <= first) return;
