@@ -39,7 +39,7 @@ std::shared_ptr<const platform::Bitmap> TPDFPhotoWindow::Rows(int32_t First, int
   if (FPicture == nullptr) {
     auto picture = std::make_shared<platform::Bitmap>();
     if (!Start(Error) ||
-        !picture->SetSizeInPages(FReader.Width(), FReader.Height(), platform::TPixelFormat::pf32bit, Error)) {
+        !picture->SetSizeToOverwrite(FReader.Width(), FReader.Height(), platform::TPixelFormat::pf32bit, Error)) {
       FFailed = true;
       return nullptr;
     }
@@ -59,7 +59,9 @@ std::shared_ptr<const platform::Bitmap> TPDFPhotoWindow::Rows(int32_t First, int
       return nullptr;
     }
   }
-  if (kept) FPicture->ReleaseRows(FLiveFirst, First);
+  // Everything above the band goes back: only whole pages can, and a page
+  // left by an earlier band may be whole now.
+  if (kept) FPicture->ReleaseRows(0, First);
   FLiveFirst = First;
   FLiveLast = kept ? std::max(Last, FLiveLast) : Last;
   return FPicture;

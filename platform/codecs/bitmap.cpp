@@ -105,17 +105,11 @@ bool Bitmap::SetSizeToOverwrite(int32_t Width, int32_t Height, TPixelFormat Form
   return true;
 }
 
-bool Bitmap::SetSizeInPages(int32_t Width, int32_t Height, TPixelFormat Format, std::string& Error) {
-  if (!SetSizeToOverwrite(Width, Height, Format, Error)) return false;
-  AdviseSmallPages(FPixels.data(), FPixels.size());
-  return true;
-}
-
 void Bitmap::ReleaseRows(int32_t First, int32_t Last) {
   First = std::max(First, 0);
   Last = std::min(Last, FHeight);
   if (Last <= First) return;
-  ReleasePages(ScanLine(First), FStride * static_cast<size_t>(Last - First));
+  ReleasePages(ScanLine(First), FStride * static_cast<size_t>(Last - First), FPixels.size());
 }
 
 bool Bitmap::DropAlpha() {

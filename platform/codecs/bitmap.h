@@ -73,13 +73,13 @@ class Bitmap {
   // megabytes first would be wasted. Only the padding at each row's end is
   // zeroed, as it goes into BMP files.
   bool SetSizeToOverwrite(int32_t Width, int32_t Height, TPixelFormat Format, std::string& Error);
-  // SetSizeToOverwrite for a bitmap whose rows are written and let go a few
-  // at a time (a picture decoded band by band): its memory is taken from the
-  // system a small page at a time as rows are first written.
-  bool SetSizeInPages(int32_t Width, int32_t Height, TPixelFormat Format, std::string& Error);
   // Gives back the memory of rows First up to Last (not included): their
-  // pixels are lost (zero bytes) until written again. Only whole pages are
-  // given back: the first and last rows may keep theirs.
+  // pixels are lost (zero bytes) until written again. Only whole pages (of a
+  // large bitmap, whole huge pages) are given back: rows at either end may
+  // keep theirs. Memory SetSizeToOverwrite gave is taken from the system as
+  // rows are first written, so a bitmap written and let go a few rows at a
+  // time (a picture decoded band by band) holds only the pages about its
+  // live rows.
   void ReleaseRows(int32_t First, int32_t Last);
 
   // Makes a 32-bit bitmap of B, G, R, A bytes a 24-bit one in place, each

@@ -27,15 +27,9 @@ uintptr_t SmallPage() {
 
 }  // namespace
 
-void AdviseSmallPages(void* Data, size_t Bytes) {
+void ReleasePages(void* Data, size_t Bytes, size_t Block) {
   uintptr_t first = 0, last = 0;
-  if (WholePages(Data, Bytes, SmallPage(), first, last))
-    madvise(reinterpret_cast<void*>(first), last - first, MADV_NOHUGEPAGE);
-}
-
-void ReleasePages(void* Data, size_t Bytes) {
-  uintptr_t first = 0, last = 0;
-  if (WholePages(Data, Bytes, SmallPage(), first, last))
+  if (WholePages(Data, Bytes, Block >= kHugePageAdviceBytes ? kHugePage : SmallPage(), first, last))
     madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
 }
 

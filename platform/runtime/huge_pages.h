@@ -14,12 +14,11 @@ inline constexpr size_t kHugePageAdviceBytes = size_t{4} << 20;
 // of once per four kilobytes. Smaller blocks are left alone; the contents are
 // never changed.
 void AdviseHugePages(void* Data, size_t Bytes);
-// Asks for ordinary pages over the Bytes at Data, huge pages advised or not:
-// a block written and let go a few rows at a time then holds only the pages
-// its live rows lie on.
-void AdviseSmallPages(void* Data, size_t Bytes);
 // Gives the whole pages inside the Bytes at Data back to the system: they
-// read as zero bytes until written again, and hold no memory till then.
-void ReleasePages(void* Data, size_t Bytes);
+// read as zero bytes until written again, and hold no memory till then. In
+// Block, a block that AdviseHugePages was given, only whole huge pages go
+// back: a huge page is not broken up, each of its parts to be faulted in
+// again one by one.
+void ReleasePages(void* Data, size_t Bytes, size_t Block);
 
 }  // namespace platform

@@ -132,7 +132,7 @@ TEST(Bitmap, RowsGivenBackReadAsZeroAndTheOthersKeepTheirPixels) {
   // 1024 pixels of 4 bytes a row: each row is one small page of memory.
   Bitmap b;
   std::string error;
-  ASSERT_TRUE(b.SetSizeInPages(1024, 64, TPixelFormat::pf32bit, error)) << error;
+  ASSERT_TRUE(b.SetSizeToOverwrite(1024, 64, TPixelFormat::pf32bit, error)) << error;
   for (int32_t y = 0; y < 64; ++y) std::memset(b.ScanLine(y), 0x5A, b.Stride());
   b.ReleaseRows(8, 40);
   b.ReleaseRows(60, 99);  // clipped to the bitmap
