@@ -155,7 +155,7 @@ TEST(ImageListTest, TakenPictureLeavesTheListOnce) {
     pdf::SetMadePicture(made, bitmap, {});
     list.AddImage(made);
   }
-  const std::shared_ptr<const platform::Bitmap> taken = list.TakeImagePicture(1);
+  const std::shared_ptr<const platform::PackedPicture> taken = list.TakeImagePicture(1);
   ASSERT_NE(taken, nullptr);
   // The caller holds the only reference: the list frees nothing later.
   EXPECT_EQ(taken.use_count(), 1);
