@@ -46,10 +46,10 @@ SurfacePtr SurfaceFromBitmap(const Bitmap& Source);
 // keeps the bitmap. Null for other bitmaps, which are left untouched, and
 // without memory.
 SurfacePtr SurfaceTakingBitmap(Bitmap&& Source);
-// The pixels of a deflated 24-bit picture (see PackedPicture), opaque, as
-// SurfaceFromBitmap makes them of its bitmap, inflated straight into the
+// The pixels of a packed 24-bit picture (see PackedPicture), opaque, as
+// SurfaceFromBitmap makes them of its bitmap, unpacked straight into the
 // surface: the picture is never held whole at 24 bits beside it. Null for
-// a kept bitmap, damaged rows, a size too large or without memory.
+// a kept bitmap, a size too large or without memory.
 SurfacePtr SurfaceFromPacked(const PackedPicture& Source);
 // A surface reading the memory of Source, a 32-bit bitmap whose every alpha
 // is 255 (so its bytes are already premultiplied values), kept alive by the

@@ -1,55 +1,51 @@
 #include "platform/codecs/packed_picture.h"
 
-#include <zlib.h>
-
+#include <algorithm>
 #include <cstring>
-#include <string_view>
 #include <vector>
-
-#include "platform/codecs/whole_deflate.h"
 
 namespace platform {
 
 namespace {
 
-// The fastest level: the rows are inflated again within the page.
-constexpr int kPackLevel = 1;
+// Pieces of equal pixels take 2 to 129 of them, others 1 to 128.
+constexpr int32_t kLongestPiece = 128;
+constexpr uint8_t kRunMark = 128;
+constexpr int32_t kShortestRun = 2;
 
 bool Packable(const Bitmap& Source) {
   return Source.PixelFormat() == TPixelFormat::pf24bit && Source.Palette.empty() && !Source.Transparent &&
          Source.TransparentColor == clWhite;
 }
 
-class TRowInflater {
- public:
-  explicit TRowInflater(const std::string& Packed) {
-    FOpen = inflateInit(&FZ) == Z_OK;
-    FZ.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(Packed.data()));
-    FZ.avail_in = static_cast<uInt>(Packed.size());
-  }
-  ~TRowInflater() {
-    if (FOpen) inflateEnd(&FZ);
-  }
-  TRowInflater(const TRowInflater&) = delete;
-  TRowInflater& operator=(const TRowInflater&) = delete;
+bool SamePixel(const uint8_t* A, const uint8_t* B) { return A[0] == B[0] && A[1] == B[1] && A[2] == B[2]; }
 
-  // The next Size bytes into To; false when the stream ends first or is damaged.
-  bool Next(uint8_t* To, size_t Size) {
-    if (!FOpen) return false;
-    FZ.next_out = To;
-    FZ.avail_out = static_cast<uInt>(Size);
-    while (FZ.avail_out != 0) {
-      const int status = inflate(&FZ, Z_NO_FLUSH);
-      if (status == Z_STREAM_END) return FZ.avail_out == 0;
-      if (status != Z_OK) return false;
+// Equal pixels from X on, at most Limit.
+int32_t RunAt(const uint8_t* Row, int32_t X, int32_t Limit) {
+  const uint8_t* first = Row + 3 * static_cast<size_t>(X);
+  int32_t n = 1;
+  while (n < Limit && SamePixel(first + 3 * static_cast<size_t>(n), first)) ++n;
+  return n;
+}
+
+void PackRow(const uint8_t* Row, int32_t Width, std::string& Out) {
+  int32_t x = 0;
+  while (x < Width) {
+    const int32_t run = RunAt(Row, x, std::min(Width - x, kLongestPiece + 1));
+    if (run >= kShortestRun) {
+      Out += static_cast<char>(kRunMark + run - kShortestRun);
+      Out.append(reinterpret_cast<const char*>(Row + 3 * static_cast<size_t>(x)), 3);
+      x += run;
+      continue;
     }
-    return true;
+    // Pixels as they are, up to the next run.
+    int32_t n = 1;
+    while (x + n < Width && n < kLongestPiece && RunAt(Row, x + n, std::min(Width - x - n, kShortestRun)) < 2) ++n;
+    Out += static_cast<char>(n - 1);
+    Out.append(reinterpret_cast<const char*>(Row + 3 * static_cast<size_t>(x)), 3 * static_cast<size_t>(n));
+    x += n;
   }
-
- private:
-  z_stream FZ{};
-  bool FOpen = false;
-};
+}
 
 }  // namespace
 
@@ -60,29 +56,48 @@ std::shared_ptr<const PackedPicture> PackedPicture::Hold(Bitmap Source) {
   held->FHeight = Source.Height();
   held->FXPelsPerMeter = Source.XPelsPerMeter;
   held->FYPelsPerMeter = Source.YPelsPerMeter;
-  // zlib counts a stream's bytes in 32 bits; a larger picture is kept.
-  const size_t bytes = Source.Stride() * static_cast<size_t>(Source.Height());
-  if (Packable(Source) && bytes <= UINT32_MAX) {
-    std::optional<std::string> packed = WholeZlibDeflate(
-        std::string_view(reinterpret_cast<const char*>(Source.ScanLine(0)), bytes), kPackLevel);
-    if (packed) {
-      // The deflater's room for the worst case is given back.
-      packed->shrink_to_fit();
-      held->FPacked = std::move(*packed);
-      return held;
-    }
-  }
+  if (Packable(Source) && held->Pack(Source)) return held;
+  held->FPacked = std::string();
   held->FKept = std::make_shared<const Bitmap>(std::move(Source));
   return held;
 }
 
+bool PackedPicture::Pack(const Bitmap& Source) {
+  const size_t limit = Source.Stride() * static_cast<size_t>(FHeight) / 2;
+  for (int32_t y = 0; y < FHeight; ++y) {
+    PackRow(Source.ScanLine(y), FWidth, FPacked);
+    if (FPacked.size() > limit) return false;
+  }
+  // The string's room for growth is given back: the picture may wait long.
+  FPacked.shrink_to_fit();
+  return true;
+}
+
+size_t PackedPicture::UnpackRow(size_t At, uint8_t* Out) const {
+  const auto* in = reinterpret_cast<const uint8_t*>(FPacked.data());
+  for (int32_t x = 0; x < FWidth;) {
+    const uint8_t count = in[At++];
+    if (count >= kRunMark) {
+      const int32_t n = count - kRunMark + kShortestRun;
+      for (int32_t i = 0; i < n; ++i, ++x) std::memcpy(Out + 3 * static_cast<size_t>(x), in + At, 3);
+      At += 3;
+    } else {
+      const size_t bytes = 3 * (static_cast<size_t>(count) + 1);
+      std::memcpy(Out + 3 * static_cast<size_t>(x), in + At, bytes);
+      At += bytes;
+      x += count + 1;
+    }
+  }
+  return At;
+}
+
 bool PackedPicture::ForEachRow(const std::function<void(int32_t Y, const uint8_t* Row)>& Row) const {
   if (FKept != nullptr) return false;
-  const size_t stride = BMPStride(FWidth, 24);
-  std::vector<uint8_t> row(stride);
-  TRowInflater rows(FPacked);
+  // Zero padding, as a BMP row has it.
+  std::vector<uint8_t> row(BMPStride(FWidth, 24), 0);
+  size_t at = 0;
   for (int32_t y = 0; y < FHeight; ++y) {
-    if (!rows.Next(row.data(), stride)) return false;
+    at = UnpackRow(at, row.data());
     Row(y, row.data());
   }
   return true;
@@ -95,11 +110,10 @@ bool PackedPicture::Unpack(Bitmap& Out) const {
   }
   Bitmap made;
   std::string error;
-  // Every row, padding included, comes from the stream.
+  // Every pixel is written; the sizing zeroes the padding.
   if (!made.SetSizeToOverwrite(FWidth, FHeight, TPixelFormat::pf24bit, error)) return false;
-  TRowInflater rows(FPacked);
-  for (int32_t y = 0; y < FHeight; ++y)
-    if (!rows.Next(made.ScanLine(y), made.Stride())) return false;
+  size_t at = 0;
+  for (int32_t y = 0; y < FHeight; ++y) at = UnpackRow(at, made.ScanLine(y));
   made.XPelsPerMeter = FXPelsPerMeter;
   made.YPelsPerMeter = FYPelsPerMeter;
   Out = std::move(made);

@@ -394,8 +394,8 @@ St GdipLoadImageFromStream(TStream* Stream, GdiPlusImage** Image) {
 
 namespace {
 
-// A deflated 24-bit picture gives the very image its bitmap would, its rows
-// inflated straight into the image's surface.
+// A packed 24-bit picture gives the very image its bitmap would, its rows
+// unpacked straight into the image's surface.
 St LoadPacked(const PackedPicture& Source, GdiPlusImage** Image) {
   auto i = std::make_unique<GdiPlusImage>();
   i->Format = TGraphicFormat::gfBMP;
@@ -466,7 +466,7 @@ bool OpaqueGraphicPixels(const Graphic& Source, Bitmap& Target) {
 }
 
 std::shared_ptr<const Bitmap> SharedOpaquePixels(const Graphic& Source) {
-  // A deflated picture has no pixels to share.
+  // A packed picture has no pixels to share.
   if (!HoldsOpaquePicture(Source) || Source.Packed() != nullptr) return nullptr;
   const std::shared_ptr<const Bitmap>& picture = Source.Picture();
   if (picture->BitsPerPixel() != 24 || !picture->Palette.empty() || picture->XPelsPerMeter != 0 ||

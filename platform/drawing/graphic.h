@@ -29,7 +29,7 @@ class Graphic {
   // or missing bitmap.
   bool LoadFromBitmap(std::shared_ptr<const Bitmap> Picture, std::string& Error);
   // The same for a picture held packed: a kept bitmap is held as
-  // LoadFromBitmap holds it; deflated rows stay deflated until the picture
+  // LoadFromBitmap holds it; packed rows stay packed until the picture
   // is drawn (or its file bytes are asked for).
   bool LoadFromPacked(std::shared_ptr<const PackedPicture> Picture, std::string& Error);
 
@@ -42,7 +42,7 @@ class Graphic {
   std::shared_ptr<const std::string> SharedBytes() const;
   // The pixels of a graphic loaded from a bitmap; null for one loaded from bytes.
   const std::shared_ptr<const Bitmap>& Picture() const { return FPicture; }
-  // The deflated picture of a graphic loaded from one; null otherwise.
+  // The packed picture of a graphic loaded from one; null otherwise.
   const std::shared_ptr<const PackedPicture>& Packed() const { return FPacked; }
 
  private:

@@ -420,15 +420,15 @@ TEST(ImageConversions, APictureHeldAsPixelsIsReadWithoutACopyOnlyWhenItIsItsOwnP
   }
 }
 
-TEST(ImageConversions, APictureHeldDeflatedIsPlacedAsItsBitmapIs) {
+TEST(ImageConversions, APictureHeldPackedIsPlacedAsItsBitmapIs) {
   // Whether shown as it is, scaled or moved, a picture whose rows wait
-  // deflated gives the very bitmap the same picture held as pixels gives.
+  // packed gives the very bitmap the same picture held as pixels gives.
   std::string error;
   platform::Bitmap plain;
   ASSERT_TRUE(plain.SetSize(7, 5, platform::TPixelFormat::pf24bit, error));
   for (int32_t y = 0; y < 5; ++y)
     for (int32_t x = 0; x < 7; ++x)
-      plain.SetPixel(x, y, platform::RGB(static_cast<uint8_t>(37 * x), static_cast<uint8_t>(51 * y), 200));
+      plain.SetPixel(x, y, platform::RGB(static_cast<uint8_t>(97 * (x / 4)), static_cast<uint8_t>(51 * y), 200));
   platform::Bitmap withResolution = plain;
   withResolution.XPelsPerMeter = withResolution.YPelsPerMeter = 3780;
   const struct {

@@ -17,10 +17,24 @@ using namespace platform;
 
 namespace {
 
-Bitmap White(int32_t W, int32_t H) {
+// Rows of Noisy pixels of noise, then stretches of five equal pixels whose
+// colour changes along the row and from row to row.
+Bitmap Blocks(int32_t W, int32_t H, int32_t Noisy) {
   Bitmap b;
   std::string error;
   EXPECT_TRUE(b.SetSize(W, H, TPixelFormat::pf24bit, error));
+  uint32_t state = 5;
+  for (int32_t y = 0; y < H; ++y)
+    for (int32_t x = 0; x < W; ++x) {
+      state = state * 1664525u + 1013904223u;
+      const auto block = static_cast<uint8_t>(x / 5 * 23 + y * 7);
+      b.SetPixel(x, y, x < Noisy ? static_cast<TColor>(state >> 8) : RGB(block, 255 - block, 90));
+    }
+  return b;
+}
+
+Bitmap White(int32_t W, int32_t H) {
+  Bitmap b = Blocks(W, H, 0);
   for (int32_t y = 0; y < H; ++y) std::memset(b.ScanLine(y), 0xFF, static_cast<size_t>(W) * 3);
   return b;
 }
@@ -39,20 +53,22 @@ bool SameSurfaces(cairo_surface_t* A, cairo_surface_t* B) {
 }  // namespace
 
 TEST(PackedPicture, TwentyFourBitRowsComeBackAsTheyWentInAndOtherBitmapsAreKept) {
-  Bitmap withResolution = image_samples::Pattern(64, 3, TPixelFormat::pf24bit);
+  Bitmap withResolution = Blocks(64, 3, 7);
   withResolution.XPelsPerMeter = 2835;
   withResolution.YPelsPerMeter = 5906;
-  Bitmap transparent = image_samples::Pattern(5, 4, TPixelFormat::pf24bit);
+  Bitmap transparent = Blocks(45, 4, 0);
   transparent.Transparent = true;
   const struct {
     const char* Name;
     Bitmap Source;
-    bool Deflated;
+    bool Packed;
   } cases[] = {
-      {"one pixel wide", image_samples::Pattern(1, 7, TPixelFormat::pf24bit), true},
-      {"padded rows", image_samples::Pattern(5, 4, TPixelFormat::pf24bit), true},
+      {"padded rows", Blocks(45, 4, 7), true},
       {"with a resolution", withResolution, true},
-      {"flat", White(300, 200), true},
+      {"runs longer than a piece", White(300, 20), true},
+      {"pixels as they are longer than a piece", Blocks(1000, 3, 300), true},
+      {"one pixel wide, nothing saved", Blocks(1, 7, 0), false},
+      {"noise, nothing saved", Blocks(64, 3, 64), false},
       {"palette indexes", image_samples::Pattern(9, 4, TPixelFormat::pf8bit), false},
       {"alpha", image_samples::Pattern(9, 4, TPixelFormat::pf32bit), false},
       {"transparent colour", transparent, false},
@@ -61,7 +77,7 @@ TEST(PackedPicture, TwentyFourBitRowsComeBackAsTheyWentInAndOtherBitmapsAreKept)
     SCOPED_TRACE(c.Name);
     const std::shared_ptr<const PackedPicture> held = PackedPicture::Hold(c.Source);
     ASSERT_NE(held, nullptr);
-    EXPECT_EQ(held->Kept() == nullptr, c.Deflated);
+    EXPECT_EQ(held->Kept() == nullptr, c.Packed);
     EXPECT_EQ(held->Width(), c.Source.Width());
     EXPECT_EQ(held->Height(), c.Source.Height());
     EXPECT_EQ(held->XPelsPerMeter(), c.Source.XPelsPerMeter);
@@ -74,26 +90,26 @@ TEST(PackedPicture, TwentyFourBitRowsComeBackAsTheyWentInAndOtherBitmapsAreKept)
       seen.push_back(Y);
       EXPECT_EQ(std::memcmp(Row, c.Source.ScanLine(Y), c.Source.Stride()), 0) << Y;
     });
-    EXPECT_EQ(rows, c.Deflated);
-    EXPECT_EQ(seen.size(), c.Deflated ? static_cast<size_t>(c.Source.Height()) : 0u);
+    EXPECT_EQ(rows, c.Packed);
+    EXPECT_EQ(seen.size(), c.Packed ? static_cast<size_t>(c.Source.Height()) : 0u);
   }
-  // A flat picture, the common case, takes a small part of its pixels.
+  // A flat picture, the common case, takes a small part of its bytes.
   const Bitmap white = White(300, 200);
   EXPECT_LT(PackedPicture::Hold(white)->PackedSize() * 50, white.Stride() * 200);
   EXPECT_EQ(PackedPicture::Hold(Bitmap()), nullptr);
 }
 
-TEST(PackedPicture, AGraphicOfDeflatedRowsDrawsAndSavesAsItsBitmapWould) {
-  for (const int32_t width : {1, 5, 13, 64}) {
+TEST(PackedPicture, AGraphicOfPackedRowsDrawsAndSavesAsItsBitmapWould) {
+  for (const int32_t width : {45, 64, 130}) {
     SCOPED_TRACE(width);
-    Bitmap source = image_samples::Pattern(width, 6, TPixelFormat::pf24bit);
+    Bitmap source = Blocks(width, 6, 5);
     source.XPelsPerMeter = source.YPelsPerMeter = 5906;
     const std::shared_ptr<const PackedPicture> held = PackedPicture::Hold(source);
     ASSERT_EQ(held->Kept(), nullptr);
     const SurfacePtr expected = SurfaceFromBitmap(source);
-    const SurfacePtr inflated = SurfaceFromPacked(*held);
-    ASSERT_TRUE(expected && inflated);
-    EXPECT_TRUE(SameSurfaces(expected.get(), inflated.get()));
+    const SurfacePtr unpacked = SurfaceFromPacked(*held);
+    ASSERT_TRUE(expected && unpacked);
+    EXPECT_TRUE(SameSurfaces(expected.get(), unpacked.get()));
 
     std::string error;
     Graphic packed, plain;

@@ -160,7 +160,7 @@ TEST(ImageListTest, TakenPictureLeavesTheListOnce) {
   // The caller holds the only reference: the list frees nothing later.
   EXPECT_EQ(taken.use_count(), 1);
   EXPECT_EQ(taken->Width(), 3);
-  // Colour pictures wait deflated; read back, they are the picture made.
+  // Colour pictures wait packed; read back, they are the picture made.
   EXPECT_EQ(taken->Kept(), nullptr);
   platform::Bitmap back;
   ASSERT_TRUE(taken->Unpack(back));
