@@ -415,10 +415,10 @@ St GdipLoadImageFromGraphic(const Graphic& Source, GdiPlusImage** Image) {
   // The bytes are held already and not copied: only the decoded size is
   // bounded, as for every image.
   if (Source.Empty()) return St::UnknownImageFormat;
+  if (Source.Packed() != nullptr) return LoadPacked(*Source.Packed(), Image);
   // A 24-bit picture held as pixels gives the very surface its BMP file
   // would: its rows go straight to the surface. One held as palette indexes
   // stands for its colours, and its surface is made from the indexes.
-  if (Source.Packed() != nullptr) return LoadPacked(*Source.Packed(), Image);
   const std::shared_ptr<const Bitmap>& picture = Source.Picture();
   if (picture != nullptr && (picture->BitsPerPixel() == 24 || HoldsPaletteIndexes(*picture))) {
     auto i = std::make_unique<GdiPlusImage>();
