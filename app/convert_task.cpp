@@ -271,7 +271,7 @@ void TConvertToWord::DrawPicture(TPDFDocument& Document, const TPDFObjectProp& O
   // its file bytes, from memory, as the file they would make would be read back.
   // Each picture is drawn once: taken from the page's list, it goes as soon as
   // the writer has made its own of it, before the next one is drawn.
-  std::shared_ptr<const platform::Bitmap> pixels = Document.TakePageImagePicture(PageIndex, Object.ImageID);
+  std::shared_ptr<const platform::PackedPicture> pixels = Document.TakePageImagePicture(PageIndex, Object.ImageID);
   std::unique_ptr<platform::Graphic> graphic;
   if (pixels != nullptr)
     graphic = LoadGraphicOfPicture(std::move(pixels));

@@ -106,6 +106,19 @@ std::unique_ptr<platform::Graphic> LoadGraphicOfPicture(std::shared_ptr<const pl
   return graphic;
 }
 
+std::unique_ptr<platform::Graphic> LoadGraphicOfPicture(std::shared_ptr<const platform::PackedPicture> Picture) {
+  if (Picture == nullptr) return nullptr;
+  if (Picture->Kept() != nullptr) return LoadGraphicOfPicture(Picture->Kept());
+  // Its BMP file: headers and rows of three bytes a pixel.
+  const auto fileSize = static_cast<std::uintmax_t>(54 + platform::BMPStride(Picture->Width(), 24) *
+                                                             static_cast<size_t>(Picture->Height()));
+  if (fileSize > kMaxPictureFile) return nullptr;
+  std::string error;
+  auto graphic = std::make_unique<platform::Graphic>();
+  if (!graphic->LoadFromPacked(std::move(Picture), error)) return nullptr;
+  return graphic;
+}
+
 std::u16string GetImageFileWithExt(const std::u16string& Source, const std::u16string& DestBase) {
   const TImageType type = GetImageTypeOfFile(Source);
   if (type == TImageType::ifUnknown) return {};

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/codecs/packed_picture.h"
 #include "platform/drawing/graphic.h"
 
 namespace app {
@@ -42,6 +43,8 @@ std::unique_ptr<platform::Graphic> LoadGraphicOfBytes(std::string Bytes);
 // The graphic of a picture held as pixels, as LoadGraphicOfBytes would make
 // it of its BMP file; null where that would be null.
 std::unique_ptr<platform::Graphic> LoadGraphicOfPicture(std::shared_ptr<const platform::Bitmap> Picture);
+// The same for a picture held packed, left packed until it is drawn.
+std::unique_ptr<platform::Graphic> LoadGraphicOfPicture(std::shared_ptr<const platform::PackedPicture> Picture);
 // Copies Source to DestBase plus the extension of its type; the new file's
 // name without its folder, empty when the type is unknown or the copy failed.
 std::u16string GetImageFileWithExt(const std::u16string& Source, const std::u16string& DestBase);

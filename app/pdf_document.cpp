@@ -98,7 +98,8 @@ std::shared_ptr<const platform::Bitmap> TPDFDocument::GetPageImagePicture(int32_
                            [&](int32_t List) { return FPDFLibrary->GetImageListItemPicture(List, ImageIndex); });
 }
 
-std::shared_ptr<const platform::Bitmap> TPDFDocument::TakePageImagePicture(int32_t PageIndex, int32_t ImageIndex) {
+std::shared_ptr<const platform::PackedPicture> TPDFDocument::TakePageImagePicture(int32_t PageIndex,
+                                                                                  int32_t ImageIndex) {
   return WithPageImageList(PageIndex,
                            [&](int32_t List) { return FPDFLibrary->TakeImageListItemPicture(List, ImageIndex); });
 }

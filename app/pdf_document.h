@@ -154,7 +154,7 @@ class TPDFDocument : public TDocument {
   // That picture handed over by the page's list, for a caller that asks for
   // each of the page's pictures once: the list holds it no longer, and asked
   // again it has neither picture nor bytes for it.
-  std::shared_ptr<const platform::Bitmap> TakePageImagePicture(int32_t PageIndex, int32_t ImageIndex);
+  std::shared_ptr<const platform::PackedPicture> TakePageImagePicture(int32_t PageIndex, int32_t ImageIndex);
 
   // The decoded content streams of page PageIdx, each byte one character,
   // read in place from the document's file with its password.

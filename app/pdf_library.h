@@ -122,7 +122,7 @@ class TPDFLibrary {
   // The pixels those bytes would give, where the engine holds them; null otherwise.
   std::shared_ptr<const platform::Bitmap> GetImageListItemPicture(int32_t ImageListID, int32_t ImageIndex);
   // Those pixels handed over: the list holds them (and the item's bytes) no longer.
-  std::shared_ptr<const platform::Bitmap> TakeImageListItemPicture(int32_t ImageListID, int32_t ImageIndex);
+  std::shared_ptr<const platform::PackedPicture> TakeImageListItemPicture(int32_t ImageListID, int32_t ImageIndex);
   // Frees a list the engine would otherwise keep with its document.
   int32_t ReleaseImageList(int32_t ImageListID);
   // The rectangles the list's page fills with one opaque colour, by 1-based

@@ -25,7 +25,8 @@ std::shared_ptr<const platform::Bitmap> TPDFLibrary::GetImageListItemPicture(int
   return FPDFLib->GetImageListItemPicture(ImageListID, ImageIndex);
 }
 
-std::shared_ptr<const platform::Bitmap> TPDFLibrary::TakeImageListItemPicture(int32_t ImageListID, int32_t ImageIndex) {
+std::shared_ptr<const platform::PackedPicture> TPDFLibrary::TakeImageListItemPicture(int32_t ImageListID,
+                                                                                     int32_t ImageIndex) {
   return FPDFLib->TakeImageListItemPicture(ImageListID, ImageIndex);
 }
 

@@ -329,7 +329,9 @@ std::unique_ptr<platform::Bitmap> TdeImageConversion::PlaceOnBitmap(
     }
     return same;
   };
-  const platform::Bitmap* gray = held && platform::HoldsGrayIndexes(*g->Picture()) ? g->Picture().get() : nullptr;
+  const platform::Bitmap* gray = held && g->Picture() != nullptr && platform::HoldsGrayIndexes(*g->Picture())
+                                     ? g->Picture().get()
+                                     : nullptr;
   auto stretched = [&](int32_t Width, int32_t Height) {
     if (auto same = asItIs(Width, Height, 0, 0)) return same;
     const double shrink = std::max({1.0, static_cast<double>(gw) / Width, static_cast<double>(gh) / Height});

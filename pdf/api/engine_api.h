@@ -207,7 +207,7 @@ class TZadevORE {
   // (turned, masked, cut), as those bytes would give them; null for any other.
   std::shared_ptr<const platform::Bitmap> GetImageListItemPicture(int32_t ImageListID, int32_t ImageIndex);
   // That picture, handed over: the list keeps neither it nor any bytes of the item.
-  std::shared_ptr<const platform::Bitmap> TakeImageListItemPicture(int32_t ImageListID, int32_t ImageIndex);
+  std::shared_ptr<const platform::PackedPicture> TakeImageListItemPicture(int32_t ImageListID, int32_t ImageIndex);
   // Writes those bytes to ImageFileName; 0 without bytes (no file is made) or when writing fails.
   int32_t SaveImageListItemDataToFile(int32_t ImageListID, int32_t ImageIndex, int32_t Options,
                                       const std::u16string& ImageFileName);

@@ -96,7 +96,8 @@ std::shared_ptr<const platform::Bitmap> TZadevORE::GetImageListItemPicture(int32
   return list != nullptr ? list->ImagePicture(ImageIndex) : nullptr;
 }
 
-std::shared_ptr<const platform::Bitmap> TZadevORE::TakeImageListItemPicture(int32_t ImageListID, int32_t ImageIndex) {
+std::shared_ptr<const platform::PackedPicture> TZadevORE::TakeImageListItemPicture(int32_t ImageListID,
+                                                                                   int32_t ImageIndex) {
   TPDFImageList* list = ImageListFromID(ImageListID);
   return list != nullptr ? list->TakeImagePicture(ImageIndex) : nullptr;
 }

@@ -191,7 +191,8 @@ void TPDFImageSamples::DecodeSamples() {
   ChooseReduction();
   FImage.FBitmap = std::make_unique<platform::Bitmap>();
   if (!SizeBitmap(*FImage.FBitmap, ReducedSide(FImage.FWidth, FImage.FReductionX),
-                  ReducedSide(FImage.FHeight, FImage.FReductionY), platform::TPixelFormat::pf24bit))
+                  ReducedSide(FImage.FHeight, FImage.FReductionY),
+                  GreyMask(stencil) ? platform::TPixelFormat::pf8bit : platform::TPixelFormat::pf24bit))
     return;
   if (FImage.FImageData.size() > needed) FImage.FImageData.resize(static_cast<size_t>(needed));
   try {
@@ -213,6 +214,14 @@ void TPDFImageSamples::DecodeSamples() {
              FImage.FOptions.DecodeMode == TPDFImageDecodeMode::dmToBitmap) {
     FinishAsPNG(false);
   }
+}
+
+bool TPDFImageSamples::GreyMask(bool Stencil) const {
+  // A mask's grey samples are read for one value a pixel, whole: three bytes
+  // of it would hold each value thrice. Its 8-bit indexes read through the
+  // grey ramp the sizing gives them, as the colours they stand for.
+  return FImage.FChildMask && !Stencil && FImage.FColorSpace == "DeviceGray" && FProfile == nullptr &&
+         FICCManager == nullptr;
 }
 
 void TPDFImageSamples::ChooseReduction() {
@@ -278,13 +287,15 @@ struct TRowJob {
   std::function<platform::TColor(const std::vector<uint8_t>&)> Inks;
   // The CMYK profile of rkProfile rows.
   const platform::ColorProfile* Profile = nullptr;
+  // Bytes a pixel takes in the bitmap: 3, or 1 for grey rows into 8 bits.
+  size_t PixelBytes = 3;
 };
 
-void GreyRow(const TSampleRows& Rows, int32_t Width, int32_t Components, bool Invert, uint8_t* Out) {
+void GreyRow(const TSampleRows& Rows, int32_t Width, int32_t Components, bool Invert, size_t PixelBytes, uint8_t* Out) {
   const auto flip = static_cast<uint8_t>(Invert ? 255 : 0);
-  for (int32_t x = 0; x < Width; ++x) {
+  for (int32_t x = 0; x < Width; ++x, Out += PixelBytes) {
     const auto v = static_cast<uint8_t>(Rows.Sample(size_t(x) * size_t(Components), true) ^ flip);
-    Out[3 * x] = Out[3 * x + 1] = Out[3 * x + 2] = v;
+    for (size_t i = 0; i < PixelBytes; ++i) Out[i] = v;
   }
 }
 
@@ -352,7 +363,7 @@ class TRowConverter {
 
   // False for a kind that converts nothing (the row is left as it was).
   bool Convert(int32_t Y, uint8_t* Out, uint8_t* Mask) {
-    const size_t bytes = 3 * static_cast<size_t>(FWidth);
+    const size_t bytes = FJob.PixelBytes * static_cast<size_t>(FWidth);
     if (FHavePadding) {
       std::copy(FPadding.begin(), FPadding.end(), Out);
       if (Mask != nullptr) std::copy(FPaddingMask.begin(), FPaddingMask.end(), Mask);
@@ -360,7 +371,7 @@ class TRowConverter {
     }
     FRows.Load(Y);
     switch (FJob.Kind) {
-      case TRowKind::rkGrey: GreyRow(FRows, FWidth, FJob.Components, FJob.Invert, Out); break;
+      case TRowKind::rkGrey: GreyRow(FRows, FWidth, FJob.Components, FJob.Invert, FJob.PixelBytes, Out); break;
       case TRowKind::rkRGB: RGBRow(FRows, FWidth, FJob.Components, Out); break;
       case TRowKind::rkInks: InksRow(FRows, FWidth, FJob, FSamples, FLast, FLastColor, Out); break;
       case TRowKind::rkProfile: ProfileRow(FRows, FWidth, FJob, FSamples, FRGB, Out); break;
@@ -400,6 +411,7 @@ bool TPDFImageSamples::ConvertRows(int32_t Components, bool Invert) {
   if (FImage.FColorSpace == "DeviceGray" || FImage.FColorSpace == "Separation" ||
       FImage.FMaskType == TPDFMaskType::mtStencil) {
     job.Kind = TRowKind::rkGrey;
+    if (FImage.FBitmap->PixelFormat() == platform::TPixelFormat::pf8bit) job.PixelBytes = 1;
   } else if (FImage.FColorSpace == "DeviceRGB" || FImage.FColorSpace == "Lab") {
     job.Kind = TRowKind::rkRGB;
   } else if (FImage.FColorSpace == "DeviceCMYK" && FICCManager != nullptr) {

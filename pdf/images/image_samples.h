@@ -54,6 +54,8 @@ class TPDFImageSamples {
   void FinishColours(platform::Bitmap& Bitmap);
   // The blocks an opaque image is decoded in for the size it is drawn at.
   void ChooseReduction();
+  // Whether the image is a mask of grey samples, decoded into 8 bits.
+  bool GreyMask(bool Stencil) const;
 
   TPDFImageDecoder& FImage;
   std::shared_ptr<const platform::ColorProfile> FProfile;

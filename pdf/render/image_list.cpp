@@ -80,7 +80,10 @@ uint32_t TPDFImageList::FillColor(int32_t FillIndex) const {
 std::string TPDFImageList::ImageData(int32_t ImageIndex) const {
   const TPDFImageListItem* item = Item(ImageIndex);
   if (item == nullptr) return {};
-  if (item->Picture != nullptr) return platform::SaveToColourBMP(*item->Picture);
+  if (item->Picture != nullptr) {
+    const std::shared_ptr<const platform::Bitmap> picture = ImagePicture(ImageIndex);
+    return picture != nullptr ? platform::SaveToColourBMP(*picture) : std::string();
+  }
   std::string data = item->ImageData;
   if (item->ImageType != TPDFImageListItemType::nitBMP || data.size() < 46 || data.compare(0, 2, "BM") != 0) {
     return data;
@@ -95,10 +98,13 @@ std::string TPDFImageList::ImageData(int32_t ImageIndex) const {
 
 std::shared_ptr<const platform::Bitmap> TPDFImageList::ImagePicture(int32_t ImageIndex) const {
   const TPDFImageListItem* item = Item(ImageIndex);
-  return item != nullptr ? item->Picture : nullptr;
+  if (item == nullptr || item->Picture == nullptr) return nullptr;
+  if (item->Picture->Kept() != nullptr) return item->Picture->Kept();
+  auto unpacked = std::make_shared<platform::Bitmap>();
+  return item->Picture->Unpack(*unpacked) ? std::move(unpacked) : nullptr;
 }
 
-std::shared_ptr<const platform::Bitmap> TPDFImageList::TakeImagePicture(int32_t ImageIndex) {
+std::shared_ptr<const platform::PackedPicture> TPDFImageList::TakeImagePicture(int32_t ImageIndex) {
   if (ImageIndex < 1 || ImageIndex > ImageCount()) return nullptr;
   return std::move(FImages[static_cast<size_t>(ImageIndex - 1)].Picture);
 }
@@ -114,7 +120,7 @@ void SetMadePicture(TPDFImageListItem& Item, platform::Bitmap Picture, const std
     Picture.XPelsPerMeter = x;
     Picture.YPelsPerMeter = y;
   }
-  Item.Picture = Picture.Empty() ? nullptr : std::make_shared<const platform::Bitmap>(std::move(Picture));
+  Item.Picture = platform::PackedPicture::Hold(std::move(Picture));
 }
 
 }  // namespace pdf

@@ -15,6 +15,7 @@
 #include "pdf/graphics/matrix.h"
 #include "pdf/images/image_decoder.h"
 #include "platform/codecs/bitmap.h"
+#include "platform/codecs/packed_picture.h"
 
 namespace pdf {
 
@@ -32,8 +33,9 @@ struct TPDFImageListItem {
   std::string ImageData;
   // A picture made here (turned, masked, cut, tiled), with the resolution of
   // its placed size. Its BMP file is made only when asked for: the converter
-  // takes the pixels themselves, and a page's picture is megabytes.
-  std::shared_ptr<const platform::Bitmap> Picture;
+  // takes the pixels themselves, and a page's picture is megabytes, held
+  // packed while it waits.
+  std::shared_ptr<const platform::PackedPicture> Picture;
   // Indexed by TPDFImageListItemCorner.
   std::array<TPDFDoublePoint, 4> Corners{};
 };
@@ -75,7 +77,7 @@ class TPDFImageList : public TListedObject {
   // That picture, handed over: the list holds it no longer, so that a page's
   // pictures need not all be held until its last one is written. The item
   // has no data left afterwards.
-  std::shared_ptr<const platform::Bitmap> TakeImagePicture(int32_t ImageIndex);
+  std::shared_ptr<const platform::PackedPicture> TakeImagePicture(int32_t ImageIndex);
 
   // The filled rectangles, by 1-based index; 0 outside 1..FillCount.
   int32_t FillCount() const { return static_cast<int32_t>(FFills.size()); }

@@ -14,6 +14,7 @@
 #define DOCOVIA_BYTE_SHUFFLES 1
 #endif
 
+#include "platform/codecs/packed_picture.h"
 #include "platform/runtime/huge_pages.h"
 
 namespace platform {
@@ -388,6 +389,18 @@ SurfacePtr SurfaceFromBitmap(const Bitmap& Source) {
       for (int32_t x = 0; x < w; ++x) out[x] = opaque[(in[x >> 3] >> (7 - (x & 7))) & 1];
     }
   }
+  cairo_surface_mark_dirty(surface.get());
+  return surface;
+}
+
+SurfacePtr SurfaceFromPacked(const PackedPicture& Source) {
+  if (Source.Kept() != nullptr) return nullptr;
+  SurfacePtr surface = NewSurfaceToOverwrite(Source.Width(), Source.Height());
+  if (!surface) return nullptr;
+  cairo_surface_flush(surface.get());
+  const int32_t w = Source.Width();
+  if (!Source.ForEachRow([&](int32_t Y, const uint8_t* In) { RowFrom24(In, Row(surface.get(), Y), w); }))
+    return nullptr;
   cairo_surface_mark_dirty(surface.get());
   return surface;
 }

@@ -13,6 +13,8 @@
 
 namespace platform {
 
+class PackedPicture;
+
 // Cairo cannot address a surface side above this.
 inline constexpr int32_t kMaxSurfaceSide = 32767;
 // Cairo keeps coordinates in 24.8 fixed point; points are pulled inside this
@@ -44,6 +46,11 @@ SurfacePtr SurfaceFromBitmap(const Bitmap& Source);
 // keeps the bitmap. Null for other bitmaps, which are left untouched, and
 // without memory.
 SurfacePtr SurfaceTakingBitmap(Bitmap&& Source);
+// The pixels of a packed 24-bit picture (see PackedPicture), opaque, as
+// SurfaceFromBitmap makes them of its bitmap, unpacked straight into the
+// surface: the picture is never held whole at 24 bits beside it. Null for
+// a kept bitmap, a size too large or without memory.
+SurfacePtr SurfaceFromPacked(const PackedPicture& Source);
 // A surface reading the memory of Source, a 32-bit bitmap whose every alpha
 // is 255 (so its bytes are already premultiplied values), kept alive by the
 // surface: a picture its decoder keeps is then drawn without a copy. The

@@ -8,6 +8,7 @@
 #include "platform/codecs/gif_codec.h"
 #include "platform/codecs/gif_writer.h"
 #include "platform/codecs/jpeg_codec.h"
+#include "platform/codecs/packed_picture.h"
 #include "platform/codecs/palette_widening.h"
 #include "platform/codecs/png_codec.h"
 #include "platform/codecs/tiff_codec.h"
@@ -391,11 +392,30 @@ St GdipLoadImageFromStream(TStream* Stream, GdiPlusImage** Image) {
   return read == St::Ok ? LoadEncoded(std::make_shared<const std::string>(std::move(data)), Image) : read;
 }
 
+namespace {
+
+// A packed 24-bit picture gives the very image its bitmap would, its rows
+// unpacked straight into the image's surface.
+St LoadPacked(const PackedPicture& Source, GdiPlusImage** Image) {
+  auto i = std::make_unique<GdiPlusImage>();
+  i->Format = TGraphicFormat::gfBMP;
+  i->Pixels = SurfaceFromPacked(Source);
+  if (!i->Pixels) return St::UnknownImageFormat;
+  i->PixelFormat = GdipPixelFormat::Format24bppRGB;
+  i->XDpi = DpiOf(Source.XPelsPerMeter());
+  i->YDpi = DpiOf(Source.YPelsPerMeter());
+  *Image = i.release();
+  return St::Ok;
+}
+
+}  // namespace
+
 St GdipLoadImageFromGraphic(const Graphic& Source, GdiPlusImage** Image) {
   if (Image == nullptr) return St::InvalidParameter;
   // The bytes are held already and not copied: only the decoded size is
   // bounded, as for every image.
   if (Source.Empty()) return St::UnknownImageFormat;
+  if (Source.Packed() != nullptr) return LoadPacked(*Source.Packed(), Image);
   // A 24-bit picture held as pixels gives the very surface its BMP file
   // would: its rows go straight to the surface. One held as palette indexes
   // stands for its colours, and its surface is made from the indexes.
@@ -421,6 +441,8 @@ bool OpaqueImagePixels(GdiPlusImage* Image, Bitmap& Target) {
 }
 
 bool HoldsOpaquePicture(const Graphic& Source) {
+  const std::shared_ptr<const PackedPicture>& packed = Source.Packed();
+  if (packed != nullptr) return packed->Width() <= kMaxSurfaceSide && packed->Height() <= kMaxSurfaceSide;
   const std::shared_ptr<const Bitmap>& picture = Source.Picture();
   return picture != nullptr && (picture->BitsPerPixel() == 24 || HoldsPaletteIndexes(*picture)) &&
          picture->Width() <= kMaxSurfaceSide && picture->Height() <= kMaxSurfaceSide;
@@ -430,7 +452,11 @@ bool OpaqueGraphicPixels(const Graphic& Source, Bitmap& Target) {
   if (!HoldsOpaquePicture(Source)) return false;
   // Opaque pixels come back from a surface exactly as they went in.
   Bitmap pixels;
-  if (!WidenTo24(*Source.Picture(), pixels)) pixels = *Source.Picture();
+  if (Source.Packed() != nullptr) {
+    if (!Source.Packed()->Unpack(pixels)) return false;
+  } else if (!WidenTo24(*Source.Picture(), pixels)) {
+    pixels = *Source.Picture();
+  }
   pixels.Palette.clear();
   pixels.XPelsPerMeter = pixels.YPelsPerMeter = 0;
   pixels.Transparent = false;
@@ -440,7 +466,8 @@ bool OpaqueGraphicPixels(const Graphic& Source, Bitmap& Target) {
 }
 
 std::shared_ptr<const Bitmap> SharedOpaquePixels(const Graphic& Source) {
-  if (!HoldsOpaquePicture(Source)) return nullptr;
+  // A packed picture has no pixels to share.
+  if (!HoldsOpaquePicture(Source) || Source.Packed() != nullptr) return nullptr;
   const std::shared_ptr<const Bitmap>& picture = Source.Picture();
   if (picture->BitsPerPixel() != 24 || !picture->Palette.empty() || picture->XPelsPerMeter != 0 ||
       picture->YPelsPerMeter != 0 || picture->Transparent || picture->TransparentColor != clWhite)

@@ -7,6 +7,7 @@
 #include "platform/codecs/bitmap.h"
 #include "platform/codecs/gif_codec.h"
 #include "platform/codecs/jpeg_codec.h"
+#include "platform/codecs/packed_picture.h"
 #include "platform/codecs/palette_widening.h"
 #include "platform/codecs/tiff_codec.h"
 #include "platform/drawing/emf_reader.h"
@@ -130,8 +131,26 @@ bool Graphic::LoadFromBitmap(std::shared_ptr<const Bitmap> Picture, std::string&
   return true;
 }
 
+bool Graphic::LoadFromPacked(std::shared_ptr<const PackedPicture> Picture, std::string& Error) {
+  if (Picture != nullptr && Picture->Kept() != nullptr) return LoadFromBitmap(Picture->Kept(), Error);
+  *this = Graphic();
+  if (Picture == nullptr || Picture->Width() == 0) {
+    Error = "Image has no pixels";
+    return false;
+  }
+  FFormat = TGraphicFormat::gfBMP;
+  FWidth = Picture->Width();
+  FHeight = Picture->Height();
+  FPacked = std::move(Picture);
+  return true;
+}
+
 std::shared_ptr<const std::string> Graphic::SharedBytes() const {
   if (!FBytes && FPicture) FBytes = std::make_shared<const std::string>(SaveToColourBMP(*FPicture));
+  if (!FBytes && FPacked) {
+    Bitmap unpacked;
+    if (FPacked->Unpack(unpacked)) FBytes = std::make_shared<const std::string>(SaveToColourBMP(unpacked));
+  }
   return FBytes;
 }
 

@@ -11,6 +11,7 @@
 namespace platform {
 
 class Bitmap;
+class PackedPicture;
 
 enum class TGraphicFormat { gfUnknown, gfBMP, gfJPEG, gfPNG, gfGIF, gfTIFF, gfEMF };
 
@@ -27,8 +28,12 @@ class Graphic {
   // made the first time one asks for them. False, left empty, for an empty
   // or missing bitmap.
   bool LoadFromBitmap(std::shared_ptr<const Bitmap> Picture, std::string& Error);
+  // The same for a picture held packed: a kept bitmap is held as
+  // LoadFromBitmap holds it; packed rows stay packed until the picture
+  // is drawn (or its file bytes are asked for).
+  bool LoadFromPacked(std::shared_ptr<const PackedPicture> Picture, std::string& Error);
 
-  bool Empty() const { return !FPicture && (!FBytes || FBytes->empty()); }
+  bool Empty() const { return !FPicture && !FPacked && (!FBytes || FBytes->empty()); }
   TGraphicFormat Format() const { return FFormat; }
   int32_t Width() const { return FWidth; }
   int32_t Height() const { return FHeight; }
@@ -37,14 +42,17 @@ class Graphic {
   std::shared_ptr<const std::string> SharedBytes() const;
   // The pixels of a graphic loaded from a bitmap; null for one loaded from bytes.
   const std::shared_ptr<const Bitmap>& Picture() const { return FPicture; }
+  // The packed picture of a graphic loaded from one; null otherwise.
+  const std::shared_ptr<const PackedPicture>& Packed() const { return FPacked; }
 
  private:
   TGraphicFormat FFormat = TGraphicFormat::gfUnknown;
   int32_t FWidth = 0;
   int32_t FHeight = 0;
-  // Made from FPicture when first asked for; the pixels stay the same.
+  // Made from FPicture or FPacked when first asked for; the pixels stay the same.
   mutable std::shared_ptr<const std::string> FBytes;
   std::shared_ptr<const Bitmap> FPicture;
+  std::shared_ptr<const PackedPicture> FPacked;
 };
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 
 #include "docengine/document_engine.h"
 #include "docengine/items.h"
+#include "platform/codecs/packed_picture.h"
 #include "platform/codecs/png_codec.h"
 
 namespace de {
@@ -416,6 +417,46 @@ TEST(ImageConversions, APictureHeldAsPixelsIsReadWithoutACopyOnlyWhenItIsItsOwnP
     if (c.Side != 1) continue;
     for (int32_t y = 0; y < 5; ++y)
       for (int32_t x = 0; x < 7; ++x) EXPECT_EQ(read->Pixel(x, y), c.Source->Pixel(x, y)) << x << "," << y;
+  }
+}
+
+TEST(ImageConversions, APictureHeldPackedIsPlacedAsItsBitmapIs) {
+  // Whether shown as it is, scaled or moved, a picture whose rows wait
+  // packed gives the very bitmap the same picture held as pixels gives.
+  std::string error;
+  platform::Bitmap plain;
+  ASSERT_TRUE(plain.SetSize(7, 5, platform::TPixelFormat::pf24bit, error));
+  for (int32_t y = 0; y < 5; ++y)
+    for (int32_t x = 0; x < 7; ++x)
+      plain.SetPixel(x, y, platform::RGB(static_cast<uint8_t>(97 * (x / 4)), static_cast<uint8_t>(51 * y), 200));
+  platform::Bitmap withResolution = plain;
+  withResolution.XPelsPerMeter = withResolution.YPelsPerMeter = 3780;
+  const struct {
+    const platform::Bitmap* Source;
+    double Side;
+    bool Stretch;
+  } cases[] = {{&plain, 1, true}, {&plain, 2, true}, {&withResolution, 1, true}, {&withResolution, 3, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "scale " << c.Side << ", resolution " << c.Source->XPelsPerMeter);
+    std::string bytes[2];
+    for (const bool packed : {false, true}) {
+      ImageEngine e;
+      e.ImageSettings().Stretch = c.Stretch;
+      e.ImageSettings().SetSourceDPI(-1);
+      platform::Graphic g;
+      if (packed) {
+        const auto held = platform::PackedPicture::Hold(*c.Source);
+        ASSERT_EQ(held->Kept(), nullptr);
+        ASSERT_TRUE(g.LoadFromPacked(held, error));
+      } else {
+        ASSERT_TRUE(g.LoadFromBitmap(std::make_shared<const platform::Bitmap>(*c.Source), error));
+      }
+      e.DrawImage(TdeRect{0, 0, 7 * c.Side, 5 * c.Side}, g);
+      const std::shared_ptr<const platform::Bitmap> read = e.ImageItemPixels(*e.LastImage());
+      ASSERT_NE(read, nullptr);
+      bytes[packed] = read->SaveToBMP();
+    }
+    EXPECT_TRUE(bytes[0] == bytes[1]);
   }
 }
 

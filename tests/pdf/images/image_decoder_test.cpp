@@ -191,6 +191,37 @@ TEST_F(ImageDecoderTest, MasksFromColourKeysAndMaskStreams) {
   EXPECT_EQ(fallback->MaskType(), TPDFMaskType::mtColorKey);
 }
 
+TEST_F(ImageDecoderTest, GreySoftMasksTakeOneByteAPixelAndGiveTheSameAlpha) {
+  // Mask samples of any depth and Decode are held one byte a pixel; the
+  // image drawn over them is as transparent as each sample says.
+  const struct {
+    const char* Dict;
+    std::string Data;
+    std::vector<uint8_t> Alpha;
+  } cases[] = {
+      {"/BitsPerComponent 8", "\x00\x80\xFF"s, {0, 128, 255}},
+      {"/BitsPerComponent 8 /Decode [1 0]", "\x00\x80\xFF"s, {255, 127, 0}},
+      {"/BitsPerComponent 4", "\x0F\x80"s, {0, 255, 136}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Dict);
+    AddObject(5,
+              Stream(std::string("<< /Width 3 /Height 2 /ColorSpace /DeviceGray ") + c.Dict + " >>", c.Data + c.Data));
+    auto soft = Load("<< /Width 3 /Height 2 /ColorSpace /DeviceRGB /BitsPerComponent 8 /SMask 5 0 R >>",
+                     std::string(18, '\x80'), TPDFImageDecodeMode::dmToBitmap);
+    ASSERT_NE(soft->MaskBitmap(), nullptr);
+    EXPECT_EQ(soft->MaskBitmap()->BitsPerPixel(), 8);
+    platform::Bitmap out;
+    ASSERT_TRUE(soft->DrawableBitmap(0, out));
+    for (int32_t y = 0; y < 2; ++y)
+      for (int32_t x = 0; x < 3; ++x) EXPECT_EQ(out.Alpha(x, y), c.Alpha[static_cast<size_t>(x)]) << x << "," << y;
+  }
+  // Grey images themselves keep their colour bitmaps.
+  auto grey = Load("<< /Width 3 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8 >>", "\x00\x80\xFF"s);
+  ASSERT_NE(grey->Bitmap(), nullptr);
+  EXPECT_EQ(grey->Bitmap()->BitsPerPixel(), 24);
+}
+
 TEST_F(ImageDecoderTest, DrawableBitmapCarriesMaskColourKeyAndStencil) {
   AddObject(5, Stream("<< /Width 2 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8 >>", "\x00\xFF"s));
   auto soft = Load("<< /Width 4 /Height 2 /ColorSpace /DeviceRGB /BitsPerComponent 8 /SMask 5 0 R >>",

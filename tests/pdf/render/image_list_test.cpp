@@ -155,11 +155,16 @@ TEST(ImageListTest, TakenPictureLeavesTheListOnce) {
     pdf::SetMadePicture(made, bitmap, {});
     list.AddImage(made);
   }
-  const std::shared_ptr<const platform::Bitmap> taken = list.TakeImagePicture(1);
+  const std::shared_ptr<const platform::PackedPicture> taken = list.TakeImagePicture(1);
   ASSERT_NE(taken, nullptr);
   // The caller holds the only reference: the list frees nothing later.
   EXPECT_EQ(taken.use_count(), 1);
   EXPECT_EQ(taken->Width(), 3);
+  // Colour pictures wait packed; read back, they are the picture made.
+  EXPECT_EQ(taken->Kept(), nullptr);
+  platform::Bitmap back;
+  ASSERT_TRUE(taken->Unpack(back));
+  EXPECT_TRUE(back.SaveToBMP() == bitmap.SaveToBMP());
   EXPECT_EQ(list.TakeImagePicture(1), nullptr);
   EXPECT_EQ(list.ImagePicture(1), nullptr);
   EXPECT_EQ(list.ImageData(1), "");
