@@ -25,6 +25,18 @@ Bitmap Gradient(int32_t Width, int32_t Height) {
   return b;
 }
 
+// Jpeg with its frame header claiming 65488 x 65488 pixels; as it was when
+// it has no baseline frame header.
+std::string Oversized(std::string Jpeg) {
+  const size_t frame = Jpeg.find("\xFF\xC0");
+  if (frame == std::string::npos || frame + 9 > Jpeg.size()) return Jpeg;
+  for (size_t at : {frame + 5, frame + 7}) {
+    Jpeg[at] = '\xFF';
+    Jpeg[at + 1] = '\xD0';
+  }
+  return Jpeg;
+}
+
 // A colour JPEG of 37 x 21 pixels and a grey one of 9 x 5.
 void ColourAndGreyJPEGs(std::string& Rgb, std::string& Grey) {
   std::string error;
@@ -193,13 +205,8 @@ TEST(JPEGCodec, DamagedDataFailsCleanly) {
   EXPECT_FALSE(platform::DecodeJPEG("\xFF\xD8\xFF garbage", image, error));
   EXPECT_EQ(error.rfind("JPEG decoding failed: ", 0), 0u) << error;
   // A frame header claiming 65488 x 65488 pixels is refused before decoding.
-  std::string huge = good;
-  const size_t frame = huge.find("\xFF\xC0");
-  ASSERT_NE(frame, std::string::npos);
-  for (size_t at : {frame + 5, frame + 7}) {
-    huge[at] = '\xFF';
-    huge[at + 1] = '\xD0';
-  }
+  const std::string huge = Oversized(good);
+  ASSERT_NE(huge, good);
   EXPECT_FALSE(platform::DecodeJPEG(huge, image, error));
   EXPECT_EQ(error, "Image is too large");
   std::string out;
@@ -261,13 +268,8 @@ TEST(JPEGCodec, RowReaderRefusesWhatItCannotRead) {
   std::string good, error;
   ASSERT_TRUE(platform::EncodeJPEG(Gradient(40, 24), 75, 72, good, error));
   const std::string cmyk = image_samples::CMYKJPEG(16, 8, std::string(16 * 8 * 4, '\x40'));
-  std::string huge = good;
-  const size_t frame = huge.find("\xFF\xC0");
-  ASSERT_NE(frame, std::string::npos);
-  for (size_t at : {frame + 5, frame + 7}) {
-    huge[at] = '\xFF';
-    huge[at + 1] = '\xD0';
-  }
+  const std::string huge = Oversized(good);
+  ASSERT_NE(huge, good);
   for (const std::string& data : {std::string("\xFF\xD8\xFF garbage"), good.substr(0, 40), cmyk, huge}) {
     platform::TJPEGRowReader reader;
     error.clear();

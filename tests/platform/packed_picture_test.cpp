@@ -139,8 +139,8 @@ TEST(PackedPicture, AGraphicOfPackedRowsDrawsAndSavesAsItsBitmapWould) {
     EXPECT_EQ(SharedOpaquePixels(packed), nullptr);
   }
   // A kept bitmap is held as the bitmap itself.
-  const std::shared_ptr<const PackedPicture> kept =
-      PackedPicture::Hold(image_samples::Pattern(4, 4, TPixelFormat::pf8bit));
+  const std::shared_ptr<const PackedPicture> kept = PackedPicture::Hold(
+      image_samples::Pattern(4, 4, TPixelFormat::pf8bit));
   Graphic g;
   std::string error;
   ASSERT_TRUE(g.LoadFromPacked(kept, error));
