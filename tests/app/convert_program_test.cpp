@@ -303,10 +303,12 @@ TEST_F(ConvertProgram, AnInterruptAtAnyMomentEitherFinishesTheRunOrLeavesNothing
       if (!run.Err().empty()) {
         EXPECT_NE(run.Err().find("docovia-convert: interrupted\n"), std::string::npos) << run.Err();
       }
-      // An output the document step had announced as written before the
-      // signal is kept, and its line follows; nothing else is.
-      if (run.Err().find(": written as out/deeper/thirty." + format) != std::string::npos) {
-        EXPECT_EQ(run.Out(), At("thirty.pdf") + " -> out/deeper/thirty." + format + "\n");
+      // An output announced before the signal is kept: one the document step
+      // had said was written, whose line then follows, or one whose line came
+      // out before the signal and the run's end met. Nothing else is.
+      const std::string line = At("thirty.pdf") + " -> out/deeper/thirty." + format + "\n";
+      if (run.Err().find(": written as out/deeper/thirty." + format) != std::string::npos || run.Out() == line) {
+        EXPECT_EQ(run.Out(), line);
         EXPECT_EQ(Dir.Files("out/deeper"), std::vector<std::string>{"thirty." + format});
         continue;
       }
