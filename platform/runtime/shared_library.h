@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 namespace platform {
 
@@ -29,5 +30,32 @@ class TSharedLibrary {
   std::string FWhat;
   std::string FError;
 };
+
+// A table of a library's entry points, bound together, and why it could not
+// be when it could not.
+template <typename TTable>
+struct TBoundTable {
+  TTable Table;
+  std::string Error;  // empty when every entry point was found
+
+  // The table, or null with Error set.
+  const TTable* Get(std::string& Out) const {
+    if (Error.empty()) return &Table;
+    Out = Error;
+    return nullptr;
+  }
+};
+
+// Opens Soname and fills a TTable through Bind(library, table). A caller
+// keeps the result in a function-local static: bound once per process, under
+// the language's guard, and read-only after.
+template <typename TTable, typename FBind>
+TBoundTable<TTable> BindTable(const char* Soname, const std::string& What, FBind&& Bind) {
+  TBoundTable<TTable> bound;
+  TSharedLibrary library(Soname, What);
+  std::forward<FBind>(Bind)(library, bound.Table);
+  bound.Error = library.Error();
+  return bound;
+}
 
 }  // namespace platform
