@@ -43,17 +43,31 @@ TEST(TextExtent, AdvanceWidthIsUnrounded) {
   EXPECT_FALSE(TextAdvanceWidth(font, u"He\u4E2Dllo").has_value());
 }
 
+// Liberation Sans, 13 pixels high, and the same at another height or bold.
+TFont Sans13() {
+  TFont font;
+  font.Name = "Liberation Sans";
+  font.SetHeight(-13);
+  return font;
+}
+
+TFont Sized(TFont Font, int32_t Height) {
+  Font.SetHeight(Height);
+  return Font;
+}
+
+TFont Bold(TFont Font) {
+  Font.Style.Include(TFontStyle::fsBold);
+  return Font;
+}
+
 // The measurer keeps each face's advances: texts measured again, in other
 // fonts between, and characters the font lacks give what a first measure gives.
 TEST(TextExtent, ManyMeasuresGiveWhatOneMeasureGives) {
   if (!LiberationSansInstalled()) GTEST_SKIP() << "Liberation Sans is not installed";
-  TFont regular;
-  regular.Name = "Liberation Sans";
-  regular.SetHeight(-13);
-  TFont bold = regular;
-  bold.Style.Include(TFontStyle::fsBold);
-  TFont large = regular;
-  large.SetHeight(-40);
+  const TFont regular = Sans13();
+  const TFont bold = Bold(regular);
+  const TFont large = Sized(regular, -40);
   const std::u16string texts[] = {u"Hello", u"Wii", u"He\u4E2Dllo", u"", u"\U0001D400x", u"Hello", u"lo He"};
   TAdvanceWidths widths;
   for (int pass = 0; pass < 2; ++pass) {
@@ -69,11 +83,8 @@ TEST(TextExtent, ManyMeasuresGiveWhatOneMeasureGives) {
 // measures.
 TEST(TextExtent, ThreadsMeasureAsOneThreadDoes) {
   if (!LiberationSansInstalled()) GTEST_SKIP() << "Liberation Sans is not installed";
-  TFont regular;
-  regular.Name = "Liberation Sans";
-  regular.SetHeight(-13);
-  TFont bold = regular;
-  bold.Style.Include(TFontStyle::fsBold);
+  const TFont regular = Sans13();
+  const TFont bold = Bold(regular);
   const std::u16string text = u"Hello Wii";
   const std::optional<double> expected[] = {TextAdvanceWidth(regular, text), TextAdvanceWidth(bold, text)};
   const TSize expectedExtent = TextExtent(regular, text);
