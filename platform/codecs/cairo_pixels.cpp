@@ -241,6 +241,20 @@ bool OpaqueRow(const uint8_t* Row, size_t Width) {
   return all >> 24 == 255;
 }
 
+// A surface of 32-bit rows at Data, Width x Height without padding, whose
+// memory Owner holds: the surface keeps Owner and lets it go with itself.
+template <typename T>
+SurfacePtr SurfaceOverOwned(uint8_t* Data, int32_t Width, int32_t Height, std::unique_ptr<T> Owner) {
+  SurfacePtr surface(cairo_image_surface_create_for_data(Data, CAIRO_FORMAT_ARGB32, Width, Height,
+                                                         cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, Width)));
+  if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS ||
+      cairo_surface_set_user_data(surface.get(), &kPixelsKey, Owner.get(),
+                                  [](void* Held) { delete static_cast<T*>(Held); }) != CAIRO_STATUS_SUCCESS)
+    return nullptr;
+  Owner.release();
+  return surface;
+}
+
 }  // namespace
 
 SurfacePtr NewSurface(int32_t Width, int32_t Height) {
@@ -304,14 +318,8 @@ SurfacePtr SurfaceTakingBitmap(Bitmap&& Source) {
       std::memcpy(in, &value, 4);
     }
   }
-  SurfacePtr surface(cairo_image_surface_create_for_data(kept->ScanLine(0), CAIRO_FORMAT_ARGB32, w, h,
-                                                         static_cast<int>(kept->Stride())));
-  if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS ||
-      cairo_surface_set_user_data(surface.get(), &kPixelsKey, kept.get(),
-                                  [](void* Data) { delete static_cast<Bitmap*>(Data); }) != CAIRO_STATUS_SUCCESS)
-    return nullptr;
-  kept.release();
-  return surface;
+  uint8_t* data = kept->ScanLine(0);
+  return SurfaceOverOwned(data, w, h, std::move(kept));
 }
 
 SurfacePtr SurfaceSharingOpaqueBitmap(std::shared_ptr<const Bitmap> Source) {
@@ -321,16 +329,7 @@ SurfacePtr SurfaceSharingOpaqueBitmap(std::shared_ptr<const Bitmap> Source) {
   // Cairo's interface takes writable memory; a surface used only as a source
   // reads it.
   auto* data = const_cast<uint8_t*>(Source->ScanLine(0));
-  auto kept = std::make_unique<std::shared_ptr<const Bitmap>>(std::move(Source));
-  SurfacePtr surface(
-      cairo_image_surface_create_for_data(data, CAIRO_FORMAT_ARGB32, w, h, static_cast<int>((*kept)->Stride())));
-  if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS ||
-      cairo_surface_set_user_data(surface.get(), &kPixelsKey, kept.get(), [](void* Data) {
-        delete static_cast<std::shared_ptr<const Bitmap>*>(Data);
-      }) != CAIRO_STATUS_SUCCESS)
-    return nullptr;
-  kept.release();
-  return surface;
+  return SurfaceOverOwned(data, w, h, std::make_unique<std::shared_ptr<const Bitmap>>(std::move(Source)));
 }
 
 SurfacePtr SurfaceOnBitmap(Bitmap& Pixels) {
