@@ -36,8 +36,7 @@ class IConvertMonitor {
  public:
   virtual ~IConvertMonitor() = default;
   // Page (of First to Last) of Document is drawn.
-  virtual void PageConverted(const TPDFDocument& /*Document*/, int32_t /*Page*/, int32_t /*First*/,
-                             int32_t /*Last*/) {}
+  virtual void PageConverted(const TPDFDocument& /*Document*/, int32_t /*Page*/, int32_t /*First*/, int32_t /*Last*/) {}
   // A document is written to its target or has failed.
   virtual void DocumentFinished(const TConvertReport& /*Report*/) {}
   // The Word step begins to make Documents Word documents in Format

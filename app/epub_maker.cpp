@@ -55,8 +55,8 @@ std::string Today() {
   const auto today = std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now());
   const std::chrono::year_month_day date{today};
   char text[16];
-  std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(date.year()),
-                static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
+  std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(date.year()), static_cast<unsigned>(date.month()),
+                static_cast<unsigned>(date.day()));
   return text;
 }
 
@@ -295,7 +295,9 @@ bool TEpubMaker::WriteContentOpf(TDocument& Doc, const std::u16string& FileName)
   return SaveXml(doc, FileName);
 }
 
-bool TEpubMaker::WriteMainCss(const std::u16string& FileName) { return WriteFileBytes(FileName, std::string(MainCss())); }
+bool TEpubMaker::WriteMainCss(const std::u16string& FileName) {
+  return WriteFileBytes(FileName, std::string(MainCss()));
+}
 
 bool TEpubMaker::WriteCoverPage(TDocument& Doc, const std::u16string& WorkFolder) {
   auto* pdf = dynamic_cast<TPDFDocument*>(&Doc);
@@ -337,8 +339,8 @@ bool TEpubMaker::ZipFolder(const std::u16string& WorkFolder, const std::u16strin
       added = false;
       break;
     }
-    zip->SetFileCompression(archive, static_cast<zip_uint64_t>(index), file == "mimetype" ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
-                            0);
+    zip->SetFileCompression(archive, static_cast<zip_uint64_t>(index),
+                            file == "mimetype" ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0);
   }
   if (!added) {
     zip->Discard(archive);

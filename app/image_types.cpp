@@ -37,11 +37,8 @@ struct TSignature {
   std::string_view Bytes;
 };
 constexpr TSignature kSignatures[] = {
-    {TImageType::ifJPG, "\xFF\xD8\xFF"},
-    {TImageType::ifGIF, "GIF"},
-    {TImageType::ifPNG, "\x89PNG"},
-    {TImageType::ifBMP, "BM"},
-    {TImageType::ifTIF, "II*"},
+    {TImageType::ifJPG, "\xFF\xD8\xFF"}, {TImageType::ifGIF, "GIF"}, {TImageType::ifPNG, "\x89PNG"},
+    {TImageType::ifBMP, "BM"},           {TImageType::ifTIF, "II*"},
 };
 
 // The type named by the first five bytes; ifUnknown for fewer.
@@ -133,8 +130,8 @@ TImageType ExtToImageType(const std::u16string& Ext) {
   std::u16string lower = Ext;
   std::transform(lower.begin(), lower.end(), lower.begin(),
                  [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; });
-  for (const TImageType t : {TImageType::ifJPG, TImageType::ifGIF, TImageType::ifPNG, TImageType::ifBMP,
-                             TImageType::ifTIF})
+  for (const TImageType t :
+       {TImageType::ifJPG, TImageType::ifGIF, TImageType::ifPNG, TImageType::ifBMP, TImageType::ifTIF})
     if (lower == ImageTypeToExt(t)) return t;
   return TImageType::ifUnknown;
 }

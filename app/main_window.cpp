@@ -48,10 +48,8 @@ struct TProductLink {
   const char* Page;
 };
 constexpr TProductLink kOtherProducts[] = {
-    {"Docovia PDF to Image", "products/pdf-to-image/"},
-    {"Docovia PDF to Text", "products/pdf-to-text/"},
-    {"Docovia PDF to HTML", "products/pdf-to-html/"},
-    {"Docovia PDF Split and Merge", "products/pdf-split-merge/"},
+    {"Docovia PDF to Image", "products/pdf-to-image/"}, {"Docovia PDF to Text", "products/pdf-to-text/"},
+    {"Docovia PDF to HTML", "products/pdf-to-html/"},   {"Docovia PDF Split and Merge", "products/pdf-split-merge/"},
     {"Docovia Image to PDF", "products/image-to-pdf/"},
 };
 
@@ -76,8 +74,11 @@ TfrmMain::TfrmMain(const QString& SettingsFile, QWidget* Parent)
       FSettingsFile(SettingsFile),
       FOpenFolder(OpenFolder),
       FPDFLibrary(std::make_unique<TPDFLibrary>()),
-      FConvertControl([this](std::function<void()> Call) { QMetaObject::invokeMethod(this, std::move(Call), Qt::QueuedConnection); },
-                      nullptr) {
+      FConvertControl(
+          [this](std::function<void()> Call) {
+            QMetaObject::invokeMethod(this, std::move(Call), Qt::QueuedConnection);
+          },
+          nullptr) {
   GPDFLibrary = FPDFLibrary.get();
   SetupRTFEngine(RTFEngine);
   FConvertControl.OnTaskTerminated = [this](const TConvertOutcome& Outcome) { TaskTerminated(Outcome); };
@@ -204,7 +205,8 @@ QWidget* TfrmMain::CreateOutputControls() {
   QAction* browse = edtFolder->addAction(style()->standardIcon(QStyle::SP_DirOpenIcon), QLineEdit::TrailingPosition);
   connect(browse, &QAction::triggered, this, &TfrmMain::edtFolderButtonClick);
   cmbFormat = new QComboBox(panel);
-  cmbFormat->addItems({"Rich Text Format (*.rtf)", "Microsoft Word 97-2003 format (*.doc)", "Microsoft Word format (*.docx)"});
+  cmbFormat->addItems(
+      {"Rich Text Format (*.rtf)", "Microsoft Word 97-2003 format (*.doc)", "Microsoft Word format (*.docx)"});
   cmbFormat->setCurrentIndex(-1);
 
   btnConvert = new QPushButton(panel);
@@ -361,8 +363,7 @@ void TfrmMain::Button1Click() {
   FConvertCanceled = false;
   FMakingBooks = true;
   ShowWaitWindow("EPUB");
-  FConvertControl.StartBooks(FPDFDocuments, edtFolder->text().toStdU16String(),
-                             [this] { return IsConvertCanceled(); });
+  FConvertControl.StartBooks(FPDFDocuments, edtFolder->text().toStdU16String(), [this] { return IsConvertCanceled(); });
 }
 
 void TfrmMain::ShowWaitWindow(const QString& Label) {

@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "app/pdf_document.h"
-#include "pdf/text/text_run_line.h"
 #include "pdf/render/page_turn.h"
+#include "pdf/text/text_run_line.h"
 
 namespace app {
 
@@ -73,8 +73,8 @@ bool StartsNextColumn(const TPDFObjectProp& Head, const TPDFObjectProp& Last, co
 TFloatPoint TPageTurn::Shown(const TFloatPoint& P) const {
   if (Turn == 0) return P;
   // The engine's map of the turned page counts y upwards on both pages.
-  const pdf::TPDFDoublePoint q =
-      pdf::TransformPoint(pdf::RotationMatrix(Turn, ShownWidth(), ShownHeight()), {P.x, Height - P.y});
+  const pdf::TPDFDoublePoint q = pdf::TransformPoint(pdf::RotationMatrix(Turn, ShownWidth(), ShownHeight()),
+                                                     {P.x, Height - P.y});
   return {q.X, ShownHeight() - q.Y};
 }
 

@@ -194,7 +194,8 @@ std::u16string TPDFDocument::PageToHtml(TEpubImages& Images, const std::u16strin
         if (SavePagePreviewToFile(folder + name, Page)) {
           picture(name);
         } else {
-          FLeftOutPictures.push_back("page " + std::to_string(Page) + ": the page's picture was left out (it could not be drawn)");
+          FLeftOutPictures.push_back("page " + std::to_string(Page) +
+                                     ": the page's picture was left out (it could not be drawn)");
         }
         break;
       }

@@ -15,8 +15,8 @@ namespace {
 
 // The default font for new text: the first of these that is installed.
 constexpr std::array<const char*, 10> kDefaultFontCandidates = {
-    "Arial Unicode MS", "Times New Roman", "Courier", "Courier New", "Arial",
-    "Arial Black", "Verdana", "Trebuchet MS", "Georgia", "Comic Snas MS"};
+    "Arial Unicode MS", "Times New Roman", "Courier",      "Courier New", "Arial",
+    "Arial Black",      "Verdana",         "Trebuchet MS", "Georgia",     "Comic Snas MS"};
 
 std::u16string Widen(const char* Text) {
   std::u16string out;

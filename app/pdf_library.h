@@ -170,8 +170,8 @@ class TPDFLibrary {
   // character) or its text.
   std::u16string ExtractFilePageContentToString(const std::u16string& InputFileName, const std::u16string& Password,
                                                 int32_t Page);
-  std::u16string ExtractFilePageText(const std::u16string& InputFileName, const std::u16string& Password,
-                                     int32_t Page, int32_t Options);
+  std::u16string ExtractFilePageText(const std::u16string& InputFileName, const std::u16string& Password, int32_t Page,
+                                     int32_t Options);
 
   int32_t NewDocument();
   int32_t DocumentCount();

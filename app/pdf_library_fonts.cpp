@@ -63,7 +63,8 @@ bool TPDFLibrary::ThreadRegisterCJKFont() {
   FRegistering = true;
   FRegisterThread = std::jthread([this](std::stop_token Cancel) {
     const int32_t id = RegisterCJKFont(Cancel);
-    if (!Cancel.stop_requested()) NotifyRegisterThread(id < 1 ? TExecuteStatus::esFailed : TExecuteStatus::esSuccess, id);
+    if (!Cancel.stop_requested())
+      NotifyRegisterThread(id < 1 ? TExecuteStatus::esFailed : TExecuteStatus::esSuccess, id);
     // A cancelled registration can be started again.
     FRegistering = false;
   });

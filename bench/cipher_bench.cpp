@@ -20,12 +20,14 @@ void Run(benchmark::State& state, Fn fn) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kData.size()));
 }
 
+// clang-format off
 void BM_MD5(benchmark::State& state) { Run(state, [] { return pdf::MD5OfString(kData); }); }
 void BM_SHA256(benchmark::State& state) { Run(state, [] { return pdf::SHA256OfBuffer(kData); }); }
 void BM_SHA512(benchmark::State& state) { Run(state, [] { return pdf::SHA512OfBuffer(kData); }); }
 void BM_RC4(benchmark::State& state) { Run(state, [] { return pdf::RC4Crypt(kKey, kData); }); }
 void BM_AESEncrypt(benchmark::State& state) { Run(state, [] { return pdf::AESCBCEncrypt(kKey, kKey, kData); }); }
 void BM_AESDecrypt(benchmark::State& state) { Run(state, [] { return pdf::AESCBCDecrypt(kKey, kKey, kData); }); }
+// clang-format on
 
 }  // namespace
 

@@ -17,7 +17,8 @@ constexpr size_t kDecodedSize = size_t{100} << 20;
 // Page-description text in the shape of real content streams: text objects,
 // paths and graphics state with varying numbers and words.
 std::string ContentStreamText(size_t size) {
-  static const char* const kWords[] = {"the", "of", "stream", "page", "value", "report", "total", "and", "section", "2024"};
+  static const char* const kWords[] = {"the",    "of",    "stream", "page",    "value",
+                                       "report", "total", "and",    "section", "2024"};
   std::string s;
   s.reserve(size + 256);
   uint32_t seed = 2463534242u;

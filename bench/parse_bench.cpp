@@ -21,7 +21,8 @@ std::string TokenSoup() {
   soup.reserve(10u << 20);
   while (soup.size() < (10u << 20)) {
     soup += "q " + real() + " 0 0 " + real() + " " + real() + " " + real() + " cm\n";
-    soup += "BT /F" + std::to_string(next() % 9) + " 12 Tf " + real() + " " + real() + " Td (Hello, \\(world\\) \\101) Tj\n";
+    soup += "BT /F" + std::to_string(next() % 9) + " 12 Tf " + real() + " " + real() +
+            " Td (Hello, \\(world\\) \\101) Tj\n";
     soup += "[(Ker) -" + std::to_string(next() % 300) + " (ning) 15.5 <48656C6C6F>] TJ ET Q\n";
     soup += "/Span << /MCID " + std::to_string(next() % 100) + " /ActualText (x) /Lang /en#2DUS >> BDC EMC\n";
     soup += "% a comment line\n/GS1 gs 0.5 0.25 0.125 rg " + real() + " " + real() + " m 30 40 l S\n";

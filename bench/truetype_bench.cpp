@@ -18,7 +18,7 @@ using testsupport::CountingCanvas;
 struct Font {
   std::string Program;
   std::vector<std::string> Names;  // "GID:n" of every glyph
-  int64_t Outlined = 0;             // glyphs that are not empty
+  int64_t Outlined = 0;            // glyphs that are not empty
 };
 
 const std::vector<Font>& CorpusFonts() {

@@ -19,8 +19,8 @@ using testsupport::CountingCanvas;
 using testsupport::LoadDecoder;
 
 const std::vector<CorpusFont>& EmbeddedFonts() {
-  static const std::vector<CorpusFont> fonts =
-      testsupport::CorpusFontPrograms({testsupport::FontFileKind::fkType1, testsupport::FontFileKind::fkCFF});
+  static const std::vector<CorpusFont> fonts = testsupport::CorpusFontPrograms(
+      {testsupport::FontFileKind::fkType1, testsupport::FontFileKind::fkCFF});
   return fonts;
 }
 

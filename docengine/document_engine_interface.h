@@ -72,8 +72,8 @@ class IdeDocumentEngine {
   virtual void TextRect(const TdeRect& Rect, double X, double Y, const std::u16string& Text) = 0;
   virtual void DrawRichText(TdeRichEditControl& RichEdit, double ALeft, double ATop, double ARight, double ABottom,
                             int32_t StartPos, int32_t EndPos, platform::TColor BackgroundColor) = 0;
-  virtual bool ExportRichText(const std::u16string& FilePath, double ALeft, double ATop, double ARight,
-                              double ABottom, int32_t StartPos, int32_t EndPos, platform::TColor BackgroundColor) = 0;
+  virtual bool ExportRichText(const std::u16string& FilePath, double ALeft, double ATop, double ARight, double ABottom,
+                              int32_t StartPos, int32_t EndPos, platform::TColor BackgroundColor) = 0;
   virtual bool ExportRichText(platform::TStream& FileStream, double ALeft, double ATop, double ARight, double ABottom,
                               int32_t StartPos, int32_t EndPos, platform::TColor BackgroundColor) = 0;
   virtual void TextBox(const TdeRect& TextRect, const std::u16string& Text, TdeHAlignment HAlignment,

@@ -16,7 +16,7 @@ namespace de {
 class TdeImageResource {
  public:
   TdeImageResource() = default;
-  TdeImageResource(std::nullptr_t) {}  // NOLINT(google-explicit-constructor): an empty entry
+  TdeImageResource(std::nullptr_t) {}                           // NOLINT(google-explicit-constructor): an empty entry
   TdeImageResource(std::unique_ptr<platform::Graphic> Graphic)  // NOLINT(google-explicit-constructor)
       : FGraphic(std::move(Graphic)) {}
   explicit TdeImageResource(const platform::TMemoryStream* Stream) : FStream(Stream) {}

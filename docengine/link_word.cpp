@@ -11,9 +11,7 @@ bool IsAsciiLetterOrDigit(char16_t C) {
   return (C >= u'a' && C <= u'z') || (C >= u'A' && C <= u'Z') || (C >= u'0' && C <= u'9');
 }
 
-bool IsMailNameChar(char16_t C) {
-  return IsAsciiLetterOrDigit(C) || C == u'-' || C == u'.' || C == u'_';
-}
+bool IsMailNameChar(char16_t C) { return IsAsciiLetterOrDigit(C) || C == u'-' || C == u'.' || C == u'_'; }
 
 bool IsLinkChar(char16_t C) {
   return IsAsciiLetterOrDigit(C) || std::u16string_view(u"%&+-./:=?@_").find(C) != std::u16string_view::npos;

@@ -13,5 +13,4 @@ namespace de {
 // which it is written.
 void NextLinkWord(const std::u16string& Text, int32_t& Pos, std::u16string& Link);
 
-
 }  // namespace de

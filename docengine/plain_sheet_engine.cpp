@@ -41,8 +41,7 @@ int32_t TdeCustomPlainSheetEngine::AddTOCEntry(const std::u16string& Title, int3
   return static_cast<int32_t>(FTOCItemList->size() - 1);
 }
 
-int32_t TdeCustomPlainSheetEngine::AddTOCLink(const std::u16string& Title, int32_t ParentNode,
-                                              const std::string& URL) {
+int32_t TdeCustomPlainSheetEngine::AddTOCLink(const std::u16string& Title, int32_t ParentNode, const std::string& URL) {
   if (!IsDocumentStarted() || !FTOCItemList || !IsValidParent(ParentNode)) return -1;
   TdeTOCItem entry;
   entry.Title = Title;

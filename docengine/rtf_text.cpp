@@ -9,10 +9,12 @@ namespace de {
 
 namespace {
 
+// clang-format off
 constexpr std::array<std::pair<int32_t, int32_t>, 16> CodePageCharsetTable = {{
     {1252, 0}, {932, 128}, {949, 129}, {1361, 130}, {936, 134}, {950, 136}, {1253, 161}, {1254, 162},
     {1258, 163}, {1255, 177}, {1256, 178}, {1257, 186}, {1251, 204}, {874, 222}, {1250, 238}, {1200, 0},
 }};
+// clang-format on
 
 // Control characters are no text of an RTF file: raw, they make it
 // ill-formed for some readers and reach the documents converted from it. A

@@ -16,11 +16,13 @@ namespace de {
 
 class TdeDocSettings;
 
+// clang-format off
 enum class TdePaperSize {
   Letter, LetterSmall, Tabloid, Ledger, Legal, Statement, Executive, A3, A4, A4Small, A5, B4, B5, Folio, Quarto,
   ps10X14, ps11X17, Note, Env10, Env11, Env12, Env14, CSheet, DSheet, ESheet, EnvDL, EnvC5, EnvC3, EnvC4, EnvC6,
   EnvC65, EnvB4, EnvB5, EnvB6, EnvItaly, EnvMonarch, EnvPersonal, FanfoldUS, FanfoldStdGerman, ISOB4, Custom
 };
+// clang-format on
 
 struct TdePaperDimensions {
   double Width;   // inches, portrait
@@ -32,10 +34,12 @@ extern const std::array<TdePaperDimensions, 41> PaperSizeTable;
 
 enum class TPrinterOrientation { poPortrait, poLandscape };
 
+// clang-format off
 enum class TdeBackgroundDisplayType {
   dtTile, dtTopLeft, dtTopCenter, dtTopRight, dtCenterLeft, dtCenter, dtCenterRight, dtBottomLeft, dtBottomCenter,
   dtBottomRight
 };
+// clang-format on
 
 // Page size, orientation, margins and band heights. The owner is the engine,
 // a TdeDocSettings (whose changes reach the registered engines that still hold

@@ -16,9 +16,9 @@ std::u16string Decimal(int64_t Value) { return Widen(std::to_string(Value)); }
 
 constexpr std::array<std::string_view, 7> DayNames = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                                       "Thursday", "Friday", "Saturday"};
-constexpr std::array<std::string_view, 12> MonthNames = {"January", "February", "March",     "April",
-                                                         "May",     "June",     "July",      "August",
-                                                         "September", "October", "November", "December"};
+constexpr std::array<std::string_view, 12> MonthNames = {"January",   "February", "March",    "April",
+                                                         "May",       "June",     "July",     "August",
+                                                         "September", "October",  "November", "December"};
 
 // The clock in twelve-hour form: hour 0 reads 12 AM, hour 12 reads 12 PM.
 std::u16string TimeText(const std::tm& Now, bool WithSeconds) {

@@ -130,8 +130,8 @@ class LineBuilder {
 
 }  // namespace
 
-int32_t WrapTextLines(const std::u16string& Text, TWideStrings& Lines, double Width,
-                      double FirstWidth, bool AutoAdjust, double PenWidth, const TdeTextWidth& TextWidth) {
+int32_t WrapTextLines(const std::u16string& Text, TWideStrings& Lines, double Width, double FirstWidth, bool AutoAdjust,
+                      double PenWidth, const TdeTextWidth& TextWidth) {
   int32_t result = 0;
   if (AutoAdjust) {
     Lines.Clear();

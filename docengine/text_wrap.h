@@ -26,8 +26,8 @@ using TdeTextWidth = std::function<double(const std::u16string&)>;
 // a line is broken into pieces; when not even its first character fits, the
 // rest of the text is dropped. Width <= 0 leaves Lines alone. An empty last
 // line is removed. Results are rounded half to even.
-int32_t WrapTextLines(const std::u16string& Text, TWideStrings& Lines, double Width,
-                      double FirstWidth, bool AutoAdjust, double PenWidth, const TdeTextWidth& TextWidth);
+int32_t WrapTextLines(const std::u16string& Text, TWideStrings& Lines, double Width, double FirstWidth, bool AutoAdjust,
+                      double PenWidth, const TdeTextWidth& TextWidth);
 
 // Puts text items in reading order. Unless NoSorting, the items are sorted by
 // Y ascending, keeping the order of equal Ys. Then, when YFactor > 0, each

@@ -54,7 +54,8 @@ bool IsHex(const std::string& Token) { return Token.size() >= 4 && Token.front()
 std::string HexBytes(const std::string& Token) {
   if (!IsHex(Token) || Token.size() % 2 != 0) Fail("bad hex string " + Token);
   std::string bytes;
-  for (size_t i = 1; i + 1 < Token.size(); i += 2) bytes += static_cast<char>(std::stoul(Token.substr(i, 2), nullptr, 16));
+  for (size_t i = 1; i + 1 < Token.size(); i += 2)
+    bytes += static_cast<char>(std::stoul(Token.substr(i, 2), nullptr, 16));
   return bytes;
 }
 
@@ -234,6 +235,7 @@ struct TPredefined {
 
 // The horizontal predefined CMaps of the four collections; 90msp-RKSJ-H and
 // 90ms-RKSJ-H are the tables 11102 and 11103.
+// clang-format off
 constexpr TPredefined kPredefined[] = {
     {"Japan1", "83pv-RKSJ-H"},      {"Japan1", "90pv-RKSJ-H"},      {"Japan1", "Add-RKSJ-H"},
     {"Japan1", "EUC-H"},            {"Japan1", "Ext-RKSJ-H"},       {"Japan1", "H"},
@@ -246,6 +248,7 @@ constexpr TPredefined kPredefined[] = {
     {"Korea1", "KSCms-UHC-H"},      {"Korea1", "KSCms-UHC-HW-H"},   {"Korea1", "KSCpc-EUC-H"},
     {"Korea1", "UniKS-UCS2-H"},     {"Korea1", "UniKS-UTF16-H"},
 };
+// clang-format on
 constexpr int32_t kFirstPredefinedID = 11109;
 
 // A table of CIDs: 2-byte targets, codes of 1 to 4 bytes.
@@ -267,7 +270,8 @@ std::string Pack(const TTable& Table) {
   std::string out;
   gensupport::PutLE(out, static_cast<uint32_t>(sections.size()), 4);
   for (const auto& [sizes, entries] : sections) {
-    if (sizes.first < 1 || sizes.first > 4 || sizes.second > 64 || entries.size() > 65535) Fail("section out of bounds");
+    if (sizes.first < 1 || sizes.first > 4 || sizes.second > 64 || entries.size() > 65535)
+      Fail("section out of bounds");
     int deltaBytes = sizes.first == 1 ? 1 : sizes.first == 2 ? 2 : 4;
     gensupport::PutLE(out, sizes.first, 4);
     gensupport::PutLE(out, sizes.second, 4);
@@ -297,10 +301,10 @@ void Run(const std::vector<std::string>& Args) {
   TTable cns1 = CollectionTable(ReadCMap(Args[6]), 18000, "Adobe-CNS1");
 
   std::vector<std::pair<int, std::string>> resources = {
-      {11101, gensupport::Compress(Pack(japan1))},          {11102, gensupport::Compress(Pack(rksjProportional))},
-      {11103, gensupport::Compress(Pack(rksj))},            {11104, gensupport::Compress(Pack(shiftJIS))},
-      {11105, gensupport::Compress(Pack(gbk))},            {11106, gensupport::Compress(Pack(korea1))},
-      {11107, gensupport::Compress(Pack(gb1))},            {11108, gensupport::Compress(Pack(cns1))},
+      {11101, gensupport::Compress(Pack(japan1))}, {11102, gensupport::Compress(Pack(rksjProportional))},
+      {11103, gensupport::Compress(Pack(rksj))},   {11104, gensupport::Compress(Pack(shiftJIS))},
+      {11105, gensupport::Compress(Pack(gbk))},    {11106, gensupport::Compress(Pack(korea1))},
+      {11107, gensupport::Compress(Pack(gb1))},    {11108, gensupport::Compress(Pack(cns1))},
   };
 
   // Every predefined CMap by name, the two RKSJ tables among them.
@@ -334,7 +338,7 @@ void Run(const std::vector<std::string>& Args) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  return gensupport::RunGenerator(argc, argv, 9, "cmap_data_gen",
-                                 "JAPAN1_UCS2 90MSP_RKSJ_H 90MS_RKSJ_H KOREA1_UCS2 GB1_UCS2 CNS1_UCS2 CMAP_ROOT OUT.cpp",
-                                 Run);
+  return gensupport::RunGenerator(
+      argc, argv, 9, "cmap_data_gen",
+      "JAPAN1_UCS2 90MSP_RKSJ_H 90MS_RKSJ_H KOREA1_UCS2 GB1_UCS2 CNS1_UCS2 CMAP_ROOT OUT.cpp", Run);
 }

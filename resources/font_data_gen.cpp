@@ -110,12 +110,18 @@ TAfm ReadAfm(const std::string& Path) {
     std::istringstream in(line);
     std::string key;
     in >> key;
-    if (key == "StartCharMetrics") inMetrics = true;
-    else if (key == "EndCharMetrics") inMetrics = false;
-    else if (inMetrics && key == "C") ReadCharMetrics(line, afm);
-    else if (key == "FontBBox") hasBBox = static_cast<bool>(in >> afm.BBox[0] >> afm.BBox[1] >> afm.BBox[2] >> afm.BBox[3]);
-    else if (key == "Ascender") afm.HasAscender = static_cast<bool>(in >> afm.Ascender);
-    else if (key == "Descender") afm.HasDescender = static_cast<bool>(in >> afm.Descender);
+    if (key == "StartCharMetrics")
+      inMetrics = true;
+    else if (key == "EndCharMetrics")
+      inMetrics = false;
+    else if (inMetrics && key == "C")
+      ReadCharMetrics(line, afm);
+    else if (key == "FontBBox")
+      hasBBox = static_cast<bool>(in >> afm.BBox[0] >> afm.BBox[1] >> afm.BBox[2] >> afm.BBox[3]);
+    else if (key == "Ascender")
+      afm.HasAscender = static_cast<bool>(in >> afm.Ascender);
+    else if (key == "Descender")
+      afm.HasDescender = static_cast<bool>(in >> afm.Descender);
   }
   if (!hasBBox || afm.Glyphs.empty()) Fail("incomplete metrics file " + Path);
   return afm;
@@ -123,9 +129,10 @@ TAfm ReadAfm(const std::string& Path) {
 
 // The standard font index order: rows 1..14 of every table.
 const std::array<const char*, 14> kStandardFonts = {
-    "Courier",   "Courier-Bold",  "Courier-BoldOblique", "Courier-Oblique",  "Helvetica",
-    "Helvetica-Bold", "Helvetica-BoldOblique", "Helvetica-Oblique", "Times-Roman", "Times-Bold",
-    "Times-Italic", "Times-BoldItalic", "Symbol", "ZapfDingbats"};
+    "Courier",     "Courier-Bold",   "Courier-BoldOblique",   "Courier-Oblique",
+    "Helvetica",   "Helvetica-Bold", "Helvetica-BoldOblique", "Helvetica-Oblique",
+    "Times-Roman", "Times-Bold",     "Times-Italic",          "Times-BoldItalic",
+    "Symbol",      "ZapfDingbats"};
 
 // ---- the standard font tables ----------------------------------------------
 
@@ -330,7 +337,8 @@ void Run(const std::vector<std::string>& Args) {
   std::ostringstream out;
   out << "// Generated at build time by resources/font_data_gen.cpp. Do not edit.\n"
       << "#include \"pdf/core/font_resources.h\"\n\nnamespace pdf {\n\nnamespace {\n\n";
-  for (size_t i = 0; i < resources.size(); ++i) gensupport::WriteArray(out, "kResource" + std::to_string(i), resources[i].second);
+  for (size_t i = 0; i < resources.size(); ++i)
+    gensupport::WriteArray(out, "kResource" + std::to_string(i), resources[i].second);
   out << "}  // namespace\n\n";
   for (size_t i = 0; i < resources.size(); ++i) WriteAccessor(out, resources[i].first, "kResource" + std::to_string(i));
   out << "}  // namespace pdf\n";

@@ -712,8 +712,8 @@ int DirectTextCommand(int argc, char** argv) {
   const int32_t number = pdf::StrToIntDefA(args.Page, 0);
   if (file.empty() || number < 1) return DirectTextUsage();
   pdf::TZadevORE api;
-  const std::u16string text =
-      api.ExtractFilePageText(platform::Utf8ToUtf16(file), platform::Utf8ToUtf16(password), number, 3);
+  const std::u16string text = api.ExtractFilePageText(platform::Utf8ToUtf16(file), platform::Utf8ToUtf16(password),
+                                                      number, 3);
   if (api.LastErrorCode() != 0) {
     std::printf("error: %s\n", ErrorText(api.LastErrorCode()).c_str());
     return 1;

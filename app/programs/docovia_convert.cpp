@@ -219,8 +219,8 @@ int MakeBooks(app::TPDFDocumentList& Documents, const std::u16string& OutFolder,
               const platform::TInterruptWatcher& Interrupts, std::stop_token Abort, TAnnounceGate& Gate,
               TProgress& Progress) {
   const auto interrupted = [&Abort] { return Abort.stop_requested(); };
-  const std::vector<app::TConvertReport> reports =
-      app::MakeEpubBooks(Documents, OutFolder, interrupted, &Progress, Abort);
+  const std::vector<app::TConvertReport> reports = app::MakeEpubBooks(Documents, OutFolder, interrupted, &Progress,
+                                                                      Abort);
   if (Gate.Finish()) return Interrupted(Interrupts.Signal());
   for (const app::TConvertReport& report : reports)
     if (!report.Converted()) return 1;
@@ -236,13 +236,15 @@ int main(int argc, char** argv) {
   app::TConvertControl* running = nullptr;
   TAnnounceGate gate;
   std::stop_source abort;
-  platform::TInterruptWatcher interrupts([post = queue.Poster(), &running, &gate, &abort](int) {
-    gate.Interrupt();
-    abort.request_stop();
-    post([&running] {
-      if (running) running->Abort();
-    });
-  }, kInterrupted);
+  platform::TInterruptWatcher interrupts(
+      [post = queue.Poster(), &running, &gate, &abort](int) {
+        gate.Interrupt();
+        abort.request_stop();
+        post([&running] {
+          if (running) running->Abort();
+        });
+      },
+      kInterrupted);
   TOptions options;
   switch (ParseArguments(argc, argv, options)) {
     case TParse::Help: std::cout << kUsage << "\n" << kHelp; return 0;

@@ -116,14 +116,9 @@ int32_t TZadevORE::LoadDocument(const std::function<RADOLoadResult(TPDFDocument&
   FLastErrorCode = 0;
   auto doc = std::make_unique<TPDFDocument>();
   switch (Load(*doc)) {
-    case RADOLoadResult::lrOkay:
-      AddDocument(std::move(doc));
-      return 1;
-    case RADOLoadResult::lrWrongPassword:
-      FLastErrorCode = ErrPassword;
-      return 0;
-    case RADOLoadResult::lrError:
-      break;
+    case RADOLoadResult::lrOkay: AddDocument(std::move(doc)); return 1;
+    case RADOLoadResult::lrWrongPassword: FLastErrorCode = ErrPassword; return 0;
+    case RADOLoadResult::lrError: break;
   }
   FLastErrorCode = ErrCannotOpen;
   return 0;
@@ -179,14 +174,9 @@ int32_t TZadevORE::PageRotation() { return PageQuarterTurn(SelPageTree().ThisPag
 
 int32_t TZadevORE::SetMeasurementUnits(int32_t MeasurementUnits) {
   switch (MeasurementUnits) {
-    case 1:
-      FSelDoc->SetScale(kMillimetresPerPoint);
-      break;
-    case 2:
-      FSelDoc->SetScale(kInchesPerPoint);
-      break;
-    default:
-      FSelDoc->SetScale(1.0);
+    case 1: FSelDoc->SetScale(kMillimetresPerPoint); break;
+    case 2: FSelDoc->SetScale(kInchesPerPoint); break;
+    default: FSelDoc->SetScale(1.0);
   }
   return 1;
 }

@@ -250,8 +250,8 @@ class TZadevORE {
   // or its decoded content streams joined. LastErrorCode: 409 without a PDF
   // header or a usable cross-reference chain, 404 for a refused password or
   // an unknown encryption, 401 when the file cannot be opened or read.
-  std::u16string ExtractFilePageText(const std::u16string& InputFileName, const std::u16string& Password,
-                                     int32_t Page, int32_t Options);
+  std::u16string ExtractFilePageText(const std::u16string& InputFileName, const std::u16string& Password, int32_t Page,
+                                     int32_t Options);
   std::string ExtractFilePageContentToString(const std::u16string& InputFileName, const std::u16string& Password,
                                              int32_t Page);
   RADOExtractionOptions& DATextExtractOptions() { return FDATextExtractOptions; }

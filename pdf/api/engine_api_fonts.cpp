@@ -14,9 +14,7 @@ constexpr double kSelectedFontSize = 12;
 
 int32_t TZadevORE::FontCount() { return FSelDoc->Fonts().FontCount(); }
 
-int32_t TZadevORE::GetFontID(int32_t Index) {
-  return FIntCasts.ObjectToID(FSelDoc->FontByIndex(Index - 1), FSelDoc);
-}
+int32_t TZadevORE::GetFontID(int32_t Index) { return FIntCasts.ObjectToID(FSelDoc->FontByIndex(Index - 1), FSelDoc); }
 
 TPDFFont* TZadevORE::FontFromID(int32_t ID) const {
   TPDFFont* font = FIntCasts.IDToObject<TPDFFont>(ID, FSelDoc);

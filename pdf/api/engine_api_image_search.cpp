@@ -59,9 +59,7 @@ int32_t TZadevORE::ImageType() {
   return FSelImage != nullptr ? static_cast<int32_t>(FSelImage->ImageType()) : 0;
 }
 
-int32_t TZadevORE::ImageHorizontalResolution() {
-  return FSelImage != nullptr ? FSelImage->HorizontalResolution() : 0;
-}
+int32_t TZadevORE::ImageHorizontalResolution() { return FSelImage != nullptr ? FSelImage->HorizontalResolution() : 0; }
 
 int32_t TZadevORE::ImageVerticalResolution() { return FSelImage != nullptr ? FSelImage->VerticalResolution() : 0; }
 

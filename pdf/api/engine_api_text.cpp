@@ -2,8 +2,8 @@
 #include "pdf/api/engine_api.h"
 #include "pdf/document/document.h"
 #include "pdf/document/optional_content.h"
-#include "pdf/text/text_funnel.h"
 #include "pdf/render/page_text.h"
+#include "pdf/text/text_funnel.h"
 
 namespace pdf {
 
@@ -25,8 +25,7 @@ std::u16string TZadevORE::GetPageText(int32_t ExtractOptions) {
   return ExtractText(SelPageTree(), ExtractOptions, &funnel, &FInstalledFonts, GetViewOCGList(*FSelDoc), &FontStore());
 }
 
-std::u16string TZadevORE::GetPageTextAndImageList(int32_t ExtractOptions, int32_t& ImageListID,
-                                                  bool ListOnlyWithText) {
+std::u16string TZadevORE::GetPageTextAndImageList(int32_t ExtractOptions, int32_t& ImageListID, bool ListOnlyWithText) {
   ImageListID = 0;
   if (ExtractOptions < 3 || ExtractOptions > 8) {
     std::u16string text = GetPageText(ExtractOptions);
@@ -46,8 +45,8 @@ std::u16string TZadevORE::GetPageTextAndImageList(int32_t ExtractOptions, int32_
 int32_t TZadevORE::SetTextExtractionOptions(int32_t OptionID, int32_t NewValue) {
   if (NewValue != 0 && NewValue != 1) return 0;
   RADOExtractionOptions& o = FSelDoc->TextExtractOptions;
-  bool* flags[] = {&o.IgnoreFont,       &o.IgnoreColor,    &o.IgnoreBlocks,   &o.OutputCMYK,
-                   &o.SortBlocks,       &o.IgnoreDescenders, &o.IgnoreOverlaps, &o.IgnoreDuplicates};
+  bool* flags[] = {&o.IgnoreFont, &o.IgnoreColor,      &o.IgnoreBlocks,   &o.OutputCMYK,
+                   &o.SortBlocks, &o.IgnoreDescenders, &o.IgnoreOverlaps, &o.IgnoreDuplicates};
   if (OptionID < 1 || OptionID > 8) return 0;
   *flags[OptionID - 1] = NewValue == 1;
   return 1;

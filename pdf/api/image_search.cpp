@@ -118,8 +118,7 @@ int32_t FindImagesMode2(TPDFDocument& Doc, bool FullConvert) {
   return added;
 }
 
-void AddImageFromStream(TPDFDocument& Doc, TPDFStream* ImageStream, int32_t ObjNum, int32_t GenNum,
-                        bool FullConvert) {
+void AddImageFromStream(TPDFDocument& Doc, TPDFStream* ImageStream, int32_t ObjNum, int32_t GenNum, bool FullConvert) {
   TPDFImageDecodeOptions options;
   options.DecodeMode = FullConvert ? TPDFImageDecodeMode::dmToBitmap : TPDFImageDecodeMode::dmToNative;
   TPDFImageDecoder decoder;
@@ -143,8 +142,6 @@ bool IsImageList(TPDFDocument& Doc, const TListedObject* ImageList) { return Doc
 
 bool ReleaseImage(TPDFDocument& Doc, const TPDFImage* Image) { return Doc.Images().Remove(Image); }
 
-bool ReleaseImageList(TPDFDocument& Doc, const TListedObject* ImageList) {
-  return Doc.ImageLists().Remove(ImageList);
-}
+bool ReleaseImageList(TPDFDocument& Doc, const TListedObject* ImageList) { return Doc.ImageLists().Remove(ImageList); }
 
 }  // namespace pdf

@@ -21,8 +21,7 @@ namespace pdf {
 int32_t FindImagesMode1(TPDFDocument& Doc, bool FullConvert);
 int32_t FindImagesMode2(TPDFDocument& Doc, bool FullConvert);
 // Decodes one image XObject into a new image of Doc's list.
-void AddImageFromStream(TPDFDocument& Doc, TPDFStream* ImageStream, int32_t ObjNum, int32_t GenNum,
-                        bool FullConvert);
+void AddImageFromStream(TPDFDocument& Doc, TPDFStream* ImageStream, int32_t ObjNum, int32_t GenNum, bool FullConvert);
 
 int32_t ImageCount(TPDFDocument& Doc);
 // The image at 0-based Index, null outside the list.

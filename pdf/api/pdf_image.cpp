@@ -26,7 +26,8 @@ std::pair<int32_t, int32_t> TPDFImage::Resolution() const {
   platform::TMemoryStream stream;
   stream.LoadFromString(FData);
   platform::GdiPlusImage* image = nullptr;
-  if (FData.empty() || platform::GdipLoadImageFromStream(&stream, &image) != platform::GdipStatus::Ok) return *FResolution;
+  if (FData.empty() || platform::GdipLoadImageFromStream(&stream, &image) != platform::GdipStatus::Ok)
+    return *FResolution;
   float x = 0, y = 0;
   platform::GdipGetImageHorizontalResolution(image, &x);
   platform::GdipGetImageVerticalResolution(image, &y);

@@ -8,9 +8,9 @@
 #include "pdf/core/pdf_rectangle.h"
 #include "pdf/document/optional_content.h"
 #include "pdf/fonts/font_collection.h"
+#include "pdf/render/page_text.h"
 #include "pdf/render/plain_text.h"
 #include "pdf/text/text_funnel.h"
-#include "pdf/render/page_text.h"
 
 namespace pdf {
 

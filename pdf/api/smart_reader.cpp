@@ -180,7 +180,8 @@ const TSmartPDFReader::TObjectStream* TSmartPDFReader::ObjectStream(int32_t Stre
   if (static_cast<int64_t>(decoded.Data.size()) > kSmartMaxObjectBytes) return nullptr;
   decoded.First = std::max(0, first->AsInteger());
   const int32_t count = std::max(0, n->AsInteger());
-  const std::string head = decoded.Data.substr(0, static_cast<size_t>(std::min<int64_t>(decoded.First, decoded.Data.size())));
+  const std::string head = decoded.Data.substr(
+      0, static_cast<size_t>(std::min<int64_t>(decoded.First, decoded.Data.size())));
   const TPDFArray* pairs = ArrayOf(scratch.Decode("[ " + head + " ]"));
   if (pairs == nullptr || pairs->Count() / 2 < count) return nullptr;
   for (int32_t i = 0; i < count; ++i) {

@@ -14,7 +14,7 @@ enum class TTokenKind { tkHex, tkName, tkWord, tkArrayOpen, tkArrayClose, tkOthe
 
 struct TToken {
   TTokenKind Kind = TTokenKind::tkOther;
-  std::string Text;  // bytes of a hex string, a name without its slash, a word
+  std::string Text;   // bytes of a hex string, a name without its slash, a word
   bool Valid = true;  // false for a hex string with foreign characters or no end
 };
 
@@ -191,12 +191,18 @@ class TCMapTextParser {
     while (lexer.Next(token)) {
       if (token.Kind == TTokenKind::tkWord) {
         const std::string& word = token.Text;
-        if (word == "begincodespacerange") ReadCodespaceRanges(lexer);
-        else if (word == "begincidrange") ReadCIDRanges(lexer, Depth);
-        else if (word == "begincidchar") ReadCIDChars(lexer, Depth);
-        else if (word == "beginbfrange") ReadBFRanges(lexer, Depth);
-        else if (word == "beginbfchar") ReadBFChars(lexer, Depth);
-        else if (word == "usecmap" && previous.Kind == TTokenKind::tkName) Use(previous.Text, Depth);
+        if (word == "begincodespacerange")
+          ReadCodespaceRanges(lexer);
+        else if (word == "begincidrange")
+          ReadCIDRanges(lexer, Depth);
+        else if (word == "begincidchar")
+          ReadCIDChars(lexer, Depth);
+        else if (word == "beginbfrange")
+          ReadBFRanges(lexer, Depth);
+        else if (word == "beginbfchar")
+          ReadBFChars(lexer, Depth);
+        else if (word == "usecmap" && previous.Kind == TTokenKind::tkName)
+          Use(previous.Text, Depth);
         else if (word == "def" && Depth == 0 && beforePrevious.Kind == TTokenKind::tkName &&
                  beforePrevious.Text == "CMapName" && previous.Kind == TTokenKind::tkName)
           FCMap.SetCMapName(previous.Text);

@@ -53,25 +53,15 @@ std::string FormatDateTimeA(const std::string& Format, double DateTime) {
     while (i + run < Format.size() && Lower(Format[i + run]) == c) ++run;
     bool isHour = false;
     switch (c) {
-      case 'y':
-        out += run <= 2 ? IntToZeroPaddedA(t.wYear % 100, 2) : IntToZeroPaddedA(t.wYear, 4);
-        break;
-      case 'm':
-        out += afterHour ? Field(t.wMinute, run, 2) : Field(t.wMonth, run, 2);
-        break;
-      case 'd':
-        out += Field(t.wDay, run, 2);
-        break;
+      case 'y': out += run <= 2 ? IntToZeroPaddedA(t.wYear % 100, 2) : IntToZeroPaddedA(t.wYear, 4); break;
+      case 'm': out += afterHour ? Field(t.wMinute, run, 2) : Field(t.wMonth, run, 2); break;
+      case 'd': out += Field(t.wDay, run, 2); break;
       case 'h':
         out += Field(t.wHour, run, 2);
         isHour = true;
         break;
-      case 'n':
-        out += Field(t.wMinute, run, 2);
-        break;
-      case 's':
-        out += Field(t.wSecond, run, 2);
-        break;
+      case 'n': out += Field(t.wMinute, run, 2); break;
+      case 's': out += Field(t.wSecond, run, 2); break;
       default:
         out.append(Format, i, run);
         i += run;

@@ -16,7 +16,15 @@ namespace pdf {
 
 class TPDFArray;
 
-enum class TPDFEncodingVector { peStandard, peMacRoman, peWinAnsi, pePDFDoc, peMacExpertEncoding, peSymbol, peIdentityH };
+enum class TPDFEncodingVector {
+  peStandard,
+  peMacRoman,
+  peWinAnsi,
+  pePDFDoc,
+  peMacExpertEncoding,
+  peSymbol,
+  peIdentityH
+};
 
 using TPDFCharsetNames = std::array<std::string, 256>;
 using TPDFCharsetWide = std::array<std::u16string, 256>;

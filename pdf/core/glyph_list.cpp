@@ -78,7 +78,8 @@ char16_t TIndexedGlyphList::Lookup(std::string_view Name) const {
   // The scan answers only names that start with a letter.
   if (Name.empty() || !IsAsciiLetter(static_cast<unsigned char>(Name[0]))) return 0;
   const std::string_view list(FList);
-  const auto found = std::ranges::lower_bound(FEntries, Name, {}, [list](uint32_t Pos) { return EntryName(list, Pos); });
+  const auto found = std::ranges::lower_bound(FEntries, Name, {},
+                                              [list](uint32_t Pos) { return EntryName(list, Pos); });
   if (found == FEntries.end() || EntryName(list, *found) != Name) return 0;
   return static_cast<char16_t>(ReadLE(list, *found + 1 + static_cast<unsigned char>(list[*found]), 2));
 }

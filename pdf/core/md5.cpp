@@ -47,12 +47,14 @@ void MD5Context::Transform(const std::uint8_t* block) {
     const int round = i / 16;
     std::uint32_t f;
     int k;
+    // clang-format off
     switch (round) {
       case 0: f = (b & c) | (~b & d); k = i; break;
       case 1: f = (b & d) | (c & ~d); k = (5 * i + 1) % 16; break;
       case 2: f = b ^ c ^ d; k = (3 * i + 5) % 16; break;
       default: f = c ^ (b | ~d); k = (7 * i) % 16; break;
     }
+    // clang-format on
     const std::uint32_t rotated = std::rotl(a + f + x[k] + kSine[i], kShift[round][i % 4]);
     a = d;
     d = c;
@@ -113,8 +115,6 @@ std::string MD5DigestToHex(const TMD5Digest& Digest) {
   return hex;
 }
 
-std::string MD5DigestToStr(const TMD5Digest& Digest) {
-  return std::string(Digest.begin(), Digest.end());
-}
+std::string MD5DigestToStr(const TMD5Digest& Digest) { return std::string(Digest.begin(), Digest.end()); }
 
 }  // namespace pdf

@@ -2,6 +2,7 @@
 
 namespace pdf {
 
+// clang-format off
 const std::array<TPaperSize, 49> PaperSizes = {{
     {"LETTER", 215.9, 279.4},  {"LEGAL", 215.9, 355.6},   {"STATEMENT", 139.7, 215.9},
     {"TABLOID", 279.4, 431.8}, {"LEDGER", 431.8, 279.4},  {"EXECUTIVE", 190.5, 254},
@@ -23,5 +24,6 @@ const std::array<TPaperSize, 49> PaperSizes = {{
     {"C6", 114, 162},          {"C7", 81, 114},
     {"DL", 110, 220},
 }};
+// clang-format on
 
 }  // namespace pdf

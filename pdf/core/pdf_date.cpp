@@ -84,8 +84,7 @@ std::string DateTimeToPDFDate(bool AddZoneOffset, double DateTime) {
 }
 
 int32_t MillisecondsSince(const TSystemTime& Time, bool IsUTC) {
-  const int64_t dayMs =
-      ((Time.wHour * int64_t{60} + Time.wMinute) * 60 + Time.wSecond) * 1000 + Time.wMilliseconds;
+  const int64_t dayMs = ((Time.wHour * int64_t{60} + Time.wMinute) * 60 + Time.wSecond) * 1000 + Time.wMilliseconds;
   int64_t since = 0;
   if (IsUTC) {
     since = DaysFromCivil(Time.wYear, Time.wMonth, Time.wDay) * kMsPerDay + dayMs;

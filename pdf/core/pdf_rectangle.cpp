@@ -17,18 +17,12 @@ TPDFRectangle::TPDFRectangle(TPDFArray* AArray) {
 
 double TPDFRectangle::GetDimension(TPDFDimension Dimension) const {
   switch (Dimension) {
-    case TPDFDimension::pdLeft:
-      return Left();
-    case TPDFDimension::pdTop:
-      return Top();
-    case TPDFDimension::pdWidth:
-      return Width();
-    case TPDFDimension::pdHeight:
-      return Height();
-    case TPDFDimension::pdRight:
-      return Right();
-    case TPDFDimension::pdBottom:
-      return Bottom();
+    case TPDFDimension::pdLeft: return Left();
+    case TPDFDimension::pdTop: return Top();
+    case TPDFDimension::pdWidth: return Width();
+    case TPDFDimension::pdHeight: return Height();
+    case TPDFDimension::pdRight: return Right();
+    case TPDFDimension::pdBottom: return Bottom();
   }
   return 0;
 }

@@ -51,8 +51,10 @@ const TPredefinedCMapEntry* FindPredefined(const std::string& CMapName) {
     for (const TPredefinedCMapEntry& entry : PredefinedCMapIndex()) {
       const std::string name(entry.Name);
       names.emplace(name, &entry);
-      if (name == "H") names.emplace("V", &entry);
-      else if (name.ends_with("-H")) names.emplace(name.substr(0, name.size() - 1) + "V", &entry);
+      if (name == "H")
+        names.emplace("V", &entry);
+      else if (name.ends_with("-H"))
+        names.emplace(name.substr(0, name.size() - 1) + "V", &entry);
     }
     return names;
   }();
@@ -134,8 +136,10 @@ std::vector<uint16_t> FirstWords(const TRaderiPDFLibraryCMap& CMap, uint32_t Inp
       if (code >= kCodeCount || seen[code]) continue;
       seen[code] = true;
       const unsigned char* target = bytes + i * section.TargetSize;
-      if (section.TargetSize == 1) words[code] = target[0];
-      else if (section.TargetSize == 2) words[code] = static_cast<uint16_t>((target[0] << 8) | target[1]);
+      if (section.TargetSize == 1)
+        words[code] = target[0];
+      else if (section.TargetSize == 2)
+        words[code] = static_cast<uint16_t>((target[0] << 8) | target[1]);
     }
   }
   return words;
@@ -197,8 +201,8 @@ bool SplitCMapCodes(const std::string& CMapName, const std::string& /*CIDSystemI
   if (IsIdentityCMap(CMapName) || IsPredefinedUnicodeCMap(CMapName)) {
     Codes.clear();
     for (size_t i = 0; i + 1 < Text.size(); i += 2)
-      Codes.push_back(static_cast<uint16_t>((static_cast<unsigned char>(Text[i]) << 8) |
-                                            static_cast<unsigned char>(Text[i + 1])));
+      Codes.push_back(
+          static_cast<uint16_t>((static_cast<unsigned char>(Text[i]) << 8) | static_cast<unsigned char>(Text[i + 1])));
     return true;
   }
   const TPredefinedCMapEntry* entry = FindPredefined(CMapName);

@@ -104,7 +104,7 @@ std::string DigestOf(const std::string& Data) {
 struct TSha2Rotations {
   int Sigma0[3];  // message schedule: two rotations and a shift
   int Sigma1[3];
-  int Sum0[3];    // rounds: three rotations each
+  int Sum0[3];  // rounds: three rotations each
   int Sum1[3];
 };
 

@@ -45,7 +45,7 @@ struct TPDFStandardFontTables {
   std::vector<TPDFStandardGlyph> Latin;  // the standard glyph index is position + 1
   std::vector<TPDFSymbolGlyph> Symbol;
   std::vector<TPDFExpertGlyph> MacExpert;
-  std::array<int32_t, 223> DingbatsWidths{};  // codes 32..254, 0 without a glyph
+  std::array<int32_t, 223> DingbatsWidths{};   // codes 32..254, 0 without a glyph
   std::array<std::string, 223> DingbatsNames;  // codes 32..254 (the built-in encoding), empty without a glyph
   // Name look-ups (byte-exact) into Latin and Symbol.
   std::unordered_map<std::string, int32_t> LatinIndex;

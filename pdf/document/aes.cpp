@@ -13,9 +13,7 @@ constexpr std::size_t kBlock = 16;
 
 // ---- Field arithmetic and tables, computed at compile time ----
 
-constexpr std::uint8_t XTime(std::uint8_t b) {
-  return static_cast<std::uint8_t>((b << 1) ^ ((b & 0x80) ? 0x1b : 0));
-}
+constexpr std::uint8_t XTime(std::uint8_t b) { return static_cast<std::uint8_t>((b << 1) ^ ((b & 0x80) ? 0x1b : 0)); }
 
 constexpr std::uint8_t Multiply(std::uint8_t a, std::uint8_t b) {
   std::uint8_t product = 0;
@@ -247,8 +245,7 @@ std::string AESEncryptWithIV(const std::string& Key, const std::string& Data) {
 
 std::string AESDecryptWithIV(const std::string& Key, const std::string& Data) {
   if (Data.size() < kBlock) return {};
-  std::string plain =
-      CbcOfString(CbcDecrypt, Key, Data.substr(0, kBlock), Data.data() + kBlock, Data.size() - kBlock);
+  std::string plain = CbcOfString(CbcDecrypt, Key, Data.substr(0, kBlock), Data.data() + kBlock, Data.size() - kBlock);
   if (plain.empty()) return {};
   const auto pad = static_cast<std::uint8_t>(plain.back());
   if (pad < 1 || pad > kBlock) return {};

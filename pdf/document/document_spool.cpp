@@ -116,8 +116,7 @@ void TPDFDocument::DropSpool() {
   FLastDataPos = 0;
 }
 
-void TPDFDocument::MakeAES256Keys(const std::u16string& UserPassword, const std::u16string& OwnerPassword,
-                                  uint32_t P) {
+void TPDFDocument::MakeAES256Keys(const std::u16string& UserPassword, const std::u16string& OwnerPassword, uint32_t P) {
   const std::string user = AES256PasswordBytes(UserPassword);
   const std::string owner = OwnerPassword.empty() ? user : AES256PasswordBytes(OwnerPassword);
   const TPDFAES256Keys keys = pdf::MakeAES256Keys(user, owner, P);

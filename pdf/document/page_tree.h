@@ -191,8 +191,7 @@ class TPDFPageTree {
   TPDFStream* NewLayerStream();
   // Lists Item under Name in the resources' Category dictionary.
   void UseResource(const std::string& Category, const TPDFNamedResource& Item);
-  void UseImageAt(const TPDFImageResource* Image, int32_t Depth,
-                  std::unordered_set<const TPDFImageResource*>& Visited);
+  void UseImageAt(const TPDFImageResource* Image, int32_t Depth, std::unordered_set<const TPDFImageResource*>& Visited);
   // The dictionary of Category in the page's resources, made when missing or no dictionary.
   TPDFDictionary* ResourceCategory(const std::string& Category);
 

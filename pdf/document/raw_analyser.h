@@ -90,9 +90,8 @@ class RADORawAnalyser {
   // notes the last cross-reference stream dictionary.
   void ScanObjects(std::string_view Data, const std::vector<TFoundObject>& Headers, std::vector<TFoundObject>& Found,
                    std::vector<TObjectKind>& Kinds);
-  void AddObjectStreamMembers(std::string_view Data, const TFoundObject& Stream, TPDFDictionary& Dict,
-                              size_t DataStart, size_t RegionEnd, std::vector<TFoundObject>& Found,
-                              std::vector<TObjectKind>& Kinds);
+  void AddObjectStreamMembers(std::string_view Data, const TFoundObject& Stream, TPDFDictionary& Dict, size_t DataStart,
+                              size_t RegionEnd, std::vector<TFoundObject>& Found, std::vector<TObjectKind>& Kinds);
   // Keeps the copy of each object number nearest the end of the file.
   void KeepLastCopies(const std::vector<TFoundObject>& Found, const std::vector<TObjectKind>& Kinds);
   void BuildTrailerFromObjects();

@@ -141,8 +141,8 @@ bool DecryptPerms(const std::string& FileKey, const std::string& Perms, uint32_t
 }
 
 std::string LegacyObjectKey(const std::string& FileKey, int32_t ObjNum, int32_t GenNum, bool AES) {
-  std::string data =
-      FileKey + LittleEndian(static_cast<uint32_t>(ObjNum), 3) + LittleEndian(static_cast<uint32_t>(GenNum), 2);
+  std::string data = FileKey + LittleEndian(static_cast<uint32_t>(ObjNum), 3) +
+                     LittleEndian(static_cast<uint32_t>(GenNum), 2);
   if (AES) data += "sAlT";
   return MD5Bytes(data).substr(0, std::min<size_t>(FileKey.size() + 5, 16));
 }
@@ -158,7 +158,7 @@ std::string RandomString(size_t Count) {
 // The 48-byte entry (hash, validation salt, key salt) and the wrapped file
 // key for one password; UserData is U for the owner, empty for the user.
 std::pair<std::string, std::string> WrapAES256FileKey(const std::string& Password, const std::string& FileKey,
-                                                       const std::string& UserData) {
+                                                      const std::string& UserData) {
   const std::string password = Password.substr(0, 127);
   const std::string validationSalt = RandomString(8);
   const std::string keySalt = RandomString(8);
@@ -174,7 +174,8 @@ TPDFAES256Keys MakeAES256Keys(const std::string& UserPassword, const std::string
   keys.FileKey = RandomString(32);
   std::tie(keys.U, keys.UE) = WrapAES256FileKey(UserPassword, keys.FileKey, {});
   std::tie(keys.O, keys.OE) = WrapAES256FileKey(OwnerPassword, keys.FileKey, keys.U);
-  keys.Perms = AESCBCEncrypt(keys.FileKey, kZeroIV, LittleEndian(P, 4) + std::string(4, '\xFF') + "Tadb" + RandomString(4));
+  keys.Perms = AESCBCEncrypt(keys.FileKey, kZeroIV,
+                             LittleEndian(P, 4) + std::string(4, '\xFF') + "Tadb" + RandomString(4));
   return keys;
 }
 

@@ -6,6 +6,7 @@ namespace pdf {
 
 namespace {
 
+// clang-format off
 constexpr std::array<std::string_view, kCFFStandardStringCount> kStandardStrings = {
     ".notdef", "space", "exclam", "quotedbl", "numbersign", "dollar", "percent", "ampersand", "quoteright",
     "parenleft", "parenright", "asterisk", "plus", "comma", "hyphen", "period", "slash", "zero", "one", "two",
@@ -55,6 +56,7 @@ constexpr std::array<std::string_view, kCFFStandardStringCount> kStandardStrings
     "001.000", "001.001", "001.002", "001.003", "Black", "Bold", "Book", "Light", "Medium", "Regular",
     "Roman", "Semibold",
 };
+// clang-format on
 
 }  // namespace
 

@@ -33,8 +33,7 @@ const std::array<TStandardFont, StandardFontCount>& StandardFonts() {
       {"Helvetica-BoldOblique*Helvetica-BoldItalic*Helvetica,BoldItalic*Arial-BoldItalic*Arial,BoldItalic*"
        "Arial-BoldItalicMT*",
        "Arial,BoldItalic"},
-      {"Helvetica-Oblique*Helvetica-Italic*Helvetica,Italic*Arial-Italic*Arial,Italic*Arial-ItalicMT*",
-       "Arial,Italic"},
+      {"Helvetica-Oblique*Helvetica-Italic*Helvetica,Italic*Arial-Italic*Arial,Italic*Arial-ItalicMT*", "Arial,Italic"},
       {"Times-Roman*TimesNewRoman*TimesNewRomanPS*TimesNewRomanPSMT*", "TimesNewRoman"},
       {"Times-Bold*TimesNewRoman-Bold*TimesNewRoman,Bold*TimesNewRomanPS-Bold*TimesNewRomanPS-BoldMT*"
        "TimesNewRomanPS,Bold*TimesNewRomanPS,BoldMT*",
@@ -105,9 +104,9 @@ std::string UntaggedName(std::string Name) {
 // Style words become ",Bold", ",Italic" or ",BoldItalic"; other "-" go.
 std::string StyledName(std::string Name) {
   // The longer words first, so that "-BoldOblique" is not read as "-Bold".
-  for (const auto& [from, to] : {std::pair{"-BoldItalic", ",BoldItalic"}, std::pair{"-BoldOblique", ",BoldItalic"},
-                                 std::pair{"-Bold", ",Bold"}, std::pair{"-Italic", ",Italic"},
-                                 std::pair{"-Oblique", ",Italic"}, std::pair{",Bold,Bold", ",Bold"}})
+  for (const auto& [from, to] :
+       {std::pair{"-BoldItalic", ",BoldItalic"}, std::pair{"-BoldOblique", ",BoldItalic"}, std::pair{"-Bold", ",Bold"},
+        std::pair{"-Italic", ",Italic"}, std::pair{"-Oblique", ",Italic"}, std::pair{",Bold,Bold", ",Bold"}})
     Name = StringReplaceA(Name, from, to);
   return Without(std::move(Name), "-");
 }

@@ -26,14 +26,10 @@ bool TPDFInstalledCFFRasterizer::LoadDingbats() {
 std::string TPDFInstalledCFFRasterizer::FontGlyphName(const std::string& CharName) const {
   const TPDFGlyphName glyph = ParseGlyphName(CharName);
   switch (glyph.Kind) {
-    case TPDFGlyphNameKind::gnUnicode:
-      return UnicodeToGlyphName(static_cast<char16_t>(glyph.Value));
-    case TPDFGlyphNameKind::gnPost:
-      return std::string(glyph.Name);
-    case TPDFGlyphNameKind::gnPlain:
-      break;
-    default:
-      return CharName;
+    case TPDFGlyphNameKind::gnUnicode: return UnicodeToGlyphName(static_cast<char16_t>(glyph.Value));
+    case TPDFGlyphNameKind::gnPost: return std::string(glyph.Name);
+    case TPDFGlyphNameKind::gnPlain: break;
+    default: return CharName;
   }
   if (FGlyphNames.contains(CharName)) return CharName;
   const int32_t code = StandardGlyph(StandardGlyphIndex(CharName)).Code(TPDFLatinCodeColumn::lcStandard);
@@ -44,8 +40,8 @@ std::string TPDFInstalledCFFRasterizer::FontGlyphName(const std::string& CharNam
   return CharName;
 }
 
-bool TPDFInstalledCFFRasterizer::RenderToCanvas(double& RX, double& RY, TPDFGenericCanvas& Canvas,
-                                                const TPDFXForm& Mat, const std::string& CharName) {
+bool TPDFInstalledCFFRasterizer::RenderToCanvas(double& RX, double& RY, TPDFGenericCanvas& Canvas, const TPDFXForm& Mat,
+                                                const std::string& CharName) {
   return TPDFType1Decoder::RenderToCanvas(RX, RY, Canvas, Mat, FontGlyphName(CharName));
 }
 

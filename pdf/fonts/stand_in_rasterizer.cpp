@@ -7,8 +7,7 @@
 namespace pdf {
 
 std::unique_ptr<TPDFFontRasterizer> MakeInstalledFontRasterizer(const std::string& Name, int32_t Flags,
-                                                                TPDFInstalledFontCache* Cache,
-                                                                platform::Font& Chosen) {
+                                                                TPDFInstalledFontCache* Cache, platform::Font& Chosen) {
   auto trueType = std::make_unique<TPDFTrueTypeRasterizer2>();
   NormalizeBaseFontName(Name, Flags, trueType->Font());
   trueType->LoadFromFont(Cache);

@@ -23,8 +23,7 @@ namespace pdf {
 // the font has CFF outlines. Chosen gets the font actually read. The font is
 // read through Cache when one is given.
 std::unique_ptr<TPDFFontRasterizer> MakeInstalledFontRasterizer(const std::string& Name, int32_t Flags,
-                                                                TPDFInstalledFontCache* Cache,
-                                                                platform::Font& Chosen);
+                                                                TPDFInstalledFontCache* Cache, platform::Font& Chosen);
 
 class TPDFStandInRasterizer final : public TPDFFontRasterizer {
  public:
@@ -47,7 +46,6 @@ class TPDFStandInRasterizer final : public TPDFFontRasterizer {
   bool Chosen() const { return FLoaded != nullptr; }
 
  private:
-
   TChoice FChoice;
   platform::Font FFont;
   std::unique_ptr<TPDFFontRasterizer> FLoaded;

@@ -114,7 +114,8 @@ void ReadCharSection(std::string_view Body, TPDFCMap& Map) {
     const int64_t code = reader.ReadHexCode(digits);
     TResultCodes destination = reader.ReadHexDestination();
     if (code < 0 || destination.front() < 0) return;
-    if (code <= kMaxCode && Map.size() < MaxCMapEntries) Map.push_back({static_cast<uint16_t>(code), static_cast<uint16_t>(code), std::move(destination)});
+    if (code <= kMaxCode && Map.size() < MaxCMapEntries)
+      Map.push_back({static_cast<uint16_t>(code), static_cast<uint16_t>(code), std::move(destination)});
   }
 }
 
@@ -211,7 +212,8 @@ std::string UseCMapName(const std::string& CMapText) {
   const size_t slash = text.substr(0, use).rfind('/');
   if (slash == std::string_view::npos) return {};
   std::string_view name = text.substr(slash + 1, use - slash - 1);
-  while (!name.empty() && std::string_view(" \t\r\n\f").find(name.back()) != std::string_view::npos) name.remove_suffix(1);
+  while (!name.empty() && std::string_view(" \t\r\n\f").find(name.back()) != std::string_view::npos)
+    name.remove_suffix(1);
   // Only a name standing right before the operator counts.
   if (name.empty() || name.find_first_of(" \t\r\n\f/<>[]()") != std::string_view::npos) return {};
   return std::string(name);

@@ -23,6 +23,7 @@ constexpr uint64_t kMaxPointsPerByte = 128;
 
 constexpr uint32_t kVersion1 = 0x00010000;
 
+// clang-format off
 const std::array<const char*, 258> kMacGlyphNames = {
     ".notdef", ".null", "nonmarkingreturn", "space", "exclam", "quotedbl", "numbersign", "dollar", "percent",
     "ampersand", "quotesingle", "parenleft", "parenright", "asterisk", "plus", "comma", "hyphen", "period", "slash",
@@ -49,6 +50,7 @@ const std::array<const char*, 258> kMacGlyphNames = {
     "Yacute", "yacute", "Thorn", "thorn", "minus", "multiply", "onesuperior", "twosuperior", "threesuperior",
     "onehalf", "onequarter", "threequarters", "franc", "Gbreve", "gbreve", "Idotaccent", "Scedilla", "scedilla",
     "Cacute", "cacute", "Ccaron", "ccaron", "dcroat"};
+// clang-format on
 
 const std::vector<std::string>& MacGlyphNames() {
   static const std::vector<std::string> names(kMacGlyphNames.begin(), kMacGlyphNames.end());
@@ -59,16 +61,15 @@ const std::vector<std::string>& MacGlyphNames() {
 int32_t ToThousandths(int32_t Value, uint16_t UnitsPerEm) { return Value * 1000 / UnitsPerEm; }
 
 int32_t ClampToInt32(int64_t Value) {
-  return static_cast<int32_t>(std::clamp<int64_t>(Value, std::numeric_limits<int32_t>::min(),
-                                                  std::numeric_limits<int32_t>::max()));
+  return static_cast<int32_t>(
+      std::clamp<int64_t>(Value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 // One axis of a simple glyph's points. Each is a delta from the previous
 // point: with ShortBit one unsigned byte whose sign SameBit gives (set =
 // positive); without it a signed word, unless SameBit says the value repeats.
 template <class Reader>
-void ReadCoordinates(Reader& R, TPDFTTglyfTable& Glyph, uint8_t ShortBit, uint8_t SameBit,
-                     int32_t TPDFTTPoint::*Axis) {
+void ReadCoordinates(Reader& R, TPDFTTglyfTable& Glyph, uint8_t ShortBit, uint8_t SameBit, int32_t TPDFTTPoint::*Axis) {
   int64_t value = 0;
   for (size_t i = 0; i < Glyph.Points.size(); ++i) {
     const uint8_t flag = Glyph.Flags[i];
@@ -284,9 +285,7 @@ void TPDFTrueTypeParser::ReadPostTable(Reader& R) {
       for (uint32_t i = 0; i < std::min<uint32_t>(numGlyphs, 258); ++i)
         FpostTable.GlyphNames[i] = StandardMacGlyphName(static_cast<int32_t>(i));
       break;
-    case 0x00020000:
-      ReadPostNamesV2(R);
-      break;
+    case 0x00020000: ReadPostNamesV2(R); break;
     case 0x00025000: {
       const uint32_t count = std::min<uint32_t>(R.ReadUShort(), numGlyphs);
       for (uint32_t i = 0; i < count; ++i) {
@@ -295,11 +294,8 @@ void TPDFTrueTypeParser::ReadPostTable(Reader& R) {
       }
       break;
     }
-    case 0x00030000:
-      FpostTable.GlyphNames.clear();
-      break;
-    default:
-      break;
+    case 0x00030000: FpostTable.GlyphNames.clear(); break;
+    default: break;
   }
 }
 
@@ -343,8 +339,7 @@ void TPDFTrueTypeParser::ReadCmapTable(Reader& R) {
   for (TPDFTTEncodingRecord& record : FcmapTable.encodingRecords) ReadCmapSubtable(R, start, record, budget);
 }
 
-void TPDFTrueTypeParser::ReadCmapSubtable(Reader& R, uint32_t Start, TPDFTTEncodingRecord& Record,
-                                          size_t& Budget) {
+void TPDFTrueTypeParser::ReadCmapSubtable(Reader& R, uint32_t Start, TPDFTTEncodingRecord& Record, size_t& Budget) {
   R.Seek(uint64_t{Start} + static_cast<uint32_t>(Record.offset));
   Record.format = R.ReadUShort();
   const uint16_t length = R.ReadUShort();

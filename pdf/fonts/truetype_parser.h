@@ -215,7 +215,7 @@ class TPDFTrueTypeParser {
   const TPDFTThheaTable& hheaTable() const { return FhheaTable; }
   const TPDFTThmtxTable& hmtxTable() const { return FhmtxTable; }
 
-  bool OnlyTables = false;  // read the header and directory only
+  bool OnlyTables = false;   // read the header and directory only
   uint32_t TableOffset = 0;  // subtracted from every table offset of the directory
 
  private:

@@ -42,16 +42,13 @@ int32_t MacRomanCode(const std::string& Name) {
   return index == 0 ? 0 : StandardGlyph(index).Code(TPDFLatinCodeColumn::lcMacRoman);
 }
 
-TPDFDoublePoint Mid(const TPDFDoublePoint& A, const TPDFDoublePoint& B) {
-  return {(A.X + B.X) / 2, (A.Y + B.Y) / 2};
-}
+TPDFDoublePoint Mid(const TPDFDoublePoint& A, const TPDFDoublePoint& B) { return {(A.X + B.X) / 2, (A.Y + B.Y) / 2}; }
 
 // One contour's points from First to Last. The first point starts the contour
 // whatever its flag; off-curve points between on-curve ones are joined by
 // quadratic segments ending at their midpoints; the contour ends back at its
 // first point.
-void AddContour(TPDFGenericShape& Shape, const TPDFTTglyfTable& Glyph, size_t First, size_t Last,
-                const TPDFXForm& M) {
+void AddContour(TPDFGenericShape& Shape, const TPDFTTglyfTable& Glyph, size_t First, size_t Last, const TPDFXForm& M) {
   auto point = [&](size_t I) {
     return TransformPoint(M, {static_cast<double>(Glyph.Points[I].X), static_cast<double>(Glyph.Points[I].Y)});
   };
@@ -108,8 +105,8 @@ TPDFXForm ComponentMatrix(const TPDFTTComposite& C) {
   return m;
 }
 
-void AddCompositeGlyphOutline(TPDFGenericShape& Shape, const TPDFTrueTypeParser& Parser,
-                              const TPDFTTglyfTable& Glyph, const TPDFXForm& M, int Depth, int64_t& Budget) {
+void AddCompositeGlyphOutline(TPDFGenericShape& Shape, const TPDFTrueTypeParser& Parser, const TPDFTTglyfTable& Glyph,
+                              const TPDFXForm& M, int Depth, int64_t& Budget) {
   for (const TPDFTTComposite& component : Glyph.Composites) {
     if (--Budget < 0) return;
     const TPDFTTglyfTable part = Parser.GetGlyphData(component.glyphIndex);
@@ -127,8 +124,8 @@ void AddCompositeGlyphOutline(TPDFGenericShape& Shape, const TPDFTrueTypeParser&
 
 }  // namespace
 
-bool TPDFTrueTypeRasterizer2::RenderToCanvas(double& RX, double& RY, TPDFGenericCanvas& Canvas,
-                                             const TPDFXForm& Mat, const std::string& CharName) {
+bool TPDFTrueTypeRasterizer2::RenderToCanvas(double& RX, double& RY, TPDFGenericCanvas& Canvas, const TPDFXForm& Mat,
+                                             const std::string& CharName) {
   if (Tables().GlyphCount() < 1) return false;
   std::unique_ptr<TPDFGenericShape> converted;
   const TPDFGenericShape* shape = nullptr;

@@ -78,8 +78,8 @@ class TPDFTintColorSpace {
 
  private:
   void LoadAlternate(TPDFObject* Item);
-  void ConvertCMYK(const std::vector<double>& Input, const std::vector<double>& Outputs,
-                   const std::string& Colorants, bool NameFullTint, bool Fast);
+  void ConvertCMYK(const std::vector<double>& Input, const std::vector<double>& Outputs, const std::string& Colorants,
+                   bool NameFullTint, bool Fast);
   void ConvertRGB(const TPDFRGBColor& RGB, bool Fast);
   std::vector<double> Run(const std::vector<double>& Input) const;
 

@@ -7,9 +7,7 @@ void TPDFGenericCanvas::DrawShape(const TPDFGenericShape& Shape, const TPDFXForm
   const auto map = [&Mat](double X, double Y) { return TransformPoint(Mat, {X, Y}); };
   for (const TPDFGenericShapeCommand& c : Shape.Commands()) {
     switch (c.CommandType) {
-      case ctBegin:
-        BeginPath();
-        break;
+      case ctBegin: BeginPath(); break;
       case ctMove: {
         const TPDFDoublePoint p = map(c.X1, c.Y1);
         MoveTo(p.X, p.Y);
@@ -30,18 +28,10 @@ void TPDFGenericCanvas::DrawShape(const TPDFGenericShape& Shape, const TPDFXForm
         AddQBezierToPath(q.X, q.Y, p.X, p.Y);
         break;
       }
-      case ctClose:
-        ClosePath();
-        break;
-      case ctStroke:
-        StrokePath();
-        break;
-      case ctFill:
-        FillPath();
-        break;
-      case ctStrokeAndFill:
-        StrokeAndFillPath();
-        break;
+      case ctClose: ClosePath(); break;
+      case ctStroke: StrokePath(); break;
+      case ctFill: FillPath(); break;
+      case ctStrokeAndFill: StrokeAndFillPath(); break;
     }
   }
 }

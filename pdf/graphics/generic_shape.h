@@ -51,7 +51,9 @@ class TPDFGenericShape {
   void StrokeAndFillPath();
 
   // The recorded commands, first to last.
-  std::span<const TPDFGenericShapeCommand> Commands() const { return {FCommands.data(), static_cast<std::size_t>(FCommandCount)}; }
+  std::span<const TPDFGenericShapeCommand> Commands() const {
+    return {FCommands.data(), static_cast<std::size_t>(FCommandCount)};
+  }
   int32_t CommandCount() const { return FCommandCount; }
   // The table's length in entries, always above CommandCount.
   int32_t CommandSize() const { return FCommandSize; }

@@ -16,8 +16,7 @@ uint8_t InkByte(double V) {
 
 }  // namespace
 
-TPDFICCColorManager::TPDFICCColorManager(TPDFColorManager& Base,
-                                         std::shared_ptr<const platform::ColorProfile> Profile)
+TPDFICCColorManager::TPDFICCColorManager(TPDFColorManager& Base, std::shared_ptr<const platform::ColorProfile> Profile)
     : FBase(Base), FProfile(std::move(Profile)) {}
 
 TPDFRGBColor TPDFICCColorManager::CMYK2RGB(const TPDFCMYKColor& C) {

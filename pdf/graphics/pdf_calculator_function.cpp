@@ -27,6 +27,7 @@ struct TOperatorName {
   TOperator Op;
 };
 
+// clang-format off
 constexpr TOperatorName kOperators[] = {
     {"add", TOperator::Add},         {"sub", TOperator::Sub},     {"mul", TOperator::Mul},
     {"div", TOperator::Div},         {"idiv", TOperator::Idiv},   {"mod", TOperator::Mod},
@@ -43,10 +44,9 @@ constexpr TOperatorName kOperators[] = {
     {"dup", TOperator::Dup},         {"copy", TOperator::Copy},   {"index", TOperator::Index},
     {"roll", TOperator::Roll},       {"if", TOperator::If},       {"ifelse", TOperator::IfElse},
 };
+// clang-format on
 
-bool IsSeparator(char C) {
-  return C == '\0' || C == '\t' || C == '\n' || C == '\f' || C == '\r' || C == ' ';
-}
+bool IsSeparator(char C) { return C == '\0' || C == '\t' || C == '\n' || C == '\f' || C == '\r' || C == ' '; }
 
 // Leading separators are skipped, so that a line break before the opening
 // brace does not turn the whole program into one procedure that never runs.
@@ -221,14 +221,18 @@ bool TMachine::Divide(TOperator Op) {
   const double b = Pop();
   const double a = Pop();
   if (Op == TOperator::Div) {
-    if (b == 0) FFailed = true;
-    else Push(a / b);
+    if (b == 0)
+      FFailed = true;
+    else
+      Push(a / b);
     return true;
   }
   const int64_t ia = IntegerOperand(a);
   const int64_t ib = IntegerOperand(b);
-  if (ib == 0) FFailed = true;
-  else Push(static_cast<double>(Op == TOperator::Idiv ? ia / ib : ia % ib));
+  if (ib == 0)
+    FFailed = true;
+  else
+    Push(static_cast<double>(Op == TOperator::Idiv ? ia / ib : ia % ib));
   return true;
 }
 

@@ -19,11 +19,13 @@ class TPDFType4Function : public TPDFFunction {
   // outgrow its limit.
   bool RunFunction(const TPDFDoubleArray& X, TPDFDoubleArray& Y) override;
 
+  // clang-format off
   enum class TOperator : uint8_t {
     Add, Sub, Mul, Div, Idiv, Mod, Neg, Abs, Ceiling, Floor, Round, Cvi, Truncate, Cvr,
     Sqrt, Ln, Log, Sin, Cos, Atan, Exp, Eq, Ne, Gt, Ge, Lt, Le, And, Or, Xor, Not, Bitshift,
     True, False, Pop, Exch, Dup, Copy, Index, Roll, If, IfElse
   };
+  // clang-format on
   enum class TInstructionKind : uint8_t { Number, Operator, Procedure };
   struct TInstruction {
     TInstructionKind Kind = TInstructionKind::Number;

@@ -168,9 +168,7 @@ void TPDFPicasso::Flush() {
 
 void TPDFPicasso::BeginPath() {
   switch (FModel) {
-    case TPDFPicassoModel::pmGDI:
-      platform::BeginPath(GDIContext());
-      break;
+    case TPDFPicassoModel::pmGDI: platform::BeginPath(GDIContext()); break;
     case TPDFPicassoModel::pmGDIPlus:
       if (FPath != nullptr) GdipDeletePath(FPath);
       FPath = nullptr;
@@ -179,11 +177,8 @@ void TPDFPicasso::BeginPath() {
       FStraightSteps.clear();
       FStraightPath = true;
       break;
-    case TPDFPicassoModel::pmHTML5:
-      HTML5Write("ctx.beginPath();");
-      break;
-    case TPDFPicassoModel::pmUnknown:
-      break;
+    case TPDFPicassoModel::pmHTML5: HTML5Write("ctx.beginPath();"); break;
+    case TPDFPicassoModel::pmUnknown: break;
   }
 }
 
@@ -191,9 +186,7 @@ void TPDFPicasso::MoveTo(double NewX, double NewY) {
   if (!AllFinite({NewX, NewY})) return;
   SetPoint(NewX, NewY);
   switch (FModel) {
-    case TPDFPicassoModel::pmGDI:
-      MoveToEx(GDIContext(), GDICoord(NewX), GDICoord(NewY), nullptr);
-      break;
+    case TPDFPicassoModel::pmGDI: MoveToEx(GDIContext(), GDICoord(NewX), GDICoord(NewY), nullptr); break;
     case TPDFPicassoModel::pmGDIPlus:
       if (FPath != nullptr) GdipStartPathFigure(FPath);
       RecordStep(TPathStep::TKind::Move, NewX, NewY);
@@ -201,17 +194,14 @@ void TPDFPicasso::MoveTo(double NewX, double NewY) {
     case TPDFPicassoModel::pmHTML5:
       HTML5Write("ctx.moveTo(" + HTML5Number(NewX) + "," + HTML5Number(NewY) + ");");
       break;
-    case TPDFPicassoModel::pmUnknown:
-      break;
+    case TPDFPicassoModel::pmUnknown: break;
   }
 }
 
 void TPDFPicasso::AddLineToPath(double EndX, double EndY) {
   if (!AllFinite({EndX, EndY})) return;
   switch (FModel) {
-    case TPDFPicassoModel::pmGDI:
-      LineTo(GDIContext(), GDICoord(EndX), GDICoord(EndY));
-      break;
+    case TPDFPicassoModel::pmGDI: LineTo(GDIContext(), GDICoord(EndX), GDICoord(EndY)); break;
     case TPDFPicassoModel::pmGDIPlus:
       if (FPath != nullptr) {
         GdipAddPathLine(FPath, DeviceCoord(FX), DeviceCoord(FY), DeviceCoord(EndX), DeviceCoord(EndY));
@@ -221,8 +211,7 @@ void TPDFPicasso::AddLineToPath(double EndX, double EndY) {
     case TPDFPicassoModel::pmHTML5:
       HTML5Write("ctx.lineTo(" + HTML5Number(EndX) + "," + HTML5Number(EndY) + ");");
       break;
-    case TPDFPicassoModel::pmUnknown:
-      break;
+    case TPDFPicassoModel::pmUnknown: break;
   }
   SetPoint(EndX, EndY);
 }
@@ -247,8 +236,7 @@ void TPDFPicasso::AddBezierToPath(double CtAX, double CtAY, double CtBX, double 
       HTML5Write("ctx.bezierCurveTo(" + HTML5Number(CtAX) + "," + HTML5Number(CtAY) + "," + HTML5Number(CtBX) + "," +
                  HTML5Number(CtBY) + "," + HTML5Number(EndX) + "," + HTML5Number(EndY) + ");");
       break;
-    case TPDFPicassoModel::pmUnknown:
-      break;
+    case TPDFPicassoModel::pmUnknown: break;
   }
   SetPoint(EndX, EndY);
 }
@@ -268,25 +256,21 @@ void TPDFPicasso::AddQBezierToPath(double QX, double QY, double EndX, double End
 
 void TPDFPicasso::ClosePath() {
   switch (FModel) {
-    case TPDFPicassoModel::pmGDI:
-      CloseFigure(GDIContext());
-      break;
+    case TPDFPicassoModel::pmGDI: CloseFigure(GDIContext()); break;
     case TPDFPicassoModel::pmGDIPlus:
       if (FPath != nullptr) GdipClosePathFigure(FPath);
       RecordStep(TPathStep::TKind::Close, FX, FY);
       break;
-    case TPDFPicassoModel::pmHTML5:
-      HTML5Write("ctx.closePath();");
-      break;
-    case TPDFPicassoModel::pmUnknown:
-      break;
+    case TPDFPicassoModel::pmHTML5: HTML5Write("ctx.closePath();"); break;
+    case TPDFPicassoModel::pmUnknown: break;
   }
 }
 
 void TPDFPicasso::RecordStep(TPathStep::TKind Kind, double X, double Y) {
   if (!FStraightPath) return;
   // A line without a move starts where the current point is.
-  if (FStraightSteps.empty() && Kind != TPathStep::TKind::Move) FStraightSteps.push_back({TPathStep::TKind::Move, FX, FY});
+  if (FStraightSteps.empty() && Kind != TPathStep::TKind::Move)
+    FStraightSteps.push_back({TPathStep::TKind::Move, FX, FY});
   FStraightSteps.push_back({Kind, X, Y});
   if (FStraightSteps.size() > kMaxSnappedSteps) FStraightPath = false;
 }

@@ -49,23 +49,17 @@ bool DrawableRect(double Left, double Top, double Width, double Height) {
 
 double HorizontalOffset(TPDFPicassoHorzAlign Align, double Space) {
   switch (Align) {
-    case TPDFPicassoHorzAlign::haCenter:
-      return Space / 2;
-    case TPDFPicassoHorzAlign::haRight:
-      return Space;
-    default:
-      return 0;
+    case TPDFPicassoHorzAlign::haCenter: return Space / 2;
+    case TPDFPicassoHorzAlign::haRight: return Space;
+    default: return 0;
   }
 }
 
 double VerticalOffset(TPDFPicassoVertAlign Align, double Space) {
   switch (Align) {
-    case TPDFPicassoVertAlign::vaCenter:
-      return Space / 2;
-    case TPDFPicassoVertAlign::vaBottom:
-      return Space;
-    default:
-      return 0;
+    case TPDFPicassoVertAlign::vaCenter: return Space / 2;
+    case TPDFPicassoVertAlign::vaBottom: return Space;
+    default: return 0;
   }
 }
 

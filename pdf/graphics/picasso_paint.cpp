@@ -40,12 +40,8 @@ void TPDFPicasso::StrokeAndFillPath() { Paint(true, true); }
 
 void TPDFPicasso::Paint(bool Fill, bool Stroke) {
   switch (FModel) {
-    case TPDFPicassoModel::pmGDI:
-      GDIPaint(Fill, Stroke);
-      break;
-    case TPDFPicassoModel::pmGDIPlus:
-      GDIPlusPaint(Fill, Stroke);
-      break;
+    case TPDFPicassoModel::pmGDI: GDIPaint(Fill, Stroke); break;
+    case TPDFPicassoModel::pmGDIPlus: GDIPlusPaint(Fill, Stroke); break;
     case TPDFPicassoModel::pmHTML5:
       // The script fills a path that is both filled and stroked.
       if (Fill) {
@@ -55,8 +51,7 @@ void TPDFPicasso::Paint(bool Fill, bool Stroke) {
         HTML5Write("ctx.stroke();");
       }
       break;
-    case TPDFPicassoModel::pmUnknown:
-      break;
+    case TPDFPicassoModel::pmUnknown: break;
   }
 }
 
@@ -232,12 +227,9 @@ GdiPlusBrush* TPDFPicasso::CreateFillBrush() const {
 
 GdiPlusBrush* TPDFPicasso::CreatePatternBrush(RADOPattern& Pattern) const {
   switch (Pattern.PatternType()) {
-    case RADOPatternType::ptAxial:
-      return CreateAxialBrush(Pattern);
-    case RADOPatternType::ptColorTile:
-      return CreateTileBrush(Pattern);
-    default:
-      return nullptr;
+    case RADOPatternType::ptAxial: return CreateAxialBrush(Pattern);
+    case RADOPatternType::ptColorTile: return CreateTileBrush(Pattern);
+    default: return nullptr;
   }
 }
 
@@ -284,8 +276,8 @@ GdiPlusBrush* TPDFPicasso::CreateAxialBrush(RADOPattern& Pattern) const {
 
 // The stretch of the axis, in axis lengths from P0 (0) to P1 (1), that
 // reaches every visible pixel on the sides that are extended.
-void TPDFPicasso::ExtendedAxis(const TPDFDoublePoint& P0, const TPDFDoublePoint& P1, bool ExtendStart,
-                               bool ExtendEnd, double& Start, double& End) const {
+void TPDFPicasso::ExtendedAxis(const TPDFDoublePoint& P0, const TPDFDoublePoint& P1, bool ExtendStart, bool ExtendEnd,
+                               double& Start, double& End) const {
   Start = 0;
   End = 1;
   GdipRectF bounds;

@@ -80,8 +80,8 @@ TTTFToVectorConverter::TTTFToVectorConverter() {
 
 void TTTFToVectorConverter::GetCharacterGlyphs(int32_t CharCode) {
   if (CharCode < 0) return;
-  const std::optional<platform::GlyphOutline> outline =
-      platform::GetGlyphOutline(FFont, static_cast<uint32_t>(CharCode));
+  const std::optional<platform::GlyphOutline> outline = platform::GetGlyphOutline(FFont,
+                                                                                  static_cast<uint32_t>(CharCode));
   if (!outline) return;
   FCharWidth = outline->AdvanceX;
   AppendGlyphOutline(FCurveCollection, *outline);

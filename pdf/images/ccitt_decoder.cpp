@@ -39,8 +39,7 @@ void TPDFCCITTDecoder::Start(TCCITTByteArray& Buffer, std::string_view CompData)
   // A row has at most one change per pixel, and every change costs at least
   // one bit of data: the arrays never need to be larger than either, nor
   // larger than any real row needs.
-  const size_t changes =
-      std::min({static_cast<size_t>(FWidth), CompData.size() * 8, kMaxChangesPerRow}) + 1;
+  const size_t changes = std::min({static_cast<size_t>(FWidth), CompData.size() * 8, kMaxChangesPerRow}) + 1;
   PrevChangingElems.assign(changes + kRowEndEntries, FWidth);
   CurrChangingElems.assign(changes + kRowEndEntries, FWidth);
   // The row above the first is white.
@@ -84,13 +83,11 @@ int32_t TPDFCCITTDecoder::DecodeRun(bool Black) {
   const int32_t run = DecodeFaxRun(FReader, Black);
   switch (run) {
     case kFaxRunEOL:
-      throw EInvalidOperation(Black ? "EOL code word encountered in Black run." : "EOL code word encountered in White run.");
-    case kFaxRunInvalid:
-      throw EInvalidOperation(kInvalidCode);
-    case kFaxRunEnd:
-      throw EInvalidOperation(kDataEnded);
-    default:
-      return run;
+      throw EInvalidOperation(Black ? "EOL code word encountered in Black run."
+                                    : "EOL code word encountered in White run.");
+    case kFaxRunInvalid: throw EInvalidOperation(kInvalidCode);
+    case kFaxRunEnd: throw EInvalidOperation(kDataEnded);
+    default: return run;
   }
 }
 
@@ -273,8 +270,7 @@ TPDFCCITTDecoder::TRowEnd TPDFCCITTDecoder::DecodeLine2D(uint8_t* Line, bool Gro
         if (FReader.BitsLeft() < 7) throw EInvalidOperation(kDataEnded);
         if (Group4) return TRowEnd::reEndOfBlock;
         throw EInvalidOperation("Invalid code encountered while decoding 2D group 3 compressed data.");
-      case TFaxMode::fmEnd:
-        throw EInvalidOperation(kDataEnded);
+      case TFaxMode::fmEnd: throw EInvalidOperation(kDataEnded);
     }
   }
   return TRowEnd::reDone;

@@ -12,6 +12,7 @@ struct TCodeWord {
   int32_t Run;
 };
 
+// clang-format off
 constexpr TCodeWord kWhiteTerminating[] = {
     {"00110101", 0},  {"000111", 1},   {"0111", 2},     {"1000", 3},     {"1011", 4},     {"1100", 5},
     {"1110", 6},      {"1111", 7},     {"10011", 8},    {"10100", 9},    {"00111", 10},   {"01000", 11},
@@ -71,6 +72,7 @@ constexpr TCodeWord kExtendedMakeUp[] = {
     {"000000010111", 2304}, {"000000011100", 2368}, {"000000011101", 2432}, {"000000011110", 2496},
     {"000000011111", 2560},
 };
+// clang-format on
 
 // Run codes are looked up with a window as wide as the colour's longest code:
 // every window value that starts with a code word names it.
@@ -142,6 +144,7 @@ struct TModeWord {
   int8_t Offset;
 };
 
+// clang-format off
 constexpr TModeWord kModeWords[] = {
     {"1", TFaxMode::fmVertical, 0},        {"011", TFaxMode::fmVertical, 1},
     {"010", TFaxMode::fmVertical, -1},     {"001", TFaxMode::fmHorizontal, 0},
@@ -149,6 +152,7 @@ constexpr TModeWord kModeWords[] = {
     {"000010", TFaxMode::fmVertical, -2},  {"0000011", TFaxMode::fmVertical, 3},
     {"0000010", TFaxMode::fmVertical, -3}, {"0000001", TFaxMode::fmExtension, 0},
 };
+// clang-format on
 
 constexpr std::array<TModeEntry, 1u << kModeWindow> BuildModeTable() {
   std::array<TModeEntry, 1u << kModeWindow> table{};
@@ -211,13 +215,9 @@ int32_t DecodeFaxRun(TFaxBitReader& Reader, bool Black) {
     if (Reader.Exhausted()) return kFaxRunEnd;
     const TFaxRunCode code = PeekFaxRunCode(Reader, Black);
     switch (code.Kind) {
-      case TFaxCodeKind::fckEOL:
-        return kFaxRunEOL;
-      case TFaxCodeKind::fckInvalid:
-        return kFaxRunInvalid;
-      case TFaxCodeKind::fckTerminating:
-        Reader.Skip(code.Length);
-        return run + code.Run;
+      case TFaxCodeKind::fckEOL: return kFaxRunEOL;
+      case TFaxCodeKind::fckInvalid: return kFaxRunInvalid;
+      case TFaxCodeKind::fckTerminating: Reader.Skip(code.Length); return run + code.Run;
       case TFaxCodeKind::fckMakeUp:
         Reader.Skip(code.Length);
         run += code.Run;

@@ -355,7 +355,9 @@ void ProfileRow(const TSampleRows& Rows, int32_t Width, const TRowJob& Job, std:
 class TRowConverter {
  public:
   TRowConverter(const std::string& Data, int32_t Bits, const TRowJob& Job, int32_t Width)
-      : FJob(Job), FWidth(Width), FRows(Data, Job.Components, Width, Bits, Job.Missing),
+      : FJob(Job),
+        FWidth(Width),
+        FRows(Data, Job.Components, Width, Bits, Job.Missing),
         FSamples(static_cast<size_t>(Job.Components)) {}
 
   // Rows from here on are copies of the one converted last.

@@ -146,9 +146,9 @@ void TArithmeticDecoder::resetRefinementStats(int Template, const TArithmeticDec
 }
 
 void TArithmeticDecoder::resetIntStats(int SymbolCodeLength) {
-  for (TArithmeticDecoderStats* stats : {&iadhStats, &iadwStats, &iaexStats, &iaaiStats, &iadtStats, &iaitStats,
-                                         &iafsStats, &iadsStats, &iardxStats, &iardyStats, &iardwStats, &iardhStats,
-                                         &iariStats}) {
+  for (TArithmeticDecoderStats* stats :
+       {&iadhStats, &iadwStats, &iaexStats, &iaaiStats, &iadtStats, &iaitStats, &iafsStats, &iadsStats, &iardxStats,
+        &iardyStats, &iardwStats, &iardhStats, &iariStats}) {
     stats->reset();
   }
   ResetTo(iaidStats, size_t{1} << (SymbolCodeLength + 1), nullptr);

@@ -37,7 +37,9 @@ uint32_t StartWindow(const uint8_t* Row, int Right, int32_t Width) {
 
 }  // namespace
 
-TJBIG2CombOp CombOpOf(int Value) { return Value >= 0 && Value <= 4 ? static_cast<TJBIG2CombOp>(Value) : TJBIG2CombOp::OR; }
+TJBIG2CombOp CombOpOf(int Value) {
+  return Value >= 0 && Value <= 4 ? static_cast<TJBIG2CombOp>(Value) : TJBIG2CombOp::OR;
+}
 
 TJBIG2Bitmap::TJBIG2Bitmap(int32_t Width, int32_t Height, int DefaultPixel) : width(Width), height(Height) {
   if (Width < 0 || Height < 0 || int64_t{Width} * Height > kJBIG2MaxPixels) {
@@ -187,21 +189,27 @@ void TJBIG2Bitmap::readGenericRefinementRegion(TArithmeticDecoder& Arithmetic, c
       }
       uint32_t context;
       if (template0) {
-        context = static_cast<uint32_t>(getPixel(x, y - 1)) << 12 | static_cast<uint32_t>(getPixel(x + 1, y - 1)) << 11 |
-                  static_cast<uint32_t>(getPixel(x - 1, y)) << 10 | static_cast<uint32_t>(ref.getPixel(rx, ry - 1)) << 9 |
+        context = static_cast<uint32_t>(getPixel(x, y - 1)) << 12 |
+                  static_cast<uint32_t>(getPixel(x + 1, y - 1)) << 11 |
+                  static_cast<uint32_t>(getPixel(x - 1, y)) << 10 |
+                  static_cast<uint32_t>(ref.getPixel(rx, ry - 1)) << 9 |
                   static_cast<uint32_t>(ref.getPixel(rx + 1, ry - 1)) << 8 |
-                  static_cast<uint32_t>(ref.getPixel(rx - 1, ry)) << 7 | static_cast<uint32_t>(ref.getPixel(rx, ry)) << 6 |
+                  static_cast<uint32_t>(ref.getPixel(rx - 1, ry)) << 7 |
+                  static_cast<uint32_t>(ref.getPixel(rx, ry)) << 6 |
                   static_cast<uint32_t>(ref.getPixel(rx + 1, ry)) << 5 |
                   static_cast<uint32_t>(ref.getPixel(rx - 1, ry + 1)) << 4 |
                   static_cast<uint32_t>(ref.getPixel(rx, ry + 1)) << 3 |
                   static_cast<uint32_t>(ref.getPixel(rx + 1, ry + 1)) << 2 |
-                  static_cast<uint32_t>(getPixel(x + Params.adaptiveTemplateX[0], y + Params.adaptiveTemplateY[0])) << 1 |
-                  static_cast<uint32_t>(ref.getPixel(rx + Params.adaptiveTemplateX[1], ry + Params.adaptiveTemplateY[1]));
+                  static_cast<uint32_t>(getPixel(x + Params.adaptiveTemplateX[0], y + Params.adaptiveTemplateY[0]))
+                      << 1 |
+                  static_cast<uint32_t>(
+                      ref.getPixel(rx + Params.adaptiveTemplateX[1], ry + Params.adaptiveTemplateY[1]));
       } else {
         context = static_cast<uint32_t>(getPixel(x - 1, y - 1)) << 9 | static_cast<uint32_t>(getPixel(x, y - 1)) << 8 |
                   static_cast<uint32_t>(getPixel(x + 1, y - 1)) << 7 | static_cast<uint32_t>(getPixel(x - 1, y)) << 6 |
                   static_cast<uint32_t>(ref.getPixel(rx, ry - 1)) << 5 |
-                  static_cast<uint32_t>(ref.getPixel(rx - 1, ry)) << 4 | static_cast<uint32_t>(ref.getPixel(rx, ry)) << 3 |
+                  static_cast<uint32_t>(ref.getPixel(rx - 1, ry)) << 4 |
+                  static_cast<uint32_t>(ref.getPixel(rx, ry)) << 3 |
                   static_cast<uint32_t>(ref.getPixel(rx + 1, ry)) << 2 |
                   static_cast<uint32_t>(ref.getPixel(rx, ry + 1)) << 1 |
                   static_cast<uint32_t>(ref.getPixel(rx + 1, ry + 1));

@@ -57,6 +57,7 @@ THuffmanTableArray buildTable(const THuffmanTableArray& Table, size_t Length) {
 }
 
 THuffmanTableArray StandardHuffmanTable(int Number) {
+  // clang-format off
   switch (Number) {
     case 1: return MakeTable({{0, 1, 4}, {16, 2, 8}, {272, 3, 16}, {65808, 3, kUpper}});
     case 2: return MakeTable({{0, 1, 0}, {1, 2, 0}, {2, 3, 0}, {3, 4, 3}, {11, 5, 6}, {75, 6, kUpper}, {0, 6, O}});
@@ -105,6 +106,7 @@ THuffmanTableArray StandardHuffmanTable(int Number) {
                         {2, 4, 0}, {3, 5, 1}, {5, 6, 2}, {9, 7, 4}, {-25, 7, L}, {25, 7, kUpper}});
     default: return {};
   }
+  // clang-format on
 }
 
 THuffmanCode::THuffmanCode(const THuffmanTableArray& Table) {

@@ -66,9 +66,7 @@ void TRegionSegment::readRegionInfo() {
 
 bool TRegionSegment::immediate() const { return (segmentHeader.segmentType & 2) != 0; }
 
-TPageInformationSegment* TRegionSegment::page() const {
-  return decoder.findPageSegment(segmentHeader.pageAssociation);
-}
+TPageInformationSegment* TRegionSegment::page() const { return decoder.findPageSegment(segmentHeader.pageAssociation); }
 
 void TRegionSegment::placeRegion(TJBIG2Bitmap&& Bitmap) {
   if (!immediate()) {

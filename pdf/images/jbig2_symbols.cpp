@@ -196,9 +196,10 @@ const TJBIG2Bitmap* TSymbolDictionarySegment::decodeRefinedSymbol(const TFlags& 
   TArithmeticDecoder& arithmetic = decoder.getArithmeticDecoder();
   THuffmanDecoder& huffman = decoder.getHuffmanDecoder();
   TStreamReader& reader = decoder.getReader();
-  const TDecodeIntResult instances =
-      Flags.huffman ? huffman.decodeInt(Flags.aggInstTable) : arithmetic.decodeInt(arithmetic.iaaiStats);
-  if (!instances.booleanResult || instances.intResult < 0 || static_cast<uint32_t>(instances.intResult) > kMaxInstances) {
+  const TDecodeIntResult instances = Flags.huffman ? huffman.decodeInt(Flags.aggInstTable)
+                                                   : arithmetic.decodeInt(arithmetic.iaaiStats);
+  if (!instances.booleanResult || instances.intResult < 0 ||
+      static_cast<uint32_t>(instances.intResult) > kMaxInstances) {
     throw EJBIG2Error("JBIG2 aggregate instance count out of range");
   }
   newSymbols.push_back(decoder.newBitmap(Width, Height));
@@ -217,7 +218,8 @@ const TJBIG2Bitmap* TSymbolDictionarySegment::decodeRefinedSymbol(const TFlags& 
       dataEnd = static_cast<int64_t>(reader.position()) + size.intResult;
       arithmetic.start();
     }
-    if (id < 0 || id >= static_cast<int64_t>(Symbols.size())) throw EJBIG2Error("JBIG2 refinement of an unknown symbol");
+    if (id < 0 || id >= static_cast<int64_t>(Symbols.size()))
+      throw EJBIG2Error("JBIG2 refinement of an unknown symbol");
     TRefinementDecodeParams params;
     params.grTemplate = Flags.rTemplate;
     params.referredToBitmap = Symbols[static_cast<size_t>(id)];
@@ -258,8 +260,8 @@ void TSymbolDictionarySegment::exportSymbols(const TFlags& Flags, const std::vec
   bool exportFlag = false;
   // Runs alternate between left out and exported, starting with left out.
   for (size_t runs = 0; index < Symbols.size(); ++runs) {
-    const TDecodeIntResult run =
-        Flags.huffman ? decoder.getHuffmanDecoder().decodeInt(b1) : arithmetic.decodeInt(arithmetic.iaexStats);
+    const TDecodeIntResult run = Flags.huffman ? decoder.getHuffmanDecoder().decodeInt(b1)
+                                               : arithmetic.decodeInt(arithmetic.iaexStats);
     if (!run.booleanResult || run.intResult < 0 || static_cast<size_t>(run.intResult) > Symbols.size() - index ||
         runs > 2 * Symbols.size() + 2) {
       throw EJBIG2Error("JBIG2 export runs out of range");

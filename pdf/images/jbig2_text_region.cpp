@@ -12,8 +12,12 @@ namespace {
 class TTextRegionDecoder {
  public:
   TTextRegionDecoder(TJBIG2Bitmap& Region, const TTextRegionParams& Params, TJBIG2StreamDecoder& Decoder)
-      : FRegion(Region), FP(Params), FDecoder(Decoder), FArith(Decoder.getArithmeticDecoder()),
-        FHuffman(Decoder.getHuffmanDecoder()), FReader(Decoder.getReader()) {}
+      : FRegion(Region),
+        FP(Params),
+        FDecoder(Decoder),
+        FArith(Decoder.getArithmeticDecoder()),
+        FHuffman(Decoder.getHuffmanDecoder()),
+        FReader(Decoder.getReader()) {}
 
   void Run();
 
@@ -43,8 +47,8 @@ class TTextRegionDecoder {
 };
 
 int32_t Clamped(int64_t V) {
-  return static_cast<int32_t>(std::clamp<int64_t>(V, std::numeric_limits<int32_t>::min() / 2,
-                                                  std::numeric_limits<int32_t>::max() / 2));
+  return static_cast<int32_t>(
+      std::clamp<int64_t>(V, std::numeric_limits<int32_t>::min() / 2, std::numeric_limits<int32_t>::max() / 2));
 }
 
 // Halves rounded down, for negative values too.

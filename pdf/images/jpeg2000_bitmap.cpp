@@ -155,8 +155,8 @@ uint64_t SamplesAt(const opj_image_t& Image, int32_t Reduction) {
 
 // The fewest halvings that bring the image within its budget, or -1.
 int32_t ChooseReduction(opj_codec_t* Codec, const opj_image_t& Image, size_t DataSize) {
-  const uint64_t budget =
-      std::clamp<uint64_t>(uint64_t(DataSize) * kSamplesPerDataByte, kFreeSamples, kMaxDecodedSamples);
+  const uint64_t budget = std::clamp<uint64_t>(uint64_t(DataSize) * kSamplesPerDataByte, kFreeSamples,
+                                               kMaxDecodedSamples);
   if (SamplesAt(Image, 0) <= budget) return 0;
   TCodecInfo info(opj_get_cstr_info(Codec));
   if (!info || info->m_default_tile_info.tccp_info == nullptr) return -1;
@@ -211,9 +211,7 @@ size_t CodestreamLength(std::string_view Data) {
 // The codec reads ahead in blocks, so what it consumed is told by the data's
 // structure: a JP2 file ends with its codestream box, a codestream with its
 // end marker or its last tile-part.
-size_t DataLength(std::string_view Data, bool JP2) {
-  return JP2 ? JP2Codestream(Data).second : CodestreamLength(Data);
-}
+size_t DataLength(std::string_view Data, bool JP2) { return JP2 ? JP2Codestream(Data).second : CodestreamLength(Data); }
 
 // A tile-part cut short claims more bytes than the data holds, and the codec
 // would reserve all of them: such lengths are set to what is there, in Copy.
@@ -261,8 +259,7 @@ TCodecImage Decode(std::string_view Data, bool JP2, uint64_t& Consumed, int32_t&
   opj_image_t* header = nullptr;
   bool ok = stream && opj_setup_decoder(codec.get(), &parameters) &&
             // Data cut short still shows what arrived, as other readers do.
-            opj_decoder_set_strict_mode(codec.get(), OPJ_FALSE) &&
-            opj_read_header(stream.get(), codec.get(), &header);
+            opj_decoder_set_strict_mode(codec.get(), OPJ_FALSE) && opj_read_header(stream.get(), codec.get(), &header);
   TCodecImage image(header);
   if (ok && image && image->numcomps > 0) {
     Reduction = ChooseReduction(codec.get(), *image, Data.size());

@@ -22,8 +22,8 @@ platform::TColor CMYKSample(TPDFColorManager& Manager, const uint8_t* P, bool In
 }
 
 // The colour of decoded pixel X of a row of Components samples.
-platform::TColor SampleColor(TPDFColorManager& Manager, const platform::JPEGImage& Image, const uint8_t* Row,
-                             int32_t X, bool Inverted) {
+platform::TColor SampleColor(TPDFColorManager& Manager, const platform::JPEGImage& Image, const uint8_t* Row, int32_t X,
+                             bool Inverted) {
   const uint8_t* p = Row + static_cast<size_t>(X) * static_cast<size_t>(Image.Components);
   switch (Image.Components) {
     case 1: return platform::RGB(p[0], p[0], p[0]);

@@ -15,15 +15,11 @@ uint32_t RoundUp(uint32_t V) { return (V + kAlignment - 1) / kAlignment * kAlign
 
 uint16_t CompressionTag(TTIFFCompression C) {
   switch (C) {
-    case TTIFFCompression::ttCCITT4:
-      return 4;
-    case TTIFFCompression::ttComp:
-      return 5;
+    case TTIFFCompression::ttCCITT4: return 4;
+    case TTIFFCompression::ttComp: return 5;
     case TTIFFCompression::ttCCITT31d:
-    case TTIFFCompression::ttCCITT32d:
-      return 3;
-    default:
-      return 0;
+    case TTIFFCompression::ttCCITT32d: return 3;
+    default: return 0;
   }
 }
 

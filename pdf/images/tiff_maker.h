@@ -10,7 +10,17 @@
 
 namespace pdf {
 
-enum class TTIFFCompression { ttUnknown, ttCCITT4, ttNone, ttComp, ttCCITT31d, ttCCITT32d, ttPackbits, ttJPEG, ttDeflate };
+enum class TTIFFCompression {
+  ttUnknown,
+  ttCCITT4,
+  ttNone,
+  ttComp,
+  ttCCITT31d,
+  ttCCITT32d,
+  ttPackbits,
+  ttJPEG,
+  ttDeflate
+};
 
 struct TTIFFEntry {
   uint16_t Tag = 0;

@@ -300,7 +300,8 @@ bool CropToArea(platform::Bitmap& Picture, TPDFXForm& Placement, const TPDFPageA
       uint8_t* to = cut.ScanLine(y - y0);
       std::memset(to, 0, cut.Stride());
       for (int32_t x = x0; x < x1; ++x)
-        if (IndexAt(Picture.ScanLine(y), true, x) != 0) to[(x - x0) >> 3] |= static_cast<uint8_t>(0x80 >> ((x - x0) & 7));
+        if (IndexAt(Picture.ScanLine(y), true, x) != 0)
+          to[(x - x0) >> 3] |= static_cast<uint8_t>(0x80 >> ((x - x0) & 7));
     }
   } else {
     const size_t bytes = static_cast<size_t>(Picture.BitsPerPixel() / 8);

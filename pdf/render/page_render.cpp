@@ -170,8 +170,7 @@ bool RenderPageToStream(TPDFPageTree& Tree, double DPI, int32_t Page, int32_t Op
       case TOutput::GIF: WriteGIF(drawing.Bitmap(), Target, error); break;
       case TOutput::TIFF: RenderBitmapToTiff(drawing.Bitmap(), Target, Settings, renderer.DPI()); break;
       case TOutput::TIFFG4: RenderBitmapToTiffG4(drawing.Bitmap(), Target, Settings, renderer.DPI()); break;
-      default:
-        break;
+      default: break;
     }
   } catch (const std::exception& e) {
     error = e.what();

@@ -101,8 +101,7 @@ std::u16string ExtractText(TPDFPageTree& Tree, int32_t ExtractOptions, TPDFTextF
 
 std::u16string ExtractPageDictText(TPDFDictionary* Page, int32_t ExtractOptions, TPDFTextFunnel* Funnel,
                                    const TPDFFindObjectEvent& FindObject, TPDFInstalledFontCache* InstalledFonts,
-                                   const TPDFOCGStateList& OCGStateList, TPDFFontStore* Fonts,
-                                   std::stop_token Stop) {
+                                   const TPDFOCGStateList& OCGStateList, TPDFFontStore* Fonts, std::stop_token Stop) {
   if (ExtractOptions < 3 || ExtractOptions > 8 || Page == nullptr) return {};
   TPDFFontCollection fonts;
   fonts.UseDocumentFonts(InstalledFonts, Fonts);
@@ -119,9 +118,8 @@ std::u16string ExtractPageDictText(TPDFDictionary* Page, int32_t ExtractOptions,
 }
 
 TPDFPageTextAndImages ExtractTextAndImages(TPDFPageTree& Tree, int32_t ExtractOptions, TPDFTextFunnel* Funnel,
-                                           TPDFInstalledFontCache* InstalledFonts,
-                                           const TPDFOCGStateList& OCGStateList, TPDFFontStore* Fonts,
-                                           bool ListOnlyWithText) {
+                                           TPDFInstalledFontCache* InstalledFonts, const TPDFOCGStateList& OCGStateList,
+                                           TPDFFontStore* Fonts, bool ListOnlyWithText) {
   TPDFPageTextAndImages result;
   // The list of a page without text is never made: its images are not decoded.
   const auto listApart = [&] {

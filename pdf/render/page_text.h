@@ -11,8 +11,8 @@
 #include "pdf/document/page_tree.h"
 #include "pdf/fonts/font_store.h"
 #include "pdf/fonts/installed_font_cache.h"
-#include "pdf/text/text_funnel.h"
 #include "pdf/render/image_list.h"
+#include "pdf/text/text_funnel.h"
 
 namespace pdf {
 

@@ -24,8 +24,8 @@ void TPDFPlainTextSink::ShowGlyphRun(const TPDFGlyphRun& Run) {
   }
   for (const TPDFLaidGlyph& glyph : Run.Glyphs) {
     if (!glyph.IsGlyph || glyph.TextLength == 0 || FGlyphs.size() >= kMaxPlainGlyphs) continue;
-    const TPDFDoublePoint at =
-        TransformPoint(m, vertical ? TPDFDoublePoint{0, glyph.Y} : TPDFDoublePoint{glyph.X, s.TextRise});
+    const TPDFDoublePoint at = TransformPoint(
+        m, vertical ? TPDFDoublePoint{0, glyph.Y} : TPDFDoublePoint{glyph.X, s.TextRise});
     // Down a column the pen moves by a negative advance.
     const double reach = (vertical ? -glyph.Width : glyph.Width) * length;
     FGlyphs.push_back({std::u16string(GlyphText(Run.Text, glyph)), at.X, at.Y, dx, dy, reach, size});

@@ -157,8 +157,8 @@ void TPDFRenderer::ChargePathPaint(const TRun& Run, bool Fill) {
     ChargeDeviceArea((e.Right - e.Left) * (e.Top - e.Bottom));
     return;
   }
-  const double width = Run.State.LineWidth * std::sqrt(std::fabs(CanvasMat.eM11 * CanvasMat.eM22 -
-                                                                  CanvasMat.eM12 * CanvasMat.eM21));
+  const double width = Run.State.LineWidth *
+                       std::sqrt(std::fabs(CanvasMat.eM11 * CanvasMat.eM22 - CanvasMat.eM12 * CanvasMat.eM21));
   // Drawing a stroke walks every pixel row and column its extent spans: a
   // diagonal across the page costs as much as a fill of it.
   ChargeDeviceArea(std::max(e.Length * std::max(width, 1.0), (e.Right - e.Left) * (e.Top - e.Bottom)));

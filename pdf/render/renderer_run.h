@@ -11,6 +11,7 @@
 
 namespace pdf {
 
+// clang-format off
 enum class TPDFRenderer::TOp {
   opNone,
   // State stack, marked content, arrays.
@@ -28,6 +29,7 @@ enum class TPDFRenderer::TOp {
   // XObjects and inline images.
   opDo, opBI
 };
+// clang-format on
 
 struct TPDFRenderer::TRun {
   explicit TRun(std::string_view Content) : Tokens(Content) {}

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "pdf/text/text_funnel.h"
 #include "pdf/render/content_sink.h"
+#include "pdf/text/text_funnel.h"
 
 namespace pdf {
 

@@ -236,7 +236,7 @@ TPDFTextFunnel::TLineBefore TPDFTextFunnel::LineBefore(const TRun& R) const {
   // Across the line: the run's extent and every block's, measured on the upright side.
   const TPDFDoublePoint up{-line.Along.Y, line.Along.X};
   const auto across = [&](const TPDFDoublePoint& P) { return (P.X - R.Q1.X) * up.X + (P.Y - R.Q1.Y) * up.Y; };
-  const auto span = [&](const TPDFDoublePoint (&P)[4]) {
+  const auto span = [&](const TPDFDoublePoint(&P)[4]) {
     std::pair<double, double> s{across(P[0]), across(P[0])};
     for (const TPDFDoublePoint& p : P) s = {std::min(s.first, across(p)), std::max(s.second, across(p))};
     return s;

@@ -24,7 +24,8 @@ constexpr int32_t kMaxSourceHeight = 1 << 24;
 // Sums[I] += W x Bytes[I] for Count bytes. The bulk runs a count that is a
 // whole number of vector widths over pointers that cannot overlap, which the
 // compiler turns into vector instructions; the last few bytes go one by one.
-[[gnu::noinline]] void AddWeighted(uint32_t* __restrict Sums, const uint8_t* __restrict Bytes, uint32_t W, size_t Count) {
+[[gnu::noinline]] void AddWeighted(uint32_t* __restrict Sums, const uint8_t* __restrict Bytes, uint32_t W,
+                                   size_t Count) {
   const size_t bulk = Count & ~size_t{31};
   for (size_t i = 0; i < bulk; ++i) Sums[i] += W * Bytes[i];
   for (size_t i = bulk; i < Count; ++i) Sums[i] += W * Bytes[i];

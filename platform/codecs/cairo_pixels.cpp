@@ -65,7 +65,8 @@ SurfacePtr MappedSurface(int32_t Width, int32_t Height, size_t Stride) {
 
 uint32_t* Row(cairo_surface_t* Surface, int32_t Y) {
   return reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(Surface) +
-                                     static_cast<size_t>(Y) * static_cast<size_t>(cairo_image_surface_get_stride(Surface)));
+                                     static_cast<size_t>(Y) *
+                                         static_cast<size_t>(cairo_image_surface_get_stride(Surface)));
 }
 
 uint32_t OpaqueValue(uint8_t R, uint8_t G, uint8_t B) {

@@ -199,9 +199,8 @@ bool Decode(std::string_view Data, bool HeaderOnly, const JPEGDecodeOptions& Opt
 
 bool IsGreyIndexed(const Bitmap& Source) {
   if (Source.BitsPerPixel() > 8) return false;
-  return std::all_of(Source.Palette.begin(), Source.Palette.end(), [](TColor C) {
-    return GetRValue(C) == GetGValue(C) && GetGValue(C) == GetBValue(C);
-  });
+  return std::all_of(Source.Palette.begin(), Source.Palette.end(),
+                     [](TColor C) { return GetRValue(C) == GetGValue(C) && GetGValue(C) == GetBValue(C); });
 }
 
 // One row of Source as grey or RGB samples.

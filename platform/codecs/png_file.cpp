@@ -207,9 +207,8 @@ void TPNGReader::Decode() {
   FAlphaData.assign(static_cast<size_t>(alphaRowBytes * FHeight), '\0');
   size_t readAt = 0;
   if (FInterlaceMethod == 1) {
-    static constexpr std::array<std::array<int, 4>, 7> kPasses = {{{0, 0, 8, 8}, {0, 4, 8, 8}, {4, 0, 8, 4},
-                                                                   {0, 2, 4, 4}, {2, 0, 4, 2}, {0, 1, 2, 2},
-                                                                   {1, 0, 2, 1}}};
+    static constexpr std::array<std::array<int, 4>, 7> kPasses = {
+        {{0, 0, 8, 8}, {0, 4, 8, 8}, {4, 0, 8, 4}, {0, 2, 4, 4}, {2, 0, 4, 2}, {0, 1, 2, 2}, {1, 0, 2, 1}}};
     for (const auto& p : kPasses) DecodePass(p[0], p[1], p[2], p[3], channels, components, readAt);
   } else {
     DecodePass(0, 0, 1, 1, channels, components, readAt);

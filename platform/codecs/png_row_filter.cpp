@@ -45,9 +45,7 @@ void FilterSpan(TPNGFilter Filter, const uint8_t* Row, const uint8_t* Prev, size
   // The first pixel has no left neighbour: left and upper left count as 0.
   const size_t edge = std::clamp(Bpp, Begin, End);
   switch (Filter) {
-    case TPNGFilter::pfNone:
-      std::copy(Row + Begin, Row + End, Out + Begin);
-      break;
+    case TPNGFilter::pfNone: std::copy(Row + Begin, Row + End, Out + Begin); break;
     case TPNGFilter::pfSub:
       std::copy(Row + Begin, Row + edge, Out + Begin);
       for (size_t i = edge; i < End; ++i) Out[i] = static_cast<uint8_t>(Row[i] - Row[i - Bpp]);

@@ -167,6 +167,7 @@ bool TEmfReader::Next(TEmfRecord& Record) {
 bool EmfDrawsNothing(std::string_view Data) {
   // Records that only set up state: a canvas records its mapping and modes
   // before anything is drawn on it.
+  // clang-format off
   static constexpr uint32_t kStateOnly[] = {
       EMR_HEADER,          EMR_EOF,           EMR_SETMAPMODE,          EMR_SETWINDOWEXTEX,   EMR_SETWINDOWORGEX,
       EMR_SETVIEWPORTEXTEX, EMR_SETVIEWPORTORGEX, EMR_SETBKMODE,         EMR_SETBKCOLOR,       EMR_SETTEXTCOLOR,
@@ -174,6 +175,7 @@ bool EmfDrawsNothing(std::string_view Data) {
       EMR_SAVEDC,          EMR_RESTOREDC,     EMR_SELECTOBJECT,        EMR_DELETEOBJECT,     EMR_CREATEPEN,
       EMR_EXTCREATEPEN,    EMR_CREATEBRUSHINDIRECT, EMR_EXTCREATEFONTINDIRECTW, EMR_SETWORLDTRANSFORM,
       EMR_MODIFYWORLDTRANSFORM};
+  // clang-format on
   TEmfReader reader(Data);
   TEmfRecord record;
   while (reader.Next(record))

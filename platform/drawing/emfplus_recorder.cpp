@@ -34,8 +34,8 @@ constexpr size_t kCommentChunk = 32768;
 // object's whole size first, as readers expect.
 constexpr size_t kObjectChunk = 32768;
 
-constexpr uint32_t kPenStartCap = 0x02, kPenEndCap = 0x04, kPenJoin = 0x08, kPenMiterLimit = 0x10,
-                   kPenLineStyle = 0x20, kPenDashedLineCap = 0x40, kPenDashOffset = 0x80, kPenDashedLine = 0x100;
+constexpr uint32_t kPenStartCap = 0x02, kPenEndCap = 0x04, kPenJoin = 0x08, kPenMiterLimit = 0x10, kPenLineStyle = 0x20,
+                   kPenDashedLineCap = 0x40, kPenDashOffset = 0x80, kPenDashedLine = 0x100;
 constexpr uint32_t kLineStyleCustom = 5;
 constexpr uint32_t kPixelFormat32bppARGB = 0x0026200A;
 constexpr int32_t kUnitPixel = 2;

@@ -202,18 +202,17 @@ St NewGraphics(cairo_surface_t* Surface, std::shared_ptr<DeviceContext> DC, GdiP
 // The mapping from the source rectangle onto the parallelogram of Points
 // (upper-left, upper-right, lower-left).
 bool ImageMatrix(const GdipPointF* P, double SX, double SY, double SW, double SH, cairo_matrix_t& M) {
-  if (!AllFinite({P[0].X, P[0].Y, P[1].X, P[1].Y, P[2].X, P[2].Y, SX, SY, SW, SH}) || SW <= 0 || SH <= 0)
-    return false;
-  cairo_matrix_init(&M, (P[1].X - P[0].X) / SW, (P[1].Y - P[0].Y) / SW, (P[2].X - P[0].X) / SH,
-                    (P[2].Y - P[0].Y) / SH, ClampCoordinate(P[0].X), ClampCoordinate(P[0].Y));
+  if (!AllFinite({P[0].X, P[0].Y, P[1].X, P[1].Y, P[2].X, P[2].Y, SX, SY, SW, SH}) || SW <= 0 || SH <= 0) return false;
+  cairo_matrix_init(&M, (P[1].X - P[0].X) / SW, (P[1].Y - P[0].Y) / SW, (P[2].X - P[0].X) / SH, (P[2].Y - P[0].Y) / SH,
+                    ClampCoordinate(P[0].X), ClampCoordinate(P[0].Y));
   cairo_matrix_translate(&M, -SX, -SY);
   const double det = M.xx * M.yy - M.xy * M.yx;
   return std::isfinite(det) && std::fabs(det) > 1e-12 && AllFinite({M.xx, M.yx, M.xy, M.yy, M.x0, M.y0}) &&
          std::fabs(M.xx) + std::fabs(M.xy) < kMaxCoordinate && std::fabs(M.yx) + std::fabs(M.yy) < kMaxCoordinate;
 }
 
-St DrawImageArea(GdiPlusGraphics* G, GdiPlusImage* Image, const GdipPointF* Points, double SX, double SY,
-                 double SW, double SH, const GdiPlusImageAttributes* Attributes) {
+St DrawImageArea(GdiPlusGraphics* G, GdiPlusImage* Image, const GdipPointF* Points, double SX, double SY, double SW,
+                 double SH, const GdiPlusImageAttributes* Attributes) {
   if (G == nullptr || Image == nullptr || Points == nullptr || !Image->Pixels) return St::InvalidParameter;
   cairo_matrix_t m;
   if (!ImageMatrix(Points, SX, SY, SW, SH, m)) return AllFinite({SX, SY, SW, SH}) ? St::Ok : St::InvalidParameter;
@@ -254,7 +253,8 @@ St GdipCreateFromHDC(DeviceContext* DC, GdiPlusGraphics** Graphics) {
 }
 
 St GdipGetImageGraphicsContext(GdiPlusImage* Image, GdiPlusGraphics** Graphics) {
-  if (Image != nullptr && Graphics != nullptr && Image->Recorder) return NewRecordingGraphics(Image->Recorder, Graphics);
+  if (Image != nullptr && Graphics != nullptr && Image->Recorder)
+    return NewRecordingGraphics(Image->Recorder, Graphics);
   if (Image == nullptr || Graphics == nullptr || !Image->Pixels) return St::InvalidParameter;
   const St result = NewGraphics(Image->Pixels.get(), nullptr, Graphics);
   (*Graphics)->XDpi = Image->XDpi;
@@ -352,8 +352,8 @@ St GdipSetClipRegion(GdiPlusGraphics* Graphics, GdiPlusRegion* Region, GdipCombi
   if (Mode == GdipCombineMode::Replace)
     Graphics->Clip = Region->Data;
   else
-    Graphics->Clip.Steps.push_back({Mode, nullptr, GdipFillMode::Alternate,
-                                    std::make_shared<const RegionData>(Region->Data)});
+    Graphics->Clip.Steps.push_back(
+        {Mode, nullptr, GdipFillMode::Alternate, std::make_shared<const RegionData>(Region->Data)});
   Graphics->ClipApplied = false;
   Graphics->ClipRecorded = false;
   return St::Ok;
@@ -390,10 +390,10 @@ St GdipDrawPath(GdiPlusGraphics* Graphics, GdiPlusPen* Pen, GdiPlusPath* Path) {
 // rather than allocated.
 constexpr int32_t kMaxMaskSide = 4096;
 
-St GdipCreatePathMask(GdiPlusGraphics* Graphics, GdiPlusPath* Path, int32_t X, int32_t Y, int32_t Width,
-                      int32_t Height, GdiPlusMask** Mask) {
-  if (Graphics == nullptr || Path == nullptr || Mask == nullptr || Width < 1 || Height < 1 ||
-      Width > kMaxMaskSide || Height > kMaxMaskSide)
+St GdipCreatePathMask(GdiPlusGraphics* Graphics, GdiPlusPath* Path, int32_t X, int32_t Y, int32_t Width, int32_t Height,
+                      GdiPlusMask** Mask) {
+  if (Graphics == nullptr || Path == nullptr || Mask == nullptr || Width < 1 || Height < 1 || Width > kMaxMaskSide ||
+      Height > kMaxMaskSide)
     return St::InvalidParameter;
   // A metafile keeps shapes as paths.
   if (Graphics->Recorder) return St::NotImplemented;

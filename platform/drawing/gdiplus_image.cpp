@@ -785,8 +785,7 @@ St GdipGetAllPropertyItems(GdiPlusImage* Image, uint32_t TotalSize, uint32_t Cou
 }
 
 St GdipSetPropertyItem(GdiPlusImage* Image, const GdipPropertyItem* Item) {
-  if (Image == nullptr || Item == nullptr || (Item->Length > 0 && Item->Value == nullptr) ||
-      Item->Length > (1u << 24))
+  if (Image == nullptr || Item == nullptr || (Item->Length > 0 && Item->Value == nullptr) || Item->Length > (1u << 24))
     return St::InvalidParameter;
   std::string value(static_cast<const char*>(Item->Value), Item->Length);
   for (auto& p : Image->Properties) {
@@ -868,7 +867,8 @@ St GdipSetImageAttributesColorKeys(GdiPlusImageAttributes* Attributes, GdipColor
 }
 
 St GdipSetImageAttributesColorMatrix(GdiPlusImageAttributes* Attributes, GdipColorAdjustType Type, bool Enable,
-                                     const GdipColorMatrix* Matrix, const GdipColorMatrix*, GdipColorMatrixFlags Flags) {
+                                     const GdipColorMatrix* Matrix, const GdipColorMatrix*,
+                                     GdipColorMatrixFlags Flags) {
   if (Attributes == nullptr || (Type != GdipColorAdjustType::Default && Type != GdipColorAdjustType::Bitmap) ||
       Flags != GdipColorMatrixFlags::Default || (Enable && Matrix == nullptr))
     return St::InvalidParameter;

@@ -68,8 +68,7 @@ SurfacePtr NewMask(int32_t Width, int32_t Height, double OffsetX, double OffsetY
 }
 
 St SetBrushTransform(GdiPlusBrush* Brush, const GdiPlusMatrix* Matrix, GdiPlusBrush::Kind Kind) {
-  if (Brush == nullptr || Matrix == nullptr || Brush->K != Kind || !SoundMatrix(Matrix->M))
-    return St::InvalidParameter;
+  if (Brush == nullptr || Matrix == nullptr || Brush->K != Kind || !SoundMatrix(Matrix->M)) return St::InvalidParameter;
   Brush->Transform = Matrix->M;
   return St::Ok;
 }
@@ -277,8 +276,7 @@ St GdipCreateSolidFill(GdipARGB Color, GdiPlusBrush** Brush) {
 St GdipCreateLineBrush(const GdipPointF* Point1, const GdipPointF* Point2, GdipARGB Color1, GdipARGB Color2,
                        GdipWrapMode Wrap, GdiPlusBrush** Brush) {
   if (Point1 == nullptr || Point2 == nullptr || Brush == nullptr ||
-      !AllFinite({Point1->X, Point1->Y, Point2->X, Point2->Y}) ||
-      (Point1->X == Point2->X && Point1->Y == Point2->Y))
+      !AllFinite({Point1->X, Point1->Y, Point2->X, Point2->Y}) || (Point1->X == Point2->X && Point1->Y == Point2->Y))
     return St::InvalidParameter;
   auto* b = new GdiPlusBrush();
   b->K = GdiPlusBrush::Kind::Linear;

@@ -11,9 +11,8 @@ void TMetafile::Clear() {
 }
 
 TMetafileCanvas::TMetafileCanvas(TMetafile& Metafile)
-    : TMetafileCanvas(Metafile,
-                      NewMetafileRecorder(Metafile.Enhanced() ? TMetafileKind::mkEMF : TMetafileKind::mkWMF,
-                                          Metafile.Width(), Metafile.Height())) {}
+    : TMetafileCanvas(Metafile, NewMetafileRecorder(Metafile.Enhanced() ? TMetafileKind::mkEMF : TMetafileKind::mkWMF,
+                                                    Metafile.Width(), Metafile.Height())) {}
 
 TMetafileCanvas::TMetafileCanvas(TMetafile& Metafile, std::shared_ptr<TMetafileRecorder> Recorder)
     : TCanvas(FReference, Recorder), FMetafile(Metafile), FRecorder(std::move(Recorder)) {}

@@ -171,8 +171,7 @@ GdipARGB OpaqueARGB(TColor Color) {
 
 }  // namespace
 
-void DrawRotatedText(Bitmap& Target, const TFont& Font, const std::u16string& Text, double X, double Y,
-                     double Angle) {
+void DrawRotatedText(Bitmap& Target, const TFont& Font, const std::u16string& Text, double X, double Y, double Angle) {
   const TSize extent = TextExtent(Font, Text);
   if (extent.cx <= 0 || extent.cy <= 0 || Target.Empty()) return;
   const CellPlacement cell(X, Y, Angle);

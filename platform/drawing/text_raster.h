@@ -14,7 +14,6 @@ namespace platform {
 // counterclockwise around it. Glyph edges blend with the pixels below; parts
 // outside Target are cut off. Nothing is drawn when no font is installed for
 // the request.
-void DrawRotatedText(Bitmap& Target, const TFont& Font, const std::u16string& Text, double X, double Y,
-                     double Angle);
+void DrawRotatedText(Bitmap& Target, const TFont& Font, const std::u16string& Text, double X, double Y, double Angle);
 
 }  // namespace platform

@@ -242,8 +242,7 @@ void TRichEdit::TLayout::DrawLine(TMetafileRecorder& Recorder, const TParagraph&
 
 void TRichEdit::TLayout::DrawPiece(TMetafileRecorder& Recorder, const QTextLine& Line, int32_t From,
                                    const QString& Text, const TFont& Font, QPointF Origin) const {
-  if (Invisible(Text) && !Font.Style.Contains(TFontStyle::fsUnderline) &&
-      !Font.Style.Contains(TFontStyle::fsStrikeOut))
+  if (Invisible(Text) && !Font.Style.Contains(TFontStyle::fsUnderline) && !Font.Style.Contains(TFontStyle::fsStrikeOut))
     return;
   // Runs of several sizes share the line's baseline.
   const double above = Line.ascent() - QFontMetricsF(LayoutFont(Font), &FDevice).ascent();

@@ -253,8 +253,10 @@ void TDocumentReader::Text(char16_t C) {
     case TDestination::dBody: BodyText(C); break;
     case TDestination::dFontTable:
       if (C != u';') {
-        if (FFontName.size() < 256 && C < 0x80) FFontName += static_cast<char>(C);
-        else if (FFontName.size() < 256) FFontName += Utf16ToUtf8(std::u16string(1, C));
+        if (FFontName.size() < 256 && C < 0x80)
+          FFontName += static_cast<char>(C);
+        else if (FFontName.size() < 256)
+          FFontName += Utf16ToUtf8(std::u16string(1, C));
         break;
       }
       {
@@ -309,9 +311,7 @@ void TDocumentReader::BodyText(char16_t C) {
   AddInline({TWordInline::TKind::ikText, std::u16string(1, C), FState.Run});
 }
 
-void TDocumentReader::AddInline(TWordInline Inline) {
-  FContent.push_back(std::move(Inline));
-}
+void TDocumentReader::AddInline(TWordInline Inline) { FContent.push_back(std::move(Inline)); }
 
 bool TDocumentReader::Word(std::string_view W, bool HasParam, int32_t Param) {
   if (FIgnorable) {
@@ -408,8 +408,7 @@ bool TDocumentReader::InfoWord(std::string_view W) {
 
 bool TDocumentReader::DocumentWord(std::string_view W, int32_t Param) {
   if (W == "ansi" || W == "viewkind" || W == "lang" || W == "ltrpar" || W == "sectdefaultcl" || W == "overlay" ||
-      W == "binfsxn" || W == "binsxn" || W == "pgbrdrhead" || W == "pgbrdrfoot" || W == "dobxpage" ||
-      W == "dobypage")
+      W == "binfsxn" || W == "binsxn" || W == "pgbrdrhead" || W == "pgbrdrfoot" || W == "dobxpage" || W == "dobypage")
     return true;
   if (W == "ansicpg") return Param == 1252;
   if (W == "deff") {
@@ -547,8 +546,10 @@ bool TDocumentReader::BorderWord(std::string_view W, int32_t Param) {
     return true;
   }
   static constexpr std::pair<std::string_view, TWordLineStyle> kStyles[] = {
-      {"brdrs", TWordLineStyle::lsSolid},         {"brdrdash", TWordLineStyle::lsDash},
-      {"brdrdot", TWordLineStyle::lsDot},         {"brdrdashd", TWordLineStyle::lsDashDot},
+      {"brdrs", TWordLineStyle::lsSolid},
+      {"brdrdash", TWordLineStyle::lsDash},
+      {"brdrdot", TWordLineStyle::lsDot},
+      {"brdrdashd", TWordLineStyle::lsDashDot},
       {"brdrdashdd", TWordLineStyle::lsDashDotDot}};
   for (const auto& [name, style] : kStyles) {
     if (W != name) continue;
@@ -689,11 +690,16 @@ bool TDocumentReader::PictureWord(std::string_view W, int32_t Param) {
   if (W == "pngblip") return format(F::pfPNG);
   if (W == "emfblip") return format(F::pfEMF);
   if (W == "wmetafile") return format(F::pfWMF);
-  if (W == "picw") FPicture.Width = Param;
-  else if (W == "pich") FPicture.Height = Param;
-  else if (W == "picscalex") FPicture.ScaleX = Param;
-  else if (W == "picscaley") FPicture.ScaleY = Param;
-  else if (W != "picbmp" && W != "picbpp") return false;
+  if (W == "picw")
+    FPicture.Width = Param;
+  else if (W == "pich")
+    FPicture.Height = Param;
+  else if (W == "picscalex")
+    FPicture.ScaleX = Param;
+  else if (W == "picscaley")
+    FPicture.ScaleY = Param;
+  else if (W != "picbmp" && W != "picbpp")
+    return false;
   return true;
 }
 

@@ -48,18 +48,20 @@ struct TGroupState {
 
 // Destinations whose text is not part of the document's text.
 bool IsSkippedDestination(std::string_view Word) {
+  // clang-format off
   static constexpr std::string_view kWords[] = {
       "stylesheet", "info",      "pict",        "object",  "header",  "headerl",  "headerr",  "headerf",
       "footer",     "footerl",   "footerr",     "footerf", "footnote", "fldinst", "listtable", "listoverridetable",
       "revtbl",     "rsidtbl",   "generator",   "xmlnstbl", "themedata", "colorschememapping", "datastore",
       "latentstyles", "filetbl", "private",     "nonshppict", "shppict", "bkmkstart", "bkmkend"};
+  // clang-format on
   return std::find(std::begin(kWords), std::end(kWords), Word) != std::end(kWords);
 }
 
 char16_t SpecialCharacter(std::string_view Word) {
   static constexpr std::pair<std::string_view, char16_t> kChars[] = {
-      {"tab", u'\t'},        {"cell", u'\t'},       {"line", u'\u2028'},   {"emdash", u'\u2014'},
-      {"endash", u'\u2013'}, {"lquote", u'\u2018'}, {"rquote", u'\u2019'}, {"ldblquote", u'\u201C'},
+      {"tab", u'\t'},           {"cell", u'\t'},       {"line", u'\u2028'},    {"emdash", u'\u2014'},
+      {"endash", u'\u2013'},    {"lquote", u'\u2018'}, {"rquote", u'\u2019'},  {"ldblquote", u'\u201C'},
       {"rdblquote", u'\u201D'}, {"bullet", u'\u2022'}, {"emspace", u'\u2003'}, {"enspace", u'\u2002'},
       {"qmspace", u'\u2005'}};
   for (const auto& [name, ch] : kChars)
@@ -285,8 +287,8 @@ bool TRtfReader::CharacterFormat(std::string_view Word, bool HasParam, int32_t P
     setStyle(TFontStyle::fsStrikeOut, on);
   } else if (Word == "ulnone") {
     setStyle(TFontStyle::fsUnderline, false);
-  } else if (Word == "ul" || Word == "uld" || Word == "uldb" || Word == "ulw" || Word == "uldash" ||
-             Word == "ulth" || Word == "ulwave") {
+  } else if (Word == "ul" || Word == "uld" || Word == "uldb" || Word == "ulw" || Word == "uldash" || Word == "ulth" ||
+             Word == "ulwave") {
     setStyle(TFontStyle::fsUnderline, on);
   } else if (Word == "v") {
     FState.Hidden = on;
@@ -327,9 +329,9 @@ void TRtfReader::Character(char16_t C) {
 void TRtfReader::TableCharacter(char16_t C) {
   if (FState.Destination == TDestination::dColorTable) {
     if (C != u';') return;
-    FColors.push_back(FColorGiven ? RGB(static_cast<uint8_t>(FRed), static_cast<uint8_t>(FGreen),
-                                        static_cast<uint8_t>(FBlue))
-                                  : clBlack);
+    FColors.push_back(FColorGiven
+                          ? RGB(static_cast<uint8_t>(FRed), static_cast<uint8_t>(FGreen), static_cast<uint8_t>(FBlue))
+                          : clBlack);
     FRed = FGreen = FBlue = 0;
     FColorGiven = false;
     return;

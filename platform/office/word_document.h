@@ -26,12 +26,21 @@ struct TWordBorder {
 };
 
 // Shading: the background alone, the pattern's colour alone, or a hatch.
-enum class TWordPattern { wpClear, wpSolid, wpHorizontal, wpVertical, wpForwardDiagonal, wpBackwardDiagonal, wpCross, wpDiagonalCross };
+enum class TWordPattern {
+  wpClear,
+  wpSolid,
+  wpHorizontal,
+  wpVertical,
+  wpForwardDiagonal,
+  wpBackwardDiagonal,
+  wpCross,
+  wpDiagonalCross
+};
 
 struct TWordShading {
   TWordPattern Pattern = TWordPattern::wpClear;
-  TColor Color = clBlack;               // the pattern's colour
-  std::optional<TColor> Background;     // under the pattern
+  TColor Color = clBlack;            // the pattern's colour
+  std::optional<TColor> Background;  // under the pattern
   bool operator==(const TWordShading&) const = default;
 };
 
@@ -58,7 +67,16 @@ struct TWordPicture {
 
 // What a paragraph holds, in order.
 struct TWordInline {
-  enum class TKind { ikText, ikTab, ikPicture, ikFieldBegin, ikFieldSeparate, ikFieldEnd, ikBookmarkStart, ikBookmarkEnd };
+  enum class TKind {
+    ikText,
+    ikTab,
+    ikPicture,
+    ikFieldBegin,
+    ikFieldSeparate,
+    ikFieldEnd,
+    ikBookmarkStart,
+    ikBookmarkEnd
+  };
   TKind Kind = TKind::ikText;
   std::u16string Text;  // text; a field's instruction; a bookmark's name
   TWordRunFormat Format;

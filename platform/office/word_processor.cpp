@@ -11,8 +11,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <string_view>
 #include <mutex>
+#include <string_view>
 #include <thread>
 
 #include "platform/codecs/zip_archive.h"
@@ -35,9 +35,12 @@ struct TTargetFormat {
 };
 
 bool TargetFormat(int32_t Format, TTargetFormat& Out) {
-  if (Format == wpFormatDOC) Out = {"doc", "doc:MS Word 97"};
-  else if (Format == wpFormatDOCX) Out = {"docx", "docx:MS Word 2007 XML"};
-  else return false;
+  if (Format == wpFormatDOC)
+    Out = {"doc", "doc:MS Word 97"};
+  else if (Format == wpFormatDOCX)
+    Out = {"docx", "docx:MS Word 2007 XML"};
+  else
+    return false;
   return true;
 }
 
@@ -157,8 +160,8 @@ std::vector<std::u16string> WordProcessor::ConvertToDocx(const std::vector<std::
       return written;
     }
     const std::filesystem::path source(Utf16ToUtf8(RtfFiles[i]));
-    const std::u16string docx = Utf8ToUtf16((std::filesystem::path(Utf16ToUtf8(OutFolder)) /
-                                             (source.stem().string() + ".docx")).string());
+    const std::u16string docx = Utf8ToUtf16(
+        (std::filesystem::path(Utf16ToUtf8(OutFolder)) / (source.stem().string() + ".docx")).string());
     std::string why;
     if (WriteOwnDocx(RtfFiles[i], docx, why)) {
       written[i] = docx;
@@ -218,8 +221,15 @@ std::vector<std::u16string> WordProcessor::SaveAs(const std::vector<std::u16stri
   // A private profile keeps the run apart from a desktop office that may be open.
   if (FProfile.empty()) FProfile = Utf16ToUtf8(CreateTempFolder());
   const std::string out = Utf16ToUtf8(OutFolder);
-  std::vector<std::string> args = {FProgram, "-env:UserInstallation=file://" + FProfile, "--headless",
-                                   "--norestore", "--nolockcheck", "--convert-to", target.Filter, "--outdir", out};
+  std::vector<std::string> args = {FProgram,
+                                   "-env:UserInstallation=file://" + FProfile,
+                                   "--headless",
+                                   "--norestore",
+                                   "--nolockcheck",
+                                   "--convert-to",
+                                   target.Filter,
+                                   "--outdir",
+                                   out};
   std::uintmax_t kib = 0;
   for (const std::u16string& f : Sources) {
     args.push_back(Utf16ToUtf8(f));
@@ -239,8 +249,7 @@ std::vector<std::u16string> WordProcessor::SaveAs(const std::vector<std::u16stri
   if (!ended && !stopped) return written;
   for (size_t i = 0; i < Sources.size(); ++i) {
     const std::filesystem::path source(Utf16ToUtf8(Sources[i]));
-    const std::filesystem::path result =
-        std::filesystem::path(out) / (source.stem().string() + "." + target.Extension);
+    const std::filesystem::path result = std::filesystem::path(out) / (source.stem().string() + "." + target.Extension);
     std::error_code ec;
     if (std::filesystem::is_regular_file(result, ec)) written[i] = Utf8ToUtf16(result.string());
   }

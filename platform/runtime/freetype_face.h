@@ -45,7 +45,7 @@ class FreeTypeFace {
 // Font.Height() pixels for a positive one, and 0 stands for 12 points.
 struct ScreenFace {
   FreeTypeFace Face;
-  double Scale = 0.0;  // pixels per font unit
+  double Scale = 0.0;   // pixels per font unit
   double Ascent = 0.0;  // font units
   double Descent = 0.0;
 };

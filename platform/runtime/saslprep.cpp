@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include <unicode/ustring.h>
 #include <unicode/usprep.h>
+#include <unicode/ustring.h>
 
 namespace platform {
 
@@ -36,8 +36,8 @@ bool Prepare(const std::u16string& Text, std::u16string& Prepared) {
   const auto srcLength = static_cast<int32_t>(Text.size());
   // Mapping and NFKC can lengthen the text; ask for the size first.
   UParseError parseError;
-  const int32_t length =
-      usprep_prepare(profile.get(), src, srcLength, nullptr, 0, USPREP_ALLOW_UNASSIGNED, &parseError, &status);
+  const int32_t length = usprep_prepare(profile.get(), src, srcLength, nullptr, 0, USPREP_ALLOW_UNASSIGNED, &parseError,
+                                        &status);
   if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status)) return false;
   Prepared.assign(static_cast<size_t>(length), u'\0');
   status = U_ZERO_ERROR;

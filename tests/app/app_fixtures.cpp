@@ -29,7 +29,8 @@ std::string BuildPdf(const std::vector<TestPage>& Pages) {
     const int content = next++;
     std::ostringstream dict;
     dict << "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " << p.Width << " " << p.Height
-         << "] /Resources << /Font << /F1 3 0 R /F2 4 0 R >> /XObject << /Im1 5 0 R >> >> /Contents " << content << " 0 R /Rotate " << p.Rotate << " >>";
+         << "] /Resources << /Font << /F1 3 0 R /F2 4 0 R >> /XObject << /Im1 5 0 R >> >> /Contents " << content
+         << " 0 R /Rotate " << p.Rotate << " >>";
     b.SetObject(page, dict.str());
     b.SetStream(content, "", p.Content);
     kids += std::to_string(page) + " 0 R ";
@@ -47,10 +48,13 @@ std::string PicturePdf(const std::string& Entries, const std::string& Data, cons
   testsupport::PdfBuilder b;
   b.SetObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
   b.SetObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-  b.SetObject(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 5 0 R >> "
-                 "/XObject << /Im1 6 0 R >> >> /Contents 4 0 R >>");
-  b.SetStream(4, "", "BT /F1 12 Tf 72 700 Td (Above) Tj ET q " + Placement + " cm /Im1 Do Q "
-                     "BT /F1 12 Tf 72 60 Td (Below) Tj ET");
+  b.SetObject(3,
+              "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 5 0 R >> "
+              "/XObject << /Im1 6 0 R >> >> /Contents 4 0 R >>");
+  b.SetStream(4, "",
+              "BT /F1 12 Tf 72 700 Td (Above) Tj ET q " + Placement +
+                  " cm /Im1 Do Q "
+                  "BT /F1 12 Tf 72 60 Td (Below) Tj ET");
   b.SetObject(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
   b.SetStream(6, "/Type /XObject /Subtype /Image " + Entries, Data);
   b.SetTrailer("/Root 1 0 R");
@@ -129,6 +133,7 @@ bool OfficeStarted(const std::filesystem::path& Tmp) {
 }
 
 std::string SlowOffice(const std::filesystem::path& Pids) {
+  // clang-format off
   return "#!/bin/sh\n"
          "for a; do case \"$a\" in -env:UserInstallation=file://*) profile=${a#-env:UserInstallation=file://};; esac; done\n"
          "out=''; prev=''; for a; do [ \"$prev\" = --outdir ] && out=$a; prev=$a; done\n"
@@ -138,6 +143,7 @@ std::string SlowOffice(const std::filesystem::path& Pids) {
          "  *.docx) echo partial > \"$out/$(basename \"$a\" .docx).doc\";; esac; done\n"
          "mkdir -p \"$profile/user\"\n"
          "wait\n";
+  // clang-format on
 }
 
 }  // namespace apptest

@@ -26,7 +26,8 @@ class ConvertProcess : public apptest::ProgramRun {
 
 std::string ThirtyPages() {
   std::vector<apptest::TestPage> pages;
-  for (int p = 1; p <= 30; ++p) pages.push_back({612, 792, "BT /F1 12 Tf 72 700 Td (Page " + std::to_string(p) + ") Tj ET"});
+  for (int p = 1; p <= 30; ++p)
+    pages.push_back({612, 792, "BT /F1 12 Tf 72 700 Td (Page " + std::to_string(p) + ") Tj ET"});
   return apptest::BuildPdf(pages);
 }
 
@@ -96,12 +97,18 @@ TEST_F(ConvertProgram, OptionsAndTheReasonsForFilesThatFail) {
       {{locked}, {}, 1, locked + ": encrypted: give its password with --password\n"},
       {{"--password", "wrong", locked}, {}, 1, locked + ": the password was refused\n"},
       {{"--password", "secret", locked}, {}, 0, locked + " -> "},
-      {{thirty}, {"TMPDIR=" + At("gone")}, 1,
+      {{thirty},
+       {"TMPDIR=" + At("gone")},
+       1,
        "cannot create a temporary file in " + At("gone") + "/: No such file or directory\n"},
-      {{"--out", thirty + "/sub", thirty}, {}, 1, "cannot make the output folder " + thirty + "/sub: Not a directory\n"},
+      {{"--out", thirty + "/sub", thirty},
+       {},
+       1,
+       "cannot make the output folder " + thirty + "/sub: Not a directory\n"},
   };
   for (const Case& c : cases) {
-    ConvertProcess run(Dir.Path(), c.Args, c.Env.empty() ? std::vector<std::string>{"TMPDIR=" + Tmp().string()} : c.Env);
+    ConvertProcess run(Dir.Path(), c.Args,
+                       c.Env.empty() ? std::vector<std::string>{"TMPDIR=" + Tmp().string()} : c.Env);
     const int status = run.Finish();
     const std::string what = c.Args.empty() ? "(no arguments)" : c.Args.front() + " ...";
     EXPECT_EQ(status, c.Status) << what << "\n" << run.Err();
@@ -116,7 +123,8 @@ TEST_F(ConvertProgram, AnOutputFolderItMadeGoesWhenNothingWasWrittenIntoIt) {
   EXPECT_EQ(failed.Finish(), 1);
   EXPECT_FALSE(std::filesystem::exists(Dir.Path() / "new"));
 
-  ConvertProcess converted(Dir.Path(), {"--out", "new/deeper", "--pages", "2-2", At("thirty.pdf"), At("missing.pdf")}, {});
+  ConvertProcess converted(Dir.Path(), {"--out", "new/deeper", "--pages", "2-2", At("thirty.pdf"), At("missing.pdf")},
+                           {});
   EXPECT_EQ(converted.Finish(), 1);
   EXPECT_TRUE(std::filesystem::is_regular_file(Dir.Path() / "new/deeper/thirty.rtf"));
 }
@@ -129,10 +137,8 @@ TEST_F(ConvertProgram, AnInterruptLeavesNoOfficeProgramNoTemporaryFileAndNoParti
     Moment When;
   };
   const Case cases[] = {
-      {false, SIGINT, Moment::AfterFirstPage},
-      {false, SIGTERM, Moment::WhileTheOfficeRuns},
-      {false, SIGHUP, Moment::WhileTheOfficeRuns},
-      {true, SIGINT, Moment::AfterFirstPage},
+      {false, SIGINT, Moment::AfterFirstPage},     {false, SIGTERM, Moment::WhileTheOfficeRuns},
+      {false, SIGHUP, Moment::WhileTheOfficeRuns}, {true, SIGINT, Moment::AfterFirstPage},
       {true, SIGINT, Moment::WhileTheOfficeRuns},
   };
   const std::filesystem::path office = Dir.Write("office", apptest::SlowOffice(Dir.Path() / "pids"));
@@ -149,7 +155,8 @@ TEST_F(ConvertProgram, AnInterruptLeavesNoOfficeProgramNoTemporaryFileAndNoParti
     // A DOC: our own writer makes the DOCX, the office program the DOC from it.
     ConvertProcess run(Dir.Path(), {"--format", "doc", "--out", "out", At("thirty.pdf")}, env);
     const bool reached = c.When == Moment::AfterFirstPage
-                             ? run.WaitUntil([&] { return run.Err().find(": page 1 (1 of 30)\n") != std::string::npos; })
+                             ? run.WaitUntil(
+                                   [&] { return run.Err().find(": page 1 (1 of 30)\n") != std::string::npos; })
                              : run.WaitUntil([&] { return apptest::OfficeStarted(Tmp()); });
     ASSERT_TRUE(reached) << run.Err();
     run.Signal(c.Signal);
@@ -322,6 +329,7 @@ TEST_F(ConvertProgram, TwoSignalsAtOnceDuringTheOfficeStepLeaveNoProfileAndNoOff
   // An office program that keeps making its profile, as a real one writes
   // into it while it works.
   const std::filesystem::path pids = Dir.Path() / "pids";
+  // clang-format off
   const std::filesystem::path office = Dir.Write(
       "office", "#!/bin/sh\n"
                 "for a; do case \"$a\" in -env:UserInstallation=file://*) profile=${a#-env:UserInstallation=file://};; "
@@ -330,6 +338,7 @@ TEST_F(ConvertProgram, TwoSignalsAtOnceDuringTheOfficeStepLeaveNoProfileAndNoOff
                 "echo $$ $! > '" + pids.string() + "'\n"
                 "while :; do mkdir -p \"$profile/user\"; touch \"$profile/user/registrymodifications.xcu\"; "
                 "sleep 0.01; done\n");
+  // clang-format on
   chmod(office.c_str(), 0755);
   for (const int signal : {SIGINT, SIGTERM}) {
     SCOPED_TRACE(signal);

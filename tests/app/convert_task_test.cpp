@@ -39,8 +39,10 @@ class ConvertTest : public ::testing::Test {
     SetupRTFEngine(Engine);
   }
   void TearDown() override {
-    if (FOldTmp.empty()) unsetenv("TMPDIR");
-    else setenv("TMPDIR", FOldTmp.c_str(), 1);
+    if (FOldTmp.empty())
+      unsetenv("TMPDIR");
+    else
+      setenv("TMPDIR", FOldTmp.c_str(), 1);
   }
 
   std::filesystem::path Input(const std::string& Name, const std::string& Bytes) {
@@ -147,12 +149,14 @@ std::string BeyondTheBmpPdf() {
   testsupport::PdfBuilder pdf;
   pdf.SetObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
   pdf.SetObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-  pdf.SetObject(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 5 0 R >> >> "
-                   "/Contents 4 0 R >>");
+  pdf.SetObject(3,
+                "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 5 0 R >> >> "
+                "/Contents 4 0 R >>");
   pdf.SetStream(4, "", "BT /F1 12 Tf 72 700 Td <000200010002> Tj ET");
-  pdf.SetObject(5, "<< /Type /Font /Subtype /Type0 /BaseFont /Ext /Encoding /Identity-H /ToUnicode 6 0 R "
-                   "/DescendantFonts [<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Ext /CIDSystemInfo "
-                   "<< /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> >>] >>");
+  pdf.SetObject(5,
+                "<< /Type /Font /Subtype /Type0 /BaseFont /Ext /Encoding /Identity-H /ToUnicode 6 0 R "
+                "/DescendantFonts [<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Ext /CIDSystemInfo "
+                "<< /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> >>] >>");
   pdf.SetStream(6, "",
                 "/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CMapName /Ext def "
                 "1 begincodespacerange <0000> <FFFF> endcodespacerange 2 beginbfchar <0001> <D855DD5B> "
@@ -180,14 +184,16 @@ std::string VerticalColumnsPdf() {
   testsupport::PdfBuilder pdf;
   pdf.SetObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
   pdf.SetObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-  pdf.SetObject(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 5 0 R >> >> "
-                   "/Contents 4 0 R >>");
+  pdf.SetObject(3,
+                "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 5 0 R >> >> "
+                "/Contents 4 0 R >>");
   pdf.SetStream(4, "",
                 "BT /F1 20 Tf 300 700 Td <7E26 66F8 304D> Tj -30 0 Td <65E5 672C> Tj [<8A9E> -100 <3067>] TJ ET");
-  pdf.SetObject(5, "<< /Type /Font /Subtype /Type0 /BaseFont /HeiseiMin-W3 /Encoding /UniJIS-UCS2-V "
-                   "/DescendantFonts [<< /Type /Font /Subtype /CIDFontType0 /BaseFont /HeiseiMin-W3 /DW 1000 "
-                   "/CIDSystemInfo << /Registry (Adobe) /Ordering (Japan1) /Supplement 2 >> /FontDescriptor "
-                   "<< /Type /FontDescriptor /FontName /HeiseiMin-W3 /Flags 6 /Ascent 880 /Descent -120 >> >>] >>");
+  pdf.SetObject(5,
+                "<< /Type /Font /Subtype /Type0 /BaseFont /HeiseiMin-W3 /Encoding /UniJIS-UCS2-V "
+                "/DescendantFonts [<< /Type /Font /Subtype /CIDFontType0 /BaseFont /HeiseiMin-W3 /DW 1000 "
+                "/CIDSystemInfo << /Registry (Adobe) /Ordering (Japan1) /Supplement 2 >> /FontDescriptor "
+                "<< /Type /FontDescriptor /FontName /HeiseiMin-W3 /Flags 6 /Ascent 880 /Descent -120 >> >>] >>");
   pdf.SetTrailer("/Root 1 0 R");
   return pdf.Build();
 }
@@ -286,8 +292,8 @@ TEST_F(ConvertTest, EachPageTakesItsOwnSize) {
 }
 
 TEST_F(ConvertTest, PictureBelowEveryRunComesAfterThem) {
-  const auto f = Input("i.pdf", apptest::BuildPdf({{612, 792,
-      "BT /F1 12 Tf 72 700 Td (Top) Tj ET q 144 0 0 72 72 100 cm /Im1 Do Q"}}));
+  const auto f = Input(
+      "i.pdf", apptest::BuildPdf({{612, 792, "BT /F1 12 Tf 72 700 Td (Top) Tj ET q 144 0 0 72 72 100 cm /Im1 Do Q"}}));
   Add(f);
   ASSERT_TRUE(Convert(u".rtf")[0].Converted());
   const std::string rtf = Rtf("i.rtf");
@@ -345,8 +351,9 @@ constexpr platform::TColor kRed = platform::RGB(255, 0, 0), kGreen = platform::R
 TEST_F(ConvertTest, MirroredPictureKeepsTheOrientationThePageShows) {
   // Im1 is red, green over blue, white; drawn mirrored the page shows green,
   // red over white, blue.
-  const auto f = Input("m.pdf", apptest::BuildPdf({{612, 792,
-      "BT /F1 12 Tf 72 700 Td (Top) Tj ET q -144 0 0 144 216 300 cm /Im1 Do Q"}}));
+  const auto f = Input(
+      "m.pdf",
+      apptest::BuildPdf({{612, 792, "BT /F1 12 Tf 72 700 Td (Top) Tj ET q -144 0 0 144 216 300 cm /Im1 Do Q"}}));
   Add(f);
   ASSERT_TRUE(Convert(u".rtf")[0].Converted());
   ExpectQuarters(Rtf("m.rtf"), {kGreen, kRed, kWhite, kBlue});
@@ -387,17 +394,15 @@ TEST_F(ConvertTest, TurnedPageComesOutAsTheViewerShowsIt) {
     const char* Unturn;
     const char* Size;
   } cases[] = {
-      {0, "1 0 0 1 0 0", "\\pgwsxn12240\\pghsxn15840"},
-      {90, "0 1 -1 0 612 0", "\\pgwsxn15840\\pghsxn12240"},
-      {180, "-1 0 0 -1 612 792", "\\pgwsxn12240\\pghsxn15840"},
-      {270, "0 -1 1 0 0 792", "\\pgwsxn15840\\pghsxn12240"},
+      {0, "1 0 0 1 0 0", "\\pgwsxn12240\\pghsxn15840"},         {90, "0 1 -1 0 612 0", "\\pgwsxn15840\\pghsxn12240"},
+      {180, "-1 0 0 -1 612 792", "\\pgwsxn12240\\pghsxn15840"}, {270, "0 -1 1 0 0 792", "\\pgwsxn15840\\pghsxn12240"},
       {-90, "0 -1 1 0 0 792", "\\pgwsxn15840\\pghsxn12240"},
   };
   // Columns left to right one inch in and two apart, rows top to bottom 1.5
   // inches apart, read row by row.
-  const std::vector<std::string> table = {
-      "A1 1584,1828,293", "B1 4464,1828,293", "C1 7344,1828,307", "A2 1584,3988,293", "B2 4464,3988,293",
-      "C2 7344,3988,307", "A3 1584,6148,293", "B3 4464,6148,293", "C3 7344,6148,307"};
+  const std::vector<std::string> table = {"A1 1584,1828,293", "B1 4464,1828,293", "C1 7344,1828,307",
+                                          "A2 1584,3988,293", "B2 4464,3988,293", "C2 7344,3988,307",
+                                          "A3 1584,6148,293", "B3 4464,6148,293", "C3 7344,6148,307"};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Rotate);
     const std::string name = "t" + std::to_string(c.Rotate + 90);
@@ -421,11 +426,11 @@ TEST_F(ConvertTest, TurnedPageComesOutAsTheViewerShowsIt) {
 std::string BandSlidePdf(int Rotate, const char* Unturn) {
   const int width = Rotate % 180 == 0 ? 612 : 792, height = Rotate % 180 == 0 ? 792 : 612;
   const auto at = [](int X, int Y) { return std::to_string(X) + " " + std::to_string(Y) + " "; };
-  const std::string content =
-      std::string("q ") + Unturn + " cm 1 1 1 rg 0 0 " + at(width, height) + "re f 0.2 0.4 0.6 rg " +
-      at(50, height - 192) + "500 100 re f BT /F1 36 Tf 1 1 1 rg " + at(80, height - 157) +
-      "Td (White title) Tj ET BT /F1 14 Tf 0 0 0 rg " + at(80, height - 292) + "Td (Body text) Tj ET " +
-      at(80, height - 296) + "70 1 re f 0.5 g " + at(400, height - 400) + "100 50 re f Q";
+  const std::string content = std::string("q ") + Unturn + " cm 1 1 1 rg 0 0 " + at(width, height) +
+                              "re f 0.2 0.4 0.6 rg " + at(50, height - 192) + "500 100 re f BT /F1 36 Tf 1 1 1 rg " +
+                              at(80, height - 157) + "Td (White title) Tj ET BT /F1 14 Tf 0 0 0 rg " +
+                              at(80, height - 292) + "Td (Body text) Tj ET " + at(80, height - 296) +
+                              "70 1 re f 0.5 g " + at(400, height - 400) + "100 50 re f Q";
   return apptest::BuildPdf({{612, 792, content, Rotate}});
 }
 
@@ -483,13 +488,16 @@ std::string PatternBarsPdf(bool Triangle) {
   testsupport::PdfBuilder b;
   b.SetObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
   b.SetObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-  b.SetObject(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 5 0 R >> "
-                 "/Pattern << /P0 6 0 R >> >> /Contents 4 0 R >>");
-  b.SetStream(4, "", std::string("BT /F1 12 Tf 72 700 Td (Chart) Tj ET /Pattern cs /P0 scn 100 100 60 300 re f ") +
-                         "200 100 60 200 re f" + (Triangle ? " 300 100 m 400 100 l 350 300 l f" : ""));
+  b.SetObject(3,
+              "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 5 0 R >> "
+              "/Pattern << /P0 6 0 R >> >> /Contents 4 0 R >>");
+  b.SetStream(4, "",
+              std::string("BT /F1 12 Tf 72 700 Td (Chart) Tj ET /Pattern cs /P0 scn 100 100 60 300 re f ") +
+                  "200 100 60 200 re f" + (Triangle ? " 300 100 m 400 100 l 350 300 l f" : ""));
   b.SetObject(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
-  b.SetStream(6, "/Type /Pattern /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 20 20] /XStep 20 /YStep 20 "
-                 "/Matrix [1 0 0 1 100 100] /Resources << /XObject << /Im1 7 0 R >> >>",
+  b.SetStream(6,
+              "/Type /Pattern /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 20 20] /XStep 20 /YStep 20 "
+              "/Matrix [1 0 0 1 100 100] /Resources << /XObject << /Im1 7 0 R >> >>",
               "q 20 0 0 20 0 0 cm /Im1 Do Q");
   b.SetStream(7, "/Type /XObject /Subtype /Image /Width 2 /Height 2 /ColorSpace /DeviceRGB /BitsPerComponent 8",
               std::string("\xFF\x00\x00\x00\x00\xFF\x00\xFF\x00\xFF\xFF\x00", 12));
@@ -573,8 +581,7 @@ TEST_F(ConvertTest, TurnedPageWithoutTextIsOneUprightPictureFillingIt) {
 // /Im1 of the given dictionary entries and data, and the image object 7 of
 // Mask's entries and data when they are given.
 std::string PicturePage(double Side, const std::string& Content, const std::string& Image = {},
-                        const std::string& Data = {}, const std::string& Mask = {},
-                        const std::string& MaskData = {}) {
+                        const std::string& Data = {}, const std::string& Mask = {}, const std::string& MaskData = {}) {
   testsupport::PdfBuilder b;
   b.SetObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
   b.SetObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
@@ -675,7 +682,8 @@ TEST_F(ConvertTest, MaskedPicturesAreWrittenOverWhiteAsThePageShowsThem) {
        PicturePage(612, content, rgb + "/SMask 7 0 R", red + red + red + red,
                    "/Width 4 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8", "\xFF\x80\x80\xFF"),
        {kRed, platform::RGB(255, 127, 127), platform::RGB(255, 127, 127), kRed}},
-      {"colour key", PicturePage(612, content, rgb + "/Mask [0 10 0 10 0 10]", red + black + black + red),
+      {"colour key",
+       PicturePage(612, content, rgb + "/Mask [0 10 0 10 0 10]", red + black + black + red),
        {kRed, kWhite, kWhite, kRed}},
       {"stencil in the fill colour",
        PicturePage(612, content, "/Width 4 /Height 1 /ImageMask true /BitsPerComponent 1", "\x60"),
@@ -694,7 +702,9 @@ TEST_F(ConvertTest, MaskedPicturesAreWrittenOverWhiteAsThePageShowsThem) {
     ASSERT_EQ(picture.Components, 3);
     for (int32_t column = 0; column < 4; ++column) {
       // The middle of the column, away from the blending at its edges.
-      const size_t o = (static_cast<size_t>(picture.Height / 2) * picture.Width + (2 * column + 1) * picture.Width / 8) * 3;
+      const size_t o = (static_cast<size_t>(picture.Height / 2) * picture.Width +
+                        (2 * column + 1) * picture.Width / 8) *
+                       3;
       for (const int channel : {0, 1, 2})
         EXPECT_NEAR(int(uint8_t(picture.Pixels[o + channel])), int(c.Columns[column] >> (8 * channel) & 0xFF), 40)
             << "column " << column << " channel " << channel;
@@ -791,10 +801,12 @@ TEST_F(ConvertTest, CancelLetsTheOfficeStepMakeWhatWasFinishedAndStopsItWhenItCo
   // Writes each source's output in turn, notes that it has, and takes its
   // time when told to hold.
   const std::filesystem::path ready = Dir.Path() / "ready";
+  // clang-format off
   const std::filesystem::path office = Dir.Write(
       "office", "#!/bin/sh\nout=''; prev=''; for a; do [ \"$prev\" = --outdir ] && out=$a; prev=$a; done\n"
                 "for a; do case \"$a\" in *.docx) echo PK > \"$out/$(basename \"$a\" .docx).doc\";; esac; done\n"
                 "touch '" + ready.string() + "'\n[ -n \"$HOLD\" ] && { sleep 30 & wait; }\nexit 0\n");
+  // clang-format on
   std::filesystem::permissions(office, std::filesystem::perms::owner_all);
   for (const char* name : {"a.pdf", "b.pdf", "c.pdf"}) Add(Input(name, apptest::OneLinePdf(name)));
   enum class When { None, Drawing, Office };
@@ -813,8 +825,10 @@ TEST_F(ConvertTest, CancelLetsTheOfficeStepMakeWhatWasFinishedAndStopsItWhenItCo
   for (const auto& c : cases) {
     std::filesystem::remove_all(Out());
     std::filesystem::remove(ready);
-    if (c.First == When::Office || c.Again == When::Office) setenv("HOLD", "1", 1);
-    else unsetenv("HOLD");
+    if (c.First == When::Office || c.Again == When::Office)
+      setenv("HOLD", "1", 1);
+    else
+      unsetenv("HOLD");
     std::stop_source cancel, again;
     std::stop_source& atOffice = c.Again == When::Office ? again : cancel;
     CancelOnFirstPage monitor(c.First == When::Drawing ? &cancel : nullptr);
@@ -1047,7 +1061,8 @@ TEST_F(ConvertTest, EveryCorpusFileConvertsToRtfWithAPagePerPage) {
   for (size_t i = 0; i < rows.size(); ++i) {
     ASSERT_TRUE(reports[i].Converted()) << rows[i].File << ": " << reports[i].Error;
     EXPECT_EQ(Count(apptest::ReadFile(platform::Utf16ToUtf8(reports[i].TargetFileName)), "\\pgwsxn"),
-              static_cast<size_t>(rows[i].Pages)) << rows[i].File;
+              static_cast<size_t>(rows[i].Pages))
+        << rows[i].File;
   }
   EXPECT_TRUE(Dir.Files("tmp").empty());
 }

@@ -109,8 +109,8 @@ void ExpectCheckerPasses(const fs::path& Book) {
   EXPECT_TRUE(passed) << report;
 }
 
-std::unique_ptr<app::TPDFDocument> ListedDocument(app::TPDFLibrary& Library, const fs::path& File,
-                                                  int32_t First = 1, int32_t Last = 0) {
+std::unique_ptr<app::TPDFDocument> ListedDocument(app::TPDFLibrary& Library, const fs::path& File, int32_t First = 1,
+                                                  int32_t Last = 0) {
   auto doc = std::make_unique<app::TPDFDocument>(&Library);
   doc->LoadPDFFromFile(apptest::U16(File), u"");
   doc->SetStartPageIndex(First);
@@ -131,8 +131,9 @@ std::string ChaptersPdf() {
   b.SetObject(6, "<< /Type /Font /Subtype /Type1 /BaseFont /Plainbold /Encoding /WinAnsiEncoding >>");
   b.SetStream(7, "/Type /XObject /Subtype /Image /Width 2 /Height 2 /ColorSpace /DeviceRGB /BitsPerComponent 8",
               std::string("\xFF\x00\x00\x00\xFF\x00\x00\x00\xFF\xFF\xFF\xFF", 12));
-  const std::string resources = "/Resources << /Font << /F1 3 0 R /F2 4 0 R /F3 5 0 R /F4 6 0 R >> "
-                                "/XObject << /Im1 7 0 R >> >>";
+  const std::string resources =
+      "/Resources << /Font << /F1 3 0 R /F2 4 0 R /F3 5 0 R /F4 6 0 R >> "
+      "/XObject << /Im1 7 0 R >> >>";
   const std::vector<std::string> contents = {
       "BT /F2 12 Tf 72 740 Td (A & B <c> \"q\" \\001end) Tj ET BT /F3 12 Tf 72 700 Td (Heavy) Tj ET "
       "BT /F4 12 Tf 72 660 Td (Quiet) Tj ET q 100 0 0 100 72 400 cm /Im1 Do Q "
@@ -159,8 +160,9 @@ std::string LanguagePdf(const std::string& CatalogEntries, const testsupport::Pd
   testsupport::PdfBuilder b;
   b.SetObject(1, "<< /Type /Catalog /Pages 2 0 R " + CatalogEntries + " >>");
   b.SetObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-  b.SetObject(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 5 0 R >> >> "
-                 "/Contents 4 0 R >>");
+  b.SetObject(3,
+              "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 5 0 R >> >> "
+              "/Contents 4 0 R >>");
   const std::string content = "BT /F1 12 Tf 72 700 Td (Konnichiwa) Tj ET";
   if (Encryptor != nullptr)
     Encryptor->SetStream(b, 4, "", content);

@@ -19,16 +19,11 @@ TEST(OutputFileName, DropsOnlyAFinalPdfInAnyCase) {
     std::u16string Pdf, Extension, Expected;
   };
   const Case cases[] = {
-      {u"/in/report.pdf", u".rtf", u"/out/report.rtf"},
-      {u"/in/report", u".rtf", u"/out/report.rtf"},
-      {u"/in/abc", u".rtf", u"/out/abc.rtf"},
-      {u"/in/notes.pdf.bak", u".rtf", u"/out/notes.pdf.bak.rtf"},
-      {u"/in/A.PDF", u".rtf", u"/out/A.rtf"},
-      {u"/in/mixed.pDf", u".docx", u"/out/mixed.docx"},
-      {u"/in/x.pdfa", u".docx", u"/out/x.pdfa.docx"},
-      {u"/in/draft.pdf.pdf", u".doc", u"/out/draft.pdf.doc"},
-      {u"/in/.pdf", u".rtf", u"/out/.pdf.rtf"},
-      {u"/in.pdf/plain", u".rtf", u"/out/plain.rtf"},
+      {u"/in/report.pdf", u".rtf", u"/out/report.rtf"}, {u"/in/report", u".rtf", u"/out/report.rtf"},
+      {u"/in/abc", u".rtf", u"/out/abc.rtf"},           {u"/in/notes.pdf.bak", u".rtf", u"/out/notes.pdf.bak.rtf"},
+      {u"/in/A.PDF", u".rtf", u"/out/A.rtf"},           {u"/in/mixed.pDf", u".docx", u"/out/mixed.docx"},
+      {u"/in/x.pdfa", u".docx", u"/out/x.pdfa.docx"},   {u"/in/draft.pdf.pdf", u".doc", u"/out/draft.pdf.doc"},
+      {u"/in/.pdf", u".rtf", u"/out/.pdf.rtf"},         {u"/in.pdf/plain", u".rtf", u"/out/plain.rtf"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(OutputFileName(u"/out", c.Pdf, c.Extension), c.Expected) << platform::Utf16ToUtf8(c.Pdf);

@@ -224,9 +224,10 @@ std::string PagesOfTheirOwn(int Count) {
     b.SetStream(page + 1, "", text + "q 144 0 0 144 72 400 cm /Im Do Q");
     b.SetStream(page + 2, "/Subtype /Image /Width 2 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8",
                 std::string{static_cast<char>(i * 20), static_cast<char>(255 - i * 20)});
-    b.SetObject(page, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R >> "
-                      "/XObject << /Im " + std::to_string(page + 2) + " 0 R >> >> /Contents " +
-                          std::to_string(page + 1) + " 0 R >>");
+    b.SetObject(page,
+                "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R >> "
+                "/XObject << /Im " +
+                    std::to_string(page + 2) + " 0 R >> >> /Contents " + std::to_string(page + 1) + " 0 R >>");
     kids += std::to_string(page) + " 0 R ";
   }
   b.SetObject(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(Count) + " >>");
@@ -242,8 +243,8 @@ std::vector<std::string> PageOutput(TPDFDocument& Doc, int32_t Page) {
     if (object->objSort == TPDFObjectSort::poText) out.emplace_back(object->Text.begin(), object->Text.end());
     if (object->objSort == TPDFObjectSort::poImage) out.push_back(Doc.GetPageImageData(Page, object->ImageID));
     if (object->objSort != TPDFObjectSort::poPageView) continue;
-    const platform::Bitmap picture =
-        Doc.GetPagePicture(Page, 0.5, [](int32_t W, int32_t H) { return std::make_pair(W, H); });
+    const platform::Bitmap picture = Doc.GetPagePicture(Page, 0.5,
+                                                        [](int32_t W, int32_t H) { return std::make_pair(W, H); });
     out.push_back(std::to_string(picture.Width()) + "x" + std::to_string(picture.Height()));
     if (!picture.Empty())
       out.emplace_back(reinterpret_cast<const char*>(picture.ScanLine(0)),

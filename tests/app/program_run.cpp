@@ -18,8 +18,10 @@ void ReadInto(const pollfd& Fd, std::string& Text, bool& Open) {
   if (!Open || !(Fd.revents & (POLLIN | POLLHUP))) return;
   char buffer[4096];
   const ssize_t n = read(Fd.fd, buffer, sizeof buffer);
-  if (n <= 0) Open = false;
-  else Text.append(buffer, static_cast<size_t>(n));
+  if (n <= 0)
+    Open = false;
+  else
+    Text.append(buffer, static_cast<size_t>(n));
 }
 
 int StatusOf(int Status) { return WIFEXITED(Status) ? WEXITSTATUS(Status) : 128 + WTERMSIG(Status); }
@@ -36,7 +38,8 @@ ProgramRun::ProgramRun(const std::string& Program, const std::filesystem::path& 
   for (char** e = environ; *e; ++e) {
     const std::string entry = *e;
     bool replaced = false;
-    for (const std::string& change : Env) replaced |= entry.substr(0, entry.find('=')) == change.substr(0, change.find('='));
+    for (const std::string& change : Env)
+      replaced |= entry.substr(0, entry.find('=')) == change.substr(0, change.find('='));
     if (!replaced) envStore.push_back(entry);
   }
   envStore.insert(envStore.end(), Env.begin(), Env.end());

@@ -75,12 +75,15 @@ class ModalScript {
 // Sets an environment variable for the life of the object.
 class ScopedEnv {
  public:
-  ScopedEnv(const char* Name, const QString& Value) : FName(Name), FOld(qgetenv(Name)), FHad(qEnvironmentVariableIsSet(Name)) {
+  ScopedEnv(const char* Name, const QString& Value)
+      : FName(Name), FOld(qgetenv(Name)), FHad(qEnvironmentVariableIsSet(Name)) {
     qputenv(Name, Value.toUtf8());
   }
   ~ScopedEnv() {
-    if (FHad) qputenv(FName, FOld);
-    else qunsetenv(FName);
+    if (FHad)
+      qputenv(FName, FOld);
+    else
+      qunsetenv(FName);
   }
 
  private:

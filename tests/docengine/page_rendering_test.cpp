@@ -14,16 +14,11 @@ std::string Narrow(const std::u16string& S) { return std::string(S.begin(), S.en
 
 std::string BandName(TdeBandType Type) {
   switch (Type) {
-    case TdeBandType::btContent:
-      return "content";
-    case TdeBandType::btHeader:
-      return "header";
-    case TdeBandType::btFooter:
-      return "footer";
-    case TdeBandType::btWatermark:
-      return "watermark";
-    case TdeBandType::btStamp:
-      return "stamp";
+    case TdeBandType::btContent: return "content";
+    case TdeBandType::btHeader: return "header";
+    case TdeBandType::btFooter: return "footer";
+    case TdeBandType::btWatermark: return "watermark";
+    case TdeBandType::btStamp: return "stamp";
   }
   return "?";
 }
@@ -126,9 +121,7 @@ class TRecordingEngine : public TdeCustomDocumentEngine {
     if (PenJoin() == TdePenJoinStyle::pjsNone && PenCap() == TdePenCapStyle::pcsNone) return "";
     return " join" + std::to_string(static_cast<int>(PenJoin())) + " cap" + std::to_string(static_cast<int>(PenCap()));
   }
-  static std::string Fill(const platform::TBrush* Brush) {
-    return Brush ? " filled" : " unfilled";
-  }
+  static std::string Fill(const platform::TBrush* Brush) { return Brush ? " filled" : " unfilled"; }
 };
 
 std::unique_ptr<TdeTextItem> Text(const std::u16string& Label) {

@@ -16,9 +16,7 @@ using platform::TPenStyle;
 // One page in pixels from the page's corner, letter size, no margins.
 class ShapeWriter : public RTFTestEngine {
  public:
-  ShapeWriter() {
-    UseBareLetterPage();
-  }
+  ShapeWriter() { UseBareLetterPage(); }
 
   std::string Document(const std::function<void(ShapeWriter&)>& Draw) {
     Out.Clear();

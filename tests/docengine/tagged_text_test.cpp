@@ -5,8 +5,8 @@
 
 #include "docengine/bidi_reorder.h"
 #include "docengine/document_engine.h"
-#include "docengine/platform_rich_edit.h"
 #include "docengine/items.h"
+#include "docengine/platform_rich_edit.h"
 
 namespace de {
 namespace {

@@ -31,8 +31,8 @@ class EncoderLog : public TdeCustomDocumentEngine {
     Lines.push_back({Item.X(), Item.Y(), Item.Lines().Strings(0)});
   }
   void EncodeLine(double X1, double Y1, double X2, double Y2, const platform::TPen&) override {
-    Calls.push_back("Line " + std::to_string(int(X1)) + "," + std::to_string(int(Y1)) + "-" +
-                    std::to_string(int(X2)) + "," + std::to_string(int(Y2)));
+    Calls.push_back("Line " + std::to_string(int(X1)) + "," + std::to_string(int(Y1)) + "-" + std::to_string(int(X2)) +
+                    "," + std::to_string(int(Y2)));
   }
   void EncodeRectangle(double X1, double Y1, double X2, double Y2, const platform::TPen& Pen,
                        const platform::TBrush* Brush) override {

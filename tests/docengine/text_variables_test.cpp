@@ -119,9 +119,7 @@ TEST(TextVariables, AValueBringingItsOwnVariableBackEnds) {
   EXPECT_EQ(result.size(), 2u * MaxCallerVariables + 8u);
 }
 
-TEST(TextVariables, WithoutAResolverTheTextStays) {
-  EXPECT_EQ(ResolveCallerVariables(u"<%x%>", nullptr), u"<%x%>");
-}
+TEST(TextVariables, WithoutAResolverTheTextStays) { EXPECT_EQ(ResolveCallerVariables(u"<%x%>", nullptr), u"<%x%>"); }
 
 }  // namespace
 }  // namespace de

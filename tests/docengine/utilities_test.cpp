@@ -16,11 +16,9 @@ TEST(UnitConversionFactor, ScreenPixelsPerUnitAt96PixelsPerInch) {
     double Factor;
   };
   const Case cases[] = {
-      {TdeUnitType::muPixels, 1.0},
-      {TdeUnitType::muInches, 96.0},
+      {TdeUnitType::muPixels, 1.0},         {TdeUnitType::muInches, 96.0},
       {TdeUnitType::muMM, 3.77952},  // 2.83464 points per mm, not 72 / 25.4
-      {TdeUnitType::muPoints, 96.0 / 72.0},
-      {TdeUnitType::muTwips, 0.05 * 96.0 / 72.0},
+      {TdeUnitType::muPoints, 96.0 / 72.0}, {TdeUnitType::muTwips, 0.05 * 96.0 / 72.0},
       {static_cast<TdeUnitType>(7), 1.0},
   };
   for (const Case& c : cases) EXPECT_DOUBLE_EQ(UnitConversionFactor(c.Unit), c.Factor) << static_cast<int>(c.Unit);
@@ -123,7 +121,9 @@ TEST(TWideStrings, QuietIndexesAndSearches) {
 
 TEST(TWideStrings, LoadsLittleEndianText) {
   platform::TMemoryStream stream;
+  // clang-format off
   stream.LoadFromString(std::string("\xFF\xFE" "a\0\r\0\n\0b\0", 10));
+  // clang-format on
   TWideStrings list;
   list.LoadFromStream(stream);
   ASSERT_EQ(list.Count(), 2);

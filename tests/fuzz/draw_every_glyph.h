@@ -18,7 +18,8 @@ int64_t DrawEveryGlyph(Decoder& D) {
   for (int i = 0; i < D.CharStringCount(); ++i) D.RenderToCanvas(x, y, canvas, identity, D.GetCharStringName(i));
   for (int i = 0; i < 4; ++i) D.RenderToCanvas(x, y, canvas, identity, "GID:" + std::to_string(i));
   // A second pass replays the cached shapes.
-  for (int i = 0; i < D.CharStringCount() && i < 8; ++i) D.RenderToCanvas(x, y, canvas, identity, D.GetCharStringName(i));
+  for (int i = 0; i < D.CharStringCount() && i < 8; ++i)
+    D.RenderToCanvas(x, y, canvas, identity, D.GetCharStringName(i));
   return canvas.Calls;
 }
 

@@ -22,18 +22,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   pdf::TPDFCCITTDecoder decoder(width, height, fillOrder, align, fillBits);
   pdf::TCCITTByteArray raster;
   switch (coding) {
-    case 1:
-      decoder.DecodeT41D(raster, coded);
-      break;
-    case 2:
-      try {
-        decoder.DecodeT42D(raster, coded);
+    case 1: decoder.DecodeT41D(raster, coded); break;
+    case 2: try { decoder.DecodeT42D(raster, coded);
       } catch (const pdf::EInvalidOperation&) {
       }
       break;
-    default:
-      decoder.DecodeT6(raster, coded);
-      break;
+    default: decoder.DecodeT6(raster, coded); break;
   }
   return 0;
 }

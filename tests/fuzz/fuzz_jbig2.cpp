@@ -1,8 +1,8 @@
 // Decodes arbitrary JBIG2 data: two bytes give the length of the global
 // segments that follow them; the rest is the embedded stream (or a
 // stand-alone file). Every row of a decoded page is read.
-#include <cstddef>
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>

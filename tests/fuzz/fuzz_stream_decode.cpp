@@ -17,7 +17,8 @@
 namespace {
 
 constexpr size_t kHeaderSize = 10;
-const char* const kFilters[] = {"FlateDecode", "Fl", "ASCII85Decode", "A85", "ASCIIHexDecode", "LZWDecode", "DCTDecode", "AHx"};
+const char* const kFilters[] = {"FlateDecode",    "Fl",        "ASCII85Decode", "A85",
+                                "ASCIIHexDecode", "LZWDecode", "DCTDecode",     "AHx"};
 const int32_t kPredictors[] = {1, 2, 10, 11, 12, 13, 14, 15, 0, -1, 3, 255};
 const int32_t kBits[] = {1, 2, 4, 8, 16, 3, 0, -8, 32, 12};
 

@@ -20,8 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   // A mutated maxp may claim 65,535 glyphs; drawing a few hundred reaches the
   // same code and leaves the fuzzer time to explore.
   const int32_t glyphs = std::min<int32_t>(rasterizer.Parser().GlyphCount(), 512);
-  for (int32_t g = 0; g < glyphs; ++g)
-    rasterizer.RenderToCanvas(x, y, canvas, mat, "GID:" + std::to_string(g));
+  for (int32_t g = 0; g < glyphs; ++g) rasterizer.RenderToCanvas(x, y, canvas, mat, "GID:" + std::to_string(g));
   for (const char* name : {"A", "eacute", "CID:65", "U+00E9", "PS:space", ".notdef", ""})
     rasterizer.RenderToCanvas(x, y, canvas, mat, name);
 

@@ -22,15 +22,16 @@ struct SizeCase {
 TEST(EPSWriter, RefusesPagesItCannotHold) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
+  // clang-format off
   const SizeCase cases[] = {
       {0, 50, 1},     {50, -1, 1},    {nan, 50, 1}, {50, inf, 1}, {5e6, 50, 1},
       {50, 50, 0},    {50, 50, -1},    {50, 50, nan},
       // Too many device units for the masks that clips may need.
       {14400, 14400, 10},
   };
+  // clang-format on
   for (const SizeCase& c : cases) {
-    SCOPED_TRACE(std::to_string(c.Width) + " x " + std::to_string(c.Height) + " at " +
-                 std::to_string(c.UnitsPerPoint));
+    SCOPED_TRACE(std::to_string(c.Width) + " x " + std::to_string(c.Height) + " at " + std::to_string(c.UnitsPerPoint));
     EPSWriter writer;
     std::string error;
     EXPECT_FALSE(writer.StartDocument(c.Width, c.Height, c.UnitsPerPoint, error));

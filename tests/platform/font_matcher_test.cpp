@@ -4,8 +4,8 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <filesystem>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -21,9 +21,8 @@ namespace fs = std::filesystem;
 class FontMatcherTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    FFolder = fs::temp_directory_path() /
-              ("docovia-font-matches-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    FFolder = fs::temp_directory_path() / ("docovia-font-matches-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(FFolder);
     fs::create_directories(FFolder);
   }
@@ -47,7 +46,7 @@ Font Request(const char* Name, bool Bold, bool Italic, uint8_t Charset) {
 // another letter case, one that is not there at all, and a CJK fallback.
 const std::vector<Font>& Requests() {
   static const std::vector<Font> requests{
-      Request("Liberation Sans", false, false, ANSI_CHARSET), Request("Arial", true, true, ANSI_CHARSET),
+      Request("Liberation Sans", false, false, ANSI_CHARSET),   Request("Arial", true, true, ANSI_CHARSET),
       Request("times new roman", false, true, DEFAULT_CHARSET), Request("No Such Family", false, false, 0),
       Request("MS Mincho", false, false, SHIFTJIS_CHARSET),
   };
@@ -145,8 +144,8 @@ TEST_F(FontMatcherTest, ACorruptStoreIsIgnoredAndReplaced) {
   const std::string corruptions[] = {
       "",
       "garbage\n",
-      whole.substr(0, whole.size() - 4),                                  // cut short
-      whole + "match ",                                                   // data past the end
+      whole.substr(0, whole.size() - 4),                                              // cut short
+      whole + "match ",                                                               // data past the end
       whole.substr(0, firstMatch) + "match 999999:x" + whole.substr(firstMatch + 6),  // length past the data
       whole.substr(0, firstMatch) + "match 3:abc 2" + whole.substr(firstMatch + 6),   // a flag of 2
   };

@@ -35,9 +35,7 @@ class Page {
     GdipSetPixelOffsetMode(G, GdipPixelOffsetMode::Half);
     GdipSetInterpolationMode(G, GdipInterpolationMode::NearestNeighbor);
   }
-  ~Page() {
-    GdipDeleteGraphics(G);
-  }
+  ~Page() { GdipDeleteGraphics(G); }
   TColor At(int32_t X, int32_t Y) {
     Canvas->Flush();
     return B.Pixel(X, Y);

@@ -2,12 +2,12 @@
 // metafile write, read back record by record with a minimal parse.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <unistd.h>
 #include <map>
 #include <string>
 #include <utility>
@@ -254,9 +254,9 @@ TEST(MetafileGraphics, PaintBecomesRecordsOrPictures) {
   struct Case {
     const char* Name;
     bool Stroke;
-    uint32_t Color;      // ARGB
-    uint32_t Expected;   // the record the paint becomes
-    uint8_t AlphaFormat; // of a blend: 0 a constant alpha, 1 alpha per pixel
+    uint32_t Color;       // ARGB
+    uint32_t Expected;    // the record the paint becomes
+    uint8_t AlphaFormat;  // of a blend: 0 a constant alpha, 1 alpha per pixel
   };
   const Case cases[] = {
       {"opaque fill", false, 0xFF336699, EMR_FILLPATH, 0},
@@ -316,9 +316,9 @@ TEST(MetafileGraphics, PicturesAreRecordedUpright) {
     const char* Name;
     GdipPointF Points[3];
     uint32_t Record;
-    int32_t Width, Height;   // of the recorded picture
-    int32_t X, Y, W, H;      // where it goes, in pixels
-    uint32_t TopLeft;        // the recorded picture's top-left pixel, ARGB
+    int32_t Width, Height;  // of the recorded picture
+    int32_t X, Y, W, H;     // where it goes, in pixels
+    uint32_t TopLeft;       // the recorded picture's top-left pixel, ARGB
   };
   const Case cases[] = {
       {"upright", {{10, 20}, {50, 20}, {10, 40}}, EMR_STRETCHDIBITS, 4, 2, 10, 20, 40, 20, 0xFFFF0000},

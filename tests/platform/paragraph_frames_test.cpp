@@ -28,8 +28,9 @@ struct TBoxSpec {
   long long Cy = 635 * 300;
   bool AutoFit = true;
   const char* Rotation = "";
-  std::string Content = "<w:p><w:pPr><w:pStyle w:val=\"Normal\"/><w:jc w:val=\"left\"/></w:pPr><w:r><w:rPr><w:w "
-                        "w:val=\"90\"/></w:rPr><w:t xml:space=\"preserve\"> Hello &amp; bye</w:t></w:r></w:p>";
+  std::string Content =
+      "<w:p><w:pPr><w:pStyle w:val=\"Normal\"/><w:jc w:val=\"left\"/></w:pPr><w:r><w:rPr><w:w "
+      "w:val=\"90\"/></w:rPr><w:t xml:space=\"preserve\"> Hello &amp; bye</w:t></w:r></w:p>";
 };
 
 // A run holding a text box the way the office program writes one.

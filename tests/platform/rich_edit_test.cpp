@@ -108,43 +108,43 @@ TEST_F(RichEdit, WrapsLongParagraphsAndKeepsTheirFormats) {
       "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}{\\f1 Liberation Serif;}}"
       "{\\colortbl;\\red255\\green0\\blue0;}\\fs20 plain {\\b bold} {\\i italic} {\\cf1 red} {\\f1\\fs40 big}\\tab "
       "after\\par\\qc centred\\par\\pard\\tab tabbed\\par}");
-    ASSERT_EQ(Control->FormatRange(&Device, TRect{0, 0, 14400, 14400}, 0, -1), -1);
-    std::vector<std::u16string> drawn;
-    for (const TRecordedText& t : Recorder->Texts) drawn.push_back(t.Text);
-    // Blanks alone on a stretch are not drawn.
-    EXPECT_EQ(drawn, (std::vector<std::u16string>{u"plain ", u"bold", u"italic", u"red", u"big", u"after", u"centred",
-                                                  u"tabbed"}));
-    const auto& r = Recorder->Texts;
-    EXPECT_EQ(r[0].Font.Name, "Liberation Sans");
-    EXPECT_EQ(r[0].Font.Height(), -13);
-    EXPECT_EQ(r[1].Font.Style, TFontStyles{TFontStyle::fsBold});
-    EXPECT_EQ(r[2].Font.Style, TFontStyles{TFontStyle::fsItalic});
-    EXPECT_EQ(r[3].Font.Color, clRed);
-    EXPECT_EQ(r[4].Font.Name, "Liberation Serif");
-    EXPECT_EQ(r[4].Font.Height(), -27);
-    // One baseline: the small runs sit lower than the big one's top.
-    EXPECT_GT(r[0].Y, r[4].Y);
-    // A tab moves the text after it to the next half-inch stop.
-    EXPECT_DOUBLE_EQ(std::fmod(r[5].X, 48), 0);
-    EXPECT_GT(r[5].X, r[4].X);
-    EXPECT_LT(r[5].X, r[4].X + 96);
-    EXPECT_DOUBLE_EQ(r[7].X, 48);
-    // Centred in ten inches.
-    EXPECT_GT(r[6].X, 400);
-    EXPECT_LT(r[6].X, 480);
+  ASSERT_EQ(Control->FormatRange(&Device, TRect{0, 0, 14400, 14400}, 0, -1), -1);
+  std::vector<std::u16string> drawn;
+  for (const TRecordedText& t : Recorder->Texts) drawn.push_back(t.Text);
+  // Blanks alone on a stretch are not drawn.
+  EXPECT_EQ(drawn, (std::vector<std::u16string>{u"plain ", u"bold", u"italic", u"red", u"big", u"after", u"centred",
+                                                u"tabbed"}));
+  const auto& r = Recorder->Texts;
+  EXPECT_EQ(r[0].Font.Name, "Liberation Sans");
+  EXPECT_EQ(r[0].Font.Height(), -13);
+  EXPECT_EQ(r[1].Font.Style, TFontStyles{TFontStyle::fsBold});
+  EXPECT_EQ(r[2].Font.Style, TFontStyles{TFontStyle::fsItalic});
+  EXPECT_EQ(r[3].Font.Color, clRed);
+  EXPECT_EQ(r[4].Font.Name, "Liberation Serif");
+  EXPECT_EQ(r[4].Font.Height(), -27);
+  // One baseline: the small runs sit lower than the big one's top.
+  EXPECT_GT(r[0].Y, r[4].Y);
+  // A tab moves the text after it to the next half-inch stop.
+  EXPECT_DOUBLE_EQ(std::fmod(r[5].X, 48), 0);
+  EXPECT_GT(r[5].X, r[4].X);
+  EXPECT_LT(r[5].X, r[4].X + 96);
+  EXPECT_DOUBLE_EQ(r[7].X, 48);
+  // Centred in ten inches.
+  EXPECT_GT(r[6].X, 400);
+  EXPECT_LT(r[6].X, 480);
 
-    // In a narrow rectangle the first paragraph wraps: more lines, each from
-    // the left edge.
-    Recorder->Texts.clear();
-    ASSERT_EQ(Control->FormatRange(&Device, TRect{1440, 0, 2160, 14400}, 0, -1), -1);
-    std::u16string all;
-    int32_t linesAtLeft = 0;
-    for (const TRecordedText& t : Recorder->Texts) {
-      all += t.Text;
-      linesAtLeft += t.X == 96;
-    }
-    EXPECT_GE(linesAtLeft, 4);
-    EXPECT_EQ(all, u"plain bolditalicredbigaftercentredtabbed");
+  // In a narrow rectangle the first paragraph wraps: more lines, each from
+  // the left edge.
+  Recorder->Texts.clear();
+  ASSERT_EQ(Control->FormatRange(&Device, TRect{1440, 0, 2160, 14400}, 0, -1), -1);
+  std::u16string all;
+  int32_t linesAtLeft = 0;
+  for (const TRecordedText& t : Recorder->Texts) {
+    all += t.Text;
+    linesAtLeft += t.X == 96;
+  }
+  EXPECT_GE(linesAtLeft, 4);
+  EXPECT_EQ(all, u"plain bolditalicredbigaftercentredtabbed");
 }
 
 TEST_F(RichEdit, LoadsFromTheStartOfAStreamOrFromAFile) {

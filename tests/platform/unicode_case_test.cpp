@@ -7,14 +7,17 @@
 #include <clocale>
 
 TEST(UnicodeCase, UpperCaseKeepsEveryPosition) {
-  struct Case { const char16_t* text; const char16_t* expected; };
+  struct Case {
+    const char16_t* text;
+    const char16_t* expected;
+  };
   const Case cases[] = {
       {u"abc XYZ 1", u"ABC XYZ 1"},
       {u"\u00E9t\u00E9 \u00FF", u"\u00C9T\u00C9 \u0178"},
       {u"\u03B1\u03C3\u03C2 \u0430", u"\u0391\u03A3\u03A3 \u0410"},
       {u"\u00DF", u"\u00DF"},                // no single-character upper case
-      {u"\U00010428", u"\U00010400"},         // outside the BMP, as a surrogate pair
-      {u"\xDC00x\xD801", u"\xDC00X\xD801"},   // unpaired surrogates stay
+      {u"\U00010428", u"\U00010400"},        // outside the BMP, as a surrogate pair
+      {u"\xDC00x\xD801", u"\xDC00X\xD801"},  // unpaired surrogates stay
   };
   // The mapping is the same under any process locale.
   for (const char* locale : {"C", "de_DE.UTF-8"}) {

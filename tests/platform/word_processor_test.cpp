@@ -4,8 +4,8 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
-#include <filesystem>
 #include <atomic>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -49,8 +49,7 @@ TEST(WordProcessor, OnlyAFileWrittenCountsAsConverted) {
   ASSERT_TRUE(words.Available());
   std::string error;
   unsetenv("WRITE");
-  EXPECT_EQ(words.ConvertFiles({office.Input()}, wpFormatDOCX, office.Dir(), error),
-            std::vector<std::u16string>{u""});
+  EXPECT_EQ(words.ConvertFiles({office.Input()}, wpFormatDOCX, office.Dir(), error), std::vector<std::u16string>{u""});
   setenv("WRITE", "1", 1);
   EXPECT_EQ(words.ConvertFiles({office.Input()}, wpFormatDOCX, office.Dir(), error),
             std::vector<std::u16string>{office.Dir() + u"/in.docx"});
@@ -88,7 +87,8 @@ TEST(WordProcessor, OurOwnWriterMakesTheDocxAndTheOfficeProgramOnlyWhatItCannotR
       "for a; do case \"$a\" in *.rtf) echo \"$a\" >> \"$LOG\";"
       " cp \"$WHOLE\" \"$out/$(basename \"$a\" .rtf).docx\";; esac; done");
   const std::string dir = Utf16ToUtf8(office.Dir());
-  std::ofstream(dir + "/ours.rtf") << "{\\rtf1\\ansi{\\fonttbl{\\f0 Tahoma;}}\\sectd{\\pard\\f0\\fs20 Ours\\par}\\sect}";
+  std::ofstream(dir + "/ours.rtf")
+      << "{\\rtf1\\ansi{\\fonttbl{\\f0 Tahoma;}}\\sectd{\\pard\\f0\\fs20 Ours\\par}\\sect}";
   std::ofstream(dir + "/whole.docx", std::ios::binary) << WriteZipArchive({{"word/document.xml", "<w:document/>"}});
   const std::string log = dir + "/log";
   setenv("LOG", log.c_str(), 1);
@@ -96,8 +96,8 @@ TEST(WordProcessor, OurOwnWriterMakesTheDocxAndTheOfficeProgramOnlyWhatItCannotR
   WordProcessor words(office.Program());
   std::string error;
   std::vector<std::string> warnings;
-  const std::vector<std::u16string> written = words.ConvertFiles(
-      {office.Dir() + u"/ours.rtf", office.Input()}, wpFormatDOCX, office.Dir(), error, {}, &warnings);
+  const std::vector<std::u16string> written = words.ConvertFiles({office.Dir() + u"/ours.rtf", office.Input()},
+                                                                 wpFormatDOCX, office.Dir(), error, {}, &warnings);
   unsetenv("LOG");
   unsetenv("WHOLE");
   EXPECT_EQ(written, (std::vector<std::u16string>{office.Dir() + u"/ours.docx", office.Dir() + u"/in.docx"})) << error;
@@ -126,8 +126,7 @@ TEST(WordProcessor, ARunPastItsLimitIsStopped) {
   words.SetTimeLimit(std::chrono::seconds(1), std::chrono::seconds(0));
   std::string error;
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(words.ConvertFiles({office.Input()}, wpFormatDOC, office.Dir(), error),
-            std::vector<std::u16string>{u""});
+  EXPECT_EQ(words.ConvertFiles({office.Input()}, wpFormatDOC, office.Dir(), error), std::vector<std::u16string>{u""});
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
   EXPECT_NE(error.find("stopped"), std::string::npos);
 }
@@ -196,8 +195,10 @@ TEST(WordProcessor, AStopKeepsTheOutputsTheOfficeProgramHadFinished) {
   };
   for (const auto& c : cases) {
     const std::u16string out = CreateTempFolder();
-    if (c.Whole) setenv("WHOLE", (dir + "/whole.docx").c_str(), 1);
-    else unsetenv("WHOLE");
+    if (c.Whole)
+      setenv("WHOLE", (dir + "/whole.docx").c_str(), 1);
+    else
+      unsetenv("WHOLE");
     std::filesystem::remove(ready);
     WordProcessor words(office.Program());
     std::stop_source stop;
@@ -206,8 +207,8 @@ TEST(WordProcessor, AStopKeepsTheOutputsTheOfficeProgramHadFinished) {
       stop.request_stop();
     });
     std::string error;
-    const std::vector<std::u16string> written =
-        words.ConvertFiles(c.Sources, wpFormatDOCX, out, error, stop.get_token());
+    const std::vector<std::u16string> written = words.ConvertFiles(c.Sources, wpFormatDOCX, out, error,
+                                                                   stop.get_token());
     stopper.join();
     ASSERT_EQ(written.size(), c.Kept.size());
     for (size_t i = 0; i < written.size(); ++i) {

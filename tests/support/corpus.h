@@ -24,7 +24,7 @@ bool IsKnownPassword(const std::string& Password);
 // One row of the corpus's MANIFEST.tsv.
 struct ManifestEntry {
   std::string File;
-  std::string UserPassword;   // "-" when not encrypted, "?" when unknown
+  std::string UserPassword;  // "-" when not encrypted, "?" when unknown
   std::string OwnerPassword;
   int Pages = 0;
   std::string Features;

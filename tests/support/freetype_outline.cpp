@@ -9,7 +9,9 @@ Outline PointsOf(const FT_Outline& O, double Scale, double Dx) {
   int first = 0;
   for (int c = 0; c < O.n_contours; ++c) {
     const int last = O.contours[c];
-    auto point = [&](int I, bool Control) { return OutlinePoint{(O.points[I].x + Dx) * Scale, O.points[I].y * Scale, Control}; };
+    auto point = [&](int I, bool Control) {
+      return OutlinePoint{(O.points[I].x + Dx) * Scale, O.points[I].y * Scale, Control};
+    };
     auto off = [&](int I) { return FT_CURVE_TAG(O.tags[I]) != FT_CURVE_TAG_ON; };
     auto conic = [&](int I) { return FT_CURVE_TAG(O.tags[I]) == FT_CURVE_TAG_CONIC; };
     Contour contour{point(first, false)};
@@ -34,8 +36,8 @@ Outline PointsOf(const FT_Outline& O, double Scale, double Dx) {
     return ::testing::AssertionFailure() << Expected.size() << " contours expected, " << Got.size() << " drawn";
   for (size_t c = 0; c < Expected.size(); ++c) {
     if (Expected[c].size() != Got[c].size())
-      return ::testing::AssertionFailure() << "contour " << c << ": " << Expected[c].size() << " points expected, "
-                                           << Got[c].size() << " drawn";
+      return ::testing::AssertionFailure()
+             << "contour " << c << ": " << Expected[c].size() << " points expected, " << Got[c].size() << " drawn";
     for (size_t i = 0; i < Expected[c].size(); ++i) {
       const OutlinePoint& e = Expected[c][i];
       const OutlinePoint& g = Got[c][i];

@@ -25,9 +25,11 @@ bool RenderEPS(const std::string& EPS, double DPI, platform::Bitmap& Out) {
   if (mkdtemp(pattern.data()) == nullptr) return false;
   const std::filesystem::path dir = pattern;
   std::ofstream(dir / "in.eps", std::ios::binary) << EPS;
-  const std::string command = "gs -q -dSAFER -dBATCH -dNOPAUSE -dEPSCrop -dTextAlphaBits=4 -dGraphicsAlphaBits=4 "
-                              "-sDEVICE=ppmraw -r" + std::to_string(DPI) + " -sOutputFile='" +
-                              (dir / "out.ppm").string() + "' '" + (dir / "in.eps").string() + "' >/dev/null 2>&1";
+  const std::string command =
+      "gs -q -dSAFER -dBATCH -dNOPAUSE -dEPSCrop -dTextAlphaBits=4 -dGraphicsAlphaBits=4 "
+      "-sDEVICE=ppmraw -r" +
+      std::to_string(DPI) + " -sOutputFile='" + (dir / "out.ppm").string() + "' '" + (dir / "in.eps").string() +
+      "' >/dev/null 2>&1";
   const bool ok = std::system(command.c_str()) == 0 && std::filesystem::exists(dir / "out.ppm") &&
                   ReadPPM(ReadFileBytes(dir / "out.ppm"), Out);
   std::filesystem::remove_all(dir);

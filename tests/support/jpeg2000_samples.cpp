@@ -55,8 +55,8 @@ std::string Box(const char* Type, const std::string& Content) {
 
 }  // namespace
 
-std::string WriteJPEG2000(int32_t Width, int32_t Height, const std::vector<J2KComponent>& Components,
-                          J2KColour Colour, bool Codestream) {
+std::string WriteJPEG2000(int32_t Width, int32_t Height, const std::vector<J2KComponent>& Components, J2KColour Colour,
+                          bool Codestream) {
   std::vector<opj_image_cmptparm_t> parms(Components.size());
   for (size_t c = 0; c < Components.size(); ++c) {
     const J2KComponent& k = Components[c];
@@ -97,7 +97,7 @@ std::string WriteJPEG2000(int32_t Width, int32_t Height, const std::vector<J2KCo
   opj_set_info_handler(codec.get(), Quiet, nullptr);
   TOutput out;
   std::unique_ptr<opj_stream_t, void (*)(opj_stream_t*)> stream(opj_stream_create(1 << 16, OPJ_FALSE),
-                                                                 opj_stream_destroy);
+                                                                opj_stream_destroy);
   opj_stream_set_user_data(stream.get(), &out, nullptr);
   opj_stream_set_write_function(stream.get(), Write);
   opj_stream_set_skip_function(stream.get(), Skip);
@@ -124,8 +124,8 @@ std::string WritePaletteJP2(int32_t Width, int32_t Height, const std::vector<int
   index.Samples = Indexes;
   const std::string codestream = WriteJPEG2000(Width, Height, {index}, J2KColour::Unspecified, true);
   const int entries = int(PaletteRGB.size() / 3);
-  const std::string ihdr =
-      Big32(uint32_t(Height)) + Big32(uint32_t(Width)) + Big16(1) + "\x07\x07" + std::string(2, '\0');
+  const std::string ihdr = Big32(uint32_t(Height)) + Big32(uint32_t(Width)) + Big16(1) + "\x07\x07" +
+                           std::string(2, '\0');
   const std::string colr = std::string("\x01\x00\x00", 3) + Big32(16);
   const std::string pclr = Big16(entries) + "\x03\x07\x07\x07" + PaletteRGB;
   std::string cmap;

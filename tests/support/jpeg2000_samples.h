@@ -21,8 +21,8 @@ struct J2KComponent {
 enum class J2KColour { Unspecified, sRGB, Grey, sYCC, CMYK };
 
 // A JP2 file, or with Codestream a bare codestream, of the components.
-std::string WriteJPEG2000(int32_t Width, int32_t Height, const std::vector<J2KComponent>& Components,
-                          J2KColour Colour, bool Codestream = false);
+std::string WriteJPEG2000(int32_t Width, int32_t Height, const std::vector<J2KComponent>& Components, J2KColour Colour,
+                          bool Codestream = false);
 
 // A Width x Height component of one value.
 J2KComponent FlatComponent(int32_t Width, int32_t Height, int32_t Value, int32_t Precision = 8);

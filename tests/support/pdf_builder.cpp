@@ -7,8 +7,8 @@ namespace testsupport {
 void PdfBuilder::SetObject(int number, const std::string& body) { FObjects[number] = body; }
 
 void PdfBuilder::SetStream(int number, const std::string& dict, const std::string& data) {
-  FObjects[number] = "<< /Length " + std::to_string(data.size()) + (dict.empty() ? "" : " " + dict) +
-                     " >>\nstream\n" + data + "\nendstream";
+  FObjects[number] = "<< /Length " + std::to_string(data.size()) + (dict.empty() ? "" : " " + dict) + " >>\nstream\n" +
+                     data + "\nendstream";
 }
 
 int PdfBuilder::AddObject(const std::string& body) {

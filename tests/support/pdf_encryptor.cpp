@@ -53,7 +53,8 @@ std::string HardenedHash(const std::string& Password, const std::string& Salt, c
     for (int i = 0; i < 64; ++i) k1 += Password + k + UData;
     const std::string e = pdf::AESCBCEncrypt(k.substr(0, 16), k.substr(16, 16), k1);
     unsigned remainder = 0;
-    for (int i = 0; i < 16; ++i) remainder = (remainder * 256 + static_cast<unsigned char>(e[static_cast<size_t>(i)])) % 3;
+    for (int i = 0; i < 16; ++i)
+      remainder = (remainder * 256 + static_cast<unsigned char>(e[static_cast<size_t>(i)])) % 3;
     k = remainder == 0 ? pdf::SHA256OfBuffer(e) : remainder == 1 ? pdf::SHA384OfBuffer(e) : pdf::SHA512OfBuffer(e);
     ++round;
     const int last = static_cast<unsigned char>(e.back());
@@ -147,7 +148,8 @@ void PdfEncryptor::MakeAES256Entries() {
   FO = hash(owner, ownerValidation, FU) + ownerValidation + ownerKeySalt;
   FOE = pdf::AESCBCEncrypt(hash(owner, ownerKeySalt, FU), zeroIV, FFileKey);
 
-  const std::string perms = Int32LE(FSetup.P) + "\xFF\xFF\xFF\xFF" + (FSetup.EncryptMetadata ? "T" : "F") + "adb" + "rand";
+  const std::string perms = Int32LE(FSetup.P) + "\xFF\xFF\xFF\xFF" + (FSetup.EncryptMetadata ? "T" : "F") + "adb" +
+                            "rand";
   FPerms = pdf::AESCBCEncrypt(FFileKey, zeroIV, perms);
 }
 
@@ -160,8 +162,8 @@ std::string PdfEncryptor::EncryptDictionary() const {
     default: {
       const bool aes256 = r >= 5;
       d += aes256 ? " /V 5 /R " + std::to_string(r) + " /Length 256" : " /V 4 /R 4 /Length 128";
-      d += std::string(" /CF << /StdCF << /AuthEvent /DocOpen /CFM ") + (aes256 ? "/AESV3 /Length 32" : "/AESV2 /Length 16") +
-           " >> >>";
+      d += std::string(" /CF << /StdCF << /AuthEvent /DocOpen /CFM ") +
+           (aes256 ? "/AESV3 /Length 32" : "/AESV2 /Length 16") + " >> >>";
       d += FSetup.IdentityStrings ? " /StrF /Identity" : " /StrF /StdCF";
       d += FSetup.IdentityStreams ? " /StmF /Identity" : " /StmF /StdCF";
       if (!FSetup.EncryptMetadata) d += " /EncryptMetadata false";

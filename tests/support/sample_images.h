@@ -26,7 +26,7 @@ enum class FaxCoding { G4, G3OneD, G3TwoD, G3OneDFillBits };
 struct FaxPage {
   FaxCoding Coding = FaxCoding::G4;
   bool MinIsBlack = false;  // flips the photometric interpretation, not the coded runs
-  float XDPI = 0;  // no resolution is written while either is 0
+  float XDPI = 0;           // no resolution is written while either is 0
   float YDPI = 0;
 };
 

@@ -21,8 +21,8 @@ std::string BuildManyPagesPdf(int Pages) {
     const int count = std::min(kPerNode, Pages - first);
     std::string nodeKids;
     for (int i = 0; i < count; ++i) nodeKids += std::to_string(firstPage + 2 * (first + i)) + " 0 R ";
-    pdf.SetObject(3 + n, "<< /Type /Pages /Parent 2 0 R /Count " + std::to_string(count) + " /Kids [ " + nodeKids +
-                             "] >>");
+    pdf.SetObject(3 + n,
+                  "<< /Type /Pages /Parent 2 0 R /Count " + std::to_string(count) + " /Kids [ " + nodeKids + "] >>");
   }
   for (int p = 0; p < Pages; ++p) {
     const int page = firstPage + 2 * p;
@@ -34,8 +34,7 @@ std::string BuildManyPagesPdf(int Pages) {
   return pdf.Build();
 }
 
-std::string BuildEncryptedPagePdf(PdfCipher Cipher, const std::string& UserPassword,
-                                  const std::string& OwnerPassword) {
+std::string BuildEncryptedPagePdf(PdfCipher Cipher, const std::string& UserPassword, const std::string& OwnerPassword) {
   EncryptionSetup setup;
   setup.Cipher = Cipher;
   setup.UserPassword = UserPassword;

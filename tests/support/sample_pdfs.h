@@ -14,7 +14,6 @@ std::string BuildManyPagesPdf(int Pages);
 
 // One empty 300 x 400 page encrypted with Cipher, opened with UserPassword or
 // OwnerPassword.
-std::string BuildEncryptedPagePdf(PdfCipher Cipher, const std::string& UserPassword,
-                                  const std::string& OwnerPassword);
+std::string BuildEncryptedPagePdf(PdfCipher Cipher, const std::string& UserPassword, const std::string& OwnerPassword);
 
 }  // namespace testsupport

@@ -18,8 +18,9 @@ std::string ImagePdf() {
   testsupport::PdfBuilder pdf;
   pdf.SetObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
   pdf.SetObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-  pdf.SetObject(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /XObject << /Im 5 0 R >> >> "
-                   "/Contents 4 0 R >>");
+  pdf.SetObject(3,
+                "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /XObject << /Im 5 0 R >> >> "
+                "/Contents 4 0 R >>");
   pdf.SetStream(4, "", "q 144 0 0 72 72 648 cm /Im Do Q");
   pdf.SetStream(5, "/Subtype /Image /Width 2 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8", "\x10\x20");
   pdf.SetTrailer("/Root 1 0 R");
@@ -87,9 +88,7 @@ bool OpensAsItsType(int32_t Type, const std::string& Data, std::string& Error) {
       platform::Bitmap bitmap;
       return platform::DecodeTIFF(Data, 0, bitmap, Error);
     }
-    default:
-      Error = "unexpected type " + std::to_string(Type);
-      return false;
+    default: Error = "unexpected type " + std::to_string(Type); return false;
   }
 }
 

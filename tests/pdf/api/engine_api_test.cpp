@@ -205,8 +205,8 @@ TEST(EngineApi, LoadFromFileLeavesTheCodeUntilTheFileIsOpen) {
 
 TEST(EngineApi, CorpusFileWithoutItsPassword) {
   DOCOVIA_CORPUS_OR_SKIP();
-  const std::u16string file =
-      platform::Utf8ToUtf16((testsupport::CorpusDir() / "gen-libreoffice-report-aes-256.pdf").string());
+  const std::u16string file = platform::Utf8ToUtf16(
+      (testsupport::CorpusDir() / "gen-libreoffice-report-aes-256.pdf").string());
   TZadevORE api;
   const int32_t blank = api.SelectedDocument();
   EXPECT_EQ(api.LoadFromFile(file, u""), 0);
@@ -255,8 +255,8 @@ TEST(EngineApi, PageCountIsWhatTheTreeHoldsNotWhatItsRootClaims) {
 TEST(EngineApi, PageRotationIsTheQuarterTurnAViewerShowsThePageWith) {
   // The Pages node turns its pages by -90 unless a page says otherwise; the
   // size stays the unturned page's.
-  const std::pair<const char*, int32_t> pages[] = {
-      {"", 270}, {"/Rotate 90", 90}, {"/Rotate 540", 180}, {"/Rotate 45", 0}, {"/Rotate 4 0 R", 90}, {"/Rotate (x)", 0}};
+  const std::pair<const char*, int32_t> pages[] = {{"", 270},         {"/Rotate 90", 90},    {"/Rotate 540", 180},
+                                                   {"/Rotate 45", 0}, {"/Rotate 4 0 R", 90}, {"/Rotate (x)", 0}};
   testsupport::PdfBuilder pdf;
   pdf.SetObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
   std::string kids;
@@ -295,8 +295,8 @@ TEST(EngineApi, UnitsAndOrigins) {
   const struct {
     int32_t Origin, Expected;
     double X, Y;
-  } origins[] = {{0, 0, 72, 144},  {1, 1, 72, 648},  {2, 2, 540, 648}, {3, 3, 540, 144},
-                 {4, 0, 72, 144},  {-1, 0, 72, 144}, {99, 0, 72, 144}};
+  } origins[] = {{0, 0, 72, 144}, {1, 1, 72, 648},  {2, 2, 540, 648}, {3, 3, 540, 144},
+                 {4, 0, 72, 144}, {-1, 0, 72, 144}, {99, 0, 72, 144}};
   for (const auto& o : origins) {
     SCOPED_TRACE(o.Origin);
     EXPECT_EQ(api.SetOrigin(o.Origin), 1);

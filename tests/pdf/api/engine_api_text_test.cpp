@@ -15,8 +15,9 @@ std::string TextPdf() {
   testsupport::PdfBuilder pdf;
   pdf.SetObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
   pdf.SetObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-  pdf.SetObject(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 5 0 R >> >> "
-                   "/Contents 4 0 R >>");
+  pdf.SetObject(3,
+                "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 5 0 R >> >> "
+                "/Contents 4 0 R >>");
   pdf.SetStream(4, "", "BT /F1 12 Tf 72 700 Td (Hello world) Tj ET");
   pdf.SetObject(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
   pdf.SetTrailer("/Root 1 0 R");
@@ -85,8 +86,9 @@ TEST(EngineApiText, HiddenLayersAreNotExtracted) {
   testsupport::PdfBuilder pdf;
   pdf.SetObject(1, "<< /Type /Catalog /Pages 2 0 R /OCProperties << /OCGs [6 0 R 7 0 R] /D << /OFF [6 0 R] >> >> >>");
   pdf.SetObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-  pdf.SetObject(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 5 0 R >> "
-                   "/Properties << /Off 6 0 R /On 7 0 R >> >> /Contents 4 0 R >>");
+  pdf.SetObject(3,
+                "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 5 0 R >> "
+                "/Properties << /Off 6 0 R /On 7 0 R >> >> /Contents 4 0 R >>");
   pdf.SetStream(4, "",
                 "/OC /Off BDC BT /F1 12 Tf 72 700 Td (Hidden) Tj ET EMC "
                 "/OC /On BDC BT /F1 12 Tf 72 600 Td (Shown) Tj ET EMC BT /F1 12 Tf 72 500 Td (Plain) Tj ET");

@@ -24,8 +24,8 @@ std::string Quoted(const std::string& Text) { return "'" + Text + "'"; }
 // Object number to width and height of the images and stencils that
 // pdfimages lists; inline images have no object and are left out.
 std::map<int32_t, std::pair<int32_t, int32_t>> ListedImages(const std::string& File, const std::string& Password) {
-  const std::string command =
-      "pdfimages -list " + (Password.empty() ? "" : "-upw " + Quoted(Password) + " ") + Quoted(File) + " 2>/dev/null";
+  const std::string command = "pdfimages -list " + (Password.empty() ? "" : "-upw " + Quoted(Password) + " ") +
+                              Quoted(File) + " 2>/dev/null";
   std::map<int32_t, std::pair<int32_t, int32_t>> listed;
   std::FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return listed;
@@ -34,7 +34,8 @@ std::map<int32_t, std::pair<int32_t, int32_t>> ListedImages(const std::string& F
     std::istringstream row(line);
     std::string page, num, type, width, height, color, comp, bpc, enc, interp, object;
     row >> page >> num >> type >> width >> height >> color >> comp >> bpc >> enc >> interp >> object;
-    if ((type != "image" && type != "stencil") || object.empty() || !std::isdigit(static_cast<unsigned char>(object[0])))
+    if ((type != "image" && type != "stencil") || object.empty() ||
+        !std::isdigit(static_cast<unsigned char>(object[0])))
       continue;
     listed[std::stoi(object)] = {std::stoi(width), std::stoi(height)};
   }

@@ -24,10 +24,12 @@ std::string ImagesPdf() {
   testsupport::PdfBuilder pdf;
   pdf.SetObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
   pdf.SetObject(2, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>");
-  pdf.SetObject(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 5 0 R /Annots [40 0 R] "
-                   "/Resources << /XObject << /Im 20 0 R /Fm 30 0 R >> /Pattern << /P 31 0 R >> >> >>");
-  pdf.SetObject(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 6 0 R "
-                   "/Resources << /XObject << /Im 20 0 R >> >> >>");
+  pdf.SetObject(3,
+                "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 5 0 R /Annots [40 0 R] "
+                "/Resources << /XObject << /Im 20 0 R /Fm 30 0 R >> /Pattern << /P 31 0 R >> >> >>");
+  pdf.SetObject(4,
+                "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 6 0 R "
+                "/Resources << /XObject << /Im 20 0 R >> >> >>");
   pdf.SetStream(5, "", "q 10 0 0 10 0 0 cm /Im Do Q /Fm Do");
   pdf.SetStream(6, "", "/Im Do BI /W 1 /H 1 /CS /G /BPC 8 ID \x80 EI");
   SetImage(pdf, 20);
@@ -35,10 +37,12 @@ std::string ImagesPdf() {
   SetImage(pdf, 22);
   SetImage(pdf, 23);
   SetImage(pdf, 24);
-  pdf.SetStream(30, "/Type /XObject /Subtype /Form /BBox [0 0 10 10] /Resources << /XObject << /A 21 0 R /Me 30 0 R >> >>",
+  pdf.SetStream(30,
+                "/Type /XObject /Subtype /Form /BBox [0 0 10 10] /Resources << /XObject << /A 21 0 R /Me 30 0 R >> >>",
                 "/A Do");
-  pdf.SetStream(31, "/Type /Pattern /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 5 5] /XStep 5 /YStep 5 "
-                    "/Resources << /XObject << /B 22 0 R >> >>",
+  pdf.SetStream(31,
+                "/Type /Pattern /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 5 5] /XStep 5 /YStep 5 "
+                "/Resources << /XObject << /B 22 0 R >> >>",
                 "/B Do");
   pdf.SetObject(40, "<< /Type /Annot /Subtype /Stamp /Rect [0 0 50 50] /AP << /N 41 0 R >> >>");
   pdf.SetStream(41, "/BBox [0 0 50 50] /Resources << /XObject << /C 23 0 R >> >>", "/C Do");

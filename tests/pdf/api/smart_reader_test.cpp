@@ -161,8 +161,8 @@ std::string ObjStmPdf(const std::string& Pairs, const std::string& Members, cons
   };
   add(1, "<< /Type /Catalog >>");
   const std::string data = Pairs + Members;
-  add(5, "<< /Type /ObjStm /N 2 /First " + std::to_string(Pairs.size()) + " /Length " +
-             std::to_string(data.size()) + Extra + " >>\nstream\n" + data + "\nendstream");
+  add(5, "<< /Type /ObjStm /N 2 /First " + std::to_string(Pairs.size()) + " /Length " + std::to_string(data.size()) +
+             Extra + " >>\nstream\n" + data + "\nendstream");
   const size_t xref = head.size() + body.size();
   std::string xrefData;
   const auto row = [&](int Type, int Field2, int Field3) {

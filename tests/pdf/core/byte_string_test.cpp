@@ -13,11 +13,15 @@ TEST(ByteString, PositionsAndCopies) {
   EXPECT_EQ(PosA("a", ""), 0);
   EXPECT_EQ(PosA("abcd", "abc"), 0);
 
-  struct Case { const char* s; int index, count; const char* expected; };
+  struct Case {
+    const char* s;
+    int index, count;
+    const char* expected;
+  };
   const Case cases[] = {
-      {"abcdef", 2, 3, "bcd"}, {"abcdef", 0, 2, "ab"},   {"abcdef", -5, 2, "ab"}, {"abcdef", 6, 9, "f"},
-      {"abcdef", 7, 1, ""},    {"abcdef", 1, 0, ""},     {"abcdef", 1, -1, ""},   {"abc", 2, 0x7FFFFFFF, "bc"},
-      {"abc", 0x7FFFFFFF, 0x7FFFFFFF, ""},
+      {"abcdef", 2, 3, "bcd"}, {"abcdef", 0, 2, "ab"},       {"abcdef", -5, 2, "ab"},
+      {"abcdef", 6, 9, "f"},   {"abcdef", 7, 1, ""},         {"abcdef", 1, 0, ""},
+      {"abcdef", 1, -1, ""},   {"abc", 2, 0x7FFFFFFF, "bc"}, {"abc", 0x7FFFFFFF, 0x7FFFFFFF, ""},
   };
   for (const auto& c : cases) EXPECT_EQ(CopyA(c.s, c.index, c.count), c.expected) << c.index << "," << c.count;
 }
@@ -39,6 +43,7 @@ TEST(ByteString, TrimCaseAndAffixes) {
 
 // Every occurrence goes, left to right; inserted text is never searched again.
 TEST(ByteString, StringReplaceReplacesEveryOccurrenceOnce) {
+  // clang-format off
   struct Case { const char* s; const char* oldPattern; const char* newPattern; const char* expected; };
   const Case cases[] = {
       {"a  b", " ", "", "ab"},          // adjacent matches with an empty replacement
@@ -50,6 +55,7 @@ TEST(ByteString, StringReplaceReplacesEveryOccurrenceOnce) {
       {"", "a", "b", ""},
       {"a.b.c", ".", "\\.", "a\\.b\\.c"},
   };
+  // clang-format on
   for (const auto& c : cases)
     EXPECT_EQ(StringReplaceA(c.s, c.oldPattern, c.newPattern), c.expected) << c.s << " / " << c.oldPattern;
 }
@@ -68,6 +74,7 @@ TEST(ByteString, IntegerText) {
 }
 
 TEST(ByteString, IntegerParsing) {
+  // clang-format off
   struct Case { const char* text; bool valid; int64_t value; };
   const Case cases[] = {
       {"42", true, 42},   {"-42", true, -42}, {"+7", true, 7},     {"  12", true, 12},   {"12 ", false, 0},
@@ -75,6 +82,7 @@ TEST(ByteString, IntegerParsing) {
       {"9223372036854775807", true, INT64_MAX}, {"-9223372036854775808", true, INT64_MIN},
       {"9223372036854775808", false, 0},
   };
+  // clang-format on
   for (const auto& c : cases) {
     EXPECT_EQ(StrToInt64DefA(c.text, -99), c.valid ? c.value : -99) << c.text;
     int64_t value = 0;
@@ -88,6 +96,7 @@ TEST(ByteString, IntegerParsing) {
 }
 
 TEST(ByteString, FloatToStrGeneralText) {
+  // clang-format off
   struct Case { double value; const char* expected; };
   const Case cases[] = {
       {0, "0"},         {1.5, "1.5"},       {-2, "-2"},           {0.1, "0.1"},
@@ -96,10 +105,12 @@ TEST(ByteString, FloatToStrGeneralText) {
       {-2.5e-7, "-2.5E-7"},                 {45000.125, "45000.125"},
       {std::numeric_limits<double>::quiet_NaN(), "NAN"},          {-std::numeric_limits<double>::infinity(), "-INF"},
   };
+  // clang-format on
   for (const auto& c : cases) EXPECT_EQ(FloatToStrA(c.value), c.expected) << c.value;
 }
 
 TEST(ByteString, FormatFloatPictures) {
+  // clang-format off
   struct Case { const char* format; double value; const char* expected; };
   const Case cases[] = {
       {"00", 5, "05"},               {"00", 123, "123"},           {"0.00", 0.125, "0.13"},
@@ -109,14 +120,18 @@ TEST(ByteString, FormatFloatPictures) {
       {"0.0;-0.0;zero", 0.01, "zero"}, {"", 1.5, "1.5"},           {"0.00", 2.675, "2.67"},
       {"000-00", 12345, "123-45"},
   };
+  // clang-format on
   for (const auto& c : cases) EXPECT_EQ(FormatFloatA(c.format, c.value), c.expected) << c.format << " " << c.value;
 }
 
 TEST(ByteString, StrToFloat) {
-  struct Case { const char* text; double expected; };
+  struct Case {
+    const char* text;
+    double expected;
+  };
   const Case cases[] = {
-      {"1.5", 1.5},  {" -2.25 ", -2.25}, {"+3", 3},     {"1e3", 1000}, {"2.5E-2", 0.025},
-      {".5", 0.5},   {"5.", 5},          {"1e-400", 0}, {"0.000e999", 0},
+      {"1.5", 1.5}, {" -2.25 ", -2.25}, {"+3", 3},     {"1e3", 1000},    {"2.5E-2", 0.025},
+      {".5", 0.5},  {"5.", 5},          {"1e-400", 0}, {"0.000e999", 0},
   };
   for (const auto& c : cases) EXPECT_DOUBLE_EQ(StrToFloatA(c.text), c.expected) << c.text;
   for (const char* bad : {"", "abc", "1,5", "1e", "nan", "inf", "1e400", "--1", "1.5x", "."})

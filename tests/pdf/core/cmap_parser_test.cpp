@@ -70,9 +70,8 @@ endbfchar
 )";
   TRaderiPDFLibraryCMap cmap;
   ASSERT_TRUE(ParseCMapText(text, cmap));
-  const std::map<uint32_t, std::u16string> expected = {
-      {5, u"A"},     {6, u"B"}, {7, u"C"}, {1, u"ff"}, {2, u"fg"}, {0x10, u"a"}, {0x11, u"bc"},
-      {3, u"\U0001D400"}};
+  const std::map<uint32_t, std::u16string> expected = {{5, u"A"},  {6, u"B"},    {7, u"C"},     {1, u"ff"},
+                                                       {2, u"fg"}, {0x10, u"a"}, {0x11, u"bc"}, {3, u"\U0001D400"}};
   for (const auto& [code, text] : expected) EXPECT_EQ(cmap.GetMappingToWideString(2, code), text) << code;
   EXPECT_FALSE(cmap.ContainsCode(2, 0x20));  // a name destination is not a Unicode value
   EXPECT_FALSE(cmap.ContainsCode(2, 8));
@@ -151,12 +150,12 @@ TEST(CMapParserTest, MalformedTextKeepsWhatWasRead) {
   const std::map<std::string, bool> cases = {
       {"", false},
       {"begincmap endcmap", false},
-      {"1 begincidrange <01> <02> 5", true},                      // section never closed
-      {"1 begincidchar <zz> 5 <03> 6 endcidchar", true},          // a bad code is skipped
-      {"1 beginbfchar <01> <0041> <02> <0042", true},            // hex string never closed
-      {"1 begincidchar <0102030405> 1 <01> 99999 endcidchar", false},  // code too long, CID too big
+      {"1 begincidrange <01> <02> 5", true},                                     // section never closed
+      {"1 begincidchar <zz> 5 <03> 6 endcidchar", true},                         // a bad code is skipped
+      {"1 beginbfchar <01> <0041> <02> <0042", true},                            // hex string never closed
+      {"1 begincidchar <0102030405> 1 <01> 99999 endcidchar", false},            // code too long, CID too big
       {"1 beginbfrange <01> <0002> <0041> <05> <04> <0041> endbfrange", false},  // sizes differ, reversed
-      {"1 beginbfrange <01> <02> [<0041> endbfrange", true},     // array left open
+      {"1 beginbfrange <01> <02> [<0041> endbfrange", true},                     // array left open
   };
   for (const auto& [text, read] : cases) {
     TRaderiPDFLibraryCMap cmap;

@@ -62,7 +62,7 @@ TEST(CMapTest, LookupsByTargetSize) {
   EXPECT_EQ(cmap.GetMappingToWideString(2, 6), u"\u3042\u9900");  // an odd last byte is a high byte
   EXPECT_EQ(cmap.GetMappingToWord(1, 5), 0x41);
   EXPECT_EQ(cmap.GetMappingToWord(2, 5), 0x3042);
-  EXPECT_EQ(cmap.GetMappingToWord(2, 6), 0);  // neither 1 nor 2 bytes
+  EXPECT_EQ(cmap.GetMappingToWord(2, 6), 0);     // neither 1 nor 2 bytes
   EXPECT_EQ(cmap.GetMappingToWord(0, 5), 0x41);  // any input size: the first section
   EXPECT_EQ(cmap.GetMappingToWord(2, 7), 0);
   EXPECT_TRUE(cmap.GetMappingToWideString(2, 7).empty());

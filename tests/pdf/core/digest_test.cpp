@@ -10,7 +10,10 @@ using testsupport::ToHex;
 using namespace pdf;
 
 TEST(MD5, RFC1321TestSuite) {
-  struct Case { const char* message; const char* digest; };
+  struct Case {
+    const char* message;
+    const char* digest;
+  };
   const Case cases[] = {
       {"", "d41d8cd98f00b204e9800998ecf8427e"},
       {"a", "0cc175b9c0f1b6a831c399e269772661"},
@@ -33,7 +36,12 @@ TEST(MD5, RFC1321TestSuite) {
 //   printf 'a%.0s' $(seq 55) | sha256sum     (and sha384sum, sha512sum)
 // and for n = 0 `printf '' | sha256sum`; "abc" is the FIPS 180-2 example.
 TEST(SHA2, DigestsAcrossPaddingBoundaries) {
-  struct Case { std::string message; const char* sha256; const char* sha384; const char* sha512; };
+  struct Case {
+    std::string message;
+    const char* sha256;
+    const char* sha384;
+    const char* sha512;
+  };
   const Case cases[] = {
       {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad",
        "cb00753f45a35e8bb5a03d699ac65007272c32ab0eded1631a8b605a43ff5bed8086072ba1e7cc2358baeca134c825a7",

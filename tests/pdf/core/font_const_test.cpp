@@ -28,8 +28,8 @@ TEST(FontConst, TablesHaveTheirFullSize) {
   ASSERT_EQ(t.Latin.size(), 229u);
   EXPECT_EQ(t.Latin.front().Name, "A");
   EXPECT_EQ(t.Latin.back().Name, "zero");
-  EXPECT_TRUE(std::is_sorted(t.Latin.begin(), t.Latin.end(),
-                             [](const auto& a, const auto& b) { return a.Name < b.Name; }));
+  EXPECT_TRUE(
+      std::is_sorted(t.Latin.begin(), t.Latin.end(), [](const auto& a, const auto& b) { return a.Name < b.Name; }));
   EXPECT_EQ(t.Symbol.size(), 189u);
   EXPECT_EQ(t.MacExpert.size(), 165u);
   EXPECT_EQ(StandardGlyph(StandardGlyphIndex("minus")).Unicode, u'\x2D');
@@ -44,6 +44,7 @@ struct NameCase {
 
 TEST(FontConst, GetCharsetNamesFillsEveryCode) {
   using E = TPDFEncodingVector;
+  // clang-format off
   const NameCase cases[] = {
       {E::peWinAnsi, 128, "Euro"},      {E::peWinAnsi, 127, "bullet"},   {E::peWinAnsi, 129, "bullet"},
       {E::peWinAnsi, 32, "space"},      {E::peWinAnsi, 160, "space"},    {E::peWinAnsi, 45, "hyphen"},
@@ -56,9 +57,11 @@ TEST(FontConst, GetCharsetNamesFillsEveryCode) {
       {E::peMacExpertEncoding, 86, "ff"}, {E::peMacExpertEncoding, 49, "oneoldstyle"},
       {E::peMacExpertEncoding, 0, ".notdef"},
   };
+  // clang-format on
   for (const NameCase& c : cases) {
     TPDFCharsetNames names = NamesOf(c.Encoding);
-    EXPECT_EQ(names[static_cast<size_t>(c.Code)], c.Name) << "encoding " << static_cast<int>(c.Encoding) << " code " << c.Code;
+    EXPECT_EQ(names[static_cast<size_t>(c.Code)], c.Name)
+        << "encoding " << static_cast<int>(c.Encoding) << " code " << c.Code;
   }
   TPDFCharsetNames identity = NamesOf(TPDFEncodingVector::peIdentityH);
   EXPECT_EQ(std::count(identity.begin(), identity.end(), ".notdef"), 256);
@@ -110,11 +113,13 @@ TEST(FontConst, ApplyDifferences) {
 }
 
 TEST(FontConst, GlyphNameToUnicode) {
+  // clang-format off
   const std::pair<const char*, char16_t> cases[] = {
       {"A", 65},        {"Euro", 0x20AC}, {"afii10017", 0x0410}, {"zero", 0x30},  {"zukatakana", 0x30BA},
       {"Zuhiragana", 0}, {".notdef", 0},  {"uni0041", 0},        {"", 0},         {"[", 0},
       {"Aa", 0},        {"A ", 0},        {"minus", 0x2212},     {"dalethatafpatah", 0x05D3},
   };
+  // clang-format on
   for (const auto& [name, value] : cases) EXPECT_EQ(GlyphNameToUnicode(name), value) << name;
   EXPECT_EQ(DingbatsGlyphNameToUnicode("a1"), 0x2701);
   EXPECT_EQ(DingbatsGlyphNameToUnicode("a191"), 0x27BE);
@@ -126,7 +131,8 @@ TEST(FontConst, EveryLatinAndSymbolNameIsInTheGlyphList) {
     if (g.Name != "minus") {
       EXPECT_EQ(GlyphNameToUnicode(g.Name), g.Unicode) << g.Name;
     }
-  for (const TPDFSymbolGlyph& g : StandardFontTables().Symbol) EXPECT_EQ(GlyphNameToUnicode(g.Name), g.Unicode) << g.Name;
+  for (const TPDFSymbolGlyph& g : StandardFontTables().Symbol)
+    EXPECT_EQ(GlyphNameToUnicode(g.Name), g.Unicode) << g.Name;
 }
 
 // A damaged list never reads outside its bytes.
@@ -138,8 +144,10 @@ TEST(FontConst, PackedLookupStaysInsideDamagedLists) {
   std::string list = index;
   list[0] = static_cast<char>(58 * 3 + 1);
   list[1] = 0;
+  // clang-format off
   EXPECT_EQ(PackedGlyphListLookup(list + std::string("\x05" "A"), "A"), 0);  // entry cut short
   EXPECT_EQ(PackedGlyphListLookup(list + std::string("\x01" "A\x41\x00", 4), "A"), 0x41);
+  // clang-format on
   EXPECT_EQ(PackedGlyphListLookup(list + std::string("\x00", 1), "A"), 0);
   EXPECT_EQ(PackedGlyphListLookup("short", "A"), 0);
 }
@@ -162,7 +170,9 @@ TEST(FontConst, IndexedLookupAnswersAsTheScan) {
   std::string index(58 * 3, '\0');
   index[0] = static_cast<char>(58 * 3 + 1);  // 'A' and 'B' groups
   index[3] = static_cast<char>(58 * 3 + 1 + 4);
+  // clang-format off
   const std::string unsorted = index + std::string("\x01" "B\x42\x00" "\x01" "A\x41\x00", 8);
+  // clang-format on
   for (const char* name : {"A", "B"})
     EXPECT_EQ(TIndexedGlyphList(unsorted).Lookup(name), PackedGlyphListLookup(unsorted, name)) << name;
   EXPECT_EQ(TIndexedGlyphList("short").Lookup("A"), 0);

@@ -81,7 +81,8 @@ TEST(LatinCodes, MacRomanMatchesMacintosh) {
 TEST(LatinCodes, PDFDocMatchesThePDFDocTable) {
   std::map<int, char16_t> chars;
   for (int code = 0; code < 256; ++code)
-    if (PDFDocCodeToUnicode(static_cast<uint8_t>(code)) != 0xFFFD) chars[code] = PDFDocCodeToUnicode(static_cast<uint8_t>(code));
+    if (PDFDocCodeToUnicode(static_cast<uint8_t>(code)) != 0xFFFD)
+      chars[code] = PDFDocCodeToUnicode(static_cast<uint8_t>(code));
   // The minus glyph reads as the hyphen-minus.
   CheckColumn(TPDFEncodingVector::pePDFDoc, TPDFLatinCodeColumn::lcPDFDoc, chars, {{0x8A, u'-'}});
 }

@@ -9,10 +9,10 @@
 
 #include "tests/support/bytes.h"
 
-using testsupport::Bytes;
 using pdf::TPDFLZWDecompressor;
 using pdf::TPDFLZWFillOrder;
 using pdf::TPDFLZWParms;
+using testsupport::Bytes;
 
 namespace {
 

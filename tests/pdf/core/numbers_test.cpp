@@ -8,6 +8,7 @@
 using namespace pdf;
 
 TEST(PDFFloatToStr, RoundsHalfToEvenAndTrimsZeros) {
+  // clang-format off
   struct Case { double value; int decimals; const char* expected; };
   const Case cases[] = {
       {12.5, 4, "12.5"},     {0.05, 4, "0.05"},       {-0.05, 4, "-0.05"},     {-0.5, 4, "-0.5"},
@@ -18,15 +19,21 @@ TEST(PDFFloatToStr, RoundsHalfToEvenAndTrimsZeros) {
       {10.0001, 2, "10"},    {0.999999, 4, "1"},      {-0.999999, 4, "-1"},    {1e-3, 3, "0.001"},
       {123456789.123, 3, "123456789.123"},            {-9.2e18, 0, "-9200000000000000000"},
   };
-  for (const auto& c : cases) EXPECT_EQ(PDFFloatToStr(c.value, c.decimals), c.expected) << c.value << " @" << c.decimals;
+  // clang-format on
+  for (const auto& c : cases)
+    EXPECT_EQ(PDFFloatToStr(c.value, c.decimals), c.expected) << c.value << " @" << c.decimals;
 }
 
 // A product formed in double rounds these across the .5 boundary; the
 // extended product keeps the side the value really lies on.
 TEST(PDFFloatToStr, ProductInExtendedPrecision) {
-  struct Case { double value; int decimals; const char* expected; };
+  struct Case {
+    double value;
+    int decimals;
+    const char* expected;
+  };
   const Case cases[] = {
-      {0.15, 1, "0.1"},  {0.45, 1, "0.5"},  {1.05, 1, "1.1"},       {2.45, 1, "2.5"},
+      {0.15, 1, "0.1"},   {0.45, 1, "0.5"},   {1.05, 1, "1.1"},       {2.45, 1, "2.5"},
       {0.025, 2, "0.03"}, {0.065, 2, "0.07"}, {0.00025, 4, "0.0003"}, {0.00035, 4, "0.0003"},
   };
   for (const auto& c : cases) {
@@ -38,13 +45,17 @@ TEST(PDFFloatToStr, ProductInExtendedPrecision) {
 }
 
 TEST(PDFFloatToStr, BeyondTheIntegerRange) {
-  struct Case { double value; int decimals; std::string expected; };
+  struct Case {
+    double value;
+    int decimals;
+    std::string expected;
+  };
   const Case cases[] = {
       {1e20, 4, "100000000000000000000"},
       {-1e20, 0, "-100000000000000000000"},
       {1e19, 2, "10000000000000000000"},
       {9.5e18, 0, "9500000000000000000"},
-      {2.5, 40, "2"},  // no room for decimals: the integer text, halves to even
+      {2.5, 40, "2"},                                      // no room for decimals: the integer text, halves to even
       {std::ldexp(1.0, 70), 2, "1180591620717411303424"},  // the exact integer of the double
       {std::numeric_limits<double>::quiet_NaN(), 2, "0"},
       {std::numeric_limits<double>::infinity(), 2, "0"},
@@ -61,15 +72,19 @@ TEST(PDFFloatToStrPadded, PadsTheMagnitude) {
 }
 
 TEST(IsPDFNumber, Cases) {
-  struct Case { const char* text; bool expected; };
+  struct Case {
+    const char* text;
+    bool expected;
+  };
   const Case cases[] = {
-      {" 7 ", true}, {"+7", false}, {"", true},   {"-3.5", true}, {"1.2.3", false}, {"--5", true},
-      {"5-", false}, {"3-", false}, {"1e5", false}, {".", true},  {"-", true},      {"\t-.5\n", true},
+      {" 7 ", true}, {"+7", false}, {"", true},     {"-3.5", true}, {"1.2.3", false}, {"--5", true},
+      {"5-", false}, {"3-", false}, {"1e5", false}, {".", true},    {"-", true},      {"\t-.5\n", true},
   };
   for (const auto& c : cases) EXPECT_EQ(IsPDFNumber(c.text), c.expected) << '"' << c.text << '"';
 }
 
 TEST(PDFStrToFloat, Cases) {
+  // clang-format off
   struct Case { const char* text; double expected; };
   const Case cases[] = {
       {"12", 12},          {"-3.5", -3.5},     {"1.2.3", 0},         {"--5", 0},
@@ -78,6 +93,7 @@ TEST(PDFStrToFloat, Cases) {
       {" 7 ", 7},          {"abc", 0},         {"-0", 0},            {"99999999999999999999", 0},
       {"-9223372036854775808.5", -9223372036854775808.5},           {"0.000000001", 1e-9},
   };
+  // clang-format on
   for (const auto& c : cases) {
     EXPECT_DOUBLE_EQ(PDFStrToFloat(c.text), c.expected) << '"' << c.text << '"';
     double stored = 99;

@@ -63,17 +63,24 @@ TEST(DateTime, ValuesAndFields) {
 }
 
 TEST(DateTime, FormatFields) {
-  struct Case { const char* format; const char* expected; };
+  struct Case {
+    const char* format;
+    const char* expected;
+  };
   const Case cases[] = {
-      {"yyyymmdd", "20240115"}, {"hhmmss", "153045"},     {"hh:mm", "15:30"},   {"d.m.yy", "15.1.24"},
-      {"YYYY-MM-DD", "2024-01-15"}, {"'mm'dd", "mm15"},    {"h:n:s", "15:30:45"},
+      {"yyyymmdd", "20240115"},     {"hhmmss", "153045"}, {"hh:mm", "15:30"},    {"d.m.yy", "15.1.24"},
+      {"YYYY-MM-DD", "2024-01-15"}, {"'mm'dd", "mm15"},   {"h:n:s", "15:30:45"},
   };
   for (const auto& c : cases) EXPECT_EQ(FormatDateTimeA(c.format, MidJanuary()), c.expected) << c.format;
   EXPECT_EQ(FormatDateTimeA("hh:mm:ss", SystemTimeToDateTime(TSystemTime{2024, 3, 0, 5, 7, 5, 9, 0})), "07:05:09");
 }
 
 TEST_F(ZoneTest, NowEndsWithTheZoneInForce) {
-  struct Case { const char* zone; const char* suffix; const char* summerSuffix; };
+  struct Case {
+    const char* zone;
+    const char* suffix;
+    const char* summerSuffix;
+  };
   const Case cases[] = {
       {"UTC", "Z", "Z"}, {"Asia/Kolkata", "+05'30'", "+05'30'"}, {"America/New_York", "-05'00'", "-04'00'"}};
   for (const auto& c : cases) {
@@ -122,13 +129,19 @@ TEST_F(ZoneTest, MillisecondsSinceLocalAndUTC) {
     struct timespec now {};
     clock_gettime(CLOCK_REALTIME, &now);
     const time_t earlier = now.tv_sec - 10;
-    struct tm local {}, utc {};
+    struct tm local {};
+    struct tm utc {};
     localtime_r(&earlier, &local);
     gmtime_r(&earlier, &utc);
     const auto toSystemTime = [](const struct tm& t) {
-      return TSystemTime{static_cast<uint16_t>(t.tm_year + 1900), static_cast<uint16_t>(t.tm_mon + 1), 0,
-                         static_cast<uint16_t>(t.tm_mday), static_cast<uint16_t>(t.tm_hour),
-                         static_cast<uint16_t>(t.tm_min), static_cast<uint16_t>(t.tm_sec), 0};
+      return TSystemTime{static_cast<uint16_t>(t.tm_year + 1900),
+                         static_cast<uint16_t>(t.tm_mon + 1),
+                         0,
+                         static_cast<uint16_t>(t.tm_mday),
+                         static_cast<uint16_t>(t.tm_hour),
+                         static_cast<uint16_t>(t.tm_min),
+                         static_cast<uint16_t>(t.tm_sec),
+                         0};
     };
     const int32_t sinceLocal = MillisecondsSince(toSystemTime(local), false);
     const int32_t sinceUTC = MillisecondsSince(toSystemTime(utc), true);

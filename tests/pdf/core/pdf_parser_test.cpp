@@ -82,6 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"% only a comment", '0', "null", 15}, DecodeCase{"", '0', "null", 0},
         DecodeCase{"R", '0', "null", 0}));
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Strings, DecodeTable,
     testing::Values(DecodeCase{"(a\\101b)", 's', "(aAb)", 8}, DecodeCase{"(\\18)", 's', "(\x01" "8)", 5},
@@ -95,6 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
                     DecodeCase{"<48 65 6c6C>", 's', "<48656C6C>", 12}, DecodeCase{"<ABC>", 's', "<ABC0>", 5},
                     DecodeCase{"<>", 's', "<>", 2}, DecodeCase{"<4142", 's', "<4140>", 5},
                     DecodeCase{"<<", '0', "null", 0}));
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(
     Containers, DecodeTable,
@@ -195,6 +197,7 @@ TEST(DecodeString, TokenDecoderTable) {
   struct Case {
     std::string Source, Bytes;
   };
+  // clang-format off
   const Case cases[] = {
       {"(a\\101b)", "aAb"},          {"(\\18)", "\x01" "8"},       {"(a\\qb)", "aqb"},
       {"(one\r\ntwo)", "one\r\ntwo"}, {"(a\\\r\nb)", "ab"},          {"(a\\\nb)", "ab"},
@@ -202,6 +205,7 @@ TEST(DecodeString, TokenDecoderTable) {
       {"(a\\)", "a"},                 {"()", ""},                    {"(", ""},
       {"", ""},
   };
+  // clang-format on
   for (const Case& c : cases) EXPECT_EQ(TPDFStructure::DecodeString(c.Source), c.Bytes) << c.Source;
 }
 
@@ -209,11 +213,13 @@ TEST(DecodeHex, TokenDecoderTable) {
   struct Case {
     std::string Source, Bytes;
   };
+  // clang-format off
   const Case cases[] = {
       {"<48656c6C>", "Hell"}, {"<4G1>", std::string("\x00\x10", 2)}, {"<ABC>", "\xAB\xC0"},
       {"<4 1-4 2>", "AB"},    {"48>", ""},                           {"<41", ""},
       {"<>", ""},             {">", ""},
   };
+  // clang-format on
   for (const Case& c : cases) EXPECT_EQ(TPDFStructure::DecodeHex(c.Source), c.Bytes) << c.Source;
 }
 

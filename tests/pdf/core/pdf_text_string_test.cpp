@@ -42,7 +42,7 @@ TEST(PDFDocEncoding, TableDiffersFromIdentityOnlyWhereDefined) {
 
 TEST(UnicodeToPDFDocByte, OwnCodeFirstThenLowestCode) {
   const std::vector<std::pair<char16_t, int32_t>> cases = {
-      {u'A', 65},   {0xE9, 0xE9},  {0x2022, 128}, {0x20AC, 160}, {0x0017, 23},
+      {u'A', 65},    {0xE9, 0xE9}, {0x2022, 128}, {0x20AC, 160}, {0x0017, 23},
       {0xFFFD, 127}, {0x0016, -1}, {0x00AD, -1},  {0x0080, -1},  {0x4E2D, -1},
   };
   for (const auto& [unit, code] : cases) EXPECT_EQ(UnicodeToPDFDocByte(unit), code) << std::hex << int(unit);

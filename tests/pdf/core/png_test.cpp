@@ -29,8 +29,9 @@ std::string Chunk(const std::string& Type, const std::string& Data, bool GoodCrc
 }
 
 std::string Header(uint32_t W, uint32_t H, uint8_t Depth, uint8_t ColorType, uint8_t Interlace = 0) {
-  return Chunk("IHDR", BE32(W) + BE32(H) + std::string{static_cast<char>(Depth), static_cast<char>(ColorType), 0, 0,
-                                                       static_cast<char>(Interlace)});
+  return Chunk("IHDR", BE32(W) + BE32(H) +
+                           std::string{static_cast<char>(Depth), static_cast<char>(ColorType), 0, 0,
+                                       static_cast<char>(Interlace)});
 }
 
 const std::string kSig("\x89PNG\r\n\x1A\n", 8);
@@ -228,14 +229,16 @@ TEST(PNGBitmap, ReaderGivesThePlatformDecodersBitmaps) {
   } cases[] = {
       {"RGB with every row filter",
        Png(Header(2, 5, 8, 2) + Chunk("IDAT", FlateEncodeString(std::string("\0\x10\x20\x30\x40\x50\x60"
-                                                                             "\1\x10\x20\x30\x40\x50\x60"
-                                                                             "\2\x01\x02\x03\x04\x05\x06"
-                                                                             "\3\x10\x20\x30\x40\x50\x60"
-                                                                             "\4\x10\x20\x30\x40\x50\x60", 35))))},
+                                                                            "\1\x10\x20\x30\x40\x50\x60"
+                                                                            "\2\x01\x02\x03\x04\x05\x06"
+                                                                            "\3\x10\x20\x30\x40\x50\x60"
+                                                                            "\4\x10\x20\x30\x40\x50\x60",
+                                                                            35))))},
       {"grey, 4 bits", Png(Header(3, 1, 4, 0) + Chunk("IDAT", FlateEncodeString(std::string("\0\x0F\x70", 3))))},
       {"grey, 1 bit, interlaced",
        Png(Header(2, 1, 1, 0, 1) + Chunk("IDAT", FlateEncodeString(std::string("\0\x80\0\x00", 4))))},
-      {"palette, 2 bits", Png(Header(4, 1, 2, 3) + palette + Chunk("IDAT", FlateEncodeString(std::string("\0\x1B", 2))))},
+      {"palette, 2 bits",
+       Png(Header(4, 1, 2, 3) + palette + Chunk("IDAT", FlateEncodeString(std::string("\0\x1B", 2))))},
       {"palette with transparency", Png(Header(3, 1, 8, 3) + palette + Chunk("tRNS", std::string("\x80\0", 2)) +
                                         Chunk("IDAT", FlateEncodeString(std::string("\0\0\1\3", 4))))},
       {"grey with a transparent level", Png(Header(2, 1, 8, 0) + Chunk("tRNS", std::string("\0\x40", 2)) +

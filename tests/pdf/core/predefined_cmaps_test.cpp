@@ -87,8 +87,8 @@ TEST(PredefinedCMapsTest, CodesToUnicode) {
       {"Identity-H", "Adobe-GB1-5", 34, u"A"},
       {"Identity-V", "Adobe-CNS1-3", 1, u" "},
       {"Identity-H", "Adobe-KR-9", 34, u""},
-      {"90ms-RKSJ-H", "Adobe-Japan1-2", 0x41, u"A"},      // half-width CID 264
-      {"90msp-RKSJ-H", "Adobe-Japan1-2", 0x41, u"A"},     // proportional CID 34
+      {"90ms-RKSJ-H", "Adobe-Japan1-2", 0x41, u"A"},   // half-width CID 264
+      {"90msp-RKSJ-H", "Adobe-Japan1-2", 0x41, u"A"},  // proportional CID 34
       {"90ms-RKSJ-H", "Adobe-Japan1-2", 0x82A0, u"\u3042"},
       {"90ms-RKSJ-H", "Adobe-Japan1-2", 0x817F, u"\uFFFD"},  // no such code: CID 0
       // GBK codes are Unicode through the GBK table, proportional form included.
@@ -257,7 +257,8 @@ TEST(PredefinedCMapsTest, EveryPredefinedCMapGivesItsText) {
       {"Add-RKSJ-V", "A" + hiraganaA, u"A\u3042"},
       {"Ext-RKSJ-H", "A" + hiraganaA, u"A\u3042"},
       {"Ext-RKSJ-V", "A" + hiraganaA, u"A\u3042"},
-      {"EUC-H", Bytes({0x41, 0xA4, 0xA2, 0xA4, 0xA4, 0xA4, 0xA6, 0xA4, 0xA8, 0xA4, 0xAA}), u"A\u3042\u3044\u3046\u3048\u304A"},
+      {"EUC-H", Bytes({0x41, 0xA4, 0xA2, 0xA4, 0xA4, 0xA4, 0xA6, 0xA4, 0xA8, 0xA4, 0xAA}),
+       u"A\u3042\u3044\u3046\u3048\u304A"},
       {"EUC-V", Bytes({0xA4, 0xA2}), u"\u3042"},
       {"H", Bytes({0x24, 0x22}), u"\u3042"},
       {"V", Bytes({0x24, 0x22}), u"\u3042"},

@@ -26,7 +26,10 @@ TEST(StreamInsertBytes, ShiftsTheTailAndThePosition) {
 }
 
 TEST(StreamInsertBytes, PositionsAroundTheInsertion) {
-  struct Case { int64_t insertAt, positionBefore, positionAfter; const char* expected; };
+  struct Case {
+    int64_t insertAt, positionBefore, positionAfter;
+    const char* expected;
+  };
   const Case cases[] = {
       {3, 2, 2, "012XY3456"},   // before the insertion: stays
       {3, 3, 5, "012XY3456"},   // at it: moves with the byte

@@ -118,7 +118,9 @@ TEST_F(FileTest, SmallFileRoutines) {
   const platform::TFileHandle h = WideFileCreate(Name("\u00FCber \u4E2D.txt"));
   ASSERT_NE(h, -1);
   platform::FileClose(h);
+  // clang-format off
   EXPECT_TRUE(std::filesystem::exists(Path("\xC3\xBC" "ber \xE4\xB8\xAD.txt")));  // UTF-8 on disk
+  // clang-format on
   const platform::TFileHandle r = WideFileOpen(Name("f.txt"), 0);
   ASSERT_NE(r, -1);
   platform::FileClose(r);
@@ -129,7 +131,12 @@ TEST_F(FileTest, SmallFileRoutines) {
 }
 
 TEST(FileNames, PartsOfNames) {
-  struct Case { const char16_t* name; const char16_t* file; const char16_t* path; const char16_t* ext; };
+  struct Case {
+    const char16_t* name;
+    const char16_t* file;
+    const char16_t* path;
+    const char16_t* ext;
+  };
   const Case cases[] = {
       {u"C:\\docs\\a.tar.gz", u"a.tar.gz", u"C:\\docs\\", u".gz"},
       {u"/home/u/my.dir/readme", u"readme", u"/home/u/my.dir/", u""},

@@ -19,8 +19,13 @@ TEST(WideString, AnsiCodePage) {
 }
 
 TEST(WideString, Replace) {
-  struct Case { const char16_t* s; const char16_t* oldPattern; const char16_t* newPattern; uint32_t flags;
-                const char16_t* expected; };
+  struct Case {
+    const char16_t* s;
+    const char16_t* oldPattern;
+    const char16_t* newPattern;
+    uint32_t flags;
+    const char16_t* expected;
+  };
   const Case cases[] = {
       {u"a-b-c", u"-", u"+", 0, u"a+b-c"},
       {u"a-b-c", u"-", u"+", rfReplaceAll, u"a+b+c"},
@@ -34,8 +39,7 @@ TEST(WideString, Replace) {
       {u"", u"a", u"b", rfReplaceAll, u""},
       {u"abc", u"", u"b", rfReplaceAll, u"abc"},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(WideStringReplace(c.s, c.oldPattern, c.newPattern, c.flags), c.expected);
+  for (const auto& c : cases) EXPECT_EQ(WideStringReplace(c.s, c.oldPattern, c.newPattern, c.flags), c.expected);
 }
 
 TEST(WideString, TrimPosInsert) {

@@ -20,7 +20,12 @@ const std::string kKey128 = FromHex("000102030405060708090a0b0c0d0e0f");
 // FIPS 197 appendix C (one block, where CBC with a zero IV is the bare
 // cipher) and NIST SP 800-38A F.2.1 (four chained blocks).
 TEST(AES, PublishedVectorsBothWays) {
-  struct Case { const char* key; const char* iv; const char* plain; const char* cipher; };
+  struct Case {
+    const char* key;
+    const char* iv;
+    const char* plain;
+    const char* cipher;
+  };
   const Case cases[] = {
       {"000102030405060708090a0b0c0d0e0f", "00000000000000000000000000000000", "00112233445566778899aabbccddeeff",
        "69c4e0d86a7b0430d8cdb78070b4c55a"},
@@ -103,7 +108,10 @@ TEST(AES, EncryptWithIVRoundTrip) {
 
 TEST(AES, DecryptWithIVRejectsBadPadding) {
   const std::string iv = FromHex("f0e1d2c3b4a5968778695a4b3c2d1e0f");
-  struct Case { std::string lastBlock; const char* why; };
+  struct Case {
+    std::string lastBlock;
+    const char* why;
+  };
   const Case cases[] = {
       {std::string(15, 'p') + '\x00', "pad byte 0"},
       {std::string(15, 'p') + '\x11', "pad byte 17"},

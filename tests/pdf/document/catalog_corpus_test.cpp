@@ -97,7 +97,8 @@ TEST(OutlinesCorpus, RepairedFileWithManyBookmarks) {
            18},
           {u"No. 1046. Shopping Centers\u2014Number, Gross Leasable Area, and Retail Sales by State: 2000", 18},
           {u"No. 1047. Merchant Wholesalers\u2014Summary: 1992 to 2000", 19},
-          {u"No. 1048. Wholesale Trade\u2014Establishments, Sales, Payroll, and Employees by Kind of Business: 1997", 20},
+          {u"No. 1048. Wholesale Trade\u2014Establishments, Sales, Payroll, and Employees by Kind of Business: 1997",
+           20},
           {u"No. 1049. Wholesale Trade\u2014Establishments, Employees, and Payroll: 1999", 20},
       });
 }

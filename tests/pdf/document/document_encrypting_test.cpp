@@ -2,12 +2,12 @@
 // encrypted under them opens with each password in our reader and in qpdf.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "pdf/core/object_cast.h"
 #include "pdf/document/document.h"

@@ -27,8 +27,9 @@ struct XRefRow {
 // Without a startxref in Bytes the stream is the file's only section.
 std::string AppendXRefStream(std::string Bytes, int StreamNum, std::vector<XRefRow> Rows, const std::string& Entries) {
   const size_t startxref = Bytes.rfind("startxref\n");
-  const std::string prev =
-      startxref == std::string::npos ? "" : " /Prev " + std::to_string(std::stol(Bytes.substr(startxref + 10)));
+  const std::string prev = startxref == std::string::npos
+                               ? ""
+                               : " /Prev " + std::to_string(std::stol(Bytes.substr(startxref + 10)));
   const long at = static_cast<long>(Bytes.size());
   Rows.push_back({StreamNum, 1, at, 0});
   std::string index;
@@ -41,9 +42,8 @@ std::string AppendXRefStream(std::string Bytes, int StreamNum, std::vector<XRefR
     data += static_cast<char>(row.Field3 & 0xFF);
   }
   Bytes += std::to_string(StreamNum) + " 0 obj\n<< /Type /XRef /Size " + std::to_string(StreamNum + 1) +
-           " /W [1 4 2] /Index [" + index + "]" + prev + " " + Entries +
-           " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream\nendobj\nstartxref\n" +
-           std::to_string(at) + "\n%%EOF\n";
+           " /W [1 4 2] /Index [" + index + "]" + prev + " " + Entries + " /Length " + std::to_string(data.size()) +
+           " >>\nstream\n" + data + "\nendstream\nendobj\nstartxref\n" + std::to_string(at) + "\n%%EOF\n";
   return Bytes;
 }
 

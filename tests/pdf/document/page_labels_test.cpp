@@ -88,11 +88,10 @@ TEST(PageLabels, MissingAndMalformedRanges) {
 
 TEST(PageLabels, NumberTreeWithKidsAndLoops) {
   // Kids 50 and 51 in order; 51 lists itself and the root 52 again, which is skipped.
-  const Texts labels = Labels(5, "/PageLabels 52 0 R",
-                              {"<< /Limits [0 1] /Nums [0 << /S /R >>] >>",
-                               "<< /Limits [2 9] /Kids [51 0 R 52 0 R 53 0 R] >>",
-                               "<< /Kids [50 0 R 51 0 R] >>",
-                               "<< /Nums [2 << /S /D /P (p) >>] >>"});
+  const Texts labels = Labels(
+      5, "/PageLabels 52 0 R",
+      {"<< /Limits [0 1] /Nums [0 << /S /R >>] >>", "<< /Limits [2 9] /Kids [51 0 R 52 0 R 53 0 R] >>",
+       "<< /Kids [50 0 R 51 0 R] >>", "<< /Nums [2 << /S /D /P (p) >>] >>"});
   EXPECT_EQ(labels, (Texts{u"I", u"II", u"p1", u"p2", u"p3"}));
 }
 

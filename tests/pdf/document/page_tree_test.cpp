@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "pdf/core/object_cast.h"
 #include "pdf/core/structure.h"

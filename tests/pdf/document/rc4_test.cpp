@@ -7,11 +7,14 @@
 
 #include "tests/support/bytes.h"
 
-using testsupport::ToHex;
 using pdf::RC4Crypt;
+using testsupport::ToHex;
 
 TEST(RC4, PublishedVectors) {
-  struct Case { std::string key, data; const char* cipher; };
+  struct Case {
+    std::string key, data;
+    const char* cipher;
+  };
   const Case cases[] = {
       {"Key", "Plaintext", "bbf316e8d940af0ad3"},
       {"Wiki", "pedia", "1021bf0420"},

@@ -177,6 +177,7 @@ TEST(XRefReader, CrossReferenceStreamFieldWidths) {
     std::string data;
     std::vector<Item> expected;
   };
+  // clang-format off
   const Case cases[] = {
       {"no type field: all in use, generation 0", "/Size 3 /W [0 3 0]",
        StreamEntry({3}, {10}) + StreamEntry({3}, {20}) + StreamEntry({3}, {30}),
@@ -188,6 +189,7 @@ TEST(XRefReader, CrossReferenceStreamFieldWidths) {
       {"a short last entry reads zeros", "/Size 2 /W [1 2 1]", StreamEntry({1, 2, 1}, {1, 40, 0}) + "\x01\x01",
        {{0, 40, 0, 'n'}, {1, 256, 0, 'n'}}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     PdfAssembler a;
@@ -264,7 +266,8 @@ TEST(XRefReader, PrevAndXRefStmLoopsAreDetected) {
   {
     PdfAssembler a;
     const int64_t x = a.Size();
-    a.Object(1, StreamBody("/Type /XRef /Size 2 /W [1 2 1] /Prev " + std::to_string(x), StreamEntry({1, 2, 1}, {1, 9, 0})));
+    a.Object(
+        1, StreamBody("/Type /XRef /Size 2 /W [1 2 1] /Prev " + std::to_string(x), StreamEntry({1, 2, 1}, {1, 9, 0})));
     a.StartXRef(x);
     cases.push_back({"stream is its own Prev", a.Text()});
   }
@@ -324,7 +327,9 @@ TEST(XRefReader, HostileCountsAndWidthsAreBoundedByTheData) {
     size_t items;
   };
   const std::string one = StreamEntry({1, 2, 1}, {1, 9, 0});
-  const auto xref = [](const std::string& dict, const std::string& data) { return StreamBody("/Type /XRef " + dict, data); };
+  const auto xref = [](const std::string& dict, const std::string& data) {
+    return StreamBody("/Type /XRef " + dict, data);
+  };
   const Case cases[] = {
       {"Size 2^31 without Index", xref("/Size 2147483647 /W [1 2 1]", one), 1},
       {"huge Index ranges", xref("/Size 5 /W [1 2 1] /Index [0 2147483647 2147483640 99999999999]", one + one), 2},

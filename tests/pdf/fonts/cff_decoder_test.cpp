@@ -19,8 +19,18 @@ using testsupport::DrawGlyph;
 using testsupport::RecordingCanvas;
 
 // Type 2 operators and escape operators.
-enum : int32_t { kHstem = 1, kRlineto = 5, kCallsubr = 10, kReturn = 11, kEndchar = 14, kHstemhm = 18,
-                 kHintmask = 19, kCntrmask = 20, kRmoveto = 21, kCallgsubr = 29 };
+enum : int32_t {
+  kHstem = 1,
+  kRlineto = 5,
+  kCallsubr = 10,
+  kReturn = 11,
+  kEndchar = 14,
+  kHstemhm = 18,
+  kHintmask = 19,
+  kCntrmask = 20,
+  kRmoveto = 21,
+  kCallgsubr = 29
+};
 enum : int32_t { kPut = 20, kGet = 21 };
 
 std::string Glyph(const std::string& Body) {
@@ -85,14 +95,14 @@ TEST(CFFDecoder, DictNumbers) {
     double scaling;
   };
   const Case cases[] = {
-      {"\x1C\xFF\x9C", -100000},         // 28: 16-bit -100
+      {"\x1C\xFF\x9C", -100000},                         // 28: 16-bit -100
       {std::string("\x1D\x00\x00\x01\x00", 5), 256000},  // 29: 32-bit 256
       {std::string("\xF7\x00", 2), 108000},              // 247 0: 108
       {std::string("\xFB\x00", 2), -108000},             // 251 0: -108
-      {"\x1E\xA0\x01\xFF", 1.0},         // real .001
-      {"\x1E\x5C\x4F", 0.5},             // real 5E-4
-      {"\x1E\xE2\xA5\xFF", -2500},       // real -2.5
-      {std::string("\x8B", 1), 1.0},     // 0 keeps the default
+      {"\x1E\xA0\x01\xFF", 1.0},                         // real .001
+      {"\x1E\x5C\x4F", 0.5},                             // real 5E-4
+      {"\x1E\xE2\xA5\xFF", -2500},                       // real -2.5
+      {std::string("\x8B", 1), 1.0},                     // 0 keeps the default
   };
   for (const Case& c : cases) {
     CFFFont font;
@@ -128,9 +138,9 @@ TEST(CFFDecoder, CIDKeyedFont) {
     std::vector<std::string> body;
   };
   const Case cases[] = {
-      {"GID:5", {"rlineto(10,0)"}},   // CID 5, font dictionary 0
-      {"CID:7", {"rlineto(0,10)"}},   // font dictionary 1
-      {"GID:2", {"rlineto(0,10)"}},   // no CID 2: glyph 2 itself (CID 7)
+      {"GID:5", {"rlineto(10,0)"}},  // CID 5, font dictionary 0
+      {"CID:7", {"rlineto(0,10)"}},  // font dictionary 1
+      {"GID:2", {"rlineto(0,10)"}},  // no CID 2: glyph 2 itself (CID 7)
       {"GID:9", {}},
       {"GID:50", {}},
   };
@@ -145,8 +155,8 @@ TEST(CFFDecoder, SubroutineBias) {
     bool found;
   };
   const Case cases[] = {
-      {1239, -107, false, true},   {1240, -1131, false, true}, {33900, -32768, false, true},
-      {1239, -107, true, true},    {1240, -107, false, false},  {1239, 1133, false, false},
+      {1239, -107, false, true}, {1240, -1131, false, true}, {33900, -32768, false, true},
+      {1239, -107, true, true},  {1240, -107, false, false}, {1239, 1133, false, false},
   };
   for (const Case& c : cases) {
     std::vector<std::string> subrs(c.count, CharString().Op(kReturn).Bytes());
@@ -188,10 +198,12 @@ TEST(CFFDecoder, StemsAndMasks) {
        CharString(nineStems).Op(kHstem).N(-107).Op(kCallgsubr).N(5).N(5).Op(kRmoveto).Bytes(),
        {"hstem(0,10,20,10,40,10,60,10,80,10,100,10,120,10,140,10,160,10)", nine, "rmoveto(5,5)"},
        {CharString().Op(kHintmask).Raw(mask9).Op(kReturn).Bytes()}},
-      {"cntrmask without stems reads no byte", CharString().Op(kCntrmask).N(5).N(5).Op(kRmoveto).Bytes(),
+      {"cntrmask without stems reads no byte",
+       CharString().Op(kCntrmask).N(5).N(5).Op(kRmoveto).Bytes(),
        {"cntrmask()", "rmoveto(5,5)"}},
       {"hintmask without stems reads one byte",
-       CharString().Op(kHintmask).Raw("\x8B").N(5).N(5).Op(kRmoveto).Bytes(), {"hintmask()", "rmoveto(5,5)"}},
+       CharString().Op(kHintmask).Raw("\x8B").N(5).N(5).Op(kRmoveto).Bytes(),
+       {"hintmask()", "rmoveto(5,5)"}},
   };
   for (const Case& c : cases) {
     CFFFont font;
@@ -235,8 +247,10 @@ TEST(CFFDecoder, CurveOperators) {
   for (const Case& c : cases) {
     CharString body;
     for (const int32_t v : c.operands) body.N(v);
-    if (c.op >= 1200) body.Esc(c.op - 1200);
-    else body.Op(c.op);
+    if (c.op >= 1200)
+      body.Esc(c.op - 1200);
+    else
+      body.Op(c.op);
     EXPECT_EQ(OneGlyph(Glyph(body.Bytes())), c.ops) << c.op;
   }
   // The flex curves come back to y = 0.
@@ -351,12 +365,13 @@ TEST(CFFDecoder, OpenTypeWrapper) {
 
 TEST(CFFDecoder, HostileProgramsStayBounded) {
   CFFFont font;
-  font.LocalSubrs = {CharString().N(-107).Op(kCallsubr).N(-107).Op(kCallsubr).N(1).N(1).Op(kRlineto).Op(kReturn)
-                         .Bytes()};
+  font.LocalSubrs = {
+      CharString().N(-107).Op(kCallsubr).N(-107).Op(kCallsubr).N(1).N(1).Op(kRlineto).Op(kReturn).Bytes()};
   CharString many;
   for (int i = 0; i < 600; ++i) many.N(1);
   font.Glyphs = {CharString().Op(kEndchar).Bytes(), Glyph(CharString().N(-107).Op(kCallsubr).Bytes()),
-                 Glyph(many.Op(kHstem).Bytes()), CharString().Raw("\xFF\x01").Bytes(), CharString().Raw("\x0C").Bytes()};
+                 Glyph(many.Op(kHstem).Bytes()), CharString().Raw("\xFF\x01").Bytes(),
+                 CharString().Raw("\x0C").Bytes()};
   const auto decoder = Load(font.Build());
   const auto start = std::chrono::steady_clock::now();
   DrawGlyph(*decoder, "space");

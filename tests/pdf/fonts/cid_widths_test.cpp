@@ -39,10 +39,10 @@ TEST(CIDWidths, MalformedArraysKeepWhatWasRead) {
   const Case cases[] = {
       {"[1 /X 5]", 1},
       {"[-1 [500]]", 1},
-      {"[1 [500] 5 6]", 2},         // a range without its width
+      {"[1 [500] 5 6]", 2},           // a range without its width
       {"[1 [500] 5 6 /w 8 [1]]", 2},  // a range whose width is no number
-      {"[3 2 100]", 1},             // last below first: no CIDs
-      {"[1 2 3 4]", 3},             // the odd item left over is not read
+      {"[3 2 100]", 1},               // last below first: no CIDs
+      {"[1 2 3 4]", 3},               // the odd item left over is not read
   };
   for (const Case& c : cases) EXPECT_EQ(Parse(c.W).Count(), c.Count) << c.W;
   EXPECT_EQ(Parse("[1 /X 5]").Width(1), 1000);

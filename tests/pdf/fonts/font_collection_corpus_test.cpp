@@ -24,9 +24,9 @@ void DrawSomeGlyphs(const TPDFFontCollectionData& Data) {
     std::string name = Data.Encoding[static_cast<size_t>(code)];
     if (Data.IsComposite) {
       const size_t at = 2 * static_cast<size_t>(code);
-      const int32_t glyph = at + 1 < Data.CIDToGIDMap.size()
-                                ? (static_cast<uint8_t>(Data.CIDToGIDMap[at]) << 8) | static_cast<uint8_t>(Data.CIDToGIDMap[at + 1])
-                                : code;
+      const int32_t glyph = at + 1 < Data.CIDToGIDMap.size() ? (static_cast<uint8_t>(Data.CIDToGIDMap[at]) << 8) |
+                                                                   static_cast<uint8_t>(Data.CIDToGIDMap[at + 1])
+                                                             : code;
       name = "GID:" + std::to_string(glyph);
     }
     double x = 0, y = 0;

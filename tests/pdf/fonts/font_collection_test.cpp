@@ -17,8 +17,8 @@
 #include "pdf/fonts/type1_decoder.h"
 #include "pdf/fonts/type3_rasterizer.h"
 #include "tests/pdf/fonts/font_program_builder.h"
-#include "tests/support/recording_canvas.h"
 #include "tests/support/pdf_builder.h"
+#include "tests/support/recording_canvas.h"
 #include "tests/support/truetype_builder.h"
 
 using namespace pdf;
@@ -77,17 +77,18 @@ std::string ToUnicode(const std::string& Body, const std::string& Space = "<0000
 enum : int32_t { kRlineto = 5, kClosepath = 9, kHsbw = 13, kEndchar = 14, kRmoveto = 21 };
 
 std::string Triangle() {
+  // clang-format off
   return CharString().N(0).N(600).Op(kHsbw).N(0).N(0).Op(kRmoveto).N(400).N(0).Op(kRlineto).N(0).N(500).Op(kRlineto)
       .Op(kClosepath).Op(kEndchar).Bytes();
+  // clang-format on
 }
 
 Type1Font TriangleFont() {
   Type1Font font;
   font.EncodingText =
       "/Encoding 256 array\n0 1 255 {1 index exch /.notdef put} for\ndup 65 /Aring put\ndup 66 /B put\nreadonly def";
-  font.CharStrings = {{".notdef", CharString().N(0).N(500).Op(kHsbw).Op(kEndchar).Bytes()},
-                      {"Aring", Triangle()},
-                      {"B", Triangle()}};
+  font.CharStrings = {
+      {".notdef", CharString().N(0).N(500).Op(kHsbw).Op(kEndchar).Bytes()}, {"Aring", Triangle()}, {"B", Triangle()}};
   return font;
 }
 
@@ -95,8 +96,8 @@ Type1Font TriangleFont() {
 void AddFontFile(FontDocument& Doc, int Number, const Type1Font& Font) {
   const std::string clear = Font.ClearText(), secret = Font.EncryptedPortion(), fixed = Font.FixedPortion();
   Doc.Stream(Number,
-             "/Length1 " + std::to_string(clear.size()) + " /Length2 " + std::to_string(secret.size()) +
-                 " /Length3 " + std::to_string(fixed.size()),
+             "/Length1 " + std::to_string(clear.size()) + " /Length2 " + std::to_string(secret.size()) + " /Length3 " +
+                 std::to_string(fixed.size()),
              clear + secret + fixed);
 }
 
@@ -245,13 +246,15 @@ TEST(FontCollection, EmbeddedType1BuiltInEncoding) {
   };
   // The program's encoding decides without an encoding name, or for a
   // symbolic font; Differences still apply over it.
-  const Case cases[] = {{"", 32, "Aring"}, {"/Encoding /WinAnsiEncoding", 32, "A"}, {"/Encoding /WinAnsiEncoding", 4, "Aring"}};
+  const Case cases[] = {
+      {"", 32, "Aring"}, {"/Encoding /WinAnsiEncoding", 32, "A"}, {"/Encoding /WinAnsiEncoding", 4, "Aring"}};
   for (const Case& c : cases) {
     FontDocument doc;
     AddFontFile(doc, 12, TriangleFont());
-    doc.Object(11, "<< /Type /FontDescriptor /FontName /Tri /Flags " + std::to_string(c.Flags) + " /FontFile 12 0 R >>");
-    doc.Object(10, std::string("<< /Type /Font /Subtype /Type1 /BaseFont /Tri /FontDescriptor 11 0 R ") + c.Encoding +
-                       " >>");
+    doc.Object(11,
+               "<< /Type /FontDescriptor /FontName /Tri /Flags " + std::to_string(c.Flags) + " /FontFile 12 0 R >>");
+    doc.Object(
+        10, std::string("<< /Type /Font /Subtype /Type1 /BaseFont /Tri /FontDescriptor 11 0 R ") + c.Encoding + " >>");
     const TPDFFontCollectionData& data = doc.Analyse(10);
     SCOPED_TRACE(c.Encoding);
     EXPECT_EQ(data.Encoding[65], c.Name65);
@@ -276,8 +279,8 @@ TEST(FontCollection, InstalledFontChosenAtOnceOnlyForItsWidths) {
     double Width65;
   } cases[] = {
       {"standard font", "/Subtype /Type1 /BaseFont /Helvetica-Bold", true, 722},
-      {"widths given", "/Subtype /TrueType /BaseFont /Arial " + descriptor + " /FirstChar 65 /LastChar 65 /Widths [500]",
-       true, 500},
+      {"widths given",
+       "/Subtype /TrueType /BaseFont /Arial " + descriptor + " /FirstChar 65 /LastChar 65 /Widths [500]", true, 500},
       {"no widths", "/Subtype /TrueType /BaseFont /Arial " + descriptor, false, 667},
       {"widths but no FirstChar", "/Subtype /TrueType /BaseFont /Arial " + descriptor + " /LastChar 65 /Widths [500]",
        false, 667},
@@ -299,8 +302,9 @@ TEST(FontCollection, InstalledFontChosenAtOnceOnlyForItsWidths) {
 
   // A CID font takes its widths from W and DW, never from the installed font.
   FontDocument doc;
-  doc.Object(11, "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Arial /DW 600 "
-                 "/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> >>");
+  doc.Object(11,
+             "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Arial /DW 600 "
+             "/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> >>");
   doc.Object(10, "<< /Type /Font /Subtype /Type0 /BaseFont /Arial /Encoding /Identity-H /DescendantFonts [11 0 R] >>");
   const TPDFFontCollectionData& cid = doc.Analyse(10);
   auto* standIn = dynamic_cast<TPDFStandInRasterizer*>(cid.Rasterizer.get());
@@ -363,9 +367,11 @@ TEST(FontCollection, Type0IdentityFont) {
 TEST(FontCollection, EmbeddedEncodingCMap) {
   for (const bool singleByte : {false, true}) {
     FontDocument doc;
-    doc.Stream(12, "", ToUnicode("1 begincidrange\n<0000> <FFFF> 0\nendcidrange", singleByte ? "<00> <FF>" : "<0000> <FFFF>"));
-    doc.Object(11, "<< /Type /Font /Subtype /CIDFontType0 /BaseFont /E "
-                   "/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> >>");
+    doc.Stream(12, "",
+               ToUnicode("1 begincidrange\n<0000> <FFFF> 0\nendcidrange", singleByte ? "<00> <FF>" : "<0000> <FFFF>"));
+    doc.Object(11,
+               "<< /Type /Font /Subtype /CIDFontType0 /BaseFont /E "
+               "/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> >>");
     doc.Object(10, "<< /Type /Font /Subtype /Type0 /BaseFont /E /Encoding 12 0 R /DescendantFonts [11 0 R] >>");
     const TPDFFontCollectionData& data = doc.Analyse(10, false);
     EXPECT_EQ(data.CIDEncoding, "");
@@ -406,7 +412,8 @@ TEST(FontCollection, MalformedFontsKeepTheirOwnRecords) {
   doc.Object(11, "42");
   // A descendant that is missing, of the wrong type, or the font itself.
   doc.Object(12, "<< /Type /Font /Subtype /Type0 /BaseFont /NoKids /Encoding /Identity-H >>");
-  doc.Object(13, "<< /Type /Font /Subtype /Type0 /BaseFont /WrongKid /Encoding /Identity-H /DescendantFonts [10 0 R] >>");
+  doc.Object(13,
+             "<< /Type /Font /Subtype /Type0 /BaseFont /WrongKid /Encoding /Identity-H /DescendantFonts [10 0 R] >>");
   doc.Object(14, "<< /Type /Font /Subtype /Type0 /BaseFont /Loop /Encoding /Identity-H /DescendantFonts [14 0 R] >>");
   doc.Object(15, "<< /Type /Font /Subtype /Type0 /BaseFont /Gone /DescendantFonts [99 0 R] >>");
   const TPDFFontCollectionData& courier = doc.Analyse(10);
@@ -429,8 +436,9 @@ TEST(FontCollection, MalformedFontsKeepTheirOwnRecords) {
 TEST(FontCollection, NegativeFirstChar) {
   FontDocument doc;
   doc.Object(10, "<< /Type /Font /Subtype /Type1 /BaseFont /A /FirstChar -2 /LastChar 300 /Widths [1 2 3 4 5] >>");
-  doc.Object(11, "<< /Type /Font /Subtype /Type1 /BaseFont /B /FirstChar 32 /LastChar 300 /Widths 12 0 R "
-                 "/FontDescriptor << /MissingWidth 250 >> >>");
+  doc.Object(11,
+             "<< /Type /Font /Subtype /Type1 /BaseFont /B /FirstChar 32 /LastChar 300 /Widths 12 0 R "
+             "/FontDescriptor << /MissingWidth 250 >> >>");
   std::string widths = "[";
   for (int i = 0; i < 300; ++i) widths += std::to_string(i + 1) + " ";
   doc.Object(12, widths + "]");
@@ -558,8 +566,9 @@ TEST(FontCollection, DingbatsTakeTheirOwnEncoding) {
   FontDocument doc;
   doc.Object(10, "<< /Type /Font /Subtype /Type1 /BaseFont /ZapfDingbats >>");
   doc.Object(11, "<< /Type /Font /Subtype /Type1 /BaseFont /ZapfDingbats /Encoding /WinAnsiEncoding >>");
-  doc.Object(12, "<< /Type /Font /Subtype /Type1 /BaseFont /ZapfDingbats /Encoding "
-                 "<< /Differences [211 /a1] >> >>");
+  doc.Object(12,
+             "<< /Type /Font /Subtype /Type1 /BaseFont /ZapfDingbats /Encoding "
+             "<< /Differences [211 /a1] >> >>");
   for (int font : {10, 11}) {
     const TPDFFontCollectionData& data = doc.Analyse(font, false);
     EXPECT_EQ(data.Encoding[211], "a159") << font;
@@ -602,11 +611,14 @@ TEST(FontCollection, JapaneseFontsWithoutProgram) {
   doc.Object(11,
              "<< /Type /Font /Subtype /CIDFontType0 /BaseFont /HeiseiKakuGo-W5 /FontDescriptor 12 0 R /DW 800 "
              "/CIDSystemInfo << /Registry (Adobe) /Ordering (Japan1) /Supplement 2 >> >>");
-  doc.Object(10, "<< /Type /Font /Subtype /Type0 /BaseFont /HeiseiKakuGo-W5 /Encoding /Identity-H "
-                 "/DescendantFonts [11 0 R] >>");
-  doc.Object(21, "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /MSGothic "
-                 "/CIDSystemInfo << /Registry (Adobe) /Ordering (Japan1) /Supplement 4 >> >>");
-  doc.Object(20, "<< /Type /Font /Subtype /Type0 /BaseFont /MSGothic /Encoding /90ms-RKSJ-H /DescendantFonts [21 0 R] >>");
+  doc.Object(10,
+             "<< /Type /Font /Subtype /Type0 /BaseFont /HeiseiKakuGo-W5 /Encoding /Identity-H "
+             "/DescendantFonts [11 0 R] >>");
+  doc.Object(21,
+             "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /MSGothic "
+             "/CIDSystemInfo << /Registry (Adobe) /Ordering (Japan1) /Supplement 4 >> >>");
+  doc.Object(20,
+             "<< /Type /Font /Subtype /Type0 /BaseFont /MSGothic /Encoding /90ms-RKSJ-H /DescendantFonts [21 0 R] >>");
 
   // The installed font is chosen when first drawn; it draws the codes as characters.
   const auto installed = [](const TPDFFontCollectionData& Data) {
@@ -627,7 +639,9 @@ TEST(FontCollection, JapaneseFontsWithoutProgram) {
   EXPECT_EQ(rksj.CIDToGIDMap.size(), 131072u);  // Japan1 CIDs to Unicode
   EXPECT_NE(installed(rksj), nullptr);
   TZadevORECodeList codes;
+  // clang-format off
   doc.Collection.GetCodeList("\x82\xA0" "A", codes);
+  // clang-format on
   EXPECT_EQ(codes, (TZadevORECodeList{0x82A0, 0x41}));
 }
 

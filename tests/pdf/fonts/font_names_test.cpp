@@ -14,6 +14,7 @@ TEST(FontNames, StandardFontIndex) {
     const char* Name;
     int32_t Index;
   };
+  // clang-format off
   const Case cases[] = {
       {"Courier", 1},          {"CourierNewPS,BoldMT,Bold", 2}, {"Arial", 5},       {"Arial,BoldMT,Bold", 5},
       {"Arial-BoldMT", 6},     {"Helvetica-BoldOblique", 7},    {"Times-Roman", 9}, {"Symbol", 13},
@@ -21,6 +22,7 @@ TEST(FontNames, StandardFontIndex) {
       // Names compare whole: a part of an accepted name is none.
       {"Bold", 0},             {"MT", 0},                        {"oman", 0},
   };
+  // clang-format on
   for (const Case& c : cases) EXPECT_EQ(StandardFontIndex(c.Name), c.Index) << c.Name;
   EXPECT_EQ(StandardFontName(6), "Arial,Bold");
   EXPECT_EQ(StandardFontName(15), "");

@@ -85,10 +85,12 @@ std::string Type1Font::PrivatePlainText() const {
     const std::string cipher = LenIV < 0 ? Plain : Type1Encrypt(Plain, 4330, LenIV);
     return std::to_string(cipher.size()) + " " + RD + " " + cipher;
   };
-  std::string text = "dup /Private 8 dict dup begin\n/" + RD + " {string currentfile exch readstring pop} executeonly def\n/" +
-                     ND + " {noaccess def} executeonly def\n/" + NP + " {noaccess put} executeonly def\n" + PrivateExtra +
+  std::string text = "dup /Private 8 dict dup begin\n/" + RD +
+                     " {string currentfile exch readstring pop} executeonly def\n/" + ND +
+                     " {noaccess def} executeonly def\n/" + NP + " {noaccess put} executeonly def\n" + PrivateExtra +
                      "\n/BlueValues [-10 0 700 710] def\n/Subrs " + std::to_string(Subrs.size()) + " array\n";
-  for (size_t i = 0; i < Subrs.size(); ++i) text += "dup " + std::to_string(i) + " " + entry(Subrs[i]) + " " + NP + "\n";
+  for (size_t i = 0; i < Subrs.size(); ++i)
+    text += "dup " + std::to_string(i) + " " + entry(Subrs[i]) + " " + NP + "\n";
   text += ND + "\n2 index /CharStrings " + std::to_string(CharStrings.size()) + " dict dup begin\n";
   for (const auto& [name, plain] : CharStrings) text += "/" + name + " " + entry(plain) + " " + ND + "\n";
   text += "end\nend\nreadonly put\nnoaccess put\ndup /FontName get exch definefont pop\nmark currentfile closefile\n";

@@ -34,9 +34,9 @@ struct Type1Font {
   // Names the Private dictionary gives its procedures.
   std::string RD = "RD", ND = "ND", NP = "NP";
   std::string EncodingText = "/Encoding StandardEncoding def";
-  std::string PrivateExtra;  // e.g. "/lenIV 4 def"
-  int LenIV = 4;             // leading bytes written before each charstring
-  std::vector<std::string> Subrs;                               // plain charstrings
+  std::string PrivateExtra;                                      // e.g. "/lenIV 4 def"
+  int LenIV = 4;                                                 // leading bytes written before each charstring
+  std::vector<std::string> Subrs;                                // plain charstrings
   std::vector<std::pair<std::string, std::string>> CharStrings;  // name, plain charstring
 
   std::string ClearText() const;
@@ -57,9 +57,9 @@ struct CFFFont {
   std::vector<std::string> LocalSubrs;
   bool CIDKeyed = false;
   std::vector<std::vector<std::string>> FontDictSubrs;  // FDArray, CID-keyed only
-  std::vector<uint8_t> FDSelect;                         // format 0, one per glyph
-  std::string Encoding;                                   // custom encoding bytes, empty for none
-  std::string TopExtra;                                   // DICT bytes put first in the Top DICT
+  std::vector<uint8_t> FDSelect;                        // format 0, one per glyph
+  std::string Encoding;                                 // custom encoding bytes, empty for none
+  std::string TopExtra;                                 // DICT bytes put first in the Top DICT
 
   std::string Build() const;
 };

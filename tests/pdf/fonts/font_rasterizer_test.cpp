@@ -6,7 +6,12 @@ using pdf::ParseGlyphName;
 using pdf::TPDFGlyphNameKind;
 
 TEST(GlyphName, FormsOfTheProtocol) {
-  struct Case { const char* name; TPDFGlyphNameKind kind; uint32_t value; const char* rest; };
+  struct Case {
+    const char* name;
+    TPDFGlyphNameKind kind;
+    uint32_t value;
+    const char* rest;
+  };
   const Case cases[] = {
       {"eacute", TPDFGlyphNameKind::gnPlain, 0, "eacute"},
       {"U+20AC", TPDFGlyphNameKind::gnUnicode, 0x20AC, ""},

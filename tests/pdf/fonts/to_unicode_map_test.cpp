@@ -33,7 +33,7 @@ TEST(ToUnicodeMap, Codespace) {
   const Case cases[] = {
       {CMap(chars, "<00> <FF>"), true, 1},
       {CMap(chars), false, 1},
-      {CMap(chars, "<00> <zz>"), true, 0},  // unreadable second code: no map
+      {CMap(chars, "<00> <zz>"), true, 0},                  // unreadable second code: no map
       {"1 beginbfchar\n<01> <0041>\nendbfchar", false, 0},  // no codespace
       // A map that uses another may leave the codespace to it.
       {"/Adobe-GB1-UCS2 usecmap 1 beginbfchar\n<01> <0041>\nendbfchar", false, 1},
@@ -76,6 +76,7 @@ TEST(ToUnicodeMap, MalformedSections) {
     std::vector<uint16_t> Starts;
   };
   const std::string longDestination(4 * (MaxCMapDestinationUnits + 1), '1');
+  // clang-format off
   const Case cases[] = {
       {"unreadable char code ends its section only",
        "2 beginbfchar\n<01> <0041>\n<zz> <0042>\nendbfchar\n1 beginbfchar\n<03> <0043>\nendbfchar", {1, 3}},
@@ -88,6 +89,7 @@ TEST(ToUnicodeMap, MalformedSections) {
        {0xFFFE, 0xFFFF}},
       {"cid sections when there is no bf section", "1 begincidrange\n<01> <03> <0041>\nendcidrange", {1}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     bool singleByte = false;
     TPDFCMap map;

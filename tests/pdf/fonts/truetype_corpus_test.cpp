@@ -53,7 +53,8 @@ TEST(TrueTypeCorpus, EveryEmbeddedGlyphDraws) {
     for (int32_t g = 0; g < count; ++g) {
       testsupport::RecordingCanvas canvas;
       double x = 0, y = 0;
-      ASSERT_TRUE(rasterizer.RenderToCanvas(x, y, canvas, testsupport::kIdentity, "GID:" + std::to_string(g))) << "glyph " << g;
+      ASSERT_TRUE(rasterizer.RenderToCanvas(x, y, canvas, testsupport::kIdentity, "GID:" + std::to_string(g)))
+          << "glyph " << g;
       ASSERT_TRUE(WellFormed(canvas)) << "glyph " << g;
       const pdf::TPDFTTglyfTable data = rasterizer.Parser().GetGlyphData(g);
       if (data.Points.empty() && data.Composites.empty()) {

@@ -132,8 +132,8 @@ TEST(TrueTypeParser, PostNamesOfEachVersion) {
   TrueTypeBuilder b = ThreeSquares();
   b.Glyphs.push_back(TTGlyph{});  // four glyphs
   // Version 2.0: indexes 0, 3, 258, 259 and two strings.
-  b.ReplaceTables["post"] = PostHeader(0x00020000) + U16(4) + U16(0) + U16(3) + U16(258) + U16(259) +
-                            Bytes({3}) + "foo" + Bytes({6}) + "barbaz";
+  b.ReplaceTables["post"] = PostHeader(0x00020000) + U16(4) + U16(0) + U16(3) + U16(258) + U16(259) + Bytes({3}) +
+                            "foo" + Bytes({6}) + "barbaz";
   TPDFTrueTypeParser p = Load(b.Build());
   EXPECT_EQ((std::vector<std::string_view>{".notdef", "space", "foo", "barbaz"}), p.postTable().GlyphNames);
   EXPECT_EQ(3, p.HasPostName("barbaz"));
@@ -199,7 +199,8 @@ TEST(TrueTypeParser, Format4DeltaSegmentsAndGlyphArrayOutOfRange) {
   // array, whose last code points past it.
   std::string sub = U16(0x31) + U16(0x42) + U16(0xFFFF) + U16(0) + U16(0x30) + U16(0x40) + U16(0xFFFF) +
                     U16(-0x2F & 0xFFFF) + U16(0) + U16(1) + U16(0) + U16(4) + U16(0) + U16(2);
-  std::string table = U16(4) + U16(static_cast<int>(14 + sub.size())) + U16(0) + U16(6) + U16(0) + U16(0) + U16(0) + sub;
+  std::string table = U16(4) + U16(static_cast<int>(14 + sub.size())) + U16(0) + U16(6) + U16(0) + U16(0) + U16(0) +
+                      sub;
   b.ReplaceTables["cmap"] = U16(0) + U16(1) + U16(3) + U16(1) + U16(0) + U16(12) + table;
   const TPDFTrueTypeParser p = Load(b.Build());
   const TPDFTTEncodingRecord& r = p.Getcmap(0);
@@ -221,7 +222,7 @@ TEST(TrueTypeParser, WidthsFallBackToTheLastAndTo750) {
 
 TEST(TrueTypeParser, NameTableAndCFFTable) {
   TrueTypeBuilder b = ThreeSquares();
-  const std::string name = U16(0) + U16(2) + U16(30) +                               //
+  const std::string name = U16(0) + U16(2) + U16(30) +                                //
                            U16(3) + U16(1) + U16(0x409) + U16(4) + U16(4) + U16(0) +  // Windows: skipped
                            U16(1) + U16(0) + U16(0) + U16(4) + U16(6) + U16(4) +      // Macintosh Roman
                            "xxxx" + "Test\xE9X";

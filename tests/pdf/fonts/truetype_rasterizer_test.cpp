@@ -156,8 +156,8 @@ TEST(TrueTypeRasterizer, GlyphLookUpOrder) {
     TPDFTrueTypeRasterizer2 r;
     r.Parser().LoadFromString(LookupFont(c.UnicodeMap).Build());
     r.SetFlags(c.Symbolic ? 4 : 32);
-    EXPECT_EQ(c.Glyph, DrawnGlyph(r, c.Name)) << c.Name << (c.UnicodeMap ? " with" : " without") << " (3,1)"
-                                               << (c.Symbolic ? ", symbolic" : "");
+    EXPECT_EQ(c.Glyph, DrawnGlyph(r, c.Name))
+        << c.Name << (c.UnicodeMap ? " with" : " without") << " (3,1)" << (c.Symbolic ? ", symbolic" : "");
   }
 }
 
@@ -178,9 +178,10 @@ TEST(TrueTypeRasterizer, OutlineConversion) {
   EXPECT_EQ("M 0 0 Q 100 0 100 50 Q 100 100 50 100 Q 0 100 0 0 Z", DrawGlyph(r, "GID:1").Text());
   EXPECT_EQ("M 0 0 Q 50 0 75 25 Q 100 50 100 100 Q 0 100 0 0 Z M 25 25 L 25 25 Z", DrawGlyph(r, "GID:2").Text());
   // Scaled by one half, then the second component moved 1000 units.
-  EXPECT_EQ("M 0 0 Q 50 0 50 25 Q 50 50 25 50 Q 0 50 0 0 Z M 500 0 Q 550 0 575 25 Q 600 50 600 100 Q 500 100 500 0 Z "
-            "M 525 25 L 525 25 Z",
-            DrawGlyph(r, "GID:3").Text());
+  EXPECT_EQ(
+      "M 0 0 Q 50 0 50 25 Q 50 50 25 50 Q 0 50 0 0 Z M 500 0 Q 550 0 575 25 Q 600 50 600 100 Q 500 100 500 0 Z "
+      "M 525 25 L 525 25 Z",
+      DrawGlyph(r, "GID:3").Text());
 
   // The origin moves first, then the caller's matrix applies.
   RecordingCanvas canvas;

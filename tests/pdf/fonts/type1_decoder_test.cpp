@@ -20,12 +20,12 @@ using testsupport::RecordingCanvas;
 using testsupport::Type1Font;
 
 // Type 1 operators.
-enum : int32_t { kRlineto = 5, kClosepath = 9, kCallsubr = 10, kReturn = 11,
-                 kHsbw = 13, kEndchar = 14, kRmoveto = 21 };
+enum : int32_t { kRlineto = 5, kClosepath = 9, kCallsubr = 10, kReturn = 11, kHsbw = 13, kEndchar = 14, kRmoveto = 21 };
 enum : int32_t { kSeac = 6, kCallOtherSubr = 16, kPop = 17, kSetCurrentPoint = 33 };
 
 // A square 400 wide and 500 high, its corner 100 right of the side bearing.
 std::string Square(int32_t Sbx = 50) {
+  // clang-format off
   return CharString()
       .N(Sbx).N(600).Op(kHsbw)
       .N(100).N(0).Op(kRmoveto)
@@ -33,6 +33,7 @@ std::string Square(int32_t Sbx = 50) {
       .N(0).N(500).Op(kRlineto)
       .Op(kClosepath).Op(kEndchar)
       .Bytes();
+  // clang-format on
 }
 
 Type1Font SquareFont() {
@@ -73,8 +74,8 @@ TEST(Type1Decoder, LoadsPfbAndDrawsAGlyph) {
   EXPECT_DOUBLE_EQ(canvas.Contours()[0][0].X, 150);
   EXPECT_DOUBLE_EQ(canvas.Contours()[0][2].X, 550);
   EXPECT_DOUBLE_EQ(canvas.Contours()[0][2].Y, 500);
-  const std::vector<std::string> expected = {"hsbw(50,600)", "rmoveto(100,0)", "rlineto(400,0)", "rlineto(0,500)",
-                                             "closepath", "endchar"};
+  const std::vector<std::string> expected = {"hsbw(50,600)",   "rmoveto(100,0)", "rlineto(400,0)",
+                                             "rlineto(0,500)", "closepath",      "endchar"};
   EXPECT_EQ(decoder->CharStack(), expected);
   // The shape is drawn again from the cache, 250 units further right.
   const RecordingCanvas moved = DrawGlyph(*decoder, "A", &drawn, 250);
@@ -182,8 +183,8 @@ TEST(Type1Decoder, ProcedureNamesAreLearned) {
   font.ND = "|-";
   font.NP = "|";
   font.Subrs = {CharString().N(0).N(300).Op(kRlineto).Op(kReturn).Bytes()};
-  font.CharStrings.emplace_back("B", CharString().N(0).N(600).Op(kHsbw).N(0).N(0).Op(kRmoveto).N(0).Op(kCallsubr)
-                                         .Op(kEndchar).Bytes());
+  font.CharStrings.emplace_back(
+      "B", CharString().N(0).N(600).Op(kHsbw).N(0).N(0).Op(kRmoveto).N(0).Op(kCallsubr).Op(kEndchar).Bytes());
   const auto decoder = Load(font);
   EXPECT_EQ(decoder->SubrCount(), 1);
   EXPECT_EQ(decoder->CharStringCount(), 3);
@@ -242,8 +243,10 @@ TEST(Type1Decoder, FlexAndHintReplacement) {
   Type1Font font = SquareFont();
   font.Subrs = FlexSubrs();
   CharString glyph;
+  // clang-format off
   glyph.N(0).N(600).Op(kHsbw).N(100).N(100).Op(kRmoveto).N(4).N(1).N(3).Esc(kCallOtherSubr).Esc(kPop)
       .Op(kCallsubr).N(1).Op(kCallsubr);
+  // clang-format on
   // Reference point, then the six points of the two curves.
   const int32_t moves[7][2] = {{50, 0}, {-30, 10}, {30, 10}, {50, 0}, {50, 0}, {30, -10}, {-30, -10}};
   for (const auto& m : moves) glyph.N(m[0]).N(m[1]).Op(kRmoveto).N(2).Op(kCallsubr);
@@ -274,9 +277,11 @@ TEST(Type1Decoder, SubroutineNestingLimit) {
   for (int32_t k = 0; k < 17; ++k) font.Subrs.push_back(CharString().N(k + 1).Op(kCallsubr).Op(kReturn).Bytes());
   font.Subrs.push_back(CharString().N(18).Op(kCallsubr).N(100).N(0).Op(kRlineto).Op(kReturn).Bytes());
   font.Subrs.push_back(CharString().N(0).N(100).Op(kRlineto).Op(kReturn).Bytes());
+  // clang-format off
   font.CharStrings.emplace_back(
       "deep", CharString().N(0).N(600).Op(kHsbw).N(0).N(0).Op(kRmoveto).N(0).Op(kCallsubr).N(99).Op(kCallsubr)
                   .N(0).N(50).Op(kRlineto).Op(kEndchar).Bytes());
+  // clang-format on
   const auto decoder = Load(font);
   const RecordingCanvas canvas = DrawGlyph(*decoder, "deep");
   EXPECT_EQ(canvas.Log(), "MLLZ");
@@ -286,16 +291,18 @@ TEST(Type1Decoder, SubroutineNestingLimit) {
 
 TEST(Type1Decoder, AccentedCharacters) {
   Type1Font font = SquareFont();
+  // clang-format off
   font.CharStrings.emplace_back("acute", CharString().N(20).N(300).Op(kHsbw).N(0).N(0).Op(kRmoveto).N(50).N(50)
                                              .Op(kRlineto).Op(kClosepath).Op(kEndchar).Bytes());
+  // clang-format on
   // Aacute: base A (65), accent acute (194) moved by (100, 600).
   font.CharStrings.emplace_back(
       "Aacute", CharString().N(50).N(600).Op(kHsbw).N(20).N(100).N(600).N(65).N(194).Esc(kSeac).Bytes());
   // Outer's base, breve (standard code 0xC6), is an accented character itself.
-  font.CharStrings.emplace_back(
-      "breve", CharString().N(0).N(600).Op(kHsbw).N(20).N(0).N(0).N(65).N(194).Esc(kSeac).Bytes());
-  font.CharStrings.emplace_back(
-      "Outer", CharString().N(0).N(600).Op(kHsbw).N(20).N(0).N(0).N(0xC6).N(194).Esc(kSeac).Bytes());
+  font.CharStrings.emplace_back("breve",
+                                CharString().N(0).N(600).Op(kHsbw).N(20).N(0).N(0).N(65).N(194).Esc(kSeac).Bytes());
+  font.CharStrings.emplace_back("Outer",
+                                CharString().N(0).N(600).Op(kHsbw).N(20).N(0).N(0).N(0xC6).N(194).Esc(kSeac).Bytes());
   const auto decoder = Load(font);
 
   bool drawn = false;
@@ -331,8 +338,8 @@ TEST(Type1Decoder, HostileCharStringsStayBounded) {
   font.Subrs = {CharString().N(0).Op(kCallsubr).N(0).Op(kCallsubr).N(1).N(1).Op(kRlineto).Op(kReturn).Bytes()};
   CharString numbers;
   for (int i = 0; i < 2000; ++i) numbers.N(i % 100);
-  font.CharStrings.emplace_back("bomb", CharString().N(0).N(600).Op(kHsbw).N(0).N(0).Op(kRmoveto).N(0)
-                                            .Op(kCallsubr).Op(kEndchar).Bytes());
+  font.CharStrings.emplace_back(
+      "bomb", CharString().N(0).N(600).Op(kHsbw).N(0).N(0).Op(kRmoveto).N(0).Op(kCallsubr).Op(kEndchar).Bytes());
   font.CharStrings.emplace_back("numbers", numbers.Op(kRlineto).Op(kEndchar).Bytes());
   // A number cut off at the end, and an escape without its second byte.
   font.CharStrings.emplace_back("cut", CharString().N(0).N(600).Op(kHsbw).Raw("\xFF\x01").Bytes());

@@ -23,8 +23,7 @@ using TProcs = std::vector<std::pair<std::string, std::string>>;
 
 class Type3Font {
  public:
-  explicit Type3Font(const TProcs& Procs,
-                     std::vector<double> Matrix = {0.001, 0, 0, 0.001, 0, 0}) {
+  explicit Type3Font(const TProcs& Procs, std::vector<double> Matrix = {0.001, 0, 0, 0.001, 0, 0}) {
     Dict = S.NewDictionary();
     Dict->Add("FontMatrix", S.NewDoubleArray(Matrix));
     TPDFDictionary* procs = S.NewDictionary();
@@ -129,9 +128,8 @@ TEST(Type3RasterizerTest, MalformedFontMatrixKeepsTheIdentity) {
   }
   // Items that are not numbers leave their identity entry; the array may be indirect.
   Type3Font font(TProcs{});
-  TPDFArray* mixed = font.S.NewArray(
-      {font.S.NewNumeric(0.002), font.S.NewName("x"), font.S.NewNumeric(0.5), font.S.NewNull(), font.S.NewNumeric(3),
-       font.S.NewNumeric(4)});
+  TPDFArray* mixed = font.S.NewArray({font.S.NewNumeric(0.002), font.S.NewName("x"), font.S.NewNumeric(0.5),
+                                      font.S.NewNull(), font.S.NewNumeric(3), font.S.NewNumeric(4)});
   font.Dict->DeleteEntryByKeyName("FontMatrix");
   font.Dict->Add("FontMatrix", font.Reference(mixed));
   TPDFType3Rasterizer rasterizer = font.Load();

@@ -148,7 +148,8 @@ TEST_F(ColorSpaces, SeparationConvertsInEachAlternate) {
   const char* grey = "<< /FunctionType 2 /Domain [0 1] /C0 [1] /C1 [0] >>";
   const Case cases[] = {
       {"/DeviceRGB", rgb, 1, 51 | 102 << 8 | 255 << 16, "0.2 0.4 1 setrgbcolor"},
-      {"[/CalRGB << /WhitePoint [0.9505 1 1.089] >>]", rgb, 0.5, 153 | 178 << 8 | 255 << 16, "0.6 0.7 1 setrgbcolor"},  // 178.5 to even
+      {"[/CalRGB << /WhitePoint [0.9505 1 1.089] >>]", rgb, 0.5, 153 | 178 << 8 | 255 << 16,
+       "0.6 0.7 1 setrgbcolor"},  // 178.5 to even
       {"[/ICCBased 3 0 R]", rgb, 1, 51 | 102 << 8 | 255 << 16, "0.2 0.4 1 setrgbcolor"},
       {"[/ICCBased 5 0 R]", rgb, 1, 51 | 102 << 8 | 255 << 16, "0.2 0.4 1 setrgbcolor"},
       {"[/ICCBased 4 0 R]", grey, 0.25, 0xBFBFBF, "0.75 0.75 0.75 setrgbcolor"},

@@ -33,14 +33,18 @@ TPDFXForm Product(const TPDFXForm& A, const TPDFXForm& B) {
 }  // namespace
 
 TEST(MultiplyXForm, ProductsApplyTheLeftOperandFirst) {
-  struct Case { TPDFXForm A, B, Expected; };
+  struct Case {
+    TPDFXForm A, B, Expected;
+  };
   const Case cases[] = {
       {kIdentity, kSkewA, kSkewA},
       {kSkewA, kIdentity, kSkewA},
       {kTranslate, kScale, {2, 0, 0, 2, 20, 0}},  // moved, then scaled: the shift doubles
       {kScale, kTranslate, {2, 0, 0, 2, 10, 0}},
-      {kSkewA, kSkewB, {1.5 * -0.5 + -0.25 * 2.5, 1.5 * 1.25 + -0.25 * 0.125, 0.75 * -0.5 + 2 * 2.5,
-                        0.75 * 1.25 + 2 * 0.125, 3 * -0.5 + -4 * 2.5 - 7, 3 * 1.25 + -4 * 0.125 + 11}},
+      {kSkewA,
+       kSkewB,
+       {1.5 * -0.5 + -0.25 * 2.5, 1.5 * 1.25 + -0.25 * 0.125, 0.75 * -0.5 + 2 * 2.5, 0.75 * 1.25 + 2 * 0.125,
+        3 * -0.5 + -4 * 2.5 - 7, 3 * 1.25 + -4 * 0.125 + 11}},
   };
   for (const Case& c : cases) ExpectXForm(c.Expected, Product(c.A, c.B));
 }

@@ -270,7 +270,8 @@ struct TCalculatorCase {
 void ExpectCalculator(TPDFStructure& S, const TCalculatorCase& C) {
   std::string range;
   for (size_t i = 0; i < C.Y.size(); ++i) range += " -1000000000 1000000000";
-  TPDFDictionary* dict = static_cast<TPDFDictionary*>(S.Decode("<< /FunctionType 4 /Domain [0 1] /Range [" + range + "] >>"));
+  TPDFDictionary* dict = static_cast<TPDFDictionary*>(
+      S.Decode("<< /FunctionType 4 /Domain [0 1] /Range [" + range + "] >>"));
   auto f = TPDFFunction::FunctionFactory(S.NewStreamWithDict(C.Program, dict), nullptr);
   ASSERT_NE(nullptr, f) << C.Program;
   TPDFDoubleArray y;

@@ -131,8 +131,8 @@ struct TReference {
 TReference FreeTypeOutline(const char* Path, FT_ULong CharCode, int32_t PixelsPerEm) {
   TReference ref;
   const testsupport::FreeTypeFace face(testsupport::ReadFileBytes(Path));
-  const FT_GlyphSlot glyph =
-      face.Face() == nullptr ? nullptr : face.LoadUnscaled(FT_Get_Char_Index(face.Face(), CharCode));
+  const FT_GlyphSlot glyph = face.Face() == nullptr ? nullptr
+                                                    : face.LoadUnscaled(FT_Get_Char_Index(face.Face(), CharCode));
   if (glyph == nullptr) return ref;
   ref.Outline.Scale = static_cast<double>(PixelsPerEm) / face.Face()->units_per_EM;
   ref.Advance = static_cast<int32_t>(std::nearbyint(glyph->metrics.horiAdvance * ref.Outline.Scale));

@@ -25,7 +25,9 @@ std::string TestRaster(int32_t Width, int32_t Height) {
   std::string raster(stride * static_cast<size_t>(Height), '\0');
   std::mt19937 random(static_cast<uint32_t>(Width * 7919 + Height));
   for (int32_t y = 0; y < Height; ++y) {
-    const auto set = [&](int32_t X) { raster[stride * size_t(y) + size_t(X / 8)] |= static_cast<char>(0x80 >> (X % 8)); };
+    const auto set = [&](int32_t X) {
+      raster[stride * size_t(y) + size_t(X / 8)] |= static_cast<char>(0x80 >> (X % 8));
+    };
     const int kind = y % 6;
     bool black = y % 4 == 1;
     for (int32_t x = 0; x < Width;) {
@@ -139,7 +141,9 @@ TEST(CCITTDecoder, TwoDimensionalGroup3SkipsGarbageBeforeEachEndOfLine) {
 
 TEST(CCITTDecoder, TwoDimensionalGroup3EndOfLineFillBits) {
   const std::string eol = "000000000001";
+  // clang-format off
   const std::string row = "1" "0111" "0010";  // tag 1, then white 2 and black 6
+  // clang-format on
   // Zero fill bits that make the code after them end on a byte boundary.
   const auto padded = [&](std::string Bits) {
     while ((Bits.size() + eol.size()) % 8 != 0) Bits += '0';
@@ -183,10 +187,12 @@ TEST(CCITTDecoder, DamagedDataFollowsEachCodingsRules) {
 
   // Group 4: a bad code or data cut short leaves an all-white raster.
   const std::string g4 = testsupport::EncodeFax(raster, width, height, {FaxCoding::G4});
+  // clang-format off
   for (const std::string& data : {g4.substr(0, g4.size() / 2), FromBits("1" "0000001000" "1111")}) {
     EXPECT_FALSE(Decode(Coding::T6, width, height, false, false, data, out));
     EXPECT_EQ(AsString(out), std::string(stride * height, '\0'));
   }
+  // clang-format on
   // Group 4 ended by its end-of-block code before the height: white below.
   TCCITTByteArray taller;
   ASSERT_TRUE(Decode(Coding::T6, width, height + 5, false, false, g4, taller));
@@ -207,14 +213,16 @@ TEST(CCITTDecoder, TwoDimensionalGroup3RaisesOnDataItCannotDecode) {
     std::string Bits;
     const char* Message;
   };
+  // clang-format off
   const std::vector<Case> cases = {
       {"000000000001" "0" "1", "First scanline must be 1D encoded."},
       {"0011010100110101", "EOL not found"},
       // A two-dimensional row that meets an end-of-line code.
-      {"000000000001" "1" "10011" "000000000001" "0" "000000000001" "1", 
+      {"000000000001" "1" "10011" "000000000001" "0" "000000000001" "1",
        "Invalid code encountered while decoding 2D group 3 compressed data."},
       {"000000000001" "1" "00000000111" "0000", "Invalid code encountered."},
   };
+  // clang-format on
   for (const Case& c : cases) {
     TPDFCCITTDecoder decoder(8, 2, 1, false);
     TCCITTByteArray out;
@@ -234,7 +242,9 @@ TEST(CCITTDecoder, TwoDimensionalGroup3RaisesOnDataItCannotDecode) {
 TEST(CCITTDecoder, ByteAlignedGroup4RowsStartOnByteBoundaries) {
   // Row 0: white 2, black 3 (horizontal), then V0 to the end; rows 1 and 2
   // repeat it with V0 codes; each row padded to a byte; end-of-block.
+  // clang-format off
   const std::string bits = "001" "0111" "10" "1" "000000" "111" "00000" "111" "00000" "000000000001000000000001";
+  // clang-format on
   TCCITTByteArray out;
   ASSERT_TRUE(Decode(Coding::T6, 8, 3, false, true, FromBits(bits), out));
   EXPECT_EQ(out, (TCCITTByteArray{0x38, 0x38, 0x38}));
@@ -245,7 +255,9 @@ TEST(CCITTDecoder, ByteAlignedGroup4RowsStartOnByteBoundaries) {
 TEST(CCITTDecoder, Group4UncompressedMode) {
   // Pixels B, WB, WWB coded one by one, then the exit code with a white run
   // to follow, and V0 over the white reference row to the end.
+  // clang-format off
   const std::string bits = "0000001" "111" "1" "01" "001" "0000001" "0" "1";
+  // clang-format on
   TPDFCCITTDecoder decoder(8, 1, 1, false);
   TCCITTByteArray out;
   ASSERT_TRUE(decoder.DecodeT6(out, FromBits(bits)));
@@ -255,7 +267,9 @@ TEST(CCITTDecoder, Group4UncompressedMode) {
 TEST(CCITTDecoder, HostileDataMeetsItsLimits) {
   // Horizontal pairs of empty runs add changes without moving on.
   std::string bits;
+  // clang-format off
   for (int i = 0; i < 40; ++i) bits += "001" "00110101" "0000110111";
+  // clang-format on
   TPDFCCITTDecoder decoder(16, 2, 1, false);
   TCCITTByteArray out;
   EXPECT_FALSE(decoder.DecodeT6(out, FromBits(bits)));

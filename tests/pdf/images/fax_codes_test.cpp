@@ -39,6 +39,7 @@ TEST(FaxCodes, RunsOfEitherColourWithMakeUpCodes) {
     int32_t Run;
     size_t Consumed;
   };
+  // clang-format off
   const std::vector<Case> cases = {
       {"00110101", false, 0, 8},
       {"0111", false, 2, 4},
@@ -51,6 +52,7 @@ TEST(FaxCodes, RunsOfEitherColourWithMakeUpCodes) {
       {"0000001100101" "000001100111", true, 1791, 25},
       {"00000001101" "10", true, 1923, 13},
   };
+  // clang-format on
   for (const Case& c : cases) {
     const std::string data = Bits(c.Code);
     pdf::TFaxBitReader reader(data);
@@ -66,6 +68,7 @@ TEST(FaxCodes, RunFailuresLeaveTheFailingCodeUnread) {
     int32_t Result;
     size_t Position;
   };
+  // clang-format off
   const std::vector<Case> cases = {
       {"000000000001", false, pdf::kFaxRunEOL, 0},
       {"0000000000000001", true, pdf::kFaxRunEOL, 0},  // fill bits before the EOL
@@ -74,6 +77,7 @@ TEST(FaxCodes, RunFailuresLeaveTheFailingCodeUnread) {
       {"00110110", false, pdf::kFaxRunEnd, 8},
       {"", true, pdf::kFaxRunEnd, 0},
   };
+  // clang-format on
   for (const Case& c : cases) {
     const std::string data = Bits(c.Code);
     pdf::TFaxBitReader reader(data);
@@ -98,11 +102,11 @@ TEST(FaxCodes, ModeCodes) {
     size_t Consumed;
   };
   const std::vector<Case> cases = {
-      {"1", pdf::TFaxMode::fmVertical, 0, 1},       {"011", pdf::TFaxMode::fmVertical, 1, 3},
-      {"010", pdf::TFaxMode::fmVertical, -1, 3},    {"000011", pdf::TFaxMode::fmVertical, 2, 6},
-      {"000010", pdf::TFaxMode::fmVertical, -2, 6}, {"0000011", pdf::TFaxMode::fmVertical, 3, 7},
-      {"0000010", pdf::TFaxMode::fmVertical, -3, 7}, {"001", pdf::TFaxMode::fmHorizontal, 0, 3},
-      {"0001", pdf::TFaxMode::fmPass, 0, 4},        {"0000001111", pdf::TFaxMode::fmExtension, 0, 7},
+      {"1", pdf::TFaxMode::fmVertical, 0, 1},         {"011", pdf::TFaxMode::fmVertical, 1, 3},
+      {"010", pdf::TFaxMode::fmVertical, -1, 3},      {"000011", pdf::TFaxMode::fmVertical, 2, 6},
+      {"000010", pdf::TFaxMode::fmVertical, -2, 6},   {"0000011", pdf::TFaxMode::fmVertical, 3, 7},
+      {"0000010", pdf::TFaxMode::fmVertical, -3, 7},  {"001", pdf::TFaxMode::fmHorizontal, 0, 3},
+      {"0001", pdf::TFaxMode::fmPass, 0, 4},          {"0000001111", pdf::TFaxMode::fmExtension, 0, 7},
       {"000000000001", pdf::TFaxMode::fmZeros, 0, 0}, {"", pdf::TFaxMode::fmEnd, 0, 0},
   };
   for (const Case& c : cases) {

@@ -258,10 +258,10 @@ TEST_F(ImageDecoderTest, SoftMaskMatteIsTakenOutOfTheColours) {
   // Red blended with the matte at alpha 0x80 (about a half), and at 0 and 255.
   AddObject(5, Stream("<< /Width 3 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8 /Matte [1 1 1] >>",
                       "\x80\x00\xFF"s));
-  AddObject(6, Stream("<< /Width 3 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8 /Matte [0.5] >>",
-                      "\x80\x00\xFF"s));
-  AddObject(7, Stream("<< /Width 3 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8 /Matte [1 1] >>",
-                      "\x80\x00\xFF"s));
+  AddObject(
+      6, Stream("<< /Width 3 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8 /Matte [0.5] >>", "\x80\x00\xFF"s));
+  AddObject(
+      7, Stream("<< /Width 3 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8 /Matte [1 1] >>", "\x80\x00\xFF"s));
   struct Case {
     const char* Image;
     std::string Data;
@@ -280,7 +280,8 @@ TEST_F(ImageDecoderTest, SoftMaskMatteIsTakenOutOfTheColours) {
     platform::Bitmap out;
     ASSERT_TRUE(image->DrawableBitmap(0, out));
     for (const int shift : {0, 8, 16})
-      EXPECT_NEAR(int(out.Pixel(0, 0) >> shift & 0xFF), int(c.Unmatted >> shift & 0xFF), 2) << std::hex << out.Pixel(0, 0);
+      EXPECT_NEAR(int(out.Pixel(0, 0) >> shift & 0xFF), int(c.Unmatted >> shift & 0xFF), 2)
+          << std::hex << out.Pixel(0, 0);
     EXPECT_EQ(out.Alpha(0, 0), 0x80);
     // Fully hidden and fully shown pixels keep their colours.
     EXPECT_EQ(out.Alpha(1, 0), 0);
@@ -376,11 +377,12 @@ TEST_F(ImageDecoderTest, DrawnAtFullSizeEachPixelIsTheSourcePixelItCovers) {
     const char* Dict;
     std::string Data;
   };
-  for (const Case& c : {Case{"/ColorSpace /DeviceGray /BitsPerComponent 1", "\xA0\x40"s},
-                        Case{"/ColorSpace [/Indexed /DeviceRGB 1 <FF000000FF00>] /BitsPerComponent 8",
-                             "\x00\x01\x01\x01\x00\x01"s},
-                        Case{"/ColorSpace /DeviceRGB /BitsPerComponent 8", "\x10\x20\x30\x40\x50\x60\x70\x80\x90"
-                                                                        "\xA0\xB0\xC0\xD0\xE0\xF0\x01\x02\x03"s}}) {
+  for (const Case& c :
+       {Case{"/ColorSpace /DeviceGray /BitsPerComponent 1", "\xA0\x40"s},
+        Case{"/ColorSpace [/Indexed /DeviceRGB 1 <FF000000FF00>] /BitsPerComponent 8", "\x00\x01\x01\x01\x00\x01"s},
+        Case{"/ColorSpace /DeviceRGB /BitsPerComponent 8",
+             "\x10\x20\x30\x40\x50\x60\x70\x80\x90"
+             "\xA0\xB0\xC0\xD0\xE0\xF0\x01\x02\x03"s}}) {
     // The masked image keeps its decoded bitmap, the pixels both are drawn from.
     platform::Bitmap decoded;
     for (const bool masked : {true, false}) {

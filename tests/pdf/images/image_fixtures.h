@@ -19,7 +19,7 @@ using testsupport::FaxBlack;
 using testsupport::FaxCoding;
 
 struct FaxSample {
-  std::string TIFF;  // the whole file as the library wrote it
+  std::string TIFF;   // the whole file as the library wrote it
   std::string Strip;  // its raw coded strip
 };
 // The fax pattern coded as a one-strip TIFF; MinIsBlack flips the photometric

@@ -42,8 +42,8 @@ TEST(JBIG2ArithmeticTest, BitsRoundTripAndNeverReadPastTheMarker) {
 }
 
 TEST(JBIG2ArithmeticTest, IntegersAndSymbolIDsRoundTrip) {
-  const std::vector<int64_t> values = {0,   1,    -1,   3,    4,      19,      20,        83,         84,
-                                       339, 340,  4435, 4436, -4436, 100000, -100000, 2147483647, -2147483647};
+  const std::vector<int64_t> values = {0,   1,   -1,   3,    4,     19,     20,      83,         84,
+                                       339, 340, 4435, 4436, -4436, 100000, -100000, 2147483647, -2147483647};
   MQEncoder encoder;
   std::vector<uint8_t> intStats, idStats;
   for (const int64_t v : values) encoder.EncodeInt(v, intStats);
@@ -105,6 +105,7 @@ struct HuffmanCase {
 
 TEST(JBIG2HuffmanTest, StandardTablesGiveTheirPublishedCodes) {
   const std::string x32 = "00000000000000000000000000000101";  // 5 in 32 bits
+  // clang-format off
   const HuffmanCase cases[] = {
       {1, "00101", 5, true},           {1, "1000000011", 19, true},        {1, "111" + x32, 65813, true},
       {2, "111111", -1, false},        {2, "0", 0, true},                   {2, "1110111", 10, true},
@@ -119,6 +120,7 @@ TEST(JBIG2HuffmanTest, StandardTablesGiveTheirPublishedCodes) {
       {13, "101" "111", 14, true},     {14, "0", 0, true},                  {14, "100", -2, true},
       {15, "1111100" "0000", -24, true}, {15, "1111110" + x32, -30, true},  {15, "1111101" "1111", 24, true},
   };
+  // clang-format on
   for (const HuffmanCase& c : cases) {
     const std::string data = Bits(c.Code);
     TStreamReader reader(data);
@@ -147,7 +149,8 @@ TEST(JBIG2HuffmanTest, BuiltTablesTakeCanonicalPrefixes) {
   const std::string data = Bits("0000");
   TStreamReader reader(data);
   pdf::THuffmanDecoder decoder(reader);
-  const pdf::TDecodeIntResult r = decoder.decodeInt(pdf::THuffmanCode({{0, 0, 0, 0}, {0, 0, pdf::kHuffmanEndOfTable, 0}}));
+  const pdf::TDecodeIntResult r = decoder.decodeInt(
+      pdf::THuffmanCode({{0, 0, 0, 0}, {0, 0, pdf::kHuffmanEndOfTable, 0}}));
   EXPECT_FALSE(r.booleanResult);
   EXPECT_EQ(r.intResult, -1);
 }

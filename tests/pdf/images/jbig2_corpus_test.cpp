@@ -5,12 +5,12 @@
 // the corpus or the tools.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
-#include <unistd.h>
 
 #include "pdf/images/jbig2_decoder.h"
 #include "tests/support/corpus.h"
@@ -19,9 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool HaveTool(const std::string& Name) {
-  return std::system(("command -v " + Name + " >/dev/null 2>&1").c_str()) == 0;
-}
+bool HaveTool(const std::string& Name) { return std::system(("command -v " + Name + " >/dev/null 2>&1").c_str()) == 0; }
 
 std::string Quoted(const fs::path& Path) { return "'" + Path.string() + "'"; }
 
@@ -54,7 +52,8 @@ Picture ReadPBM(const fs::path& Path) {
 
 Picture Ours(const pdf::TPDFJBIG2Decoder& Decoder) {
   Picture p{Decoder.FWidth, Decoder.FHeight, {}};
-  for (int32_t y = 0; y < p.Height; ++y) p.Pixels.insert(p.Pixels.end(), Decoder.Scanline(y), Decoder.Scanline(y) + p.Width);
+  for (int32_t y = 0; y < p.Height; ++y)
+    p.Pixels.insert(p.Pixels.end(), Decoder.Scanline(y), Decoder.Scanline(y) + p.Width);
   return p;
 }
 
@@ -83,8 +82,8 @@ TEST(JBIG2CorpusTest, EveryImageMatchesTheReferenceDecoders) {
   for (const fs::path& pdf : testsupport::CorpusPdfs()) {
     const fs::path folder = work / pdf.stem();
     fs::create_directories(folder);
-    if (std::system(("pdfimages -jbig2 " + Quoted(pdf) + " " + Quoted(folder / "image") + " >/dev/null 2>&1").c_str()) !=
-        0) {
+    if (std::system(
+            ("pdfimages -jbig2 " + Quoted(pdf) + " " + Quoted(folder / "image") + " >/dev/null 2>&1").c_str()) != 0) {
       continue;
     }
     for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
@@ -131,7 +130,10 @@ TEST(JBIG2CorpusTest, EveryImageMatchesTheReferenceDecoders) {
     const bool matchesReference = !r.ReferenceFailed && r.Ours == r.Reference;
     const bool matchesExtractor = r.Ours == r.Extractor && (r.ReferenceFailed || r.Reference != r.Extractor);
     EXPECT_TRUE(matchesReference || matchesExtractor)
-        << "jbig2dec " << (r.ReferenceFailed ? "failed" : r.Reference == r.Ours ? "agrees" : "differs")
+        << "jbig2dec "
+        << (r.ReferenceFailed       ? "failed"
+            : r.Reference == r.Ours ? "agrees"
+                                    : "differs")
         << ", pdfimages " << (r.Extractor == r.Ours ? "agrees" : "differs");
   }
 }

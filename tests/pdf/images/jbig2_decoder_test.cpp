@@ -129,8 +129,7 @@ TEST(JBIG2DecoderTest, StripedPageOfUnknownHeightGrows) {
   const Image stripe = Pattern(16, 8, 2);
   // Default pixel 1: rows the page grows by start black.
   const std::string stream = Segment(0, 48, {}, 1, PageInfo(16, 0xFFFFFFFF, 4, 0x8000 | 8)) +
-                             Segment(1, 38, {}, 1, GenericRegionData(stripe, 0, 0, 4)) +
-                             Segment(2, 50, {}, 1, U32(7)) +
+                             Segment(1, 38, {}, 1, GenericRegionData(stripe, 0, 0, 4)) + Segment(2, 50, {}, 1, U32(7)) +
                              Segment(3, 38, {}, 1, GenericRegionData(stripe, 0, 8, 4)) +
                              Segment(4, 50, {}, 1, U32(19)) + Segment(5, 49, {}, 1, "") + Segment(6, 51, {}, 0, "") +
                              "bytes after the end of the file are not read";
@@ -169,9 +168,8 @@ TEST(JBIG2DecoderTest, StandAloneFilesInBothOrganisations) {
   // Random access: both headers (each cut before its data), then the data.
   const size_t pageHeader = page.size() - PageInfo(10, 6).size();
   const size_t regionHeader = region.size() - GenericRegionData(img, 0, 0, 0).size();
-  const std::string randomAccess = id + '\x00' + U32(1) + page.substr(0, pageHeader) +
-                                   region.substr(0, regionHeader) + Segment(2, 51, {}, 1, "") +
-                                   page.substr(pageHeader) + region.substr(regionHeader);
+  const std::string randomAccess = id + '\x00' + U32(1) + page.substr(0, pageHeader) + region.substr(0, regionHeader) +
+                                   Segment(2, 51, {}, 1, "") + page.substr(pageHeader) + region.substr(regionHeader);
   for (const std::string& file : {sequential, randomAccess}) {
     TPDFJBIG2Decoder decoder;
     // Global data is not used with a stand-alone file.
@@ -183,7 +181,8 @@ TEST(JBIG2DecoderTest, StandAloneFilesInBothOrganisations) {
 
 TEST(JBIG2DecoderTest, DamagedDataKeepsWhatWasComposed) {
   const Image img = Pattern(10, 6, 6);
-  const std::string good = Segment(0, 48, {}, 1, PageInfo(10, 6)) + Segment(1, 38, {}, 1, GenericRegionData(img, 0, 0, 0));
+  const std::string good = Segment(0, 48, {}, 1, PageInfo(10, 6)) +
+                           Segment(1, 38, {}, 1, GenericRegionData(img, 0, 0, 0));
   struct Case {
     std::string Name;
     std::string Stream;
@@ -200,8 +199,8 @@ TEST(JBIG2DecoderTest, DamagedDataKeepsWhatWasComposed) {
            Segment(1, 38, {}, 1, RegionInfo(1 << 13, 1 << 13, 0, 0, 0) + std::string(9, '\0') + "\xFF\xAC"),
        true, false},
       {"long referred-to count", good + U32(2) + '\x26' + "\xE0\xFF\xFF\xFF", true},
-      {"unknown length without marker", good + Segment(2, 38, {}, 1, GenericRegionData(img, 0, 0, 2), true).substr(0, 60),
-       true},
+      {"unknown length without marker",
+       good + Segment(2, 38, {}, 1, GenericRegionData(img, 0, 0, 2), true).substr(0, 60), true},
   };
   for (const Case& c : cases) {
     TPDFJBIG2Decoder decoder;
@@ -217,8 +216,8 @@ TEST(JBIG2DecoderTest, AStopRequestEndsTheDecodingAsDamagedData) {
   // The page composed so far is kept; the region being decoded when the run
   // was stopped is not finished.
   const Image img = Pattern(10, 6, 6);
-  const std::string stream =
-      Segment(0, 48, {}, 1, PageInfo(10, 6)) + Segment(1, 38, {}, 1, GenericRegionData(img, 0, 0, 0));
+  const std::string stream = Segment(0, 48, {}, 1, PageInfo(10, 6)) +
+                             Segment(1, 38, {}, 1, GenericRegionData(img, 0, 0, 0));
   std::stop_source stop;
   TPDFJBIG2Decoder decoder;
   ASSERT_TRUE(decoder.LoadFromByteArray(stream, {}, stop.get_token()));
@@ -269,8 +268,8 @@ TEST(JBIG2DecoderTest, MMRCodedRegions) {
   const std::string page = Segment(0, 48, {}, 1, PageInfo(45, 19));
   const std::string region = RegionInfo(45, 19, 0, 0, 0) + '\x01';
   // The data length bounds the MMR data; a region after it starts right there.
-  const std::string stream =
-      page + Segment(1, 38, {}, 1, region + coded) + Segment(2, 38, {}, 1, GenericRegionData(img, 0, 0, 2));
+  const std::string stream = page + Segment(1, 38, {}, 1, region + coded) +
+                             Segment(2, 38, {}, 1, GenericRegionData(img, 0, 0, 2));
   TPDFJBIG2Decoder decoder;
   ASSERT_TRUE(decoder.LoadFromByteArray(page + Segment(1, 38, {}, 1, region + coded)));
   EXPECT_FALSE(decoder.FDamaged);

@@ -65,7 +65,7 @@ std::string ArithDictionary(const std::vector<std::vector<Image>>& Classes, std:
 
 struct Instance {
   uint32_t Id;
-  int Gap;  // the S difference before it (not used for the first)
+  int Gap;                         // the S difference before it (not used for the first)
   const Image* Refined = nullptr;  // refinement (template 1, no offsets) of the symbol
   const Image* Symbol = nullptr;
 };
@@ -104,7 +104,7 @@ TEST(JBIG2SymbolTest, TextRegionsPlaceByEveryCornerAndTransposition) {
     bool Transposed;
     int32_t AX, AY, BX, BY;
   } cases[] = {
-      {1, false, 3, 15, 8, 15}, {0, false, 3, 9, 8, 9},  {3, false, 3, 15, 8, 15}, {2, false, 3, 9, 8, 9},
+      {1, false, 3, 15, 8, 15}, {0, false, 3, 9, 8, 9},   {3, false, 3, 15, 8, 15}, {2, false, 3, 9, 8, 9},
       {1, true, 15, 3, 15, 10}, {0, true, 15, 3, 15, 10}, {3, true, 11, 3, 13, 10}, {2, true, 11, 3, 13, 10},
   };
   for (const Case& c : cases) {
@@ -126,12 +126,11 @@ TEST(JBIG2SymbolTest, SymbolsOfSeveralDictionariesAndRefinedInstances) {
   refinedA.Set(2, 3, 1 - refinedA.At(2, 3));
   refinedA.Set(0, 6, 1 - refinedA.At(0, 6));
   // The first dictionary's symbols come first: A is 0, B is 1.
-  const std::string stream =
-      Segment(0, 48, {}, 1, PageInfo(20, 12)) + Segment(1, 0, {}, 1, ArithDictionary({{kA}})) +
-      Segment(2, 0, {}, 1, ArithDictionary({{kB}})) +
-      Segment(3, 6, {1, 2}, 1,
-              ArithTextRegion(20, 12, 0x10 | 2 | 0x8000, 1, 2, 1,
-                              {{1, 0}, {0, 2, &refinedA, &kA}}));
+  const std::string stream = Segment(0, 48, {}, 1, PageInfo(20, 12)) + Segment(1, 0, {}, 1, ArithDictionary({{kA}})) +
+                             Segment(2, 0, {}, 1, ArithDictionary({{kB}})) +
+                             Segment(
+                                 3, 6, {1, 2}, 1,
+                                 ArithTextRegion(20, 12, 0x10 | 2 | 0x8000, 1, 2, 1, {{1, 0}, {0, 2, &refinedA, &kA}}));
   bool damaged = true;
   const Image page = Decode(stream, &damaged);
   EXPECT_FALSE(damaged);
@@ -197,8 +196,8 @@ TEST(JBIG2SymbolTest, HuffmanDictionaryAndTextRegion) {
   BitWriter t;
   // Run codes: line 1 (a length of 1) is "0", line 32 (repeat) "1".
   for (int line = 0; line < 35; ++line) t.Put(line == 1 || line == 32 ? 1 : 0, 4);
-  t.Put(0, 1);        // symbol 0: length 1
-  t.Put(1, 1);        // repeat the previous length 3 + 3 times, cut at the last symbol
+  t.Put(0, 1);  // symbol 0: length 1
+  t.Put(1, 1);  // repeat the previous length 3 + 3 times, cut at the last symbol
   t.Put(3, 2);
   t.Align();
   t.PutHuffman(11, 1);   // STRIPT = -1
@@ -206,11 +205,11 @@ TEST(JBIG2SymbolTest, HuffmanDictionaryAndTextRegion) {
   t.PutHuffman(6, 2);    // first S
   t.Put(1, 1);           // symbol 1 (width 7)
   t.PutHuffman(8, 1);
-  t.Put(0, 1);           // symbol 0 (width 6)
+  t.Put(0, 1);  // symbol 0 (width 6)
   t.PutHuffman(8, 0, true);
   const std::string text = RegionInfo(20, 16, 0, 0, 0) + U16(1 | 0x10) + U16(0) + U32(2) + t.Bytes();
-  const std::string stream =
-      Segment(0, 48, {}, 1, PageInfo(20, 16)) + Segment(1, 0, {}, 1, dictionary) + Segment(2, 6, {1}, 1, text);
+  const std::string stream = Segment(0, 48, {}, 1, PageInfo(20, 16)) + Segment(1, 0, {}, 1, dictionary) +
+                             Segment(2, 6, {1}, 1, text);
   bool damaged = true;
   const Image page = Decode(stream, &damaged);
   EXPECT_FALSE(damaged);
@@ -220,9 +219,9 @@ TEST(JBIG2SymbolTest, HuffmanDictionaryAndTextRegion) {
   // region is lost, the page is kept and the image counts as damaged.
   std::string custom = text;
   custom[20] = 3;
-  const Image kept = Decode(Segment(0, 48, {}, 1, PageInfo(20, 16)) + Segment(1, 0, {}, 1, dictionary) +
-                                Segment(2, 6, {1}, 1, custom),
-                            &damaged);
+  const Image kept = Decode(
+      Segment(0, 48, {}, 1, PageInfo(20, 16)) + Segment(1, 0, {}, 1, dictionary) + Segment(2, 6, {1}, 1, custom),
+      &damaged);
   EXPECT_TRUE(damaged);
   EXPECT_EQ(kept.Pixels, std::vector<uint8_t>(20 * 16, 0));
 }
@@ -401,10 +400,11 @@ std::string HuffmanAggregateDictionary() {
 
 TEST(JBIG2SymbolTest, AggregateSymbolsEndTheirStripBeforeTheDictionaryGoesOn) {
   for (const bool huffman : {false, true}) {
-    const std::string stream =
-        Segment(0, 48, {}, 1, PageInfo(20, 12)) + Segment(1, 0, {}, 1, ArithDictionary({{kB, kA}})) +
-        Segment(2, 0, {1}, 1, huffman ? HuffmanAggregateDictionary() : ArithAggregateDictionary()) +
-        Segment(3, 6, {2}, 1, ArithTextRegion(20, 12, 0x10, 1, 2, 1, {{1, 0}, {0, 2}}));
+    const std::string stream = Segment(0, 48, {}, 1, PageInfo(20, 12)) +
+                               Segment(1, 0, {}, 1, ArithDictionary({{kB, kA}})) +
+                               Segment(2, 0, {1}, 1,
+                                       huffman ? HuffmanAggregateDictionary() : ArithAggregateDictionary()) +
+                               Segment(3, 6, {2}, 1, ArithTextRegion(20, 12, 0x10, 1, 2, 1, {{1, 0}, {0, 2}}));
     bool damaged = true;
     const Image page = Decode(stream, &damaged);
     EXPECT_FALSE(damaged) << huffman;
@@ -439,8 +439,8 @@ struct Grid {
 
 // A halftone region whose cell values are Values (row by row), coded as
 // Gray-coded planes of Bits bits; Skip marks the cells left out.
-std::string HalftoneRegion(int32_t Width, int32_t Height, const Grid& G, bool SkipOn, const std::vector<uint32_t>& Values,
-                           int Bits, const Image* Skip) {
+std::string HalftoneRegion(int32_t Width, int32_t Height, const Grid& G, bool SkipOn,
+                           const std::vector<uint32_t>& Values, int Bits, const Image* Skip) {
   std::string data = RegionInfo(Width, Height, 0, 0, 0) + static_cast<char>(SkipOn ? 8 : 0) + U32(G.W) + U32(G.H) +
                      U32(static_cast<uint32_t>(G.X)) + U32(static_cast<uint32_t>(G.Y)) + U16(G.RX) + U16(G.RY);
   if (Bits == 0) return data;
@@ -471,9 +471,10 @@ TEST(JBIG2HalftoneTest, AxisAlignedGridOfGrayCodedValues) {
   Image white(1, 1), black(1, 1);
   black.Set(0, 0, 1);
   const std::vector<uint32_t> values = {0, 1, 2, 3, 2, 2};
-  const std::string stream =
-      Segment(0, 48, {}, 1, PageInfo(6, 6)) + Segment(1, 16, {}, 1, PatternDictionary({white, black, black, white})) +
-      Segment(2, 22, {1}, 1, HalftoneRegion(6, 6, {3, 2, 256, 512, 256, 0}, false, values, 2, nullptr));
+  const std::string stream = Segment(0, 48, {}, 1, PageInfo(6, 6)) +
+                             Segment(1, 16, {}, 1, PatternDictionary({white, black, black, white})) +
+                             Segment(2, 22, {1}, 1,
+                                     HalftoneRegion(6, 6, {3, 2, 256, 512, 256, 0}, false, values, 2, nullptr));
   Image expected(6, 6);
   for (int mg = 0; mg < 2; ++mg) {
     for (int ng = 0; ng < 3; ++ng) {
@@ -492,10 +493,11 @@ TEST(JBIG2HalftoneTest, GridOriginLeftOfTheRegionClipsAndSkips) {
   Image skip(4, 1);
   skip.Set(0, 0, 1);
   for (const bool skipping : {false, true}) {
-    const std::string stream =
-        Segment(0, 48, {}, 1, PageInfo(6, 2)) + Segment(1, 16, {}, 1, PatternDictionary({white, black})) +
-        Segment(2, 22, {1}, 1,
-                HalftoneRegion(6, 2, {4, 1, -512, 0, 512, 0}, skipping, {1, 1, 1, 1}, 1, skipping ? &skip : nullptr));
+    const std::string stream = Segment(0, 48, {}, 1, PageInfo(6, 2)) +
+                               Segment(1, 16, {}, 1, PatternDictionary({white, black})) +
+                               Segment(2, 22, {1}, 1,
+                                       HalftoneRegion(6, 2, {4, 1, -512, 0, 512, 0}, skipping, {1, 1, 1, 1}, 1,
+                                                      skipping ? &skip : nullptr));
     bool damaged = true;
     EXPECT_EQ(Decode(stream, &damaged).Pixels, std::vector<uint8_t>(12, 1)) << skipping;
     EXPECT_FALSE(damaged);

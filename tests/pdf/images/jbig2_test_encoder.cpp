@@ -76,7 +76,8 @@ void MQEncoder::Encode(int Bit, uint32_t Context, std::vector<uint8_t>& Stats) {
 
 void MQEncoder::IntBit(int Bit, uint32_t& Prev, std::vector<uint8_t>& Stats) {
   Encode(Bit, Prev, Stats);
-  Prev = Prev < 256 ? (Prev << 1) | static_cast<uint32_t>(Bit) : (((Prev << 1) | static_cast<uint32_t>(Bit)) & 511) | 256;
+  Prev = Prev < 256 ? (Prev << 1) | static_cast<uint32_t>(Bit)
+                    : (((Prev << 1) | static_cast<uint32_t>(Bit)) & 511) | 256;
 }
 
 void MQEncoder::EncodeInt(int64_t Value, std::vector<uint8_t>& Stats, bool Oob) {
@@ -142,7 +143,7 @@ struct Offset {
 std::vector<Offset> TemplatePixels(int Template) {
   switch (Template) {
     case 0:
-      return {{-1, -2}, {0, -2}, {1, -2}, {-2, -1}, {-1, -1}, {0, -1}, {1, -1}, {2, -1},
+      return {{-1, -2}, {0, -2}, {1, -2}, {-2, -1}, {-1, -1}, {0, -1},  {1, -1},  {2, -1},
               {-4, 0},  {-3, 0}, {-2, 0}, {-1, 0},  {0, 100}, {0, 101}, {0, 102}, {0, 103}};
     case 1:
       return {{-1, -2}, {0, -2}, {1, -2}, {2, -2}, {-2, -1}, {-1, -1}, {0, -1},
@@ -171,8 +172,9 @@ void EncodeGeneric(MQEncoder& Encoder, std::vector<uint8_t>& Stats, const Image&
       if (Skip != nullptr && Skip->At(x, y) != 0) continue;
       uint32_t context = 0;
       for (const Offset& o : pixels) {
-        const int p = o.Y >= 100 ? Img.At(x + ATX[static_cast<size_t>(o.Y - 100)], y + ATY[static_cast<size_t>(o.Y - 100)])
-                                 : Img.At(x + o.X, y + o.Y);
+        const int p = o.Y >= 100
+                          ? Img.At(x + ATX[static_cast<size_t>(o.Y - 100)], y + ATY[static_cast<size_t>(o.Y - 100)])
+                          : Img.At(x + o.X, y + o.Y);
         context = (context << 1) | static_cast<uint32_t>(p);
       }
       Encoder.Encode(Img.At(x, y), context, Stats);
@@ -186,6 +188,7 @@ void EncodeRefinement(MQEncoder& Encoder, std::vector<uint8_t>& Stats, const Ima
     for (int32_t x = 0; x < Img.Width; ++x) {
       const int rx = x - DX, ry = y - DY;
       std::vector<int> bits;
+      // clang-format off
       if (Template == 0) {
         bits = {Img.At(x, y - 1),      Img.At(x + 1, y - 1), Img.At(x - 1, y),     Ref.At(rx, ry - 1),
                 Ref.At(rx + 1, ry - 1), Ref.At(rx - 1, ry),   Ref.At(rx, ry),       Ref.At(rx + 1, ry),
@@ -195,6 +198,7 @@ void EncodeRefinement(MQEncoder& Encoder, std::vector<uint8_t>& Stats, const Ima
         bits = {Img.At(x - 1, y - 1), Img.At(x, y - 1),  Img.At(x + 1, y - 1), Img.At(x - 1, y), Ref.At(rx, ry - 1),
                 Ref.At(rx - 1, ry),   Ref.At(rx, ry),    Ref.At(rx + 1, ry),   Ref.At(rx, ry + 1), Ref.At(rx + 1, ry + 1)};
       }
+      // clang-format on
       uint32_t context = 0;
       for (const int b : bits) context = (context << 1) | static_cast<uint32_t>(b);
       Encoder.Encode(Img.At(x, y), context, Stats);

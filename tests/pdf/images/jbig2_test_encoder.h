@@ -60,7 +60,9 @@ class BitWriter {
   void Put(uint64_t Value, int Count);
   // Writes Value with a standard table (B.1 to B.15), or OOB.
   void PutHuffman(int Table, int64_t Value, bool Oob = false);
-  void Align() { while (FCount % 8 != 0) Put(0, 1); }
+  void Align() {
+    while (FCount % 8 != 0) Put(0, 1);
+  }
   std::string Bytes() const;
 
  private:

@@ -53,6 +53,7 @@ TEST(Jpeg2000BitmapTest, ComponentsLandInTheirBytes) {
   // the left block red beyond 255 (clamped); the right block is neutral.
   J2KComponent cb = Samples({128, 128}), cr = Samples({255, 128});
   cb.Dx = cb.Dy = cr.Dx = cr.Dy = 2;
+  // clang-format off
   struct Case {
     const char* Name;
     int32_t Width, Height;
@@ -95,6 +96,7 @@ TEST(Jpeg2000BitmapTest, ComponentsLandInTheirBytes) {
       {"palette", 3, 1, testsupport::WritePaletteJP2(3, 1, {0, 1, 2}, "\xFF\x00\x00\x00\x80\x00\x01\x02\x03"s), false,
        TPixelFormat::pf24bit, 1, 0, {0, 0x80, 0}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     TJpeg2000Bitmap b;
@@ -123,9 +125,9 @@ TEST(Jpeg2000BitmapTest, OpacityAndCMYKAreTold) {
   J2KComponent alpha = FlatComponent(1, 1, 0);
   alpha.Opacity = true;
   EXPECT_TRUE(Load(WriteJPEG2000(1, 1, {FlatComponent(1, 1, 5), alpha}, J2KColour::Grey)).HasOpacity());
-  std::string four = WriteJPEG2000(1, 1, {FlatComponent(1, 1, 1), FlatComponent(1, 1, 2), FlatComponent(1, 1, 3),
-                                         FlatComponent(1, 1, 4)},
-                                   J2KColour::Unspecified);
+  std::string four = WriteJPEG2000(
+      1, 1, {FlatComponent(1, 1, 1), FlatComponent(1, 1, 2), FlatComponent(1, 1, 3), FlatComponent(1, 1, 4)},
+      J2KColour::Unspecified);
   // The file names its colour space CMYK (enumerated space 12).
   const size_t colr = four.find("colr\x01\x00\x00"s);
   ASSERT_NE(colr, std::string::npos);
@@ -228,7 +230,8 @@ TEST(Jpeg2000BitmapTest, ThePictureClassLoadsJPEG2000Files) {
   const auto formats = platform::TPicture::FileFormats();
   for (const char* extension : {"jp2", "j2k", "jpc"}) {
     EXPECT_TRUE(std::any_of(formats.begin(), formats.end(), [&](const platform::TPictureFileFormat& f) {
-      return f.Extension == extension && f.Description == "JPEG 2000 Image" && f.GraphicClass == typeid(TJpeg2000Bitmap);
+      return f.Extension == extension && f.Description == "JPEG 2000 Image" &&
+             f.GraphicClass == typeid(TJpeg2000Bitmap);
     })) << extension;
   }
   const std::vector<J2KComponent> rgb = {Samples({10, 250}), Samples({20, 0}), Samples({30, 128})};

@@ -41,10 +41,11 @@ std::unique_ptr<pdf::TPDFDocument> SeamPage(const std::string& ImageMatrix) {
     }
   }
   // The inline image is shown at 8 by 64 points a sample.
-  const std::string image = ImageMatrix.empty() ? ""
-                                                : "q " + ImageMatrix +
-                                                      " cm /Im1 Do Q q 16 0 0 128 260 70 cm BI /W 2 /H 2 /CS /RGB /BPC 8 "
-                                                      "/F /AHx ID ff000000ff000000ffffffff> EI Q ";
+  const std::string image = ImageMatrix.empty()
+                                ? ""
+                                : "q " + ImageMatrix +
+                                      " cm /Im1 Do Q q 16 0 0 128 260 70 cm BI /W 2 /H 2 /CS /RGB /BPC 8 "
+                                      "/F /AHx ID ff000000ff000000ffffffff> EI Q ";
   testsupport::PdfBuilder pdf;
   pdf.SetObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
   pdf.SetObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
@@ -56,18 +57,21 @@ std::unique_ptr<pdf::TPDFDocument> SeamPage(const std::string& ImageMatrix) {
                 "q 40 40 m 300 20 280 280 40 260 c h W n /Sh1 sh Q "
                 "q BT 7 Tr /F1 70 Tf 20 120 Td (BAND) Tj ET 1 0 0 rg 0 0 300 300 re f Q "
                 "0 0.5 0 rg BT /F1 33.3 Tf 0.95 0.31 -0.31 0.95 30 40 Tm (seams and rows) Tj ET " +
-                image + "q 100 0 0 120 10 150 cm /Bad Do Q");
+                    image + "q 100 0 0 120 10 150 cm /Bad Do Q");
   pdf.SetObject(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
-  pdf.SetStream(6, "/Type /XObject /Subtype /Image /Width 16 /Height 16 /ColorSpace /DeviceRGB /BitsPerComponent 8 "
-                   "/SMask 7 0 R",
+  pdf.SetStream(6,
+                "/Type /XObject /Subtype /Image /Width 16 /Height 16 /ColorSpace /DeviceRGB /BitsPerComponent 8 "
+                "/SMask 7 0 R",
                 pixels);
   pdf.SetStream(7, "/Type /XObject /Subtype /Image /Width 16 /Height 16 /ColorSpace /DeviceGray /BitsPerComponent 8",
                 alpha);
-  pdf.SetStream(8, "/Type /XObject /Subtype /Image /Width 64 /Height 64 /ColorSpace /DeviceRGB /BitsPerComponent 8 "
-                   "/Filter /DCTDecode",
+  pdf.SetStream(8,
+                "/Type /XObject /Subtype /Image /Width 64 /Height 64 /ColorSpace /DeviceRGB /BitsPerComponent 8 "
+                "/Filter /DCTDecode",
                 "not a picture at all");
-  pdf.SetObject(9, "<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 300 300] /Function << /FunctionType 2 "
-                   "/Domain [0 1] /C0 [1 1 0] /C1 [0 0 1] /N 1 >> /Extend [true true] >>");
+  pdf.SetObject(9,
+                "<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 300 300] /Function << /FunctionType 2 "
+                "/Domain [0 1] /C0 [1 1 0] /C1 [0 0 1] /N 1 >> /Extend [true true] >>");
   pdf.SetTrailer("/Root 1 0 R");
   auto doc = std::make_unique<pdf::TPDFDocument>();
   EXPECT_EQ(doc->LoadFromString(pdf.Build(), u""), pdf::RADOLoadResult::lrOkay);
@@ -81,9 +85,10 @@ std::vector<uint32_t> Pixels(cairo_surface_t* Surface) {
   const int32_t height = cairo_image_surface_get_height(Surface);
   std::vector<uint32_t> words(static_cast<size_t>(width) * static_cast<size_t>(height));
   for (int32_t y = 0; y < height; ++y) {
-    std::memcpy(&words[static_cast<size_t>(y) * static_cast<size_t>(width)],
-                cairo_image_surface_get_data(Surface) + static_cast<ptrdiff_t>(y) * cairo_image_surface_get_stride(Surface),
-                static_cast<size_t>(width) * 4);
+    std::memcpy(
+        &words[static_cast<size_t>(y) * static_cast<size_t>(width)],
+        cairo_image_surface_get_data(Surface) + static_cast<ptrdiff_t>(y) * cairo_image_surface_get_stride(Surface),
+        static_cast<size_t>(width) * 4);
   }
   return words;
 }
@@ -192,8 +197,9 @@ TEST(BandRender, EveryBandHoldsTheWholePagesPixels) {
     const char* Image;
     double DPI;
     int32_t Rows;
-  } cases[] = {{"", 97.3, 37}, {"", 97.3, 100}, {"", 61.7, 1}, {"128 0 0 128 60 40", 72, 37},
-               {"128 0 0 128 60 40", 72, 1}, {"", 336, 748}};
+  } cases[] = {
+      {"", 97.3, 37}, {"", 97.3, 100}, {"", 61.7, 1}, {"128 0 0 128 60 40", 72, 37}, {"128 0 0 128 60 40", 72, 1},
+      {"", 336, 748}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.Image) + " at " + std::to_string(c.DPI) + ", rows " + std::to_string(c.Rows));
     EXPECT_EQ(DifferingInBands(c.Image, c.DPI, c.Rows), 0);
@@ -248,8 +254,11 @@ TEST(BandRender, PictureOfAPageDrawnInBandsIsTheShrunkWholePage) {
   platform::TSurfaceBuffer buffer;
   platform::Bitmap picture;
   std::string renderError;
-  pdf::RenderPageToBitmap(*doc->PageTree(), dpi, 1, [](int32_t, int32_t) { return std::pair{401, 399}; }, {}, &buffer,
-                          picture, renderError, 2, {});
+  pdf::RenderPageToBitmap(*doc->PageTree(), dpi, 1,
+                          [](int32_t, int32_t) {
+                            return std::pair{401, 399};
+                          },
+                          {}, &buffer, picture, renderError, 2, {});
   ASSERT_EQ(picture.Width(), 401);
   ASSERT_EQ(picture.Height(), 399);
   int32_t differing = 0;
@@ -268,8 +277,11 @@ TEST(BandRender, AStopRequestEndsThePageWithoutAPicture) {
   doc->PageTree()->SetStop(stop.get_token());
   platform::Bitmap picture;
   std::string error;
-  pdf::RenderPageToBitmap(*doc->PageTree(), 336, 1, [](int32_t, int32_t) { return std::pair{400, 400}; }, {}, nullptr,
-                          picture, error, 2, {});
+  pdf::RenderPageToBitmap(*doc->PageTree(), 336, 1,
+                          [](int32_t, int32_t) {
+                            return std::pair{400, 400};
+                          },
+                          {}, nullptr, picture, error, 2, {});
   EXPECT_TRUE(picture.Empty());
 }
 

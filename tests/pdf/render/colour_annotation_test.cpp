@@ -114,8 +114,9 @@ std::pair<std::string, std::string> Appearance(const std::string& Text) {
 TEST(AnnotationAppearance, VisibleAppearancesReachTheFunnelInTheirRectangle) {
   PageSpec spec;
   spec.Content = "BT /F1 12 Tf 72 700 Td (Page) Tj ET";
-  spec.PageEntries = "/Annots [20 0 R 21 0 R 22 0 R 23 0 R 24 0 R << /Subtype /FreeText /Rect [0 0 9 9] "
-                     "/AP << /N 30 0 R >> >>]";
+  spec.PageEntries =
+      "/Annots [20 0 R 21 0 R 22 0 R 23 0 R 24 0 R << /Subtype /FreeText /Rect [0 0 9 9] "
+      "/AP << /N 30 0 R >> >>]";
   spec.Objects[20] = Annotation("/Subtype /FreeText /F 4", "30 0 R");
   spec.Objects[21] = Annotation("/Subtype /FreeText /F 2", "31 0 R");
   spec.Objects[22] = Annotation("/Subtype /FreeText /F 32", "31 0 R");

@@ -26,8 +26,8 @@ std::string PatternRaster() { return testsupport::FaxRaster(kWidth, kHeight); }
 
 // Group 3 one-dimensional data with no end-of-line code at all.
 std::string BareOneDimensional() {
-  const std::string bits =
-      testsupport::BitText(testsupport::EncodeFax(PatternRaster(), kWidth, kHeight, {testsupport::FaxCoding::G3OneD}));
+  const std::string bits = testsupport::BitText(
+      testsupport::EncodeFax(PatternRaster(), kWidth, kHeight, {testsupport::FaxCoding::G3OneD}));
   std::string bare;
   size_t from = 0;
   for (size_t start : testsupport::EOLStarts(bits)) {

@@ -23,17 +23,20 @@ struct ImagePage {
   rendertest::PageSpec Spec;
   ImagePage() {
     Spec.Resources = "/XObject << /Im1 10 0 R /Im2 11 0 R /Im3 12 0 R /Im4 13 0 R /Im5 14 0 R >>";
-    Spec.Streams[10] = {"/Subtype /Image /Width 4 /Height 2 /ColorSpace /DeviceGray /BitsPerComponent 8 /Filter /DCTDecode",
-                        "\n" + Jpeg};
-    Spec.Streams[11] = {"/Subtype /Image /Width 2 /Height 1 /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /FlateDecode",
-                        pdf::FlateEncodeString("\xFF\x00\x00\x00\x00\xFF"s)};
+    Spec.Streams[10] = {
+        "/Subtype /Image /Width 4 /Height 2 /ColorSpace /DeviceGray /BitsPerComponent 8 /Filter /DCTDecode",
+        "\n" + Jpeg};
+    Spec.Streams[11] = {
+        "/Subtype /Image /Width 2 /Height 1 /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /FlateDecode",
+        pdf::FlateEncodeString("\xFF\x00\x00\x00\x00\xFF"s)};
     Spec.Streams[12] = {"/Subtype /Image /Width 8 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 1 /Decode [1 0]",
                         "\x0F"};
-    Spec.Streams[13] = {"/Subtype /Image /Width 8 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8 /Filter /JPXDecode",
-                        "xxxx"};
+    Spec.Streams[13] = {
+        "/Subtype /Image /Width 8 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8 /Filter /JPXDecode", "xxxx"};
     Spec.Streams[14] = {"/Subtype /Image /Width 100000 /Height 100000 /ColorSpace /DeviceGray /BitsPerComponent 8", ""};
-    Spec.Content = "q 200 0 0 100 50 60 cm /Im1 Do Q /Im2 Do /Im3 Do /Im4 Do /Im5 Do q 2 0 0 2 0 0 cm /Im2 Do Q "
-                   "BI /W 1 /H 1 /BPC 8 /CS /G ID \x80 EI";
+    Spec.Content =
+        "q 200 0 0 100 50 60 cm /Im1 Do Q /Im2 Do /Im3 Do /Im4 Do /Im5 Do q 2 0 0 2 0 0 cm /Im2 Do Q "
+        "BI /W 1 /H 1 /BPC 8 /CS /G ID \x80 EI";
   }
 };
 

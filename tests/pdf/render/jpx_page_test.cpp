@@ -31,8 +31,9 @@ rendertest::PageSpec JPXPage() {
   spec.Streams[12] = {image + "/SMaskInData 1", blue};
   spec.Streams[13] = {image + "/ColorSpace [/Indexed /DeviceRGB 1 <FF0000 00C000>]",
                       testsupport::WriteJPEG2000(4, 4, {FlatComponent(4, 4, 1)}, J2KColour::Grey)};
-  spec.Content = "q 100 0 0 100 100 592 cm /Im1 Do Q q 100 0 0 100 300 592 cm /Im2 Do Q "
-                 "0 g 100 392 100 100 re f q 100 0 0 100 100 392 cm /Im3 Do Q q 100 0 0 100 300 392 cm /Im4 Do Q";
+  spec.Content =
+      "q 100 0 0 100 100 592 cm /Im1 Do Q q 100 0 0 100 300 592 cm /Im2 Do Q "
+      "0 g 100 392 100 100 re f q 100 0 0 100 100 392 cm /Im3 Do Q q 100 0 0 100 300 392 cm /Im4 Do Q";
   return spec;
 }
 

@@ -36,8 +36,7 @@ rendertest::PageSpec MaskPage(const std::string& Content) {
   spec.Streams[12] = {"/Subtype /Image /Width 2 /Height 1 /ColorSpace /DeviceRGB /BitsPerComponent 8",
                       std::string("\xFF\x00\x00\x00\x00\xFF", 6)};
   spec.Streams[13] = {"/Subtype /Image /Width 2 /Height 2 /ImageMask true /BitsPerComponent 1", "\x40"};
-  spec.Streams[14] = {"/Subtype /Image /Width 2 /Height 2 /ImageMask true /BitsPerComponent 1 /Decode [1 0]",
-                      "\x40"};
+  spec.Streams[14] = {"/Subtype /Image /Width 2 /Height 2 /ImageMask true /BitsPerComponent 1 /Decode [1 0]", "\x40"};
   spec.Content = Content;
   return spec;
 }
@@ -78,13 +77,15 @@ pdf::TPDFDoublePoint Corner(const pdf::TPDFImageList& List, int32_t Index, TPDFI
 }
 
 TEST(StencilMask, PaintsTheFillColourWhereItsDecodeSaysAndNothingBeyondItsEdges) {
-  rendertest::RenderedPage page(MaskPage(std::string(kMasks) + " q 100 0 0 100 100 50 cm /M2 Do Q q 100 0 0 100 300 50 cm /M3 Do Q"),
-               pdf::TPDFRenderDest::rdBitmap);
+  rendertest::RenderedPage page(
+      MaskPage(std::string(kMasks) + " q 100 0 0 100 100 50 cm /M2 Do Q q 100 0 0 100 300 50 cm /M3 Do Q"),
+      pdf::TPDFRenderDest::rdBitmap);
   ASSERT_TRUE(page.Renderer.ErrorDesc().empty()) << page.Renderer.ErrorDesc();
   struct Probe {
     int32_t X, Y;
     TColor Colour;
   };
+  // clang-format off
   const Probe probes[] = {
       // /M0 upright at x 100..200, y 92..192: the top-left quarter only.
       {125, 117, kRed}, {175, 117, kWhite}, {125, 167, kWhite}, {175, 167, kWhite},
@@ -101,6 +102,7 @@ TEST(StencilMask, PaintsTheFillColourWhereItsDecodeSaysAndNothingBeyondItsEdges)
       {125, 667, kRed}, {175, 667, kWhite}, {125, 717, kWhite}, {175, 717, kWhite},
       {325, 667, kWhite}, {375, 667, kRed}, {325, 717, kWhite}, {375, 717, kWhite},
   };
+  // clang-format on
   for (const Probe& p : probes) {
     SCOPED_TRACE(testing::Message() << "(" << p.X << ", " << p.Y << ")");
     EXPECT_TRUE(Near(page.Drawing.Bitmap().Pixel(p.X, p.Y), p.Colour));
@@ -166,7 +168,8 @@ TEST(ListedPicture, MirroredTurnedAndOverhangingImagesAreListedAsThePageShowsThe
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Matrix);
-    rendertest::RenderedPage page(MaskPage(std::string("q ") + c.Matrix + " cm /Im1 Do Q"), pdf::TPDFRenderDest::rdImageList);
+    rendertest::RenderedPage page(MaskPage(std::string("q ") + c.Matrix + " cm /Im1 Do Q"),
+                                  pdf::TPDFRenderDest::rdImageList);
     ASSERT_EQ(page.List.ImageCount(), 1);
     EXPECT_EQ(page.List.ImagePixelWidth(1), c.Width);
     EXPECT_EQ(page.List.ImagePixelHeight(1), c.Height);
@@ -196,6 +199,7 @@ TEST(ListedPicture, MaskedImagesAreListedOverWhiteAsThePageShowsThem) {
     std::vector<TColor> Pixels;
     int Tolerance;
   };
+  // clang-format off
   const Case cases[] = {
       {"soft mask", rgb + "/Width 4 /Height 1 /SMask 11 0 R", red + red + red + red, gray + "/Width 4 /Height 1",
        "\xFF\xFF\x80\x00", 4, 1, {kRed, kRed, kPink, kWhite}, 0},
@@ -217,6 +221,7 @@ TEST(ListedPicture, MaskedImagesAreListedOverWhiteAsThePageShowsThem) {
        gray + "/Width 2 /Height 1", std::string("\xFF\x00", 2), 8, 8,
        {kGrey, kGrey, kGrey, kGrey, kWhite, kWhite, kWhite, kWhite}, 2},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     rendertest::PageSpec spec;
@@ -244,11 +249,11 @@ TEST(ListedPicture, MaskThatHidesNothingKeepsTheNativeData) {
   const std::string jpeg = testsupport::WriteJPEG(8, 8, 1, std::string(64, '\x40'), 100, false);
   rendertest::PageSpec spec;
   spec.Resources = "/XObject << /Im1 10 0 R >>";
-  spec.Streams[10] = {"/Subtype /Image /ColorSpace /DeviceGray /BitsPerComponent 8 /Width 8 /Height 8 "
-                      "/Filter /DCTDecode /SMask 11 0 R",
-                      jpeg};
-  spec.Streams[11] = {"/Subtype /Image /ColorSpace /DeviceGray /BitsPerComponent 8 /Width 2 /Height 1",
-                      "\xFF\xFF"};
+  spec.Streams[10] = {
+      "/Subtype /Image /ColorSpace /DeviceGray /BitsPerComponent 8 /Width 8 /Height 8 "
+      "/Filter /DCTDecode /SMask 11 0 R",
+      jpeg};
+  spec.Streams[11] = {"/Subtype /Image /ColorSpace /DeviceGray /BitsPerComponent 8 /Width 2 /Height 1", "\xFF\xFF"};
   spec.Content = "q 100 0 0 100 100 100 cm /Im1 Do Q";
   rendertest::RenderedPage page(spec, pdf::TPDFRenderDest::rdImageList);
   ASSERT_EQ(page.List.ImageCount(), 1);

@@ -147,9 +147,9 @@ TEST(MetafileRender, DeviceContextTakesThePageAtItsOffset) {
     platform::TColor Color;
   };
   const Probe probes[] = {
-      {10, 10, platform::clBlack},                 // outside the page
-      {55, 25, platform::clWhite},                 // the page, erased
-      {75, 50, platform::RGB(255, 0, 0)},          // the rectangle: 60..90, 40..60
+      {10, 10, platform::clBlack},         // outside the page
+      {55, 25, platform::clWhite},         // the page, erased
+      {75, 50, platform::RGB(255, 0, 0)},  // the rectangle: 60..90, 40..60
       {160, 90, platform::clBlack},
   };
   for (const Probe& p : probes) EXPECT_EQ(target.Pixel(p.X, p.Y), p.Color) << p.X << "," << p.Y;

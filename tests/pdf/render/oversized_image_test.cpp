@@ -36,14 +36,14 @@ std::string JBIG2PageOnly(uint32_t Width, uint32_t Height) {
     for (int shift = 24; shift >= 0; shift -= 8) Out += static_cast<char>((V >> shift) & 0xFF);
   };
   std::string out;
-  be32(out, 0);               // segment number
-  out += '\x30';              // page information
-  out += '\x00';              // no referred segments
-  out += '\x01';              // page 1
-  be32(out, 19);              // data length
+  be32(out, 0);   // segment number
+  out += '\x30';  // page information
+  out += '\x00';  // no referred segments
+  out += '\x01';  // page 1
+  be32(out, 19);  // data length
   be32(out, Width);
   be32(out, Height);
-  be32(out, 0);               // resolution
+  be32(out, 0);  // resolution
   be32(out, 0);
   out += std::string(3, '\0');  // flags, striping
   return out;
@@ -71,8 +71,7 @@ TEST(OversizedImage, ListingAndDrawingFollowTheDataNotTheDeclaredSize) {
       {"1 x 268,435,456 RGB with 16 bytes",
        ImagesPage(1, "/Width 1 /Height 268435456 /ColorSpace /DeviceRGB /BitsPerComponent 8", data16), 0, 0, 16 * kMiB},
       {"three 1 x 200,000,000 RGB with 16 bytes",
-       ImagesPage(3, "/Width 1 /Height 200000000 /ColorSpace /DeviceRGB /BitsPerComponent 8", data16), 0, 0,
-       16 * kMiB},
+       ImagesPage(3, "/Width 1 /Height 200000000 /ColorSpace /DeviceRGB /BitsPerComponent 8", data16), 0, 0, 16 * kMiB},
       {"3 x 4,777,777 RGB with 16 bytes",
        ImagesPage(1, "/Width 3 /Height 4777777 /ColorSpace /DeviceRGB /BitsPerComponent 8", data16), 0, 0, 16 * kMiB},
       // Highly compressed but whole: a white 1000 x 1000 RGB page of 3 MB

@@ -23,8 +23,10 @@ std::unique_ptr<pdf::TPDFDocument> Page(const std::string& Content, const std::s
   testsupport::PdfBuilder pdf;
   pdf.SetObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
   pdf.SetObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-  pdf.SetObject(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R " + PageEntries +
-                       " /Resources << /Font << /F1 5 0 R >> /XObject << /Im1 6 0 R /Fm1 7 0 R >> /Pattern << /P1 8 0 R >> >> >>");
+  pdf.SetObject(
+      3,
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R " + PageEntries +
+          " /Resources << /Font << /F1 5 0 R >> /XObject << /Im1 6 0 R /Fm1 7 0 R >> /Pattern << /P1 8 0 R >> >> >>");
   pdf.SetStream(4, "", Content);
   pdf.SetObject(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
   pdf.SetStream(6, "/Type /XObject /Subtype /Image /Width 2 /Height 2 /ColorSpace /DeviceRGB /BitsPerComponent 8",

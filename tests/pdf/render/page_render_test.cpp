@@ -150,7 +150,7 @@ TEST(RenderPage, PNGCarriesItsResolution) {
   EXPECT_NEAR(be32(phys + 4), 10000u, 1);
   EXPECT_NEAR(be32(phys + 8), 10000u, 1);
   EXPECT_EQ(png[phys + 12], 1);  // unit: metre
-  EXPECT_EQ(be32(16), 353u);  // width at 254 dpi: 352.8 covered
+  EXPECT_EQ(be32(16), 353u);     // width at 254 dpi: 352.8 covered
 }
 
 TEST(RenderPage, TIFFInColourAndGroup4) {
@@ -299,8 +299,11 @@ TEST(RenderPage, ShrunkPictureIsTheAreaAverageOfTheRenderingAndNeverGrows) {
   platform::TSurfaceBuffer buffer;
   auto dark = OnePage("/MediaBox [0 0 80 50]", "0 g 0 0 80 50 re f");
   platform::Bitmap black;
-  pdf::RenderPageToBitmap(*dark->PageTree(), 144, 1, [](int32_t W, int32_t H) { return std::pair{W, H}; }, {}, &buffer,
-                          black, error, 2, {});
+  pdf::RenderPageToBitmap(*dark->PageTree(), 144, 1,
+                          [](int32_t W, int32_t H) {
+                            return std::pair{W, H};
+                          },
+                          {}, &buffer, black, error, 2, {});
   ASSERT_EQ(black.Width(), 160);
   ASSERT_EQ(black.Pixel(80, 50), platform::clBlack);
   for (const auto& c : cases) {

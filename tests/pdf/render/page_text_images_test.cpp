@@ -123,9 +123,10 @@ rendertest::PageSpec PatternBarsPage() {
   spec.Resources = "/Pattern << /P0 11 0 R >>";
   spec.Streams[10] = {"/Subtype /Image /Width 2 /Height 1 /ColorSpace /DeviceRGB /BitsPerComponent 8",
                       "\xFF\x00\x00\x00\x00\xFF"s};
-  spec.Streams[11] = {"/Type /Pattern /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 20 20] /XStep 20 "
-                      "/YStep 20 /Resources << /XObject << /Im1 10 0 R >> >>",
-                      "q 20 0 0 20 0 0 cm /Im1 Do Q"};
+  spec.Streams[11] = {
+      "/Type /Pattern /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 20 20] /XStep 20 "
+      "/YStep 20 /Resources << /XObject << /Im1 10 0 R >> >>",
+      "q 20 0 0 20 0 0 cm /Im1 Do Q"};
   spec.Content = "BT /F1 12 Tf 72 700 Td (Chart) Tj ET /Pattern cs /P0 scn 100 100 60 300 re f 200 100 60 200 re f";
   return spec;
 }
@@ -214,10 +215,12 @@ TEST(PageTextAndImages, OneReadingGivesWhatTextAndListingGiveApart) {
 TEST(PageTextAndImages, PageWithoutTextDecodesNoImageWhenTheListIsForText) {
   rendertest::PageSpec picturesAlone = PicturesPage();
   picturesAlone.PageEntries.clear();
-  picturesAlone.Content = "q 200 0 0 100 50 560 cm /Im1 Do Q q 20 0 0 20 500 300 cm BI /W 1 /H 1 /BPC 8 /CS /G ID \x80 EI Q";
+  picturesAlone
+      .Content = "q 200 0 0 100 50 560 cm /Im1 Do Q q 20 0 0 20 500 300 cm BI /W 1 /H 1 /BPC 8 /CS /G ID \x80 EI Q";
   rendertest::PageSpec picturesFirst = PicturesPage();
-  picturesFirst.Content = "q 200 0 0 100 50 560 cm /Im1 Do Q /Fm1 Do BT /F1 12 Tf 72 700 Td (Caption) Tj ET "
-                          "q 80 0 0 40 300 560 cm /Im2 Do Q";
+  picturesFirst.Content =
+      "q 200 0 0 100 50 560 cm /Im1 Do Q /Fm1 Do BT /F1 12 Tf 72 700 Td (Caption) Tj ET "
+      "q 80 0 0 40 300 560 cm /Im2 Do Q";
   struct Case {
     const char* Name;
     rendertest::PageSpec Spec;
@@ -240,8 +243,8 @@ TEST(PageTextAndImages, PageWithoutTextDecodesNoImageWhenTheListIsForText) {
 
     auto together = rendertest::LoadPage(c.Spec);
     pdf::TPDFTextFunnel funnel;
-    const pdf::TPDFPageTextAndImages page =
-        pdf::ExtractTextAndImages(*together->PageTree(), 3, &funnel, nullptr, {}, nullptr, true);
+    const pdf::TPDFPageTextAndImages page = pdf::ExtractTextAndImages(*together->PageTree(), 3, &funnel, nullptr, {},
+                                                                      nullptr, true);
     EXPECT_EQ(page.Text, text);
     EXPECT_EQ(page.Interpretations, c.Interpretations);
     if (c.Images == 0) {

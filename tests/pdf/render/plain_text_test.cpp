@@ -31,12 +31,14 @@ PageSpec WithForms(std::string Content) {
   PageSpec spec;
   spec.Content = std::move(Content);
   spec.Resources = "/XObject << /Fm1 10 0 R /Fm2 11 0 R >>";
-  spec.Streams[10] = {"/Type /XObject /Subtype /Form /BBox [0 0 612 792] /Resources << /XObject << /Fm2 11 0 R >> "
-                      "/Font << /F1 5 0 R >> >>",
-                      "BT /F1 12 Tf 72 600 Td (Outer) Tj ET 1 0 0 1 0 -20 cm /Fm2 Do"};
-  spec.Streams[11] = {"/Type /XObject /Subtype /Form /BBox [0 0 612 792] /Matrix [1 0 0 1 100 0] "
-                      "/Resources << /Font << /F1 5 0 R >> >>",
-                      "BT /F1 12 Tf 72 600 Td (Inner) Tj ET"};
+  spec.Streams[10] = {
+      "/Type /XObject /Subtype /Form /BBox [0 0 612 792] /Resources << /XObject << /Fm2 11 0 R >> "
+      "/Font << /F1 5 0 R >> >>",
+      "BT /F1 12 Tf 72 600 Td (Outer) Tj ET 1 0 0 1 0 -20 cm /Fm2 Do"};
+  spec.Streams[11] = {
+      "/Type /XObject /Subtype /Form /BBox [0 0 612 792] /Matrix [1 0 0 1 100 0] "
+      "/Resources << /Font << /F1 5 0 R >> >>",
+      "BT /F1 12 Tf 72 600 Td (Inner) Tj ET"};
   return spec;
 }
 
@@ -76,8 +78,7 @@ TEST(PlainText, EachKindOfContent) {
              "Td (Plain) Tj ET EMC EMC"),
        "Tagged\r\nPlain\r\n"},
       {"text objects out of order",
-       plain("ET BT BT /F1 12 Tf 72 700 Td (One) Tj ET ET (Two) Tj BT 72 660 Td (Three) Tj"),
-       "OneTwo\r\nThree\r\n"},
+       plain("ET BT BT /F1 12 Tf 72 700 Td (One) Tj ET ET (Two) Tj BT 72 660 Td (Three) Tj"), "OneTwo\r\nThree\r\n"},
       {"graphics around text",
        plain("q 1 0 0 1 0 -100 cm 0 0 1 rg 0 0 100 100 re f BT /F1 12 Tf 72 700 Td (Moved) Tj ET Q "
              "BT /F1 12 Tf 72 700 Td (Stays) Tj ET"),

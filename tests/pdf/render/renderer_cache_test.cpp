@@ -16,8 +16,7 @@ TEST(RendererCache, ClearedCachesAreReadAnewWithTheSameColours) {
       "/N 1 >>] /CS1 [/Indexed /DeviceRGB 1 <0000FF00FF00>] >> "
       "/Pattern << /P0 << /PatternType 2 /Shading << /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 612 0] "
       "/Function << /FunctionType 2 /Domain [0 1] /C0 [0 0 1] /C1 [0 0 1] /N 1 >> >> >> >>";
-  spec.Content =
-      "/CS0 cs 1 scn 0 0 30 30 re f /CS1 cs 1 sc 40 0 30 30 re f /Pattern cs /P0 scn 80 0 30 30 re f";
+  spec.Content = "/CS0 cs 1 scn 0 0 30 30 re f /CS1 cs 1 sc 40 0 30 30 re f /Pattern cs /P0 scn 80 0 30 30 re f";
   rendertest::RenderedPage page(spec, pdf::TPDFRenderDest::rdBitmap);
   pdf::TPDFRenderer& renderer = page.Renderer;
   const std::array<platform::TColor, 3> expected = {platform::RGB(255, 0, 0), platform::RGB(0, 255, 0),

@@ -38,18 +38,21 @@ TEST(TextShow, QuotedTextLineEndToEnd) {
   pdf::TPDFTextFunnel funnel;
   const std::string csv = Utf8(Extract(Text("(He said \"hi\") Tj"), funnel));
   // Helvetica advances sum to 5156 units (the quotes are 355 each). Font, colour, size, the four corners (baseline moved down by the descent) and the escaped text.
-  EXPECT_EQ(csv.substr(csv.find(',')), ",#000000,12,72,697.516,133.872,697.516,133.872,708.616,72,708.616,"
-                                       "\"He said \\\"hi\\\"\"\r\n");
+  EXPECT_EQ(csv.substr(csv.find(',')),
+            ",#000000,12,72,697.516,133.872,697.516,133.872,708.616,72,708.616,"
+            "\"He said \\\"hi\\\"\"\r\n");
 }
 
 // A TrueType descriptor with Ascent and Descent 0 (as some producers write
 // them) still gives runs their height, from the font box.
 TEST(TextShow, ZeroAscentAndDescentTakeTheFontBox) {
   PageSpec spec = Text("(H) Tj");
-  spec.Objects[5] = "<< /Type /Font /Subtype /TrueType /BaseFont /Arial /FirstChar 72 /LastChar 72 "
-                    "/Widths [722] /FontDescriptor 10 0 R >>";
-  spec.Objects[10] = "<< /Type /FontDescriptor /FontName /Arial /Flags 32 /Ascent 0 /Descent 0 "
-                     "/CapHeight 700 /FontBBox [-500 -300 1300 1000] >>";
+  spec.Objects[5] =
+      "<< /Type /Font /Subtype /TrueType /BaseFont /Arial /FirstChar 72 /LastChar 72 "
+      "/Widths [722] /FontDescriptor 10 0 R >>";
+  spec.Objects[10] =
+      "<< /Type /FontDescriptor /FontName /Arial /Flags 32 /Ascent 0 /Descent 0 "
+      "/CapHeight 700 /FontBBox [-500 -300 1300 1000] >>";
   pdf::TPDFTextFunnel funnel;
   const std::string csv = Utf8(Extract(spec, funnel));
   // Size 12 at (72, 700): bottom 700 - 3.6, top 700 + 12.
@@ -272,10 +275,11 @@ TEST(TextShow, CompositeFontCodesWidthsAndBlanks) {
   spec.Objects[13] =
       "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Arial /CIDSystemInfo << /Registry (Adobe) "
       "/Ordering (Identity) /Supplement 0 >> /DW 1000 /W [1 [500 600]] >>";
-  spec.Streams[14] = {"",
-                      "/CIDInit /ProcSet findresource begin 12 dict begin begincmap 1 begincodespacerange <0000> <FFFF> "
-                      "endcodespacerange 1 beginbfchar <0001> <0041> endbfchar endcmap CMapName currentdict "
-                      "/CMap defineresource pop end end"};
+  spec.Streams[14] = {
+      "",
+      "/CIDInit /ProcSet findresource begin 12 dict begin begincmap 1 begincodespacerange <0000> <FFFF> "
+      "endcodespacerange 1 beginbfchar <0001> <0041> endbfchar endcmap CMapName currentdict "
+      "/CMap defineresource pop end end"};
   // A second /Font entry in the resources takes the place of the fixture's.
   spec.Resources = "/Font << /F2 12 0 R >>";
   Extract(spec, funnel);
@@ -370,8 +374,10 @@ PageSpec CJKFontPage(const std::string& CMap, const std::string& Ordering, const
   spec.Resources = "/Font << /F2 12 0 R >>";
   spec.Objects[12] = "<< /Type /Font /Subtype /Type0 /BaseFont /CJKFont /Encoding /" + CMap +
                      " /DescendantFonts [13 0 R]" + (ToUnicode.empty() ? "" : " /ToUnicode 14 0 R") + " >>";
-  spec.Objects[13] = "<< /Type /Font /Subtype /CIDFontType0 /BaseFont /CJKFont /FontDescriptor 16 0 R "
-                     "/CIDSystemInfo << /Registry (Adobe) /Ordering (" + Ordering + ") /Supplement 2 >> /DW 1000 >>";
+  spec.Objects[13] =
+      "<< /Type /Font /Subtype /CIDFontType0 /BaseFont /CJKFont /FontDescriptor 16 0 R "
+      "/CIDSystemInfo << /Registry (Adobe) /Ordering (" +
+      Ordering + ") /Supplement 2 >> /DW 1000 >>";
   spec.Objects[16] = "<< /Type /FontDescriptor /FontName /CJKFont /Flags 4 /Ascent 880 /Descent -120 >>";
   if (!ToUnicode.empty()) spec.Streams[14] = {"", ToUnicode};
   return spec;
@@ -418,9 +424,10 @@ TEST(TextShow, ToUnicodeThroughUseCMap) {
   ASSERT_EQ(funnel.BlockCount(), 1);
   EXPECT_EQ(Utf8(funnel.GetBlock(0).Text), "\uAC00X\uAC07");
 
-  PageSpec chained = CJKFontPage("Identity-H", "Korea1", "043E000200030441",
-                                 "/CIDInit /ProcSet findresource begin 12 dict begin begincmap 1 begincodespacerange "
-                                 "<0000> <FFFF> endcodespacerange 1 beginbfchar <0002> <0058> endbfchar endcmap end end");
+  PageSpec chained = CJKFontPage(
+      "Identity-H", "Korea1", "043E000200030441",
+      "/CIDInit /ProcSet findresource begin 12 dict begin begincmap 1 begincodespacerange "
+      "<0000> <FFFF> endcodespacerange 1 beginbfchar <0002> <0058> endbfchar endcmap end end");
   chained.Streams[14].first = "/UseCMap 15 0 R";
   chained.Streams[15] = {"/UseCMap 14 0 R",
                          "/CIDInit /ProcSet findresource begin 12 dict begin begincmap /Adobe-Korea1-UCS2 usecmap "

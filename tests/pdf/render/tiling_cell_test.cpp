@@ -36,8 +36,8 @@ rendertest::PageSpec Bars(double Units, double Scale) {
   for (int32_t i = 0; i < 3; ++i) {
     const std::string x = std::to_string(72 + 100 * i), number = std::to_string(11 + i);
     spec.Resources += " /P" + std::to_string(i) + " " + number + " 0 R";
-    spec.Content += "/Pattern cs /P" + std::to_string(i) + " scn " + x + " 100 60 " +
-                    std::to_string(kBarHeights[i]) + " re f\n";
+    spec.Content += "/Pattern cs /P" + std::to_string(i) + " scn " + x + " 100 60 " + std::to_string(kBarHeights[i]) +
+                    " re f\n";
     spec.Streams[11 + i] = {"/Type /Pattern /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 " + units + " " +
                                 units + "] /XStep " + units + " /YStep " + units + " /Matrix [" +
                                 std::to_string(Scale) + " 0 0 " + std::to_string(Scale) + " " + x +

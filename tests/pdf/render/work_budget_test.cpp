@@ -42,8 +42,11 @@ PageSpec FanOutPage(int Levels, int Fan) {
 
 std::string Type3Font(const std::string& Procedure, const std::string& Fonts) {
   return "<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] /FontMatrix [0.001 0 0 0.001 0 0] "
-         "/CharProcs << /a " + Procedure + " >> /Encoding << /Differences [97 /a] >> /FirstChar 97 /LastChar 97 "
-         "/Widths [1000] /Resources << /Font << " + Fonts + " >> >> >>";
+         "/CharProcs << /a " +
+         Procedure +
+         " >> /Encoding << /Differences [97 /a] >> /FirstChar 97 /LastChar 97 "
+         "/Widths [1000] /Resources << /Font << " +
+         Fonts + " >> >> >>";
 }
 
 // Glyph 'a' of /T shows "aaaa" in /T itself (Mutual false) or in /U, whose
@@ -118,8 +121,7 @@ TEST(WorkBudget, RealPagesAreCountedInOperatorsAndPageAreas) {
   PageSpec spec;
   // A full-page fill, a half-page one, a 100-point line one point wide and an
   // image of a quarter page: 12 operators and 1.75 page areas and a bit.
-  spec.Content =
-      "0 0 612 792 re f 0 0 306 792 re f 1 w 10 10 m 110 10 l S q 306 0 0 396 0 0 cm /Im0 Do Q";
+  spec.Content = "0 0 612 792 re f 0 0 306 792 re f 1 w 10 10 m 110 10 l S q 306 0 0 396 0 0 cm /Im0 Do Q";
   spec.Resources = "/XObject << /Im0 10 0 R >>";
   spec.Streams[10] = {"/Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8",
                       std::string(1, '\x80')};

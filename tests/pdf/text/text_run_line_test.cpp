@@ -99,8 +99,8 @@ TEST(TextRunLine, ColoursBothWays) {
     uint32_t Color;
     const char* Text;
   };
-  for (const Case& c : {Case{0x0000FF, "#FF0000"}, Case{0xFF0000, "#0000FF"}, Case{0x123456, "#563412"},
-                        Case{0xABCDEF, "#EFCDAB"}}) {
+  for (const Case& c :
+       {Case{0x0000FF, "#FF0000"}, Case{0xFF0000, "#0000FF"}, Case{0x123456, "#563412"}, Case{0xABCDEF, "#EFCDAB"}}) {
     SCOPED_TRACE(c.Text);
     const std::string text = TextRunColor(c.Color);
     EXPECT_EQ(text, c.Text);
