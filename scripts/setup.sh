@@ -9,7 +9,7 @@ PACKAGES=(
   zlib1g-dev
   libicu-dev
   clang-14 libclang-rt-14-dev
-  # the style checks of changed lines and sources (scripts/format.sh, scripts/naming.sh)
+  # the style check of the tree and the names check of changed sources (scripts/format.sh, scripts/naming.sh)
   clang-format clang-tidy-14 git
   locales
   libfreetype-dev libfontconfig-dev unzip

@@ -51,8 +51,11 @@ fuzz_one() {
   fi
 }
 
-step "style of the changed lines"
-bash scripts/format.sh --check ${DOCOVIA_FORMAT_BASE:+"$DOCOVIA_FORMAT_BASE"}
+# Every tracked source is checked, not only the lines changed since a base:
+# a check of the changed lines let through what earlier commits had left
+# unformatted. DOCOVIA_FORMAT_BASE is for the names check after the build.
+step "style of the whole tree"
+bash scripts/format.sh --check
 
 step "normal build"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDOCOVIA_WERROR=ON -DDOCOVIA_LINE_TABLES=ON >/dev/null
