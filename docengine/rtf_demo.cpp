@@ -56,6 +56,16 @@ platform::Graphic DemoPNG() {
   return MakeGraphic(bytes);
 }
 
+// A picture the writer encodes as PNG through the engine's own output format
+// setting, from a bitmap file so that no PNG bytes come in. Its box is its
+// pixel size at the screen's resolution, so that its rows go out unscaled.
+void PNGOutputPicture(TdeRTFEngine& Engine) {
+  TdeImageSettings& images = Engine.ImageSettings();
+  images.SetOutputImageFormat(TdeOutputImageFormat::ifPNG);
+  Engine.DrawImage(TdeRect{3.5, 1.5, 5.5, 2.5}, MakeGraphic(RampBitmap(192, 96, true).SaveToBMP()));
+  images.SetOutputImageFormat(TdeOutputImageFormat::ifJPEG);
+}
+
 void Run(TdeRTFEngine& Engine, double X, double Y, int32_t Size, platform::TColor Color, platform::TFontStyles Style,
          const std::u16string& Text) {
   platform::TFont& font = Engine.Font();
@@ -506,6 +516,7 @@ void WriteDemoDocument(TdeRTFEngine& Engine) {
   Run(Engine, 0.5, 0.5, 18, platform::clPurple, {TFontStyle::fsBold, TFontStyle::fsItalic}, u"Second page");
   Run(Engine, 0.5, 1.0, 9, platform::clGray, {TFontStyle::fsStrikeOut}, u"Struck out grey text, 9 points.");
   Engine.DrawImage(TdeRect{1.0, 1.5, 3.0, 3.5}, DemoPNG());
+  PNGOutputPicture(Engine);
   Engine.NewPage();
   Run(Engine, 0.5, 0.5, 11, platform::clBlue, {}, u"Visit www.example.com/docovia for more.");
   Run(Engine, 0.5, 10.5, 8, platform::clBlack, {}, u"Page three ends here {with braces} and a \\ backslash.");

@@ -3,17 +3,39 @@
 #include <cstdio>
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "docengine/rtf_demo.h"
 #include "platform/runtime/stream.h"
 
+namespace {
+
+constexpr const char* kUsage = "usage: rtfdemo [--ease-of-editing] FILE\n";
+constexpr const char* kEaseOfEditing = "--ease-of-editing";
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  const bool ease = argc == 3 && std::string(argv[1]) == "--ease-of-editing";
-  if (argc != 2 && !ease) {
-    std::fprintf(stderr, "usage: rtfdemo [--ease-of-editing] FILE\n");
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  for (const std::string& arg : args) {
+    if (arg == "-h" || arg == "--help") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    // An option never becomes a file name: a file whose name starts with a
+    // dash is given as ./-name.
+    if (arg.starts_with('-') && arg != kEaseOfEditing) {
+      std::fprintf(stderr, "rtfdemo: unknown option \"%s\"\n", arg.c_str());
+      std::fputs(kUsage, stderr);
+      return 2;
+    }
+  }
+  const bool ease = args.size() == 2 && args[0] == kEaseOfEditing;
+  if ((args.size() != 1 && !ease) || args.back() == kEaseOfEditing) {
+    std::fputs(kUsage, stderr);
     return 2;
   }
-  const char* name = argv[argc - 1];
+  const char* name = args.back().c_str();
   try {
     platform::TMemoryStream out;
     de::TdeRTFEngine engine;

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The demonstration RTF file read by an office suite: converted to DOCX, every
-# text, the three pictures, the four pictures of curved shapes, the picture
-# handed over as a stream, the background picture (in the header, behind
-# the text), the two pictures and five pictures of curved shapes drawn on the
+# text, the four pictures (one written as PNG), the four pictures of curved
+# shapes, the picture handed over as a stream, the background picture (in
+# the header, behind the text), the two pictures and five pictures of curved shapes drawn on the
 # page canvas, the tagged runs with their styles, the bookmark, the page fields
 # and the fill colours of the drawing objects must arrive;
 # converted to PDF, the pages keep the document's own size (612 x 792 points),
@@ -86,7 +86,7 @@ else
     [[ "$body" == *"$text"* ]] || fail "text missing from the DOCX: $text"
   done < <(texts)
   images=$(unzip -Z1 "$work/demo.docx" | grep -c '^word/media/.' || true)
-  [ "$images" -eq 16 ] || fail "expected 16 pictures in word/media, found $images"
+  [ "$images" -eq 17 ] || fail "expected 17 pictures in word/media, found $images"
   # Each tagged run keeps its style.
   for styled in 'w:b/>|bold' 'w:i/>|italic' 'w:u w:val="single"/>|underlined' 'w:strike/>|struck out'; do
     style=${styled%%|*} text=${styled#*|}
