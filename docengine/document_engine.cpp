@@ -68,6 +68,7 @@ void TdeCustomDocumentEngine::ResetFlow() {
   FIsTableStarted = false;
   FRowsOnPage.clear();
   FTableOnLastpage.clear();
+  FListedTables.clear();
 }
 
 void TdeCustomDocumentEngine::LeaveOut(const std::string& What, const std::exception& Why) {
@@ -167,6 +168,40 @@ void TdeCustomDocumentEngine::RenderPage() {
   ReleaseStreamResources();
   FItemRecorder.ForgetLists(page.get());
   page.reset();
+  // Pictures drawn once go with their page, so that what a long document
+  // holds does not grow with its pages; kept as resources, they may be drawn
+  // again up to its end.
+  if (FPreferences->ProcessAfterEachPage() && !FPreferences->UseImagesAsResources()) FreeImageResources();
+}
+
+namespace {
+
+void MarkPicturesOf(const TdeItemList& List, std::vector<bool>& InUse) {
+  for (const std::unique_ptr<TdeDocumentItem>& item : List) {
+    const auto* image = dynamic_cast<const TdeImageItem*>(item.get());
+    if (image != nullptr && image->IndexNo() >= 0 && static_cast<size_t>(image->IndexNo()) < InUse.size())
+      InUse[static_cast<size_t>(image->IndexNo())] = true;
+  }
+}
+
+void MarkPicturesOf(const TdeTableItem& Table, std::vector<bool>& InUse) {
+  for (int32_t row = 0; const TdeItemList* cells = Table.GetRowItems(row); ++row) MarkPicturesOf(*cells, InUse);
+}
+
+}  // namespace
+
+void TdeCustomDocumentEngine::FreeImageResources() {
+  std::vector<TdeImageResource>& resources = FItemRecorder.ImageResources();
+  std::vector<bool> inUse(resources.size(), false);
+  for (TdeBandItem* band : {FItemRecorder.HeaderItem(), FItemRecorder.FooterItem(), FItemRecorder.WatermarkItem(),
+                            FItemRecorder.StampItem()})
+    if (band != nullptr) MarkPicturesOf(band->DocumentItems(), inUse);
+  std::erase_if(FListedTables, [](const std::weak_ptr<TdeTableItem>& Table) { return Table.expired(); });
+  for (const std::weak_ptr<TdeTableItem>& listed : FListedTables)
+    if (const std::shared_ptr<TdeTableItem> table = listed.lock()) MarkPicturesOf(*table, inUse);
+  if (FTableItem) MarkPicturesOf(*FTableItem, inUse);
+  for (size_t i = 0; i < resources.size(); ++i)
+    if (!inUse[i]) resources[i].reset();
 }
 
 void TdeCustomDocumentEngine::FinishDocument() {

@@ -638,6 +638,10 @@ class TdeCustomDocumentEngine : public TdeBaseComponent, public IdeDocumentEngin
   // Draws one cell of the default table rendering.
   void EncodeTableCell(TdeTableItem& Item, int32_t Row, int32_t Column, const TdeRect& Cell, double& RowHeight);
   void OpenCanvas(const TdePageSettings& PageSettings);
+  // Frees the picture of every resource entry that nothing still to be
+  // written refers to: the image items of the bands and the cells of the
+  // tables still open or listed keep theirs.
+  void FreeImageResources();
   void DeleteOutputFiles();
   void OpenFirstOutputFile();
   // The band of the current page that the band type selects, in the units.
@@ -652,6 +656,9 @@ class TdeCustomDocumentEngine : public TdeBaseComponent, public IdeDocumentEngin
   TdeRichText FRichText{*this};
   TdeItemRecorder FItemRecorder{*this};
   TdePageEncoder FPageEncoder{*this, FItemRecorder};
+  // The tables closed in this document. One still alive is listed on a page
+  // to come, or is being listed: its cell pictures are still to be written.
+  std::vector<std::weak_ptr<TdeTableItem>> FListedTables;
 };
 
 }  // namespace de

@@ -165,6 +165,7 @@ void TdeCustomDocumentEngine::DrawImage(int32_t ColumnNo, double Width, double H
 void TdeCustomDocumentEngine::EndTable() {
   if (!FIsDocumentStarted || !FIsTableStarted || !FTableItem) return;
   std::shared_ptr<TdeTableItem> table = std::move(FTableItem);
+  FListedTables.push_back(table);
   TdeTableItem& item = *table;
   const int32_t t = ++FTablenumber;
   item.SetTableNumber(t);

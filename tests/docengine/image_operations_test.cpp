@@ -3,11 +3,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "docengine/document_engine.h"
 #include "docengine/items.h"
 #include "platform/codecs/packed_picture.h"
 #include "platform/codecs/png_codec.h"
+#include "platform/drawing/emf_format.h"
+#include "tests/support/emf_builder.h"
 
 namespace de {
 namespace {
@@ -189,6 +192,96 @@ TEST(ImageResources, StreamEntriesAreReleasedWithTheirPage) {
   idle.EndDoc();
   platform::TMemoryStream stream;
   EXPECT_EQ(idle.AddStreamResource(stream), -1) << "no document started";
+}
+
+// The resource entries that hold a picture or a stream.
+int32_t HeldResources(const TdeCustomDocumentEngine& E) {
+  int32_t held = 0;
+  for (int32_t i = 0; i < E.ImageResourceCount(); ++i)
+    if (E.ImageResource(i) != nullptr || E.ImageResourceStream(i) != nullptr) ++held;
+  return held;
+}
+
+// A metafile whose one block transfer becomes a picture of its own.
+platform::TMetafile TransferMetafile() {
+  platform::TMetafile m;
+  m.SetData(testsupport::EmfBuilder()
+                .AddWithDib(platform::EMR_STRETCHBLT, testsupport::BitBltParams(10, 10, 20, 20, 0x00CC0020),
+                            testsupport::Words({2, 2}), testsupport::SolidDib(2, 2, 0x0000FF))
+                .Build());
+  m.SetWidth(100);
+  m.SetHeight(100);
+  return m;
+}
+
+// Notes, for every picture it encodes, whether its resource still holds it.
+class EncodingEngine : public ImageEngine {
+ public:
+  void EncodeImage(TdeImageItem& Item) override { Found.push_back(ImageResource(Item.IndexNo()) != nullptr); }
+  void EncodeImageStream(TdeImageStream& Item) override { EncodeImage(Item); }
+  std::vector<bool> Found;
+};
+
+// One picture refused by the band test, one placed, one made by metafile
+// playback and one given as a stream: four resource entries, three items.
+void DrawPicturesOfEveryKind(TdeCustomDocumentEngine& E) {
+  E.DrawImage(TdeRect{-1, 0, 1, 1}, PNGOf(2, 2));
+  E.DrawImage(TdeRect{0, 0, 10, 10}, PNGOf(3, 3));
+  platform::TMetafile m = TransferMetafile();
+  E.PlayMetafile(m);
+  E.DrawGraphicStream(TdeRect{20, 20, 30, 30}, PNGOf(4, 4));
+}
+
+// Pages rendered one by one take the pictures drawn for them along, unless
+// pictures are kept as resources; rendered at the end, they are all kept.
+TEST(ImageResources, FreedWithTheirPageWhenPagesAreRenderedOneByOne) {
+  for (const bool afterEachPage : {true, false}) {
+    for (const bool kept : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "after each page " << afterEachPage << ", kept " << kept);
+      EncodingEngine e;
+      e.Preferences().SetProcessAfterEachPage(afterEachPage);
+      e.Preferences().SetUseImagesAsResources(kept);
+      DrawPicturesOfEveryKind(e);
+      ASSERT_EQ(HeldResources(e), 4);
+      const bool freed = afterEachPage && !kept;
+      e.NewPage();
+      EXPECT_EQ(HeldResources(e), freed ? 0 : 4) << "page 1 rendered";
+      DrawPicturesOfEveryKind(e);
+      EXPECT_EQ(HeldResources(e), freed ? 4 : 8) << "the page being drawn keeps its own";
+      e.NewPage();
+      EXPECT_EQ(HeldResources(e), freed ? 0 : 8) << "page 2 rendered";
+      EXPECT_EQ(e.ImageResourceCount(), 8) << "indexes are never reused";
+      e.EndDoc();
+      EXPECT_EQ(e.Found, std::vector<bool>(6, true)) << "every picture is encoded while its resource holds it";
+    }
+  }
+}
+
+// A band's picture is written with every page and a table's cell pictures
+// with each page the table runs over: they outlive the page they were drawn on.
+TEST(ImageResources, PicturesStillToBeWrittenOutliveTheirPage) {
+  EncodingEngine e;
+  e.Preferences().SetProcessAfterEachPage(true);
+  e.Preferences().SetUseImagesAsResources(false);
+  e.BeginStamp();
+  platform::TMetafile m = TransferMetafile();
+  e.PlayMetafile(m);
+  e.EndStamp();
+  e.TableSettings().SetColumnWidth(100);
+  e.BeginTable(0, 0, 1);
+  for (int row = 0; row < 2; ++row) {
+    e.NewRow(600);
+    e.DrawImage(0, 5, 5, PNGOf(5, 5));
+  }
+  e.EndTable();
+  // Page 1 was rendered as the table's second row went on to page 2.
+  ASSERT_EQ(e.CurrentPage(), 2);
+  EXPECT_EQ(HeldResources(e), 3);
+  e.NewPage();
+  EXPECT_EQ(HeldResources(e), 1) << "the table is written whole; the stamp stays";
+  e.EndDoc();
+  // Page 1: a cell and the stamp; page 2: a cell and the stamp; page 3: the stamp.
+  EXPECT_EQ(e.Found, std::vector<bool>(5, true));
 }
 
 TEST(ImageConversions, ItemToBitmapCentresInTheBrushColour) {

@@ -15,7 +15,9 @@
 #include "docengine/rtf_engine.h"
 #include "platform/codecs/jpeg_codec.h"
 #include "platform/codecs/png_codec.h"
+#include "platform/drawing/emf_format.h"
 #include "rtf_test_engine.h"
+#include "tests/support/emf_builder.h"
 
 namespace de {
 namespace {
@@ -192,6 +194,50 @@ TEST(RTFPictures, MadeWhenRecordedAndWrittenTheSameWhetherKeptOrNot) {
     ASSERT_GT(expected.size(), 90000u);
     EXPECT_NE(e.Out.Data().find(expected), std::string::npos);
   }
+}
+
+// Pages written one by one free the pictures drawn for them, yet the file is
+// the one written while every picture is kept: the stamp's picture, made by
+// metafile playback, is written with every page, and the cell pictures of a
+// table with the page their row is on.
+TEST(RTFPictures, PagesWrittenOneByOneWriteWhatKeptPicturesWrite) {
+  platform::TMetafile transfer;
+  transfer.SetData(testsupport::EmfBuilder()
+                       .AddWithDib(platform::EMR_STRETCHBLT, testsupport::BitBltParams(10, 10, 20, 20, 0x00CC0020),
+                                   testsupport::Words({2, 2}), testsupport::SolidDib(2, 2, 0x0000FF))
+                       .Build());
+  std::string kept;
+  for (const bool keep : {true, false}) {
+    SCOPED_TRACE(keep);
+    RTFTestEngine e;
+    e.UseBareLetterPage();
+    e.Preferences().SetProcessAfterEachPage(true);
+    e.Preferences().SetUseImagesAsResources(keep);
+    e.TableSettings().SetColumnWidth(100);
+    e.BeginDoc();
+    e.BeginStamp();
+    e.PlayMetafile(transfer);
+    e.EndStamp();
+    e.DrawImage(TdeRect{-1, 0, 1, 1}, PNGGraphic(2, 2));
+    e.BeginTable(0, 0, 1);
+    for (int row = 0; row < 2; ++row) {
+      e.NewRow(600);
+      e.DrawImage(0, 5.0, 4.0, PNGGraphic(5, 4));
+    }
+    e.EndTable();
+    e.NewPage();
+    e.EndDoc();
+    EXPECT_TRUE(e.Warnings().empty());
+    if (keep) {
+      kept = Masked(e.Out.Data());
+    } else {
+      EXPECT_EQ(Masked(e.Out.Data()), kept);
+    }
+  }
+  // The stamp on each of three pages, a cell picture on each of the table's two.
+  EXPECT_EQ(Count(kept, "\\sectd\\pgwsxn"), 3u);
+  EXPECT_EQ(Count(kept, "{\\pict"), 5u);
+  EXPECT_EQ(Count(kept, "{\\pict\\jpegblip\\picw75\\pich60"), 2u);
 }
 
 TEST(RTFPictures, PicturesGivenAsStreamsAreWrittenLikeOthers) {
