@@ -358,10 +358,13 @@ bool TPDFSecurityHandler::CheckAES256(const std::string& Password, bool Owner) {
 }
 
 std::string TPDFSecurityHandler::CryptObjectData(int32_t ObjNum, int32_t GenNum) const {
-  if (ObjNum == FEncryption.DictionaryObjNum) return {};
-  if (FIndObjEncKey.empty()) return {};
-  if (FEncryption.Algorithm == TPDFEncryptionAlgorithm::eaAES256) return FIndObjEncKey;
-  return LegacyObjectKey(FIndObjEncKey, ObjNum, GenNum, FEncryption.Algorithm == TPDFEncryptionAlgorithm::eaAES128);
+  return ObjectKey(FIndObjEncKey, ObjNum, GenNum);
+}
+
+std::string TPDFSecurityHandler::ObjectKey(const std::string& BaseKey, int32_t ObjNum, int32_t GenNum) const {
+  if (ObjNum == FEncryption.DictionaryObjNum || BaseKey.empty()) return {};
+  if (FEncryption.Algorithm == TPDFEncryptionAlgorithm::eaAES256) return BaseKey;
+  return LegacyObjectKey(BaseKey, ObjNum, GenNum, FEncryption.Algorithm == TPDFEncryptionAlgorithm::eaAES128);
 }
 
 void TPDFSecurityHandler::DecryptObject(int32_t ObjNum, int32_t GenNum, TPDFObject* Obj) const {

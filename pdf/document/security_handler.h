@@ -112,6 +112,8 @@ class TPDFSecurityHandler {
 
   // The key of object ObjNum GenNum; empty for the Encrypt dictionary's own object.
   std::string CryptObjectData(int32_t ObjNum, int32_t GenNum) const;
+  // The same from another base key than IndObjEncKey; empty for an empty base.
+  std::string ObjectKey(const std::string& BaseKey, int32_t ObjNum, int32_t GenNum) const;
   // Decrypts in place every string and stream in Obj, through dictionaries,
   // arrays and stream dictionaries but not through indirect references.
   // Cross-reference streams are left alone, and so are metadata streams when

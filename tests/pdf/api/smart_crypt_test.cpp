@@ -1,0 +1,63 @@
+#include "pdf/api/smart_crypt.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "pdf/core/object_cast.h"
+#include "pdf/core/structure.h"
+#include "tests/support/pdf_encryptor.h"
+
+namespace pdf {
+namespace {
+
+using testsupport::PdfCipher;
+
+// The handler of a file that Setup encrypts, as the information object makes it.
+TSmartPDFCrypt MakeCrypt(const testsupport::EncryptionSetup& Setup) {
+  const testsupport::PdfEncryptor enc(Setup);
+  TPDFStructure structure;
+  const TSmartPDFEncryption parm = ReadStandardEncryption(DictionaryOf(structure.Decode(enc.EncryptDictionary())));
+  return TSmartPDFCrypt(parm, TSmartPDFEncrypted::spEncrypted, Setup.FileID);
+}
+
+// User password "user", owner password "owner".
+testsupport::EncryptionSetup PasswordPair(PdfCipher Cipher) {
+  testsupport::EncryptionSetup setup;
+  setup.Cipher = Cipher;
+  setup.UserPassword = "user";
+  setup.OwnerPassword = "owner";
+  return setup;
+}
+
+// A refused password leaves the base of the object keys as the last
+// accepted one made it, so that objects keep decrypting with it.
+TEST(SmartCrypt, RefusedPasswordKeepsObjectKeyBase) {
+  for (PdfCipher cipher : {PdfCipher::RC4_40, PdfCipher::RC4_128, PdfCipher::AES128, PdfCipher::AES256R6}) {
+    SCOPED_TRACE(static_cast<int>(cipher));
+    const testsupport::EncryptionSetup setup = PasswordPair(cipher);
+    const testsupport::PdfEncryptor enc(setup);
+    TSmartPDFCrypt crypt = MakeCrypt(setup);
+    crypt.SetPassword("wrong");
+    EXPECT_FALSE(crypt.Unlocked());
+    EXPECT_TRUE(crypt.IndObjEncKey().empty());
+    EXPECT_TRUE(crypt.GetObjectKey(4, 0).empty());
+
+    crypt.SetPassword("owner");
+    ASSERT_TRUE(crypt.Unlocked());
+    EXPECT_EQ(crypt.IndObjEncKey(), enc.FileKey());
+    const std::string key = crypt.GetObjectKey(4, 0);
+    TPDFStructure structure;
+    TPDFString* text = structure.NewString(enc.Encrypt(4, 0, "plain"), TPDFStringMode::smLiteral);
+    crypt.DecryptObjectValues(key, text);
+    EXPECT_EQ(text->AsString(), "plain");
+
+    crypt.SetPassword("wrong");
+    EXPECT_FALSE(crypt.Unlocked());
+    EXPECT_EQ(crypt.IndObjEncKey(), enc.FileKey());
+    EXPECT_EQ(crypt.GetObjectKey(4, 0), key);
+  }
+}
+
+}  // namespace
+}  // namespace pdf
