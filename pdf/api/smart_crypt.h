@@ -29,7 +29,7 @@ class TSmartPDFCrypt {
   TSmartPDFCrypt(const TSmartPDFEncryption& Parm, TSmartPDFEncrypted Encrypted, const std::string& FileID);
 
   // Each sets the strength and EncryptionKey. Without encryption only the
-  // empty password passes.
+  // empty password passes; AES-256 hashes the first 127 bytes.
   bool IsUserPassword(const std::string& Password) { return FHandler.CheckPasswordBytes(Password, false); }
   bool IsOwnerPassword(const std::string& Password) { return FHandler.CheckPasswordBytes(Password, true); }
   // An accepted password makes its file key the base of the object keys; a

@@ -289,7 +289,7 @@ bool TPDFSecurityHandler::CheckPasswordBytes(const std::string& Password, bool O
   if (state == TPDFEncrypted::peUnknownEncryption) return false;
   if (FEncryption.Algorithm == TPDFEncryptionAlgorithm::eaAES256) {
     SetStrengthFromLength();
-    return CheckAES256(Password, Owner);
+    return CheckAES256(Password.substr(0, kAES256PasswordBytes), Owner);
   }
   return CheckLegacy(Password, Owner);
 }

@@ -101,7 +101,8 @@ class TPDFSecurityHandler {
   bool CheckUserPassword(const std::u16string& Password);
   bool CheckOwnerPassword(const std::u16string& Password);
   // The same on one byte form of a password, for callers that choose the
-  // form themselves (see LegacyPasswordForms and AES256PasswordBytes).
+  // form themselves (see LegacyPasswordForms and AES256PasswordBytes);
+  // revisions 5 and 6 hash its first 127 bytes.
   bool CheckPasswordBytes(const std::string& Password, bool Owner);
   // TryPassword on one byte form; Password() then stays empty.
   bool TryPasswordBytes(const std::string& Password);

@@ -59,5 +59,33 @@ TEST(SmartCrypt, RefusedPasswordKeepsObjectKeyBase) {
   }
 }
 
+// AES-256 hashes a password's first 127 bytes: a longer password that
+// starts with the right one opens the file, as user and as owner.
+TEST(SmartCrypt, AES256PasswordsAreCutTo127Bytes) {
+  std::string user(127, 'u');
+  std::string owner(127, 'o');
+  for (size_t i = 0; i < 127; ++i) {
+    user[i] = static_cast<char>('a' + i % 26);
+    owner[i] = static_cast<char>('A' + i % 26);
+  }
+  for (PdfCipher cipher : {PdfCipher::AES256R5, PdfCipher::AES256R6}) {
+    SCOPED_TRACE(static_cast<int>(cipher));
+    testsupport::EncryptionSetup setup = PasswordPair(cipher);
+    setup.UserPassword = user;
+    setup.OwnerPassword = owner;
+    TSmartPDFCrypt crypt = MakeCrypt(setup);
+    const std::string tail(73, '#');
+    EXPECT_TRUE(crypt.IsUserPassword(user + tail));
+    EXPECT_TRUE(crypt.IsOwnerPassword(owner + tail));
+    EXPECT_FALSE(crypt.IsOwnerPassword(user + tail));
+    std::string wrong = user + tail;
+    wrong[126] = '!';
+    EXPECT_FALSE(crypt.IsUserPassword(wrong));
+    crypt.SetPassword(user + tail);
+    EXPECT_TRUE(crypt.Unlocked());
+    EXPECT_EQ(crypt.IndObjEncKey(), testsupport::PdfEncryptor(setup).FileKey());
+  }
+}
+
 }  // namespace
 }  // namespace pdf
