@@ -56,6 +56,13 @@ class TSmartPDFCrypt {
   TSmartPDFEncryptionStrength EncryptionStrength() const { return FHandler.Strength(); }
   const TSmartPDFEncryption& Encryption() const { return FHandler.Encryption(); }
   uint32_t GetPermKey() const { return FHandler.PermissionsKey(); }
+  // What the last revision 2 to 4 checks computed: the key an owner
+  // password gives for O, and the U entry.
+  const std::string& GetOwnerKey() const { return FHandler.OwnerKey(); }
+  const std::string& GetUserKey() const { return FHandler.UserKey(); }
+  const std::string& GetOwnerEncKey() const { return OwnerEncKey; }
+  const std::string& GetUserEncKey() const { return UserEncKey; }
+  const std::string& GetPermsKey() const { return PermsKey; }
   TPDFPermissions Permissions() const { return FHandler.Permissions(); }
   TPDFExtraPermissions ExtraPermissions() const { return FHandler.ExtraPermissions(); }
   bool MalformedPermKey() const { return FHandler.MalformedPermKey(); }
@@ -67,6 +74,10 @@ class TSmartPDFCrypt {
   std::string FIndObjEncKey;
   // "!" and the accepted password; empty while none is accepted.
   std::string FPassword;
+  // Nothing here sets them: they stay empty.
+  std::string OwnerEncKey;
+  std::string UserEncKey;
+  std::string PermsKey;
 };
 
 }  // namespace pdf

@@ -328,14 +328,16 @@ TPDFLegacyKeyInput LegacyInput(const TPDFEncryption& Encryption, int32_t KeyByte
 bool TPDFSecurityHandler::CheckLegacyUser(const std::string& Password) {
   const TPDFLegacyKeyInput input = LegacyInput(FEncryption, KeyBytes(), FEncryptionStrength, FFileID);
   FEncryptionKey = ComputeFileKey(input, Password);
-  return MatchesUserEntry(ComputeUserEntry(input, FEncryptionKey));
+  FUserKey = ComputeUserEntry(input, FEncryptionKey);
+  return MatchesUserEntry(FUserKey);
 }
 
 // The owner password unlocks the user password held in O; the file key is
 // that of the user password.
 bool TPDFSecurityHandler::CheckLegacyOwner(const std::string& Password) {
   const TPDFLegacyKeyInput input = LegacyInput(FEncryption, KeyBytes(), FEncryptionStrength, FFileID);
-  return CheckLegacyUser(RecoverUserPassword(input, Password));
+  FOwnerKey = ComputeOwnerKey(input, Password);
+  return CheckLegacyUser(RecoverUserPassword(input, FOwnerKey));
 }
 
 bool TPDFSecurityHandler::MatchesUserEntry(const std::string& Computed) const {

@@ -134,6 +134,10 @@ class TPDFSecurityHandler {
   bool IsOwnerPassword() const { return FIsOwnerPassword; }
   const std::string& IndObjEncKey() const { return FIndObjEncKey; }
   const std::string& EncryptionKey() const { return FEncryptionKey; }
+  // Revisions 2 to 4: the key the last owner check derived from its
+  // password (the one that opens O) and the U entry the last check computed.
+  const std::string& OwnerKey() const { return FOwnerKey; }
+  const std::string& UserKey() const { return FUserKey; }
   uint32_t PermissionsKey() const { return FPermKey; }
   TPDFPermissions Permissions() const { return FPermissions; }
   TPDFExtraPermissions ExtraPermissions() const { return FExtraPermissions; }
@@ -165,6 +169,8 @@ class TPDFSecurityHandler {
   bool FIsOwnerPassword = false;
   std::string FIndObjEncKey;
   std::string FEncryptionKey;
+  std::string FOwnerKey;
+  std::string FUserKey;
   uint32_t FPermKey = 0;
   TPDFPermissions FPermissions;
   TPDFExtraPermissions FExtraPermissions;

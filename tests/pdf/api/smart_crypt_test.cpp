@@ -6,6 +6,8 @@
 
 #include "pdf/core/object_cast.h"
 #include "pdf/core/structure.h"
+#include "pdf/document/rc4.h"
+#include "pdf/document/security_keys.h"
 #include "tests/support/pdf_encryptor.h"
 
 namespace pdf {
@@ -84,6 +86,35 @@ TEST(SmartCrypt, AES256PasswordsAreCutTo127Bytes) {
     crypt.SetPassword(user + tail);
     EXPECT_TRUE(crypt.Unlocked());
     EXPECT_EQ(crypt.IndObjEncKey(), testsupport::PdfEncryptor(setup).FileKey());
+  }
+}
+
+// The working values of the revision 2 to 4 checks: the key an owner
+// password gives for O, and the U entry computed for the file key.
+TEST(SmartCrypt, KeyProperties) {
+  for (PdfCipher cipher : {PdfCipher::RC4_40, PdfCipher::RC4_128}) {
+    SCOPED_TRACE(static_cast<int>(cipher));
+    TSmartPDFCrypt crypt = MakeCrypt(PasswordPair(cipher));
+    EXPECT_EQ(crypt.Encrypted(), TSmartPDFEncrypted::spEncrypted);
+    EXPECT_EQ(crypt.GetPermKey(), static_cast<uint32_t>(-3904));
+    EXPECT_TRUE(crypt.GetOwnerKey().empty());
+    EXPECT_TRUE(crypt.GetUserKey().empty());
+
+    ASSERT_TRUE(crypt.IsUserPassword("user"));
+    const std::string& u = crypt.Encryption().U;
+    const size_t defined = cipher == PdfCipher::RC4_40 ? 32 : 16;
+    ASSERT_EQ(crypt.GetUserKey().size(), 32u);
+    EXPECT_EQ(crypt.GetUserKey().substr(0, defined), u.substr(0, defined));
+
+    ASSERT_TRUE(crypt.IsOwnerPassword("owner"));
+    EXPECT_EQ(crypt.GetOwnerKey().size(), cipher == PdfCipher::RC4_40 ? 5u : 16u);
+    if (cipher == PdfCipher::RC4_40) {
+      // Revision 2 opens O with one RC4 pass of the owner key.
+      EXPECT_EQ(RC4Crypt(crypt.GetOwnerKey(), crypt.Encryption().O), PadPassword("user"));
+    }
+    EXPECT_TRUE(crypt.GetOwnerEncKey().empty());
+    EXPECT_TRUE(crypt.GetUserEncKey().empty());
+    EXPECT_TRUE(crypt.GetPermsKey().empty());
   }
 }
 
