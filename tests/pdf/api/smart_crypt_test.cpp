@@ -118,5 +118,50 @@ TEST(SmartCrypt, KeyProperties) {
   }
 }
 
+// Cross-reference streams and metadata stored plain are never decrypted;
+// encrypting after decrypting leaves their bytes as the file has them, while
+// other streams come back to the same plain data.
+TEST(SmartCrypt, PlainStreamsSurviveDecryptThenEncrypt) {
+  const std::string xrefData("\x01\x00\x0F\x02\x00\x2A", 6);
+  for (PdfCipher cipher : {PdfCipher::AES128, PdfCipher::AES256R5}) {
+    SCOPED_TRACE(static_cast<int>(cipher));
+    testsupport::EncryptionSetup setup = PasswordPair(cipher);
+    setup.EncryptMetadata = false;
+    const testsupport::PdfEncryptor enc(setup);
+    TSmartPDFCrypt crypt = MakeCrypt(setup);
+    crypt.SetPassword("user");
+    ASSERT_TRUE(crypt.Unlocked());
+    TPDFStructure structure;
+    const auto stream = [&](const std::string& Dict, const std::string& Data) {
+      return structure.NewStreamWithDict(Data, DictionaryOf(structure.Decode(Dict)));
+    };
+    struct Case {
+      const char* Name;
+      TPDFStream* Stream;
+    };
+    const Case plain[] = {
+        {"xref", stream("<< /Type /XRef /W [1 1 1] /ID [<0123> <4567>] >>", xrefData)},
+        {"metadata", stream("<< /Type /Metadata /Subtype /XML >>", "<x:xmpmeta/>")},
+    };
+    for (const Case& c : plain) {
+      std::string before;
+      c.Stream->Output(before);
+      const std::string key = crypt.GetObjectKey(7, 0);
+      crypt.DecryptObjectValues(key, c.Stream);
+      crypt.EncryptObjectValues(key, c.Stream);
+      std::string after;
+      c.Stream->Output(after);
+      EXPECT_EQ(after, before) << c.Name;
+    }
+    TPDFStream* content = stream("<< >>", enc.Encrypt(8, 0, "BT (x) Tj ET"));
+    const std::string key = crypt.GetObjectKey(8, 0);
+    for (int pass = 0; pass < 2; ++pass) {
+      crypt.DecryptObjectValues(key, content);
+      EXPECT_EQ(content->Stream(), "BT (x) Tj ET");
+      crypt.EncryptObjectValues(key, content);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace pdf
