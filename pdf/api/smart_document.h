@@ -63,7 +63,8 @@ class TSmartPDFDocument {
   // streams are parsed into Structure (ReaderStructure when null).
   std::string GetPageContents(TPDFIndRef* PageRef, TPDFStructure* Structure);
   // The page's text as the page-text service gives it: options 3 to 8 from
-  // the text funnel, any other as plain text.
+  // the text funnel, any other as plain text. A page without content has
+  // none.
   std::u16string ExtractPageText(TPDFIndRef* PageRef, int32_t Options, const RADOExtractionOptions& ExtractOptions);
   // The MediaBox's size, 0 without a valid one.
   double GetPageWidth(TPDFIndRef* PageRef);
