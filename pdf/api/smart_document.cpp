@@ -28,6 +28,8 @@ void TSmartPDFDocument::LoadCatalog() {
   if (FReader.TrailerDict() == nullptr) return;
   FRootRef = FReader.FindDictRef("Root");
   FRootDict = FReader.FindDict("Root");
+  FInfoRef = FReader.FindDictRef("Info");
+  FInfoDict = FReader.FindDict("Info");
   if (FRootDict == nullptr) return;
   if (TPDFIndRef* pages = IndRefOf(FRootDict->FindValueByKeyName("Pages", false))) {
     FPagesRef = pages;

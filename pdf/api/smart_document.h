@@ -74,6 +74,9 @@ class TSmartPDFDocument {
   // Key of Dict or of its nearest ancestor, as it stands.
   TPDFObject* ReadInheritedValue(TPDFDictionary* Dict, const std::string& Key);
 
+  // The document information, null when the trailer has none.
+  TPDFDictionary* InfoDict() const { return FInfoDict; }
+  TPDFIndRef* InfoRef() const { return FInfoRef; }
   TPDFDictionary* PagesDict() const { return FPagesDict; }
   TPDFIndRef* PagesRef() const { return FPagesRef; }
   // The interactive form; a form written into the catalog itself is moved
@@ -81,6 +84,8 @@ class TSmartPDFDocument {
   TPDFDictionary* AcroFormDict() const { return FAcroFormDict; }
   TPDFIndRef* AcroFormRef() const { return FAcroFormRef; }
   TPDFStructure& ReaderStructure() { return FLocalStructure; }
+  bool UserModDate() const { return FUserModDate; }
+  void SetUserModDate(bool Value) { FUserModDate = Value; }
 
  private:
   void LoadCatalog();
@@ -94,6 +99,8 @@ class TSmartPDFDocument {
   TPDFStructure FLocalStructure;
   TPDFDictionary* FRootDict = nullptr;
   TPDFIndRef* FRootRef = nullptr;
+  TPDFDictionary* FInfoDict = nullptr;
+  TPDFIndRef* FInfoRef = nullptr;
   TPDFIndRef* FPagesRef = nullptr;
   TPDFDictionary* FPagesDict = nullptr;
   TPDFIndRef* FAcroFormRef = nullptr;
@@ -108,6 +115,7 @@ class TSmartPDFDocument {
   TPDFStructure* FTempStruct = nullptr;
   std::map<int32_t, TPDFObject*> FTempObjects;
   TPDFInstalledFontCache* FInstalledFonts = nullptr;
+  bool FUserModDate = false;
   int32_t LastPage = 0;
   TPDFIndRef* LastPageRef = nullptr;
 };

@@ -283,6 +283,25 @@ TEST(SmartDocument, EncryptedObjectsDecryptOnce) {
   }
 }
 
+// The catalog's information entry is read as the trailer gives it; the
+// modification-date flag starts false and keeps what it is given.
+TEST(SmartDocument, InfoAndUserModDate) {
+  testsupport::EncryptionSetup setup;
+  setup.UserPassword = "user";
+  OpenFile f(EncryptedPdf(setup), "user");
+  TSmartPDFDocument& d = *f.Document;
+  ASSERT_NE(d.InfoRef(), nullptr);
+  EXPECT_EQ(d.InfoRef()->ObjNum, 6);
+  ASSERT_NE(d.InfoDict(), nullptr);
+  EXPECT_EQ(StringOf(d.InfoDict()->FindValueByKeyName("Title", false))->AsString(), "Secret");
+  EXPECT_FALSE(d.UserModDate());
+  d.SetUserModDate(true);
+  EXPECT_TRUE(d.UserModDate());
+  OpenFile plain(TreePdf());
+  EXPECT_EQ(plain.Document->InfoRef(), nullptr);
+  EXPECT_EQ(plain.Document->InfoDict(), nullptr);
+}
+
 // A page whose content is empty or absent has no text in place, with every
 // option, even where the normal appearance of an annotation shows some
 // (the loaded document reads that).
