@@ -8,7 +8,12 @@ TSmartPDFCrypt::TSmartPDFCrypt(const TSmartPDFEncryption& Parm, TSmartPDFEncrypt
 }
 
 void TSmartPDFCrypt::SetPassword(const std::string& NewPassword) {
-  FPassword = FHandler.TryPasswordBytes(NewPassword) ? "!" + NewPassword : std::string();
+  if (!FHandler.TryPasswordBytes(NewPassword)) {
+    FPassword.clear();
+    return;
+  }
+  FPassword = "!" + NewPassword;
+  FIndObjEncKey = FHandler.EncryptionKey();
 }
 
 }  // namespace pdf

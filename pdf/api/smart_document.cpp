@@ -28,6 +28,8 @@ void TSmartPDFDocument::LoadCatalog() {
   if (FReader.TrailerDict() == nullptr) return;
   FRootRef = FReader.FindDictRef("Root");
   FRootDict = FReader.FindDict("Root");
+  FInfoRef = FReader.FindDictRef("Info");
+  FInfoDict = FReader.FindDict("Info");
   if (FRootDict == nullptr) return;
   if (TPDFIndRef* pages = IndRefOf(FRootDict->FindValueByKeyName("Pages", false))) {
     FPagesRef = pages;
@@ -280,16 +282,17 @@ std::u16string TSmartPDFDocument::ExtractPageText(TPDFIndRef* PageRef, int32_t O
     Obj = FindTempObject(static_cast<TPDFIndRef*>(Sender));
   };
   const TPDFFindObjectEvent findTemp = [this](TPDFIndRef* Ref) { return FindTempObject(Ref); };
+  // A page with empty content has no text, whatever its annotations show.
+  std::string content = GetPageContents(PageRef, &temp);
+  if (content.empty()) return {};
   if (Options < 3 || Options > 8) {
-    const std::string content = GetPageContents(PageRef, &temp);
-    if (content.empty()) return {};
     TPDFFontCollection fonts;
     fonts.UseDocumentFonts(FInstalledFonts, nullptr);
     fonts.OnFindObject = findTemp;
     return ExtractPlainText(DictionaryOf(Fetch(ReadInheritedValue(page, "Resources"), temp)), fonts, content);
   }
-  // A page with empty content is still interpreted: the normal appearances
-  // of its annotations (filled form fields) may hold all of its text.
+  // The interpreter reads the streams itself: the joined copy can go.
+  std::string().swap(content);
   TPDFTextFunnel funnel;
   funnel.SetPageWidth(GetPageWidth(PageRef));
   funnel.SetPageHeight(GetPageHeight(PageRef));

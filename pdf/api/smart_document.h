@@ -63,7 +63,8 @@ class TSmartPDFDocument {
   // streams are parsed into Structure (ReaderStructure when null).
   std::string GetPageContents(TPDFIndRef* PageRef, TPDFStructure* Structure);
   // The page's text as the page-text service gives it: options 3 to 8 from
-  // the text funnel, any other as plain text.
+  // the text funnel, any other as plain text. A page without content has
+  // none.
   std::u16string ExtractPageText(TPDFIndRef* PageRef, int32_t Options, const RADOExtractionOptions& ExtractOptions);
   // The MediaBox's size, 0 without a valid one.
   double GetPageWidth(TPDFIndRef* PageRef);
@@ -73,6 +74,9 @@ class TSmartPDFDocument {
   // Key of Dict or of its nearest ancestor, as it stands.
   TPDFObject* ReadInheritedValue(TPDFDictionary* Dict, const std::string& Key);
 
+  // The document information, null when the trailer has none.
+  TPDFDictionary* InfoDict() const { return FInfoDict; }
+  TPDFIndRef* InfoRef() const { return FInfoRef; }
   TPDFDictionary* PagesDict() const { return FPagesDict; }
   TPDFIndRef* PagesRef() const { return FPagesRef; }
   // The interactive form; a form written into the catalog itself is moved
@@ -80,6 +84,8 @@ class TSmartPDFDocument {
   TPDFDictionary* AcroFormDict() const { return FAcroFormDict; }
   TPDFIndRef* AcroFormRef() const { return FAcroFormRef; }
   TPDFStructure& ReaderStructure() { return FLocalStructure; }
+  bool UserModDate() const { return FUserModDate; }
+  void SetUserModDate(bool Value) { FUserModDate = Value; }
 
  private:
   void LoadCatalog();
@@ -93,6 +99,8 @@ class TSmartPDFDocument {
   TPDFStructure FLocalStructure;
   TPDFDictionary* FRootDict = nullptr;
   TPDFIndRef* FRootRef = nullptr;
+  TPDFDictionary* FInfoDict = nullptr;
+  TPDFIndRef* FInfoRef = nullptr;
   TPDFIndRef* FPagesRef = nullptr;
   TPDFDictionary* FPagesDict = nullptr;
   TPDFIndRef* FAcroFormRef = nullptr;
@@ -107,6 +115,7 @@ class TSmartPDFDocument {
   TPDFStructure* FTempStruct = nullptr;
   std::map<int32_t, TPDFObject*> FTempObjects;
   TPDFInstalledFontCache* FInstalledFonts = nullptr;
+  bool FUserModDate = false;
   int32_t LastPage = 0;
   TPDFIndRef* LastPageRef = nullptr;
 };

@@ -289,7 +289,7 @@ bool TPDFSecurityHandler::CheckPasswordBytes(const std::string& Password, bool O
   if (state == TPDFEncrypted::peUnknownEncryption) return false;
   if (FEncryption.Algorithm == TPDFEncryptionAlgorithm::eaAES256) {
     SetStrengthFromLength();
-    return CheckAES256(Password, Owner);
+    return CheckAES256(Password.substr(0, kAES256PasswordBytes), Owner);
   }
   return CheckLegacy(Password, Owner);
 }
@@ -328,14 +328,16 @@ TPDFLegacyKeyInput LegacyInput(const TPDFEncryption& Encryption, int32_t KeyByte
 bool TPDFSecurityHandler::CheckLegacyUser(const std::string& Password) {
   const TPDFLegacyKeyInput input = LegacyInput(FEncryption, KeyBytes(), FEncryptionStrength, FFileID);
   FEncryptionKey = ComputeFileKey(input, Password);
-  return MatchesUserEntry(ComputeUserEntry(input, FEncryptionKey));
+  FUserKey = ComputeUserEntry(input, FEncryptionKey);
+  return MatchesUserEntry(FUserKey);
 }
 
 // The owner password unlocks the user password held in O; the file key is
 // that of the user password.
 bool TPDFSecurityHandler::CheckLegacyOwner(const std::string& Password) {
   const TPDFLegacyKeyInput input = LegacyInput(FEncryption, KeyBytes(), FEncryptionStrength, FFileID);
-  return CheckLegacyUser(RecoverUserPassword(input, Password));
+  FOwnerKey = ComputeOwnerKey(input, Password);
+  return CheckLegacyUser(RecoverUserPassword(input, FOwnerKey));
 }
 
 bool TPDFSecurityHandler::MatchesUserEntry(const std::string& Computed) const {
@@ -358,10 +360,13 @@ bool TPDFSecurityHandler::CheckAES256(const std::string& Password, bool Owner) {
 }
 
 std::string TPDFSecurityHandler::CryptObjectData(int32_t ObjNum, int32_t GenNum) const {
-  if (ObjNum == FEncryption.DictionaryObjNum) return {};
-  if (FIndObjEncKey.empty()) return {};
-  if (FEncryption.Algorithm == TPDFEncryptionAlgorithm::eaAES256) return FIndObjEncKey;
-  return LegacyObjectKey(FIndObjEncKey, ObjNum, GenNum, FEncryption.Algorithm == TPDFEncryptionAlgorithm::eaAES128);
+  return ObjectKey(FIndObjEncKey, ObjNum, GenNum);
+}
+
+std::string TPDFSecurityHandler::ObjectKey(const std::string& BaseKey, int32_t ObjNum, int32_t GenNum) const {
+  if (ObjNum == FEncryption.DictionaryObjNum || BaseKey.empty()) return {};
+  if (FEncryption.Algorithm == TPDFEncryptionAlgorithm::eaAES256) return BaseKey;
+  return LegacyObjectKey(BaseKey, ObjNum, GenNum, FEncryption.Algorithm == TPDFEncryptionAlgorithm::eaAES128);
 }
 
 void TPDFSecurityHandler::DecryptObject(int32_t ObjNum, int32_t GenNum, TPDFObject* Obj) const {

@@ -101,7 +101,8 @@ class TPDFSecurityHandler {
   bool CheckUserPassword(const std::u16string& Password);
   bool CheckOwnerPassword(const std::u16string& Password);
   // The same on one byte form of a password, for callers that choose the
-  // form themselves (see LegacyPasswordForms and AES256PasswordBytes).
+  // form themselves (see LegacyPasswordForms and AES256PasswordBytes);
+  // revisions 5 and 6 hash its first 127 bytes.
   bool CheckPasswordBytes(const std::string& Password, bool Owner);
   // TryPassword on one byte form; Password() then stays empty.
   bool TryPasswordBytes(const std::string& Password);
@@ -112,6 +113,8 @@ class TPDFSecurityHandler {
 
   // The key of object ObjNum GenNum; empty for the Encrypt dictionary's own object.
   std::string CryptObjectData(int32_t ObjNum, int32_t GenNum) const;
+  // The same from another base key than IndObjEncKey; empty for an empty base.
+  std::string ObjectKey(const std::string& BaseKey, int32_t ObjNum, int32_t GenNum) const;
   // Decrypts in place every string and stream in Obj, through dictionaries,
   // arrays and stream dictionaries but not through indirect references.
   // Cross-reference streams are left alone, and so are metadata streams when
@@ -131,6 +134,10 @@ class TPDFSecurityHandler {
   bool IsOwnerPassword() const { return FIsOwnerPassword; }
   const std::string& IndObjEncKey() const { return FIndObjEncKey; }
   const std::string& EncryptionKey() const { return FEncryptionKey; }
+  // Revisions 2 to 4: the key the last owner check derived from its
+  // password (the one that opens O) and the U entry the last check computed.
+  const std::string& OwnerKey() const { return FOwnerKey; }
+  const std::string& UserKey() const { return FUserKey; }
   uint32_t PermissionsKey() const { return FPermKey; }
   TPDFPermissions Permissions() const { return FPermissions; }
   TPDFExtraPermissions ExtraPermissions() const { return FExtraPermissions; }
@@ -162,6 +169,8 @@ class TPDFSecurityHandler {
   bool FIsOwnerPassword = false;
   std::string FIndObjEncKey;
   std::string FEncryptionKey;
+  std::string FOwnerKey;
+  std::string FUserKey;
   uint32_t FPermKey = 0;
   TPDFPermissions FPermissions;
   TPDFExtraPermissions FExtraPermissions;

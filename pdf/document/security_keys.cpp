@@ -82,15 +82,18 @@ std::string ComputeUserEntry(const TPDFLegacyKeyInput& Input, const std::string&
   return entry + std::string(16, '\0');
 }
 
-std::string RecoverUserPassword(const TPDFLegacyKeyInput& Input, const std::string& OwnerPassword) {
+std::string ComputeOwnerKey(const TPDFLegacyKeyInput& Input, const std::string& OwnerPassword) {
   std::string digest = MD5Bytes(PadPassword(OwnerPassword));
   if (Input.Rev3Steps) {
     for (int i = 0; i < 50; ++i) digest = MD5Bytes(digest);
   }
-  const std::string ownerKey = digest.substr(0, KeyBytes(Input));
-  if (Input.R < 3) return RC4Crypt(ownerKey, Input.O);
+  return digest.substr(0, KeyBytes(Input));
+}
+
+std::string RecoverUserPassword(const TPDFLegacyKeyInput& Input, const std::string& OwnerKey) {
+  if (Input.R < 3) return RC4Crypt(OwnerKey, Input.O);
   std::string password = Input.O;
-  for (int i = 19; i >= 0; --i) password = RC4Crypt(XorKey(ownerKey, i), password);
+  for (int i = 19; i >= 0; --i) password = RC4Crypt(XorKey(OwnerKey, i), password);
   return password;
 }
 

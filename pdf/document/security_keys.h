@@ -29,8 +29,10 @@ std::string ComputeFileKey(const TPDFLegacyKeyInput& Input, const std::string& U
 // The U entry that FileKey gives: 32 bytes, of which revision 3 and later
 // only define the first 16.
 std::string ComputeUserEntry(const TPDFLegacyKeyInput& Input, const std::string& FileKey);
-// The user password (padded, 32 bytes) that O holds under OwnerPassword.
-std::string RecoverUserPassword(const TPDFLegacyKeyInput& Input, const std::string& OwnerPassword);
+// The RC4 key that an owner password gives for O.
+std::string ComputeOwnerKey(const TPDFLegacyKeyInput& Input, const std::string& OwnerPassword);
+// The user password (padded, 32 bytes) that O holds under OwnerKey.
+std::string RecoverUserPassword(const TPDFLegacyKeyInput& Input, const std::string& OwnerKey);
 
 // The 32-byte password hash of revision 5 (SHA-256) or 6 (the iterated hash
 // over SHA-256, SHA-384 and SHA-512). UserData is the 48 bytes of U for the

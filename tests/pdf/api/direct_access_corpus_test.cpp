@@ -2,6 +2,8 @@
 // loaded document gives for it, with each extraction option, and adds no
 // document. A file whose cross-reference is damaged may instead be refused
 // (the reader in place does not repair) or read as far as its sections lead.
+// A page whose content is empty has no text in place, even where the loaded
+// document reads some from its annotations.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -26,12 +28,19 @@ TEST(DirectAccessCorpus, TextEqualsLoadedDocument) {
     bool refused = false;
     for (int32_t page = 1; page <= api.PageCount() && !refused; ++page) {
       ASSERT_EQ(api.SelectPage(page), 1);
+      const bool noContent = api.ExtractFilePageContentToString(file, password, page).empty() &&
+                             api.LastErrorCode() == 0;
       // Option 0 stands for the plain text options, which give one text.
       for (int32_t option = 0; option <= 8 && !refused; option += option == 0 ? 3 : 1) {
         const std::u16string expected = api.GetPageText(option);
         const std::u16string direct = api.ExtractFilePageText(file, password, page, option);
         const int32_t code = api.LastErrorCode();
         EXPECT_EQ(api.DocumentCount(), documents) << entry.File;
+        if (noContent) {
+          EXPECT_EQ(direct, u"") << entry.File << " page " << page << " option " << option;
+          EXPECT_EQ(code, 0) << entry.File;
+          continue;
+        }
         if (code != 0 || direct != expected) {
           // Only a damaged cross-reference may part the two readings: it is
           // refused with 409, or its objects are not all where it says.

@@ -283,6 +283,54 @@ TEST(SmartDocument, EncryptedObjectsDecryptOnce) {
   }
 }
 
+// The catalog's information entry is read as the trailer gives it; the
+// modification-date flag starts false and keeps what it is given.
+TEST(SmartDocument, InfoAndUserModDate) {
+  testsupport::EncryptionSetup setup;
+  setup.UserPassword = "user";
+  OpenFile f(EncryptedPdf(setup), "user");
+  TSmartPDFDocument& d = *f.Document;
+  ASSERT_NE(d.InfoRef(), nullptr);
+  EXPECT_EQ(d.InfoRef()->ObjNum, 6);
+  ASSERT_NE(d.InfoDict(), nullptr);
+  EXPECT_EQ(StringOf(d.InfoDict()->FindValueByKeyName("Title", false))->AsString(), "Secret");
+  EXPECT_FALSE(d.UserModDate());
+  d.SetUserModDate(true);
+  EXPECT_TRUE(d.UserModDate());
+  OpenFile plain(TreePdf());
+  EXPECT_EQ(plain.Document->InfoRef(), nullptr);
+  EXPECT_EQ(plain.Document->InfoDict(), nullptr);
+}
+
+// A page whose content is empty or absent has no text in place, with every
+// option, even where the normal appearance of an annotation shows some
+// (the loaded document reads that).
+TEST(SmartDocument, EmptyContentGivesNoText) {
+  for (const char* contents : {"", "/Contents 4 0 R", "/Contents [4 0 R 9 0 R]"}) {
+    SCOPED_TRACE(contents);
+    testsupport::PdfBuilder pdf;
+    pdf.SetObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.SetObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    pdf.SetObject(
+        3, std::string("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [5 0 R] ") + contents + " >>");
+    pdf.SetStream(4, "", "");
+    pdf.SetObject(5, "<< /Type /Annot /Subtype /FreeText /Rect [72 700 300 720] /AP << /N 6 0 R >> >>");
+    pdf.SetStream(6, "/Type /XObject /Subtype /Form /BBox [0 0 228 20] /Resources << /Font << /F1 7 0 R >> >>",
+                  "BT /F1 12 Tf 2 5 Td (Note) Tj ET");
+    pdf.SetObject(7, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    pdf.SetTrailer("/Root 1 0 R");
+    const std::string bytes = pdf.Build();
+    TZadevORE loaded;
+    ASSERT_EQ(loaded.LoadFromString(bytes, u""), 1);
+    EXPECT_EQ(loaded.GetPageText(8), u"Note\r\n");
+    OpenFile f(bytes);
+    TPDFIndRef* page = f.Document->FindPage(1);
+    ASSERT_NE(page, nullptr);
+    for (int32_t option = 0; option <= 8; ++option)
+      EXPECT_EQ(f.Document->ExtractPageText(page, option, RADOExtractionOptions()), u"") << option;
+  }
+}
+
 // Metadata left plain by /EncryptMetadata false stays as it is; the rest is decrypted.
 TEST(SmartDocument, PlainMetadataIsLeftAlone) {
   testsupport::EncryptionSetup setup;
