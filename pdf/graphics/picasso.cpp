@@ -98,6 +98,27 @@ void TPDFPicasso::UseGDIPlusModel(TCanvas* Canvas, const TGDIPlusSettings& Setti
   FModel = TPDFPicassoModel::pmGDI;
 }
 
+void TPDFPicasso::UseCairoModel(TCanvas* Canvas, const TGDIPlusSettings& Settings) {
+  TGDIPlusSettings settings = Settings;
+  settings.UseGDIPlus = true;
+  UseGDIPlusModel(Canvas, settings);
+  FKeepsStates = GDIPlus();
+}
+
+void TPDFPicasso::SaveState() {
+  if (!FKeepsStates) return;
+  uint32_t state = 0;
+  if (GdipSaveGraphics(FGraphics, &state) != GdipStatus::Ok) state = 0;
+  FSavedStates.push_back(state);
+}
+
+void TPDFPicasso::RestoreState() {
+  if (!FKeepsStates || FSavedStates.empty()) return;
+  const uint32_t state = FSavedStates.back();
+  FSavedStates.pop_back();
+  if (state != 0) GdipRestoreGraphics(FGraphics, state);
+}
+
 bool TPDFPicasso::StartGDIPlus() {
   if (GDIPlusStatus() == 0) {
     LoadGDIPlus(FSettings.FileName.empty() ? u"gdiplus.dll" : FSettings.FileName.c_str());

@@ -109,6 +109,11 @@ class TPDFPicasso : public TPDFGenericCanvas {
   // Falls back to the GDI model, silently, when the drawing layer cannot be
   // loaded or started.
   void UseGDIPlusModel(platform::TCanvas* Canvas, const TGDIPlusSettings& Settings);
+  // The cairo model: the drawing layer's model whatever the settings ask
+  // for, keeping its whole drawing state, the clip with it, from each
+  // SaveState to its RestoreState instead of in clip regions. Falls back as
+  // UseGDIPlusModel does.
+  void UseCairoModel(platform::TCanvas* Canvas, const TGDIPlusSettings& Settings);
   void UseHTML5Model(platform::TStream* Target);
   // Writes the end of the script with a canvas element of this size.
   void FinishHTML5(int32_t Width, int32_t Height);
@@ -145,8 +150,14 @@ class TPDFPicasso : public TPDFGenericCanvas {
   void SetClippingPath(TPDFFillMode FillMode);
   // Fills the whole current clip with the current fill (sh).
   void FillClippingPath();
+  // The drawing state saved and restored as a stack by the cairo model (the
+  // graphics state's q and Q); a restore without a save left changes
+  // nothing. Other models keep nothing: their clip goes through regions.
+  void SaveState();
+  void RestoreState();
   // A region equal to the current clip, owned by the canvas; null outside
-  // the drawing layer's model. Regions are saved and restored as a stack
+  // the drawing layer's model and in the cairo model, whose clip goes with
+  // its drawing state (SaveState). Regions are saved and restored as a stack
   // (with the graphics states that hold them): restoring one frees those
   // handed out after it, which no saved state can hold any longer. A page
   // that saves a clip for each of millions of forms would otherwise keep
@@ -314,6 +325,10 @@ class TPDFPicasso : public TPDFGenericCanvas {
   TPDFDeviceContextInfo FDeviceContextInfo;
   platform::GdiPlusGraphics* FGraphics = nullptr;
   bool FVectorTarget = false;
+  // The cairo model: the numbers of the drawing states saved, 0 for a save
+  // the layer refused.
+  bool FKeepsStates = false;
+  std::vector<uint32_t> FSavedStates;
   uintptr_t FToken = 0;
   platform::GdiPlusPath* FPath = nullptr;
   // The brush of the last mask painted, kept while the fill it was made for stays.

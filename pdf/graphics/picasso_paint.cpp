@@ -367,7 +367,7 @@ void TPDFPicasso::FillClippingPath() {
 }
 
 GdiPlusRegion* TPDFPicasso::GetCurrentClipRegion() {
-  if (!GDIPlus()) return nullptr;
+  if (!GDIPlus() || FKeepsStates) return nullptr;
   if (!FNeedClipRegion) return FLastClipRegion;
   GdiPlusRegion* region = nullptr;
   if (GdipCreateRegion(&region) != GdipStatus::Ok) return nullptr;
@@ -379,7 +379,7 @@ GdiPlusRegion* TPDFPicasso::GetCurrentClipRegion() {
 }
 
 void TPDFPicasso::SetClippingRegion(GdiPlusRegion* ClipRegion) {
-  if (!GDIPlus() || ClipRegion == FLastClipRegion) return;
+  if (!GDIPlus() || FKeepsStates || ClipRegion == FLastClipRegion) return;
   const auto kept = std::find(FClipRegions.rbegin(), FClipRegions.rend(), ClipRegion);
   if (kept != FClipRegions.rend()) {
     for (auto later = FClipRegions.rbegin(); later != kept; ++later) GdipDeleteRegion(*later);

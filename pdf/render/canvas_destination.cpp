@@ -49,7 +49,9 @@ TPDFCanvasDestination::TPDFCanvasDestination(const TPDFCanvasTarget& Target, TPD
 }
 
 void TPDFCanvasDestination::UseModel(platform::TCanvas* Surface) {
-  if (FTarget.Settings.UseGDIPlus) {
+  if (FTarget.CairoModel) {
+    FCanvas.UseCairoModel(Surface, FTarget.Settings);
+  } else if (FTarget.Settings.UseGDIPlus) {
     FCanvas.UseGDIPlusModel(Surface, FTarget.Settings);
   } else {
     FCanvas.UseGDIModel(Surface);

@@ -24,6 +24,9 @@ enum class TPDFCanvasKind { ckSurface, ckMetafile, ckEMFPlus, ckDeviceContext, c
 struct TPDFCanvasTarget {
   TPDFCanvasKind Kind = TPDFCanvasKind::ckSurface;
   TGDIPlusSettings Settings;
+  // A surface or a device context drawn by the cairo model (the cairo
+  // destinations), whatever the settings' model.
+  bool CairoModel = false;
   // The device's size in device units, and the page's height in points.
   int32_t Width = 0;
   int32_t Height = 0;
@@ -59,7 +62,8 @@ class TPDFCanvasDestination {
   void Finish();
 
  private:
-  // The model the settings choose, drawing on Surface (null: the canvas's own target).
+  // The model the target or its settings choose, drawing on Surface (null:
+  // the canvas's own target).
   void UseModel(platform::TCanvas* Surface);
   // Paints the page white on the vector target.
   void ErasePage();

@@ -25,6 +25,8 @@ class TPDFCanvasSink : public TPDFContentSink {
   TPDFSinkNeeds Needs() const override;
   TPDFSinkClip CurrentClip() override { return ClipToken(FCanvas.GetCurrentClipRegion()); }
   void RestoreClip(TPDFSinkClip Clip) override { FCanvas.SetClippingRegion(ClipOf<platform::GdiPlusRegion>(Clip)); }
+  void SaveState() override { FCanvas.SaveState(); }
+  void RestoreState() override { FCanvas.RestoreState(); }
   void BeginPath() override { FCanvas.BeginPath(); }
   void MoveTo(double X, double Y) override { FCanvas.MoveTo(X, Y); }
   void LineTo(double X, double Y) override { FCanvas.AddLineToPath(X, Y); }

@@ -116,6 +116,11 @@ class TPDFContentSink {
   // The clip as it stands, saved with the graphics state, and put back with it.
   virtual TPDFSinkClip CurrentClip() { return {}; }
   virtual void RestoreClip(TPDFSinkClip /*Clip*/) {}
+  // A q level opened and closed, for a consumer that keeps its drawing state
+  // as a stack of its own: every RestoreState closes the last SaveState
+  // still open, and each content closes the levels it opened.
+  virtual void SaveState() {}
+  virtual void RestoreState() {}
 
   // The current path, in device space.
   virtual void BeginPath() {}

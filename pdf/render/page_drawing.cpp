@@ -71,6 +71,15 @@ void TPDFPageDrawing::SetDeviceContextTarget(platform::DeviceContext* Target, bo
   FTargetOffsetY = OffsetY;
 }
 
+void TPDFPageDrawing::SetCairoTarget(std::u16string CairoFileName, platform::DeviceContext* Target, bool ErasePage,
+                                     int32_t OffsetX, int32_t OffsetY) {
+  FCairoFileName = std::move(CairoFileName);
+  FCairoTarget = Target;
+  FCairoErasePage = ErasePage;
+  FCairoOffsetX = OffsetX;
+  FCairoOffsetY = OffsetY;
+}
+
 void TPDFPageDrawing::Render() {
   FErrorDesc.clear();
   FRenderer.StartPage(false);
@@ -83,13 +92,19 @@ void TPDFPageDrawing::Render() {
     case TPDFRenderDest::rdEMFPlus:
     case TPDFRenderDest::rdDeviceContext: RenderToSurface(); return;
     case TPDFRenderDest::rdEPS: RenderToEPS(); return;
-    case TPDFRenderDest::rdPrinter: RenderToPrinter(); [[fallthrough]];
-    default:
-      // Nothing on this platform draws a page on a printer or on the cairo
-      // destination's target; the text and the images have sinks of their own.
-      FErrorDesc = "This rendering destination is not available";
-      return;
+    case TPDFRenderDest::rdCairo:
+      if (FCairoTarget != nullptr) {
+        RenderToSurface();
+        return;
+      }
+      break;
+    case TPDFRenderDest::rdPrinter: RenderToPrinter(); break;
+    default: break;
   }
+  // Nothing on this platform draws a page on a printer, nor on a cairo
+  // context that the caller did not give; the text and the images have
+  // sinks of their own.
+  FErrorDesc = "This rendering destination is not available";
 }
 
 TPDFPageDrawing::TBitmapPlan TPDFPageDrawing::PlanBitmap() const {
@@ -149,6 +164,8 @@ void TPDFPageDrawing::RenderToSurface() {
   TPDFXForm device = IdentityXForm;
   if (FDestination == TPDFRenderDest::rdDeviceContext) {
     device = {1, 0, 0, 1, static_cast<double>(FTargetOffsetX), static_cast<double>(FTargetOffsetY)};
+  } else if (FDestination == TPDFRenderDest::rdCairo) {
+    device = {1, 0, 0, 1, static_cast<double>(FCairoOffsetX), static_cast<double>(FCairoOffsetY)};
   }
   FDevice = PageToDevice(frame, plan.DPI / 72, static_cast<double>(FMaxY), device);
   Draw(CanvasTarget(FDestination, frame.Height), FRenderer.GlyphMasks(), FRenderer.PageDict(), nullptr,
@@ -237,6 +254,18 @@ TPDFCanvasTarget TPDFPageDrawing::CanvasTarget(TPDFRenderDest Destination, doubl
       target.ErasePage = FTargetErasePage;
       target.Left = FTargetOffsetX;
       target.Top = FTargetOffsetY;
+      break;
+    case TPDFRenderDest::rdCairo:
+      target.Kind = TPDFCanvasKind::ckDeviceContext;
+      target.CairoModel = true;
+      target.Context = FCairoTarget;
+      target.ErasePage = FCairoErasePage;
+      target.Left = FCairoOffsetX;
+      target.Top = FCairoOffsetY;
+      break;
+    case TPDFRenderDest::rdCairoBitmap:
+      target.CairoModel = true;
+      target.Surface = FPageSurface.Surface();
       break;
     default: target.Surface = FPageSurface.Surface(); break;
   }

@@ -70,8 +70,10 @@ class TPDFPageDrawing {
   // the highest resolution that fits, and the renderer's DPI then tells that
   // resolution. For EPS: the same page, turned the same way, as a document
   // of the box's size in points, drawn in device units of DPI per inch.
-  // The printer and cairo destinations are not drawn on this platform: the
-  // printer's placement is set up and the error tells so.
+  // The cairo destinations draw as the bitmap and the device context do,
+  // keeping the canvas's drawing state from q to Q; the cairo destination
+  // without a target, like the printer, is not drawn on this platform (the
+  // printer's placement is set up) and the error tells so.
   void Render();
   // Draws one content source (a pattern cell) over the rectangle PageLeft,
   // PageBottom, PageWidth x PageHeight (points) on a transparent 32-bit
@@ -115,6 +117,17 @@ class TPDFPageDrawing {
   // owned), with the page's top-left corner at (OffsetX, OffsetY); with
   // ErasePage the page's rectangle is painted white first.
   void SetDeviceContextTarget(platform::DeviceContext* Target, bool ErasePage, int32_t OffsetX, int32_t OffsetY);
+  // The device context the cairo destination draws on (not owned; a
+  // platform::TCairoTarget's over the caller's cairo context), placed and
+  // erased as the device-context destination's. CairoFileName is kept for
+  // the caller; no destination writes a file of it.
+  void SetCairoTarget(std::u16string CairoFileName, platform::DeviceContext* Target, bool ErasePage, int32_t OffsetX,
+                      int32_t OffsetY);
+  const std::u16string& CairoFileName() const { return FCairoFileName; }
+  platform::DeviceContext* CairoTarget() const { return FCairoTarget; }
+  bool CairoErasePage() const { return FCairoErasePage; }
+  int32_t CairoOffsetX() const { return FCairoOffsetX; }
+  int32_t CairoOffsetY() const { return FCairoOffsetY; }
   // How the printer destination places the page on VUZPrinter's paper.
   const TPDFPrintOptions& PrintOptions() const { return FPrintOptions; }
   void SetPrintOptions(const TPDFPrintOptions& Value) { FPrintOptions = Value; }
@@ -133,7 +146,7 @@ class TPDFPageDrawing {
   struct TBitmapPlan;
   TBitmapPlan PlanBitmap() const;
   // The drawing destinations: the bitmap, the metafiles, the HTML5 page and
-  // a device context.
+  // a device context, or a caller's cairo context.
   void RenderToSurface();
   // The page as an EPS document at DPI (the grid paths are aligned to and
   // the resolution of what PostScript cannot draw), on the writer's page.
@@ -172,6 +185,11 @@ class TPDFPageDrawing {
   bool FTargetErasePage = false;
   int32_t FTargetOffsetX = 0;
   int32_t FTargetOffsetY = 0;
+  std::u16string FCairoFileName;
+  platform::DeviceContext* FCairoTarget = nullptr;
+  bool FCairoErasePage = false;
+  int32_t FCairoOffsetX = 0;
+  int32_t FCairoOffsetY = 0;
   TPDFPrintOptions FPrintOptions;
   platform::Printer* FPDFPrinter = nullptr;
 };

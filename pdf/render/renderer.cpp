@@ -262,6 +262,11 @@ void TPDFRenderer::InterpretContent(TPDFContentSink& Sink, TPDFObject* Source, c
     // more: the damaged form's caller does not go on either.
     if (FTextOnly) FTextEnded = true;
   }
+  // Levels the content left open are closed, so that its caller's own
+  // restore takes the sink back to the caller's level.
+  if (run) {
+    for (size_t level = 0; level < run->States.size(); ++level) Sink.RestoreState();
+  }
   FSink = outerSink;
   // The error left when the outermost content ends is the one the caller sees: it is told once.
   if (outerSink == nullptr && !FErrorDesc.empty()) AddWarning(Source, TPDFWarningKind::wkContent, FErrorDesc);
@@ -407,15 +412,20 @@ void TPDFRenderer::SaveGraphicsState(TRun& Run) {
     return;
   }
   Run.States.push_back(Run.State);
+  FSink->SaveState();
 }
 
 void TPDFRenderer::RestoreGraphicsState(TRun& Run, bool ReselectFont) {
   if (Run.StateOverflow > 0) {
     --Run.StateOverflow;
     Run.State = Run.States.back();
+    // The sink's state goes back to the top level's too, which stays open.
+    FSink->RestoreState();
+    FSink->SaveState();
   } else if (!Run.States.empty()) {
     Run.State = std::move(Run.States.back());
     Run.States.pop_back();
+    FSink->RestoreState();
   }
   FSink->RestoreClip(Run.State.ClipRegion);
   CanvasMat = Run.State.CTM;

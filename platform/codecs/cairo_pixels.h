@@ -31,6 +31,11 @@ struct PatternDeleter {
 };
 using PatternPtr = std::unique_ptr<cairo_pattern_t, PatternDeleter>;
 
+struct ContextDeleter {
+  void operator()(cairo_t* Context) const { cairo_destroy(Context); }
+};
+using ContextPtr = std::unique_ptr<cairo_t, ContextDeleter>;
+
 // A cleared (transparent) ARGB32 surface; null when a side is not within 1 ..
 // kMaxSurfaceSide, the pixel count is above kMaxBitmapPixels or cairo fails.
 SurfacePtr NewSurface(int32_t Width, int32_t Height);

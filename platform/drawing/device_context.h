@@ -32,6 +32,9 @@ class DeviceContext : public std::enable_shared_from_this<DeviceContext> {
   // are rasterised to; 0 for pixel surfaces.
   int32_t VectorWidth = 0;
   int32_t VectorHeight = 0;
+  // A cairo context that a caller holds (TCairoTarget): graphics objects draw
+  // through it, onto its current target, which Surface then is.
+  ContextPtr Cairo;
   // A metafile canvas's context records its drawing here and has no pixels.
   std::shared_ptr<TMetafileRecorder> Recorder;
 

@@ -231,12 +231,19 @@ void GdiplusShutdown(uintptr_t Token);
 
 // Draws on the pixels of DC's canvas; deleting the graphics flushes them into
 // the canvas's bitmap. On a metafile canvas's context the graphics object
-// records what it draws instead. Any other context without pixels gives
-// GenericError.
+// records what it draws instead; on a context over a caller's cairo context
+// (TCairoTarget) or a vector page it draws through cairo. Any other context
+// without pixels gives GenericError.
 GdipStatus GdipCreateFromHDC(DeviceContext* DC, GdiPlusGraphics** Graphics);
 // Draws on a bitmap image, or records into a metafile being recorded.
 GdipStatus GdipGetImageGraphicsContext(GdiPlusImage* Image, GdiPlusGraphics** Graphics);
 GdipStatus GdipDeleteGraphics(GdiPlusGraphics* Graphics);
+// Keeps the drawing state (clip and quality settings) under the number State
+// gets; GdipRestoreGraphics brings it back and forgets the states kept after
+// it. Restoring a number not kept (or already restored) changes nothing and
+// gives InvalidParameter.
+GdipStatus GdipSaveGraphics(GdiPlusGraphics* Graphics, uint32_t* State);
+GdipStatus GdipRestoreGraphics(GdiPlusGraphics* Graphics, uint32_t State);
 GdipStatus GdipSetSmoothingMode(GdiPlusGraphics* Graphics, GdipSmoothingMode Mode);
 GdipStatus GdipSetPixelOffsetMode(GdiPlusGraphics* Graphics, GdipPixelOffsetMode Mode);
 GdipStatus GdipSetInterpolationMode(GdiPlusGraphics* Graphics, GdipInterpolationMode Mode);

@@ -1,4 +1,5 @@
 // Graphics objects: drawing state, clipping and painting on cairo.
+#include <algorithm>
 #include <cmath>
 
 #include "platform/drawing/gdiplus_image_pixels.h"
@@ -124,10 +125,14 @@ void EmitClipSteps(cairo_t* Cr, const RegionData& Region) {
 
 // A fresh context when the old one failed: cairo stops drawing on a context
 // after its first error, and one bad call must not cost the rest of the page.
+// A caller's context keeps its error, as cairo's contexts do; the rest is
+// drawn on its target.
 void Reset(GdiPlusGraphics& G) {
   if (G.Cr != nullptr) cairo_destroy(G.Cr);
   G.Cr = cairo_create(G.Surface.get());
   G.ClipApplied = false;
+  G.CallerContext = false;
+  for (GdiPlusGraphics::SavedState& s : G.Saved) s.OnContext = false;
 }
 
 bool Ready(GdiPlusGraphics& G) {
@@ -194,9 +199,33 @@ St NewGraphics(cairo_surface_t* Surface, std::shared_ptr<DeviceContext> DC, GdiP
     g->Width = g->DC->VectorWidth;
     g->Height = g->DC->VectorHeight;
   }
-  Reset(*g);
+  if (g->DC && g->DC->Cairo) {
+    // The caller's transformation is left aside with the rest of its state:
+    // the layer draws in device units.
+    g->Cr = cairo_reference(g->DC->Cairo.get());
+    cairo_save(g->Cr);
+    cairo_identity_matrix(g->Cr);
+    g->CallerContext = true;
+  } else {
+    Reset(*g);
+  }
   *Graphics = g;
   return St::Ok;
+}
+
+// Takes the drawing state back to S; Cr's cairo state goes back with it when
+// Cr still holds S's save.
+void RestoreState(GdiPlusGraphics& G, GdiPlusGraphics::SavedState& S) {
+  if (S.OnContext) cairo_restore(G.Cr);
+  G.Clip = std::move(S.Clip);
+  G.ClipApplied = S.OnContext && S.ClipApplied;
+  G.ClipMask = G.ClipApplied ? std::move(S.ClipMask) : nullptr;
+  G.ClipRecorded = false;
+  G.Smoothing = S.Smoothing;
+  G.PixelOffset = S.PixelOffset;
+  G.Interpolation = S.Interpolation;
+  G.Compositing = S.Compositing;
+  G.Quality = S.Quality;
 }
 
 // The mapping from the source rectangle onto the parallelogram of Points
@@ -248,7 +277,7 @@ int32_t ImageHeight(const GdiPlusImage& I) { return cairo_image_surface_get_heig
 St GdipCreateFromHDC(DeviceContext* DC, GdiPlusGraphics** Graphics) {
   if (DC == nullptr || Graphics == nullptr) return St::InvalidParameter;
   if (DC->Recorder) return NewRecordingGraphics(DC->Recorder, Graphics);
-  if (!DC->Surface || (DC->Owner == nullptr && DC->VectorWidth == 0)) return St::GenericError;
+  if (!DC->Surface || (DC->Owner == nullptr && DC->VectorWidth == 0 && !DC->Cairo)) return St::GenericError;
   return NewGraphics(DC->Surface.get(), DC->shared_from_this(), Graphics);
 }
 
@@ -264,6 +293,13 @@ St GdipGetImageGraphicsContext(GdiPlusImage* Image, GdiPlusGraphics** Graphics) 
 
 St GdipDeleteGraphics(GdiPlusGraphics* Graphics) {
   if (Graphics == nullptr) return St::InvalidParameter;
+  if (Graphics->CallerContext) {
+    // The caller gets its context back as it handed it in.
+    for (const GdiPlusGraphics::SavedState& s : Graphics->Saved) {
+      if (s.OnContext) cairo_restore(Graphics->Cr);
+    }
+    cairo_restore(Graphics->Cr);
+  }
   cairo_surface_flush(Graphics->Surface.get());
   if (Graphics->DC) {
     --Graphics->DC->LiveGraphics;
@@ -271,6 +307,43 @@ St GdipDeleteGraphics(GdiPlusGraphics* Graphics) {
     Graphics->DC->Flush();
   }
   delete Graphics;
+  return St::Ok;
+}
+
+St GdipSaveGraphics(GdiPlusGraphics* Graphics, uint32_t* State) {
+  if (Graphics == nullptr || State == nullptr) return St::InvalidParameter;
+  GdiPlusGraphics& g = *Graphics;
+  GdiPlusGraphics::SavedState s;
+  s.Id = ++g.LastStateId;
+  s.Clip = g.Clip;
+  if (g.ClipMask) s.ClipMask.reset(cairo_surface_reference(g.ClipMask.get()));
+  s.ClipApplied = g.ClipApplied;
+  s.Smoothing = g.Smoothing;
+  s.PixelOffset = g.PixelOffset;
+  s.Interpolation = g.Interpolation;
+  s.Compositing = g.Compositing;
+  s.Quality = g.Quality;
+  // The clip stays on the context: the restore takes it back with cairo's
+  // state instead of setting it up again.
+  s.OnContext = cairo_status(g.Cr) == CAIRO_STATUS_SUCCESS;
+  if (s.OnContext) cairo_save(g.Cr);
+  g.Saved.push_back(std::move(s));
+  *State = g.Saved.back().Id;
+  return St::Ok;
+}
+
+St GdipRestoreGraphics(GdiPlusGraphics* Graphics, uint32_t State) {
+  if (Graphics == nullptr) return St::InvalidParameter;
+  std::vector<GdiPlusGraphics::SavedState>& saved = Graphics->Saved;
+  const auto kept = std::find_if(saved.begin(), saved.end(),
+                                 [&](const GdiPlusGraphics::SavedState& S) { return S.Id == State; });
+  if (kept == saved.end()) return St::InvalidParameter;
+  // Cairo's saves come off in the order they were made.
+  for (auto later = saved.rbegin(); later.base() != kept + 1; ++later) {
+    if (later->OnContext) cairo_restore(Graphics->Cr);
+  }
+  RestoreState(*Graphics, *kept);
+  saved.erase(kept, saved.end());
   return St::Ok;
 }
 

@@ -159,6 +159,25 @@ struct platform::GdiPlusGraphics {
   // surface then only measures (a recording surface of the picture's size).
   std::shared_ptr<TMetafileRecorder> Recorder;
   bool ClipRecorded = false;
+  // Cr is a caller's context (a TCairoTarget's), whose own state was saved
+  // on it first, to be restored when the graphics object goes.
+  bool CallerContext = false;
+  // The states kept by GdipSaveGraphics, oldest first. OnContext: Cr holds
+  // the matching cairo save, which a fresh context after an error lacks.
+  struct SavedState {
+    uint32_t Id = 0;
+    RegionData Clip;
+    SurfacePtr ClipMask;
+    bool ClipApplied = false;
+    GdipSmoothingMode Smoothing = GdipSmoothingMode::None;
+    GdipPixelOffsetMode PixelOffset = GdipPixelOffsetMode::Default;
+    GdipInterpolationMode Interpolation = GdipInterpolationMode::Bilinear;
+    GdipCompositingMode Compositing = GdipCompositingMode::SourceOver;
+    GdipCompositingQuality Quality = GdipCompositingQuality::Default;
+    bool OnContext = false;
+  };
+  std::vector<SavedState> Saved;
+  uint32_t LastStateId = 0;
 
   ~GdiPlusGraphics() {
     if (Cr != nullptr) cairo_destroy(Cr);

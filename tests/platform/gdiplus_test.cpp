@@ -323,6 +323,31 @@ TEST(GdiPlus, ClipSurvivesRegionRoundTripAndCombines) {
   GdipDeleteRegion(saved);
 }
 
+TEST(GdiPlus, SavedStatesComeBackWithTheirClip) {
+  Page pg(40, 20);
+  PathHolder left, right, middle;
+  left.Rect(0, 0, 10, 20);
+  right.Rect(30, 0, 40, 20);
+  middle.Rect(5, 0, 35, 20);
+  // A clip that cairo cannot hold (kept as a mask), saved and drawn with.
+  GdipSetClipPath(pg.G, left.P, GdipCombineMode::Replace);
+  GdipSetClipPath(pg.G, right.P, GdipCombineMode::Union);
+  uint32_t outer = 0, inner = 0;
+  ASSERT_EQ(GdipSaveGraphics(pg.G, &outer), GdipStatus::Ok);
+  FillAll(pg, kGreen);
+  GdipSetClipPath(pg.G, middle.P, GdipCombineMode::Replace);
+  ASSERT_EQ(GdipSaveGraphics(pg.G, &inner), GdipStatus::Ok);
+  EXPECT_NE(inner, outer);
+  FillAll(pg, kRed);
+  EXPECT_EQ(pg.At(20, 5), kRed);
+  ASSERT_EQ(GdipRestoreGraphics(pg.G, outer), GdipStatus::Ok);
+  EXPECT_EQ(GdipRestoreGraphics(pg.G, inner), GdipStatus::InvalidParameter);
+  FillAll(pg, kBlue);
+  EXPECT_EQ(pg.At(2, 5), kBlue);
+  EXPECT_EQ(pg.At(20, 5), kRed);
+  EXPECT_EQ(pg.At(37, 5), kBlue);
+}
+
 // A blob of a curve and lines, as glyph outlines are, moved by (DX, DY).
 void Blob(GdiPlusPath* P, float DX, float DY) {
   GdipStartPathFigure(P);
