@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -18,11 +19,13 @@
 #include <fstream>
 #include <functional>
 
+#include "app/about_window.h"
 #include "app/animate_window.h"
 #include "app/page_range_window.h"
 #include "app/password_window.h"
 #include "app/pdf_document.h"
 #include "app/url_opener.h"
+#include "platform/runtime/version.h"
 #include "tests/app/app_fixtures.h"
 #include "tests/app/window_test_support.h"
 
@@ -269,6 +272,34 @@ TEST_F(MainWindow, SoftwareMenuOpensAPageOfEachOtherProduct) {
   QCoreApplication::processEvents();
   SaveScreenshot(*software, "software_menu.png");
   software->close();
+}
+
+TEST_F(MainWindow, AboutShowsTheProgramAndItsMakerAndClosesWithClose) {
+  Main.show();
+  QStringList texts;
+  QString mailLink;
+  bool closeIsDefault = false;
+  ModalScript script({As<app::TfrmAbout>([&](app::TfrmAbout& Frm) {
+    EXPECT_EQ(Frm.windowTitle(), "About");
+    EXPECT_EQ(Frm.size(), QSize(338, 183));
+    for (QLabel* label : Frm.findChildren<QLabel*>()) {
+      texts << label->text();
+      if (label->text().contains("mailto:")) mailLink = label->text();
+    }
+    SaveScreenshot(Frm, "about_window.png");
+    for (QPushButton* button : Frm.findChildren<QPushButton*>()) {
+      if (button->text() != "Close") continue;
+      closeIsDefault = button->isDefault();
+      button->click();
+    }
+  })});
+  Main.About1Click();
+  EXPECT_EQ(script.StepsTaken(), 1u);
+  EXPECT_EQ(script.Unexpected(), 0);
+  EXPECT_TRUE(texts.contains("Docovia")) << texts.join("|").toStdString();
+  EXPECT_TRUE(texts.contains(QString("Version ") + platform::kVersion)) << texts.join("|").toStdString();
+  EXPECT_TRUE(mailLink.contains(QString("mailto:") + app::kMakerMail)) << mailLink.toStdString();
+  EXPECT_TRUE(closeIsDefault);
 }
 
 TEST_F(MainWindow, ConvertShowsWaitWindowThenOpensTheOutputFolder) {
