@@ -46,6 +46,17 @@ TPDFXForm PageToDevice(const TPDFRenderer::TPageFrame& Frame, double Scale, doub
   return m;
 }
 
+// A target that draws on Context with the page's top-left corner at (Left,
+// Top), painted white first with ErasePage.
+void DrawOnContext(TPDFCanvasTarget& Target, platform::DeviceContext* Context, bool ErasePage, int32_t Left,
+                   int32_t Top) {
+  Target.Kind = TPDFCanvasKind::ckDeviceContext;
+  Target.Context = Context;
+  Target.ErasePage = ErasePage;
+  Target.Left = Left;
+  Target.Top = Top;
+}
+
 }  // namespace
 
 // The page frame and fitted resolution the bitmap destination draws with,
@@ -249,19 +260,11 @@ TPDFCanvasTarget TPDFPageDrawing::CanvasTarget(TPDFRenderDest Destination, doubl
       target.Stream = FEMFPlusTarget;
       break;
     case TPDFRenderDest::rdDeviceContext:
-      target.Kind = TPDFCanvasKind::ckDeviceContext;
-      target.Context = FTargetDC;
-      target.ErasePage = FTargetErasePage;
-      target.Left = FTargetOffsetX;
-      target.Top = FTargetOffsetY;
+      DrawOnContext(target, FTargetDC, FTargetErasePage, FTargetOffsetX, FTargetOffsetY);
       break;
     case TPDFRenderDest::rdCairo:
-      target.Kind = TPDFCanvasKind::ckDeviceContext;
+      DrawOnContext(target, FCairoTarget, FCairoErasePage, FCairoOffsetX, FCairoOffsetY);
       target.CairoModel = true;
-      target.Context = FCairoTarget;
-      target.ErasePage = FCairoErasePage;
-      target.Left = FCairoOffsetX;
-      target.Top = FCairoOffsetY;
       break;
     case TPDFRenderDest::rdCairoBitmap:
       target.CairoModel = true;

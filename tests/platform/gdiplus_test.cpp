@@ -63,6 +63,21 @@ struct PathHolder {
   GdiPlusPath* P = nullptr;
 };
 
+// The two ends of a 40 x 20 page, 10 wide each, and its middle from 5 to 35.
+struct EndsAndMiddle {
+  EndsAndMiddle() {
+    Left.Rect(0, 0, 10, 20);
+    Right.Rect(30, 0, 40, 20);
+    Middle.Rect(5, 0, 35, 20);
+  }
+  // The left or the right end: a clip of two parts.
+  void ClipToTheEnds(Page& Pg) const {
+    GdipSetClipPath(Pg.G, Left.P, GdipCombineMode::Replace);
+    GdipSetClipPath(Pg.G, Right.P, GdipCombineMode::Union);
+  }
+  PathHolder Left, Right, Middle;
+};
+
 GdipARGB Opaque(TColor C) { return 0xFF000000u | GetRValue(C) << 16 | GetGValue(C) << 8 | GetBValue(C); }
 
 void Fill(Page& Pg, GdiPlusPath* Path, TColor C) {
@@ -285,13 +300,9 @@ TEST(GdiPlus, ColourKeyAndConstantAlpha) {
 
 TEST(GdiPlus, ClipSurvivesRegionRoundTripAndCombines) {
   Page pg(40, 20);
-  PathHolder left, right, middle;
-  left.Rect(0, 0, 10, 20);
-  right.Rect(30, 0, 40, 20);
-  middle.Rect(5, 0, 35, 20);
+  EndsAndMiddle paths;
   // Left or right, then saved.
-  GdipSetClipPath(pg.G, left.P, GdipCombineMode::Replace);
-  GdipSetClipPath(pg.G, right.P, GdipCombineMode::Union);
+  paths.ClipToTheEnds(pg);
   GdiPlusRegion* saved = nullptr;
   GdipCreateRegion(&saved);
   ASSERT_EQ(GdipGetClip(pg.G, saved), GdipStatus::Ok);
@@ -300,7 +311,7 @@ TEST(GdiPlus, ClipSurvivesRegionRoundTripAndCombines) {
   EXPECT_EQ(bounds.X, 0);
   EXPECT_EQ(bounds.Width, 40);
   // Narrowed by intersection: only 5-10 and 30-35 remain.
-  GdipSetClipPath(pg.G, middle.P, GdipCombineMode::Intersect);
+  GdipSetClipPath(pg.G, paths.Middle.P, GdipCombineMode::Intersect);
   FillAll(pg, kRed);
   EXPECT_EQ(pg.At(2, 5), clWhite);
   EXPECT_EQ(pg.At(7, 5), kRed);
@@ -325,17 +336,13 @@ TEST(GdiPlus, ClipSurvivesRegionRoundTripAndCombines) {
 
 TEST(GdiPlus, SavedStatesComeBackWithTheirClip) {
   Page pg(40, 20);
-  PathHolder left, right, middle;
-  left.Rect(0, 0, 10, 20);
-  right.Rect(30, 0, 40, 20);
-  middle.Rect(5, 0, 35, 20);
+  EndsAndMiddle paths;
   // A clip that cairo cannot hold (kept as a mask), saved and drawn with.
-  GdipSetClipPath(pg.G, left.P, GdipCombineMode::Replace);
-  GdipSetClipPath(pg.G, right.P, GdipCombineMode::Union);
+  paths.ClipToTheEnds(pg);
   uint32_t outer = 0, inner = 0;
   ASSERT_EQ(GdipSaveGraphics(pg.G, &outer), GdipStatus::Ok);
   FillAll(pg, kGreen);
-  GdipSetClipPath(pg.G, middle.P, GdipCombineMode::Replace);
+  GdipSetClipPath(pg.G, paths.Middle.P, GdipCombineMode::Replace);
   ASSERT_EQ(GdipSaveGraphics(pg.G, &inner), GdipStatus::Ok);
   EXPECT_NE(inner, outer);
   FillAll(pg, kRed);
