@@ -251,6 +251,7 @@ void TPDFRenderer::ShowText(TRun& Run) {
   const TPDFXForm saved = CanvasMat;
   const double e = type3 != nullptr ? 1.0 : 1000.0;
   CanvasMat = GlyphMatrix(saved, s.TM, type3, s);
+  if (type3 != nullptr) type3->SetFillColor(s.FillColor);
   std::vector<TPDFLaidGlyph> glyphs = ShownItems(Run, *font);
   const TPDFRunMetrics metrics = RunMetrics(s, *font, type3, fms);
   const TPDFSinkNeeds needs = FSink->Needs();

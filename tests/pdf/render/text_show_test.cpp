@@ -2,12 +2,14 @@
 // document built in code.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "pdf/core/font_const.h"
 #include "pdf/fonts/cid_widths.h"
 #include "pdf/fonts/font_collection.h"
+#include "pdf/fonts/type3_rasterizer.h"
 #include "pdf/render/page_drawing.h"
 #include "pdf/render/page_text.h"
 #include "pdf/render/renderer.h"
@@ -359,6 +361,47 @@ TEST(TextShow, CompositeGlyphsAdvanceByCIDWidths) {
   drawing.Render();
   EXPECT_EQ(drawing.Bitmap().Pixel(209, 162), platform::clBlack);
   EXPECT_EQ(drawing.Bitmap().Pixel(286, 162), platform::clWhite);
+}
+
+// Type 3 glyphs on the page bitmap, 100 points to the em: "a" (d0) at (100,
+// 500) fills a square in the middle of its em, "b" (d1) at (200, 500) paints
+// a stencil over the lower half of its em; each in the fill colour of its
+// show.
+TEST(TextShow, Type3GlyphsPaintTheirProceduresInTheFillColour) {
+  PageSpec spec;
+  spec.Resources = "/Font << /F1 5 0 R /T3 10 0 R >>";
+  spec.Objects[10] =
+      "<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] /FontMatrix [0.001 0 0 0.001 0 0] "
+      "/CharProcs << /sq 11 0 R /st 12 0 R >> /Encoding << /Type /Encoding /Differences [97 /sq /st] >> "
+      "/FirstChar 97 /LastChar 98 /Widths [1000 1000] /Resources << >> >>";
+  spec.Streams[11] = {"", "1000 0 d0 250 250 m 750 250 l 750 750 l 250 750 l h f"};
+  spec.Streams[12] = {"", "1000 0 0 0 1000 1000 d1 q 1000 0 0 500 0 0 cm BI /W 1 /H 1 /BPC 1 /IM true ID \x01 EI Q"};
+  spec.Content = "1 0 0 rg BT /T3 100 Tf 100 500 Td (a) Tj ET 0 0 1 rg BT /T3 100 Tf 200 500 Td (b) Tj ET";
+  auto doc = rendertest::LoadPage(spec);
+  pdf::TPDFFontCollection fonts;
+  fonts.InstallFonts = true;  // as the page services read fonts: rasterizers are made
+  pdf::TPDFRenderer renderer(&fonts);
+  pdf::TPDFPageDrawing drawing(renderer, pdf::TPDFRenderDest::rdBitmap);
+  renderer.SetDPI(72);
+  renderer.SetPageDict(doc->PageTree()->ThisPage());
+  drawing.Render();
+  ASSERT_TRUE(renderer.ErrorDesc().empty()) << renderer.ErrorDesc();
+  const auto at = [&](int32_t X, int32_t Y) { return drawing.Bitmap().Pixel(X, Y); };
+  // The square: x 125 to 175, device rows 217 to 267.
+  EXPECT_EQ(at(150, 242), platform::clRed);
+  EXPECT_EQ(at(115, 242), platform::clWhite);
+  EXPECT_EQ(at(185, 242), platform::clWhite);
+  EXPECT_EQ(at(150, 207), platform::clWhite);
+  // The stencil: x 200 to 300, rows 242 to 292.
+  EXPECT_EQ(at(250, 267), platform::clBlue);
+  EXPECT_EQ(at(250, 222), platform::clWhite);
+  EXPECT_EQ(at(310, 267), platform::clWhite);
+  // The font's rasterizer was handed the fill colour of the last show.
+  fonts.FastGetFontData(10);
+  ASSERT_NE(fonts.FoundFontData(), nullptr);
+  const auto* type3 = dynamic_cast<const pdf::TPDFType3Rasterizer*>(fonts.FoundFontData()->Rasterizer.get());
+  ASSERT_NE(type3, nullptr);
+  EXPECT_EQ(type3->FillColor(), platform::clBlue);
 }
 
 // A Type 0 font /F2 over an unembedded CIDFont of the collection Ordering,
