@@ -18,6 +18,10 @@ TPDFDoublePoint TransformPoint(const TPDFXForm& M, const TPDFDoublePoint& P) {
   return {M.eM11 * P.X + M.eM21 * P.Y + M.eDx, M.eM12 * P.X + M.eM22 * P.Y + M.eDy};
 }
 
+std::array<TPDFDoublePoint, 4> ImageCorners(const TPDFXForm& M) {
+  return {TransformPoint(M, {0, 1}), TransformPoint(M, {1, 1}), TransformPoint(M, {0, 0}), TransformPoint(M, {1, 0})};
+}
+
 bool InvertXForm(const TPDFXForm& M, TPDFXForm& Inverse) {
   const double det = M.eM11 * M.eM22 - M.eM12 * M.eM21;
   if (!std::isfinite(det) || det == 0 || !std::isfinite(M.eDx) || !std::isfinite(M.eDy)) return false;

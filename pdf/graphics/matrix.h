@@ -2,6 +2,8 @@
 // vectors multiplied from the left, so a product X × Y applies X first.
 #pragma once
 
+#include <array>
+
 namespace pdf {
 
 // The PDF matrix [a b c d e f] as (eM11, eM12, eM21, eM22, eDx, eDy). Fields
@@ -27,6 +29,10 @@ void MultiplyXForm(TPDFXForm& Result, const TPDFXForm& A, const TPDFXForm& B);
 // (x, y) -> (eM11·x + eM21·y + eDx, eM12·x + eM22·y + eDy). A singular matrix
 // is not an error: nothing here divides.
 TPDFDoublePoint TransformPoint(const TPDFXForm& M, const TPDFDoublePoint& P);
+
+// The corners of the unit square (an image's space) through M: top-left,
+// top-right, bottom-left, bottom-right.
+std::array<TPDFDoublePoint, 4> ImageCorners(const TPDFXForm& M);
 
 // Inverse := the matrix that undoes M; false, Inverse untouched, when M is
 // singular or not finite.

@@ -90,6 +90,8 @@ struct TPDFGlyphRun {
   double Descent = 0;
   double BoxTop = 0;
   double BoxBottom = 0;
+  // The text rise in glyph space.
+  double Rise = 0;
   bool Vertical = false;
   bool Composite = false;
   bool Type3 = false;

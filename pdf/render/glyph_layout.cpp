@@ -110,6 +110,19 @@ double LayOutPlain(const TPDFFontCollection& Fonts, const TPDFFontCollectionData
   return pen;
 }
 
+// Text space (Tc, Tw, a TJ number's share of the text size) along the line
+// in a Type 3 font's glyph space: the glyph matrix scales it by the font
+// matrix's x scale and the text size. A font matrix without an x scale
+// leaves the line no length to place it on.
+double Type3GlyphUnits(const TPDFRunMetrics& M, double TextSpace) {
+  const double scale = M.Type3XScale * M.Size;
+  return scale != 0 ? TextSpace / scale : 0.0;
+}
+
+double Type3Adjustment(const TPDFRunMetrics& M, double Number) { return -Type3GlyphUnits(M, Number / 1000 * M.Size); }
+
+double Type3RunMove(const TPDFRunMetrics& M, double Pen) { return Pen * M.Type3XScale * M.Size * M.Scaling / 100; }
+
 }  // namespace
 
 bool DrawnTakesWordSpacing(uint16_t Code) { return Code == 32; }
@@ -117,6 +130,7 @@ bool DrawnTakesWordSpacing(uint16_t Code) { return Code == 32; }
 bool ReadTakesWordSpacing(std::u16string_view Unicode) { return Unicode.size() == 1 && Unicode[0] == u' '; }
 
 double DrawnSimpleAdvance(const TPDFRunMetrics& M, double Width, bool WordSpaced) {
+  if (M.Type3) return Width + Type3GlyphUnits(M, M.CharSpacing + (WordSpaced ? M.WordSpacing : 0.0));
   const double fms = M.FMS;
   double advance = Width;
   // A program's widths are in its own units when its font matrix is not the usual one.
@@ -128,6 +142,7 @@ double DrawnSimpleAdvance(const TPDFRunMetrics& M, double Width, bool WordSpaced
 }
 
 double ReadSimpleSpacing(const TPDFRunMetrics& M, bool WordSpaced) {
+  if (M.Type3) return Type3GlyphUnits(M, M.CharSpacing + (WordSpaced ? M.WordSpacing : 0.0));
   return M.CharSpacing * M.Units / M.Size + (WordSpaced ? M.WordSpacing * M.Units / M.Size : 0.0);
 }
 
@@ -135,24 +150,30 @@ double CompositeSpacing(const TPDFRunMetrics& M) { return M.CharSpacing * M.Unit
 
 std::optional<double> DrawnAdjustment(const TPDFRunMetrics& M, double Number) {
   if (M.FMS == 0) return std::nullopt;
-  double d = Number * M.Units / 1000 / M.FMS * M.Scaling / 100;
-  if (M.Type3 && M.Type3XScale != 0) d /= M.Type3XScale;
-  return -d;
+  if (M.Type3) return Type3Adjustment(M, Number);
+  return -(Number * M.Units / 1000 / M.FMS * M.Scaling / 100);
 }
 
 std::optional<double> ReadAdjustment(const TPDFRunMetrics& M, double Number) {
   if (M.FMS == 0) return std::nullopt;
-  if (!M.Type3) return -(Number * M.Units / 1000 * M.Scaling / 100);
-  if (M.Type3XScale == 0) return 0.0;
-  return -(Number * M.Units / 1000 / M.FMS * M.Scaling / 100 / M.Type3XScale);
+  if (M.Type3) return Type3Adjustment(M, Number);
+  return -(Number * M.Units / 1000 * M.Scaling / 100);
 }
 
 double DrawnRunMove(const TPDFRunMetrics& M, double Pen) {
+  if (M.Type3) return Type3RunMove(M, Pen);
   return M.FMS != 0 ? M.Scaling * M.FMS * M.Size * Pen / M.Units / 100 : M.Size * Pen / M.Units * M.Scaling / 100;
 }
 
 double ReadRunMove(const TPDFRunMetrics& M, double Pen) {
+  if (M.Type3) return Type3RunMove(M, Pen);
   return M.FMS != 0 ? M.Size * Pen * M.FMS / M.Units * M.Scaling / 100 : M.Size * Pen / M.Units * M.Scaling / 100;
+}
+
+double GlyphSpaceRise(const TPDFRunMetrics& M, double Rise) {
+  if (!M.Type3) return Rise * M.Units / M.Size;
+  const double scale = M.Type3YScale * M.Size;
+  return scale != 0 ? Rise / scale : 0.0;
 }
 
 const std::string& GlyphName(const std::string* Names, const TPDFLaidGlyph& Glyph, std::string& Scratch) {

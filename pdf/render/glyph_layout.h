@@ -21,11 +21,13 @@ struct TPDFFontCollectionData;
 // The measure a run is laid out with.
 enum class TPDFGlyphMeasure {
   // As drawn: word spacing after code 32; a font program's widths and
-  // spacing follow its font-matrix scaling; TJ numbers always move the pen.
+  // spacing follow its font-matrix scaling.
   gmDrawn,
   // As read: word spacing after any glyph that reads as a space; widths as
-  // the font gives them; a TJ number moves a Type 3 pen only through a font
-  // matrix with an x scale.
+  // the font gives them.
+  // Under both, a Type 3 font's glyph space is its font matrix's: spacing
+  // and TJ numbers, given in text space, are brought back through the
+  // matrix, and the run moves the text position by its pen through it.
   gmRead,
   // As plain text reads it, in text space: widths in thousandths of the text
   // size (a Type 3 font's through its font matrix), word spacing after code
@@ -50,9 +52,10 @@ struct TPDFRunMetrics {
   double FMS = 1;
   // The font has a program that draws its glyphs.
   bool HasProgram = false;
-  // A Type 3 font, and the x scale of its font matrix.
+  // A Type 3 font, and the x and y scales of its font matrix.
   bool Type3 = false;
   double Type3XScale = 1;
+  double Type3YScale = 1;
 };
 
 // One item of a show as laid out: a glyph, or a TJ number between glyphs.
@@ -105,6 +108,9 @@ std::optional<double> ReadAdjustment(const TPDFRunMetrics& M, double Number);
 // The move along the line in text space of a pen at Pen (glyph space).
 double DrawnRunMove(const TPDFRunMetrics& M, double Pen);
 double ReadRunMove(const TPDFRunMetrics& M, double Pen);
+
+// The text rise (text space) in glyph space.
+double GlyphSpaceRise(const TPDFRunMetrics& M, double Rise);
 
 // The name of Glyph for the rasterizers: its name in Names (a simple font's,
 // by code), or "GID:n" without them.

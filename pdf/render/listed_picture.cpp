@@ -112,10 +112,6 @@ TPDFPageArea ShownArea(const TPDFPageArea& Area, int32_t Turn, TPDFXForm& View, 
 
 }  // namespace
 
-std::array<TPDFDoublePoint, 4> ImageCorners(const TPDFXForm& M) {
-  return {TransformPoint(M, {0, 1}), TransformPoint(M, {1, 1}), TransformPoint(M, {0, 0}), TransformPoint(M, {1, 0})};
-}
-
 TPDFXForm TPDFImageTurn::Matrix() const {
   const double sx = FlipX ? -1 : 1, sy = FlipY ? -1 : 1;
   const double dx = FlipX ? 1 : 0, dy = FlipY ? 1 : 0;

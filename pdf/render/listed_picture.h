@@ -7,17 +7,12 @@
 // reaching past the page keeps the part on it.
 #pragma once
 
-#include <array>
-
 #include "pdf/graphics/matrix.h"
 #include "pdf/images/image_decoder.h"
 #include "pdf/render/image_list.h"
 #include "platform/codecs/bitmap.h"
 
 namespace pdf {
-
-// The corners of the unit square through M: top-left, top-right, bottom-left, bottom-right.
-std::array<TPDFDoublePoint, 4> ImageCorners(const TPDFXForm& M);
 
 // One of the eight ways of laying the unit square onto itself: the axes
 // exchanged, then either reversed. A point (u', v') of the turned picture is

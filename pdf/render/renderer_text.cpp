@@ -55,7 +55,10 @@ TPDFRunMetrics RunMetrics(const TPDFGraphicsState& State, const TPDFFontCollecti
   m.FMS = FMS;
   m.HasProgram = Font.Rasterizer != nullptr;
   m.Type3 = Type3 != nullptr;
-  if (Type3 != nullptr) m.Type3XScale = Type3->FontMatrix.eM11;
+  if (Type3 != nullptr) {
+    m.Type3XScale = Type3->FontMatrix.eM11;
+    m.Type3YScale = Type3->FontMatrix.eM22;
+  }
   return m;
 }
 
@@ -251,6 +254,7 @@ void TPDFRenderer::ShowText(TRun& Run) {
   const TPDFXForm saved = CanvasMat;
   const double e = type3 != nullptr ? 1.0 : 1000.0;
   CanvasMat = GlyphMatrix(saved, s.TM, type3, s);
+  if (type3 != nullptr) type3->SetFillColor(s.FillColor);
   std::vector<TPDFLaidGlyph> glyphs = ShownItems(Run, *font);
   const TPDFRunMetrics metrics = RunMetrics(s, *font, type3, fms);
   const TPDFSinkNeeds needs = FSink->Needs();
@@ -260,11 +264,12 @@ void TPDFRenderer::ShowText(TRun& Run) {
   std::vector<TPDFLaidGlyph> drawnGlyphs;
   if (drawnApart && type3 != nullptr) drawnGlyphs = glyphs;
   std::u16string text;
-  const double move = LayOutGlyphs(*FFontCol, *font, metrics, needs.Measure, s.TextRise * e / std::fabs(s.TextSize),
-                                   glyphs, text);
+  const double rise = GlyphSpaceRise(metrics, s.TextRise);
+  const double move = LayOutGlyphs(*FFontCol, *font, metrics, needs.Measure, rise, glyphs, text);
   const TPDFXForm matrix = CanvasMat;
   TPDFGlyphRun run{s, saved, matrix, glyphs, text, e, font->FontName};
   DescribeFont(run, *font, type3 != nullptr);
+  run.Rise = rise;
   run.Visible = Run.Visible;
   if (type3 != nullptr) {
     run.RunGlyphProcedure = [&](double X, double Y, const std::string& Name) {
@@ -295,10 +300,10 @@ double TPDFRenderer::ShowDrawnType3Run(TRun& Run, const TPDFGlyphRun& Read, cons
   const TPDFGraphicsState& s = Run.State;
   const TPDFXForm matrix = GlyphMatrix(Read.CTM, s.DrawnTM, &Type3, s);
   std::u16string unread;
-  const double move = LayOutGlyphs(*FFontCol, Font, M, TPDFGlyphMeasure::gmDrawn,
-                                   s.TextRise * M.Units / std::fabs(s.TextSize), Glyphs, unread);
+  const double move = LayOutGlyphs(*FFontCol, Font, M, TPDFGlyphMeasure::gmDrawn, Read.Rise, Glyphs, unread);
   TPDFGlyphRun drawn{s, Read.CTM, matrix, Glyphs, unread, Read.Units, Read.FontName};
   DescribeFont(drawn, Font, true);
+  drawn.Rise = Read.Rise;
   drawn.Visible = Read.Visible;
   drawn.RunGlyphProcedure = [&](double X, double Y, const std::string& Name) {
     RunGlyphProcedure(Run, Font, Type3, matrix, X, Y, Name);

@@ -185,11 +185,10 @@ void TPDFTextFunnelSink::ShowGlyphRun(const TPDFGlyphRun& Run) {
   }
   if (FFunnel.IgnoreDescenders()) d = 0;
   const double v = Run.Type3 ? a - d : e;
-  const double tfs = std::fabs(s.TextSize);
   TFunnelRun run(FFunnel, Run.Matrix, ColorText(s), Run.FontName);
   run.Visible = Run.Visible;
   run.Size = std::fabs(v) * std::hypot(Run.Matrix.eM21, Run.Matrix.eM22);
-  run.Y = d + s.TextRise * e / tfs;
+  run.Y = d + Run.Rise;
   run.H = a - d;
   if (Run.Vertical) {
     ShowVerticalRun(Run, run, d);

@@ -601,8 +601,13 @@ TEST(FontCollection, Type3Font) {
   EXPECT_EQ(data.Bound.Top, 750);
   EXPECT_EQ(doc.Collection.GetWideMap(65), u"A");  // a name outside the glyph list
   EXPECT_EQ(doc.Collection.GetWideMap(66), u"\u00E9");
-  // The encoding's name finds the procedure the page interpreter runs.
+  // The encoding's name finds the procedure the page interpreter runs, and
+  // the font record's rasterizer draws it on its own.
   EXPECT_EQ(type3->GetCharProc(data.Encoding[65]), "0 0 m 750 0 l 750 750 l h f");
+  testsupport::RecordingCanvas canvas;
+  double x = 0, y = 0;
+  EXPECT_TRUE(data.Rasterizer->RenderToCanvas(x, y, canvas, TPDFXForm{1, 0, 0, 1, 0, 0}, data.Encoding[65]));
+  EXPECT_EQ(canvas.Text(), "B M 0 0 L 750 0 L 750 750 Z F");
 }
 
 TEST(FontCollection, JapaneseFontsWithoutProgram) {

@@ -1,6 +1,6 @@
 // The two measures of a line, glyph by glyph: drawing and reading agree on
-// plain text and part where word spacing, a font program's font-matrix
-// scaling or a Type 3 font matrix without an x scale come in.
+// plain text and Type 3 fonts, and part where word spacing or a font
+// program's font-matrix scaling come in.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -31,11 +31,14 @@ TPDFRunMetrics Program(double Scaling) {
   return m;
 }
 
-TPDFRunMetrics Type3(double XScale) {
+// A Type 3 font whose font matrix scales glyph space by XScale across and
+// YScale up: text-space spacing is 1 / (XScale * 10) units per point.
+TPDFRunMetrics Type3(double XScale, double YScale = 0.001) {
   TPDFRunMetrics m = Plain();
   m.Units = 1;
   m.Type3 = true;
   m.Type3XScale = XScale;
+  m.Type3YScale = YScale;
   return m;
 }
 
@@ -61,6 +64,11 @@ TEST(GlyphLayout, SimpleGlyphAdvancesUnderBothMeasures) {
       {"letter of a scaled program", Program(100), 'a', u"a", 500, 300, 600},
       {"space of a scaled program", Program(100), 32, u" ", 250, 425, 850},
       {"scaled program, half width", Program(50), 'a', u"a", 500, 175, 600},
+      // A Type 3 font's spacing is in text space, brought into glyph space through its font matrix.
+      {"Type 3 letter", Type3(0.001), 'a', u"a", 500, 600, 600},
+      {"Type 3 space", Type3(0.001), 32, u" ", 250, 850, 850},
+      {"Type 3 letter, 100 units to the em", Type3(0.01), 'a', u"a", 50, 60, 60},
+      {"Type 3 letter, no x scale", Type3(0), 'a', u"a", 500, 500, 500},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.Case);
@@ -80,12 +88,17 @@ TEST(GlyphLayout, TJNumbersUnderBothMeasures) {
   };
   TPDFRunMetrics degenerate = Program(100);
   degenerate.FMS = 0;
+  // The glyph matrix scales a Type 3 pen across already.
+  TPDFRunMetrics type3Narrow = Type3(0.001);
+  type3Narrow.Scaling = 50;
   const Row rows[] = {
       {"plain font", Plain(), -200, -200},
       {"scaled program", Program(100), -100, -200},
       {"Type 3 font matrix of 0.001", Type3(0.001), -200, -200},
-      // Without an x scale the drawn pen moves in glyph units; the read one stays.
-      {"Type 3 font matrix without x scale", Type3(0), -0.2, 0.0},
+      {"Type 3 font matrix of 0.01", Type3(0.01), -20, -20},
+      {"Type 3 font at half scaling", type3Narrow, -200, -200},
+      // Without an x scale the line has no length in glyph space to move along.
+      {"Type 3 font matrix without x scale", Type3(0), 0.0, 0.0},
       {"program of zero scaling", degenerate, std::nullopt, std::nullopt},
   };
   for (const Row& row : rows) {
@@ -113,6 +126,33 @@ TEST(GlyphLayout, CompositeGlyphsAndRunMovesAgree) {
   EXPECT_DOUBLE_EQ(pdf::ReadRunMove(scaled, 1850), 14.8);
   scaled.FMS = 0;
   EXPECT_DOUBLE_EQ(pdf::DrawnRunMove(scaled, 1850), pdf::ReadRunMove(scaled, 1850));
+}
+
+// A Type 3 run moves the text position by its pen through the font matrix,
+// and its rise goes into glyph space the same way up.
+TEST(GlyphLayout, Type3MovesAndRiseGoThroughTheFontMatrix) {
+  struct Row {
+    const char* Case;
+    TPDFRunMetrics Metrics;
+    double Move;
+    double Rise;
+  };
+  TPDFRunMetrics narrow = Type3(0.01, 0.01);
+  narrow.Scaling = 80;
+  const Row rows[] = {
+      {"1000 units to the em", Type3(0.001), 18.5, 300},
+      {"100 units to the em at 80 % scaling", narrow, 148, 30},
+      {"font matrix without scales", Type3(0, 0), 0, 0},
+      {"mirrored font matrix", Type3(-0.001, -0.001), -18.5, -300},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Case);
+    // 1850 units of glyph space at 10 points; a 3-point rise.
+    EXPECT_DOUBLE_EQ(pdf::DrawnRunMove(row.Metrics, 1850), row.Move);
+    EXPECT_DOUBLE_EQ(pdf::ReadRunMove(row.Metrics, 1850), row.Move);
+    EXPECT_DOUBLE_EQ(pdf::GlyphSpaceRise(row.Metrics, 3), row.Rise);
+  }
+  EXPECT_DOUBLE_EQ(pdf::GlyphSpaceRise(Plain(), 3), 300);
 }
 
 TEST(GlyphLayout, GlyphNames) {

@@ -2,12 +2,17 @@
 // document built in code.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pdf/core/font_const.h"
 #include "pdf/fonts/cid_widths.h"
 #include "pdf/fonts/font_collection.h"
+#include "pdf/fonts/type3_rasterizer.h"
 #include "pdf/render/page_drawing.h"
 #include "pdf/render/page_text.h"
 #include "pdf/render/renderer.h"
@@ -363,6 +368,173 @@ TEST(TextShow, CompositeGlyphsAdvanceByCIDWidths) {
   drawing.Render();
   EXPECT_EQ(drawing.Bitmap().Pixel(209, 162), platform::clBlack);
   EXPECT_EQ(drawing.Bitmap().Pixel(286, 162), platform::clWhite);
+}
+
+// Type 3 glyphs on the page bitmap, 100 points to the em: "a" (d0) at (100,
+// 500) fills a square in the middle of its em, "b" (d1) at (200, 500) paints
+// a stencil over the lower half of its em; each in the fill colour of its
+// show.
+TEST(TextShow, Type3GlyphsPaintTheirProceduresInTheFillColour) {
+  PageSpec spec;
+  spec.Resources = "/Font << /F1 5 0 R /T3 10 0 R >>";
+  spec.Objects[10] =
+      "<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] /FontMatrix [0.001 0 0 0.001 0 0] "
+      "/CharProcs << /sq 11 0 R /st 12 0 R >> /Encoding << /Type /Encoding /Differences [97 /sq /st] >> "
+      "/FirstChar 97 /LastChar 98 /Widths [1000 1000] /Resources << >> >>";
+  spec.Streams[11] = {"", "1000 0 d0 250 250 m 750 250 l 750 750 l 250 750 l h f"};
+  spec.Streams[12] = {"", "1000 0 0 0 1000 1000 d1 q 1000 0 0 500 0 0 cm BI /W 1 /H 1 /BPC 1 /IM true ID \x01 EI Q"};
+  spec.Content = "1 0 0 rg BT /T3 100 Tf 100 500 Td (a) Tj ET 0 0 1 rg BT /T3 100 Tf 200 500 Td (b) Tj ET";
+  auto doc = rendertest::LoadPage(spec);
+  pdf::TPDFFontCollection fonts;
+  fonts.InstallFonts = true;  // as the page services read fonts: rasterizers are made
+  pdf::TPDFRenderer renderer(&fonts);
+  pdf::TPDFPageDrawing drawing(renderer, pdf::TPDFRenderDest::rdBitmap);
+  renderer.SetDPI(72);
+  renderer.SetPageDict(doc->PageTree()->ThisPage());
+  drawing.Render();
+  ASSERT_TRUE(renderer.ErrorDesc().empty()) << renderer.ErrorDesc();
+  const auto at = [&](int32_t X, int32_t Y) { return drawing.Bitmap().Pixel(X, Y); };
+  // The square: x 125 to 175, device rows 217 to 267.
+  EXPECT_EQ(at(150, 242), platform::clRed);
+  EXPECT_EQ(at(115, 242), platform::clWhite);
+  EXPECT_EQ(at(185, 242), platform::clWhite);
+  EXPECT_EQ(at(150, 207), platform::clWhite);
+  // The stencil: x 200 to 300, rows 242 to 292.
+  EXPECT_EQ(at(250, 267), platform::clBlue);
+  EXPECT_EQ(at(250, 222), platform::clWhite);
+  EXPECT_EQ(at(310, 267), platform::clWhite);
+  // The font's rasterizer was handed the fill colour of the last show.
+  fonts.FastGetFontData(10);
+  ASSERT_NE(fonts.FoundFontData(), nullptr);
+  const auto* type3 = dynamic_cast<const pdf::TPDFType3Rasterizer*>(fonts.FoundFontData()->Rasterizer.get());
+  ASSERT_NE(type3, nullptr);
+  EXPECT_EQ(type3->FillColor(), platform::clBlue);
+}
+
+// A Type 3 font of squares with Em units to the em through FontMatrix: "A"
+// fills a square of 0.8 em from its origin, the blank draws nothing. The
+// page shows Body at 20 points from (10, 100).
+PageSpec Type3SquaresPage(const std::string& Body, const std::string& FontMatrix = "0.001 0 0 0.001 0 0",
+                          int Em = 1000) {
+  const std::string em = std::to_string(Em), side = std::to_string(Em * 4 / 5);
+  std::string widths = em;
+  for (int code = 33; code < 65; ++code) widths += " 0";
+  widths += " " + em;
+  PageSpec spec;
+  spec.Resources = "/Font << /F1 5 0 R /T3 10 0 R >>";
+  spec.Objects[10] = "<< /Type /Font /Subtype /Type3 /FontBBox [0 0 " + em + " " + em + "] /FontMatrix [" + FontMatrix +
+                     "] /CharProcs << /sp 11 0 R /sq 12 0 R >> /Encoding << /Type /Encoding "
+                     "/Differences [32 /sp 65 /sq] >> /FirstChar 32 /LastChar 65 /Widths [" +
+                     widths + "] /Resources << >> >>";
+  spec.Streams[11] = {"", em + " 0 d0"};
+  spec.Streams[12] = {"", em + " 0 0 0 " + side + " " + side + " d1 0 0 " + side + " " + side + " re f"};
+  spec.Content = "BT /T3 20 Tf 10 100 Td " + Body + " ET";
+  return spec;
+}
+
+// Where the dark pixels of the row at page height Y begin and end, with the
+// page drawn at 72 dpi.
+std::vector<std::pair<int32_t, int32_t>> DarkSpans(const PageSpec& Spec, int32_t Y) {
+  auto doc = rendertest::LoadPage(Spec);
+  pdf::TPDFFontCollection fonts;
+  fonts.InstallFonts = true;
+  pdf::TPDFRenderer renderer(&fonts);
+  pdf::TPDFPageDrawing drawing(renderer, pdf::TPDFRenderDest::rdBitmap);
+  renderer.SetDPI(72);
+  renderer.SetPageDict(doc->PageTree()->ThisPage());
+  drawing.Render();
+  const platform::Bitmap& bitmap = drawing.Bitmap();
+  std::vector<std::pair<int32_t, int32_t>> spans;
+  for (int32_t x = 0; x < bitmap.Width(); ++x) {
+    if (platform::GetGValue(bitmap.Pixel(x, 792 - Y)) >= 128) continue;
+    if (spans.empty() || spans.back().second != x) spans.emplace_back(x, x);
+    spans.back().second = x + 1;
+  }
+  return spans;
+}
+
+// Each show in a Type 3 font continues where the one before ended: the text
+// position moves by the glyphs' widths through the font matrix, and by the
+// spacing and TJ numbers in text space, in the text runs and on the page
+// alike: the glyph starts, the far end of the text (the last glyph's width
+// without its spacing) and the squares drawn are where they belong.
+TEST(TextShow, Type3ShowsContinueWhereThePreviousEnded) {
+  struct Point {
+    double X, Y;
+  };
+  struct Case {
+    const char* Name;
+    PageSpec Spec;
+    std::vector<Point> Starts;
+    double End;
+    // The row that crosses the squares, and the squares it crosses.
+    int32_t Row;
+    std::vector<std::pair<int32_t, int32_t>> Squares;
+  };
+  const Case cases[] = {
+      {"consecutive Tj",
+       Type3SquaresPage("(A) Tj (A) Tj (AA) Tj"),
+       {{10, 100}, {30, 100}, {50, 100}, {70, 100}},
+       90,
+       108,
+       {{10, 26}, {30, 46}, {50, 66}, {70, 86}}},
+      {"TJ number",
+       Type3SquaresPage("[(A) -500 (A)] TJ (A) Tj"),
+       {{10, 100}, {40, 100}, {60, 100}},
+       80,
+       108,
+       {{10, 26}, {40, 56}, {60, 76}}},
+      {"character and word spacing",
+       Type3SquaresPage("5 Tc (A) Tj (A) Tj 0 Tc 10 Tw (A A) Tj (A) Tj"),
+       {{10, 100}, {35, 100}, {60, 100}, {110, 100}, {130, 100}},
+       150,
+       108,
+       {{10, 26}, {35, 51}, {60, 76}, {110, 126}, {130, 146}}},
+      {"horizontal scaling",
+       Type3SquaresPage("50 Tz (A) Tj [(A) -1000 (A)] TJ 10 Tc (A) Tj (A) Tj"),
+       {{10, 100}, {20, 100}, {40, 100}, {50, 100}, {65, 100}},
+       75,
+       108,
+       {{10, 18}, {20, 28}, {40, 48}, {50, 58}, {65, 73}}},
+      {"100 units to the em",
+       Type3SquaresPage("(A) Tj [(A) -500 (A)] TJ 5 Tc (A) Tj", "0.01 0 0 0.01 0 0", 100),
+       {{10, 100}, {30, 100}, {60, 100}, {80, 100}},
+       100,
+       108,
+       {{10, 26}, {30, 46}, {60, 76}, {80, 96}}},
+      // Glyphs drawn right to left, each show going on leftwards.
+      {"mirrored font matrix",
+       Type3SquaresPage("190 0 Td (AA) Tj 5 Tc (A) Tj", "-0.001 0 0 0.001 0 0"),
+       {{200, 100}, {180, 100}, {160, 100}},
+       140,
+       108,
+       {{144, 160}, {164, 180}, {184, 200}}},
+      // The raised square alone crosses the row 20 points up.
+      {"text rise", Type3SquaresPage("(A) Tj 10 Ts (A) Tj"), {{10, 100}, {30, 110}}, 50, 120, {{30, 46}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    pdf::TPDFTextFunnel funnel;
+    Extract(c.Spec, funnel);
+    std::vector<Point> starts;
+    std::vector<double> ends;
+    for (const auto& block : Blocks(funnel)) {
+      for (size_t k = 0; k < block.Text.size(); ++k)
+        if (block.Text[k] != u' ') starts.push_back({block.DXoffsets[k], block.P1.Y});
+      ends.push_back(block.P2.X);
+    }
+    ASSERT_EQ(starts.size(), c.Starts.size());
+    const double end = *std::max_element(ends.begin(), ends.end(), [&](double A, double B) {
+      return std::fabs(A - c.Starts[0].X) < std::fabs(B - c.Starts[0].X);
+    });
+    for (size_t k = 0; k < starts.size(); ++k) {
+      EXPECT_NEAR(starts[k].X, c.Starts[k].X, 1e-9) << k;
+      EXPECT_NEAR(starts[k].Y, c.Starts[k].Y, 1e-9) << k;
+    }
+    EXPECT_NEAR(end, c.End, 1e-9);
+
+    EXPECT_EQ(DarkSpans(c.Spec, c.Row), c.Squares);
+  }
 }
 
 // A Type 0 font /F2 over an unembedded CIDFont of the collection Ordering,
