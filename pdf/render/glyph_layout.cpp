@@ -151,13 +151,14 @@ double CompositeSpacing(const TPDFRunMetrics& M) { return M.CharSpacing * M.Unit
 std::optional<double> DrawnAdjustment(const TPDFRunMetrics& M, double Number) {
   if (M.FMS == 0) return std::nullopt;
   if (M.Type3) return Type3Adjustment(M, Number);
-  return -(Number * M.Units / 1000 / M.FMS * M.Scaling / 100);
+  // The glyph matrix scales by Th already: the number is in glyph units.
+  return -(Number * M.Units / 1000 / M.FMS);
 }
 
 std::optional<double> ReadAdjustment(const TPDFRunMetrics& M, double Number) {
   if (M.FMS == 0) return std::nullopt;
   if (M.Type3) return Type3Adjustment(M, Number);
-  return -(Number * M.Units / 1000 * M.Scaling / 100);
+  return -(Number * M.Units / 1000);
 }
 
 double DrawnRunMove(const TPDFRunMetrics& M, double Pen) {

@@ -91,8 +91,11 @@ TEST(GlyphLayout, TJNumbersUnderBothMeasures) {
   // The glyph matrix scales a Type 3 pen across already.
   TPDFRunMetrics type3Narrow = Type3(0.001);
   type3Narrow.Scaling = 50;
+  TPDFRunMetrics plainNarrow = Plain();
+  plainNarrow.Scaling = 50;
   const Row rows[] = {
       {"plain font", Plain(), -200, -200},
+      {"plain font at half scaling", plainNarrow, -200, -200},
       {"scaled program", Program(100), -100, -200},
       {"Type 3 font matrix of 0.001", Type3(0.001), -200, -200},
       {"Type 3 font matrix of 0.01", Type3(0.01), -20, -20},

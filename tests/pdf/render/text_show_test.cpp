@@ -92,6 +92,21 @@ TEST(TextShow, TJNumberMovesThePenAndSplitsTheRun) {
   EXPECT_DOUBLE_EQ(blocks.front().DXoffsets[0], 72);
 }
 
+// Horizontal scaling shrinks a TJ number's move once, as it does the widths.
+TEST(TextShow, TJNumbersAreScaledOnceUnderHorizontalScaling) {
+  pdf::TPDFTextFunnel funnel;
+  funnel.SetSplitWords(true);
+  Extract(Text("50 Tz [(H) -1000 (H)] TJ (H) Tj"), funnel, 4);
+  std::vector<double> starts;
+  for (const auto& block : Blocks(funnel))
+    for (size_t i = 0; i < block.Text.size(); ++i)
+      if (block.Text[i] == u'H') starts.push_back(block.DXoffsets[i]);
+  const double h = kH * 12 / 1000 * 0.5;
+  ASSERT_EQ(starts.size(), 3u);
+  EXPECT_DOUBLE_EQ(starts[1], 72 + h + 6);
+  EXPECT_DOUBLE_EQ(starts[2], 72 + 2 * h + 6);
+}
+
 TEST(TextShow, CharSpacingAboveOneMakesEveryCharacterARun) {
   pdf::TPDFTextFunnel funnel;
   funnel.SetOutputWidths(true);
