@@ -19,8 +19,10 @@ void Interpret(pdf::TPDFRenderDest Destination, pdf::TPDFRenderer& Renderer, pdf
   }
 }
 
-RenderedPage::RenderedPage(const PageSpec& Spec, pdf::TPDFRenderDest Destination, std::stop_token Stop)
+RenderedPage::RenderedPage(const PageSpec& Spec, pdf::TPDFRenderDest Destination, std::stop_token Stop,
+                           bool InstallFonts)
     : Doc(LoadPage(Spec)), Renderer(&Fonts), Drawing(Renderer, Destination) {
+  Fonts.InstallFonts = InstallFonts;
   Renderer.SetStop(std::move(Stop));
   Renderer.SetDPI(72);
   Renderer.SetPageDict(Doc->PageTree()->ThisPage());

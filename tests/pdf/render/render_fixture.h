@@ -47,8 +47,11 @@ void Interpret(pdf::TPDFRenderDest Destination, pdf::TPDFRenderer& Renderer, pdf
 
 // Page 1 of Spec interpreted once at 72 dpi for Destination: drawn on the
 // drawing's bitmap, or listed into List; Stop as the run's stop request.
+// With InstallFonts, fonts are read as the page services read them, with
+// their rasterizers.
 struct RenderedPage {
-  RenderedPage(const PageSpec& Spec, pdf::TPDFRenderDest Destination, std::stop_token Stop = {});
+  RenderedPage(const PageSpec& Spec, pdf::TPDFRenderDest Destination, std::stop_token Stop = {},
+               bool InstallFonts = false);
   std::unique_ptr<pdf::TPDFDocument> Doc;
   pdf::TPDFFontCollection Fonts;
   pdf::TPDFImageList List;

@@ -373,16 +373,9 @@ TEST(TextShow, CompositeWidthsAreLookedUpByCID) {
 TEST(TextShow, CompositeGlyphsAdvanceByCIDWidths) {
   PageSpec spec = JapaneseFontPage("Ryumin-Light", "90ms-RKSJ-H", "[65 [900] 231 389 500]", "");
   spec.Content = "0 g BT /F2 96 Tf 100 600 Td <4141> Tj /F1 96 Tf (I) Tj ET";
-  auto doc = rendertest::LoadPage(spec);
-  pdf::TPDFFontCollection fonts;
-  fonts.InstallFonts = true;
-  pdf::TPDFRenderer renderer(&fonts);
-  pdf::TPDFPageDrawing drawing(renderer, pdf::TPDFRenderDest::rdBitmap);
-  renderer.SetDPI(72);
-  renderer.SetPageDict(doc->PageTree()->ThisPage());
-  drawing.Render();
-  EXPECT_EQ(drawing.Bitmap().Pixel(209, 162), platform::clBlack);
-  EXPECT_EQ(drawing.Bitmap().Pixel(286, 162), platform::clWhite);
+  rendertest::RenderedPage page(spec, pdf::TPDFRenderDest::rdBitmap, {}, true);
+  EXPECT_EQ(page.Drawing.Bitmap().Pixel(209, 162), platform::clBlack);
+  EXPECT_EQ(page.Drawing.Bitmap().Pixel(286, 162), platform::clWhite);
 }
 
 // Type 3 glyphs on the page bitmap, 100 points to the em: "a" (d0) at (100,
@@ -399,16 +392,9 @@ TEST(TextShow, Type3GlyphsPaintTheirProceduresInTheFillColour) {
   spec.Streams[11] = {"", "1000 0 d0 250 250 m 750 250 l 750 750 l 250 750 l h f"};
   spec.Streams[12] = {"", "1000 0 0 0 1000 1000 d1 q 1000 0 0 500 0 0 cm BI /W 1 /H 1 /BPC 1 /IM true ID \x01 EI Q"};
   spec.Content = "1 0 0 rg BT /T3 100 Tf 100 500 Td (a) Tj ET 0 0 1 rg BT /T3 100 Tf 200 500 Td (b) Tj ET";
-  auto doc = rendertest::LoadPage(spec);
-  pdf::TPDFFontCollection fonts;
-  fonts.InstallFonts = true;  // as the page services read fonts: rasterizers are made
-  pdf::TPDFRenderer renderer(&fonts);
-  pdf::TPDFPageDrawing drawing(renderer, pdf::TPDFRenderDest::rdBitmap);
-  renderer.SetDPI(72);
-  renderer.SetPageDict(doc->PageTree()->ThisPage());
-  drawing.Render();
-  ASSERT_TRUE(renderer.ErrorDesc().empty()) << renderer.ErrorDesc();
-  const auto at = [&](int32_t X, int32_t Y) { return drawing.Bitmap().Pixel(X, Y); };
+  rendertest::RenderedPage page(spec, pdf::TPDFRenderDest::rdBitmap, {}, true);
+  ASSERT_TRUE(page.Renderer.ErrorDesc().empty()) << page.Renderer.ErrorDesc();
+  const auto at = [&](int32_t X, int32_t Y) { return page.Drawing.Bitmap().Pixel(X, Y); };
   // The square: x 125 to 175, device rows 217 to 267.
   EXPECT_EQ(at(150, 242), platform::clRed);
   EXPECT_EQ(at(115, 242), platform::clWhite);
@@ -419,9 +405,9 @@ TEST(TextShow, Type3GlyphsPaintTheirProceduresInTheFillColour) {
   EXPECT_EQ(at(250, 222), platform::clWhite);
   EXPECT_EQ(at(310, 267), platform::clWhite);
   // The font's rasterizer was handed the fill colour of the last show.
-  fonts.FastGetFontData(10);
-  ASSERT_NE(fonts.FoundFontData(), nullptr);
-  const auto* type3 = dynamic_cast<const pdf::TPDFType3Rasterizer*>(fonts.FoundFontData()->Rasterizer.get());
+  page.Fonts.FastGetFontData(10);
+  ASSERT_NE(page.Fonts.FoundFontData(), nullptr);
+  const auto* type3 = dynamic_cast<const pdf::TPDFType3Rasterizer*>(page.Fonts.FoundFontData()->Rasterizer.get());
   ASSERT_NE(type3, nullptr);
   EXPECT_EQ(type3->FillColor(), platform::clBlue);
 }
@@ -450,15 +436,8 @@ PageSpec Type3SquaresPage(const std::string& Body, const std::string& FontMatrix
 // Where the dark pixels of the row at page height Y begin and end, with the
 // page drawn at 72 dpi.
 std::vector<std::pair<int32_t, int32_t>> DarkSpans(const PageSpec& Spec, int32_t Y) {
-  auto doc = rendertest::LoadPage(Spec);
-  pdf::TPDFFontCollection fonts;
-  fonts.InstallFonts = true;
-  pdf::TPDFRenderer renderer(&fonts);
-  pdf::TPDFPageDrawing drawing(renderer, pdf::TPDFRenderDest::rdBitmap);
-  renderer.SetDPI(72);
-  renderer.SetPageDict(doc->PageTree()->ThisPage());
-  drawing.Render();
-  const platform::Bitmap& bitmap = drawing.Bitmap();
+  rendertest::RenderedPage page(Spec, pdf::TPDFRenderDest::rdBitmap, {}, true);
+  const platform::Bitmap& bitmap = page.Drawing.Bitmap();
   std::vector<std::pair<int32_t, int32_t>> spans;
   for (int32_t x = 0; x < bitmap.Width(); ++x) {
     if (platform::GetGValue(bitmap.Pixel(x, 792 - Y)) >= 128) continue;

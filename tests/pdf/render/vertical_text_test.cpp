@@ -127,15 +127,9 @@ TEST(VerticalText, EmbeddedCMapsOfWMode1WriteDown) {
 // square's centre lies on the column, the second show's below the first's
 // (the origins 88 points under the pen, one em apart).
 TEST(VerticalText, GlyphsAreDrawnDownTheColumn) {
-  const auto doc = rendertest::LoadPage(VerticalPage("0 g BT /F2 100 Tf 300 600 Td <0001> Tj <0001> Tj ET", ""));
-  pdf::TPDFFontCollection fonts;
-  fonts.InstallFonts = true;
-  pdf::TPDFRenderer renderer(&fonts);
-  pdf::TPDFPageDrawing drawing(renderer, pdf::TPDFRenderDest::rdBitmap);
-  renderer.SetDPI(72);
-  renderer.SetPageDict(doc->PageTree()->ThisPage());
-  drawing.Render();
-  const platform::Bitmap& bitmap = drawing.Bitmap();
+  rendertest::RenderedPage page(VerticalPage("0 g BT /F2 100 Tf 300 600 Td <0001> Tj <0001> Tj ET", ""),
+                                pdf::TPDFRenderDest::rdBitmap, {}, true);
+  const platform::Bitmap& bitmap = page.Drawing.Bitmap();
   // Squares x 260 to 340, y 502 to 582 and 402 to 482 (the bitmap's rows
   // run down from the page's top at 792).
   const auto ink = [&](int X, int Y) { return platform::GetGValue(bitmap.Pixel(X, 792 - Y)) < 128; };
