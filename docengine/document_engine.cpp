@@ -163,9 +163,11 @@ void TdeCustomDocumentEngine::RenderPage() {
     // What was drawn on the canvas of a page left out is dropped with it.
     FCanvas.reset();
   }
-  // Freeing the page item frees its items; nothing may go on pointing at its
-  // lists, nor at the streams of its image-stream items.
+  // Nothing may go on pointing at the page's items, nor at the streams of its
+  // image-stream items, nor at its lists.
+  FreeItems(page->TextItems());
   ReleaseStreamResources();
+  FreeItems(page->DocumentItems());
   FItemRecorder.ForgetLists(page.get());
   page.reset();
   // Pictures drawn once go with their page, so that what a long document
@@ -363,7 +365,7 @@ bool TdeCustomDocumentEngine::CanRecordShape() const {
          FItemsToRender.Contains(TdeItemsToRenderKind::irShape);
 }
 
-const platform::Graphic* TdeCustomDocumentEngine::ImageResource(int32_t Index) const {
+const platform::Graphic* TdeCustomDocumentEngine::GetImageResource(int32_t Index) const {
   if (Index < 0 || Index >= ImageResourceCount()) return nullptr;
   return FItemRecorder.ImageResources()[static_cast<size_t>(Index)].get();
 }
@@ -377,6 +379,10 @@ int32_t TdeCustomDocumentEngine::AddStreamResource(const platform::TMemoryStream
   if (!FIsDocumentStarted) return -1;
   FItemRecorder.ImageResources().emplace_back(&Stream);
   return ImageResourceCount() - 1;
+}
+
+void TdeCustomDocumentEngine::FreeItems(TdeItemList& List) {
+  for (std::unique_ptr<TdeDocumentItem>& item : List) item.reset();
 }
 
 void TdeCustomDocumentEngine::ReleaseStreamResources() {

@@ -224,7 +224,7 @@ class TdeCustomDocumentEngine : public TdeBaseComponent, public IdeDocumentEngin
   // An image stream item of AGraphic's file bytes, at its pixel size.
   void DrawGraphicStream(const TdeRect& ImageRect, const platform::Graphic& AGraphic) override;
   // The resource entry Index; null outside the list.
-  const platform::Graphic* ImageResource(int32_t Index) const;
+  const platform::Graphic* GetImageResource(int32_t Index) const;
   // The stream entry Index (an image-stream item's stream); null outside the
   // list and for a picture entry.
   const platform::TMemoryStream* ImageResourceStream(int32_t Index) const;
@@ -235,6 +235,9 @@ class TdeCustomDocumentEngine : public TdeBaseComponent, public IdeDocumentEngin
   // Lets go of every stream entry: the items that own the streams are about
   // to be freed.
   void ReleaseStreamResources();
+  // Frees every item of List and leaves its slots empty. A table that goes
+  // on to a later page lives on in that page's listing of it.
+  void FreeItems(TdeItemList& List);
 
   // ---- Shapes (item_recorder_shapes.cpp) ----
   // Each records a shape item wherever it lies, in the measurement unit from

@@ -243,7 +243,7 @@ std::unique_ptr<TdeExtMemStream> TdeImageConversion::BitmapToPNGStream(const pla
 
 std::unique_ptr<platform::TMetafile> TdeImageConversion::ImageItemToMetafile(const TdeImageItem& Item) const {
   auto result = std::make_unique<platform::TMetafile>();
-  const platform::Graphic* g = FEngine.ImageResource(Item.IndexNo());
+  const platform::Graphic* g = FEngine.GetImageResource(Item.IndexNo());
   // A metafile keeps its drawing; the picture keywords scale it to the item.
   if (g != nullptr && g->Format() == platform::TGraphicFormat::gfEMF) {
     result->SetData(g->Bytes());
@@ -288,7 +288,7 @@ std::unique_ptr<platform::Bitmap> TdeImageConversion::GraphicToBitmap(const plat
 
 std::unique_ptr<platform::Bitmap> TdeImageConversion::PlaceOnBitmap(
     const TdeImageItem& Item, std::shared_ptr<const platform::Bitmap>* Shared) const {
-  const platform::Graphic* g = FEngine.ImageResource(Item.IndexNo());
+  const platform::Graphic* g = FEngine.GetImageResource(Item.IndexNo());
   if (g == nullptr) throw EUnsupportedGraphics(kUnknownGraphicsFormat);
   // A picture held as opaque pixels is decoded only when it is to be drawn.
   const bool held = platform::HoldsOpaquePicture(*g);

@@ -100,7 +100,7 @@ bool TdeItemRecorder::AddImageItem(TdeRect R, int32_t Index) {
   R.Right += FEngine.BandRect().Left;
   R.Top += FEngine.BandRect().Top;
   R.Bottom += FEngine.BandRect().Top;
-  const platform::Graphic* g = FEngine.ImageResource(Index);
+  const platform::Graphic* g = FEngine.GetImageResource(Index);
   if (g == nullptr || !FEngine.IsInsideBand(R.Left, R.Top)) return false;
   auto item = std::make_unique<TdeImageItem>(R);
   TdeImageSettings& s = item->Settings();

@@ -176,7 +176,7 @@ TEST(ImageResources, StreamEntriesAreReleasedWithTheirPage) {
     const int32_t index = e.AddStreamResource(item->Stream());
     item->SetIndexNo(index);
     ASSERT_EQ(e.ImageResourceStream(index), &item->Stream());
-    EXPECT_EQ(e.ImageResource(index), nullptr);
+    EXPECT_EQ(e.GetImageResource(index), nullptr);
     EXPECT_EQ(e.ImageResourceStream(picture), nullptr);
     e.AddItem(std::move(item));
     e.NewPage();
@@ -185,7 +185,7 @@ TEST(ImageResources, StreamEntriesAreReleasedWithTheirPage) {
     if (afterEachPage) {
       EXPECT_EQ(e.ImageResourceCount(), 2) << "indexes are never reused";
       EXPECT_EQ(e.ImageResourceStream(index), nullptr);
-      EXPECT_NE(e.ImageResource(picture), nullptr);
+      EXPECT_NE(e.GetImageResource(picture), nullptr);
     }
   }
   StreamEngine idle;
@@ -198,7 +198,7 @@ TEST(ImageResources, StreamEntriesAreReleasedWithTheirPage) {
 int32_t HeldResources(const TdeCustomDocumentEngine& E) {
   int32_t held = 0;
   for (int32_t i = 0; i < E.ImageResourceCount(); ++i)
-    if (E.ImageResource(i) != nullptr || E.ImageResourceStream(i) != nullptr) ++held;
+    if (E.GetImageResource(i) != nullptr || E.ImageResourceStream(i) != nullptr) ++held;
   return held;
 }
 
@@ -217,7 +217,7 @@ platform::TMetafile TransferMetafile() {
 // Notes, for every picture it encodes, whether its resource still holds it.
 class EncodingEngine : public ImageEngine {
  public:
-  void EncodeImage(TdeImageItem& Item) override { Found.push_back(ImageResource(Item.IndexNo()) != nullptr); }
+  void EncodeImage(TdeImageItem& Item) override { Found.push_back(GetImageResource(Item.IndexNo()) != nullptr); }
   void EncodeImageStream(TdeImageStream& Item) override { EncodeImage(Item); }
   std::vector<bool> Found;
 };
@@ -352,7 +352,7 @@ TEST(ImageStreams, RecordedWhereAskedWithTheWholeStream) {
   EXPECT_EQ(item->ImageWidth(), 7);
   EXPECT_EQ(item->ImageHeight(), 8);
   EXPECT_TRUE(item->Settings().Center);
-  const platform::Graphic* resource = e.ImageResource(item->IndexNo());
+  const platform::Graphic* resource = e.GetImageResource(item->IndexNo());
   ASSERT_NE(resource, nullptr);
   EXPECT_EQ(resource->Width(), 3);
 
@@ -369,7 +369,7 @@ TEST(ImageStreams, RecordedWhereAskedWithTheWholeStream) {
   unknown.WriteString("not a picture");
   e.DrawImageStream(TdeRect{0, 0, 5, 5}, 1, 1, unknown);
   EXPECT_EQ(e.ItemCount(), 3u);
-  EXPECT_EQ(e.ImageResource(e.LastImage()->IndexNo()), nullptr);
+  EXPECT_EQ(e.GetImageResource(e.LastImage()->IndexNo()), nullptr);
 
   TdeCustomDocumentEngine idle;
   idle.DrawImageStream(TdeRect{0, 0, 5, 5}, 1, 1, stream);
@@ -505,7 +505,7 @@ TEST(ImageConversions, APictureHeldAsPixelsIsReadWithoutACopyOnlyWhenItIsItsOwnP
     const std::shared_ptr<const platform::Bitmap> read = e.ImageItemPixels(item);
     const std::unique_ptr<platform::Bitmap> made = e.ImageItemToBitmap(item);
     ASSERT_NE(read, nullptr);
-    EXPECT_EQ(read == e.ImageResource(item.IndexNo())->Picture(), c.Shared);
+    EXPECT_EQ(read == e.GetImageResource(item.IndexNo())->Picture(), c.Shared);
     EXPECT_TRUE(read->SaveToBMP() == made->SaveToBMP());
     if (c.Side != 1) continue;
     for (int32_t y = 0; y < 5; ++y)

@@ -188,7 +188,7 @@ TEST(RTFPictures, MadeWhenRecordedAndWrittenTheSameWhetherKeptOrNot) {
     TdeImageItem& item = e.Place(TdeRect{10, 10, 160, 110}, PNGGraphic(150, 100));
     EXPECT_NE(item.Prepared(), nullptr);
     // A picture drawn for one item is not held once that item's picture is made.
-    EXPECT_EQ(e.ImageResource(item.IndexNo()) != nullptr, keepAsResource);
+    EXPECT_EQ(e.GetImageResource(item.IndexNo()) != nullptr, keepAsResource);
     if (keepAsResource) expected = "{\\pict" + e.WritePicture(item) + "}\\par}";
     e.EndDoc();
     ASSERT_GT(expected.size(), 90000u);
