@@ -16,8 +16,6 @@ namespace de {
 
 namespace {
 
-bool Contains(const std::u16string& S, const std::u16string& Part) { return S.find(Part) != std::u16string::npos; }
-
 std::u16string ReplaceAll(std::u16string S, const std::u16string& From, const std::u16string& To) {
   for (size_t at = S.find(From); at != std::u16string::npos; at = S.find(From, at + To.size()))
     S.replace(at, From.size(), To);
@@ -61,21 +59,11 @@ std::u16string TdeRTFEngine::FrameShadingToRTF(platform::TColor Color) {
 }
 
 std::u16string TdeRTFEngine::HyperlinkField(const std::u16string& Word) {
-  std::u16string field = u"{\\field{\\*\\fldinst {HYPERLINK \"";
-  std::u16string target = Word;
-  if (Contains(Word, u"http:") || Contains(Word, u"ftp:") || Contains(Word, u"@") || Contains(Word, u":\\")) {
-    if (Contains(Word, u"@")) {
-      field += u"mailto:";
-    } else if (Contains(Word, u":\\")) {
-      // The escaped path's backslashes are escaped once more for the field
-      // instruction, which reads a backslash as an escape of its own.
-      target = ReplaceAll(Word, u"\\\\", u"\\\\\\\\");
-    }
-  } else {
-    field += u"http://";
-  }
-  return field + target + u"\"}}{\\fldrslt {\\ul\\cf" + IntToRTF(GetColorIndex(platform::clBlue)) + u" " + Word +
-         u"}}}";
+  // Only a path holds backslashes, which the escaping already doubled: they
+  // are escaped once more for the field instruction, which reads a backslash
+  // as an escape of its own.
+  return u"{\\field{\\*\\fldinst {HYPERLINK \"" + ReplaceAll(LinkWordTarget(Word), u"\\\\", u"\\\\\\\\") +
+         u"\"}}{\\fldrslt {\\ul\\cf" + IntToRTF(GetColorIndex(platform::clBlue)) + u" " + Word + u"}}}";
 }
 
 std::u16string TdeRTFEngine::InsertHyperlinks(const std::u16string& Text) {
@@ -84,17 +72,14 @@ std::u16string TdeRTFEngine::InsertHyperlinks(const std::u16string& Text) {
   // the text of a field inserted before and the rest of the text is untouched.
   std::u16string out;
   size_t copied = 0;
-  int32_t pos = 0;
-  for (;;) {
-    std::u16string word;
-    NextLinkWord(Text, pos, word);
-    if (word.empty() || word == u"\r\n" || pos < 1) break;
-    const size_t start = static_cast<size_t>(pos) - 1;
-    if (start < copied || Text.compare(start, word.size(), word) != 0) break;
-    out.append(Text, copied, start - copied);
-    out += HyperlinkField(word);
-    copied = start + word.size();
-    pos += static_cast<int32_t>(word.size()) + 1;
+  TLinkWordFinder finder(Text);
+  for (size_t from = 0;;) {
+    const TLinkWordFinder::TLinkWord found = finder.Next(from);
+    if (found.Word.empty() || found.Word == u"\r\n") break;
+    out.append(Text, copied, found.Start - copied);
+    out += HyperlinkField(std::u16string(found.Word));
+    copied = found.Start + found.Word.size();
+    from = copied + 1;
   }
   out.append(Text, copied);
   return out;

@@ -184,6 +184,27 @@ TEST(RTFEngine, HyperlinksAreSplicedOnceEach) {
   EXPECT_EQ(engine.InsertHyperlinks(text), text);
 }
 
+TEST(RTFEngine, WordsThatAreNoAddressStayPlainText) {
+  RTFEngine engine;
+  const std::string plain = engine.Document([](RTFEngine& E) {
+    E.TextOut(0, 0, u"{first,second}@example.org");
+    E.TextOut(0, 10, u"@example.org");
+    E.TextOut(0, 20, u"50@x @@@ www. 12@34.56");
+  });
+  EXPECT_EQ(plain.find("HYPERLINK"), std::string::npos) << plain;
+  EXPECT_EQ(plain.find("\\ul"), std::string::npos) << plain;
+  // Blue joins the colour table for a link alone.
+  EXPECT_EQ(plain.find("\\red0\\green0\\blue255;"), std::string::npos) << plain;
+  EXPECT_NE(plain.find("\\fs20 \\{first,second\\}@example.org\\par}"), std::string::npos) << plain;
+  EXPECT_NE(plain.find("\\fs20 @example.org\\par}"), std::string::npos) << plain;
+  const std::string linked = engine.Document([](RTFEngine& E) { E.TextOut(0, 0, u"Mail me@example.org."); });
+  EXPECT_NE(linked.find("\\fs20 Mail {\\field{\\*\\fldinst {HYPERLINK \"mailto:me@example.org\"}}"
+                        "{\\fldrslt {\\ul\\cf2 me@example.org}}}.\\par}"),
+            std::string::npos)
+      << linked;
+  EXPECT_NE(linked.find("\\red0\\green0\\blue255;"), std::string::npos) << linked;
+}
+
 TEST(RTFEngine, RepeatAndDuplicateTests) {
   auto runs = [](RTFEngine& E) {
     E.TextOut(10, 10, u"A");
