@@ -21,11 +21,19 @@ std::string InputFileProblem(const std::u16string& File);
 // tells a refused password from a missing one.
 std::string LoadFailure(int32_t Code, bool PasswordGiven);
 // Why a range of pages cannot be converted: only one that lies wholly past
-// the last page is refused; a range running past it is cut there.
+// the last page is refused, as nothing that was asked for exists; a range
+// running past it is cut there, as the window's page fields are.
 std::string PageRangeProblem(int32_t First, int32_t Last, int32_t PageCount);
-// Why nothing can be written into Folder (it cannot be made, is no folder
-// or is not writable), with the path and the system's reason; empty when
-// it is usable. Makes the folder when it is missing.
+// The warning for a range running past the last page, which says how many
+// pages the file has and which were converted; empty for any other range.
+std::string PageRangeCut(int32_t First, int32_t Last, int32_t PageCount);
+// Why nothing could be written into Folder (it has no name, cannot be made,
+// is no folder, or takes no file), with the path and the system's reason;
+// empty when it is usable. Nothing is left made: a missing folder is
+// judged by the folder it would be made in, so that a run can still take
+// away the folders it makes when it writes nothing into them.
+std::string OutputFolderCheck(const std::u16string& Folder);
+// As OutputFolderCheck, and makes the folder when it is missing.
 std::string OutputFolderProblem(const std::u16string& Folder);
 
 }  // namespace app

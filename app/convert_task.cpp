@@ -147,6 +147,9 @@ void TConvertToWord::ConvertDocument(TPDFDocument& Document, size_t Report) {
   FReports[Report].Warnings = FRTFEngine.Warnings();
   FReports[Report].Warnings.insert(FReports[Report].Warnings.end(), FUnreadPictures.begin(), FUnreadPictures.end());
   FReports[Report].Warnings.insert(FReports[Report].Warnings.end(), cuts.begin(), cuts.end());
+  const std::string rangeCut = PageRangeCut(Document.StartPageIndex(), Document.StopPageIndex(),
+                                            static_cast<int32_t>(Document.PageCount()));
+  if (!rangeCut.empty()) FReports[Report].Warnings.push_back(rangeCut);
   ConvertRtfToTarget(Document, rtfName, Report);
 }
 

@@ -39,15 +39,18 @@
 //   pdfprobe direct-text FILE PAGE [--password PW]
 // prints the page's text-run lines as text does, read in place by the
 // direct-access reader without loading the document.
-#include <algorithm>
+// Every option's value may also follow it after "=" (--password=PW), and
+// "all" may be written in any letter case. -h or --help prints the usage (a
+// command's, after its name) and exits 0; an unknown option or command, or
+// arguments a command cannot run with, print it on standard error and exit 2.
 #include <cctype>
 #include <cstdio>
 #include <exception>
-#include <initializer_list>
-#include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "pdf/api/engine_api.h"
 #include "pdf/api/pdf_image.h"
@@ -57,6 +60,7 @@
 #include "pdf/core/wide_file_stream.h"
 #include "pdf/document/document.h"
 #include "pdf/fonts/font_collection.h"
+#include "platform/runtime/command_line.h"
 #include "platform/runtime/file.h"
 #include "platform/runtime/font_data.h"
 #include "platform/runtime/stream.h"
@@ -80,8 +84,21 @@ std::string PrintableName(const std::string& Bytes) {
   return text;
 }
 
-int Usage() {
-  std::fprintf(stderr, "usage: pdfprobe info FILE [--password PW] [--warnings]\n");
+// Each command's usage, after "usage: ".
+constexpr const char* kInfoUsage = "pdfprobe info FILE [--password PW] [--warnings]";
+constexpr const char* kFontsUsage = "pdfprobe fonts FILE PAGE|FIRST-LAST|all [--password PW]";
+constexpr const char* kTextUsage = "pdfprobe text FILE PAGE|FIRST-LAST|all [--password PW] [--raw] [--option 0-8]";
+constexpr const char* kRenderUsage =
+    "pdfprobe render FILE PAGE|FIRST-LAST|all [--password PW] --dpi N "
+    "--out FILE.(bmp|jpg|png|gif|tif|html|eps|wmf|emf|emfplus.emf) [--g4]";
+constexpr const char* kImagesUsage = "pdfprobe images FILE PAGE|FIRST-LAST|all [--password PW] [--save DIR]";
+constexpr const char* kFindImagesUsage = "pdfprobe find-images FILE [--mode 1|2|3|4] [--password PW]";
+constexpr const char* kDirectTextUsage = "pdfprobe direct-text FILE PAGE [--password PW]";
+
+// The answer to arguments a command cannot run with: its usage on standard
+// error, and the exit status of a usage error.
+int Usage(const char* Line) {
+  std::fprintf(stderr, "usage: %s\n", Line);
   return 2;
 }
 
@@ -215,46 +232,36 @@ int Info(const std::string& FileName, const std::string& Password, bool Warnings
   return 0;
 }
 
-// The pages a command asks for; First is 0 on a malformed argument and
-// Last is 0 for "up to the last page".
 // A command's arguments: up to two words (the file and the page) and its
-// options, those of ValueOptions with the word that follows them. False for
-// an unknown option or a word too many.
+// options.
 struct CommandArgs {
   std::string File;
   std::string Page;
-  std::map<std::string, std::string> Values;
-  std::set<std::string> Flags;
-  std::string Value(const std::string& Option) const {
-    const auto at = Values.find(Option);
-    return at == Values.end() ? std::string() : at->second;
-  }
+  platform::TCommandLine Line;
+  std::string Value(const std::string& Option) const { return Line.Value(Option); }
 };
 
-bool ParseCommandArgs(int argc, char** argv, std::initializer_list<std::string_view> ValueOptions,
-                      std::initializer_list<std::string_view> FlagOptions, int Words, CommandArgs& Args) {
-  const auto among = [](std::initializer_list<std::string_view> List, const std::string& Arg) {
-    return std::find(List.begin(), List.end(), Arg) != List.end();
-  };
-  for (int i = 2; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (among(ValueOptions, arg) && i + 1 < argc) {
-      Args.Values[arg] = argv[++i];
-    } else if (among(FlagOptions, arg)) {
-      Args.Flags.insert(arg);
-    } else if (arg.rfind("--", 0) == 0) {
-      return false;
-    } else if (Args.File.empty() && Words >= 1) {
-      Args.File = arg;
-    } else if (Args.Page.empty() && Words >= 2) {
-      Args.Page = arg;
-    } else {
-      return false;
-    }
+// Reads the arguments after a command's name. An exit status when the
+// command is not to run: 0 after its usage on standard output for -h or
+// --help, 2 after what is wrong and its usage on standard error for an
+// unknown option, an option without its value or a word too many.
+std::optional<int> ReadCommandArgs(int argc, char** argv, const char* UsageLine,
+                                   const platform::TCommandOptions& Options, size_t Words, CommandArgs& Args) {
+  Args.Line = platform::ReadCommandLine({argv + 2, argv + argc}, Options);
+  if (Args.Line.Help) {
+    std::printf("usage: %s\n", UsageLine);
+    return 0;
   }
-  return true;
+  if (!Args.Line.Error.empty()) std::fprintf(stderr, "pdfprobe: %s\n", Args.Line.Error.c_str());
+  const std::vector<std::string>& words = Args.Line.Words;
+  if (!Args.Line.Error.empty() || words.size() > Words) return Usage(UsageLine);
+  if (!words.empty()) Args.File = words[0];
+  if (words.size() > 1) Args.Page = words[1];
+  return std::nullopt;
 }
 
+// The pages a command asks for; First is 0 on a malformed argument and
+// Last is 0 for "up to the last page".
 struct PageSpan {
   int32_t First = 0;
   int32_t Last = 0;
@@ -262,24 +269,14 @@ struct PageSpan {
 };
 
 PageSpan ParsePageSpan(const std::string& Text) {
-  if (Text == "all") return {1, 0, false};
-  const size_t dash = Text.find('-');
-  if (dash == std::string::npos) {
-    const int32_t page = pdf::StrToIntDefA(Text, 0);
-    return {page, page, true};
-  }
-  const int32_t first = pdf::StrToIntDefA(Text.substr(0, dash), 0);
-  const int32_t last = pdf::StrToIntDefA(Text.substr(dash + 1), 0);
-  if (last < first) return {};
-  return {first, last, false};
+  if (platform::AsciiLowerCase(Text) == "all") return {1, 0, false};
+  PageSpan span;
+  if (!platform::ReadPageRange(Text, span.First, span.Last)) return {};
+  span.Single = Text.find('-') == std::string::npos;
+  return span;
 }
 
 // The fonts command.
-
-int FontsUsage() {
-  std::fprintf(stderr, "usage: pdfprobe fonts FILE PAGE|FIRST-LAST|all [--password PW]\n");
-  return 2;
-}
 
 // Forms inside forms are followed this deep.
 constexpr int kMaxFormDepth = 8;
@@ -438,18 +435,14 @@ int Fonts(const std::string& FileName, PageSpan Span, const std::string& Passwor
 
 int FontsCommand(int argc, char** argv) {
   CommandArgs args;
-  if (!ParseCommandArgs(argc, argv, {"--password"}, {}, 2, args)) return FontsUsage();
+  if (const std::optional<int> status = ReadCommandArgs(argc, argv, kFontsUsage, {{"--password"}, {}}, 2, args))
+    return *status;
   const PageSpan span = ParsePageSpan(args.Page);
-  if (args.File.empty() || span.First < 1) return FontsUsage();
+  if (args.File.empty() || span.First < 1) return Usage(kFontsUsage);
   return Fonts(args.File, span, args.Value("--password"));
 }
 
 // The text command.
-
-int TextUsage() {
-  std::fprintf(stderr, "usage: pdfprobe text FILE PAGE|FIRST-LAST|all [--password PW] [--raw] [--option 0-8]\n");
-  return 2;
-}
 
 int Text(const std::string& FileName, PageSpan Span, const std::string& Password, int32_t Option) {
   pdf::TZadevORE api;
@@ -473,24 +466,19 @@ int Text(const std::string& FileName, PageSpan Span, const std::string& Password
 
 int TextCommand(int argc, char** argv) {
   CommandArgs args;
-  if (!ParseCommandArgs(argc, argv, {"--password", "--option"}, {"--raw"}, 2, args)) return TextUsage();
+  if (const std::optional<int> status = ReadCommandArgs(argc, argv, kTextUsage, {{"--password", "--option"}, {"--raw"}},
+                                                        2, args))
+    return *status;
   const PageSpan span = ParsePageSpan(args.Page);
-  const bool raw = args.Flags.count("--raw") > 0;
+  const bool raw = args.Line.Flag("--raw");
   const std::string option = args.Value("--option");
   // One digit from 0 to 8, and not together with --raw, which names an option too.
   const bool optionValid = option.empty() || (option.size() == 1 && option[0] >= '0' && option[0] <= '8' && !raw);
-  if (args.File.empty() || span.First < 1 || !optionValid) return TextUsage();
+  if (args.File.empty() || span.First < 1 || !optionValid) return Usage(kTextUsage);
   return Text(args.File, span, args.Value("--password"), !option.empty() ? option[0] - '0' : raw ? 8 : 3);
 }
 
 // The render command.
-
-int RenderUsage() {
-  std::fprintf(stderr,
-               "usage: pdfprobe render FILE PAGE|FIRST-LAST|all [--password PW] --dpi N "
-               "--out FILE.(bmp|jpg|png|gif|tif|html|eps|wmf|emf|emfplus.emf) [--g4]\n");
-  return 2;
-}
 
 // The output format of a file name's extension; -1 when none fits.
 int32_t OutputFormat(const std::string& FileName, bool G4) {
@@ -571,24 +559,22 @@ int Render(const RenderRequest& Request) {
 
 int RenderCommand(int argc, char** argv) {
   CommandArgs args;
-  if (!ParseCommandArgs(argc, argv, {"--password", "--dpi", "--out"}, {"--g4"}, 2, args)) return RenderUsage();
+  if (const std::optional<int> status = ReadCommandArgs(argc, argv, kRenderUsage,
+                                                        {{"--password", "--dpi", "--out"}, {"--g4"}}, 2, args))
+    return *status;
   RenderRequest request;
   request.File = args.File;
   request.Password = args.Value("--password");
-  if (args.Values.count("--dpi") > 0) request.DPI = pdf::PDFStrToFloat(args.Value("--dpi"));
+  if (args.Line.Has("--dpi")) request.DPI = pdf::PDFStrToFloat(args.Value("--dpi"));
   request.Out = args.Value("--out");
   request.Span = ParsePageSpan(args.Page);
-  request.Format = OutputFormat(request.Out, args.Flags.count("--g4") > 0);
-  if (request.File.empty() || request.Span.First < 1 || !(request.DPI > 0) || request.Format < 0) return RenderUsage();
+  request.Format = OutputFormat(request.Out, args.Line.Flag("--g4"));
+  if (request.File.empty() || request.Span.First < 1 || !(request.DPI > 0) || request.Format < 0)
+    return Usage(kRenderUsage);
   return Render(request);
 }
 
 // The images command.
-
-int ImagesUsage() {
-  std::fprintf(stderr, "usage: pdfprobe images FILE PAGE|FIRST-LAST|all [--password PW] [--save DIR]\n");
-  return 2;
-}
 
 const char* ImageTypeName(int32_t Type) {
   switch (Type) {
@@ -659,27 +645,26 @@ int Images(const std::string& FileName, PageSpan Span, const std::string& Passwo
 
 int ImagesCommand(int argc, char** argv) {
   CommandArgs args;
-  if (!ParseCommandArgs(argc, argv, {"--password", "--save"}, {}, 2, args)) return ImagesUsage();
+  if (const std::optional<int> status = ReadCommandArgs(argc, argv, kImagesUsage, {{"--password", "--save"}, {}}, 2,
+                                                        args))
+    return *status;
   const PageSpan span = ParsePageSpan(args.Page);
-  if (args.File.empty() || span.First < 1) return ImagesUsage();
+  if (args.File.empty() || span.First < 1) return Usage(kImagesUsage);
   return Images(args.File, span, args.Value("--password"), args.Value("--save"));
 }
 
 // The find-images command.
 
-int FindImagesUsage() {
-  std::fprintf(stderr, "usage: pdfprobe find-images FILE [--mode 1|2|3|4] [--password PW]\n");
-  return 2;
-}
-
 int FindImagesCommand(int argc, char** argv) {
   CommandArgs args;
-  if (!ParseCommandArgs(argc, argv, {"--password", "--mode"}, {}, 1, args)) return FindImagesUsage();
+  if (const std::optional<int> status = ReadCommandArgs(argc, argv, kFindImagesUsage, {{"--password", "--mode"}, {}}, 1,
+                                                        args))
+    return *status;
   const std::string& file = args.File;
   const std::string password = args.Value("--password");
-  const int32_t mode = args.Values.count("--mode") > 0 ? pdf::StrToIntDefA(args.Value("--mode"), 0) : 1;
+  const int32_t mode = args.Line.Has("--mode") ? pdf::StrToIntDefA(args.Value("--mode"), 0) : 1;
   pdf::TZadevORE api;
-  if (file.empty() || api.SetFindImagesMode(mode) != 1) return FindImagesUsage();
+  if (file.empty() || api.SetFindImagesMode(mode) != 1) return Usage(kFindImagesUsage);
   if (api.LoadFromFile(platform::Utf8ToUtf16(file), platform::Utf8ToUtf16(password)) != 1) {
     std::printf("error: %s\n", ErrorText(api.LastErrorCode()).c_str());
     return 1;
@@ -699,18 +684,14 @@ int FindImagesCommand(int argc, char** argv) {
 
 // The direct-text command.
 
-int DirectTextUsage() {
-  std::fprintf(stderr, "usage: pdfprobe direct-text FILE PAGE [--password PW]\n");
-  return 2;
-}
-
 int DirectTextCommand(int argc, char** argv) {
   CommandArgs args;
-  if (!ParseCommandArgs(argc, argv, {"--password"}, {}, 2, args)) return DirectTextUsage();
+  if (const std::optional<int> status = ReadCommandArgs(argc, argv, kDirectTextUsage, {{"--password"}, {}}, 2, args))
+    return *status;
   const std::string& file = args.File;
   const std::string password = args.Value("--password");
   const int32_t number = pdf::StrToIntDefA(args.Page, 0);
-  if (file.empty() || number < 1) return DirectTextUsage();
+  if (file.empty() || number < 1) return Usage(kDirectTextUsage);
   pdf::TZadevORE api;
   const std::u16string text = api.ExtractFilePageText(platform::Utf8ToUtf16(file), platform::Utf8ToUtf16(password),
                                                       number, 3);
@@ -723,17 +704,54 @@ int DirectTextCommand(int argc, char** argv) {
   return 0;
 }
 
+// The info command.
+
+int InfoCommand(int argc, char** argv) {
+  CommandArgs args;
+  if (const std::optional<int> status = ReadCommandArgs(argc, argv, kInfoUsage, {{"--password"}, {"--warnings"}}, 1,
+                                                        args))
+    return *status;
+  if (args.File.empty()) return Usage(kInfoUsage);
+  return Info(args.File, args.Value("--password"), args.Line.Flag("--warnings"));
+}
+
+struct TCommand {
+  const char* Name;
+  const char* Usage;
+  int (*Run)(int argc, char** argv);
+};
+
+constexpr TCommand kCommands[] = {
+    {"info", kInfoUsage, InfoCommand},
+    {"fonts", kFontsUsage, FontsCommand},
+    {"text", kTextUsage, TextCommand},
+    {"images", kImagesUsage, ImagesCommand},
+    {"find-images", kFindImagesUsage, FindImagesCommand},
+    {"direct-text", kDirectTextUsage, DirectTextCommand},
+    {"render", kRenderUsage, RenderCommand},
+};
+
+// Every command's usage.
+void PrintUsage(std::FILE* Stream) {
+  const char* lead = "usage:";
+  for (const TCommand& command : kCommands) {
+    std::fprintf(Stream, "%s %s\n", lead, command.Usage);
+    lead = "      ";
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc >= 2 && std::string(argv[1]) == "direct-text") return DirectTextCommand(argc, argv);
-  if (argc >= 2 && std::string(argv[1]) == "find-images") return FindImagesCommand(argc, argv);
-  if (argc >= 2 && std::string(argv[1]) == "render") return RenderCommand(argc, argv);
-  if (argc >= 2 && std::string(argv[1]) == "fonts") return FontsCommand(argc, argv);
-  if (argc >= 2 && std::string(argv[1]) == "text") return TextCommand(argc, argv);
-  if (argc >= 2 && std::string(argv[1]) == "images") return ImagesCommand(argc, argv);
-  if (argc < 3 || std::string(argv[1]) != "info") return Usage();
-  CommandArgs args;
-  if (!ParseCommandArgs(argc, argv, {"--password"}, {"--warnings"}, 1, args) || args.File.empty()) return Usage();
-  return Info(args.File, args.Value("--password"), args.Flags.count("--warnings") > 0);
+  const std::string name = argc >= 2 ? argv[1] : "";
+  for (const TCommand& command : kCommands)
+    if (name == command.Name) return command.Run(argc, argv);
+  if (name == "-h" || name == "--help") {
+    PrintUsage(stdout);
+    return 0;
+  }
+  if (!name.empty())
+    std::fprintf(stderr, "pdfprobe: unknown %s \"%s\"\n", name.starts_with('-') ? "option" : "command", name.c_str());
+  PrintUsage(stderr);
+  return 2;
 }

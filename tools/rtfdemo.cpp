@@ -2,10 +2,9 @@
 // text run in a frame of its own or, with --ease-of-editing, as tabbed lines.
 #include <cstdio>
 #include <exception>
-#include <string>
-#include <vector>
 
 #include "docengine/rtf_demo.h"
+#include "platform/runtime/command_line.h"
 #include "platform/runtime/stream.h"
 
 namespace {
@@ -16,26 +15,18 @@ constexpr const char* kEaseOfEditing = "--ease-of-editing";
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> args(argv + 1, argv + argc);
-  for (const std::string& arg : args) {
-    if (arg == "-h" || arg == "--help") {
-      std::fputs(kUsage, stdout);
-      return 0;
-    }
-    // An option never becomes a file name: a file whose name starts with a
-    // dash is given as ./-name.
-    if (arg.starts_with('-') && arg != kEaseOfEditing) {
-      std::fprintf(stderr, "rtfdemo: unknown option \"%s\"\n", arg.c_str());
-      std::fputs(kUsage, stderr);
-      return 2;
-    }
+  const platform::TCommandLine line = platform::ReadCommandLine({argv + 1, argv + argc}, {{}, {kEaseOfEditing}});
+  if (line.Help) {
+    std::fputs(kUsage, stdout);
+    return 0;
   }
-  const bool ease = args.size() == 2 && args[0] == kEaseOfEditing;
-  if ((args.size() != 1 && !ease) || args.back() == kEaseOfEditing) {
+  if (!line.Error.empty() || line.Words.size() != 1) {
+    if (!line.Error.empty()) std::fprintf(stderr, "rtfdemo: %s\n", line.Error.c_str());
     std::fputs(kUsage, stderr);
     return 2;
   }
-  const char* name = args.back().c_str();
+  const bool ease = line.Flag(kEaseOfEditing);
+  const char* name = line.Words.front().c_str();
   try {
     platform::TMemoryStream out;
     de::TdeRTFEngine engine;

@@ -1,11 +1,11 @@
 // docovia-convert: the conversion task without a window.
 //   docovia-convert [--format rtf|doc|docx|epub] [--out DIR] [--password PW]
-//                   [--pages FIRST-LAST] FILE.pdf...
+//                   [--pages FIRST-LAST|PAGE] FILE.pdf...
 // Prints a progress line per page, lines while the office program makes Word
 // documents, and a line per file; exits with 0 only when every file was
 // converted. An interrupt (SIGINT, SIGTERM, SIGHUP) stops the run, the office
 // program with it, and removes all it made.
-#include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <iostream>
@@ -24,6 +24,7 @@
 #include "app/pdf_library.h"
 #include "docengine/rtf_engine.h"
 #include "platform/office/word_processor.h"
+#include "platform/runtime/command_line.h"
 #include "platform/runtime/file.h"
 #include "platform/runtime/interrupt_watcher.h"
 #include "platform/runtime/task.h"
@@ -33,29 +34,36 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: docovia-convert [--format rtf|doc|docx|epub] [--out DIR] [--password PW] [--pages FIRST-LAST] FILE.pdf...\n";
+    "usage: docovia-convert [--format rtf|doc|docx|epub] [--out DIR] [--password PW] [--pages FIRST-LAST|PAGE] "
+    "FILE.pdf...\n";
 
 constexpr const char* kHelp =
     "Converts PDF files into RTF, DOC or DOCX documents or ePub books, one per PDF,\n"
     "named after it.\n"
     "\n"
     "  --format rtf|doc|docx|epub\n"
-    "                         the documents' format (default rtf); DOCX is written\n"
-    "                         from the RTF by this program, DOC from that DOCX by\n"
-    "                         the office program; an ePub book holds a chapter per\n"
-    "                         page\n"
+    "                         the documents' format (default rtf), in any letter\n"
+    "                         case; DOCX is written from the RTF by this program,\n"
+    "                         DOC from that DOCX by the office program; an ePub\n"
+    "                         book holds a chapter per page\n"
     "  --out DIR              the folder to write into (default: the current folder);\n"
     "                         made when missing, and removed again when nothing\n"
     "                         could be written into it\n"
     "  --password PW          the password of encrypted files\n"
-    "  --pages FIRST-LAST     convert only these pages, counted from 1\n"
+    "  --pages FIRST-LAST|PAGE\n"
+    "                         convert only these pages, or only page PAGE, counted\n"
+    "                         from 1; a range running past a file's last page is\n"
+    "                         cut there with a warning, one wholly past it fails\n"
+    "                         that file\n"
     "  -h, --help             show this help and exit\n"
     "  --version              show the version and exit\n"
     "\n"
+    "An option's value follows it as the next argument or after \"=\" (--format=docx).\n"
     "A name already taken gets _1, _2, ... added. Progress goes to the standard error,\n"
     "one line \"FILE -> DOCUMENT\" per converted file to the standard output.\n"
     "Exit status: 0 when every file was converted, 1 when one failed, 2 for a usage\n"
-    "error, 128 plus the signal's number when interrupted.\n";
+    "error or an output folder that cannot be written into (checked before any file\n"
+    "is converted), 128 plus the signal's number when interrupted.\n";
 
 constexpr const char* kInterrupted = "docovia-convert: interrupted\n";
 
@@ -63,57 +71,44 @@ struct TOptions {
   std::u16string Extension = u".rtf";
   std::u16string OutFolder = u".";
   std::u16string Password;
-  int First = 0;
-  int Last = 0;
+  int32_t First = 0;
+  int32_t Last = 0;
   bool HasPages = false;
   std::vector<std::u16string> Files;
 };
 
 enum class TParse { Run, Usage, Help, Version };
 
-bool ParsePages(const std::string& Text, TOptions& Options) {
-  int first = 0, last = 0;
-  char tail = 0;
-  if (std::sscanf(Text.c_str(), "%d-%d%c", &first, &last, &tail) != 2 || first < 1 || last < first) return false;
-  Options.First = first;
-  Options.Last = last;
-  Options.HasPages = true;
-  return true;
-}
-
 // Usage, with a message, for arguments that do not make a run.
 TParse ParseArguments(int argc, char** argv, TOptions& Options) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    const bool hasValue = i + 1 < argc;
-    if (arg == "--help" || arg == "-h") {
-      return TParse::Help;
-    } else if (arg == "--version") {
-      return TParse::Version;
-    } else if (arg == "--format" && hasValue) {
-      const std::string format = argv[++i];
-      if (format != "rtf" && format != "doc" && format != "docx" && format != "epub") {
-        std::cerr << "docovia-convert: unknown format \"" << format << "\"\n";
-        return TParse::Usage;
-      }
-      Options.Extension = platform::Utf8ToUtf16("." + format);
-    } else if (arg == "--out" && hasValue) {
-      Options.OutFolder = platform::Utf8ToUtf16(argv[++i]);
-    } else if (arg == "--password" && hasValue) {
-      Options.Password = platform::Utf8ToUtf16(argv[++i]);
-    } else if (arg == "--pages" && hasValue) {
-      if (!ParsePages(argv[++i], Options)) {
-        std::cerr << "docovia-convert: --pages takes FIRST-LAST, page numbers from 1 with FIRST not after LAST\n";
-        return TParse::Usage;
-      }
-    } else if (arg.starts_with("-")) {
-      // A file whose name starts with a dash is given as ./-name.
-      std::cerr << "docovia-convert: unknown or incomplete option \"" << arg << "\"\n";
-      return TParse::Usage;
-    } else {
-      Options.Files.push_back(platform::FullPathName(platform::Utf8ToUtf16(arg)));
-    }
+  const platform::TCommandLine line = platform::ReadCommandLine(
+      {argv + 1, argv + argc}, {{"--format", "--out", "--password", "--pages"}, {"--version"}});
+  if (line.Help) return TParse::Help;
+  if (!line.Error.empty()) {
+    std::cerr << "docovia-convert: " << line.Error << "\n";
+    return TParse::Usage;
   }
+  if (line.Flag("--version")) return TParse::Version;
+  if (line.Has("--format")) {
+    const std::string format = platform::AsciiLowerCase(line.Value("--format"));
+    if (format != "rtf" && format != "doc" && format != "docx" && format != "epub") {
+      std::cerr << "docovia-convert: unknown format \"" << line.Value("--format") << "\"\n";
+      return TParse::Usage;
+    }
+    Options.Extension = platform::Utf8ToUtf16("." + format);
+  }
+  if (line.Has("--out")) Options.OutFolder = platform::Utf8ToUtf16(line.Value("--out"));
+  Options.Password = platform::Utf8ToUtf16(line.Value("--password"));
+  if (line.Has("--pages")) {
+    if (!platform::ReadPageRange(line.Value("--pages"), Options.First, Options.Last)) {
+      std::cerr << "docovia-convert: --pages takes FIRST-LAST or PAGE, page numbers from 1 with FIRST not after "
+                   "LAST\n";
+      return TParse::Usage;
+    }
+    Options.HasPages = true;
+  }
+  for (const std::string& file : line.Words)
+    Options.Files.push_back(platform::FullPathName(platform::Utf8ToUtf16(file)));
   if (Options.Files.empty()) std::cerr << "docovia-convert: no PDF file given\n";
   return Options.Files.empty() ? TParse::Usage : TParse::Run;
 }
@@ -251,6 +246,13 @@ int main(int argc, char** argv) {
     case TParse::Version: std::cout << "docovia-convert " << platform::kVersion << "\n"; return 0;
     case TParse::Usage: std::cerr << kUsage; return 2;
     case TParse::Run: break;
+  }
+  // Before any file is read: a run that could keep nothing would otherwise
+  // convert every file only to fail each at the end.
+  const std::string folderProblem = app::OutputFolderCheck(options.OutFolder);
+  if (!folderProblem.empty()) {
+    std::cerr << "docovia-convert: " << folderProblem << "\n";
+    return 2;
   }
   app::TPDFLibrary library;
   app::TPDFDocumentList documents;

@@ -1,6 +1,10 @@
 #include "app_fixtures.h"
 
+#include <fcntl.h>
+#include <linux/fs.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
@@ -97,6 +101,24 @@ std::vector<std::string> ScratchFolder::Files(const std::string& Sub) const {
     names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
+}
+
+ImmutableFolder::ImmutableFolder(const std::filesystem::path& Folder) {
+  if (Folder.empty()) return;
+  FFolder = open(Folder.c_str(), O_RDONLY | O_DIRECTORY);
+  int flags = 0;
+  if (FFolder < 0 || ioctl(FFolder, FS_IOC_GETFLAGS, &flags) != 0) return;
+  flags |= FS_IMMUTABLE_FL;
+  FHolds = ioctl(FFolder, FS_IOC_SETFLAGS, &flags) == 0;
+}
+
+ImmutableFolder::~ImmutableFolder() {
+  int flags = 0;
+  if (FHolds && ioctl(FFolder, FS_IOC_GETFLAGS, &flags) == 0) {
+    flags &= ~FS_IMMUTABLE_FL;
+    ioctl(FFolder, FS_IOC_SETFLAGS, &flags);
+  }
+  if (FFolder >= 0) close(FFolder);
 }
 
 std::string ReadFile(const std::filesystem::path& Path) {

@@ -47,6 +47,22 @@ class ScratchFolder {
 
 std::string ReadFile(const std::filesystem::path& Path);
 
+// Folder made immutable for the scope, where its file system allows: then
+// no one, the superuser included, makes a file in it. Nothing for an empty
+// path.
+class ImmutableFolder {
+ public:
+  explicit ImmutableFolder(const std::filesystem::path& Folder);
+  ~ImmutableFolder();
+  ImmutableFolder(const ImmutableFolder&) = delete;
+  ImmutableFolder& operator=(const ImmutableFolder&) = delete;
+  bool Holds() const { return FHolds; }
+
+ private:
+  int FFolder = -1;
+  bool FHolds = false;
+};
+
 // An office program for the converter (DOCOVIA_SOFFICE) that starts, writes
 // half a document for each RTF file and then takes its time, with a child
 // of its own; it notes both process numbers in Pids.

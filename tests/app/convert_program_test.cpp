@@ -4,6 +4,9 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <thread>
@@ -56,6 +59,14 @@ std::string FanOutPdf() {
   return pdf.Build();
 }
 
+// Three pages, each with a word of its own.
+std::string ThreePages() {
+  std::vector<apptest::TestPage> pages;
+  for (const std::string word : {"Alpha", "Bravo", "Charlie"})
+    pages.push_back({612, 792, "BT /F1 12 Tf 72 700 Td (" + word + ") Tj ET"});
+  return apptest::BuildPdf(pages);
+}
+
 std::string LockedPdf() {
   return testsupport::BuildEncryptedPagePdf(testsupport::PdfCipher::AES128, "secret", "owner");
 }
@@ -65,6 +76,7 @@ class ConvertProgram : public ::testing::Test {
   void SetUp() override {
     std::filesystem::create_directories(Tmp());
     Dir.Write("thirty.pdf", ThirtyPages());
+    Dir.Write("three.pdf", ThreePages());
     Dir.Write("locked.pdf", LockedPdf());
     Dir.Write("fanout.pdf", FanOutPdf());
     std::filesystem::create_directories(Dir.Path() / "adir");
@@ -82,16 +94,32 @@ TEST_F(ConvertProgram, OptionsAndTheReasonsForFilesThatFail) {
     int Status;
     std::string Expected;  // in the standard output for status 0, else in the error output
   };
-  const std::string thirty = At("thirty.pdf"), locked = At("locked.pdf");
+  const std::string thirty = At("thirty.pdf"), three = At("three.pdf"), locked = At("locked.pdf");
+  const std::string badPages = "--pages takes FIRST-LAST or PAGE, page numbers from 1 with FIRST not after LAST\n";
   const Case cases[] = {
-      {{"--help"}, {}, 0, "--pages FIRST-LAST     convert only these pages"},
+      {{"--help"}, {}, 0, "  --pages FIRST-LAST|PAGE\n                         convert only these pages"},
       {{"-h"}, {}, 0, "--password PW          the password of encrypted files"},
       {{"--version"}, {}, 0, "docovia-convert 1.0\n"},
-      {{"--pages", "5-3", thirty}, {}, 2, "usage: docovia-convert"},
-      {{"--pages", "0-3", thirty}, {}, 2, "usage: docovia-convert"},
-      {{"-x", thirty}, {}, 2, "unknown or incomplete option \"-x\""},
+      // Each value in either form, format names in any letter case.
+      {{"--format=DOCX", "--pages=2", "--out=o", three}, {}, 0, three + " -> o/three.docx\n"},
+      {{"--format", "Rtf", "--pages", "2-3", "--out", "o", three}, {}, 0, three + " -> o/three.rtf\n"},
+      {{"--format=ePub", three, "--out", "o"}, {}, 0, three + " -> o/three.epub\n"},
+      {{"--password=secret", locked}, {}, 0, locked + " -> "},
+      {{"--pages", "5-3", thirty}, {}, 2, badPages + "usage: docovia-convert"},
+      {{"--pages", "0-3", thirty}, {}, 2, badPages},
+      {{"--pages", "0", thirty}, {}, 2, badPages},
+      {{"--pages=2-", thirty}, {}, 2, badPages},
+      {{"--pages", "+2", thirty}, {}, 2, badPages},
+      {{"--pages", "2 3", thirty}, {}, 2, badPages},
+      {{"--format=pdf", thirty}, {}, 2, "unknown format \"pdf\""},
+      {{"--format=", thirty}, {}, 2, "unknown format \"\""},
+      {{"-x", thirty}, {}, 2, "unknown option \"-x\""},
+      {{"--Format=docx", thirty}, {}, 2, "unknown option \"--Format=docx\""},
+      {{thirty, "--out"}, {}, 2, "option \"--out\" needs a value"},
+      {{"--version=2"}, {}, 2, "option \"--version\" takes no value"},
       {{}, {}, 2, "no PDF file given"},
       {{"--pages", "40-50", thirty}, {}, 1, thirty + ": pages 40-50 lie past the last page (30)\n"},
+      {{"--pages", "4", three}, {}, 1, three + ": page 4 lies past the last page (3)\n"},
       {{At("missing.pdf")}, {}, 1, At("missing.pdf") + ": no such file\n"},
       {{At("adir")}, {}, 1, At("adir") + ": is a folder\n"},
       {{locked}, {}, 1, locked + ": encrypted: give its password with --password\n"},
@@ -103,8 +131,8 @@ TEST_F(ConvertProgram, OptionsAndTheReasonsForFilesThatFail) {
        "cannot create a temporary file in " + At("gone") + "/: No such file or directory\n"},
       {{"--out", thirty + "/sub", thirty},
        {},
-       1,
-       "cannot make the output folder " + thirty + "/sub: Not a directory\n"},
+       2,
+       "docovia-convert: cannot make the output folder " + thirty + "/sub: Not a directory\n"},
   };
   for (const Case& c : cases) {
     ConvertProcess run(Dir.Path(), c.Args,
@@ -116,6 +144,85 @@ TEST_F(ConvertProgram, OptionsAndTheReasonsForFilesThatFail) {
         << what << "\nout: " << run.Out() << "\nerr: " << run.Err();
   }
   EXPECT_TRUE(Dir.Files("tmp").empty());
+}
+
+TEST_F(ConvertProgram, APageOrARangeRunningPastTheLastPageConvertsThePagesThereAre) {
+  struct Case {
+    std::vector<std::string> Args;
+    std::string Progress;  // the last progress line
+    std::string Warning;   // after "three.pdf: warning: "; empty for none
+    std::vector<std::string> Words;
+  };
+  const Case cases[] = {
+      {{"--pages", "2"}, "page 2 (1 of 1)", "", {"Bravo"}},
+      {{"--pages=2-9"},
+       "page 3 (2 of 2)",
+       "the file has 3 pages: pages 2-3 were converted, not 2-9",
+       {"Bravo", "Charlie"}},
+      {{"--pages", "3-4"}, "page 3 (1 of 1)", "the file has 3 pages: page 3 was converted, not 3-4", {"Charlie"}},
+      {{"--pages", "3-4", "--format", "epub"},
+       "page 3 (1 of 1)",
+       "the file has 3 pages: page 3 was converted, not 3-4",
+       {}},
+  };
+  const std::string three = At("three.pdf");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Args.back());
+    std::filesystem::remove_all(Dir.Path() / "out");
+    std::vector<std::string> args = c.Args;
+    args.insert(args.end(), {"--out", "out", three});
+    ConvertProcess run(Dir.Path(), args, {"TMPDIR=" + Tmp().string()});
+    EXPECT_EQ(run.Finish(), 0) << run.Err();
+    const std::string& err = run.Err();
+    const std::string progress = three + ": " + c.Progress + "\n";
+    EXPECT_NE(err.find(progress), std::string::npos) << err;
+    EXPECT_EQ(err.find(" of ", err.find(progress) + progress.size()), std::string::npos) << err;
+    const std::string warning = "docovia-convert: " + three + ": warning: " + c.Warning + "\n";
+    EXPECT_EQ(err.find(warning) != std::string::npos, !c.Warning.empty()) << err;
+    EXPECT_EQ(err.find("warning") != std::string::npos, !c.Warning.empty()) << err;
+    if (c.Words.empty()) continue;
+    const std::string rtf = apptest::ReadFile(Dir.Path() / "out/three.rtf");
+    for (const std::string word : {"Alpha", "Bravo", "Charlie"}) {
+      const bool wanted = std::find(c.Words.begin(), c.Words.end(), word) != c.Words.end();
+      EXPECT_EQ(rtf.find(word) != std::string::npos, wanted) << word;
+    }
+  }
+}
+
+TEST_F(ConvertProgram, AnOutputFolderThatTakesNoFileEndsTheRunBeforeAnyFileIsRead) {
+  const std::filesystem::path readOnly = Dir.Path() / "readonly";
+  std::filesystem::create_directories(readOnly);
+  std::filesystem::permissions(readOnly, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  // The superuser passes the permission bits: for it the folder is made
+  // immutable, which it cannot pass, where the file system allows.
+  const apptest::ImmutableFolder immutable(geteuid() == 0 ? readOnly : std::filesystem::path());
+  const bool readOnlyHolds = geteuid() != 0 || immutable.Holds();
+  struct Case {
+    std::string Format;
+    std::string Folder;
+    std::string Problem;
+  };
+  const Case cases[] = {
+      {"rtf", readOnly.string(), "cannot write into the output folder " + readOnly.string() + ": "},
+      {"epub", (readOnly / "new").string(), "cannot make the output folder " + (readOnly / "new").string() + ": "},
+      // Its permission bits let the superuser in, yet it takes no file.
+      {"docx", "/proc", "cannot write into the output folder /proc: "},
+      {"rtf", "/proc/new", "cannot make the output folder /proc/new: "},
+  };
+  for (const Case& c : cases) {
+    if (c.Folder.starts_with(readOnly.string()) && !readOnlyHolds) continue;
+    SCOPED_TRACE(c.Format + " into " + c.Folder);
+    ConvertProcess run(Dir.Path(), {"--format=" + c.Format, "--out=" + c.Folder, At("three.pdf"), At("missing.pdf")},
+                       {"TMPDIR=" + Tmp().string()});
+    EXPECT_EQ(run.Finish(), 2) << run.Err();
+    // One line: no page was read, and no file was looked at.
+    EXPECT_TRUE(run.Err().starts_with("docovia-convert: " + c.Problem)) << run.Err();
+    EXPECT_EQ(std::count(run.Err().begin(), run.Err().end(), '\n'), 1) << run.Err();
+    EXPECT_EQ(run.Out(), "");
+    EXPECT_EQ(Dir.Files("tmp"), std::vector<std::string>{});
+  }
+  EXPECT_EQ(Dir.Files("readonly"), std::vector<std::string>{});
+  if (!readOnlyHolds) GTEST_SKIP() << "no immutable folder here: the read-only folder was left out for the superuser";
 }
 
 TEST_F(ConvertProgram, AnOutputFolderItMadeGoesWhenNothingWasWrittenIntoIt) {

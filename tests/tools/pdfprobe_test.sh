@@ -102,6 +102,43 @@ expect "image search" "images: 3
 1: object 5 0, BMP, 1x200000000, 0x0 dpi" bash -c "'$probe' find-images '$seeds/three_tall_images.pdf' --mode 2 | head -2"
 expect "image search mode" "usage: pdfprobe find-images FILE [--mode 1|2|3|4] [--password PW]" \
   "$probe" find-images "$seeds/classic.pdf" --mode 5
+# Arguments: -h and --help print the usage (a command's, after its name) on
+# standard output and exit 0; an unknown command or option, an option
+# without its value or with one it does not take, or a word too many print
+# why and the usage on standard error and exit 2.
+info_usage='usage: pdfprobe info FILE [--password PW] [--warnings]'
+while IFS='|' read -r args stream code first; do
+  rc=0
+  # shellcheck disable=SC2086 # the arguments are split on purpose
+  "$probe" $args >"$out/stdout" 2>"$out/stderr" || rc=$?
+  other=stderr
+  [ "$stream" = stderr ] && other=stdout
+  if [ "$rc" -ne "$code" ] || [ "$(head -1 "$out/$stream")" != "$first" ] || [ -s "$out/$other" ]; then
+    printf 'pdfprobe: "%s" exits %s, expected %s with "%s" on %s\n--- stdout\n%s\n--- stderr\n%s\n' "$args" "$rc" \
+      "$code" "$first" "$stream" "$(cat "$out/stdout")" "$(cat "$out/stderr")"
+    status=1
+  fi
+done <<CASES
+-h|stdout|0|$info_usage
+--help|stdout|0|$info_usage
+text --help|stdout|0|usage: pdfprobe text FILE PAGE|FIRST-LAST|all [--password PW] [--raw] [--option 0-8]
+info $seeds/classic.pdf -h|stdout|0|$info_usage
+|stderr|2|$info_usage
+bogus|stderr|2|pdfprobe: unknown command "bogus"
+-x|stderr|2|pdfprobe: unknown option "-x"
+info $seeds/classic.pdf --bogus|stderr|2|pdfprobe: unknown option "--bogus"
+info $seeds/classic.pdf -x|stderr|2|pdfprobe: unknown option "-x"
+text $seeds/classic.pdf 1 --option|stderr|2|pdfprobe: option "--option" needs a value
+info $seeds/classic.pdf --warnings=yes|stderr|2|pdfprobe: option "--warnings" takes no value
+info $seeds/classic.pdf extra|stderr|2|$info_usage
+CASES
+# A value after "=" means what it means as the next argument; "all" in any case.
+expect "values after =" "$("$probe" text "$seeds/classic.pdf" all --option 3 2>&1)" \
+  "$probe" text "$seeds/classic.pdf" ALL --option=3
+expect "password after =" "$("$probe" info "$seeds/aes128.pdf" --password owner 2>&1)" \
+  "$probe" info "$seeds/aes128.pdf" --password=owner
+expect "render options after =" "GIF8" \
+  bash -c "'$probe' render '$seeds/classic.pdf' 2 --dpi=72 --out='$out/q.gif' && head -c 4 '$out/q.gif'"
 for bad in "$seeds/none.pdf" "$0"; do
   if "$probe" info "$bad" >/dev/null; then
     echo "pdfprobe: a file that does not open must exit 1: $bad"

@@ -2,8 +2,9 @@
 # rtfdemo's file and arguments: the demonstration file holds one picture
 # written as PNG whose image data inflates to the picture's rows (a ramp,
 # green growing across and blue down); -h and --help print the usage on
-# standard output, while an unknown option or a missing file name prints it
-# on standard error and exits 2; none of these writes a file.
+# standard output, while an unknown option, a value given to an option that
+# takes none, or a file name missing or one too many prints it on standard
+# error and exits 2; none of these writes a file.
 # Usage: rtfdemo_test.sh RTFDEMO
 set -euo pipefail
 demo=$(realpath "$1")
@@ -66,6 +67,11 @@ done <<'CASES'
 demo.rtf --ease|stderr|2
 --ease-of-editing|stderr|2
 |stderr|2
+-h --bogus|stdout|0
+--bogus -h|stderr|2
+--ease-of-editing=yes demo.rtf|stderr|2
+--help=yes|stderr|2
+demo.rtf other.rtf|stderr|2
 CASES
 [ $status -eq 0 ] && echo "rtfdemo: ok"
 exit $status
