@@ -25,19 +25,19 @@ std::u16string LowerAscii(std::u16string Text) {
 
 bool Contains(const std::u16string& Text, std::u16string_view Part) { return Text.find(Part) != std::u16string::npos; }
 
-// The writer's side margins, inches.
+// The output page's side margins, inches: the page set-up an office program
+// shows. They move nothing: objects are placed from the page's corner.
 constexpr double kSideMargin = 0.1;
 
 // The smallest side of an output page, inches. Office programs keep some
-// room between a page's margins; on a page a few points square made by an
-// imaging program the band between the margins would be empty, and every
-// object placed in it would be dropped.
+// room between a page's margins, which a page a few points square made by an
+// imaging program would not leave.
 constexpr double kMinPageSide = 1.0;
 
-// A picture's rectangle on the page, its top-left corner moved into the band
+// A picture's rectangle on the page, its top-left corner moved onto the page
 // when the picture starts off the page's top or left edge: the writer drops a
-// picture whose corner lies outside the band, and a page-sized scan placed a
-// hair above the page's top would be lost whole.
+// picture whose corner lies off the page, and a page-sized scan placed a hair
+// above the page's top would be lost whole.
 de::TdeRect PictureRect(const TPDFObjectProp& Object, double Scale) {
   de::TdeRect rect{Object.leftTop.x * Scale, Object.leftTop.y * Scale, Object.rightBottom.x * Scale,
                    Object.rightBottom.y * Scale};
@@ -53,7 +53,11 @@ void SetupRTFEngine(de::TdeRTFEngine& Engine) {
   Engine.SetFileDescription(u"Rich Text Format");
   Engine.SetInputXRes(96);
   Engine.SetInputYRes(96);
-  Engine.SetReferencePoint(de::TdeReferencePoint::rpBand);
+  // Every position the task hands over is the PDF page's, from its top-left
+  // corner, and the writer anchors its frames, pictures and drawing objects
+  // to the page: measured from the band, each would land a side margin right
+  // of its place, and a page-wide picture would run off the page's right edge.
+  Engine.SetReferencePoint(de::TdeReferencePoint::rpPage);
   platform::TFont& font = Engine.Font();
   font.Name = "Tahoma";
   font.SetHeight(-11);
@@ -309,13 +313,12 @@ void TConvertToWord::DrawPageView(TPDFDocument& Document, const TPDFObjectProp& 
 }
 
 de::TdeRect TConvertToWord::PageViewPlace(int32_t Width, int32_t Height) const {
-  // The band starts 0.1 inch in: the picture fills the band's width, the page
-  // less its side margins, whatever the rendering's resolution, and keeps the
-  // rendering's proportions so that nothing on it is squeezed. Those are the
-  // output page's own (both are the page as a viewer shows it) but for a page
-  // widened to the smallest side, whose picture is made smaller until it fits
-  // the page's height too.
-  double width = std::max(0.0, FPageWidth - 2 * kSideMargin);
+  // The picture fills the page's width from its corner, whatever the
+  // rendering's resolution, and keeps the rendering's proportions so that
+  // nothing on it is squeezed. Those are the output page's own (both are the
+  // page as a viewer shows it) but for a page widened to the smallest side,
+  // whose picture is made smaller until it fits the page's height too.
+  double width = FPageWidth;
   double height = Width > 0 ? width * Height / Width : 0.0;
   if (height > FPageHeight && height > 0.0) {
     width *= FPageHeight / height;

@@ -49,7 +49,7 @@ class IConvertMonitor {
 };
 
 // The writer's settings as the main window makes it: RTF files, inches from
-// the band's corner, "Tahoma" at 8 points, JPEG pictures.
+// the page's corner, "Tahoma" at 8 points, JPEG pictures.
 void SetupRTFEngine(de::TdeRTFEngine& Engine);
 
 class TConvertToWord {

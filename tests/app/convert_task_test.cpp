@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <pugixml.hpp>
+
 #include <stdlib.h>
 #include <sys/mount.h>
 
@@ -9,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <stdexcept>
 #include <thread>
@@ -18,6 +21,7 @@
 #include "app/convert_task.h"
 #include "app_fixtures.h"
 #include "platform/codecs/jpeg_codec.h"
+#include "platform/codecs/zip_archive.h"
 #include "platform/runtime/file.h"
 #include "platform/runtime/task.h"
 #include "tests/support/pdf_builder.h"
@@ -139,7 +143,7 @@ TEST_F(ConvertTest, EachRunTakesItsWidthOnThePdfPage) {
   Add(Input("w.pdf", apptest::BuildPdf({{612, 792, "BT /F1 12 Tf 50 Tz 72 700 Td (Hello world) Tj ET"}})));
   ASSERT_TRUE(Convert(u".rtf")[0].Converted());
   const std::string rtf = Rtf("w.rtf");
-  EXPECT_NE(rtf.find("\\posx1584\\absw593\\charscalex"), std::string::npos) << rtf;
+  EXPECT_NE(rtf.find("\\posx1440\\absw593\\charscalex"), std::string::npos) << rtf;
   EXPECT_NE(rtf.find(" Hello world\\par}"), std::string::npos) << rtf;
 }
 
@@ -220,10 +224,10 @@ TEST_F(ConvertTest, VerticalTextIsAFramePerCharacterDownItsColumn) {
   // Each glyph's box is one em (20 points) wide, centred on its column, and
   // its top lies at the pen (the ascent is DW2's 880/1000 em above the
   // origin): the first 92 points from the page's top, 290 from its left
-  // edge, with the 0.1 inch the frames are placed from (in twips, 20 a point).
+  // edge (in twips, 20 a point).
   const Frame expected[] = {
-      {1840, 5944, 0x7E26}, {2240, 5944, 0x66F8}, {2640, 5944, 0x304D}, {1840, 5344, 0x65E5},
-      {2240, 5344, 0x672C}, {2640, 5344, 0x8A9E}, {3000, 5344, 0x3067},
+      {1840, 5800, 0x7E26}, {2240, 5800, 0x66F8}, {2640, 5800, 0x304D}, {1840, 5200, 0x65E5},
+      {2240, 5200, 0x672C}, {2640, 5200, 0x8A9E}, {3000, 5200, 0x3067},
   };
   ASSERT_EQ(frames.size(), std::size(expected)) << rtf;
   for (size_t i = 0; i < frames.size(); ++i) {
@@ -400,9 +404,9 @@ TEST_F(ConvertTest, TurnedPageComesOutAsTheViewerShowsIt) {
   };
   // Columns left to right one inch in and two apart, rows top to bottom 1.5
   // inches apart, read row by row.
-  const std::vector<std::string> table = {"A1 1584,1828,293", "B1 4464,1828,293", "C1 7344,1828,307",
-                                          "A2 1584,3988,293", "B2 4464,3988,293", "C2 7344,3988,307",
-                                          "A3 1584,6148,293", "B3 4464,6148,293", "C3 7344,6148,307"};
+  const std::vector<std::string> table = {"A1 1440,1828,293", "B1 4320,1828,293", "C1 7200,1828,307",
+                                          "A2 1440,3988,293", "B2 4320,3988,293", "C2 7200,3988,307",
+                                          "A3 1440,6148,293", "B3 4320,6148,293", "C3 7200,6148,307"};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Rotate);
     const std::string name = "t" + std::to_string(c.Rotate + 90);
@@ -413,7 +417,7 @@ TEST_F(ConvertTest, TurnedPageComesOutAsTheViewerShowsIt) {
     EXPECT_NE(rtf.find(c.Size), std::string::npos);
     EXPECT_EQ(TextFrames(rtf), table);
     // The picture's rectangle, upright: red, green over blue, white.
-    EXPECT_NE(rtf.find("\\absw2880\\absh1440\\posx1584\\posy8000"), std::string::npos);
+    EXPECT_NE(rtf.find("\\absw2880\\absh1440\\posx1440\\posy8000"), std::string::npos);
     ExpectQuarters(rtf, {kRed, kGreen, kBlue, kWhite});
   }
 }
@@ -454,7 +458,7 @@ TEST_F(ConvertTest, LightTextOnAFilledBandComesWithTheBandBehindIt) {
   } cases[] = {{0, "1 0 0 1 0 0"}, {90, "0 1 -1 0 612 0"}, {180, "-1 0 0 -1 612 792"}, {270, "0 -1 1 0 0 792"}};
   // The band, upright where the page shows it, filled in its colour and without an outline.
   const std::string band =
-      "{\\lang1024 {\\*\\do\\dobxpage\\dobypage\\dprect\\dpx1144\\dpy1840\\dpxsize10000\\dpysize2000"
+      "{\\lang1024 {\\*\\do\\dobxpage\\dobypage\\dprect\\dpx1000\\dpy1840\\dpxsize10000\\dpysize2000"
       "\\dplinehollow\\dplinecor51\\dplinecog102\\dplinecob153\\dplinew0 \\dpfillfgcr255\\dpfillfgcg255"
       "\\dpfillfgcb255\\dpfillbgcr51\\dpfillbgcg102\\dpfillbgcb153\\dpfillpat1 }}";
   for (const auto& c : cases) {
@@ -515,8 +519,8 @@ TEST_F(ConvertTest, PatternBarsBecomePicturesOfTheirRepeatedCell) {
     const std::string rtf = Rtf(name + ".rtf");
     // The triangle shows no picture; each bar one picture in its frame.
     EXPECT_EQ(Count(rtf, "{\\pict"), 2u);
-    const size_t one = rtf.find("\\absw1200\\absh6000\\posx2144\\posy7840");
-    const size_t two = rtf.find("\\absw1200\\absh4000\\posx4144\\posy9840");
+    const size_t one = rtf.find("\\absw1200\\absh6000\\posx2000\\posy7840");
+    const size_t two = rtf.find("\\absw1200\\absh4000\\posx4000\\posy9840");
     ASSERT_NE(one, std::string::npos);
     ASSERT_NE(two, std::string::npos);
     // The first bar's picture repeats the cell: the middle of each of the
@@ -556,9 +560,8 @@ TEST_F(ConvertTest, PageWithoutTextBecomesOnePictureFillingIt) {
   ASSERT_TRUE(Convert(u".rtf")[0].Converted());
   const std::string rtf = Rtf("v.rtf");
   EXPECT_EQ(Count(rtf, "{\\pict"), 1u);
-  // The band's width (the page less the 0.1 inch side margins) from its
-  // corner, in the page's proportions: 8.3 x 10.74 inches.
-  EXPECT_NE(rtf.find("\\absw11952\\absh15467\\posx144\\posy0"), std::string::npos) << rtf.substr(0, 2000);
+  // The whole page from its corner: 8.5 x 11 inches.
+  EXPECT_NE(rtf.find("\\absw12240\\absh15840\\posx0\\posy0"), std::string::npos) << rtf.substr(0, 2000);
 }
 
 TEST_F(ConvertTest, TurnedPageWithoutTextIsOneUprightPictureFillingIt) {
@@ -566,15 +569,82 @@ TEST_F(ConvertTest, TurnedPageWithoutTextIsOneUprightPictureFillingIt) {
   ASSERT_TRUE(Convert(u".rtf")[0].Converted());
   const std::string rtf = Rtf("r.rtf");
   // Shown turned, the page is 11 x 8.5 inches, and so is the output page:
-  // the picture fills the band's 10.8 inches in the page's proportions.
+  // the picture fills it.
   EXPECT_NE(rtf.find("\\pgwsxn15840\\pghsxn12240"), std::string::npos);
-  EXPECT_NE(rtf.find("\\absw15552\\absh12017\\posx144\\posy0"), std::string::npos) << rtf.substr(0, 2000);
+  EXPECT_NE(rtf.find("\\absw15840\\absh12240\\posx0\\posy0"), std::string::npos) << rtf.substr(0, 2000);
   // The rectangle, 100 to 300 points from the unturned page's left and 100
   // to 400 up from its bottom, shows 100 to 400 points from the left and 100
   // to 300 down from the top.
   EXPECT_TRUE(NearColour(PictureColour(rtf, 300.0 / 792, 200.0 / 612), kBlue));
   EXPECT_TRUE(NearColour(PictureColour(rtf, 300.0 / 792, 450.0 / 612), kWhite));
   EXPECT_TRUE(NearColour(PictureColour(rtf, 600.0 / 792, 200.0 / 612), kWhite));
+}
+
+// A letter page with "Abstract" 54 points in and a blue band 50 points in
+// under a white title; and a page two inches by three filled by /Im1, its
+// page number 8 points from the right edge.
+std::string PlacesPdf() {
+  return apptest::BuildPdf({{612, 792,
+                             "BT /F1 12 Tf 54 700 Td (Abstract) Tj ET 0.2 0.4 0.6 rg 50 600 500 100 re f "
+                             "BT /F1 36 Tf 1 1 1 rg 80 635 Td (Title) Tj ET"},
+                            {144, 216, "q 144 0 0 216 0 0 cm /Im1 Do Q BT /F1 8 Tf 136 10 Td (9) Tj ET"}});
+}
+
+// The main part of a DOCX package, parsed into Xml.
+void LoadDocxDocument(const std::string& Package, pugi::xml_document& Xml) {
+  std::vector<platform::TZipEntry> parts;
+  ASSERT_TRUE(platform::ReadZipArchive(Package, parts));
+  for (const platform::TZipEntry& part : parts) {
+    if (part.Name != "word/document.xml") continue;
+    ASSERT_TRUE(Xml.load_buffer(part.Data.data(), part.Data.size()));
+  }
+}
+
+// The left edge (w:x) of each framed paragraph, by its text, or by "picture"
+// for one that holds a picture.
+std::map<std::string, std::string> FrameLefts(const pugi::xml_document& Xml) {
+  std::map<std::string, std::string> frames;
+  for (pugi::xpath_node p : Xml.select_nodes("//w:p[w:pPr/w:framePr]")) {
+    std::string text = p.node().select_node(".//wp:inline") ? "picture" : "";
+    for (pugi::xpath_node t : p.node().select_nodes(".//w:t")) text += t.node().text().get();
+    frames[text] = p.node().child("w:pPr").child("w:framePr").attribute("w:x").value();
+  }
+  return frames;
+}
+
+// Frames, pictures and drawing objects stand where the PDF page has them, 20
+// twips (12700 EMU) a point from the page's corner, in the RTF and in the
+// DOCX: a page-sized picture spans the page exactly, a word close to the
+// right edge is kept, and the page set-up keeps its 0.1 inch side margins.
+TEST_F(ConvertTest, EveryObjectStandsWhereThePdfPageHasIt) {
+  Add(Input("places.pdf", PlacesPdf()), 1, 2);
+  ASSERT_TRUE(Convert(u".rtf")[0].Converted());
+  const std::string rtf = Rtf("places.rtf");
+  const std::vector<std::string> frames = TextFrames(rtf);
+  ASSERT_EQ(frames.size(), 3u) << rtf.substr(0, 3000);
+  EXPECT_EQ(frames[0].substr(0, 14), "Abstract 1080,");
+  EXPECT_EQ(frames[1].substr(0, 11), "Title 1600,");
+  EXPECT_EQ(frames[2].substr(0, 7), "9 2720,");
+  EXPECT_NE(rtf.find("\\dprect\\dpx1000\\dpy1840\\dpxsize10000\\dpysize2000"), std::string::npos);
+  EXPECT_NE(rtf.find("\\pgwsxn2880\\pghsxn4320"), std::string::npos);
+  EXPECT_NE(rtf.find("\\absw2880\\absh4320\\posx0\\posy0"), std::string::npos);
+  EXPECT_EQ(Count(rtf, "\\marglsxn144\\margrsxn144"), 2u);
+
+  platform::WordProcessor words;
+  ASSERT_TRUE(Convert(u".docx", nullptr, &words)[0].Converted());
+  pugi::xml_document xml;
+  LoadDocxDocument(Rtf("places.docx"), xml);
+  EXPECT_EQ(FrameLefts(xml), (std::map<std::string, std::string>{
+                                 {"Abstract", "1080"}, {"Title", "1600"}, {"9", "2720"}, {"picture", "0"}}));
+  const auto value = [&xml](const char* Path, const char* Name) {
+    const pugi::xml_node node = xml.select_node(Path).node();
+    return std::string(Name ? node.attribute(Name).value() : node.text().get());
+  };
+  EXPECT_EQ(value("//w:p[.//wp:inline]/w:pPr/w:framePr", "w:xAlign"), "left");
+  EXPECT_EQ(value("//wp:inline/wp:extent", "cx"), "1828800");
+  EXPECT_EQ(value("//wp:inline/wp:extent", "cy"), "2743200");
+  EXPECT_EQ(value("//wp:anchor/wp:positionH/wp:posOffset", nullptr), "635000");
+  EXPECT_EQ(value("//w:pgMar", "w:left"), "144");
 }
 
 // One page of Side x Side points showing Content, with the image XObject
@@ -615,34 +685,34 @@ TEST_F(ConvertTest, EveryPictureThePageShowsIsWrittenWhateverThePagesSize) {
   struct Case {
     const char* Name;
     std::string Pdf;
-    // The picture's frame; the page is at least an inch square, the band
-    // 0.1 inch in from its left and right edges.
+    // The picture's frame, placed from the page's corner; the page is at
+    // least an inch square.
     const char* Frame;
     const char* PaperSize;
   };
   const Case cases[] = {
       {"only an inline image",
        PicturePage(4.32, "q 4.32 0 0 4.32 0 0 cm BI /W 2 /H 2 /BPC 8 /CS /G ID \x10\x10\x10\x10 EI Q"),
-       "\\absw1152\\absh1152\\posx144\\posy0", "\\paperw1440\\paperh1440"},
-      {"LZW picture", PicturePage(4.32, fill, gray + "/Filter /LZWDecode", lzw), "\\absw1152\\absh1152\\posx144\\posy0",
+       "\\absw1440\\absh1440\\posx0\\posy0", "\\paperw1440\\paperh1440"},
+      {"LZW picture", PicturePage(4.32, fill, gray + "/Filter /LZWDecode", lzw), "\\absw1440\\absh1440\\posx0\\posy0",
        "\\paperw1440\\paperh1440"},
       {"CCITT picture",
        PicturePage(4.32, fill,
                    "/Width 16 /Height 16 /BitsPerComponent 1 /ColorSpace /DeviceGray /Filter /CCITTFaxDecode "
                    "/DecodeParms << /K -1 /Columns 16 /Rows 16 >>",
                    fax),
-       "\\absw1152\\absh1152\\posx144\\posy0", "\\paperw1440\\paperh1440"},
+       "\\absw1440\\absh1440\\posx0\\posy0", "\\paperw1440\\paperh1440"},
       // Beside text, a picture inline, and a page-sized scan placed a hair
-      // above the page's top: its frame starts at the band's corner.
+      // above the page's top: its frame starts at the page's corner.
       {"inline image beside text",
        PicturePage(144,
                    "BT /F1 12 Tf 10 20 Td (Caption) Tj ET q 72 0 0 72 36 50 cm BI /W 2 /H 2 /BPC 8 /CS /G ID "
                    "\x10\x10\x10\x10 EI Q"),
-       "\\absw1440\\absh1440\\posx864\\posy440", "\\paperw2880\\paperh2880"},
+       "\\absw1440\\absh1440\\posx720\\posy440", "\\paperw2880\\paperh2880"},
       {"scan above the top",
        PicturePage(144, "BT /F1 12 Tf 10 20 Td (Caption) Tj ET q 144 0 0 144 0 0.0001 cm /Im1 Do Q",
                    gray + "/Filter /LZWDecode", lzw),
-       "\\absw2880\\absh2880\\posx144\\posy0", "\\paperw2880\\paperh2880"},
+       "\\absw2880\\absh2880\\posx0\\posy0", "\\paperw2880\\paperh2880"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
