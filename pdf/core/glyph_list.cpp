@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <utility>
 
 #include "pdf/core/flate.h"
@@ -35,6 +36,51 @@ const TIndexedGlyphList& DingbatsGlyphList() {
 
 std::string_view EntryName(std::string_view List, uint32_t Pos) {
   return List.substr(Pos + 1, static_cast<unsigned char>(List[Pos]));
+}
+
+// The value of Digits as hexadecimal; nothing when one is no hex digit.
+// Lower-case letters are not taken: names such as "uface" are words.
+std::optional<uint32_t> HexValue(std::string_view Digits) {
+  uint32_t value = 0;
+  for (const char c : Digits) {
+    const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    if (digit < 0) return std::nullopt;
+    value = value << 4 | static_cast<uint32_t>(digit);
+  }
+  return value;
+}
+
+// Appends the character Value to Text; false for a surrogate or a value
+// beyond Unicode, which name no character.
+bool AppendCodePoint(uint32_t Value, std::u16string& Text) {
+  if ((Value >= 0xD800 && Value <= 0xDFFF) || Value > 0x10FFFF) return false;
+  if (Value < 0x10000) {
+    Text += static_cast<char16_t>(Value);
+  } else {
+    Text += static_cast<char16_t>(0xD800 + ((Value - 0x10000) >> 10));
+    Text += static_cast<char16_t>(0xDC00 + ((Value - 0x10000) & 0x3FF));
+  }
+  return true;
+}
+
+// Appends the text of one part of a glyph name; false when it names none.
+bool AppendNamePart(std::string_view Part, std::u16string& Text) {
+  if (const char16_t listed = GlyphList().Lookup(Part); listed != 0) {
+    Text += listed;
+    return true;
+  }
+  if (Part.starts_with("uni") && Part.size() > 3 && (Part.size() - 3) % 4 == 0) {
+    for (size_t at = 3; at < Part.size(); at += 4) {
+      const std::optional<uint32_t> value = HexValue(Part.substr(at, 4));
+      if (!value || !AppendCodePoint(*value, Text)) return false;
+    }
+    return true;
+  }
+  if (Part.starts_with('u') && Part.size() >= 5 && Part.size() <= 7) {
+    const std::optional<uint32_t> value = HexValue(Part.substr(1));
+    return value && AppendCodePoint(*value, Text);
+  }
+  return false;
 }
 
 }  // namespace
@@ -87,5 +133,17 @@ char16_t TIndexedGlyphList::Lookup(std::string_view Name) const {
 char16_t GlyphNameToUnicode(const std::string& Name) { return GlyphList().Lookup(Name); }
 
 char16_t DingbatsGlyphNameToUnicode(const std::string& Name) { return DingbatsGlyphList().Lookup(Name); }
+
+std::u16string GlyphNameText(std::string_view Name) {
+  const std::string_view base = Name.substr(0, Name.find('.'));
+  std::u16string text;
+  size_t start = 0;
+  while (start <= base.size()) {
+    const size_t end = std::min(base.find('_', start), base.size());
+    if (!AppendNamePart(base.substr(start, end - start), text)) return {};
+    start = end + 1;
+  }
+  return text;
+}
 
 }  // namespace pdf

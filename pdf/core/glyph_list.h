@@ -20,6 +20,14 @@ char16_t GlyphNameToUnicode(const std::string& Name);
 // The same over the ZapfDingbats glyph names ("a1" ... "a191").
 char16_t DingbatsGlyphNameToUnicode(const std::string& Name);
 
+// The text a font program's glyph name stands for, by the common rules for
+// naming glyphs: what follows the first period names a variant and is
+// dropped; underscores part the characters of a ligature; each part is a
+// name of the glyph list, "uni" with groups of four upper-case hex digits,
+// or "u" with four to six of them. Empty when a part is none of these or
+// names a surrogate or a value beyond Unicode, and for ".notdef".
+std::u16string GlyphNameText(std::string_view Name);
+
 // The look-up itself, over any list in the packed form.
 char16_t PackedGlyphListLookup(std::string_view List, std::string_view Name);
 

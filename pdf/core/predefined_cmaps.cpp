@@ -41,6 +41,14 @@ bool IsGBKCMap(const std::string& CMapName) {
 
 bool IsIdentityCMap(const std::string& CMapName) { return CMapName == "Identity-H" || CMapName == "Identity-V"; }
 
+// The ordering of a built-in collection that CIDSystemInfo names ("Japan1",
+// "Korea1", "GB1", "CNS1"), whose CIDs have characters; empty for others.
+std::string_view CollectionOrdering(const std::string& CIDSystemInfo) {
+  for (std::string_view ordering : {"Japan1", "Korea1", "GB1", "CNS1"})
+    if (CIDSystemInfo.starts_with("Adobe-" + std::string(ordering) + "-")) return ordering;
+  return {};
+}
+
 // The built-in entry of CMapName; null for a name that is not built in. A
 // vertical CMap decodes as its horizontal twin: the same codes, CIDs and
 // characters; only the writing direction differs, which the name still
@@ -233,9 +241,12 @@ std::u16string PredefinedCMapToUnicode(const std::string& CMapName, const std::s
     return CIDToUnicode(entry->Ordering, CachedCMap(entry->ResID).GetMappingToWord(0, Code));
   if (!IsIdentityCMap(CMapName)) return {};
   if (CIDSystemInfo.starts_with("Adobe-Identity-")) return std::u16string(1, static_cast<char16_t>(Code));
-  for (std::string_view ordering : {"Japan1", "Korea1", "GB1", "CNS1"})
-    if (CIDSystemInfo.starts_with("Adobe-" + std::string(ordering) + "-")) return CIDToUnicode(ordering, Code);
-  return {};
+  const std::string_view ordering = CollectionOrdering(CIDSystemInfo);
+  return ordering.empty() ? std::u16string() : CIDToUnicode(ordering, Code);
+}
+
+bool IdentityCodesReadAsThemselves(const std::string& CMapName, const std::string& CIDSystemInfo) {
+  return IsIdentityCMap(CMapName) && CollectionOrdering(CIDSystemInfo).empty();
 }
 
 std::u16string UsedCMapToUnicode(const std::string& CMapName, uint16_t Code) {

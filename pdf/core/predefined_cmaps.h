@@ -58,6 +58,12 @@ std::optional<uint16_t> PredefinedCMapToCID(const std::string& CMapName, uint16_
 // "Adobe-Identity-n", the code itself). Empty otherwise.
 std::u16string PredefinedCMapToUnicode(const std::string& CMapName, const std::string& CIDSystemInfo, uint16_t Code);
 
+// Whether the codes of CMapName read as themselves in a font of collection
+// CIDSystemInfo (PredefinedCMapToUnicode gives the code, or nothing): the
+// Identity-H/V codes of "Adobe-Identity-n" or of a collection that is not
+// built in, whose CIDs have no characters.
+bool IdentityCodesReadAsThemselves(const std::string& CMapName, const std::string& CIDSystemInfo);
+
 // The text of a code under a predefined CMap that a ToUnicode map uses
 // ("usecmap"): Adobe-Japan1-UCS2, -Korea1-, -GB1- and -CNS1-UCS2 read the code
 // as a CID of their collection; the predefined encoding CMaps as above.

@@ -6,6 +6,7 @@
 #include "pdf/core/object_cast.h"
 #include "pdf/core/predefined_cmaps.h"
 #include "pdf/fonts/stand_in_rasterizer.h"
+#include "platform/runtime/byte_order.h"
 
 namespace pdf {
 
@@ -61,6 +62,12 @@ std::optional<platform::Font> TPDFFontCollectionData::DrawingFont() const {
   return SystemFont;
 }
 
+uint32_t TPDFFontCollectionData::GlyphOfCode(uint16_t Code) const {
+  const size_t at = size_t{2} * Code;
+  if (CIDToGIDMap.size() < at + 2) return Code;
+  return platform::ReadBE16(CIDToGIDMap, at);
+}
+
 bool TPDFFontCollectionData::IsVertical() const {
   return IsComposite &&
          (VerticalCMap || (CIDEncoding.size() >= 2 && CIDEncoding.compare(CIDEncoding.size() - 2, 2, "-V") == 0));
@@ -106,7 +113,7 @@ size_t TPDFFontCollection::RecordBytes(const TPDFFontCollectionData& Record, siz
   size_t bytes = sizeof(TPDFFontCollectionData) + DecodedBytes + Record.CIDToGIDMap.size();
   for (const std::string& name : Record.Encoding) bytes += name.size();
   for (const std::u16string& text : Record.DisplayCSW) bytes += text.size() * sizeof(char16_t);
-  bytes += Record.DisplayCS2.size() * sizeof(TPDFCMapEntry);
+  bytes += Record.DisplayCS2.size() * sizeof(TPDFCMapEntry) + Record.GlyphTexts.Bytes();
   return bytes;
 }
 
@@ -159,6 +166,7 @@ std::u16string TPDFFontCollection::GetWideMap(int32_t CharCode) const {
     }
     const auto code = static_cast<uint16_t>(CharCode);
     if (!data->DisplayCS2Base.empty()) return UsedCMapToUnicode(data->DisplayCS2Base, code);
+    if (std::u16string drawn = data->GlyphTexts.Text(data->GlyphOfCode(code)); !drawn.empty()) return drawn;
     if (!data->DisplayCS2.empty() || data->CIDSystemInfo.empty()) return {};
     std::u16string text = PredefinedCMapToUnicode(data->CIDEncoding, data->CIDSystemInfo, code);
     return text.empty() ? std::u16string(1, static_cast<char16_t>(code)) : text;

@@ -23,6 +23,7 @@
 #include "pdf/fonts/cid_widths.h"
 #include "pdf/fonts/font_rasterizer.h"
 #include "pdf/fonts/font_store.h"
+#include "pdf/fonts/glyph_texts.h"
 #include "pdf/fonts/installed_font_cache.h"
 #include "pdf/fonts/to_unicode_map.h"
 #include "platform/runtime/fonts.h"
@@ -79,6 +80,13 @@ struct TPDFFontCollectionData : std::enable_shared_from_this<TPDFFontCollectionD
   // CID fonts: two bytes per code, big-endian, at offset 2 x code: glyph
   // numbers, or Unicode values when an installed CJK font stands in.
   std::string CIDToGIDMap;
+  // The glyph a code of a composite font draws: its word of CIDToGIDMap
+  // when the map holds one, else the code itself.
+  uint32_t GlyphOfCode(uint16_t Code) const;
+  // Composite fonts whose codes would read as themselves: the texts of the
+  // glyphs of their TrueType program, which the codes read as in their
+  // place; empty otherwise.
+  TPDFGlyphTexts GlyphTexts;
   // The font's codes are one byte each.
   bool SingleByteCMap = false;
   // Composite fonts: the embedded CMap writes vertically (WMode 1).

@@ -14,6 +14,7 @@
 #include "pdf/core/standard_font_tables.h"
 #include "pdf/fonts/font_collection.h"
 #include "pdf/fonts/font_names.h"
+#include "pdf/fonts/glyph_texts.h"
 #include "pdf/fonts/installed_cff_rasterizer.h"
 #include "pdf/fonts/simple_truetype_rasterizer.h"
 #include "pdf/fonts/stand_in_rasterizer.h"
@@ -117,6 +118,33 @@ void ReportUnusableProgram(const TPDFDictionary* Font, const TPDFDictionary* Des
                std::string(key) + " program of " + FontName + " unusable; an installed font stands in");
     return;
   }
+}
+
+// A symbolic TrueType font draws each code as the glyph its cmap gives the
+// code, whatever its encoding says. A code that no Differences name gives a
+// character (Named) reads as the character of the glyph shown, where the
+// program tells it; the rest keep their texts, the code itself where no
+// name gives one.
+void ReadDrawnGlyphTexts(const TPDFCharsetWide& Named, TPDFFontCollectionData& Record) {
+  const auto* trueType = dynamic_cast<const TPDFTrueTypeRasterizer2*>(Record.Rasterizer.get());
+  if (trueType == nullptr) return;
+  const TPDFGlyphTexts glyphs(trueType->Tables());
+  if (glyphs.Empty()) return;
+  for (size_t code = 0; code < Record.DisplayCSW.size(); ++code) {
+    if (Named[code] != std::u16string(1, u'\0')) continue;
+    std::u16string text = glyphs.Text(static_cast<uint32_t>(trueType->FindGlyph("CID:" + std::to_string(code))));
+    if (!text.empty()) Record.DisplayCSW[code] = std::move(text);
+  }
+}
+
+// A composite font without a ToUnicode map whose Identity codes name CIDs
+// without characters would read its glyph numbers as characters; with a
+// TrueType program it reads the characters of the glyphs it draws instead.
+void ReadCompositeGlyphTexts(TPDFFontCollectionData& Record) {
+  if (!Record.DisplayCS2.empty() || !Record.DisplayCS2Base.empty()) return;
+  if (!IdentityCodesReadAsThemselves(Record.CIDEncoding, Record.CIDSystemInfo)) return;
+  if (const auto* trueType = dynamic_cast<const TPDFTrueTypeRasterizer2*>(Record.Rasterizer.get()))
+    Record.GlyphTexts = TPDFGlyphTexts(trueType->Tables());
 }
 
 }  // namespace
@@ -432,6 +460,7 @@ int32_t TPDFFontCollection::ReadType0(TAnalysis& A) {
   record.SingleByteCMap = A.EmbeddedCMap && A.CMapSingleByte;
   record.VerticalCMap = A.CMapVertical;
   ReadToUnicode(A, record);
+  ReadCompositeGlyphTexts(record);
   return index;
 }
 
@@ -665,11 +694,16 @@ void TPDFFontCollection::ReadToUnicode(TAnalysis& A, TPDFFontCollectionData& Rec
     for (TPDFCMap& part : parts) std::move(part.begin(), part.end(), std::back_inserter(Record.DisplayCS2));
     return;
   }
-  if (A.Symbolic && A.SavedDifferences != nullptr) {
-    TPDFCharsetNames names;
-    GetCharsetNames(A.BaseEncoding, names);
-    ApplyDifferences(names, *A.SavedDifferences);
+  if (A.Symbolic && !IsCIDFont(A.Subtype)) {
+    TPDFCharsetNames names = A.Names;
+    TPDFCharsetNames named;  // the names the Differences give, empty elsewhere
+    if (A.SavedDifferences != nullptr) {
+      GetCharsetNames(A.BaseEncoding, names);
+      ApplyDifferences(names, *A.SavedDifferences);
+      ApplyDifferences(named, *A.SavedDifferences);
+    }
     Record.DisplayCSW = NamesToUnicode(names);
+    ReadDrawnGlyphTexts(NamesToUnicode(named), Record);
     return;
   }
   Record.DisplayCSW = NamesToUnicode(A.Names);

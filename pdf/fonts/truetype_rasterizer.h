@@ -52,10 +52,10 @@ class TPDFTrueTypeRasterizer2 : public TPDFFontRasterizer {
   platform::Font& Font() { return FFont; }
   bool HasCFFTable() const { return FInstalled && FInstalled->HasCFFTable; }
   const std::string& FontData() const;
-
- private:
   // The glyph number CharName stands for; 0 when no look-up finds one.
   int32_t FindGlyph(const std::string& CharName) const;
+
+ private:
   // The glyph's outline in glyph space of 1000 units per em.
   std::unique_ptr<TPDFGenericShape> ConvertGlyph(int32_t Glyph) const;
 

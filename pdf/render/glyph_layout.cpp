@@ -4,18 +4,10 @@
 
 #include "pdf/fonts/font_collection.h"
 #include "pdf/render/vertical_pen.h"
-#include "platform/runtime/byte_order.h"
 
 namespace pdf {
 
 namespace {
-
-// The glyph number of a composite font's code through its CIDToGIDMap.
-uint32_t GlyphOfCode(const std::string& Map, uint16_t Code) {
-  const size_t at = size_t{2} * Code;
-  if (Map.size() < at + 2) return Code;
-  return platform::ReadBE16(Map, at);
-}
 
 // What the glyph of Code reads as, added to the run's Text.
 void ReadGlyph(const TPDFFontCollection& Fonts, int32_t Code, TPDFLaidGlyph& Glyph, std::u16string& Text) {
@@ -39,7 +31,7 @@ double LayOutVertical(const TPDFFontCollection& Fonts, const TPDFFontCollectionD
     glyph.X = at.X;
     glyph.Y = at.Y;
     glyph.Width = at.Width;
-    glyph.GlyphId = GlyphOfCode(Font.CIDToGIDMap, glyph.Code);
+    glyph.GlyphId = Font.GlyphOfCode(glyph.Code);
     if (Text != nullptr) ReadGlyph(Fonts, glyph.Code, glyph, *Text);
     pen.Advance(glyph.Code);
   }
@@ -60,7 +52,7 @@ void LayOutSimpleGlyph(const TPDFFontCollection& Fonts, const TPDFFontCollection
 
 void LayOutCompositeGlyph(const TPDFFontCollection& Fonts, const TPDFFontCollectionData& Font, const TPDFRunMetrics& M,
                           TPDFLaidGlyph& Glyph, std::u16string* Text) {
-  Glyph.GlyphId = GlyphOfCode(Font.CIDToGIDMap, Glyph.Code);
+  Glyph.GlyphId = Font.GlyphOfCode(Glyph.Code);
   Glyph.Spacing = 0;
   Glyph.Advance = M.Units;
   if (const std::optional<int32_t> width = Fonts.GetCIDWidth(Glyph.Code)) {
@@ -103,7 +95,7 @@ double LayOutPlain(const TPDFFontCollection& Fonts, const TPDFFontCollectionData
       glyph.Spacing = (M.CharSpacing + word) * M.Scaling / 100.0;
     }
     glyph.Advance = glyph.Width + glyph.Spacing;
-    if (Font.IsComposite) glyph.GlyphId = GlyphOfCode(Font.CIDToGIDMap, glyph.Code);
+    if (Font.IsComposite) glyph.GlyphId = Font.GlyphOfCode(glyph.Code);
     ReadGlyph(Fonts, glyph.Code, glyph, Text);
     pen += glyph.Advance;
   }

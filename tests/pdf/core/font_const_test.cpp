@@ -126,6 +126,23 @@ TEST(FontConst, GlyphNameToUnicode) {
   EXPECT_EQ(DingbatsGlyphNameToUnicode("A"), 0);
 }
 
+TEST(FontConst, GlyphNameText) {
+  // clang-format off
+  const std::pair<const char*, std::u16string> cases[] = {
+      {"A", u"A"},                {"afii57416", u"\u0628"},      {"uni0628", u"\u0628"},
+      {"uni062D0628", u"\u062D\u0628"}, {"u1D400", u"\U0001D400"}, {"u0628", u"\u0628"},
+      {"uni0628.init", u"\u0628"}, {"f_f_i", u"ffi"},           {"uni0644_uni0627.fina", u"\u0644\u0627"},
+      // Names of no character: words, lower-case digits, surrogates, values
+      // beyond Unicode, incomplete groups, an unknown part, no name at all.
+      {"uface", u""},             {"uni062d", u""},              {"uniD800", u""},
+      {"u110000", u""},           {"uni062", u""},               {"u062", u""},
+      {"f_glyph12", u""},         {"a_", u""},                   {".notdef", u""},
+      {".null", u""},             {"", u""},                     {"glyph12", u""},
+  };
+  // clang-format on
+  for (const auto& [name, text] : cases) EXPECT_EQ(GlyphNameText(name), text) << name;
+}
+
 TEST(FontConst, EveryLatinAndSymbolNameIsInTheGlyphList) {
   for (const TPDFStandardGlyph& g : StandardFontTables().Latin)
     if (g.Name != "minus") {

@@ -112,6 +112,22 @@ TEST(PredefinedCMapsTest, CodesToUnicode) {
     EXPECT_EQ(PredefinedCMapToUnicode(c.CMap, c.Collection, c.Code), c.Text) << c.CMap << " " << c.Code;
 }
 
+TEST(PredefinedCMapsTest, IdentityCodesOfCollectionsWithoutCharacters) {
+  struct TCase {
+    const char* CMap;
+    const char* Collection;
+    bool Themselves;
+  };
+  const TCase cases[] = {
+      {"Identity-H", "Adobe-Identity-0", true}, {"Identity-V", "", true},
+      {"Identity-H", "Adobe-KR-9", true},       {"Identity-H", "Adobe-Japan1-4", false},
+      {"Identity-V", "Adobe-CNS1-3", false},    {"UniGB-UCS2-H", "Adobe-Identity-0", false},
+      {"", "Adobe-Identity-0", false},
+  };
+  for (const TCase& c : cases)
+    EXPECT_EQ(IdentityCodesReadAsThemselves(c.CMap, c.Collection), c.Themselves) << c.CMap << " " << c.Collection;
+}
+
 TEST(PredefinedCMapsTest, CIDOfACode) {
   struct TCase {
     const char* CMap;

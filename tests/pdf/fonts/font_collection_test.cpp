@@ -6,6 +6,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "pdf/document/document.h"
 #include "pdf/fonts/font_collection.h"
@@ -238,6 +240,76 @@ TEST(FontCollection, SymbolicTrueTypeUsesCodes) {
   }
 }
 
+// A symbolic TrueType font without ToUnicode draws each code as the glyph its
+// cmap gives the code: the code reads as that glyph's character where the
+// program tells it (its Unicode map, else its post name), else as itself.
+// The glyphs of codes A, B and C are Arabic letters; D has none.
+TEST(FontCollection, SymbolicTrueTypeReadsTheGlyphsItDraws) {
+  const std::vector<std::string> arabicNames = {".notdef", "uni062D", "afii57416", "uni064A.medi"};
+  const TTCmap symbolMap{3, 0, 4, {{0xF041, 1}, {0xF042, 2}, {0xF043, 3}}};
+  const TTCmap macMap{1, 0, 0, {{0x41, 1}, {0x42, 2}, {0x43, 3}}};
+  struct TCase {
+    const char* Label;
+    std::vector<TTCmap> Cmaps;
+    std::vector<std::string> Names;
+    std::string Encoding;  // the font's Encoding entry
+    std::string Codes;
+    std::u16string Text;
+  };
+  const TCase cases[] = {
+      {"symbol map", {symbolMap}, {}, "", "ABCD", u"ABCD"},
+      {"symbol map and post names", {symbolMap}, arabicNames, "", "ABCD", u"\u062D\u0628\u064AD"},
+      {"private-use post names", {symbolMap}, {".notdef", "uniF041", "uniF042", "uniF043"}, "", "ABCD", u"ABCD"},
+      {"Macintosh map", {macMap}, {}, "", "ABCD", u"ABCD"},
+      {"Macintosh map and post names", {macMap}, arabicNames, "", "ABCD", u"\u062D\u0628\u064AD"},
+      // A Unicode map alone is searched by the codes' low bytes: code 0x2D
+      // draws the glyph of U+062D, code A none.
+      {"Unicode map",
+       {TTCmap{3, 1, 4, {{0x062D, 1}, {0x0628, 2}, {0x064A, 3}}}},
+       {},
+       "",
+       "-(JA",
+       u"\u062D\u0628\u064AA"},
+      // The Unicode map tells the character of a glyph the symbol map draws,
+      // the post names those it does not reach.
+      {"symbol and Unicode maps",
+       {symbolMap, TTCmap{3, 1, 4, {{0x0628, 2}}}},
+       {"", "", "", "uni064A"},
+       "",
+       "ABCD",
+       u"A\u0628\u064AD"},
+      {"named encoding", {symbolMap}, arabicNames, "/Encoding /WinAnsiEncoding", "ABCD", u"\u062D\u0628\u064AD"},
+      // A name the Differences give reads as its own character.
+      {"Differences",
+       {symbolMap},
+       arabicNames,
+       "/Encoding << /Differences [66 /Euro] >>",
+       "ABCD",
+       u"\u062D\u20AC\u064AD"},
+  };
+  for (const TCase& c : cases) {
+    TrueTypeBuilder font = SmallTrueType(true);
+    font.Cmaps = c.Cmaps;
+    if (!c.Names.empty()) {
+      font.PostVersion = 0x00020000;
+      font.Names = c.Names;
+    }
+    // The text never depends on whether the pass feeds the text funnel.
+    for (const bool funnel : {false, true}) {
+      SCOPED_TRACE(std::string(c.Label) + (funnel ? ", text funnel" : ""));
+      FontDocument doc;
+      doc.Stream(12, "", font.Build());
+      doc.Object(11, "<< /Type /FontDescriptor /FontName /Sym /Flags 4 /FontFile2 12 0 R >>");
+      doc.Object(10, "<< /Type /Font /Subtype /TrueType /BaseFont /Sym /FontDescriptor 11 0 R " + c.Encoding + " >>");
+      doc.Collection.UsingTextFunnel = funnel;
+      doc.Analyse(10);
+      std::u16string text;
+      for (const char code : c.Codes) text += doc.Collection.GetWideMap(static_cast<uint8_t>(code));
+      EXPECT_EQ(text, c.Text);
+    }
+  }
+}
+
 TEST(FontCollection, EmbeddedType1BuiltInEncoding) {
   struct Case {
     const char* Encoding;
@@ -362,6 +434,46 @@ TEST(FontCollection, Type0IdentityFont) {
   // Found again by the Type 0 font's number, without a new analysis.
   doc.Collection.GetFontData(doc.Ref(10));
   EXPECT_EQ(doc.Collection.Count(), 1);
+}
+
+// A Type 0 font of Identity codes without ToUnicode shows glyph numbers: they
+// read as the characters of the glyphs they draw where the TrueType program
+// tells them, never as characters of their own; a collection whose CIDs
+// have characters still reads through its table.
+TEST(FontCollection, IdentityTrueTypeReadsTheGlyphsItDraws) {
+  TrueTypeBuilder font = SmallTrueType(false);
+  font.Glyphs.push_back(testsupport::Polygon({{0, 0}, {500, 0}, {0, 700}}));
+  font.Cmaps = {TTCmap{3, 1, 4, {{0xFEA3, 1}, {0xFE92, 2}, {0x0628, 2}}}};
+  font.PostVersion = 0x00020000;
+  font.Names = {".notdef", "", "", "uniFEF4", "glyph4"};
+  struct TCase {
+    const char* Label;
+    std::string Ordering;
+    std::string GlyphMap;  // the CIDToGIDMap entry
+    std::vector<std::pair<uint16_t, std::u16string>> Texts;
+  };
+  const TCase cases[] = {
+      {"Identity collection",
+       "Identity",
+       "/Identity",
+       {{1, u"\uFEA3"}, {2, u"\u0628"}, {3, u"\uFEF4"}, {4, u"\u0004"}, {0x4E2D, u"\u4E2D"}}},
+      {"glyph map", "Identity", "14 0 R", {{0, u"\uFEF4"}, {1, u"\uFEA3"}, {5, u"\u0005"}}},
+      {"collection of its own", "Japan1", "/Identity", {{1, u" "}, {34, u"A"}}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Label);
+    FontDocument doc;
+    doc.Stream(13, "", font.Build());
+    doc.Stream(14, "", std::string("\x00\x03\x00\x01", 4));
+    doc.Object(12, "<< /Type /FontDescriptor /FontName /Arabic /Flags 4 /FontFile2 13 0 R >>");
+    doc.Object(11, "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Arabic /FontDescriptor 12 0 R /CIDToGIDMap " +
+                       c.GlyphMap + " /CIDSystemInfo << /Registry (Adobe) /Ordering (" + c.Ordering +
+                       ") /Supplement 0 >> >>");
+    doc.Object(10,
+               "<< /Type /Font /Subtype /Type0 /BaseFont /Arabic /Encoding /Identity-H /DescendantFonts [11 0 R] >>");
+    doc.Analyse(10);
+    for (const auto& [code, text] : c.Texts) EXPECT_EQ(doc.Collection.GetWideMap(code), text) << code;
+  }
 }
 
 TEST(FontCollection, EmbeddedEncodingCMap) {

@@ -17,6 +17,7 @@
 #include "pdf/render/page_text.h"
 #include "pdf/render/renderer.h"
 #include "tests/pdf/render/render_fixture.h"
+#include "tests/support/truetype_builder.h"
 
 namespace {
 
@@ -602,6 +603,55 @@ TEST(TextShow, ToUnicodeThroughUseCMap) {
   Extract(chained, chainedFunnel);
   ASSERT_EQ(chainedFunnel.BlockCount(), 1);
   EXPECT_EQ(Utf8(chainedFunnel.GetBlock(0).Text), "\uAC00XY\uAC07");
+}
+
+// A page that shows "habibi" in Helvetica and the Arabic word in two
+// TrueType fonts without ToUnicode: a Type 0 font of Identity codes (glyph
+// numbers, which read as Greek letters were they characters) and a symbolic
+// simple font. Both read as the letters their glyphs are.
+TEST(TextShow, ArabicWordFromTrueTypeFontsWithoutToUnicode) {
+  // Initial hah, medial beh, medial yeh and final yeh, where a font of
+  // Arabic places them, and the space.
+  const std::vector<std::pair<uint16_t, char16_t>> glyphs = {
+      {0x03F2, 0xFEA3}, {0x0392, 0xFE92}, {0x03F4, 0xFEF4}, {0x02F4, 0xFEF2}, {3, 0x0020}};
+  testsupport::TrueTypeBuilder composite;
+  composite.Glyphs.assign(0x0400, testsupport::TTGlyph{});
+  testsupport::TTCmap unicode{3, 1, 4, {}};
+  for (const auto& [glyph, character] : glyphs) {
+    composite.Glyphs[glyph] = testsupport::Polygon({{0, 0}, {500, 0}, {0, 700}});
+    unicode.Map.emplace_back(character, glyph);
+  }
+  composite.Cmaps = {unicode};
+  testsupport::TrueTypeBuilder symbolic;
+  symbolic.Glyphs.assign(4, testsupport::Polygon({{0, 0}, {500, 0}, {0, 700}}));
+  symbolic.Cmaps = {testsupport::TTCmap{3, 0, 4, {{0xF041, 1}, {0xF042, 2}, {0xF043, 3}}}};
+  symbolic.PostVersion = 0x00020000;
+  symbolic.Names = {".notdef", "uni062D", "uni0628", "uni064A"};
+
+  PageSpec spec;
+  spec.Content =
+      "BT /F1 12 Tf 72 700 Td (habibi) Tj 0 -20 Td /F2 12 Tf <03F2039203F4039202F4> Tj 0 -20 Td /F3 12 Tf "
+      "(ABCB) Tj ET";
+  spec.Resources = "/Font << /F1 5 0 R /F2 12 0 R /F3 20 0 R >>";
+  spec.Objects[12] =
+      "<< /Type /Font /Subtype /Type0 /BaseFont /Arabic /Encoding /Identity-H /DescendantFonts [13 0 R] >>";
+  spec.Objects[13] =
+      "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Arabic /FontDescriptor 14 0 R /CIDToGIDMap /Identity "
+      "/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /DW 500 >>";
+  spec.Objects[14] =
+      "<< /Type /FontDescriptor /FontName /Arabic /Flags 4 /Ascent 800 /Descent -200 /FontFile2 15 0 R >>";
+  spec.Streams[15] = {"", composite.Build()};
+  spec.Objects[20] =
+      "<< /Type /Font /Subtype /TrueType /BaseFont /ArabicSymbol /FirstChar 65 /LastChar 67 /Widths [500 500 500] "
+      "/FontDescriptor 21 0 R >>";
+  spec.Objects[21] =
+      "<< /Type /FontDescriptor /FontName /ArabicSymbol /Flags 4 /Ascent 800 /Descent -200 /FontFile2 22 0 R >>";
+  spec.Streams[22] = {"", symbolic.Build()};
+  pdf::TPDFTextFunnel funnel;
+  Extract(spec, funnel);
+  std::vector<std::string> texts;
+  for (const auto& block : Blocks(funnel)) texts.push_back(Utf8(block.Text));
+  EXPECT_EQ(texts, (std::vector<std::string>{"habibi", "\uFEA3\uFE92\uFEF4\uFE92\uFEF2", "\u062D\u0628\u064A\u0628"}));
 }
 
 // The standard dingbats font reads codes beyond the standard encoding as
