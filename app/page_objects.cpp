@@ -75,9 +75,9 @@ bool StartsNextColumn(const TPDFObjectProp& Head, const TPDFObjectProp& Last, co
 // page is read as if turned back by it, so that they run from left to right.
 int32_t QuarterOfRuns(const TPDFObjectList& List) {
   std::array<size_t, 4> runs{};
-  for (const std::unique_ptr<TPDFObjectProp>& P : List) {
-    const double dx = P->rightBottom.x - P->leftBottom.x, dy = P->rightBottom.y - P->leftBottom.y;
-    if (P->objSort != TPDFObjectSort::poText || (dx == 0 && dy == 0)) continue;
+  for (const std::unique_ptr<TPDFObjectProp>& object : List) {
+    const double dx = object->rightBottom.x - object->leftBottom.x, dy = object->rightBottom.y - object->leftBottom.y;
+    if (object->objSort != TPDFObjectSort::poText || (dx == 0 && dy == 0)) continue;
     ++runs[std::fabs(dx) >= std::fabs(dy) ? (dx > 0 ? 0 : 2) : (dy > 0 ? 1 : 3)];
   }
   return static_cast<int32_t>(std::max_element(runs.begin(), runs.end()) - runs.begin());
