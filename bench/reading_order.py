@@ -50,7 +50,7 @@ from word_recall import password_args, words  # noqa: E402
 
 CONTROL = re.compile(rb"\\([a-zA-Z]+)(-?\d+)? ?|\\'([0-9a-fA-F]{2})|\\(.)|([{}])|([^\\{}\r\n]+)|[\r\n]+", re.S)
 # Destinations whose text is no text of the page.
-SKIPPED = {b'pict', b'*', b'fonttbl', b'colortbl', b'info', b'stylesheet', b'shp', b'do', b'object'}
+SKIPPED = {b'pict', b'*', b'fonttbl', b'colortbl', b'info', b'stylesheet', b'shp', b'do', b'object', b'fldinst'}
 
 
 def run(cmd, timeout=600):
