@@ -2,12 +2,15 @@
 // read into records, put in reading order, and the page's pictures placed
 // among them.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <unordered_map>
 #include <utility>
 
 #include "app/pdf_document.h"
 #include "pdf/render/page_turn.h"
+#include "pdf/text/plain_text_layout.h"
+#include "pdf/text/reading_order.h"
 #include "pdf/text/text_run_line.h"
 
 namespace app {
@@ -66,6 +69,50 @@ bool StartsNextColumn(const TPDFObjectProp& Head, const TPDFObjectProp& Last, co
   const double width = Head.rightTop.x - Head.leftTop.x;
   return IsOneWideCharacter(Next) && Next.leftTop.y < Last.leftTop.y && CentreX(Next) < Head.leftTop.x &&
          CentreX(Head) - CentreX(Next) <= 3 * width;
+}
+
+// The quarter turn (0 to 3, clockwise) most of the runs are written at: the
+// page is read as if turned back by it, so that they run from left to right.
+int32_t QuarterOfRuns(const TPDFObjectList& List) {
+  std::array<size_t, 4> runs{};
+  for (const std::unique_ptr<TPDFObjectProp>& object : List) {
+    const double dx = object->rightBottom.x - object->leftBottom.x, dy = object->rightBottom.y - object->leftBottom.y;
+    if (object->objSort != TPDFObjectSort::poText || (dx == 0 && dy == 0)) continue;
+    ++runs[std::fabs(dx) >= std::fabs(dy) ? (dx > 0 ? 0 : 2) : (dy > 0 ? 1 : 3)];
+  }
+  return static_cast<int32_t>(std::max_element(runs.begin(), runs.end()) - runs.begin());
+}
+
+TFloatPoint TurnedBack(const TFloatPoint& P, int32_t Quarter) {
+  switch (Quarter) {
+    case 1: return {P.y, -P.x};
+    case 2: return {-P.x, -P.y};
+    case 3: return {-P.y, P.x};
+    default: return P;
+  }
+}
+
+// The object's corners' bounding box on the page turned back by Quarter, the
+// right way up for the reading order (y upwards), and for a run the height
+// of its letters (the length of its left side) and its direction.
+pdf::TPDFReadingBox ReadingBoxOf(const TPDFObjectProp& P, int32_t Quarter) {
+  std::array<TFloatPoint, 4> corners = {P.leftTop, P.rightTop, P.leftBottom, P.rightBottom};
+  for (TFloatPoint& corner : corners) corner = TurnedBack(corner, Quarter);
+  const auto [left, right] = std::minmax({corners[0].x, corners[1].x, corners[2].x, corners[3].x});
+  const auto [top, bottom] = std::minmax({corners[0].y, corners[1].y, corners[2].y, corners[3].y});
+  pdf::TPDFReadingBox box{left, -bottom, right, -top};
+  box.Picture = P.objSort != TPDFObjectSort::poText;
+  if (box.Picture) return box;
+  box.TextHeight = std::hypot(P.leftBottom.x - P.leftTop.x, P.leftBottom.y - P.leftTop.y);
+  box.RightToLeft = pdf::ReadsRightToLeft(P.Text);
+  return box;
+}
+
+void Enclose(pdf::TPDFReadingBox& Box, const pdf::TPDFReadingBox& Other) {
+  Box.Left = std::min(Box.Left, Other.Left);
+  Box.Bottom = std::min(Box.Bottom, Other.Bottom);
+  Box.Right = std::max(Box.Right, Other.Right);
+  Box.Top = std::max(Box.Top, Other.Top);
 }
 
 }  // namespace
@@ -129,44 +176,52 @@ void SortObjects(TPDFObjectList& List, int32_t (*Compare)(const TPDFObjectProp&,
   }
 }
 
-void SortTextRuns(TPDFObjectList& List) {
-  // Sorted by their tops, the characters of vertical columns would come row
-  // by row across the columns. A column (runs of one wide character each
-  // below the one before, as shown) and the columns shown after it leftwards go
-  // into the order as one piece, in the order they were shown in, placed
-  // by their first character.
+void OrderPageObjects(TPDFObjectList& List) {
+  // Vertical text reaches the page one wide character per run: a column
+  // (runs each below the one before, as shown) and the columns shown after
+  // it leftwards go into the order as one piece, in the order they were
+  // shown in, read where the piece stands.
   TPDFObjectList heads;
   std::unordered_map<const TPDFObjectProp*, TPDFObjectList> followers;
   const TPDFObjectProp* columnHead = nullptr;
-  for (std::unique_ptr<TPDFObjectProp>& run : List) {
+  for (std::unique_ptr<TPDFObjectProp>& object : List) {
     if (!heads.empty()) {
       TPDFObjectList& piece = followers[heads.back().get()];
       const TPDFObjectProp& last = piece.empty() ? *heads.back() : *piece.back();
       const bool vertical = !piece.empty() && columnHead != nullptr;
-      if (IsOneWideCharacter(last) && ContinuesColumn(last, *run)) {
+      if (IsOneWideCharacter(last) && ContinuesColumn(last, *object)) {
         if (columnHead == nullptr) columnHead = &last;
-        piece.push_back(std::move(run));
+        piece.push_back(std::move(object));
         continue;
       }
-      if (vertical && StartsNextColumn(*columnHead, last, *run)) {
-        columnHead = run.get();
-        piece.push_back(std::move(run));
+      if (vertical && StartsNextColumn(*columnHead, last, *object)) {
+        columnHead = object.get();
+        piece.push_back(std::move(object));
         continue;
       }
     }
     columnHead = nullptr;
-    heads.push_back(std::move(run));
+    heads.push_back(std::move(object));
   }
-  SortObjects(heads, CompareRunsByTop);
-  SortObjects(heads, CompareRunsByTopLeft);
-  List.clear();
-  for (std::unique_ptr<TPDFObjectProp>& head : heads) {
+  const int32_t quarter = QuarterOfRuns(heads);
+  std::vector<pdf::TPDFReadingBox> boxes;
+  boxes.reserve(heads.size());
+  for (const std::unique_ptr<TPDFObjectProp>& head : heads) {
+    boxes.push_back(ReadingBoxOf(*head, quarter));
     const auto more = followers.find(head.get());
-    List.push_back(std::move(head));
+    if (more == followers.end()) continue;
+    for (const std::unique_ptr<TPDFObjectProp>& run : more->second) Enclose(boxes.back(), ReadingBoxOf(*run, quarter));
+  }
+  List.clear();
+  for (const size_t i : pdf::ReadingOrder(boxes)) {
+    const auto more = followers.find(heads[i].get());
+    List.push_back(std::move(heads[i]));
     if (more == followers.end()) continue;
     for (std::unique_ptr<TPDFObjectProp>& run : more->second) List.push_back(std::move(run));
   }
 }
+
+void SortTextRuns(TPDFObjectList& List) { OrderPageObjects(List); }
 
 void InsertImageObject(TPDFObjectList& List, std::unique_ptr<TPDFObjectProp> Image) {
   auto at = List.begin();
@@ -179,6 +234,7 @@ TPDFObjectQueue TPDFDocument::GetPageObjects(int32_t Page) {
   TPDFObjectList list;
   ParserTexts(Page, list);
   ParserImages(Page, list);
+  OrderPageObjects(list);
   ParserFills(Page, list);
   TPDFObjectQueue queue;
   if (list.empty()) {
@@ -216,7 +272,6 @@ void TPDFDocument::ParserTexts(int32_t Page, TPDFObjectList& List) {
   // Beside other text they are left out: each run becomes an opaque frame,
   // and one that shows nothing would only hide what lies under it.
   std::erase_if(List, [](const std::unique_ptr<TPDFObjectProp>& P) { return !ShowsText(P); });
-  SortTextRuns(List);
 }
 
 void TPDFDocument::ParserImages(int32_t Page, TPDFObjectList& List) {
@@ -244,7 +299,7 @@ void TPDFDocument::ParserImages(int32_t Page, TPDFObjectList& List) {
     image->rightBottom = corner(index, pcmHoriBottomRight, pcmVertBottomRight);
     image->leftBottom = corner(index, pcmHoriBottomLeft, pcmVertBottomLeft);
     TurnCorners(*image, turn);
-    InsertImageObject(List, std::move(image));
+    List.push_back(std::move(image));
   }
 }
 

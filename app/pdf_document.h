@@ -97,17 +97,22 @@ using TEpubImages = std::map<std::u16string, TImageType>;
 
 // One text-run line of the engine as a page object.
 TPDFObjectProp ParseTextRunLine(const std::u16string& Line);
-// The two reading-order comparers: truncated inch differences of the tops,
-// the left edges deciding between exactly equal tops.
+// Two comparers of objects by their tops: truncated inch differences of the
+// tops, the left edges deciding between exactly equal tops.
 int32_t CompareRunsByTop(const TPDFObjectProp& Left, const TPDFObjectProp& Right);
 int32_t CompareRunsByTopLeft(const TPDFObjectProp& Left, const TPDFObjectProp& Right);
-// The quicksort whose order among equal items the reading order relies on.
+// A quicksort of objects, whose order among equal items is its own.
 void SortObjects(TPDFObjectList& List, int32_t (*Compare)(const TPDFObjectProp&, const TPDFObjectProp&));
-// The text runs of a page in reading order: sorted by their tops, then
-// their left edges, but for vertical columns, which keep the order shown.
+// A page's text runs and pictures in reading order (pdf::ReadingOrder):
+// down each column, the columns from left to right, each picture among the
+// lines where it stands, before the text it lies over or beside; vertical
+// columns keep the order they were shown in.
+void OrderPageObjects(TPDFObjectList& List);
+// The text runs of a page in reading order, as OrderPageObjects puts them.
 void SortTextRuns(TPDFObjectList& List);
 // Places a picture before the first object whose bottom lies below the
-// picture's top, or after the last object when none does.
+// picture's top, or after the last object when none does: where a page of
+// one column has it in its reading order.
 void InsertImageObject(TPDFObjectList& List, std::unique_ptr<TPDFObjectProp> Image);
 
 class TPDFDocument : public TDocument {

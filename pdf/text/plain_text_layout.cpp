@@ -147,9 +147,8 @@ void ReverseRuns(std::u16string& Text, F Belongs) {
 // its left-to-right words (numbers, Latin) kept as they are; in any other
 // line only the runs of right-to-left letters are turned round.
 void ToReadingOrder(std::u16string& Line) {
-  const auto rtl = std::count_if(Line.begin(), Line.end(), IsRightToLeft);
-  if (rtl == 0) return;
-  if (rtl >= std::count_if(Line.begin(), Line.end(), IsLeftToRight)) {
+  if (std::none_of(Line.begin(), Line.end(), IsRightToLeft)) return;
+  if (ReadsRightToLeft(Line)) {
     ReverseRuns(Line, [](char16_t) { return true; });
     ReverseRuns(Line, IsLeftToRight);
   } else {
@@ -203,6 +202,11 @@ void AppendLines(const std::vector<TPDFPlainGlyph>& Glyphs, std::vector<TPlaced>
 }
 
 }  // namespace
+
+bool ReadsRightToLeft(std::u16string_view Text) {
+  const auto rtl = std::count_if(Text.begin(), Text.end(), IsRightToLeft);
+  return rtl > 0 && rtl >= std::count_if(Text.begin(), Text.end(), IsLeftToRight);
+}
 
 std::u16string LayOutPlainText(const std::vector<TPDFPlainGlyph>& Glyphs) {
   std::u16string text;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pdf {
@@ -35,5 +36,9 @@ struct TPDFPlainGlyph {
 // that slightly skewed lines stay whole; the direction with the most glyphs
 // comes first.
 std::u16string LayOutPlainText(const std::vector<TPDFPlainGlyph>& Glyphs);
+
+// Whether Text is mostly of right-to-left letters (Hebrew, Arabic and the
+// like), so that a line of it is read from its right end.
+bool ReadsRightToLeft(std::u16string_view Text);
 
 }  // namespace pdf

@@ -152,12 +152,16 @@ std::string PropertiesText(pugi::xml_node Paragraph) {
 
 // Groups the boxes into lines. Boxes at the same height, in the same font
 // size and paragraph properties, with at least half an em between one and
-// the next, share a line: one frame with a tab stop where each box begins
-// stands for them all. The office program takes a time that grows with the
-// square of the frames in a document to open it, and a table of a few hundred
-// cells a page has a few dozen lines. Boxes closer together keep frames of
-// their own, so that a run a little wider in the office program's layout than
-// its box can never push the next one to a later tab stop.
+// the next, that follow one another in the document from left to right,
+// share a line: one frame with a tab stop where each box begins stands for
+// them all. The office program takes a time that grows with the square of
+// the frames in a document to open it, and a table of a few hundred cells a
+// page has a few dozen lines. Boxes the document gives in another order (the
+// lines of two columns side by side, read one column after the other, a
+// line read from the right) keep frames of their own, so that the document
+// reads as it did; so do boxes closer together, so that a run a little
+// wider in the office program's layout than its box can never push the next
+// one to a later tab stop.
 std::vector<TLine> Lines(const std::vector<TBox>& Boxes) {
   std::vector<std::pair<long long, size_t>> order;
   for (size_t i = 0; i < Boxes.size(); ++i) order.emplace_back(Boxes[i].X, i);
@@ -177,7 +181,7 @@ std::vector<TLine> Lines(const std::vector<TBox>& Boxes) {
     const long long halfEm = *size * 5;  // twips: half points times 20, halved
     if (at != last.end()) {
       const TBox& previous = *found[at->second].second.back();
-      if (previous.X + previous.Width + halfEm <= box.X) {
+      if (previous.X + previous.Width + halfEm <= box.X && &previous + 1 == &box) {
         found[at->second].first = std::min(found[at->second].first, i);
         found[at->second].second.push_back(&box);
         continue;

@@ -31,8 +31,9 @@ void SetParagraphFrame(pugi::xml_node Paragraph, long long X, long long Y, long 
                        std::optional<long long> Height);
 
 // Inserts before Anchor the paragraphs of Boxes, each with a frame of its
-// box's place; boxes side by side on one line share one paragraph, each after
-// a tab to a stop at its own place (see TextBoxesToParagraphFrames).
+// box's place; boxes side by side on one line that follow one another in
+// Boxes share one paragraph, each after a tab to a stop at its own place (see
+// TextBoxesToParagraphFrames).
 void InsertFramedParagraphs(const std::vector<TFramedBox>& Boxes, pugi::xml_node Anchor);
 
 // Rewrites the main part of a WordprocessingML document (word/document.xml,
@@ -41,8 +42,9 @@ void InsertFramedParagraphs(const std::vector<TFramedBox>& Boxes, pugi::xml_node
 // paragraphs, each with a frame of the box's position and width (and of its
 // height, where the box does not grow with its text) that lets the text
 // around it run through, put before the paragraph that anchored the box.
-// Boxes side by side on one line share one such paragraph, each after a tab
-// to a stop at its own place. Anything else is left as it is. Returns false on XML that cannot be read;
+// Boxes side by side on one line that follow one another in the document,
+// from left to right, share one such paragraph, each after a tab to a stop at
+// its own place: the document's order is kept. Anything else is left as it is. Returns false on XML that cannot be read;
 // Replaced counts the text boxes rewritten.
 bool TextBoxesToParagraphFrames(std::string& DocumentXml, size_t& Replaced);
 

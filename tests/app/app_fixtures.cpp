@@ -65,6 +65,62 @@ std::string PicturePdf(const std::string& Entries, const std::string& Data, cons
   return b.Build();
 }
 
+namespace {
+
+struct Shown {
+  std::string Text;  // empty for the picture
+  int X = 0;
+  int Y = 0;
+};
+
+const std::vector<std::vector<Shown>>& TwoColumnsPages() {
+  static const std::vector<std::vector<Shown>> pages = [] {
+    const char* numbers[] = {"one", "two", "three", "four", "five", "six", "seven", "eight"};
+    std::vector<Shown> columns = {{"Field notes in two columns", 72, 740}};
+    for (int i = 0; i < 8; ++i) columns.push_back({std::string("Left column line ") + numbers[i], 72, 700 - 12 * i});
+    columns.push_back({"Right column line one", 320, 700});
+    columns.push_back({"Right column line two", 320, 688});
+    columns.push_back({"", 320, 610});
+    columns.push_back({"Right column line three", 320, 596});
+    columns.push_back({"Right column line four", 320, 584});
+    std::vector<Shown> column;
+    for (int i = 0; i < 4; ++i)
+      column.push_back({std::string("Line ") + numbers[i] + " of the page", 72, 700 - 12 * i});
+    return std::vector<std::vector<Shown>>{columns, column};
+  }();
+  return pages;
+}
+
+// The order the runs of each page come in: the columns' lines by turns,
+// the single column's third, first, fourth and second line.
+const std::vector<std::vector<size_t>> kTwoColumnsArrival = {{0, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 7, 8},
+                                                             {2, 0, 3, 1}};
+
+}  // namespace
+
+std::string TwoColumnsPdf(bool InReadingOrder) {
+  std::vector<TestPage> pages;
+  for (size_t p = 0; p < TwoColumnsPages().size(); ++p) {
+    const std::vector<Shown>& shown = TwoColumnsPages()[p];
+    std::string content;
+    for (size_t i = 0; i < shown.size(); ++i) {
+      const Shown& s = shown[InReadingOrder ? i : kTwoColumnsArrival[p][i]];
+      const std::string at = std::to_string(s.X) + " " + std::to_string(s.Y);
+      content += s.Text.empty() ? "q 100 0 0 60 " + at + " cm /Im1 Do Q "
+                                : "BT /F1 10 Tf " + at + " Td (" + s.Text + ") Tj ET ";
+    }
+    pages.push_back({612, 792, content});
+  }
+  return BuildPdf(pages);
+}
+
+std::vector<std::string> TwoColumnsReadingOrder() {
+  std::vector<std::string> order;
+  for (const std::vector<Shown>& page : TwoColumnsPages())
+    for (const Shown& s : page) order.push_back(s.Text.empty() ? "[picture]" : s.Text);
+  return order;
+}
+
 std::string EncryptedOnePagePdf(const std::string& Password) {
   testsupport::EncryptionSetup setup;
   setup.UserPassword = Password;

@@ -25,6 +25,14 @@ std::string OneLinePdf(const std::string& Text);
 // placed by the matrix Placement (200 points square by default).
 std::string PicturePdf(const std::string& Entries, const std::string& Data,
                        const std::string& Placement = "200 0 0 200 100 300");
+// Two pages whose runs come in another order than the one they are read in
+// (with InReadingOrder, in that order): a title over two columns, the left
+// one of eight lines, the right one of two paragraphs with the picture /Im1
+// between them; and one column of four lines.
+std::string TwoColumnsPdf(bool InReadingOrder);
+// What those pages show in reading order: the texts of their runs, and
+// "[picture]" where the picture stands.
+std::vector<std::string> TwoColumnsReadingOrder();
 // One empty 200 x 100 page, encrypted with the user password Password.
 std::string EncryptedOnePagePdf(const std::string& Password);
 

@@ -390,6 +390,32 @@ std::vector<std::string> TextFrames(const std::string& Rtf) {
   return frames;
 }
 
+// The frames of the RTF in document order: a text frame's text, "[picture]"
+// for a picture's frame.
+std::vector<std::string> FrameOrder(const std::string& Rtf) {
+  static const std::regex frame(R"(\{\\pard[^ {]*(?: ([^\\{}]*)\\par\}|\{\\pict))");
+  std::vector<std::string> frames;
+  for (auto it = std::sregex_iterator(Rtf.begin(), Rtf.end(), frame); it != std::sregex_iterator(); ++it)
+    frames.push_back((*it)[1].matched ? (*it)[1].str() : "[picture]");
+  return frames;
+}
+
+// Frames are written as a reader reads the page, whatever order its runs
+// come in: column by column, the picture between the paragraphs it stands
+// between, a single column from the top down. Only their order changes: a
+// page whose runs come in reading order gives the very same document, each
+// frame where it was.
+TEST_F(ConvertTest, FramesComeInReadingOrderEachWhereItStands) {
+  Add(Input("mixed.pdf", apptest::TwoColumnsPdf(false)), 1, 2);
+  Add(Input("ordered.pdf", apptest::TwoColumnsPdf(true)), 1, 2);
+  const std::vector<TConvertReport> reports = Convert(u".rtf");
+  ASSERT_TRUE(reports[0].Converted() && reports[1].Converted());
+  static const std::regex creation(R"(\{\\creatim[^}]*\})");
+  const std::string mixed = std::regex_replace(Rtf("mixed.rtf"), creation, "");
+  EXPECT_EQ(FrameOrder(mixed), apptest::TwoColumnsReadingOrder());
+  EXPECT_EQ(mixed, std::regex_replace(Rtf("ordered.rtf"), creation, ""));
+}
+
 TEST_F(ConvertTest, TurnedPageComesOutAsTheViewerShowsIt) {
   // Each page's content undoes its turn: every one shows the same upright
   // table and picture, on a landscape page when turned a quarter.

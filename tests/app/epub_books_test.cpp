@@ -237,6 +237,27 @@ TEST(EpubBooks, PagesBecomeWellFormedChaptersListedInReadingOrder) {
   EXPECT_EQ(fs::path(platform::Utf16ToUtf8(again[0].TargetFileName)), out / "chapters_1.epub");
 }
 
+// A chapter's paragraphs follow the page as it is read, as a document's
+// frames do: column by column, the picture where it stands.
+TEST(EpubBooks, ParagraphsComeInReadingOrder) {
+  apptest::ScratchFolder dir;
+  const fs::path out = dir.Path() / "out";
+  app::TPDFLibrary library;
+  app::TPDFDocumentList docs;
+  docs.push_back(ListedDocument(library, dir.Write("columns.pdf", apptest::TwoColumnsPdf(false))));
+  const auto reports = app::MakeEpubBooks(docs, apptest::U16(out), {});
+  ASSERT_TRUE(reports.at(0).Converted()) << reports[0].Error;
+  const auto files = ByName(ReadBook(out / "columns.epub"));
+  std::vector<std::string> paragraphs;
+  for (const char* chapter : {"OPS/chapter1.html", "OPS/chapter2.html"}) {
+    pugi::xml_document page;
+    ASSERT_TRUE(page.load_string(files.at(chapter).c_str())) << chapter;
+    for (pugi::xpath_node p : page.select_nodes("/html/body/p"))
+      paragraphs.push_back(p.node().child("img") ? "[picture]" : p.node().text().get());
+  }
+  EXPECT_EQ(paragraphs, apptest::TwoColumnsReadingOrder());
+}
+
 TEST(EpubBooks, DocumentLanguageNamesEveryPartOfTheBook) {
   apptest::ScratchFolder dir;
   app::TPDFLibrary library;

@@ -79,6 +79,7 @@ TEST(ReadingOrder, VerticalColumnsKeepTheOrderTheyWereShownIn) {
   const auto run = [](double Top, double Left, double Width, const char16_t* Text) {
     auto r = MakeRun(Top, Left, Text, Top + 0.3);
     r->rightTop = {Left + Width, Top};
+    r->rightBottom = {Left + Width, Top + 0.3};
     return r;
   };
   TPDFObjectList list;

@@ -96,9 +96,8 @@ std::string TextBox(long long XTwips, long long YTwips, long long WidthTwips, co
 }
 
 TEST(ParagraphFrames, BoxesOfOneLineShareAFrameWithTabStops) {
-  // Listed right to left: the line still runs left to right.
-  std::string xml = Document(TextBox(5000, 720, 800, "20", "right") + TextBox(3000, 720, 1000, "20", "middle") +
-                             TextBox(1000, 720, 1500, "20", "left"));
+  std::string xml = Document(TextBox(1000, 720, 1500, "20", "left") + TextBox(3000, 720, 1000, "20", "middle") +
+                             TextBox(5000, 720, 800, "20", "right"));
   size_t replaced = 0;
   ASSERT_TRUE(TextBoxesToParagraphFrames(xml, replaced));
   EXPECT_EQ(replaced, 3u);
@@ -134,6 +133,18 @@ TEST(ParagraphFrames, BoxesOfOneLineShareAFrameWithTabStops) {
     EXPECT_EQ(Count(pair, "<w:framePr "), 2u) << testCase.What << "\n" << pair;
     EXPECT_EQ(Count(pair, "<w:tab/>"), 0u) << testCase.What;
   }
+  // Boxes the document gives in another order keep frames of their own, so
+  // that it reads as it did: a line given from its right end, and the lines
+  // of two columns side by side, given one column after the other.
+  std::string fromTheRight = Document(TextBox(3000, 720, 500, "20", "b") + first);
+  ASSERT_TRUE(TextBoxesToParagraphFrames(fromTheRight, replaced));
+  EXPECT_EQ(Count(fromTheRight, "<w:framePr "), 2u) << fromTheRight;
+  EXPECT_LT(fromTheRight.find(">b<"), fromTheRight.find(">first<"));
+  std::string columns = Document(TextBox(1000, 720, 1500, "20", "L1") + TextBox(1000, 960, 1500, "20", "L2") +
+                                 TextBox(5000, 720, 1500, "20", "R1") + TextBox(5000, 960, 1500, "20", "R2"));
+  ASSERT_TRUE(TextBoxesToParagraphFrames(columns, replaced));
+  EXPECT_EQ(Count(columns, "<w:framePr "), 4u) << columns;
+  EXPECT_LT(columns.find(">L2<"), columns.find(">R1<"));
   std::string touching = Document(first + TextBox(2600, 720, 500, "20", "b"));
   ASSERT_TRUE(TextBoxesToParagraphFrames(touching, replaced));
   EXPECT_EQ(Count(touching, "<w:framePr "), 1u) << "half an em apart";
