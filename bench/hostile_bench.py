@@ -287,7 +287,7 @@ def timed(command, limit, memory_mb=0):
     when it could not start; with Memory_mb its address space is held to that."""
     if memory_mb:
         command = ["prlimit", "--as=%d" % (memory_mb << 20)] + command
-    with tempfile.NamedTemporaryFile("r", suffix=".time") as report:
+    with tempfile.NamedTemporaryFile("r", suffix=".time", errors="replace") as report:
         try:
             proc = subprocess.run(["/usr/bin/time", "-v", "-o", report.name, "timeout", "-s", "KILL", str(limit)] +
                                   command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
