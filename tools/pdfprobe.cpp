@@ -406,7 +406,7 @@ int Fonts(const std::string& FileName, PageSpan Span, const std::string& Passwor
   try {
     result = document.LoadFromFile(platform::NameOfPath(FileName), platform::Utf8ToUtf16(Password));
   } catch (const pdf::EFCreateError&) {
-    std::printf("error: cannot open %s\n", FileName.c_str());
+    std::printf("error: cannot open %s\n", platform::PrintableName(platform::NameOfPath(FileName)).c_str());
     return 1;
   }
   if (result != pdf::RADOLoadResult::lrOkay) {
@@ -549,7 +549,7 @@ int Render(const RenderRequest& Request) {
                          platform::FileWrite(f, stream.Data().data(), size) == size;
     platform::FileClose(f);
     if (!written) {
-      std::printf("error: cannot write %s\n", name.c_str());
+      std::printf("error: cannot write %s\n", platform::PrintableName(platform::NameOfPath(name)).c_str());
       return 1;
     }
   }
@@ -613,7 +613,7 @@ bool ListPageImages(pdf::TZadevORE& Api, int32_t Page, const std::string& SaveDi
     if (!SaveDir.empty()) {
       const std::string name = SaveDir + "/p" + std::to_string(Page) + "-" + std::to_string(i) + ImageExtension(type);
       const bool saved = Api.SaveImageListItemDataToFile(list, i, 0, platform::NameOfPath(name)) == 1;
-      std::printf(saved ? " saved %s" : " not saved %s", name.c_str());
+      std::printf(saved ? " saved %s" : " not saved %s", platform::PrintableName(platform::NameOfPath(name)).c_str());
       ok = ok && saved;
     }
     std::printf("\n");
