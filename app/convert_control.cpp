@@ -24,7 +24,7 @@ bool TConvertControl::Start(TPDFDocumentList& Documents, const std::u16string& S
   if (FConvertThread) return false;
   FMadeFolders = MissingFolders(SaveFolder);
   std::error_code ec;
-  std::filesystem::create_directories(std::filesystem::path(platform::Utf16ToUtf8(SaveFolder)), ec);
+  std::filesystem::create_directories(std::filesystem::path(platform::PathOfName(SaveFolder)), ec);
   IConvertMonitor* monitor = FMonitor;
   FCancelAgain = std::stop_source();
   TConvertJob job{&Documents, SaveFolder, WordFileExt, TextControl, &RTFEngine};

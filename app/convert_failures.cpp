@@ -29,7 +29,7 @@ std::string PagesText(int32_t First, int32_t Last) {
 // systems, the kernel's own folders).
 int FileCreationError(const std::filesystem::path& Path) {
   platform::TFileHandle handle = platform::kInvalidFileHandle;
-  const std::u16string probe = platform::CreateTempFileIn(platform::Utf8ToUtf16(Path.string()), handle);
+  const std::u16string probe = platform::CreateTempFileIn(platform::NameOfPath(Path.string()), handle);
   if (probe.empty()) return errno != 0 ? errno : EACCES;
   platform::FileClose(handle);
   platform::RemoveTempFile(probe);
@@ -39,7 +39,7 @@ int FileCreationError(const std::filesystem::path& Path) {
 }  // namespace
 
 std::string InputFileProblem(const std::u16string& File) {
-  const std::string path = platform::Utf16ToUtf8(File);
+  const std::string path = platform::PathOfName(File);
   struct stat info;
   if (stat(path.c_str(), &info) != 0) return errno == ENOENT ? "no such file" : std::strerror(errno);
   if (S_ISDIR(info.st_mode)) return "is a folder";
@@ -68,7 +68,8 @@ std::string PageRangeCut(int32_t First, int32_t Last, int32_t PageCount) {
 }
 
 std::string OutputFolderCheck(const std::u16string& Folder) {
-  const std::string path = platform::Utf16ToUtf8(Folder);
+  const std::string path = platform::PathOfName(Folder);
+  const std::string shown = platform::PrintableName(Folder);
   if (path.empty()) return "the output folder has no name";
   // The deepest part of the path that is there: the folder itself, or the
   // one its missing folders would be made in.
@@ -77,11 +78,11 @@ std::string OutputFolderCheck(const std::u16string& Folder) {
   while (!there.empty() && !std::filesystem::exists(there, ec) && !ec) there = there.parent_path();
   if (there.empty()) there = ".";
   const bool missing = there != std::filesystem::path(path);
-  const std::string problem = missing ? "cannot make the output folder " + path + ": "
-                                      : "cannot write into the output folder " + path + ": ";
+  const std::string problem = missing ? "cannot make the output folder " + shown + ": "
+                                      : "cannot write into the output folder " + shown + ": ";
   if (ec) return problem + ec.message();
   if (!std::filesystem::is_directory(there, ec))
-    return missing ? problem + std::strerror(ENOTDIR) : "the output folder " + path + " is not a folder";
+    return missing ? problem + std::strerror(ENOTDIR) : "the output folder " + shown + " is not a folder";
   const int error = FileCreationError(there);
   return error == 0 ? std::string() : problem + std::strerror(error);
 }
@@ -89,10 +90,9 @@ std::string OutputFolderCheck(const std::u16string& Folder) {
 std::string OutputFolderProblem(const std::u16string& Folder) {
   std::string problem = OutputFolderCheck(Folder);
   if (!problem.empty()) return problem;
-  const std::string path = platform::Utf16ToUtf8(Folder);
   std::error_code ec;
-  std::filesystem::create_directories(std::filesystem::path(path), ec);
-  if (ec) return "cannot make the output folder " + path + ": " + ec.message();
+  std::filesystem::create_directories(std::filesystem::path(platform::PathOfName(Folder)), ec);
+  if (ec) return "cannot make the output folder " + platform::PrintableName(Folder) + ": " + ec.message();
   return {};
 }
 

@@ -1,9 +1,11 @@
 #include "app/convert_task.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <exception>
 #include <optional>
+#include <system_error>
 #include <utility>
 
 #include "app/convert_failures.h"
@@ -33,6 +35,25 @@ constexpr double kSideMargin = 0.1;
 // room between a page's margins, which a page a few points square made by an
 // imaging program would not leave.
 constexpr double kMinPageSide = 1.0;
+
+// The largest side of an output page, inches. The office program reads a
+// side from RTF and DOCX up to 2^31 - 1 hundredths of a millimetre (845,466
+// inches) and turns a longer one negative; DOC keeps a side in 16 bits of
+// twips (45.5 inches) and wraps a longer one around to a few inches.
+constexpr double kMaxPageSide = 845000.0;
+constexpr double kMaxDocPageSide = 45.5;
+
+// Inches with at most two decimals, whatever the locale.
+std::string InchText(double Inches) {
+  char text[64];
+  const auto [end, error] = std::to_chars(text, text + sizeof text, Inches, std::chars_format::fixed, 2);
+  std::string result(text, error == std::errc() ? end : text);
+  if (result.find('.') != std::string::npos) {
+    while (result.back() == '0') result.pop_back();
+    if (result.back() == '.') result.pop_back();
+  }
+  return result;
+}
 
 // A picture's rectangle on the page, its top-left corner moved onto the page
 // when the picture starts off the page's top or left edge: the writer drops a
@@ -149,6 +170,7 @@ void TConvertToWord::ConvertDocument(TPDFDocument& Document, size_t Report) {
   library.RemoveDocument(engineDocument);
   if (!written) return Fail(Report, kInterrupted);
   FReports[Report].Warnings = FRTFEngine.Warnings();
+  FReports[Report].Warnings.insert(FReports[Report].Warnings.end(), FScaledPages.begin(), FScaledPages.end());
   FReports[Report].Warnings.insert(FReports[Report].Warnings.end(), FUnreadPictures.begin(), FUnreadPictures.end());
   FReports[Report].Warnings.insert(FReports[Report].Warnings.end(), cuts.begin(), cuts.end());
   const std::string rangeCut = PageRangeCut(Document.StartPageIndex(), Document.StopPageIndex(),
@@ -159,6 +181,7 @@ void TConvertToWord::ConvertDocument(TPDFDocument& Document, size_t Report) {
 
 bool TConvertToWord::WriteRtf(TPDFDocument& Document, const std::u16string& RtfFileName) {
   FUnreadPictures.clear();
+  FScaledPages.clear();
   const int32_t first = std::max(1, Document.StartPageIndex());
   const int32_t last = std::min(Document.StopPageIndex(), static_cast<int32_t>(Document.PageCount()));
   SetupEnginePage(Document, first <= last ? first : 1);
@@ -203,8 +226,17 @@ bool TConvertToWord::WriteRtf(TPDFDocument& Document, const std::u16string& RtfF
 void TConvertToWord::SetupEnginePage(TPDFDocument& Document, int32_t PageIndex) {
   const std::unique_ptr<TPDFPage> page = Document.GetPageProperties(PageIndex);
   if (!page) return;
-  const double width = std::max(page->Width, kMinPageSide);
-  const double height = std::max(page->Height, kMinPageSide);
+  // Beyond the limit a page comes out cut or of another size, its objects
+  // misplaced or lost: made smaller, it keeps them all where they stand.
+  const double limit = SaveFormat() == platform::wpFormatDOC ? kMaxDocPageSide : kMaxPageSide;
+  const bool tooLarge = page->Width > limit || page->Height > limit;
+  const double fit = tooLarge ? limit / std::max(page->Width, page->Height) : 1.0;
+  const double width = std::max(page->Width * fit, kMinPageSide);
+  const double height = std::max(page->Height * fit, kMinPageSide);
+  if (tooLarge)
+    FScaledPages.push_back("page " + std::to_string(PageIndex) + ": " + InchText(page->Width) + " x " +
+                           InchText(page->Height) + " inches, larger than a document page can be, was scaled down to " +
+                           InchText(width) + " x " + InchText(height) + " inches");
   // A page enlarged on both sides shows its objects enlarged with it; one
   // only too narrow or too low keeps them as they are.
   FPageScale = page->Width > 0.0 && page->Height > 0.0 ? std::min(width / page->Width, height / page->Height) : 1.0;

@@ -83,7 +83,8 @@ class TConvertToWord {
   std::u16string GetTargetFileName(const TPDFDocument& Document) const;
   // The writer's page size from PDF page PageIndex, each side at least an
   // inch, margins 0.1 inch left and right; nothing changes when the page
-  // cannot be selected.
+  // cannot be selected. A page larger than the documents of the task's
+  // format keep is scaled down to fit, with its objects, and said so.
   void SetupEnginePage(TPDFDocument& Document, int32_t PageIndex);
   // Draws and disposes of every object of one page.
   void DrawPageObjects(TPDFDocument& Document, TPDFObjectQueue& Objects, int32_t PageIndex);
@@ -138,6 +139,8 @@ class TConvertToWord {
   std::vector<std::u16string> FTempFiles;
   // Pictures of the document being written whose data the writer could not read.
   std::vector<std::string> FUnreadPictures;
+  // Pages of the document being written that were scaled down to fit.
+  std::vector<std::string> FScaledPages;
   // The current output page's size, for the whole-page picture, and how
   // much larger it shows the PDF page's objects.
   double FPageWidth = 0.0;

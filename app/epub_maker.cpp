@@ -31,8 +31,8 @@ constexpr const char* kNcxNamespace = "http://www.daisy.org/z3986/2005/ncx/";
 constexpr const char* kOpfNamespace = "http://www.idpf.org/2007/opf";
 constexpr const char* kXhtmlMime = "application/xhtml+xml";
 
-fs::path PathOf(const std::u16string& Name) { return fs::path(platform::Utf16ToUtf8(Name)); }
-std::u16string NameOf(const fs::path& Path) { return platform::Utf8ToUtf16(Path.string()); }
+fs::path PathOf(const std::u16string& Name) { return fs::path(platform::PathOfName(Name)); }
+std::u16string NameOf(const fs::path& Path) { return platform::NameOfPath(Path.string()); }
 
 bool Canceled(const TCancelFunc& IsCanceled) { return IsCanceled && IsCanceled(); }
 
@@ -325,8 +325,8 @@ bool TEpubMaker::ZipFolder(const std::u16string& WorkFolder, const std::u16strin
   if (zip == nullptr) return Fail(loadError);
   const fs::path work = PathOf(WorkFolder);
   int error = 0;
-  zip_t* archive = zip->Open(platform::Utf16ToUtf8(Target).c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-  if (archive == nullptr) return Fail("cannot make the archive " + platform::Utf16ToUtf8(Target));
+  zip_t* archive = zip->Open(platform::PathOfName(Target).c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+  if (archive == nullptr) return Fail("cannot make the archive " + platform::PrintableName(Target));
   std::vector<std::string> files = FilesUnder(work);
   // "mimetype" goes first whatever the order of the other paths.
   std::stable_partition(files.begin(), files.end(), [](const std::string& F) { return F == "mimetype"; });

@@ -60,7 +60,7 @@ std::string XmlDocumentText(const pugi::xml_document& Doc) {
 }
 
 bool WriteFileBytes(const std::u16string& File, const std::string& Text) {
-  std::ofstream out(platform::Utf16ToUtf8(File), std::ios::binary | std::ios::trunc);
+  std::ofstream out(platform::PathOfName(File), std::ios::binary | std::ios::trunc);
   out.write(Text.data(), static_cast<std::streamsize>(Text.size()));
   out.close();
   return static_cast<bool>(out);

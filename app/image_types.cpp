@@ -17,7 +17,7 @@ namespace app {
 
 namespace {
 
-std::filesystem::path PathOf(const std::u16string& Name) { return std::filesystem::path(platform::Utf16ToUtf8(Name)); }
+std::filesystem::path PathOf(const std::u16string& Name) { return std::filesystem::path(platform::PathOfName(Name)); }
 
 // Whole files only: picture files the engine writes stay far below this.
 constexpr std::uintmax_t kMaxPictureFile = 256u << 20;
@@ -123,7 +123,7 @@ std::u16string GetImageFileWithExt(const std::u16string& Source, const std::u16s
   std::error_code ec;
   std::filesystem::copy_file(PathOf(Source), dest, std::filesystem::copy_options::overwrite_existing, ec);
   if (ec) return {};
-  return platform::Utf8ToUtf16(dest.filename().string());
+  return platform::NameOfPath(dest.filename().string());
 }
 
 TImageType ExtToImageType(const std::u16string& Ext) {

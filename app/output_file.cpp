@@ -29,8 +29,29 @@ bool EndsWithPdf(const std::u16string& Name) {
   return true;
 }
 
+// The longest name of a file in a folder that the system takes, in bytes.
+constexpr size_t kMaxNameBytes = NAME_MAX;
+
+bool IsHighSurrogate(char16_t C) { return C >= 0xD800 && C <= 0xDBFF; }
+
+// Stem cut from its end, a whole character at a time, until Stem and Tail
+// make a name the system takes: a PDF named to the limit would otherwise
+// give no output at all, its extension being longer than ".pdf" or a
+// counter added to it.
+std::u16string FittedStem(std::u16string Stem, const std::u16string& Tail) {
+  const size_t tail = platform::PathOfName(Tail).size();
+  if (tail >= kMaxNameBytes) return Stem;
+  // Each unit takes a byte at least: what lies beyond the limit goes at once.
+  if (Stem.size() > kMaxNameBytes) Stem.resize(kMaxNameBytes);
+  while (!Stem.empty() && platform::PathOfName(Stem).size() + tail > kMaxNameBytes) {
+    Stem.pop_back();
+    if (!Stem.empty() && IsHighSurrogate(Stem.back())) Stem.pop_back();
+  }
+  return Stem;
+}
+
 std::string Failure(const char* What, const std::u16string& Name, int Error) {
-  return std::string(What) + " " + platform::Utf16ToUtf8(Name) + ": " + platform::SystemErrorText(Error);
+  return std::string(What) + " " + platform::PrintableName(Name) + ": " + platform::SystemErrorText(Error);
 }
 
 // Copies the rest of From into To; false, errno set, when a read or write fails.
@@ -59,17 +80,17 @@ std::u16string OutputFileName(const std::u16string& Folder, const std::u16string
 }
 
 std::u16string NumberedFileName(const std::u16string& FileName, int32_t N) {
-  if (N == 0) return FileName;
   const size_t start = NameStart(FileName);
   size_t dot = FileName.rfind(u'.');
   if (dot == std::u16string::npos || dot < start) dot = FileName.size();
-  return FileName.substr(0, dot) + u"_" + platform::Utf8ToUtf16(std::to_string(N)) + FileName.substr(dot);
+  const std::u16string tail = (N == 0 ? u"" : u"_" + platform::Utf8ToUtf16(std::to_string(N))) + FileName.substr(dot);
+  return FileName.substr(0, start) + FittedStem(FileName.substr(start, dot - start), tail) + tail;
 }
 
 std::vector<std::filesystem::path> MissingFolders(const std::u16string& Folder) {
   std::vector<std::filesystem::path> missing;
   std::error_code ec;
-  for (std::filesystem::path folder(platform::Utf16ToUtf8(Folder)); !folder.empty() && !exists(folder, ec);
+  for (std::filesystem::path folder(platform::PathOfName(Folder)); !folder.empty() && !exists(folder, ec);
        folder = folder.parent_path()) {
     missing.push_back(folder);
     if (folder == folder.parent_path()) break;
@@ -77,7 +98,7 @@ std::vector<std::filesystem::path> MissingFolders(const std::u16string& Folder) 
   // Tracked outermost first: an interrupted run removes the newest first, an
   // inner folder before its parent.
   for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-    platform::TrackMadeFolder(platform::Utf8ToUtf16(it->string()));
+    platform::TrackMadeFolder(platform::NameOfPath(it->string()));
   }
   return missing;
 }
@@ -156,7 +177,7 @@ bool TOutputFile::Reserve(std::string& Error) {
       return false;
     }
   }
-  Error = "no free name for " + platform::Utf16ToUtf8(FFileName);
+  Error = "no free name for " + platform::PrintableName(FFileName);
   return false;
 }
 

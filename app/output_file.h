@@ -15,7 +15,9 @@ namespace app {
 std::u16string OutputFileName(const std::u16string& Folder, const std::u16string& PdfFileName,
                               const std::u16string& Extension);
 // FileName with "_" and N put before the extension of its last part, or at
-// its end when it has none; FileName itself for N = 0.
+// its end when it has none; FileName itself for N = 0. A last part longer
+// than the system's limit for a name (NAME_MAX bytes) loses characters from
+// the end of its stem until it fits.
 std::u16string NumberedFileName(const std::u16string& FileName, int32_t N);
 
 // The folders of Folder's path that do not exist yet, the deepest first:

@@ -139,7 +139,7 @@ std::u16string TPDFDocument::SavePageImageAs(const std::u16string& Base, int32_t
     platform::DeleteFile(file);
     return {};
   }
-  return platform::Utf8ToUtf16(std::filesystem::path(platform::Utf16ToUtf8(file)).filename().string());
+  return platform::NameOfPath(std::filesystem::path(platform::PathOfName(file)).filename().string());
 }
 
 bool TPDFDocument::SavePagePreviewToFile(const std::u16string& File, int32_t Page) {

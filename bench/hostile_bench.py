@@ -232,6 +232,19 @@ def ccitt_huge(side=16384):
     return image_page([image], b"q 300 0 0 300 150 300 cm /I0 Do Q")
 
 
+def box_page(box):
+    """One page of MediaBox Box with the two lines of text of around()."""
+    objects = [
+        b"<< /Type /Catalog /Pages 2 0 R >>",
+        b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        b"<< /Type /Page /Parent 2 0 R /MediaBox [" + box + b"] /Contents 4 0 R "
+        b"/Resources << /Font << /F1 5 0 R >> >> >>",
+        (b"<< >>", around(b"0 0 1 rg 100 100 200 200 re f")),
+        HELVETICA,
+    ]
+    return pdf_file(objects)
+
+
 ATTACKS = {
     "form_fanout": form_fanout,
     "type3_self": type3_self,
@@ -251,6 +264,14 @@ ATTACKS = {
     "image_four_full": four_full,
     "jbig2_huge_page": jbig2_huge_page,
     "ccitt_huge": ccitt_huge,
+    "box_tall": lambda: box_page(b"0 0 612 70000000"),
+    "box_huge": lambda: box_page(b"0 0 " + b"1" + b"0" * 30 + b" " + b"1" + b"0" * 30),
+    "box_wide_flat": lambda: box_page(b"0 0 99999999999 1"),
+    "box_int_max": lambda: box_page(b"0 0 2147483647 2147483647"),
+    # Names: bytes that are not UTF-8, controls for the terminal, the longest a file system takes.
+    "name_latin1_caf\udce9": lambda: page_file(around(b""), b">>"),
+    "name_control_\n\x1b[0m": lambda: page_file(around(b""), b">>"),
+    "n" * 251: lambda: page_file(around(b""), b">>"),
 }
 
 
@@ -266,7 +287,7 @@ def timed(command, limit, memory_mb=0):
     when it could not start; with Memory_mb its address space is held to that."""
     if memory_mb:
         command = ["prlimit", "--as=%d" % (memory_mb << 20)] + command
-    with tempfile.NamedTemporaryFile("r", suffix=".time") as report:
+    with tempfile.NamedTemporaryFile("r", suffix=".time", errors="replace") as report:
         try:
             proc = subprocess.run(["/usr/bin/time", "-v", "-o", report.name, "timeout", "-s", "KILL", str(limit)] +
                                   command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)

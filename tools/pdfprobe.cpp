@@ -205,7 +205,7 @@ void PrintContentCuts(pdf::TZadevORE& Api) {
 }
 
 int Info(const std::string& FileName, const std::string& Password, bool Warnings) {
-  const std::u16string file = platform::Utf8ToUtf16(FileName);
+  const std::u16string file = platform::NameOfPath(FileName);
   if (!pdf::WideFileExists(file)) {
     std::printf("error: file not found\n");
     return 1;
@@ -404,9 +404,9 @@ int Fonts(const std::string& FileName, PageSpan Span, const std::string& Passwor
   pdf::TPDFDocument document;
   pdf::RADOLoadResult result;
   try {
-    result = document.LoadFromFile(platform::Utf8ToUtf16(FileName), platform::Utf8ToUtf16(Password));
+    result = document.LoadFromFile(platform::NameOfPath(FileName), platform::Utf8ToUtf16(Password));
   } catch (const pdf::EFCreateError&) {
-    std::printf("error: cannot open %s\n", FileName.c_str());
+    std::printf("error: cannot open %s\n", platform::PrintableName(platform::NameOfPath(FileName)).c_str());
     return 1;
   }
   if (result != pdf::RADOLoadResult::lrOkay) {
@@ -446,7 +446,7 @@ int FontsCommand(int argc, char** argv) {
 
 int Text(const std::string& FileName, PageSpan Span, const std::string& Password, int32_t Option) {
   pdf::TZadevORE api;
-  if (api.LoadFromFile(platform::Utf8ToUtf16(FileName), platform::Utf8ToUtf16(Password)) != 1) {
+  if (api.LoadFromFile(platform::NameOfPath(FileName), platform::Utf8ToUtf16(Password)) != 1) {
     std::printf("error: %s\n", ErrorText(api.LastErrorCode()).c_str());
     return 1;
   }
@@ -524,7 +524,7 @@ struct RenderRequest {
 
 int Render(const RenderRequest& Request) {
   pdf::TZadevORE api;
-  if (api.LoadFromFile(platform::Utf8ToUtf16(Request.File), platform::Utf8ToUtf16(Request.Password)) != 1) {
+  if (api.LoadFromFile(platform::NameOfPath(Request.File), platform::Utf8ToUtf16(Request.Password)) != 1) {
     std::printf("error: %s\n", ErrorText(api.LastErrorCode()).c_str());
     return 1;
   }
@@ -543,13 +543,13 @@ int Render(const RenderRequest& Request) {
       status = 1;
     }
     const std::string name = Request.Span.Single ? Request.Out : PageFileName(Request.Out, page);
-    const platform::TFileHandle f = platform::FileCreate(platform::Utf8ToUtf16(name));
+    const platform::TFileHandle f = platform::FileCreate(platform::NameOfPath(name));
     const auto size = static_cast<int64_t>(stream.Data().size());
     const bool written = f != platform::kInvalidFileHandle &&
                          platform::FileWrite(f, stream.Data().data(), size) == size;
     platform::FileClose(f);
     if (!written) {
-      std::printf("error: cannot write %s\n", name.c_str());
+      std::printf("error: cannot write %s\n", platform::PrintableName(platform::NameOfPath(name)).c_str());
       return 1;
     }
   }
@@ -612,8 +612,8 @@ bool ListPageImages(pdf::TZadevORE& Api, int32_t Page, const std::string& SaveDi
     }
     if (!SaveDir.empty()) {
       const std::string name = SaveDir + "/p" + std::to_string(Page) + "-" + std::to_string(i) + ImageExtension(type);
-      const bool saved = Api.SaveImageListItemDataToFile(list, i, 0, platform::Utf8ToUtf16(name)) == 1;
-      std::printf(saved ? " saved %s" : " not saved %s", name.c_str());
+      const bool saved = Api.SaveImageListItemDataToFile(list, i, 0, platform::NameOfPath(name)) == 1;
+      std::printf(saved ? " saved %s" : " not saved %s", platform::PrintableName(platform::NameOfPath(name)).c_str());
       ok = ok && saved;
     }
     std::printf("\n");
@@ -624,7 +624,7 @@ bool ListPageImages(pdf::TZadevORE& Api, int32_t Page, const std::string& SaveDi
 
 int Images(const std::string& FileName, PageSpan Span, const std::string& Password, const std::string& SaveDir) {
   pdf::TZadevORE api;
-  if (api.LoadFromFile(platform::Utf8ToUtf16(FileName), platform::Utf8ToUtf16(Password)) != 1) {
+  if (api.LoadFromFile(platform::NameOfPath(FileName), platform::Utf8ToUtf16(Password)) != 1) {
     std::printf("error: %s\n", ErrorText(api.LastErrorCode()).c_str());
     return 1;
   }
@@ -665,7 +665,7 @@ int FindImagesCommand(int argc, char** argv) {
   const int32_t mode = args.Line.Has("--mode") ? pdf::StrToIntDefA(args.Value("--mode"), 0) : 1;
   pdf::TZadevORE api;
   if (file.empty() || api.SetFindImagesMode(mode) != 1) return Usage(kFindImagesUsage);
-  if (api.LoadFromFile(platform::Utf8ToUtf16(file), platform::Utf8ToUtf16(password)) != 1) {
+  if (api.LoadFromFile(platform::NameOfPath(file), platform::Utf8ToUtf16(password)) != 1) {
     std::printf("error: %s\n", ErrorText(api.LastErrorCode()).c_str());
     return 1;
   }
@@ -693,7 +693,7 @@ int DirectTextCommand(int argc, char** argv) {
   const int32_t number = pdf::StrToIntDefA(args.Page, 0);
   if (file.empty() || number < 1) return Usage(kDirectTextUsage);
   pdf::TZadevORE api;
-  const std::u16string text = api.ExtractFilePageText(platform::Utf8ToUtf16(file), platform::Utf8ToUtf16(password),
+  const std::u16string text = api.ExtractFilePageText(platform::NameOfPath(file), platform::Utf8ToUtf16(password),
                                                       number, 3);
   if (api.LastErrorCode() != 0) {
     std::printf("error: %s\n", ErrorText(api.LastErrorCode()).c_str());

@@ -97,7 +97,7 @@ TParse ParseArguments(int argc, char** argv, TOptions& Options) {
     }
     Options.Extension = platform::Utf8ToUtf16("." + format);
   }
-  if (line.Has("--out")) Options.OutFolder = platform::Utf8ToUtf16(line.Value("--out"));
+  if (line.Has("--out")) Options.OutFolder = platform::NameOfPath(line.Value("--out"));
   Options.Password = platform::Utf8ToUtf16(line.Value("--password"));
   if (line.Has("--pages")) {
     if (!platform::ReadPageRange(line.Value("--pages"), Options.First, Options.Last)) {
@@ -108,7 +108,7 @@ TParse ParseArguments(int argc, char** argv, TOptions& Options) {
     Options.HasPages = true;
   }
   for (const std::string& file : line.Words)
-    Options.Files.push_back(platform::FullPathName(platform::Utf8ToUtf16(file)));
+    Options.Files.push_back(platform::FullPathName(platform::NameOfPath(file)));
   if (Options.Files.empty()) std::cerr << "docovia-convert: no PDF file given\n";
   return Options.Files.empty() ? TParse::Usage : TParse::Run;
 }
@@ -151,11 +151,11 @@ class TProgress : public app::IConvertMonitor {
   void PageConverted(const app::TPDFDocument& Document, int32_t Page, int32_t First, int32_t Last) override {
     // One write for the line: the error stream is unbuffered and would make a
     // system call of every piece.
-    std::cerr << platform::Utf16ToUtf8(Document.Filename()) + ": page " + std::to_string(Page) + " (" +
+    std::cerr << platform::PrintableName(Document.Filename()) + ": page " + std::to_string(Page) + " (" +
                      std::to_string(Page - First + 1) + " of " + std::to_string(Last - First + 1) + ")\n";
   }
   void DocumentFinished(const app::TConvertReport& Report) override {
-    const std::string file = platform::Utf16ToUtf8(Report.FileName);
+    const std::string file = platform::PrintableName(Report.FileName);
     if (Report.Converted()) {
       const bool placedBefore = FPlaced.erase(Report.TargetFileName) > 0;
       const auto announce = [&] {
@@ -163,7 +163,7 @@ class TProgress : public app::IConvertMonitor {
         // Out at once, not when the buffer of a pipe fills: an announced
         // output is kept, and a program ended by a second interrupt never
         // writes out what it held.
-        std::cout << file << " -> " << platform::Utf16ToUtf8(Report.TargetFileName) << std::endl;
+        std::cout << file << " -> " << platform::PrintableName(Report.TargetFileName) << std::endl;
       };
       if (placedBefore)
         announce();
@@ -184,8 +184,8 @@ class TProgress : public app::IConvertMonitor {
   void OfficeOutputPlaced(const app::TConvertReport& Report, size_t Number, size_t Count) override {
     // Once said, the output is kept: its line at the document's end follows.
     if (FGate.Pass([&] {
-          std::cerr << platform::Utf16ToUtf8(Report.FileName) << ": written as "
-                    << platform::Utf16ToUtf8(Report.TargetFileName) << " (" << Number << " of " << Count << ")\n";
+          std::cerr << platform::PrintableName(Report.FileName) << ": written as "
+                    << platform::PrintableName(Report.TargetFileName) << " (" << Number << " of " << Count << ")\n";
         }))
       FPlaced.insert(Report.TargetFileName);
   }

@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "pdf/core/object_cast.h"
+#include "pdf/core/pdf_warnings.h"
 #include "pdf/core/structure.h"
 #include "pdf/document/document_fonts.h"
 
@@ -15,6 +16,14 @@ namespace {
 double NumberAt(const TPDFArray* Arr, int32_t Index) {
   const TPDFNumeric* item = NumericOf(Arr->GetItem(Index));
   return item != nullptr ? item->AsDouble() : 0;
+}
+
+// A box's width and height; false when it has no area, as when its numbers
+// are too large for the reader and read as 0.
+bool BoxSize(const TPDFArray* Box, double& Width, double& Height) {
+  Width = std::fabs(NumberAt(Box, 2) - NumberAt(Box, 0));
+  Height = std::fabs(NumberAt(Box, 3) - NumberAt(Box, 1));
+  return Width > 0 && Height > 0;
 }
 
 // Visits Dict and then each /Parent above it until Visit answers true; the
@@ -363,16 +372,19 @@ double TPDFPageTree::PageHeight() {
 }
 
 // Width or height of the first MediaBox array on the page or up its Parent
-// chain; without one the default size, which the page then keeps as its MediaBox.
+// chain; without one, or with one of no area, the default size, which the
+// page then keeps as its MediaBox. A page of no area would show nothing and
+// lose every word on it; viewers give such a page the default size too.
 double TPDFPageTree::PageExtent(bool Horizontal) {
   TPDFArray* box = nullptr;
   ClimbParents(FPageDict, [&box](TPDFDictionary* Node) {
     box = ArrayOf(Node->FindValueByKeyName("MediaBox", true));
     return box != nullptr;
   });
+  double width = 0, height = 0;
   if (box != nullptr) {
-    const int32_t low = Horizontal ? 0 : 1;
-    return std::fabs(NumberAt(box, low + 2) - NumberAt(box, low));
+    if (BoxSize(box, width, height)) return Horizontal ? width : height;
+    AddWarning(FPageDict, TPDFWarningKind::wkContent, "the page's MediaBox has no area; the default page size is used");
   }
   LoadDefaultPageSize();
   if (FPageDict != nullptr) {
@@ -387,9 +399,10 @@ void TPDFPageTree::LoadDefaultPageSize() {
   DefaultPageHeight = DefaultMediaHeight;
   const TPDFArray* rootBox = FPagesDict != nullptr ? ArrayOf(FPagesDict->FindValueByKeyName("MediaBox", false))
                                                    : nullptr;
-  if (rootBox != nullptr) {
-    DefaultPageWidth = std::fabs(NumberAt(rootBox, 2) - NumberAt(rootBox, 0));
-    DefaultPageHeight = std::fabs(NumberAt(rootBox, 3) - NumberAt(rootBox, 1));
+  double width = 0, height = 0;
+  if (rootBox != nullptr && BoxSize(rootBox, width, height)) {
+    DefaultPageWidth = width;
+    DefaultPageHeight = height;
   }
 }
 

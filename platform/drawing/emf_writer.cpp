@@ -15,8 +15,12 @@ constexpr uint32_t kHeaderSize = 108;
 constexpr uint32_t kPlainHeaderSize = 88;
 constexpr uint32_t kEofSize = 20;
 
+int32_t Clamped(int64_t V) { return static_cast<int32_t>(std::min<int64_t>(V, INT32_MAX)); }
+
+// A picture larger than the frame's fields hold keeps the largest frame:
+// the header is still read, and the picture's own bounds are still right.
 int32_t HundredthsOfMillimetre(int32_t Pixels) {
-  return static_cast<int32_t>(std::nearbyint(Pixels * 2540.0 / kMetafilePixelsPerInch));
+  return Clamped(static_cast<int64_t>(std::nearbyint(Pixels * 2540.0 / kMetafilePixelsPerInch)));
 }
 
 // Five inches are 127 millimetres exactly.
@@ -33,15 +37,14 @@ int64_t DeviceSteps(int32_t Pixels) {
   return std::max<int64_t>((Pixels + kDeviceStepPixels - 1) / kDeviceStepPixels, 1);
 }
 
-int32_t Clamped(int64_t V) { return static_cast<int32_t>(std::min<int64_t>(V, INT32_MAX)); }
-
 // The plain form's device: 96 pixels per inch, ten inches square.
 constexpr uint32_t kPlainDevicePixels = 960;
 constexpr uint32_t kPlainDeviceMillimetres = 254;
 
 // The plain form's frame edge: whole hundredths of a millimetre, cut down.
 uint32_t CutHundredths(int32_t Pixels) {
-  return static_cast<uint32_t>(int64_t{Pixels} * 2540 / static_cast<int64_t>(kMetafilePixelsPerInch));
+  const int64_t hundredths = int64_t{Pixels} * 2540 / static_cast<int64_t>(kMetafilePixelsPerInch);
+  return static_cast<uint32_t>(std::min<int64_t>(hundredths, UINT32_MAX));
 }
 
 }  // namespace

@@ -211,7 +211,11 @@ bool TWmfRecorder::DrawImage(cairo_surface_t* Pixels, const TPictureRect& Rect) 
   if (!MakeDib(Pixels, dib) || dib.Width > kMaxLogical || dib.Height > kMaxLogical) return false;
   LayOnWhite(dib);
   const int16_t x = Logical(Rect.Left), y = Logical(Rect.Top);
-  const int16_t w = static_cast<int16_t>(Logical(Rect.Right) - x), h = static_cast<int16_t>(Logical(Rect.Bottom) - y);
+  // Corners at both ends of the logical range are farther apart than a size holds.
+  const auto extent = [](int16_t From, int16_t To) {
+    return static_cast<int16_t>(std::clamp(To - From, -32767, 32767));
+  };
+  const int16_t w = extent(x, Logical(Rect.Right)), h = extent(y, Logical(Rect.Bottom));
   TRecordBytes r;
   r.Reserve(dib.Info.size() + dib.Bits.size() + 32);
   r.U32(0x00CC0020).U16(0);  // source copy, RGB colours

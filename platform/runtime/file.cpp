@@ -22,7 +22,7 @@ bool ToPath(const std::u16string& name, std::string& path) {
     errno = ENOENT;
     return false;
   }
-  path = Utf16ToUtf8(name);
+  path = PathOfName(name);
   return true;
 }
 
@@ -198,14 +198,14 @@ std::u16string FullPathName(const std::u16string& name) {
   std::string path;
   if (!ToPath(name, path)) return u"";
   if (path.front() != '/') path = CurrentFolder() + "/" + path;
-  return Utf8ToUtf16(NormalisePath(path));
+  return NameOfPath(NormalisePath(path));
 }
 
 std::u16string TempPath() {
   const char* dir = std::getenv("TMPDIR");
   std::string path = (dir != nullptr && *dir != '\0') ? dir : "/tmp";
   if (path.back() != '/') path += '/';
-  return Utf8ToUtf16(path);
+  return NameOfPath(path);
 }
 
 }  // namespace platform

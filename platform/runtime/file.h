@@ -1,4 +1,5 @@
-// Files by UTF-16 name. Names are turned into UTF-8 POSIX paths; handles are
+// Files by UTF-16 name. Names are turned into POSIX paths byte for byte
+// (PathOfName), so that a path that is not UTF-8 still opens; handles are
 // file descriptors, -1 standing for none.
 #pragma once
 

@@ -6,7 +6,7 @@ namespace platform {
 
 TFileStream::TFileStream(const std::u16string& FileName, uint16_t Mode) : FFileName(FileName) {
   FHandle = FileModeCreates(Mode) ? FileCreate(FileName) : FileOpen(FileName, Mode);
-  if (FHandle == kInvalidFileHandle) throw EFOpenError("Cannot open file \"" + Utf16ToUtf8(FileName) + "\"");
+  if (FHandle == kInvalidFileHandle) throw EFOpenError("Cannot open file \"" + PrintableName(FileName) + "\"");
 }
 
 TFileStream::~TFileStream() { FileClose(FHandle); }
@@ -25,7 +25,7 @@ int64_t TFileStream::Write(const void* buffer, int64_t count) {
 
 std::string TFileStream::WriteErrorMessage() const {
   if (FWriteError == 0) return TStream::WriteErrorMessage();
-  return "Cannot write file \"" + Utf16ToUtf8(FFileName) + "\": " + SystemErrorText(FWriteError);
+  return "Cannot write file \"" + PrintableName(FFileName) + "\": " + SystemErrorText(FWriteError);
 }
 
 int64_t TFileStream::Seek(int64_t offset, TSeekOrigin origin) { return FileSeek(FHandle, offset, origin); }

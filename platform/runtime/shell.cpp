@@ -11,7 +11,7 @@ namespace platform {
 
 bool ShellOpenFile(const std::u16string& FileName) {
   std::string program = "xdg-open";
-  std::string path = Utf16ToUtf8(FileName);
+  std::string path = PathOfName(FileName);
   char* argv[] = {program.data(), path.data(), nullptr};
   pid_t child = 0;
   if (posix_spawnp(&child, program.c_str(), nullptr, nullptr, argv, environ) != 0) return false;

@@ -19,7 +19,7 @@ namespace platform {
 namespace {
 
 std::vector<char> Template(const char* Tail) {
-  const std::string path = Utf16ToUtf8(TempPath()) + "dcv" + Tail;
+  const std::string path = PathOfName(TempPath()) + "dcv" + Tail;
   return std::vector<char>(path.c_str(), path.c_str() + path.size() + 1);
 }
 
@@ -46,7 +46,7 @@ class TTrackedPaths {
     const std::lock_guard<std::mutex> hold(FLock);
     // Newest first: a file made inside a tracked folder goes before the folder.
     for (auto it = FPaths.rbegin(); it != FPaths.rend(); ++it) {
-      const std::filesystem::path path(Utf16ToUtf8(it->Path));
+      const std::filesystem::path path(PathOfName(it->Path));
       std::error_code ec;
       if (it->OnlyWhenEmpty)
         std::filesystem::remove(path, ec);
@@ -66,7 +66,7 @@ class TTrackedPaths {
 };
 
 void SetError(std::string* Error, int Code) {
-  if (Error) *Error = "cannot create a temporary file in " + Utf16ToUtf8(TempPath()) + ": " + std::strerror(Code);
+  if (Error) *Error = "cannot create a temporary file in " + PrintableName(TempPath()) + ": " + std::strerror(Code);
 }
 
 }  // namespace
@@ -79,7 +79,7 @@ std::u16string CreateTempFile(std::string* Error) {
     return {};
   }
   close(fd);
-  const std::u16string path = Utf8ToUtf16(name.data());
+  const std::u16string path = NameOfPath(name.data());
   TrackPath(path);
   return path;
 }
@@ -110,7 +110,7 @@ std::u16string CreateTempFolder(std::string* Error) {
     SetError(Error, errno);
     return {};
   }
-  const std::u16string path = Utf8ToUtf16(name.data());
+  const std::u16string path = NameOfPath(name.data());
   TrackPath(path);
   return path;
 }
@@ -124,7 +124,7 @@ void RemoveTempFile(const std::u16string& File) {
 void RemoveFolderTree(const std::u16string& Folder) {
   if (Folder.empty()) return;
   std::error_code ec;
-  std::filesystem::remove_all(std::filesystem::path(Utf16ToUtf8(Folder)), ec);
+  std::filesystem::remove_all(std::filesystem::path(PathOfName(Folder)), ec);
   UntrackPath(Folder);
 }
 
@@ -148,7 +148,7 @@ bool WriteFileInOneStep(const std::u16string& File, const std::string& Bytes, st
     done = done && RenameFile(temp, File);
   }
   if (!done) {
-    Error = "cannot write " + Utf16ToUtf8(File) + ": " + SystemErrorText(errno);
+    Error = "cannot write " + PrintableName(File) + ": " + SystemErrorText(errno);
     RemoveTempFile(temp);
   }
   UntrackPath(temp);

@@ -98,6 +98,11 @@ class UTF8Writer {
       Put(0x80 | (Value & 0x3F));
     }
   }
+  // A byte that stands for itself, as a path that is not UTF-8 holds it.
+  void WriteByte(uint8_t Byte, size_t SourceLeft) {
+    out_.Reserve(1, SourceLeft);
+    Put(Byte);
+  }
   size_t Size() const { return out_.Size(); }
   void Truncate(size_t Size) { out_.Truncate(Size); }
   void Finish() { out_.Finish(); }
@@ -268,6 +273,78 @@ std::u16string Utf8ToUtf16(const std::string& text) {
   UTF8Reader in(text, true);
   UTF16Writer out(result, text.size(), kUTF16LE);
   Convert(in, out, kKeepErrors, 0);
+  return result;
+}
+
+namespace {
+
+// The unpaired surrogates that stand for the bytes of a path that are not UTF-8.
+constexpr char16_t kFirstEscape = 0xDC80;
+constexpr char16_t kLastEscape = 0xDCFF;
+
+bool IsControl(char32_t C) { return C < 0x20 || (C >= 0x7F && C <= 0x9F); }
+
+void AppendHexByte(std::string& Out, uint8_t Byte) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  Out += "\\x";
+  Out += kDigits[Byte >> 4];
+  Out += kDigits[Byte & 15];
+}
+
+}  // namespace
+
+std::u16string NameOfPath(const std::string& Path) {
+  std::u16string result;
+  UTF8Reader in(Path, true);
+  UTF16Writer out(result, Path.size(), kUTF16LE);
+  while (!in.AtEnd()) {
+    const size_t at = Path.size() - in.Left();
+    const char32_t value = in.Next();
+    // A malformed item is one byte long; U+FFFD itself, well formed, is three.
+    if (value == kReplacement && Path.size() - in.Left() == at + 1)
+      out.Write(kFirstEscape - 0x80 + static_cast<uint8_t>(Path[at]), in.Left());
+    else
+      out.Write(value, in.Left());
+  }
+  out.Finish();
+  return result;
+}
+
+std::string PathOfName(const std::u16string& Name) {
+  std::string result;
+  UTF8Writer out(result, Name.size());
+  for (size_t i = 0; i < Name.size(); ++i) {
+    const char16_t unit = Name[i];
+    const size_t left = Name.size() - i;
+    if (!IsSurrogate(unit)) {
+      out.Write(unit, left);
+    } else if (!IsLowSurrogate(unit) && i + 1 < Name.size() && IsLowSurrogate(Name[i + 1])) {
+      out.Write(0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) + (Name[++i] - 0xDC00), left);
+    } else if (unit >= kFirstEscape && unit <= kLastEscape) {
+      out.WriteByte(static_cast<uint8_t>(unit - 0xDC00), left);
+    } else {
+      out.Write(kReplacement, left);
+    }
+  }
+  out.Finish();
+  return result;
+}
+
+std::string PrintableName(const std::u16string& Name) {
+  const std::string path = PathOfName(Name);
+  std::string result;
+  result.reserve(path.size());
+  UTF8Reader in(path, true);
+  while (!in.AtEnd()) {
+    const size_t at = path.size() - in.Left();
+    const char32_t value = in.Next();
+    const size_t length = path.size() - in.Left() - at;
+    if ((value == kReplacement && length == 1) || IsControl(value)) {
+      for (size_t i = at; i < at + length; ++i) AppendHexByte(result, static_cast<uint8_t>(path[i]));
+    } else {
+      result.append(path, at, length);
+    }
+  }
   return result;
 }
 

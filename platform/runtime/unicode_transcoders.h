@@ -50,4 +50,17 @@ bool UTF16ToUTF8(const std::u16string& Source, std::string& Dest, uint8_t Source
 std::string Utf16ToUtf8(const std::u16string& text);
 std::u16string Utf8ToUtf16(const std::string& text);
 
+// Paths as the system gives them to names and back, byte for byte: a path
+// need not be UTF-8, and a file must open by the very bytes it was named by.
+// Each byte that starts no valid UTF-8 sequence becomes the unpaired
+// surrogate U+DC00 plus the byte (U+DC80..U+DCFF), and such a surrogate
+// becomes its byte again; any other unpaired surrogate becomes U+FFFD.
+std::u16string NameOfPath(const std::string& Path);
+std::string PathOfName(const std::u16string& Name);
+// A name for a terminal or a message: its UTF-8 form, with each control
+// character (U+0000..U+001F, U+007F..U+009F) and each byte a path held that
+// was not UTF-8 written as \xNN, so that nothing in a name moves the cursor,
+// rings or changes colours, and a stray byte is still told apart.
+std::string PrintableName(const std::u16string& Name);
+
 }  // namespace platform

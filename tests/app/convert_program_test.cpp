@@ -13,6 +13,7 @@
 
 #include "app_fixtures.h"
 #include "platform/office/word_processor.h"
+#include "platform/runtime/unicode_transcoders.h"
 #include "tests/app/program_run.h"
 #include "tests/support/pdf_builder.h"
 #include "tests/support/sample_pdfs.h"
@@ -335,6 +336,43 @@ TEST_F(ConvertProgram, TheOfficeStepSaysWhenItStartsAndAsEachDocumentIsPlaced) {
     EXPECT_EQ(err.find("written as", second + last.size()), std::string::npos) << err;
     EXPECT_EQ(Dir.Files("out"), (std::vector<std::string>{"a." + c.Format, "b." + c.Format}));
   }
+}
+
+TEST_F(ConvertProgram, AnyFileNameConvertsAndIsShownWithoutItsControls) {
+  struct Case {
+    std::string Stem;  // of the PDF, which ends in ".pdf"
+    std::string Format;
+    std::string Output;  // the output's name
+    std::string Shown;   // the output as the run names it
+  };
+  const std::string longest(251, 'n');  // 255 bytes with ".pdf"
+  const Case cases[] = {
+      // Latin-1 bytes, as an older system names its files.
+      {"caf\xE9", "rtf", "caf\xE9.rtf", "caf\\xE9.rtf"},
+      {"caf\xE9", "epub", "caf\xE9.epub", "caf\\xE9.epub"},
+      // A line feed and an escape sequence in the name reach no terminal.
+      {"line\nbreak\x1B[2J", "rtf", "line\nbreak\x1B[2J.rtf", "line\\x0Abreak\\x1B[2J.rtf"},
+      // A name as long as the system allows keeps as much of it as fits.
+      {longest, "rtf", longest + ".rtf", longest + ".rtf"},
+      {longest, "epub", longest.substr(0, 250) + ".epub", longest.substr(0, 250) + ".epub"},
+      {longest, "docx", longest.substr(0, 250) + ".docx", longest.substr(0, 250) + ".docx"},
+  };
+  const std::string sample = apptest::OneLinePdf("Named");
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(Dir.Path() / "named");
+    std::filesystem::remove_all(Dir.Path() / "o");
+    std::filesystem::create_directories(Dir.Path() / "named");
+    const std::string pdf = At("named/" + c.Stem + ".pdf");
+    std::ofstream(pdf, std::ios::binary) << sample;
+    ConvertProcess run(Dir.Path(), {"--format", c.Format, "--out", "o", pdf}, {"TMPDIR=" + Tmp().string()});
+    const std::string what = platform::PrintableName(platform::NameOfPath(c.Output));
+    EXPECT_EQ(run.Finish(), 0) << what << "\n" << run.Err();
+    EXPECT_EQ(Dir.Files("o"), std::vector<std::string>{c.Output}) << what;
+    EXPECT_NE(run.Out().find(" -> o/" + c.Shown + "\n"), std::string::npos) << what << "\n" << run.Out();
+    for (const std::string& text : {run.Out(), run.Err()})
+      EXPECT_EQ(text.find_first_of(std::string("\x1B\r\xE9", 3)), std::string::npos) << what << "\n" << text;
+  }
+  EXPECT_TRUE(Dir.Files("tmp").empty());
 }
 
 TEST_F(ConvertProgram, EpubBooksAndAnInterruptedOne) {

@@ -295,6 +295,52 @@ TEST_F(ConvertTest, EachPageTakesItsOwnSize) {
   EXPECT_NE(rtf.find("Deep"), std::string::npos);
 }
 
+// One page of MediaBox Box with a word at (72, 700).
+std::string BoxPdf(const std::string& Box, const std::string& Word) {
+  testsupport::PdfBuilder b;
+  b.SetObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  b.SetObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  b.SetObject(3, "<< /Type /Page /Parent 2 0 R /MediaBox [" + Box +
+                     "] /Resources << /Font << /F1 5 0 R >> >> /Contents 4 0 R >>");
+  b.SetStream(4, "", "BT /F1 14 Tf 72 700 Td (" + Word + ") Tj ET");
+  b.SetObject(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+  b.SetTrailer("/Root 1 0 R");
+  return b.Build();
+}
+
+TEST_F(ConvertTest, APageLargerThanADocumentKeepsIsScaledDownWithItsTextAndSaidSo) {
+  struct Case {
+    std::string Box;
+    std::string Size;  // the output page's, in twips
+    std::string FontSize;
+    std::string Warning;
+  };
+  const std::string huge = "1000000000000000000000000000000";
+  const Case cases[] = {
+      // 70 million points tall: scaled to the largest side the office program keeps.
+      {"0 0 612 70000000", "\\pgwsxn10638\\pghsxn1216800000", "\\fs24",
+       "page 1: 8.5 x 972222.22 inches, larger than a document page can be, was scaled down to 7.39 x 845000 "
+       "inches"},
+      // A poster within that size stays as it is.
+      {"0 0 14400 14400", "\\pgwsxn288000\\pghsxn288000", "\\fs28", ""},
+      // Sides too large for the reader's numbers leave a box of no area: a page of the default size.
+      {"0 0 " + huge + " " + huge, "\\pgwsxn12240\\pghsxn15840", "\\fs28", ""},
+  };
+  for (const Case& c : cases) {
+    Docs.clear();
+    std::filesystem::remove_all(Out());
+    std::filesystem::create_directories(Out());
+    Add(Input("box.pdf", BoxPdf(c.Box, "Boxed")));
+    const std::vector<TConvertReport> reports = Convert(u".rtf");
+    ASSERT_TRUE(reports[0].Converted()) << c.Box;
+    const std::string rtf = Rtf("box.rtf");
+    EXPECT_NE(rtf.find(c.Size), std::string::npos) << c.Box;
+    EXPECT_NE(rtf.find(c.FontSize + " Boxed"), std::string::npos) << c.Box;
+    EXPECT_EQ(reports[0].Warnings, c.Warning.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.Warning})
+        << c.Box;
+  }
+}
+
 TEST_F(ConvertTest, PictureBelowEveryRunComesAfterThem) {
   const auto f = Input(
       "i.pdf", apptest::BuildPdf({{612, 792, "BT /F1 12 Tf 72 700 Td (Top) Tj ET q 144 0 0 72 72 100 cm /Im1 Do Q"}}));

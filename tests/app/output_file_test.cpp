@@ -37,6 +37,31 @@ TEST(OutputFileName, CountersGoBeforeTheLastExtension) {
   EXPECT_EQ(NumberedFileName(u"/out.d/plain", 2), u"/out.d/plain_2");
 }
 
+TEST(OutputFileName, ANameLongerThanTheSystemTakesLosesTheEndOfItsStem) {
+  struct Case {
+    std::u16string Stem;
+    std::u16string Extension;
+    int32_t N;
+    size_t Kept;  // units of Stem kept
+  };
+  const std::u16string a251(251, u'a');
+  // Two bytes a unit; four bytes a pair, which goes whole.
+  const std::u16string accents(130, u'\u00E9');
+  std::u16string faces;
+  for (int i = 0; i < 70; ++i) faces += u"\U0001F600";
+  const std::u16string bytes(300, static_cast<char16_t>(0xDCE9));  // a path's bytes that are not UTF-8
+  const Case cases[] = {
+      {a251, u".rtf", 0, 251},  {a251, u".epub", 0, 250},    {a251, u".docx", 0, 250},  {a251, u".rtf", 1, 249},
+      {a251, u".rtf", 12, 248}, {accents, u".epub", 0, 125}, {faces, u".docx", 0, 124}, {bytes, u".rtf", 0, 251},
+  };
+  for (const Case& c : cases) {
+    const std::u16string name = NumberedFileName(u"/out/" + c.Stem + c.Extension, c.N);
+    const std::u16string tail = (c.N == 0 ? u"" : u"_" + platform::Utf8ToUtf16(std::to_string(c.N))) + c.Extension;
+    EXPECT_EQ(name, u"/out/" + c.Stem.substr(0, c.Kept) + tail) << platform::PrintableName(name);
+    EXPECT_LE(platform::PathOfName(name.substr(5)).size(), 255u);
+  }
+}
+
 TEST(OutputFolder, OnlyTheFoldersMadeGoAndOnlyWhileEmpty) {
   apptest::ScratchFolder dir;
   const std::filesystem::path top = dir.Path() / "a", middle = top / "b", deepest = middle / "c";

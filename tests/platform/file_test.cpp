@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 using namespace platform;
 
@@ -20,6 +22,23 @@ TEST(File, ModeTable) {
   EXPECT_FALSE(FileModeCreates(0xFE00));
   // The create modes are not open modes: their low byte must still be valid to open.
   EXPECT_EQ(FileOpen(u"/dev/null", 0xFF03), kInvalidFileHandle);
+}
+
+TEST(File, ANameThatIsNotUtf8OpensByItsBytes) {
+  char folder[] = "/tmp/dcvnamesXXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string path = std::string(folder) + "/caf\xE9\xFF.pdf";
+  const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY, 0600);
+  ASSERT_GE(fd, 0);
+  ::close(fd);
+  const std::u16string name = FullPathName(NameOfPath(path));
+  EXPECT_EQ(PathOfName(name), path);
+  EXPECT_TRUE(FileExists(name));
+  const TFileHandle handle = FileOpen(name, fmOpenRead);
+  EXPECT_NE(handle, kInvalidFileHandle);
+  FileClose(handle);
+  EXPECT_TRUE(DeleteFile(name));
+  ::rmdir(folder);
 }
 
 TEST(File, TempPathFromTheEnvironment) {

@@ -15,6 +15,7 @@
 
 #include "platform/codecs/png_codec.h"
 #include "platform/drawing/emf_format.h"
+#include "platform/drawing/emf_writer.h"
 #include "platform/drawing/gdi_shapes.h"
 #include "platform/drawing/gdiplus.h"
 #include "platform/drawing/metafile.h"
@@ -529,6 +530,30 @@ TEST(MetafileRecording, ToAFileWithGdiRecords) {
   CheckHeader(emf, 96, 48);
   EXPECT_EQ(OfType(Records(emf), EMR_FILLPATH).size(), 1u);
   EXPECT_EQ(OfType(Records(emf), EMR_GDICOMMENT).size(), 0u);
+}
+
+TEST(MetafileRecording, APictureLargerThanTheFrameHoldsGetsTheLargestFrame) {
+  struct Case {
+    TEmfHeaderForm Form;
+    int32_t Side;
+    uint32_t Frame;  // the frame's right edge, hundredths of a millimetre
+  };
+  const Case cases[] = {
+      {TEmfHeaderForm::Extended, 96, 2539},
+      {TEmfHeaderForm::Extended, 100000000, INT32_MAX - 1},
+      {TEmfHeaderForm::Extended, INT32_MAX, INT32_MAX - 1},
+      {TEmfHeaderForm::Plain, 96, 2540},
+      {TEmfHeaderForm::Plain, INT32_MAX, UINT32_MAX},
+  };
+  for (const Case& c : cases) {
+    TEmfWriter writer(c.Side, 10, c.Form);
+    const std::string emf = writer.Finish();
+    EXPECT_EQ(U32(emf, 32), c.Frame) << c.Side;
+    // The reference device, in pixels.
+    if (c.Form == TEmfHeaderForm::Extended) {
+      EXPECT_GT(I32(emf, 72), 0) << c.Side;
+    }
+  }
 }
 
 // Records of a Windows metafile after its placeable header and header.

@@ -194,5 +194,33 @@ TEST(FileNameConversions, EveryMalformedUnitOrByteBecomesOneReplacement) {
   EXPECT_EQ(Utf8ToUtf16("\xC3(\xEF\xBF\xBE"), Units({0xFFFD, u'(', 0xFFFE}));
 }
 
+TEST(PathNames, EveryPathComesBackByteForByteAndIsShownWithoutItsControls) {
+  struct Case {
+    std::string Path;
+    std::u16string Name;
+    std::string Shown;
+  };
+  const Case cases[] = {
+      {"a\xC3\xA9\xF0\x9F\x98\x80.pdf", u"a\u00E9\U0001F600.pdf", "a\xC3\xA9\xF0\x9F\x98\x80.pdf"},
+      // Latin-1 bytes, a cut sequence, an overlong form, an encoded surrogate.
+      {"caf\xE9.pdf", Units({u'c', u'a', u'f', 0xDCE9, u'.', u'p', u'd', u'f'}), "caf\\xE9.pdf"},
+      {"\xE4\xB8", Units({0xDCE4, 0xDCB8}), "\\xE4\\xB8"},
+      {"\xC0\xAF", Units({0xDCC0, 0xDCAF}), "\\xC0\\xAF"},
+      {"\xED\xA0\x80", Units({0xDCED, 0xDCA0, 0xDC80}), "\\xED\\xA0\\x80"},
+      // U+FFFD itself is a character like any other.
+      {"\xEF\xBF\xBD", u"\uFFFD", "\xEF\xBF\xBD"},
+      // Controls, C0, DEL and C1, reach no terminal.
+      {"a\nb\x1B[31m\x7F\xC2\x85", u"a\nb\x1B[31m\x7F\u0085", "a\\x0Ab\\x1B[31m\\x7F\\xC2\\x85"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(NameOfPath(c.Path), c.Name) << c.Shown;
+    EXPECT_EQ(PathOfName(c.Name), c.Path) << c.Shown;
+    EXPECT_EQ(PrintableName(c.Name), c.Shown);
+  }
+  // A surrogate that stands for no byte of a path is no character either.
+  EXPECT_EQ(PathOfName(Units({0xD800, u'x', 0xDC00, 0xDC7F})), "\xEF\xBF\xBDx\xEF\xBF\xBD\xEF\xBF\xBD");
+  EXPECT_EQ(PrintableName(Units({0xDFFF})), "\xEF\xBF\xBD");
+}
+
 }  // namespace
 }  // namespace platform

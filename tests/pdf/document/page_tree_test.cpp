@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "pdf/core/object_cast.h"
+#include "pdf/core/pdf_warnings.h"
 #include "pdf/core/structure.h"
 #include "pdf/document/document_fonts.h"
 
@@ -274,18 +275,27 @@ TEST(PageTreeTest, PageSizeFromBoxesInAnyCornerOrderAndDefaults) {
     double Width;
     double Height;
     std::string StoredBox;  // the page's MediaBox afterwards
+    bool Warned = false;    // told that the page's box has no area
   };
+  const std::string huge = "1000000000000000000000000000000";
   const Case cases[] = {
       {"[ 612 792 0 0 ]", "", 612, 792, "[ 612 792 0 0 ]"},
       {"[ -10 50 200 -100 ]", "", 210, 150, "[ -10 50 200 -100 ]"},
-      {"[ 0 0 /x 100 ]", "", 0, 100, "[ 0 0 /x 100 ]"},
       {"", "", 612, 792, "[ 0 0 612 792 ]"},
       {"/Broken", "", 612, 792, "[ 0 0 612 792 ]"},
       // The page has no Parent, so the root's box is only the default size.
       {"", "[ 0 0 300 400 ]", 300, 400, "[ 0 0 300 400 ]"},
+      // A box of no area, its numbers unreadable or too large for the
+      // reader, is a page of the default size; so is a root box of no area.
+      {"[ 0 0 /x 100 ]", "", 612, 792, "[ 0 0 612 792 ]", true},
+      {"[ 0 0 612 0 ]", "[ 0 0 300 400 ]", 300, 400, "[ 0 0 300 400 ]", true},
+      {"[ 0 0 " + huge + " " + huge + " ]", "", 612, 792, "[ 0 0 612 792 ]", true},
+      {"", "[ 0 0 0 0 ]", 612, 792, "[ 0 0 612 792 ]"},
   };
   for (const Case& c : cases) {
     ObjectStore store;
+    TPDFWarningList warnings;
+    store.S.Warnings = &warnings;
     store.Set(1,
               "<< /Type /Pages /Kids [2 0 R] /Count 1 " + (c.RootBox.empty() ? "" : "/MediaBox " + c.RootBox) + " >>");
     store.Set(2, "<< /Type /Page " + (c.PageBox.empty() ? "" : "/MediaBox " + c.PageBox) + " >>");
@@ -293,6 +303,10 @@ TEST(PageTreeTest, PageSizeFromBoxesInAnyCornerOrderAndDefaults) {
     EXPECT_EQ(tree.PageWidth(), c.Width) << c.PageBox << c.RootBox;
     EXPECT_EQ(tree.PageHeight(), c.Height) << c.PageBox << c.RootBox;
     EXPECT_EQ(Entry(store.Dict(2), "MediaBox"), c.StoredBox) << c.PageBox << c.RootBox;
+    ASSERT_EQ(warnings.Items().size(), c.Warned ? 1u : 0u) << c.PageBox << c.RootBox;
+    if (c.Warned) {
+      EXPECT_EQ(warnings.Items()[0].Message, "the page's MediaBox has no area; the default page size is used");
+    }
   }
 }
 
