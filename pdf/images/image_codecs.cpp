@@ -124,8 +124,11 @@ void TPDFImageCodecs::FaxColors(bool Swap, platform::TColor& Zero, platform::TCo
 }
 
 bool TPDFImageCodecs::BilevelShownSmaller(int32_t Width, int32_t Height) const {
-  // A mask, and a stencil's paint test, read every pixel.
-  return FImage.FMaskType == TPDFMaskType::mtNone && !FImage.FChildMask &&
+  // A mask, and a stencil's paint test, read every pixel. A picture of
+  // another size than the image declares is kept whole: a drawing knows the
+  // blocks of a smaller one by the declared size.
+  return FImage.FMaskType == TPDFMaskType::mtNone && !FImage.FChildMask && Width == FImage.FWidth &&
+         Height == FImage.FHeight &&
          ShownFarSmaller(Width, Height, 1, FImage.FOptions.DrawnWidth, FImage.FOptions.DrawnHeight);
 }
 
