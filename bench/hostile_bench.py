@@ -245,6 +245,25 @@ def box_page(box):
     return pdf_file(objects)
 
 
+def ccitt_page(side=16384, mask=b"/ImageMask true"):
+    """A Group 4 fax of Side x Side whose data is 16 bytes cut short, drawn over the whole page."""
+    image = (b"<< /Type /XObject /Subtype /Image /Width %d /Height %d %s "
+             b"/BitsPerComponent 1 /Filter /CCITTFaxDecode /DecodeParms << /K -1 /Columns %d /Rows %d >> >>"
+             % (side, side, mask, side, side), b"\xff" * 16)
+    return image_page([image], b"q 612 0 0 792 0 0 cm /I0 Do Q")
+
+
+def jbig2_generic_page(side=16384):
+    """A JBIG2 page of Side x Side with a generic region as large, all white:
+    MMR data that is only its end-of-block code."""
+    info = struct.pack(">IIIIB", side, side, 0, 0, 0)
+    data = (jbig2_segment(0, 48, struct.pack(">IIIIBH", side, side, 0, 0, 0, 0)) +
+            jbig2_segment(1, 38, info + b"\x01" + b"\x00\x10\x01"))
+    image = (b"<< /Type /XObject /Subtype /Image /Width %d /Height %d /ColorSpace /DeviceGray "
+             b"/BitsPerComponent 1 /Filter /JBIG2Decode >>" % (side, side), data)
+    return image_page([image], b"q 300 0 0 300 150 300 cm /I0 Do Q")
+
+
 ATTACKS = {
     "form_fanout": form_fanout,
     "type3_self": type3_self,
@@ -272,6 +291,9 @@ ATTACKS = {
     "name_latin1_caf\udce9": lambda: page_file(around(b""), b">>"),
     "name_control_\n\x1b[0m": lambda: page_file(around(b""), b">>"),
     "n" * 251: lambda: page_file(around(b""), b">>"),
+    "ccitt_stencil_page": ccitt_page,
+    "ccitt_grey_page": lambda: ccitt_page(mask=b"/ColorSpace /DeviceGray"),
+    "jbig2_generic_page": jbig2_generic_page,
 }
 
 

@@ -30,11 +30,11 @@ TPDFCCITTDecoder::TPDFCCITTDecoder(int32_t AWidth, int32_t AHeight, int32_t AFil
       FEncodedByteAlign(AAlign),
       FFillBits(AFillBits) {}
 
-void TPDFCCITTDecoder::Start(TCCITTByteArray& Buffer, std::string_view CompData) {
+void TPDFCCITTDecoder::Start(std::string_view CompData) {
   if (FFillOrder != 1 && FFillOrder != 2) throw EInvalidOperation("tag must be either 1 or 2.");
   const uint64_t bytes = uint64_t{Stride()} * static_cast<uint64_t>(FHeight);
   if (bytes > kMaxDecodedStreamSize) throw EInvalidOperation("Fax image too large.");
-  Buffer.assign(static_cast<size_t>(bytes), 0);
+  FLine.assign(Stride(), 0);
   FReader = TFaxBitReader(CompData, FFillOrder == 2);
   // A row has at most one change per pixel, and every change costs at least
   // one bit of data: the arrays never need to be larger than either, nor
@@ -46,6 +46,19 @@ void TPDFCCITTDecoder::Start(TCCITTByteArray& Buffer, std::string_view CompData)
   PrevCount = kRowEndEntries;
   ChangingElemSize = 0;
   LastChangingElement = 0;
+}
+
+TPDFCCITTDecoder::TRowSink TPDFCCITTDecoder::IntoBuffer(TCCITTByteArray& Buffer) const {
+  const uint64_t bytes = uint64_t{Stride()} * static_cast<uint64_t>(FHeight);
+  Buffer.assign(bytes <= kMaxDecodedStreamSize ? static_cast<size_t>(bytes) : 0, 0);
+  return [&Buffer, stride = Stride()](int32_t Y, const uint8_t* Row) {
+    std::copy_n(Row, stride, Buffer.begin() + static_cast<ptrdiff_t>(static_cast<size_t>(Y) * stride));
+  };
+}
+
+uint8_t* TPDFCCITTDecoder::NewRow() {
+  std::fill(FLine.begin(), FLine.end(), uint8_t{0});
+  return FLine.data();
 }
 
 void TPDFCCITTDecoder::Record(int32_t Pos) {
@@ -318,50 +331,82 @@ void TPDFCCITTDecoder::CheckStop() const {
 }
 
 bool TPDFCCITTDecoder::DecodeT41D(TCCITTByteArray& Buffer, std::string_view CompData) {
+  return DecodeT41D(CompData, IntoBuffer(Buffer));
+}
+
+bool TPDFCCITTDecoder::DecodeT41D(std::string_view CompData, const TRowSink& Rows) {
+  int32_t y = 0;
+  bool started = false;
   try {
-    Start(Buffer, CompData);
+    Start(CompData);
+    started = true;
     bool withEOLs = false;
     bool alignPending = false;
-    for (int32_t y = 0; y < FHeight; ++y) {
+    for (; y < FHeight; ++y) {
+      uint8_t* line = NewRow();
       CheckStop();
       StartLine1D(y, withEOLs, alignPending);
-      if (DecodeLine1D(Row(Buffer, y), alignPending) == TRowEnd::reEndOfLine) return false;
+      const TRowEnd end = DecodeLine1D(line, alignPending);
+      Rows(y, line);
+      if (end == TRowEnd::reEndOfLine) return false;
     }
     return true;
   } catch (const EInvalidOperation&) {
+    // The rows above stay, and what was decoded of this one.
+    if (started && y < FHeight) Rows(y, FLine.data());
     return false;
   }
 }
 
 void TPDFCCITTDecoder::DecodeT42D(TCCITTByteArray& Buffer, std::string_view CompData) {
-  Start(Buffer, CompData);
+  DecodeT42D(CompData, IntoBuffer(Buffer));
+}
+
+void TPDFCCITTDecoder::DecodeT42D(std::string_view CompData, const TRowSink& Rows) {
+  Start(CompData);
   for (int32_t y = 0; y < FHeight; ++y) {
     CheckStop();
-    if (ReadLineStartEOL(y == 0) == 1) {
-      // A row cut short by an end-of-line code ends there; the search for the
-      // next row's end-of-line code finds it.
-      bool alignPending = false;
-      DecodeLine1D(Row(Buffer, y), alignPending);
-    } else {
-      DecodeLine2D(Row(Buffer, y), false);
+    uint8_t* line = NewRow();
+    try {
+      if (ReadLineStartEOL(y == 0) == 1) {
+        // A row cut short by an end-of-line code ends there; the search for
+        // the next row's end-of-line code finds it.
+        bool alignPending = false;
+        DecodeLine1D(line, alignPending);
+      } else {
+        DecodeLine2D(line, false);
+      }
+    } catch (const EInvalidOperation&) {
+      Rows(y, line);
+      throw;
     }
+    Rows(y, line);
     EndRow();
   }
 }
 
 bool TPDFCCITTDecoder::DecodeT6(TCCITTByteArray& Buffer, std::string_view CompData) {
+  if (DecodeT6(CompData, IntoBuffer(Buffer))) return true;
+  std::fill(Buffer.begin(), Buffer.end(), uint8_t{0});
+  return false;
+}
+
+bool TPDFCCITTDecoder::DecodeT6(std::string_view CompData, const TRowSink& Rows) {
   try {
-    Start(Buffer, CompData);
+    Start(CompData);
     for (int32_t y = 0; y < FHeight; ++y) {
       CheckStop();
-      const TRowEnd end = DecodeLine2D(Row(Buffer, y), true);
+      const TRowEnd end = DecodeLine2D(NewRow(), true);
+      // A row the end-of-block code cut keeps what came before the code;
+      // the rows below it are white.
+      const bool blank = std::all_of(FLine.begin(), FLine.end(), [](uint8_t B) { return B == 0; });
+      if (end != TRowEnd::reEndOfBlock || !blank) Rows(y, FLine.data());
       if (end == TRowEnd::reEndOfBlock) break;
       if (FEncodedByteAlign) FReader.AlignToByte();
       EndRow();
     }
     return true;
   } catch (const EInvalidOperation&) {
-    std::fill(Buffer.begin(), Buffer.end(), uint8_t{0});
     return false;
   }
 }

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <stop_token>
 #include <string_view>
@@ -36,19 +37,29 @@ class TPDFCCITTDecoder {
   // bits so that it ends on a byte boundary; the first one tells either way.
   TPDFCCITTDecoder(int32_t AWidth, int32_t AHeight, int32_t AFillOrder, bool AAlign, bool AFillBits = false);
 
+  // Where each row goes as soon as it is decoded, top row first: its Y and
+  // its Stride() bytes. A picture held in a form of its own (smaller, say)
+  // never needs the whole raster. Rows not handed over are white.
+  using TRowSink = std::function<void(int32_t Y, const uint8_t* Row)>;
+
   // Each decode sizes Buffer to Stride() x height bytes, all white, and fills
-  // it from the top.
+  // it from the top; or hands its rows to a sink, the row that fails
+  // included as far as it was decoded.
   // One-dimensional Group 3 data, with or without an end-of-line code before
   // each row. False when a row could not be decoded; the rows above it stay.
   bool DecodeT41D(TCCITTByteArray& Buffer, std::string_view CompData);
+  bool DecodeT41D(std::string_view CompData, const TRowSink& Rows);
   // Two-dimensional Group 3 data: every row follows an end-of-line code and
   // its tag bit. Without fill bits, bits before an end-of-line code are
   // skipped; with them, only zero fill bits may come before it. Raises
   // EInvalidOperation on data it cannot decode.
   void DecodeT42D(TCCITTByteArray& Buffer, std::string_view CompData);
+  void DecodeT42D(std::string_view CompData, const TRowSink& Rows);
   // Group 4 data. The end-of-block code leaves the rows below it white. False,
-  // with the whole raster white, when the data cannot be decoded.
+  // with the whole raster white, when the data cannot be decoded: a sink
+  // drops the rows it was handed.
   bool DecodeT6(TCCITTByteArray& Buffer, std::string_view CompData);
+  bool DecodeT6(std::string_view CompData, const TRowSink& Rows);
 
   size_t Stride() const { return (static_cast<size_t>(FWidth) + 7) / 8; }
   // A stop request seen between two rows ends the decode as damaged data
@@ -58,9 +69,12 @@ class TPDFCCITTDecoder {
  private:
   enum class TRowEnd { reDone, reEndOfLine, reEndOfBlock };
 
-  void Start(TCCITTByteArray& Buffer, std::string_view CompData);
+  void Start(std::string_view CompData);
+  // Buffer all white, with rows to copy into it.
+  TRowSink IntoBuffer(TCCITTByteArray& Buffer) const;
   void CheckStop() const;
-  uint8_t* Row(TCCITTByteArray& Buffer, int32_t Y) { return Buffer.data() + static_cast<size_t>(Y) * Stride(); }
+  // The row being decoded, cleared to white.
+  uint8_t* NewRow();
   bool TryReadEOL();
   void StartLine1D(int32_t Y, bool& WithEOLs, bool AlignPending);
   bool SeekEOL();
@@ -86,6 +100,8 @@ class TPDFCCITTDecoder {
   bool FEncodedByteAlign;
   bool FFillBits;
   TFaxBitReader FReader{std::string_view()};
+  // The pixels of the row being decoded.
+  TCCITTByteArray FLine;
   // Changing elements (positions where a run of the other colour starts) of
   // the reference row, ended by two entries at the width, and of the row
   // being decoded.

@@ -1,8 +1,10 @@
 #include "pdf/images/image_codecs.h"
 
 #include <algorithm>
+#include <memory>
 #include <stop_token>
 #include <utility>
+#include <vector>
 
 #include "pdf/core/byte_string.h"
 #include "pdf/core/flate.h"
@@ -83,16 +85,16 @@ bool TPDFImageCodecs::KeepsPhotoForRows() {
 
 namespace {
 
-// The decoded raster of coded fax data, set bits black. False when the data
-// does not decode.
+// Hands the rows of coded fax data to Rows, set bits black. False when the
+// data does not decode.
 bool DecodeFaxRaster(const TPDFFaxParms& Parms, int32_t Height, std::string_view Data, std::stop_token Stop,
-                     TCCITTByteArray& Raster) {
+                     const TPDFCCITTDecoder::TRowSink& Rows) {
   TPDFCCITTDecoder decoder(Parms.Columns, Height, 1, Parms.EncodedByteAlign);
   decoder.SetStop(std::move(Stop));
-  if (Parms.K < 0) return decoder.DecodeT6(Raster, Data);
-  if (Parms.K == 0) return decoder.DecodeT41D(Raster, Data);
+  if (Parms.K < 0) return decoder.DecodeT6(Data, Rows);
+  if (Parms.K == 0) return decoder.DecodeT41D(Data, Rows);
   try {
-    decoder.DecodeT42D(Raster, Data);
+    decoder.DecodeT42D(Data, Rows);
     return true;
   } catch (const EInvalidOperation&) {
     // Damaged two-dimensional data takes the same way as the other codings.
@@ -121,21 +123,51 @@ void TPDFImageCodecs::FaxColors(bool Swap, platform::TColor& Zero, platform::TCo
   if (Swap != stencil) std::swap(Zero, One);
 }
 
-bool TPDFImageCodecs::FaxBitmap(const std::vector<uint8_t>& Raster, int32_t Columns, bool Swap) {
-  FImage.FBitmap = std::make_unique<platform::Bitmap>();
-  const size_t stride = (static_cast<size_t>(Columns) + 7) / 8;
-  // The raster is Columns wide; the picture takes the image's own width.
-  const int32_t width = FImage.FWidth > 0 ? FImage.FWidth : Columns;
-  if (!FSamples.SizeBitmap(*FImage.FBitmap, width, FImage.FHeight, platform::TPixelFormat::pf1bit)) return false;
+bool TPDFImageCodecs::BilevelShownSmaller(int32_t Width, int32_t Height) const {
+  // A mask, and a stencil's paint test, read every pixel. A picture of
+  // another size than the image declares is kept whole: a drawing knows the
+  // blocks of a smaller one by the declared size.
+  return FImage.FMaskType == TPDFMaskType::mtNone && !FImage.FChildMask && Width == FImage.FWidth &&
+         Height == FImage.FHeight &&
+         ShownFarSmaller(Width, Height, 1, FImage.FOptions.DrawnWidth, FImage.FOptions.DrawnHeight);
+}
+
+bool TPDFImageCodecs::StartBilevel(TPDFBilevelRows& Rows, platform::Bitmap& Out, int32_t Width, int32_t Height,
+                                   platform::TColor Zero, platform::TColor One) {
+  const bool smaller = BilevelShownSmaller(Width, Height);
+  FImage.FReductionX = smaller ? ReductionFactor(Width, FImage.FOptions.DrawnWidth) : 1;
+  FImage.FReductionY = smaller ? ReductionFactor(Height, FImage.FOptions.DrawnHeight) : 1;
+  if (Rows.Start(Out, Width, Height, Zero, One, FImage.FReductionX, FImage.FReductionY)) return true;
+  FImage.FLoadException = true;
+  return false;
+}
+
+bool TPDFImageCodecs::DecodeFaxBitmap(const TPDFFaxParms& Parms, int32_t Width, bool Swap) {
   platform::TColor zero = 0, one = 0;
   FaxColors(Swap, zero, one);
-  FImage.FBitmap->Palette = {zero, one};
-  const size_t bytes = std::min(stride, (static_cast<size_t>(width) + 7) / 8);
-  for (int32_t y = 0; y < FImage.FHeight; ++y) {
-    std::copy_n(Raster.begin() + static_cast<ptrdiff_t>(stride * static_cast<size_t>(y)), bytes,
-                FImage.FBitmap->ScanLine(y));
-  }
+  auto bitmap = std::make_shared<platform::Bitmap>();
+  TPDFBilevelRows rows;
+  if (!StartBilevel(rows, *bitmap, Width, FImage.FHeight, zero, one)) return false;
+  // The raster is Columns wide; the picture takes the image's own width.
+  const size_t stride = (static_cast<size_t>(Parms.Columns) + 7) / 8;
+  const auto row = [&](int32_t Y, const uint8_t* Bits) { rows.Row(Y, Bits, stride); };
+  if (!DecodeFaxRaster(Parms, FImage.FHeight, FImage.FImageData, FImage.FOptions.Stop, row)) return false;
+  rows.Finish();
+  FImage.FBitmap = std::move(bitmap);
   return true;
+}
+
+void TPDFImageCodecs::ShrinkBilevelBitmap() {
+  const platform::Bitmap& whole = *FImage.FBitmap;
+  if (whole.PixelFormat() != platform::TPixelFormat::pf1bit || whole.Palette.size() < 2 ||
+      !BilevelShownSmaller(whole.Width(), whole.Height()))
+    return;
+  auto bitmap = std::make_shared<platform::Bitmap>();
+  TPDFBilevelRows rows;
+  if (!StartBilevel(rows, *bitmap, whole.Width(), whole.Height(), whole.Palette[0], whole.Palette[1])) return;
+  for (int32_t y = 0; y < whole.Height(); ++y) rows.Row(y, whole.ScanLine(y), whole.Stride());
+  rows.Finish();
+  FImage.FBitmap = std::move(bitmap);
 }
 
 void TPDFImageCodecs::DecodeCCITT() {
@@ -154,17 +186,19 @@ void TPDFImageCodecs::DecodeCCITT() {
     FImage.FLoadException = true;
     return;
   }
+  const int32_t width = FImage.FWidth > 0 ? FImage.FWidth : parms.Columns;
   // Byte-aligned Group 4 rows have no TIFF form: the list gets their bitmap.
+  // So does a picture listed far smaller than its pixels: the writer would
+  // widen its TIFF whole.
   const bool alignedGroup4 = parms.K < 0 && parms.EncodedByteAlign;
   const bool toNative = FImage.FOptions.DecodeMode == TPDFImageDecodeMode::dmToNative;
-  if (!toNative || alignedGroup4) {
-    TCCITTByteArray raster;
-    if (DecodeFaxRaster(parms, FImage.FHeight, FImage.FImageData, FImage.FOptions.Stop, raster)) {
-      const bool swap = parms.BlackIs1 != (inverted && !FImage.FChildMask);
-      if (!FaxBitmap(raster, parms.Columns, swap)) return;
+  if (!toNative || alignedGroup4 || BilevelShownSmaller(width, FImage.FHeight)) {
+    const bool swap = parms.BlackIs1 != (inverted && !FImage.FChildMask);
+    if (DecodeFaxBitmap(parms, width, swap)) {
       if (stencil && !toNative) FSamples.FinishAsPNG(false);
       return;
     }
+    if (FImage.FLoadException) return;
   }
   // A stopped run does not try the data again another way.
   if (FImage.FOptions.Stop.stop_requested()) {
@@ -177,7 +211,7 @@ void TPDFImageCodecs::DecodeCCITT() {
     return;
   }
   FImage.FImageData.clear();
-  if (toNative) {
+  if (toNative && !BilevelShownSmaller(width, FImage.FHeight)) {
     FImage.FNativeType = TPDFImageListItemType::nitTIFF;
     FImage.FImageStream = std::move(tiff);
     return;
@@ -188,6 +222,7 @@ void TPDFImageCodecs::DecodeCCITT() {
     FImage.FLoadException = true;
     return;
   }
+  ShrinkBilevelBitmap();
   // The decoded page is already two-coloured: it is stored as it is.
   if (stencil && !FImage.FChildMask) FSamples.FinishAsPNG(false);
 }

@@ -7,9 +7,10 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
+#include "pdf/images/bilevel_rows.h"
 #include "pdf/images/image_samples.h"
+#include "pdf/images/tiff_maker.h"
 #include "platform/codecs/bitmap.h"
 
 namespace pdf {
@@ -32,9 +33,20 @@ class TPDFImageCodecs {
   bool KeepsPhotoForRows();
   // The colours of a fax raster's clear and set (black) bits.
   void FaxColors(bool Swap, platform::TColor& Zero, platform::TColor& One);
-  // FBitmap made from a fax raster Columns wide; false (with FLoadException)
-  // when the bitmap cannot take the size.
-  bool FaxBitmap(const std::vector<uint8_t>& Raster, int32_t Columns, bool Swap);
+  // Whether a two-colour picture of Width x Height is held at the size it
+  // is shown at (an opaque one shown far smaller than its pixels).
+  bool BilevelShownSmaller(int32_t Width, int32_t Height) const;
+  // Rows starts Out for a two-colour picture of Width x Height, smaller when
+  // BilevelShownSmaller says so; false (with FLoadException) when the bitmap
+  // cannot take the size.
+  bool StartBilevel(TPDFBilevelRows& Rows, platform::Bitmap& Out, int32_t Width, int32_t Height, platform::TColor Zero,
+                    platform::TColor One);
+  // FBitmap made from the coded fax data as it decodes, Width wide; false
+  // when the data does not decode or the bitmap cannot take the size (with
+  // FLoadException).
+  bool DecodeFaxBitmap(const TPDFFaxParms& Parms, int32_t Width, bool Swap);
+  // FBitmap, a whole two-colour picture, made the smaller one it is shown as.
+  void ShrinkBilevelBitmap();
   bool TakeJPXBitmap(TJpeg2000Bitmap& Picture);
   void ExpandJPXIndexed(int32_t Precision);
 

@@ -2,8 +2,11 @@
 // (with its global segments) becomes a two-colour bitmap.
 #include "pdf/images/image_codecs.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "pdf/core/object_cast.h"
 #include "pdf/images/image_decoder.h"
@@ -75,11 +78,17 @@ void TPDFImageCodecs::DecodeJBIG2() {
                           FImage.FOptions.DecodeMode == TPDFImageDecodeMode::dmToBitmap;
   if (paintWhite) std::swap(colors[0], colors[1]);
   if (inverted) std::swap(colors[0], colors[1]);
-  FImage.FBitmap = std::make_unique<platform::Bitmap>();
-  if (!FSamples.SizeBitmap(*FImage.FBitmap, decoder.FWidth, decoder.FHeight, platform::TPixelFormat::pf1bit)) return;
-  FImage.FBitmap->Palette = {colors[0], colors[1]};
-  for (int32_t y = 0; y < decoder.FHeight; ++y)
-    PackRow(decoder.Scanline(y), decoder.FWidth, FImage.FBitmap->ScanLine(y));
+  auto bitmap = std::make_shared<platform::Bitmap>();
+  TPDFBilevelRows rows;
+  if (!StartBilevel(rows, *bitmap, decoder.FWidth, decoder.FHeight, colors[0], colors[1])) return;
+  std::vector<uint8_t> packed((static_cast<size_t>(decoder.FWidth) + 7) / 8);
+  for (int32_t y = 0; y < decoder.FHeight; ++y) {
+    std::fill(packed.begin(), packed.end(), uint8_t{0});
+    PackRow(decoder.Scanline(y), decoder.FWidth, packed.data());
+    rows.Row(y, packed.data(), packed.size());
+  }
+  rows.Finish();
+  FImage.FBitmap = std::move(bitmap);
   FImage.FImageData.clear();
   if (paintWhite) FSamples.FinishAsPNG(false);
 }

@@ -11,6 +11,20 @@ int32_t ReductionFactor(int32_t Natural, double Drawn) {
   return static_cast<int32_t>(std::clamp(std::floor(Natural / target), 1.0, static_cast<double>(Natural)));
 }
 
+namespace {
+
+// Pixels of a picture beyond which it is not held whole for a smaller
+// showing: a quarter of a gigabyte once widened to four bytes a pixel.
+constexpr int64_t kMostPixelsHeldWhole = int64_t{1} << 26;
+
+}  // namespace
+
+bool ShownFarSmaller(int32_t Width, int32_t Height, int32_t BitsPerPixel, double DrawnWidth, double DrawnHeight) {
+  const int64_t blocks = int64_t{ReductionFactor(Width, DrawnWidth)} * ReductionFactor(Height, DrawnHeight);
+  if (blocks <= 1) return false;
+  return blocks * BitsPerPixel >= 24 || int64_t{Width} * Height > kMostPixelsHeldWhole;
+}
+
 TBlockAverage::TBlockAverage(int32_t Width, int32_t FactorX)
     : FWidth(Width), FFactorX(FactorX), FSums(3 * static_cast<size_t>(ReducedSide(Width, FactorX))) {}
 

@@ -21,6 +21,14 @@ int32_t ReductionFactor(int32_t Natural, double Drawn);
 // The side of an image Natural pixels long made smaller by Factor.
 inline int32_t ReducedSide(int32_t Natural, int32_t Factor) { return (Natural - 1) / Factor + 1; }
 
+// Whether a picture of Width x Height pixels of BitsPerPixel bits, shown
+// over DrawnWidth x DrawnHeight device pixels, is better held smaller (by
+// ReductionFactor, at 24 bits): it has at least twice the pixels shown along
+// a side, and either the smaller picture takes fewer bytes, or the whole one
+// has so many pixels that widening it to colour, as every writer and canvas
+// does, would cost hundreds of megabytes for pixels no one sees.
+bool ShownFarSmaller(int32_t Width, int32_t Height, int32_t BitsPerPixel, double DrawnWidth, double DrawnHeight);
+
 // Sums rows of 24-bit pixels in blocks of FactorX columns and writes each
 // block's mean, every channel rounded to nearest as the drawable part's plain
 // average of an opaque block is, so that rows are taken one at a time and the

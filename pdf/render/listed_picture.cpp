@@ -85,15 +85,12 @@ bool MaskedOverWhite(const TPDFImageDecoder& Decoder, double Width, double Heigh
 }
 
 // Whether the native data would be the decoder's whole bitmap though it has
-// so many more pixels than the picture is written at that the picture made
-// smaller, at 24 bits a pixel, takes fewer bytes: a page of a few bytes can
+// far more pixels than the picture is written at: a page of a few bytes can
 // declare a bitmap of a gigabyte once the converter widens it to colour.
 bool LargerThanWritten(const TPDFImageDecoder& Decoder, double Width, double Height) {
   const platform::Bitmap* bitmap = Decoder.Bitmap();
   if (Decoder.ImageStream() || bitmap == nullptr || bitmap->Empty()) return false;
-  const int64_t fx = ReductionFactor(bitmap->Width(), Width);
-  const int64_t fy = ReductionFactor(bitmap->Height(), Height);
-  return fx * fy > 1 && fx * fy * bitmap->BitsPerPixel() >= 24;
+  return ShownFarSmaller(bitmap->Width(), bitmap->Height(), bitmap->BitsPerPixel(), Width, Height);
 }
 
 // Area as a viewer shows the page turned by Turn; View maps the page's user

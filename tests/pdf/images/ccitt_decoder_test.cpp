@@ -105,6 +105,36 @@ TEST(CCITTDecoder, LibraryCodedDataDecodesToItsRasterBitForBit) {
   }
 }
 
+// Rows handed to a sink come as they are decoded, top first, each once: a
+// picture kept smaller than the raster never needs the raster whole. Rows
+// below a Group 4 end-of-block code are never handed over.
+TEST(CCITTDecoder, RowsReachASinkInOrderEachOnce) {
+  const int32_t width = 200, height = 24;
+  const std::string raster = TestRaster(width, height);
+  const size_t stride = StrideOf(width);
+  const struct {
+    FaxCoding Encoding;
+    Coding Decoder;
+  } cases[] = {{FaxCoding::G4, Coding::T6}, {FaxCoding::G3OneD, Coding::T41D}, {FaxCoding::G3TwoD, Coding::T42D}};
+  for (const auto& c : cases) {
+    const std::string data = testsupport::EncodeFax(raster, width, height, {c.Encoding});
+    // Group 4 data says where it ends: a taller picture gets no more rows.
+    TPDFCCITTDecoder decoder(width, c.Decoder == Coding::T6 ? height + 40 : height, 1, false);
+    std::string rows;
+    int32_t next = 0;
+    const auto sink = [&](int32_t Y, const uint8_t* Row) {
+      EXPECT_EQ(Y, next++);
+      rows.append(reinterpret_cast<const char*>(Row), stride);
+    };
+    switch (c.Decoder) {
+      case Coding::T41D: EXPECT_TRUE(decoder.DecodeT41D(data, sink)); break;
+      case Coding::T6: EXPECT_TRUE(decoder.DecodeT6(data, sink)); break;
+      case Coding::T42D: decoder.DecodeT42D(data, sink); break;
+    }
+    EXPECT_EQ(rows, raster);
+  }
+}
+
 TEST(CCITTDecoder, OneDimensionalDataWithAndWithoutEndOfLineCodesDecodeAlike) {
   const int32_t width = 300, height = 24;
   const std::string raster = TestRaster(width, height);

@@ -49,6 +49,10 @@ std::string JBIG2PageOnly(uint32_t Width, uint32_t Height) {
   return out;
 }
 
+constexpr const char* kGreyFax16384 =
+    "/Width 16384 /Height 16384 /ColorSpace /DeviceGray /BitsPerComponent 1 /Filter /CCITTFaxDecode "
+    "/DecodeParms << /K -1 /Columns 16384 /Rows 16384 >>";
+
 // The most bytes Work held at once beyond what was live before it.
 template <class Work>
 int64_t PeakOf(Work&& W) {
@@ -101,15 +105,23 @@ TEST(OversizedImage, ListingAndDrawingFollowTheDataNotTheDeclaredSize) {
        4, 16000000, 160 * kMiB, true},
       // A few bytes of fax data for an 8192 x 8192 stencil: its listed
       // picture is made for the size it is shown at, not 256 MB of 32 bits.
-      // The fax and JBIG2 decoders hold a byte a pixel while they decode.
       {"8192 x 8192 fax stencil of 16 bytes",
        ImagesPage(1,
                   "/Width 8192 /Height 8192 /ImageMask true /BitsPerComponent 1 /Filter /CCITTFaxDecode "
                   "/DecodeParms << /K -1 /Columns 8192 /Rows 8192 >>",
                   std::string(16, '\xFF')),
        1, 0, 96 * kMiB, true},
+      // Fax data of a few bytes for a grey picture of 2^28 pixels, ended at
+      // once or cut short (which only the TIFF reader takes): decoded into
+      // the size it is shown or listed at, not listed as the whole picture
+      // for the converter to widen into a gigabyte.
+      {"16384 x 16384 grey fax ended at once",
+       ImagesPage(1, std::string(kGreyFax16384), std::string("\x00\x10\x01", 3)), 1, 0, 32 * kMiB, true},
+      {"16384 x 16384 grey fax of 16 bytes cut short", ImagesPage(1, std::string(kGreyFax16384), data16), 1, 0,
+       96 * kMiB, true},
       // A JBIG2 page of 2^28 pixels in 19 bytes: listed smaller, so that the
-      // converter does not widen a gigabyte of colour from it.
+      // converter does not widen a gigabyte of colour from it. The JBIG2
+      // decoder holds a byte a pixel while it composes the page.
       {"JBIG2 page of 16384 x 16384 and nothing else",
        ImagesPage(1, "/Width 16384 /Height 16384 /ColorSpace /DeviceGray /BitsPerComponent 1 /Filter /JBIG2Decode",
                   JBIG2PageOnly(16384, 16384)),
@@ -136,6 +148,46 @@ TEST(OversizedImage, ListingAndDrawingFollowTheDataNotTheDeclaredSize) {
       pdf::RenderPageToStream(*doc->PageTree(), 72, 1, 0, 100, {}, stream, error, 2, {});
     });
     EXPECT_GE(drawing, c.Least);
+    EXPECT_LT(drawing, c.Most);
+  }
+}
+
+// A picture of 2^28 pixels shown over the whole page has fewer than 24 of
+// its pixels to each pixel listed, yet the converter would widen the whole
+// of it into a gigabyte of colour: it is listed at the size written, and
+// drawn from no more pixels than the device shows.
+TEST(OversizedImage, HundredsOfMillionsOfPixelsOverThePageAreListedAtTheSizeWritten) {
+  struct Case {
+    const char* Name;
+    std::string Dict, Data;
+    int64_t Most;
+  } cases[] = {
+      // The listed bitmap of 134 MB and the BMP file made of it.
+      {"grey fax ended at once", kGreyFax16384, std::string("\x00\x10\x01", 3), 320 * kMiB},
+      {"JBIG2 page and nothing else",
+       "/Width 16384 /Height 16384 /ColorSpace /DeviceGray /BitsPerComponent 1 /Filter /JBIG2Decode",
+       JBIG2PageOnly(16384, 16384), 448 * kMiB},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    rendertest::PageSpec spec;
+    spec.Resources = "/XObject << /Im0 10 0 R >>";
+    spec.Streams[10] = {"/Subtype /Image " + c.Dict, c.Data};
+    spec.Content = "q 612 0 0 792 0 0 cm /Im0 Do Q";
+    auto doc = rendertest::LoadPage(spec);
+    pdf::TPDFImageList* list = nullptr;
+    const int64_t listing = PeakOf([&] { list = pdf::GetImageList(*doc->PageTree(), {}); });
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->ImageCount(), 1);
+    // 600 pixels an inch of 612 x 792 points, short of a halving.
+    EXPECT_LT(list->ImagePixelWidth(1), 2 * 5100);
+    EXPECT_LT(list->ImagePixelHeight(1), 2 * 6600);
+    EXPECT_LT(listing, c.Most);
+    const int64_t drawing = PeakOf([&] {
+      platform::TMemoryStream stream;
+      std::string error;
+      pdf::RenderPageToStream(*doc->PageTree(), 72, 1, 0, 100, {}, stream, error, 2, {});
+    });
     EXPECT_LT(drawing, c.Most);
   }
 }
