@@ -162,7 +162,7 @@ void TPDFImageCodecs::DecodeCCITT() {
     if (DecodeFaxRaster(parms, FImage.FHeight, FImage.FImageData, FImage.FOptions.Stop, raster)) {
       const bool swap = parms.BlackIs1 != (inverted && !FImage.FChildMask);
       if (!FaxBitmap(raster, parms.Columns, swap)) return;
-      if (stencil && !toNative) FSamples.FinishAsPNG(false);
+      if (stencil && !toNative) FSamples.FinishDecoded(false);
       return;
     }
   }
@@ -189,7 +189,7 @@ void TPDFImageCodecs::DecodeCCITT() {
     return;
   }
   // The decoded page is already two-coloured: it is stored as it is.
-  if (stencil && !FImage.FChildMask) FSamples.FinishAsPNG(false);
+  if (stencil && !FImage.FChildMask) FSamples.FinishDecoded(false);
 }
 
 }  // namespace pdf

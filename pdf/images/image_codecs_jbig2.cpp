@@ -81,7 +81,7 @@ void TPDFImageCodecs::DecodeJBIG2() {
   for (int32_t y = 0; y < decoder.FHeight; ++y)
     PackRow(decoder.Scanline(y), decoder.FWidth, FImage.FBitmap->ScanLine(y));
   FImage.FImageData.clear();
-  if (paintWhite) FSamples.FinishAsPNG(false);
+  if (paintWhite) FSamples.FinishDecoded(false);
 }
 
 }  // namespace pdf
