@@ -161,6 +161,8 @@ class TPDFDocument {
   // editing side and objects made in memory stay. Nothing while the image
   // search holds images. The number of streams freed.
   int32_t ReleaseDonePages();
+  // Objects parsed since the last ReleaseDonePages that it will look at.
+  int32_t ReleaseCandidateCount() const { return static_cast<int32_t>(FReleaseCandidates.size()); }
   uint32_t SourceFileSize() const { return FSourceFileSize; }
   const std::string& Source() const { return FSource; }
   // The file the document was opened from; empty unless the API object set it.
@@ -179,6 +181,8 @@ class TPDFDocument {
  private:
   friend class TPDFIndObj;
 
+  // Whether ReleaseDonePages may give IndObj's parsed stream back.
+  static bool ReleasableParsed(const TPDFIndObj* IndObj);
   // Forgets every object, the trailer, the page tree and the password state.
   void ClearObjects();
   void ResetDocument();
@@ -249,8 +253,8 @@ class TPDFDocument {
   // Nesting of object parses in progress (a stream's Length, an object stream).
   int32_t FDecodeDepth = 0;
   int64_t FParsedObjCount = 0;
-  // Numbers of the objects parsed from the file that ReleaseDonePages has
-  // not yet given back: looking at these alone keeps a page's release from
+  // Numbers of the objects parsed from the file since the last
+  // ReleaseDonePages: looking at these alone keeps a page's release from
   // walking every object of a long document.
   std::vector<int32_t> FReleaseCandidates;
 

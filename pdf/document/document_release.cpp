@@ -56,34 +56,38 @@ int32_t TPDFDocument::HeldParsedObjCount() const {
   return held;
 }
 
+bool TPDFDocument::ReleasableParsed(const TPDFIndObj* IndObj) {
+  // Only a stream parsed from the file as it stands can be parsed again.
+  return IndObj != nullptr && IndObj->FDecoded && !IndObj->FRecoded && !IndObj->FCompact && IndObj->FPosition > 0 &&
+         StreamOf(IndObj->FObj) != nullptr;
+}
+
 int32_t TPDFDocument::ReleaseDonePages() {
   if (FImages.Count() > 0) return 0;
-  std::vector<int32_t> layers = FPageTree != nullptr ? FPageTree->TakeLayersLeft() : std::vector<int32_t>{};
-  std::sort(layers.begin(), layers.end());
-  const auto done = [&](const TPDFIndObj& O) {
-    return IsImageStream(O.FObj) ||
-           (StreamOf(O.FObj) != nullptr && std::binary_search(layers.begin(), layers.end(), O.FObjNum));
-  };
-  std::sort(FReleaseCandidates.begin(), FReleaseCandidates.end());
-  FReleaseCandidates.erase(std::unique(FReleaseCandidates.begin(), FReleaseCandidates.end()), FReleaseCandidates.end());
-  int32_t released = 0;
-  std::vector<int32_t> kept;
+  // The content streams come from the page tree, which keeps those of the
+  // selected page for a later call; of what was parsed since the last call
+  // only the images are done with. Everything else parsed leaves the list
+  // for good (fonts, forms, profiles stay parsed), so that a page's release
+  // costs what that page parsed, not what the pages before it did.
+  std::vector<int32_t> done = FPageTree != nullptr ? FPageTree->TakeLayersLeft() : std::vector<int32_t>{};
   for (const int32_t num : FReleaseCandidates) {
+    const TPDFIndObj* o = FindObj(num);
+    if (ReleasableParsed(o) && IsImageStream(o->FObj)) done.push_back(num);
+  }
+  FReleaseCandidates.clear();
+  std::sort(done.begin(), done.end());
+  done.erase(std::unique(done.begin(), done.end()), done.end());
+  int32_t released = 0;
+  for (const int32_t num : done) {
     TPDFIndObj* o = FindObj(num);
-    // Only a stream can be done with; one parsed again comes back as a candidate.
-    if (o == nullptr || !o->FDecoded || o->FRecoded || o->FCompact || o->FPosition <= 0 || StreamOf(o->FObj) == nullptr)
-      continue;
-    if (!done(*o)) {
-      kept.push_back(num);
-      continue;
-    }
+    // One parsed again comes back as a candidate.
+    if (!ReleasableParsed(o)) continue;
     for (TPDFObject* obj : ParsedTree(o->FObj)) FStructure.RemoveObject(obj);
     o->FObj = nullptr;
     o->FDecoded = false;
     o->FDecrypted = false;
     ++released;
   }
-  FReleaseCandidates = std::move(kept);
   return released;
 }
 

@@ -251,6 +251,8 @@ bool TPDFType3Rasterizer::DrawInlineImage(const std::string& CharName, const std
   auto decoder = std::make_unique<TPDFImageDecoder>();
   TPDFImageDecodeOptions options;
   options.OnFindObject = OnFindObject;
+  // A glyph's picture is drawn at each showing of the glyph.
+  options.KeepBitmapForDrawing = true;
   try {
     decoder->LoadFromInlineImage(image, nullptr, options);
   } catch (const std::exception&) {

@@ -195,7 +195,7 @@ void TPDFImageCodecs::DecodeCCITT() {
   if (!toNative || alignedGroup4 || BilevelShownSmaller(width, FImage.FHeight)) {
     const bool swap = parms.BlackIs1 != (inverted && !FImage.FChildMask);
     if (DecodeFaxBitmap(parms, width, swap)) {
-      if (stencil && !toNative) FSamples.FinishAsPNG(false);
+      if (stencil && !toNative) FSamples.FinishDecoded(false);
       return;
     }
     if (FImage.FLoadException) return;
@@ -224,7 +224,7 @@ void TPDFImageCodecs::DecodeCCITT() {
   }
   ShrinkBilevelBitmap();
   // The decoded page is already two-coloured: it is stored as it is.
-  if (stencil && !FImage.FChildMask) FSamples.FinishAsPNG(false);
+  if (stencil && !FImage.FChildMask) FSamples.FinishDecoded(false);
 }
 
 }  // namespace pdf

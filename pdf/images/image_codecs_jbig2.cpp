@@ -90,7 +90,7 @@ void TPDFImageCodecs::DecodeJBIG2() {
   rows.Finish();
   FImage.FBitmap = std::move(bitmap);
   FImage.FImageData.clear();
-  if (paintWhite) FSamples.FinishAsPNG(false);
+  if (paintWhite) FSamples.FinishDecoded(false);
 }
 
 }  // namespace pdf

@@ -76,6 +76,9 @@ struct TPDFImageDecodeOptions {
   // bytes in place of a bitmap (PhotoRows), and the drawing decodes the rows
   // each band shows: a page-sized picture is never held whole.
   bool PhotoRows = false;
+  // The decoded bitmap is kept as it is rather than packed as PNG (see
+  // Bitmap): for a drawing, which would only unpack the PNG again.
+  bool KeepBitmapForDrawing = false;
 };
 
 class TPDFImageDecoder {
@@ -149,7 +152,8 @@ class TPDFImageDecoder {
   const std::string& IndexedBaseColorSpace() const { return FIndexedBaseColorSpace; }
   int32_t IndexedHival() const { return FIndexedHival; }
   const std::string& IndexedData() const { return FIndexedData; }
-  // Null after the conversion to PNG (dmToBitmap mode without mask).
+  // Null after the conversion to PNG (dmToBitmap mode without mask, unless
+  // the bitmap is kept for drawing).
   const platform::Bitmap* Bitmap() const { return FBitmap.get(); }
   TPDFMaskType MaskType() const { return FMaskType; }
   const platform::Bitmap* MaskBitmap() const { return FMaskBitmap.get(); }

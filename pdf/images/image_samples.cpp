@@ -209,10 +209,10 @@ void TPDFImageSamples::DecodeSamples() {
   std::string().swap(FImage.FImageData);
   if (FImage.FLoadException) return;
   if (stencil) {
-    if (FImage.FOptions.DecodeMode == TPDFImageDecodeMode::dmToBitmap) FinishAsPNG(true);
+    if (FImage.FOptions.DecodeMode == TPDFImageDecodeMode::dmToBitmap) FinishDecoded(true);
   } else if (FImage.FMaskType == TPDFMaskType::mtNone && !FImage.FChildMask &&
              FImage.FOptions.DecodeMode == TPDFImageDecodeMode::dmToBitmap) {
-    FinishAsPNG(false);
+    FinishDecoded(false);
   }
 }
 
@@ -563,19 +563,34 @@ void TPDFImageSamples::ApplyICCProfile(platform::Bitmap& Bitmap) {
   FImage.FICCProfile.clear();
 }
 
+bool TPDFImageSamples::TwoColoured(platform::Bitmap& Mono) {
+  // The paint pixels are the white ones.
+  if (!SizeBitmap(Mono, FImage.FBitmap->Width(), FImage.FBitmap->Height(), platform::TPixelFormat::pf1bit))
+    return false;
+  Mono.Palette = {platform::clBlack, platform::RGB(255, 255, 255)};
+  for (int32_t y = 0; y < Mono.Height(); ++y) {
+    const uint8_t* row = FImage.FBitmap->ScanLine(y);
+    for (int32_t x = 0; x < Mono.Width(); ++x) Mono.SetIndex(x, y, row[3 * x] >= 128 ? 1 : 0);
+  }
+  return true;
+}
+
+void TPDFImageSamples::FinishDecoded(bool Stencil) {
+  if (!FImage.FOptions.KeepBitmapForDrawing) {
+    FinishAsPNG(Stencil);
+    return;
+  }
+  platform::Bitmap mono;
+  if (Stencil && TwoColoured(mono)) *FImage.FBitmap = std::move(mono);
+}
+
 void TPDFImageSamples::FinishAsPNG(bool Stencil) {
   std::string error;
   std::string png;
   bool encoded = false;
   if (Stencil) {
-    // Two colours, nearest to each pixel: the paint pixels are the white ones.
     platform::Bitmap mono;
-    if (!SizeBitmap(mono, FImage.FBitmap->Width(), FImage.FBitmap->Height(), platform::TPixelFormat::pf1bit)) return;
-    mono.Palette = {platform::clBlack, platform::RGB(255, 255, 255)};
-    for (int32_t y = 0; y < mono.Height(); ++y) {
-      const uint8_t* row = FImage.FBitmap->ScanLine(y);
-      for (int32_t x = 0; x < mono.Width(); ++x) mono.SetIndex(x, y, row[3 * x] >= 128 ? 1 : 0);
-    }
+    if (!TwoColoured(mono)) return;
     encoded = platform::EncodePNG(mono, png, error);
     if (encoded) *FImage.FBitmap = std::move(mono);
   } else {

@@ -43,6 +43,8 @@ class TPDFImageSamples {
   // The bitmap encoded as the PNG the image list hands out; a stencil first
   // becomes two-coloured.
   void FinishAsPNG(bool Stencil);
+  // FinishAsPNG, or with KeepBitmapForDrawing only a stencil's two colours.
+  void FinishDecoded(bool Stencil);
   platform::TColor CMYKColor(double C, double M, double Y, double K);
   // Sets FLoadException when the bitmap cannot take the size.
   bool SizeBitmap(platform::Bitmap& Bitmap, int32_t Width, int32_t Height, platform::TPixelFormat Format);
@@ -56,6 +58,8 @@ class TPDFImageSamples {
   void ChooseReduction();
   // Whether the image is a mask of grey samples, decoded into 8 bits.
   bool GreyMask(bool Stencil) const;
+  // The stencil's bitmap turned into two colours, nearest to each pixel.
+  bool TwoColoured(platform::Bitmap& Mono);
 
   TPDFImageDecoder& FImage;
   std::shared_ptr<const platform::ColorProfile> FProfile;

@@ -136,6 +136,8 @@ TPDFImageDecodeOptions TPDFRenderer::ImageDecodeOptions(double ShownWidth, doubl
   if (FSink->Needs().NativeImages) options.DecodeMode = TPDFImageDecodeMode::dmToNative;
   options.OpaqueFourBytes = FSink->Needs().SharedOpaqueImages;
   options.PhotoRows = FSink->Needs().PhotoRows;
+  // Every image decoded here is drawn or listed at once.
+  options.KeepBitmapForDrawing = true;
   options.DrawnWidth = ShownWidth;
   options.DrawnHeight = ShownHeight;
   return options;

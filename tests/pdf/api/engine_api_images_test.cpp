@@ -3,8 +3,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "pdf/api/engine_api.h"
+#include "pdf/document/document.h"
 #include "platform/codecs/jpeg_codec.h"
 #include "platform/codecs/tiff_codec.h"
 #include "platform/runtime/file.h"
@@ -25,6 +27,60 @@ std::string ImagePdf() {
   pdf.SetStream(5, "/Subtype /Image /Width 2 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8", "\x10\x20");
   pdf.SetTrailer("/Root 1 0 R");
   return pdf.Build();
+}
+
+// Pages of their own objects each: a font with its ToUnicode map and a form,
+// which stay parsed, and a picture and the content, which are given back.
+std::string PagesOfOwnFontsAndForms(int Count) {
+  testsupport::PdfBuilder pdf;
+  pdf.SetObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  std::string kids;
+  for (int i = 0; i < Count; ++i) {
+    const int page = 10 + 6 * i;
+    const auto ref = [&](int Offset) { return std::to_string(page + Offset) + " 0 R"; };
+    pdf.SetObject(page, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents " + ref(1) +
+                            " /Resources << /Font << /F1 " + ref(2) + " >> /XObject << /Fm " + ref(4) + " /Im " +
+                            ref(5) + " >> >> >>");
+    pdf.SetStream(page + 1, "", "BT /F1 12 Tf 72 700 Td (A) Tj ET /Fm Do q 10 0 0 10 72 400 cm /Im Do Q");
+    pdf.SetObject(page + 2, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /ToUnicode " + ref(3) + " >>");
+    pdf.SetStream(page + 3, "",
+                  "/CIDInit /ProcSet findresource begin 12 dict begin begincmap 1 begincodespacerange <00> <FF> "
+                  "endcodespacerange 1 beginbfchar <41> <0041> endbfchar endcmap end end");
+    pdf.SetStream(page + 4, "/Subtype /Form /BBox [0 0 100 100]", "BT /F1 12 Tf 72 600 Td (A) Tj ET");
+    pdf.SetStream(page + 5, "/Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8",
+                  std::string(1, static_cast<char>(i)));
+    kids += ref(0) + " ";
+  }
+  pdf.SetObject(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(Count) + " >>");
+  pdf.SetTrailer("/Root 1 0 R");
+  return pdf.Build();
+}
+
+// The release after a page looks at what that page parsed: objects that
+// stay parsed are not looked at again after every later page.
+TEST(EngineApiImages, ReleaseAfterAPageLooksAtThatPageAlone) {
+  constexpr int kPages = 40;
+  pdf::TZadevORE api;
+  ASSERT_EQ(api.LoadFromString(PagesOfOwnFontsAndForms(kPages), u""), 1);
+  const pdf::TPDFDocument* doc = api.DocumentFromID(api.SelectedDocument());
+  ASSERT_NE(doc, nullptr);
+  std::vector<int32_t> looked, released, held;
+  for (int32_t page = 1; page <= kPages; ++page) {
+    ASSERT_EQ(api.SelectPage(page), 1);
+    EXPECT_EQ(api.GetPageText(0).substr(0, 1), u"A") << page;
+    looked.push_back(doc->ReleaseCandidateCount());
+    released.push_back(api.ReleaseDonePages());
+    held.push_back(api.HeldParsedObjCount());
+  }
+  // From the third page on every page parses and gives back alike.
+  for (size_t i = 3; i < looked.size(); ++i) {
+    EXPECT_EQ(looked[i], looked[2]) << i + 1;
+    EXPECT_EQ(released[i], released[2]) << i + 1;
+  }
+  // The picture of the page and the content of the page before.
+  EXPECT_EQ(released[2], 2);
+  // A font, its map and a form stay parsed for each page.
+  EXPECT_EQ(held.back() - held[2], 3 * (kPages - 3));
 }
 
 TEST(EngineApiImages, ListPropertiesCornersAndData) {

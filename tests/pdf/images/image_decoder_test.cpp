@@ -34,6 +34,8 @@ class ImageDecoderTest : public ::testing::Test {
     return FStructure.NewStreamWithDict(Data, pdf::DictionaryOf(FStructure.Decode(Dict)));
   }
   void AddObject(int Number, pdf::TPDFObject* Obj) { FObjects[Number] = Obj; }
+  // Images loaded for drawing keep their bitmaps rather than a PNG.
+  bool KeepBitmapForDrawing = false;
 
   std::unique_ptr<TPDFImageDecoder> Load(const std::string& Dict, const std::string& Data,
                                          TPDFImageDecodeMode Mode = TPDFImageDecodeMode::dmToNative,
@@ -49,6 +51,7 @@ class ImageDecoderTest : public ::testing::Test {
     };
     options.DecodeMode = Mode;
     options.OpaqueFourBytes = OpaqueFourBytes;
+    options.KeepBitmapForDrawing = KeepBitmapForDrawing;
     auto decoder = std::make_unique<TPDFImageDecoder>();
     decoder->LoadFromPDFStream(Stream(Dict, Data), options);
     return decoder;
@@ -728,6 +731,63 @@ TEST_F(ImageDecoderTest, JBIG2ImagesWithGlobalSegmentsDecode) {
   EXPECT_TRUE(damaged->ValidImage());
   EXPECT_TRUE(damaged->DamagedData());
   EXPECT_FALSE(damaged->LoadException());
+}
+
+// An image kept for drawing draws as the PNG it would otherwise be packed
+// into: pictures of samples, stencils of samples, fax and JBIG2 stencils
+// (fax data our decoder refuses goes through the TIFF reader), whole and
+// drawn smaller.
+TEST_F(ImageDecoderTest, BitmapKeptForDrawingDrawsAsItsPng) {
+  const int32_t width = 16, height = 8;
+  std::string raster(static_cast<size_t>(2 * height), '\0');
+  for (int32_t y = 0; y < height; ++y) raster[static_cast<size_t>(2 * y)] = static_cast<char>(0xF0 >> (y % 4));
+  const std::string fax = testsupport::EncodeFax(raster, width, height, {});
+  std::string damagedFax = fax;
+  damagedFax[4] = '\x55';
+  const JBIG2Sample jbig2 = MakeJBIG2Sample();
+  AddObject(9, Stream("<< >>", jbig2.Globals));
+  std::string rgb, grey;
+  for (int i = 0; i < 3 * width * height; ++i) rgb += static_cast<char>(i * 7);
+  for (int i = 0; i < width * height / 2; ++i) grey += static_cast<char>(i * 37);
+  const std::string faxDict =
+      "/Width 16 /Height 8 /ImageMask true /BitsPerComponent 1 /Filter /CCITTFaxDecode "
+      "/DecodeParms << /K -1 /Columns 16 >>";
+  const struct {
+    std::string Dict, Data;
+  } cases[] = {
+      {"/Width 16 /Height 8 /ColorSpace /DeviceRGB /BitsPerComponent 8", rgb},
+      {"/Width 16 /Height 8 /ColorSpace /DeviceGray /BitsPerComponent 4", grey},
+      {"/Width 16 /Height 8 /ColorSpace [/Indexed /DeviceRGB 1 <FF000000FF00>] /BitsPerComponent 1", raster},
+      {"/Width 16 /Height 8 /ImageMask true /BitsPerComponent 1", raster},
+      {"/Width 16 /Height 8 /ImageMask true /BitsPerComponent 1 /Decode [1 0]", raster},
+      {faxDict, fax},
+      {faxDict, damagedFax},
+      {"/Width 4 /Height 1 /BitsPerComponent 1 /ImageMask true /Filter /JBIG2Decode /DecodeParms "
+       "<< /JBIG2Globals 9 0 R >>",
+       jbig2.Page},
+  };
+  const TColor fill = RGB(200, 30, 60);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Dict + " (" + std::to_string(c.Data.size()) + " bytes)");
+    KeepBitmapForDrawing = false;
+    auto packed = Load("<< " + c.Dict + " >>", c.Data, TPDFImageDecodeMode::dmToBitmap);
+    KeepBitmapForDrawing = true;
+    auto kept = Load("<< " + c.Dict + " >>", c.Data, TPDFImageDecodeMode::dmToBitmap);
+    ASSERT_TRUE(packed->ImageStream().has_value());
+    EXPECT_FALSE(kept->ImageStream().has_value());
+    ASSERT_NE(kept->Bitmap(), nullptr);
+    for (const double shown : {0.0, 0.3}) {
+      platform::Bitmap fromPng, fromBitmap;
+      ASSERT_TRUE(packed->DrawableBitmap(fill, fromPng, shown * packed->Width(), shown * packed->Height()));
+      ASSERT_TRUE(kept->DrawableBitmap(fill, fromBitmap, shown * kept->Width(), shown * kept->Height()));
+      ASSERT_EQ(fromBitmap.Width(), fromPng.Width());
+      ASSERT_EQ(fromBitmap.Height(), fromPng.Height());
+      for (int32_t y = 0; y < fromPng.Height(); ++y) {
+        EXPECT_EQ(Row(fromBitmap, y), Row(fromPng, y)) << shown << " row " << y;
+        for (int32_t x = 0; x < fromPng.Width(); ++x) EXPECT_EQ(fromBitmap.Alpha(x, y), fromPng.Alpha(x, y));
+      }
+    }
+  }
 }
 
 TEST_F(ImageDecoderTest, ExplicitFaxMaskKeepsItsPolarityWhateverReadsIt) {
