@@ -35,6 +35,8 @@ using TBox = TFramedBox;
 
 // Boxes side by side on one line, in the order of their places.
 using TLine = std::vector<const TBox*>;
+// Lines one under the other, in the order of the document.
+using TStack = std::vector<const TLine*>;
 
 long long EmuToTwips(const char* Emu) {
   return std::llround(static_cast<double>(std::strtoll(Emu, nullptr, 10)) / kEmuPerTwip);
@@ -196,32 +198,40 @@ std::vector<TLine> Lines(const std::vector<TBox>& Boxes) {
   return out;
 }
 
-// One paragraph framed at the first box of Line, the others' runs each after
-// a tab to a stop at its own box's place.
-void InsertLine(const TLine& Line, pugi::xml_node Anchor) {
-  pugi::xml_node parent = Anchor.parent();
+// A line of text gets a frame two ems wider than its boxes: the office
+// program lays some runs out a little wider than their box, and a frame as
+// narrow as the box puts the last word on a line of its own, across the
+// line below. The frame lets all around it run through, so the room costs
+// nothing.
+long long LineFrameWidth(const TLine& Line) {
   const TBox& first = *Line.front();
   const TBox& last = *Line.back();
-  // A line of text gets a frame two ems wider than its boxes: the office
-  // program lays some runs out a little wider than their box, and a frame as
-  // narrow as the box puts the last word on a line of its own, across the
-  // line below. The frame lets all around it run through, so the room costs
-  // nothing.
-  const long long room = 2 * LineFontSize(first).value_or(0) * 10;
+  return last.X + last.Width - first.X + 2 * LineFontSize(first).value_or(0) * 10;
+}
+
+// One paragraph framed at the first box of Line, the others' runs each after
+// a tab to a stop at its own box's place, against a frame whose left edge is
+// at Left; returns the (last) paragraph.
+pugi::xml_node InsertLine(const TLine& Line, long long Left, pugi::xml_node Anchor) {
+  pugi::xml_node parent = Anchor.parent();
+  const TBox& first = *Line.front();
   if (Line.size() == 1) {
-    for (pugi::xml_node inner : first.Content.children())
-      SetParagraphFrame(parent.insert_copy_before(inner, Anchor), first.X, first.Y, first.Width + room, first.Height);
-    return;
+    pugi::xml_node paragraph;
+    for (pugi::xml_node inner : first.Content.children()) {
+      paragraph = parent.insert_copy_before(inner, Anchor);
+      SetParagraphFrame(paragraph, first.X, first.Y, LineFrameWidth(Line), first.Height);
+    }
+    return paragraph;
   }
   pugi::xml_node paragraph = parent.insert_copy_before(first.Content.first_child(), Anchor);
-  SetParagraphFrame(paragraph, first.X, first.Y, last.X + last.Width - first.X + room, std::nullopt);
+  SetParagraphFrame(paragraph, first.X, first.Y, LineFrameWidth(Line), std::nullopt);
   pugi::xml_node tabs = InsertProperty(PropertiesOf(paragraph), "w:tabs",
                                        {"w:pStyle", "w:keepNext", "w:keepLines", "w:pageBreakBefore", "w:framePr",
                                         "w:widowControl", "w:numPr", "w:suppressLineNumbers", "w:pBdr", "w:shd"});
   for (size_t i = 1; i < Line.size(); ++i) {
     pugi::xml_node stop = tabs.append_child("w:tab");
     stop.append_attribute("w:val") = "left";
-    stop.append_attribute("w:pos") = Line[i]->X - first.X;
+    stop.append_attribute("w:pos") = Line[i]->X - Left;
     bool tabbed = false;
     for (pugi::xml_node run : Line[i]->Content.first_child().children("w:r")) {
       if (!tabbed) {
@@ -233,6 +243,90 @@ void InsertLine(const TLine& Line, pugi::xml_node Anchor) {
         tabbed = true;
       }
       paragraph.append_copy(run);
+    }
+  }
+  return paragraph;
+}
+
+// The font size (half points) of a line that can stand in a stack: one of
+// plain text, in a size a word processor takes, whose paragraph sets no
+// spacing or indent of its own.
+std::optional<long long> StackFontSize(const TLine& Line) {
+  constexpr long long kLargestSize = 3276;
+  const pugi::xml_node properties = Line.front()->Content.first_child().child("w:pPr");
+  if (properties.child("w:spacing") || properties.child("w:ind")) return std::nullopt;
+  const std::optional<long long> size = LineFontSize(*Line.front());
+  return size && *size <= kLargestSize ? size : std::nullopt;
+}
+
+// Groups the lines into stacks. A line that the document gives right after
+// another, in the same font size and a little more than that size lower,
+// joins its stack: the paragraphs of a stack share one frame, each a line of
+// exact height below the one before, indented to its own left edge. The office
+// program converts each frame of a document in a time that grows with the
+// frames already there, so a document of a few hundred pages of framed
+// lines takes it minutes to hours to open where one of framed stacks takes
+// seconds. Lines that follow in another order keep frames of their own, so
+// that the document reads as it did.
+std::vector<TStack> Stacks(const std::vector<TLine>& Lines) {
+  std::vector<TStack> out;
+  for (const TLine& line : Lines) {
+    if (!out.empty()) {
+      const TLine& above = *out.back().back();
+      const std::optional<long long> size = StackFontSize(line);
+      const long long drop = line.front()->Y - above.front()->Y;
+      // A drop of under an em and a tenth would clip the tall letters of a
+      // line as high as the drop; one of over three ems is no longer one
+      // block of text.
+      if (size && StackFontSize(above) == size && drop * 10 >= *size * 110 && drop <= *size * 30) {
+        out.back().push_back(&line);
+        continue;
+      }
+    }
+    out.push_back({&line});
+  }
+  return out;
+}
+
+// The paragraphs of Stack, in one frame from its first line's top and its
+// leftmost line's left edge, each line of one exact height and the rest of
+// its drop given as space before. The office program sets the text of a line
+// of exact height at a fixed share of that height, so every line of a stack
+// takes the height of a line of its font size in a frame of its own, or the
+// least drop where that is less: its text then stands where it stood alone.
+void InsertStack(const TStack& Stack, pugi::xml_node Anchor) {
+  const TBox& top = *Stack.front()->front();
+  if (Stack.size() == 1) {
+    InsertLine(*Stack.front(), top.X, Anchor);
+    return;
+  }
+  long long pitch = StackFontSize(*Stack.front()).value_or(0) * 23 / 2;  // an em and three twentieths
+  long long left = top.X;
+  long long right = 0;
+  for (size_t i = 0; i < Stack.size(); ++i) {
+    const TBox& first = *Stack[i]->front();
+    if (i > 0) pitch = std::min(pitch, first.Y - Stack[i - 1]->front()->Y);
+    left = std::min(left, first.X);
+    right = std::max(right, first.X + LineFrameWidth(*Stack[i]));
+  }
+  for (size_t i = 0; i < Stack.size(); ++i) {
+    const long long indent = Stack[i]->front()->X - left;
+    pugi::xml_node paragraph = InsertLine(*Stack[i], left, Anchor);
+    SetParagraphFrame(paragraph, left, top.Y, right - left, std::nullopt);
+    pugi::xml_node spacing = InsertProperty(
+        PropertiesOf(paragraph), "w:spacing",
+        {"w:pStyle",      "w:keepNext",     "w:keepLines",     "w:pageBreakBefore",
+         "w:framePr",     "w:widowControl", "w:numPr",         "w:suppressLineNumbers",
+         "w:pBdr",        "w:shd",          "w:tabs",          "w:suppressAutoHyphens",
+         "w:kinsoku",     "w:wordWrap",     "w:overflowPunct", "w:topLinePunct",
+         "w:autoSpaceDE", "w:autoSpaceDN",  "w:bidi",          "w:adjustRightInd",
+         "w:snapToGrid"});
+    if (i > 0) spacing.append_attribute("w:before") = Stack[i]->front()->Y - Stack[i - 1]->front()->Y - pitch;
+    spacing.append_attribute("w:line") = pitch;
+    spacing.append_attribute("w:lineRule") = "exact";
+    if (indent > 0) {
+      pugi::xml_node ind = paragraph.child("w:pPr").insert_child_after("w:ind", spacing);
+      ind.append_attribute("w:left") = indent;
     }
   }
 }
@@ -290,7 +384,8 @@ bool ReadWholeFile(const std::u16string& File, std::string& Bytes, std::string& 
 }  // namespace
 
 void InsertFramedParagraphs(const std::vector<TFramedBox>& Boxes, pugi::xml_node Anchor) {
-  for (const TLine& line : Lines(Boxes)) InsertLine(line, Anchor);
+  const std::vector<TLine> lines = Lines(Boxes);
+  for (const TStack& stack : Stacks(lines)) InsertStack(stack, Anchor);
 }
 
 bool TextBoxesToParagraphFrames(std::string& DocumentXml, size_t& Replaced) {

@@ -32,7 +32,8 @@ void SetParagraphFrame(pugi::xml_node Paragraph, long long X, long long Y, long 
 
 // Inserts before Anchor the paragraphs of Boxes, each with a frame of its
 // box's place; boxes side by side on one line that follow one another in
-// Boxes share one paragraph, each after a tab to a stop at its own place (see
+// Boxes share one paragraph, each after a tab to a stop at its own place, and
+// lines of one block of text, one under the other, share one frame (see
 // TextBoxesToParagraphFrames).
 void InsertFramedParagraphs(const std::vector<TFramedBox>& Boxes, pugi::xml_node Anchor);
 
@@ -44,7 +45,10 @@ void InsertFramedParagraphs(const std::vector<TFramedBox>& Boxes, pugi::xml_node
 // around it run through, put before the paragraph that anchored the box.
 // Boxes side by side on one line that follow one another in the document,
 // from left to right, share one such paragraph, each after a tab to a stop at
-// its own place: the document's order is kept. Anything else is left as it is. Returns false on XML that cannot be read;
+// its own place: the document's order is kept. Lines of one block of text
+// that follow one another, one under the other, share one frame, each line
+// of exact height below the one before and indented to its own left edge.
+// Anything else is left as it is. Returns false on XML that cannot be read;
 // Replaced counts the text boxes rewritten.
 bool TextBoxesToParagraphFrames(std::string& DocumentXml, size_t& Replaced);
 

@@ -9,7 +9,9 @@
 #include <iterator>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
+#include <tuple>
 
 #include "platform/codecs/zip_archive.h"
 #include "platform/office/docx_package.h"
@@ -175,6 +177,74 @@ TEST(DocxPackage, FramedRunsKeepTheirPlaceFormatAndText) {
                      "B {x}"),
             std::string::npos);
   EXPECT_NE(xml.find("<w:bookmarkStart w:id=\"0\" w:name=\"Mark\"/><w:bookmarkEnd w:id=\"0\"/>"), std::string::npos);
+}
+
+// A paragraph of many-page text: one framed line at X, Y of the given size.
+TWordBlock FramedLine(int64_t X, int64_t Y, int32_t HalfPoints, const std::u16string& Text) {
+  TWordBlock block;
+  block.Paragraph.Frame = TWordFrame{X, Y, 6000, std::nullopt};
+  TWordInline run;
+  run.Text = Text;
+  run.Format.HalfPoints = HalfPoints;
+  block.Paragraph.Content.push_back(run);
+  return block;
+}
+
+// The office program converts each frame in a time that grows with the
+// frames before it: a long document must not cost a frame per line.
+TEST(DocxPackage, TheLinesOfABlockShareOneFrameEachWhereItStood) {
+  constexpr int kPages = 60;
+  constexpr int kLines = 45;
+  TWordDocument document;
+  std::vector<std::tuple<int64_t, int64_t, std::string>> expected;  // left edge, top, text of every line
+  for (int page = 0; page < kPages; ++page) {
+    TWordSection& section = document.Sections.emplace_back();
+    section.Body.push_back(FramedLine(1440, 720, 28, u"Heading"));
+    expected.emplace_back(1440, 720, "Heading");
+    for (int line = 0; line < kLines; ++line) {
+      // Paragraphs of fifteen lines, 12 points apart, each paragraph's first
+      // line indented a quarter inch and a blank line between paragraphs.
+      const int64_t x = line % 15 == 0 ? 1800 : 1440;
+      const int64_t y = 1440 + 240 * line + 240 * (line / 15);
+      const std::string text = "p" + std::to_string(page) + "l" + std::to_string(line);
+      section.Body.push_back(FramedLine(x, y, 20, std::u16string(text.begin(), text.end())));
+      expected.emplace_back(x, y, text);
+    }
+  }
+  pugi::xml_document xml;
+  ASSERT_TRUE(xml.load_string(Parts(document).at("word/document.xml").c_str()));
+  size_t frames = 0, line = 0;
+  std::string previousFrame;
+  int64_t top = 0;  // of the line, within its frame
+  for (pugi::xml_node p : xml.child("w:document").child("w:body").children("w:p")) {
+    const pugi::xml_node properties = p.child("w:pPr");
+    const pugi::xml_node frame = properties.child("w:framePr");
+    if (!frame) {
+      previousFrame.clear();
+      continue;
+    }
+    std::ostringstream frameText;
+    frame.print(frameText, "", pugi::format_raw);
+    if (frameText.str() != previousFrame) {
+      ++frames;
+      top = 0;
+    }
+    previousFrame = frameText.str();
+    const pugi::xml_node spacing = properties.child("w:spacing");
+    top += spacing.attribute("w:before").as_llong();
+    ASSERT_LT(line, expected.size());
+    const auto& [x, y, text] = expected[line++];
+    EXPECT_EQ(p.child("w:r").child_value("w:t"), text);
+    EXPECT_EQ(frame.attribute("w:x").as_llong() + properties.child("w:ind").attribute("w:left").as_llong(), x) << text;
+    EXPECT_EQ(frame.attribute("w:y").as_llong() + top, y) << text;
+    if (spacing) {
+      EXPECT_STREQ(spacing.attribute("w:lineRule").value(), "exact") << text;
+    }
+    top += spacing.attribute("w:line").as_llong();
+  }
+  EXPECT_EQ(line, expected.size());
+  // A heading in a size of its own, and one frame for the page's text.
+  EXPECT_EQ(frames, 2u * kPages);
 }
 
 }  // namespace

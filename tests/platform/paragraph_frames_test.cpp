@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/codecs/zip_archive.h"
@@ -152,6 +153,54 @@ TEST(ParagraphFrames, BoxesOfOneLineShareAFrameWithTabStops) {
   std::string alone = Document(first);
   ASSERT_TRUE(TextBoxesToParagraphFrames(alone, replaced));
   EXPECT_NE(alone.find("<w:framePr w:w=\"1900\" "), std::string::npos) << alone;
+}
+
+// The frames of a document's paragraphs, one entry per paragraph.
+std::vector<std::string> Frames(const std::string& Xml) {
+  std::vector<std::string> out;
+  for (size_t at = Xml.find("<w:framePr "); at != std::string::npos; at = Xml.find("<w:framePr ", at + 1))
+    out.push_back(Xml.substr(at, Xml.find("/>", at) - at));
+  return out;
+}
+
+TEST(ParagraphFrames, LinesOneUnderTheOtherShareAFrameOnlyAsOneBlock) {
+  size_t replaced = 0;
+  const std::string first = TextBox(1000, 720, 1500, "20", "a");
+  // An em and a tenth to three ems below, indented or not: one frame, the
+  // second line at its place.
+  for (const auto& [y, x, before, indent] : {std::tuple{960, 1000, "10", ""}, std::tuple{1320, 1200, "370", "200"}}) {
+    std::string xml = Document(first + TextBox(x, y, 1500, "20", "b"));
+    ASSERT_TRUE(TextBoxesToParagraphFrames(xml, replaced));
+    const std::vector<std::string> frames = Frames(xml);
+    ASSERT_EQ(frames.size(), 2u) << xml;
+    EXPECT_EQ(frames[0], frames[1]) << xml;
+    EXPECT_NE(frames[0].find("w:x=\"1000\" w:y=\"720\""), std::string::npos) << xml;
+    // Lines of 230 twips, an em and three twentieths at 10 points.
+    EXPECT_NE(xml.find(std::string("<w:spacing w:before=\"") + before + "\" w:line=\"230\" w:lineRule=\"exact\"/>" +
+                       (*indent ? std::string("<w:ind w:left=\"") + indent + "\"/>" : std::string())),
+              std::string::npos)
+        << xml;
+  }
+  struct TCase {
+    const char* What;
+    std::string Second;
+  };
+  const TCase cases[] = {
+      {"in another size", TextBox(1000, 960, 1500, "22", "b")},
+      {"closer than an em and a tenth", TextBox(1000, 939, 1500, "20", "b")},
+      {"further than three ems", TextBox(1000, 1321, 1500, "20", "b")},
+      {"above, as the next column's top", TextBox(5000, 600, 1500, "20", "b")},
+      {"with spacing of its own", TextBox(1000, 960, 1500, "20", "b", "<w:spacing w:after=\"0\"/>")},
+      {"with an indent of its own", TextBox(1000, 960, 1500, "20", "b", "<w:ind w:left=\"5\"/>")},
+  };
+  for (const TCase& testCase : cases) {
+    std::string xml = Document(first + testCase.Second);
+    ASSERT_TRUE(TextBoxesToParagraphFrames(xml, replaced)) << testCase.What;
+    const std::vector<std::string> frames = Frames(xml);
+    ASSERT_EQ(frames.size(), 2u) << testCase.What;
+    EXPECT_NE(frames[0], frames[1]) << testCase.What << "\n" << xml;
+    EXPECT_EQ(Count(xml, "w:lineRule=\"exact\""), 0u) << testCase.What;
+  }
 }
 
 TEST(ParagraphFrames, BoxesAFrameCannotStandForAreLeftAlone) {
