@@ -27,7 +27,9 @@
 
 namespace pdf {
 
-enum class RADOLoadResult { lrOkay, lrWrongPassword, lrError };
+// lrUnknownEncryption: the file is encrypted in a way no password can open
+// (see EncryptionFault), so asking for one again cannot help.
+enum class RADOLoadResult { lrOkay, lrWrongPassword, lrUnknownEncryption, lrError };
 
 // One cross-reference entry kept for the index (free entries are not kept).
 struct TPDFXRefEntry {

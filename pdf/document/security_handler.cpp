@@ -170,6 +170,34 @@ TPDFEncryption ReadStandardEncryption(const TPDFDictionary* Dict) {
   return result;
 }
 
+namespace {
+
+std::string EntryOfWrongSize(const char* Key, size_t Size, size_t Needed) {
+  return std::string(Key) + " holds " + std::to_string(Size) + " bytes, not " + std::to_string(Needed);
+}
+
+}  // namespace
+
+std::string EncryptionFault(const TPDFEncryption& Encryption) {
+  if (!Encryption.DictionaryPresent) return {};
+  if (Encryption.V == 0) return "its encryption is not one this program knows";
+  const std::string &o = Encryption.O, &u = Encryption.U;
+  if (Encryption.Algorithm == TPDFEncryptionAlgorithm::eaAES256) {
+    // Both paths hash the 48 bytes of U; each unwraps the key from its own 32-byte entry.
+    if (u.size() < 48) return EntryOfWrongSize("U", u.size(), 48);
+    if (Encryption.UE.size() >= 32) return {};
+    const std::string ue = EntryOfWrongSize("UE", Encryption.UE.size(), 32);
+    if (o.size() < 48) return ue + "; " + EntryOfWrongSize("O", o.size(), 48);
+    if (Encryption.OE.size() < 32) return ue + "; " + EntryOfWrongSize("OE", Encryption.OE.size(), 32);
+    return {};
+  }
+  // O enters the file key, and the owner path recovers the user password from
+  // it; U is what every password is checked against.
+  if (o.size() != 32) return EntryOfWrongSize("O", o.size(), 32);
+  if (u.size() < 32) return EntryOfWrongSize("U", u.size(), 32);
+  return {};
+}
+
 void TPDFSecurityHandler::Reset() { *this = TPDFSecurityHandler(); }
 
 void TPDFSecurityHandler::SetEncryption(const TPDFEncryption& Encryption, const std::string& FileID) {

@@ -78,6 +78,14 @@ struct TPDFEncryption {
 // caller's to fill.
 TPDFEncryption ReadStandardEncryption(const TPDFDictionary* Dict);
 
+// Why no password can open a file of this Encrypt dictionary, empty when a
+// password may: a dictionary the handler does not understand (another
+// handler, an unknown revision, a crypt filter it lacks), or entries too
+// short to check a password against. Both the user and the owner path must
+// fail for the entries to count: a file whose owner entries alone are
+// damaged still opens with its user password.
+std::string EncryptionFault(const TPDFEncryption& Encryption);
+
 class TPDFSecurityHandler {
  public:
   // Reads the trailer's Encrypt entry (a reference is resolved through its
