@@ -170,6 +170,7 @@ RADOLoadResult TPDFDocument::Authenticate(const std::u16string& Password) {
                     "no password can open the file: " + fault);
     return RADOLoadResult::lrUnknownEncryption;
   }
+  if (FRepaired) IndexDecryptedObjectStreams();
   return RADOLoadResult::lrOkay;
 }
 

@@ -194,7 +194,13 @@ class TPDFDocument {
   bool ReadHeader();
   bool LoadXRef();
   bool ReadXRefSections();
+  // Moves each entry whose offset does not hold its object's header to the
+  // copy of that header nearest to it.
+  void CorrectXRefOffsets();
   void RepairIndex();
+  // After a repair scan of an encrypted file, once it is open: the members
+  // of its object streams, which the scan could not read.
+  void IndexDecryptedObjectStreams();
   // Where object ObjNum starts in the source, -1 when unknown (inside an object stream).
   int64_t ObjectOffset(int32_t ObjNum);
   // Whether IndObj's bytes in the file hold Text (never for object-stream members).
