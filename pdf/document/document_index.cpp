@@ -153,6 +153,25 @@ void TPDFDocument::CorrectXRefOffsets() {
   FWarnings.Add(TPDFWarningKind::wkXRef, 0, -1,
                 std::to_string(astray.size()) + " cross-reference offsets do not lead to their objects; " +
                     std::to_string(corrected) + " taken from where the objects' headers are");
+  // A table shown wrong may have lost entries as well (bytes added inside it
+  // shift the rest of its lines): objects it lacks are taken from the file,
+  // the last copy of each.
+  std::unordered_set<int32_t> listed;
+  for (const TPDFXRefEntry& entry : XRefTable) listed.insert(entry.ObjNum);
+  size_t found = 0;
+  for (auto it = headers.rbegin(); it != headers.rend(); ++it) {
+    if (it->ObjNum <= 0 || it->GenNum < 0 || !listed.insert(it->ObjNum).second) continue;
+    TPDFXRefEntry entry;
+    entry.ObjNum = it->ObjNum;
+    entry.GenNum = it->GenNum;
+    entry.ObjPos = it->Location;
+    entry.InUse = true;
+    XRefTable.push_back(entry);
+    ++found;
+  }
+  if (found > 0)
+    FWarnings.Add(TPDFWarningKind::wkXRef, 0, -1,
+                  std::to_string(found) + " objects the cross-reference table lacks taken from the file");
 }
 
 bool TPDFDocument::ReadXRefSections() {

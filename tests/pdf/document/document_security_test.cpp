@@ -169,22 +169,37 @@ TEST(DocumentSecurity, BytesAddedBeforeObjectsLeaveTheirOffsetsOff) {
   // An edit that added bytes before the page and moved startxref with the
   // table, but kept the table's offsets: read from there, the content stream
   // and the Encrypt dictionary would begin and end inside their neighbours.
-  std::string bytes = MakeEncrypted(PdfCipher::AES128).Classic;
-  const std::string added = "% 1 0 obj edited\n";
-  const size_t page = bytes.find("3 0 obj");
-  bytes.insert(page, added);
-  const size_t number = bytes.rfind("startxref\n") + 10;
-  const long startxref = std::stol(bytes.substr(number));
-  bytes.replace(number, bytes.find('\n', number) - number, std::to_string(startxref + static_cast<long>(added.size())));
-  TPDFDocument doc;
-  ASSERT_EQ(doc.LoadFromString(bytes, u"user"), RADOLoadResult::lrOkay);
-  EXPECT_FALSE(doc.Repaired());
-  EXPECT_EQ(doc.PageCount(), 1);
-  EXPECT_EQ(static_cast<TPDFStream*>(doc.FindObj(5)->Obj())->Stream(), "BT (Hello) Tj ET");
-  EXPECT_EQ(StringOf(doc, 4, "Title"), "Secret title");
-  ASSERT_FALSE(doc.Warnings().Items().empty());
-  EXPECT_EQ(doc.Warnings().Items().front().Message,
-            "5 cross-reference offsets do not lead to their objects; 5 taken from where the objects' headers are");
+  const std::string classic = MakeEncrypted(PdfCipher::AES128).Classic;
+  const auto moved = [](std::string Bytes, size_t At, const std::string& Added) {
+    Bytes.insert(At, Added);
+    const size_t number = Bytes.rfind("startxref\n") + 10;
+    const long startxref = std::stol(Bytes.substr(number));
+    const long shift = At < static_cast<size_t>(startxref) ? static_cast<long>(Added.size()) : 0;
+    return Bytes.replace(number, Bytes.find('\n', number) - number, std::to_string(startxref + shift));
+  };
+  const size_t line = classic.find('\n', classic.rfind("xref\n0 ")) + 1 + 3 * 20;
+  const struct {
+    const char* Name;
+    std::string Bytes;
+    const char* Told;
+  } cases[] = {
+      {"bytes before the page", moved(classic, classic.find("3 0 obj"), "% 1 0 obj edited\n"),
+       "5 cross-reference offsets do not lead to their objects; 5 taken from where the objects' headers are"},
+      // Every entry after it moves to the next number, and the last one drops out of the table.
+      {"a line of the table doubled", moved(classic, line, classic.substr(line, 20)),
+       "4 cross-reference offsets do not lead to their objects; 4 taken from where the objects' headers are"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TPDFDocument doc;
+    ASSERT_EQ(doc.LoadFromString(c.Bytes, u"user"), RADOLoadResult::lrOkay);
+    EXPECT_FALSE(doc.Repaired());
+    EXPECT_EQ(doc.PageCount(), 1);
+    EXPECT_EQ(static_cast<TPDFStream*>(doc.FindObj(5)->Obj())->Stream(), "BT (Hello) Tj ET");
+    EXPECT_EQ(StringOf(doc, 4, "Title"), "Secret title");
+    ASSERT_FALSE(doc.Warnings().Items().empty());
+    EXPECT_EQ(doc.Warnings().Items().front().Message, c.Told);
+  }
 }
 
 // Stream data encrypted as object Num of Encryptor's file with Plain as the
