@@ -49,6 +49,7 @@ std::string InputFileProblem(const std::u16string& File) {
 
 std::string LoadFailure(int32_t Code, bool PasswordGiven) {
   if (Code == pdf::ErrPassword) return PasswordGiven ? "the password was refused" : kPasswordNeeded;
+  if (Code == pdf::ErrEncryption) return kEncryptionUnknown;
   if (Code == pdf::ErrCannotOpen) return "not a readable PDF file";
   return "the file cannot be opened";
 }

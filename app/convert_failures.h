@@ -11,6 +11,8 @@ namespace app {
 // The reason for an encrypted file loaded without a password; the command
 // line adds how to give one.
 inline constexpr const char* kPasswordNeeded = "encrypted: give its password";
+// The reason for a file no password can open.
+inline constexpr const char* kEncryptionUnknown = "its encryption is unknown or damaged: no password can open it";
 // The reason for a document whose run was interrupted before it was written.
 inline constexpr const char* kInterrupted = "interrupted";
 

@@ -264,6 +264,105 @@ def jbig2_generic_page(side=16384):
     return image_page([image], b"q 300 0 0 300 150 300 cm /I0 Do Q")
 
 
+def aes_cbc(key, iv, data):
+    from cryptography.hazmat.primitives.ciphers import Cipher, algorithms, modes
+    encryptor = Cipher(algorithms.AES(key), modes.CBC(iv)).encryptor()
+    return encryptor.update(data) + encryptor.finalize()
+
+
+# The file key of the AES-256 attacks, whose user password is empty.
+AES256_KEY = bytes(range(32))
+
+
+def aes256_file(objects):
+    """Objects (as pdf_file takes them) encrypted with AES-256, revision 5,
+    an empty user password. A stream given as (head, data, "sealed") keeps
+    its data as it stands."""
+    import hashlib
+    salts = [bytes([i]) * 8 for i in range(4)]
+    u = hashlib.sha256(salts[0]).digest() + salts[0] + salts[1]
+    ue = aes_cbc(hashlib.sha256(salts[1]).digest(), b"\0" * 16, AES256_KEY)
+    o = hashlib.sha256(salts[2] + u).digest() + salts[2] + salts[3]
+    oe = aes_cbc(hashlib.sha256(salts[3] + u).digest(), b"\0" * 16, AES256_KEY)
+    sealed = []
+    for body in objects:
+        if isinstance(body, tuple) and len(body) == 2:
+            head, data = body
+            pad = 16 - len(data) % 16
+            body = (head, b"\x5a" * 16 + aes_cbc(AES256_KEY, b"\x5a" * 16, data + bytes([pad]) * pad))
+        sealed.append(body[:2] if isinstance(body, tuple) else body)
+    hexed = lambda b: b"<" + b.hex().encode() + b">"
+    sealed.append(b"<< /Filter /Standard /V 5 /R 5 /Length 256 /CF << /StdCF << /CFM /AESV3 /Length 32 >> >> "
+                  b"/StmF /StdCF /StrF /StdCF /O " + hexed(o) + b" /U " + hexed(u) + b" /OE " + hexed(oe) +
+                  b" /UE " + hexed(ue) + b" /P -4 >>")
+    trailer = b"/Encrypt %d 0 R /ID [<00112233445566778899aabbccddeeff> <00>] " % len(sealed)
+    return pdf_file(sealed).replace(b"/Root 1 0 R >>", b"/Root 1 0 R " + trailer + b">>")
+
+
+def aes_bad_padding():
+    """A page whose encrypted content stream ends without its padding: its
+    text is kept."""
+    content = around(b"BT /F1 14 Tf 72 600 Td (Unpadded) Tj ET")
+    content += b" " * (-len(content) % 16)
+    objects = [
+        b"<< /Type /Catalog /Pages 2 0 R >>",
+        b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
+        b"/Resources << /Font << /F1 5 0 R >> >> >>",
+        (b"<< >>", b"\x5a" * 16 + aes_cbc(AES256_KEY, b"\x5a" * 16, content), "sealed"),
+        HELVETICA,
+    ]
+    return aes256_file(objects)
+
+
+def encrypt_entries(dictionary):
+    """A one-page file whose trailer names Dictionary as its Encrypt entry."""
+    whole = page_file(around(b""), b">>", [dictionary])
+    return whole.replace(b"/Root 1 0 R >>", b"/Root 1 0 R /Encrypt 6 0 R /ID [<00112233445566778899aabbccddeeff> <00>] >>")
+
+
+RC4_ENTRIES = b"/Filter /Standard /V 2 /R 3 /Length 128 /P -4 "
+HEX32 = b"<" + b"ab" * 32 + b">"
+
+
+def offsets_shifted():
+    """Bytes added before the page, startxref moved, the table's offsets kept."""
+    whole = page_file(around(b"BT /F1 14 Tf 72 600 Td (Shifted) Tj ET"), b">>")
+    at = whole.index(b"3 0 obj")
+    whole = whole[:at] + b"% 1 0 obj edited\n" + whole[at:]
+    number = whole.rindex(b"startxref\n") + 10
+    return whole[:number] + b"%d\n%%%%EOF\n" % (int(whole[number:].split()[0]) + 17)
+
+
+def table_line_doubled():
+    """One line of the classic table written twice: the entries after it slide by one."""
+    whole = page_file(around(b"BT /F1 14 Tf 72 600 Td (Doubled) Tj ET"), b">>")
+    line = whole.index(b"\n", whole.rindex(b"xref\n0 ")) + 1 + 2 * 20
+    return whole[:line + 20] + whole[line:]
+
+
+def encrypted_objstm_repair():
+    """An AES-256 file whose catalog and page tree lie in an encrypted object
+    stream, its table gone: the repair scan finds them once they decrypt."""
+    members = [b"<< /Type /Catalog /Pages 2 0 R >>", b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>"]
+    pairs, text = b"", b""
+    for number, member in enumerate(members, start=1):
+        pairs += b"%d %d " % (number, len(text))
+        text += member + b"\n"
+    objects = [
+        b"null",
+        b"null",
+        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >> >>",
+        (b"<< >>", around(b"BT /F1 14 Tf 72 600 Td (In an object stream) Tj ET")),
+        HELVETICA,
+        (b"<< /Type /ObjStm /N 2 /First %d >>" % len(pairs), pairs + text),
+    ]
+    whole = aes256_file(objects)
+    # The two placeholders go, and so does the table: only the repair scan can read the file.
+    whole = whole.replace(b"1 0 obj\nnull\nendobj\n", b"").replace(b"2 0 obj\nnull\nendobj\n", b"")
+    return whole.replace(b"xref\n0 ", b"xrif\n0 ")
+
+
 ATTACKS = {
     "form_fanout": form_fanout,
     "type3_self": type3_self,
@@ -294,6 +393,18 @@ ATTACKS = {
     "ccitt_stencil_page": ccitt_page,
     "ccitt_grey_page": lambda: ccitt_page(mask=b"/ColorSpace /DeviceGray"),
     "jbig2_generic_page": jbig2_generic_page,
+    "aes_bad_padding": aes_bad_padding,
+    "encrypt_r99": lambda: encrypt_entries(b"<< " + RC4_ENTRIES.replace(b"/R 3", b"/R 99") + b"/O " + HEX32 +
+                                           b" /U " + HEX32 + b" >>"),
+    "encrypt_short_o": lambda: encrypt_entries(b"<< " + RC4_ENTRIES + b"/O <abcd> /U " + HEX32 + b" >>"),
+    "encrypt_r6_short": lambda: encrypt_entries(
+        b"<< /Filter /Standard /V 5 /R 6 /CF << /StdCF << /CFM /AESV3 >> >> /StmF /StdCF /StrF /StdCF /P -4 /O " +
+        HEX32 + b" /U " + HEX32 + b" /OE <abcd> /UE <abcd> >>"),
+    "encrypt_no_crypt_filter": lambda: encrypt_entries(
+        b"<< /Filter /Standard /V 4 /R 4 /StmF /StdCF /StrF /StdCF /P -4 /O " + HEX32 + b" /U " + HEX32 + b" >>"),
+    "xref_offsets_shifted": offsets_shifted,
+    "xref_line_doubled": table_line_doubled,
+    "objstm_encrypted_repair": encrypted_objstm_repair,
 }
 
 

@@ -117,6 +117,7 @@ std::string ErrorText(int32_t Code) {
   switch (Code) {
     case pdf::ErrCannotOpen: return "401 cannot open or parse";
     case pdf::ErrPassword: return "404 password refused";
+    case pdf::ErrEncryption: return "403 encryption unknown or damaged";
     case pdf::ErrNoPDF: return "409 no PDF header or cross-reference";
     default: return "cannot open";
   }
@@ -410,8 +411,9 @@ int Fonts(const std::string& FileName, PageSpan Span, const std::string& Passwor
     return 1;
   }
   if (result != pdf::RADOLoadResult::lrOkay) {
-    std::printf("error: %s\n",
-                result == pdf::RADOLoadResult::lrWrongPassword ? "wrong password" : "not a readable PDF file");
+    std::printf("error: %s\n", result == pdf::RADOLoadResult::lrWrongPassword       ? "wrong password"
+                               : result == pdf::RADOLoadResult::lrUnknownEncryption ? "encryption unknown or damaged"
+                                                                                    : "not a readable PDF file");
     return 1;
   }
   pdf::TPDFPageTree& tree = *document.PageTree();

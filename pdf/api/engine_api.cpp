@@ -118,6 +118,7 @@ int32_t TZadevORE::LoadDocument(const std::function<RADOLoadResult(TPDFDocument&
   switch (Load(*doc)) {
     case RADOLoadResult::lrOkay: AddDocument(std::move(doc)); return 1;
     case RADOLoadResult::lrWrongPassword: FLastErrorCode = ErrPassword; return 0;
+    case RADOLoadResult::lrUnknownEncryption: FLastErrorCode = ErrEncryption; return 0;
     case RADOLoadResult::lrError: break;
   }
   FLastErrorCode = ErrCannotOpen;

@@ -44,6 +44,8 @@ enum class TPDFImageListItemCorner;
 // Codes of LastErrorCode.
 inline constexpr int32_t ErrCannotOpen = 401;
 inline constexpr int32_t ErrPassword = 404;
+// The encryption is unknown or damaged: no password can open the file.
+inline constexpr int32_t ErrEncryption = 403;
 inline constexpr int32_t ErrNoPDF = 409;
 
 class TZadevORE {

@@ -46,7 +46,7 @@ void TZadevORE::WithFilePage(const std::u16string& InputFileName, const std::u16
     }
     TSmartPDFInfo info(reader, std::string(), false);
     if (!OpenWithPassword(info, Password)) {
-      FLastErrorCode = ErrPassword;
+      FLastErrorCode = EncryptionFault(info.Encryption()).empty() ? ErrPassword : ErrEncryption;
       return;
     }
     info.GetBasic();

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "platform/runtime/random.h"
 
@@ -244,15 +245,31 @@ std::string AESEncryptWithIV(const std::string& Key, const std::string& Data) {
 }
 
 std::string AESDecryptWithIV(const std::string& Key, const std::string& Data) {
-  if (Data.size() < kBlock) return {};
-  std::string plain = CbcOfString(CbcDecrypt, Key, Data.substr(0, kBlock), Data.data() + kBlock, Data.size() - kBlock);
-  if (plain.empty()) return {};
-  const auto pad = static_cast<std::uint8_t>(plain.back());
-  if (pad < 1 || pad > kBlock) return {};
-  for (std::size_t i = plain.size() - pad; i < plain.size(); ++i)
-    if (static_cast<std::uint8_t>(plain[i]) != pad) return {};
-  plain.resize(plain.size() - pad);
-  return plain;
+  TAESRecovery recovery = AESDecryptRecovering(Key, Data);
+  return recovery.Damaged() ? std::string() : std::move(recovery.Plain);
+}
+
+TAESRecovery AESDecryptRecovering(const std::string& Key, const std::string& Data) {
+  TAESRecovery result;
+  if (Data.empty()) return result;
+  const std::size_t body = Data.size() < kBlock ? 0 : Data.size() - kBlock;
+  const std::size_t whole = body / kBlock * kBlock;
+  result.PartialBlock = whole != body;
+  if (whole > 0) result.Plain = CbcOfString(CbcDecrypt, Key, Data.substr(0, kBlock), Data.data() + kBlock, whole);
+  if (result.Plain.empty()) {
+    result.Undecryptable = true;
+    return result;
+  }
+  const auto pad = static_cast<std::uint8_t>(result.Plain.back());
+  if (pad < 1 || pad > kBlock) {
+    result.BadPadding = true;
+    return result;
+  }
+  const std::size_t start = result.Plain.size() - pad;
+  for (std::size_t i = start; i < result.Plain.size(); ++i)
+    if (static_cast<std::uint8_t>(result.Plain[i]) != pad) result.BadPadding = true;
+  result.Plain.resize(start);
+  return result;
 }
 
 int AESCBCEncryptBuffer(const void* In, int Len, const void* Key, void* Out, const void* IV, int KeyLen) {

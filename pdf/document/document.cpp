@@ -130,7 +130,7 @@ RADOLoadResult TPDFDocument::OpenSource(const std::u16string& Password) {
   FNoPagesDict = true;
   if (!ReadHeader() || !LoadXRef()) return RADOLoadResult::lrError;
   RADOLoadResult result = Authenticate(Password);
-  if (result == RADOLoadResult::lrWrongPassword && !FRepaired && !EncryptDictionaryFound()) {
+  if (result != RADOLoadResult::lrOkay && !FRepaired && !EncryptDictionaryFound()) {
     // The sections read, but they do not lead to the Encrypt dictionary, so
     // no password could be checked: they are not to be trusted.
     FWarnings.Add(TPDFWarningKind::wkXRef, 0, -1, "the cross-reference sections do not lead to the Encrypt dictionary");
@@ -160,8 +160,17 @@ RADOLoadResult TPDFDocument::Authenticate(const std::u16string& Password) {
   FSecurity.ReadEncryptDict(FTrailer);
   // Only the given password decides; whether the empty one would also open
   // the document is asked of a copy of the handler when someone wants to know.
-  FSecurity.TryPassword(Password);
-  if (!FSecurity.IsUserPassword() && !FSecurity.IsOwnerPassword()) return RADOLoadResult::lrWrongPassword;
+  if (!FSecurity.TryPassword(Password)) {
+    const TPDFEncryption& encryption = FSecurity.Encryption();
+    const std::string fault = EncryptionFault(encryption);
+    if (fault.empty()) return RADOLoadResult::lrWrongPassword;
+    // An Encrypt dictionary the handler does not understand has been told of already.
+    if (encryption.V != 0)
+      FWarnings.Add(TPDFWarningKind::wkSecurity, encryption.DictionaryObjNum, -1,
+                    "no password can open the file: " + fault);
+    return RADOLoadResult::lrUnknownEncryption;
+  }
+  if (FRepaired) IndexDecryptedObjectStreams();
   return RADOLoadResult::lrOkay;
 }
 

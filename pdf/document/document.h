@@ -27,7 +27,9 @@
 
 namespace pdf {
 
-enum class RADOLoadResult { lrOkay, lrWrongPassword, lrError };
+// lrUnknownEncryption: the file is encrypted in a way no password can open
+// (see EncryptionFault), so asking for one again cannot help.
+enum class RADOLoadResult { lrOkay, lrWrongPassword, lrUnknownEncryption, lrError };
 
 // One cross-reference entry kept for the index (free entries are not kept).
 struct TPDFXRefEntry {
@@ -196,7 +198,13 @@ class TPDFDocument {
   bool ReadHeader();
   bool LoadXRef();
   bool ReadXRefSections();
+  // Moves each entry whose offset does not hold its object's header to the
+  // copy of that header nearest to it.
+  void CorrectXRefOffsets();
   void RepairIndex();
+  // After a repair scan of an encrypted file, once it is open: the members
+  // of its object streams, which the scan could not read.
+  void IndexDecryptedObjectStreams();
   // Where object ObjNum starts in the source, -1 when unknown (inside an object stream).
   int64_t ObjectOffset(int32_t ObjNum);
   // Whether IndObj's bytes in the file hold Text (never for object-stream members).

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <tuple>
+#include <unordered_set>
 
 #include "pdf/core/byte_string.h"
 #include "pdf/core/object_cast.h"
@@ -58,6 +61,31 @@ bool IsSectionStart(std::string_view Source, int64_t Pos) {
   return rest.starts_with("xref") || (!rest.empty() && rest.front() >= '0' && rest.front() <= '9');
 }
 
+bool IsBlank(char C) { return C == 0 || C == 9 || C == 10 || C == 12 || C == 13 || C == 32; }
+
+// Reads the digits at At as a number, false when there are none or too many.
+bool DigitsAt(std::string_view Source, size_t& At, int64_t& Value) {
+  const size_t start = At;
+  Value = 0;
+  while (At < Source.size() && At - start < 11 && Source[At] >= '0' && Source[At] <= '9')
+    Value = Value * 10 + (Source[At++] - '0');
+  return At > start && At - start < 11;
+}
+
+// Whether the header "ObjNum GenNum obj" starts at Pos, after white space.
+bool HeaderAt(std::string_view Source, int64_t Pos, int32_t ObjNum, int32_t GenNum) {
+  if (Pos < 0 || static_cast<size_t>(Pos) >= Source.size()) return false;
+  size_t at = static_cast<size_t>(Pos);
+  while (at < Source.size() && IsBlank(Source[at])) ++at;
+  int64_t number = 0;
+  int64_t generation = 0;
+  if (!DigitsAt(Source, at, number) || number != ObjNum || at >= Source.size() || !IsBlank(Source[at])) return false;
+  while (at < Source.size() && IsBlank(Source[at])) ++at;
+  if (!DigitsAt(Source, at, generation) || generation != GenNum) return false;
+  while (at < Source.size() && IsBlank(Source[at])) ++at;
+  return Source.substr(at, 3) == "obj";
+}
+
 }  // namespace
 
 bool TPDFDocument::LoadXRef() {
@@ -79,9 +107,71 @@ bool TPDFDocument::LoadXRef() {
       FWarnings.Add(TPDFWarningKind::wkXRef, 0, -1, "the cross-reference table counts from 2; renumbered from 1");
     }
   }
+  if (ok) CorrectXRefOffsets();
   BuildObjectIndex();
   if (!ok) RepairIndex();
   return FTrailer != nullptr;
+}
+
+// Bytes added or lost before an object (an edit that kept the old table, a
+// damaged copy) leave its offset a few bytes off. Read from there, it would
+// begin inside the object before and end inside its own, so the table's
+// entry takes the place where the object's header really is; the nearest
+// copy, as an updated file holds several.
+void TPDFDocument::CorrectXRefOffsets() {
+  std::vector<TPDFXRefEntry*> astray;
+  for (TPDFXRefEntry& entry : XRefTable) {
+    if (entry.InUse && !entry.Compact && entry.GenNum >= 0 &&
+        !HeaderAt(FSource, entry.ObjPos, entry.ObjNum, entry.GenNum))
+      astray.push_back(&entry);
+  }
+  if (astray.empty()) return;
+  std::vector<TPDFObjectHeader> headers = FindObjectHeaders(FSource);
+  const auto before = [](const TPDFObjectHeader& A, const TPDFObjectHeader& B) {
+    return std::tie(A.ObjNum, A.GenNum, A.Location) < std::tie(B.ObjNum, B.GenNum, B.Location);
+  };
+  std::sort(headers.begin(), headers.end(), before);
+  size_t corrected = 0;
+  for (TPDFXRefEntry* entry : astray) {
+    TPDFObjectHeader key;
+    key.ObjNum = entry->ObjNum;
+    key.GenNum = entry->GenNum;
+    key.Location = entry->ObjPos;
+    const auto at = std::lower_bound(headers.begin(), headers.end(), key, before);
+    const auto same = [&](const TPDFObjectHeader& Header) {
+      return Header.ObjNum == key.ObjNum && Header.GenNum == key.GenNum;
+    };
+    const TPDFObjectHeader* nearest = at != headers.end() && same(*at) ? &*at : nullptr;
+    if (at != headers.begin() && same(*std::prev(at))) {
+      const TPDFObjectHeader& earlier = *std::prev(at);
+      if (nearest == nullptr || key.Location - earlier.Location < nearest->Location - key.Location) nearest = &earlier;
+    }
+    if (nearest == nullptr) continue;
+    entry->ObjPos = nearest->Location;
+    ++corrected;
+  }
+  FWarnings.Add(TPDFWarningKind::wkXRef, 0, -1,
+                std::to_string(astray.size()) + " cross-reference offsets do not lead to their objects; " +
+                    std::to_string(corrected) + " taken from where the objects' headers are");
+  // A table shown wrong may have lost entries as well (bytes added inside it
+  // shift the rest of its lines): objects it lacks are taken from the file,
+  // the last copy of each.
+  std::unordered_set<int32_t> listed;
+  for (const TPDFXRefEntry& entry : XRefTable) listed.insert(entry.ObjNum);
+  size_t found = 0;
+  for (auto it = headers.rbegin(); it != headers.rend(); ++it) {
+    if (it->ObjNum <= 0 || it->GenNum < 0 || !listed.insert(it->ObjNum).second) continue;
+    TPDFXRefEntry entry;
+    entry.ObjNum = it->ObjNum;
+    entry.GenNum = it->GenNum;
+    entry.ObjPos = it->Location;
+    entry.InUse = true;
+    XRefTable.push_back(entry);
+    ++found;
+  }
+  if (found > 0)
+    FWarnings.Add(TPDFWarningKind::wkXRef, 0, -1,
+                  std::to_string(found) + " objects the cross-reference table lacks taken from the file");
 }
 
 bool TPDFDocument::ReadXRefSections() {
@@ -155,6 +245,38 @@ void TPDFDocument::RepairIndex() {
   BuildObjectIndex();
   FWarnings.Add(TPDFWarningKind::wkRepair, 0, -1,
                 "object index rebuilt by scanning the file: " + std::to_string(XRefTable.size()) + " objects found");
+}
+
+void TPDFDocument::IndexDecryptedObjectStreams() {
+  const auto sourceSize = static_cast<int64_t>(FSource.size());
+  int64_t bytesLeft = XRefByteBudget(sourceSize);
+  int64_t entriesLeft = XRefEntryBudget(sourceSize);
+  std::unordered_set<int32_t> added;
+  const size_t scanned = FIndObjList.size();
+  for (size_t i = 0; i < scanned && bytesLeft > 0; ++i) {
+    TPDFIndObj& container = *FIndObjList[i];
+    if (container.FCompact || !RawSourceContains(container, "/ObjStm")) continue;
+    TPDFStream* stream = StreamOf(container.Obj());
+    if (stream == nullptr || stream->Dictionary()->DictType() != "ObjStm") continue;
+    const TPDFObjectStream* objStm = ObjectStreamOf(stream, container.FObjNum);
+    bytesLeft -= static_cast<int64_t>(objStm->DecodedStream.size());
+    const TPDFArray* pairs = objStm->IndexArray;
+    if (pairs == nullptr) continue;
+    for (int32_t k = 0; k < objStm->N && 2 * k < pairs->Count() && entriesLeft > 0; ++k, --entriesLeft) {
+      const TPDFNumeric* number = NumericOf(pairs->GetItem(2 * k));
+      const int32_t objNum = number != nullptr ? number->AsInteger() : 0;
+      if (objNum <= 0 || FindObj(objNum) != nullptr || !added.insert(objNum).second) continue;
+      auto member = std::make_unique<TPDFIndObj>(this, objNum, 0);
+      member->FCompact = true;
+      member->FObjStrNum = container.FObjNum;
+      member->FObjStrIndex = k;
+      FIndObjList.push_back(std::move(member));
+    }
+  }
+  if (added.empty()) return;
+  SortIndObjIndex();
+  FWarnings.Add(TPDFWarningKind::wkRepair, 0, -1,
+                std::to_string(added.size()) + " objects found in object streams once they could be decrypted");
 }
 
 int64_t TPDFDocument::ObjectOffset(int32_t ObjNum) {

@@ -126,6 +126,19 @@ std::string RefText(int32_t ObjNum, int32_t GenNum) { return IntToStrA(ObjNum) +
 
 }  // namespace
 
+std::vector<TPDFObjectHeader> FindObjectHeaders(std::string_view Data) {
+  std::vector<TPDFObjectHeader> headers;
+  for (size_t c = Data.find('o'); c != std::string_view::npos; c = Data.find('o', c + 1)) {
+    TPDFObjectHeader header;
+    size_t location = 0;
+    if (!ReadHeader(Data, c, header.ObjNum, header.GenNum, location)) continue;
+    header.Location = static_cast<int64_t>(location);
+    header.Body = c + 3;
+    headers.push_back(header);
+  }
+  return headers;
+}
+
 int32_t RADORawAnalyser::GetObjNum(int32_t Index) const { return ValidIndex(Index) ? FObjNumList[Index] : 0; }
 
 int32_t RADORawAnalyser::GetGenNum(int32_t Index) const { return ValidIndex(Index) ? FGenNumList[Index] : 0; }
@@ -162,15 +175,15 @@ void RADORawAnalyser::LoadFromStream(platform::TStream& Input) {
 }
 
 void RADORawAnalyser::FindHeaders(std::string_view Data, std::vector<TFoundObject>& Headers) {
-  for (size_t c = Data.find('o'); c != std::string_view::npos; c = Data.find('o', c + 1)) {
+  for (const TPDFObjectHeader& found : FindObjectHeaders(Data)) {
     TFoundObject header;
-    size_t location = 0;
-    if (!ReadHeader(Data, c, header.ObjNum, header.GenNum, location)) continue;
-    header.Location = static_cast<int64_t>(location);
-    header.Body = c + 3;
+    header.ObjNum = found.ObjNum;
+    header.GenNum = found.GenNum;
+    header.Location = found.Location;
+    header.Body = found.Body;
     Headers.push_back(header);
     FDebug += "Object (" + IntToStrA(header.ObjNum) + " " + IntToStrA(header.GenNum) + " obj) found at " +
-              std::to_string(location) + "\r\n";
+              std::to_string(header.Location) + "\r\n";
   }
 }
 

@@ -45,6 +45,18 @@ namespace pdf {
 
 class TPDFDictionary;
 
+// One object header ("N G obj") in a file's bytes.
+struct TPDFObjectHeader {
+  int32_t ObjNum = 0;
+  int32_t GenNum = 0;
+  // The first digit of the object number.
+  int64_t Location = 0;
+  // The byte after "obj".
+  size_t Body = 0;
+};
+// Every object header in Data, in file order, as the repair scan sees them.
+std::vector<TPDFObjectHeader> FindObjectHeaders(std::string_view Data);
+
 class RADORawAnalyser {
  public:
   RADORawAnalyser() = default;

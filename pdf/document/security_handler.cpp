@@ -170,6 +170,34 @@ TPDFEncryption ReadStandardEncryption(const TPDFDictionary* Dict) {
   return result;
 }
 
+namespace {
+
+std::string EntryOfWrongSize(const char* Key, size_t Size, size_t Needed) {
+  return std::string(Key) + " holds " + std::to_string(Size) + " bytes, not " + std::to_string(Needed);
+}
+
+}  // namespace
+
+std::string EncryptionFault(const TPDFEncryption& Encryption) {
+  if (!Encryption.DictionaryPresent) return {};
+  if (Encryption.V == 0) return "its encryption is not one this program knows";
+  const std::string &o = Encryption.O, &u = Encryption.U;
+  if (Encryption.Algorithm == TPDFEncryptionAlgorithm::eaAES256) {
+    // Both paths hash the 48 bytes of U; each unwraps the key from its own 32-byte entry.
+    if (u.size() < 48) return EntryOfWrongSize("U", u.size(), 48);
+    if (Encryption.UE.size() >= 32) return {};
+    const std::string ue = EntryOfWrongSize("UE", Encryption.UE.size(), 32);
+    if (o.size() < 48) return ue + "; " + EntryOfWrongSize("O", o.size(), 48);
+    if (Encryption.OE.size() < 32) return ue + "; " + EntryOfWrongSize("OE", Encryption.OE.size(), 32);
+    return {};
+  }
+  // O enters the file key, and the owner path recovers the user password from
+  // it; U is what every password is checked against.
+  if (o.size() != 32) return EntryOfWrongSize("O", o.size(), 32);
+  if (u.size() < 32) return EntryOfWrongSize("U", u.size(), 32);
+  return {};
+}
+
 void TPDFSecurityHandler::Reset() { *this = TPDFSecurityHandler(); }
 
 void TPDFSecurityHandler::SetEncryption(const TPDFEncryption& Encryption, const std::string& FileID) {
@@ -409,14 +437,9 @@ void TPDFSecurityHandler::CryptTree(const std::string& Key, TPDFObject* Obj, boo
       for (int32_t i = 0; i < array->Count(); ++i) CryptTree(Key, array->GetItem(i), Decrypt, Depth + 1, Undecryptable);
       break;
     }
-    case 's': {
-      if (FEncryption.StrFIdentity) break;
-      auto* string = static_cast<TPDFString*>(Obj);
-      std::string result = CryptData(Key, string->AsString(), Decrypt);
-      if (result.empty() && !string->AsString().empty()) ++Undecryptable;
-      string->SetTo(std::move(result));
+    case 's':
+      if (!FEncryption.StrFIdentity) CryptString(Key, static_cast<TPDFString*>(Obj), Decrypt, Undecryptable);
       break;
-    }
     case 'S': {
       auto* stream = static_cast<TPDFStream*>(Obj);
       const std::string type = stream->Dictionary()->DictType();
@@ -429,21 +452,57 @@ void TPDFSecurityHandler::CryptTree(const std::string& Key, TPDFObject* Obj, boo
   }
 }
 
+// A string is short: what a damaged one decrypts to is more likely noise in
+// a title or a field than text, so it is left empty.
+void TPDFSecurityHandler::CryptString(const std::string& Key, TPDFString* String, bool Decrypt,
+                                      int& Undecryptable) const {
+  if (!Decrypt) {
+    String->SetTo(EncryptData(Key, String->AsString()));
+    return;
+  }
+  TAESRecovery plain = DecryptData(Key, String->AsString());
+  if (plain.Damaged()) {
+    if (!String->AsString().empty()) ++Undecryptable;
+    plain.Plain.clear();
+  }
+  String->SetTo(std::move(plain.Plain));
+}
+
 // A crypt filter of the stream's own overrides StmF: Identity keeps the data.
 void TPDFSecurityHandler::CryptStream(const std::string& Key, TPDFStream* Stream, bool Decrypt) const {
   bool crypt = !FEncryption.StmFIdentity;
   std::string ownFilter;
   if (OwnCryptFilter(Stream->Dictionary(), ownFilter)) crypt = ownFilter != "Identity";
   if (!crypt) return;
-  std::string result = CryptData(Key, Stream->Stream(), Decrypt);
-  if (Decrypt && result.empty() && !Stream->Stream().empty())
+  if (!Decrypt) {
+    Stream->SetStream(EncryptData(Key, Stream->Stream()));
+    return;
+  }
+  // A damaged end must not cost the stream what decrypts before it: a
+  // content stream keeps its text, a compressed one what inflates.
+  TAESRecovery plain = DecryptData(Key, Stream->Stream());
+  if (plain.Undecryptable) {
     AddWarning(Stream, TPDFWarningKind::wkSecurity, "stream data does not decrypt; the stream is left empty");
-  Stream->SetStream(std::move(result));
+  } else if (plain.PartialBlock) {
+    AddWarning(Stream, TPDFWarningKind::wkSecurity,
+               "stream data ends inside an AES block; what the whole blocks decrypt to is kept");
+  } else if (plain.BadPadding) {
+    AddWarning(Stream, TPDFWarningKind::wkSecurity,
+               "stream data has a damaged AES padding; the data before it is kept");
+  }
+  Stream->SetStream(std::move(plain.Plain));
 }
 
-std::string TPDFSecurityHandler::CryptData(const std::string& Key, const std::string& Data, bool Decrypt) const {
+std::string TPDFSecurityHandler::EncryptData(const std::string& Key, const std::string& Data) const {
   if (FEncryption.Algorithm == TPDFEncryptionAlgorithm::eaRC4) return RC4Crypt(Key, Data);
-  return Decrypt ? AESDecryptWithIV(Key, Data) : AESEncryptWithIV(Key, Data);
+  return AESEncryptWithIV(Key, Data);
+}
+
+TAESRecovery TPDFSecurityHandler::DecryptData(const std::string& Key, const std::string& Data) const {
+  if (FEncryption.Algorithm != TPDFEncryptionAlgorithm::eaRC4) return AESDecryptRecovering(Key, Data);
+  TAESRecovery result;
+  result.Plain = RC4Crypt(Key, Data);
+  return result;
 }
 
 }  // namespace pdf

@@ -21,6 +21,8 @@
 
 namespace pdf {
 
+struct TAESRecovery;
+
 enum class TPDFEncryptionAlgorithm { eaRC4, eaAES128, eaAES256 };
 enum class TPDFEncryptionStrength { esStd, es128Bit, esAES128Bit, esAES256Bit, es48Bit, esVariable };
 enum class TPDFEncrypted { peDecrypted, peEncrypted, peUnknownEncryption };
@@ -75,6 +77,14 @@ struct TPDFEncryption {
 // dictionary is not one the handler can decrypt. DictionaryObjNum is the
 // caller's to fill.
 TPDFEncryption ReadStandardEncryption(const TPDFDictionary* Dict);
+
+// Why no password can open a file of this Encrypt dictionary, empty when a
+// password may: a dictionary the handler does not understand (another
+// handler, an unknown revision, a crypt filter it lacks), or entries too
+// short to check a password against. Both the user and the owner path must
+// fail for the entries to count: a file whose owner entries alone are
+// damaged still opens with its user password.
+std::string EncryptionFault(const TPDFEncryption& Encryption);
 
 class TPDFSecurityHandler {
  public:
@@ -157,9 +167,11 @@ class TPDFSecurityHandler {
   bool MatchesUserEntry(const std::string& Computed) const;
   // Revisions 5 and 6.
   bool CheckAES256(const std::string& Password, bool Owner);
-  std::string CryptData(const std::string& Key, const std::string& Data, bool Decrypt) const;
+  std::string EncryptData(const std::string& Key, const std::string& Data) const;
+  TAESRecovery DecryptData(const std::string& Key, const std::string& Data) const;
+  // Counts in Undecryptable the strings whose data does not decrypt whole.
+  void CryptString(const std::string& Key, TPDFString* String, bool Decrypt, int& Undecryptable) const;
   void CryptStream(const std::string& Key, TPDFStream* Stream, bool Decrypt) const;
-  // Counts in Undecryptable the strings whose data does not decrypt.
   void CryptTree(const std::string& Key, TPDFObject* Obj, bool Decrypt, int Depth, int& Undecryptable) const;
 
   TPDFEncryption FEncryption;

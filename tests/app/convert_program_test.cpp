@@ -79,6 +79,10 @@ class ConvertProgram : public ::testing::Test {
     Dir.Write("thirty.pdf", ThirtyPages());
     Dir.Write("three.pdf", ThreePages());
     Dir.Write("locked.pdf", LockedPdf());
+    // A revision no handler knows, in as many bytes: the offsets hold.
+    std::string unknown = LockedPdf();
+    unknown.replace(unknown.find("/R 4 "), 5, "/R 9 ");
+    Dir.Write("unknown.pdf", unknown);
     Dir.Write("fanout.pdf", FanOutPdf());
     std::filesystem::create_directories(Dir.Path() / "adir");
   }
@@ -96,6 +100,8 @@ TEST_F(ConvertProgram, OptionsAndTheReasonsForFilesThatFail) {
     std::string Expected;  // in the standard output for status 0, else in the error output
   };
   const std::string thirty = At("thirty.pdf"), three = At("three.pdf"), locked = At("locked.pdf");
+  const std::string unknown = At("unknown.pdf");
+  const std::string noPassword = ": its encryption is unknown or damaged: no password can open it\n";
   const std::string badPages = "--pages takes FIRST-LAST or PAGE, page numbers from 1 with FIRST not after LAST\n";
   const Case cases[] = {
       {{"--help"}, {}, 0, "  --pages FIRST-LAST|PAGE\n                         convert only these pages"},
@@ -126,6 +132,8 @@ TEST_F(ConvertProgram, OptionsAndTheReasonsForFilesThatFail) {
       {{locked}, {}, 1, locked + ": encrypted: give its password with --password\n"},
       {{"--password", "wrong", locked}, {}, 1, locked + ": the password was refused\n"},
       {{"--password", "secret", locked}, {}, 0, locked + " -> "},
+      {{unknown}, {}, 1, unknown + noPassword},
+      {{"--password", "secret", unknown}, {}, 1, unknown + noPassword},
       {{thirty},
        {"TMPDIR=" + At("gone")},
        1,

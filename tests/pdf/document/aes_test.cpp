@@ -126,3 +126,39 @@ TEST(AES, DecryptWithIVRejectsBadPadding) {
   EXPECT_EQ(AESDecryptWithIV(kKey128, iv), "");  // an IV and no data
   EXPECT_EQ(AESDecryptWithIV(kKey128, iv + std::string(20, 'c')), "");
 }
+
+TEST(AES, RecoveringKeepsWhatDecryptsOfDamagedData) {
+  const std::string iv = FromHex("f0e1d2c3b4a5968778695a4b3c2d1e0f");
+  const std::string body(16, 'q');
+  const auto sealed = [&](const std::string& Plain) { return iv + AESCBCEncrypt(kKey128, iv, Plain); };
+  struct Case {
+    const char* Why;
+    std::string Data;
+    std::string Kept;
+    bool BadPadding, PartialBlock;
+  };
+  const Case cases[] = {
+      {"sound", sealed(body + std::string(16, '\x10')), body, false, false},
+      {"no padding: the last byte counts 113", sealed(body), body, true, false},
+      {"a damaged filler byte: the count still says where it starts",
+       sealed(body + std::string(10, 'p') + std::string("\x06\x06\x00\x06\x06\x06", 6)), body + std::string(10, 'p'),
+       true, false},
+      {"bytes after the last whole block", sealed(body + std::string(16, '\x10')) + "cut", body, false, true},
+  };
+  for (const Case& c : cases) {
+    const TAESRecovery recovery = AESDecryptRecovering(kKey128, c.Data);
+    EXPECT_EQ(recovery.Plain, c.Kept) << c.Why;
+    EXPECT_FALSE(recovery.Undecryptable) << c.Why;
+    EXPECT_EQ(recovery.BadPadding, c.BadPadding) << c.Why;
+    EXPECT_EQ(recovery.PartialBlock, c.PartialBlock) << c.Why;
+    // The strict form keeps nothing of damaged data.
+    EXPECT_EQ(AESDecryptWithIV(kKey128, c.Data), c.BadPadding || c.PartialBlock ? "" : body) << c.Why;
+  }
+  for (const std::string& nothing : {iv, iv.substr(0, 10), iv + "short"}) {
+    const TAESRecovery recovery = AESDecryptRecovering(kKey128, nothing);
+    EXPECT_TRUE(recovery.Undecryptable) << nothing.size();
+    EXPECT_EQ(recovery.Plain, "") << nothing.size();
+  }
+  EXPECT_FALSE(AESDecryptRecovering(kKey128, "").Damaged());
+  EXPECT_TRUE(AESDecryptRecovering("short key", sealed(body)).Undecryptable);
+}

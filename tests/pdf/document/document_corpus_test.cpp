@@ -26,8 +26,10 @@ using testsupport::ManifestEntry;
 // - bug_459580.pdf: a trailer without /Size is still a usable trailer;
 // - xref-with-short-size.pdf: a cross-reference stream whose /Size is too
 //   small still lists every object the pages need.
+// issue9105_reduced.pdf has a table whose offsets are off: they are taken
+// from the objects' headers, and no scan of the whole file is needed.
 const std::map<std::string, bool> kRepaired = {
-    {"268346.pdf", true},      {"issue6069.pdf", true},   {"issue9105_reduced.pdf", true},
+    {"268346.pdf", true},      {"issue6069.pdf", true},   {"issue9105_reduced.pdf", false},
     {"bug_459580.pdf", false}, {"xref-errors.pdf", true}, {"xref-with-short-size.pdf", false},
 };
 

@@ -6,7 +6,10 @@
 #include <tuple>
 #include <vector>
 
+#include "pdf/document/aes.h"
 #include "pdf/document/document.h"
+#include "pdf/document/security_handler.h"
+#include "pdf/document/security_keys.h"
 #include "tests/support/pdf_builder.h"
 #include "tests/support/pdf_encryptor.h"
 
@@ -156,6 +159,157 @@ TEST(DocumentSecurity, RepairedEncryptedFile) {
   ASSERT_EQ(doc.LoadFromString(bytes, u"user"), RADOLoadResult::lrOkay);
   EXPECT_TRUE(doc.Repaired());
   EXPECT_EQ(StringOf(doc, 4, "Title"), "Secret title");
+  // The scan met the object stream before the key was known; its member is
+  // found once the file is open.
+  ASSERT_NE(doc.FindObj(8), nullptr);
+  EXPECT_EQ(doc.GetObjectSource(8), "(member)");
+}
+
+TEST(DocumentSecurity, BytesAddedBeforeObjectsLeaveTheirOffsetsOff) {
+  // An edit that added bytes before the page and moved startxref with the
+  // table, but kept the table's offsets: read from there, the content stream
+  // and the Encrypt dictionary would begin and end inside their neighbours.
+  const std::string classic = MakeEncrypted(PdfCipher::AES128).Classic;
+  const auto moved = [](std::string Bytes, size_t At, const std::string& Added) {
+    Bytes.insert(At, Added);
+    const size_t number = Bytes.rfind("startxref\n") + 10;
+    const long startxref = std::stol(Bytes.substr(number));
+    const long shift = At < static_cast<size_t>(startxref) ? static_cast<long>(Added.size()) : 0;
+    return Bytes.replace(number, Bytes.find('\n', number) - number, std::to_string(startxref + shift));
+  };
+  const size_t line = classic.find('\n', classic.rfind("xref\n0 ")) + 1 + 3 * 20;
+  const struct {
+    const char* Name;
+    std::string Bytes;
+    const char* Told;
+  } cases[] = {
+      {"bytes before the page", moved(classic, classic.find("3 0 obj"), "% 1 0 obj edited\n"),
+       "5 cross-reference offsets do not lead to their objects; 5 taken from where the objects' headers are"},
+      // Every entry after it moves to the next number, and the last one drops out of the table.
+      {"a line of the table doubled", moved(classic, line, classic.substr(line, 20)),
+       "4 cross-reference offsets do not lead to their objects; 4 taken from where the objects' headers are"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TPDFDocument doc;
+    ASSERT_EQ(doc.LoadFromString(c.Bytes, u"user"), RADOLoadResult::lrOkay);
+    EXPECT_FALSE(doc.Repaired());
+    EXPECT_EQ(doc.PageCount(), 1);
+    EXPECT_EQ(static_cast<TPDFStream*>(doc.FindObj(5)->Obj())->Stream(), "BT (Hello) Tj ET");
+    EXPECT_EQ(StringOf(doc, 4, "Title"), "Secret title");
+    ASSERT_FALSE(doc.Warnings().Items().empty());
+    EXPECT_EQ(doc.Warnings().Items().front().Message, c.Told);
+  }
+}
+
+// Stream data encrypted as object Num of Encryptor's file with Plain as the
+// last blocks stand, padding and all, followed by Extra.
+std::string SealedAsIs(const testsupport::PdfEncryptor& Encryptor, PdfCipher Cipher, int Num, const std::string& Plain,
+                       const std::string& Extra) {
+  const std::string key = Cipher == PdfCipher::AES128 ? LegacyObjectKey(Encryptor.FileKey(), Num, 0, true)
+                                                      : Encryptor.FileKey();
+  const std::string iv(16, '\x5c');
+  return iv + AESCBCEncrypt(key, iv, Plain) + Extra;
+}
+
+TEST(DocumentSecurity, StreamsWithDamagedAESPaddingKeepWhatDecrypts) {
+  const std::string content = "BT (Hello) Tj ET";  // one block
+  const struct {
+    const char* Name;
+    std::string Plain;
+    std::string Extra;
+    const char* Warning;
+  } damages[] = {
+      {"no padding", content, "", "stream data has a damaged AES padding; the data before it is kept"},
+      {"a damaged filler byte", content + std::string(14, '\x10') + std::string("\x00\x10", 2), "",
+       "stream data has a damaged AES padding; the data before it is kept"},
+      {"bytes after the last block", content + std::string(16, '\x10'), "\r\n\r",
+       "stream data ends inside an AES block; what the whole blocks decrypt to is kept"},
+  };
+  for (const PdfCipher cipher : {PdfCipher::AES128, PdfCipher::AES256R6}) {
+    for (const auto& damage : damages) {
+      SCOPED_TRACE(damage.Name);
+      testsupport::EncryptionSetup setup;
+      setup.Cipher = cipher;
+      setup.UserPassword = "user";
+      const testsupport::PdfEncryptor encryptor(setup);
+      testsupport::PdfBuilder pdf;
+      pdf.SetObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
+      pdf.SetObject(2, "<< /Type /Pages /Count 1 /Kids [3 0 R] >>");
+      pdf.SetObject(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Contents 4 0 R >>");
+      pdf.SetStream(4, "", SealedAsIs(encryptor, cipher, 4, damage.Plain, damage.Extra));
+      encryptor.Finish(pdf, 5, "/Root 1 0 R");
+      TPDFDocument doc;
+      ASSERT_EQ(doc.LoadFromString(pdf.Build(), u"user"), RADOLoadResult::lrOkay);
+      EXPECT_EQ(static_cast<TPDFStream*>(doc.FindObj(4)->Obj())->Stream(), content);
+      ASSERT_EQ(doc.Warnings().Items().size(), 1u);
+      EXPECT_EQ(doc.Warnings().Items()[0].Message, damage.Warning);
+    }
+  }
+}
+
+// Dict with the hex string after Key replaced by Bytes bytes of 0xAB.
+std::string WithEntry(std::string Dict, const std::string& Key, size_t Bytes) {
+  const size_t at = Dict.find("/" + Key + " <");
+  const size_t open = at + Key.size() + 2;
+  return Dict.replace(open, Dict.find('>', open) + 1 - open, testsupport::HexToken(std::string(Bytes, '\xAB')));
+}
+
+std::string Replaced(std::string Text, const std::string& From, const std::string& To) {
+  return Text.replace(Text.find(From), From.size(), To);
+}
+
+TEST(DocumentSecurity, NoPasswordIsAskedForWhereNoneCanOpenTheFile) {
+  const auto dictionary = [](PdfCipher Cipher) {
+    testsupport::EncryptionSetup setup;
+    setup.Cipher = Cipher;
+    setup.UserPassword = "user";
+    setup.OwnerPassword = "owner";
+    return testsupport::PdfEncryptor(setup).EncryptDictionary();
+  };
+  const std::string rc4 = dictionary(PdfCipher::RC4_128);
+  const std::string aes = dictionary(PdfCipher::AES128);
+  const std::string r6 = dictionary(PdfCipher::AES256R6);
+  const std::string unknown = "encryption not understood; nothing can be decrypted";
+  const std::string none = "no password can open the file: ";
+  const struct {
+    const char* Name;
+    std::string Dict;
+    RADOLoadResult Expected;
+    // The last warning of the load, empty for none.
+    std::string Told;
+  } cases[] = {
+      {"revision 99", Replaced(aes, "/R 4", "/R 99"), RADOLoadResult::lrUnknownEncryption, unknown},
+      {"another handler", Replaced(rc4, "/Standard", "/Unknown"), RADOLoadResult::lrUnknownEncryption, unknown},
+      {"the crypt filter missing", Replaced(aes, "/CF << /StdCF", "/CF << /OwnCF"), RADOLoadResult::lrUnknownEncryption,
+       unknown},
+      {"O of 31 bytes", WithEntry(rc4, "O", 31), RADOLoadResult::lrUnknownEncryption,
+       none + "O holds 31 bytes, not 32"},
+      {"O of 33 bytes", WithEntry(rc4, "O", 33), RADOLoadResult::lrUnknownEncryption,
+       none + "O holds 33 bytes, not 32"},
+      {"U of 20 bytes", WithEntry(rc4, "U", 20), RADOLoadResult::lrUnknownEncryption,
+       none + "U holds 20 bytes, not 32"},
+      {"revision 6, U of 40 bytes", WithEntry(r6, "U", 40), RADOLoadResult::lrUnknownEncryption,
+       none + "U holds 40 bytes, not 48"},
+      {"revision 6, UE and OE of 16 bytes", WithEntry(WithEntry(r6, "UE", 16), "OE", 16),
+       RADOLoadResult::lrUnknownEncryption, none + "UE holds 16 bytes, not 32; OE holds 16 bytes, not 32"},
+      // The user entries are whole: the user password may still open it.
+      {"revision 6, OE of 16 bytes", WithEntry(r6, "OE", 16), RADOLoadResult::lrWrongPassword, ""},
+      {"sound", r6, RADOLoadResult::lrWrongPassword, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    testsupport::PdfBuilder pdf;
+    pdf.SetObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.SetObject(2, "<< /Type /Pages /Count 0 /Kids [] >>");
+    pdf.SetObject(3, c.Dict);
+    pdf.SetTrailer("/Root 1 0 R /Encrypt 3 0 R /ID [<0123456789abcdef0123456789abcdef> <00>]");
+    TPDFDocument doc;
+    EXPECT_EQ(doc.LoadFromString(pdf.Build(), u"wrong"), c.Expected);
+    const auto& told = doc.Warnings().Items();
+    EXPECT_EQ(told.empty() ? std::string() : told.back().Message, c.Told);
+    EXPECT_EQ(doc.LoadFromString(pdf.Build(), u""), c.Expected);
+  }
 }
 
 // Overwrites Bytes from From up to To with Fill.

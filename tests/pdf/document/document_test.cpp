@@ -163,10 +163,12 @@ TEST(DocumentObjects, WhatTheIndexFinds) {
   bytes.replace(bytes.find("trailer"), 0, "13 1\n" + entry(at12));
   TPDFDocument doc;
   ASSERT_EQ(doc.LoadFromString(bytes, u""), RADOLoadResult::lrOkay);
+  // Entry 4 points at object 5's header while its own lies elsewhere in the
+  // file: the entry is moved to it.
+  EXPECT_EQ(Text(ObjectOf(doc, 4)), "(four)");
+  EXPECT_EQ(Text(ObjectOf(doc, 5)), "(five)");
   // Of two entries at one position the lower number gets no bytes; the
   // higher one gets them, and they must start with its own header.
-  EXPECT_EQ(ObjectOf(doc, 4)->SpyType(), '0');
-  EXPECT_EQ(Text(ObjectOf(doc, 5)), "(five)");
   EXPECT_EQ(ObjectOf(doc, 12)->SpyType(), '0');
   EXPECT_EQ(ObjectOf(doc, 13)->SpyType(), '0');
   EXPECT_EQ(doc.FindObj(99), nullptr);
@@ -175,7 +177,7 @@ TEST(DocumentObjects, WhatTheIndexFinds) {
   TPDFIndRef* ref = doc.Structure()->NewIndirectRef(5, 1);
   EXPECT_EQ(Text(ref->Obj()), "(five)");
   EXPECT_EQ(doc.GetObjectSource(5), "(five)");
-  EXPECT_EQ(doc.GetObjectSource(4), "");
+  EXPECT_EQ(doc.GetObjectSource(12), "");
   EXPECT_EQ(doc.GetObjectSource(99), "");
 }
 

@@ -121,7 +121,7 @@ TEST(DocumentWarnings, SecurityHandlerTellsWhatItCannotDecrypt) {
 
   // A handler this one does not know: no password opens the file, and the list says why.
   pdf.SetTrailer("/Root 1 0 R /Encrypt << /Filter /Unknown /V 1 /R 2 >>");
-  ASSERT_EQ(doc.LoadFromString(pdf.Build(), u""), RADOLoadResult::lrWrongPassword);
+  ASSERT_EQ(doc.LoadFromString(pdf.Build(), u""), RADOLoadResult::lrUnknownEncryption);
   EXPECT_EQ(Listed(doc.Warnings()),
             std::vector<std::string>{"security 0 -1 encryption not understood; nothing can be decrypted"});
 }
