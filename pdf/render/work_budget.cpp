@@ -13,7 +13,7 @@ void TPDFWorkBudget::Start(double PageArea) {
   FOperators = 0;
   FPaintedAreas = 0;
   FContentBytes = 0;
-  FContentCut = false;
+  FContentCuts = 0;
   FStringCut = false;
   FSpent = false;
   FStopped = false;
@@ -48,7 +48,7 @@ size_t TPDFWorkBudget::ContentBytesLeft() const {
 
 void TPDFWorkBudget::ChargeContent(size_t Bytes, bool Cut) {
   FContentBytes += Bytes;
-  if (Cut) FContentCut = true;
+  if (Cut) ++FContentCuts;
 }
 
 }  // namespace pdf

@@ -56,7 +56,9 @@ class TPDFWorkBudget {
   void ChargeContent(size_t Bytes, bool Cut);
   // A shown string was cut to its bound.
   void NoteStringCut() { FStringCut = true; }
-  bool ContentCut() const { return FContentCut; }
+  bool ContentCut() const { return FContentCuts > 0; }
+  // Content streams cut so far.
+  size_t ContentCuts() const { return FContentCuts; }
   bool StringCut() const { return FStringCut; }
   size_t ContentBytes() const { return FContentBytes; }
   bool Spent() const { return FSpent; }
@@ -70,7 +72,7 @@ class TPDFWorkBudget {
   int64_t FOperators = 0;
   double FPaintedAreas = 0;
   size_t FContentBytes = 0;
-  bool FContentCut = false;
+  size_t FContentCuts = 0;
   bool FStringCut = false;
   bool FSpent = false;
   bool FStopped = false;
