@@ -234,6 +234,9 @@ class TPDFRenderer {
   void ShowText(TRun& Run);
   // The codes of the show's strings in Font, and its adjustments, in order.
   std::vector<TPDFLaidGlyph> ShownItems(const TRun& Run, const TPDFFontCollectionData& Font) const;
+  // Cuts the items of a show that clips after the glyphs the page's budget
+  // holds as a clip.
+  void KeepClipGlyphsInBudget(std::vector<TPDFLaidGlyph>& Items) const;
   // The bytes of a string token, cut to the bound of a shown string.
   std::string ShownBytes(std::string_view Token) const;
   // Runs the procedure of the Type 3 glyph Name at (X, Y) of glyph space as
