@@ -232,6 +232,24 @@ def ccitt_huge(side=16384):
     return image_page([image], b"q 300 0 0 300 150 300 cm /I0 Do Q")
 
 
+def flate_bomb_page():
+    """A page whose only content is a square and then a gigabyte of blanks
+    in one Flate stream: no text, so the converter draws the page whole."""
+    objects = [
+        b"<< /Type /Catalog /Pages 2 0 R >>",
+        b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R >>",
+        (b"<< /Filter /FlateDecode >>", deflate_repeated(b" ", BOMB_BYTES)),
+    ]
+    return pdf_file(objects)
+
+
+def text_clip(count=1 << 20):
+    """A string of a million glyphs shown as a clip, then a fill of the page under it."""
+    body = b"q BT /F1 1 Tf 7 Tr 0 400 Td (" + b"A" * count + b") Tj ET 0 0 1 rg 0 0 612 792 re f Q"
+    return page_file(around(body), b">>", compress=True)
+
+
 ATTACKS = {
     "form_fanout": form_fanout,
     "type3_self": type3_self,
@@ -251,6 +269,8 @@ ATTACKS = {
     "image_four_full": four_full,
     "jbig2_huge_page": jbig2_huge_page,
     "ccitt_huge": ccitt_huge,
+    "flate_bomb_page": flate_bomb_page,
+    "text_clip_million": text_clip,
 }
 
 
