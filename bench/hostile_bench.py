@@ -363,6 +363,24 @@ def encrypted_objstm_repair():
     return whole.replace(b"xref\n0 ", b"xrif\n0 ")
 
 
+def flate_bomb_page():
+    """A page whose only content is a square and then a gigabyte of blanks
+    in one Flate stream: no text, so the converter draws the page whole."""
+    objects = [
+        b"<< /Type /Catalog /Pages 2 0 R >>",
+        b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R >>",
+        (b"<< /Filter /FlateDecode >>", deflate_repeated(b" ", BOMB_BYTES)),
+    ]
+    return pdf_file(objects)
+
+
+def text_clip(count=1 << 20):
+    """A string of a million glyphs shown as a clip, then a fill of the page under it."""
+    body = b"q BT /F1 1 Tf 7 Tr 0 400 Td (" + b"A" * count + b") Tj ET 0 0 1 rg 0 0 612 792 re f Q"
+    return page_file(around(body), b">>", compress=True)
+
+
 ATTACKS = {
     "form_fanout": form_fanout,
     "type3_self": type3_self,
@@ -405,6 +423,8 @@ ATTACKS = {
     "xref_offsets_shifted": offsets_shifted,
     "xref_line_doubled": table_line_doubled,
     "objstm_encrypted_repair": encrypted_objstm_repair,
+    "flate_bomb_page": flate_bomb_page,
+    "text_clip_million": text_clip,
 }
 
 

@@ -179,8 +179,18 @@ void TPDFPageDrawing::RenderToSurface() {
     device = {1, 0, 0, 1, static_cast<double>(FCairoOffsetX), static_cast<double>(FCairoOffsetY)};
   }
   FDevice = PageToDevice(frame, plan.DPI / 72, static_cast<double>(FMaxY), device);
+  // Bands replay the content the first decoded, and so does the page drawn
+  // whole after them; another page starts afresh.
+  if (band) {
+    FKeptContent.KeepFor(FRenderer.PageDict());
+  } else if (FKeptContent.Page() != FRenderer.PageDict()) {
+    FKeptContent.KeepFor(nullptr);
+  }
+  FRenderer.SetKeptContent(FKeptContent.Page() != nullptr ? &FKeptContent : nullptr);
   Draw(CanvasTarget(FDestination, frame.Height), FRenderer.GlyphMasks(), FRenderer.PageDict(), nullptr,
        band ? &FBandImages : nullptr);
+  // The renderer may outlive this drawing.
+  FRenderer.SetKeptContent(nullptr);
 }
 
 void TPDFPageDrawing::RenderToEPS() {

@@ -15,6 +15,7 @@
 #include "pdf/graphics/matrix.h"
 #include "pdf/render/band_images.h"
 #include "pdf/render/canvas_destination.h"
+#include "pdf/render/kept_content.h"
 #include "pdf/render/page_surface.h"
 #include "pdf/render/print_options.h"
 #include "platform/codecs/bitmap.h"
@@ -103,7 +104,8 @@ class TPDFPageDrawing {
   // bitmap, on a surface of those rows (fewer at the page's foot): every
   // pixel is the one the whole page has there, the content being drawn in
   // the whole page's device space. Images shown in several bands are made
-  // ready once. Rows 0 draws the whole page again.
+  // ready once, and the content streams decoded once: the page drawn whole
+  // after its bands replays them too. Rows 0 draws the whole page again.
   void SetBand(int32_t Top, int32_t Rows);
   // The document written by the last EPS rendering.
   const platform::EPSWriter& EPS() const { return FEPS; }
@@ -177,6 +179,8 @@ class TPDFPageDrawing {
   int32_t FBandTop = 0;
   int32_t FBandRows = 0;
   TPDFBandImages FBandImages;
+  // The content the bands of the page decoded.
+  TPDFKeptContent FKeptContent;
   platform::EPSWriter FEPS;
   platform::TMetafile FMetafile;
   platform::TStream* FHTML5Target = nullptr;

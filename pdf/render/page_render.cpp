@@ -87,8 +87,8 @@ void WritePNG(cairo_surface_t* Page, double DPI, platform::TStream& Target) {
 // the page at its drawing resolution (40 MB for a letter page) is never
 // held, and a band small enough to stay in the processor's cache is
 // cleared, drawn and read back there. Each band runs the page's content
-// again, so a page is cut into this many bands at most, larger ones when
-// the page is large.
+// again (replaying the streams the first band decoded), so a page is cut
+// into this many bands at most, larger ones when the page is large.
 constexpr size_t kBandBytes = size_t{1} << 20;
 constexpr int32_t kMaxBands = 32;
 

@@ -214,6 +214,28 @@ std::string TPDFRenderer::BuildContentSource(TPDFObject* Source, const std::stri
   return result;
 }
 
+std::shared_ptr<const std::string> TPDFRenderer::KeptContentSource(TPDFObject* Source, const std::string* Text,
+                                                                   TPDFIndRef* ContainerIR) {
+  // Text given, strings and streams read without a container decode nothing.
+  const bool decodes = Text == nullptr &&
+                       (DictionaryOf(Source) != nullptr || (StreamOf(Source) != nullptr && ContainerIR != nullptr));
+  if (FKeptContent == nullptr || !decodes) return nullptr;
+  const size_t before = FBudget->ContentBytes();
+  if (const TPDFKeptContent::TEntry* kept = FKeptContent->Find(Source, before)) {
+    FBudget->ChargeContent(kept->Bytes, kept->Cut);
+    return kept->Content;
+  }
+  const size_t cuts = FBudget->ContentCuts();
+  TPDFKeptContent::TEntry entry;
+  entry.Content = std::make_shared<const std::string>(BuildContentSource(Source, Text, ContainerIR));
+  entry.Before = before;
+  entry.Bytes = FBudget->ContentBytes() - before;
+  entry.Cut = FBudget->ContentCuts() != cuts;
+  std::shared_ptr<const std::string> content = entry.Content;
+  FKeptContent->Keep(Source, std::move(entry));
+  return content;
+}
+
 void TPDFRenderer::InterpretContent(TPDFContentSink& Sink, TPDFObject* Source, const std::string* Text,
                                     TPDFIndRef* ContainerIR) {
   FErrorDesc.clear();
@@ -232,10 +254,12 @@ void TPDFRenderer::InterpretContent(TPDFContentSink& Sink, TPDFObject* Source, c
   }
   FSink = &Sink;
   std::string content;
+  std::shared_ptr<const std::string> kept;
   std::optional<TRun> run;
   try {
-    content = BuildContentSource(Source, Text, ContainerIR);
-    run.emplace(content);
+    kept = KeptContentSource(Source, Text, ContainerIR);
+    if (kept == nullptr) content = BuildContentSource(Source, Text, ContainerIR);
+    run.emplace(kept != nullptr ? std::string_view(*kept) : std::string_view(content));
     run->Resources = SourceResources(Source, Text);
     if (Source != nullptr && Source->Owner() != nullptr) FStructure = Source->Owner();
     if (TPDFStream* stream = StreamOf(Source)) FStructure = stream->Dictionary()->Owner();

@@ -33,6 +33,7 @@
 #include "pdf/images/image_decoder.h"
 #include "pdf/render/content_sink.h"
 #include "pdf/render/graphics_state.h"
+#include "pdf/render/kept_content.h"
 #include "pdf/render/work_budget.h"
 #include "platform/codecs/color_profile.h"
 
@@ -127,6 +128,10 @@ class TPDFRenderer {
   // A stop request that ends the page's interpretation within a batch of
   // operators, for a run that is being interrupted.
   void SetStop(std::stop_token Stop) { FOwnBudget.SetStop(std::move(Stop)); }
+  // Where the content streams decoded for the page are kept and replayed
+  // from (not owned), by a destination that runs the page's content more
+  // than once; null decodes each as it is met.
+  void SetKeptContent(TPDFKeptContent* Kept) { FKeptContent = Kept; }
 
   // The object Ref stands for: OnFindObject when assigned, else the reference's own lookup.
   TPDFObject* FindObject(TPDFIndRef* Ref) const;
@@ -187,6 +192,10 @@ class TPDFRenderer {
   // Interpretation.
   TPDFDictionary* SourceResources(TPDFObject* Source, const std::string* Text) const;
   std::string BuildContentSource(TPDFObject* Source, const std::string* Text, TPDFIndRef* ContainerIR);
+  // The content of a source that decodes streams, replayed from the kept
+  // content or built and kept there; null when nothing is kept for it.
+  std::shared_ptr<const std::string> KeptContentSource(TPDFObject* Source, const std::string* Text,
+                                                       TPDFIndRef* ContainerIR);
   std::string DecodedStream(TPDFStream* Stream, TPDFIndRef* Ref, size_t MaxSize = SIZE_MAX);
   // A content stream decoded as far as the page's budget lets it, charged to it.
   std::string DecodedContent(TPDFStream* Stream, TPDFIndRef* Ref);
@@ -225,6 +234,9 @@ class TPDFRenderer {
   void ShowText(TRun& Run);
   // The codes of the show's strings in Font, and its adjustments, in order.
   std::vector<TPDFLaidGlyph> ShownItems(const TRun& Run, const TPDFFontCollectionData& Font) const;
+  // Cuts the items of a show that clips after the glyphs the page's budget
+  // holds as a clip.
+  void KeepClipGlyphsInBudget(std::vector<TPDFLaidGlyph>& Items) const;
   // The bytes of a string token, cut to the bound of a shown string.
   std::string ShownBytes(std::string_view Token) const;
   // Runs the procedure of the Type 3 glyph Name at (X, Y) of glyph space as
@@ -326,6 +338,7 @@ class TPDFRenderer {
   // whose pattern cell it draws.
   TPDFWorkBudget FOwnBudget;
   TPDFWorkBudget* FBudget = &FOwnBudget;
+  TPDFKeptContent* FKeptContent = nullptr;
   // Type 3 fonts whose glyph procedures are running: a glyph that shows text
   // in one of them would run without end.
   std::set<const TPDFDictionary*> FActiveType3Fonts;

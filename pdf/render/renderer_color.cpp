@@ -281,6 +281,7 @@ void TPDFRenderer::ShareWithCell(TPDFRenderer& Child) const {
   Child.OnEncrypt = OnEncrypt;
   Child.FTileDepth = FTileDepth + 1;
   Child.FBudget = FBudget;
+  Child.FKeptContent = FKeptContent;
 }
 
 void TPDFRenderer::RenderTileToStream(RADOPattern& Pattern, TPDFStream* Cell, TPDFIndRef* CellRef, double Resolution) {

@@ -222,6 +222,17 @@ std::vector<TPDFLaidGlyph> TPDFRenderer::ShownItems(const TRun& Run, const TPDFF
   return items;
 }
 
+void TPDFRenderer::KeepClipGlyphsInBudget(std::vector<TPDFLaidGlyph>& Items) const {
+  const size_t count = static_cast<size_t>(
+      std::count_if(Items.begin(), Items.end(), [](const TPDFLaidGlyph& G) { return G.IsGlyph; }));
+  size_t held = FBudget->ChargeClipGlyphs(count);
+  if (held == count) return;
+  // The show ends after the last glyph the budget holds, as the page's content does.
+  const auto end = std::find_if(Items.begin(), Items.end(),
+                                [&](const TPDFLaidGlyph& G) { return G.IsGlyph && held-- == 0; });
+  Items.erase(end, Items.end());
+}
+
 std::string TPDFRenderer::ShownBytes(std::string_view Token) const {
   // The bound is on the token, so that an escape or a hex pair costs what it
   // encodes and nothing past the bound is ever decoded.
@@ -256,6 +267,7 @@ void TPDFRenderer::ShowText(TRun& Run) {
   CanvasMat = GlyphMatrix(saved, s.TM, type3, s);
   if (type3 != nullptr) type3->SetFillColor(s.FillColor);
   std::vector<TPDFLaidGlyph> glyphs = ShownItems(Run, *font);
+  if (s.TextRenderingMode >= 4 && s.TextRenderingMode <= 7) KeepClipGlyphsInBudget(glyphs);
   const TPDFRunMetrics metrics = RunMetrics(s, *font, type3, fms);
   const TPDFSinkNeeds needs = FSink->Needs();
   // A sink that reads by another measure may ask for Type 3 runs as drawn

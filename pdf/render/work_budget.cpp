@@ -13,7 +13,7 @@ void TPDFWorkBudget::Start(double PageArea) {
   FOperators = 0;
   FPaintedAreas = 0;
   FContentBytes = 0;
-  FContentCut = false;
+  FContentCuts = 0;
   FStringCut = false;
   FSpent = false;
   FStopped = false;
@@ -41,6 +41,19 @@ void TPDFWorkBudget::ChargeGlyphs(size_t Count) {
   if (FOperators / kOperatorsPerStopCheck != before / kOperatorsPerStopCheck) CheckStop();
 }
 
+size_t TPDFWorkBudget::ChargeClipGlyphs(size_t Count) {
+  const int64_t left = std::max<int64_t>(kMaxPageOperators - FOperators, 0);
+  const size_t held = std::min(Count, static_cast<size_t>(left / kClipGlyphCost));
+  const int64_t before = FOperators;
+  FOperators += static_cast<int64_t>(held) * kClipGlyphCost;
+  if (held < Count) {
+    FOperators = kMaxPageOperators + 1;
+    FSpent = true;
+  }
+  if (FOperators / kOperatorsPerStopCheck != before / kOperatorsPerStopCheck) CheckStop();
+  return held;
+}
+
 size_t TPDFWorkBudget::ContentBytesLeft() const {
   const size_t pageLeft = FContentBytes < kMaxPageContentSize ? kMaxPageContentSize - FContentBytes : 0;
   return std::min(kMaxContentStreamSize, pageLeft);
@@ -48,7 +61,7 @@ size_t TPDFWorkBudget::ContentBytesLeft() const {
 
 void TPDFWorkBudget::ChargeContent(size_t Bytes, bool Cut) {
   FContentBytes += Bytes;
-  if (Cut) FContentCut = true;
+  if (Cut) ++FContentCuts;
 }
 
 }  // namespace pdf

@@ -4,11 +4,13 @@
 // page is counted and never cut.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stop_token>
 #include <string>
 
 #include "pdf/core/pdf_warnings.h"
 #include "pdf/render/work_budget.h"
+#include "tests/pdf/render/allocation_counter.h"
 #include "tests/pdf/render/render_fixture.h"
 
 using namespace pdf;
@@ -164,4 +166,56 @@ TEST(WorkBudget, AStopRequestEndsThePageWithinABatchAndWithoutAWarning) {
     EXPECT_LE(budget.Operators(), kOperatorsPerStopCheck);
     EXPECT_EQ(ContentCuts(*page.Doc).size(), 0u);
   }
+}
+
+TEST(WorkBudget, GlyphsShownAsAClipAreCountedAndTheClipStaysSmall) {
+  // Glyphs used as a clip by the ten thousand, in one string or in a show
+  // each: the page's budget holds some eight thousand of them, and the clip
+  // keeps their outlines in a few megabytes more than the same glyphs
+  // filled take, where the whole clip would hold hundreds.
+  std::string shows;
+  for (size_t i = 0; i < 20000; ++i) shows += "(A) Tj ";
+  const std::string string = "(" + std::string(200000, 'A') + ") Tj";
+  // Stroked as well as clipping (5), or as a clip alone (7).
+  const struct {
+    const char* Name;
+    const std::string& Text;
+    const char* Mode;
+  } cases[] = {{"one string", string, "7"}, {"one string", string, "5"}, {"many shows", shows, "7"}};
+  const auto drawn = [](const std::string& Text, const char* Mode, int64_t& Peak) {
+    PageSpec spec;
+    spec.Content = std::string(kBefore) + "q BT /F1 1 Tf " + Mode + " Tr 0 400 Td " + Text +
+                   " ET 0 0 1 rg 0 0 612 792 re f Q" + kAfter;
+    const int64_t before = rendertest::LiveBytes();
+    rendertest::ResetPeakBytes();
+    auto page = std::make_unique<RenderedPage>(spec, TPDFRenderDest::rdBitmap, std::stop_token{}, true);
+    Peak = rendertest::PeakBytes() - before;
+    return page;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.Name) + ", mode " + c.Mode);
+    int64_t filled = 0, clipped = 0;
+    drawn(c.Text, "0", filled);
+    const auto page = drawn(c.Text, c.Mode, clipped);
+    EXPECT_LT(clipped, filled + (int64_t{32} << 20));
+    const TPDFWorkBudget& budget = page->Renderer.WorkBudget();
+    EXPECT_TRUE(budget.Spent());
+    EXPECT_EQ(budget.Operators(), kMaxPageOperators + 1);
+    EXPECT_EQ(ContentCuts(*page->Doc).size(), 1u);
+    // What came before the clip is drawn.
+    const platform::Bitmap& bitmap = page->Drawing.Bitmap();
+    ASSERT_GT(bitmap.Height(), 10);
+    EXPECT_EQ(bitmap.Pixel(5, bitmap.Height() - 5) & 0xFFFFFFu, 0u);
+  }
+  // A real clip of text is whole: each of its four glyphs costs what a
+  // filled one does and its clip's share.
+  int64_t operators[2] = {0, 0};
+  for (const int mode : {0, 7}) {
+    PageSpec spec;
+    spec.Content = "q BT " + std::to_string(mode) + " Tr /F1 96 Tf 100 600 Td (Clip) Tj ET 0 0 1 rg 0 0 612 792 re f Q";
+    RenderedPage page(spec, TPDFRenderDest::rdBitmap);
+    EXPECT_FALSE(page.Renderer.WorkBudget().Spent());
+    operators[mode / 7] = page.Renderer.WorkBudget().Operators();
+  }
+  EXPECT_EQ(operators[1] - operators[0], 4 * kClipGlyphCost);
 }
