@@ -55,6 +55,14 @@ std::string FromBits(const std::string& Bits) { return testsupport::BitBytes(Bit
 
 enum class Coding { T41D, T42D, T6 };
 
+// Each coding the encoder writes, with the decoder's name for it.
+struct TCodingPair {
+  FaxCoding Encoding;
+  Coding Decoder;
+};
+constexpr TCodingPair kCodings[] = {
+    {FaxCoding::G4, Coding::T6}, {FaxCoding::G3OneD, Coding::T41D}, {FaxCoding::G3TwoD, Coding::T42D}};
+
 bool Decode(Coding C, int32_t Width, int32_t Height, bool LSBFirst, bool Align, const std::string& Data,
             TCCITTByteArray& Out) {
   TPDFCCITTDecoder decoder(Width, Height, LSBFirst ? 2 : 1, Align);
@@ -112,10 +120,7 @@ TEST(CCITTDecoder, RowsReachASinkInOrderEachOnce) {
   const int32_t width = 200, height = 24;
   const std::string raster = TestRaster(width, height);
   const size_t stride = StrideOf(width);
-  const struct {
-    FaxCoding Encoding;
-    Coding Decoder;
-  } cases[] = {{FaxCoding::G4, Coding::T6}, {FaxCoding::G3OneD, Coding::T41D}, {FaxCoding::G3TwoD, Coding::T42D}};
+  const auto& cases = kCodings;
   for (const auto& c : cases) {
     const std::string data = testsupport::EncodeFax(raster, width, height, {c.Encoding});
     // Group 4 data says where it ends: a taller picture gets no more rows.
@@ -317,10 +322,7 @@ TEST(CCITTDecoder, HostileDataMeetsItsLimits) {
 TEST(CCITTDecoder, AStopRequestEndsEveryCodingAsDamagedDataWould) {
   const int32_t width = 64, height = 30;
   const std::string raster = TestRaster(width, height);
-  const struct {
-    FaxCoding Encoding;
-    Coding Decoder;
-  } cases[] = {{FaxCoding::G4, Coding::T6}, {FaxCoding::G3OneD, Coding::T41D}, {FaxCoding::G3TwoD, Coding::T42D}};
+  const auto& cases = kCodings;
   for (const auto& c : cases) {
     const std::string data = testsupport::EncodeFax(raster, width, height, {c.Encoding});
     std::stop_source stop;
