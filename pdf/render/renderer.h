@@ -34,7 +34,7 @@
 #include "pdf/render/content_sink.h"
 #include "pdf/render/graphics_state.h"
 #include "pdf/render/work_budget.h"
-#include "platform/codecs/color_profile.h"
+#include "platform/codecs/color_transform_cache.h"
 
 namespace pdf {
 
@@ -341,7 +341,8 @@ class TPDFRenderer {
   // References parsed from the written form a gs Font entry leaves in TextFont.
   std::map<std::string, TPDFIndRef*, std::less<>> FFontRefs;
   TPDFSimpleColorManager FColorManager;
-  // The ICC profiles of the images drawn so far.
+  // The ICC profiles of the images drawn so far; their transforms are the
+  // process's, made once for every page and pattern cell.
   platform::ColorProfileCache FColorProfiles;
   // Colour spaces read so far; a space name carries its index in its list.
   std::vector<std::unique_ptr<TPDFSeparationColorSpace>> FSeparationColors;
