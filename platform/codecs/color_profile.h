@@ -31,7 +31,9 @@ class ColorProfile {
   // 1 (grey), 3 (RGB) or 4 (CMYK).
   int Components() const { return FComponents; }
   // Count pixels of Components() 8-bit samples each (CMYK as ink amounts,
-  // 255 = full ink) to R, G, B bytes.
+  // 255 = full ink) to R, G, B bytes. Several threads may convert with one
+  // profile at once: the library works each call on its own copy of the
+  // transform's cache.
   void ToRGB(const uint8_t* In, uint8_t* Out, size_t Count) const;
   // Applies a grey or RGB profile to the colours of Image in place: the
   // palette of 1- and 8-bit images, the pixels of 24- and 32-bit ones (alpha

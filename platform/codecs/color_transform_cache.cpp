@@ -45,8 +45,11 @@ size_t ColorTransformCache::Bytes() const {
 }
 
 ColorTransformCache& SharedColorTransforms() {
-  static ColorTransformCache transforms;
-  return transforms;
+  // Never destroyed: its transforms are deleted through the colour library's
+  // table, another static that may go first, and a thread still drawing at
+  // exit may hold the cache.
+  static ColorTransformCache* const transforms = new ColorTransformCache;
+  return *transforms;
 }
 
 std::shared_ptr<const ColorProfile> ColorProfileCache::Get(std::string_view Profile, std::string& Error) {
