@@ -29,7 +29,7 @@
 #include "pdf/images/drawable_rows.h"
 #include "pdf/images/inline_image.h"
 #include "platform/codecs/bitmap.h"
-#include "platform/codecs/color_profile.h"
+#include "platform/codecs/color_transform_cache.h"
 
 namespace pdf {
 
@@ -56,8 +56,8 @@ struct TPDFImageDecodeOptions {
   TPDFCryptStreamEvent OnEncrypt;
   // The colour conversions (not owned); null keeps the decoder's own.
   TPDFColorManager* ColorManager = nullptr;
-  // The transforms of the page's profiles, shared by its decoders; null
-  // opens each image's profile for it alone.
+  // The profiles of the page, shared by its decoders; null takes each
+  // image's transform from the process's own without the page's bound.
   platform::ColorProfileCache* ColorProfiles = nullptr;
   // The run's stop request: a long decoding ends early once it is made.
   std::stop_token Stop;

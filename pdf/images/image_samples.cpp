@@ -148,7 +148,7 @@ void TPDFImageSamples::OpenICCProfile() {
   if (platform::ColorProfileCache* cache = FImage.FOptions.ColorProfiles) {
     profile = cache->Get(FImage.FICCProfile, error);
   } else {
-    profile = platform::ColorProfile::Open(FImage.FICCProfile, error);
+    profile = platform::SharedColorTransforms().Get(FImage.FICCProfile, error);
   }
   const std::string& space = FImage.FColorSpace == "Indexed" ? FImage.FIndexedBaseColorSpace : FImage.FColorSpace;
   if (profile != nullptr && profile->Components() != DeviceComponents(space)) {

@@ -35,7 +35,7 @@
 #include "pdf/render/graphics_state.h"
 #include "pdf/render/kept_content.h"
 #include "pdf/render/work_budget.h"
-#include "platform/codecs/color_profile.h"
+#include "platform/codecs/color_transform_cache.h"
 
 namespace pdf {
 
@@ -354,7 +354,8 @@ class TPDFRenderer {
   // References parsed from the written form a gs Font entry leaves in TextFont.
   std::map<std::string, TPDFIndRef*, std::less<>> FFontRefs;
   TPDFSimpleColorManager FColorManager;
-  // The ICC profiles of the images drawn so far.
+  // The ICC profiles of the images drawn so far; their transforms are the
+  // process's, made once for every page and pattern cell.
   platform::ColorProfileCache FColorProfiles;
   // Colour spaces read so far; a space name carries its index in its list.
   std::vector<std::unique_ptr<TPDFSeparationColorSpace>> FSeparationColors;

@@ -125,21 +125,6 @@ void ColorProfile::ApplyToPixels(Bitmap& Image) const {
   }
 }
 
-std::shared_ptr<const ColorProfile> ColorProfileCache::Get(std::string_view Profile, std::string& Error) {
-  auto found = FProfiles.find(Profile);
-  if (found == FProfiles.end()) {
-    if (FProfiles.size() >= kMaxProfiles) {
-      Error = "ICC profile: more distinct profiles than a page may open";
-      return nullptr;
-    }
-    Entry entry;
-    entry.Transform = ColorProfile::Open(Profile, entry.Error);
-    found = FProfiles.emplace(std::string(Profile), std::move(entry)).first;
-  }
-  Error = found->second.Error;
-  return found->second.Transform;
-}
-
 std::string PNGColorProfile(std::string_view Data) {
   static constexpr std::string_view kSignature("\x89PNG\r\n\x1a\n", 8);
   if (Data.substr(0, kSignature.size()) != kSignature) return {};

@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -32,7 +31,9 @@ class ColorProfile {
   // 1 (grey), 3 (RGB) or 4 (CMYK).
   int Components() const { return FComponents; }
   // Count pixels of Components() 8-bit samples each (CMYK as ink amounts,
-  // 255 = full ink) to R, G, B bytes.
+  // 255 = full ink) to R, G, B bytes. Several threads may convert with one
+  // profile at once: the library works each call on its own copy of the
+  // transform's cache.
   void ToRGB(const uint8_t* In, uint8_t* Out, size_t Count) const;
   // Applies a grey or RGB profile to the colours of Image in place: the
   // palette of 1- and 8-bit images, the pixels of 24- and 32-bit ones (alpha
@@ -51,27 +52,6 @@ class ColorProfile {
   const TColorLibrary& FLibrary;
   void* FTransform;
   int FComponents;
-};
-
-// The profiles opened for the images of one page. Making a transform costs
-// tens of milliseconds for a CMYK profile, and a page often draws many
-// images with one profile: each distinct profile is opened once. A page
-// with more distinct profiles than kMaxProfiles gets no transform for the
-// others, so that a hostile file cannot spend minutes making them.
-class ColorProfileCache {
- public:
-  static constexpr size_t kMaxProfiles = 32;
-
-  // The transform of Profile, as ColorProfile::Open makes it; null with
-  // Error when it cannot be made or the cache is full.
-  std::shared_ptr<const ColorProfile> Get(std::string_view Profile, std::string& Error);
-
- private:
-  struct Entry {
-    std::shared_ptr<const ColorProfile> Transform;
-    std::string Error;
-  };
-  std::map<std::string, Entry, std::less<>> FProfiles;
 };
 
 // The ICC profile of a PNG's iCCP chunk, empty when it has none or cannot be

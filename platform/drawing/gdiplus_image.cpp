@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/codecs/color_profile.h"
+#include "platform/codecs/color_transform_cache.h"
 #include "platform/codecs/gif_codec.h"
 #include "platform/codecs/gif_writer.h"
 #include "platform/codecs/jpeg_codec.h"
@@ -127,7 +127,8 @@ void ApplyPNGProfile(std::string_view Data, Bitmap& Image) {
   const std::string profile = PNGColorProfile(Data);
   if (profile.empty()) return;
   std::string error;
-  if (std::unique_ptr<ColorProfile> transform = ColorProfile::Open(profile, error)) transform->Apply(Image);
+  if (std::shared_ptr<const ColorProfile> transform = SharedColorTransforms().Get(profile, error))
+    transform->Apply(Image);
 }
 
 bool DecodeFrame(GdiPlusImage& Image, uint32_t Frame) {

@@ -92,32 +92,3 @@ TEST(ColorProfile, ColourManagedLoadAppliesThePNGsProfile) {
 }
 
 }  // namespace
-
-namespace {
-
-TEST(ColorProfileCache, OpensEachProfileOnceAndOnlySoMany) {
-  const std::string grey = testsupport::InstalledProfile("GRAY");
-  if (grey.empty()) GTEST_SKIP() << "no grey profile is installed";
-  ColorProfileCache cache;
-  std::string error;
-  const std::shared_ptr<const ColorProfile> first = cache.Get(grey, error);
-  ASSERT_NE(first, nullptr) << error;
-  EXPECT_EQ(cache.Get(grey, error), first);
-  // A broken profile is remembered as broken, with its reason.
-  EXPECT_EQ(cache.Get("broken", error), nullptr);
-  EXPECT_FALSE(error.empty());
-  // Distinct profiles: the creation date (bytes 24 to 35) is not read.
-  for (size_t i = 2; i < ColorProfileCache::kMaxProfiles; ++i) {
-    std::string other = grey;
-    other[24] = static_cast<char>(grey[24] ^ 0x40);
-    other[25] = static_cast<char>(i);
-    ASSERT_NE(cache.Get(other, error), nullptr) << i << ": " << error;
-  }
-  std::string beyond = grey;
-  beyond[24] = static_cast<char>(grey[24] ^ 0x20);
-  EXPECT_EQ(cache.Get(beyond, error), nullptr);
-  EXPECT_FALSE(error.empty());
-  EXPECT_EQ(cache.Get(grey, error), first);
-}
-
-}  // namespace
