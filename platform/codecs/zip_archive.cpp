@@ -118,10 +118,11 @@ bool ReadZipArchive(const std::string& Archive, std::vector<TZipEntry>& Entries)
   return true;
 }
 
-std::string WriteZipArchive(const std::vector<TZipEntry>& Entries) {
+std::string WriteZipArchive(const std::vector<TZipEntry>& Entries, const std::stop_token& Stop) {
   std::string out;
   std::string directory;
   for (const TZipEntry& entry : Entries) {
+    if (Stop.stop_requested()) return {};
     const std::string packed = ZlibDeflate(entry.Data, kDeflateDefault, TZlibFormat::zfRaw).value_or(std::string());
     const uint32_t offset = static_cast<uint32_t>(out.size());
     const uint32_t crc = Crc32(entry.Data);

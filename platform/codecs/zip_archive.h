@@ -2,6 +2,7 @@
 // stored or deflated, read through the central directory and written anew.
 #pragma once
 
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,8 @@ struct TZipEntry {
 // compression than deflate, or an entry would unpack to more than the cap.
 bool ReadZipArchive(const std::string& Archive, std::vector<TZipEntry>& Entries);
 
-// A new archive of Entries in their order, each one deflated.
-std::string WriteZipArchive(const std::vector<TZipEntry>& Entries);
+// A new archive of Entries in their order, each one deflated; empty once
+// Stop is requested.
+std::string WriteZipArchive(const std::vector<TZipEntry>& Entries, const std::stop_token& Stop = {});
 
 }  // namespace platform

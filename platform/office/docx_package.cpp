@@ -3,6 +3,7 @@
 #include <pugixml.hpp>
 
 #include <sstream>
+#include <stop_token>
 
 #include "platform/codecs/zip_archive.h"
 #include "platform/office/docx_part_writer.h"
@@ -66,7 +67,8 @@ class TPackage {
     if (!ContentType.empty()) FOverrides.emplace_back("/" + Name, std::move(ContentType));
     FEntries.push_back({std::move(Name), std::move(Data)});
   }
-  std::string Archive() {
+  // Empty once Stop is requested.
+  std::string Archive(const std::stop_token& Stop) {
     pugi::xml_document xml;
     pugi::xml_node types = Root(xml, "Types");
     types.append_attribute("xmlns") = "http://schemas.openxmlformats.org/package/2006/content-types";
@@ -88,7 +90,7 @@ class TPackage {
       overrides.append_attribute("ContentType") = type.c_str();
     }
     FEntries.insert(FEntries.begin(), TZipEntry{"[Content_Types].xml", Serialize(xml)});
-    return WriteZipArchive(FEntries);
+    return WriteZipArchive(FEntries, Stop);
   }
 
  private:
@@ -122,7 +124,7 @@ void PageSetup(const TWordSection& Section, pugi::xml_node Properties) {
 
 class TDocxWriter {
  public:
-  explicit TDocxWriter(const TWordDocument& Document) : FDocument(Document) {}
+  TDocxWriter(const TWordDocument& Document, std::stop_token Stop) : FDocument(Document), FStop(std::move(Stop)) {}
   std::string Write();
 
  private:
@@ -134,15 +136,17 @@ class TDocxWriter {
   void WriteProperties();
 
   const TWordDocument& FDocument;
+  std::stop_token FStop;
   TPackage FPackage;
   TDocxIds FIds;
-  TDocxPartWriter FMain{FDocument, FIds};
+  TDocxPartWriter FMain{FDocument, FIds, FStop};
   int FBands = 0;
 };
 
 std::string TDocxWriter::Write() {
   pugi::xml_document xml;
   WriteBody(WordRoot(xml, "w:document").append_child("w:body"));
+  if (FStop.stop_requested()) return {};
   FMain.AddRelationship(std::string(kOfficeRelationship) + "styles", "styles.xml");
   FMain.AddRelationship(std::string(kOfficeRelationship) + "settings", "settings.xml");
   FPackage.Add("word/document.xml", Serialize(xml), kMainContentType);
@@ -152,11 +156,11 @@ std::string TDocxWriter::Write() {
   WriteProperties();
   for (size_t i = 0; i < FDocument.Pictures.size(); ++i)
     FPackage.Add("word/" + DocxPictureName(FDocument.Pictures[i], i), FDocument.Pictures[i].Bytes);
-  return FPackage.Archive();
+  return FPackage.Archive(FStop);
 }
 
 void TDocxWriter::WriteBody(pugi::xml_node Body) {
-  for (size_t i = 0; i < FDocument.Sections.size(); ++i) {
+  for (size_t i = 0; i < FDocument.Sections.size() && !FStop.stop_requested(); ++i) {
     const TWordSection& section = FDocument.Sections[i];
     pugi::xml_node last = FMain.WriteBlocks(section.Body, Body);
     // A section's properties close it: in its last paragraph, and for the
@@ -184,7 +188,7 @@ void TDocxWriter::WriteBody(pugi::xml_node Body) {
 std::string TDocxWriter::BandPart(const char* Kind, const std::vector<TWordBlock>& Blocks) {
   const std::string name = std::string(Kind) + std::to_string(++FBands) + ".xml";
   pugi::xml_document xml;
-  TDocxPartWriter part(FDocument, FIds);
+  TDocxPartWriter part(FDocument, FIds, FStop);
   part.WriteBlocks(Blocks, WordRoot(xml, Kind[0] == 'h' ? "w:hdr" : "w:ftr"));
   FPackage.Add("word/" + name, Serialize(xml), std::string(kWordContentType) + Kind + "+xml");
   if (!part.Relationships().empty()) FPackage.Add("word/_rels/" + name + ".rels", Relationships(part.Relationships()));
@@ -258,6 +262,8 @@ void TDocxWriter::WriteProperties() {
 
 }  // namespace
 
-std::string WriteDocxPackage(const TWordDocument& Document) { return TDocxWriter(Document).Write(); }
+std::string WriteDocxPackage(const TWordDocument& Document, std::stop_token Stop) {
+  return TDocxWriter(Document, std::move(Stop)).Write();
+}
 
 }  // namespace platform

@@ -3,12 +3,15 @@
 // their own, content types and relationships, in a ZIP archive.
 #pragma once
 
+#include <stop_token>
 #include <string>
 
 #include "platform/office/word_document.h"
 
 namespace platform {
 
-std::string WriteDocxPackage(const TWordDocument& Document);
+// The package's bytes; empty once Stop is requested, whose request is looked
+// at often enough that a large document stops within a fraction of a second.
+std::string WriteDocxPackage(const TWordDocument& Document, std::stop_token Stop = {});
 
 }  // namespace platform

@@ -97,6 +97,7 @@ pugi::xml_node TDocxPartWriter::WriteBlocks(const std::vector<TWordBlock>& Block
   std::vector<const TWordParagraph*> framed;
   std::vector<const TWordShape*> shapes;
   for (const TWordBlock& block : Blocks) {
+    if (FStop.stop_requested()) return Parent.append_child("w:p");
     if (block.Kind == TWordBlock::TKind::bkParagraph && GroupsIntoLines(block.Paragraph)) {
       framed.push_back(&block.Paragraph);
       continue;
@@ -120,6 +121,7 @@ void TDocxPartWriter::WriteFramed(const std::vector<const TWordParagraph*>& Fram
   pugi::xml_document scratch;
   std::vector<TFramedBox> boxes;
   for (const TWordParagraph* paragraph : Framed) {
+    if (FStop.stop_requested()) return;
     TWordParagraph unframed = *paragraph;
     unframed.Frame.reset();
     pugi::xml_node content = scratch.append_child("box");

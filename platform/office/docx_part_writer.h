@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <map>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -34,7 +35,9 @@ std::string DocxPictureName(const TWordPicture& Picture, size_t Index);
 
 class TDocxPartWriter {
  public:
-  TDocxPartWriter(const TWordDocument& Document, TDocxIds& Ids) : FDocument(Document), FIds(Ids) {}
+  // Stop, once requested, cuts the part short: the caller drops it.
+  TDocxPartWriter(const TWordDocument& Document, TDocxIds& Ids, std::stop_token Stop = {})
+      : FDocument(Document), FIds(Ids), FStop(std::move(Stop)) {}
 
   // Writes Blocks as children of Parent, then an empty paragraph that holds
   // their drawing objects, anchored to the page; returns that paragraph.
@@ -58,6 +61,7 @@ class TDocxPartWriter {
 
   const TWordDocument& FDocument;
   TDocxIds& FIds;
+  std::stop_token FStop;
   std::vector<TDocxRelationship> FRelationships;
   std::map<size_t, std::string> FPictures;  // relationship of each picture used
   std::map<std::u16string, uint32_t> FOpenBookmarks;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <stop_token>
 #include <string_view>
 
 #include "platform/office/rtf_tokenizer.h"
@@ -67,7 +68,8 @@ uint8_t Component(int32_t Value) { return static_cast<uint8_t>(std::clamp(Value,
 
 class TDocumentReader {
  public:
-  TDocumentReader(const std::string& Bytes, TWordDocument& Document) : FTokens(Bytes), FDocument(Document) {}
+  TDocumentReader(const std::string& Bytes, TWordDocument& Document, std::stop_token Stop)
+      : FTokens(Bytes), FDocument(Document), FStop(std::move(Stop)) {}
   bool Read(std::string& Why);
 
  private:
@@ -106,6 +108,7 @@ class TDocumentReader {
 
   TRtfTokenizer FTokens;
   TWordDocument& FDocument;
+  std::stop_token FStop;
   std::string FWhy;
   std::vector<TState> FStack;
   TState FState;
@@ -152,6 +155,10 @@ bool TDocumentReader::Read(std::string& Why) {
   for (;;) {
     const TRtfToken next = FTokens.Next();
     if (next.Kind == TRtfTokenKind::tkEnd || FStack.empty()) break;
+    if (FStop.stop_requested()) {
+      Why = "interrupted";
+      return false;
+    }
     if (!Token(next)) {
       Why = FWhy;
       return false;
@@ -879,9 +886,9 @@ TColor TDocumentReader::Color(int32_t Index) const {
 
 }  // namespace
 
-bool ReadRtfDocument(const std::string& Bytes, TWordDocument& Document, std::string& Why) {
+bool ReadRtfDocument(const std::string& Bytes, TWordDocument& Document, std::string& Why, std::stop_token Stop) {
   Document = TWordDocument{};
-  return TDocumentReader(Bytes, Document).Read(Why);
+  return TDocumentReader(Bytes, Document, std::move(Stop)).Read(Why);
 }
 
 }  // namespace platform

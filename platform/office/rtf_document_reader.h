@@ -5,6 +5,7 @@
 // one it cannot promise to carry whole, and is left to the office program.
 #pragma once
 
+#include <stop_token>
 #include <string>
 
 #include "platform/office/word_document.h"
@@ -12,7 +13,8 @@
 namespace platform {
 
 // False, with Why naming the first word or construct not understood, when
-// Bytes are not RTF in that set; Document is then incomplete.
-bool ReadRtfDocument(const std::string& Bytes, TWordDocument& Document, std::string& Why);
+// Bytes are not RTF in that set, or with Why "interrupted" once Stop is
+// requested; Document is then incomplete.
+bool ReadRtfDocument(const std::string& Bytes, TWordDocument& Document, std::string& Why, std::stop_token Stop = {});
 
 }  // namespace platform

@@ -94,20 +94,29 @@ void KeepFinishedOutputs(std::vector<std::u16string>& Written, int32_t Format) {
   }
 }
 
-// Our own DOCX of the RTF file Rtf, written to Docx in one step. False, with
-// Why naming what it does not understand or what failed, when it was not.
-bool WriteOwnDocx(const std::u16string& Rtf, const std::u16string& Docx, std::string& Why) {
+enum class TOwnDocx { odWritten, odNotUnderstood, odStopped };
+
+// Our own DOCX of the RTF file Rtf, written to Docx in one step. Why names
+// what it does not understand or what failed when it was not written. Abort
+// is looked at throughout, as a large page takes seconds to read and write;
+// a stopped document leaves no file.
+TOwnDocx WriteOwnDocx(const std::u16string& Rtf, const std::u16string& Docx, std::string& Why,
+                      const std::stop_token& Abort) {
   std::string bytes;
   if (!ReadWhole(Rtf, bytes)) {
     Why = "nothing readable";
-    return false;
+    return TOwnDocx::odNotUnderstood;
   }
   TWordDocument document;
-  if (!ReadRtfDocument(bytes, document, Why)) return false;
+  const bool read = ReadRtfDocument(bytes, document, Why, Abort);
+  if (Abort.stop_requested()) return TOwnDocx::odStopped;
+  if (!read) return TOwnDocx::odNotUnderstood;
+  const std::string package = WriteDocxPackage(document, Abort);
+  if (Abort.stop_requested()) return TOwnDocx::odStopped;
   std::string error;
-  if (WriteFileInOneStep(Docx, WriteDocxPackage(document), error)) return true;
+  if (WriteFileInOneStep(Docx, package, error)) return TOwnDocx::odWritten;
   Why = "a document that could not be written (" + error + ")";
-  return false;
+  return TOwnDocx::odNotUnderstood;
 }
 
 }  // namespace
@@ -155,15 +164,16 @@ std::vector<std::u16string> WordProcessor::ConvertToDocx(const std::vector<std::
   std::vector<std::u16string> sources;
   std::vector<size_t> index;
   for (size_t i = 0; i < RtfFiles.size(); ++i) {
-    if (Abort.stop_requested()) {
-      Error = "interrupted";
-      return written;
-    }
     const std::filesystem::path source(Utf16ToUtf8(RtfFiles[i]));
     const std::u16string docx = Utf8ToUtf16(
         (std::filesystem::path(Utf16ToUtf8(OutFolder)) / (source.stem().string() + ".docx")).string());
     std::string why;
-    if (WriteOwnDocx(RtfFiles[i], docx, why)) {
+    const TOwnDocx own = Abort.stop_requested() ? TOwnDocx::odStopped : WriteOwnDocx(RtfFiles[i], docx, why, Abort);
+    if (own == TOwnDocx::odStopped) {
+      Error = "interrupted";
+      return written;
+    }
+    if (own == TOwnDocx::odWritten) {
       written[i] = docx;
       continue;
     }

@@ -42,9 +42,9 @@ class WordProcessor {
   // office program converts all its sources in one run and reports success
   // even when it wrote nothing, so only the file counts. Error tells why a
   // run failed as a whole (not found, killed after the time limit). Abort
-  // stops the office program and all it started at once; the outputs it had
-  // finished by then still count, the one it was writing does not (a DOC
-  // counts only once it is saved, in the second run). A DOCX the office
+  // stops our own writer and the office program with all it started at
+  // once; the outputs finished by then still count, the one being written
+  // does not (a DOC counts only once it is saved, in the second run). A DOCX the office
   // program wrote gets paragraph frames in place of its text boxes (see
   // paragraph_frames.h), the form our own writer gives; a DOC is saved from
   // the DOCX, in a run of the office program.

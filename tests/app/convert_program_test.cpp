@@ -60,6 +60,17 @@ std::string FanOutPdf() {
   return pdf.Build();
 }
 
+// One page crowded with tiny words, each a run of its own: our DOCX writer
+// takes seconds over it, long enough for an interrupt to come in the middle.
+std::string CrowdedPage() {
+  std::string content;
+  for (int y = 0; y < 400; ++y)
+    for (int x = 0; x < 100; ++x)
+      content += "BT /F1 1 Tf " + std::to_string(2 + x * 6) + " " + std::to_string(2 + y * 2) + " Td (w" +
+                 std::to_string(y * 100 + x) + ") Tj ET\n";
+  return apptest::BuildPdf({{612, 812, content}});
+}
+
 // Three pages, each with a word of its own.
 std::string ThreePages() {
   std::vector<apptest::TestPage> pages;
@@ -435,6 +446,25 @@ TEST_F(ConvertProgram, AnInterruptInsideALongPageEndsTheRunAndKeepsWhatWasAnnoun
       }
       EXPECT_EQ(Dir.Files("tmp"), std::vector<std::string>{});
     }
+  }
+}
+
+TEST_F(ConvertProgram, AnInterruptWhileOurWriterMakesADocxEndsTheRunAndLeavesNothing) {
+  Dir.Write("crowded.pdf", CrowdedPage());
+  for (const int signal : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(signal);
+    std::filesystem::remove_all(Dir.Path() / "out");
+    ConvertProcess run(Dir.Path(), {"--format", "docx", "--out", "out", At("crowded.pdf")},
+                       {"TMPDIR=" + Tmp().string()});
+    ASSERT_TRUE(run.WaitUntil([&] { return run.Err().find("making 1 DOCX document\n") != std::string::npos; }))
+        << run.Err();
+    run.Signal(signal);
+    EXPECT_EQ(run.FinishWithin(120), 128 + signal) << run.Err();
+    EXPECT_NE(run.Err().find("docovia-convert: interrupted\n"), std::string::npos) << run.Err();
+    EXPECT_EQ(run.Err().find("written as"), std::string::npos) << run.Err();
+    EXPECT_EQ(run.Out(), "");
+    EXPECT_EQ(Dir.Files("tmp"), std::vector<std::string>{});
+    EXPECT_FALSE(std::filesystem::exists(Dir.Path() / "out"));
   }
 }
 

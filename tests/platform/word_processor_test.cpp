@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,8 @@
 #include <thread>
 
 #include "platform/codecs/zip_archive.h"
+#include "platform/office/docx_package.h"
+#include "platform/office/rtf_document_reader.h"
 #include "platform/runtime/file.h"
 #include "platform/runtime/task.h"
 #include "platform/runtime/temp_file.h"
@@ -222,6 +225,42 @@ TEST(WordProcessor, AStopKeepsTheOutputsTheOfficeProgramHadFinished) {
   }
   unsetenv("WHOLE");
   unsetenv("READY");
+}
+
+TEST(WordProcessor, AStopMakesOurDocxWriterGiveUpAndLeaveNoFile) {
+  // Any office program run would be noted.
+  FakeOffice office("echo ran >> \"$LOG\"");
+  const std::string dir = Utf16ToUtf8(office.Dir());
+  const std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Tahoma;}}\\sectd{\\pard\\f0\\fs20 Ours\\par}\\sect}";
+  std::ofstream(dir + "/ours.rtf") << rtf;
+  std::stop_source stop;
+  stop.request_stop();
+  // Each step of the writer looks at the request on its own.
+  TWordDocument document;
+  std::string why;
+  EXPECT_FALSE(ReadRtfDocument(rtf, document, why, stop.get_token()));
+  EXPECT_EQ(why, "interrupted");
+  ASSERT_TRUE(ReadRtfDocument(rtf, document, why)) << why;
+  EXPECT_FALSE(WriteDocxPackage(document).empty());
+  EXPECT_EQ(WriteDocxPackage(document, stop.get_token()), "");
+  EXPECT_EQ(WriteZipArchive({{"a.xml", "<a/>"}}, stop.get_token()), "");
+  // A stopped conversion writes no document, half made or whole, and hands
+  // nothing to the office program.
+  const std::string log = dir + "/log";
+  setenv("LOG", log.c_str(), 1);
+  WordProcessor words(office.Program());
+  std::string error;
+  std::vector<std::string> warnings;
+  EXPECT_EQ(words.ConvertFiles({office.Dir() + u"/ours.rtf", office.Input()}, wpFormatDOCX, office.Dir(), error,
+                               stop.get_token(), &warnings),
+            (std::vector<std::u16string>{u"", u""}));
+  unsetenv("LOG");
+  EXPECT_EQ(error, "interrupted");
+  EXPECT_EQ(warnings, (std::vector<std::string>{"", ""}));
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) files.push_back(entry.path().filename().string());
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"in.rtf", "office", "ours.rtf"}));
 }
 
 TEST(WordProcessor, ADocxHoldsItsPositionedRunsAsFramedParagraphs) {
