@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/pdf_library.h"
+#include "platform/runtime/unicode_transcoders.h"
 
 namespace app {
 
@@ -15,16 +16,6 @@ constexpr std::pair<char32_t, char32_t> kCJKRanges[] = {
     {0x3000, 0x303F}, {0x30, 0x39},     {0x61, 0x7A},       {0x41, 0x5A},     {0x20A0, 0x20CF},
     {0x2200, 0x22FF}, {0x2300, 0x23FF}, {0x2000, 0x206F},   {0x3040, 0x309F}, {0x30A0, 0x30FF},
     {0x31F0, 0x31FF}, {0xAC00, 0xD7AF}, {0x1100, 0x11FF},   {0x3130, 0x318F}};
-
-void AppendCodePoint(std::u16string& Text, char32_t C) {
-  if (C < 0x10000) {
-    Text += static_cast<char16_t>(C);
-    return;
-  }
-  C -= 0x10000;
-  Text += static_cast<char16_t>(0xD800 + (C >> 10));
-  Text += static_cast<char16_t>(0xDC00 + (C & 0x3FF));
-}
 
 // The system's language is Chinese, Japanese, Korean or Vietnamese: the
 // locale of the environment in place of the system's default language ID.
@@ -74,7 +65,7 @@ bool TPDFLibrary::ThreadRegisterCJKFont() {
 int32_t TPDFLibrary::RegisterCJKFont(std::stop_token Cancel) {
   std::u16string text;
   for (const auto& [first, last] : kCJKRanges) {
-    for (char32_t c = first; c <= last; ++c) AppendCodePoint(text, c);
+    for (char32_t c = first; c <= last; ++c) platform::AppendCodePoint(c, text);
     if (Cancel.stop_requested()) return 0;
   }
   if (FDefaultFontName->empty() || FDefaultDocumentID < 1) return 0;

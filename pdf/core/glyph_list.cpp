@@ -7,6 +7,7 @@
 
 #include "pdf/core/flate.h"
 #include "pdf/core/font_resources.h"
+#include "platform/runtime/unicode_transcoders.h"
 
 namespace pdf {
 
@@ -50,19 +51,6 @@ std::optional<uint32_t> HexValue(std::string_view Digits) {
   return value;
 }
 
-// Appends the character Value to Text; false for a surrogate or a value
-// beyond Unicode, which name no character.
-bool AppendCodePoint(uint32_t Value, std::u16string& Text) {
-  if ((Value >= 0xD800 && Value <= 0xDFFF) || Value > 0x10FFFF) return false;
-  if (Value < 0x10000) {
-    Text += static_cast<char16_t>(Value);
-  } else {
-    Text += static_cast<char16_t>(0xD800 + ((Value - 0x10000) >> 10));
-    Text += static_cast<char16_t>(0xDC00 + ((Value - 0x10000) & 0x3FF));
-  }
-  return true;
-}
-
 // Appends the text of one part of a glyph name; false when it names none.
 bool AppendNamePart(std::string_view Part, std::u16string& Text) {
   if (const char16_t listed = GlyphList().Lookup(Part); listed != 0) {
@@ -72,13 +60,13 @@ bool AppendNamePart(std::string_view Part, std::u16string& Text) {
   if (Part.starts_with("uni") && Part.size() > 3 && (Part.size() - 3) % 4 == 0) {
     for (size_t at = 3; at < Part.size(); at += 4) {
       const std::optional<uint32_t> value = HexValue(Part.substr(at, 4));
-      if (!value || !AppendCodePoint(*value, Text)) return false;
+      if (!value || !platform::AppendCodePoint(*value, Text)) return false;
     }
     return true;
   }
   if (Part.starts_with('u') && Part.size() >= 5 && Part.size() <= 7) {
     const std::optional<uint32_t> value = HexValue(Part.substr(1));
-    return value && AppendCodePoint(*value, Text);
+    return value && platform::AppendCodePoint(*value, Text);
   }
   return false;
 }

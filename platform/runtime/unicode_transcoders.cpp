@@ -348,4 +348,15 @@ std::string PrintableName(const std::u16string& Name) {
   return result;
 }
 
+bool AppendCodePoint(char32_t Value, std::u16string& Text) {
+  if ((Value >= 0xD800 && Value <= 0xDFFF) || Value > kMaxUnicode) return false;
+  if (Value < 0x10000) {
+    Text += static_cast<char16_t>(Value);
+  } else {
+    Text += static_cast<char16_t>(0xD800 + ((Value - 0x10000) >> 10));
+    Text += static_cast<char16_t>(0xDC00 + ((Value - 0x10000) & 0x3FF));
+  }
+  return true;
+}
+
 }  // namespace platform

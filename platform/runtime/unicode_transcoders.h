@@ -44,6 +44,11 @@ bool UTF16ToUTF16(const std::u16string& Source, std::u16string& Dest, uint8_t So
 bool UTF16ToUTF8(const std::u16string& Source, std::string& Dest, uint8_t SourceForm, uint8_t ErrorMode,
                  uint8_t BOMMode, uint8_t TargetFlag);
 
+// Appends the character Value to Text, as a surrogate pair beyond U+FFFF;
+// false, appending nothing, for a surrogate or a value beyond Unicode,
+// which name no character.
+bool AppendCodePoint(char32_t Value, std::u16string& Text);
+
 // UTF-16 names to UTF-8 paths and back. Every unpaired surrogate and every
 // byte that starts no valid UTF-8 sequence becomes one U+FFFD; everything
 // else, byte-order marks and noncharacters too, is kept.
