@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <string_view>
@@ -9,6 +10,7 @@
 
 #include "platform/codecs/zlib_codec.h"
 #include "platform/runtime/byte_order.h"
+#include "platform/runtime/temp_file.h"
 
 namespace platform {
 
@@ -26,8 +28,9 @@ constexpr uint16_t kDeflated = 8;
 // that the same entries always give the same archive.
 constexpr uint16_t kDosDate = (0 << 9) | (1 << 5) | 1;
 
-uint32_t Crc32(const std::string& Data) {
-  uLong crc = crc32(0, Z_NULL, 0);
+// The checksum of Data, going on from that of the bytes before it.
+uint32_t Crc32(std::string_view Data, uint32_t Before = 0) {
+  uLong crc = Before;
   size_t done = 0;
   while (done < Data.size()) {
     const uInt part = static_cast<uInt>(std::min<size_t>(Data.size() - done, std::numeric_limits<uInt>::max()));
@@ -35,6 +38,61 @@ uint32_t Crc32(const std::string& Data) {
     done += part;
   }
   return static_cast<uint32_t>(crc);
+}
+
+// The fields both headers share: version needed, flags, method, time, date,
+// checksum, sizes and the name's length.
+std::string CommonFields(uint32_t Crc, uint64_t Packed, uint64_t Size, const std::string& Name) {
+  std::string common;
+  AppendLE16(common, 20);
+  AppendLE16(common, 0);
+  AppendLE16(common, kDeflated);
+  AppendLE16(common, 0);
+  AppendLE16(common, kDosDate);
+  AppendLE32(common, Crc);
+  AppendLE32(common, static_cast<uint32_t>(Packed));
+  AppendLE32(common, static_cast<uint32_t>(Size));
+  AppendLE16(common, static_cast<uint32_t>(Name.size()));
+  return common;
+}
+
+std::string LocalHeader(const std::string& Common, const std::string& Name) {
+  std::string out;
+  AppendLE32(out, kLocalHeaderSignature);
+  out += Common;
+  AppendLE16(out, 0);
+  out += Name;
+  return out;
+}
+
+void AppendCentralHeader(const std::string& Common, const std::string& Name, uint64_t Offset, std::string& Directory) {
+  AppendLE32(Directory, kCentralHeaderSignature);
+  AppendLE16(Directory, 20);
+  Directory += Common;
+  AppendLE16(Directory, 0);  // extra field
+  AppendLE16(Directory, 0);  // comment
+  AppendLE16(Directory, 0);  // disk
+  AppendLE16(Directory, 0);  // internal attributes
+  AppendLE32(Directory, 0);  // external attributes
+  AppendLE32(Directory, static_cast<uint32_t>(Offset));
+  Directory += Name;
+}
+
+std::string EndRecord(size_t Count, size_t DirectorySize, uint64_t DirectoryOffset) {
+  std::string out;
+  AppendLE32(out, kEndSignature);
+  AppendLE16(out, 0);
+  AppendLE16(out, 0);
+  AppendLE16(out, static_cast<uint32_t>(Count));
+  AppendLE16(out, static_cast<uint32_t>(Count));
+  AppendLE32(out, static_cast<uint32_t>(DirectorySize));
+  AppendLE32(out, static_cast<uint32_t>(DirectoryOffset));
+  AppendLE16(out, 0);
+  return out;
+}
+
+bool WriteAll(TFileHandle Out, std::string_view Bytes) {
+  return FileWrite(Out, Bytes.data(), static_cast<int64_t>(Bytes.size())) == static_cast<int64_t>(Bytes.size());
 }
 
 // Raw deflate data of exactly Size bytes once inflated.
@@ -124,47 +182,100 @@ std::string WriteZipArchive(const std::vector<TZipEntry>& Entries, const std::st
   for (const TZipEntry& entry : Entries) {
     if (Stop.stop_requested()) return {};
     const std::string packed = ZlibDeflate(entry.Data, kDeflateDefault, TZlibFormat::zfRaw).value_or(std::string());
-    const uint32_t offset = static_cast<uint32_t>(out.size());
-    const uint32_t crc = Crc32(entry.Data);
-    // The fields both headers share: version needed, flags, method, time,
-    // date, checksum, sizes and the name's length.
-    std::string common;
-    AppendLE16(common, 20);
-    AppendLE16(common, 0);
-    AppendLE16(common, kDeflated);
-    AppendLE16(common, 0);
-    AppendLE16(common, kDosDate);
-    AppendLE32(common, crc);
-    AppendLE32(common, static_cast<uint32_t>(packed.size()));
-    AppendLE32(common, static_cast<uint32_t>(entry.Data.size()));
-    AppendLE16(common, static_cast<uint32_t>(entry.Name.size()));
-    AppendLE32(out, kLocalHeaderSignature);
-    out += common;
-    AppendLE16(out, 0);
-    out += entry.Name;
+    const std::string common = CommonFields(Crc32(entry.Data), packed.size(), entry.Data.size(), entry.Name);
+    AppendCentralHeader(common, entry.Name, out.size(), directory);
+    out += LocalHeader(common, entry.Name);
     out += packed;
-    AppendLE32(directory, kCentralHeaderSignature);
-    AppendLE16(directory, 20);
-    directory += common;
-    AppendLE16(directory, 0);  // extra field
-    AppendLE16(directory, 0);  // comment
-    AppendLE16(directory, 0);  // disk
-    AppendLE16(directory, 0);  // internal attributes
-    AppendLE32(directory, 0);  // external attributes
-    AppendLE32(directory, offset);
-    directory += entry.Name;
   }
-  const uint32_t directoryOffset = static_cast<uint32_t>(out.size());
+  const uint64_t directoryOffset = out.size();
   out += directory;
-  AppendLE32(out, kEndSignature);
-  AppendLE16(out, 0);
-  AppendLE16(out, 0);
-  AppendLE16(out, static_cast<uint32_t>(Entries.size()));
-  AppendLE16(out, static_cast<uint32_t>(Entries.size()));
-  AppendLE32(out, static_cast<uint32_t>(directory.size()));
-  AppendLE32(out, directoryOffset);
-  AppendLE16(out, 0);
+  out += EndRecord(Entries.size(), directory.size(), directoryOffset);
   return out;
+}
+
+TZipSpool::TZipSpool() : FFile(CreateUnnamedTempFile()), FGood(FFile != kInvalidFileHandle) {}
+
+TZipSpool::~TZipSpool() {
+  if (FFile != kInvalidFileHandle) FileClose(FFile);
+}
+
+void TZipSpool::Spool(TEntry& Entry, const std::string& Packed) {
+  if (Packed.empty()) return;
+  // Write may have read from the file since the last piece.
+  FGood = FGood && FileSeek(FFile, static_cast<int64_t>(FSpooled), TSeekOrigin::soBeginning) >= 0 &&
+          WriteAll(FFile, Packed);
+  Entry.Pieces.emplace_back(FSpooled, Packed.size());
+  Entry.Packed += Packed.size();
+  FSpooled += Packed.size();
+}
+
+size_t TZipSpool::Add(std::string Name, std::string_view Data) {
+  TEntry entry;
+  entry.Name = std::move(Name);
+  entry.Crc = Crc32(Data);
+  entry.Size = Data.size();
+  Spool(entry, ZlibDeflate(Data, kDeflateDefault, TZlibFormat::zfRaw).value_or(std::string()));
+  FEntries.push_back(std::move(entry));
+  return FEntries.size() - 1;
+}
+
+void TZipSpool::Open(std::string Name) {
+  FOpen = TEntry{};
+  FOpen.Name = std::move(Name);
+  FDeflate = std::make_unique<TDeflateStream>(kDeflateDefault, TZlibFormat::zfRaw);
+  FPacked.clear();
+}
+
+void TZipSpool::Append(std::string_view Data) {
+  // Packed bytes go to the file in pieces of some size, so that the
+  // directory of an entry stays short.
+  static constexpr size_t kPiece = 64 * 1024;
+  FOpen.Crc = Crc32(Data, FOpen.Crc);
+  FOpen.Size += Data.size();
+  FGood = FDeflate->Write(Data, FPacked) && FGood;
+  if (FPacked.size() < kPiece) return;
+  Spool(FOpen, FPacked);
+  FPacked.clear();
+}
+
+size_t TZipSpool::Close() {
+  FGood = FDeflate->Finish(FPacked) && FGood;
+  Spool(FOpen, FPacked);
+  FPacked = std::string();
+  FDeflate.reset();
+  FEntries.push_back(std::move(FOpen));
+  return FEntries.size() - 1;
+}
+
+bool TZipSpool::CopyPacked(const TEntry& Entry, TFileHandle Out) {
+  std::string buffer;
+  for (const auto& [at, length] : Entry.Pieces) {
+    for (uint64_t done = 0; done < length;) {
+      buffer.resize(static_cast<size_t>(std::min<uint64_t>(length - done, 1 << 20)));
+      if (FileSeek(FFile, static_cast<int64_t>(at + done), TSeekOrigin::soBeginning) < 0) return false;
+      if (FileRead(FFile, buffer.data(), static_cast<int64_t>(buffer.size())) != static_cast<int64_t>(buffer.size()))
+        return false;
+      if (!WriteAll(Out, buffer)) return false;
+      done += buffer.size();
+    }
+  }
+  return true;
+}
+
+bool TZipSpool::Write(const std::vector<size_t>& Order, TFileHandle Out, const std::stop_token& Stop) {
+  if (!FGood) return false;
+  std::string directory;
+  uint64_t offset = 0;
+  for (const size_t index : Order) {
+    if (Stop.stop_requested() || index >= FEntries.size()) return false;
+    const TEntry& entry = FEntries[index];
+    const std::string common = CommonFields(entry.Crc, entry.Packed, entry.Size, entry.Name);
+    AppendCentralHeader(common, entry.Name, offset, directory);
+    const std::string header = LocalHeader(common, entry.Name);
+    if (!WriteAll(Out, header) || !CopyPacked(entry, Out)) return false;
+    offset += header.size() + entry.Packed;
+  }
+  return WriteAll(Out, directory) && WriteAll(Out, EndRecord(Order.size(), directory.size(), offset));
 }
 
 }  // namespace platform

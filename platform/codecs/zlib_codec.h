@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,5 +53,24 @@ inline constexpr int kDeflateBest = 9;
 // Empty input gives the encoding of no data; nothing when zlib fails.
 std::optional<std::string> ZlibDeflate(std::string_view In, int Level = kDeflateDefault,
                                        TZlibFormat Format = TZlibFormat::zfZlib);
+
+// Deflate of data that comes in pieces, for output too large to hold whole:
+// the packed bytes are those ZlibDeflate gives for the pieces joined.
+class TDeflateStream {
+ public:
+  explicit TDeflateStream(int Level = kDeflateDefault, TZlibFormat Format = TZlibFormat::zfZlib);
+  ~TDeflateStream();
+  TDeflateStream(const TDeflateStream&) = delete;
+  TDeflateStream& operator=(const TDeflateStream&) = delete;
+
+  // Packs In, appending to Out what zlib has ready; false once zlib fails.
+  bool Write(std::string_view In, std::string& Out);
+  // Ends the data, appending the rest of the packed bytes to Out.
+  bool Finish(std::string& Out);
+
+ private:
+  class TImpl;
+  std::unique_ptr<TImpl> FImpl;
+};
 
 }  // namespace platform

@@ -2,12 +2,17 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
+#include <optional>
 #include <sstream>
 #include <stop_token>
+#include <string_view>
+#include <utility>
 
 #include "platform/codecs/zip_archive.h"
 #include "platform/office/docx_part_writer.h"
 #include "platform/office/docx_xml.h"
+#include "platform/runtime/temp_file.h"
 
 namespace platform {
 
@@ -28,6 +33,15 @@ std::string Serialize(const pugi::xml_document& Xml) {
   Xml.save(out, "", pugi::format_raw, pugi::encoding_utf8);
   return std::move(out).str();
 }
+
+class TStringWriter : public pugi::xml_writer {
+ public:
+  explicit TStringWriter(std::string& Out) : FOut(Out) {}
+  void write(const void* Data, size_t Size) override { FOut.append(static_cast<const char*>(Data), Size); }
+
+ private:
+  std::string& FOut;
+};
 
 pugi::xml_node Root(pugi::xml_document& Xml, const char* Name) {
   pugi::xml_node declaration = Xml.append_child(pugi::node_declaration);
@@ -60,15 +74,26 @@ std::string Relationships(const std::vector<TDocxRelationship>& List) {
   return Serialize(xml);
 }
 
-// The package as it is put together: its parts and their content types.
+// The package as it is put together: its parts, in the order they take in
+// the archive, and their content types.
 class TPackage {
  public:
-  void Add(std::string Name, std::string Data, std::string ContentType = {}) {
+  // A part whose bytes are kept until the archive is written; its number.
+  size_t Spool(std::string Name, std::string_view Data) { return FSpool.Add(std::move(Name), Data); }
+  // Gives the part numbered Entry the next place in the archive.
+  void Place(size_t Entry, const std::string& Name, std::string ContentType = {}) {
     if (!ContentType.empty()) FOverrides.emplace_back("/" + Name, std::move(ContentType));
-    FEntries.push_back({std::move(Name), std::move(Data)});
+    FOrder.push_back(Entry);
   }
-  // Empty once Stop is requested.
-  std::string Archive(const std::stop_token& Stop) {
+  void Add(std::string Name, std::string_view Data, std::string ContentType = {}) {
+    const std::string name = Name;
+    Place(Spool(std::move(Name), Data), name, std::move(ContentType));
+  }
+  // Where the one part written in pieces goes.
+  TZipSpool& Zip() { return FSpool; }
+  const TZipSpool& Zip() const { return FSpool; }
+  // False once Stop is requested or the archive could not be written.
+  bool Archive(TFileHandle Out, const std::stop_token& Stop) {
     pugi::xml_document xml;
     pugi::xml_node types = Root(xml, "Types");
     types.append_attribute("xmlns") = "http://schemas.openxmlformats.org/package/2006/content-types";
@@ -89,12 +114,13 @@ class TPackage {
       overrides.append_attribute("PartName") = name.c_str();
       overrides.append_attribute("ContentType") = type.c_str();
     }
-    FEntries.insert(FEntries.begin(), TZipEntry{"[Content_Types].xml", Serialize(xml)});
-    return WriteZipArchive(FEntries, Stop);
+    FOrder.insert(FOrder.begin(), FSpool.Add("[Content_Types].xml", Serialize(xml)));
+    return FSpool.Write(FOrder, Out, Stop);
   }
 
  private:
-  std::vector<TZipEntry> FEntries;
+  TZipSpool FSpool;
+  std::vector<size_t> FOrder;
   std::vector<std::pair<std::string, std::string>> FOverrides;
 };
 
@@ -122,70 +148,113 @@ void PageSetup(const TWordSection& Section, pugi::xml_node Properties) {
       WriteBorder(Section.PageBorders[i], page.append_child(kSides[i]));
 }
 
-class TDocxWriter {
+}  // namespace
+
+class TDocxPackageWriter::TImpl {
  public:
-  TDocxWriter(const TWordDocument& Document, std::stop_token Stop) : FDocument(Document), FStop(std::move(Stop)) {}
-  std::string Write();
+  explicit TImpl(std::stop_token Stop);
+  TWordDocument& Document() { return FDocument; }
+  void AddPicture(TWordPicture Picture);
+  void AddSection(TWordSection Section);
+  uint64_t SpooledBytes() const { return FPackage.Zip().SpooledBytes(); }
+  bool Finish(TFileHandle Out);
 
  private:
-  void WriteBody(pugi::xml_node Body);
+  // Last tells where the section's properties go: a section's properties
+  // close it, in its last paragraph, and for the last section in the body
+  // itself.
+  void WriteSection(const TWordSection& Section, bool Last);
   // The header or footer part of Blocks; its relationship from the main part.
   std::string BandPart(const char* Kind, const std::vector<TWordBlock>& Blocks);
   void WriteSettings();
   void WriteStyles();
   void WriteProperties();
 
-  const TWordDocument& FDocument;
   std::stop_token FStop;
+  // The settings, and the pictures without their bytes, which wait in the
+  // package.
+  TWordDocument FDocument;
   TPackage FPackage;
+  std::vector<std::pair<size_t, std::string>> FPictures;  // part number and name
+  // The section read last: whether it is the last of all is known only when
+  // the next one comes or the document ends.
+  std::optional<TWordSection> FPending;
+  // The main part's text after its body's content.
+  std::string FBodyEnd;
   TDocxIds FIds;
   TDocxPartWriter FMain{FDocument, FIds, FStop};
   int FBands = 0;
 };
 
-std::string TDocxWriter::Write() {
+TDocxPackageWriter::TImpl::TImpl(std::stop_token Stop) : FStop(std::move(Stop)) {
+  // The main part's text before and after its body's content, as the part
+  // held whole is written: around a stand-in child of the body.
   pugi::xml_document xml;
-  WriteBody(WordRoot(xml, "w:document").append_child("w:body"));
-  if (FStop.stop_requested()) return {};
+  WordRoot(xml, "w:document").append_child("w:body").append_child("x");
+  const std::string whole = Serialize(xml);
+  FBodyEnd = whole.substr(whole.rfind("</w:body>"));
+  FPackage.Zip().Open("word/document.xml");
+  FPackage.Zip().Append(std::string_view(whole).substr(0, whole.find("<x")));
+}
+
+void TDocxPackageWriter::TImpl::AddPicture(TWordPicture Picture) {
+  std::string name = "word/" + DocxPictureName(Picture, FDocument.Pictures.size());
+  FPictures.emplace_back(FPackage.Spool(name, Picture.Bytes), std::move(name));
+  Picture.Bytes = std::string();
+  FDocument.Pictures.push_back(std::move(Picture));
+}
+
+void TDocxPackageWriter::TImpl::AddSection(TWordSection Section) {
+  if (FStop.stop_requested()) return;
+  if (FPending) WriteSection(*FPending, false);
+  FPending = std::move(Section);
+}
+
+bool TDocxPackageWriter::TImpl::Finish(TFileHandle Out) {
+  if (FPending) WriteSection(*FPending, true);
+  FPending.reset();
+  if (FStop.stop_requested()) return false;
+  FPackage.Zip().Append(FBodyEnd);
+  const size_t main = FPackage.Zip().Close();
   FMain.AddRelationship(std::string(kOfficeRelationship) + "styles", "styles.xml");
   FMain.AddRelationship(std::string(kOfficeRelationship) + "settings", "settings.xml");
-  FPackage.Add("word/document.xml", Serialize(xml), kMainContentType);
+  FPackage.Place(main, "word/document.xml", kMainContentType);
   FPackage.Add("word/_rels/document.xml.rels", Relationships(FMain.Relationships()));
   WriteStyles();
   WriteSettings();
   WriteProperties();
-  for (size_t i = 0; i < FDocument.Pictures.size(); ++i)
-    FPackage.Add("word/" + DocxPictureName(FDocument.Pictures[i], i), FDocument.Pictures[i].Bytes);
-  return FPackage.Archive(FStop);
+  for (const auto& [entry, name] : FPictures) FPackage.Place(entry, name);
+  return FPackage.Archive(Out, FStop);
 }
 
-void TDocxWriter::WriteBody(pugi::xml_node Body) {
-  for (size_t i = 0; i < FDocument.Sections.size() && !FStop.stop_requested(); ++i) {
-    const TWordSection& section = FDocument.Sections[i];
-    pugi::xml_node last = FMain.WriteBlocks(section.Body, Body);
-    // A section's properties close it: in its last paragraph, and for the
-    // last section in the body itself.
-    pugi::xml_node properties;
-    if (i + 1 == FDocument.Sections.size()) {
-      properties = Body.append_child("w:sectPr");
-    } else {
-      pugi::xml_node paragraphProperties = last.child("w:pPr");
-      if (!paragraphProperties) paragraphProperties = last.prepend_child("w:pPr");
-      properties = paragraphProperties.append_child("w:sectPr");
-    }
-    // A section without a header of its own keeps the one before, in RTF as
-    // in WordprocessingML.
-    for (const auto& [kind, blocks] : {std::pair{"header", &section.Header}, std::pair{"footer", &section.Footer}}) {
-      if (blocks->empty()) continue;
-      pugi::xml_node reference = properties.append_child(kind[0] == 'h' ? "w:headerReference" : "w:footerReference");
-      reference.append_attribute("w:type") = "default";
-      reference.append_attribute("r:id") = BandPart(kind, *blocks).c_str();
-    }
-    PageSetup(section, properties);
+void TDocxPackageWriter::TImpl::WriteSection(const TWordSection& Section, bool Last) {
+  pugi::xml_document xml;
+  pugi::xml_node body = xml.append_child("w:body");
+  pugi::xml_node last = FMain.WriteBlocks(Section.Body, body);
+  pugi::xml_node properties;
+  if (Last) {
+    properties = body.append_child("w:sectPr");
+  } else {
+    pugi::xml_node paragraphProperties = last.child("w:pPr");
+    if (!paragraphProperties) paragraphProperties = last.prepend_child("w:pPr");
+    properties = paragraphProperties.append_child("w:sectPr");
   }
+  // A section without a header of its own keeps the one before, in RTF as
+  // in WordprocessingML.
+  for (const auto& [kind, blocks] : {std::pair{"header", &Section.Header}, std::pair{"footer", &Section.Footer}}) {
+    if (blocks->empty()) continue;
+    pugi::xml_node reference = properties.append_child(kind[0] == 'h' ? "w:headerReference" : "w:footerReference");
+    reference.append_attribute("w:type") = "default";
+    reference.append_attribute("r:id") = BandPart(kind, *blocks).c_str();
+  }
+  PageSetup(Section, properties);
+  std::string text;
+  TStringWriter writer(text);
+  for (pugi::xml_node child : body.children()) child.print(writer, "", pugi::format_raw, pugi::encoding_utf8);
+  FPackage.Zip().Append(text);
 }
 
-std::string TDocxWriter::BandPart(const char* Kind, const std::vector<TWordBlock>& Blocks) {
+std::string TDocxPackageWriter::TImpl::BandPart(const char* Kind, const std::vector<TWordBlock>& Blocks) {
   const std::string name = std::string(Kind) + std::to_string(++FBands) + ".xml";
   pugi::xml_document xml;
   TDocxPartWriter part(FDocument, FIds, FStop);
@@ -195,7 +264,7 @@ std::string TDocxWriter::BandPart(const char* Kind, const std::vector<TWordBlock
   return FMain.AddRelationship(kOfficeRelationship + std::string(Kind), name);
 }
 
-void TDocxWriter::WriteStyles() {
+void TDocxPackageWriter::TImpl::WriteStyles() {
   pugi::xml_document xml;
   pugi::xml_node styles = Root(xml, "w:styles");
   styles.append_attribute("xmlns:w") = kNamespaceW;
@@ -221,7 +290,7 @@ void TDocxWriter::WriteStyles() {
   FPackage.Add("word/styles.xml", Serialize(xml), std::string(kWordContentType) + "styles+xml");
 }
 
-void TDocxWriter::WriteSettings() {
+void TDocxPackageWriter::TImpl::WriteSettings() {
   pugi::xml_document xml;
   pugi::xml_node settings = Root(xml, "w:settings");
   settings.append_attribute("xmlns:w") = kNamespaceW;
@@ -236,7 +305,7 @@ void TDocxWriter::WriteSettings() {
   FPackage.Add("word/settings.xml", Serialize(xml), std::string(kWordContentType) + "settings+xml");
 }
 
-void TDocxWriter::WriteProperties() {
+void TDocxPackageWriter::TImpl::WriteProperties() {
   pugi::xml_document core;
   pugi::xml_node properties = Root(core, "cp:coreProperties");
   properties.append_attribute("xmlns:cp") = "http://schemas.openxmlformats.org/package/2006/metadata/core-properties";
@@ -260,10 +329,39 @@ void TDocxWriter::WriteProperties() {
   FPackage.Add("_rels/.rels", Relationships(package));
 }
 
-}  // namespace
+TDocxPackageWriter::TDocxPackageWriter(std::stop_token Stop) : FImpl(std::make_unique<TImpl>(std::move(Stop))) {}
+
+TDocxPackageWriter::~TDocxPackageWriter() = default;
+
+TWordDocument& TDocxPackageWriter::Document() { return FImpl->Document(); }
+
+void TDocxPackageWriter::AddPicture(TWordPicture Picture) { FImpl->AddPicture(std::move(Picture)); }
+
+void TDocxPackageWriter::AddSection(TWordSection Section) { FImpl->AddSection(std::move(Section)); }
+
+uint64_t TDocxPackageWriter::SpooledBytes() const { return FImpl->SpooledBytes(); }
+
+bool TDocxPackageWriter::Finish(TFileHandle Out) { return FImpl->Finish(Out); }
 
 std::string WriteDocxPackage(const TWordDocument& Document, std::stop_token Stop) {
-  return TDocxWriter(Document, std::move(Stop)).Write();
+  TDocxPackageWriter writer(std::move(Stop));
+  TWordDocument& settings = writer.Document();
+  settings = Document;
+  settings.Pictures.clear();
+  settings.Sections.clear();
+  for (const TWordPicture& picture : Document.Pictures) writer.AddPicture(picture);
+  for (const TWordSection& section : Document.Sections) writer.AddSection(section);
+  const TFileHandle file = CreateUnnamedTempFile();
+  std::string package;
+  if (file != kInvalidFileHandle && writer.Finish(file)) {
+    package.resize(static_cast<size_t>(std::max<int64_t>(FileSeek(file, 0, TSeekOrigin::soCurrent), 0)));
+    const bool read = FileSeek(file, 0, TSeekOrigin::soBeginning) == 0 &&
+                      FileRead(file, package.data(), static_cast<int64_t>(package.size())) ==
+                          static_cast<int64_t>(package.size());
+    if (!read) package.clear();
+  }
+  if (file != kInvalidFileHandle) FileClose(file);
+  return package;
 }
 
 }  // namespace platform

@@ -68,8 +68,8 @@ uint8_t Component(int32_t Value) { return static_cast<uint8_t>(std::clamp(Value,
 
 class TDocumentReader {
  public:
-  TDocumentReader(const std::string& Bytes, TWordDocument& Document, std::stop_token Stop)
-      : FTokens(Bytes), FDocument(Document), FStop(std::move(Stop)) {}
+  TDocumentReader(TRtfStreamTokenizer& Tokens, TWordDocument& Document, TWordDocumentSink& Sink, std::stop_token Stop)
+      : FTokens(Tokens), FDocument(Document), FSink(Sink), FStop(std::move(Stop)) {}
   bool Read(std::string& Why);
 
  private:
@@ -106,9 +106,12 @@ class TDocumentReader {
   void FinishShape();
   TColor Color(int32_t Index) const;
 
-  TRtfTokenizer FTokens;
+  TRtfStreamTokenizer& FTokens;
   TWordDocument& FDocument;
+  TWordDocumentSink& FSink;
   std::stop_token FStop;
+  size_t FPictures = 0;
+  size_t FSections = 0;
   std::string FWhy;
   std::vector<TState> FStack;
   TState FState;
@@ -165,7 +168,7 @@ bool TDocumentReader::Read(std::string& Why) {
     }
   }
   if (!FContent.empty()) EndParagraph();
-  if (FSectionTouched || FDocument.Sections.empty()) EndSection();
+  if (FSectionTouched || FSections == 0) EndSection();
   if (const auto found = FFonts.find(FDefaultFont); found != FFonts.end()) FDocument.DefaultFont = found->second;
   return true;
 }
@@ -437,7 +440,7 @@ bool TDocumentReader::DocumentWord(std::string_view W, int32_t Param) {
   if (W == "footery") field = &TWordSection::FooterDistance;
   if (!field) return false;
   // Written in the document's settings and again in each section's.
-  if (FDocument.Sections.empty() && !FSectionTouched) FDefaults.*field = Param;
+  if (FSections == 0 && !FSectionTouched) FDefaults.*field = Param;
   FSection.*field = Param;
   return true;
 }
@@ -781,9 +784,9 @@ bool TDocumentReader::FinishPicture() {
   // Our writer gives the picture's size in twips, scaled in percent.
   picture.Width = std::max<int64_t>(1, FPicture.Width * FPicture.ScaleX / 100);
   picture.Height = std::max<int64_t>(1, FPicture.Height * FPicture.ScaleY / 100);
-  FDocument.Pictures.push_back(std::move(picture));
+  FSink.AddPicture(std::move(picture));
   TWordInline inlined{TWordInline::TKind::ikPicture, {}, FState.Run};
-  inlined.Picture = FDocument.Pictures.size() - 1;
+  inlined.Picture = FPictures++;
   AddInline(std::move(inlined));
   FPicture = {};
   return true;
@@ -870,12 +873,16 @@ void TDocumentReader::EndRow() {
 }
 
 void TDocumentReader::EndSection() {
+  // The next section starts from this one's page setup, without its blocks.
+  std::vector<TWordBlock> body = std::move(FSection.Body), header = std::move(FSection.Header),
+                          footer = std::move(FSection.Footer);
   TWordSection next = FSection;
-  next.Body.clear();
-  next.Header.clear();
-  next.Footer.clear();
-  FDocument.Sections.push_back(std::move(FSection));
+  FSection.Body = std::move(body);
+  FSection.Header = std::move(header);
+  FSection.Footer = std::move(footer);
+  FSink.AddSection(std::move(FSection));
   FSection = std::move(next);
+  ++FSections;
   FSectionTouched = false;
   FTableOpen = false;
 }
@@ -887,8 +894,26 @@ TColor TDocumentReader::Color(int32_t Index) const {
 }  // namespace
 
 bool ReadRtfDocument(const std::string& Bytes, TWordDocument& Document, std::string& Why, std::stop_token Stop) {
+  // The whole document is kept: its pictures and sections go into it.
+  class TKeep : public TWordDocumentSink {
+   public:
+    explicit TKeep(TWordDocument& Document) : FDocument(Document) {}
+    void AddPicture(TWordPicture Picture) override { FDocument.Pictures.push_back(std::move(Picture)); }
+    void AddSection(TWordSection Section) override { FDocument.Sections.push_back(std::move(Section)); }
+
+   private:
+    TWordDocument& FDocument;
+  };
   Document = TWordDocument{};
-  return TDocumentReader(Bytes, Document, std::move(Stop)).Read(Why);
+  TKeep keep(Document);
+  TRtfStreamTokenizer tokens(Bytes);
+  return TDocumentReader(tokens, Document, keep, std::move(Stop)).Read(Why);
+}
+
+bool ReadRtfDocument(std::istream& In, TWordDocument& Document, TWordDocumentSink& Sink, std::string& Why,
+                     std::stop_token Stop) {
+  TRtfStreamTokenizer tokens(In);
+  return TDocumentReader(tokens, Document, Sink, std::move(Stop)).Read(Why);
 }
 
 }  // namespace platform

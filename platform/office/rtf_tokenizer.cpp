@@ -88,4 +88,27 @@ TRtfToken TRtfTokenizer::ControlWord() {
   return token;
 }
 
+TRtfToken TRtfStreamTokenizer::Next() {
+  // A token is whole once the tokenizer could look at the bytes after it: it
+  // looks two at most (the sign and first digit of a number).
+  static constexpr size_t kLookAhead = 2;
+  for (;;) {
+    const size_t start = FTokens.Position();
+    const TRtfToken token = FTokens.Next();
+    if (FEnd || FTokens.Position() + kLookAhead <= FBuffer.size()) return token;
+    Refill(start);
+  }
+}
+
+void TRtfStreamTokenizer::Refill(size_t Keep) {
+  FBuffer.erase(0, Keep);
+  const size_t kept = FBuffer.size();
+  FBuffer.resize(kept + FBlock);
+  FIn->read(FBuffer.data() + kept, static_cast<std::streamsize>(FBlock));
+  const size_t got = static_cast<size_t>(FIn->gcount());
+  FBuffer.resize(kept + got);
+  FEnd = got < FBlock;
+  FTokens = TRtfTokenizer(FBuffer);
+}
+
 }  // namespace platform

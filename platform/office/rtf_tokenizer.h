@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <istream>
 #include <string>
 #include <string_view>
 
@@ -48,6 +49,29 @@ class TRtfTokenizer {
 
   std::string_view FBytes;
   size_t FPos = 0;
+};
+
+// The same tokens from bytes held whole or from a stream read a block at a
+// time, for files too large to hold whole. A token of a stream stays valid
+// until the next call.
+class TRtfStreamTokenizer {
+ public:
+  // Bytes must outlive the tokenizer and every token it gives.
+  explicit TRtfStreamTokenizer(std::string_view Bytes) : FTokens(Bytes), FEnd(true) {}
+  // Block: the bytes read at a time.
+  explicit TRtfStreamTokenizer(std::istream& In, size_t Block = size_t{1} << 20)
+      : FIn(&In), FBlock(Block > 0 ? Block : 1) {}
+  TRtfToken Next();
+
+ private:
+  // Drops the bytes before Keep and reads a block more after the rest.
+  void Refill(size_t Keep);
+
+  std::istream* FIn = nullptr;
+  size_t FBlock = 0;
+  std::string FBuffer;
+  TRtfTokenizer FTokens{std::string_view()};
+  bool FEnd = false;
 };
 
 }  // namespace platform

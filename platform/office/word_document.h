@@ -180,4 +180,15 @@ struct TWordDocument {
   std::vector<TWordSection> Sections;
 };
 
+// Where the pictures and sections of a document go as they are read, so that
+// a long document need not be held whole: a picture before the first
+// paragraph that shows it, a section once it is complete.
+class TWordDocumentSink {
+ public:
+  virtual ~TWordDocumentSink() = default;
+  // The picture numbered by the count of those before it.
+  virtual void AddPicture(TWordPicture Picture) = 0;
+  virtual void AddSection(TWordSection Section) = 0;
+};
+
 }  // namespace platform

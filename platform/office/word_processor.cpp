@@ -97,24 +97,26 @@ void KeepFinishedOutputs(std::vector<std::u16string>& Written, int32_t Format) {
 enum class TOwnDocx { odWritten, odNotUnderstood, odStopped };
 
 // Our own DOCX of the RTF file Rtf, written to Docx in one step. Why names
-// what it does not understand or what failed when it was not written. Abort
-// is looked at throughout, as a large page takes seconds to read and write;
-// a stopped document leaves no file.
+// what it does not understand or what failed when it was not written. The
+// RTF is read and the package written a part at a time, so that a long
+// document is never held whole. Abort is looked at throughout, as a large
+// page takes seconds to read and write; a stopped document leaves no file.
 TOwnDocx WriteOwnDocx(const std::u16string& Rtf, const std::u16string& Docx, std::string& Why,
                       const std::stop_token& Abort) {
-  std::string bytes;
-  if (!ReadWhole(Rtf, bytes)) {
+  std::ifstream in(Utf16ToUtf8(Rtf), std::ios::binary);
+  if (!in) {
     Why = "nothing readable";
     return TOwnDocx::odNotUnderstood;
   }
-  TWordDocument document;
-  const bool read = ReadRtfDocument(bytes, document, Why, Abort);
+  TDocxPackageWriter package(Abort);
+  const bool read = ReadRtfDocument(in, package.Document(), package, Why, Abort);
   if (Abort.stop_requested()) return TOwnDocx::odStopped;
   if (!read) return TOwnDocx::odNotUnderstood;
-  const std::string package = WriteDocxPackage(document, Abort);
-  if (Abort.stop_requested()) return TOwnDocx::odStopped;
   std::string error;
-  if (WriteFileInOneStep(Docx, package, error)) return TOwnDocx::odWritten;
+  if (WriteFileInOneStep(
+          Docx, [&package](TFileHandle Out) { return package.Finish(Out); }, error))
+    return TOwnDocx::odWritten;
+  if (Abort.stop_requested()) return TOwnDocx::odStopped;
   Why = "a document that could not be written (" + error + ")";
   return TOwnDocx::odNotUnderstood;
 }

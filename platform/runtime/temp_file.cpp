@@ -84,6 +84,17 @@ std::u16string CreateTempFile(std::string* Error) {
   return path;
 }
 
+TFileHandle CreateUnnamedTempFile(std::string* Error) {
+  std::vector<char> name = Template("XXXXXX.tmp");
+  const int fd = mkstemps(name.data(), 4);
+  if (fd < 0) {
+    SetError(Error, errno);
+    return kInvalidFileHandle;
+  }
+  unlink(name.data());
+  return fd;
+}
+
 std::u16string CreateTempFileIn(const std::u16string& Folder, TFileHandle& Handle) {
   static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   std::u16string prefix = Folder;
@@ -137,13 +148,24 @@ void TrackMadeFolder(const std::u16string& Folder) { TTrackedPaths::Instance().A
 void RemoveTrackedPaths() { TTrackedPaths::Instance().RemoveAll(); }
 
 bool WriteFileInOneStep(const std::u16string& File, const std::string& Bytes, std::string& Error) {
+  return WriteFileInOneStep(
+      File,
+      [&Bytes](TFileHandle Handle) {
+        return FileWrite(Handle, Bytes.data(), static_cast<int64_t>(Bytes.size())) ==
+               static_cast<int64_t>(Bytes.size());
+      },
+      Error);
+}
+
+bool WriteFileInOneStep(const std::u16string& File, const std::function<bool(TFileHandle)>& Write, std::string& Error) {
   const size_t slash = File.rfind(u'/');
   const std::u16string folder = slash == std::u16string::npos ? u"." : File.substr(0, slash);
   TFileHandle handle = kInvalidFileHandle;
   const std::u16string temp = CreateTempFileIn(folder, handle);
   bool done = !temp.empty();
   if (done) {
-    done = FileWrite(handle, Bytes.data(), static_cast<int64_t>(Bytes.size())) == static_cast<int64_t>(Bytes.size());
+    errno = 0;
+    done = Write(handle);
     done = FileCloseChecked(handle) && done;
     done = done && RenameFile(temp, File);
   }

@@ -4,6 +4,7 @@
 // everything it made.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "platform/runtime/file.h"
@@ -13,6 +14,10 @@ namespace platform {
 // A new, empty file named by the system, ending in ".tmp"; empty on failure,
 // with Error (when given) naming the folder and the system's reason.
 std::u16string CreateTempFile(std::string* Error = nullptr);
+// A new, empty file in the system's temporary folder that has no name left:
+// it goes with its handle, however the run ends. kInvalidFileHandle on
+// failure, with Error as above.
+TFileHandle CreateUnnamedTempFile(std::string* Error = nullptr);
 // A new, empty hidden file in Folder, ".dcv" and six random characters with
 // the extension ".part", where an output is made before it is renamed into
 // place; open for writing in Handle, with the permissions of any new file.
@@ -22,6 +27,10 @@ std::u16string CreateTempFileIn(const std::u16string& Folder, TFileHandle& Handl
 // renamed over it, so that File is never seen half written. False, with
 // Error saying why, when it could not be; nothing is left behind then.
 bool WriteFileInOneStep(const std::u16string& File, const std::string& Bytes, std::string& Error);
+// The same for bytes that Write puts into the handle it is given, for files
+// too large to hold whole; a false from Write (errno set when a write failed)
+// leaves nothing behind.
+bool WriteFileInOneStep(const std::u16string& File, const std::function<bool(TFileHandle)>& Write, std::string& Error);
 // A new, empty folder named by the system; empty on failure, as above.
 std::u16string CreateTempFolder(std::string* Error = nullptr);
 // Removes File; nothing for an empty name.

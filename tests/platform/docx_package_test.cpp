@@ -16,6 +16,7 @@
 #include "platform/codecs/zip_archive.h"
 #include "platform/office/docx_package.h"
 #include "platform/office/rtf_document_reader.h"
+#include "platform/runtime/temp_file.h"
 
 namespace platform {
 namespace {
@@ -245,6 +246,72 @@ TEST(DocxPackage, TheLinesOfABlockShareOneFrameEachWhereItStood) {
   EXPECT_EQ(line, expected.size());
   // A heading in a size of its own, and one frame for the page's text.
   EXPECT_EQ(frames, 2u * kPages);
+}
+
+// Hands the reader's pictures and sections on to the package and notes, as
+// each section comes, how far the RTF was read and what the package had
+// already put away.
+class TWatchedPackage : public TWordDocumentSink {
+ public:
+  TWatchedPackage(std::istream& In, TDocxPackageWriter& Package) : FIn(In), FPackage(Package) {}
+  void AddPicture(TWordPicture Picture) override { FPackage.AddPicture(std::move(Picture)); }
+  void AddSection(TWordSection Section) override {
+    FPackage.AddSection(std::move(Section));
+    Read.push_back(static_cast<int64_t>(FIn.tellg()));
+    Spooled.push_back(FPackage.SpooledBytes());
+  }
+  std::vector<int64_t> Read;
+  std::vector<uint64_t> Spooled;
+
+ private:
+  std::istream& FIn;
+  TDocxPackageWriter& FPackage;
+};
+
+// A long document is never held whole: its RTF is read a block at a time and
+// each page's part goes into the package as the next page comes, so that
+// what is held does not grow with the pages. The package is the one the
+// whole document gives.
+TEST(DocxPackage, ALongDocumentIsWrittenAsItIsRead) {
+  constexpr int kPages = 120;
+  uint32_t seed = 1;
+  std::string rtf = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0 Tahoma;}}";
+  for (int page = 0; page < kPages; ++page) {
+    rtf += "\\sectd\\pgwsxn12240\\pghsxn15840";
+    if (page % 40 == 0) rtf += "{\\pard{\\pict\\pngblip\\picw20\\pich20 89504e470d0a1a0a}\\par}";
+    for (int line = 0; line < 20; ++line) {
+      rtf += "{\\pard\\pvpg\\phpg\\posy" + std::to_string(1440 + 300 * line) + "\\posx1440\\f0\\fs20 ";
+      // Words of random letters, which packing cannot make much smaller.
+      for (int letter = 0; letter < 1000; ++letter) {
+        seed = seed * 1103515245u + 12345u;
+        rtf += letter % 7 == 6 ? ' ' : static_cast<char>('a' + (seed >> 16) % 26);
+      }
+      rtf += "\\par}";
+    }
+    rtf += "\\sect ";
+  }
+  rtf += "}";
+  ASSERT_GT(rtf.size(), 2u << 20);
+
+  std::istringstream in(rtf);
+  TDocxPackageWriter package;
+  TWatchedPackage watched(in, package);
+  std::string why;
+  ASSERT_TRUE(ReadRtfDocument(in, package.Document(), watched, why)) << why;
+  ASSERT_EQ(watched.Read.size(), static_cast<size_t>(kPages));
+  EXPECT_GT(watched.Read.front(), 0);
+  EXPECT_LT(watched.Read.front(), static_cast<int64_t>(rtf.size() / 2));
+  const TFileHandle file = CreateUnnamedTempFile();
+  ASSERT_NE(file, kInvalidFileHandle);
+  ASSERT_TRUE(package.Finish(file));
+  std::string written(static_cast<size_t>(FileSeek(file, 0, TSeekOrigin::soCurrent)), '\0');
+  FileSeek(file, 0, TSeekOrigin::soBeginning);
+  FileRead(file, written.data(), static_cast<int64_t>(written.size()));
+  FileClose(file);
+  // By the last page, all but what the last pages add was put away.
+  EXPECT_GT(watched.Spooled[kPages / 2], 0u);
+  EXPECT_GT(watched.Spooled.back(), written.size() * 3 / 4);
+  EXPECT_EQ(written, WriteDocxPackage(ReadOrFail(rtf)));
 }
 
 }  // namespace
