@@ -11,6 +11,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/runtime/anonymous_file.h"
 #include "platform/runtime/file.h"
 #include "platform/runtime/random.h"
 
@@ -64,6 +65,14 @@ class TTrackedPaths {
   std::mutex FLock;
   std::vector<TTracked> FPaths;
 };
+
+// False, errno set, when a byte is not written or the system reports at the
+// close that written data was lost.
+bool WriteAndClose(TFileHandle Handle, const std::string& Bytes) {
+  const bool written = FileWrite(Handle, Bytes.data(), static_cast<int64_t>(Bytes.size())) ==
+                       static_cast<int64_t>(Bytes.size());
+  return FileCloseChecked(Handle) && written;
+}
 
 void SetError(std::string* Error, int Code) {
   if (Error) *Error = "cannot create a temporary file in " + PrintableName(TempPath()) + ": " + std::strerror(Code);
@@ -137,14 +146,20 @@ void TrackMadeFolder(const std::u16string& Folder) { TTrackedPaths::Instance().A
 void RemoveTrackedPaths() { TTrackedPaths::Instance().RemoveAll(); }
 
 bool WriteFileInOneStep(const std::u16string& File, const std::string& Bytes, std::string& Error) {
+  // A file without a name is seen by no one half written: it is written in place.
+  if (IsAnonymousPath(File)) {
+    const TFileHandle handle = FileCreate(File);
+    const bool done = handle != kInvalidFileHandle && WriteAndClose(handle, Bytes);
+    if (!done) Error = "cannot write a file without a name: " + SystemErrorText(errno);
+    return done;
+  }
   const size_t slash = File.rfind(u'/');
   const std::u16string folder = slash == std::u16string::npos ? u"." : File.substr(0, slash);
   TFileHandle handle = kInvalidFileHandle;
   const std::u16string temp = CreateTempFileIn(folder, handle);
   bool done = !temp.empty();
   if (done) {
-    done = FileWrite(handle, Bytes.data(), static_cast<int64_t>(Bytes.size())) == static_cast<int64_t>(Bytes.size());
-    done = FileCloseChecked(handle) && done;
+    done = WriteAndClose(handle, Bytes);
     done = done && RenameFile(temp, File);
   }
   if (!done) {

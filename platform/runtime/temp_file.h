@@ -19,8 +19,9 @@ std::u16string CreateTempFile(std::string* Error = nullptr);
 // Empty on failure, errno set.
 std::u16string CreateTempFileIn(const std::u16string& Folder, TFileHandle& Handle);
 // Writes Bytes to File in one step: under a temporary name beside it, then
-// renamed over it, so that File is never seen half written. False, with
-// Error saying why, when it could not be; nothing is left behind then.
+// renamed over it, so that File is never seen half written; a file without
+// a name (TAnonymousFile::Path) is written in place. False, with Error
+// saying why, when it could not be; nothing is left behind then.
 bool WriteFileInOneStep(const std::u16string& File, const std::string& Bytes, std::string& Error);
 // A new, empty folder named by the system; empty on failure, as above.
 std::u16string CreateTempFolder(std::string* Error = nullptr);
