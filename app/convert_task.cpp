@@ -439,6 +439,7 @@ void TConvertToWord::HandOverToWordProcessor() {
     Finish(FPending[i].Report);
   }
   FPending.clear();
+  if (FTextControl) FTextControl->ReleaseOutputs();
 }
 
 void TConvertToWord::Fail(size_t Report, const std::string& Error) {

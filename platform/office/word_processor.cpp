@@ -131,7 +131,7 @@ WordProcessor::WordProcessor(std::string Program) : FProgram(std::move(Program))
 
 WordProcessor::~WordProcessor() {
   RemoveFolderTree(Utf8ToUtf16(FProfile));
-  RemoveFolderTree(FOutFolder);
+  ReleaseOutputs();
 }
 
 bool WordProcessor::Available() const { return !FindOnPath(FProgram).empty(); }
@@ -146,8 +146,7 @@ std::vector<std::u16string> WordProcessor::ConvertFiles(const std::vector<std::u
                                                         std::stop_token Abort, std::vector<std::string>* Warnings,
                                                         const std::vector<std::u16string>& DocxFiles) {
   // What the last call's office run wrote has been taken by now.
-  RemoveFolderTree(FOutFolder);
-  FOutFolder.clear();
+  ReleaseOutputs();
   std::vector<std::u16string> written(RtfFiles.size());
   std::vector<std::string> warnings(RtfFiles.size());
   TTargetFormat target;
@@ -288,6 +287,11 @@ std::vector<std::u16string> WordProcessor::SaveAs(const std::vector<std::u16stri
   }
   if (stopped) KeepFinishedOutputs(written, Format);
   return written;
+}
+
+void WordProcessor::ReleaseOutputs() {
+  RemoveFolderTree(FOutFolder);
+  FOutFolder.clear();
 }
 
 std::u16string WordProcessor::OutputFolder(const std::u16string& OutFolder, std::string& Error) {

@@ -52,11 +52,13 @@ class WordProcessor {
   // this process without a name (TAnonymousFile), written in place. An
   // empty OutFolder stands for a folder of the object's own in the system's
   // temporary folder, made only when the office program runs and kept until
-  // the next call.
+  // the next call or ReleaseOutputs.
   std::vector<std::u16string> ConvertFiles(const std::vector<std::u16string>& RtfFiles, int32_t Format,
                                            const std::u16string& OutFolder, std::string& Error,
                                            std::stop_token Abort = {}, std::vector<std::string>* Warnings = nullptr,
                                            const std::vector<std::u16string>& DocxFiles = {});
+  // Removes the object's own folder of outputs, once they are taken.
+  void ReleaseOutputs();
 
  private:
   std::vector<std::u16string> ConvertToDocx(const std::vector<std::u16string>& RtfFiles,
