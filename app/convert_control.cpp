@@ -1,7 +1,6 @@
 #include "app/convert_control.h"
 
 #include <filesystem>
-#include <system_error>
 #include <utility>
 
 #include "app/epub_books.h"
@@ -22,9 +21,8 @@ bool TConvertControl::Start(TPDFDocumentList& Documents, const std::u16string& S
                             const std::u16string& WordFileExt, platform::WordProcessor* TextControl,
                             de::TdeRTFEngine& RTFEngine) {
   if (FConvertThread) return false;
+  // The output folder is made with the first output placed in it.
   FMadeFolders = MissingFolders(SaveFolder);
-  std::error_code ec;
-  std::filesystem::create_directories(std::filesystem::path(platform::PathOfName(SaveFolder)), ec);
   IConvertMonitor* monitor = FMonitor;
   FCancelAgain = std::stop_source();
   TConvertJob job{&Documents, SaveFolder, WordFileExt, TextControl, &RTFEngine};

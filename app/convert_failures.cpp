@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "pdf/api/engine_api.h"
+#include "platform/runtime/anonymous_file.h"
 #include "platform/runtime/file.h"
 #include "platform/runtime/temp_file.h"
 
@@ -28,6 +29,9 @@ std::string PagesText(int32_t First, int32_t Last) {
 // folders that take no file (a read-only mount seen through some file
 // systems, the kernel's own folders).
 int FileCreationError(const std::filesystem::path& Path) {
+  // Without a name where the file system allows: a run killed meanwhile leaves nothing.
+  if (platform::TAnonymousFile::In(platform::NameOfPath(Path.string())).Valid()) return 0;
+  if (errno != EOPNOTSUPP && errno != EISDIR) return errno;
   platform::TFileHandle handle = platform::kInvalidFileHandle;
   const std::u16string probe = platform::CreateTempFileIn(platform::NameOfPath(Path.string()), handle);
   if (probe.empty()) return errno != 0 ? errno : EACCES;
@@ -86,15 +90,6 @@ std::string OutputFolderCheck(const std::u16string& Folder) {
     return missing ? problem + std::strerror(ENOTDIR) : "the output folder " + shown + " is not a folder";
   const int error = FileCreationError(there);
   return error == 0 ? std::string() : problem + std::strerror(error);
-}
-
-std::string OutputFolderProblem(const std::u16string& Folder) {
-  std::string problem = OutputFolderCheck(Folder);
-  if (!problem.empty()) return problem;
-  std::error_code ec;
-  std::filesystem::create_directories(std::filesystem::path(platform::PathOfName(Folder)), ec);
-  if (ec) return "cannot make the output folder " + platform::PrintableName(Folder) + ": " + ec.message();
-  return {};
 }
 
 }  // namespace app

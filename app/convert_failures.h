@@ -35,7 +35,5 @@ std::string PageRangeCut(int32_t First, int32_t Last, int32_t PageCount);
 // judged by the folder it would be made in, so that a run can still take
 // away the folders it makes when it writes nothing into them.
 std::string OutputFolderCheck(const std::u16string& Folder);
-// As OutputFolderCheck, and makes the folder when it is missing.
-std::string OutputFolderProblem(const std::u16string& Folder);
 
 }  // namespace app

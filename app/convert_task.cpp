@@ -12,8 +12,9 @@
 #include "app/image_types.h"
 #include "app/output_file.h"
 #include "pdf/text/text_run_line.h"
+#include "platform/runtime/anonymous_file.h"
 #include "platform/runtime/file.h"
-#include "platform/runtime/temp_file.h"
+#include "platform/runtime/file_stream.h"
 
 namespace app {
 
@@ -98,17 +99,13 @@ TConvertToWord::TConvertToWord(de::TdeRTFEngine& RTFEngine, platform::WordProces
       FWordFileExt(std::move(WordFileExt)),
       FMonitor(Monitor) {}
 
-TConvertToWord::~TConvertToWord() {
-  for (const std::u16string& name : FTempFiles) platform::RemoveTempFile(name);
-}
-
 void TConvertToWord::Execute(TPDFDocumentList& Documents, std::stop_token Token, std::stop_token Abort,
                              std::stop_token CancelAgain) {
   FCanceled = false;
   FCancel = Token;
   FAbort = Abort;
   FCancelAgain = CancelAgain;
-  const std::string folderProblem = OutputFolderProblem(FSaveFolder);
+  const std::string folderProblem = OutputFolderCheck(FSaveFolder);
   for (const std::unique_ptr<TPDFDocument>& document : Documents) {
     // Checked between documents only: a document begun is finished unless
     // the run is aborted.
@@ -146,25 +143,25 @@ void TConvertToWord::ConvertDocument(TPDFDocument& Document, size_t Report) {
   library.SetStop(FAbort);
   std::string problem = PageRangeProblem(Document.StartPageIndex(), Document.StopPageIndex(),
                                          static_cast<int32_t>(Document.PageCount()));
-  const std::u16string tmpName = problem.empty() ? platform::CreateTempFile(&problem) : u"";
-  if (tmpName.empty()) {
+  // Without a name: whatever ends the run, even a kill, leaves nothing of it.
+  platform::TAnonymousFile rtf = problem.empty() ? platform::TAnonymousFile::Temporary(&problem)
+                                                 : platform::TAnonymousFile();
+  if (!rtf.Valid()) {
     library.RemoveDocument(engineDocument);
     return Fail(Report, problem);
   }
-  FTempFiles.push_back(tmpName);
-  const std::u16string rtfName = tmpName.substr(0, tmpName.size() - 4) + u".rtf";
-  // The writer makes it by name; tracked like the files made here.
-  platform::TrackPath(rtfName);
-  FTempFiles.push_back(rtfName);
   bool written = false;
   try {
-    written = WriteRtf(Document, rtfName);
+    platform::TFileStream stream(rtf.Path(), platform::fmOpenWrite);
+    written = WriteRtf(Document, stream);
   } catch (...) {
     // A writer left holding a begun document would add the next one's pages to it.
     if (FRTFEngine.IsDocumentStarted()) FRTFEngine.DiscardOutputFiles();
+    FRTFEngine.SetUserStream(nullptr);
     library.RemoveDocument(engineDocument);
     throw;
   }
+  FRTFEngine.SetUserStream(nullptr);
   std::vector<std::string> cuts = library.ContentCutWarnings(engineDocument);
   // The task loaded its own copy of the file; it is not needed any longer.
   library.RemoveDocument(engineDocument);
@@ -176,10 +173,10 @@ void TConvertToWord::ConvertDocument(TPDFDocument& Document, size_t Report) {
   const std::string rangeCut = PageRangeCut(Document.StartPageIndex(), Document.StopPageIndex(),
                                             static_cast<int32_t>(Document.PageCount()));
   if (!rangeCut.empty()) FReports[Report].Warnings.push_back(rangeCut);
-  ConvertRtfToTarget(Document, rtfName, Report);
+  ConvertRtfToTarget(Document, std::move(rtf), Report);
 }
 
-bool TConvertToWord::WriteRtf(TPDFDocument& Document, const std::u16string& RtfFileName) {
+bool TConvertToWord::WriteRtf(TPDFDocument& Document, platform::TStream& Rtf) {
   FUnreadPictures.clear();
   FScaledPages.clear();
   const int32_t first = std::max(1, Document.StartPageIndex());
@@ -196,7 +193,8 @@ bool TConvertToWord::WriteRtf(TPDFDocument& Document, const std::u16string& RtfF
   // A page is written out when the next begins: what is held while a long
   // document converts does not grow with its pages.
   FRTFEngine.Preferences().SetProcessAfterEachPage(true);
-  FRTFEngine.SetFileName(RtfFileName);
+  FRTFEngine.Preferences().SetOutputToUserStream(true);
+  FRTFEngine.SetUserStream(&Rtf);
   FRTFEngine.BeginDoc();
   for (int32_t page = first; page <= last; ++page) {
     if (FAbort.stop_requested()) {
@@ -374,14 +372,13 @@ int32_t TConvertToWord::SaveFormat() const {
   return platform::wpFormatRTF;
 }
 
-void TConvertToWord::ConvertRtfToTarget(const TPDFDocument& Document, const std::u16string& RtfFileName,
-                                        size_t Report) {
+void TConvertToWord::ConvertRtfToTarget(const TPDFDocument& Document, platform::TAnonymousFile Rtf, size_t Report) {
   const int32_t format = SaveFormat();
   if (format != platform::wpFormatRTF) {
-    FPending.push_back({Report, RtfFileName, &Document});
+    FPending.push_back({Report, std::move(Rtf), &Document});
     return;
   }
-  PlaceOutput(Document, RtfFileName, Report);
+  PlaceOutput(Document, Rtf.Path(), Report);
   Finish(Report);
 }
 
@@ -397,7 +394,7 @@ void TConvertToWord::PlaceOutput(const TPDFDocument& Document, const std::u16str
 void TConvertToWord::HandOverToWordProcessor() {
   if (FPending.empty()) return;
   std::vector<std::u16string> sources;
-  for (const TPending& p : FPending) sources.push_back(p.RtfFileName);
+  for (const TPending& p : FPending) sources.push_back(p.Rtf.Path());
   // A cancel that came before the hand-over has been answered: the documents
   // whose RTF is complete are still made. One that comes during it stops the
   // office program, which may otherwise go on for minutes.
@@ -411,12 +408,21 @@ void TConvertToWord::HandOverToWordProcessor() {
   std::string error;
   std::vector<std::u16string> written(sources.size());
   std::vector<std::string> warnings(sources.size());
-  const std::u16string outFolder = FTextControl ? platform::CreateTempFolder(&error) : u"";
-  if (!FTextControl)
+  // Our own writer's documents are made without a name too; the office
+  // program's go into a folder of its own.
+  std::vector<platform::TAnonymousFile> docx;
+  std::vector<std::u16string> docxFiles;
+  if (SaveFormat() == platform::wpFormatDOCX) {
+    for (size_t i = 0; i < sources.size() && error.empty(); ++i) {
+      docx.push_back(platform::TAnonymousFile::Temporary(&error));
+      docxFiles.push_back(docx.back().Path());
+    }
+  }
+  if (!FTextControl) {
     error = "no word processor to write Word documents";
-  else if (!outFolder.empty()) {
+  } else if (error.empty()) {
     if (FMonitor) FMonitor->OfficeStepStarted(sources.size(), SaveFormat());
-    written = FTextControl->ConvertFiles(sources, SaveFormat(), outFolder, error, stop.get_token(), &warnings);
+    written = FTextControl->ConvertFiles(sources, SaveFormat(), u"", error, stop.get_token(), &warnings, docxFiles);
   }
   if (stop.stop_requested()) FCanceled = true;
   for (size_t i = 0; i < FPending.size(); ++i) {
@@ -433,7 +439,7 @@ void TConvertToWord::HandOverToWordProcessor() {
     Finish(FPending[i].Report);
   }
   FPending.clear();
-  platform::RemoveFolderTree(outFolder);
+  if (FTextControl) FTextControl->ReleaseOutputs();
 }
 
 void TConvertToWord::Fail(size_t Report, const std::string& Error) {

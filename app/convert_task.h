@@ -13,6 +13,7 @@
 #include "app/pdf_document.h"
 #include "docengine/rtf_engine.h"
 #include "platform/office/word_processor.h"
+#include "platform/runtime/anonymous_file.h"
 #include "platform/runtime/task.h"
 
 namespace app {
@@ -57,8 +58,6 @@ class TConvertToWord {
   // TextControl may be null when WordFileExt is neither ".doc" nor ".docx".
   TConvertToWord(de::TdeRTFEngine& RTFEngine, platform::WordProcessor* TextControl, std::u16string SaveFolder,
                  std::u16string WordFileExt, IConvertMonitor* Monitor = nullptr);
-  // Removes what the run left in the temporary folder.
-  ~TConvertToWord();
   TConvertToWord(const TConvertToWord&) = delete;
   TConvertToWord& operator=(const TConvertToWord&) = delete;
 
@@ -96,16 +95,16 @@ class TConvertToWord {
  private:
   struct TPending {
     size_t Report;
-    std::u16string RtfFileName;
+    platform::TAnonymousFile Rtf;
     const TPDFDocument* Document;
   };
 
   void ConvertDocument(TPDFDocument& Document, size_t Report);
-  // Draws the pages of the document's range into the temporary RTF file;
-  // false, with the writer idle again, when the run is aborted.
-  bool WriteRtf(TPDFDocument& Document, const std::u16string& RtfFileName);
+  // Draws the pages of the document's range into Rtf, the temporary RTF
+  // file; false, with the writer idle again, when the run is aborted.
+  bool WriteRtf(TPDFDocument& Document, platform::TStream& Rtf);
   // RTF is copied to its target now; Word documents wait for the hand-over.
-  void ConvertRtfToTarget(const TPDFDocument& Document, const std::u16string& RtfFileName, size_t Report);
+  void ConvertRtfToTarget(const TPDFDocument& Document, platform::TAnonymousFile Rtf, size_t Report);
   // One office run for every pending RTF file, each result moved to its target.
   void HandOverToWordProcessor();
   // Copies the finished Source into the output folder under the document's
@@ -136,7 +135,6 @@ class TConvertToWord {
   std::stop_token FCancelAgain;
   std::vector<TConvertReport> FReports;
   std::vector<TPending> FPending;
-  std::vector<std::u16string> FTempFiles;
   // Pictures of the document being written whose data the writer could not read.
   std::vector<std::string> FUnreadPictures;
   // Pages of the document being written that were scaled down to fit.

@@ -67,7 +67,7 @@ std::vector<TConvertReport> MakeEpubBooks(TPDFDocumentList& Documents, const std
                                           std::stop_token Abort) {
   std::vector<TConvertReport> reports;
   const std::vector<std::filesystem::path> made = MissingFolders(OutFolder);
-  const std::string folderProblem = OutputFolderProblem(OutFolder);
+  const std::string folderProblem = OutputFolderCheck(OutFolder);
   for (const auto& document : Documents) {
     TConvertReport& report = reports.emplace_back();
     report.FileName = document->Filename();

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/runtime/anonymous_file.h"
 #include "platform/runtime/file.h"
 #include "platform/runtime/temp_file.h"
 
@@ -48,6 +49,13 @@ std::u16string FittedStem(std::u16string Stem, const std::u16string& Tail) {
     if (!Stem.empty() && IsHighSurrogate(Stem.back())) Stem.pop_back();
   }
   return Stem;
+}
+
+// The folder of FileName, "." for a bare name.
+std::u16string FolderOf(const std::u16string& FileName) {
+  const size_t slash = FileName.rfind(u'/');
+  if (slash == std::u16string::npos) return u".";
+  return slash == 0 ? u"/" : FileName.substr(0, slash);
 }
 
 std::string Failure(const char* What, const std::u16string& Name, int Error) {
@@ -114,21 +122,18 @@ TOutputFile::TOutputFile(std::u16string FileName) : FFileName(std::move(FileName
 TOutputFile::~TOutputFile() { Discard(); }
 
 bool TOutputFile::Commit(const std::u16string& Source, std::string& Error) {
-  if (!CopyToTemp(Source, Error) || !Reserve(Error)) {
+  const std::u16string folder = FolderOf(FFileName);
+  const std::vector<std::filesystem::path> missing = MissingFolders(folder);
+  // Made where the output folder is or will be, on its file system, so that
+  // it can be given its name there; the folder itself is made only then.
+  platform::TAnonymousFile file = platform::TAnonymousFile::In(
+      missing.empty() ? folder : platform::NameOfPath(missing.back().parent_path().string()));
+  const bool done = file.Valid() ? CommitUnnamed(file, Source, Error) : CommitThroughTempName(Source, Error);
+  if (!done) {
     Discard();
-    return false;
+    RemoveEmptyFolders(missing);
   }
-  if (!platform::RenameFile(FTempName, FReservedName)) {
-    Error = Failure("cannot write", FReservedName, errno);
-    Discard();
-    return false;
-  }
-  // The renamed file is the output now: an interrupt must leave it.
-  platform::UntrackPath(FTempName);
-  platform::UntrackPath(FReservedName);
-  FTempName.clear();
-  FCommitted = true;
-  return true;
+  return done;
 }
 
 void TOutputFile::Discard() {
@@ -139,25 +144,74 @@ void TOutputFile::Discard() {
   FReservedName.clear();
 }
 
-bool TOutputFile::CopyToTemp(const std::u16string& Source, std::string& Error) {
+bool TOutputFile::CommitUnnamed(const platform::TAnonymousFile& File, const std::u16string& Source,
+                                std::string& Error) {
+  if (!CopySource(Source, File.Handle(), Error) || !MakeFolder(Error)) return false;
+  // A name another run took meanwhile is never replaced: the next of the series is tried.
+  for (int32_t n = 0; n < INT32_MAX; ++n) {
+    const std::u16string name = NumberedFileName(FFileName, n);
+    if (File.LinkAs(name)) {
+      FReservedName = name;
+      FCommitted = true;
+      return true;
+    }
+    if (errno != EEXIST) {
+      Error = Failure("cannot write", name, errno);
+      return false;
+    }
+  }
+  Error = "no free name for " + platform::PrintableName(FFileName);
+  return false;
+}
+
+bool TOutputFile::CommitThroughTempName(const std::u16string& Source, std::string& Error) {
+  if (!MakeFolder(Error) || !CopyToTemp(Source, Error) || !Reserve(Error)) return false;
+  if (!platform::RenameFile(FTempName, FReservedName)) {
+    Error = Failure("cannot write", FReservedName, errno);
+    return false;
+  }
+  // The renamed file is the output now: an interrupt must leave it.
+  platform::UntrackPath(FTempName);
+  platform::UntrackPath(FReservedName);
+  FTempName.clear();
+  FCommitted = true;
+  return true;
+}
+
+bool TOutputFile::MakeFolder(std::string& Error) const {
+  std::error_code ec;
+  const std::u16string folder = FolderOf(FFileName);
+  std::filesystem::create_directories(std::filesystem::path(platform::PathOfName(folder)), ec);
+  if (ec) Error = "cannot make the output folder " + platform::PrintableName(folder) + ": " + ec.message();
+  return !ec;
+}
+
+bool TOutputFile::CopySource(const std::u16string& Source, platform::TFileHandle To, std::string& Error) const {
   const platform::TFileHandle from = platform::FileOpen(Source, platform::fmOpenRead);
   if (from == platform::kInvalidFileHandle) {
     Error = Failure("cannot read", Source, errno);
     return false;
   }
-  const size_t slash = FFileName.rfind(u'/');
-  const std::u16string folder = slash == std::u16string::npos ? u"." : FFileName.substr(0, slash + 1);
-  platform::TFileHandle to = platform::kInvalidFileHandle;
-  FTempName = platform::CreateTempFileIn(folder, to);
-  bool copied = !FTempName.empty() && CopyData(from, to) && platform::FileFlush(to);
-  int error = errno;
+  const bool copied = CopyData(from, To) && platform::FileFlush(To);
+  const int error = errno;
   platform::FileClose(from);
+  if (!copied) Error = Failure("cannot write", FFileName, error);
+  return copied;
+}
+
+bool TOutputFile::CopyToTemp(const std::u16string& Source, std::string& Error) {
+  platform::TFileHandle to = platform::kInvalidFileHandle;
+  FTempName = platform::CreateTempFileIn(FolderOf(FFileName), to);
+  if (FTempName.empty()) {
+    Error = Failure("cannot write", FFileName, errno);
+    return false;
+  }
+  bool copied = CopySource(Source, to, Error);
   // Some file systems report a full disk only when the file is closed.
   if (!platform::FileCloseChecked(to) && copied) {
     copied = false;
-    error = errno;
+    Error = Failure("cannot write", FFileName, errno);
   }
-  if (!copied) Error = Failure("cannot write", FFileName, error);
   return copied;
 }
 

@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/runtime/anonymous_file.h"
+#include "platform/runtime/file.h"
+
 namespace app {
 
 // Folder, the PDF's file name less a final ".pdf" in any letter case (any
@@ -29,12 +32,17 @@ std::vector<std::filesystem::path> MissingFolders(const std::u16string& Folder);
 // them was put there by someone else, and so are the folders above them.
 void RemoveEmptyFolders(const std::vector<std::filesystem::path>& Folders);
 
-// One output in the making. Commit copies a finished file into a temporary
-// file in the output folder, reserves the first free name of the series
-// FileName, FileName_1, FileName_2, ... by creating it exclusively, and
-// renames the copy over that reservation. Until Commit succeeds, what exists
-// of the output (the temporary file, the reservation) is removed by Discard
-// and with the object.
+// One output in the making. Commit copies a finished file into a file
+// without a name on the output folder's file system, makes the output folder
+// when it is missing, and gives the copy the first free name of the series
+// FileName, FileName_1, FileName_2, ..., never replacing a file: a run
+// killed outright leaves neither a partial output nor a folder made for it.
+// Where the file system makes no file without a name, the copy is made
+// under a hidden temporary name, the free name reserved by creating it
+// exclusively, and the copy renamed over it. Until Commit succeeds, what
+// exists of the output (the temporary file, the reservation) is removed by
+// Discard and with the object; a Commit that fails takes away the folders it
+// made.
 class TOutputFile {
  public:
   explicit TOutputFile(std::u16string FileName);
@@ -48,12 +56,19 @@ class TOutputFile {
   // Removes the temporary file and the reservation unless committed.
   void Discard();
 
-  // The temporary file in the output folder; empty while there is none.
+  // The temporary file in the output folder; empty while there is none,
+  // and always where the copy has no name.
   const std::u16string& TempName() const { return FTempName; }
   // The name reserved (the output's name once committed); empty until then.
   const std::u16string& ReservedName() const { return FReservedName; }
 
  private:
+  bool CommitUnnamed(const platform::TAnonymousFile& File, const std::u16string& Source, std::string& Error);
+  bool CommitThroughTempName(const std::u16string& Source, std::string& Error);
+  // Makes the output folder with the folders above it that are missing.
+  bool MakeFolder(std::string& Error) const;
+  // Copies Source whole into To and brings it to the disk.
+  bool CopySource(const std::u16string& Source, platform::TFileHandle To, std::string& Error) const;
   bool CopyToTemp(const std::u16string& Source, std::string& Error);
   bool Reserve(std::string& Error);
 

@@ -19,6 +19,7 @@
 #include "platform/office/docx_package.h"
 #include "platform/office/paragraph_frames.h"
 #include "platform/office/rtf_document_reader.h"
+#include "platform/runtime/anonymous_file.h"
 #include "platform/runtime/child_groups.h"
 #include "platform/runtime/file.h"
 #include "platform/runtime/temp_file.h"
@@ -130,7 +131,10 @@ WordProcessor::WordProcessor(std::string Program) : FProgram(std::move(Program))
   }
 }
 
-WordProcessor::~WordProcessor() { RemoveFolderTree(Utf8ToUtf16(FProfile)); }
+WordProcessor::~WordProcessor() {
+  RemoveFolderTree(Utf8ToUtf16(FProfile));
+  ReleaseOutputs();
+}
 
 bool WordProcessor::Available() const { return !FindOnPath(FProgram).empty(); }
 
@@ -141,7 +145,10 @@ void WordProcessor::SetTimeLimit(std::chrono::seconds Base, std::chrono::seconds
 
 std::vector<std::u16string> WordProcessor::ConvertFiles(const std::vector<std::u16string>& RtfFiles, int32_t Format,
                                                         const std::u16string& OutFolder, std::string& Error,
-                                                        std::stop_token Abort, std::vector<std::string>* Warnings) {
+                                                        std::stop_token Abort, std::vector<std::string>* Warnings,
+                                                        const std::vector<std::u16string>& DocxFiles) {
+  // What the last call's office run wrote has been taken by now.
+  ReleaseOutputs();
   std::vector<std::u16string> written(RtfFiles.size());
   std::vector<std::string> warnings(RtfFiles.size());
   TTargetFormat target;
@@ -153,7 +160,7 @@ std::vector<std::u16string> WordProcessor::ConvertFiles(const std::vector<std::u
   } else if (Format == wpFormatDOC) {
     written = ConvertThroughDocx(RtfFiles, OutFolder, Error, Abort, warnings);
   } else {
-    written = ConvertToDocx(RtfFiles, OutFolder, Error, Abort, warnings);
+    written = ConvertToDocx(RtfFiles, OutFolder, Error, Abort, warnings, DocxFiles);
   }
   if (Warnings) *Warnings = std::move(warnings);
   return written;
@@ -161,14 +168,17 @@ std::vector<std::u16string> WordProcessor::ConvertFiles(const std::vector<std::u
 
 std::vector<std::u16string> WordProcessor::ConvertToDocx(const std::vector<std::u16string>& RtfFiles,
                                                          const std::u16string& OutFolder, std::string& Error,
-                                                         std::stop_token Abort, std::vector<std::string>& Warnings) {
+                                                         std::stop_token Abort, std::vector<std::string>& Warnings,
+                                                         const std::vector<std::u16string>& DocxFiles) {
   std::vector<std::u16string> written(RtfFiles.size());
   std::vector<std::u16string> sources;
   std::vector<size_t> index;
   for (size_t i = 0; i < RtfFiles.size(); ++i) {
     const std::filesystem::path source(Utf16ToUtf8(RtfFiles[i]));
-    const std::u16string docx = Utf8ToUtf16(
-        (std::filesystem::path(Utf16ToUtf8(OutFolder)) / (source.stem().string() + ".docx")).string());
+    const std::u16string docx = i < DocxFiles.size() ? DocxFiles[i]
+                                                     : Utf8ToUtf16((std::filesystem::path(Utf16ToUtf8(OutFolder)) /
+                                                                    (source.stem().string() + ".docx"))
+                                                                       .string());
     std::string why;
     const TOwnDocx own = Abort.stop_requested() ? TOwnDocx::odStopped : WriteOwnDocx(RtfFiles[i], docx, why, Abort);
     if (own == TOwnDocx::odStopped) {
@@ -188,7 +198,18 @@ std::vector<std::u16string> WordProcessor::ConvertToDocx(const std::vector<std::
     Error = "the office program \"" + FProgram + "\" was not found";
     return written;
   }
-  const std::vector<std::u16string> office = SaveAs(sources, wpFormatDOCX, OutFolder, Error, Abort);
+  const std::u16string out = OutputFolder(OutFolder, Error);
+  if (out.empty()) return written;
+  // The office program cannot open a file of ours without a name: it gets a named copy.
+  for (std::u16string& s : sources) {
+    if (!IsAnonymousPath(s)) continue;
+    const std::filesystem::path copy = std::filesystem::path(Utf16ToUtf8(out)) /
+                                       (std::filesystem::path(Utf16ToUtf8(s)).stem().string() + ".rtf");
+    std::error_code ec;
+    std::filesystem::copy_file(Utf16ToUtf8(s), copy, ec);
+    s = Utf8ToUtf16(copy.string());
+  }
+  const std::vector<std::u16string> office = SaveAs(sources, wpFormatDOCX, out, Error, Abort);
   for (size_t i = 0; i < office.size(); ++i) {
     // A document whose text boxes stay is still whole, only slow to open.
     std::string ignored;
@@ -208,7 +229,7 @@ std::vector<std::u16string> WordProcessor::ConvertThroughDocx(const std::vector<
   std::vector<std::u16string> written(RtfFiles.size());
   const std::u16string stage = CreateTempFolder(&Error);
   if (stage.empty()) return written;
-  const std::vector<std::u16string> docx = ConvertToDocx(RtfFiles, stage, Error, Abort, Warnings);
+  const std::vector<std::u16string> docx = ConvertToDocx(RtfFiles, stage, Error, Abort, Warnings, {});
   std::vector<std::u16string> sources;
   std::vector<size_t> index;
   for (size_t i = 0; i < docx.size(); ++i) {
@@ -216,8 +237,9 @@ std::vector<std::u16string> WordProcessor::ConvertThroughDocx(const std::vector<
     sources.push_back(docx[i]);
     index.push_back(i);
   }
-  if (!sources.empty() && !Abort.stop_requested()) {
-    const std::vector<std::u16string> doc = SaveAs(sources, wpFormatDOC, OutFolder, Error, Abort);
+  const std::u16string out = sources.empty() || Abort.stop_requested() ? u"" : OutputFolder(OutFolder, Error);
+  if (!out.empty()) {
+    const std::vector<std::u16string> doc = SaveAs(sources, wpFormatDOC, out, Error, Abort);
     for (size_t i = 0; i < doc.size(); ++i) written[index[i]] = doc[i];
   }
   RemoveFolderTree(stage);
@@ -267,6 +289,17 @@ std::vector<std::u16string> WordProcessor::SaveAs(const std::vector<std::u16stri
   }
   if (stopped) KeepFinishedOutputs(written, Format);
   return written;
+}
+
+void WordProcessor::ReleaseOutputs() {
+  RemoveFolderTree(FOutFolder);
+  FOutFolder.clear();
+}
+
+std::u16string WordProcessor::OutputFolder(const std::u16string& OutFolder, std::string& Error) {
+  if (!OutFolder.empty()) return OutFolder;
+  if (FOutFolder.empty()) FOutFolder = CreateTempFolder(&Error);
+  return FOutFolder;
 }
 
 int WordProcessor::RunOffice(const std::vector<std::string>& Args, std::chrono::seconds Limit, std::stop_token Abort,

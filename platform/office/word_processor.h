@@ -47,20 +47,30 @@ class WordProcessor {
   // does not (a DOC counts only once it is saved, in the second run). A DOCX the office
   // program wrote gets paragraph frames in place of its text boxes (see
   // paragraph_frames.h), the form our own writer gives; a DOC is saved from
-  // the DOCX, in a run of the office program.
+  // the DOCX, in a run of the office program. DocxFiles, when given for a
+  // DOCX, are where our own writer puts each source's document: files of
+  // this process without a name (TAnonymousFile), written in place. An
+  // empty OutFolder stands for a folder of the object's own in the system's
+  // temporary folder, made only when the office program runs and kept until
+  // the next call or ReleaseOutputs.
   std::vector<std::u16string> ConvertFiles(const std::vector<std::u16string>& RtfFiles, int32_t Format,
                                            const std::u16string& OutFolder, std::string& Error,
-                                           std::stop_token Abort = {}, std::vector<std::string>* Warnings = nullptr);
+                                           std::stop_token Abort = {}, std::vector<std::string>* Warnings = nullptr,
+                                           const std::vector<std::u16string>& DocxFiles = {});
+  // Removes the object's own folder of outputs, once they are taken.
+  void ReleaseOutputs();
 
  private:
   std::vector<std::u16string> ConvertToDocx(const std::vector<std::u16string>& RtfFiles,
                                             const std::u16string& OutFolder, std::string& Error, std::stop_token Abort,
-                                            std::vector<std::string>& Warnings);
+                                            std::vector<std::string>& Warnings,
+                                            const std::vector<std::u16string>& DocxFiles);
   std::vector<std::u16string> ConvertThroughDocx(const std::vector<std::u16string>& RtfFiles,
                                                  const std::u16string& OutFolder, std::string& Error,
                                                  std::stop_token Abort, std::vector<std::string>& Warnings);
   // One run of the office program saving every source in Format into
   // OutFolder; the file written per source, as ConvertFiles gives it.
+  // OutFolder must be a folder that exists.
   std::vector<std::u16string> SaveAs(const std::vector<std::u16string>& Sources, int32_t Format,
                                      const std::u16string& OutFolder, std::string& Error, std::stop_token Abort);
   // 0 on a normal exit; -1 when the program could not start, ran too long or
@@ -68,8 +78,13 @@ class WordProcessor {
   int RunOffice(const std::vector<std::string>& Args, std::chrono::seconds Limit, std::stop_token Abort,
                 std::string& Error);
 
+  // OutFolder, or the object's own folder for outputs when it is empty,
+  // made now; empty, with Error set, when it cannot be.
+  std::u16string OutputFolder(const std::u16string& OutFolder, std::string& Error);
+
   std::string FProgram;
   std::string FProfile;
+  std::u16string FOutFolder;
   std::chrono::seconds FBaseLimit{120};
   std::chrono::seconds FPerKiBLimit{1};
 };

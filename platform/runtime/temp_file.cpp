@@ -11,6 +11,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/runtime/anonymous_file.h"
 #include "platform/runtime/file.h"
 #include "platform/runtime/random.h"
 
@@ -65,6 +66,14 @@ class TTrackedPaths {
   std::vector<TTracked> FPaths;
 };
 
+// False, errno set, when a byte is not written or the system reports at the
+// close that written data was lost.
+bool WriteAndClose(TFileHandle Handle, const std::function<bool(TFileHandle)>& Write) {
+  errno = 0;
+  const bool written = Write(Handle);
+  return FileCloseChecked(Handle) && written;
+}
+
 void SetError(std::string* Error, int Code) {
   if (Error) *Error = "cannot create a temporary file in " + PrintableName(TempPath()) + ": " + std::strerror(Code);
 }
@@ -84,16 +93,7 @@ std::u16string CreateTempFile(std::string* Error) {
   return path;
 }
 
-TFileHandle CreateUnnamedTempFile(std::string* Error) {
-  std::vector<char> name = Template("XXXXXX.tmp");
-  const int fd = mkstemps(name.data(), 4);
-  if (fd < 0) {
-    SetError(Error, errno);
-    return kInvalidFileHandle;
-  }
-  unlink(name.data());
-  return fd;
-}
+TFileHandle CreateUnnamedTempFile(std::string* Error) { return TAnonymousFile::Temporary(Error).Release(); }
 
 std::u16string CreateTempFileIn(const std::u16string& Folder, TFileHandle& Handle) {
   static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
@@ -158,15 +158,20 @@ bool WriteFileInOneStep(const std::u16string& File, const std::string& Bytes, st
 }
 
 bool WriteFileInOneStep(const std::u16string& File, const std::function<bool(TFileHandle)>& Write, std::string& Error) {
+  // A file without a name is seen by no one half written: it is written in place.
+  if (IsAnonymousPath(File)) {
+    const TFileHandle handle = FileCreate(File);
+    const bool done = handle != kInvalidFileHandle && WriteAndClose(handle, Write);
+    if (!done) Error = "cannot write a file without a name: " + SystemErrorText(errno);
+    return done;
+  }
   const size_t slash = File.rfind(u'/');
   const std::u16string folder = slash == std::u16string::npos ? u"." : File.substr(0, slash);
   TFileHandle handle = kInvalidFileHandle;
   const std::u16string temp = CreateTempFileIn(folder, handle);
   bool done = !temp.empty();
   if (done) {
-    errno = 0;
-    done = Write(handle);
-    done = FileCloseChecked(handle) && done;
+    done = WriteAndClose(handle, Write);
     done = done && RenameFile(temp, File);
   }
   if (!done) {

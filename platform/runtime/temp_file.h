@@ -24,8 +24,9 @@ TFileHandle CreateUnnamedTempFile(std::string* Error = nullptr);
 // Empty on failure, errno set.
 std::u16string CreateTempFileIn(const std::u16string& Folder, TFileHandle& Handle);
 // Writes Bytes to File in one step: under a temporary name beside it, then
-// renamed over it, so that File is never seen half written. False, with
-// Error saying why, when it could not be; nothing is left behind then.
+// renamed over it, so that File is never seen half written; a file without
+// a name (TAnonymousFile::Path) is written in place. False, with Error
+// saying why, when it could not be; nothing is left behind then.
 bool WriteFileInOneStep(const std::u16string& File, const std::string& Bytes, std::string& Error);
 // The same for bytes that Write puts into the handle it is given, for files
 // too large to hold whole; a false from Write (errno set when a write failed)

@@ -9,9 +9,12 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <memory>
+#include <set>
 #include <thread>
 
 #include "app_fixtures.h"
+#include "platform/codecs/zip_archive.h"
 #include "platform/office/word_processor.h"
 #include "platform/runtime/unicode_transcoders.h"
 #include "tests/app/program_run.h"
@@ -506,6 +509,64 @@ TEST_F(ConvertProgram, AnInterruptAtAnyMomentEitherFinishesTheRunOrLeavesNothing
       EXPECT_FALSE(std::filesystem::exists(Dir.Path() / "out"));
     }
   }
+}
+
+TEST_F(ConvertProgram, AKillAtAnyMomentLeavesNoTemporaryFileNoPartialOutputAndNoEmptyFolder) {
+  Dir.Write("crowded.pdf", CrowdedPage());
+  struct Case {
+    std::string Format;
+    std::string Stem;
+    // Killed this long after this line comes.
+    std::string After;
+    int DelayMs;
+  };
+  const Case cases[] = {
+      {"docx", "crowded", ": page 1 (1 of 1)\n", 0},          // the RTF written, before the DOCX step
+      {"docx", "crowded", "making 1 DOCX document\n", 0},     // as our writer begins
+      {"docx", "crowded", "making 1 DOCX document\n", 1500},  // in the middle of it
+      {"docx", "thirty", "making 1 DOCX document\n", 5},      // as the document is placed
+      {"docx", "thirty", "making 1 DOCX document\n", 60},
+      {"rtf", "thirty", ": page 30 (30 of 30)\n", 0},  // as the RTF is placed
+      {"rtf", "thirty", ": page 30 (30 of 30)\n", 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Stem + " as " + c.Format + ", killed " + std::to_string(c.DelayMs) + " ms after " + c.After);
+    std::filesystem::remove_all(Dir.Path() / "out");
+    ConvertProcess run(Dir.Path(), {"--format", c.Format, "--out", "out/deeper", At(c.Stem + ".pdf")},
+                       {"TMPDIR=" + Tmp().string()});
+    ASSERT_TRUE(run.WaitUntil([&] { return run.Err().find(c.After) != std::string::npos; })) << run.Err();
+    std::this_thread::sleep_for(std::chrono::milliseconds(c.DelayMs));
+    run.Signal(SIGKILL);
+    const int status = run.FinishWithin(120);
+    EXPECT_TRUE(status == 0 || status == 128 + SIGKILL) << status;
+    EXPECT_EQ(Dir.Files("tmp"), std::vector<std::string>{});
+    if (!std::filesystem::exists(Dir.Path() / "out")) continue;
+    // The output is there only whole, under its own name, alone.
+    const std::string name = c.Stem + "." + c.Format;
+    ASSERT_EQ(Dir.Files("out/deeper"), std::vector<std::string>{name});
+    const std::string bytes = apptest::ReadFile(Dir.Path() / "out/deeper" / name);
+    std::vector<platform::TZipEntry> entries;
+    EXPECT_TRUE(c.Format == "rtf" ? bytes.ends_with("}") : platform::ReadZipArchive(bytes, entries));
+  }
+}
+
+TEST_F(ConvertProgram, RunsAtOnceIntoOneNewFolderEachKeepTheirOwnOutput) {
+  constexpr int kRuns = 4;
+  std::vector<std::unique_ptr<ConvertProcess>> runs;
+  for (int i = 0; i < kRuns; ++i)
+    runs.push_back(std::make_unique<ConvertProcess>(Dir.Path(),
+                                                    std::vector<std::string>{"--out", "out", At("three.pdf")},
+                                                    std::vector<std::string>{"TMPDIR=" + Tmp().string()}));
+  std::set<std::string> said;
+  for (const auto& run : runs) {
+    EXPECT_EQ(run->Finish(), 0) << run->Err();
+    said.insert(run->Out());
+  }
+  EXPECT_EQ(said.size(), static_cast<size_t>(kRuns));
+  EXPECT_EQ(Dir.Files("out"), (std::vector<std::string>{"three.rtf", "three_1.rtf", "three_2.rtf", "three_3.rtf"}));
+  for (const std::string& name : Dir.Files("out"))
+    EXPECT_EQ(apptest::ReadFile(Dir.Path() / "out" / name), apptest::ReadFile(Dir.Path() / "out/three.rtf"));
+  EXPECT_EQ(Dir.Files("tmp"), std::vector<std::string>{});
 }
 
 TEST_F(ConvertProgram, TwoSignalsAtOnceDuringTheOfficeStepLeaveNoProfileAndNoOfficeProgram) {
