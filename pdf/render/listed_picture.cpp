@@ -176,6 +176,22 @@ uint8_t IndexAt(const uint8_t* Row, bool OneBit, int32_t X) {
   return OneBit ? static_cast<uint8_t>((Row[X >> 3] >> (7 - (X & 7))) & 1) : Row[X];
 }
 
+// A turn that neither swaps nor mirrors the sides keeps each row of indexes
+// whole: rows are copied as bytes, in turn or in reverse order, and the
+// bits past a one-bit row's end stay zero.
+void CopyIndexRows(const platform::Bitmap& Source, bool FlipY, bool OneBit, platform::Bitmap& Out) {
+  const int32_t w = Source.Width(), h = Source.Height();
+  const auto whole = static_cast<size_t>(OneBit ? w / 8 : w);
+  const int tail = OneBit ? w % 8 : 0;
+  for (int32_t y = 0; y < h; ++y) {
+    // Rows of the turn count from its bottom, those of the source from its top.
+    const uint8_t* from = Source.ScanLine(FlipY ? h - 1 - y : y);
+    uint8_t* to = Out.ScanLine(y);
+    std::memcpy(to, from, whole);
+    if (tail > 0) to[whole] = static_cast<uint8_t>(from[whole] & (0xFF << (8 - tail)));
+  }
+}
+
 // A turn of palette indexes, kept in their depth: widened to colour a
 // scanned page would take three bytes a pixel for one bit. The picture is
 // written row by row, square by square, from the source pixel each of its
@@ -189,23 +205,35 @@ bool TurnIndexes(const platform::Bitmap& Source, TPDFImageTurn Turn, platform::B
   // Every pixel is written below; the bits past a row's end are zeroed by the sizing.
   if (!turned.SetSizeToOverwrite(outW, outH, Source.PixelFormat(), error)) return false;
   turned.Palette = Source.Palette;
+  if (!Turn.Swap && !Turn.FlipX) {
+    CopyIndexRows(Source, Turn.FlipY, oneBit, turned);
+    Out = std::move(turned);
+    return true;
+  }
   for (int32_t y0 = 0; y0 < outH; y0 += kTurnTile) {
     for (int32_t x0 = 0; x0 < outW; x0 += kTurnTile) {
       for (int32_t y = y0; y < std::min(outH, y0 + kTurnTile); ++y) {
         // Rows of the turn count from its bottom, those of the source from its top.
         const int32_t up = outH - 1 - y;
         uint8_t* to = turned.ScanLine(y);
-        for (int32_t x = x0; x < std::min(outW, x0 + kTurnTile); ++x) {
-          const int32_t across = Turn.Swap ? up : x, v = Turn.Swap ? x : up;
+        const int32_t x1 = std::min(outW, x0 + kTurnTile);
+        // The index of the source pixel that (X, y) of the turn comes from.
+        const auto indexAt = [&](int32_t X) {
+          const int32_t across = Turn.Swap ? up : X, v = Turn.Swap ? X : up;
           const int32_t u = Turn.FlipX ? w - 1 - across : across, sy = Turn.FlipY ? v : h - 1 - v;
-          const uint8_t index = IndexAt(Source.ScanLine(sy), oneBit, u);
-          if (!oneBit) {
-            to[x] = index;
-          } else if (index != 0) {
-            to[x >> 3] = static_cast<uint8_t>(to[x >> 3] | (0x80 >> (x & 7)));
-          } else {
-            to[x >> 3] = static_cast<uint8_t>(to[x >> 3] & ~(0x80 >> (x & 7)));
-          }
+          return IndexAt(Source.ScanLine(sy), oneBit, u);
+        };
+        if (!oneBit) {
+          for (int32_t x = x0; x < x1; ++x) to[x] = indexAt(x);
+          continue;
+        }
+        // Eight pixels make a byte, written once (a square starts on a whole
+        // byte): no branch on each bit, and the bits past the row's end stay zero.
+        static_assert(kTurnTile % 8 == 0);
+        for (int32_t x = x0; x < x1; x += 8) {
+          uint32_t byte = 0;
+          for (int32_t i = 0; i < std::min(8, x1 - x); ++i) byte |= uint32_t{indexAt(x + i)} << (7 - i);
+          to[x >> 3] = static_cast<uint8_t>(byte);
         }
       }
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,31 @@ template <bool Add>
   for (size_t i = bulk; i < Count; ++i) Plain[i] = static_cast<uint16_t>((Add ? Plain[i] : 0) + Bytes[i]);
 }
 
+// Whether every pixel of a row is white, its first three bytes 255 (the
+// unused fourth of a surface's pixels is not looked at). Blocks of a fixed
+// size are ANDed together eight bytes at a time without a branch, which the
+// compiler widens, and the first block with a darker pixel ends the look.
+bool WhiteRow(const uint8_t* Row, int32_t Width, size_t Step) {
+  constexpr size_t kBlock = 256;
+  const size_t count = static_cast<size_t>(Width) * Step;
+  // Eight bytes are two whole pixels of a surface: their fourth bytes are
+  // set before the AND.
+  const uint64_t unused = Step == 4 ? 0xFF000000FF000000u : 0u;
+  size_t at = 0;
+  for (; at + kBlock <= count; at += kBlock) {
+    uint64_t all = ~uint64_t{0};
+    for (size_t i = 0; i < kBlock; i += 8) {
+      uint64_t word = 0;
+      std::memcpy(&word, Row + at + i, 8);
+      all &= word | unused;
+    }
+    if (all != ~uint64_t{0}) return false;
+  }
+  for (; at < count; ++at)
+    if (Row[at] != 255 && (Step != 4 || at % 4 != 3)) return false;
+  return true;
+}
+
 // Numerator / Divisor rounded down, without a division per channel: a
 // multiplication by the divisor's inverse is off by one at most (both are far
 // inside a double's 53 bits), and a comparison puts that right.
@@ -71,6 +97,55 @@ uint64_t RoundedQuotient(uint64_t Numerator, uint64_t Divisor, double Inverse) {
 uint64_t QuotientOf32(uint64_t Numerator, uint64_t Reciprocal) {
   __extension__ using TWide = unsigned __int128;
   return static_cast<uint64_t>((TWide{Numerator} * Reciprocal) >> 64);
+}
+
+// What a target row of narrow sums is made of: the column sums of its
+// source rows, the target columns' spans (see TAreaAverager), and what is
+// added to each pixel's sums before they are divided.
+struct TNarrowRow {
+  const uint32_t* Column;
+  const int32_t* First;
+  const uint32_t* Start;
+  const uint32_t* Weights;
+  size_t Width;
+  uint64_t Half;
+  uint64_t Reciprocal;
+};
+
+// The target row of Row into Out, three bytes a pixel. The columns between
+// a target pixel's first and last lie wholly under it and weigh the target
+// width alike: summed plain, multiplied once. Everything is read into
+// locals first: the bytes written could alias the sums and spans, which
+// would otherwise be read again after every byte.
+void NarrowRow(const TNarrowRow& Row, uint8_t* __restrict Out) {
+  const uint32_t* __restrict column = Row.Column;
+  const int32_t* __restrict first = Row.First;
+  const uint32_t* __restrict start = Row.Start;
+  const uint32_t* __restrict weights = Row.Weights;
+  const size_t width = Row.Width;
+  const uint64_t half = Row.Half, reciprocal = Row.Reciprocal;
+  const auto whole = static_cast<uint32_t>(width);
+  for (size_t x = 0; x < width; ++x, Out += 3) {
+    const uint32_t* at = column + static_cast<size_t>(first[x]) * 4;
+    const uint32_t from = start[x], last = start[x + 1] - 1;
+    uint32_t s0 = weights[from] * at[0], s1 = weights[from] * at[1], s2 = weights[from] * at[2];
+    if (last > from) {
+      uint32_t i0 = 0, i1 = 0, i2 = 0;
+      for (uint32_t k = from + 1; k < last; ++k) {
+        at += 4;
+        i0 += at[0];
+        i1 += at[1];
+        i2 += at[2];
+      }
+      at += 4;
+      s0 += whole * i0 + weights[last] * at[0];
+      s1 += whole * i1 + weights[last] * at[1];
+      s2 += whole * i2 + weights[last] * at[2];
+    }
+    Out[0] = static_cast<uint8_t>(QuotientOf32(s0 + half, reciprocal));
+    Out[1] = static_cast<uint8_t>(QuotientOf32(s1 + half, reciprocal));
+    Out[2] = static_cast<uint8_t>(QuotientOf32(s2 + half, reciprocal));
+  }
 }
 
 // An image surface whose pixels are opaque 32-bit words, ready to be read.
@@ -183,11 +258,16 @@ bool TAreaAverager::AddSurface(cairo_surface_t* Rows) {
 void TAreaAverager::AddRow(const uint8_t* Row) {
   // A source row lies under one target row, or straddles the boundary of two.
   const int32_t height = static_cast<int32_t>(FRows.size());
+  // A page is mostly white: a white row is only counted, never summed.
+  const bool white = WhiteRow(Row, FSourceWidth, FStep);
   while (FTargetRow < height) {
     const TSpan& span = FRows[static_cast<size_t>(FTargetRow)];
     const auto k = static_cast<size_t>(FSourceRow - span.First);
     if (FSourceRow < span.First || k >= span.Weights.size()) break;
-    AddWeightedRow(Row, span.Weights[k]);
+    if (white)
+      FWhiteWeight += span.Weights[k];
+    else
+      AddWeightedRow(Row, span.Weights[k]);
     if (k + 1 < span.Weights.size()) break;
     FinishRow();
   }
@@ -227,33 +307,25 @@ void TAreaAverager::FinishRow() {
     FPlainRows = false;
     FColumnHolds = true;
   }
+  uint8_t* out = FResult.ScanLine(FTargetRow);
+  const auto width = static_cast<size_t>(FResult.Width());
+  // White rows add 255 times their weight to every column: to a target
+  // pixel, whose column weights add up to the source width, that times the
+  // source width. Under white rows alone the mean is white.
+  const uint64_t white = uint64_t{255} * FWhiteWeight * static_cast<uint64_t>(FSourceWidth);
+  FWhiteWeight = 0;
+  ++FTargetRow;
+  if (!FColumnHolds && white > 0) {
+    std::memset(out, 255, width * 3);
+    return;
+  }
   // Every target row has source rows under it; the sums are cleared all the same when none came.
   if (!FColumnHolds) std::fill(FColumn.begin(), FColumn.end(), 0u);
-  uint8_t* out = FResult.ScanLine(FTargetRow);
+  const uint64_t half = FArea / 2 + white;
   const uint32_t* column = FColumn.data();
   const uint32_t* weights = FColumnWeights.data();
-  const auto width = static_cast<size_t>(FResult.Width());
   if (FNarrowSums) {
-    // Four lanes of 32 bits, the unused fourth byte of a surface's pixels
-    // too: one vector operation a weight.
-    // The columns between a target pixel's first and last lie wholly under
-    // it and weigh the target width alike: summed plain, multiplied once.
-    const auto whole = static_cast<uint32_t>(width);
-    for (size_t x = 0; x < width; ++x) {
-      const uint32_t* at = column + static_cast<size_t>(FColumnFirst[x]) * 4;
-      const uint32_t first = FColumnStart[x], last = FColumnStart[x + 1] - 1;
-      uint32_t sum[4], inner[4] = {0, 0, 0, 0};
-      for (int c = 0; c < 4; ++c) sum[c] = weights[first] * at[c];
-      for (uint32_t k = first + 1; k < last; ++k) {
-        at += 4;
-        for (int c = 0; c < 4; ++c) inner[c] += at[c];
-      }
-      if (last > first) {
-        at += 4;
-        for (int c = 0; c < 4; ++c) sum[c] += whole * inner[c] + weights[last] * at[c];
-      }
-      for (int c = 0; c < 3; ++c) *out++ = static_cast<uint8_t>(QuotientOf32(sum[c] + FArea / 2, FReciprocal));
-    }
+    NarrowRow({column, FColumnFirst.data(), FColumnStart.data(), weights, width, half, FReciprocal}, out);
   } else {
     for (size_t x = 0; x < width; ++x) {
       uint64_t sum[3] = {0, 0, 0};
@@ -261,12 +333,11 @@ void TAreaAverager::FinishRow() {
       for (uint32_t k = FColumnStart[x]; k < FColumnStart[x + 1]; ++k, at += FStep) {
         for (int c = 0; c < 3; ++c) sum[c] += uint64_t{weights[k]} * at[c];
       }
-      for (int c = 0; c < 3; ++c) *out++ = static_cast<uint8_t>(RoundedQuotient(sum[c] + FArea / 2, FArea, FInverse));
+      for (int c = 0; c < 3; ++c) *out++ = static_cast<uint8_t>(RoundedQuotient(sum[c] + half, FArea, FInverse));
     }
   }
   // The next target row's first source row is written over these sums.
   FColumnHolds = false;
-  ++FTargetRow;
 }
 
 Bitmap TAreaAverager::TakeResult() {

@@ -75,6 +75,9 @@ class TAreaAverager {
   std::vector<uint16_t> FPlain;
   bool FPlainRows = false;
   bool FColumnHolds = false;
+  // The weights of the white source rows under the target row being made,
+  // which are neither in FColumn nor in FPlain.
+  uint64_t FWhiteWeight = 0;
   int32_t FSourceRow = 0;
   int32_t FTargetRow = 0;
   uint64_t FArea = 1;

@@ -350,6 +350,9 @@ TEST(ListedPicture, TurnsLargerThanATileMatchTheirDefinition) {
           source.SetPixel(x, y,
                           platform::RGB(static_cast<uint8_t>(x), static_cast<uint8_t>(y), static_cast<uint8_t>(x ^ y)));
       }
+      // Bits past a one-bit row's end that are set must not reach the turn.
+      if (format == platform::TPixelFormat::pf1bit)
+        source.ScanLine(y)[source.Width() / 8] |= 0xFF >> (source.Width() % 8);
     }
     for (int turn = 0; turn < 8; ++turn) {
       SCOPED_TRACE(turn);
@@ -370,6 +373,9 @@ TEST(ListedPicture, TurnsLargerThanATileMatchTheirDefinition) {
       // Indexes stay indexes: a scanned page turned is not widened to colour.
       EXPECT_EQ(turned.PixelFormat(), source.PixelFormat());
       EXPECT_TRUE(platform::SaveToColourBMP(turned) == expected.SaveToBMP());
+      const int32_t padding = turned.Width() % 8;
+      for (int32_t y = 0; format == platform::TPixelFormat::pf1bit && padding > 0 && y < turned.Height(); ++y)
+        ASSERT_EQ(turned.ScanLine(y)[turned.Width() / 8] & (0xFF >> padding), 0) << "row " << y;
     }
   }
 }
