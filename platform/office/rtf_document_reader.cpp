@@ -79,6 +79,8 @@ class TDocumentReader {
   bool Word(std::string_view Word, bool HasParam, int32_t Param);
   bool Symbol(char C);
   void Text(char16_t C);
+  // A picture's hex digits; anything else in them is passed over.
+  void PictureHex(std::string_view Digits);
   void BodyText(char16_t C);
 
   bool DestinationWord(std::string_view Word);
@@ -156,6 +158,8 @@ bool TDocumentReader::Read(std::string& Why) {
   }
   FStack.push_back(FState);
   for (;;) {
+    // Pictures are most of a long document's bytes.
+    if (FState.Destination == TDestination::dPicture && FSkip == 0) PictureHex(FTokens.PlainRun());
     const TRtfToken next = FTokens.Next();
     if (next.Kind == TRtfTokenKind::tkEnd || FStack.empty()) break;
     if (FStop.stop_requested()) {
@@ -254,6 +258,19 @@ bool TDocumentReader::Symbol(char C) {
   return true;
 }
 
+void TDocumentReader::PictureHex(std::string_view Digits) {
+  for (const char c : Digits) {
+    const int value = HexValue(c);
+    if (value < 0) continue;
+    if (FPicture.HighNibble < 0) {
+      FPicture.HighNibble = value;
+    } else {
+      FPicture.Bytes += static_cast<char>(FPicture.HighNibble * 16 + value);
+      FPicture.HighNibble = -1;
+    }
+  }
+}
+
 void TDocumentReader::Text(char16_t C) {
   if (FSkip > 0) {
     --FSkip;
@@ -286,17 +303,12 @@ void TDocumentReader::Text(char16_t C) {
     case TDestination::dInfoText:
       if (FState.InfoText) *FState.InfoText += C;
       break;
-    case TDestination::dPicture: {
-      const int value = C < 0x80 ? HexValue(static_cast<char>(C)) : -1;
-      if (value < 0) break;
-      if (FPicture.HighNibble < 0) {
-        FPicture.HighNibble = value;
-      } else {
-        FPicture.Bytes += static_cast<char>(FPicture.HighNibble * 16 + value);
-        FPicture.HighNibble = -1;
+    case TDestination::dPicture:
+      if (C < 0x80) {
+        const char c = static_cast<char>(C);
+        PictureHex(std::string_view(&c, 1));
       }
       break;
-    }
     case TDestination::dFieldInstruction: FInstruction += C; break;
     case TDestination::dBookmark: FBookmark += C; break;
     case TDestination::dInfo:

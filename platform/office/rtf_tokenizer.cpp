@@ -43,6 +43,12 @@ TRtfToken TRtfTokenizer::Next() {
   return {};
 }
 
+std::string_view TRtfTokenizer::PlainRun() {
+  const size_t start = FPos;
+  while (FPos < FBytes.size() && FBytes[FPos] != '{' && FBytes[FPos] != '}' && FBytes[FPos] != '\\') ++FPos;
+  return FBytes.substr(start, FPos - start);
+}
+
 // After a backslash: a control word, a symbol, or a hex escape. A hex escape
 // cut short gives what digits it has; one with none gives nothing (tkEnd,
 // which the caller passes over).
@@ -98,6 +104,11 @@ TRtfToken TRtfStreamTokenizer::Next() {
     if (FEnd || FTokens.Position() + kLookAhead <= FBuffer.size()) return token;
     Refill(start);
   }
+}
+
+std::string_view TRtfStreamTokenizer::PlainRun() {
+  if (!FEnd && FTokens.Position() >= FBuffer.size()) Refill(FTokens.Position());
+  return FTokens.PlainRun();
 }
 
 void TRtfStreamTokenizer::Refill(size_t Keep) {

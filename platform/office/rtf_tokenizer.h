@@ -41,6 +41,9 @@ class TRtfTokenizer {
   explicit TRtfTokenizer(std::string_view Bytes) : FBytes(Bytes) {}
   // The next token. Raw line breaks are not text in RTF and are passed over.
   TRtfToken Next();
+  // The bytes from here up to the next brace or backslash, passed over: a
+  // picture's hex digits are read a run at a time, not a token a byte.
+  std::string_view PlainRun();
   size_t Position() const { return FPos; }
 
  private:
@@ -62,6 +65,9 @@ class TRtfStreamTokenizer {
   explicit TRtfStreamTokenizer(std::istream& In, size_t Block = size_t{1} << 20)
       : FIn(&In), FBlock(Block > 0 ? Block : 1) {}
   TRtfToken Next();
+  // As TRtfTokenizer::PlainRun, within the block read; empty only where a
+  // token follows (or the end). Valid until the next call.
+  std::string_view PlainRun();
 
  private:
   // Drops the bytes before Keep and reads a block more after the rest.

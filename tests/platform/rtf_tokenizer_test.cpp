@@ -35,5 +35,35 @@ TEST(RtfTokenizer, AStreamReadInBlocksGivesTheTokensOfTheBytesHeldWhole) {
   }
 }
 
+TEST(RtfTokenizer, PlainRunsTakenBetweenTokensLeaveTheTokensAsTheyWere) {
+  // A picture's hex digits, with line breaks, read a run at a time wherever
+  // a block ends; the run stops at the next brace or backslash.
+  const std::string rtf = "{\\pict\\pngblip 89504e\r\n470d0a{\\*\\x}1a0a}tail";
+  TRtfStreamTokenizer whole(rtf);
+  std::vector<std::string> expected;
+  std::string expectedRuns;
+  for (TRtfToken t = whole.Next(); t.Kind != TRtfTokenKind::tkEnd; t = whole.Next()) {
+    if (t.Kind == TRtfTokenKind::tkText) expectedRuns += t.Char;
+  }
+  for (size_t block = 1; block <= 7; ++block) {
+    std::istringstream in(rtf);
+    TRtfStreamTokenizer stream(in, block);
+    std::string runs;
+    size_t tokens = 0;
+    for (;;) {
+      for (std::string_view run = stream.PlainRun(); !run.empty(); run = stream.PlainRun()) {
+        for (const char c : run)
+          if (c != '\r' && c != '\n') runs += c;
+      }
+      const TRtfToken t = stream.Next();
+      if (t.Kind == TRtfTokenKind::tkEnd) break;
+      EXPECT_NE(t.Kind, TRtfTokenKind::tkText) << "blocks of " << block;
+      ++tokens;
+    }
+    EXPECT_EQ(runs, expectedRuns) << "blocks of " << block;
+    EXPECT_EQ(tokens, 8u) << "blocks of " << block;
+  }
+}
+
 }  // namespace
 }  // namespace platform
