@@ -8,6 +8,15 @@
 
 namespace pdf {
 
+namespace {
+
+bool IsGrey(platform::TColor Colour) {
+  return platform::GetRValue(Colour) == platform::GetGValue(Colour) &&
+         platform::GetGValue(Colour) == platform::GetBValue(Colour);
+}
+
+}  // namespace
+
 bool TPDFBilevelRows::Start(platform::Bitmap& Out, int32_t Width, int32_t Height, platform::TColor Zero,
                             platform::TColor One, int32_t FactorX, int32_t FactorY) {
   FOut = &Out;
@@ -25,8 +34,11 @@ bool TPDFBilevelRows::Start(platform::Bitmap& Out, int32_t Width, int32_t Height
     return true;
   }
   FOnes.assign(static_cast<size_t>(ReducedSide(Width, FFactorX)), 0);
+  // Blocks of two greys are greys: a byte a pixel, on the grey ramp the
+  // sizing gives, holds them as three would.
+  FGrey = IsGrey(Zero) && IsGrey(One);
   return Out.SetSizeToOverwrite(ReducedSide(Width, FFactorX), ReducedSide(Height, FFactorY),
-                                platform::TPixelFormat::pf24bit, error);
+                                FGrey ? platform::TPixelFormat::pf8bit : platform::TPixelFormat::pf24bit, error);
 }
 
 void TPDFBilevelRows::Row(int32_t Y, const uint8_t* Bits, size_t Bytes) {
@@ -68,16 +80,17 @@ void TPDFBilevelRows::EmitBlockRow() {
   uint8_t* out = FOut->ScanLine((FRowsIn - 1) / FFactorY);
   const uint8_t zero[3] = {platform::GetBValue(FZero), platform::GetGValue(FZero), platform::GetRValue(FZero)};
   const uint8_t one[3] = {platform::GetBValue(FOne), platform::GetGValue(FOne), platform::GetRValue(FOne)};
-  for (size_t b = 0; b < FOnes.size(); ++b, out += 3) {
+  const size_t channels = FGrey ? 1 : 3;
+  for (size_t b = 0; b < FOnes.size(); ++b, out += channels) {
     const uint64_t set = FOnes[b];
     // A block of one colour is that colour; most blocks of such a picture are.
     if (set == 0) {
-      std::memcpy(out, zero, 3);
+      std::memcpy(out, zero, channels);
       continue;
     }
     const int64_t columns = std::min<int64_t>(FFactorX, FWidth - static_cast<int64_t>(b) * FFactorX);
     const auto count = static_cast<uint64_t>(columns * rows);
-    for (size_t c = 0; c < 3; ++c)
+    for (size_t c = 0; c < channels; ++c)
       out[c] = static_cast<uint8_t>((set * one[c] + (count - set) * zero[c] + count / 2) / count);
   }
   std::fill(FOnes.begin(), FOnes.end(), 0u);

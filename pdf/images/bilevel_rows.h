@@ -1,7 +1,8 @@
 // One-bit rows (a fax raster's, a JBIG2 page's) made into an image's bitmap
 // as they come: kept a bit a pixel, or, for a picture shown far smaller than
-// its pixels, made the 24-bit block averages of that size (image_reduction.h)
-// without the whole picture ever being held. A page of a few bytes can
+// its pixels, made the block averages of that size (image_reduction.h)
+// without the whole picture ever being held: greys of a byte when both
+// colours are grey, 24-bit colours otherwise. A page of a few bytes can
 // declare hundreds of millions of pixels.
 #pragma once
 
@@ -17,8 +18,9 @@ class TPDFBilevelRows {
  public:
   // Out becomes Width x Height at one bit a pixel with the palette Zero,
   // One; or, with a factor above 1, that size made smaller by FactorX x
-  // FactorY at 24 bits. Every pixel is Zero until its row comes. False when
-  // the bitmap cannot take the size.
+  // FactorY, at 8 bits on the grey ramp when Zero and One are grey and at 24
+  // bits otherwise. Every pixel is Zero until its row comes. False when the
+  // bitmap cannot take the size.
   bool Start(platform::Bitmap& Out, int32_t Width, int32_t Height, platform::TColor Zero, platform::TColor One,
              int32_t FactorX = 1, int32_t FactorY = 1);
   // Row Y's pixels, the first in the high bit of Bits' first byte, Bytes
@@ -41,6 +43,8 @@ class TPDFBilevelRows {
   int32_t FFactorY = 1;
   platform::TColor FZero = 0;
   platform::TColor FOne = 0;
+  // A smaller bitmap of greys, a byte a pixel.
+  bool FGrey = false;
   // The rows added so far, and the set pixels of each block of the block
   // row being summed.
   int32_t FRowsIn = 0;

@@ -2,11 +2,8 @@
 // (with its global segments) becomes a two-colour bitmap.
 #include "pdf/images/image_codecs.h"
 
-#include <algorithm>
-#include <bit>
-#include <cstring>
 #include <memory>
-#include <vector>
+#include <utility>
 
 #include "pdf/core/object_cast.h"
 #include "pdf/images/image_decoder.h"
@@ -19,32 +16,6 @@ namespace {
 platform::TColor LookupColor(const std::string& Table, size_t Index) {
   const auto byte = [&](size_t At) { return At < Table.size() ? static_cast<uint8_t>(Table[At]) : uint8_t{0}; };
   return platform::RGB(byte(3 * Index), byte(3 * Index + 1), byte(3 * Index + 2));
-}
-
-// Packs a row of one byte per pixel (non-zero for black) into bits, the
-// first pixel in the high bit. Eight pixels go at a time: a page can hold
-// hundreds of millions of pixels.
-void PackRow(const uint8_t* Row, int32_t Width, uint8_t* Packed) {
-  const int32_t whole = Width / 8;
-  for (int32_t i = 0; i < whole; ++i) {
-    uint64_t v;
-    std::memcpy(&v, Row + 8 * i, 8);
-    if (v == 0) continue;
-    // Each byte becomes 0 or 1, then one multiplication gathers byte k's
-    // bit into bit 7 - k of the top byte (no two terms share a bit).
-    v |= v >> 4;
-    v |= v >> 2;
-    v |= v >> 1;
-    v &= 0x0101010101010101ULL;
-    if constexpr (std::endian::native == std::endian::little) {
-      Packed[i] = static_cast<uint8_t>((v * 0x8040201008040201ULL) >> 56);
-    } else {
-      Packed[i] = static_cast<uint8_t>((v * 0x0102040810204080ULL) >> 56);
-    }
-  }
-  for (int32_t x = 8 * whole; x < Width; ++x) {
-    if (Row[x] != 0) Packed[x >> 3] = static_cast<uint8_t>(Packed[x >> 3] | (0x80 >> (x & 7)));
-  }
 }
 
 }  // namespace
@@ -81,12 +52,7 @@ void TPDFImageCodecs::DecodeJBIG2() {
   auto bitmap = std::make_shared<platform::Bitmap>();
   TPDFBilevelRows rows;
   if (!StartBilevel(rows, *bitmap, decoder.FWidth, decoder.FHeight, colors[0], colors[1])) return;
-  std::vector<uint8_t> packed((static_cast<size_t>(decoder.FWidth) + 7) / 8);
-  for (int32_t y = 0; y < decoder.FHeight; ++y) {
-    std::fill(packed.begin(), packed.end(), uint8_t{0});
-    PackRow(decoder.Scanline(y), decoder.FWidth, packed.data());
-    rows.Row(y, packed.data(), packed.size());
-  }
+  for (int32_t y = 0; y < decoder.FHeight; ++y) rows.Row(y, decoder.PackedScanline(y), decoder.PackedRowBytes());
   rows.Finish();
   FImage.FBitmap = std::move(bitmap);
   FImage.FImageData.clear();

@@ -1,6 +1,9 @@
 #include "pdf/images/jbig2_bitmap.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <cstring>
 
 #include "pdf/images/jbig2_mmr.h"
 
@@ -26,7 +29,9 @@ constexpr TGenericLayout kLayouts[4] = {
     {0, 0, 5, 1, 4, 1, 0x18B},
 };
 
-int PixelOf(const uint8_t* Row, int32_t X, int32_t Width) { return Row != nullptr && X >= 0 && X < Width ? Row[X] : 0; }
+int PixelOf(const uint8_t* Row, int32_t X, int32_t Width) {
+  return Row != nullptr && X >= 0 && X < Width ? TJBIG2Bitmap::Bit(Row, X) : 0;
+}
 
 // The window of a row above before column 0 is shifted in.
 uint32_t StartWindow(const uint8_t* Row, int Right, int32_t Width) {
@@ -35,50 +40,128 @@ uint32_t StartWindow(const uint8_t* Row, int Right, int32_t Width) {
   return window;
 }
 
+// Bytes past the last row, so that a word read or written at any byte of a
+// row stays inside the buffer.
+constexpr size_t kSlack = 8;
+
+// Eight bytes of a row as one word, the first pixel in the high bit.
+uint64_t LoadWord(const uint8_t* At) {
+  uint64_t v;
+  std::memcpy(&v, At, sizeof v);
+  if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
+  return v;
+}
+
+void StoreWord(uint8_t* At, uint64_t V) {
+  if constexpr (std::endian::native == std::endian::little) V = __builtin_bswap64(V);
+  std::memcpy(At, &V, sizeof V);
+}
+
+// The 64 pixels of a row of Bytes bytes from column First on (First is above
+// -64), 0 before the row. Bits past the row's width are whatever follows it:
+// the caller masks them off.
+uint64_t SourceWord(const uint8_t* Row, size_t Bytes, int64_t First) {
+  const auto word = [&](int64_t I) {
+    return I >= 0 && static_cast<size_t>(I) * 8 < Bytes ? LoadWord(Row + 8 * I) : uint64_t{0};
+  };
+  if (First < 0) return word(0) >> -First;
+  const int64_t index = First >> 6;
+  const int shift = static_cast<int>(First & 63);
+  return shift == 0 ? word(index) : (word(index) << shift) | (word(index + 1) >> (64 - shift));
+}
+
+uint64_t Combined(uint64_t Target, uint64_t Source, TJBIG2CombOp CombOp) {
+  switch (CombOp) {
+    case TJBIG2CombOp::OR: return Target | Source;
+    case TJBIG2CombOp::AND: return Target & Source;
+    case TJBIG2CombOp::XOR: return Target ^ Source;
+    case TJBIG2CombOp::XNOR: return ~(Target ^ Source);
+    case TJBIG2CombOp::REPLACE: return Source;
+  }
+  return Target;
+}
+
 }  // namespace
 
 TJBIG2CombOp CombOpOf(int Value) {
   return Value >= 0 && Value <= 4 ? static_cast<TJBIG2CombOp>(Value) : TJBIG2CombOp::OR;
 }
 
-TJBIG2Bitmap::TJBIG2Bitmap(int32_t Width, int32_t Height, int DefaultPixel) : width(Width), height(Height) {
+TJBIG2Bitmap::TJBIG2Bitmap(int32_t Width, int32_t Height, int DefaultPixel)
+    : width(Width), stride((static_cast<size_t>(std::max(Width, 0)) + 7) / 8) {
   if (Width < 0 || Height < 0 || int64_t{Width} * Height > kJBIG2MaxPixels) {
     throw EJBIG2Error("JBIG2 bitmap size out of range");
   }
-  data.assign(static_cast<size_t>(Width) * static_cast<size_t>(Height), static_cast<uint8_t>(DefaultPixel ? 1 : 0));
+  resizeRows(Height, DefaultPixel);
 }
 
-void TJBIG2Bitmap::clear(int DefPixel) { std::fill(data.begin(), data.end(), static_cast<uint8_t>(DefPixel ? 1 : 0)); }
+void TJBIG2Bitmap::resizeRows(int32_t Rows, int DefaultPixel) {
+  const int32_t old = height;
+  data.resize(static_cast<size_t>(Rows) * stride + kSlack);
+  // The slack of the old size becomes a row's bytes.
+  std::fill(data.begin() + static_cast<std::ptrdiff_t>(Offset(old)), data.end(), uint8_t{0});
+  height = Rows;
+  if (DefaultPixel == 0) return;
+  for (int32_t y = old; y < Rows; ++y) fillRun(y, 0, width);
+}
+
+void TJBIG2Bitmap::fillRun(int32_t Y, int32_t From, int32_t To) {
+  uint8_t* row = Row(Y);
+  From = std::max(From, 0);
+  To = std::min(To, width);
+  if (row == nullptr || From >= To) return;
+  const int32_t first = From >> 3, last = (To - 1) >> 3;
+  const auto head = static_cast<uint8_t>(0xFF >> (From & 7));
+  const auto tail = static_cast<uint8_t>(0xFF << (7 - ((To - 1) & 7)));
+  if (first == last) {
+    row[first] = static_cast<uint8_t>(row[first] | (head & tail));
+    return;
+  }
+  row[first] = static_cast<uint8_t>(row[first] | head);
+  std::memset(row + first + 1, 0xFF, static_cast<size_t>(last - first - 1));
+  row[last] = static_cast<uint8_t>(row[last] | tail);
+}
+
+void TJBIG2Bitmap::clear(int DefPixel) {
+  std::fill(data.begin(), data.end(), uint8_t{0});
+  if (DefPixel == 0) return;
+  for (int32_t y = 0; y < height; ++y) fillRun(y, 0, width);
+}
 
 void TJBIG2Bitmap::duplicateRow(int32_t RowIndex, int32_t FromRow) {
   uint8_t* target = Row(RowIndex);
   if (target == nullptr) return;
   const uint8_t* source = Row(FromRow);
   if (source == nullptr) {
-    std::fill(target, target + width, uint8_t{0});
+    std::memset(target, 0, stride);
   } else {
-    std::copy(source, source + width, target);
+    std::memcpy(target, source, stride);
   }
 }
 
 void TJBIG2Bitmap::combine(const TJBIG2Bitmap& Bitmap, int32_t X, int32_t Y, TJBIG2CombOp CombOp) {
-  const int64_t x0 = std::max<int64_t>(0, -int64_t{X});
-  const int64_t x1 = std::min<int64_t>(Bitmap.width, int64_t{width} - X);
+  // The columns of this bitmap that the source covers.
+  const int64_t x0 = std::max<int64_t>(0, X);
+  const int64_t x1 = std::min<int64_t>(width, int64_t{X} + Bitmap.width);
   const int64_t y0 = std::max<int64_t>(0, -int64_t{Y});
   const int64_t y1 = std::min<int64_t>(Bitmap.height, int64_t{height} - Y);
+  if (x0 >= x1) return;
+  const int64_t firstWord = x0 >> 6, lastWord = (x1 - 1) >> 6;
+  const uint64_t firstMask = ~uint64_t{0} >> (x0 & 63);
+  const uint64_t lastMask = ~uint64_t{0} << (63 - ((x1 - 1) & 63));
   for (int64_t j = y0; j < y1; ++j) {
     const uint8_t* source = Bitmap.Row(static_cast<int32_t>(j));
     uint8_t* target = Row(static_cast<int32_t>(j + Y));
-    for (int64_t i = x0; i < x1; ++i) {
-      const uint8_t s = source[i];
-      uint8_t& d = target[i + X];
-      switch (CombOp) {
-        case TJBIG2CombOp::OR: d = d | s; break;
-        case TJBIG2CombOp::AND: d = d & s; break;
-        case TJBIG2CombOp::XOR: d = d ^ s; break;
-        case TJBIG2CombOp::XNOR: d = d == s ? 1 : 0; break;
-        case TJBIG2CombOp::REPLACE: d = s; break;
-      }
+    for (int64_t k = firstWord; k <= lastWord; ++k) {
+      uint64_t mask = ~uint64_t{0};
+      if (k == firstWord) mask &= firstMask;
+      if (k == lastWord) mask &= lastMask;
+      uint8_t* at = target + 8 * k;
+      const uint64_t d = LoadWord(at);
+      const uint64_t s = SourceWord(source, Bitmap.stride, 64 * k - X);
+      // Pixels outside the source, and the bytes of the next row a word
+      // reaches, are written back as they were.
+      StoreWord(at, (d & ~mask) | (Combined(d, s, CombOp) & mask));
     }
   }
 }
@@ -92,13 +175,15 @@ TJBIG2Bitmap TJBIG2Bitmap::getSlice(int32_t X, int32_t Y, int32_t Width, int32_t
 void TJBIG2Bitmap::expand(int32_t NewHeight, int DefaultPixel) {
   if (NewHeight <= height) return;
   if (int64_t{width} * NewHeight > kJBIG2MaxPixels) throw EJBIG2Error("JBIG2 page grows beyond the size cap");
-  data.resize(static_cast<size_t>(width) * static_cast<size_t>(NewHeight), static_cast<uint8_t>(DefaultPixel ? 1 : 0));
-  height = NewHeight;
+  resizeRows(NewHeight, DefaultPixel);
 }
 
 std::vector<uint8_t> TJBIG2Bitmap::getRow(int32_t RowIndex) const {
+  std::vector<uint8_t> pixels(static_cast<size_t>(width), 0);
   const uint8_t* row = Row(RowIndex);
-  return row != nullptr ? std::vector<uint8_t>(row, row + width) : std::vector<uint8_t>(static_cast<size_t>(width), 0);
+  if (row == nullptr) return pixels;
+  for (int32_t x = 0; x < width; ++x) pixels[static_cast<size_t>(x)] = static_cast<uint8_t>(Bit(row, x));
+  return pixels;
 }
 
 void TJBIG2Bitmap::readBitmap(TArithmeticDecoder& Arithmetic, TMMRDecoder* MMR, const TGenericDecodeParams& Params) {
@@ -153,7 +238,7 @@ void TJBIG2Bitmap::readArithmetic(TArithmeticDecoder& Arithmetic, const TGeneric
           context |= static_cast<uint32_t>(p) << (layout.AdaptivePixels - 1 - i);
         }
         bit = Arithmetic.decodeBit(context, stats);
-        row0[x] = static_cast<uint8_t>(bit);
+        if (bit != 0) row0[x >> 3] = static_cast<uint8_t>(row0[x >> 3] | (0x80 >> (x & 7)));
       }
       w0 = ((w0 << 1) | static_cast<uint32_t>(bit)) & mask0;
     }

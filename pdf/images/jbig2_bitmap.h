@@ -1,6 +1,9 @@
-// A JBIG2 bitmap (one byte per pixel, 1 black) with the composition
-// operations and the two basic decoding procedures: generic region decoding
-// (arithmetic or MMR) and generic refinement region decoding.
+// A JBIG2 bitmap (a bit per pixel, 1 black, rows packed as a page's bytes
+// are: the first pixel in the high bit) with the composition operations and
+// the two basic decoding procedures: generic region decoding (arithmetic or
+// MMR) and generic refinement region decoding. A page of a few bytes can
+// declare hundreds of millions of pixels: held a bit a pixel and composed a
+// word at a time, it costs an eighth of a byte a pixel.
 #pragma once
 
 #include <array>
@@ -56,15 +59,25 @@ class TJBIG2Bitmap {
   int32_t getBitmapNumber() const { return bitmapNumber; }
   void setBitmapNumber(int32_t Number) { bitmapNumber = Number; }
 
+  // Pixel X of a packed row.
+  static int Bit(const uint8_t* PackedRow, int32_t X) { return (PackedRow[X >> 3] >> (7 - (X & 7))) & 1; }
+
   int getPixel(int32_t Col, int32_t Row) const {
-    return Col >= 0 && Row >= 0 && Col < width && Row < height ? data[Index(Col, Row)] : 0;
+    return Col >= 0 && Row >= 0 && Col < width && Row < height ? Bit(data.data() + Offset(Row), Col) : 0;
   }
   void setPixel(int32_t Col, int32_t Row, int Value) {
-    if (Col >= 0 && Row >= 0 && Col < width && Row < height) data[Index(Col, Row)] = static_cast<uint8_t>(Value);
+    if (Col < 0 || Row < 0 || Col >= width || Row >= height) return;
+    uint8_t& byte = data[Offset(Row) + (static_cast<size_t>(Col) >> 3)];
+    const auto bit = static_cast<uint8_t>(0x80 >> (Col & 7));
+    byte = static_cast<uint8_t>(Value != 0 ? byte | bit : byte & ~bit);
   }
-  // Row's pixels, or null outside the bitmap.
-  const uint8_t* Row(int32_t Y) const { return Y >= 0 && Y < height ? data.data() + Index(0, Y) : nullptr; }
-  uint8_t* Row(int32_t Y) { return Y >= 0 && Y < height ? data.data() + Index(0, Y) : nullptr; }
+  // Row's packed pixels (RowBytes of them, the bits past the width 0), or
+  // null outside the bitmap.
+  const uint8_t* Row(int32_t Y) const { return Y >= 0 && Y < height ? data.data() + Offset(Y) : nullptr; }
+  uint8_t* Row(int32_t Y) { return Y >= 0 && Y < height ? data.data() + Offset(Y) : nullptr; }
+  size_t RowBytes() const { return stride; }
+  // Pixels From to To (not included) of row Y become 1; what lies outside is dropped.
+  void fillRun(int32_t Y, int32_t From, int32_t To);
 
   void clear(int DefPixel);
   // Row becomes a copy of FromRow, white when FromRow lies outside.
@@ -75,7 +88,7 @@ class TJBIG2Bitmap {
   TJBIG2Bitmap getSlice(int32_t X, int32_t Y, int32_t Width, int32_t Height) const;
   // Adds rows at the bottom up to NewHeight, filled with DefaultPixel.
   void expand(int32_t NewHeight, int DefaultPixel);
-  // A copy of the row; zeros outside.
+  // A copy of the row, one byte a pixel; zeros outside.
   std::vector<uint8_t> getRow(int32_t Row) const;
 
   // Generic region decoding into a bitmap that is all 0.
@@ -84,14 +97,18 @@ class TJBIG2Bitmap {
   void readGenericRefinementRegion(TArithmeticDecoder& Arithmetic, const TRefinementDecodeParams& Params);
 
  private:
-  size_t Index(int32_t Col, int32_t Row) const {
-    return static_cast<size_t>(Row) * static_cast<size_t>(width) + static_cast<size_t>(Col);
-  }
+  size_t Offset(int32_t Row) const { return static_cast<size_t>(Row) * stride; }
+  // Sizes the rows for Rows rows, the new ones all DefaultPixel.
+  void resizeRows(int32_t Rows, int DefaultPixel);
   void readArithmetic(TArithmeticDecoder& Arithmetic, const TGenericDecodeParams& Params);
 
   int32_t width = 0;
   int32_t height = 0;
   int32_t bitmapNumber = 0;
+  // Bytes a row: (width + 7) / 8.
+  size_t stride = 0;
+  // The rows one after the other, then a few bytes that no row owns, so
+  // that a word of eight bytes can be read and written back anywhere in a row.
   std::vector<uint8_t> data;
 };
 

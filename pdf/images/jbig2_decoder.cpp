@@ -1,6 +1,5 @@
 #include "pdf/images/jbig2_decoder.h"
 
-#include <algorithm>
 #include <utility>
 
 #include "pdf/images/jbig2_stream_decoder.h"
@@ -29,11 +28,8 @@ bool TPDFJBIG2Decoder::LoadFromByteArray(std::string_view ImageData, std::string
 }
 
 bool TPDFJBIG2Decoder::GetScanline(int32_t Row, std::vector<uint8_t>& Data) const {
-  const uint8_t* row = FPage.Row(Row);
-  Data.assign(static_cast<size_t>(std::max(FWidth, 0)), 0);
-  if (row == nullptr || Row >= FHeight) return false;
-  std::copy(row, row + FWidth, Data.begin());
-  return true;
+  Data = FPage.getRow(Row);
+  return FPage.Row(Row) != nullptr;
 }
 
 }  // namespace pdf

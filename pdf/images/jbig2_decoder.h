@@ -1,6 +1,6 @@
 // TPDFJBIG2Decoder: the JBIG2 decoder as the image decoder sees it. It
 // decodes page 1 of a JBIG2Decode stream (with its JBIG2Globals bytes) or of
-// a stand-alone JBIG2 file into rows of one byte per pixel, 1 black.
+// a stand-alone JBIG2 file into rows of pixels, 1 black.
 #pragma once
 
 #include <cstdint>
@@ -18,9 +18,13 @@ class TPDFJBIG2Decoder {
   // scanlines then hold it. Damaged data yields the page as far as it was
   // composed, with FDamaged set; so does a decoding ended by Stop.
   bool LoadFromByteArray(std::string_view ImageData, std::string_view GlobalData = {}, std::stop_token Stop = {});
-  // FWidth bytes: a copy of Row and True, or zeros and False outside the page.
+  // FWidth bytes, one a pixel: a copy of Row and True, or zeros and False
+  // outside the page.
   bool GetScanline(int32_t Row, std::vector<uint8_t>& Data) const;
-  const uint8_t* Scanline(int32_t Row) const { return FPage.Row(Row); }
+  // Row as the page holds it, PackedRowBytes bytes a bit a pixel, the first
+  // in the high bit; null outside the page.
+  const uint8_t* PackedScanline(int32_t Row) const { return FPage.Row(Row); }
+  size_t PackedRowBytes() const { return FPage.RowBytes(); }
 
   int32_t FWidth = 0;
   int32_t FHeight = 0;

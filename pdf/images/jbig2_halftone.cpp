@@ -116,7 +116,8 @@ void THalftoneRegionSegment::readSegment() {
       const uint8_t* row = bits.Row(static_cast<int32_t>(mg));
       for (uint32_t ng = 0; ng < gridWidth; ++ng) {
         uint32_t& value = gray[size_t{mg} * gridWidth + ng];
-        value = (value << 1) | (row[ng] ^ (value & 1));
+        const auto bit = static_cast<uint32_t>(TJBIG2Bitmap::Bit(row, static_cast<int32_t>(ng)));
+        value = (value << 1) | (bit ^ (value & 1));
       }
     }
   }

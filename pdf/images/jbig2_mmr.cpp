@@ -24,7 +24,7 @@ class TMMRRows {
     for (int32_t y = 0; y < FBitmap.getHeight(); ++y) {
       FReference.swap(FCoding);
       FCoding.clear();
-      if (!Row(FBitmap.Row(y))) return;
+      if (!Row(y)) return;
     }
   }
 
@@ -42,10 +42,8 @@ class TMMRRows {
     return true;
   }
 
-  void Fill(uint8_t* Pixels, int32_t From, int32_t To, int Colour) {
-    From = std::clamp(From, 0, FWidth);
-    To = std::clamp(To, 0, FWidth);
-    if (Colour != 0) std::fill(Pixels + From, Pixels + std::max(From, To), uint8_t{1});
+  void Fill(int32_t Y, int32_t From, int32_t To, int Colour) {
+    if (Colour != 0) FBitmap.fillRun(Y, From, To);
   }
 
   // Changing positions alternate colours: even entries turn black, odd white.
@@ -55,7 +53,7 @@ class TMMRRows {
     return true;
   }
 
-  bool Row(uint8_t* Pixels) {
+  bool Row(int32_t Y) {
     int32_t a0 = -1;
     int colour = 0;
     size_t b = 0;
@@ -72,7 +70,7 @@ class TMMRRows {
       const TFaxModeCode code = DecodeFaxMode(FReader);
       switch (code.Mode) {
         case TFaxMode::fmPass:
-          Fill(Pixels, start, b2, colour);
+          Fill(Y, start, b2, colour);
           a0 = b2;
           break;
         case TFaxMode::fmHorizontal: {
@@ -80,15 +78,15 @@ class TMMRRows {
           if (!ReadRun(colour != 0, run1) || !ReadRun(colour == 0, run2)) return false;
           const int32_t a1 = std::min<int64_t>(int64_t{start} + run1, FWidth);
           const int32_t a2 = std::min<int64_t>(int64_t{a1} + run2, FWidth);
-          Fill(Pixels, start, a1, colour);
-          Fill(Pixels, a1, a2, 1 - colour);
+          Fill(Y, start, a1, colour);
+          Fill(Y, a1, a2, 1 - colour);
           if (!AddChange(a1) || !AddChange(a2)) return false;
           a0 = a2;
           break;
         }
         case TFaxMode::fmVertical: {
           const int32_t a1 = std::clamp(b1 + code.Offset, start, FWidth);
-          Fill(Pixels, start, a1, colour);
+          Fill(Y, start, a1, colour);
           if (!AddChange(a1)) return false;
           a0 = a1;
           colour = 1 - colour;

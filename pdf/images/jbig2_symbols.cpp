@@ -163,17 +163,14 @@ void TSymbolDictionarySegment::decodeCollectiveBitmap(const TFlags& Flags, int64
   reader.consumeRemainingBits();
   TJBIG2Bitmap collective = decoder.newBitmap(TotalWidth, Height);
   if (size.intResult == 0) {
-    // Uncompressed: rows of whole bytes, first pixel in the top bit.
-    const size_t rowBytes = (static_cast<size_t>(TotalWidth) + 7) / 8;
+    // Uncompressed: rows of whole bytes, first pixel in the top bit, as
+    // the bitmap holds them; the bits past the width stay 0.
+    const size_t rowBytes = collective.RowBytes();
+    const auto last = static_cast<uint8_t>(0xFF << ((8 - TotalWidth % 8) % 8));
     for (int32_t y = 0; y < Height; ++y) {
       uint8_t* row = collective.Row(y);
-      for (size_t b = 0; b < rowBytes; ++b) {
-        const uint8_t byte = reader.readByte();
-        for (int bit = 0; bit < 8; ++bit) {
-          const size_t x = b * 8 + static_cast<size_t>(bit);
-          if (x < static_cast<size_t>(TotalWidth)) row[x] = (byte >> (7 - bit)) & 1;
-        }
-      }
+      for (size_t b = 0; b < rowBytes; ++b) row[b] = reader.readByte();
+      if (rowBytes > 0) row[rowBytes - 1] = static_cast<uint8_t>(row[rowBytes - 1] & last);
     }
   } else {
     const size_t start = reader.position();

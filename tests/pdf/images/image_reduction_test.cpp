@@ -11,6 +11,8 @@
 #include "pdf/core/structure.h"
 #include "pdf/images/image_decoder.h"
 #include "pdf/images/image_reduction.h"
+#include "tests/pdf/images/jbig2_test_encoder.h"
+#include "tests/support/sample_images.h"
 
 namespace {
 
@@ -39,7 +41,37 @@ struct Case {
   int32_t Width, Height;
   size_t DataBytes;
   double ShownWidth, ShownHeight;
+  // Coded data in place of DataBytes of samples.
+  std::string Coded = {};
+  // The bits a pixel the smaller bitmap keeps; 0 for any.
+  int HeldBits = 0;
 };
+
+// A fax picture's entries and Group 4 data, of samples made up.
+Case Fax(const char* Name, const std::string& Space, int HeldBits) {
+  constexpr int32_t kWidth = 125, kHeight = 93;
+  const std::string raster = Samples(static_cast<size_t>((kWidth + 7) / 8 * kHeight));
+  return {
+      Name,    Space + " /BitsPerComponent 1 /Filter /CCITTFaxDecode /DecodeParms << /K -1 /Columns 125 /Rows 93 >>",
+      kWidth,  kHeight,
+      0,       10,
+      9,       testsupport::EncodeFax(raster, kWidth, kHeight, {}),
+      HeldBits};
+}
+
+Case JBIG2Grey() {
+  using namespace jbig2_test;
+  const Image img = Pattern(125, 93, 5);
+  return {"JBIG2, grey",
+          "/ColorSpace /DeviceGray /BitsPerComponent 1 /Filter /JBIG2Decode",
+          img.Width,
+          img.Height,
+          0,
+          10,
+          9,
+          Segment(0, 48, {}, 1, PageInfo(125, 93)) + Segment(1, 38, {}, 1, GenericRegionData(img, 0, 0, 0)),
+          8};
+}
 
 TEST(ImageReduction, DecodedForTheShownSizeDrawsAsTheWholeImageDoes) {
   const Case cases[] = {
@@ -50,13 +82,18 @@ TEST(ImageReduction, DecodedForTheShownSizeDrawsAsTheWholeImageDoes) {
        41, 29, 21 * 29, 9, 5},
       {"grey, sixteen bits", "/ColorSpace /DeviceGray /BitsPerComponent 16", 24, 30, 24 * 30 * 2, 5, 30},
       {"shown larger than it is", "/ColorSpace /DeviceRGB /BitsPerComponent 8", 10, 10, 300, 50, 50},
+      // One-bit pictures are shrunk while they decode: blocks of two greys
+      // stay greys of a byte, those of two colours take three.
+      Fax("fax, grey", "/ColorSpace /DeviceGray", 8),
+      Fax("fax, two colours", "/ColorSpace [/Indexed /DeviceRGB 1 <FF000000FF00>]", 24),
+      JBIG2Grey(),
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     pdf::TPDFStructure structure;
     const std::string dict = "<< /Width " + std::to_string(c.Width) + " /Height " + std::to_string(c.Height) + " " +
                              c.Entries + " >>";
-    pdf::TPDFStream* stream = structure.NewStreamWithDict(Samples(c.DataBytes),
+    pdf::TPDFStream* stream = structure.NewStreamWithDict(c.Coded.empty() ? Samples(c.DataBytes) : c.Coded,
                                                           pdf::DictionaryOf(structure.Decode(dict)));
     pdf::TPDFImageDecoder whole, shown;
     pdf::TPDFImageDecodeOptions options;
@@ -71,6 +108,9 @@ TEST(ImageReduction, DecodedForTheShownSizeDrawsAsTheWholeImageDoes) {
     const int32_t fy = pdf::ReductionFactor(c.Height, c.ShownHeight);
     EXPECT_EQ(held->Width(), pdf::ReducedSide(c.Width, fx));
     EXPECT_EQ(held->Height(), pdf::ReducedSide(c.Height, fy));
+    if (c.HeldBits != 0) {
+      EXPECT_EQ(held->BitsPerPixel(), c.HeldBits);
+    }
     platform::Bitmap a, b;
     ASSERT_TRUE(whole.DrawableBitmap(0, a, c.ShownWidth, c.ShownHeight));
     ASSERT_TRUE(shown.DrawableBitmap(0, b, c.ShownWidth, c.ShownHeight));

@@ -52,8 +52,11 @@ Picture ReadPBM(const fs::path& Path) {
 
 Picture Ours(const pdf::TPDFJBIG2Decoder& Decoder) {
   Picture p{Decoder.FWidth, Decoder.FHeight, {}};
-  for (int32_t y = 0; y < p.Height; ++y)
-    p.Pixels.insert(p.Pixels.end(), Decoder.Scanline(y), Decoder.Scanline(y) + p.Width);
+  // The packed rows, as the image decoder takes them.
+  for (int32_t y = 0; y < p.Height; ++y) {
+    const uint8_t* row = Decoder.PackedScanline(y);
+    for (int32_t x = 0; x < p.Width; ++x) p.Pixels.push_back((row[x / 8] >> (7 - x % 8)) & 1);
+  }
   return p;
 }
 

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stop_token>
+#include <utility>
+#include <vector>
 
 #include "pdf/images/jbig2_bitmap.h"
 #include "tests/pdf/images/jbig2_test_encoder.h"
@@ -17,8 +20,10 @@ using pdf::TPDFJBIG2Decoder;
 
 Image Decoded(const TPDFJBIG2Decoder& Decoder) {
   Image img(Decoder.FWidth, Decoder.FHeight);
+  std::vector<uint8_t> row;
   for (int32_t y = 0; y < img.Height; ++y) {
-    for (int32_t x = 0; x < img.Width; ++x) img.Set(x, y, Decoder.Scanline(y)[x]);
+    Decoder.GetScanline(y, row);
+    for (int32_t x = 0; x < img.Width; ++x) img.Set(x, y, row[static_cast<size_t>(x)]);
   }
   return img;
 }
@@ -317,3 +322,102 @@ TEST(JBIG2DecoderTest, EmptyRegionsAreSkippedAtOnce) {
     EXPECT_EQ(Decoded(decoder).Pixels, img.Pixels) << c.Name;
   }
 }
+
+namespace {
+
+using pdf::TJBIG2Bitmap;
+
+// Pixels of Bitmap one byte each, rows top first; every packed row's bits
+// past the width must be 0, as the image decoder takes the rows whole.
+std::vector<uint8_t> PixelsOf(const TJBIG2Bitmap& Bitmap) {
+  std::vector<uint8_t> pixels;
+  for (int32_t y = 0; y < Bitmap.getHeight(); ++y) {
+    const std::vector<uint8_t> row = Bitmap.getRow(y);
+    pixels.insert(pixels.end(), row.begin(), row.end());
+    const int32_t used = Bitmap.getWidth() % 8;
+    if (used != 0) {
+      EXPECT_EQ(Bitmap.Row(y)[Bitmap.RowBytes() - 1] & (0xFF >> used), 0) << "row " << y;
+    }
+  }
+  return pixels;
+}
+
+uint8_t Combined(uint8_t Target, uint8_t Source, int Op) {
+  switch (Op) {
+    case 0: return Target | Source;
+    case 1: return Target & Source;
+    case 2: return Target ^ Source;
+    case 3: return Target == Source ? 1 : 0;
+    default: return Source;
+  }
+}
+
+TEST(JBIG2BitmapTest, CombiningAWordAtATimeAgreesWithPixelByPixel) {
+  // Sources narrower and wider than a word, placed across the page's words
+  // and past each of its edges. The page is 197 pixels wide: four words, the
+  // last one partly used.
+  constexpr int32_t kWidth = 197, kHeight = 7;
+  struct Case {
+    int32_t Width, Height, X, Y;
+  } cases[] = {
+      {1, 1, 0, 0},   {7, 3, 60, 1},   {64, 2, 0, 0},   {65, 3, 64, 2},     {150, 4, -70, -1},
+      {130, 5, 3, 4}, {200, 3, -1, 0}, {10, 2, 195, 6}, {300, 11, -40, -2}, {5, 2, -5, 0},
+  };
+  for (const Case& c : cases) {
+    for (int op = 0; op <= 4; ++op) {
+      for (const int defaultPixel : {0, 1}) {
+        TJBIG2Bitmap page(kWidth, kHeight, defaultPixel);
+        TJBIG2Bitmap source(c.Width, c.Height);
+        std::vector<uint8_t> expected(static_cast<size_t>(kWidth * kHeight), static_cast<uint8_t>(defaultPixel));
+        for (int32_t y = 0; y < kHeight; ++y) {
+          for (int32_t x = 0; x < kWidth; x += 3 + y) {
+            page.setPixel(x, y, 1 - defaultPixel);
+            expected[static_cast<size_t>(y * kWidth + x)] = static_cast<uint8_t>(1 - defaultPixel);
+          }
+        }
+        for (int32_t y = 0; y < c.Height; ++y) {
+          for (int32_t x = 0; x < c.Width; ++x) {
+            const auto s = static_cast<uint8_t>((x * x + 3 * y) % 3 == 0);
+            source.setPixel(x, y, s);
+            const int32_t tx = c.X + x, ty = c.Y + y;
+            if (tx < 0 || ty < 0 || tx >= kWidth || ty >= kHeight) continue;
+            uint8_t& t = expected[static_cast<size_t>(ty * kWidth + tx)];
+            t = Combined(t, s, op);
+          }
+        }
+        page.combine(source, c.X, c.Y, pdf::CombOpOf(op));
+        EXPECT_EQ(PixelsOf(page), expected) << c.Width << "x" << c.Height << " at " << c.X << "," << c.Y << " operator "
+                                            << op << " default " << defaultPixel;
+      }
+    }
+  }
+  // A slice is the same pixels, 0 where it reaches past the bitmap.
+  TJBIG2Bitmap whole(130, 3, 1);
+  const TJBIG2Bitmap slice = whole.getSlice(100, 1, 40, 3);
+  for (int32_t x = 0; x < 40; ++x) {
+    EXPECT_EQ(slice.getPixel(x, 0), x < 30 ? 1 : 0) << x;
+    EXPECT_EQ(slice.getPixel(x, 2), 0) << x;
+  }
+}
+
+TEST(JBIG2BitmapTest, RunsAndGrownRowsSetTheirPixelsOnly) {
+  constexpr int32_t kWidth = 197;
+  const std::pair<int32_t, int32_t> runs[] = {{0, 0},   {0, 1},    {3, 5},     {5, 13},  {7, 8},    {8, 16},
+                                              {-4, 70}, {60, 197}, {100, 300}, {20, 10}, {196, 197}};
+  for (const auto& [from, to] : runs) {
+    TJBIG2Bitmap bitmap(kWidth, 2);
+    bitmap.fillRun(1, from, to);
+    bitmap.fillRun(5, from, to);
+    std::vector<uint8_t> expected(2 * kWidth, 0);
+    for (int32_t x = std::max(from, 0); x < std::min(to, kWidth); ++x) expected[static_cast<size_t>(kWidth + x)] = 1;
+    EXPECT_EQ(PixelsOf(bitmap), expected) << from << ".." << to;
+  }
+  // Rows grown with the default pixel 1 are black up to the width alone.
+  TJBIG2Bitmap page(kWidth, 1);
+  page.expand(3, 1);
+  std::vector<uint8_t> expected(3 * kWidth, 1);
+  std::fill(expected.begin(), expected.begin() + kWidth, uint8_t{0});
+  EXPECT_EQ(PixelsOf(page), expected);
+}
+
+}  // namespace

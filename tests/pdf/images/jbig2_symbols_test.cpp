@@ -17,8 +17,10 @@ Image Decode(const std::string& Stream, bool* Damaged = nullptr) {
   if (!decoder.LoadFromByteArray(Stream)) return {};
   if (Damaged != nullptr) *Damaged = decoder.FDamaged;
   Image img(decoder.FWidth, decoder.FHeight);
+  std::vector<uint8_t> row;
   for (int32_t y = 0; y < img.Height; ++y) {
-    for (int32_t x = 0; x < img.Width; ++x) img.Set(x, y, decoder.Scanline(y)[x]);
+    decoder.GetScanline(y, row);
+    for (int32_t x = 0; x < img.Width; ++x) img.Set(x, y, row[static_cast<size_t>(x)]);
   }
   return img;
 }

@@ -121,11 +121,11 @@ TEST(OversizedImage, ListingAndDrawingFollowTheDataNotTheDeclaredSize) {
        96 * kMiB, true},
       // A JBIG2 page of 2^28 pixels in 19 bytes: listed smaller, so that the
       // converter does not widen a gigabyte of colour from it. The JBIG2
-      // decoder holds a byte a pixel while it composes the page.
+      // decoder holds a bit a pixel (32 MB) while it composes the page.
       {"JBIG2 page of 16384 x 16384 and nothing else",
        ImagesPage(1, "/Width 16384 /Height 16384 /ColorSpace /DeviceGray /BitsPerComponent 1 /Filter /JBIG2Decode",
                   JBIG2PageOnly(16384, 16384)),
-       1, 0, 384 * kMiB, true},
+       1, 0, 48 * kMiB, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -162,11 +162,12 @@ TEST(OversizedImage, HundredsOfMillionsOfPixelsOverThePageAreListedAtTheSizeWrit
     std::string Dict, Data;
     int64_t Most;
   } cases[] = {
-      // The listed bitmap of 134 MB and the BMP file made of it.
-      {"grey fax ended at once", kGreyFax16384, std::string("\x00\x10\x01", 3), 320 * kMiB},
+      // The listed bitmap of 45 MB, greys of a byte, and the BMP file made
+      // of it; the JBIG2 page is held a bit a pixel before that.
+      {"grey fax ended at once", kGreyFax16384, std::string("\x00\x10\x01", 3), 128 * kMiB},
       {"JBIG2 page and nothing else",
        "/Width 16384 /Height 16384 /ColorSpace /DeviceGray /BitsPerComponent 1 /Filter /JBIG2Decode",
-       JBIG2PageOnly(16384, 16384), 448 * kMiB},
+       JBIG2PageOnly(16384, 16384), 128 * kMiB},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
