@@ -148,4 +148,47 @@ std::optional<std::string> ZlibDeflate(std::string_view In, int Level, TZlibForm
   return out;
 }
 
+struct TZlibDeflateStream::TState {
+  TState(int Level, TZlibFormat Format) : Deflater(Level, Format), Ready(Deflater.Ready()) {}
+  TDeflater Deflater;
+  bool Ready;
+};
+
+TZlibDeflateStream::TZlibDeflateStream(int Level, TZlibFormat Format)
+    : FState(std::make_unique<TState>(Level, Format)) {}
+
+TZlibDeflateStream::~TZlibDeflateStream() = default;
+
+bool TZlibDeflateStream::Append(std::string_view In, std::string& Out) { return Run(In, Z_NO_FLUSH, Out); }
+
+bool TZlibDeflateStream::Finish(std::string& Out) { return Run({}, Z_FINISH, Out); }
+
+bool TZlibDeflateStream::Run(std::string_view In, int Flush, std::string& Out) {
+  if (!FState->Ready) return false;
+  z_stream& z = FState->Deflater.Z();
+  size_t taken = 0;
+  size_t used = Out.size();
+  bool ok = true;
+  for (;;) {
+    FeedInput(z, In, taken);
+    const bool allIn = taken == In.size() && z.avail_in == 0;
+    if (used == Out.size()) Out.resize(Out.size() + std::max<size_t>(In.size() / 4, kBufferStep));
+    SetOutput(z, Out, used);
+    const uInt room = z.avail_out;
+    const int ret = deflate(&z, allIn ? Flush : Z_NO_FLUSH);
+    used += room - z.avail_out;
+    if (ret == Z_STREAM_END) break;
+    if (ret != Z_OK && ret != Z_BUF_ERROR) {
+      ok = false;
+      break;
+    }
+    // Without a finish, zlib is done with the input once it leaves output room unused.
+    if (allIn && Flush == Z_NO_FLUSH && z.avail_out != 0) break;
+  }
+  Out.resize(used);
+  // A finished or failed stream takes nothing more.
+  if (!ok || Flush == Z_FINISH) FState->Ready = false;
+  return ok;
+}
+
 }  // namespace platform

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,5 +53,26 @@ inline constexpr int kDeflateBest = 9;
 // Empty input gives the encoding of no data; nothing when zlib fails.
 std::optional<std::string> ZlibDeflate(std::string_view In, int Level = kDeflateDefault,
                                        TZlibFormat Format = TZlibFormat::zfZlib);
+
+// One zlib stream deflated from data given a piece at a time, for data too
+// large to hold whole: each call hands over the output zlib has ready.
+class TZlibDeflateStream {
+ public:
+  explicit TZlibDeflateStream(int Level = kDeflateDefault, TZlibFormat Format = TZlibFormat::zfZlib);
+  ~TZlibDeflateStream();
+  TZlibDeflateStream(const TZlibDeflateStream&) = delete;
+  TZlibDeflateStream& operator=(const TZlibDeflateStream&) = delete;
+
+  // Deflates In, appending what is ready to Out; false once zlib has failed.
+  bool Append(std::string_view In, std::string& Out);
+  // Ends the stream, appending the rest to Out; false when zlib failed.
+  bool Finish(std::string& Out);
+
+ private:
+  bool Run(std::string_view In, int Flush, std::string& Out);
+
+  struct TState;
+  std::unique_ptr<TState> FState;
+};
 
 }  // namespace platform
