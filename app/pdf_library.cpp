@@ -122,7 +122,7 @@ std::vector<std::string> TPDFLibrary::ContentCutWarnings(int32_t DocId) const {
   if (document == nullptr) return lines;
   for (const pdf::TPDFWarning& warning : document->Warnings().Items()) {
     if (!pdf::TellsOfMissingContent(warning.Kind)) continue;
-    const char* what = warning.Kind == pdf::TPDFWarningKind::wkContentCut ? "page object " : "image object ";
+    const char* what = warning.Kind == pdf::TPDFWarningKind::wkPictureLeftOut ? "image object " : "page object ";
     lines.push_back(what + std::to_string(warning.ObjNum) + ": " + warning.Message);
   }
   return lines;

@@ -404,6 +404,7 @@ ATTACKS = {
     "box_huge": lambda: box_page(b"0 0 " + b"1" + b"0" * 30 + b" " + b"1" + b"0" * 30),
     "box_wide_flat": lambda: box_page(b"0 0 99999999999 1"),
     "box_int_max": lambda: box_page(b"0 0 2147483647 2147483647"),
+    "box_poster_200in": lambda: box_page(b"0 0 14400 14400"),
     # Names: bytes that are not UTF-8, controls for the terminal, the longest a file system takes.
     "name_latin1_caf\udce9": lambda: page_file(around(b""), b">>"),
     "name_control_\n\x1b[0m": lambda: page_file(around(b""), b">>"),

@@ -37,6 +37,7 @@ const char* WarningKindName(TPDFWarningKind Kind) {
     case TPDFWarningKind::wkContent: return "content";
     case TPDFWarningKind::wkContentCut: return "content cut";
     case TPDFWarningKind::wkPictureLeftOut: return "picture left out";
+    case TPDFWarningKind::wkResolutionLowered: return "resolution lowered";
   }
   return "";
 }

@@ -31,13 +31,16 @@ enum class TPDFWarningKind {
   wkImage,
   wkContent,
   wkContentCut,
-  wkPictureLeftOut
+  wkPictureLeftOut,
+  // A page's picture came out at a lower resolution than asked.
+  wkResolutionLowered
 };
 
 // Whether a warning of this kind says the output lacks something of the page,
 // which the programs print for their users.
 inline bool TellsOfMissingContent(TPDFWarningKind Kind) {
-  return Kind == TPDFWarningKind::wkContentCut || Kind == TPDFWarningKind::wkPictureLeftOut;
+  return Kind == TPDFWarningKind::wkContentCut || Kind == TPDFWarningKind::wkPictureLeftOut ||
+         Kind == TPDFWarningKind::wkResolutionLowered;
 }
 
 struct TPDFWarning {

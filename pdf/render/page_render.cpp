@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <optional>
 #include <stop_token>
 #include <utility>
 
+#include "pdf/core/numbers.h"
+#include "pdf/core/pdf_warnings.h"
 #include "pdf/fonts/font_collection.h"
 #include "pdf/images/jpeg_image.h"
 #include "pdf/images/tiff_output.h"
@@ -98,27 +101,77 @@ int32_t BandRows(int32_t Width, int32_t Height) {
   return std::max(byBytes, (Height + kMaxBands - 1) / kMaxBands);
 }
 
-// Draws the page of Drawing's renderer band by band into Shrink, which is
-// started for the page's size. False when it must be drawn whole instead: a band could not be
-// drawn, or the page's content was cut by its budget (the cut is told for
-// the page as a whole). A stop request ends it between bands with Target
-// left empty.
-bool DrawInBands(TPDFRenderer& Renderer, TPDFPageDrawing& Drawing, const std::stop_token& Stop, int32_t Height,
-                 int32_t Rows, platform::TAreaAverager& Shrink, platform::Bitmap& Target, std::string& RenderError) {
+// How drawing a page band by band ended.
+enum class TBandsEnd {
+  Drawn,
+  // A stop request ended it between bands.
+  Stopped,
+  // The page must be drawn whole instead: a band could not be drawn or
+  // taken, or the page's content was cut by its budget (the cut is told for
+  // the page as a whole).
+  DrawWhole
+};
+
+// Draws the page of Drawing's renderer band by band, Height rows in bands of
+// Rows, handing each band's surface to Take.
+TBandsEnd DrawInBands(TPDFRenderer& Renderer, TPDFPageDrawing& Drawing, const std::stop_token& Stop, int32_t Height,
+                      int32_t Rows, const std::function<bool(cairo_surface_t*)>& Take, std::string& RenderError) {
   // Each band fits the resolution to the page anew, from the same start.
   const double dpi = Renderer.DPI();
   for (int32_t top = 0; top < Height; top += Rows) {
-    if (Stop.stop_requested()) return true;
+    if (Stop.stop_requested()) return TBandsEnd::Stopped;
     Renderer.SetDPI(dpi);
     Drawing.SetBand(top, Rows);
     Drawing.Render();
     // Every band runs the same content: the first tells its errors.
     if (top == 0) RenderError = Drawing.ErrorDesc();
-    if (Renderer.WorkBudget().Stopped()) return true;
-    if (Renderer.WorkBudget().Spent() || !Shrink.AddSurface(Drawing.Surface())) return false;
+    if (Renderer.WorkBudget().Stopped()) return TBandsEnd::Stopped;
+    if (Renderer.WorkBudget().Spent() || Drawing.Surface() == nullptr || !Take(Drawing.Surface()))
+      return TBandsEnd::DrawWhole;
   }
-  Target = Shrink.TakeResult();
-  return true;
+  return TBandsEnd::Drawn;
+}
+
+// A page picture of more pixels than this is not held whole for a PNG: 256
+// MiB of surface, with its rows and their deflated copy, is about as much as
+// a page should take. A letter page is held whole up to some 800 dpi, and
+// drawn as before: the samples of a scaled image may fall a pixel apart in
+// bands.
+constexpr uint64_t kWholePagePixels = uint64_t{1} << 26;
+
+// The PNG of a page larger than kWholePagePixels, drawn in bands whose rows
+// are deflated as they come, so that only the file is held. False, with
+// nothing written, when the page is small enough to draw whole or must be
+// drawn whole after all.
+bool WritePNGInBands(TPDFRenderer& Renderer, TPDFPageDrawing& Drawing, const std::stop_token& Stop,
+                     platform::TStream& Target, std::string& RenderError) {
+  const auto [width, height] = Drawing.BitmapSize();
+  if (static_cast<uint64_t>(width) * static_cast<uint64_t>(height) <= kWholePagePixels) return false;
+  // The resolution the page is drawn at is known once the first band is.
+  std::optional<platform::TPNGBandWriter> png;
+  const auto take = [&](cairo_surface_t* Band) {
+    if (!png) png.emplace(width, height, RoundedDPI(Renderer.DPI()));
+    return png->AddSurface(Band);
+  };
+  switch (DrawInBands(Renderer, Drawing, Stop, height, BandRows(width, height), take, RenderError)) {
+    case TBandsEnd::Drawn: Write(Target, png->Finish()); return true;
+    case TBandsEnd::Stopped: return true;
+    case TBandsEnd::DrawWhole: break;
+  }
+  // Drawn whole, the page keeps within what a page picture may take.
+  Drawing.SetBand(0, 0);
+  const double pixels = static_cast<double>(width) * static_cast<double>(height);
+  Renderer.SetDPI(Renderer.DPI() * std::sqrt(static_cast<double>(kWholePagePixels) / pixels) * 0.999);
+  return false;
+}
+
+// Tells that the page's picture came out at a lower resolution than Asked.
+void WarnLoweredResolution(const TPDFRenderer& Renderer, const TPDFPageDrawing& Drawing, double Asked) {
+  if (!(Renderer.DPI() < Asked * (1 - 1e-9))) return;
+  AddWarning(Renderer.PageDict(), TPDFWarningKind::wkResolutionLowered,
+             "Resolution lowered: the page is drawn at " + PDFFloatToStr(Renderer.DPI(), Renderer.DPI() < 1 ? 6 : 2) +
+                 " dpi, not the " + PDFFloatToStr(Asked, 2) + " asked, in " + std::to_string(Drawing.MaxX()) + " x " +
+                 std::to_string(Drawing.MaxY()) + " pixels: a finer picture of it would take more than a page may");
 }
 
 // A page's renderer draws with the document's settings and ends with the run.
@@ -147,6 +200,10 @@ bool RenderPageToStream(TPDFPageTree& Tree, double DPI, int32_t Page, int32_t Op
   drawing.SetHTML5Target(&Target);
   drawing.SetEMFPlusTarget(&Target);
   renderer.SetPageDict(Tree.GetPage(Page));
+  if (output == TOutput::PNG && WritePNGInBands(renderer, drawing, Tree.Stop(), Target, RenderError)) {
+    WarnLoweredResolution(renderer, drawing, DPI);
+    return true;
+  }
   drawing.Render();
   RenderError = drawing.ErrorDesc();
   if (output == TOutput::EPS) {
@@ -158,6 +215,7 @@ bool RenderPageToStream(TPDFPageTree& Tree, double DPI, int32_t Page, int32_t Op
     return true;
   }
   if (drawing.Surface() == nullptr) return true;
+  WarnLoweredResolution(renderer, drawing, DPI);
   std::string error;
   try {
     switch (output) {
@@ -197,9 +255,13 @@ void RenderPageToBitmap(TPDFPageTree& Tree, double DPI, int32_t Page, const TPic
     const auto [width, height] = Fit(pageWidth, pageHeight);
     platform::TAreaAverager shrink;
     // A picture no smaller than the drawing takes the page whole.
-    if (shrink.Start(pageWidth, pageHeight, 4, width, height) &&
-        DrawInBands(renderer, drawing, Tree.Stop(), pageHeight, rows, shrink, Target, RenderError))
-      return;
+    const TBandsEnd end = shrink.Start(pageWidth, pageHeight, 4, width, height)
+                              ? DrawInBands(
+                                    renderer, drawing, Tree.Stop(), pageHeight, rows,
+                                    [&shrink](cairo_surface_t* Band) { return shrink.AddSurface(Band); }, RenderError)
+                              : TBandsEnd::DrawWhole;
+    if (end == TBandsEnd::Drawn) Target = shrink.TakeResult();
+    if (end != TBandsEnd::DrawWhole) return;
     drawing.SetBand(0, 0);
     renderer.SetDPI(DPI);
   }

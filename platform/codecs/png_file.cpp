@@ -47,14 +47,38 @@ bool ReadBytes(TStream& S, uint64_t Count, std::string& Out) {
   return Count == 0 || S.Read(Out.data(), static_cast<int64_t>(Count)) == static_cast<int64_t>(Count);
 }
 
+void AppendChunk(std::string& Out, const char* Type, const std::string& Data) {
+  const size_t start = Out.size();
+  AppendBE32(Out, static_cast<uint32_t>(Data.size()));
+  Out.append(Type, 4);
+  Out += Data;
+  const auto* bytes = reinterpret_cast<const Bytef*>(Out.data() + start + 4);
+  AppendBE32(Out, static_cast<uint32_t>(crc32(0, bytes, static_cast<uInt>(Data.size() + 4))));
+}
+
 void WriteChunk(TStream& Stream, const char* Type, const std::string& Data) {
   std::string chunk;
-  AppendBE32(chunk, static_cast<uint32_t>(Data.size()));
-  chunk.append(Type, 4);
-  chunk += Data;
-  const auto* bytes = reinterpret_cast<const Bytef*>(chunk.data() + 4);
-  AppendBE32(chunk, static_cast<uint32_t>(crc32(0, bytes, static_cast<uInt>(Data.size() + 4))));
+  AppendChunk(chunk, Type, Data);
   Stream.WriteString(chunk);
+}
+
+// The signature, the header of an 8-bit RGB picture (RGBA with Alpha) and its
+// resolution.
+std::string Head(int32_t Width, int32_t Height, bool Alpha, int32_t DPI) {
+  std::string head = kSignature;
+  std::string header;
+  AppendBE32(header, static_cast<uint32_t>(Width));
+  AppendBE32(header, static_cast<uint32_t>(Height));
+  header += {'\x08', Alpha ? '\x06' : '\x02', '\0', '\0', '\0'};
+  AppendChunk(head, "IHDR", header);
+  // A negative resolution means none; the value is held to the format's range.
+  const int64_t perMetre = std::min<int64_t>(std::max<int64_t>(DPI, 0) * 10000 / 254 + 1, INT32_MAX);
+  std::string phys;
+  AppendBE32(phys, static_cast<uint32_t>(perMetre));
+  AppendBE32(phys, static_cast<uint32_t>(perMetre));
+  phys.push_back('\x01');
+  AppendChunk(head, "pHYs", phys);
+  return head;
 }
 
 // The bit depths the PNG format allows for each colour type.
@@ -361,19 +385,7 @@ std::string TPNGWriter::Rows() const {
 }
 
 void TPNGWriter::SaveToStream(TStream& Stream) const {
-  Stream.WriteString(kSignature);
-  std::string header;
-  AppendBE32(header, static_cast<uint32_t>(FWidth));
-  AppendBE32(header, static_cast<uint32_t>(FHeight));
-  header += {'\x08', FHasMask ? '\x06' : '\x02', '\0', '\0', '\0'};
-  WriteChunk(Stream, "IHDR", header);
-  // A negative resolution means none; the value is held to the format's range.
-  const int64_t perMetre = std::min<int64_t>(std::max<int64_t>(FDPI, 0) * 10000 / 254 + 1, INT32_MAX);
-  std::string phys;
-  AppendBE32(phys, static_cast<uint32_t>(perMetre));
-  AppendBE32(phys, static_cast<uint32_t>(perMetre));
-  phys.push_back('\x01');
-  WriteChunk(Stream, "pHYs", phys);
+  Stream.WriteString(Head(FWidth, FHeight, FHasMask, FDPI));
   if (FHasTransparencyColor)
     WriteChunk(
         Stream, "tRNS",
@@ -392,6 +404,45 @@ void TPNGWriter::SaveToStream(TStream& Stream) const {
 void TPNGWriter::SaveToFile(const std::u16string& FileName) const {
   TFileStream file(FileName, fmCreate | fmShareExclusive);
   SaveToStream(file);
+}
+
+TPNGBandWriter::TPNGBandWriter(int32_t Width, int32_t Height, int32_t DPI)
+    : FWidth(std::max(Width, 0)),
+      FHeight(std::max(Height, 0)),
+      FFilter(static_cast<size_t>(FWidth) * 3, 3),
+      FRow(static_cast<size_t>(FWidth) * 3),
+      FPrev(FRow.size(), 0),
+      FDeflate(kRowsDeflateLevel),
+      FFile(Head(FWidth, FHeight, false, DPI)) {}
+
+bool TPNGBandWriter::AddSurface(cairo_surface_t* Band) {
+  const bool fits = Band != nullptr && cairo_image_surface_get_format(Band) == CAIRO_FORMAT_ARGB32 &&
+                    cairo_image_surface_get_width(Band) == FWidth &&
+                    cairo_image_surface_get_height(Band) <= FHeight - FRowsDone;
+  if (FFailed || !fits) {
+    FFailed = true;
+    return false;
+  }
+  const int32_t rows = cairo_image_surface_get_height(Band);
+  FFiltered.clear();
+  for (int32_t y = 0; y < rows; ++y) {
+    SurfaceRowToRGB(Band, y, FRow.data());
+    FFilter.Append(FRow.data(), FPrev.data(), FFiltered);
+    FRow.swap(FPrev);
+  }
+  FRowsDone += rows;
+  std::string data;
+  FFailed = !FDeflate.Append(FFiltered, data);
+  if (!data.empty()) AppendChunk(FFile, "IDAT", data);
+  return !FFailed;
+}
+
+std::string TPNGBandWriter::Finish() {
+  std::string data;
+  if (FFailed || FRowsDone != FHeight || !FDeflate.Finish(data)) return {};
+  AppendChunk(FFile, "IDAT", data);
+  AppendChunk(FFile, "IEND", "");
+  return std::move(FFile);
 }
 
 }  // namespace platform

@@ -8,6 +8,8 @@
 
 #include "platform/codecs/bitmap.h"
 #include "platform/codecs/cairo_pixels.h"
+#include "platform/codecs/png_row_filter.h"
+#include "platform/codecs/zlib_codec.h"
 #include "platform/runtime/graphics_types.h"
 #include "platform/runtime/stream.h"
 
@@ -124,6 +126,32 @@ class TPNGWriter {
   bool FHasTransparencyColor = false;
   TColor FTransparencyColor = 0;
   std::string FCompressedColorProfileData;
+};
+
+// Writes an opaque picture as an 8-bit RGB PNG from bands of its rows, top
+// to bottom, each band filtered and deflated as it comes: the picture's
+// rows are never held whole, only the file's compressed data.
+class TPNGBandWriter {
+ public:
+  TPNGBandWriter(int32_t Width, int32_t Height, int32_t DPI);
+
+  // Adds the rows of Band, an ARGB32 surface of the picture's width; false,
+  // and the writer fails, when it is not one or holds more rows than are left.
+  bool AddSurface(cairo_surface_t* Band);
+  // The whole file once every row came; empty when some did not, or when
+  // deflating failed.
+  std::string Finish();
+
+ private:
+  int32_t FWidth;
+  int32_t FHeight;
+  int32_t FRowsDone = 0;
+  bool FFailed = false;
+  TPNGRowFilter FFilter;
+  std::vector<uint8_t> FRow, FPrev;
+  std::string FFiltered;
+  TZlibDeflateStream FDeflate;
+  std::string FFile;
 };
 
 }  // namespace platform

@@ -222,7 +222,7 @@ size_t TZipSpool::Add(std::string Name, std::string_view Data) {
 void TZipSpool::Open(std::string Name) {
   FOpen = TEntry{};
   FOpen.Name = std::move(Name);
-  FDeflate = std::make_unique<TDeflateStream>(kDeflateDefault, TZlibFormat::zfRaw);
+  FDeflate = std::make_unique<TZlibDeflateStream>(kDeflateDefault, TZlibFormat::zfRaw);
   FPacked.clear();
 }
 
@@ -232,7 +232,7 @@ void TZipSpool::Append(std::string_view Data) {
   static constexpr size_t kPiece = 64 * 1024;
   FOpen.Crc = Crc32(Data, FOpen.Crc);
   FOpen.Size += Data.size();
-  FGood = FDeflate->Write(Data, FPacked) && FGood;
+  FGood = FDeflate->Append(Data, FPacked) && FGood;
   if (FPacked.size() < kPiece) return;
   Spool(FOpen, FPacked);
   FPacked.clear();

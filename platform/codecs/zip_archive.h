@@ -73,7 +73,7 @@ class TZipSpool {
   uint64_t FSpooled = 0;
   std::vector<TEntry> FEntries;
   TEntry FOpen;
-  std::unique_ptr<TDeflateStream> FDeflate;
+  std::unique_ptr<TZlibDeflateStream> FDeflate;
   std::string FPacked;  // of the open entry, not yet spooled
 };
 

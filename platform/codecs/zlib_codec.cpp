@@ -148,40 +148,47 @@ std::optional<std::string> ZlibDeflate(std::string_view In, int Level, TZlibForm
   return out;
 }
 
-class TDeflateStream::TImpl {
- public:
-  TImpl(int Level, TZlibFormat Format) : FDeflater(Level, Format) {}
-  // Runs zlib over In until it has taken all of it (and, with Z_FINISH, has
-  // given all it holds).
-  bool Run(std::string_view In, int Flush, std::string& Out) {
-    if (!FDeflater.Ready()) return false;
-    z_stream& z = FDeflater.Z();
-    size_t taken = 0;
-    for (;;) {
-      FeedInput(z, In, taken);
-      const size_t used = Out.size();
-      Out.resize(used + kChunk);
-      SetOutput(z, Out, used);
-      const uInt room = z.avail_out;
-      const int ret = deflate(&z, taken == In.size() ? Flush : Z_NO_FLUSH);
-      Out.resize(used + room - z.avail_out);
-      if (ret == Z_STREAM_END) return true;
-      if (ret != Z_OK && ret != Z_BUF_ERROR) return false;
-      if (Flush == Z_NO_FLUSH && z.avail_in == 0 && taken == In.size() && z.avail_out != 0) return true;
-    }
-  }
-
- private:
-  static constexpr size_t kChunk = 64 * 1024;
-  TDeflater FDeflater;
+struct TZlibDeflateStream::TState {
+  TState(int Level, TZlibFormat Format) : Deflater(Level, Format), Ready(Deflater.Ready()) {}
+  TDeflater Deflater;
+  bool Ready;
 };
 
-TDeflateStream::TDeflateStream(int Level, TZlibFormat Format) : FImpl(std::make_unique<TImpl>(Level, Format)) {}
+TZlibDeflateStream::TZlibDeflateStream(int Level, TZlibFormat Format)
+    : FState(std::make_unique<TState>(Level, Format)) {}
 
-TDeflateStream::~TDeflateStream() = default;
+TZlibDeflateStream::~TZlibDeflateStream() = default;
 
-bool TDeflateStream::Write(std::string_view In, std::string& Out) { return FImpl->Run(In, Z_NO_FLUSH, Out); }
+bool TZlibDeflateStream::Append(std::string_view In, std::string& Out) { return Run(In, Z_NO_FLUSH, Out); }
 
-bool TDeflateStream::Finish(std::string& Out) { return FImpl->Run({}, Z_FINISH, Out); }
+bool TZlibDeflateStream::Finish(std::string& Out) { return Run({}, Z_FINISH, Out); }
+
+bool TZlibDeflateStream::Run(std::string_view In, int Flush, std::string& Out) {
+  if (!FState->Ready) return false;
+  z_stream& z = FState->Deflater.Z();
+  size_t taken = 0;
+  size_t used = Out.size();
+  bool ok = true;
+  for (;;) {
+    FeedInput(z, In, taken);
+    const bool allIn = taken == In.size() && z.avail_in == 0;
+    if (used == Out.size()) Out.resize(Out.size() + std::max<size_t>(In.size() / 4, kBufferStep));
+    SetOutput(z, Out, used);
+    const uInt room = z.avail_out;
+    const int ret = deflate(&z, allIn ? Flush : Z_NO_FLUSH);
+    used += room - z.avail_out;
+    if (ret == Z_STREAM_END) break;
+    if (ret != Z_OK && ret != Z_BUF_ERROR) {
+      ok = false;
+      break;
+    }
+    // Without a finish, zlib is done with the input once it leaves output room unused.
+    if (allIn && Flush == Z_NO_FLUSH && z.avail_out != 0) break;
+  }
+  Out.resize(used);
+  // A finished or failed stream takes nothing more.
+  if (!ok || Flush == Z_FINISH) FState->Ready = false;
+  return ok;
+}
 
 }  // namespace platform

@@ -54,23 +54,25 @@ inline constexpr int kDeflateBest = 9;
 std::optional<std::string> ZlibDeflate(std::string_view In, int Level = kDeflateDefault,
                                        TZlibFormat Format = TZlibFormat::zfZlib);
 
-// Deflate of data that comes in pieces, for output too large to hold whole:
-// the packed bytes are those ZlibDeflate gives for the pieces joined.
-class TDeflateStream {
+// One zlib stream deflated from data given a piece at a time, for data too
+// large to hold whole: each call hands over the output zlib has ready.
+class TZlibDeflateStream {
  public:
-  explicit TDeflateStream(int Level = kDeflateDefault, TZlibFormat Format = TZlibFormat::zfZlib);
-  ~TDeflateStream();
-  TDeflateStream(const TDeflateStream&) = delete;
-  TDeflateStream& operator=(const TDeflateStream&) = delete;
+  explicit TZlibDeflateStream(int Level = kDeflateDefault, TZlibFormat Format = TZlibFormat::zfZlib);
+  ~TZlibDeflateStream();
+  TZlibDeflateStream(const TZlibDeflateStream&) = delete;
+  TZlibDeflateStream& operator=(const TZlibDeflateStream&) = delete;
 
-  // Packs In, appending to Out what zlib has ready; false once zlib fails.
-  bool Write(std::string_view In, std::string& Out);
-  // Ends the data, appending the rest of the packed bytes to Out.
+  // Deflates In, appending what is ready to Out; false once zlib has failed.
+  bool Append(std::string_view In, std::string& Out);
+  // Ends the stream, appending the rest to Out; false when zlib failed.
   bool Finish(std::string& Out);
 
  private:
-  class TImpl;
-  std::unique_ptr<TImpl> FImpl;
+  bool Run(std::string_view In, int Flush, std::string& Out);
+
+  struct TState;
+  std::unique_ptr<TState> FState;
 };
 
 }  // namespace platform

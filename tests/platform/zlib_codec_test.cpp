@@ -48,6 +48,24 @@ TEST(ZlibCodec, RoundTripsInBothFormatsAtEveryLevel) {
   EXPECT_FALSE(ZlibDeflate("abc", 42).has_value());
 }
 
+TEST(ZlibCodec, AStreamFedInPiecesInflatesToTheWholeAndEndsOnce) {
+  const std::string data = Text(300000);
+  for (size_t piece : {size_t{1000}, size_t{65536}, data.size()}) {
+    SCOPED_TRACE(piece);
+    TZlibDeflateStream stream(kDeflateDefault);
+    std::string packed;
+    for (size_t at = 0; at < data.size(); at += piece) ASSERT_TRUE(stream.Append(data.substr(at, piece), packed));
+    ASSERT_TRUE(stream.Finish(packed));
+    const TInflateResult back = ZlibInflate(packed);
+    EXPECT_EQ(back.End, TInflateEnd::ieComplete);
+    EXPECT_EQ(back.Data, data);
+    // A finished stream takes nothing more.
+    EXPECT_FALSE(stream.Append("abc", packed));
+  }
+  std::string out;
+  EXPECT_FALSE(TZlibDeflateStream(42).Finish(out));
+}
+
 TEST(ZlibCodec, ReportsHowInflatingEndedAndKeepsWhatCameBefore) {
   const std::string data = Text(50000);
   const std::string good = *ZlibDeflate(data);

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "pdf/core/flate.h"
 #include "pdf/core/png_bitmap.h"
@@ -217,6 +218,53 @@ TEST(PNGWriter, ASurfaceIsWrittenInStraightColourLikeItsBitmap) {
     for (int32_t y = 0; y < 3; ++y)
       for (int32_t x = 0; x < w; ++x) EXPECT_EQ(decoded.Pixel(x, y), b.Pixel(x, y)) << x << "," << y;
   }
+}
+
+TEST(PNGBandWriter, BandsGiveThePixelsOfTheWholeSurfaceAndAnIncompleteFileIsNone) {
+  constexpr int32_t kWidth = 37, kHeight = 20;
+  platform::SurfacePtr whole = platform::NewSurface(kWidth, kHeight);
+  ASSERT_TRUE(whole);
+  const int stride = cairo_image_surface_get_stride(whole.get());
+  for (int32_t y = 0; y < kHeight; ++y)
+    for (int32_t x = 0; x < kWidth; ++x)
+      reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(whole.get()) +
+                                  y * stride)[x] = 0xFF000000u |
+                                                   static_cast<uint32_t>(x * 7 << 16 | y * 11 << 8 | (x * y) % 256);
+  cairo_surface_mark_dirty(whole.get());
+  platform::TMemoryStream expected;
+  TPNGWriter(whole.get()).SaveToStream(expected);
+  platform::Bitmap wanted;
+  std::string error;
+  ASSERT_TRUE(platform::DecodePNG(expected.Data(), wanted, error)) << error;
+  // The rows Top up to Top + Rows of the whole surface, as a band of their own.
+  const auto band = [&](int32_t Top, int32_t Rows) {
+    return platform::SurfacePtr(cairo_image_surface_create_for_data(
+        cairo_image_surface_get_data(whole.get()) + Top * stride, CAIRO_FORMAT_ARGB32, kWidth, Rows, stride));
+  };
+  for (const std::vector<int32_t>& cuts : {std::vector<int32_t>{20}, {1, 7, 12}, {13, 7}}) {
+    platform::TPNGBandWriter writer(kWidth, kHeight, 96);
+    int32_t top = 0;
+    for (int32_t rows : cuts) {
+      EXPECT_TRUE(writer.AddSurface(band(top, rows).get()));
+      top += rows;
+    }
+    platform::Bitmap decoded;
+    ASSERT_TRUE(platform::DecodePNG(writer.Finish(), decoded, error)) << error;
+    ASSERT_EQ(decoded.Width(), kWidth);
+    ASSERT_EQ(decoded.Height(), kHeight);
+    for (int32_t y = 0; y < kHeight; ++y)
+      for (int32_t x = 0; x < kWidth; ++x) ASSERT_EQ(decoded.Pixel(x, y), wanted.Pixel(x, y)) << x << "," << y;
+  }
+  // Rows missing, too many, or a band of another width: no file.
+  platform::TPNGBandWriter missing(kWidth, kHeight, 96);
+  EXPECT_TRUE(missing.AddSurface(band(0, 19).get()));
+  EXPECT_TRUE(missing.Finish().empty());
+  platform::TPNGBandWriter extra(kWidth, kHeight - 1, 96);
+  EXPECT_FALSE(extra.AddSurface(whole.get()));
+  EXPECT_TRUE(extra.Finish().empty());
+  platform::TPNGBandWriter narrower(kWidth + 1, kHeight, 96);
+  EXPECT_FALSE(narrower.AddSurface(whole.get()));
+  EXPECT_TRUE(narrower.Finish().empty());
 }
 
 // The engine reads PNG data back through the reader into the bitmaps the

@@ -14,6 +14,7 @@
 #include "platform/codecs/bitmap.h"
 #include "platform/codecs/tiff_codec.h"
 #include "platform/drawing/printer.h"
+#include "tests/pdf/render/allocation_counter.h"
 #include "tests/support/pdf_builder.h"
 
 namespace {
@@ -38,6 +39,12 @@ std::string Render(pdf::TPDFDocument& Doc, double DPI, int32_t Options, std::str
   EXPECT_TRUE(pdf::RenderPageToStream(*Doc.PageTree(), DPI, 1, Options, 100, Settings, stream, error, CropType, {}));
   if (Error != nullptr) *Error = error;
   return stream.Data();
+}
+
+uint32_t BE32(const std::string& Data, size_t At) {
+  uint32_t v = 0;
+  for (size_t i = 0; i < 4; ++i) v = v << 8 | static_cast<uint8_t>(Data.at(At + i));
+  return v;
 }
 
 uint32_t LE32(const std::string& Data, size_t At) {
@@ -102,6 +109,39 @@ TEST(RenderPage, OversizedPageIsDrawnAtALowerResolution) {
   EXPECT_TRUE(drawing.ErrorDesc().empty());
 }
 
+// A page too large to hold whole as a picture is written to a PNG from
+// bands, never holding its rows at once; one too large for any picture is
+// drawn at a lower resolution, and that is told.
+TEST(RenderPage, AHugePagesPNGIsWrittenFromBandsAndALoweredResolutionIsTold) {
+  struct Case {
+    const char* Box;
+    uint32_t Width, Height;
+    bool Lowered;
+  } cases[] = {
+      {"[0 0 595 842]", 595, 842, false},
+      // Just past the pixels a page picture is held whole with.
+      {"[0 0 8200 8200]", 8200, 8200, false},
+      {"[0 0 99999999 10]", 32766, 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Box);
+    auto doc = OnePage(std::string("/MediaBox ") + c.Box, "0 0 1 rg 0 0 100 10 re f");
+    const int64_t before = rendertest::LiveBytes();
+    rendertest::ResetPeakBytes();
+    const std::string png = Render(*doc, 72, 5);
+    EXPECT_LT(rendertest::PeakBytes() - before, int64_t{64} << 20);
+    ASSERT_GE(png.size(), 24u);
+    EXPECT_EQ(png.substr(12, 4), "IHDR");
+    EXPECT_EQ(BE32(png, 16), c.Width);
+    EXPECT_EQ(BE32(png, 20), c.Height);
+    EXPECT_EQ(png.substr(png.size() - 8, 4), "IEND");
+    bool told = false;
+    for (const pdf::TPDFWarning& w : doc->Warnings().Items())
+      told = told || w.Kind == pdf::TPDFWarningKind::wkResolutionLowered;
+    EXPECT_EQ(told, c.Lowered);
+  }
+}
+
 TEST(RenderPage, BMPCarriesItsResolution) {
   auto doc = OnePage("/MediaBox [0 0 595 842]");
   const std::string bmp = Render(*doc, 72, 0);
@@ -141,16 +181,11 @@ TEST(RenderPage, PNGCarriesItsResolution) {
   ASSERT_EQ(png.substr(1, 3), "PNG");
   const size_t phys = png.find("pHYs");
   ASSERT_NE(phys, std::string::npos);
-  const auto be32 = [&](size_t At) {
-    uint32_t v = 0;
-    for (size_t i = 0; i < 4; ++i) v = v << 8 | static_cast<uint8_t>(png.at(At + i));
-    return v;
-  };
   // 254 dpi is 10000 pixels per metre.
-  EXPECT_NEAR(be32(phys + 4), 10000u, 1);
-  EXPECT_NEAR(be32(phys + 8), 10000u, 1);
-  EXPECT_EQ(png[phys + 12], 1);  // unit: metre
-  EXPECT_EQ(be32(16), 353u);     // width at 254 dpi: 352.8 covered
+  EXPECT_NEAR(BE32(png, phys + 4), 10000u, 1);
+  EXPECT_NEAR(BE32(png, phys + 8), 10000u, 1);
+  EXPECT_EQ(png[phys + 12], 1);    // unit: metre
+  EXPECT_EQ(BE32(png, 16), 353u);  // width at 254 dpi: 352.8 covered
 }
 
 TEST(RenderPage, TIFFInColourAndGroup4) {
