@@ -216,12 +216,18 @@ std::string TPDFRenderer::BuildContentSource(TPDFObject* Source, const std::stri
 
 std::shared_ptr<const std::string> TPDFRenderer::KeptContentSource(TPDFObject* Source, const std::string* Text,
                                                                    TPDFIndRef* ContainerIR) {
-  // Text given, strings and streams read without a container decode nothing.
-  const bool decodes = Text == nullptr &&
-                       (DictionaryOf(Source) != nullptr || (StreamOf(Source) != nullptr && ContainerIR != nullptr));
-  if (FKeptContent == nullptr || !decodes) return nullptr;
+  // Text given, strings and streams read without a container decode
+  // nothing. A page is known by its number, a stream by the reference it is
+  // decoded (and decrypted) through.
+  TPDFKeptContent::TObjectKey key;
+  if (Text == nullptr && StreamOf(Source) != nullptr && ContainerIR != nullptr) {
+    key = {ContainerIR->ObjNum, ContainerIR->GenNum};
+  } else if (Text == nullptr && DictionaryOf(Source) != nullptr) {
+    key = {Source->IndObjNum(), Source->IndGenNum()};
+  }
+  if (FKeptContent == nullptr || key.ObjNum <= 0) return nullptr;
   const size_t before = FBudget->ContentBytes();
-  if (const TPDFKeptContent::TEntry* kept = FKeptContent->Find(Source, before)) {
+  if (const TPDFKeptContent::TEntry* kept = FKeptContent->Find(key, before)) {
     FBudget->ChargeContent(kept->Bytes, kept->Cut);
     return kept->Content;
   }
@@ -232,7 +238,7 @@ std::shared_ptr<const std::string> TPDFRenderer::KeptContentSource(TPDFObject* S
   entry.Bytes = FBudget->ContentBytes() - before;
   entry.Cut = FBudget->ContentCuts() != cuts;
   std::shared_ptr<const std::string> content = entry.Content;
-  FKeptContent->Keep(Source, std::move(entry));
+  FKeptContent->Keep(key, std::move(entry));
   return content;
 }
 
