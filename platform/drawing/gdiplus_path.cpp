@@ -184,6 +184,22 @@ St GdipClosePathFigure(GdiPlusPath* Path) {
   return St::Ok;
 }
 
+St GdipAddPathPath(GdiPlusPath* Path, const GdiPlusPath* Adding, bool Connect) {
+  if (Path == nullptr || Adding == nullptr || Connect) return St::InvalidParameter;
+  PathData& d = *Path->Data;
+  const PathData& a = *Adding->Data;
+  if (a.Steps.empty()) return St::Ok;
+  if (d.Steps.size() + a.Steps.size() > kMaxPathSteps) return St::OutOfMemory;
+  // Every figure of a path begins with its start point: the added figures
+  // stand apart from those before them.
+  d.Steps.insert(d.Steps.end(), a.Steps.begin(), a.Steps.end());
+  d.PointCount += a.PointCount;
+  d.FigureOpen = a.FigureOpen;
+  d.LastX = a.LastX;
+  d.LastY = a.LastY;
+  return St::Ok;
+}
+
 St GdipGetPointCount(GdiPlusPath* Path, int32_t* Count) {
   if (Path == nullptr || Count == nullptr) return St::InvalidParameter;
   *Count = Path->Data->PointCount;
