@@ -45,6 +45,7 @@ TPDFPicasso::TPDFPicasso() = default;
 TPDFPicasso::~TPDFPicasso() {
   if (!GDIPlus()) return;
   if (FPath != nullptr) GdipDeletePath(FPath);
+  if (FTextClip != nullptr) GdipDeletePath(FTextClip);
   if (FMaskBrush != nullptr) GdipDeleteBrush(FMaskBrush);
   for (GdiPlusRegion* region : FClipRegions) GdipDeleteRegion(region);
   GdipDeleteGraphics(FGraphics);

@@ -148,6 +148,13 @@ class TPDFPicasso : public TPDFGenericCanvas {
   // Clipping. The path being built also becomes a clip when it is next
   // painted (after the painting) or ended by NullPath.
   void SetClippingPath(TPDFFillMode FillMode);
+  // The glyphs of a show in a clipping text mode: the path being built joins
+  // the clip of its text object (nonzero winding) when it is next painted or
+  // ended, and that clip takes effect when the text object ends
+  // (EndTextClip), as one path: a text object clips to all its glyphs, not
+  // to those its shows have in common.
+  void SetTextClippingPath();
+  void EndTextClip();
   // Fills the whole current clip with the current fill (sh).
   void FillClippingPath();
   // The drawing state saved and restored as a stack by the cairo model (the
@@ -285,6 +292,8 @@ class TPDFPicasso : public TPDFGenericCanvas {
   // stroke (Stroke) or a fill; the stroke width to draw with.
   double AlignPathToPixels(bool Stroke);
   void ApplyPendingClip(bool Clip);
+  // Adds the path to the text object's clip.
+  void JoinTextClip();
   platform::GdiPlusPen* CreatePen(double Width) const;
   platform::GdiPlusBrush* CreateFillBrush() const;
   platform::GdiPlusBrush* CreatePatternBrush(RADOPattern& Pattern) const;
@@ -316,6 +325,10 @@ class TPDFPicasso : public TPDFGenericCanvas {
   TPDFFillMode FFillMode = TPDFFillMode::pfUnknown;
   bool FIsClippingPath = false;
   bool FNeedClipRegion = true;
+  // The pending clip is a show's glyphs, and the glyphs the text object's
+  // shows gave as a clip so far (null when none did).
+  bool FTextClipping = false;
+  platform::GdiPlusPath* FTextClip = nullptr;
   RADOPattern* FFillPattern = nullptr;
   RADOPattern* FStrokePattern = nullptr;
   double FPageHeight = 0.0;

@@ -130,7 +130,12 @@ bool TPDFPicasso::FillMask(const GdiPlusMask* Mask, int32_t X, int32_t Y) {
 // A clip set with this path applies now (after any painting), and the path
 // ends. Clip is false for a W n that the settings tell to ignore.
 void TPDFPicasso::ApplyPendingClip(bool Clip) {
-  if (FIsClippingPath) {
+  if (FIsClippingPath && FTextClipping) {
+    // A show's glyphs join the text object's clip, which waits for its end.
+    if (Clip && FPath != nullptr) JoinTextClip();
+    FIsClippingPath = false;
+    FTextClipping = false;
+  } else if (FIsClippingPath) {
     if (Clip && FPath != nullptr) GdipSetClipPath(FGraphics, FPath, GdipCombineMode::Intersect);
     FLastClipRegion = nullptr;
     FIsClippingPath = false;
@@ -340,6 +345,28 @@ void TPDFPicasso::SetClippingPath(TPDFFillMode FillMode) {
   SetFillMode(FillMode);
   if (!GDIPlus()) return;
   FIsClippingPath = true;
+  FNeedClipRegion = true;
+}
+
+void TPDFPicasso::SetTextClippingPath() {
+  SetClippingPath(TPDFFillMode::pfWinding);
+  FTextClipping = FIsClippingPath;
+}
+
+void TPDFPicasso::JoinTextClip() {
+  if (FTextClip == nullptr && GdipCreatePath(GdipFillMode::Winding, &FTextClip) != GdipStatus::Ok) {
+    FTextClip = nullptr;
+    return;
+  }
+  GdipAddPathPath(FTextClip, FPath, false);
+}
+
+void TPDFPicasso::EndTextClip() {
+  if (FTextClip == nullptr) return;
+  GdipSetClipPath(FGraphics, FTextClip, GdipCombineMode::Intersect);
+  GdipDeletePath(FTextClip);
+  FTextClip = nullptr;
+  FLastClipRegion = nullptr;
   FNeedClipRegion = true;
 }
 

@@ -182,7 +182,7 @@ void TPDFCanvasSink::PaintText(const TPDFGraphicsState& State, const TPDFXForm& 
   const bool fill = mode == 0 || mode == 2 || mode == 4 || mode == 6;
   if (stroke) ApplyStrokeState(State, CTM);
   if (fill) ApplyFillState(State, CTM, TPDFFillMode::pfWinding);
-  if (mode >= 4) FCanvas.SetClippingPath(TPDFFillMode::pfWinding);
+  if (mode >= 4) FCanvas.SetTextClippingPath();
   if (fill && stroke) {
     FCanvas.StrokeAndFillPath();
   } else if (fill) {

@@ -41,6 +41,7 @@ class TPDFCanvasSink : public TPDFContentSink {
   void StrokeBorder(uint32_t Color, double Width, const TGPDashArray& Dashes) override;
   void SetBlendMode(TPDFBlendMode Mode) override { FCanvas.SetBlendMode(Mode); }
   void ShowGlyphRun(const TPDFGlyphRun& Run) override;
+  void EndText() override { FCanvas.EndTextClip(); }
   void DrawImage(const TPDFImageDecoder& Decoder, const TPDFXForm& Matrix, uint32_t Fill) override;
   void ImageShownSize(const TPDFXForm& Matrix, double& Width, double& Height) const override;
 

@@ -145,6 +145,9 @@ class TPDFContentSink {
 
   // Shows the glyph run.
   virtual void ShowGlyphRun(const TPDFGlyphRun& Run) = 0;
+  // The text object ends: the glyphs its shows gave as a clip (text
+  // rendering modes 4 to 7) clip from now on, all of them as one path.
+  virtual void EndText() {}
   // A Type 3 run laid out by the drawn measure from the drawn text position,
   // after its ShowGlyphRun, when Needs() asked for DrawnType3Runs; it carries
   // no text.

@@ -7,14 +7,15 @@
 
 namespace pdf {
 
-void TPDFKeptContent::KeepFor(const void* Page) {
+void TPDFKeptContent::KeepFor(TObjectKey Page) {
+  if (Page.ObjNum <= 0) Page = {};
   if (Page == FPage) return;
   FPage = Page;
   FEntries.clear();
   FBytes = 0;
 }
 
-const TPDFKeptContent::TEntry* TPDFKeptContent::Find(const void* Source, size_t Before) const {
+const TPDFKeptContent::TEntry* TPDFKeptContent::Find(TObjectKey Source, size_t Before) const {
   const auto it = FEntries.find(Source);
   if (it == FEntries.end()) return nullptr;
   const TEntry& e = it->second;
@@ -25,13 +26,15 @@ const TPDFKeptContent::TEntry* TPDFKeptContent::Find(const void* Source, size_t 
   return same ? &e : nullptr;
 }
 
-void TPDFKeptContent::Keep(const void* Source, TEntry Entry) {
+void TPDFKeptContent::Keep(TObjectKey Source, TEntry Entry) {
   const auto it = FEntries.find(Source);
   if (it != FEntries.end()) {
     FBytes -= it->second.Content->size();
     FEntries.erase(it);
   }
-  if (Entry.Content == nullptr || FBytes + Entry.Content->size() > kMaxPageContentSize) return;
+  if (Source.ObjNum <= 0 || FPage.ObjNum <= 0 || Entry.Content == nullptr ||
+      FBytes + Entry.Content->size() > kMaxPageContentSize)
+    return;
   FBytes += Entry.Content->size();
   FEntries.emplace(Source, std::move(Entry));
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -15,6 +16,16 @@ namespace pdf {
 
 class TPDFKeptContent {
  public:
+  // An indirect object of the document drawn, by its number and generation:
+  // its bytes stay the same while the document is open, wherever its parsed
+  // form lies in memory. A parsed object may be freed and another take its
+  // place, so an address never serves as the key. Number 0 names nothing.
+  struct TObjectKey {
+    int32_t ObjNum = 0;
+    int32_t GenNum = 0;
+    bool operator==(const TObjectKey&) const = default;
+  };
+
   // A content source's text as decoded, with what its decoding charged the
   // page's budget: Before bytes of content had been read, the source added
   // Bytes, and Cut tells that one of its streams held more than it was allowed.
@@ -25,19 +36,28 @@ class TPDFKeptContent {
     bool Cut = false;
   };
 
-  // The page (not owned) whose content is kept; another page drops what was kept.
-  void KeepFor(const void* Page);
-  const void* Page() const { return FPage; }
+  // The page whose content is kept; another page drops what was kept, and
+  // none (number 0) keeps nothing.
+  void KeepFor(TObjectKey Page);
+  TObjectKey Page() const { return FPage; }
   // What was kept of Source that a decode with Before bytes of the page's
   // content read would give too; null when nothing was.
-  const TEntry* Find(const void* Source, size_t Before) const;
+  const TEntry* Find(TObjectKey Source, size_t Before) const;
   // Keeps Entry for Source in place of what was kept of it. Content past the
-  // page's bound is not kept: no band reads that much.
-  void Keep(const void* Source, TEntry Entry);
+  // page's bound is not kept: no band reads that much, and neither is a
+  // source without a number.
+  void Keep(TObjectKey Source, TEntry Entry);
 
  private:
-  const void* FPage = nullptr;
-  std::unordered_map<const void*, TEntry> FEntries;
+  struct THash {
+    size_t operator()(const TObjectKey& Key) const {
+      return std::hash<uint64_t>()(uint64_t{static_cast<uint32_t>(Key.ObjNum)} << 32 |
+                                   static_cast<uint32_t>(Key.GenNum));
+    }
+  };
+
+  TObjectKey FPage;
+  std::unordered_map<TObjectKey, TEntry, THash> FEntries;
   size_t FBytes = 0;
 };
 

@@ -181,12 +181,16 @@ void TPDFPageDrawing::RenderToSurface() {
   FDevice = PageToDevice(frame, plan.DPI / 72, static_cast<double>(FMaxY), device);
   // Bands replay the content the first decoded, and so does the page drawn
   // whole after them; another page starts afresh.
+  const TPDFDictionary* page = FRenderer.PageDict();
+  const TPDFKeptContent::TObjectKey pageKey = page != nullptr
+                                                  ? TPDFKeptContent::TObjectKey{page->IndObjNum(), page->IndGenNum()}
+                                                  : TPDFKeptContent::TObjectKey{};
   if (band) {
-    FKeptContent.KeepFor(FRenderer.PageDict());
-  } else if (FKeptContent.Page() != FRenderer.PageDict()) {
-    FKeptContent.KeepFor(nullptr);
+    FKeptContent.KeepFor(pageKey);
+  } else if (!(FKeptContent.Page() == pageKey)) {
+    FKeptContent.KeepFor({});
   }
-  FRenderer.SetKeptContent(FKeptContent.Page() != nullptr ? &FKeptContent : nullptr);
+  FRenderer.SetKeptContent(FKeptContent.Page().ObjNum > 0 ? &FKeptContent : nullptr);
   Draw(CanvasTarget(FDestination, frame.Height), FRenderer.GlyphMasks(), FRenderer.PageDict(), nullptr,
        band ? &FBandImages : nullptr);
   // The renderer may outlive this drawing.

@@ -216,12 +216,18 @@ std::string TPDFRenderer::BuildContentSource(TPDFObject* Source, const std::stri
 
 std::shared_ptr<const std::string> TPDFRenderer::KeptContentSource(TPDFObject* Source, const std::string* Text,
                                                                    TPDFIndRef* ContainerIR) {
-  // Text given, strings and streams read without a container decode nothing.
-  const bool decodes = Text == nullptr &&
-                       (DictionaryOf(Source) != nullptr || (StreamOf(Source) != nullptr && ContainerIR != nullptr));
-  if (FKeptContent == nullptr || !decodes) return nullptr;
+  // Text given, strings and streams read without a container decode
+  // nothing. A page is known by its number, a stream by the reference it is
+  // decoded (and decrypted) through.
+  TPDFKeptContent::TObjectKey key;
+  if (Text == nullptr && StreamOf(Source) != nullptr && ContainerIR != nullptr) {
+    key = {ContainerIR->ObjNum, ContainerIR->GenNum};
+  } else if (Text == nullptr && DictionaryOf(Source) != nullptr) {
+    key = {Source->IndObjNum(), Source->IndGenNum()};
+  }
+  if (FKeptContent == nullptr || key.ObjNum <= 0) return nullptr;
   const size_t before = FBudget->ContentBytes();
-  if (const TPDFKeptContent::TEntry* kept = FKeptContent->Find(Source, before)) {
+  if (const TPDFKeptContent::TEntry* kept = FKeptContent->Find(key, before)) {
     FBudget->ChargeContent(kept->Bytes, kept->Cut);
     return kept->Content;
   }
@@ -232,7 +238,7 @@ std::shared_ptr<const std::string> TPDFRenderer::KeptContentSource(TPDFObject* S
   entry.Bytes = FBudget->ContentBytes() - before;
   entry.Cut = FBudget->ContentCuts() != cuts;
   std::shared_ptr<const std::string> content = entry.Content;
-  FKeptContent->Keep(Source, std::move(entry));
+  FKeptContent->Keep(key, std::move(entry));
   return content;
 }
 
@@ -289,6 +295,8 @@ void TPDFRenderer::InterpretContent(TPDFContentSink& Sink, TPDFObject* Source, c
   // Levels the content left open are closed, so that its caller's own
   // restore takes the sink back to the caller's level.
   if (run) {
+    // A text object left open ends with its content.
+    if (run->InText) Sink.EndText();
     for (size_t level = 0; level < run->States.size(); ++level) Sink.RestoreState();
   }
   FSink = outerSink;
@@ -330,22 +338,23 @@ void TPDFRenderer::Dispatch(TRun& Run, std::string_view Token) {
   // Looked up by OperatorKey, which is cheaper to hash than the text.
   static const std::unordered_map<uint32_t, TOp> kOps = [] {
     const std::pair<std::string_view, TOp> names[] = {
-        {"q", TOp::op_q},      {"Q", TOp::op_Q},           {"BDC", TOp::opBDC},   {"BMC", TOp::opBMC},
-        {"EMC", TOp::opEMC},   {"[", TOp::opArray},        {"BT", TOp::opBT},     {"Tf", TOp::opTf},
-        {"Tm", TOp::opTm},     {"Td", TOp::opTd},          {"TD", TOp::opTD},     {"T*", TOp::opTStar},
-        {"Tz", TOp::opTz},     {"Ts", TOp::opTs},          {"Tr", TOp::opTr},     {"Tc", TOp::opTc},
-        {"Tw", TOp::opTw},     {"TL", TOp::opTL},          {"Tj", TOp::opTj},     {"TJ", TOp::opTJ},
-        {"'", TOp::opQuote},   {"\"", TOp::opDoubleQuote}, {"d1", TOp::op_d1},    {"m", TOp::op_m},
-        {"l", TOp::op_l},      {"c", TOp::op_c},           {"v", TOp::op_v},      {"y", TOp::op_y},
-        {"re", TOp::op_re},    {"h", TOp::op_h},           {"S", TOp::op_S},      {"s", TOp::op_s},
-        {"f", TOp::op_f},      {"F", TOp::op_F},           {"f*", TOp::op_fStar}, {"B", TOp::op_B},
-        {"B*", TOp::op_BStar}, {"b", TOp::op_b},           {"b*", TOp::op_bStar}, {"n", TOp::op_n},
-        {"W", TOp::op_W},      {"W*", TOp::op_WStar},      {"w", TOp::op_w},      {"J", TOp::op_J},
-        {"j", TOp::op_j},      {"M", TOp::op_M},           {"d", TOp::op_d},      {"cm", TOp::op_cm},
-        {"gs", TOp::op_gs},    {"cs", TOp::op_cs},         {"CS", TOp::op_CS},    {"sc", TOp::op_sc},
-        {"scn", TOp::op_scn},  {"SC", TOp::op_SC},         {"SCN", TOp::op_SCN},  {"g", TOp::op_g},
-        {"G", TOp::op_G},      {"rg", TOp::op_rg},         {"RG", TOp::op_RG},    {"k", TOp::op_k},
-        {"K", TOp::op_K},      {"sh", TOp::op_sh},         {"Do", TOp::opDo},     {"BI", TOp::opBI}};
+        {"q", TOp::op_q},     {"Q", TOp::op_Q},      {"BDC", TOp::opBDC},        {"BMC", TOp::opBMC},
+        {"EMC", TOp::opEMC},  {"[", TOp::opArray},   {"BT", TOp::opBT},          {"ET", TOp::opET},
+        {"Tf", TOp::opTf},    {"Tm", TOp::opTm},     {"Td", TOp::opTd},          {"TD", TOp::opTD},
+        {"T*", TOp::opTStar}, {"Tz", TOp::opTz},     {"Ts", TOp::opTs},          {"Tr", TOp::opTr},
+        {"Tc", TOp::opTc},    {"Tw", TOp::opTw},     {"TL", TOp::opTL},          {"Tj", TOp::opTj},
+        {"TJ", TOp::opTJ},    {"'", TOp::opQuote},   {"\"", TOp::opDoubleQuote}, {"d1", TOp::op_d1},
+        {"m", TOp::op_m},     {"l", TOp::op_l},      {"c", TOp::op_c},           {"v", TOp::op_v},
+        {"y", TOp::op_y},     {"re", TOp::op_re},    {"h", TOp::op_h},           {"S", TOp::op_S},
+        {"s", TOp::op_s},     {"f", TOp::op_f},      {"F", TOp::op_F},           {"f*", TOp::op_fStar},
+        {"B", TOp::op_B},     {"B*", TOp::op_BStar}, {"b", TOp::op_b},           {"b*", TOp::op_bStar},
+        {"n", TOp::op_n},     {"W", TOp::op_W},      {"W*", TOp::op_WStar},      {"w", TOp::op_w},
+        {"J", TOp::op_J},     {"j", TOp::op_j},      {"M", TOp::op_M},           {"d", TOp::op_d},
+        {"cm", TOp::op_cm},   {"gs", TOp::op_gs},    {"cs", TOp::op_cs},         {"CS", TOp::op_CS},
+        {"sc", TOp::op_sc},   {"scn", TOp::op_scn},  {"SC", TOp::op_SC},         {"SCN", TOp::op_SCN},
+        {"g", TOp::op_g},     {"G", TOp::op_G},      {"rg", TOp::op_rg},         {"RG", TOp::op_RG},
+        {"k", TOp::op_k},     {"K", TOp::op_K},      {"sh", TOp::op_sh},         {"Do", TOp::opDo},
+        {"BI", TOp::opBI}};
     std::unordered_map<uint32_t, TOp> ops;
     for (const auto& [name, op] : names) ops.emplace(OperatorKey(name), op);
     return ops;
@@ -440,6 +449,8 @@ void TPDFRenderer::SaveGraphicsState(TRun& Run) {
 }
 
 void TPDFRenderer::RestoreGraphicsState(TRun& Run, bool ReselectFont) {
+  // A Q inside a text object takes back the clip its glyphs gave so far.
+  if (Run.InText) FSink->EndText();
   if (Run.StateOverflow > 0) {
     --Run.StateOverflow;
     Run.State = Run.States.back();

@@ -17,7 +17,7 @@ enum class TPDFRenderer::TOp {
   // State stack, marked content, arrays.
   op_q, op_Q, opBDC, opBMC, opEMC, opArray,
   // Text.
-  opBT, opTf, opTm, opTd, opTD, opTStar, opTz, opTs, opTr, opTc, opTw, opTL,
+  opBT, opET, opTf, opTm, opTd, opTD, opTStar, opTz, opTs, opTr, opTc, opTw, opTL,
   opTj, opTJ, opQuote, opDoubleQuote, op_d1,
   // Paths and clipping.
   op_m, op_l, op_c, op_v, op_y, op_re, op_h,
@@ -44,6 +44,8 @@ struct TPDFRenderer::TRun {
   // Operands of the next show operator (and entries of the next dash array).
   size_t ShowCount = 0;
   bool PathOpen = false;
+  // Between BT and ET.
+  bool InText = false;
   // The device extent of the open path and the length of its segments, for
   // the area its paint charges to the page's budget.
   struct {

@@ -87,9 +87,16 @@ void TPDFRenderer::DispatchText(TRun& Run, TOp Op) {
   TPDFGraphicsState& s = Run.State;
   switch (Op) {
     case TOp::opBT:
+      // A text object begun inside another ends that one first.
+      if (Run.InText) FSink->EndText();
+      Run.InText = true;
       s.TM = IdentityXForm;
       s.TLM = IdentityXForm;
       s.DrawnTM = IdentityXForm;
+      break;
+    case TOp::opET:
+      FSink->EndText();
+      Run.InText = false;
       break;
     case TOp::opTf:
       s.TextSize = PopNumber(Run);

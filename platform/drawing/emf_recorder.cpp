@@ -269,7 +269,7 @@ bool TEmfRecorder::StrokePath(const PathData& Path, const TRecordedPen& Pen) {
 }
 
 void TEmfRecorder::AddClipSteps(const RegionData& Clip) {
-  for (const RegionStep& s : Clip.Steps) {
+  for (const RegionStep& s : Clip.Steps()) {
     if (s.Region) {
       AddClipSteps(*s.Region);
       continue;

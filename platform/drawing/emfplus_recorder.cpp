@@ -165,7 +165,7 @@ bool TEmfPlusRecorder::StrokePath(const PathData& Path, const TRecordedPen& Pen)
 }
 
 void TEmfPlusRecorder::AddClipSteps(const RegionData& Clip) {
-  for (const RegionStep& s : Clip.Steps) {
+  for (const RegionStep& s : Clip.Steps()) {
     if (s.Region) {
       AddClipSteps(*s.Region);
       continue;

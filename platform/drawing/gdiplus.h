@@ -306,6 +306,9 @@ GdipStatus GdipAddPathBezier(GdiPlusPath* Path, float X1, float Y1, float X2, fl
                              float Y4);
 GdipStatus GdipStartPathFigure(GdiPlusPath* Path);
 GdipStatus GdipClosePathFigure(GdiPlusPath* Path);
+// Appends the figures of Adding to Path, each standing apart; joining the
+// first to Path's last figure (Connect) is not supported.
+GdipStatus GdipAddPathPath(GdiPlusPath* Path, const GdiPlusPath* Adding, bool Connect);
 // Points of the path, the control points of curves included.
 GdipStatus GdipGetPointCount(GdiPlusPath* Path, int32_t* Count);
 

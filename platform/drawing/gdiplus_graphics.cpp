@@ -109,18 +109,35 @@ void SetPen(cairo_t* Cr, const GdiPlusPen& Pen) {
 
 namespace {
 
+void EmitClipStep(cairo_t* Cr, const RegionStep& S);
+
 void EmitClipSteps(cairo_t* Cr, const RegionData& Region) {
-  for (const RegionStep& s : Region.Steps) {
-    if (s.Region) {
-      EmitClipSteps(Cr, *s.Region);
-      continue;
-    }
-    if (s.Mode == GdipCombineMode::Replace) cairo_reset_clip(Cr);
-    cairo_new_path(Cr);
-    s.Path->Emit(Cr);
-    cairo_set_fill_rule(Cr, s.Fill == GdipFillMode::Winding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
-    cairo_clip(Cr);
+  for (const RegionStep& s : Region.Steps()) EmitClipStep(Cr, s);
+}
+
+void EmitClipStep(cairo_t* Cr, const RegionStep& S) {
+  if (S.Region) {
+    EmitClipSteps(Cr, *S.Region);
+    return;
   }
+  if (S.Mode == GdipCombineMode::Replace) cairo_reset_clip(Cr);
+  cairo_new_path(Cr);
+  S.Path->Emit(Cr);
+  cairo_set_fill_rule(Cr, S.Fill == GdipFillMode::Winding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
+  cairo_clip(Cr);
+}
+
+// The steps Clip adds to what Cr's clip holds (Applied) when it only
+// intersects it with paths, first to last; false when Cr's clip must be
+// built anew.
+bool AddedIntersections(const GdiPlusGraphics& G, std::vector<const RegionStep*>& Added) {
+  if (!G.AppliedKnown) return false;
+  for (const RegionData::Node* n = G.Clip.Last.get(); n != G.Applied.get(); n = n->Before.get()) {
+    if (n == nullptr || n->Step.Mode != GdipCombineMode::Intersect || n->Step.Region || !n->Step.Path) return false;
+    Added.push_back(&n->Step);
+  }
+  std::reverse(Added.begin(), Added.end());
+  return true;
 }
 
 // A fresh context when the old one failed: cairo stops drawing on a context
@@ -131,6 +148,7 @@ void Reset(GdiPlusGraphics& G) {
   if (G.Cr != nullptr) cairo_destroy(G.Cr);
   G.Cr = cairo_create(G.Surface.get());
   G.ClipApplied = false;
+  G.AppliedKnown = false;
   G.CallerContext = false;
   for (GdiPlusGraphics::SavedState& s : G.Saved) s.OnContext = false;
 }
@@ -138,17 +156,27 @@ void Reset(GdiPlusGraphics& G) {
 bool Ready(GdiPlusGraphics& G) {
   if (cairo_status(G.Cr) != CAIRO_STATUS_SUCCESS) Reset(G);
   if (!G.ClipApplied) {
-    cairo_reset_clip(G.Cr);
     G.ClipMask.reset();
     if (G.Clip.IntersectionsOnly() || G.Recorder) {
+      std::vector<const RegionStep*> added;
+      const bool extends = AddedIntersections(G, added);
+      if (!extends) cairo_reset_clip(G.Cr);
       cairo_set_antialias(G.Cr, AntiAliased(G.Smoothing) ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
       if (!HalfPixelOffset(G.PixelOffset)) cairo_translate(G.Cr, 0.5, 0.5);
-      EmitClipSteps(G.Cr, G.Clip);
+      if (extends) {
+        for (const RegionStep* step : added) EmitClipStep(G.Cr, *step);
+      } else {
+        EmitClipSteps(G.Cr, G.Clip);
+      }
       cairo_new_path(G.Cr);
       cairo_identity_matrix(G.Cr);
+      G.Applied = G.Clip.Last;
     } else {
+      cairo_reset_clip(G.Cr);
       G.ClipMask = G.Clip.Mask(G.Width, G.Height, G.OffsetX, G.OffsetY);
+      G.Applied = nullptr;
     }
+    G.AppliedKnown = true;
     G.ClipApplied = true;
   }
   return cairo_status(G.Cr) == CAIRO_STATUS_SUCCESS;
@@ -219,6 +247,8 @@ void RestoreState(GdiPlusGraphics& G, GdiPlusGraphics::SavedState& S) {
   if (S.OnContext) cairo_restore(G.Cr);
   G.Clip = std::move(S.Clip);
   G.ClipApplied = S.OnContext && S.ClipApplied;
+  G.AppliedKnown = S.OnContext && S.AppliedKnown;
+  G.Applied = std::move(S.Applied);
   G.ClipMask = G.ClipApplied ? std::move(S.ClipMask) : nullptr;
   G.ClipRecorded = false;
   G.Smoothing = S.Smoothing;
@@ -318,6 +348,8 @@ St GdipSaveGraphics(GdiPlusGraphics* Graphics, uint32_t* State) {
   s.Clip = g.Clip;
   if (g.ClipMask) s.ClipMask.reset(cairo_surface_reference(g.ClipMask.get()));
   s.ClipApplied = g.ClipApplied;
+  s.Applied = g.Applied;
+  s.AppliedKnown = g.AppliedKnown;
   s.Smoothing = g.Smoothing;
   s.PixelOffset = g.PixelOffset;
   s.Interpolation = g.Interpolation;
@@ -350,14 +382,18 @@ St GdipRestoreGraphics(GdiPlusGraphics* Graphics, uint32_t State) {
 St GdipSetSmoothingMode(GdiPlusGraphics* Graphics, GdipSmoothingMode Mode) {
   if (Graphics == nullptr) return St::InvalidParameter;
   Graphics->Smoothing = Mode;
+  // Cairo's clip keeps the smoothing it was made with.
   Graphics->ClipApplied = false;
+  Graphics->AppliedKnown = false;
   return St::Ok;
 }
 
 St GdipSetPixelOffsetMode(GdiPlusGraphics* Graphics, GdipPixelOffsetMode Mode) {
   if (Graphics == nullptr) return St::InvalidParameter;
   Graphics->PixelOffset = Mode;
+  // Cairo's clip keeps the smoothing it was made with.
   Graphics->ClipApplied = false;
+  Graphics->AppliedKnown = false;
   return St::Ok;
 }
 
@@ -413,8 +449,8 @@ St GdipGetVisibleClipBounds(GdiPlusGraphics* Graphics, GdipRectF* Rect) {
 
 St GdipSetClipPath(GdiPlusGraphics* Graphics, GdiPlusPath* Path, GdipCombineMode Mode) {
   if (Graphics == nullptr || Path == nullptr) return St::InvalidParameter;
-  if (Mode == GdipCombineMode::Replace) Graphics->Clip.Steps.clear();
-  Graphics->Clip.Steps.push_back({Mode, std::make_shared<const PathData>(*Path->Data), Path->Fill, nullptr});
+  if (Mode == GdipCombineMode::Replace) Graphics->Clip.Clear();
+  Graphics->Clip.Add({Mode, std::make_shared<const PathData>(*Path->Data), Path->Fill, nullptr});
   Graphics->ClipApplied = false;
   Graphics->ClipRecorded = false;
   return St::Ok;
@@ -425,8 +461,7 @@ St GdipSetClipRegion(GdiPlusGraphics* Graphics, GdiPlusRegion* Region, GdipCombi
   if (Mode == GdipCombineMode::Replace)
     Graphics->Clip = Region->Data;
   else
-    Graphics->Clip.Steps.push_back(
-        {Mode, nullptr, GdipFillMode::Alternate, std::make_shared<const RegionData>(Region->Data)});
+    Graphics->Clip.Add({Mode, nullptr, GdipFillMode::Alternate, std::make_shared<const RegionData>(Region->Data)});
   Graphics->ClipApplied = false;
   Graphics->ClipRecorded = false;
   return St::Ok;

@@ -49,8 +49,31 @@ struct RegionStep {
   GdipFillMode Fill = GdipFillMode::Alternate;
   std::shared_ptr<const RegionData> Region;  // ... or a region
 };
+// Its steps form a chain that copies share: a copy costs one reference, and
+// a step added to one copy leaves the others as they were. A page nests a
+// clip in each of thousands of saved states, and each state keeps its own.
 struct RegionData {
-  std::vector<RegionStep> Steps;
+  struct Node {
+    Node() = default;
+    Node(const Node&) = delete;
+    Node& operator=(const Node&) = delete;
+    // A chain of a million clips goes link by link, not by a million nested calls.
+    ~Node();
+    RegionStep Step;
+    std::shared_ptr<Node> Before;
+    // Whether cairo's own clip holds the steps up to this one, taken as a
+    // whole and as a region nested in another (see IntersectionsOnly).
+    bool Plain = true;
+    bool NestedPlain = true;
+  };
+  // Not changed once added: copies share it.
+  std::shared_ptr<Node> Last;
+
+  bool Empty() const { return Last == nullptr; }
+  void Clear() { Last.reset(); }
+  void Add(RegionStep Step);
+  // The steps, first to last.
+  std::vector<RegionStep> Steps() const;
   // True when cairo's own clip can hold the region: every step replaces or
   // intersects (Nested: a region inside another may replace only first).
   bool IntersectionsOnly(bool Nested = false) const;
@@ -155,6 +178,11 @@ struct platform::GdiPlusGraphics {
   RegionData Clip;
   SurfacePtr ClipMask;  // for clips cairo cannot hold, made on demand
   bool ClipApplied = false;
+  // The steps cairo's clip on Cr holds (known when AppliedKnown): a clip
+  // that only adds intersections to them adds just those, so that a clip
+  // nested in thousands of others costs no more than the first.
+  std::shared_ptr<const RegionData::Node> Applied;
+  bool AppliedKnown = false;
   // A graphics object over a metafile records instead of painting; its
   // surface then only measures (a recording surface of the picture's size).
   std::shared_ptr<TMetafileRecorder> Recorder;
@@ -169,6 +197,8 @@ struct platform::GdiPlusGraphics {
     RegionData Clip;
     SurfacePtr ClipMask;
     bool ClipApplied = false;
+    std::shared_ptr<const RegionData::Node> Applied;
+    bool AppliedKnown = false;
     GdipSmoothingMode Smoothing = GdipSmoothingMode::None;
     GdipPixelOffsetMode PixelOffset = GdipPixelOffsetMode::Default;
     GdipInterpolationMode Interpolation = GdipInterpolationMode::Bilinear;

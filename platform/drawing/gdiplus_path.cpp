@@ -1,4 +1,5 @@
 // Paths, regions, pens, brushes and matrices of the drawing layer.
+#include <algorithm>
 #include <cmath>
 
 #include "platform/drawing/gdiplus_objects.h"
@@ -93,19 +94,38 @@ void PathData::Emit(cairo_t* Cr) const {
   }
 }
 
+RegionData::Node::~Node() {
+  std::shared_ptr<Node> next = std::move(Before);
+  while (next != nullptr && next.use_count() == 1) next = std::move(next->Before);
+}
+
+void RegionData::Add(RegionStep Step) {
+  auto node = std::make_shared<Node>();
+  const bool nested = !Step.Region || Step.Region->IntersectionsOnly(true);
+  const bool intersects = Step.Mode == GdipCombineMode::Intersect;
+  const bool replaces = Step.Mode == GdipCombineMode::Replace;
+  node->Plain = (Last == nullptr || Last->Plain) && (intersects || replaces) && nested;
+  node->NestedPlain = (Last == nullptr ? intersects || replaces : Last->NestedPlain && intersects) && nested;
+  node->Step = std::move(Step);
+  node->Before = std::move(Last);
+  Last = std::move(node);
+}
+
+std::vector<RegionStep> RegionData::Steps() const {
+  std::vector<RegionStep> steps;
+  for (const Node* n = Last.get(); n != nullptr; n = n->Before.get()) steps.push_back(n->Step);
+  std::reverse(steps.begin(), steps.end());
+  return steps;
+}
+
 bool RegionData::IntersectionsOnly(bool Nested) const {
-  for (size_t i = 0; i < Steps.size(); ++i) {
-    const RegionStep& s = Steps[i];
-    const bool replaces = s.Mode == GdipCombineMode::Replace && (!Nested || i == 0);
-    if (!replaces && s.Mode != GdipCombineMode::Intersect) return false;
-    if (s.Region && !s.Region->IntersectionsOnly(true)) return false;
-  }
-  return true;
+  if (Last == nullptr) return true;
+  return Nested ? Last->NestedPlain : Last->Plain;
 }
 
 SurfacePtr RegionData::Mask(int32_t Width, int32_t Height, double OffsetX, double OffsetY) const {
   SurfacePtr result = NewMask(Width, Height, OffsetX, OffsetY, true);
-  for (const RegionStep& s : Steps) {
+  for (const RegionStep& s : Steps()) {
     SurfacePtr shape;
     if (s.Region) {
       shape = s.Region->Mask(Width, Height, OffsetX, OffsetY);
@@ -181,6 +201,22 @@ St GdipClosePathFigure(GdiPlusPath* Path) {
   PathData& d = *Path->Data;
   if (d.FigureOpen) d.Steps.push_back({PathData::Kind::Close, {}, {}});
   d.FigureOpen = false;
+  return St::Ok;
+}
+
+St GdipAddPathPath(GdiPlusPath* Path, const GdiPlusPath* Adding, bool Connect) {
+  if (Path == nullptr || Adding == nullptr || Connect) return St::InvalidParameter;
+  PathData& d = *Path->Data;
+  const PathData& a = *Adding->Data;
+  if (a.Steps.empty()) return St::Ok;
+  if (d.Steps.size() + a.Steps.size() > kMaxPathSteps) return St::OutOfMemory;
+  // Every figure of a path begins with its start point: the added figures
+  // stand apart from those before them.
+  d.Steps.insert(d.Steps.end(), a.Steps.begin(), a.Steps.end());
+  d.PointCount += a.PointCount;
+  d.FigureOpen = a.FigureOpen;
+  d.LastX = a.LastX;
+  d.LastY = a.LastY;
   return St::Ok;
 }
 

@@ -21,7 +21,7 @@ uint32_t ColorRef(GdipARGB C) { return ((C >> 16) & 0xFF) | (C & 0xFF00) | ((C &
 // The bounding box of a clip, as near as rectangles come: intersections
 // narrow it, unions widen it, and an excluded part leaves it as it is.
 TPictureRect ClipBox(const RegionData& Clip, TPictureRect Box) {
-  for (const RegionStep& s : Clip.Steps) {
+  for (const RegionStep& s : Clip.Steps()) {
     const TPictureRect step = s.Region ? ClipBox(*s.Region, Box) : s.Path ? PathBox(*s.Path) : TPictureRect{};
     switch (s.Mode) {
       case GdipCombineMode::Replace: Box = step; break;
@@ -197,7 +197,7 @@ bool TWmfRecorder::SetClip(const RegionData& Clip) {
   FPen.Selected = FBrush.Selected = FFont.Selected = false;
   FFillMode = 0;
   FTextColor = 0;
-  if (Clip.Steps.empty()) return Ok();
+  if (Clip.Empty()) return Ok();
   const TPictureRect b = ClipBox(Clip, {0, 0, static_cast<double>(Width()), static_cast<double>(Height())});
   const TPictureRect box = b.Empty() ? TPictureRect{0, 0, 0, 0} : b;
   Add(META_INTERSECTCLIPRECT,

@@ -363,6 +363,106 @@ void Blob(GdiPlusPath* P, float DX, float DY) {
   GdipClosePathFigure(P);
 }
 
+// Clips are applied to the surface as they are added, each paint adding
+// only the steps its clip has beyond the clip drawn with last: whatever
+// came between (saved states, restores, smoothing, masks), the pixels are
+// those of the same clip set up anew.
+TEST(GdiPlus, ClipsAddedStepByStepPaintAsTheWholeClipSetAnew) {
+  // c: intersect with the next triangle; u: add the next triangle (a union,
+  // which cairo cannot hold); s, r: save and restore; p: paint nothing
+  // visible, which applies the clip; a: smoothing off and on.
+  const struct {
+    const char* Name;
+    const char* Steps;
+  } cases[] = {
+      {"nested, each painted", "cpcpcpcpcp"},
+      {"nested in saved states", "scpscpscpscpr"},
+      {"restored, then narrowed again", "scpscpscprcpcp"},
+      {"saved before its clip was drawn with", "cpcscprp"},
+      {"smoothing changed between", "cpcpacpcp"},
+      {"after a mask", "cpupcpcp"},
+  };
+  const auto triangle = [](PathHolder& P, int32_t I) {
+    const float d = 1.5f * static_cast<float>(I);
+    GdipStartPathFigure(P.P);
+    GdipAddPathLine(P.P, d, d, 60 - d / 2, 2 + d / 3);
+    GdipAddPathLine(P.P, 60 - d / 2, 2 + d / 3, 25, 40 - d);
+    GdipClosePathFigure(P.P);
+  };
+  for (const auto& c : cases) {
+    Page stepwise(60, 40), anew(60, 40);
+    GdipSetSmoothingMode(stepwise.G, GdipSmoothingMode::AntiAlias);
+    GdipSetSmoothingMode(anew.G, GdipSmoothingMode::AntiAlias);
+    std::vector<uint32_t> saved;
+    int32_t shapes = 0;
+    for (const char* op = c.Steps; *op != 0; ++op) {
+      switch (*op) {
+        case 'c':
+        case 'u': {
+          PathHolder shape(GdipFillMode::Winding);
+          triangle(shape, shapes++);
+          GdipSetClipPath(stepwise.G, shape.P, *op == 'c' ? GdipCombineMode::Intersect : GdipCombineMode::Union);
+          break;
+        }
+        case 's': GdipSaveGraphics(stepwise.G, &saved.emplace_back()); break;
+        case 'r':
+          GdipRestoreGraphics(stepwise.G, saved.back());
+          saved.pop_back();
+          break;
+        case 'p': {
+          GdiPlusBrush* clear = nullptr;
+          GdipCreateSolidFill(0, &clear);
+          PathHolder all;
+          all.Rect(0, 0, 60, 40);
+          GdipFillPath(stepwise.G, clear, all.P);
+          GdipDeleteBrush(clear);
+          break;
+        }
+        case 'a':
+          GdipSetSmoothingMode(stepwise.G, GdipSmoothingMode::None);
+          GdipSetSmoothingMode(stepwise.G, GdipSmoothingMode::AntiAlias);
+          break;
+      }
+    }
+    GdiPlusRegion* clip = nullptr;
+    GdipCreateRegion(&clip);
+    GdipGetClip(stepwise.G, clip);
+    GdipSetClipRegion(anew.G, clip, GdipCombineMode::Replace);
+    GdipDeleteRegion(clip);
+    FillAll(stepwise, kBlue);
+    FillAll(anew, kBlue);
+    int32_t painted = 0, differ = 0;
+    for (int32_t y = 0; y < 40; ++y) {
+      for (int32_t x = 0; x < 60; ++x) {
+        painted += stepwise.At(x, y) != clWhite ? 1 : 0;
+        differ += stepwise.At(x, y) != anew.At(x, y) ? 1 : 0;
+      }
+    }
+    EXPECT_GT(painted, 20) << c.Name;
+    EXPECT_EQ(differ, 0) << c.Name;
+  }
+}
+
+TEST(GdiPlus, AClipOfHundredsOfThousandsOfStepsIsKeptAndFreedInOnePiece) {
+  Page pg(20, 20);
+  PathHolder box;
+  box.Rect(2, 2, 18, 18);
+  uint32_t state = 0;
+  GdipSaveGraphics(pg.G, &state);
+  for (int32_t i = 0; i < 200000; ++i) GdipSetClipPath(pg.G, box.P, GdipCombineMode::Intersect);
+  // A region holds it as the saved state does: shared, not copied.
+  GdiPlusRegion* region = nullptr;
+  GdipCreateRegion(&region);
+  GdipGetClip(pg.G, region);
+  FillAll(pg, kRed);
+  EXPECT_EQ(pg.At(10, 10), kRed);
+  EXPECT_EQ(pg.At(1, 1), clWhite);
+  GdipRestoreGraphics(pg.G, state);
+  FillAll(pg, kBlue);
+  EXPECT_EQ(pg.At(1, 1), kBlue);
+  GdipDeleteRegion(region);
+}
+
 TEST(GdiPlus, MaskPaintsWhatThePathFillWouldThroughTheClip) {
   for (GdipPixelOffsetMode offset : {GdipPixelOffsetMode::Half, GdipPixelOffsetMode::None}) {
     Page byPath(40, 30), byMask(40, 30);

@@ -92,7 +92,7 @@ TEST(BandContent, APageDrawnInBandsDecodesEachStreamOnceAndCountsItInEveryBand) 
 }
 
 TEST(BandContent, AKeptSourceIsReplayedOnlyWhereADecodeWouldGiveTheSameBytes) {
-  const int source = 0;
+  const TPDFKeptContent::TObjectKey page{3, 0}, source{11, 0};
   const struct {
     const char* Name;
     size_t Before, Bytes;
@@ -110,12 +110,41 @@ TEST(BandContent, AKeptSourceIsReplayedOnlyWhereADecodeWouldGiveTheSameBytes) {
   };
   for (const auto& c : cases) {
     TPDFKeptContent kept;
-    kept.KeepFor(&kept);
-    kept.Keep(&source, {std::make_shared<const std::string>(c.Bytes, ' '), c.Before, c.Bytes, c.Cut});
-    const TPDFKeptContent::TEntry* found = kept.Find(&source, c.FindBefore);
+    kept.KeepFor(page);
+    kept.Keep(source, {std::make_shared<const std::string>(c.Bytes, ' '), c.Before, c.Bytes, c.Cut});
+    const TPDFKeptContent::TEntry* found = kept.Find(source, c.FindBefore);
     EXPECT_EQ(found != nullptr, c.Replayed) << c.Name;
     // Another page forgets what was kept.
-    kept.KeepFor(&source);
-    EXPECT_EQ(kept.Find(&source, c.Before), nullptr) << c.Name;
+    kept.KeepFor({4, 0});
+    EXPECT_EQ(kept.Find(source, c.Before), nullptr) << c.Name;
+  }
+}
+
+// A parsed object may be freed and another parsed where it lay: what was
+// kept is known by object number and generation, never by an address, so
+// it is replayed for that object alone.
+TEST(BandContent, AKeptSourceIsKnownByItsObjectNumberAndGeneration) {
+  const struct {
+    const char* Name;
+    TPDFKeptContent::TObjectKey Page, Kept, Sought, Again;
+    bool Replayed;
+  } cases[] = {
+      {"the same object", {3, 0}, {11, 0}, {11, 0}, {3, 0}, true},
+      {"another number", {3, 0}, {11, 0}, {12, 0}, {3, 0}, false},
+      {"another generation", {3, 0}, {11, 0}, {11, 1}, {3, 0}, false},
+      {"a source without a number", {3, 0}, {0, 0}, {0, 0}, {3, 0}, false},
+      {"a page without a number keeps nothing", {0, 0}, {11, 0}, {11, 0}, {0, 0}, false},
+      {"the page's next generation is another page", {3, 0}, {11, 0}, {11, 0}, {3, 1}, false},
+  };
+  for (const auto& c : cases) {
+    TPDFKeptContent kept;
+    kept.KeepFor(c.Page);
+    kept.Keep(c.Kept, {std::make_shared<const std::string>("0 0 1 1 re f"), 0, 12, false});
+    kept.KeepFor(c.Again);
+    const TPDFKeptContent::TEntry* found = kept.Find(c.Sought, 0);
+    EXPECT_EQ(found != nullptr, c.Replayed) << c.Name;
+    if (found != nullptr) {
+      EXPECT_EQ(*found->Content, "0 0 1 1 re f") << c.Name;
+    }
   }
 }

@@ -119,6 +119,32 @@ TEST(PagePixels, ClipsOfPathFormAndTextMode) {
   EXPECT_TRUE(Near(page.At(313, 230), platform::clWhite));
 }
 
+TEST(PagePixels, ATextObjectClipsToTheGlyphsOfAllItsShows) {
+  // Two I's shown apart, stems at x 309 to 317 and 409 to 417 (row 170).
+  const std::string first = "1 0 0 1 300 600 Tm (I) Tj ", second = "1 0 0 1 400 600 Tm (I) Tj ";
+  const std::string fill = "0 0 1 rg 0 0 612 792 re f Q";
+  const struct {
+    const char* Name;
+    std::string Content;
+    platform::TColor First, Second;
+  } cases[] = {
+      {"two shows of one object join", "q BT 7 Tr /F1 96 Tf " + first + second + "ET " + fill, platform::clBlue,
+       platform::clBlue},
+      {"a filled show is not clipped by the one before", "q 0 g BT 4 Tr /F1 96 Tf " + first + second + "ET Q",
+       platform::clBlack, platform::clBlack},
+      {"two objects intersect", "q BT 7 Tr /F1 96 Tf " + first + "ET BT 7 Tr " + second + "ET " + fill,
+       platform::clWhite, platform::clWhite},
+      {"a show in another mode adds nothing", "q BT /F1 96 Tf 3 Tr " + first + "7 Tr " + second + "ET " + fill,
+       platform::clWhite, platform::clBlue},
+  };
+  for (const auto& c : cases) {
+    Drawn page(c.Content);
+    EXPECT_TRUE(Near(page.At(313, 170), c.First)) << c.Name;
+    EXPECT_TRUE(Near(page.At(413, 170), c.Second)) << c.Name;
+    EXPECT_TRUE(Near(page.At(360, 170), platform::clWhite)) << c.Name;
+  }
+}
+
 TEST(PagePixels, UprightTextSitsOnAPixelRowAndHairlinesShow) {
   // The baseline falls half-way into device row 191; the I's stem (x 309 to
   // 317) then ends on the row above instead of fading out over two. A rule
