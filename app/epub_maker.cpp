@@ -10,11 +10,12 @@
 #include "app/epub_xml.h"
 #include "app/language_tag.h"
 #include "app/output_file.h"
+#include "platform/codecs/zip_file_target.h"
 #include "platform/codecs/zip_library.h"
 #include "platform/drawing/graphic.h"
+#include "platform/runtime/anonymous_file.h"
 #include "platform/runtime/file.h"
 #include "platform/runtime/random.h"
-#include "platform/runtime/temp_file.h"
 
 namespace app {
 
@@ -32,7 +33,6 @@ constexpr const char* kOpfNamespace = "http://www.idpf.org/2007/opf";
 constexpr const char* kXhtmlMime = "application/xhtml+xml";
 
 fs::path PathOf(const std::u16string& Name) { return fs::path(platform::PathOfName(Name)); }
-std::u16string NameOf(const fs::path& Path) { return platform::NameOfPath(Path.string()); }
 
 bool Canceled(const TCancelFunc& IsCanceled) { return IsCanceled && IsCanceled(); }
 
@@ -58,10 +58,6 @@ std::string Today() {
   std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(date.year()), static_cast<unsigned>(date.month()),
                 static_cast<unsigned>(date.day()));
   return text;
-}
-
-bool SaveXml(const pugi::xml_document& Doc, const std::u16string& FileName) {
-  return WriteFileBytes(FileName, XmlDocumentText(Doc));
 }
 
 pugi::xml_node AddTextElement(pugi::xml_node Parent, const char* Name, const std::string& Text) {
@@ -104,16 +100,6 @@ void AddDublinCore(pugi::xml_node Metadata, const char* Name, const std::u16stri
   if (!Value.empty()) AddTextElement(Metadata, Name, XmlText(Value));
 }
 
-// The work folder's files, relative to it and in the order of their paths.
-std::vector<std::string> FilesUnder(const fs::path& Folder) {
-  std::vector<std::string> files;
-  std::error_code ec;
-  for (fs::recursive_directory_iterator it(Folder, ec), end; !ec && it != end; it.increment(ec))
-    if (it->is_regular_file(ec)) files.push_back(fs::relative(it->path(), Folder, ec).generic_string());
-  std::sort(files.begin(), files.end());
-  return files;
-}
-
 }  // namespace
 
 std::u16string BookTitle(const TDocument& Doc) {
@@ -144,57 +130,47 @@ bool TEpubMaker::CreateIt(TDocument& Doc, const std::u16string& EpubFilename, co
   FError.clear();
   if (EpubFilename.empty()) return Fail("no book file named");
   std::string problem;
-  // Made in the temporary folder, where an interrupted run leaves nothing
-  // the user sees, and only the finished book goes to the output folder.
-  FtempFolder = platform::CreateTempFolder(&problem);
-  if (FtempFolder.empty()) return Fail(problem);
-  const std::u16string zipFile = FtempFolder + u".epub";
-  platform::TrackPath(zipFile);
-  bool written = WriteBook(Doc, FtempFolder, IsCanceled) && ZipFolder(FtempFolder, zipFile);
+  // The book's files and the archive have no name, so that a run killed
+  // outright leaves nothing in the temporary folder; only the finished book
+  // is named, in the output folder.
+  if (!FBook.Open(problem)) return Fail(problem);
+  const platform::TAnonymousFile archive = platform::TAnonymousFile::Temporary(&problem);
+  if (!archive.Valid()) return Fail(problem);
+  bool written = WriteBook(Doc, IsCanceled) && ZipBook(archive.Handle());
   if (written) {
     TOutputFile output(EpubFilename);
-    written = output.Commit(zipFile, problem) || Fail(problem);
+    written = output.Commit(archive.Path(), problem) || Fail(problem);
     if (written) FFilename = output.ReservedName();
   }
-  platform::RemoveFolderTree(FtempFolder);
-  platform::DeleteFile(zipFile);
-  platform::UntrackPath(zipFile);
-  FtempFolder.clear();
+  FBook = TBookFiles();
   return written;
 }
 
-bool TEpubMaker::WriteBook(TDocument& Doc, const std::u16string& WorkFolder, const TCancelFunc& IsCanceled) {
+bool TEpubMaker::WriteBook(TDocument& Doc, const TCancelFunc& IsCanceled) {
   const auto stopped = [&] { return Canceled(IsCanceled) && !Fail("cancelled"); };
-  if (!WriteFrame(WorkFolder)) return Fail("cannot write into the temporary folder");
-  const std::u16string ops = WorkFolder + u"/OPS";
+  if (!WriteFrame()) return Fail("cannot write into the temporary folder");
   auto* pdf = dynamic_cast<TPDFDocument*>(&Doc);
-  if (stopped() || (pdf != nullptr && !WriteChapters(*pdf, ops, IsCanceled))) return Fail("cancelled");
+  if (stopped() || (pdf != nullptr && !WriteChapters(*pdf, IsCanceled))) return Fail("cancelled");
   if (FChapters.empty()) return Fail("no page of the range could be written");
   if (stopped()) return false;
-  FHasCover = WriteCoverPage(Doc, WorkFolder);
-  if (!WriteTocNcx(Doc, ops + u"/toc.ncx")) return Fail("cannot write the navigation file");
+  FHasCover = WriteCoverPage(Doc);
+  if (!WriteTocNcx(Doc, "OPS/toc.ncx")) return Fail("cannot write the navigation file");
   if (stopped()) return false;
-  if (!WriteContentOpf(Doc, ops + u"/content.opf")) return Fail("cannot write the package file");
+  if (!WriteContentOpf(Doc, "OPS/content.opf")) return Fail("cannot write the package file");
   if (stopped()) return false;
-  if (!WriteMainCss(ops + u"/css/main.css")) return Fail("cannot write the style sheet");
+  if (!WriteMainCss("OPS/css/main.css")) return Fail("cannot write the style sheet");
   return !stopped();
 }
 
-bool TEpubMaker::WriteFrame(const std::u16string& WorkFolder) {
-  const fs::path work = PathOf(WorkFolder);
-  for (const char* sub : {"META-INF", "OPS/images", "OPS/css"}) {
-    std::error_code ec;
-    if (!fs::create_directories(work / sub, ec) && !fs::is_directory(work / sub, ec)) return false;
-  }
-  return WriteFileBytes(NameOf(work / "mimetype"), kMimeType) &&
-         WriteFileBytes(NameOf(work / "META-INF" / "container.xml"), kContainer);
+bool TEpubMaker::WriteFrame() {
+  return FBook.Write("mimetype", kMimeType) && FBook.Write("META-INF/container.xml", kContainer);
 }
 
-bool TEpubMaker::WriteChapters(TPDFDocument& Doc, const std::u16string& OpsFolder, const TCancelFunc& IsCanceled) {
+bool TEpubMaker::WriteChapters(TPDFDocument& Doc, const TCancelFunc& IsCanceled) {
   int32_t n = 1;
   for (int32_t page = Doc.FirstRangePage(); page <= Doc.LastRangePage(); ++page, ++n) {
     if (Canceled(IsCanceled)) return false;
-    WriteChapter(Doc, OpsFolder, page, n);
+    WriteChapter(Doc, page, n);
     // A stop that came during the page may have cut its reading short.
     if (Canceled(IsCanceled)) return false;
     if (OnPageWritten) OnPageWritten(page);
@@ -202,20 +178,15 @@ bool TEpubMaker::WriteChapters(TPDFDocument& Doc, const std::u16string& OpsFolde
   return true;
 }
 
-void TEpubMaker::WriteChapter(TPDFDocument& Doc, const std::u16string& OpsFolder, int32_t Page, int32_t N) {
-  const std::u16string html = Doc.PageToHtml(FImages, OpsFolder + u"/images", {}, Page);
-  if (html.empty()) return;
-  const std::u16string file = OpsFolder + u"/" + platform::Utf8ToUtf16(ChapterName(N)) + u".html";
-  if (!WriteFileBytes(file, platform::Utf16ToUtf8(html))) {
-    platform::DeleteFile(file);
-    return;
-  }
+void TEpubMaker::WriteChapter(TPDFDocument& Doc, int32_t Page, int32_t N) {
+  const std::u16string html = Doc.PageToHtml(FImages, FBook, u"OPS/images", {}, Page);
+  if (html.empty() || !FBook.Write("OPS/" + ChapterName(N) + ".html", platform::Utf16ToUtf8(html))) return;
   // A page without a label or outline title is named by its number.
   const std::u16string label = Doc.GetPageLabel(Page);
   FChapters.push_back({N, label.empty() ? platform::Utf8ToUtf16(Decimal(Page)) : label});
 }
 
-bool TEpubMaker::WriteTocNcx(TDocument& Doc, const std::u16string& FileName) {
+bool TEpubMaker::WriteTocNcx(TDocument& Doc, const std::string& Path) {
   fUUIDCode = NewGuidText();
   pugi::xml_document doc;
   pugi::xml_node ncx = doc.append_child("ncx");
@@ -236,10 +207,10 @@ bool TEpubMaker::WriteTocNcx(TDocument& Doc, const std::u16string& FileName) {
   for (const TChapter& chapter : FChapters)
     AddNavPoint(navMap, ChapterName(chapter.Number), order++, XmlText(chapter.Label),
                 ChapterName(chapter.Number) + ".html");
-  return SaveXml(doc, FileName);
+  return FBook.Write(Path, XmlDocumentText(doc));
 }
 
-bool TEpubMaker::WriteContentOpf(TDocument& Doc, const std::u16string& FileName) {
+bool TEpubMaker::WriteContentOpf(TDocument& Doc, const std::string& Path) {
   if (fUUIDCode.empty()) fUUIDCode = NewGuidText();
   pugi::xml_document doc;
   pugi::xml_node package = doc.append_child("package");
@@ -292,47 +263,45 @@ bool TEpubMaker::WriteContentOpf(TDocument& Doc, const std::u16string& FileName)
             platform::Utf16ToUtf8(ImageTypeToMime(type)));
   AddItem(manifest, "toc.ncx", "ncx", "application/x-dtbncx+xml");
   AddItem(manifest, "css/main.css", "css", "text/css");
-  return SaveXml(doc, FileName);
+  return FBook.Write(Path, XmlDocumentText(doc));
 }
 
-bool TEpubMaker::WriteMainCss(const std::u16string& FileName) {
-  return WriteFileBytes(FileName, std::string(MainCss()));
-}
+bool TEpubMaker::WriteMainCss(const std::string& Path) { return FBook.Write(Path, MainCss()); }
 
-bool TEpubMaker::WriteCoverPage(TDocument& Doc, const std::u16string& WorkFolder) {
+bool TEpubMaker::WriteCoverPage(TDocument& Doc) {
   auto* pdf = dynamic_cast<TPDFDocument*>(&Doc);
   if (pdf == nullptr || !pdf->hasCaver()) return false;
   // Only a JPEG may stand where the package promises one.
   if (GetImageTypeOfFile(pdf->CoverFile()) != TImageType::ifJPG) return false;
-  const fs::path ops = PathOf(WorkFolder) / "OPS";
-  std::error_code ec;
-  fs::copy_file(PathOf(pdf->CoverFile()), ops / "images" / "cover.jpg", fs::copy_options::overwrite_existing, ec);
-  if (ec) return false;
+  if (!FBook.Copy("OPS/images/cover.jpg", pdf->CoverFile())) return false;
   pugi::xml_document doc;
   NewXhtmlPage(doc, "cover", BookLanguage(Doc));
   pugi::xml_node img = doc.document_element().append_child("body").append_child("div").append_child("img");
   img.append_attribute("class") = "cover";
   img.append_attribute("src") = "images/cover.jpg";
   img.append_attribute("alt") = "cover";
-  if (SaveXml(doc, NameOf(ops / "coverpage.html"))) return true;
-  fs::remove(ops / "images" / "cover.jpg", ec);
+  if (FBook.Write("OPS/coverpage.html", XmlDocumentText(doc))) return true;
+  FBook.Remove("OPS/images/cover.jpg");
   return false;
 }
 
-bool TEpubMaker::ZipFolder(const std::u16string& WorkFolder, const std::u16string& Target) {
-  std::string loadError;
-  const platform::TZipLibrary* zip = platform::ZipLibrary(loadError);
-  if (zip == nullptr) return Fail(loadError);
-  const fs::path work = PathOf(WorkFolder);
-  int error = 0;
-  zip_t* archive = zip->Open(platform::PathOfName(Target).c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-  if (archive == nullptr) return Fail("cannot make the archive " + platform::PrintableName(Target));
-  std::vector<std::string> files = FilesUnder(work);
+bool TEpubMaker::ZipBook(platform::TFileHandle Target) {
+  std::string problem;
+  const platform::TZipLibrary* zip = platform::ZipLibrary(problem);
+  if (zip == nullptr) return Fail(problem);
+  zip_t* archive = platform::OpenArchiveInFile(*zip, Target, problem);
+  if (archive == nullptr) return Fail(problem);
+  std::vector<std::string> files = FBook.Paths();
   // "mimetype" goes first whatever the order of the other paths.
   std::stable_partition(files.begin(), files.end(), [](const std::string& F) { return F == "mimetype"; });
+  const std::string holder = platform::PathOfName(FBook.HolderName());
   bool added = true;
   for (const std::string& file : files) {
-    zip_source_t* source = zip->SourceFile(archive, (work / file).string().c_str(), 0, -1);
+    // The library reads to the end of the file for a length of 0: an empty
+    // file starts where the others end.
+    const uint64_t length = FBook.Length(file);
+    zip_source_t* source = zip->SourceFile(archive, holder.c_str(), length == 0 ? FBook.End() : FBook.Start(file),
+                                           length == 0 ? -1 : static_cast<zip_int64_t>(length));
     const zip_int64_t index = source != nullptr ? zip->FileAdd(archive, file.c_str(), source, ZIP_FL_ENC_UTF_8) : -1;
     if (index < 0) {
       if (source != nullptr) zip->SourceFree(source);

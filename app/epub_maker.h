@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "app/book_files.h"
 #include "app/image_types.h"
 #include "app/pdf_document.h"
+#include "platform/runtime/file.h"
 
 namespace app {
 
@@ -27,17 +29,18 @@ class TEpubMaker {
   // Hears of each page of the range once its chapter is done.
   std::function<void(int32_t Page)> OnPageWritten;
 
-  // The parts of the book in the work folder, each true when written. The
-  // navigation and package files list the chapters and pictures that
-  // CreateIt wrote, and the cover when WriteCoverPage wrote it.
-  bool WriteTocNcx(TDocument& Doc, const std::u16string& FileName);
-  bool WriteContentOpf(TDocument& Doc, const std::u16string& FileName);
-  bool WriteMainCss(const std::u16string& FileName);
-  bool WriteCoverPage(TDocument& Doc, const std::u16string& WorkFolder);
-  // The files of WorkFolder as a ZIP archive in Target, paths relative to
-  // the folder: "mimetype" first and stored, as reading systems look for it
-  // at a fixed place, the rest deflated in the order of their paths.
-  bool ZipFolder(const std::u16string& WorkFolder, const std::u16string& Target);
+  // The parts of the book, each true when written; the paths are those in
+  // the book ("OPS/toc.ncx"). The navigation and package files list the
+  // chapters and pictures that CreateIt wrote, and the cover when
+  // WriteCoverPage wrote it.
+  bool WriteTocNcx(TDocument& Doc, const std::string& Path);
+  bool WriteContentOpf(TDocument& Doc, const std::string& Path);
+  bool WriteMainCss(const std::string& Path);
+  bool WriteCoverPage(TDocument& Doc);
+  // The book's files as a ZIP archive written into Target, a file open for
+  // writing: "mimetype" first and stored, as reading systems look for it at
+  // a fixed place, the rest deflated in the order of their paths.
+  bool ZipBook(platform::TFileHandle Target);
 
  private:
   struct TChapter {
@@ -45,17 +48,18 @@ class TEpubMaker {
     std::u16string Label;
   };
 
-  bool WriteFrame(const std::u16string& WorkFolder);
+  bool WriteFrame();
   // Writes chapter N for each page of the range; false when cancelled.
-  bool WriteChapters(TPDFDocument& Doc, const std::u16string& OpsFolder, const TCancelFunc& IsCanceled);
+  bool WriteChapters(TPDFDocument& Doc, const TCancelFunc& IsCanceled);
   // Chapter N of page Page; left out when the page gives no XHTML or it
   // cannot be written.
-  void WriteChapter(TPDFDocument& Doc, const std::u16string& OpsFolder, int32_t Page, int32_t N);
-  bool WriteBook(TDocument& Doc, const std::u16string& WorkFolder, const TCancelFunc& IsCanceled);
+  void WriteChapter(TPDFDocument& Doc, int32_t Page, int32_t N);
+  bool WriteBook(TDocument& Doc, const TCancelFunc& IsCanceled);
   bool Fail(const std::string& Error);
 
   std::u16string FFilename;
-  std::u16string FtempFolder;
+  // The book's files until they are zipped.
+  TBookFiles FBook;
   std::u16string fUUIDCode;
   TEpubImages FImages;
   std::vector<TChapter> FChapters;

@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QEvent>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -31,6 +30,8 @@
 #include "app/pdf_library.h"
 #include "app/settings.h"
 #include "app/url_opener.h"
+#include "platform/runtime/file.h"
+#include "platform/runtime/shown_names.h"
 
 namespace app {
 
@@ -239,10 +240,10 @@ void TfrmMain::showEvent(QShowEvent* Event) {
 }
 
 void TfrmMain::FormShow() {
-  if (QFileInfo::exists(FSettingsFile)) LoadSettings(FSettingsFile);
+  if (platform::FileExists(FSettingsFile.toStdU16String())) LoadSettings(FSettingsFile);
   if (edtFolder->text().isEmpty()) {
     const QString folder = GetDefaultOutputFolder();
-    if (QFileInfo(folder).isDir()) edtFolder->setText(folder);
+    if (platform::DirectoryExists(folder.toStdU16String())) edtFolder->setText(folder);
   }
   if (cmbFormat->currentIndex() < 0) cmbFormat->setCurrentIndex(0);
 }
@@ -392,7 +393,8 @@ void TfrmMain::TaskTerminated(const TConvertOutcome& Outcome) {
   ShowFailures(Outcome);
   const QString folder = edtFolder->text();
   // The message may have been answered by a close.
-  if (!FClosing && !FMakingBooks && !canceled && Outcome.AnyConverted() && QFileInfo(folder).isDir())
+  if (!FClosing && !FMakingBooks && !canceled && Outcome.AnyConverted() &&
+      platform::DirectoryExists(folder.toStdU16String()))
     FOpenFolder(folder);
 }
 
@@ -436,7 +438,9 @@ void TfrmMain::DismissDialogs() {
 }
 
 void TfrmMain::edtFolderButtonClick() {
-  const QString folder = QFileDialog::getExistingDirectory(this, edtFolder->text(), edtFolder->text());
+  const QString shown = QFileDialog::getExistingDirectory(this, edtFolder->text(), edtFolder->text());
+  // The dialog shows a name that is not UTF-8 with its bytes lost.
+  const QString folder = QString::fromStdU16String(platform::NameBehindShownName(shown.toStdU16String()));
   if (!folder.isEmpty()) edtFolder->setText(QDir::toNativeSeparators(folder));
 }
 

@@ -1,7 +1,6 @@
 #include "app/page_range_window.h"
 
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -18,6 +17,8 @@
 
 #include "app/password_window.h"
 #include "app/pdf_library.h"
+#include "platform/runtime/file.h"
+#include "platform/runtime/shown_names.h"
 
 namespace app {
 
@@ -161,36 +162,38 @@ void TfrmPageRange::edtPdffileButtonClick() {
   if (!path.isEmpty()) OpenChosenFile(path);
 }
 
-void TfrmPageRange::OpenChosenFile(const QString& Path) {
-  SetPDFFilename(Path);
-  int result = LoadFile(FPDFLibrary, Path, QString());
+void TfrmPageRange::OpenChosenFile(const QString& Chosen) {
+  // File dialogs show a name that is not UTF-8 with its bytes lost.
+  const QString path = QString::fromStdU16String(platform::NameBehindShownName(Chosen.toStdU16String()));
+  SetPDFFilename(path);
+  int result = LoadFile(FPDFLibrary, path, QString());
   while (result == kPasswordNeeded) {
     TfrmPassword password(this);
-    password.SetFilename(Path);
+    password.SetFilename(path);
     if (password.exec() != QDialog::Accepted) {
       edtPdffile->clear();
       return;
     }
-    result = LoadFile(FPDFLibrary, Path, password.InputPassword());
+    result = LoadFile(FPDFLibrary, path, password.InputPassword());
     if (result == kLoaded) {
-      Opened(Path, password.InputPassword());
+      Opened(path, password.InputPassword());
       return;
     }
     if (result == kPasswordNeeded) QMessageBox::information(this, "password", "Invalid password, please enter again");
   }
-  if (result == kLoaded) Opened(Path, QString());
+  if (result == kLoaded) Opened(path, QString());
 }
 
 bool TfrmPageRange::CloseQuery() {
   const QString path = PDFFilename();
-  if (!path.isEmpty() && QFileInfo(path).isFile() && path != FOpenedFile) {
+  if (!path.isEmpty() && platform::FileExists(path.toStdU16String()) && path != FOpenedFile) {
     // A typed path is opened now, keeping the range the user entered.
     const int from = RangeFrom(), to = RangeTo();
     OpenChosenFile(path);
     edtFrom->setValue(from);
     edtTo->setValue(to);
   }
-  if (path.isEmpty() || !QFileInfo(path).isFile() || PDFFilename() != FOpenedFile) {
+  if (path.isEmpty() || !platform::FileExists(path.toStdU16String()) || PDFFilename() != FOpenedFile) {
     QMessageBox::information(this, "Select PDF File", "file path is invalid");
     edtPdffile->setFocus();
     return false;

@@ -36,9 +36,10 @@ class TfrmPageRange : public QDialog {
   void SetRangeValue();
   // Opens a file chosen before (Edit) with its known password.
   void OpenListedFile(const QString& FileName, const QString& Password);
-  // Opens Path with the engine, asking for a password while the engine
-  // refuses it; Cancel there empties the file field.
-  void OpenChosenFile(const QString& Path);
+  // Opens Chosen with the engine, asking for a password while the engine
+  // refuses it; Cancel there empties the file field. A name whose bytes a
+  // file dialog lost is taken as the file it stands for.
+  void OpenChosenFile(const QString& Chosen);
 
   QLineEdit* edtPdffile = nullptr;
   QRadioButton* rdAllPages = nullptr;

@@ -115,6 +115,8 @@ void SortTextRuns(TPDFObjectList& List);
 // one column has it in its reading order.
 void InsertImageObject(TPDFObjectList& List, std::unique_ptr<TPDFObjectProp> Image);
 
+class TBookFiles;
+
 class TPDFDocument : public TDocument {
  public:
   // A stop page index that becomes the document's page count when it is
@@ -204,23 +206,26 @@ class TPDFDocument : public TDocument {
   // Collects the outlines and, unless IsCanceled answers true, each page's
   // picture count.
   void Parser(const TCancelFunc& IsCanceled);
-  // The XHTML text of page Page, its pictures written into ImageFolder and
-  // added to Images; empty when the document is not loaded.
+  // The XHTML text of page Page, its pictures written into the book's
+  // folder ImageFolder ("OPS/images") and added to Images; empty when the
+  // document is not loaded.
   // One line for each picture the pages made by PageToHtml had to leave out.
   const std::vector<std::string>& LeftOutPictures() const { return FLeftOutPictures; }
-  std::u16string PageToHtml(TEpubImages& Images, const std::u16string& ImageFolder, const std::u16string& Text,
-                            int32_t Page);
+  std::u16string PageToHtml(TEpubImages& Images, TBookFiles& Book, const std::u16string& ImageFolder,
+                            const std::u16string& Text, int32_t Page);
   // The title of the page's first outline entry, else the engine's page label.
   std::u16string GetPageLabel(int32_t PageIndex);
 
  private:
   void ParseOutlines();
   void ParsePageImages(const TCancelFunc& IsCanceled);
-  // Writes picture Index of page Page as Base plus the extension of its
-  // type; the new file's name without folder, empty when none was written.
-  std::u16string SavePageImageAs(const std::u16string& Base, int32_t Page, int32_t Index);
-  // Writes the page rendered as JPEG to File; false when nothing was written.
-  bool SavePagePreviewToFile(const std::u16string& File, int32_t Page);
+  // Writes picture Index of page Page into Book as Base plus the extension
+  // of its type; the new file's name without folder, empty when none was
+  // written.
+  std::u16string SavePageImageAs(TBookFiles& Book, const std::u16string& Base, int32_t Page, int32_t Index);
+  // Writes the page rendered as JPEG into Book as File; false when nothing
+  // was written.
+  bool SavePagePreviewToFile(TBookFiles& Book, const std::u16string& File, int32_t Page);
 
   // The selected page's turn and unturned size.
   TPageTurn SelectedPageTurn();

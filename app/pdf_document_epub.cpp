@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "app/book_files.h"
 #include "app/epub_maker.h"
 #include "app/epub_xml.h"
 #include "app/maker.h"
@@ -130,27 +131,23 @@ std::u16string TPDFDocument::GetPageLabel(int32_t PageIndex) {
   return label;
 }
 
-std::u16string TPDFDocument::SavePageImageAs(const std::u16string& Base, int32_t Page, int32_t Index) {
+std::u16string TPDFDocument::SavePageImageAs(TBookFiles& Book, const std::u16string& Base, int32_t Page,
+                                             int32_t Index) {
   TImageType type = TImageType::ifUnknown;
   const std::string bytes = ShowablePicture(GetPageImageData(Page, Index), type);
   if (bytes.empty()) return {};
   const std::u16string file = Base + ImageTypeToExt(type);
-  if (!WriteFileBytes(file, bytes)) {
-    platform::DeleteFile(file);
-    return {};
-  }
+  if (!Book.Write(platform::PathOfName(file), bytes)) return {};
   return platform::NameOfPath(std::filesystem::path(platform::PathOfName(file)).filename().string());
 }
 
-bool TPDFDocument::SavePagePreviewToFile(const std::u16string& File, int32_t Page) {
+bool TPDFDocument::SavePagePreviewToFile(TBookFiles& Book, const std::u16string& File, int32_t Page) {
   const auto stream = GetPagePreview(Page, kPagePictureScale, 1, kPagePictureQuality);
   if (!stream || platform::SniffGraphicFormat(stream->Data()) != platform::TGraphicFormat::gfJPEG) return false;
-  if (WriteFileBytes(File, stream->Data())) return true;
-  platform::DeleteFile(File);
-  return false;
+  return Book.Write(platform::PathOfName(File), stream->Data());
 }
 
-std::u16string TPDFDocument::PageToHtml(TEpubImages& Images, const std::u16string& ImageFolder,
+std::u16string TPDFDocument::PageToHtml(TEpubImages& Images, TBookFiles& Book, const std::u16string& ImageFolder,
                                         const std::u16string& /*Text*/, int32_t Page) {
   if (!Loaded()) return {};
   TPDFObjectQueue objects = GetPageObjects(Page);
@@ -178,7 +175,7 @@ std::u16string TPDFDocument::PageToHtml(TEpubImages& Images, const std::u16strin
         if (!object->Text.empty()) AddTextRun(body, *object);
         break;
       case TPDFObjectSort::poImage: {
-        const std::u16string name = SavePageImageAs(folder + Decimal(Page) + u"_" + Decimal(counter), Page,
+        const std::u16string name = SavePageImageAs(Book, folder + Decimal(Page) + u"_" + Decimal(counter), Page,
                                                     object->ImageID);
         if (!name.empty()) {
           picture(name);
@@ -191,7 +188,7 @@ std::u16string TPDFDocument::PageToHtml(TEpubImages& Images, const std::u16strin
       case TPDFObjectSort::poPageView: {
         const std::u16string name = Decimal(Page) + u"_" + PadNumber(counter, u"00000") + u".jpg";
         // A page that could not be drawn gets no picture that is not there.
-        if (SavePagePreviewToFile(folder + name, Page)) {
+        if (SavePagePreviewToFile(Book, folder + name, Page)) {
           picture(name);
         } else {
           FLeftOutPictures.push_back("page " + std::to_string(Page) +

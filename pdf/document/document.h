@@ -22,6 +22,7 @@
 #include "pdf/document/object_list.h"
 #include "pdf/document/page_tree.h"
 #include "pdf/document/security_handler.h"
+#include "platform/runtime/anonymous_file.h"
 #include "platform/runtime/file_stream.h"
 #include "platform/runtime/stream.h"
 
@@ -91,7 +92,9 @@ class TPDFDocument {
   bool Recode(int32_t ObjNum, const std::string& Source, bool Spool);
   // The bytes spooled for object ObjNum, empty when the spool holds none.
   std::string GetData(int32_t ObjNum);
-  // The spool file, empty while there is none; it goes with the objects.
+  // The spool file, empty while there is none. It has no name in the
+  // temporary folder (this process alone opens it by this one), so that it
+  // goes with the objects and with the process, however that ends.
   const std::u16string& TempFileName() const { return FTempFileName; }
 
   // The encrypting side: a new AES-256 file key (revision 5) wrapped for the
@@ -271,6 +274,7 @@ class TPDFDocument {
   std::string FCachedEncryptionKey;
   // The spool file of recoded objects: records of object number, data
   // length (4 bytes each, low byte first) and data.
+  platform::TAnonymousFile FSpoolFile;
   std::u16string FTempFileName;
   std::unique_ptr<platform::TFileStream> FMainFS;
   int64_t FLastDataPos = 0;

@@ -6,7 +6,6 @@
 #include "pdf/document/document.h"
 #include "pdf/document/security_keys.h"
 #include "platform/runtime/byte_order.h"
-#include "platform/runtime/temp_file.h"
 
 namespace pdf {
 
@@ -43,8 +42,9 @@ int64_t TPDFDocument::AppendSpoolRecord(int32_t ObjNum, const std::string& Data)
   if (Data.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max())) return -1;
   try {
     if (FMainFS == nullptr) {
-      FTempFileName = platform::CreateTempFile();
-      if (FTempFileName.empty()) return -1;
+      FSpoolFile = platform::TAnonymousFile::Temporary();
+      if (!FSpoolFile.Valid()) return -1;
+      FTempFileName = FSpoolFile.Path();
       FMainFS = std::make_unique<platform::TFileStream>(FTempFileName, platform::fmOpenReadWrite);
       FLastDataPos = 0;
     }
@@ -111,7 +111,7 @@ bool TPDFDocument::FindSpoolRecord(int32_t ObjNum, int64_t From, int64_t To, std
 
 void TPDFDocument::DropSpool() {
   FMainFS.reset();
-  platform::RemoveTempFile(FTempFileName);
+  FSpoolFile = {};
   FTempFileName.clear();
   FLastDataPos = 0;
 }

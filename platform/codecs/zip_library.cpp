@@ -8,6 +8,9 @@ const TZipLibrary* ZipLibrary(std::string& Error) {
   static const auto loaded = BindTable<TZipLibrary>(DOCOVIA_LIBZIP_SONAME, "the ZIP library",
                                                     [](TSharedLibrary& Library, TZipLibrary& Z) {
                                                       Library.Bind("zip_open", Z.Open);
+                                                      Library.Bind("zip_open_from_source", Z.OpenFromSource);
+                                                      Library.Bind("zip_source_function_create",
+                                                                   Z.SourceFunctionCreate);
                                                       Library.Bind("zip_source_file", Z.SourceFile);
                                                       Library.Bind("zip_source_free", Z.SourceFree);
                                                       Library.Bind("zip_file_add", Z.FileAdd);

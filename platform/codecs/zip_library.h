@@ -13,6 +13,8 @@ namespace platform {
 // file, more than a small page's whole conversion.
 struct TZipLibrary {
   decltype(&::zip_open) Open = nullptr;
+  decltype(&::zip_open_from_source) OpenFromSource = nullptr;
+  decltype(&::zip_source_function_create) SourceFunctionCreate = nullptr;
   decltype(&::zip_source_file) SourceFile = nullptr;
   decltype(&::zip_source_free) SourceFree = nullptr;
   decltype(&::zip_file_add) FileAdd = nullptr;

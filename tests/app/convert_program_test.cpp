@@ -528,6 +528,10 @@ TEST_F(ConvertProgram, AKillAtAnyMomentLeavesNoTemporaryFileNoPartialOutputAndNo
       {"docx", "thirty", "making 1 DOCX document\n", 60},
       {"rtf", "thirty", ": page 30 (30 of 30)\n", 0},  // as the RTF is placed
       {"rtf", "thirty", ": page 30 (30 of 30)\n", 10},
+      {"epub", "thirty", ": page 1 (1 of 30)\n", 0},  // the book's files being written
+      {"epub", "thirty", ": page 15 (15 of 30)\n", 0},
+      {"epub", "thirty", ": page 30 (30 of 30)\n", 0},  // as the book is zipped and placed
+      {"epub", "thirty", ": page 30 (30 of 30)\n", 10},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Stem + " as " + c.Format + ", killed " + std::to_string(c.DelayMs) + " ms after " + c.After);

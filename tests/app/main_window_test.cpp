@@ -504,12 +504,17 @@ TEST_F(MainWindow, EpubCommandStopsMidwayOnCancelAndOnClose) {
     ASSERT_NE(Main.WaitWindow(), nullptr);
     EXPECT_EQ(Main.WaitWindow()->ImageAnimate->TargetFormat(), "EPUB");
     EXPECT_FALSE(Main.IsConvertCanceled());
-    // A few chapters of the long book are written.
+    // A few chapters of the long book are written, into a file of the
+    // temporary folder that has no name.
     const auto chapters = [&] {
-      // The task adds and removes files meanwhile.
+      // The task opens and closes files meanwhile.
       std::error_code ec;
-      for (std::filesystem::recursive_directory_iterator it(Tmp(), ec), end; !ec && it != end; it.increment(ec))
-        if (it->path().filename() == "chapter3.html") return true;
+      for (std::filesystem::directory_iterator it("/proc/self/fd", ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code link;
+        const std::string target = std::filesystem::read_symlink(it->path(), link).string();
+        if (!link && target.starts_with(Tmp().string()) && std::filesystem::file_size(it->path(), link) > 2000 && !link)
+          return true;
+      }
       return false;
     };
     ASSERT_TRUE(SpinUntil(chapters));

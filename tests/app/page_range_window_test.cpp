@@ -7,9 +7,11 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <filesystem>
 
 #include "app/password_window.h"
 #include "app/pdf_library.h"
+#include "platform/runtime/file.h"
 #include "tests/app/window_test_support.h"
 
 namespace {
@@ -130,6 +132,27 @@ TEST_F(PageRangeWindow, OKOpensATypedPathAndKeepsTheRangeEntered) {
   EXPECT_EQ(frm.result(), QDialog::Accepted);
   EXPECT_EQ(frm.GetPDFRange(), "2-4");
   EXPECT_EQ(frm.edtTo->maximum(), 6);
+}
+
+TEST_F(PageRangeWindow, AFileWhoseNameIsNotUtf8OpensByItsBytesWhetherChosenOrTyped) {
+  const std::filesystem::path six = Files.Plain("six.pdf", 6).toStdString();
+  const std::filesystem::path real = six.parent_path() /
+                                     "a\xFF\xFE"
+                                     "b.pdf";
+  std::filesystem::rename(six, real);
+  const QString name = QString::fromStdU16String(platform::NameOfPath(real.string()));
+  // A file dialog gives the name with its bytes lost.
+  const QString shown = QString::fromStdString(six.parent_path().string()) +
+                        QString::fromStdU16String(u"/a\uFFFD\uFFFDb.pdf");
+  TfrmPageRange chosen(Library);
+  Open(chosen, shown, {});
+  EXPECT_EQ(chosen.PDFFilename(), name);
+  EXPECT_EQ(chosen.edtTo->value(), 6);
+  TfrmPageRange typed(Library);
+  typed.SetPDFFilename(name);
+  EXPECT_TRUE(PressOK(typed, 0).empty());
+  EXPECT_EQ(typed.result(), QDialog::Accepted);
+  EXPECT_EQ(typed.edtTo->maximum(), 6);
 }
 
 TEST_F(PageRangeWindow, APageNumberEnteredChoosesTheRange) {

@@ -8,6 +8,7 @@
 
 #include "pdf/core/object_cast.h"
 #include "pdf/document/document.h"
+#include "platform/runtime/anonymous_file.h"
 #include "platform/runtime/unicode_transcoders.h"
 #include "tests/support/pdf_builder.h"
 #include "tests/support/pdf_encryptor.h"
@@ -93,7 +94,9 @@ TEST(DocumentRecode, TheSpoolGivesEachObjectItsLatestText) {
   EXPECT_EQ(doc.FindObj(4), nullptr);
   EXPECT_EQ(doc.GetData(4), "");
 
-  // The spool goes with the objects: with a new load and with the document.
+  // The spool goes with the objects: with a new load and with the document;
+  // it has no name that a killed process could leave behind.
+  EXPECT_TRUE(platform::IsAnonymousPath(doc.TempFileName()));
   const std::filesystem::path spool(platform::Utf16ToUtf8(doc.TempFileName()));
   EXPECT_TRUE(std::filesystem::exists(spool));
   ASSERT_EQ(doc.LoadFromString(FourObjects(false), u""), RADOLoadResult::lrOkay);
