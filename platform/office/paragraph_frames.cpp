@@ -277,8 +277,8 @@ std::vector<TStack> Stacks(const std::vector<TLine>& Lines) {
       const TLine& above = *out.back().back();
       const std::optional<long long> aboveSize = StackFontSize(above);
       const long long drop = line.front()->Y - above.front()->Y;
-      // A drop of under an em and a tenth would clip the tall letters of the
-      // line above, whose height cannot exceed the drop.
+      // Lines closer than an em and a tenth of the one above touch it: a note
+      // raised or lowered beside a line rather than the next line of a block.
       if (aboveSize && StackFontSize(line) && drop * 10 >= *aboveSize * 110) {
         out.back().push_back(&line);
         continue;
@@ -289,16 +289,13 @@ std::vector<TStack> Stacks(const std::vector<TLine>& Lines) {
   return out;
 }
 
-// The exact height of a line of a stack: that of a line of its font size in a
-// frame of its own (an em and three twentieths), or the drop to the next line
-// where that is less, so that no line needs space taken from the next. The
-// office program sets the text of a line of exact height at a fixed share of
-// that height, so a line of its own size's height stands where it stood alone.
-long long StackLineHeight(const TStack& Stack, size_t Line) {
-  const long long height = StackFontSize(*Stack[Line]).value_or(0) * 23 / 2;
-  if (Line + 1 == Stack.size()) return height;
-  return std::min(height, Stack[Line + 1]->front()->Y - Stack[Line]->front()->Y);
-}
+// The exact height of a line of a stack: an em of its font size, less than
+// the drop to any line below it. The office program sets the text of a line of
+// exact height lower the taller the line, by four fifths of the height beyond
+// the one at which, in the font the converter writes, the text stands where it
+// stood in a frame of its own: an em. (Lines an em and three twentieths high
+// stood a point and a half lower at 12 points.)
+long long StackLineHeight(const TLine& Line) { return StackFontSize(Line).value_or(0) * 10; }
 
 // The paragraphs of Stack, in one frame from its first line's top and its
 // leftmost line's left edge, each line of its own exact height and the rest of
@@ -329,8 +326,8 @@ void InsertStack(const TStack& Stack, pugi::xml_node Anchor) {
          "w:snapToGrid"});
     if (i > 0)
       spacing.append_attribute("w:before") = Stack[i]->front()->Y - Stack[i - 1]->front()->Y -
-                                             StackLineHeight(Stack, i - 1);
-    spacing.append_attribute("w:line") = StackLineHeight(Stack, i);
+                                             StackLineHeight(*Stack[i - 1]);
+    spacing.append_attribute("w:line") = StackLineHeight(*Stack[i]);
     spacing.append_attribute("w:lineRule") = "exact";
     if (indent > 0) {
       pugi::xml_node ind = paragraph.child("w:pPr").insert_child_after("w:ind", spacing);

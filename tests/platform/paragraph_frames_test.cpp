@@ -167,18 +167,17 @@ TEST(ParagraphFrames, LinesOneUnderTheOtherShareAFrameOnlyAsOneBlock) {
   size_t replaced = 0;
   const std::string first = TextBox(1000, 720, 1500, "20", "a");
   // An em and a tenth or more below, indented or not, in its own size or
-  // not, a blank line or half a page away: one frame, the first line as high
-  // as a line of 10 points alone (230 twips, an em and three twentieths) or
-  // as the drop where that is less, the second as high as a line of its own
-  // size, and its place kept by the space before it.
+  // not, a blank line or half a page away: one frame, each line an em of its
+  // own size high (200 twips at 10 points) and the second's place kept by the
+  // space before it.
   for (const auto& [y, x, size, before, firstLine, secondLine, indent] : {
-           std::tuple{960, 1000, "20", "10", "230", "230", ""},
-           std::tuple{945, 1000, "20", "0", "225", "230", ""},
-           std::tuple{1320, 1200, "20", "370", "230", "230", "200"},
-           std::tuple{1321, 1000, "20", "371", "230", "230", ""},
-           std::tuple{8000, 1000, "20", "7050", "230", "230", ""},
-           std::tuple{960, 1000, "22", "10", "230", "253", ""},
-           std::tuple{1000, 1100, "16", "50", "230", "184", "100"},
+           std::tuple{960, 1000, "20", "40", "200", "200", ""},
+           std::tuple{940, 1000, "20", "20", "200", "200", ""},
+           std::tuple{1320, 1200, "20", "400", "200", "200", "200"},
+           std::tuple{1321, 1000, "20", "401", "200", "200", ""},
+           std::tuple{8000, 1000, "20", "7080", "200", "200", ""},
+           std::tuple{960, 1000, "22", "40", "200", "220", ""},
+           std::tuple{1000, 1100, "16", "80", "200", "160", "100"},
        }) {
     std::string xml = Document(first + TextBox(x, y, 1500, size, "b"));
     ASSERT_TRUE(TextBoxesToParagraphFrames(xml, replaced));
