@@ -260,25 +260,26 @@ std::optional<long long> StackFontSize(const TLine& Line) {
 }
 
 // Groups the lines into stacks. A line that the document gives right after
-// another, in the same font size and a little more than that size lower,
-// joins its stack: the paragraphs of a stack share one frame, each a line of
-// exact height below the one before, indented to its own left edge. The office
-// program converts each frame of a document in a time that grows with the
-// frames already there, so a document of a few hundred pages of framed
-// lines takes it minutes to hours to open where one of framed stacks takes
-// seconds. Lines that follow in another order keep frames of their own, so
-// that the document reads as it did.
+// another, more than an em and a tenth of the line above lower, joins its
+// stack, whatever its own size and however far below: the paragraphs of a
+// stack share one frame, each a line of exact height below the one before,
+// indented to its own left edge. The office program converts each frame of a
+// document in a time that grows with the frames already there, so a document
+// of a few hundred pages of framed lines takes it minutes to hours to open
+// where one of framed stacks takes seconds; a table's rows, its notes in a
+// smaller size and the paragraphs of a page, a blank line or more apart, all
+// belong in one. Lines that follow in another order keep frames of their own,
+// so that the document reads as it did.
 std::vector<TStack> Stacks(const std::vector<TLine>& Lines) {
   std::vector<TStack> out;
   for (const TLine& line : Lines) {
     if (!out.empty()) {
       const TLine& above = *out.back().back();
-      const std::optional<long long> size = StackFontSize(line);
+      const std::optional<long long> aboveSize = StackFontSize(above);
       const long long drop = line.front()->Y - above.front()->Y;
-      // A drop of under an em and a tenth would clip the tall letters of a
-      // line as high as the drop; one of over three ems is no longer one
-      // block of text.
-      if (size && StackFontSize(above) == size && drop * 10 >= *size * 110 && drop <= *size * 30) {
+      // Lines closer than an em and a tenth of the one above touch it: a note
+      // raised or lowered beside a line rather than the next line of a block.
+      if (aboveSize && StackFontSize(line) && drop * 10 >= *aboveSize * 110) {
         out.back().push_back(&line);
         continue;
       }
@@ -288,26 +289,28 @@ std::vector<TStack> Stacks(const std::vector<TLine>& Lines) {
   return out;
 }
 
+// The exact height of a line of a stack: an em of its font size, less than
+// the drop to any line below it. The office program sets the text of a line of
+// exact height lower the taller the line, by four fifths of the height beyond
+// the one at which, in the font the converter writes, the text stands where it
+// stood in a frame of its own: an em. (Lines an em and three twentieths high
+// stood a point and a half lower at 12 points.)
+long long StackLineHeight(const TLine& Line) { return StackFontSize(Line).value_or(0) * 10; }
+
 // The paragraphs of Stack, in one frame from its first line's top and its
-// leftmost line's left edge, each line of one exact height and the rest of
-// its drop given as space before. The office program sets the text of a line
-// of exact height at a fixed share of that height, so every line of a stack
-// takes the height of a line of its font size in a frame of its own, or the
-// least drop where that is less: its text then stands where it stood alone.
+// leftmost line's left edge, each line of its own exact height and the rest of
+// its drop from the line above given as space before.
 void InsertStack(const TStack& Stack, pugi::xml_node Anchor) {
   const TBox& top = *Stack.front()->front();
   if (Stack.size() == 1) {
     InsertLine(*Stack.front(), top.X, Anchor);
     return;
   }
-  long long pitch = StackFontSize(*Stack.front()).value_or(0) * 23 / 2;  // an em and three twentieths
   long long left = top.X;
   long long right = 0;
-  for (size_t i = 0; i < Stack.size(); ++i) {
-    const TBox& first = *Stack[i]->front();
-    if (i > 0) pitch = std::min(pitch, first.Y - Stack[i - 1]->front()->Y);
-    left = std::min(left, first.X);
-    right = std::max(right, first.X + LineFrameWidth(*Stack[i]));
+  for (const TLine* line : Stack) {
+    left = std::min(left, line->front()->X);
+    right = std::max(right, line->front()->X + LineFrameWidth(*line));
   }
   for (size_t i = 0; i < Stack.size(); ++i) {
     const long long indent = Stack[i]->front()->X - left;
@@ -321,8 +324,10 @@ void InsertStack(const TStack& Stack, pugi::xml_node Anchor) {
          "w:kinsoku",     "w:wordWrap",     "w:overflowPunct", "w:topLinePunct",
          "w:autoSpaceDE", "w:autoSpaceDN",  "w:bidi",          "w:adjustRightInd",
          "w:snapToGrid"});
-    if (i > 0) spacing.append_attribute("w:before") = Stack[i]->front()->Y - Stack[i - 1]->front()->Y - pitch;
-    spacing.append_attribute("w:line") = pitch;
+    if (i > 0)
+      spacing.append_attribute("w:before") = Stack[i]->front()->Y - Stack[i - 1]->front()->Y -
+                                             StackLineHeight(*Stack[i - 1]);
+    spacing.append_attribute("w:line") = StackLineHeight(*Stack[i]);
     spacing.append_attribute("w:lineRule") = "exact";
     if (indent > 0) {
       pugi::xml_node ind = paragraph.child("w:pPr").insert_child_after("w:ind", spacing);

@@ -679,7 +679,11 @@ std::map<std::string, std::string> FrameLefts(const pugi::xml_document& Xml) {
   for (pugi::xpath_node p : Xml.select_nodes("//w:p[w:pPr/w:framePr]")) {
     std::string text = p.node().select_node(".//wp:inline") ? "picture" : "";
     for (pugi::xpath_node t : p.node().select_nodes(".//w:t")) text += t.node().text().get();
-    frames[text] = p.node().child("w:pPr").child("w:framePr").attribute("w:x").value();
+    // A line that shares a frame stands at the frame's left edge and its own
+    // indent.
+    const pugi::xml_node properties = p.node().child("w:pPr");
+    frames[text] = std::to_string(properties.child("w:framePr").attribute("w:x").as_llong() +
+                                  properties.child("w:ind").attribute("w:left").as_llong());
   }
   return frames;
 }

@@ -211,6 +211,9 @@ TEST(DocxPackage, TheLinesOfABlockShareOneFrameEachWhereItStood) {
       section.Body.push_back(FramedLine(x, y, 20, std::u16string(text.begin(), text.end())));
       expected.emplace_back(x, y, text);
     }
+    // A note in a smaller size at the page's foot, far below the text.
+    section.Body.push_back(FramedLine(1440, 14400, 16, u"note"));
+    expected.emplace_back(1440, 14400, "note");
   }
   pugi::xml_document xml;
   ASSERT_TRUE(xml.load_string(Parts(document).at("word/document.xml").c_str()));
@@ -244,8 +247,9 @@ TEST(DocxPackage, TheLinesOfABlockShareOneFrameEachWhereItStood) {
     top += spacing.attribute("w:line").as_llong();
   }
   EXPECT_EQ(line, expected.size());
-  // A heading in a size of its own, and one frame for the page's text.
-  EXPECT_EQ(frames, 2u * kPages);
+  // The heading, the text and the note below it, each in a size of its own,
+  // share the page's one frame.
+  EXPECT_EQ(frames, 1u * kPages);
 }
 
 // Hands the reader's pictures and sections on to the package and notes, as

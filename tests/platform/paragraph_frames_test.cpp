@@ -166,17 +166,30 @@ std::vector<std::string> Frames(const std::string& Xml) {
 TEST(ParagraphFrames, LinesOneUnderTheOtherShareAFrameOnlyAsOneBlock) {
   size_t replaced = 0;
   const std::string first = TextBox(1000, 720, 1500, "20", "a");
-  // An em and a tenth to three ems below, indented or not: one frame, the
-  // second line at its place.
-  for (const auto& [y, x, before, indent] : {std::tuple{960, 1000, "10", ""}, std::tuple{1320, 1200, "370", "200"}}) {
-    std::string xml = Document(first + TextBox(x, y, 1500, "20", "b"));
+  // An em and a tenth or more below, indented or not, in its own size or
+  // not, a blank line or half a page away: one frame, each line an em of its
+  // own size high (200 twips at 10 points) and the second's place kept by the
+  // space before it.
+  for (const auto& [y, x, size, before, firstLine, secondLine, indent] : {
+           std::tuple{960, 1000, "20", "40", "200", "200", ""},
+           std::tuple{940, 1000, "20", "20", "200", "200", ""},
+           std::tuple{1320, 1200, "20", "400", "200", "200", "200"},
+           std::tuple{1321, 1000, "20", "401", "200", "200", ""},
+           std::tuple{8000, 1000, "20", "7080", "200", "200", ""},
+           std::tuple{960, 1000, "22", "40", "200", "220", ""},
+           std::tuple{1000, 1100, "16", "80", "200", "160", "100"},
+       }) {
+    std::string xml = Document(first + TextBox(x, y, 1500, size, "b"));
     ASSERT_TRUE(TextBoxesToParagraphFrames(xml, replaced));
     const std::vector<std::string> frames = Frames(xml);
     ASSERT_EQ(frames.size(), 2u) << xml;
     EXPECT_EQ(frames[0], frames[1]) << xml;
     EXPECT_NE(frames[0].find("w:x=\"1000\" w:y=\"720\""), std::string::npos) << xml;
-    // Lines of 230 twips, an em and three twentieths at 10 points.
-    EXPECT_NE(xml.find(std::string("<w:spacing w:before=\"") + before + "\" w:line=\"230\" w:lineRule=\"exact\"/>" +
+    EXPECT_NE(xml.find(std::string("<w:spacing w:line=\"") + firstLine + "\" w:lineRule=\"exact\"/>"),
+              std::string::npos)
+        << xml;
+    EXPECT_NE(xml.find(std::string("<w:spacing w:before=\"") + before + "\" w:line=\"" + secondLine +
+                       "\" w:lineRule=\"exact\"/>" +
                        (*indent ? std::string("<w:ind w:left=\"") + indent + "\"/>" : std::string())),
               std::string::npos)
         << xml;
@@ -186,9 +199,8 @@ TEST(ParagraphFrames, LinesOneUnderTheOtherShareAFrameOnlyAsOneBlock) {
     std::string Second;
   };
   const TCase cases[] = {
-      {"in another size", TextBox(1000, 960, 1500, "22", "b")},
       {"closer than an em and a tenth", TextBox(1000, 939, 1500, "20", "b")},
-      {"further than three ems", TextBox(1000, 1321, 1500, "20", "b")},
+      {"larger, closer than an em and a tenth of the line above", TextBox(1000, 939, 1500, "40", "b")},
       {"above, as the next column's top", TextBox(5000, 600, 1500, "20", "b")},
       {"with spacing of its own", TextBox(1000, 960, 1500, "20", "b", "<w:spacing w:after=\"0\"/>")},
       {"with an indent of its own", TextBox(1000, 960, 1500, "20", "b", "<w:ind w:left=\"5\"/>")},
