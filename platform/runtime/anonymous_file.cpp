@@ -84,4 +84,16 @@ bool TAnonymousFile::LinkAs(const std::u16string& Name) const {
 
 bool IsAnonymousPath(const std::u16string& Path) { return PathOfName(Path).starts_with(kOwnDescriptors); }
 
+std::u16string AnonymousFileFolder(const std::u16string& Path) {
+  // The system shows such a file as "FOLDER/#NUMBER (deleted)" or, where
+  // its name was removed, "FOLDER/NAME (deleted)".
+  std::vector<char> target(4096);
+  const ssize_t length = ::readlink(PathOfName(Path).c_str(), target.data(), target.size());
+  if (length <= 0 || static_cast<size_t>(length) >= target.size()) return {};
+  const std::string shown(target.data(), static_cast<size_t>(length));
+  const size_t slash = shown.rfind('/');
+  if (slash == std::string::npos) return {};
+  return NameOfPath(slash == 0 ? "/" : shown.substr(0, slash));
+}
+
 }  // namespace platform

@@ -49,5 +49,8 @@ class TAnonymousFile {
 // Whether Path is the Path of a file of this process without a name: other
 // programs cannot open it by that name.
 bool IsAnonymousPath(const std::u16string& Path);
+// The folder a file without a name was made in, for messages: its Path means
+// nothing to a reader. Empty when it cannot be told.
+std::u16string AnonymousFileFolder(const std::u16string& Path);
 
 }  // namespace platform

@@ -2,6 +2,8 @@
 
 #include <cerrno>
 
+#include "platform/runtime/anonymous_file.h"
+
 namespace platform {
 
 TFileStream::TFileStream(const std::u16string& FileName, uint16_t Mode) : FFileName(FileName) {
@@ -25,6 +27,9 @@ int64_t TFileStream::Write(const void* buffer, int64_t count) {
 
 std::string TFileStream::WriteErrorMessage() const {
   if (FWriteError == 0) return TStream::WriteErrorMessage();
+  if (IsAnonymousPath(FFileName))
+    return "Cannot write a temporary file in \"" + PrintableName(AnonymousFileFolder(FFileName)) +
+           "\": " + SystemErrorText(FWriteError);
   return "Cannot write file \"" + PrintableName(FFileName) + "\": " + SystemErrorText(FWriteError);
 }
 
