@@ -145,7 +145,9 @@ constexpr uint64_t kWholePagePixels = uint64_t{1} << 26;
 // drawn whole after all.
 bool WritePNGInBands(TPDFRenderer& Renderer, TPDFPageDrawing& Drawing, const std::stop_token& Stop,
                      platform::TStream& Target, std::string& RenderError) {
-  const auto [width, height] = Drawing.BitmapSize();
+  const auto size = Drawing.BitmapSize();
+  // Named apart, not bound: a lambda below takes them.
+  const auto width = size.first, height = size.second;
   if (static_cast<uint64_t>(width) * static_cast<uint64_t>(height) <= kWholePagePixels) return false;
   // The resolution the page is drawn at is known once the first band is.
   std::optional<platform::TPNGBandWriter> png;
