@@ -102,7 +102,23 @@ void TJBIG2Bitmap::resizeRows(int32_t Rows, int DefaultPixel) {
   std::fill(data.begin() + static_cast<std::ptrdiff_t>(Offset(old)), data.end(), uint8_t{0});
   height = Rows;
   if (DefaultPixel == 0) return;
-  for (int32_t y = old; y < Rows; ++y) fillRun(y, 0, width);
+  fillRows(old, Rows);
+}
+
+void TJBIG2Bitmap::fillRows(int32_t From, int32_t To) {
+  From = std::max(From, 0);
+  To = std::min(To, height);
+  if (From >= To) return;
+  fillRun(From, 0, width);
+  // Rows lie one after another, so each copy doubles the rows filled: a
+  // page of hundreds of millions of one-pixel rows takes a few dozen copies.
+  uint8_t* first = Row(From);
+  const size_t total = static_cast<size_t>(To - From) * stride;
+  for (size_t done = stride; done < total;) {
+    const size_t count = std::min(done, total - done);
+    std::memcpy(first + done, first, count);
+    done += count;
+  }
 }
 
 void TJBIG2Bitmap::fillRun(int32_t Y, int32_t From, int32_t To) {
@@ -125,7 +141,7 @@ void TJBIG2Bitmap::fillRun(int32_t Y, int32_t From, int32_t To) {
 void TJBIG2Bitmap::clear(int DefPixel) {
   std::fill(data.begin(), data.end(), uint8_t{0});
   if (DefPixel == 0) return;
-  for (int32_t y = 0; y < height; ++y) fillRun(y, 0, width);
+  fillRows(0, height);
 }
 
 void TJBIG2Bitmap::duplicateRow(int32_t RowIndex, int32_t FromRow) {

@@ -78,6 +78,8 @@ class TJBIG2Bitmap {
   size_t RowBytes() const { return stride; }
   // Pixels From to To (not included) of row Y become 1; what lies outside is dropped.
   void fillRun(int32_t Y, int32_t From, int32_t To);
+  // Every pixel of rows From to To (not included) becomes 1.
+  void fillRows(int32_t From, int32_t To);
 
   void clear(int DefPixel);
   // Row becomes a copy of FromRow, white when FromRow lies outside.
