@@ -285,6 +285,24 @@ bool TEpubMaker::WriteCoverPage(TDocument& Doc) {
   return false;
 }
 
+bool TEpubMaker::ZipFolder(const std::u16string& WorkFolder, const std::u16string& Target) {
+  std::string error;
+  if (!FBook.Open(error)) return Fail(error);
+  const fs::path work = PathOf(WorkFolder);
+  std::error_code walkError;
+  for (fs::recursive_directory_iterator it(work, walkError), end; !walkError && it != end; it.increment(walkError)) {
+    if (!it->is_regular_file()) continue;
+    const std::string path = it->path().lexically_relative(work).generic_string();
+    if (!FBook.Copy(path, platform::NameOfPath(it->path().string())))
+      return Fail("cannot read the book's file " + path);
+  }
+  if (walkError) return Fail("cannot read the folder " + platform::PrintableName(WorkFolder));
+  const platform::TFileHandle target = platform::FileCreate(Target);
+  if (target == platform::kInvalidFileHandle) return Fail("cannot make the archive " + platform::PrintableName(Target));
+  const bool zipped = ZipBook(target);
+  return platform::FileCloseChecked(target) && zipped;
+}
+
 bool TEpubMaker::ZipBook(platform::TFileHandle Target) {
   std::string problem;
   const platform::TZipLibrary* zip = platform::ZipLibrary(problem);

@@ -41,6 +41,9 @@ class TEpubMaker {
   // writing: "mimetype" first and stored, as reading systems look for it at
   // a fixed place, the rest deflated in the order of their paths.
   bool ZipBook(platform::TFileHandle Target);
+  // Every file of WorkFolder and its subfolders, by their paths within it,
+  // as the archive Target, laid out as ZipBook lays out a book.
+  bool ZipFolder(const std::u16string& WorkFolder, const std::u16string& Target);
 
  private:
   struct TChapter {
@@ -58,6 +61,8 @@ class TEpubMaker {
   bool Fail(const std::string& Error);
 
   std::u16string FFilename;
+  // Not used: a book's files are held without a name (FBook), not in a folder.
+  std::u16string FtempFolder;
   // The book's files until they are zipped.
   TBookFiles FBook;
   std::u16string fUUIDCode;

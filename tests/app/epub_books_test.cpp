@@ -6,6 +6,7 @@
 #include <zip.h>
 
 #include <cstdio>
+#include <fstream>
 #include <map>
 #include <pugixml.hpp>
 #include <regex>
@@ -451,3 +452,27 @@ TEST(EpubBooks, CancelledBookLeavesNothing) {
 }
 
 }  // namespace
+
+namespace app {
+namespace {
+
+TEST(EpubBooks, AFolderOfBookFilesZipsWithItsMimetypeFirstAndStored) {
+  const fs::path work = fs::temp_directory_path() / ("dcv-zipfolder-" + std::to_string(::getpid()));
+  fs::create_directories(work / "OPS" / "css");
+  const std::map<std::string, std::string> files = {
+      {"OPS/a.xhtml", "<html/>"}, {"OPS/css/main.css", "p{}"}, {"mimetype", "application/epub+zip"}};
+  for (const auto& [path, bytes] : files) std::ofstream(work / path, std::ios::binary) << bytes;
+  const fs::path target = work.string() + ".epub";
+  TEpubMaker maker;
+  ASSERT_TRUE(maker.ZipFolder(platform::NameOfPath(work.string()), platform::NameOfPath(target.string())));
+  const std::vector<BookEntry> entries = ReadBook(target);
+  ASSERT_EQ(entries.size(), 3u);
+  EXPECT_EQ(entries[0].Name, "mimetype");
+  EXPECT_TRUE(entries[0].Stored);
+  EXPECT_EQ(ByName(entries), files);
+  fs::remove_all(work);
+  fs::remove(target);
+}
+
+}  // namespace
+}  // namespace app
