@@ -333,6 +333,10 @@ TPDFFlateParms PredictorParms(const TZadevOREStringList& Parms, const std::strin
 
 }  // namespace
 
+size_t TPDFImageDecoder::DeclaredSampleBytes() {
+  return static_cast<size_t>(std::min<uint64_t>(TPDFImageSamples(*this).DeclaredBytes(), kMaxDecodedStreamSize));
+}
+
 void TPDFImageDecoder::ApplyFilters() {
   if (FFilter.find('[') == std::string::npos) FFilter = "[ " + Trimmed(FFilter) + " ]";
   TPDFStructure parser;
@@ -361,8 +365,11 @@ void TPDFImageDecoder::ApplyFilters() {
         FImageData = RunLengthDecodeString(FImageData);
       } else if (n == "FlateDecode" || n == "Fl") {
         DecodeParmsToList(p);
-        FImageData = FParms.Count() == 0 ? FlateDecodeString(FImageData)
-                                         : FlateDecodeWithPredictor(FImageData, PredictorParms(FParms, FColorSpace));
+        // The last filter gives the samples, whose size the image declares.
+        const size_t expected = i + 1 == filters->Count() ? DeclaredSampleBytes() : 0;
+        FImageData = FParms.Count() == 0 ? FlateDecodeString(FImageData, nullptr, kMaxDecodedStreamSize, expected)
+                                         : FlateDecodeWithPredictor(FImageData, PredictorParms(FParms, FColorSpace),
+                                                                    nullptr, kMaxDecodedStreamSize, expected);
       } else if (n == "ASCIIHexDecode" || n == "AHx") {
         FImageData = ASCIIHexDecodeString("<" + FImageData + ">");
       } else if (n == "ASCII85Decode" || n == "A85") {

@@ -181,6 +181,8 @@ class TPDFImageDecoder {
   void LoadICCBased(TPDFArray* Array, std::string& Name);
   std::string StreamBytes(TPDFObject* Value);
   void ApplyFilters();
+  // The bytes of samples the image declares, within what a stream may decode to.
+  size_t DeclaredSampleBytes();
   void DecodeParmsToList(TPDFDictionary* Parms);
 
   TPDFImageDecodeOptions FOptions;

@@ -167,6 +167,18 @@ void TPDFImageSamples::OpenICCProfile() {
   }
 }
 
+int32_t TPDFImageSamples::Components() const {
+  if (FImage.FColorSpace == "Lab" || FImage.FColorSpace == "DeviceRGB") return 3;
+  if (FImage.FColorSpace == "DeviceCMYK") return 4;
+  if (FImage.FColorSpace == "DeviceN" && FImage.FDeviceNColorSpace != nullptr)
+    return std::max(FImage.FDeviceNColorSpace->ComponentCount(), 1);
+  return 1;
+}
+
+uint64_t TPDFImageSamples::DeclaredBytes() const {
+  return uint64_t(std::max(FImage.FHeight, 0)) * RowBytes(Components(), FImage.FWidth, FImage.FBitsPerComponent);
+}
+
 void TPDFImageSamples::DecodeSamples() {
   FImage.FValidImage = true;
   const bool stencil = FImage.FMaskType == TPDFMaskType::mtStencil;
@@ -177,12 +189,8 @@ void TPDFImageSamples::DecodeSamples() {
     return;
   }
   OpenICCProfile();
-  int32_t n = 1;
-  if (FImage.FColorSpace == "Lab" || FImage.FColorSpace == "DeviceRGB") n = 3;
-  if (FImage.FColorSpace == "DeviceCMYK") n = 4;
-  if (FImage.FColorSpace == "DeviceN" && FImage.FDeviceNColorSpace != nullptr)
-    n = std::max(FImage.FDeviceNColorSpace->ComponentCount(), 1);
-  const uint64_t needed = uint64_t(std::max(FImage.FHeight, 0)) * RowBytes(n, FImage.FWidth, FImage.FBitsPerComponent);
+  const int32_t n = Components();
+  const uint64_t needed = DeclaredBytes();
   if (!DataFillsDeclaredSize(FImage.FImageData.size(), needed)) {
     FImage.FLoadException = true;
     return;

@@ -22,6 +22,10 @@ class TPDFImageSamples {
   explicit TPDFImageSamples(TPDFImageDecoder& Image) : FImage(Image) {}
 
   void DecodeSamples();
+  // Components of one sample as the samples are read.
+  int32_t Components() const;
+  // The bytes of samples the image's size declares.
+  uint64_t DeclaredBytes() const;
 
   // The colours of the 256 indexes of an Indexed space; false when its base
   // space is none the samples can convert.

@@ -76,9 +76,6 @@ bool Bitmap::Allocate(int32_t Width, int32_t Height, TPixelFormat Format, std::s
   FFormat = Format;
   FStride = StrideOf(Width, bits);
   const size_t bytes = FStride * static_cast<size_t>(Height);
-  // A page's bitmap is tens of megabytes.
-  FPixels.reserve(bytes);
-  AdviseHugePages(FPixels.data(), bytes);
   FPixels.resize(bytes);
   if (bits <= 8) {
     const int count = 1 << bits;

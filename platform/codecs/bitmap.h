@@ -5,12 +5,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "platform/runtime/graphics_types.h"
+#include "platform/runtime/huge_pages.h"
 
 namespace platform {
 
@@ -123,7 +125,9 @@ class Bitmap {
   int32_t FHeight = 0;
   TPixelFormat FFormat = TPixelFormat::pfDevice;
   size_t FStride = 0;
-  // Growing the vector leaves new bytes as they come; SetSize clears them itself.
+  // Growing the vector leaves new bytes as they come; SetSize clears them
+  // itself. A picture's pixels are a block of their own on huge pages: they
+  // are written whole as soon as they are sized.
   template <class T>
   struct TUnclearedAllocator : std::allocator<T> {
     template <class U>
@@ -133,6 +137,20 @@ class Bitmap {
     TUnclearedAllocator() = default;
     template <class U>
     TUnclearedAllocator(const TUnclearedAllocator<U>&) {}
+    T* allocate(size_t Count) {
+      if (Count < kHugePageAdviceBytes / sizeof(T)) return std::allocator<T>::allocate(Count);
+      if (Count > SIZE_MAX / sizeof(T)) throw std::bad_array_new_length();
+      void* block = MapBlock(Count * sizeof(T));
+      if (block == nullptr) throw std::bad_alloc();
+      return static_cast<T*>(block);
+    }
+    void deallocate(T* Data, size_t Count) {
+      if (Count < kHugePageAdviceBytes / sizeof(T)) {
+        std::allocator<T>::deallocate(Data, Count);
+        return;
+      }
+      UnmapBlock(Data, Count * sizeof(T));
+    }
     template <class U>
     void construct(U* P) {
       ::new (static_cast<void*>(P)) U;

@@ -7,8 +7,6 @@
 #include <cstring>
 #include <memory>
 
-#include <sys/mman.h>
-
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #define DOCOVIA_BYTE_SHUFFLES 1
@@ -24,11 +22,9 @@ namespace {
 // A page surface is tens of megabytes. Mapped on its own and marked for huge
 // pages, it costs a fault per two megabytes instead of one per four
 // kilobytes when it is first written, and comes cleared from the system.
-constexpr size_t kHugePage = size_t{2} << 20;
-
 struct Mapping {
   void* Start = nullptr;
-  size_t Length = 0;
+  size_t Bytes = 0;
 };
 
 const cairo_user_data_key_t kMappingKey{};
@@ -36,7 +32,7 @@ const cairo_user_data_key_t kPixelsKey{};
 
 void Unmap(void* Data) {
   auto* m = static_cast<Mapping*>(Data);
-  munmap(m->Start, m->Length);
+  UnmapBlock(m->Start, m->Bytes);
   delete m;
 }
 
@@ -44,14 +40,9 @@ void Unmap(void* Data) {
 // gives none (the caller then lets cairo allocate).
 SurfacePtr MappedSurface(int32_t Width, int32_t Height, size_t Stride) {
   const size_t bytes = Stride * static_cast<size_t>(Height);
-  // One huge page more, so that the pixels can start on a huge-page boundary.
-  const size_t length = bytes + kHugePage;
-  void* start = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (start == MAP_FAILED) return nullptr;
-  const auto address = reinterpret_cast<uintptr_t>(start);
-  auto* pixels = reinterpret_cast<unsigned char*>((address + kHugePage - 1) & ~(kHugePage - 1));
-  AdviseHugePages(pixels, bytes);
-  auto* m = new Mapping{start, length};
+  auto* pixels = static_cast<unsigned char*>(MapBlock(bytes));
+  if (pixels == nullptr) return nullptr;
+  auto* m = new Mapping{pixels, bytes};
   SurfacePtr surface(
       cairo_image_surface_create_for_data(pixels, CAIRO_FORMAT_ARGB32, Width, Height, static_cast<int>(Stride)));
   if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS ||

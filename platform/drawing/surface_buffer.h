@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 
 #include "platform/codecs/cairo_pixels.h"
 
@@ -20,11 +19,23 @@ class TSurfaceBuffer {
   SurfacePtr Overwritable(int32_t Width, int32_t Height);
 
  private:
-  struct TFree {
-    void operator()(unsigned char* Pixels) const;
+  // A block of MapBlock's, FBytes long.
+  class TBlock {
+   public:
+    TBlock() = default;
+    TBlock(const TBlock&) = delete;
+    TBlock& operator=(const TBlock&) = delete;
+    ~TBlock() { Reset(); }
+    // Replaces the block by one of Bytes (none on 0); false without memory.
+    bool Reset(size_t Bytes = 0);
+    unsigned char* Pixels() const { return FPixels; }
+    size_t Bytes() const { return FBytes; }
+
+   private:
+    unsigned char* FPixels = nullptr;
+    size_t FBytes = 0;
   };
-  std::unique_ptr<unsigned char, TFree> FPixels;
-  size_t FBytes = 0;
+  TBlock FBlock;
 };
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -182,4 +183,26 @@ TEST(Flate, PredictorRowsThatCannotExist) {
   EXPECT_EQ(DecodeWith(data, 12, 1, 8, 9), "");  // one row is longer than the data
   EXPECT_EQ(DecodeWith(data, 2, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF), "");
   EXPECT_EQ(DecodeWith(data, 1, 1, 8, 3), Bytes({0, 1, 2, 3, 4, 5}));  // no predictor: whole rows
+}
+
+TEST(Flate, AnExpectedSizeChangesNoByteAndNeverReservesPastWhatTheDataCanMake) {
+  // Rows of 1,000 bytes under the Up predictor: 3,000 rows inflate from a few kilobytes.
+  const std::string rows = SampleText(3000 * 1000);
+  std::string tagged;
+  for (size_t at = 0; at < rows.size(); at += 1000) tagged += '\0' + rows.substr(at, 1000);
+  const std::string plain = FlateEncodeString(rows), withTags = FlateEncodeString(tagged);
+  TPDFFlateParms parms;
+  parms.Predictor = 12;
+  parms.Columns = 1000;
+  for (const size_t expected : {size_t{0}, size_t{1}, rows.size() - 1, rows.size(), rows.size() * 3, SIZE_MAX}) {
+    SCOPED_TRACE(std::to_string(expected));
+    const std::string out = FlateDecodeString(plain, nullptr, pdf::kMaxDecodedStreamSize, expected);
+    EXPECT_EQ(out, rows);
+    EXPECT_LE(out.capacity(), plain.size() * 1032);
+    EXPECT_EQ(FlateDecodeString(plain, nullptr, 12345, expected), rows.substr(0, 12345));
+    EXPECT_EQ(FlateDecodeWithPredictor(withTags, parms, nullptr, pdf::kMaxDecodedStreamSize, expected), rows);
+    EXPECT_EQ(FlateDecodeWithPredictor(withTags, parms, nullptr, 4321, expected), rows.substr(0, 4321));
+  }
+  // The size the data makes, given, is the one the output is made at.
+  EXPECT_EQ(FlateDecodeString(plain, nullptr, pdf::kMaxDecodedStreamSize, rows.size()).capacity(), rows.size());
 }
