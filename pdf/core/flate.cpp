@@ -41,7 +41,7 @@ std::string FlateEncodeString(const std::string& S) {
   return platform::ZlibDeflate(S).value_or(std::string());
 }
 
-std::string FlateDecodeString(const std::string& S, TPDFDecodeEnd* End, size_t MaxSize) {
+std::string FlateDecodeString(const std::string& S, TPDFDecodeEnd* End, size_t MaxSize, size_t ExpectedSize) {
   TPDFDecodeEnd unused;
   TPDFDecodeEnd& end = End != nullptr ? *End : unused;
   end = TPDFDecodeEnd::deComplete;
@@ -52,6 +52,7 @@ std::string FlateDecodeString(const std::string& S, TPDFDecodeEnd* End, size_t M
   platform::TInflateOptions options;
   options.VerifyChecksum = false;
   options.MaxSize = MaxSize;
+  options.ExpectedSize = ExpectedSize;
   platform::TInflateResult result = platform::ZlibInflate(S, options);
   end = DecodeEnd(result.End);
   // Whatever came before a data error, a truncated end or the cap is kept.
@@ -171,7 +172,7 @@ void UndoTiffRows(uint8_t* Data, const TRowLayout& Layout, const TPDFFlateParms&
 }  // namespace
 
 std::string FlateDecodeWithPredictor(const std::string& S, const TPDFFlateParms& Parms, TPDFDecodeEnd* End,
-                                     size_t MaxSize) {
+                                     size_t MaxSize, size_t ExpectedSize) {
   // Enough whole rows to give MaxSize bytes: a row cut short would be
   // dropped, and a tagged row is one byte longer in the data.
   const TRowLayout whole = ComputeRowLayout(kMaxDecodedStreamSize, Parms);
@@ -180,7 +181,12 @@ std::string FlateDecodeWithPredictor(const std::string& S, const TPDFFlateParms&
     const size_t stride = whole.RowBytes + (whole.Tagged ? 1 : 0);
     limit = std::min(kMaxDecodedStreamSize, (MaxSize / whole.RowBytes + 1) * stride);
   }
-  const std::string data = FlateDecodeString(S, End, limit);
+  size_t expected = 0;
+  if (whole.RowBytes > 0) {
+    expected = std::min(ExpectedSize, kMaxDecodedStreamSize) / whole.RowBytes *
+               (whole.RowBytes + (whole.Tagged ? 1 : 0));
+  }
+  const std::string data = FlateDecodeString(S, End, limit, expected);
   const TRowLayout layout = ComputeRowLayout(data.size(), Parms);
   if (layout.Rows == 0) return {};
   std::string out(layout.Rows * layout.RowBytes, '\0');

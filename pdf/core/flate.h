@@ -30,15 +30,18 @@ std::string FlateEncodeString(const std::string& S);
 // Output produced before a data error or a truncated end is kept; End, when
 // given, tells the caller which of them happened. No more than MaxSize bytes
 // are inflated: a caller that needs no more never pays for the rest.
+// ExpectedSize, when the caller knows what the data should give (an image's
+// samples), sizes the output once instead of growing and copying it.
 std::string FlateDecodeString(const std::string& S, TPDFDecodeEnd* End = nullptr,
-                              size_t MaxSize = kMaxDecodedStreamSize);
+                              size_t MaxSize = kMaxDecodedStreamSize, size_t ExpectedSize = 0);
 // A zlib resource built into the program, inflated as FlateDecodeString
 // would, read in place and into a buffer sized for the tables such resources
 // hold (they deflate to between a third and a half of their size), so that
 // the result is neither grown nor copied to fit on the way.
 std::string InflateResource(std::string_view Compressed);
+// ExpectedSize is that of the rows once the predictor is undone.
 std::string FlateDecodeWithPredictor(const std::string& S, const TPDFFlateParms& Parms, TPDFDecodeEnd* End = nullptr,
-                                     size_t MaxSize = kMaxDecodedStreamSize);
+                                     size_t MaxSize = kMaxDecodedStreamSize, size_t ExpectedSize = 0);
 uint8_t PaethPredictor(uint8_t A, uint8_t B, uint8_t C);
 
 }  // namespace pdf

@@ -331,7 +331,25 @@ TPDFFlateParms PredictorParms(const TZadevOREStringList& Parms, const std::strin
   return result;
 }
 
+// Samples a pixel of the space holds; 0 where the space alone does not say.
+uint64_t SpaceComponents(const std::string& Space) {
+  if (Space.empty() || Space == "DeviceGray" || Space == "Indexed" || Space == "Separation") return 1;
+  if (Space == "DeviceRGB" || Space == "Lab") return 3;
+  if (Space == "DeviceCMYK") return 4;
+  return 0;
+}
+
 }  // namespace
+
+// What the samples the dictionary declares take, 0 when that is not known:
+// only a guess that sizes the inflated data, never trusted as its size.
+size_t TPDFImageDecoder::DeclaredSampleBytes() const {
+  const uint64_t components = SpaceComponents(FColorSpace);
+  if (components == 0 || FWidth <= 0 || FHeight <= 0 || FBitsPerComponent <= 0 || FBitsPerComponent > 16) return 0;
+  const uint64_t rowBytes = (uint64_t(FWidth) * components * uint64_t(FBitsPerComponent) + 7) / 8;
+  if (rowBytes > kMaxDecodedStreamSize / uint64_t(FHeight)) return 0;
+  return static_cast<size_t>(rowBytes * uint64_t(FHeight));
+}
 
 void TPDFImageDecoder::ApplyFilters() {
   if (FFilter.find('[') == std::string::npos) FFilter = "[ " + Trimmed(FFilter) + " ]";
@@ -361,8 +379,11 @@ void TPDFImageDecoder::ApplyFilters() {
         FImageData = RunLengthDecodeString(FImageData);
       } else if (n == "FlateDecode" || n == "Fl") {
         DecodeParmsToList(p);
-        FImageData = FParms.Count() == 0 ? FlateDecodeString(FImageData)
-                                         : FlateDecodeWithPredictor(FImageData, PredictorParms(FParms, FColorSpace));
+        // Only the last filter gives the samples; an earlier one's size is not known.
+        const size_t expected = i + 1 == filters->Count() ? DeclaredSampleBytes() : 0;
+        FImageData = FParms.Count() == 0 ? FlateDecodeString(FImageData, nullptr, kMaxDecodedStreamSize, expected)
+                                         : FlateDecodeWithPredictor(FImageData, PredictorParms(FParms, FColorSpace),
+                                                                    nullptr, kMaxDecodedStreamSize, expected);
       } else if (n == "ASCIIHexDecode" || n == "AHx") {
         FImageData = ASCIIHexDecodeString("<" + FImageData + ">");
       } else if (n == "ASCII85Decode" || n == "A85") {

@@ -181,6 +181,7 @@ class TPDFImageDecoder {
   void LoadICCBased(TPDFArray* Array, std::string& Name);
   std::string StreamBytes(TPDFObject* Value);
   void ApplyFilters();
+  size_t DeclaredSampleBytes() const;
   void DecodeParmsToList(TPDFDictionary* Parms);
 
   TPDFImageDecodeOptions FOptions;

@@ -13,6 +13,10 @@ constexpr size_t kBufferStep = 256;
 // Most streams inflate to less than this many times their size; reserving
 // that much up front saves copying the output as it grows.
 constexpr size_t kExpectedRatio = 8;
+// Deflate never packs more than this many bytes into one: a guess the caller
+// takes from elsewhere (an image's declared size) reserves no more than the
+// input can give.
+constexpr size_t kMaxDeflateRatio = 1032;
 // zlib's default memory level, which deflateInit uses.
 constexpr int kMemLevel = 8;
 
@@ -120,6 +124,7 @@ TInflateResult ZlibInflate(std::string_view In, const TInflateOptions& Options) 
   const size_t cap = std::min(Options.MaxSize, kMaxDecodedSize);
   size_t expected = Options.ExpectedSize;
   if (expected == 0) expected = In.size() > cap / kExpectedRatio ? cap : In.size() * kExpectedRatio;
+  if (In.size() < cap / kMaxDeflateRatio) expected = std::min(expected, In.size() * kMaxDeflateRatio);
   TDecodeBuffer out(expected, cap);
   result.End = InflateInto(inflater.Z(), In, out);
   result.Data = out.Take();

@@ -81,6 +81,25 @@ TEST(Flate, ResourcesInflateWholeWhateverTheirRatio) {
   EXPECT_EQ(pdf::InflateResource("not zlib"), FlateDecodeString("not zlib"));
 }
 
+TEST(Flate, ASizeGuessNeverChangesWhatIsInflated) {
+  // A guess comes from a dictionary the file may lie in: too small, too
+  // large or past the cap, the data alone decides the result.
+  const std::string text = SampleText(300000);
+  const std::string z = FlateEncodeString(text);
+  const std::string rows = FlateEncodeString(Bytes({2, 5, 6, 2, 1, 255}));
+  TPDFFlateParms png;
+  png.Predictor = 12;
+  png.Columns = 2;
+  for (const size_t guess : {size_t{1}, text.size() / 3, text.size(), text.size() * 50, size_t{1} << 40}) {
+    TPDFDecodeEnd end = TPDFDecodeEnd::deCapped;
+    EXPECT_EQ(FlateDecodeString(z, &end, pdf::kMaxDecodedStreamSize, guess), text) << guess;
+    EXPECT_EQ(end, TPDFDecodeEnd::deComplete) << guess;
+    EXPECT_EQ(FlateDecodeString(z, nullptr, 1000, guess), text.substr(0, 1000)) << guess;
+    EXPECT_EQ(FlateDecodeWithPredictor(rows, png, nullptr, pdf::kMaxDecodedStreamSize, guess), Bytes({5, 6, 6, 5}))
+        << guess;
+  }
+}
+
 TEST(Flate, DamagedDataKeepsWhatWasInflated) {
   const std::string text = SampleText(40000);
   const std::string good = Deflate(text, 20000);
