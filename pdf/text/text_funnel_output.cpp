@@ -71,6 +71,10 @@ std::u16string ReadingText(const std::u16string& Text) {
   return ordered;
 }
 
+// Roughly what a line's ten numbers and its separators take, and one width.
+constexpr size_t kCSVLineNumbers = 96;
+constexpr size_t kCSVWidthChars = 8;
+
 double RoundClamped(double V, double Limit) {
   if (std::isnan(V)) return 0;
   return std::clamp(std::nearbyint(V), -Limit, Limit);
@@ -119,7 +123,16 @@ void TPDFTextFunnel::AppendWidthsLine(std::u16string& Out, const TPDFTextFunnelB
 
 std::u16string TPDFTextFunnel::GetCSV() {
   OrderForOutput();
+  // Sized once from the texts and a line's numbers: a page's lines grown
+  // into a string doubled on the way would copy them, and take fresh memory,
+  // at every doubling.
+  size_t expected = 0;
+  for (const TPDFTextFunnelBlock* b : SList) {
+    expected += b->FontName.size() + b->Color.size() + b->Text.size() + kCSVLineNumbers;
+    if (FOutputWidths) expected += b->DXoffsets.size() * kCSVWidthChars;
+  }
   std::u16string out;
+  out.reserve(expected);
   for (const TPDFTextFunnelBlock* b : SList) {
     AppendCSVLine(out, *b);
     if (FOutputWidths) AppendWidthsLine(out, *b);
