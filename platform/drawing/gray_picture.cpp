@@ -50,14 +50,18 @@ std::array<std::array<uint8_t, 8>, 256> ByteLevels(const std::array<uint8_t, 256
 // surface.
 SurfacePtr LevelSurface(const Bitmap& Source, const std::array<uint8_t, 256>& Levels) {
   const int32_t w = Source.Width(), h = Source.Height();
-  SurfacePtr surface = NewAlphaSurface(CAIRO_FORMAT_A8, w, h);
+  // Every byte of the surface is written below, its rows' padding too.
+  SurfacePtr surface = NewSurfaceToOverwrite(CAIRO_FORMAT_A8, w, h);
   if (!surface) return nullptr;
+  cairo_surface_flush(surface.get());
   const bool oneBit = Source.BitsPerPixel() == 1;
   const std::array<std::array<uint8_t, 8>, 256> byteLevels = oneBit ? ByteLevels(Levels) : decltype(byteLevels){};
   const auto wholeBytes = static_cast<size_t>(w / 8);
+  const size_t padding = static_cast<size_t>(cairo_image_surface_get_stride(surface.get()) - w);
   for (int32_t y = 0; y < h; ++y) {
     const uint8_t* from = Source.ScanLine(y);
     uint8_t* to = SurfaceRow(surface.get(), y);
+    std::memset(to + w, 0, padding);
     if (!oneBit) {
       for (int32_t x = 0; x < w; ++x) to[x] = Levels[from[x]];
       continue;
