@@ -1,6 +1,7 @@
 #include "pdf/render/listed_picture.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -192,6 +193,46 @@ void CopyIndexRows(const platform::Bitmap& Source, bool FlipY, bool OneBit, plat
   }
 }
 
+// The 8 x 8 square of bits whose rows are the bytes of Square, the first row
+// its highest byte and the first column each byte's highest bit, with rows
+// and columns exchanged.
+uint64_t TransposeBits(uint64_t Square) {
+  uint64_t t = (Square ^ (Square >> 7)) & 0x00AA00AA00AA00AAull;
+  Square ^= t ^ (t << 7);
+  t = (Square ^ (Square >> 14)) & 0x0000CCCC0000CCCCull;
+  Square ^= t ^ (t << 14);
+  t = (Square ^ (Square >> 28)) & 0x00000000F0F0F0F0ull;
+  return Square ^ t ^ (t << 28);
+}
+
+// A one-bit turn that exchanges the sides: source rows become columns. Eight
+// source rows are read a byte at a time and each 8 x 8 square of bits is
+// exchanged at once, a byte of the turn written whole: a pixel at a time, a
+// scanned page's turn took as long as drawing it.
+void TurnSwappedBits(const platform::Bitmap& Source, TPDFImageTurn Turn, platform::Bitmap& Out) {
+  const int32_t w = Source.Width(), h = Source.Height();
+  const int32_t outW = h, outH = w;
+  const size_t sourceBytes = (static_cast<size_t>(w) + 7) / 8;
+  for (int32_t x0 = 0; x0 < outW; x0 += 8) {
+    // Columns of the turn past its side read as zero: the row's padding stays clear.
+    std::array<const uint8_t*, 8> rows{};
+    for (int32_t i = 0; i < 8 && x0 + i < outW; ++i)
+      rows[static_cast<size_t>(i)] = Source.ScanLine(Turn.FlipY ? x0 + i : h - 1 - (x0 + i));
+    for (size_t c = 0; c < sourceBytes; ++c) {
+      uint64_t square = 0;
+      for (const uint8_t* row : rows) square = (square << 8) | (row != nullptr ? row[c] : 0u);
+      square = TransposeBits(square);
+      // Byte j holds source column 8c + j; columns past the source's side are its padding.
+      const int32_t columns = std::min(8, w - static_cast<int32_t>(c * 8));
+      for (int32_t j = 0; j < columns; ++j) {
+        const int32_t u = static_cast<int32_t>(c * 8) + j;
+        const int32_t up = Turn.FlipX ? w - 1 - u : u;
+        Out.ScanLine(outH - 1 - up)[x0 >> 3] = static_cast<uint8_t>(square >> (56 - 8 * j));
+      }
+    }
+  }
+}
+
 // A turn of palette indexes, kept in their depth: widened to colour a
 // scanned page would take three bytes a pixel for one bit. The picture is
 // written row by row, square by square, from the source pixel each of its
@@ -207,6 +248,11 @@ bool TurnIndexes(const platform::Bitmap& Source, TPDFImageTurn Turn, platform::B
   turned.Palette = Source.Palette;
   if (!Turn.Swap && !Turn.FlipX) {
     CopyIndexRows(Source, Turn.FlipY, oneBit, turned);
+    Out = std::move(turned);
+    return true;
+  }
+  if (oneBit && Turn.Swap) {
+    TurnSwappedBits(Source, Turn, turned);
     Out = std::move(turned);
     return true;
   }

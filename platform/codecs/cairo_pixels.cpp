@@ -261,18 +261,27 @@ SurfacePtr NewSurface(int32_t Width, int32_t Height) {
 }
 
 SurfacePtr NewSurfaceToOverwrite(int32_t Width, int32_t Height) {
+  return NewSurfaceToOverwrite(CAIRO_FORMAT_ARGB32, Width, Height);
+}
+
+SurfacePtr NewSurfaceToOverwrite(cairo_format_t Format, int32_t Width, int32_t Height) {
   if (!SurfaceSizeOk(Width, Height)) return nullptr;
-  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, Width);
+  const int stride = cairo_format_stride_for_width(Format, Width);
   const size_t bytes = stride > 0 ? static_cast<size_t>(stride) * static_cast<size_t>(Height) : 0;
   // Small surfaces cost nothing to clear.
-  if (bytes < kHugePageAdviceBytes) return NewSurface(Width, Height);
+  if (bytes < kHugePageAdviceBytes) {
+    if (Format == CAIRO_FORMAT_ARGB32) return NewSurface(Width, Height);
+    SurfacePtr surface(cairo_image_surface_create(Format, Width, Height));
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
+    return surface;
+  }
   // Memory the allocator had already handed out and got back is taken as it
   // is: clearing it would be a pass over the whole page for nothing.
   void* pixels = std::malloc(bytes);
   if (pixels == nullptr) return nullptr;
   AdviseHugePages(pixels, bytes);
-  SurfacePtr surface(cairo_image_surface_create_for_data(static_cast<unsigned char*>(pixels), CAIRO_FORMAT_ARGB32,
-                                                         Width, Height, stride));
+  SurfacePtr surface(
+      cairo_image_surface_create_for_data(static_cast<unsigned char*>(pixels), Format, Width, Height, stride));
   if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS ||
       cairo_surface_set_user_data(surface.get(), &kPixelsKey, pixels, std::free) != CAIRO_STATUS_SUCCESS) {
     std::free(pixels);

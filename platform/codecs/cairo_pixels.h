@@ -42,6 +42,8 @@ SurfacePtr NewSurface(int32_t Width, int32_t Height);
 // The same, for a caller that writes every pixel before it reads any: a large
 // surface's pixels are left as the memory holds them.
 SurfacePtr NewSurfaceToOverwrite(int32_t Width, int32_t Height);
+// The same in Format (of one byte a pixel, say).
+SurfacePtr NewSurfaceToOverwrite(cairo_format_t Format, int32_t Width, int32_t Height);
 // A copy of the surface (its own pixels).
 SurfacePtr CopySurface(cairo_surface_t* Source);
 // The bitmap's pixels, premultiplied; 24-bit and indexed bitmaps are opaque.

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstring>
 #include <string>
 
@@ -37,39 +36,38 @@ uint8_t* SurfaceRow(cairo_surface_t* Surface, int32_t Y) {
   return cairo_image_surface_get_data(Surface) + static_cast<size_t>(Y) * cairo_image_surface_get_stride(Surface);
 }
 
-// The bits of a row of one-bit indexes as a one-bit surface holds them: the
-// first pixel of a byte is its lowest bit there, its highest bit here.
-std::array<uint8_t, 256> ReversedBits(bool Invert) {
-  std::array<uint8_t, 256> table{};
-  for (size_t value = 0; value < 256; ++value) {
-    uint8_t reversed = 0;
-    for (int bit = 0; bit < 8; ++bit)
-      if ((value >> bit) & 1) reversed = static_cast<uint8_t>(reversed | (0x80 >> bit));
-    table[value] = Invert ? static_cast<uint8_t>(~reversed) : reversed;
-  }
+// The eight levels each byte of one-bit indexes stands for, first pixel first.
+std::array<std::array<uint8_t, 8>, 256> ByteLevels(const std::array<uint8_t, 256>& Levels) {
+  std::array<std::array<uint8_t, 8>, 256> table{};
+  for (size_t value = 0; value < 256; ++value)
+    for (size_t bit = 0; bit < 8; ++bit) table[value][bit] = Levels[(value >> (7 - bit)) & 1];
   return table;
 }
 
-// Source's grey levels as coverage: one bit a pixel when they are black and
-// white, one byte otherwise.
+// Source's grey levels as coverage, one byte a pixel. A black and white
+// picture too: the drawing layer filters a surface of bytes several times
+// faster than one of bits, to the same values, which outweighs the larger
+// surface.
 SurfacePtr LevelSurface(const Bitmap& Source, const std::array<uint8_t, 256>& Levels) {
   const int32_t w = Source.Width(), h = Source.Height();
-  const bool blackAndWhite = Source.BitsPerPixel() == 1 && (Levels[0] == 0 || Levels[0] == 255) &&
-                             Levels[1] == 255 - Levels[0] && std::endian::native == std::endian::little;
-  SurfacePtr surface = NewAlphaSurface(blackAndWhite ? CAIRO_FORMAT_A1 : CAIRO_FORMAT_A8, w, h);
+  // Every byte of the surface is written below, its rows' padding too.
+  SurfacePtr surface = NewSurfaceToOverwrite(CAIRO_FORMAT_A8, w, h);
   if (!surface) return nullptr;
-  const std::array<uint8_t, 256> bits = ReversedBits(Levels[1] == 0);
-  const size_t rowBytes = (static_cast<size_t>(w) + 7) / 8;
+  cairo_surface_flush(surface.get());
+  const bool oneBit = Source.BitsPerPixel() == 1;
+  const std::array<std::array<uint8_t, 8>, 256> byteLevels = oneBit ? ByteLevels(Levels) : decltype(byteLevels){};
+  const auto wholeBytes = static_cast<size_t>(w / 8);
+  const size_t padding = static_cast<size_t>(cairo_image_surface_get_stride(surface.get()) - w);
   for (int32_t y = 0; y < h; ++y) {
     const uint8_t* from = Source.ScanLine(y);
     uint8_t* to = SurfaceRow(surface.get(), y);
-    if (blackAndWhite) {
-      for (size_t i = 0; i < rowBytes; ++i) to[i] = bits[from[i]];
-    } else if (Source.BitsPerPixel() == 1) {
-      for (int32_t x = 0; x < w; ++x) to[x] = Levels[(from[x >> 3] >> (7 - (x & 7))) & 1];
-    } else {
+    std::memset(to + w, 0, padding);
+    if (!oneBit) {
       for (int32_t x = 0; x < w; ++x) to[x] = Levels[from[x]];
+      continue;
     }
+    for (size_t i = 0; i < wholeBytes; ++i) std::memcpy(to + 8 * i, byteLevels[from[i]].data(), 8);
+    if (w % 8 != 0) std::memcpy(to + 8 * wholeBytes, byteLevels[from[wholeBytes]].data(), static_cast<size_t>(w % 8));
   }
   cairo_surface_mark_dirty(surface.get());
   return surface;

@@ -1,10 +1,9 @@
 // A picture of grey palette indexes (a scanned page, mostly) painted without
 // widening it to four bytes a pixel: its grey levels travel as coverage in
-// surfaces of one byte (one bit for black and white) a pixel, which the
-// drawing layer filters exactly as it filters each channel of a colour
-// picture, and are laid over the background afterwards as the opaque colour
-// picture is. A page scanned at 300 dpi is 17 MB as a colour surface and
-// half a megabyte as bits.
+// surfaces of one byte a pixel, which the drawing layer filters exactly as
+// it filters each channel of a colour picture, and are laid over the
+// background afterwards as the opaque colour picture is. A page scanned at
+// 300 dpi is 17 MB as a colour surface and a quarter of that as levels.
 #pragma once
 
 #include <cstdint>

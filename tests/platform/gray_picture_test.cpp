@@ -89,6 +89,17 @@ Bitmap DrawnInColour(const TDrawCase& Case, const std::shared_ptr<const Bitmap>&
 TEST(GrayPictureTest, PaintsTheBytesOfTheColourPicture) {
   const TDrawCase cases[] = {
       {"scan shrunk", 620, 437, TPixelFormat::pf1bit, {0, 255}, 198, 140, true, 0, 0, clWhite},
+      {"scan of a page's size, of odd width",
+       2101,
+       2000,
+       TPixelFormat::pf1bit,
+       {0, 255},
+       672,
+       640,
+       true,
+       0,
+       0,
+       clWhite},
       {"scan shrunk past the whole-coverage bound",
        700,
        500,
