@@ -230,7 +230,12 @@ bool TDocxPackageWriter::TImpl::Finish(TFileHandle Out) {
 void TDocxPackageWriter::TImpl::WriteSection(const TWordSection& Section, bool Last) {
   pugi::xml_document xml;
   pugi::xml_node body = xml.append_child("w:body");
-  pugi::xml_node last = FMain.WriteBlocks(Section.Body, body);
+  // A page whose header or footer could push its text down or up keeps its
+  // frames.
+  const bool bands = !Section.Header.empty() || !Section.Footer.empty();
+  const TFlowPage page{Section.MarginTop, Section.PageHeight - Section.MarginBottom, Section.MarginLeft,
+                       Section.MarginRight};
+  pugi::xml_node last = bands ? FMain.WriteBlocks(Section.Body, body) : FMain.WritePage(Section.Body, page, body);
   pugi::xml_node properties;
   if (Last) {
     properties = body.append_child("w:sectPr");

@@ -169,8 +169,11 @@ TEST(DocxPackage, FramedRunsKeepTheirPlaceFormatAndText) {
   EXPECT_EQ(f.Scale, 90);
   EXPECT_EQ(f.Color, clWhite);
   const std::string xml = Parts(document).at("word/document.xml");
-  EXPECT_NE(xml.find("<w:framePr w:w=\"2000\" w:wrap=\"none\" w:vAnchor=\"page\" w:hAnchor=\"page\" w:x=\"1440\" "
-                     "w:y=\"720\"/>"),
+  // A page of lines that can flow is written so: the line at its indent
+  // from the margin, below a paragraph as high as the room above it.
+  EXPECT_NE(xml.find("<w:p><w:pPr><w:spacing w:line=\"720\" w:lineRule=\"exact\"/><w:rPr><w:sz w:val=\"2\"/>"
+                     "</w:rPr></w:pPr></w:p><w:p><w:pPr><w:spacing w:line=\"200\" w:lineRule=\"exact\"/>"
+                     "<w:ind w:left=\"1296\" w:right=\"-144\"/></w:pPr>"),
             std::string::npos)
       << xml;
   EXPECT_NE(xml.find("<w:w w:val=\"90\"/>"), std::string::npos);
@@ -181,9 +184,9 @@ TEST(DocxPackage, FramedRunsKeepTheirPlaceFormatAndText) {
 }
 
 // A paragraph of many-page text: one framed line at X, Y of the given size.
-TWordBlock FramedLine(int64_t X, int64_t Y, int32_t HalfPoints, const std::u16string& Text) {
+TWordBlock FramedLine(int64_t X, int64_t Y, int32_t HalfPoints, const std::u16string& Text, int64_t Width = 6000) {
   TWordBlock block;
-  block.Paragraph.Frame = TWordFrame{X, Y, 6000, std::nullopt};
+  block.Paragraph.Frame = TWordFrame{X, Y, Width, std::nullopt};
   TWordInline run;
   run.Text = Text;
   run.Format.HalfPoints = HalfPoints;
@@ -250,6 +253,62 @@ TEST(DocxPackage, TheLinesOfABlockShareOneFrameEachWhereItStood) {
   // The heading, the text and the note below it, each in a size of its own,
   // share the page's one frame.
   EXPECT_EQ(frames, 1u * kPages);
+}
+
+// A paragraph as "before/line @indent", its tab stops, its runs (a tab as
+// "|", a raised run with "^" and its raise) and "#" where a section ends.
+std::string Summary(pugi::xml_node Paragraph) {
+  const pugi::xml_node properties = Paragraph.child("w:pPr");
+  std::string out = properties.child("w:framePr") ? "frame " : "";
+  const pugi::xml_node spacing = properties.child("w:spacing");
+  out += std::string(spacing.attribute("w:before").value()) + "/" + spacing.attribute("w:line").value() + " @" +
+         properties.child("w:ind").attribute("w:left").value();
+  for (pugi::xml_node stop : properties.child("w:tabs").children())
+    out += " tab" + std::string(stop.attribute("w:pos").value());
+  for (pugi::xml_node run : Paragraph.children("w:r")) {
+    out += run.child("w:tab") ? " |" : " " + std::string(run.child_value("w:t"));
+    if (pugi::xml_node raise = run.child("w:rPr").child("w:position"))
+      out += "^" + std::string(raise.attribute("w:val").value());
+  }
+  return properties.child("w:sectPr") ? out + " #" : out;
+}
+
+// The office program positions each frame in a time that grows with the
+// whole document: a page of framed lines is written as paragraphs that flow
+// down the page, a row of lines at one height each, where every line keeps
+// its place. A page whose lines cannot flow so keeps its frames.
+TEST(DocxPackage, PagesOfFramedLinesFlowRowByRowOrKeepTheirFrames) {
+  TWordDocument document;
+  const std::vector<std::vector<TWordBlock>> pages = {
+      // One column, its last line larger and indented.
+      {FramedLine(1440, 1440, 20, u"one", 2000), FramedLine(1440, 1740, 20, u"two", 2000),
+       FramedLine(1800, 2100, 24, u"three", 2000)},
+      // Side by side: a cell, a run in another font touching it, a note mark
+      // raised beside that, and a cell far to the right.
+      {FramedLine(1440, 3000, 20, u"left", 1000), FramedLine(2440, 3000, 20, u"bold", 500),
+       FramedLine(2940, 2960, 12, u"1", 100), FramedLine(5000, 3000, 20, u"right", 1000)},
+      // Lines that overlap on one row.
+      {FramedLine(1440, 1440, 20, u"over", 3000), FramedLine(2000, 1440, 20, u"lap", 1000)}};
+  for (const std::vector<TWordBlock>& body : pages) {
+    TWordSection& section = document.Sections.emplace_back();
+    section.MarginTop = section.MarginBottom = 0;
+    section.MarginLeft = section.MarginRight = 144;
+    section.Body = body;
+  }
+  pugi::xml_document xml;
+  ASSERT_TRUE(xml.load_string(Parts(document).at("word/document.xml").c_str()));
+  std::vector<std::string> written;
+  for (pugi::xml_node p : xml.child("w:document").child("w:body").children("w:p")) written.push_back(Summary(p));
+  const std::vector<std::string> expected = {"/1440 @",  // the room above the first line
+                                             "/200 @1296 one",
+                                             "100/200 @1296 two",
+                                             "160/240 @1656 three #",
+                                             "/3000 @",
+                                             "/200 @1296 tab4856 left bold 1^10 | right #",
+                                             "frame / @ over",
+                                             "frame / @ lap",
+                                             "/ @"};  // where the page's drawing objects would be anchored
+  EXPECT_EQ(written, expected);
 }
 
 // Hands the reader's pictures and sections on to the package and notes, as
