@@ -31,7 +31,7 @@ struct TFlowLine {
 };
 
 // How a line of a row follows the one before it.
-enum class TJoin { jTab, jTouch };
+enum class TJoin { jTab, jSpace, jTouch };
 
 // Lines at one height, from left to right, placed by the tallest of them
 // (the first of those, from the left): a paragraph of exact Height, at most
@@ -91,13 +91,14 @@ std::optional<std::vector<TFlowLine>> FlowLines(const std::vector<TFramedBox>& B
 }
 
 // How Line follows Before on one row: after a tab to its own stop, where
-// they stand apart by a fifth of an em or more (a word's gap); at once where
-// they touch (a run in another font, a note mark), since a tab to a stop the
-// text before has passed would go on to the next one. Nothing where they
-// overlap.
+// they stand apart by a fifth of an em or more; after a space where the gap
+// is narrower but one between words; at once where they touch (a run in
+// another font, a note mark), since a tab to a stop the text before has
+// passed would go on to the next one. Nothing where they overlap.
 std::optional<TJoin> Join(const TFlowLine& Before, const TFlowLine& Line) {
   const long long gap = Line.X - Before.Right;
   if (gap * 5 >= Before.Em) return TJoin::jTab;
+  if (gap * 10 >= Before.Em) return TJoin::jSpace;
   if (gap * 10 >= -Before.Em) return TJoin::jTouch;
   return std::nullopt;
 }
@@ -173,13 +174,17 @@ void RaiseRun(pugi::xml_node Run, long long Raise) {
   position.append_attribute("w:val") = Raise;
 }
 
-// A tab, in a run of Line's own format, so that the line's height is the
-// runs' and not the paragraph's.
-void AppendTab(const TFlowLine& Line, pugi::xml_node Paragraph) {
+// A run of Line's own format holding Part (a tab or a space), so that the
+// line's height is the runs' and not the paragraph's.
+void AppendJoin(const TFlowLine& Line, const char* Part, pugi::xml_node Paragraph) {
   pugi::xml_node run = Paragraph.append_child("w:r");
   if (pugi::xml_node properties = Line.Box->Content.first_child().child("w:r").child("w:rPr"))
     run.append_copy(properties);
-  run.append_child("w:tab");
+  pugi::xml_node part = run.append_child(Part);
+  if (Named(part, "w:t")) {
+    part.append_attribute("xml:space") = "preserve";
+    part.text() = " ";
+  }
 }
 
 // Appends to Paragraph the content of the I-th line of Row, after what joins
@@ -187,7 +192,8 @@ void AppendTab(const TFlowLine& Line, pugi::xml_node Paragraph) {
 void AppendLine(const TRow& Row, size_t I, pugi::xml_node Paragraph) {
   const TFlowLine& line = *Row.Lines[I];
   const pugi::xml_node first = Paragraph.last_child();
-  if (I > 0 && Row.Joins[I - 1] == TJoin::jTab) AppendTab(line, Paragraph);
+  if (I > 0 && Row.Joins[I - 1] == TJoin::jTab) AppendJoin(line, "w:tab", Paragraph);
+  if (I > 0 && Row.Joins[I - 1] == TJoin::jSpace) AppendJoin(line, "w:t", Paragraph);
   for (pugi::xml_node child : line.Box->Content.first_child().children())
     if (!Named(child, "w:pPr")) Paragraph.append_copy(child);
   // A line of exact height sets its text lower by four fifths of what the

@@ -256,7 +256,7 @@ TEST(DocxPackage, TheLinesOfABlockShareOneFrameEachWhereItStood) {
 }
 
 // A paragraph as "before/line @indent", its tab stops, its runs (a tab as
-// "|", a raised run with "^" and its raise) and "#" where a section ends.
+// "|", a space as "_", a raised run with "^" and its raise) and "#" where a section ends.
 std::string Summary(pugi::xml_node Paragraph) {
   const pugi::xml_node properties = Paragraph.child("w:pPr");
   std::string out = properties.child("w:framePr") ? "frame " : "";
@@ -266,7 +266,8 @@ std::string Summary(pugi::xml_node Paragraph) {
   for (pugi::xml_node stop : properties.child("w:tabs").children())
     out += " tab" + std::string(stop.attribute("w:pos").value());
   for (pugi::xml_node run : Paragraph.children("w:r")) {
-    out += run.child("w:tab") ? " |" : " " + std::string(run.child_value("w:t"));
+    const std::string text = run.child_value("w:t");
+    out += run.child("w:tab") ? " |" : text == " " ? " _" : " " + text;
     if (pugi::xml_node raise = run.child("w:rPr").child("w:position"))
       out += "^" + std::string(raise.attribute("w:val").value());
   }
@@ -284,9 +285,11 @@ TEST(DocxPackage, PagesOfFramedLinesFlowRowByRowOrKeepTheirFrames) {
       {FramedLine(1440, 1440, 20, u"one", 2000), FramedLine(1440, 1740, 20, u"two", 2000),
        FramedLine(1800, 2100, 24, u"three", 2000)},
       // Side by side: a cell, a run in another font touching it, a note mark
-      // raised beside that, and a cell far to the right.
+      // raised beside that, a cell far to the right and a word a narrow gap
+      // after it.
       {FramedLine(1440, 3000, 20, u"left", 1000), FramedLine(2440, 3000, 20, u"bold", 500),
-       FramedLine(2940, 2960, 12, u"1", 100), FramedLine(5000, 3000, 20, u"right", 1000)},
+       FramedLine(2940, 2960, 12, u"1", 100), FramedLine(5000, 3000, 20, u"right", 1000),
+       FramedLine(6030, 3000, 20, u"more", 500)},
       // Lines that overlap on one row.
       {FramedLine(1440, 1440, 20, u"over", 3000), FramedLine(2000, 1440, 20, u"lap", 1000)}};
   for (const std::vector<TWordBlock>& body : pages) {
@@ -296,7 +299,8 @@ TEST(DocxPackage, PagesOfFramedLinesFlowRowByRowOrKeepTheirFrames) {
     section.Body = body;
   }
   pugi::xml_document xml;
-  ASSERT_TRUE(xml.load_string(Parts(document).at("word/document.xml").c_str()));
+  ASSERT_TRUE(
+      xml.load_string(Parts(document).at("word/document.xml").c_str(), pugi::parse_default | pugi::parse_ws_pcdata));
   std::vector<std::string> written;
   for (pugi::xml_node p : xml.child("w:document").child("w:body").children("w:p")) written.push_back(Summary(p));
   const std::vector<std::string> expected = {"/1440 @",  // the room above the first line
@@ -304,7 +308,7 @@ TEST(DocxPackage, PagesOfFramedLinesFlowRowByRowOrKeepTheirFrames) {
                                              "100/200 @1296 two",
                                              "160/240 @1656 three #",
                                              "/3000 @",
-                                             "/200 @1296 tab4856 left bold 1^10 | right #",
+                                             "/200 @1296 tab4856 left bold 1^10 | right _ more #",
                                              "frame / @ over",
                                              "frame / @ lap",
                                              "/ @"};  // where the page's drawing objects would be anchored
