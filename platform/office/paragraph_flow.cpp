@@ -156,6 +156,18 @@ std::optional<std::vector<TRow>> Rows(const std::vector<TFlowLine>& Lines, const
   return rows;
 }
 
+// Whether the flow reads Rows (each from left to right, one after the
+// other) in the order of Boxes, the order a reader reads them: copying the
+// text, a screen reader and the office program's outline follow the flow,
+// and a row across two columns would read across them.
+bool InReadingOrder(const std::vector<TRow>& Rows, const std::vector<TFramedBox>& Boxes) {
+  const TFramedBox* next = Boxes.data();
+  for (const TRow& row : Rows)
+    for (const TFlowLine* line : row.Lines)
+      if (line->Box != next++) return false;
+  return true;
+}
+
 // An exact line height of Height, after Before.
 void SetSpacing(pugi::xml_node Properties, long long Before, long long Height) {
   pugi::xml_node spacing = Properties.append_child("w:spacing");
@@ -235,7 +247,7 @@ std::optional<TFlowParagraphs> AppendFlowingParagraphs(const std::vector<TFramed
   const std::optional<std::vector<TFlowLine>> lines = FlowLines(Boxes);
   if (!lines || lines->empty()) return std::nullopt;
   const std::optional<std::vector<TRow>> rows = Rows(*lines, Page);
-  if (!rows) return std::nullopt;
+  if (!rows || !InReadingOrder(*rows, Boxes)) return std::nullopt;
   // The first paragraph fills the room above the first line: space before
   // at the top of a page is one the office program may drop.
   constexpr long long kLeastHeight = 20;

@@ -38,7 +38,9 @@ struct TFlowParagraphs {
 // above or below the row's raised or lowered to where it stood. Nothing is
 // appended, and nothing returned, when a line cannot be written so and keep
 // its place: a box that is not one line of plain text, lines of one row that
-// overlap, a line above the text area or one that would run past its foot.
+// overlap, a line above the text area or one that would run past its foot;
+// nor when the flow, row by row, would not read the lines in the order of
+// Boxes (their reading order), as lines of two columns side by side.
 std::optional<TFlowParagraphs> AppendFlowingParagraphs(const std::vector<TFramedBox>& Boxes, const TFlowPage& Page,
                                                        pugi::xml_node Parent);
 

@@ -290,6 +290,9 @@ TEST(DocxPackage, PagesOfFramedLinesFlowRowByRowOrKeepTheirFrames) {
       {FramedLine(1440, 3000, 20, u"left", 1000), FramedLine(2440, 3000, 20, u"bold", 500),
        FramedLine(2940, 2960, 12, u"1", 100), FramedLine(5000, 3000, 20, u"right", 1000),
        FramedLine(6030, 3000, 20, u"more", 500)},
+      // Two columns, read one after the other: rows would read across them.
+      {FramedLine(1440, 1440, 20, u"a1", 3000), FramedLine(1440, 1740, 20, u"a2", 3000),
+       FramedLine(6000, 1440, 20, u"b1", 3000), FramedLine(6000, 1740, 20, u"b2", 3000)},
       // Lines that overlap on one row.
       {FramedLine(1440, 1440, 20, u"over", 3000), FramedLine(2000, 1440, 20, u"lap", 1000)}};
   for (const std::vector<TWordBlock>& body : pages) {
@@ -309,6 +312,11 @@ TEST(DocxPackage, PagesOfFramedLinesFlowRowByRowOrKeepTheirFrames) {
                                              "160/240 @1656 three #",
                                              "/3000 @",
                                              "/200 @1296 tab4856 left bold 1^10 | right _ more #",
+                                             "frame /200 @ a1",
+                                             "frame 100/200 @ a2",
+                                             "frame /200 @ b1",
+                                             "frame 100/200 @ b2",
+                                             "/ @ #",
                                              "frame / @ over",
                                              "frame / @ lap",
                                              "/ @"};  // where the page's drawing objects would be anchored
