@@ -119,7 +119,8 @@ pugi::xml_node TDocxPartWriter::WriteBlocks(const std::vector<TWordBlock>& Block
 }
 
 pugi::xml_node TDocxPartWriter::WritePage(const std::vector<TWordBlock>& Blocks, const TFlowPage& Page,
-                                          pugi::xml_node Parent) {
+                                          pugi::xml_node Parent, std::vector<TFlowBand>& Bands) {
+  Bands.clear();
   const bool framedOnly = std::all_of(Blocks.begin(), Blocks.end(), [](const TWordBlock& B) {
     return B.Kind == TWordBlock::TKind::bkShape ||
            (B.Kind == TWordBlock::TKind::bkParagraph && GroupsIntoLines(B.Paragraph));
@@ -144,6 +145,7 @@ pugi::xml_node TDocxPartWriter::WritePage(const std::vector<TWordBlock>& Blocks,
   pugi::xml_node anchors;
   if (flow) {
     anchors = flow->First;
+    Bands = flow->Bands;
   } else {
     // Frames as WriteBlocks gives them: the texts between two drawing
     // objects grouped together.

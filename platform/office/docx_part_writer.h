@@ -48,7 +48,10 @@ class TDocxPartWriter {
   // Parent, as flowing paragraphs where the page holds only framed lines
   // (and drawing objects) that can flow, as WriteBlocks does otherwise;
   // returns the page's last paragraph, where the section's properties go.
-  pugi::xml_node WritePage(const std::vector<TWordBlock>& Blocks, const TFlowPage& Page, pugi::xml_node Parent);
+  // Bands gets the bands of a page that flows (each a section; the last
+  // ends at the paragraph returned), and none otherwise.
+  pugi::xml_node WritePage(const std::vector<TWordBlock>& Blocks, const TFlowPage& Page, pugi::xml_node Parent,
+                           std::vector<TFlowBand>& Bands);
   // A new relationship of the part; its id.
   std::string AddRelationship(const std::string& Type, const std::string& Target);
   const std::vector<TDocxRelationship>& Relationships() const { return FRelationships; }

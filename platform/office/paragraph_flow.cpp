@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -79,6 +80,7 @@ std::optional<long long> LineEm(const TFramedBox& Box) {
   return largest * 10;
 }
 
+// The lines of Boxes, in their order.
 std::optional<std::vector<TFlowLine>> FlowLines(const std::vector<TFramedBox>& Boxes) {
   std::vector<TFlowLine> lines;
   for (const TFramedBox& box : Boxes) {
@@ -86,7 +88,6 @@ std::optional<std::vector<TFlowLine>> FlowLines(const std::vector<TFramedBox>& B
     if (!em) return std::nullopt;
     lines.push_back({&box, box.X, box.X + box.Width, box.Y, *em});
   }
-  std::stable_sort(lines.begin(), lines.end(), [](const TFlowLine& A, const TFlowLine& B) { return A.Top < B.Top; });
   return lines;
 }
 
@@ -157,15 +158,109 @@ std::optional<std::vector<TRow>> Rows(const std::vector<TFlowLine>& Lines, const
 }
 
 // Whether the flow reads Rows (each from left to right, one after the
-// other) in the order of Boxes, the order a reader reads them: copying the
-// text, a screen reader and the office program's outline follow the flow,
-// and a row across two columns would read across them.
-bool InReadingOrder(const std::vector<TRow>& Rows, const std::vector<TFramedBox>& Boxes) {
-  const TFramedBox* next = Boxes.data();
+// other) in the order of the boxes from First on, the order a reader reads
+// them: copying the text, a screen reader and the office program's outline
+// follow the flow, and a row across two columns would read across them.
+bool InReadingOrder(const std::vector<TRow>& Rows, const TFramedBox* First) {
+  const TFramedBox* next = First;
   for (const TRow& row : Rows)
     for (const TFlowLine* line : row.Lines)
       if (line->Box != next++) return false;
   return true;
+}
+
+// Lines that flow down one column: their rows, and the room they take
+// across the page.
+struct TColumn {
+  std::vector<TFlowLine> Lines;  // top to bottom; the rows point into them
+  std::vector<TRow> Rows;
+  long long Left = 0;
+  long long Right = 0;
+};
+
+// Lines [From, To) of Lines (in reading order) as one column, if their rows
+// read them in that order and keep them in place.
+std::optional<TColumn> Column(const std::vector<TFlowLine>& Lines, size_t From, size_t To, const TFlowPage& Page) {
+  TColumn column;
+  column.Lines.assign(Lines.begin() + static_cast<std::ptrdiff_t>(From),
+                      Lines.begin() + static_cast<std::ptrdiff_t>(To));
+  std::stable_sort(column.Lines.begin(), column.Lines.end(),
+                   [](const TFlowLine& A, const TFlowLine& B) { return A.Top < B.Top; });
+  std::optional<std::vector<TRow>> rows = Rows(column.Lines, Page);
+  if (!rows || !InReadingOrder(*rows, Lines[From].Box)) return std::nullopt;
+  column.Rows = std::move(*rows);
+  column.Left = column.Lines.front().X;
+  column.Right = column.Lines.front().Right;
+  for (const TFlowLine& line : column.Lines) {
+    column.Left = std::min(column.Left, line.X);
+    column.Right = std::max(column.Right, line.Right);
+  }
+  return column;
+}
+
+// Lines [From, To) as one band across the page: one column, or columns side
+// by side, each a run of lines that lie wholly left of the lines after it.
+std::optional<std::vector<TColumn>> Band(const std::vector<TFlowLine>& Lines, size_t From, size_t To,
+                                         const TFlowPage& Page, size_t& Tries) {
+  ++Tries;
+  std::vector<TColumn> columns;
+  if (std::optional<TColumn> one = Column(Lines, From, To, Page)) {
+    columns.push_back(std::move(*one));
+    return columns;
+  }
+  std::vector<long long> leftAfter(To - From + 1, std::numeric_limits<long long>::max());
+  for (size_t i = To; i-- > From;) leftAfter[i - From] = std::min(leftAfter[i - From + 1], Lines[i].X);
+  long long right = std::numeric_limits<long long>::min();
+  size_t start = From;
+  for (size_t i = From; i + 1 < To; ++i) {
+    right = std::max(right, Lines[i].Right);
+    if (right >= leftAfter[i + 1 - From]) continue;
+    std::optional<TColumn> column = Column(Lines, start, i + 1, Page);
+    if (!column) return std::nullopt;
+    columns.push_back(std::move(*column));
+    start = i + 1;
+    right = std::numeric_limits<long long>::min();
+  }
+  if (columns.empty()) return std::nullopt;
+  std::optional<TColumn> last = Column(Lines, start, To, Page);
+  if (!last) return std::nullopt;
+  columns.push_back(std::move(*last));
+  return columns;
+}
+
+// Lines (in reading order) as bands, one under the other, each as long as it
+// can be: a band ends where all lines before lie above all lines after.
+// Nothing where some run of lines forms no band, or where finding the bands
+// would take more tries than a page of text needs.
+std::optional<std::vector<std::vector<TColumn>>> Bands(const std::vector<TFlowLine>& Lines, const TFlowPage& Page) {
+  const size_t count = Lines.size();
+  std::vector<long long> topAfter(count + 1, std::numeric_limits<long long>::max());
+  for (size_t i = count; i-- > 0;) topAfter[i] = std::min(topAfter[i + 1], Lines[i].Top);
+  std::vector<size_t> ends;  // where a band may end, last first
+  long long bottom = std::numeric_limits<long long>::min();
+  for (size_t i = 0; i < count; ++i) {
+    bottom = std::max(bottom, Lines[i].Bottom());
+    if (i + 1 == count || bottom <= topAfter[i + 1]) ends.push_back(i + 1);
+  }
+  std::reverse(ends.begin(), ends.end());
+  constexpr size_t kMostTries = 256;
+  size_t tries = 0;
+  std::vector<std::vector<TColumn>> bands;
+  for (size_t from = 0; from < count;) {
+    bool found = false;
+    for (size_t to : ends) {
+      if (to <= from) break;
+      if (tries >= kMostTries) return std::nullopt;
+      std::optional<std::vector<TColumn>> band = Band(Lines, from, to, Page, tries);
+      if (!band) continue;
+      bands.push_back(std::move(*band));
+      from = to;
+      found = true;
+      break;
+    }
+    if (!found) return std::nullopt;
+  }
+  return bands;
 }
 
 // An exact line height of Height, after Before.
@@ -217,7 +312,9 @@ void AppendLine(const TRow& Row, size_t I, pugi::xml_node Paragraph) {
     if (Named(run, "w:r")) RaiseRun(run, raise);
 }
 
-pugi::xml_node AppendRow(const TRow& Row, const TFlowPage& Page, long long Before, pugi::xml_node Parent) {
+// Appends a row of lines in a column whose left edge is Left.
+pugi::xml_node AppendRow(const TRow& Row, long long Left, const TFlowPage& Page, long long Before,
+                         pugi::xml_node Parent) {
   pugi::xml_node paragraph = Parent.append_child("w:p");
   pugi::xml_node properties = paragraph.append_child("w:pPr");
   if (std::find(Row.Joins.begin(), Row.Joins.end(), TJoin::jTab) != Row.Joins.end()) {
@@ -226,12 +323,12 @@ pugi::xml_node AppendRow(const TRow& Row, const TFlowPage& Page, long long Befor
       if (Row.Joins[i - 1] != TJoin::jTab) continue;
       pugi::xml_node stop = tabs.append_child("w:tab");
       stop.append_attribute("w:val") = "left";
-      stop.append_attribute("w:pos") = Row.Lines[i]->X - Page.Left;
+      stop.append_attribute("w:pos") = Row.Lines[i]->X - Left;
     }
   }
   SetSpacing(properties, Before, Row.Height);
   pugi::xml_node indent = properties.append_child("w:ind");
-  indent.append_attribute("w:left") = Row.Lines.front()->X - Page.Left;
+  indent.append_attribute("w:left") = Row.Lines.front()->X - Left;
   // A line the office program sets a little wider than its box runs on into
   // the margin rather than onto a line of its own, which would push the
   // rest of the page down.
@@ -240,29 +337,84 @@ pugi::xml_node AppendRow(const TRow& Row, const TFlowPage& Page, long long Befor
   return paragraph;
 }
 
+// An empty paragraph Height high.
+pugi::xml_node AppendSpacer(long long Height, pugi::xml_node Parent) {
+  pugi::xml_node paragraph = Parent.append_child("w:p");
+  pugi::xml_node properties = paragraph.append_child("w:pPr");
+  SetSpacing(properties, 0, Height);
+  // Its mark is as small as a mark can be, lest it make the line taller.
+  properties.append_child("w:rPr").append_child("w:sz").append_attribute("w:val") = 2;
+  return paragraph;
+}
+
+// The left edge of each column of Band and the columns' widths and gaps;
+// nothing where a column would have no room.
+std::optional<std::vector<TFlowColumn>> ColumnPlaces(const std::vector<TColumn>& Band, const TFlowPage& Page,
+                                                     std::vector<long long>& Lefts) {
+  std::vector<TFlowColumn> places;
+  Lefts.clear();
+  for (size_t i = 0; i < Band.size(); ++i) {
+    const long long left = i == 0 ? Page.Left : Band[i].Left;
+    const long long right = i + 1 < Band.size() ? Band[i].Right : Page.Width - Page.Right;
+    const long long space = i + 1 < Band.size() ? Band[i + 1].Left - Band[i].Right : 0;
+    if (right <= left) return std::nullopt;
+    Lefts.push_back(left);
+    places.push_back({right - left, space});
+  }
+  return places;
+}
+
 }  // namespace
 
 std::optional<TFlowParagraphs> AppendFlowingParagraphs(const std::vector<TFramedBox>& Boxes, const TFlowPage& Page,
                                                        pugi::xml_node Parent) {
   const std::optional<std::vector<TFlowLine>> lines = FlowLines(Boxes);
   if (!lines || lines->empty()) return std::nullopt;
-  const std::optional<std::vector<TRow>> rows = Rows(*lines, Page);
-  if (!rows || !InReadingOrder(*rows, Boxes)) return std::nullopt;
-  // The first paragraph fills the room above the first line: space before
-  // at the top of a page is one the office program may drop.
+  const std::optional<std::vector<std::vector<TColumn>>> bands = Bands(*lines, Page);
+  if (!bands) return std::nullopt;
+  // Each column begins with a paragraph that fills the room above its first
+  // line: space before at the top of a page or a column is one the office
+  // program may drop. At the top of the page it must be high enough to be
+  // kept at all.
   constexpr long long kLeastHeight = 20;
-  const long long above = rows->front().Main->Top - Page.Top;
-  if (above < kLeastHeight) return std::nullopt;
+  std::vector<std::vector<long long>> lefts(bands->size());
+  std::vector<std::vector<TFlowColumn>> places;
+  long long top = Page.Top;
+  for (size_t b = 0; b < bands->size(); ++b) {
+    long long end = top;
+    for (const TColumn& column : (*bands)[b]) {
+      const long long above = column.Rows.front().Main->Top - top;
+      if (above < (b == 0 && &column == &(*bands)[b].front() ? kLeastHeight : 0)) return std::nullopt;
+      end = std::max(end, column.Rows.back().Main->Top + column.Rows.back().Height);
+    }
+    std::optional<std::vector<TFlowColumn>> columns = ColumnPlaces((*bands)[b], Page, lefts[b]);
+    if (!columns) return std::nullopt;
+    places.push_back(std::move(*columns));
+    top = end;
+  }
   TFlowParagraphs out;
-  out.First = Parent.append_child("w:p");
-  pugi::xml_node properties = out.First.append_child("w:pPr");
-  SetSpacing(properties, 0, above);
-  // Its mark is as small as a mark can be, lest it make the line taller.
-  properties.append_child("w:rPr").append_child("w:sz").append_attribute("w:val") = 2;
-  long long end = rows->front().Main->Top;
-  for (const TRow& row : *rows) {
-    out.Last = AppendRow(row, Page, row.Main->Top - end, Parent);
-    end = row.Main->Top + row.Height;
+  top = Page.Top;
+  for (size_t b = 0; b < bands->size(); ++b) {
+    long long end = top;
+    for (size_t c = 0; c < (*bands)[b].size(); ++c) {
+      const TColumn& column = (*bands)[b][c];
+      const long long above = column.Rows.front().Main->Top - top;
+      pugi::xml_node first = above > 0 ? AppendSpacer(above, Parent) : pugi::xml_node();
+      if (!out.First) out.First = first;
+      long long bottom = column.Rows.front().Main->Top;
+      for (const TRow& row : column.Rows) {
+        out.Last = AppendRow(row, lefts[b][c], Page, row.Main->Top - bottom, Parent);
+        if (!first) first = out.Last;
+        bottom = row.Main->Top + row.Height;
+      }
+      end = std::max(end, bottom);
+      // Each column after the first begins in a column of its own.
+      if (c > 0)
+        first.insert_child_after("w:r", first.child("w:pPr")).append_child("w:br").append_attribute("w:type") =
+            "column";
+    }
+    out.Bands.push_back({out.Last, places[b].size() > 1 ? places[b] : std::vector<TFlowColumn>()});
+    top = end;
   }
   return out;
 }

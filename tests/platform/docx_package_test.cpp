@@ -256,7 +256,9 @@ TEST(DocxPackage, TheLinesOfABlockShareOneFrameEachWhereItStood) {
 }
 
 // A paragraph as "before/line @indent", its tab stops, its runs (a tab as
-// "|", a space as "_", a raised run with "^" and its raise) and "#" where a section ends.
+// "|", a space as "_", a column break as "//", a raised run with "^" and its
+// raise) and "#" where a section ends ("#~" where that section went on on
+// the page of the one before), with the widths and gaps of its columns.
 std::string Summary(pugi::xml_node Paragraph) {
   const pugi::xml_node properties = Paragraph.child("w:pPr");
   std::string out = properties.child("w:framePr") ? "frame " : "";
@@ -267,11 +269,17 @@ std::string Summary(pugi::xml_node Paragraph) {
     out += " tab" + std::string(stop.attribute("w:pos").value());
   for (pugi::xml_node run : Paragraph.children("w:r")) {
     const std::string text = run.child_value("w:t");
-    out += run.child("w:tab") ? " |" : text == " " ? " _" : " " + text;
+    out += run.child("w:tab") ? " |" : run.child("w:br") ? " //" : text == " " ? " _" : " " + text;
     if (pugi::xml_node raise = run.child("w:rPr").child("w:position"))
       out += "^" + std::string(raise.attribute("w:val").value());
   }
-  return properties.child("w:sectPr") ? out + " #" : out;
+  const pugi::xml_node section = properties.child("w:sectPr");
+  if (!section) return out;
+  out += std::string(" #") +
+         (section.child("w:type").attribute("w:val").value() == std::string("continuous") ? "~" : "");
+  for (pugi::xml_node column : section.child("w:cols").children("w:col"))
+    out += " " + std::string(column.attribute("w:w").value()) + "/" + column.attribute("w:space").value();
+  return out;
 }
 
 // The office program positions each frame in a time that grows with the
@@ -293,6 +301,12 @@ TEST(DocxPackage, PagesOfFramedLinesFlowRowByRowOrKeepTheirFrames) {
       // Two columns, read one after the other: rows would read across them.
       {FramedLine(1440, 1440, 20, u"a1", 3000), FramedLine(1440, 1740, 20, u"a2", 3000),
        FramedLine(6000, 1440, 20, u"b1", 3000), FramedLine(6000, 1740, 20, u"b2", 3000)},
+      // A head across two columns, a foot under the second.
+      {FramedLine(1440, 1000, 24, u"head", 8000), FramedLine(1440, 1440, 20, u"a1", 3000),
+       FramedLine(1440, 1740, 20, u"a2", 3000), FramedLine(6000, 1440, 20, u"b1", 3000),
+       FramedLine(6000, 1740, 20, u"b2", 3000), FramedLine(1440, 2400, 20, u"foot", 3000)},
+      // Side by side, the right one read first.
+      {FramedLine(5000, 1440, 20, u"second", 1000), FramedLine(1440, 1440, 20, u"first", 1000)},
       // Lines that overlap on one row.
       {FramedLine(1440, 1440, 20, u"over", 3000), FramedLine(2000, 1440, 20, u"lap", 1000)}};
   for (const std::vector<TWordBlock>& body : pages) {
@@ -306,20 +320,16 @@ TEST(DocxPackage, PagesOfFramedLinesFlowRowByRowOrKeepTheirFrames) {
       xml.load_string(Parts(document).at("word/document.xml").c_str(), pugi::parse_default | pugi::parse_ws_pcdata));
   std::vector<std::string> written;
   for (pugi::xml_node p : xml.child("w:document").child("w:body").children("w:p")) written.push_back(Summary(p));
-  const std::vector<std::string> expected = {"/1440 @",  // the room above the first line
-                                             "/200 @1296 one",
-                                             "100/200 @1296 two",
-                                             "160/240 @1656 three #",
-                                             "/3000 @",
-                                             "/200 @1296 tab4856 left bold 1^10 | right _ more #",
-                                             "frame /200 @ a1",
-                                             "frame 100/200 @ a2",
-                                             "frame /200 @ b1",
-                                             "frame 100/200 @ b2",
-                                             "/ @ #",
-                                             "frame / @ over",
-                                             "frame / @ lap",
-                                             "/ @"};  // where the page's drawing objects would be anchored
+  const std::vector<std::string> expected = {
+      "/1440 @",  // the room above the first line
+      "/200 @1296 one", "100/200 @1296 two", "160/240 @1656 three #", "/3000 @",
+      "/200 @1296 tab4856 left bold 1^10 | right _ more #",
+      // Two columns, the second after a column break.
+      "/1440 @", "/200 @1296 a1", "100/200 @1296 a2", "/1440 @ //", "/200 @0 b1", "100/200 @0 b2 # 4296/1560 6096/",
+      // A band for the head, one for the columns, one for the foot.
+      "/1000 @", "/240 @1296 head #", "/200 @", "/200 @1296 a1", "100/200 @1296 a2", "/200 @ //", "/200 @0 b1",
+      "100/200 @0 b2 #~ 4296/1560 6096/", "/460 @", "/200 @1296 foot #~", "frame / @ second", "frame / @ first",
+      "/ @ #", "frame / @ over", "frame / @ lap", "/ @"};  // where the page's drawing objects would be anchored
   EXPECT_EQ(written, expected);
 }
 
