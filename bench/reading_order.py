@@ -31,9 +31,9 @@ Definitions:
   the share is an upper bound for such lines.
 
 With --format docx the lines are those of our DOCX instead: each
-paragraph of the main part, parted at its tabs, in the order the part holds
-them, page by page (a page ends with its section); text boxes of drawing
-objects are left out.
+paragraph of the main part, parted at its tabs and breaks, in the order the
+part holds them, page by page (a page is a section and the sections that
+go on after it on its page); text boxes of drawing objects are left out.
 
 The table gives per file the adjacent pairs, those compared, those in
 order, and the share in order of those compared; the corpus mean is the
@@ -170,8 +170,10 @@ def docx_pages(path):
     words."""
     with zipfile.ZipFile(path) as package:
         root = ElementTree.fromstring(package.read('word/document.xml'))
-    pages = [[]]
-    for paragraph in root.find(W + 'body').iter(W + 'p'):
+    body = root.find(W + 'body')
+    sections = [[]]  # the lines of each section, then where it begins
+    starts = []
+    for paragraph in body.iter(W + 'p'):
         if any(True for _ in paragraph.iter(W + 'txbxContent')):
             continue
         parts, text = [], []
@@ -182,11 +184,23 @@ def docx_pages(path):
                 parts.append(''.join(text))
                 text = []
         parts.append(''.join(text))
-        pages[-1].extend(found for found in map(words, parts) if found)
+        sections[-1].extend(found for found in map(words, parts) if found)
         properties = paragraph.find(W + 'pPr')
-        if properties is not None and properties.find(W + 'sectPr') is not None:
-            pages.append([])
-    if not pages[-1]:
+        section = properties.find(W + 'sectPr') if properties is not None else None
+        if section is not None:
+            starts.append(section.find(W + 'type'))
+            sections.append([])
+    last = body.find(W + 'sectPr')
+    starts.append(last.find(W + 'type') if last is not None else None)
+    # A section that goes on on the page before (columns under a head) is
+    # part of that page.
+    pages = []
+    for lines, start in zip(sections, starts):
+        if pages and start is not None and start.get(W + 'val') == 'continuous':
+            pages[-1].extend(lines)
+        else:
+            pages.append(lines)
+    while pages and not pages[-1]:
         pages.pop()
     return pages
 
