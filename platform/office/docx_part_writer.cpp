@@ -35,6 +35,21 @@ bool GroupsIntoLines(const TWordParagraph& Paragraph) {
   return Paragraph.Frame && Paragraph.Frame->Width && *Paragraph.Frame->Width > 0;
 }
 
+// The picture a framed paragraph holds and nothing else but bookmarks, if
+// it is one: a frame of no border of its own that is only the picture's
+// place.
+std::optional<size_t> FramedPicture(const TWordParagraph& Paragraph) {
+  if (HasBorder(Paragraph.Borders)) return std::nullopt;
+  std::optional<size_t> picture;
+  for (const TWordInline& inlined : Paragraph.Content) {
+    using K = TWordInline::TKind;
+    if (inlined.Kind == K::ikBookmarkStart || inlined.Kind == K::ikBookmarkEnd) continue;
+    if (inlined.Kind != K::ikPicture || picture) return std::nullopt;
+    picture = inlined.Picture;
+  }
+  return picture;
+}
+
 std::optional<long long> ExactHeight(const TWordFrame& Frame) {
   if (!Frame.Height || *Frame.Height == 0) return std::nullopt;
   return std::llabs(*Frame.Height);
@@ -132,6 +147,10 @@ pugi::xml_node TDocxPartWriter::WritePage(const std::vector<TWordBlock>& Blocks,
   std::vector<TFramedBox> boxes;
   std::vector<size_t> breaks;  // the boxes before each drawing object
   std::vector<const TWordShape*> shapes;
+  // Framed pictures flow as pictures anchored to the page, where the text
+  // flows around them; the lines of text alone flow.
+  std::vector<TFramedBox> lines;
+  std::vector<TPlacedPicture> pictures;
   for (const TWordBlock& block : Blocks) {
     if (FStop.stop_requested()) return Parent.append_child("w:p");
     if (block.Kind == TWordBlock::TKind::bkShape) {
@@ -140,13 +159,25 @@ pugi::xml_node TDocxPartWriter::WritePage(const std::vector<TWordBlock>& Blocks,
       continue;
     }
     boxes.push_back(FramedBox(block.Paragraph, scratch));
+    if (const std::optional<size_t> picture = FramedPicture(block.Paragraph))
+      pictures.push_back({*picture, block.Paragraph.Frame->X, block.Paragraph.Frame->Y});
+    else
+      lines.push_back(boxes.back());
   }
-  const std::optional<TFlowParagraphs> flow = AppendFlowingParagraphs(boxes, Page, Parent);
+  std::optional<TFlowParagraphs> flow;
+  if (lines.empty() && !pictures.empty()) {
+    // A page of pictures alone: one empty paragraph holds them.
+    flow.emplace();
+    flow->First = flow->Last = Parent.append_child("w:p");
+  } else {
+    flow = AppendFlowingParagraphs(lines, Page, Parent);
+  }
   pugi::xml_node anchors;
   if (flow) {
     anchors = flow->First;
     Bands = flow->Bands;
   } else {
+    pictures.clear();
     // Frames as WriteBlocks gives them: the texts between two drawing
     // objects grouped together.
     breaks.push_back(boxes.size());
@@ -160,6 +191,8 @@ pugi::xml_node TDocxPartWriter::WritePage(const std::vector<TWordBlock>& Blocks,
     anchors = Parent.append_child("w:p");
   }
   for (const TWordShape* shape : shapes) WriteShape(*shape, anchors);
+  // Above the drawing objects, as their frames were.
+  for (const TPlacedPicture& picture : pictures) WritePlacedPicture(picture, anchors);
   return flow ? flow->Last : anchors;
 }
 

@@ -69,6 +69,20 @@ class TDocxPartWriter {
   void WriteTable(const std::vector<TWordRow>& Rows, pugi::xml_node Parent);
   // Pictures and drawing objects (docx_drawing_writer.cpp).
   void WritePicture(size_t Index, pugi::xml_node Run);
+  // A picture placed against the page (twips) at its own size.
+  struct TPlacedPicture {
+    size_t Index = 0;
+    int64_t X = 0;
+    int64_t Y = 0;
+  };
+  // The picture anchored to the page where it stood, in the paragraph Anchors.
+  void WritePlacedPicture(const TPlacedPicture& Placed, pugi::xml_node Anchors);
+  // A run in Anchors holding a drawing object anchored to the page at X, Y
+  // (twips), Width by Height, that the text does not wrap around; its
+  // wp:anchor, to which the object's properties and graphic go.
+  pugi::xml_node PageAnchor(int64_t X, int64_t Y, int64_t Width, int64_t Height, bool Behind, pugi::xml_node Anchors);
+  // The properties and graphic of picture Index, drawing Id, in Drawing.
+  void PictureGraphic(size_t Index, uint32_t Id, pugi::xml_node Drawing);
   void WriteShape(const TWordShape& Shape, pugi::xml_node Anchors);
   std::string PictureRelationship(size_t Index);
 

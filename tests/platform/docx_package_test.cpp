@@ -333,6 +333,61 @@ TEST(DocxPackage, PagesOfFramedLinesFlowRowByRowOrKeepTheirFrames) {
   EXPECT_EQ(written, expected);
 }
 
+// A framed picture on a page whose lines flow is anchored to the page where
+// its frame stood, at its size, behind the text; on a page that keeps its
+// frames it keeps its frame.
+TEST(DocxPackage, FramedPicturesOfAFlowingPageAreAnchoredWhereTheyStood) {
+  TWordDocument document;
+  TWordPicture& picture = document.Pictures.emplace_back();
+  picture.Bytes = "picture";
+  picture.Width = 1500;
+  picture.Height = 1000;
+  TWordBlock framed;
+  framed.Paragraph.Frame = TWordFrame{2000, 3000, 1500, -1000};
+  framed.Paragraph.Shading = TWordShading{};
+  TWordInline inlined;
+  inlined.Kind = TWordInline::TKind::ikPicture;
+  framed.Paragraph.Content.push_back(inlined);
+  const std::vector<std::vector<TWordBlock>> pages = {
+      {FramedLine(1440, 1440, 20, u"above", 2000), framed, FramedLine(1440, 4400, 20, u"below", 2000)},
+      {framed, FramedLine(1440, 1440, 20, u"over", 3000), FramedLine(2000, 1440, 20, u"lap", 1000)},
+      {framed}};
+  for (const std::vector<TWordBlock>& body : pages) {
+    TWordSection& section = document.Sections.emplace_back();
+    section.MarginTop = section.MarginBottom = 0;
+    section.Body = body;
+  }
+  pugi::xml_document xml;
+  ASSERT_TRUE(xml.load_string(Parts(document).at("word/document.xml").c_str()));
+  std::vector<std::string> written;
+  for (pugi::xml_node p : xml.child("w:document").child("w:body").children("w:p")) {
+    std::string line = p.child("w:pPr").child("w:framePr") ? "frame" : "flow";
+    for (pugi::xml_node run : p.children("w:r")) {
+      line += std::string(" ") + run.child_value("w:t");
+      const pugi::xml_node drawing = run.child("w:drawing");
+      if (pugi::xml_node anchor = drawing.child("wp:anchor")) {
+        line += "anchor behind" + std::string(anchor.attribute("behindDoc").value()) + " at " +
+                anchor.child("wp:positionH").child_value("wp:posOffset") + "," +
+                anchor.child("wp:positionV").child_value("wp:posOffset") + " of " +
+                anchor.child("wp:extent").attribute("cx").value() + "x" +
+                anchor.child("wp:extent").attribute("cy").value() + (anchor.child("wp:wrapNone") ? " unwrapped" : "");
+      }
+      if (drawing.child("wp:inline")) line += "inline";
+    }
+    written.push_back(line);
+  }
+  const std::vector<std::string> expected = {
+      "flow anchor behind1 at 1270000,1905000 of 952500x635000 unwrapped",  // the room above the first line
+      "flow above",
+      "flow below",
+      "frame inline",
+      "frame over",
+      "frame lap",
+      "flow",
+      "flow anchor behind1 at 1270000,1905000 of 952500x635000 unwrapped"};  // a page of a picture alone
+  EXPECT_EQ(written, expected);
+}
+
 // Hands the reader's pictures and sections on to the package and notes, as
 // each section comes, how far the RTF was read and what the package had
 // already put away.
