@@ -201,8 +201,7 @@ std::optional<TColumn> Column(const std::vector<TFlowLine>& Lines, size_t From, 
 // Lines [From, To) as one band across the page: one column, or columns side
 // by side, each a run of lines that lie wholly left of the lines after it.
 std::optional<std::vector<TColumn>> Band(const std::vector<TFlowLine>& Lines, size_t From, size_t To,
-                                         const TFlowPage& Page, size_t& Tries) {
-  ++Tries;
+                                         const TFlowPage& Page) {
   std::vector<TColumn> columns;
   if (std::optional<TColumn> one = Column(Lines, From, To, Page)) {
     columns.push_back(std::move(*one));
@@ -231,7 +230,8 @@ std::optional<std::vector<TColumn>> Band(const std::vector<TFlowLine>& Lines, si
 // Lines (in reading order) as bands, one under the other, each as long as it
 // can be: a band ends where all lines before lie above all lines after.
 // Nothing where some run of lines forms no band, or where finding the bands
-// would take more tries than a page of text needs.
+// would look at more lines than a page of text needs, a bound on the time a
+// page of many lines can take.
 std::optional<std::vector<std::vector<TColumn>>> Bands(const std::vector<TFlowLine>& Lines, const TFlowPage& Page) {
   const size_t count = Lines.size();
   std::vector<long long> topAfter(count + 1, std::numeric_limits<long long>::max());
@@ -243,15 +243,18 @@ std::optional<std::vector<std::vector<TColumn>>> Bands(const std::vector<TFlowLi
     if (i + 1 == count || bottom <= topAfter[i + 1]) ends.push_back(i + 1);
   }
   std::reverse(ends.begin(), ends.end());
-  constexpr size_t kMostTries = 256;
-  size_t tries = 0;
+  // Pages of a few hundred lines in columns and tables look at up to sixty
+  // times their lines.
+  const size_t mostLooked = std::max<size_t>(64 * count, size_t{1} << 16);
+  size_t looked = 0;
   std::vector<std::vector<TColumn>> bands;
   for (size_t from = 0; from < count;) {
     bool found = false;
     for (size_t to : ends) {
       if (to <= from) break;
-      if (tries >= kMostTries) return std::nullopt;
-      std::optional<std::vector<TColumn>> band = Band(Lines, from, to, Page, tries);
+      looked += to - from;
+      if (looked > mostLooked) return std::nullopt;
+      std::optional<std::vector<TColumn>> band = Band(Lines, from, to, Page);
       if (!band) continue;
       bands.push_back(std::move(*band));
       from = to;
@@ -364,6 +367,56 @@ std::optional<std::vector<TFlowColumn>> ColumnPlaces(const std::vector<TColumn>&
   return places;
 }
 
+// Where a band stands: its top (the foot of the band above, or the top of
+// the text area) and the left edge, width and gap of each of its columns.
+struct TBandPlace {
+  long long Top = 0;
+  std::vector<long long> Lefts;
+  std::vector<TFlowColumn> Columns;
+};
+
+// The places of Bands, from the top down; nothing where a column's first
+// line would stand above its band's top. Each column begins with a
+// paragraph that fills the room above its first line, since space before
+// at the top of a page or a column is one the office program may drop; at
+// the top of the page that room must be high enough to be kept at all.
+std::optional<std::vector<TBandPlace>> BandPlaces(const std::vector<std::vector<TColumn>>& Bands,
+                                                  const TFlowPage& Page) {
+  constexpr long long kLeastHeight = 20;
+  std::vector<TBandPlace> places;
+  long long top = Page.Top;
+  for (const std::vector<TColumn>& band : Bands) {
+    TBandPlace& place = places.emplace_back();
+    place.Top = top;
+    for (const TColumn& column : band) {
+      const long long above = column.Rows.front().Main->Top - place.Top;
+      if (above < (places.size() == 1 && &column == &band.front() ? kLeastHeight : 0)) return std::nullopt;
+      top = std::max(top, column.Rows.back().Main->Top + column.Rows.back().Height);
+    }
+    std::optional<std::vector<TFlowColumn>> columns = ColumnPlaces(band, Page, place.Lefts);
+    if (!columns) return std::nullopt;
+    place.Columns = std::move(*columns);
+  }
+  return places;
+}
+
+// Appends to Parent the rows of Column, whose left edge is Left, below the
+// room between Top and its first line; after a column break where Break.
+void AppendColumn(const TColumn& Column, long long Left, long long Top, bool Break, const TFlowPage& Page,
+                  pugi::xml_node Parent, TFlowParagraphs& Out) {
+  const long long above = Column.Rows.front().Main->Top - Top;
+  pugi::xml_node first = above > 0 ? AppendSpacer(above, Parent) : pugi::xml_node();
+  if (!Out.First) Out.First = first;
+  long long bottom = Column.Rows.front().Main->Top;
+  for (const TRow& row : Column.Rows) {
+    Out.Last = AppendRow(row, Left, Page, row.Main->Top - bottom, Parent);
+    if (!first) first = Out.Last;
+    bottom = row.Main->Top + row.Height;
+  }
+  if (Break)
+    first.insert_child_after("w:r", first.child("w:pPr")).append_child("w:br").append_attribute("w:type") = "column";
+}
+
 }  // namespace
 
 std::optional<TFlowParagraphs> AppendFlowingParagraphs(const std::vector<TFramedBox>& Boxes, const TFlowPage& Page,
@@ -372,49 +425,14 @@ std::optional<TFlowParagraphs> AppendFlowingParagraphs(const std::vector<TFramed
   if (!lines || lines->empty()) return std::nullopt;
   const std::optional<std::vector<std::vector<TColumn>>> bands = Bands(*lines, Page);
   if (!bands) return std::nullopt;
-  // Each column begins with a paragraph that fills the room above its first
-  // line: space before at the top of a page or a column is one the office
-  // program may drop. At the top of the page it must be high enough to be
-  // kept at all.
-  constexpr long long kLeastHeight = 20;
-  std::vector<std::vector<long long>> lefts(bands->size());
-  std::vector<std::vector<TFlowColumn>> places;
-  long long top = Page.Top;
-  for (size_t b = 0; b < bands->size(); ++b) {
-    long long end = top;
-    for (const TColumn& column : (*bands)[b]) {
-      const long long above = column.Rows.front().Main->Top - top;
-      if (above < (b == 0 && &column == &(*bands)[b].front() ? kLeastHeight : 0)) return std::nullopt;
-      end = std::max(end, column.Rows.back().Main->Top + column.Rows.back().Height);
-    }
-    std::optional<std::vector<TFlowColumn>> columns = ColumnPlaces((*bands)[b], Page, lefts[b]);
-    if (!columns) return std::nullopt;
-    places.push_back(std::move(*columns));
-    top = end;
-  }
+  const std::optional<std::vector<TBandPlace>> places = BandPlaces(*bands, Page);
+  if (!places) return std::nullopt;
   TFlowParagraphs out;
-  top = Page.Top;
   for (size_t b = 0; b < bands->size(); ++b) {
-    long long end = top;
-    for (size_t c = 0; c < (*bands)[b].size(); ++c) {
-      const TColumn& column = (*bands)[b][c];
-      const long long above = column.Rows.front().Main->Top - top;
-      pugi::xml_node first = above > 0 ? AppendSpacer(above, Parent) : pugi::xml_node();
-      if (!out.First) out.First = first;
-      long long bottom = column.Rows.front().Main->Top;
-      for (const TRow& row : column.Rows) {
-        out.Last = AppendRow(row, lefts[b][c], Page, row.Main->Top - bottom, Parent);
-        if (!first) first = out.Last;
-        bottom = row.Main->Top + row.Height;
-      }
-      end = std::max(end, bottom);
-      // Each column after the first begins in a column of its own.
-      if (c > 0)
-        first.insert_child_after("w:r", first.child("w:pPr")).append_child("w:br").append_attribute("w:type") =
-            "column";
-    }
-    out.Bands.push_back({out.Last, places[b].size() > 1 ? places[b] : std::vector<TFlowColumn>()});
-    top = end;
+    const TBandPlace& place = (*places)[b];
+    for (size_t c = 0; c < (*bands)[b].size(); ++c)
+      AppendColumn((*bands)[b][c], place.Lefts[c], place.Top, c > 0, Page, Parent, out);
+    out.Bands.push_back({out.Last, place.Columns.size() > 1 ? place.Columns : std::vector<TFlowColumn>()});
   }
   return out;
 }
