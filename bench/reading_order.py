@@ -4,7 +4,7 @@ them, measured against `pdftotext` (its default reading order: without
 -layout or -raw).
 
 Usage: bench/reading_order.py BIN_DIR [CORPUS_DIR] [--file NAME] [--jobs N]
-                              [--pairs]
+                              [--pairs] [--format rtf|docx]
 
 BIN_DIR holds docovia-convert; pdftotext is found on the PATH. Every corpus
 file of MANIFEST.tsv (encrypted ones with their password) is converted to
@@ -30,6 +30,11 @@ Definitions:
   times count as in order when any occurrence is followed by the other:
   the share is an upper bound for such lines.
 
+With --format docx the lines are those of our DOCX instead: each
+paragraph of the main part, parted at its tabs and breaks, in the order the
+part holds them, page by page (a page is a section and the sections that
+go on after it on its page); text boxes of drawing objects are left out.
+
 The table gives per file the adjacent pairs, those compared, those in
 order, and the share in order of those compared; the corpus mean is the
 mean of the files' shares (files with compared pairs), the pooled share
@@ -44,6 +49,8 @@ import re
 import subprocess
 import sys
 import tempfile
+import zipfile
+from xml.etree import ElementTree
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from word_recall import password_args, words  # noqa: E402
@@ -155,6 +162,49 @@ class Frames:
             self.pages[-1].append(found)
 
 
+W = '{http://schemas.openxmlformats.org/wordprocessingml/2006/main}'
+
+
+def docx_pages(path):
+    """The lines of a DOCX's main part, page by page, each a list of its
+    words."""
+    with zipfile.ZipFile(path) as package:
+        root = ElementTree.fromstring(package.read('word/document.xml'))
+    body = root.find(W + 'body')
+    sections = [[]]  # the lines of each section, then where it begins
+    starts = []
+    for paragraph in body.iter(W + 'p'):
+        if any(True for _ in paragraph.iter(W + 'txbxContent')):
+            continue
+        parts, text = [], []
+        for node in paragraph.iter():
+            if node.tag == W + 't' and node.text:
+                text.append(node.text)
+            elif node.tag in (W + 'tab', W + 'br') and text:
+                parts.append(''.join(text))
+                text = []
+        parts.append(''.join(text))
+        sections[-1].extend(found for found in map(words, parts) if found)
+        properties = paragraph.find(W + 'pPr')
+        section = properties.find(W + 'sectPr') if properties is not None else None
+        if section is not None:
+            starts.append(section.find(W + 'type'))
+            sections.append([])
+    last = body.find(W + 'sectPr')
+    starts.append(last.find(W + 'type') if last is not None else None)
+    # A section that goes on on the page before (columns under a head) is
+    # part of that page.
+    pages = []
+    for lines, start in zip(sections, starts):
+        if pages and start is not None and start.get(W + 'val') == 'continuous':
+            pages[-1].extend(lines)
+        else:
+            pages.append(lines)
+    while pages and not pages[-1]:
+        pages.pop()
+    return pages
+
+
 def starts(text, needle):
     """Every index of text where needle starts."""
     found, at = [], text.find(needle)
@@ -197,14 +247,17 @@ def pdftotext_pages(path, pw):
     return None
 
 
-def measure(bins, path, pw):
+def measure(bins, path, pw, kind):
     with tempfile.TemporaryDirectory() as work:
-        code, _ = run([os.path.join(bins, 'docovia-convert'), '--format', 'rtf', '--out', work] + pw + [path])
-        rtfs = [name for name in os.listdir(work) if name.endswith('.rtf')]
-        if code != 0 or len(rtfs) != 1:
+        code, _ = run([os.path.join(bins, 'docovia-convert'), '--format', kind, '--out', work] + pw + [path])
+        made = [name for name in os.listdir(work) if name.endswith('.' + kind)]
+        if code != 0 or len(made) != 1:
             return 'not converted'
-        with open(os.path.join(work, rtfs[0]), 'rb') as handle:
-            ours = Frames(handle.read()).pages
+        if kind == 'docx':
+            ours = docx_pages(os.path.join(work, made[0]))
+        else:
+            with open(os.path.join(work, made[0]), 'rb') as handle:
+                ours = Frames(handle.read()).pages
     reference = pdftotext_pages(path, pw)
     if reference is None:
         return 'pdftotext failed'
@@ -227,6 +280,7 @@ def main():
     parser.add_argument('--file', action='append', default=[])
     parser.add_argument('--jobs', type=int, default=3)
     parser.add_argument('--pairs', action='store_true')
+    parser.add_argument('--format', choices=('rtf', 'docx'), default='rtf')
     args = parser.parse_args()
     if not args.corpus or not os.path.isfile(os.path.join(args.corpus, 'MANIFEST.tsv')):
         print('corpus not found (give it or set DOCOVIA_CORPUS)', file=sys.stderr)
@@ -236,7 +290,7 @@ def main():
                 if not args.file or row['file'] in args.file]
     with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, args.jobs)) as pool:
         results = list(pool.map(
-            lambda row: measure(args.bins, os.path.join(args.corpus, row['file']), password_args(row)), rows))
+            lambda row: measure(args.bins, os.path.join(args.corpus, row['file']), password_args(row), args.format), rows))
     print(f"{'file':48} {'pages':>5} {'pairs':>6} {'comp':>6} {'order':>6} {'share':>7}")
     shares, pooled = [], [0, 0]
     for row, result in zip(rows, results):

@@ -123,15 +123,54 @@ void TDocxPartWriter::WritePicture(size_t Index, pugi::xml_node Run) {
   if (Index >= FDocument.Pictures.size()) return;
   const TWordPicture& picture = FDocument.Pictures[Index];
   const uint32_t id = ++FIds.Drawing;
-  const std::string name = "Picture " + std::to_string(id);
   pugi::xml_node inlined = Run.append_child("w:drawing").append_child("wp:inline");
   for (const char* distance : {"distT", "distB", "distL", "distR"}) inlined.append_attribute(distance) = 0;
   SetEmuSize(inlined.append_child("wp:extent"), picture.Width, picture.Height);
-  DrawingProperties(inlined, id, name);
-  pugi::xml_node locks = inlined.append_child("wp:cNvGraphicFramePr").append_child("a:graphicFrameLocks");
+  PictureGraphic(Index, id, inlined);
+}
+
+void TDocxPartWriter::WritePlacedPicture(const TPlacedPicture& Placed, pugi::xml_node Anchors) {
+  if (Placed.Index >= FDocument.Pictures.size()) return;
+  const TWordPicture& picture = FDocument.Pictures[Placed.Index];
+  const uint32_t id = ++FIds.Drawing;
+  // Behind the text, as the page's other drawing objects are.
+  pugi::xml_node anchor = PageAnchor(Placed.X, Placed.Y, picture.Width, picture.Height, true, Anchors);
+  PictureGraphic(Placed.Index, id, anchor);
+}
+
+pugi::xml_node TDocxPartWriter::PageAnchor(int64_t X, int64_t Y, int64_t Width, int64_t Height, bool Behind,
+                                           pugi::xml_node Anchors) {
+  pugi::xml_node run = Anchors.append_child("w:r");
+  pugi::xml_node anchor = run.append_child("w:drawing").append_child("wp:anchor");
+  for (const char* distance : {"distT", "distB", "distL", "distR"}) anchor.append_attribute(distance) = 0;
+  anchor.append_attribute("simplePos") = 0;
+  // Objects in their order, each above the one before.
+  anchor.append_attribute("relativeHeight") = ++FShapeOrder;
+  anchor.append_attribute("behindDoc") = Behind ? 1 : 0;
+  anchor.append_attribute("locked") = 0;
+  anchor.append_attribute("layoutInCell") = 1;
+  anchor.append_attribute("allowOverlap") = 1;
+  pugi::xml_node simple = anchor.append_child("wp:simplePos");
+  simple.append_attribute("x") = 0;
+  simple.append_attribute("y") = 0;
+  for (const auto& [axis, offset] : {std::pair{"wp:positionH", X}, std::pair{"wp:positionV", Y}}) {
+    pugi::xml_node position = anchor.append_child(axis);
+    position.append_attribute("relativeFrom") = "page";
+    position.append_child("wp:posOffset").text() = Emu(offset);
+  }
+  SetEmuSize(anchor.append_child("wp:extent"), Width, Height);
+  anchor.append_child("wp:wrapNone");
+  return anchor;
+}
+
+void TDocxPartWriter::PictureGraphic(size_t Index, uint32_t Id, pugi::xml_node Drawing) {
+  const TWordPicture& picture = FDocument.Pictures[Index];
+  const std::string name = "Picture " + std::to_string(Id);
+  DrawingProperties(Drawing, Id, name);
+  pugi::xml_node locks = Drawing.append_child("wp:cNvGraphicFramePr").append_child("a:graphicFrameLocks");
   locks.append_attribute("xmlns:a") = kNamespaceA;
   locks.append_attribute("noChangeAspect") = 1;
-  pugi::xml_node graphic = inlined.append_child("a:graphic");
+  pugi::xml_node graphic = Drawing.append_child("a:graphic");
   graphic.append_attribute("xmlns:a") = kNamespaceA;
   pugi::xml_node data = graphic.append_child("a:graphicData");
   data.append_attribute("uri") = kNamespacePic;
@@ -139,7 +178,7 @@ void TDocxPartWriter::WritePicture(size_t Index, pugi::xml_node Run) {
   pic.append_attribute("xmlns:pic") = kNamespacePic;
   pugi::xml_node nonVisual = pic.append_child("pic:nvPicPr");
   pugi::xml_node properties = nonVisual.append_child("pic:cNvPr");
-  properties.append_attribute("id") = id;
+  properties.append_attribute("id") = Id;
   properties.append_attribute("name") = name.c_str();
   nonVisual.append_child("pic:cNvPicPr");
   pugi::xml_node fill = pic.append_child("pic:blipFill");
@@ -165,27 +204,9 @@ void TDocxPartWriter::WriteShape(const TWordShape& Shape, pugi::xml_node Anchors
   const int64_t top = std::min(Shape.Y, Shape.Y + Shape.Height);
   const int64_t width = std::llabs(Shape.Width);
   const int64_t height = std::llabs(Shape.Height);
-  pugi::xml_node run = Anchors.append_child("w:r");
-  pugi::xml_node anchor = run.append_child("w:drawing").append_child("wp:anchor");
-  for (const char* distance : {"distT", "distB", "distL", "distR"}) anchor.append_attribute(distance) = 0;
-  anchor.append_attribute("simplePos") = 0;
-  // Figures in their order, each above the one before; all but text boxes
-  // behind the text, as a filled band under white text must be.
-  anchor.append_attribute("relativeHeight") = ++FShapeOrder;
-  anchor.append_attribute("behindDoc") = Shape.Kind == K::skTextBox ? 0 : 1;
-  anchor.append_attribute("locked") = 0;
-  anchor.append_attribute("layoutInCell") = 1;
-  anchor.append_attribute("allowOverlap") = 1;
-  pugi::xml_node simple = anchor.append_child("wp:simplePos");
-  simple.append_attribute("x") = 0;
-  simple.append_attribute("y") = 0;
-  for (const auto& [axis, offset] : {std::pair{"wp:positionH", left}, std::pair{"wp:positionV", top}}) {
-    pugi::xml_node position = anchor.append_child(axis);
-    position.append_attribute("relativeFrom") = "page";
-    position.append_child("wp:posOffset").text() = Emu(offset);
-  }
-  SetEmuSize(anchor.append_child("wp:extent"), width, height);
-  anchor.append_child("wp:wrapNone");
+  // All figures but text boxes behind the text, as a filled band under
+  // white text must be.
+  pugi::xml_node anchor = PageAnchor(left, top, width, height, Shape.Kind != K::skTextBox, Anchors);
   DrawingProperties(anchor, id, "Shape " + std::to_string(id));
   anchor.append_child("wp:cNvGraphicFramePr");
   pugi::xml_node graphic = anchor.append_child("a:graphic");

@@ -124,8 +124,9 @@ class TPackage {
   std::vector<std::pair<std::string, std::string>> FOverrides;
 };
 
-void PageSetup(const TWordSection& Section, pugi::xml_node Properties) {
-  SetValue(Properties.append_child("w:type"), "nextPage");
+// Type says where the section begins: "nextPage" or "continuous".
+void PageSetup(const TWordSection& Section, const char* Type, pugi::xml_node Properties) {
+  SetValue(Properties.append_child("w:type"), Type);
   pugi::xml_node size = Properties.append_child("w:pgSz");
   size.append_attribute("w:w") = static_cast<long long>(Section.PageWidth);
   size.append_attribute("w:h") = static_cast<long long>(Section.PageHeight);
@@ -146,6 +147,18 @@ void PageSetup(const TWordSection& Section, pugi::xml_node Properties) {
   for (size_t i = 0; i < 4; ++i)
     if (Section.PageBorders[i].Style != TWordLineStyle::lsNone)
       WriteBorder(Section.PageBorders[i], page.append_child(kSides[i]));
+}
+
+void SectionColumns(const std::vector<TFlowColumn>& Columns, pugi::xml_node Properties) {
+  if (Columns.empty()) return;
+  pugi::xml_node columns = Properties.append_child("w:cols");
+  columns.append_attribute("w:num") = Columns.size();
+  columns.append_attribute("w:equalWidth") = 0;
+  for (const TFlowColumn& column : Columns) {
+    pugi::xml_node one = columns.append_child("w:col");
+    one.append_attribute("w:w") = column.Width;
+    if (column.Space > 0) one.append_attribute("w:space") = column.Space;
+  }
 }
 
 }  // namespace
@@ -230,7 +243,22 @@ bool TDocxPackageWriter::TImpl::Finish(TFileHandle Out) {
 void TDocxPackageWriter::TImpl::WriteSection(const TWordSection& Section, bool Last) {
   pugi::xml_document xml;
   pugi::xml_node body = xml.append_child("w:body");
-  pugi::xml_node last = FMain.WriteBlocks(Section.Body, body);
+  // A page whose header or footer could push its text down or up keeps its
+  // frames.
+  const bool bands = !Section.Header.empty() || !Section.Footer.empty();
+  const TFlowPage page{Section.MarginTop, Section.PageHeight - Section.MarginBottom, Section.MarginLeft,
+                       Section.MarginRight, Section.PageWidth};
+  std::vector<TFlowBand> flowBands;
+  pugi::xml_node last = bands ? FMain.WriteBlocks(Section.Body, body)
+                              : FMain.WritePage(Section.Body, page, body, flowBands);
+  // The bands of a flowing page are sections of their own on that page,
+  // each with its own columns.
+  for (size_t i = 0; i + 1 < flowBands.size(); ++i) {
+    pugi::xml_node paragraphProperties = flowBands[i].Last.child("w:pPr");
+    pugi::xml_node bandProperties = paragraphProperties.append_child("w:sectPr");
+    PageSetup(Section, i == 0 ? "nextPage" : "continuous", bandProperties);
+    SectionColumns(flowBands[i].Columns, bandProperties);
+  }
   pugi::xml_node properties;
   if (Last) {
     properties = body.append_child("w:sectPr");
@@ -247,7 +275,8 @@ void TDocxPackageWriter::TImpl::WriteSection(const TWordSection& Section, bool L
     reference.append_attribute("w:type") = "default";
     reference.append_attribute("r:id") = BandPart(kind, *blocks).c_str();
   }
-  PageSetup(Section, properties);
+  PageSetup(Section, flowBands.size() > 1 ? "continuous" : "nextPage", properties);
+  if (!flowBands.empty()) SectionColumns(flowBands.back().Columns, properties);
   std::string text;
   TStringWriter writer(text);
   for (pugi::xml_node child : body.children()) child.print(writer, "", pugi::format_raw, pugi::encoding_utf8);

@@ -1,11 +1,13 @@
 #include "platform/office/docx_part_writer.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
 
 #include "platform/office/docx_xml.h"
+#include "platform/office/paragraph_flow.h"
 #include "platform/office/paragraph_frames.h"
 
 namespace platform {
@@ -31,6 +33,21 @@ bool HasBorder(const TWordBorder (&Borders)[4]) {
 // it pads the frame's width, which a frame of its text's width has no need of.
 bool GroupsIntoLines(const TWordParagraph& Paragraph) {
   return Paragraph.Frame && Paragraph.Frame->Width && *Paragraph.Frame->Width > 0;
+}
+
+// The picture a framed paragraph holds and nothing else but bookmarks, if
+// it is one: a frame of no border of its own that is only the picture's
+// place.
+std::optional<size_t> FramedPicture(const TWordParagraph& Paragraph) {
+  if (HasBorder(Paragraph.Borders)) return std::nullopt;
+  std::optional<size_t> picture;
+  for (const TWordInline& inlined : Paragraph.Content) {
+    using K = TWordInline::TKind;
+    if (inlined.Kind == K::ikBookmarkStart || inlined.Kind == K::ikBookmarkEnd) continue;
+    if (inlined.Kind != K::ikPicture || picture) return std::nullopt;
+    picture = inlined.Picture;
+  }
+  return picture;
 }
 
 std::optional<long long> ExactHeight(const TWordFrame& Frame) {
@@ -116,22 +133,93 @@ pugi::xml_node TDocxPartWriter::WriteBlocks(const std::vector<TWordBlock>& Block
   return anchors;
 }
 
+pugi::xml_node TDocxPartWriter::WritePage(const std::vector<TWordBlock>& Blocks, const TFlowPage& Page,
+                                          pugi::xml_node Parent, std::vector<TFlowBand>& Bands) {
+  Bands.clear();
+  const bool framedOnly = std::all_of(Blocks.begin(), Blocks.end(), [](const TWordBlock& B) {
+    return B.Kind == TWordBlock::TKind::bkShape ||
+           (B.Kind == TWordBlock::TKind::bkParagraph && GroupsIntoLines(B.Paragraph));
+  });
+  if (!framedOnly) return WriteBlocks(Blocks, Parent);
+  // The page's framed texts are written once, whether they flow or keep
+  // their frames: writing them makes their bookmarks' ids.
+  pugi::xml_document scratch;
+  std::vector<TFramedBox> boxes;
+  std::vector<size_t> breaks;  // the boxes before each drawing object
+  std::vector<const TWordShape*> shapes;
+  // Framed pictures flow as pictures anchored to the page, where the text
+  // flows around them; the lines of text alone flow.
+  std::vector<TFramedBox> lines;
+  std::vector<TPlacedPicture> pictures;
+  for (const TWordBlock& block : Blocks) {
+    if (FStop.stop_requested()) return Parent.append_child("w:p");
+    if (block.Kind == TWordBlock::TKind::bkShape) {
+      shapes.push_back(&block.Shape);
+      breaks.push_back(boxes.size());
+      continue;
+    }
+    boxes.push_back(FramedBox(block.Paragraph, scratch));
+    if (const std::optional<size_t> picture = FramedPicture(block.Paragraph))
+      pictures.push_back({*picture, block.Paragraph.Frame->X, block.Paragraph.Frame->Y});
+    else
+      lines.push_back(boxes.back());
+  }
+  std::optional<TFlowParagraphs> flow;
+  if (lines.empty() && !pictures.empty()) {
+    // A page of pictures alone: one empty paragraph holds them.
+    flow.emplace();
+    flow->First = flow->Last = Parent.append_child("w:p");
+  } else {
+    flow = AppendFlowingParagraphs(lines, Page, Parent);
+  }
+  pugi::xml_node anchors;
+  if (flow) {
+    anchors = flow->First;
+    Bands = flow->Bands;
+  } else {
+    pictures.clear();
+    // Frames as WriteBlocks gives them: the texts between two drawing
+    // objects grouped together.
+    breaks.push_back(boxes.size());
+    size_t from = 0;
+    for (size_t to : breaks) {
+      InsertFramed(std::vector<TFramedBox>(boxes.begin() + static_cast<std::ptrdiff_t>(from),
+                                           boxes.begin() + static_cast<std::ptrdiff_t>(to)),
+                   Parent);
+      from = to;
+    }
+    anchors = Parent.append_child("w:p");
+  }
+  for (const TWordShape* shape : shapes) WriteShape(*shape, anchors);
+  // Above the drawing objects, as their frames were.
+  for (const TPlacedPicture& picture : pictures) WritePlacedPicture(picture, anchors);
+  return flow ? flow->Last : anchors;
+}
+
+TFramedBox TDocxPartWriter::FramedBox(const TWordParagraph& Paragraph, pugi::xml_node Scratch) {
+  TWordParagraph unframed = Paragraph;
+  unframed.Frame.reset();
+  pugi::xml_node content = Scratch.append_child("box");
+  WriteParagraph(unframed, content);
+  const TWordFrame& frame = *Paragraph.Frame;
+  return {frame.X, frame.Y, *frame.Width, ExactHeight(frame), content};
+}
+
+void TDocxPartWriter::InsertFramed(const std::vector<TFramedBox>& Boxes, pugi::xml_node Parent) {
+  if (Boxes.empty()) return;
+  pugi::xml_node anchor = Parent.append_child("w:p");
+  InsertFramedParagraphs(Boxes, anchor);
+  Parent.remove_child(anchor);
+}
+
 void TDocxPartWriter::WriteFramed(const std::vector<const TWordParagraph*>& Framed, pugi::xml_node Parent) {
-  if (Framed.empty()) return;
   pugi::xml_document scratch;
   std::vector<TFramedBox> boxes;
   for (const TWordParagraph* paragraph : Framed) {
     if (FStop.stop_requested()) return;
-    TWordParagraph unframed = *paragraph;
-    unframed.Frame.reset();
-    pugi::xml_node content = scratch.append_child("box");
-    WriteParagraph(unframed, content);
-    const TWordFrame& frame = *paragraph->Frame;
-    boxes.push_back({frame.X, frame.Y, *frame.Width, ExactHeight(frame), content});
+    boxes.push_back(FramedBox(*paragraph, scratch));
   }
-  pugi::xml_node anchor = Parent.append_child("w:p");
-  InsertFramedParagraphs(boxes, anchor);
-  Parent.remove_child(anchor);
+  InsertFramed(boxes, Parent);
 }
 
 void TDocxPartWriter::WriteParagraph(const TWordParagraph& Paragraph, pugi::xml_node Parent) {

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/office/paragraph_flow.h"
+#include "platform/office/paragraph_frames.h"
 #include "platform/office/word_document.h"
 
 namespace platform {
@@ -42,6 +44,14 @@ class TDocxPartWriter {
   // Writes Blocks as children of Parent, then an empty paragraph that holds
   // their drawing objects, anchored to the page; returns that paragraph.
   pugi::xml_node WriteBlocks(const std::vector<TWordBlock>& Blocks, pugi::xml_node Parent);
+  // Writes the blocks of one page in the text area Page as children of
+  // Parent, as flowing paragraphs where the page holds only framed lines
+  // (and drawing objects) that can flow, as WriteBlocks does otherwise;
+  // returns the page's last paragraph, where the section's properties go.
+  // Bands gets the bands of a page that flows (each a section; the last
+  // ends at the paragraph returned), and none otherwise.
+  pugi::xml_node WritePage(const std::vector<TWordBlock>& Blocks, const TFlowPage& Page, pugi::xml_node Parent,
+                           std::vector<TFlowBand>& Bands);
   // A new relationship of the part; its id.
   std::string AddRelationship(const std::string& Type, const std::string& Target);
   const std::vector<TDocxRelationship>& Relationships() const { return FRelationships; }
@@ -52,10 +62,27 @@ class TDocxPartWriter {
   void WriteParagraphProperties(const TWordParagraph& Paragraph, pugi::xml_node Properties);
   void WriteInline(const TWordInline& Inline, pugi::xml_node Paragraph);
   void WriteFramed(const std::vector<const TWordParagraph*>& Framed, pugi::xml_node Parent);
+  // A framed paragraph's content, unframed, written as a child of Scratch.
+  TFramedBox FramedBox(const TWordParagraph& Paragraph, pugi::xml_node Scratch);
+  void InsertFramed(const std::vector<TFramedBox>& Boxes, pugi::xml_node Parent);
   // Tables (docx_table_writer.cpp).
   void WriteTable(const std::vector<TWordRow>& Rows, pugi::xml_node Parent);
   // Pictures and drawing objects (docx_drawing_writer.cpp).
   void WritePicture(size_t Index, pugi::xml_node Run);
+  // A picture placed against the page (twips) at its own size.
+  struct TPlacedPicture {
+    size_t Index = 0;
+    int64_t X = 0;
+    int64_t Y = 0;
+  };
+  // The picture anchored to the page where it stood, in the paragraph Anchors.
+  void WritePlacedPicture(const TPlacedPicture& Placed, pugi::xml_node Anchors);
+  // A run in Anchors holding a drawing object anchored to the page at X, Y
+  // (twips), Width by Height, that the text does not wrap around; its
+  // wp:anchor, to which the object's properties and graphic go.
+  pugi::xml_node PageAnchor(int64_t X, int64_t Y, int64_t Width, int64_t Height, bool Behind, pugi::xml_node Anchors);
+  // The properties and graphic of picture Index, drawing Id, in Drawing.
+  void PictureGraphic(size_t Index, uint32_t Id, pugi::xml_node Drawing);
   void WriteShape(const TWordShape& Shape, pugi::xml_node Anchors);
   std::string PictureRelationship(size_t Index);
 

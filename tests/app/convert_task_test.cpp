@@ -710,15 +710,18 @@ TEST_F(ConvertTest, EveryObjectStandsWhereThePdfPageHasIt) {
   ASSERT_TRUE(Convert(u".docx", nullptr, &words)[0].Converted());
   pugi::xml_document xml;
   LoadDocxDocument(Rtf("places.docx"), xml);
-  EXPECT_EQ(FrameLefts(xml), (std::map<std::string, std::string>{
-                                 {"Abstract", "1080"}, {"Title", "1600"}, {"9", "2720"}, {"picture", "0"}}));
+  EXPECT_EQ(FrameLefts(xml), (std::map<std::string, std::string>{{"Abstract", "1080"}, {"Title", "1600"}}));
   const auto value = [&xml](const char* Path, const char* Name) {
     const pugi::xml_node node = xml.select_node(Path).node();
     return std::string(Name ? node.attribute(Name).value() : node.text().get());
   };
-  EXPECT_EQ(value("//w:p[.//wp:inline]/w:pPr/w:framePr", "w:xAlign"), "left");
-  EXPECT_EQ(value("//wp:inline/wp:extent", "cx"), "1828800");
-  EXPECT_EQ(value("//wp:inline/wp:extent", "cy"), "2743200");
+  // The page of the picture flows: the word at its indent from the 144-twip
+  // margin, the picture anchored to the page's corner.
+  EXPECT_EQ(value("//w:p[w:r/w:t='9']/w:pPr/w:ind", "w:left"), "2576");
+  EXPECT_EQ(value("//wp:anchor[.//pic:pic]/wp:positionH/wp:posOffset", nullptr), "0");
+  EXPECT_EQ(value("//wp:anchor[.//pic:pic]/wp:positionV/wp:posOffset", nullptr), "0");
+  EXPECT_EQ(value("//wp:anchor[.//pic:pic]/wp:extent", "cx"), "1828800");
+  EXPECT_EQ(value("//wp:anchor[.//pic:pic]/wp:extent", "cy"), "2743200");
   EXPECT_EQ(value("//wp:anchor/wp:positionH/wp:posOffset", nullptr), "635000");
   EXPECT_EQ(value("//w:pgMar", "w:left"), "144");
 }

@@ -169,8 +169,11 @@ TEST(DocxPackage, FramedRunsKeepTheirPlaceFormatAndText) {
   EXPECT_EQ(f.Scale, 90);
   EXPECT_EQ(f.Color, clWhite);
   const std::string xml = Parts(document).at("word/document.xml");
-  EXPECT_NE(xml.find("<w:framePr w:w=\"2000\" w:wrap=\"none\" w:vAnchor=\"page\" w:hAnchor=\"page\" w:x=\"1440\" "
-                     "w:y=\"720\"/>"),
+  // A page of lines that can flow is written so: the line at its indent
+  // from the margin, below a paragraph as high as the room above it.
+  EXPECT_NE(xml.find("<w:p><w:pPr><w:spacing w:line=\"720\" w:lineRule=\"exact\"/><w:rPr><w:sz w:val=\"2\"/>"
+                     "</w:rPr></w:pPr></w:p><w:p><w:pPr><w:spacing w:line=\"200\" w:lineRule=\"exact\"/>"
+                     "<w:ind w:left=\"1296\" w:right=\"-144\"/></w:pPr>"),
             std::string::npos)
       << xml;
   EXPECT_NE(xml.find("<w:w w:val=\"90\"/>"), std::string::npos);
@@ -181,9 +184,9 @@ TEST(DocxPackage, FramedRunsKeepTheirPlaceFormatAndText) {
 }
 
 // A paragraph of many-page text: one framed line at X, Y of the given size.
-TWordBlock FramedLine(int64_t X, int64_t Y, int32_t HalfPoints, const std::u16string& Text) {
+TWordBlock FramedLine(int64_t X, int64_t Y, int32_t HalfPoints, const std::u16string& Text, int64_t Width = 6000) {
   TWordBlock block;
-  block.Paragraph.Frame = TWordFrame{X, Y, 6000, std::nullopt};
+  block.Paragraph.Frame = TWordFrame{X, Y, Width, std::nullopt};
   TWordInline run;
   run.Text = Text;
   run.Format.HalfPoints = HalfPoints;
@@ -250,6 +253,139 @@ TEST(DocxPackage, TheLinesOfABlockShareOneFrameEachWhereItStood) {
   // The heading, the text and the note below it, each in a size of its own,
   // share the page's one frame.
   EXPECT_EQ(frames, 1u * kPages);
+}
+
+// A paragraph as "before/line @indent", its tab stops, its runs (a tab as
+// "|", a space as "_", a column break as "//", a raised run with "^" and its
+// raise) and "#" where a section ends ("#~" where that section went on on
+// the page of the one before), with the widths and gaps of its columns.
+std::string Summary(pugi::xml_node Paragraph) {
+  const pugi::xml_node properties = Paragraph.child("w:pPr");
+  std::string out = properties.child("w:framePr") ? "frame " : "";
+  const pugi::xml_node spacing = properties.child("w:spacing");
+  out += std::string(spacing.attribute("w:before").value()) + "/" + spacing.attribute("w:line").value() + " @" +
+         properties.child("w:ind").attribute("w:left").value();
+  for (pugi::xml_node stop : properties.child("w:tabs").children())
+    out += " tab" + std::string(stop.attribute("w:pos").value());
+  for (pugi::xml_node run : Paragraph.children("w:r")) {
+    const std::string text = run.child_value("w:t");
+    out += run.child("w:tab") ? " |" : run.child("w:br") ? " //" : text == " " ? " _" : " " + text;
+    if (pugi::xml_node raise = run.child("w:rPr").child("w:position"))
+      out += "^" + std::string(raise.attribute("w:val").value());
+  }
+  const pugi::xml_node section = properties.child("w:sectPr");
+  if (!section) return out;
+  out += std::string(" #") +
+         (section.child("w:type").attribute("w:val").value() == std::string("continuous") ? "~" : "");
+  for (pugi::xml_node column : section.child("w:cols").children("w:col"))
+    out += " " + std::string(column.attribute("w:w").value()) + "/" + column.attribute("w:space").value();
+  return out;
+}
+
+// The office program positions each frame in a time that grows with the
+// whole document: a page of framed lines is written as paragraphs that flow
+// down the page, a row of lines at one height each, where every line keeps
+// its place. A page whose lines cannot flow so keeps its frames.
+TEST(DocxPackage, PagesOfFramedLinesFlowRowByRowOrKeepTheirFrames) {
+  TWordDocument document;
+  const std::vector<std::vector<TWordBlock>> pages = {
+      // One column, its last line larger and indented.
+      {FramedLine(1440, 1440, 20, u"one", 2000), FramedLine(1440, 1740, 20, u"two", 2000),
+       FramedLine(1800, 2100, 24, u"three", 2000)},
+      // Side by side: a cell, a run in another font touching it, a note mark
+      // raised beside that, a cell far to the right and a word a narrow gap
+      // after it.
+      {FramedLine(1440, 3000, 20, u"left", 1000), FramedLine(2440, 3000, 20, u"bold", 500),
+       FramedLine(2940, 2960, 12, u"1", 100), FramedLine(5000, 3000, 20, u"right", 1000),
+       FramedLine(6030, 3000, 20, u"more", 500)},
+      // Two columns, read one after the other: rows would read across them.
+      {FramedLine(1440, 1440, 20, u"a1", 3000), FramedLine(1440, 1740, 20, u"a2", 3000),
+       FramedLine(6000, 1440, 20, u"b1", 3000), FramedLine(6000, 1740, 20, u"b2", 3000)},
+      // A head across two columns, a foot under the second.
+      {FramedLine(1440, 1000, 24, u"head", 8000), FramedLine(1440, 1440, 20, u"a1", 3000),
+       FramedLine(1440, 1740, 20, u"a2", 3000), FramedLine(6000, 1440, 20, u"b1", 3000),
+       FramedLine(6000, 1740, 20, u"b2", 3000), FramedLine(1440, 2400, 20, u"foot", 3000)},
+      // Side by side, the right one read first.
+      {FramedLine(5000, 1440, 20, u"second", 1000), FramedLine(1440, 1440, 20, u"first", 1000)},
+      // Lines that overlap on one row.
+      {FramedLine(1440, 1440, 20, u"over", 3000), FramedLine(2000, 1440, 20, u"lap", 1000)}};
+  for (const std::vector<TWordBlock>& body : pages) {
+    TWordSection& section = document.Sections.emplace_back();
+    section.MarginTop = section.MarginBottom = 0;
+    section.MarginLeft = section.MarginRight = 144;
+    section.Body = body;
+  }
+  pugi::xml_document xml;
+  ASSERT_TRUE(
+      xml.load_string(Parts(document).at("word/document.xml").c_str(), pugi::parse_default | pugi::parse_ws_pcdata));
+  std::vector<std::string> written;
+  for (pugi::xml_node p : xml.child("w:document").child("w:body").children("w:p")) written.push_back(Summary(p));
+  const std::vector<std::string> expected = {
+      "/1440 @",  // the room above the first line
+      "/200 @1296 one", "100/200 @1296 two", "160/240 @1656 three #", "/3000 @",
+      "/200 @1296 tab4856 left bold 1^10 | right _ more #",
+      // Two columns, the second after a column break.
+      "/1440 @", "/200 @1296 a1", "100/200 @1296 a2", "/1440 @ //", "/200 @0 b1", "100/200 @0 b2 # 4296/1560 6096/",
+      // A band for the head, one for the columns, one for the foot.
+      "/1000 @", "/240 @1296 head #", "/200 @", "/200 @1296 a1", "100/200 @1296 a2", "/200 @ //", "/200 @0 b1",
+      "100/200 @0 b2 #~ 4296/1560 6096/", "/460 @", "/200 @1296 foot #~", "frame / @ second", "frame / @ first",
+      "/ @ #", "frame / @ over", "frame / @ lap", "/ @"};  // where the page's drawing objects would be anchored
+  EXPECT_EQ(written, expected);
+}
+
+// A framed picture on a page whose lines flow is anchored to the page where
+// its frame stood, at its size, behind the text; on a page that keeps its
+// frames it keeps its frame.
+TEST(DocxPackage, FramedPicturesOfAFlowingPageAreAnchoredWhereTheyStood) {
+  TWordDocument document;
+  TWordPicture& picture = document.Pictures.emplace_back();
+  picture.Bytes = "picture";
+  picture.Width = 1500;
+  picture.Height = 1000;
+  TWordBlock framed;
+  framed.Paragraph.Frame = TWordFrame{2000, 3000, 1500, -1000};
+  framed.Paragraph.Shading = TWordShading{};
+  TWordInline inlined;
+  inlined.Kind = TWordInline::TKind::ikPicture;
+  framed.Paragraph.Content.push_back(inlined);
+  const std::vector<std::vector<TWordBlock>> pages = {
+      {FramedLine(1440, 1440, 20, u"above", 2000), framed, FramedLine(1440, 4400, 20, u"below", 2000)},
+      {framed, FramedLine(1440, 1440, 20, u"over", 3000), FramedLine(2000, 1440, 20, u"lap", 1000)},
+      {framed}};
+  for (const std::vector<TWordBlock>& body : pages) {
+    TWordSection& section = document.Sections.emplace_back();
+    section.MarginTop = section.MarginBottom = 0;
+    section.Body = body;
+  }
+  pugi::xml_document xml;
+  ASSERT_TRUE(xml.load_string(Parts(document).at("word/document.xml").c_str()));
+  std::vector<std::string> written;
+  for (pugi::xml_node p : xml.child("w:document").child("w:body").children("w:p")) {
+    std::string line = p.child("w:pPr").child("w:framePr") ? "frame" : "flow";
+    for (pugi::xml_node run : p.children("w:r")) {
+      line += std::string(" ") + run.child_value("w:t");
+      const pugi::xml_node drawing = run.child("w:drawing");
+      if (pugi::xml_node anchor = drawing.child("wp:anchor")) {
+        line += "anchor behind" + std::string(anchor.attribute("behindDoc").value()) + " at " +
+                anchor.child("wp:positionH").child_value("wp:posOffset") + "," +
+                anchor.child("wp:positionV").child_value("wp:posOffset") + " of " +
+                anchor.child("wp:extent").attribute("cx").value() + "x" +
+                anchor.child("wp:extent").attribute("cy").value() + (anchor.child("wp:wrapNone") ? " unwrapped" : "");
+      }
+      if (drawing.child("wp:inline")) line += "inline";
+    }
+    written.push_back(line);
+  }
+  const std::vector<std::string> expected = {
+      "flow anchor behind1 at 1270000,1905000 of 952500x635000 unwrapped",  // the room above the first line
+      "flow above",
+      "flow below",
+      "frame inline",
+      "frame over",
+      "frame lap",
+      "flow",
+      "flow anchor behind1 at 1270000,1905000 of 952500x635000 unwrapped"};  // a page of a picture alone
+  EXPECT_EQ(written, expected);
 }
 
 // Hands the reader's pictures and sections on to the package and notes, as
