@@ -138,21 +138,26 @@ std::optional<std::vector<TRow>> Rows(const std::vector<TFlowLine>& Lines, const
     std::stable_sort(row.Lines.begin(), row.Lines.end(), LeftOf);
     if (!Arrange(row)) return std::nullopt;
   }
-  for (size_t i = 0; i < rows.size();) {
+  // Each row in turn takes in the rows that begin too soon below it; built
+  // anew rather than erased from, so that a page of many such rows costs
+  // time in proportion to them.
+  std::vector<TRow> kept;
+  kept.reserve(rows.size());
+  for (size_t i = 0; i < rows.size(); ++i) {
     TRow& row = rows[i];
-    row.Height = row.Main->Em;
-    if (i + 1 < rows.size()) row.Height = std::min(row.Height, rows[i + 1].Main->Top - row.Main->Top);
-    if (row.Height * 2 >= row.Main->Em) {
-      ++i;
-      continue;
+    for (; i + 1 < rows.size(); ++i) {
+      row.Height = std::min(row.Main->Em, rows[i + 1].Main->Top - row.Main->Top);
+      if (row.Height * 2 >= row.Main->Em) break;
+      const size_t before = row.Lines.size();
+      row.Lines.insert(row.Lines.end(), rows[i + 1].Lines.begin(), rows[i + 1].Lines.end());
+      std::inplace_merge(row.Lines.begin(), row.Lines.begin() + static_cast<std::ptrdiff_t>(before), row.Lines.end(),
+                         LeftOf);
+      if (!Arrange(row)) return std::nullopt;
     }
-    const size_t before = row.Lines.size();
-    row.Lines.insert(row.Lines.end(), rows[i + 1].Lines.begin(), rows[i + 1].Lines.end());
-    std::inplace_merge(row.Lines.begin(), row.Lines.begin() + static_cast<std::ptrdiff_t>(before), row.Lines.end(),
-                       LeftOf);
-    rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(i + 1));
-    if (!Arrange(row)) return std::nullopt;
+    if (i + 1 == rows.size()) row.Height = row.Main->Em;
+    kept.push_back(std::move(row));
   }
+  rows = std::move(kept);
   if (rows.back().Main->Top + rows.back().Height > Page.Bottom) return std::nullopt;
   return rows;
 }
