@@ -170,7 +170,11 @@ pugi::xml_node TDocxPartWriter::WritePage(const std::vector<TWordBlock>& Blocks,
     flow.emplace();
     flow->First = flow->Last = Parent.append_child("w:p");
   } else {
-    flow = AppendFlowingParagraphs(lines, Page, Parent);
+    flow = AppendFlowingParagraphs(lines, Page, TFlowOrder::foReading, Parent);
+    // Frames past the budget would make the document slow to open: the page
+    // flows row by row, a table's order, where its reading order would not.
+    if (!flow && FFramedLines >= kFramedLinesBudget)
+      flow = AppendFlowingParagraphs(lines, Page, TFlowOrder::foRows, Parent);
   }
   pugi::xml_node anchors;
   if (flow) {
@@ -207,6 +211,7 @@ TFramedBox TDocxPartWriter::FramedBox(const TWordParagraph& Paragraph, pugi::xml
 
 void TDocxPartWriter::InsertFramed(const std::vector<TFramedBox>& Boxes, pugi::xml_node Parent) {
   if (Boxes.empty()) return;
+  FFramedLines += Boxes.size();
   pugi::xml_node anchor = Parent.append_child("w:p");
   InsertFramedParagraphs(Boxes, anchor);
   Parent.remove_child(anchor);

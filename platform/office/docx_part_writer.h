@@ -37,6 +37,14 @@ std::string DocxPictureName(const TWordPicture& Picture, size_t Index);
 
 class TDocxPartWriter {
  public:
+  // The office program places each frame in a time that grows with the
+  // whole document, so the frames of a long document take it minutes. Once
+  // a document has framed this many lines (a score of pages of tables), a
+  // page whose lines flow only row by row flows so rather than keep its
+  // frames, at the cost of reading a table across its rows rather than down
+  // its columns.
+  static constexpr size_t kFramedLinesBudget = 8000;
+
   // Stop, once requested, cuts the part short: the caller drops it.
   TDocxPartWriter(const TWordDocument& Document, TDocxIds& Ids, std::stop_token Stop = {})
       : FDocument(Document), FIds(Ids), FStop(std::move(Stop)) {}
@@ -46,8 +54,9 @@ class TDocxPartWriter {
   pugi::xml_node WriteBlocks(const std::vector<TWordBlock>& Blocks, pugi::xml_node Parent);
   // Writes the blocks of one page in the text area Page as children of
   // Parent, as flowing paragraphs where the page holds only framed lines
-  // (and drawing objects) that can flow, as WriteBlocks does otherwise;
-  // returns the page's last paragraph, where the section's properties go.
+  // (and drawing objects) that can flow in reading order (or, once the
+  // document holds its budget of framed lines, row by row), as WriteBlocks
+  // does otherwise; returns the page's last paragraph, where the section's properties go.
   // Bands gets the bands of a page that flows (each a section; the last
   // ends at the paragraph returned), and none otherwise.
   pugi::xml_node WritePage(const std::vector<TWordBlock>& Blocks, const TFlowPage& Page, pugi::xml_node Parent,
@@ -93,6 +102,7 @@ class TDocxPartWriter {
   std::map<size_t, std::string> FPictures;  // relationship of each picture used
   std::map<std::u16string, uint32_t> FOpenBookmarks;
   uint32_t FShapeOrder = 0;
+  size_t FFramedLines = 0;  // lines written in frames so far
 };
 
 // Run properties, shared by runs and paragraph marks.

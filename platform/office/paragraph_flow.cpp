@@ -183,16 +183,17 @@ struct TColumn {
   long long Right = 0;
 };
 
-// Lines [From, To) of Lines (in reading order) as one column, if their rows
-// read them in that order and keep them in place.
-std::optional<TColumn> Column(const std::vector<TFlowLine>& Lines, size_t From, size_t To, const TFlowPage& Page) {
+// Lines [From, To) of Lines as one column, if their rows keep them in place
+// and, in the reading order, read them in the order of Lines.
+std::optional<TColumn> Column(const std::vector<TFlowLine>& Lines, size_t From, size_t To, const TFlowPage& Page,
+                              TFlowOrder Order = TFlowOrder::foReading) {
   TColumn column;
   column.Lines.assign(Lines.begin() + static_cast<std::ptrdiff_t>(From),
                       Lines.begin() + static_cast<std::ptrdiff_t>(To));
   std::stable_sort(column.Lines.begin(), column.Lines.end(),
                    [](const TFlowLine& A, const TFlowLine& B) { return A.Top < B.Top; });
   std::optional<std::vector<TRow>> rows = Rows(column.Lines, Page);
-  if (!rows || !InReadingOrder(*rows, Lines[From].Box)) return std::nullopt;
+  if (!rows || (Order == TFlowOrder::foReading && !InReadingOrder(*rows, Lines[From].Box))) return std::nullopt;
   column.Rows = std::move(*rows);
   column.Left = column.Lines.front().X;
   column.Right = column.Lines.front().Right;
@@ -425,10 +426,15 @@ void AppendColumn(const TColumn& Column, long long Left, long long Top, bool Bre
 }  // namespace
 
 std::optional<TFlowParagraphs> AppendFlowingParagraphs(const std::vector<TFramedBox>& Boxes, const TFlowPage& Page,
-                                                       pugi::xml_node Parent) {
+                                                       TFlowOrder Order, pugi::xml_node Parent) {
   const std::optional<std::vector<TFlowLine>> lines = FlowLines(Boxes);
   if (!lines || lines->empty()) return std::nullopt;
-  const std::optional<std::vector<std::vector<TColumn>>> bands = Bands(*lines, Page);
+  std::optional<std::vector<std::vector<TColumn>>> bands;
+  if (Order == TFlowOrder::foReading) {
+    bands = Bands(*lines, Page);
+  } else if (std::optional<TColumn> page = Column(*lines, 0, lines->size(), Page, Order)) {
+    bands.emplace(1).front().push_back(std::move(*page));
+  }
   if (!bands) return std::nullopt;
   const std::optional<std::vector<TBandPlace>> places = BandPlaces(*bands, Page);
   if (!places) return std::nullopt;

@@ -25,6 +25,11 @@ struct TFlowPage {
   long long Width = 0;
 };
 
+// The order in which the lines of a page may flow: the order of their
+// boxes (the reading order), or row by row down the page, the order of a
+// table's rows, wherever the boxes come.
+enum class TFlowOrder { foReading, foRows };
+
 // A column of a section: its width and the gap after it (twips).
 struct TFlowColumn {
   long long Width = 0;
@@ -58,9 +63,10 @@ struct TFlowParagraphs {
 // appended, and nothing returned, when a line cannot be written so and keep
 // its place: a box that is not one line of plain text, lines of one row that
 // overlap, a line above the text area or one that would run past its foot;
-// nor when the lines cannot be parted into bands and columns whose rows,
-// one after the other, read them in the order of Boxes.
+// nor, in the reading order, when the lines cannot be parted into bands and
+// columns whose rows, one after the other, read them in the order of Boxes.
+// In rows, the page is one band of one column.
 std::optional<TFlowParagraphs> AppendFlowingParagraphs(const std::vector<TFramedBox>& Boxes, const TFlowPage& Page,
-                                                       pugi::xml_node Parent);
+                                                       TFlowOrder Order, pugi::xml_node Parent);
 
 }  // namespace platform

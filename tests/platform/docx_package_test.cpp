@@ -15,6 +15,7 @@
 
 #include "platform/codecs/zip_archive.h"
 #include "platform/office/docx_package.h"
+#include "platform/office/docx_part_writer.h"
 #include "platform/office/rtf_document_reader.h"
 #include "platform/runtime/temp_file.h"
 
@@ -331,6 +332,47 @@ TEST(DocxPackage, PagesOfFramedLinesFlowRowByRowOrKeepTheirFrames) {
       "100/200 @0 b2 #~ 4296/1560 6096/", "/460 @", "/200 @1296 foot #~", "frame / @ second", "frame / @ first",
       "/ @ #", "frame / @ over", "frame / @ lap", "/ @"};  // where the page's drawing objects would be anchored
   EXPECT_EQ(written, expected);
+}
+
+// A table read down its columns keeps its frames, so its reading order,
+// until the document has framed its budget of lines; later tables flow row
+// by row, so that a long document of tables opens in good time.
+TEST(DocxPackage, TablesPastTheFramedLinesBudgetFlowRowByRow) {
+  constexpr size_t kRows = 200;
+  const size_t framedPages = TDocxPartWriter::kFramedLinesBudget / (2 * kRows);
+  TWordDocument document;
+  for (size_t page = 0; page < framedPages + 2; ++page) {
+    TWordSection& section = document.Sections.emplace_back();
+    section.MarginTop = section.MarginBottom = 0;
+    section.MarginLeft = section.MarginRight = 144;
+    // Each row's right cell is read before its left one: neither rows nor
+    // columns read the page in that order.
+    for (size_t row = 0; row < kRows; ++row) {
+      const int64_t y = 400 + 70 * static_cast<int64_t>(row);
+      section.Body.push_back(FramedLine(5000, y, 4, u"right", 1000));
+      section.Body.push_back(FramedLine(1440, y, 4, u"left", 1000));
+    }
+  }
+  pugi::xml_document xml;
+  ASSERT_TRUE(xml.load_string(Parts(document).at("word/document.xml").c_str()));
+  std::vector<size_t> framed(1, 0);      // framed paragraphs of each page
+  std::vector<std::string> firstRow(1);  // the first row of a flowing page
+  for (pugi::xml_node p : xml.child("w:document").child("w:body").children("w:p")) {
+    if (p.child("w:pPr").child("w:framePr")) ++framed.back();
+    std::string row;
+    for (pugi::xml_node run : p.children("w:r")) row += run.child("w:tab") ? "|" : run.child_value("w:t");
+    if (firstRow.back().empty()) firstRow.back() = row;
+    if (p.child("w:pPr").child("w:sectPr")) {
+      framed.push_back(0);
+      firstRow.emplace_back();
+    }
+  }
+  ASSERT_EQ(framed.size(), framedPages + 2);
+  for (size_t page = 0; page < framedPages; ++page) EXPECT_EQ(framed[page], 2 * kRows) << page;
+  for (size_t page = framedPages; page < framedPages + 2; ++page) {
+    EXPECT_EQ(framed[page], 0u) << page;
+    EXPECT_EQ(firstRow[page], "left|right") << page;
+  }
 }
 
 // A framed picture on a page whose lines flow is anchored to the page where
