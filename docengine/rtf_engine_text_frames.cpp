@@ -22,6 +22,22 @@ std::u16string ReplaceAll(std::u16string S, const std::u16string& From, const st
   return S;
 }
 
+// The size of Text's characters of complex scripts (Hebrew, Arabic, the
+// Indic scripts, Thai and their neighbours), which word processors take
+// from the associated size and not from \fs: without it they set such text
+// in their default size, a word of 20 points at 12. Empty for other text,
+// which has no need of it.
+std::u16string ComplexScriptSizeToRTF(const platform::TFont& Font, const std::u16string& Text) {
+  const bool complex = std::any_of(Text.begin(), Text.end(), [](char16_t C) {
+    return (C >= 0x0590 && C <= 0x0FFF) || (C >= 0x1780 && C <= 0x17FF) || (C >= 0xFB1D && C <= 0xFDFF) ||
+           (C >= 0xFE70 && C <= 0xFEFF);
+  });
+  if (!complex) return {};
+  // The associated size is that of right-to-left text, as word processors
+  // read it, and also of other complex scripts.
+  return u"\\rtlch\\afs" + IntToRTF(2 * static_cast<int64_t>(std::abs(Font.Size()))) + u"\\ltrch";
+}
+
 }  // namespace
 
 std::u16string TdeRTFEngine::FontToRTF(const platform::TFont& Font) {
@@ -177,7 +193,8 @@ void TdeRTFEngine::EncodeText(TdeTextItem& Item) {
   } else {
     std::u16string frame = u"{\\pard\\pvpg\\phpg\\posy" + R(Item.Y()) + u"\\posx" + R(Item.X()) +
                            FitWidthToRTF(Item, text) + u"\\overlay" + FontToRTF(Item.Font()) +
-                           CharShadingToRTF(Item.Brush()) + FrameShadingToRTF(Item.FrameColor()) + u" ";
+                           ComplexScriptSizeToRTF(Item.Font(), text) + CharShadingToRTF(Item.Brush()) +
+                           FrameShadingToRTF(Item.FrameColor()) + u" ";
     if (Item.IsClipRect()) {
       const TdeRect& clip = Item.ClipRect();
       frame += u"\\absh-" + R(clip.Bottom - clip.Top) + u"\\absw" + R(clip.Right - clip.Left + 10) + u" ";

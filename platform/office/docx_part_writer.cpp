@@ -98,12 +98,22 @@ void WriteDocxRunProperties(const TWordRunFormat& Format, pugi::xml_node Propert
     for (const char* slot : {"w:ascii", "w:hAnsi", "w:eastAsia", "w:cs"})
       fonts.append_attribute(slot) = Format.Font.c_str();
   }
-  if (Format.Bold) Properties.append_child("w:b");
-  if (Format.Italic) Properties.append_child("w:i");
+  // Text of complex scripts (Arabic, Hebrew, Thai, ...) takes its weight,
+  // slant and size from the *Cs properties: without them it would be set
+  // upright, regular and in the default size.
+  if (Format.Bold) {
+    Properties.append_child("w:b");
+    Properties.append_child("w:bCs");
+  }
+  if (Format.Italic) {
+    Properties.append_child("w:i");
+    Properties.append_child("w:iCs");
+  }
   if (Format.Strike) Properties.append_child("w:strike");
   if (Format.Color) SetValue(Properties.append_child("w:color"), DocxColor(*Format.Color));
   if (Format.Scale != 100) SetValue(Properties.append_child("w:w"), Format.Scale);
   SetValue(Properties.append_child("w:sz"), Format.HalfPoints);
+  SetValue(Properties.append_child("w:szCs"), Format.HalfPoints);
   if (Format.Underline) SetValue(Properties.append_child("w:u"), "single");
   if (Format.Shading) WriteShading(*Format.Shading, Properties.append_child("w:shd"));
 }

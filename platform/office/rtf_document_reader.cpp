@@ -643,6 +643,10 @@ bool TDocumentReader::CharacterWord(std::string_view W, bool HasParam, int32_t P
     r.Font = found == FFonts.end() ? std::string() : found->second;
   } else if (W == "fs") {
     r.HalfPoints = Param > 0 ? std::min(Param, 3276) : kDefaultHalfPoints;
+  } else if (W == "afs" || W == "rtlch" || W == "ltrch") {
+    // Our writer gives complex-script text (\afs, between \rtlch and
+    // \ltrch) the size of its run, which the package writes for those
+    // scripts too.
   } else if (W == "cf") {
     r.Color = Param > 0 ? std::optional<TColor>(Color(Param)) : std::nullopt;
   } else if (W == "b") {

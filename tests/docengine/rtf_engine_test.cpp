@@ -205,6 +205,22 @@ TEST(RTFEngine, WordsThatAreNoAddressStayPlainText) {
   EXPECT_NE(linked.find("\\red0\\green0\\blue255;"), std::string::npos) << linked;
 }
 
+// Word processors size the characters of complex scripts by \afs, not \fs:
+// without it an Arabic or Hebrew word of 10 points is set in 12 (a word of
+// 20 points, taken from a page, came out at little more than half its size).
+TEST(RTFEngine, ComplexScriptTextCarriesItsSizeForThoseScripts) {
+  RTFEngine engine;
+  const std::string rtf = engine.Document([](RTFEngine& E) {
+    E.TextOut(0, 0, u"\u062D\u0628\u064A\u0628\u064A");  // Arabic
+    E.TextOut(0, 10, u"\u05E9\u05DC\u05D5\u05DD 2026");  // Hebrew and digits
+    E.TextOut(0, 20, u"\uFEE1\uFEE0");                   // Arabic presentation forms
+    E.TextOut(0, 30, u"habibi \u00E9\u0416");            // Latin and Cyrillic
+  });
+  EXPECT_EQ(Count(rtf, "\\fs20\\rtlch\\afs20\\ltrch \\u"), 3u) << rtf;
+  EXPECT_NE(rtf.find("\\fs20 habibi"), std::string::npos) << rtf;
+  EXPECT_EQ(Count(rtf, "\\afs"), 3u) << rtf;
+}
+
 TEST(RTFEngine, RepeatAndDuplicateTests) {
   auto runs = [](RTFEngine& E) {
     E.TextOut(10, 10, u"A");

@@ -178,6 +178,11 @@ TEST(DocxPackage, FramedRunsKeepTheirPlaceFormatAndText) {
             std::string::npos)
       << xml;
   EXPECT_NE(xml.find("<w:w w:val=\"90\"/>"), std::string::npos);
+  // Weight and size hold for text of complex scripts too.
+  EXPECT_NE(xml.find("<w:b/><w:bCs/><w:color w:val=\"FFFFFF\"/><w:w w:val=\"90\"/><w:sz w:val=\"20\"/>"
+                     "<w:szCs w:val=\"20\"/>"),
+            std::string::npos)
+      << xml;
   EXPECT_NE(xml.find("A\xE2\x80\x94"
                      "B {x}"),
             std::string::npos);
