@@ -336,7 +336,7 @@ std::unique_ptr<platform::Bitmap> TdeImageConversion::PlaceOnBitmap(
     if (auto same = asItIs(Width, Height, 0, 0)) return same;
     const double shrink = std::max({1.0, static_cast<double>(gw) / Width, static_cast<double>(gh) / Height});
     return PaintPicture(gray, image, Width, Height, s.ImagePixelFormat, Item.Brush().Color,
-                        {0, 0, Width, Height, shrink},
+                        {0, 0, Width, Height, shrink, true},
                         [&](platform::GdiPlusGraphics* To, platform::GdiPlusImage* Picture) {
                           return platform::GdipDrawImageRectI(To, Picture, 0, 0, Width, Height);
                         });

@@ -7,6 +7,7 @@
 
 #include "platform/codecs/palette_widening.h"
 #include "platform/drawing/gdiplus_objects.h"
+#include "platform/drawing/level_stretch.h"
 
 namespace platform {
 
@@ -44,6 +45,27 @@ std::array<std::array<uint8_t, 8>, 256> ByteLevels(const std::array<uint8_t, 256
   return table;
 }
 
+using TByteLevels = std::array<std::array<uint8_t, 8>, 256>;
+
+// Row Y of Source's grey levels, one byte a pixel; ByteLevels holds the
+// levels of each byte of a one-bit Source.
+void WriteLevelRow(const Bitmap& Source, const std::array<uint8_t, 256>& Levels, const TByteLevels& ByteLevels,
+                   int32_t Y, uint8_t* To) {
+  const int32_t w = Source.Width();
+  const uint8_t* from = Source.ScanLine(Y);
+  if (Source.BitsPerPixel() != 1) {
+    for (int32_t x = 0; x < w; ++x) To[x] = Levels[from[x]];
+    return;
+  }
+  const auto wholeBytes = static_cast<size_t>(w / 8);
+  for (size_t i = 0; i < wholeBytes; ++i) std::memcpy(To + 8 * i, ByteLevels[from[i]].data(), 8);
+  if (w % 8 != 0) std::memcpy(To + 8 * wholeBytes, ByteLevels[from[wholeBytes]].data(), static_cast<size_t>(w % 8));
+}
+
+TByteLevels ByteLevelsOf(const Bitmap& Source, const std::array<uint8_t, 256>& Levels) {
+  return Source.BitsPerPixel() == 1 ? ByteLevels(Levels) : TByteLevels{};
+}
+
 // Source's grey levels as coverage, one byte a pixel. A black and white
 // picture too: the drawing layer filters a surface of bytes several times
 // faster than one of bits, to the same values, which outweighs the larger
@@ -54,20 +76,12 @@ SurfacePtr LevelSurface(const Bitmap& Source, const std::array<uint8_t, 256>& Le
   SurfacePtr surface = NewSurfaceToOverwrite(CAIRO_FORMAT_A8, w, h);
   if (!surface) return nullptr;
   cairo_surface_flush(surface.get());
-  const bool oneBit = Source.BitsPerPixel() == 1;
-  const std::array<std::array<uint8_t, 8>, 256> byteLevels = oneBit ? ByteLevels(Levels) : decltype(byteLevels){};
-  const auto wholeBytes = static_cast<size_t>(w / 8);
+  const TByteLevels byteLevels = ByteLevelsOf(Source, Levels);
   const size_t padding = static_cast<size_t>(cairo_image_surface_get_stride(surface.get()) - w);
   for (int32_t y = 0; y < h; ++y) {
-    const uint8_t* from = Source.ScanLine(y);
     uint8_t* to = SurfaceRow(surface.get(), y);
     std::memset(to + w, 0, padding);
-    if (!oneBit) {
-      for (int32_t x = 0; x < w; ++x) to[x] = Levels[from[x]];
-      continue;
-    }
-    for (size_t i = 0; i < wholeBytes; ++i) std::memcpy(to + 8 * i, byteLevels[from[i]].data(), 8);
-    if (w % 8 != 0) std::memcpy(to + 8 * wholeBytes, byteLevels[from[wholeBytes]].data(), static_cast<size_t>(w % 8));
+    WriteLevelRow(Source, Levels, byteLevels, y, to);
   }
   cairo_surface_mark_dirty(surface.get());
   return surface;
@@ -132,27 +146,57 @@ SurfacePtr CoverageOf(int32_t SourceWidth, int32_t SourceHeight, int32_t Width, 
   return cover;
 }
 
-// The opaque picture drawn over the background: each channel is the
-// picture's filtered level plus what its coverage leaves of the background,
-// rounded as the drawing layer rounds it.
-void LayOver(cairo_surface_t* Levels, cairo_surface_t* Cover, TColor Background, Bitmap& Out) {
+// What each coverage leaves of the background's three channels, rounded
+// as the drawing layer rounds it.
+using TShownBackground = std::array<std::array<uint8_t, 3>, 256>;
+
+TShownBackground ShownBackground(TColor Background) {
   const uint8_t under[3] = {GetBValue(Background), GetGValue(Background), GetRValue(Background)};
-  std::array<std::array<uint8_t, 3>, 256> shown{};
+  TShownBackground shown{};
   for (uint32_t covered = 0; covered < 256; ++covered) {
     for (size_t c = 0; c < 3; ++c) {
       const uint32_t t = under[c] * (255 - covered) + 0x80;
       shown[covered][c] = static_cast<uint8_t>(((t >> 8) + t) >> 8);
     }
   }
-  for (int32_t y = 0; y < Out.Height(); ++y) {
-    const uint8_t* levelRow = SurfaceRow(Levels, y);
-    const uint8_t* coverRow = SurfaceRow(Cover, y);
-    uint8_t* to = Out.ScanLine(y);
-    for (int32_t x = 0; x < Out.Width(); ++x, to += 3) {
-      const std::array<uint8_t, 3>& left = shown[coverRow[x]];
-      for (size_t c = 0; c < 3; ++c) to[c] = static_cast<uint8_t>(std::min<uint32_t>(255, levelRow[x] + left[c]));
-    }
+  return shown;
+}
+
+// One row of the opaque picture drawn over the background: each channel is
+// the picture's filtered level plus what its coverage leaves of the
+// background.
+void LayRowOver(const uint8_t* Levels, const uint8_t* Cover, const TShownBackground& Shown, int32_t Width,
+                uint8_t* To) {
+  for (int32_t x = 0; x < Width; ++x, To += 3) {
+    const std::array<uint8_t, 3>& left = Shown[Cover[x]];
+    for (size_t c = 0; c < 3; ++c) To[c] = static_cast<uint8_t>(std::min<uint32_t>(255, Levels[x] + left[c]));
   }
+}
+
+void LayOver(cairo_surface_t* Levels, cairo_surface_t* Cover, TColor Background, Bitmap& Out) {
+  const TShownBackground shown = ShownBackground(Background);
+  for (int32_t y = 0; y < Out.Height(); ++y)
+    LayRowOver(SurfaceRow(Levels, y), SurfaceRow(Cover, y), shown, Out.Width(), Out.ScanLine(y));
+}
+
+// The picture stretched over the whole bitmap, filtered row by row as the
+// drawing layer filters it: neither the picture's levels nor the filtered
+// levels and coverage are ever held whole. False when the layer's drawing
+// is not one computed so.
+bool StretchOver(const Bitmap& Source, const std::array<uint8_t, 256>& Levels, int32_t Width, int32_t Height,
+                 TColor Background, Bitmap& Out) {
+  Bitmap result;
+  std::string error;
+  if (!result.SetSizeToOverwrite(Width, Height, TPixelFormat::pf24bit, error)) return false;
+  const TByteLevels byteLevels = ByteLevelsOf(Source, Levels);
+  const TShownBackground shown = ShownBackground(Background);
+  const auto rows = [&](int32_t Y, uint8_t* To) { WriteLevelRow(Source, Levels, byteLevels, Y, To); };
+  const auto take = [&](int32_t Y, const uint8_t* Filtered, const uint8_t* Cover) {
+    LayRowOver(Filtered, Cover, shown, Width, result.ScanLine(Y));
+  };
+  if (!StretchLevels(Source.Width(), Source.Height(), rows, Width, Height, take)) return false;
+  Out = std::move(result);
+  return true;
 }
 
 }  // namespace
@@ -161,6 +205,7 @@ bool PaintGrayPicture(const Bitmap& Source, int32_t Width, int32_t Height, TColo
                       const TGrayDrawExtent& Extent, Bitmap& Out) {
   std::array<uint8_t, 256> levels{};
   if (!GrayLevels(Source, levels)) return false;
+  if (Extent.Stretched && StretchOver(Source, levels, Width, Height, Background, Out)) return true;
   SurfacePtr value = NewAlphaSurface(CAIRO_FORMAT_A8, Width, Height);
   {
     SurfacePtr picture = LevelSurface(Source, levels);

@@ -22,11 +22,15 @@ bool HoldsGrayIndexes(const Bitmap& Source);
 using TPictureDraw = std::function<GdipStatus(GdiPlusGraphics*, GdiPlusImage*)>;
 
 // What the caller knows of a drawing: the rectangle of whole pixels Draw
-// paints the picture over, and how many times smaller than the picture, at
-// most, it paints it along either axis (1 when it is not made smaller).
+// paints the picture over, how many times smaller than the picture, at
+// most, it paints it along either axis (1 when it is not made smaller), and
+// whether Draw does nothing but stretch the whole picture over the whole
+// bitmap as pictures are placed (smoothly, pixel centres at the halves),
+// which is then computed without it where it can be.
 struct TGrayDrawExtent {
   int32_t Left = 0, Top = 0, Right = 0, Bottom = 0;
   double Shrink = 1;
+  bool Stretched = false;
 };
 
 // The 24-bit bitmap of Width x Height that clearing a bitmap to the opaque

@@ -134,19 +134,28 @@ TEST(GrayPictureTest, PaintsTheBytesOfTheColourPicture) {
     for (int i = 0; levels.empty() && i < 256; ++i) levels.push_back(static_cast<uint8_t>(255 - i));
     const std::shared_ptr<const Bitmap> picture = GrayNoise(c.Width, c.Height, c.Format, levels, ++seed);
     ASSERT_TRUE(HoldsGrayIndexes(*picture));
-    Bitmap gray;
-    const TGrayDrawExtent extent = c.Scaled ? TGrayDrawExtent{0, 0, c.OutWidth, c.OutHeight,
-                                                              std::max({1.0, double(c.Width) / c.OutWidth,
-                                                                        double(c.Height) / c.OutHeight})}
-                                            : TGrayDrawExtent{c.X, c.Y, c.X + c.Width, c.Y + c.Height, 1.0};
-    ASSERT_TRUE(PaintGrayPicture(*picture, c.OutWidth, c.OutHeight, c.Background, DrawOf(c), extent, gray));
     const Bitmap colour = DrawnInColour(c, picture);
-    ASSERT_EQ(gray.PixelFormat(), TPixelFormat::pf24bit);
-    ASSERT_EQ(gray.Width(), colour.Width());
-    ASSERT_EQ(gray.Height(), colour.Height());
-    ASSERT_EQ(gray.Stride(), colour.Stride());
-    for (int32_t y = 0; y < gray.Height(); ++y)
-      ASSERT_EQ(0, std::memcmp(gray.ScanLine(y), colour.ScanLine(y), gray.Stride())) << "row " << y;
+    // A stretch is painted both through the drawing layer and computed
+    // without it.
+    for (const bool stretched : {false, c.Scaled}) {
+      SCOPED_TRACE(stretched ? "computed" : "drawn");
+      Bitmap gray;
+      const TGrayDrawExtent extent =
+          c.Scaled ? TGrayDrawExtent{0,
+                                     0,
+                                     c.OutWidth,
+                                     c.OutHeight,
+                                     std::max({1.0, double(c.Width) / c.OutWidth, double(c.Height) / c.OutHeight}),
+                                     stretched}
+                   : TGrayDrawExtent{c.X, c.Y, c.X + c.Width, c.Y + c.Height, 1.0};
+      ASSERT_TRUE(PaintGrayPicture(*picture, c.OutWidth, c.OutHeight, c.Background, DrawOf(c), extent, gray));
+      ASSERT_EQ(gray.PixelFormat(), TPixelFormat::pf24bit);
+      ASSERT_EQ(gray.Width(), colour.Width());
+      ASSERT_EQ(gray.Height(), colour.Height());
+      ASSERT_EQ(gray.Stride(), colour.Stride());
+      for (int32_t y = 0; y < gray.Height(); ++y)
+        ASSERT_EQ(0, std::memcmp(gray.ScanLine(y), colour.ScanLine(y), gray.Stride())) << "row " << y;
+    }
   }
 }
 
