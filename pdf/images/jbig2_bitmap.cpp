@@ -168,6 +168,8 @@ void DecodeGenericRegion(TJBIG2Bitmap& Bitmap, TArithmeticDecoder& Arithmetic, c
     uint64_t history = 0;
     for (size_t k = 0; 64 * k < static_cast<size_t>(width); ++k) {
       uint64_t b2 = above2.word(k), b1 = above1.word(k), skips = skipped.word(k);
+      // Read in place (pixel J at bit 63 - J) by unrolled loops, so that
+      // the words stay in registers.
       std::array<uint64_t, 4> adaptive{};
       for (size_t i = 0; i < kAdaptive; ++i) adaptive[i] = adaptiveRows[i].word(k);
       const auto x0 = static_cast<int32_t>(64 * k);
@@ -179,9 +181,9 @@ void DecodeGenericRegion(TJBIG2Bitmap& Bitmap, TArithmeticDecoder& Arithmetic, c
         b2 <<= 1;
         b1 <<= 1;
         uint32_t pixels = 0;
+#pragma GCC unroll 4
         for (size_t i = 0; i < kAdaptive; ++i) {
-          pixels = (pixels << 1) | static_cast<uint32_t>(adaptive[i] >> 63);
-          adaptive[i] <<= 1;
+          pixels = (pixels << 1) | static_cast<uint32_t>((adaptive[i] >> (63 - j)) & 1);
         }
         if (anyOnRow) {
           for (size_t i = 0; i < kAdaptive; ++i) {
@@ -245,7 +247,8 @@ void DecodeRefinementRegion(TJBIG2Bitmap& Bitmap, TArithmeticDecoder& Arithmetic
     uint64_t history = 0;
     for (size_t k = 0; 64 * k < static_cast<size_t>(width); ++k) {
       uint64_t b1 = above.word(k);
-      std::array<uint64_t, 3> b = {refRows[0].word(k), refRows[1].word(k), refRows[2].word(k)};
+      // Read in place by an unrolled loop, as the adaptive pixels of a generic region are.
+      const std::array<uint64_t, 3> b = {refRows[0].word(k), refRows[1].word(k), refRows[2].word(k)};
       uint64_t adaptive = adaptiveRow.word(k);
       uint64_t refAdaptive = refAdaptiveRow.word(k);
       const auto x0 = static_cast<int32_t>(64 * k);
@@ -254,9 +257,9 @@ void DecodeRefinementRegion(TJBIG2Bitmap& Bitmap, TArithmeticDecoder& Arithmetic
       for (int j = 0; j < count; ++j) {
         c1 = ((c1 << 1) | static_cast<uint32_t>(b1 >> 63)) & 7;
         b1 <<= 1;
+#pragma GCC unroll 3
         for (size_t i = 0; i < 3; ++i) {
-          r[i] = ((r[i] << 1) | static_cast<uint32_t>(b[i] >> 63)) & 7;
-          b[i] <<= 1;
+          r[i] = ((r[i] << 1) | static_cast<uint32_t>((b[i] >> (63 - j)) & 1)) & 7;
         }
         uint64_t bit;
         if (ltp && ((r[0] & r[1] & r[2]) == 7 || (r[0] | r[1] | r[2]) == 0)) {
