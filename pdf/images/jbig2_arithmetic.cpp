@@ -61,44 +61,6 @@ void TArithmeticDecoder::byteIn() {
   if (bytePosition <= reader.limit()) reader.setPosition(bytePosition);
 }
 
-int TArithmeticDecoder::decodeBit(uint32_t Context, TArithmeticDecoderStats& Stats) {
-  if (Context >= Stats.codingContextTable.size()) throw EJBIG2Error("JBIG2 context outside its statistics");
-  uint8_t& cell = Stats.codingContextTable[Context];
-  const int index = cell >> 1;
-  const int mps = cell & 1;
-  const TQeState& state = kStates[index];
-  const uint32_t qe = state.Qe;
-  int result;
-  a -= qe;
-  if ((c >> 16) < a) {
-    if (a & 0x8000) return mps;
-    if (a < qe) {
-      result = 1 - mps;
-      cell = static_cast<uint8_t>((state.NLPS << 1) | (state.Switch ? 1 - mps : mps));
-    } else {
-      result = mps;
-      cell = static_cast<uint8_t>((state.NMPS << 1) | mps);
-    }
-  } else {
-    c -= a << 16;
-    if (a < qe) {
-      result = mps;
-      cell = static_cast<uint8_t>((state.NMPS << 1) | mps);
-    } else {
-      result = 1 - mps;
-      cell = static_cast<uint8_t>((state.NLPS << 1) | (state.Switch ? 1 - mps : mps));
-    }
-    a = qe;
-  }
-  do {
-    if (counter == 0) byteIn();
-    a <<= 1;
-    c <<= 1;
-    --counter;
-  } while ((a & 0x8000) == 0);
-  return result;
-}
-
 int TArithmeticDecoder::decodeIntBit(uint32_t& Previous, TArithmeticDecoderStats& Stats) {
   const int bit = decodeBit(Previous, Stats);
   Previous = Previous < 256 ? (Previous << 1) | static_cast<uint32_t>(bit)

@@ -2,6 +2,7 @@
 // integer procedure and the symbol-ID procedure.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -53,7 +54,28 @@ class TArithmeticDecoder {
 
   // Starts decoding at the reader's position.
   void start();
-  int decodeBit(uint32_t Context, TArithmeticDecoderStats& Stats);
+  // Inlined: region decoding calls it for every pixel.
+  [[gnu::always_inline]] int decodeBit(uint32_t Context, TArithmeticDecoderStats& Stats) {
+    if (Context >= Stats.codingContextTable.size()) throw EJBIG2Error("JBIG2 context outside its statistics");
+    uint8_t& cell = Stats.codingContextTable[Context];
+    const int mps = cell & 1;
+    const TQeState& state = kStates[cell >> 1];
+    const uint32_t qe = state.Qe;
+    a -= qe;
+    int result;
+    if ((c >> 16) < a) {
+      if (a & 0x8000) return mps;
+      result = a < qe ? 1 - mps : mps;
+    } else {
+      c -= a << 16;
+      result = a < qe ? mps : 1 - mps;
+      a = qe;
+    }
+    cell = static_cast<uint8_t>(result == mps ? (state.NMPS << 1) | mps
+                                              : (state.NLPS << 1) | (state.Switch ? 1 - mps : mps));
+    renormalise();
+    return result;
+  }
   TDecodeIntResult decodeInt(TArithmeticDecoderStats& Stats);
   // A symbol ID of CodeLen bits.
   int64_t decodeIAID(int CodeLen, TArithmeticDecoderStats& Stats);
@@ -72,6 +94,24 @@ class TArithmeticDecoder {
 
  private:
   void byteIn();
+  // Shifts A up until its bit 15 is set (it is not on entry), taking in a
+  // byte whenever C has shifted out the last one: at once when C holds
+  // enough bits.
+  void renormalise() {
+    const int shift = std::countl_zero(static_cast<uint16_t>(a));
+    if (shift <= counter) {
+      a <<= shift;
+      c <<= shift;
+      counter -= shift;
+      return;
+    }
+    do {
+      if (counter == 0) byteIn();
+      a <<= 1;
+      c <<= 1;
+      --counter;
+    } while ((a & 0x8000) == 0);
+  }
   int decodeIntBit(uint32_t& Previous, TArithmeticDecoderStats& Stats);
   uint32_t decodeIntBits(int Count, uint32_t& Previous, TArithmeticDecoderStats& Stats);
 

@@ -29,17 +29,6 @@ constexpr TGenericLayout kLayouts[4] = {
     {0, 0, 5, 1, 4, 1, 0x18B},
 };
 
-int PixelOf(const uint8_t* Row, int32_t X, int32_t Width) {
-  return Row != nullptr && X >= 0 && X < Width ? TJBIG2Bitmap::Bit(Row, X) : 0;
-}
-
-// The window of a row above before column 0 is shifted in.
-uint32_t StartWindow(const uint8_t* Row, int Right, int32_t Width) {
-  uint32_t window = 0;
-  for (int c = 0; c < Right; ++c) window = (window << 1) | static_cast<uint32_t>(PixelOf(Row, c, Width));
-  return window;
-}
-
 // Bytes past the last row, so that a word read or written at any byte of a
 // row stays inside the buffer.
 constexpr size_t kSlack = 8;
@@ -79,6 +68,224 @@ uint64_t Combined(uint64_t Target, uint64_t Source, TJBIG2CombOp CombOp) {
     case TJBIG2CombOp::REPLACE: return Source;
   }
   return Target;
+}
+
+int PixelOf(const uint8_t* Row, int64_t X, int32_t Width) {
+  return Row != nullptr && X >= 0 && X < Width ? TJBIG2Bitmap::Bit(Row, static_cast<int32_t>(X)) : 0;
+}
+
+// Pixels From to From + Count - 1 of a row, the last in the lowest bit.
+uint32_t Window(const uint8_t* Row, int64_t From, int Count, int32_t Width) {
+  uint32_t window = 0;
+  for (int i = 0; i < Count; ++i) window = (window << 1) | static_cast<uint32_t>(PixelOf(Row, From + i, Width));
+  return window;
+}
+
+// A row that a region's decoding reads pixel by pixel, left to right, from
+// a column offset. It is taken 64 pixels at a time, so that its next pixel
+// is a shift, not a bounds-checked fetch.
+struct TShiftedRow {
+  // Null for a row of 0s.
+  const uint8_t* Row = nullptr;
+  size_t Bytes = 0;
+  int32_t Width = 0;
+  int64_t Dx = 0;
+
+  // Pixels 64 K + Dx on, the first in the high bit; 0 outside the row.
+  uint64_t word(size_t K) const {
+    const int64_t first = 64 * static_cast<int64_t>(K) + Dx;
+    if (Row == nullptr || first <= -64 || first >= Width) return 0;
+    const uint64_t word = SourceWord(Row, Bytes, first);
+    const int64_t inside = Width - first;
+    return inside < 64 ? word & ~(~uint64_t{0} >> inside) : word;
+  }
+};
+
+// A pixel of the row being decoded at Dx from X, from the last 64 decoded
+// pixels (History, the last in the lowest bit) or the row itself. Pixels not
+// decoded yet are 0, as the region starts white.
+int DecodedPixel(uint64_t History, const uint8_t* Row, int32_t X, int Dx) {
+  if (Dx >= 0) return 0;
+  if (Dx >= -64) return static_cast<int>((History >> (-Dx - 1)) & 1);
+  return X + Dx >= 0 ? TJBIG2Bitmap::Bit(Row, X + Dx) : 0;
+}
+
+// The pixels of a word decoded into a row, to the bits already there.
+void OrWord(uint8_t* At, uint64_t Pixels) {
+  if (Pixels != 0) StoreWord(At, LoadWord(At) | Pixels);
+}
+
+const uint8_t* RowOf(const TJBIG2Bitmap& Bitmap, int64_t Y) {
+  return Y >= 0 && Y < Bitmap.getHeight() ? Bitmap.Row(static_cast<int32_t>(Y)) : nullptr;
+}
+
+TShiftedRow ShiftedRow(const TJBIG2Bitmap& Bitmap, int64_t Y, int64_t Dx) {
+  return {RowOf(Bitmap, Y), Bitmap.RowBytes(), Bitmap.getWidth(), Dx};
+}
+
+// Generic region decoding with template T into a white bitmap.
+template <int T>
+void DecodeGenericRegion(TJBIG2Bitmap& Bitmap, TArithmeticDecoder& Arithmetic, const TGenericDecodeParams& Params) {
+  constexpr TGenericLayout kLayout = kLayouts[T];
+  constexpr int kAdaptive = kLayout.AdaptivePixels;
+  constexpr uint32_t kMask2 = (1u << kLayout.Row2Bits) - 1;
+  constexpr uint32_t kMask1 = (1u << kLayout.Row1Bits) - 1;
+  constexpr uint64_t kMask0 = (uint64_t{1} << kLayout.Row0Bits) - 1;
+  constexpr int kShift1 = kLayout.Row0Bits + kAdaptive;
+  constexpr int kShift2 = kShift1 + kLayout.Row1Bits;
+  const int32_t width = Bitmap.getWidth();
+  const TJBIG2Bitmap* skip = Params.skipBitmap;
+  std::array<bool, 4> onRow{};
+  for (size_t i = 0; i < kAdaptive; ++i) onRow[i] = Params.adaptiveTemplateY[i] == 0;
+  const bool anyOnRow = std::find(onRow.begin(), onRow.end(), true) != onRow.end();
+  TArithmeticDecoderStats& stats = Arithmetic.genericRegionStats;
+  bool ltp = false;
+  for (int32_t y = 0; y < Bitmap.getHeight(); ++y) {
+    if (Params.typicalPredictionGenericDecodingOn) {
+      if (Arithmetic.decodeBit(kLayout.TypicalContext, stats) != 0) ltp = !ltp;
+      if (ltp) {
+        // A repeated row costs a step, so that rows repeated without end still end.
+        if (Params.budget != nullptr) Params.budget->ChargeWork(0);
+        Bitmap.duplicateRow(y, y - 1);
+        continue;
+      }
+    }
+    if (Params.budget != nullptr) Params.budget->ChargeWork(width);
+    uint8_t* row0 = Bitmap.Row(y);
+    const TShiftedRow above2 = kLayout.Row2Bits > 0 ? ShiftedRow(Bitmap, y - 2, kLayout.Row2Right) : TShiftedRow{};
+    const TShiftedRow above1 = ShiftedRow(Bitmap, y - 1, kLayout.Row1Right);
+    const TShiftedRow skipped = skip != nullptr ? ShiftedRow(*skip, y, 0) : TShiftedRow{};
+    // Adaptive pixels on the row being decoded come from what it has decoded.
+    std::array<TShiftedRow, 4> adaptiveRows{};
+    for (size_t i = 0; i < kAdaptive; ++i) {
+      if (!onRow[i]) {
+        adaptiveRows[i] = ShiftedRow(Bitmap, int64_t{y} + Params.adaptiveTemplateY[i], Params.adaptiveTemplateX[i]);
+      }
+    }
+    uint32_t w2 = Window(above2.Row, 0, kLayout.Row2Right, width);
+    uint32_t w1 = Window(above1.Row, 0, kLayout.Row1Right, width);
+    // This row's decoded pixels, the last in the lowest bit.
+    uint64_t history = 0;
+    for (size_t k = 0; 64 * k < static_cast<size_t>(width); ++k) {
+      uint64_t b2 = above2.word(k), b1 = above1.word(k), skips = skipped.word(k);
+      // Read in place (pixel J at bit 63 - J) by unrolled loops, so that
+      // the words stay in registers.
+      std::array<uint64_t, 4> adaptive{};
+      for (size_t i = 0; i < kAdaptive; ++i) adaptive[i] = adaptiveRows[i].word(k);
+      const auto x0 = static_cast<int32_t>(64 * k);
+      const int count = std::min(64, width - x0);
+      uint64_t decoded = 0;
+      for (int j = 0; j < count; ++j) {
+        w2 = ((w2 << 1) | static_cast<uint32_t>(b2 >> 63)) & kMask2;
+        w1 = ((w1 << 1) | static_cast<uint32_t>(b1 >> 63)) & kMask1;
+        b2 <<= 1;
+        b1 <<= 1;
+        uint32_t pixels = 0;
+#pragma GCC unroll 4
+        for (size_t i = 0; i < kAdaptive; ++i) {
+          pixels = (pixels << 1) | static_cast<uint32_t>((adaptive[i] >> (63 - j)) & 1);
+        }
+        if (anyOnRow) {
+          for (size_t i = 0; i < kAdaptive; ++i) {
+            if (onRow[i]) {
+              const int p = DecodedPixel(history, row0, x0 + j, Params.adaptiveTemplateX[i]);
+              pixels |= static_cast<uint32_t>(p) << (kAdaptive - 1 - i);
+            }
+          }
+        }
+        uint64_t bit = 0;
+        if ((skips >> 63) == 0) {
+          const uint32_t context = (w2 << kShift2) | (w1 << kShift1) |
+                                   (static_cast<uint32_t>(history & kMask0) << kAdaptive) | pixels;
+          bit = static_cast<uint64_t>(Arithmetic.decodeBit(context, stats));
+        }
+        skips <<= 1;
+        history = (history << 1) | bit;
+        decoded |= bit << (63 - j);
+      }
+      OrWord(row0 + 8 * k, decoded);
+    }
+  }
+}
+
+// Generic refinement region decoding with template 0 or 1 into a white bitmap.
+template <bool Template0>
+void DecodeRefinementRegion(TJBIG2Bitmap& Bitmap, TArithmeticDecoder& Arithmetic,
+                            const TRefinementDecodeParams& Params) {
+  static const TJBIG2Bitmap kWhite;
+  const TJBIG2Bitmap& ref = Params.referredToBitmap != nullptr ? *Params.referredToBitmap : kWhite;
+  TArithmeticDecoderStats& stats = Arithmetic.refinementRegionStats;
+  const int64_t dx = Params.referenceDX;
+  const int64_t dy = Params.referenceDY;
+  const int32_t width = Bitmap.getWidth();
+  const int32_t refWidth = ref.getWidth();
+  const int adaptiveX = Params.adaptiveTemplateX[0];
+  const bool adaptiveOnRow = Params.adaptiveTemplateY[0] == 0;
+  bool ltp = false;
+  for (int32_t y = 0; y < Bitmap.getHeight(); ++y) {
+    if (Params.typicalPredictionGenericRefinementOn) {
+      if (Arithmetic.decodeBit(Template0 ? 0x0040 : 0x0008, stats) != 0) ltp = !ltp;
+    }
+    const int64_t ry = y - dy;
+    uint8_t* row0 = Bitmap.Row(y);
+    // The row above and the reference's rows above, at and below the
+    // pixel's, from the next column on, and three-pixel windows of them.
+    const TShiftedRow above = ShiftedRow(Bitmap, y - 1, 1);
+    uint32_t c1 = Window(above.Row, -2, 3, width);
+    std::array<TShiftedRow, 3> refRows{};
+    std::array<uint32_t, 3> r{};
+    for (size_t j = 0; j < 3; ++j) {
+      refRows[j] = ShiftedRow(ref, ry - 1 + static_cast<int64_t>(j), 1 - dx);
+      r[j] = Window(refRows[j].Row, -dx - 2, 3, refWidth);
+    }
+    TShiftedRow adaptiveRow, refAdaptiveRow;
+    if constexpr (Template0) {
+      // On the row being decoded it comes from what that row has decoded.
+      if (!adaptiveOnRow) adaptiveRow = ShiftedRow(Bitmap, int64_t{y} + Params.adaptiveTemplateY[0], adaptiveX);
+      refAdaptiveRow = ShiftedRow(ref, ry + Params.adaptiveTemplateY[1], Params.adaptiveTemplateX[1] - dx);
+    }
+    uint64_t history = 0;
+    for (size_t k = 0; 64 * k < static_cast<size_t>(width); ++k) {
+      uint64_t b1 = above.word(k);
+      // Read in place by an unrolled loop, as the adaptive pixels of a generic region are.
+      const std::array<uint64_t, 3> b = {refRows[0].word(k), refRows[1].word(k), refRows[2].word(k)};
+      uint64_t adaptive = adaptiveRow.word(k);
+      uint64_t refAdaptive = refAdaptiveRow.word(k);
+      const auto x0 = static_cast<int32_t>(64 * k);
+      const int count = std::min(64, width - x0);
+      uint64_t decoded = 0;
+      for (int j = 0; j < count; ++j) {
+        c1 = ((c1 << 1) | static_cast<uint32_t>(b1 >> 63)) & 7;
+        b1 <<= 1;
+#pragma GCC unroll 3
+        for (size_t i = 0; i < 3; ++i) {
+          r[i] = ((r[i] << 1) | static_cast<uint32_t>((b[i] >> (63 - j)) & 1)) & 7;
+        }
+        uint64_t bit;
+        if (ltp && ((r[0] & r[1] & r[2]) == 7 || (r[0] | r[1] | r[2]) == 0)) {
+          // A reference neighbourhood of one colour predicts the pixel.
+          bit = r[1] & 1;
+        } else {
+          const auto left = static_cast<uint32_t>(history & 1);
+          uint32_t context;
+          if constexpr (Template0) {
+            const auto p = static_cast<uint32_t>(adaptiveOnRow ? DecodedPixel(history, row0, x0 + j, adaptiveX)
+                                                               : adaptive >> 63);
+            context = (c1 & 3) << 11 | left << 10 | (r[0] & 3) << 8 | r[1] << 5 | r[2] << 2 | p << 1 |
+                      static_cast<uint32_t>(refAdaptive >> 63);
+          } else {
+            context = c1 << 7 | left << 6 | ((r[0] >> 1) & 1) << 5 | r[1] << 2 | (r[2] & 3);
+          }
+          bit = static_cast<uint64_t>(Arithmetic.decodeBit(context, stats));
+        }
+        adaptive <<= 1;
+        refAdaptive <<= 1;
+        history = (history << 1) | bit;
+        decoded |= bit << (63 - j);
+      }
+      OrWord(row0 + 8 * k, decoded);
+    }
+  }
 }
 
 }  // namespace
@@ -215,108 +422,20 @@ void TJBIG2Bitmap::readBitmap(TArithmeticDecoder& Arithmetic, TMMRDecoder* MMR, 
 }
 
 void TJBIG2Bitmap::readArithmetic(TArithmeticDecoder& Arithmetic, const TGenericDecodeParams& Params) {
-  const TGenericLayout& layout = kLayouts[Params.gbTemplate & 3];
-  TArithmeticDecoderStats& stats = Arithmetic.genericRegionStats;
-  const uint32_t mask2 = (1u << layout.Row2Bits) - 1;
-  const uint32_t mask1 = (1u << layout.Row1Bits) - 1;
-  const uint32_t mask0 = (1u << layout.Row0Bits) - 1;
-  const int shift1 = layout.Row0Bits + layout.AdaptivePixels;
-  const int shift2 = shift1 + layout.Row1Bits;
-  bool ltp = false;
-  for (int32_t y = 0; y < height; ++y) {
-    if (Params.typicalPredictionGenericDecodingOn) {
-      if (Arithmetic.decodeBit(layout.TypicalContext, stats) != 0) ltp = !ltp;
-      if (ltp) {
-        // A repeated row costs a step, so that rows repeated without end still end.
-        if (Params.budget != nullptr) Params.budget->ChargeWork(0);
-        duplicateRow(y, y - 1);
-        continue;
-      }
-    }
-    if (Params.budget != nullptr) Params.budget->ChargeWork(width);
-    const uint8_t* row2 = layout.Row2Bits > 0 ? Row(y - 2) : nullptr;
-    const uint8_t* row1 = Row(y - 1);
-    uint8_t* row0 = Row(y);
-    const uint8_t* skip = Params.skipBitmap != nullptr ? Params.skipBitmap->Row(y) : nullptr;
-    const int32_t skipWidth = Params.skipBitmap != nullptr ? Params.skipBitmap->width : 0;
-    uint32_t w2 = StartWindow(row2, layout.Row2Right, width);
-    uint32_t w1 = StartWindow(row1, layout.Row1Right, width);
-    uint32_t w0 = 0;
-    for (int32_t x = 0; x < width; ++x) {
-      w2 = ((w2 << 1) | static_cast<uint32_t>(PixelOf(row2, x + layout.Row2Right, width))) & mask2;
-      w1 = ((w1 << 1) | static_cast<uint32_t>(PixelOf(row1, x + layout.Row1Right, width))) & mask1;
-      int bit = 0;
-      if (PixelOf(skip, x, skipWidth) == 0) {
-        uint32_t context = (w2 << shift2) | (w1 << shift1) | (w0 << layout.AdaptivePixels);
-        for (int i = 0; i < layout.AdaptivePixels; ++i) {
-          const int p = getPixel(x + Params.adaptiveTemplateX[static_cast<size_t>(i)],
-                                 y + Params.adaptiveTemplateY[static_cast<size_t>(i)]);
-          context |= static_cast<uint32_t>(p) << (layout.AdaptivePixels - 1 - i);
-        }
-        bit = Arithmetic.decodeBit(context, stats);
-        if (bit != 0) row0[x >> 3] = static_cast<uint8_t>(row0[x >> 3] | (0x80 >> (x & 7)));
-      }
-      w0 = ((w0 << 1) | static_cast<uint32_t>(bit)) & mask0;
-    }
+  switch (Params.gbTemplate & 3) {
+    case 0: DecodeGenericRegion<0>(*this, Arithmetic, Params); break;
+    case 1: DecodeGenericRegion<1>(*this, Arithmetic, Params); break;
+    case 2: DecodeGenericRegion<2>(*this, Arithmetic, Params); break;
+    default: DecodeGenericRegion<3>(*this, Arithmetic, Params); break;
   }
 }
 
 void TJBIG2Bitmap::readGenericRefinementRegion(TArithmeticDecoder& Arithmetic, const TRefinementDecodeParams& Params) {
-  static const TJBIG2Bitmap kWhite;
-  const TJBIG2Bitmap& ref = Params.referredToBitmap != nullptr ? *Params.referredToBitmap : kWhite;
-  TArithmeticDecoderStats& stats = Arithmetic.refinementRegionStats;
-  const int32_t dx = Params.referenceDX;
-  const int32_t dy = Params.referenceDY;
-  const bool template0 = Params.grTemplate == 0;
   if (width == 0 || height == 0) return;
-  bool ltp = false;
-  for (int32_t y = 0; y < height; ++y) {
-    if (Params.typicalPredictionGenericRefinementOn) {
-      if (Arithmetic.decodeBit(template0 ? 0x0040 : 0x0008, stats) != 0) ltp = !ltp;
-    }
-    for (int32_t x = 0; x < width; ++x) {
-      const int32_t rx = x - dx;
-      const int32_t ry = y - dy;
-      if (ltp) {
-        // A reference neighbourhood of one colour predicts the pixel.
-        int sum = 0;
-        for (int j = -1; j <= 1; ++j) {
-          for (int i = -1; i <= 1; ++i) sum += ref.getPixel(rx + i, ry + j);
-        }
-        if (sum == 0 || sum == 9) {
-          setPixel(x, y, sum == 9 ? 1 : 0);
-          continue;
-        }
-      }
-      uint32_t context;
-      if (template0) {
-        context = static_cast<uint32_t>(getPixel(x, y - 1)) << 12 |
-                  static_cast<uint32_t>(getPixel(x + 1, y - 1)) << 11 |
-                  static_cast<uint32_t>(getPixel(x - 1, y)) << 10 |
-                  static_cast<uint32_t>(ref.getPixel(rx, ry - 1)) << 9 |
-                  static_cast<uint32_t>(ref.getPixel(rx + 1, ry - 1)) << 8 |
-                  static_cast<uint32_t>(ref.getPixel(rx - 1, ry)) << 7 |
-                  static_cast<uint32_t>(ref.getPixel(rx, ry)) << 6 |
-                  static_cast<uint32_t>(ref.getPixel(rx + 1, ry)) << 5 |
-                  static_cast<uint32_t>(ref.getPixel(rx - 1, ry + 1)) << 4 |
-                  static_cast<uint32_t>(ref.getPixel(rx, ry + 1)) << 3 |
-                  static_cast<uint32_t>(ref.getPixel(rx + 1, ry + 1)) << 2 |
-                  static_cast<uint32_t>(getPixel(x + Params.adaptiveTemplateX[0], y + Params.adaptiveTemplateY[0]))
-                      << 1 |
-                  static_cast<uint32_t>(
-                      ref.getPixel(rx + Params.adaptiveTemplateX[1], ry + Params.adaptiveTemplateY[1]));
-      } else {
-        context = static_cast<uint32_t>(getPixel(x - 1, y - 1)) << 9 | static_cast<uint32_t>(getPixel(x, y - 1)) << 8 |
-                  static_cast<uint32_t>(getPixel(x + 1, y - 1)) << 7 | static_cast<uint32_t>(getPixel(x - 1, y)) << 6 |
-                  static_cast<uint32_t>(ref.getPixel(rx, ry - 1)) << 5 |
-                  static_cast<uint32_t>(ref.getPixel(rx - 1, ry)) << 4 |
-                  static_cast<uint32_t>(ref.getPixel(rx, ry)) << 3 |
-                  static_cast<uint32_t>(ref.getPixel(rx + 1, ry)) << 2 |
-                  static_cast<uint32_t>(ref.getPixel(rx, ry + 1)) << 1 |
-                  static_cast<uint32_t>(ref.getPixel(rx + 1, ry + 1));
-      }
-      setPixel(x, y, Arithmetic.decodeBit(context, stats));
-    }
+  if (Params.grTemplate == 0) {
+    DecodeRefinementRegion<true>(*this, Arithmetic, Params);
+  } else {
+    DecodeRefinementRegion<false>(*this, Arithmetic, Params);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <stop_token>
 #include <utility>
 #include <vector>
@@ -418,6 +419,140 @@ TEST(JBIG2BitmapTest, RunsAndGrownRowsSetTheirPixelsOnly) {
   std::vector<uint8_t> expected(3 * kWidth, 1);
   std::fill(expected.begin(), expected.begin() + kWidth, uint8_t{0});
   EXPECT_EQ(PixelsOf(page), expected);
+}
+
+// Blocks of black over a white ground sprinkled with noise, with runs of
+// repeated rows: rows, blocks and single pixels that context windows must
+// carry across word boundaries and that typical prediction can skip.
+Image Blotched(int32_t Width, int32_t Height, uint32_t Seed) {
+  std::mt19937 random(Seed);
+  Image img(Width, Height);
+  for (int b = 0; b < 6; ++b) {
+    const int32_t x0 = static_cast<int32_t>(random() % static_cast<uint32_t>(Width));
+    const int32_t y0 = static_cast<int32_t>(random() % static_cast<uint32_t>(Height));
+    const int32_t w = 1 + static_cast<int32_t>(random() % 90), h = 1 + static_cast<int32_t>(random() % 12);
+    for (int32_t y = y0; y < std::min(Height, y0 + h); ++y) {
+      for (int32_t x = x0; x < std::min(Width, x0 + w); ++x) img.Set(x, y, 1);
+    }
+  }
+  for (int32_t y = 0; y < Height; ++y) {
+    for (int32_t x = 0; x < Width; ++x) {
+      if (random() % 23 == 0) img.Set(x, y, 1 - img.At(x, y));
+    }
+    if (y > 0 && random() % 4 == 0) {
+      for (int32_t x = 0; x < Width; ++x) img.Set(x, y, img.At(x, y - 1));
+    }
+  }
+  return img;
+}
+
+TEST(JBIG2BitmapTest, GenericRegionsOfAnyWidthAndAdaptivePixelsRoundTrip) {
+  // Widths around the word size, adaptive pixels far to either side, on the
+  // row being decoded and more than a word behind it, and skipped pixels.
+  struct Case {
+    int32_t Width, Height;
+    int Template;
+    bool TPGDON, Skip;
+    std::vector<int> ATX, ATY;
+  } cases[] = {
+      {1, 9, 0, false, false, {3, -3, 2, -2}, {-1, -1, -2, -2}},
+      {63, 20, 0, true, false, {3, -3, 2, -2}, {-1, -1, -2, -2}},
+      {64, 20, 1, false, false, {3}, {-1}},
+      {65, 20, 2, true, false, {2}, {-1}},
+      {130, 24, 3, false, false, {2}, {-1}},
+      {200, 30, 0, true, false, {-128, 127, -1, -70}, {-1, -3, 0, 0}},
+      {197, 21, 0, false, false, {-64, -65, 5, 0}, {0, 0, -128, -1}},
+      {150, 17, 1, true, true, {-5}, {0}},
+      {140, 19, 2, false, true, {-128}, {0}},
+      {129, 16, 3, true, false, {100}, {-2}},
+  };
+  uint32_t seed = 1;
+  for (const Case& c : cases) {
+    // Skipped pixels are 0.
+    Image img = Blotched(c.Width, c.Height, seed++);
+    Image skip(c.Width, c.Height);
+    for (int32_t y = 0; y < c.Height && c.Skip; ++y) {
+      for (int32_t x = (y * 7) % 5; x < c.Width; x += 3 + y % 4) {
+        skip.Set(x, y, 1);
+        img.Set(x, y, 0);
+      }
+    }
+    MQEncoder encoder;
+    std::vector<uint8_t> stats;
+    EncodeGeneric(encoder, stats, img, c.Template, c.TPGDON, c.ATX, c.ATY, c.Skip ? &skip : nullptr);
+    const std::string data = encoder.Finish();
+
+    TJBIG2Bitmap skipBitmap(c.Width, c.Height);
+    for (int32_t y = 0; y < c.Height; ++y) {
+      for (int32_t x = 0; x < c.Width; ++x) skipBitmap.setPixel(x, y, skip.At(x, y));
+    }
+    pdf::TStreamReader reader(data);
+    pdf::TArithmeticDecoder arithmetic(reader);
+    arithmetic.resetGenericStats(c.Template, nullptr);
+    arithmetic.start();
+    pdf::TGenericDecodeParams params;
+    params.gbTemplate = c.Template;
+    params.typicalPredictionGenericDecodingOn = c.TPGDON;
+    params.skipBitmap = c.Skip ? &skipBitmap : nullptr;
+    for (size_t i = 0; i < c.ATX.size(); ++i) {
+      params.adaptiveTemplateX[i] = static_cast<int8_t>(c.ATX[i]);
+      params.adaptiveTemplateY[i] = static_cast<int8_t>(c.ATY[i]);
+    }
+    TJBIG2Bitmap bitmap(c.Width, c.Height);
+    bitmap.readBitmap(arithmetic, nullptr, params);
+    EXPECT_EQ(PixelsOf(bitmap), img.Pixels) << c.Width << " wide, template " << c.Template;
+  }
+}
+
+TEST(JBIG2BitmapTest, RefinementsOfAnyWidthOffsetAndTypicalPredictionRoundTrip) {
+  // Offsets that move the reference across word boundaries, or wholly off;
+  // adaptive pixels on the row being decoded, more than a word behind.
+  struct Case {
+    int32_t Width, Height, DX, DY;
+    std::vector<int> AT;  // current X, Y, then reference X, Y (template 0)
+  } cases[] = {
+      {1, 5, 0, 0, {-1, -1, -1, -1}},   {64, 12, 0, 0, {-1, -1, -1, -1}},    {65, 14, 3, -2, {2, -1, 0, 2}},
+      {150, 20, -70, 5, {-1, 0, 1, 1}}, {130, 9, 1000, 0, {-80, 0, -3, -1}}, {100, 15, 1, -1, {-64, 0, 2, 0}},
+  };
+  uint32_t seed = 40;
+  for (const Case& c : cases) {
+    for (const int tmpl : {0, 1}) {
+      for (const bool tpgron : {false, true}) {
+        // The reference is the picture moved by the offset and changed a
+        // little, so that most neighbourhoods predict their pixel.
+        const Image img = Blotched(c.Width, c.Height, seed++);
+        Image ref(c.Width + 9, c.Height + 3);
+        for (int32_t y = 0; y < ref.Height; ++y) {
+          for (int32_t x = 0; x < ref.Width; ++x) ref.Set(x, y, img.At(x + c.DX, y + c.DY) ^ ((x * 7 + y) % 31 == 0));
+        }
+        MQEncoder encoder;
+        std::vector<uint8_t> stats;
+        EncodeRefinement(encoder, stats, img, ref, c.DX, c.DY, tmpl, c.AT, tpgron);
+        const std::string data = encoder.Finish();
+
+        TJBIG2Bitmap reference(ref.Width, ref.Height);
+        for (int32_t y = 0; y < ref.Height; ++y) {
+          for (int32_t x = 0; x < ref.Width; ++x) reference.setPixel(x, y, ref.At(x, y));
+        }
+        pdf::TStreamReader reader(data);
+        pdf::TArithmeticDecoder arithmetic(reader);
+        arithmetic.resetRefinementStats(tmpl, nullptr);
+        arithmetic.start();
+        pdf::TRefinementDecodeParams params;
+        params.grTemplate = tmpl;
+        params.typicalPredictionGenericRefinementOn = tpgron;
+        params.referredToBitmap = &reference;
+        params.referenceDX = c.DX;
+        params.referenceDY = c.DY;
+        params.adaptiveTemplateX = {static_cast<int8_t>(c.AT[0]), static_cast<int8_t>(c.AT[2])};
+        params.adaptiveTemplateY = {static_cast<int8_t>(c.AT[1]), static_cast<int8_t>(c.AT[3])};
+        TJBIG2Bitmap bitmap(c.Width, c.Height);
+        bitmap.readGenericRefinementRegion(arithmetic, params);
+        EXPECT_EQ(PixelsOf(bitmap), img.Pixels)
+            << c.Width << " wide, offset " << c.DX << "," << c.DY << " template " << tmpl << " TPGRON " << tpgron;
+      }
+    }
+  }
 }
 
 }  // namespace

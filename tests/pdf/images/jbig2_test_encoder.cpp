@@ -182,11 +182,35 @@ void EncodeGeneric(MQEncoder& Encoder, std::vector<uint8_t>& Stats, const Image&
   }
 }
 
+namespace {
+
+// The colour of the reference's 3 x 3 neighbourhood around (X, Y), or -1 when it has both.
+int Uniform(const Image& Ref, int X, int Y) {
+  int sum = 0;
+  for (int j = -1; j <= 1; ++j) {
+    for (int i = -1; i <= 1; ++i) sum += Ref.At(X + i, Y + j);
+  }
+  return sum == 0 ? 0 : sum == 9 ? 1 : -1;
+}
+
+}  // namespace
+
 void EncodeRefinement(MQEncoder& Encoder, std::vector<uint8_t>& Stats, const Image& Img, const Image& Ref, int DX,
-                      int DY, int Template, const std::vector<int>& AT) {
+                      int DY, int Template, const std::vector<int>& AT, bool TPGRON) {
+  bool ltp = false;
   for (int32_t y = 0; y < Img.Height; ++y) {
+    if (TPGRON) {
+      bool typical = true;
+      for (int32_t x = 0; x < Img.Width; ++x) {
+        const int u = Uniform(Ref, x - DX, y - DY);
+        typical = typical && (u < 0 || u == Img.At(x, y));
+      }
+      Encoder.Encode(typical != ltp ? 1 : 0, Template == 0 ? 0x0040 : 0x0008, Stats);
+      ltp = typical;
+    }
     for (int32_t x = 0; x < Img.Width; ++x) {
       const int rx = x - DX, ry = y - DY;
+      if (ltp && Uniform(Ref, rx, ry) >= 0) continue;
       std::vector<int> bits;
       // clang-format off
       if (Template == 0) {

@@ -50,9 +50,11 @@ Image Pattern(int32_t Width, int32_t Height, int Seed = 0);
 // Pixels set in Skip are not coded.
 void EncodeGeneric(MQEncoder& Encoder, std::vector<uint8_t>& Stats, const Image& Img, int Template, bool TPGDON,
                    const std::vector<int>& ATX, const std::vector<int>& ATY, const Image* Skip = nullptr);
-// Refinement coding of Img against Ref at offset (DX, DY), template 1 without typical prediction.
+// Refinement coding of Img against Ref at offset (DX, DY). With TPGRON, a
+// row whose pixels all match their reference wherever its 3 x 3
+// neighbourhood is of one colour codes only the other pixels.
 void EncodeRefinement(MQEncoder& Encoder, std::vector<uint8_t>& Stats, const Image& Img, const Image& Ref, int DX,
-                      int DY, int Template, const std::vector<int>& AT);
+                      int DY, int Template, const std::vector<int>& AT, bool TPGRON = false);
 
 // Bits written first bit highest; Bytes pads the last byte with zeros.
 class BitWriter {
