@@ -424,6 +424,15 @@ TEST(JBIG2BitmapTest, RunsAndGrownRowsSetTheirPixelsOnly) {
 // Blocks of black over a white ground sprinkled with noise, with runs of
 // repeated rows: rows, blocks and single pixels that context windows must
 // carry across word boundaries and that typical prediction can skip.
+// The decoder's bitmap of Picture's pixels.
+TJBIG2Bitmap BitmapOf(const Image& Picture) {
+  TJBIG2Bitmap bitmap(Picture.Width, Picture.Height);
+  for (int32_t y = 0; y < Picture.Height; ++y) {
+    for (int32_t x = 0; x < Picture.Width; ++x) bitmap.setPixel(x, y, Picture.At(x, y));
+  }
+  return bitmap;
+}
+
 Image Blotched(int32_t Width, int32_t Height, uint32_t Seed) {
   std::mt19937 random(Seed);
   Image img(Width, Height);
@@ -482,10 +491,7 @@ TEST(JBIG2BitmapTest, GenericRegionsOfAnyWidthAndAdaptivePixelsRoundTrip) {
     EncodeGeneric(encoder, stats, img, c.Template, c.TPGDON, c.ATX, c.ATY, c.Skip ? &skip : nullptr);
     const std::string data = encoder.Finish();
 
-    TJBIG2Bitmap skipBitmap(c.Width, c.Height);
-    for (int32_t y = 0; y < c.Height; ++y) {
-      for (int32_t x = 0; x < c.Width; ++x) skipBitmap.setPixel(x, y, skip.At(x, y));
-    }
+    TJBIG2Bitmap skipBitmap = BitmapOf(skip);
     pdf::TStreamReader reader(data);
     pdf::TArithmeticDecoder arithmetic(reader);
     arithmetic.resetGenericStats(c.Template, nullptr);
@@ -530,10 +536,7 @@ TEST(JBIG2BitmapTest, RefinementsOfAnyWidthOffsetAndTypicalPredictionRoundTrip) 
         EncodeRefinement(encoder, stats, img, ref, c.DX, c.DY, tmpl, c.AT, tpgron);
         const std::string data = encoder.Finish();
 
-        TJBIG2Bitmap reference(ref.Width, ref.Height);
-        for (int32_t y = 0; y < ref.Height; ++y) {
-          for (int32_t x = 0; x < ref.Width; ++x) reference.setPixel(x, y, ref.At(x, y));
-        }
+        TJBIG2Bitmap reference = BitmapOf(ref);
         pdf::TStreamReader reader(data);
         pdf::TArithmeticDecoder arithmetic(reader);
         arithmetic.resetRefinementStats(tmpl, nullptr);
