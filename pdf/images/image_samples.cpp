@@ -82,9 +82,12 @@ class TSampleRows {
   bool Padding() const { return FPadding; }
   // Loads the next row.
   void Load() {
-    std::fill(FRow.begin(), FRow.end(), FMissing);
-    FPadding = FData.Read(FRow.data(), static_cast<size_t>(FRowBytes)) == 0;
+    const size_t read = FData.Read(FRow.data(), static_cast<size_t>(FRowBytes));
+    std::fill(FRow.begin() + static_cast<std::ptrdiff_t>(read), FRow.end(), FMissing);
+    FPadding = read == 0;
   }
+  // The loaded row's samples as they stand, when they are bytes.
+  const uint8_t* Bytes() const { return FBits == 8 ? FRow.data() : nullptr; }
   // Sample K of the loaded row: the raw value, or scaled to 0..255.
   uint8_t Sample(size_t K, bool Scaled) const {
     switch (FBits) {
@@ -317,6 +320,14 @@ struct TRowJob {
 
 void GreyRow(const TSampleRows& Rows, int32_t Width, int32_t Components, bool Invert, size_t PixelBytes, uint8_t* Out) {
   const auto flip = static_cast<uint8_t>(Invert ? 255 : 0);
+  if (const uint8_t* in = Rows.Bytes(); in != nullptr && PixelBytes == 1) {
+    for (int32_t x = 0; x < Width; ++x, in += Components) Out[x] = static_cast<uint8_t>(*in ^ flip);
+    return;
+  }
+  if (const uint8_t* in = Rows.Bytes(); in != nullptr && PixelBytes == 3) {
+    for (int32_t x = 0; x < Width; ++x, in += Components, Out += 3) Out[0] = Out[1] = Out[2] = *in ^ flip;
+    return;
+  }
   for (int32_t x = 0; x < Width; ++x, Out += PixelBytes) {
     const auto v = static_cast<uint8_t>(Rows.Sample(size_t(x) * size_t(Components), true) ^ flip);
     for (size_t i = 0; i < PixelBytes; ++i) Out[i] = v;
@@ -324,6 +335,14 @@ void GreyRow(const TSampleRows& Rows, int32_t Width, int32_t Components, bool In
 }
 
 void RGBRow(const TSampleRows& Rows, int32_t Width, int32_t Components, uint8_t* Out) {
+  if (const uint8_t* in = Rows.Bytes(); in != nullptr) {
+    for (int32_t x = 0; x < Width; ++x, in += Components, Out += 3) {
+      Out[0] = in[2];
+      Out[1] = in[1];
+      Out[2] = in[0];
+    }
+    return;
+  }
   for (int32_t x = 0; x < Width; ++x) {
     const size_t k = size_t(x) * size_t(Components);
     PutPixel(Out, x, platform::RGB(Rows.Sample(k, true), Rows.Sample(k + 1, true), Rows.Sample(k + 2, true)));

@@ -88,6 +88,8 @@ TEST_F(ImageDecoderTest, SamplesOfEveryDepthAndColourSpace) {
        "\x0F",
        {kWhite, kWhite, kWhite, kWhite, kBlack, kBlack, kBlack, kBlack}},
       {"/Width 2 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 4", "\x3C", {grey51, grey204}},
+      {"/Width 2 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8 /Decode [1 0]", "\xCC\x33", {grey51, grey204}},
+      {"/Width 2 /Height 1 /ColorSpace /DeviceRGB /BitsPerComponent 8", "\xFF\x00\x00\x00\xFF\x00"s, {red, green}},
       {"/Width 2 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 2", "\x6C", {RGB(85, 85, 85), RGB(170, 170, 170)}},
       {"/Width 1 /Height 1 /ColorSpace /DeviceRGB /BitsPerComponent 16",
        "\x12\x34\x56\x78\x9A\xBC",
