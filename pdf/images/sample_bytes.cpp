@@ -59,6 +59,8 @@ size_t TSampleBytes::Read(uint8_t* Out, size_t Count) {
 
 uint64_t TSampleBytes::Size() {
   if (FStream == nullptr) return FData.size();
+  // Rows that read all there was leave nothing to count.
+  if (FStream->Ended() || FInflated == FLimit) return FInflated;
   std::string piece(kCountingPiece, '\0');
   size_t got = 0;
   do {
