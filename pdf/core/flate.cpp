@@ -64,6 +64,11 @@ std::string FlateDecodeString(const std::string& S, TPDFDecodeEnd* End, size_t M
   return result.End == platform::TInflateEnd::ieFailed ? std::string() : std::move(result.Data);
 }
 
+std::unique_ptr<platform::TZlibInflateStream> OpenFlateStream(std::string_view S) {
+  // Unchecked as in FlateDecodeString.
+  return std::make_unique<platform::TZlibInflateStream>(S, platform::TZlibFormat::zfZlib, false);
+}
+
 uint8_t PaethPredictor(uint8_t A, uint8_t B, uint8_t C) {
   const int p = A + B - C;
   const int pa = std::abs(p - A);

@@ -3,11 +3,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "pdf/core/decode_end.h"
 #include "platform/codecs/decode_buffer.h"
+#include "platform/codecs/zlib_codec.h"
 
 namespace pdf {
 
@@ -35,6 +37,10 @@ std::string FlateEncodeString(const std::string& S);
 // and being copied on the way.
 std::string FlateDecodeString(const std::string& S, TPDFDecodeEnd* End = nullptr,
                               size_t MaxSize = kMaxDecodedStreamSize, size_t ExpectedSize = 0);
+// The bytes FlateDecodeString makes of S, inflated a piece at a time as a
+// reader takes them, for one that reads them once from start to end (an
+// image's sample rows): they are never held whole. S must outlive it.
+std::unique_ptr<platform::TZlibInflateStream> OpenFlateStream(std::string_view S);
 // A zlib resource built into the program, inflated as FlateDecodeString
 // would, read in place and into a buffer sized for the tables such resources
 // hold (they deflate to between a third and a half of their size), so that

@@ -366,7 +366,13 @@ void TPDFImageDecoder::ApplyFilters() {
       } else if (n == "FlateDecode" || n == "Fl") {
         DecodeParmsToList(p);
         // The last filter gives the samples, whose size the image declares.
-        const size_t expected = i + 1 == filters->Count() ? DeclaredSampleBytes() : 0;
+        const bool last = i + 1 == filters->Count();
+        if (last && FParms.Count() == 0 && FCodec.empty()) {
+          // Plain samples are inflated as their rows are read.
+          FSamplesDeflated = true;
+          continue;
+        }
+        const size_t expected = last ? DeclaredSampleBytes() : 0;
         FImageData = FParms.Count() == 0 ? FlateDecodeString(FImageData, nullptr, kMaxDecodedStreamSize, expected)
                                          : FlateDecodeWithPredictor(FImageData, PredictorParms(FParms, FColorSpace),
                                                                     nullptr, kMaxDecodedStreamSize, expected);

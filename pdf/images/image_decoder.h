@@ -201,6 +201,9 @@ class TPDFImageDecoder {
   std::string FIndexedData;
   int32_t FIndexedHival = 0;
   std::string FImageData;
+  // FImageData holds the samples still deflated: the samples part inflates
+  // them as it reads their rows.
+  bool FSamplesDeflated = false;
   std::string FDecodeParms;
   std::string FDecode;
   std::shared_ptr<platform::Bitmap> FMaskBitmap;

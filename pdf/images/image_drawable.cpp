@@ -128,6 +128,41 @@ void WidenOpaque(const platform::Bitmap& Source, TPDFDrawableRowSink& Out) {
   }
 }
 
+// Source (24 bits) under a mask of its own size in 8 bits into Out's rows
+// of 32 bits, each pixel's alpha its mask level (Reverse: inverted), read
+// from the bytes as they stand rather than through a row of colours each.
+// Colours blended with Matte are taken back to what they were blended from.
+void MaskedRows(const platform::Bitmap& Source, const platform::Bitmap& Mask, bool Reverse,
+                const std::optional<platform::TColor>& Matte, TPDFDrawableRowSink& Out) {
+  // An index past the palette's end reads as black.
+  std::array<uint8_t, 256> alphas{};
+  for (size_t i = 0; i < alphas.size() && i < Mask.Palette.size(); ++i)
+    alphas[i] = platform::GetRValue(Mask.Palette[i]);
+  if (Reverse)
+    for (uint8_t& a : alphas) a = static_cast<uint8_t>(255 - a);
+  const auto width = static_cast<size_t>(Source.Width());
+  for (int32_t y = 0; y < Source.Height(); ++y) {
+    const uint8_t* in = Source.ScanLine(y);
+    const uint8_t* levels = Mask.ScanLine(y);
+    uint8_t* out = Out.Row(y);
+    for (size_t x = 0; x < width; ++x, in += 3, out += 4) {
+      const uint8_t alpha = alphas[levels[x]];
+      out[3] = alpha;
+      if (!Matte) {
+        out[0] = in[0];
+        out[1] = in[1];
+        out[2] = in[2];
+        continue;
+      }
+      const platform::TColor c = Unmatted(platform::RGB(in[2], in[1], in[0]), *Matte, alpha);
+      out[0] = platform::GetBValue(c);
+      out[1] = platform::GetGValue(c);
+      out[2] = platform::GetRValue(c);
+    }
+    Out.RowDone(y);
+  }
+}
+
 }  // namespace
 
 const platform::Bitmap* TPDFImageDrawable::SourceBitmap(platform::Bitmap& Decoded) const {
@@ -253,6 +288,12 @@ bool TPDFImageDrawable::DrawableRows(platform::TColor FillColor, TPDFDrawableRow
     return true;
   }
   const bool reverse = DecodeInverted(FImage.FMaskDecode);
+  if (fx == 1 && fy == 1 && mask != nullptr && !stencil && image->PixelFormat() == platform::TPixelFormat::pf24bit &&
+      mask->PixelFormat() == platform::TPixelFormat::pf8bit && mask->Width() == width && mask->Height() == height &&
+      image->Width() == width && image->Height() == height) {
+    MaskedRows(*image, *mask, reverse, FImage.FMatte, Sink);
+    return true;
+  }
   platform::TColor low = 0, high = 0;
   if (FImage.FMaskType == TPDFMaskType::mtColorKey) ColorKeyRange(low, high);
   const auto within = [&](platform::TColor C) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 
+#include "pdf/core/flate.h"
 #include "pdf/core/pdf_warnings.h"
 #include "pdf/images/image_decoder.h"
 #include "pdf/images/image_reduction.h"
@@ -55,8 +56,8 @@ uint64_t RowBytes(int32_t Components, int32_t Width, int32_t Bits) {
 constexpr uint64_t kMaxShortfall = 16;
 constexpr uint64_t kFreeShortfallBytes = uint64_t{1} << 20;
 
-bool DataFillsDeclaredSize(uint64_t Present, uint64_t Needed) {
-  return Needed <= kFreeShortfallBytes || Needed / kMaxShortfall <= Present;
+bool DataFillsDeclaredSize(TSampleBytes& Data, uint64_t Needed) {
+  return Needed <= kFreeShortfallBytes || Data.Holds(Needed / kMaxShortfall);
 }
 
 // A short tail that is drawn all the same is a recovery of its own.
@@ -67,22 +68,26 @@ void TellShortData(const TPDFObject* Source, uint64_t Present, uint64_t Needed) 
                  " bytes; the rest is drawn blank");
 }
 
-// Reads rows of sample data; bytes beyond the data read as Missing.
+// Reads rows of sample data one after the other from the first; bytes
+// beyond the data read as Missing.
 class TSampleRows {
  public:
-  TSampleRows(const std::string& Data, int32_t Components, int32_t Width, int32_t Bits, uint8_t Missing)
+  TSampleRows(TSampleBytes& Data, int32_t Components, int32_t Width, int32_t Bits, uint8_t Missing)
       : FData(Data), FBits(Bits), FRowBytes(pdf::RowBytes(Components, Width, Bits)), FMissing(Missing) {
     // Room for every sample a row is read for, whatever the depth.
     FRow.resize(static_cast<size_t>(std::max<uint64_t>(FRowBytes, 2 * uint64_t(Components) * uint64_t(Width))));
   }
-  // Whether row Y lies wholly beyond the data: all such rows are alike.
-  bool Padding(int32_t Y) const { return uint64_t(Y) * FRowBytes >= FData.size(); }
-  void Load(int32_t Y) {
-    const uint64_t start = uint64_t(Y) * FRowBytes;
-    const uint64_t have = start < FData.size() ? std::min<uint64_t>(FRowBytes, FData.size() - start) : 0;
-    std::fill(FRow.begin(), FRow.end(), FMissing);
-    if (have > 0) std::copy_n(FData.data() + start, have, FRow.begin());
+  // Whether the row loaded last lay wholly beyond the data: all such rows
+  // are alike.
+  bool Padding() const { return FPadding; }
+  // Loads the next row.
+  void Load() {
+    const size_t read = FData.Read(FRow.data(), static_cast<size_t>(FRowBytes));
+    std::fill(FRow.begin() + static_cast<std::ptrdiff_t>(read), FRow.end(), FMissing);
+    FPadding = read == 0;
   }
+  // The loaded row's samples as they stand, when they are bytes.
+  const uint8_t* Bytes() const { return FBits == 8 ? FRow.data() : nullptr; }
   // Sample K of the loaded row: the raw value, or scaled to 0..255.
   uint8_t Sample(size_t K, bool Scaled) const {
     switch (FBits) {
@@ -104,11 +109,12 @@ class TSampleRows {
   }
 
  private:
-  const std::string& FData;
+  TSampleBytes& FData;
   int32_t FBits;
   uint64_t FRowBytes;
   uint8_t FMissing;
   std::vector<uint8_t> FRow;
+  bool FPadding = false;
 };
 
 }  // namespace
@@ -179,6 +185,11 @@ uint64_t TPDFImageSamples::DeclaredBytes() const {
   return uint64_t(std::max(FImage.FHeight, 0)) * RowBytes(Components(), FImage.FWidth, FImage.FBitsPerComponent);
 }
 
+std::unique_ptr<TSampleBytes> TPDFImageSamples::SampleBytes(uint64_t Needed) const {
+  if (!FImage.FSamplesDeflated) return std::make_unique<TSampleBytes>(FImage.FImageData);
+  return std::make_unique<TSampleBytes>(FImage.FImageData, std::min<uint64_t>(Needed, kMaxDecodedStreamSize));
+}
+
 void TPDFImageSamples::DecodeSamples() {
   FImage.FValidImage = true;
   const bool stencil = FImage.FMaskType == TPDFMaskType::mtStencil;
@@ -191,27 +202,35 @@ void TPDFImageSamples::DecodeSamples() {
   OpenICCProfile();
   const int32_t n = Components();
   const uint64_t needed = DeclaredBytes();
-  if (!DataFillsDeclaredSize(FImage.FImageData.size(), needed)) {
+  const std::unique_ptr<TSampleBytes> data = SampleBytes(needed);
+  if (!DataFillsDeclaredSize(*data, needed)) {
     FImage.FLoadException = true;
     return;
   }
-  TellShortData(FImage.FSource, FImage.FImageData.size(), needed);
   ChooseReduction();
   FImage.FBitmap = std::make_unique<platform::Bitmap>();
   if (!SizeBitmap(*FImage.FBitmap, ReducedSide(FImage.FWidth, FImage.FReductionX),
                   ReducedSide(FImage.FHeight, FImage.FReductionY),
-                  GreyMask(stencil) ? platform::TPixelFormat::pf8bit : platform::TPixelFormat::pf24bit))
+                  GreyMask(stencil) ? platform::TPixelFormat::pf8bit : platform::TPixelFormat::pf24bit)) {
+    TellShortData(FImage.FSource, data->Size(), needed);
     return;
-  if (FImage.FImageData.size() > needed) FImage.FImageData.resize(static_cast<size_t>(needed));
+  }
+  bool converted = true;
   try {
-    if (!ConvertRows(n, invert)) return;
-    // A smaller bitmap had its colours finished row by row.
-    if (FImage.FReductionX == 1 && FImage.FReductionY == 1) FinishColours(*FImage.FBitmap);
-    FProfile.reset();
-    FImage.FICCProfile.clear();
+    converted = ConvertRows(*data, n, invert);
+    if (converted) {
+      // A smaller bitmap had its colours finished row by row.
+      if (FImage.FReductionX == 1 && FImage.FReductionY == 1) FinishColours(*FImage.FBitmap);
+      FProfile.reset();
+      FImage.FICCProfile.clear();
+    }
   } catch (const std::exception&) {
     // A conversion that fails keeps what was written so far.
   }
+  // Told once the rows are read: inflated as they are read, the data's size
+  // is known only then.
+  TellShortData(FImage.FSource, data->Size(), needed);
+  if (!converted) return;
   // The samples live on in the bitmap: their bytes are given back rather
   // than held for as long as the image is cached.
   std::string().swap(FImage.FImageData);
@@ -251,27 +270,27 @@ void TPDFImageSamples::FinishColours(platform::Bitmap& Bitmap) {
 bool TPDFImageSamples::DecodeOneBitGray(bool Invert) {
   const size_t rowBytes = (static_cast<size_t>(std::max(FImage.FWidth, 0)) + 7) / 8;
   const uint64_t needed = uint64_t(std::max(FImage.FHeight, 0)) * rowBytes;
-  if (!DataFillsDeclaredSize(FImage.FImageData.size(), needed)) {
+  const std::unique_ptr<TSampleBytes> data = SampleBytes(needed);
+  if (!DataFillsDeclaredSize(*data, needed)) {
     FImage.FLoadException = true;
     return false;
   }
-  TellShortData(FImage.FSource, FImage.FImageData.size(), needed);
   FImage.FBitmap = std::make_unique<platform::Bitmap>();
-  if (!SizeBitmap(*FImage.FBitmap, FImage.FWidth, FImage.FHeight, platform::TPixelFormat::pf1bit)) return false;
+  if (!SizeBitmap(*FImage.FBitmap, FImage.FWidth, FImage.FHeight, platform::TPixelFormat::pf1bit)) {
+    TellShortData(FImage.FSource, data->Size(), needed);
+    return false;
+  }
   FImage.FBitmap->Palette = {platform::clBlack, platform::RGB(255, 255, 255)};
-  if (FImage.FImageData.size() > needed) FImage.FImageData.resize(static_cast<size_t>(needed));
   // Rows beyond the data are zero samples: the fresh bitmap already holds
   // them unless they are to be inverted.
-  const int32_t covered = static_cast<int32_t>(
-      std::min<uint64_t>((FImage.FImageData.size() + rowBytes - 1) / rowBytes, uint64_t(FImage.FHeight)));
-  for (int32_t y = 0; y < (Invert ? FImage.FHeight : covered); ++y) {
+  for (int32_t y = 0; y < FImage.FHeight; ++y) {
     uint8_t* row = FImage.FBitmap->ScanLine(y);
-    const uint64_t start = uint64_t(y) * rowBytes;
-    for (size_t i = 0; i < rowBytes; ++i) {
-      const uint8_t b = start + i < FImage.FImageData.size() ? static_cast<uint8_t>(FImage.FImageData[start + i]) : 0;
-      row[i] = Invert ? static_cast<uint8_t>(~b) : b;
-    }
+    const size_t read = data->Read(row, rowBytes);
+    if (read == 0 && !Invert) break;
+    if (Invert)
+      for (size_t i = 0; i < rowBytes; ++i) row[i] = static_cast<uint8_t>(~row[i]);
   }
+  TellShortData(FImage.FSource, data->Size(), needed);
   FImage.FDecode = "[ 0 1 ]";
   return true;
 }
@@ -301,6 +320,14 @@ struct TRowJob {
 
 void GreyRow(const TSampleRows& Rows, int32_t Width, int32_t Components, bool Invert, size_t PixelBytes, uint8_t* Out) {
   const auto flip = static_cast<uint8_t>(Invert ? 255 : 0);
+  if (const uint8_t* in = Rows.Bytes(); in != nullptr && PixelBytes == 1) {
+    for (int32_t x = 0; x < Width; ++x, in += Components) Out[x] = static_cast<uint8_t>(*in ^ flip);
+    return;
+  }
+  if (const uint8_t* in = Rows.Bytes(); in != nullptr && PixelBytes == 3) {
+    for (int32_t x = 0; x < Width; ++x, in += Components, Out += 3) Out[0] = Out[1] = Out[2] = *in ^ flip;
+    return;
+  }
   for (int32_t x = 0; x < Width; ++x, Out += PixelBytes) {
     const auto v = static_cast<uint8_t>(Rows.Sample(size_t(x) * size_t(Components), true) ^ flip);
     for (size_t i = 0; i < PixelBytes; ++i) Out[i] = v;
@@ -308,6 +335,14 @@ void GreyRow(const TSampleRows& Rows, int32_t Width, int32_t Components, bool In
 }
 
 void RGBRow(const TSampleRows& Rows, int32_t Width, int32_t Components, uint8_t* Out) {
+  if (const uint8_t* in = Rows.Bytes(); in != nullptr) {
+    for (int32_t x = 0; x < Width; ++x, in += Components, Out += 3) {
+      Out[0] = in[2];
+      Out[1] = in[1];
+      Out[2] = in[0];
+    }
+    return;
+  }
   for (int32_t x = 0; x < Width; ++x) {
     const size_t k = size_t(x) * size_t(Components);
     PutPixel(Out, x, platform::RGB(Rows.Sample(k, true), Rows.Sample(k + 1, true), Rows.Sample(k + 2, true)));
@@ -357,12 +392,12 @@ void ProfileRow(const TSampleRows& Rows, int32_t Width, const TRowJob& Job, std:
   }
 }
 
-// Converts rows of Data, one at a time, into 24-bit pixels (and the
-// colour-key mask when asked). Rows wholly beyond the data are alike: the
-// first is converted, the others copy it.
+// Converts rows of Data, one at a time from the first, into 24-bit pixels
+// (and the colour-key mask when asked). Rows wholly beyond the data are
+// alike: the first is converted, the others copy it.
 class TRowConverter {
  public:
-  TRowConverter(const std::string& Data, int32_t Bits, const TRowJob& Job, int32_t Width)
+  TRowConverter(TSampleBytes& Data, int32_t Bits, const TRowJob& Job, int32_t Width)
       : FJob(Job),
         FWidth(Width),
         FRows(Data, Job.Components, Width, Bits, Job.Missing),
@@ -371,15 +406,16 @@ class TRowConverter {
   // Rows from here on are copies of the one converted last.
   bool Padding() const { return FHavePadding; }
 
-  // False for a kind that converts nothing (the row is left as it was).
-  bool Convert(int32_t Y, uint8_t* Out, uint8_t* Mask) {
+  // Converts the next row; false for a kind that converts nothing (the row
+  // is left as it was).
+  bool Convert(uint8_t* Out, uint8_t* Mask) {
     const size_t bytes = FJob.PixelBytes * static_cast<size_t>(FWidth);
     if (FHavePadding) {
       std::copy(FPadding.begin(), FPadding.end(), Out);
       if (Mask != nullptr) std::copy(FPaddingMask.begin(), FPaddingMask.end(), Mask);
       return true;
     }
-    FRows.Load(Y);
+    FRows.Load();
     switch (FJob.Kind) {
       case TRowKind::rkGrey: GreyRow(FRows, FWidth, FJob.Components, FJob.Invert, FJob.PixelBytes, Out); break;
       case TRowKind::rkRGB: RGBRow(FRows, FWidth, FJob.Components, Out); break;
@@ -388,7 +424,7 @@ class TRowConverter {
       case TRowKind::rkIndexed: IndexedRow(FRows, FWidth, FJob, Out, Mask); break;
       case TRowKind::rkNone: return false;
     }
-    if (FRows.Padding(Y)) {
+    if (FRows.Padding()) {
       FHavePadding = true;
       FPadding.assign(Out, Out + bytes);
       if (Mask != nullptr) FPaddingMask.assign(Mask, Mask + bytes);
@@ -411,7 +447,7 @@ class TRowConverter {
 
 }  // namespace
 
-bool TPDFImageSamples::ConvertRows(int32_t Components, bool Invert) {
+bool TPDFImageSamples::ConvertRows(TSampleBytes& Data, int32_t Components, bool Invert) {
   TRowJob job;
   job.Components = Components;
   job.Invert = Invert;
@@ -452,11 +488,11 @@ bool TPDFImageSamples::ConvertRows(int32_t Components, bool Invert) {
     }
   }
   // Any other space leaves the bitmap black.
-  TRowConverter rows(FImage.FImageData, FImage.FBitsPerComponent, job, FImage.FWidth);
+  TRowConverter rows(Data, FImage.FBitsPerComponent, job, FImage.FWidth);
   const int32_t fy = FImage.FReductionY;
   if (FImage.FReductionX == 1 && fy == 1) {
     for (int32_t y = 0; y < FImage.FHeight; ++y) {
-      if (!rows.Convert(y, FImage.FBitmap->ScanLine(y), keyMask != nullptr ? keyMask->ScanLine(y) : nullptr)) break;
+      if (!rows.Convert(FImage.FBitmap->ScanLine(y), keyMask != nullptr ? keyMask->ScanLine(y) : nullptr)) break;
     }
   } else {
     // Rows are converted, finished and summed one at a time into the
@@ -468,7 +504,7 @@ bool TPDFImageSamples::ConvertRows(int32_t Components, bool Invert) {
     bool finishedPadding = false;
     for (int32_t y = 0; y < FImage.FHeight && !FImage.FOptions.Stop.stop_requested(); ++y) {
       if (!finishedPadding) {
-        if (!rows.Convert(y, row.ScanLine(0), nullptr)) break;
+        if (!rows.Convert(row.ScanLine(0), nullptr)) break;
         FinishColours(row);
         finishedPadding = rows.Padding();
       }

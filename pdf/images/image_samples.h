@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "pdf/graphics/icc_color_manager.h"
+#include "pdf/images/sample_bytes.h"
 #include "platform/codecs/bitmap.h"
 #include "platform/codecs/color_profile.h"
 
@@ -54,8 +55,11 @@ class TPDFImageSamples {
   bool SizeBitmap(platform::Bitmap& Bitmap, int32_t Width, int32_t Height, platform::TPixelFormat Format);
 
  private:
+  // The samples' bytes as their rows read them, no more than Needed of
+  // Flate data the filters left to be inflated here.
+  std::unique_ptr<TSampleBytes> SampleBytes(uint64_t Needed) const;
   bool DecodeOneBitGray(bool Invert);
-  bool ConvertRows(int32_t Components, bool Invert);
+  bool ConvertRows(TSampleBytes& Data, int32_t Components, bool Invert);
   // The colour conversions that follow the rows' own: profile, Lab, Separation.
   void FinishColours(platform::Bitmap& Bitmap);
   // The blocks an opaque image is decoded in for the size it is drawn at.

@@ -11,6 +11,7 @@
 
 #include "platform/drawing/picture.h"
 #include "platform/runtime/byte_order.h"
+#include "platform/runtime/processors.h"
 
 namespace pdf {
 
@@ -36,6 +37,14 @@ constexpr uint64_t kSamplesPerDataByte = 1024;
 // one for every kDataBytesPerTileComponent bytes of data is refused.
 constexpr uint64_t kMaxTileComponents = 4096;
 constexpr uint64_t kDataBytesPerTileComponent = 64;
+
+// Code-blocks decode apart from one another, on as many threads as the
+// codec is given, to the same samples. A picture of this much data (a photo
+// of a fraction of a megapixel on) takes milliseconds to decode on one
+// thread, far more than starting the threads; smaller ones decode on the
+// caller's thread alone. More than kMaxThreads rarely find work enough.
+constexpr size_t kThreadedDataBytes = size_t{64} << 10;
+constexpr int32_t kMaxThreads = 4;
 
 // The most bytes of codec messages kept for the error's detail.
 constexpr size_t kMaxDetail = 512;
@@ -259,7 +268,11 @@ TCodecImage Decode(std::string_view Data, bool JP2, uint64_t& Consumed, int32_t&
   opj_image_t* header = nullptr;
   bool ok = stream && opj_setup_decoder(codec.get(), &parameters) &&
             // Data cut short still shows what arrived, as other readers do.
-            opj_decoder_set_strict_mode(codec.get(), OPJ_FALSE) && opj_read_header(stream.get(), codec.get(), &header);
+            opj_decoder_set_strict_mode(codec.get(), OPJ_FALSE);
+  // A codec without threads decodes on this one.
+  if (ok && Data.size() >= kThreadedDataBytes)
+    opj_codec_set_threads(codec.get(), std::min(platform::UsableProcessors(), kMaxThreads));
+  ok = ok && opj_read_header(stream.get(), codec.get(), &header);
   TCodecImage image(header);
   if (ok && image && image->numcomps > 0) {
     Reduction = ChooseReduction(codec.get(), *image, Data.size());

@@ -75,53 +75,76 @@ void SetOutput(z_stream& Z, std::string& Out, size_t Used) {
   Z.avail_out = static_cast<uInt>(std::min<size_t>(Out.size() - Used, UINT_MAX));
 }
 
-// The output has filled the cap: inflating into one spare byte tells data
-// that ends exactly there from data that goes on.
-TInflateEnd EndAtCap(z_stream& Z, std::string_view In, size_t& Taken) {
-  for (;;) {
-    FeedInput(Z, In, Taken);
-    Bytef spare = 0;
-    Z.next_out = &spare;
-    Z.avail_out = 1;
-    const int ret = inflate(&Z, Z_NO_FLUSH);
-    if (Z.avail_out == 0) return TInflateEnd::ieCapReached;
-    if (ret == Z_STREAM_END) return TInflateEnd::ieComplete;
-    if (ret == Z_DATA_ERROR) return TInflateEnd::ieDataError;
-    // What was produced up to the cap stands whatever zlib says now.
-    if (ret != Z_OK && ret != Z_BUF_ERROR) return TInflateEnd::ieCapReached;
-    if (Z.avail_in == 0 && Taken == In.size()) return TInflateEnd::ieTruncated;
-  }
+}  // namespace
+
+struct TZlibInflateStream::TState {
+  TState(TZlibFormat Format, bool VerifyChecksum) : Inflater(Format, VerifyChecksum) {}
+  TInflater Inflater;
+};
+
+TZlibInflateStream::TZlibInflateStream(std::string_view In, TZlibFormat Format, bool VerifyChecksum)
+    : FState(std::make_unique<TState>(Format, VerifyChecksum)), FIn(In) {
+  if (!FState->Inflater.Ready()) Finish(TInflateEnd::ieFailed);
 }
 
-TInflateEnd InflateInto(z_stream& Z, std::string_view In, TDecodeBuffer& Out) {
-  size_t taken = 0;
-  for (;;) {
-    FeedInput(Z, In, taken);
-    if (!Out.MakeRoom(1)) return EndAtCap(Z, In, taken);
-    Z.next_out = reinterpret_cast<Bytef*>(Out.Tail());
-    Z.avail_out = static_cast<uInt>(std::min<size_t>(Out.Room(), UINT_MAX));
-    const uInt room = Z.avail_out;
-    const int ret = inflate(&Z, Z_NO_FLUSH);
-    Out.Commit(room - Z.avail_out);
-    if (ret == Z_STREAM_END) return TInflateEnd::ieComplete;
-    if (ret == Z_DATA_ERROR) return TInflateEnd::ieDataError;
-    if (ret != Z_OK && ret != Z_BUF_ERROR) return TInflateEnd::ieFailed;
-    // Output room left over with all input taken: the data ended early.
-    if (Z.avail_in == 0 && taken == In.size() && Z.avail_out != 0) return TInflateEnd::ieTruncated;
+TZlibInflateStream::~TZlibInflateStream() = default;
+
+void TZlibInflateStream::Finish(TInflateEnd End) {
+  FEnded = true;
+  FEnd = End;
+}
+
+size_t TZlibInflateStream::Read(char* Out, size_t Count) {
+  z_stream& z = FState->Inflater.Z();
+  size_t done = 0;
+  while (done < Count && !FEnded) {
+    FeedInput(z, FIn, FTaken);
+    z.next_out = reinterpret_cast<Bytef*>(Out + done);
+    z.avail_out = static_cast<uInt>(std::min<size_t>(Count - done, UINT_MAX));
+    const uInt room = z.avail_out;
+    const int ret = inflate(&z, Z_NO_FLUSH);
+    done += room - z.avail_out;
+    if (ret == Z_STREAM_END) {
+      Finish(TInflateEnd::ieComplete);
+    } else if (ret == Z_DATA_ERROR) {
+      Finish(TInflateEnd::ieDataError);
+    } else if (ret != Z_OK && ret != Z_BUF_ERROR) {
+      Finish(TInflateEnd::ieFailed);
+    } else if (z.avail_in == 0 && FTaken == FIn.size() && z.avail_out != 0) {
+      // Output room left over with all input taken: the data ended early.
+      Finish(TInflateEnd::ieTruncated);
+    }
   }
+  return done;
+}
+
+namespace {
+
+// The output has filled the cap: inflating into one spare byte tells data
+// that ends exactly there from data that goes on. What was produced up to
+// the cap stands whatever zlib says then.
+TInflateEnd EndAtCap(TZlibInflateStream& Stream) {
+  char spare = 0;
+  if (Stream.Read(&spare, 1) == 1 || Stream.End() == TInflateEnd::ieFailed) return TInflateEnd::ieCapReached;
+  return Stream.End();
 }
 
 }  // namespace
 
 TInflateResult ZlibInflate(std::string_view In, const TInflateOptions& Options) {
   TInflateResult result;
-  TInflater inflater(Options.Format, Options.VerifyChecksum);
-  if (!inflater.Ready()) return result;
+  TZlibInflateStream stream(In, Options.Format, Options.VerifyChecksum);
+  if (stream.Ended()) return result;
   const size_t cap = std::min(Options.MaxSize, kMaxDecodedSize);
   size_t expected = Options.ExpectedSize;
   if (expected == 0) expected = In.size() > cap / kExpectedRatio ? cap : In.size() * kExpectedRatio;
   TDecodeBuffer out(expected, cap);
-  result.End = InflateInto(inflater.Z(), In, out);
+  bool capped = false;
+  while (!stream.Ended() && !capped) {
+    capped = !out.MakeRoom(1);
+    if (!capped) out.Commit(stream.Read(out.Tail(), out.Room()));
+  }
+  result.End = capped ? EndAtCap(stream) : stream.End();
   result.Data = out.Take();
   return result;
 }

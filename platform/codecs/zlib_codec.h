@@ -44,6 +44,36 @@ struct TInflateResult {
 
 TInflateResult ZlibInflate(std::string_view In, const TInflateOptions& Options = {});
 
+// One zlib stream inflated a piece at a time into memory the reader holds,
+// for output read once from start to end (the rows of an image's samples):
+// a large output is then never held whole, nor written to fresh memory.
+// The input must outlive the stream.
+class TZlibInflateStream {
+ public:
+  explicit TZlibInflateStream(std::string_view In, TZlibFormat Format = TZlibFormat::zfZlib,
+                              bool VerifyChecksum = true);
+  ~TZlibInflateStream();
+  TZlibInflateStream(const TZlibInflateStream&) = delete;
+  TZlibInflateStream& operator=(const TZlibInflateStream&) = delete;
+
+  // Inflates up to Count bytes into Out and returns how many came: fewer
+  // only once the stream has ended.
+  size_t Read(char* Out, size_t Count);
+  bool Ended() const { return FEnded; }
+  // How the stream ended; ieFailed until it has.
+  TInflateEnd End() const { return FEnd; }
+
+ private:
+  void Finish(TInflateEnd End);
+
+  struct TState;
+  std::unique_ptr<TState> FState;
+  std::string_view FIn;
+  size_t FTaken = 0;
+  bool FEnded = false;
+  TInflateEnd FEnd = TInflateEnd::ieFailed;
+};
+
 // zlib's compression levels.
 inline constexpr int kDeflateStored = 0;
 inline constexpr int kDeflateFastest = 1;

@@ -101,6 +101,29 @@ TEST(ZlibCodec, ReportsHowInflatingEndedAndKeepsWhatCameBefore) {
   }
 }
 
+TEST(ZlibCodec, AStreamReadInPiecesGivesTheWholeAndEndsAsInflatingAtOnce) {
+  const std::string data = Text(50000);
+  const std::string good = *ZlibDeflate(data);
+  for (const std::string& in : {good, good.substr(0, good.size() / 2), std::string("hello world")}) {
+    const TInflateResult whole = ZlibInflate(in);
+    for (size_t piece : {size_t{1}, size_t{1000}, data.size() + 1}) {
+      SCOPED_TRACE(std::to_string(in.size()) + " in pieces of " + std::to_string(piece));
+      TZlibInflateStream stream(in);
+      std::string out;
+      std::string buffer(piece, '\0');
+      size_t got = 0;
+      do {
+        got = stream.Read(buffer.data(), piece);
+        out.append(buffer, 0, got);
+      } while (got == piece);
+      EXPECT_TRUE(stream.Ended());
+      EXPECT_EQ(stream.End(), whole.End);
+      EXPECT_EQ(out, whole.Data);
+      EXPECT_EQ(stream.Read(buffer.data(), piece), 0u);
+    }
+  }
+}
+
 TEST(ZlibCodec, BombStopsAtTheCap) {
   // 1 GiB of zeros, deflated a slice at a time.
   z_stream z{};

@@ -88,6 +88,8 @@ TEST_F(ImageDecoderTest, SamplesOfEveryDepthAndColourSpace) {
        "\x0F",
        {kWhite, kWhite, kWhite, kWhite, kBlack, kBlack, kBlack, kBlack}},
       {"/Width 2 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 4", "\x3C", {grey51, grey204}},
+      {"/Width 2 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8 /Decode [1 0]", "\xCC\x33", {grey51, grey204}},
+      {"/Width 2 /Height 1 /ColorSpace /DeviceRGB /BitsPerComponent 8", "\xFF\x00\x00\x00\xFF\x00"s, {red, green}},
       {"/Width 2 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 2", "\x6C", {RGB(85, 85, 85), RGB(170, 170, 170)}},
       {"/Width 1 /Height 1 /ColorSpace /DeviceRGB /BitsPerComponent 16",
        "\x12\x34\x56\x78\x9A\xBC",
@@ -574,18 +576,28 @@ TEST_F(ImageDecoderTest, DeclaredSizeMustBeWithinReachOfTheData) {
       {bits8192, std::string(131072, '\xFF'), true, kBlack, kWhite},
       // Small images may lack any amount of data.
       {"/Width 100 /Height 100 /ColorSpace /DeviceRGB /BitsPerComponent 8", "", true, kBlack, kBlack},
-      // The size counts the decoded data, not the compressed bytes.
-      {"/Width 1275 /Height 1650 /ColorSpace /DeviceGray /BitsPerComponent 8 /Filter /FlateDecode",
-       pdf::FlateEncodeString(std::string(1275 * 1650, '\xFF')), true, kWhite, kWhite},
+      // Data longer than the image is cut.
+      {"/Width 1 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8", "\xFF\x00", true, kWhite, kWhite},
+      // Flate data cut short keeps the rows it holds.
+      {rgb1000 + " /Filter /FlateDecode",
+       pdf::FlateEncodeString(std::string(1500000, '\xFF') + std::string(1500000, '\x01')).substr(0, 1000), true,
+       kWhite, kBlack},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.Dict + " with " + std::to_string(c.Data.size()) + " bytes");
-    auto decoder = Load("<< " + c.Dict + " >>", c.Data);
-    EXPECT_EQ(decoder->LoadException(), !c.Loads);
-    if (!c.Loads) continue;
-    ASSERT_NE(decoder->Bitmap(), nullptr);
-    EXPECT_EQ(decoder->Bitmap()->Pixel(0, 0), c.Top);
-    EXPECT_EQ(decoder->Bitmap()->Pixel(0, decoder->Height() - 1), c.Bottom);
+  // Samples read the same whether they are held or inflated as their rows
+  // are read.
+  for (const bool deflate : {false, true}) {
+    for (const Case& c : cases) {
+      if (deflate && c.Dict.find("/Filter") != std::string::npos) continue;
+      const std::string dict = deflate ? c.Dict + " /Filter /FlateDecode" : c.Dict;
+      const std::string data = deflate ? pdf::FlateEncodeString(c.Data) : c.Data;
+      SCOPED_TRACE(dict + " with " + std::to_string(data.size()) + " bytes");
+      auto decoder = Load("<< " + dict + " >>", data);
+      EXPECT_EQ(decoder->LoadException(), !c.Loads);
+      if (!c.Loads) continue;
+      ASSERT_NE(decoder->Bitmap(), nullptr);
+      EXPECT_EQ(decoder->Bitmap()->Pixel(0, 0), c.Top);
+      EXPECT_EQ(decoder->Bitmap()->Pixel(0, decoder->Height() - 1), c.Bottom);
+    }
   }
 }
 

@@ -191,6 +191,25 @@ TEST(Jpeg2000BitmapTest, HugeImagesOfLittleDataDecodeAtALowerResolution) {
   EXPECT_EQ(PixelBytes(b, 499, 499), std::vector<int>{77});
 }
 
+TEST(Jpeg2000BitmapTest, APictureOfMuchDataDecodesOnSeveralThreadsToEverySample) {
+  // Noise codes into more data than the threads wait for: every code-block,
+  // whichever thread decodes it, gives back the samples written.
+  const int32_t side = 300;
+  std::vector<int32_t> samples(size_t(side) * side);
+  uint32_t state = 12345;
+  for (int32_t& v : samples) {
+    state = state * 1103515245u + 12345u;
+    v = static_cast<int32_t>(state >> 24);
+  }
+  const std::string data = WriteJPEG2000(side, side, {Samples(samples)}, J2KColour::Grey);
+  ASSERT_GE(data.size(), size_t{64} << 10);
+  const TJpeg2000Bitmap b = Load(data);
+  ASSERT_EQ(b.Width(), side);
+  for (int32_t y = 0; y < side; ++y)
+    for (int32_t x = 0; x < side; ++x)
+      ASSERT_EQ(PixelBytes(b, x, y), std::vector<int>{samples[size_t(y) * side + size_t(x)]}) << x << "," << y;
+}
+
 TEST(Jpeg2000BitmapTest, StreamsLoadFromTheirPositionAndSaveAsJP2) {
   platform::Bitmap source;
   std::string error;

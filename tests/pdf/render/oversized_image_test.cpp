@@ -71,6 +71,10 @@ TEST(OversizedImage, ListingAndDrawingFollowTheDataNotTheDeclaredSize) {
     int64_t Least, Most;
     // Listed smaller than declared, for the size it is written at.
     bool ListedSmall = false;
+    // The bounds of the drawing where they differ from the listing's: Flate
+    // samples are inflated as their rows are read, so a picture drawn small
+    // never holds them whole.
+    int64_t DrawnLeast = -1, DrawnMost = -1;
   } cases[] = {
       {"1 x 268,435,456 RGB with 16 bytes",
        ImagesPage(1, "/Width 1 /Height 268435456 /ColorSpace /DeviceRGB /BitsPerComponent 8", data16), 0, 0, 16 * kMiB},
@@ -83,13 +87,13 @@ TEST(OversizedImage, ListingAndDrawingFollowTheDataNotTheDeclaredSize) {
       {"white 1000 x 1000 RGB page, Flate",
        ImagesPage(1, "/Width 1000 /Height 1000 /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /FlateDecode",
                   pdf::FlateEncodeString(std::string(3000000, '\xFF'))),
-       1, 3000000, 64 * kMiB},
+       1, 3000000, 64 * kMiB, false, 0, 3000000},
       // A one-bit 4000 x 4000 page of 2 MB drawn over 100 x 400 pixels:
       // its drawing is not made at its full size of 64 MB in 32 bits.
       {"one-bit 4000 x 4000 page drawn small",
        ImagesPage(1, "/Width 4000 /Height 4000 /ColorSpace /DeviceGray /BitsPerComponent 1 /Filter /FlateDecode",
                   pdf::FlateEncodeString(std::string(2000000, '\x55'))),
-       1, 2000000, 32 * kMiB},
+       1, 2000000, 32 * kMiB, false, 0, 2000000},
       // Declared far larger than it is shown, with a sixteenth of its data:
       // decoded row by row into a bitmap of the size shown or listed, never
       // the 192 MB of its declared size.
@@ -102,7 +106,7 @@ TEST(OversizedImage, ListingAndDrawingFollowTheDataNotTheDeclaredSize) {
       {"four 4000 x 4000 grey with all their data, Flate",
        ImagesPage(4, "/Width 4000 /Height 4000 /ColorSpace /DeviceGray /BitsPerComponent 8 /Filter /FlateDecode",
                   pdf::FlateEncodeString(std::string(size_t{4000} * 4000, '\x40'))),
-       4, 16000000, 160 * kMiB, true},
+       4, 16000000, 160 * kMiB, true, 0, 16000000},
       // A few bytes of fax data for an 8192 x 8192 stencil: its listed
       // picture is made for the size it is shown at, not 256 MB of 32 bits.
       {"8192 x 8192 fax stencil of 16 bytes",
@@ -147,8 +151,8 @@ TEST(OversizedImage, ListingAndDrawingFollowTheDataNotTheDeclaredSize) {
       std::string error;
       pdf::RenderPageToStream(*doc->PageTree(), 72, 1, 0, 100, {}, stream, error, 2, {});
     });
-    EXPECT_GE(drawing, c.Least);
-    EXPECT_LT(drawing, c.Most);
+    EXPECT_GE(drawing, c.DrawnLeast < 0 ? c.Least : c.DrawnLeast);
+    EXPECT_LT(drawing, c.DrawnMost < 0 ? c.Most : c.DrawnMost);
   }
 }
 
