@@ -12,6 +12,7 @@
 #include "pdf/core/pdf_date.h"
 #include "pdf/core/wide_file_stream.h"
 #include "platform/runtime/file.h"
+#include "platform/runtime/huge_pages.h"
 
 namespace pdf {
 
@@ -94,6 +95,10 @@ RADOLoadResult TPDFDocument::LoadFromStream(platform::TStream& InStream, const s
   try {
     const int64_t size = InStream.GetSize();
     InStream.SetPosition(0);
+    // A file of many megabytes is read whole into fresh memory: in huge pages
+    // it faults once per two megabytes instead of once per four kilobytes.
+    source.reserve(static_cast<size_t>(std::max<int64_t>(size, 0)));
+    platform::AdviseHugePages(source.data(), source.capacity());
     source.resize(static_cast<size_t>(std::max<int64_t>(size, 0)));
     source.resize(static_cast<size_t>(std::max<int64_t>(InStream.Read(source.data(), size), 0)));
   } catch (const std::exception&) {

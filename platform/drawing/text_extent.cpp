@@ -5,6 +5,8 @@
 #include FT_ADVANCES_H
 
 #include <algorithm>
+#include <array>
+#include <bitset>
 #include <limits>
 #include <map>
 #include <memory>
@@ -26,6 +28,9 @@ struct TAdvance {
   double Units = 0.0;
   bool InFont = false;
 };
+
+// Code points below this have their advances in a table of each face.
+constexpr char32_t kLatinCodes = 256;
 
 // Glyph 0 (the font's missing-glyph shape) stands for unmapped characters.
 std::optional<TAdvance> AdvanceOf(FT_Face Face, char32_t Code) {
@@ -67,7 +72,24 @@ struct TAdvanceWidths::TFaces {
   using TKey = std::tuple<std::string, bool, bool, uint8_t, int32_t>;
   struct TOpened {
     std::optional<ScreenFace> Screen;
+    // Most text is Latin: the first code points' advances in a table, looked
+    // up without hashing, the rest in a map.
+    std::array<std::optional<TAdvance>, kLatinCodes> Latin;
+    std::bitset<kLatinCodes> LatinMeasured;
     std::unordered_map<char32_t, std::optional<TAdvance>> Advances;
+
+    const std::optional<TAdvance>& Advance(char32_t Code) {
+      if (Code < kLatinCodes) {
+        if (!LatinMeasured[Code]) {
+          Latin[Code] = AdvanceOf(Screen->Face.Get(), Code);
+          LatinMeasured[Code] = true;
+        }
+        return Latin[Code];
+      }
+      auto [at, fresh] = Advances.try_emplace(Code);
+      if (fresh) at->second = AdvanceOf(Screen->Face.Get(), Code);
+      return at->second;
+    }
   };
   std::map<TKey, TOpened> Opened;
 };
@@ -80,18 +102,19 @@ std::optional<double> TAdvanceWidths::Of(const TFont& Font, const std::u16string
   const TFaces::TKey key{Font.Name, Font.Style.Contains(TFontStyle::fsBold), Font.Style.Contains(TFontStyle::fsItalic),
                          Font.Charset, Font.Height()};
   auto it = FFaces->Opened.find(key);
-  if (it == FFaces->Opened.end()) it = FFaces->Opened.emplace(key, TFaces::TOpened{OpenScreenFace(Font), {}}).first;
+  if (it == FFaces->Opened.end()) {
+    it = FFaces->Opened.try_emplace(key).first;
+    it->second.Screen = OpenScreenFace(Font);
+  }
   TFaces::TOpened& opened = it->second;
   if (!opened.Screen) return std::nullopt;
   double units = 0.0;
   bool mapped = true;
   for (size_t pos = 0; pos < Text.size();) {
-    const char32_t code = NextCodePoint(Text, pos);
-    auto [at, fresh] = opened.Advances.try_emplace(code);
-    if (fresh) at->second = AdvanceOf(opened.Screen->Face.Get(), code);
-    if (!at->second) continue;
-    units += at->second->Units;
-    mapped = mapped && at->second->InFont;
+    const std::optional<TAdvance>& advance = opened.Advance(NextCodePoint(Text, pos));
+    if (!advance) continue;
+    units += advance->Units;
+    mapped = mapped && advance->InFont;
   }
   if (!mapped) return std::nullopt;
   return units * opened.Screen->Scale;

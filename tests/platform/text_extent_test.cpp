@@ -68,7 +68,8 @@ TEST(TextExtent, ManyMeasuresGiveWhatOneMeasureGives) {
   const TFont regular = Sans13();
   const TFont bold = Bold(regular);
   const TFont large = Sized(regular, -40);
-  const std::u16string texts[] = {u"Hello", u"Wii", u"He\u4E2Dllo", u"", u"\U0001D400x", u"Hello", u"lo He"};
+  const std::u16string texts[] = {u"Hello",       u"Wii",   u"He\u4E2Dllo", u"",
+                                  u"\U0001D400x", u"Hello", u"lo He",       u"caf\u00E9 \u00FF\u0100"};
   TAdvanceWidths widths;
   for (int pass = 0; pass < 2; ++pass) {
     for (const TFont* font : {&regular, &bold, &large}) {
