@@ -245,7 +245,12 @@ bool TAreaAverager::Start(int32_t SourceWidth, int32_t SourceHeight, size_t Step
 }
 
 void TAreaAverager::AddRows(const uint8_t* First, size_t Stride, int32_t Rows) {
-  for (int32_t r = 0; r < Rows && FSourceRow < FSourceHeight; ++r) AddRow(First + static_cast<size_t>(r) * Stride);
+  const size_t bytes = static_cast<size_t>(FSourceWidth) * FStep;
+  for (int32_t r = 0; r < Rows && FSourceRow < FSourceHeight; ++r) {
+    const uint8_t* row = First + static_cast<size_t>(r) * Stride;
+    AddRow(row, r > 0 && std::memcmp(row, row - Stride, bytes) == 0);
+  }
+  FlushPending();
 }
 
 bool TAreaAverager::AddSurface(cairo_surface_t* Rows) {
@@ -255,23 +260,40 @@ bool TAreaAverager::AddSurface(cairo_surface_t* Rows) {
   return true;
 }
 
-void TAreaAverager::AddRow(const uint8_t* Row) {
+void TAreaAverager::AddRow(const uint8_t* Row, bool Same) {
   // A source row lies under one target row, or straddles the boundary of two.
   const int32_t height = static_cast<int32_t>(FRows.size());
   // A page is mostly white: a white row is only counted, never summed.
-  const bool white = WhiteRow(Row, FSourceWidth, FStep);
+  const bool white = Same ? FLastWhite : WhiteRow(Row, FSourceWidth, FStep);
+  FLastWhite = white;
+  // The largest weight one sum may take: 16 bits where weights are small.
+  const uint32_t most = FSmallWeights ? 0xFFFFu : ~0u;
   while (FTargetRow < height) {
     const TSpan& span = FRows[static_cast<size_t>(FTargetRow)];
     const auto k = static_cast<size_t>(FSourceRow - span.First);
     if (FSourceRow < span.First || k >= span.Weights.size()) break;
-    if (white)
-      FWhiteWeight += span.Weights[k];
-    else
-      AddWeightedRow(Row, span.Weights[k]);
+    const uint32_t weight = span.Weights[k];
+    if (white) {
+      FWhiteWeight += weight;
+    } else if (Same && FPending != nullptr && weight <= most - FPendingWeight) {
+      // The pending row holds these bytes: the row before this one repeated
+      // it, or was it.
+      FPendingWeight += weight;
+    } else {
+      FlushPending();
+      FPending = Row;
+      FPendingWeight = weight;
+    }
     if (k + 1 < span.Weights.size()) break;
     FinishRow();
   }
   ++FSourceRow;
+}
+
+void TAreaAverager::FlushPending() {
+  if (FPending == nullptr) return;
+  AddWeightedRow(FPending, FPendingWeight);
+  FPending = nullptr;
 }
 
 void TAreaAverager::AddWeightedRow(const uint8_t* Row, uint32_t Weight) {
@@ -298,6 +320,7 @@ void TAreaAverager::AddWeightedRow(const uint8_t* Row, uint32_t Weight) {
 }
 
 void TAreaAverager::FinishRow() {
+  FlushPending();
   if (FPlainRows) {
     const auto height = static_cast<uint16_t>(FRows.size());
     if (FColumnHolds)

@@ -48,8 +48,10 @@ class TAreaAverager {
     std::vector<uint32_t> Weights;
   };
   static std::vector<TSpan> Spans(int32_t From, int32_t To);
-  void AddRow(const uint8_t* Row);
+  // Same: the row's bytes are those of the row before it in the same call.
+  void AddRow(const uint8_t* Row, bool Same);
   void AddWeightedRow(const uint8_t* Row, uint32_t Weight);
+  void FlushPending();
   void FinishRow();
 
   int32_t FSourceWidth = 0;
@@ -78,6 +80,13 @@ class TAreaAverager {
   // The weights of the white source rows under the target row being made,
   // which are neither in FColumn nor in FPlain.
   uint64_t FWhiteWeight = 0;
+  // A picture drawn larger than its pixels repeats each of its rows: a row
+  // under the target row being made, and the weights of it and of the rows
+  // just after it that repeat it, added once as one weight. It points into
+  // the caller's rows, so it is added before AddRows returns.
+  const uint8_t* FPending = nullptr;
+  uint32_t FPendingWeight = 0;
+  bool FLastWhite = false;
   int32_t FSourceRow = 0;
   int32_t FTargetRow = 0;
   uint64_t FArea = 1;

@@ -302,17 +302,19 @@ SurfacePtr CopySurface(cairo_surface_t* Source) {
   return copy;
 }
 
-SurfacePtr SurfaceTakingBitmap(Bitmap&& Source) {
+SurfacePtr SurfaceTakingBitmap(Bitmap&& Source, bool* Opaque) {
   const int32_t w = Source.Width(), h = Source.Height();
   if (Source.BitsPerPixel() != 32 || Source.Empty() ||
       Source.Stride() != static_cast<size_t>(cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, w)))
     return nullptr;
   auto kept = std::make_unique<Bitmap>(std::move(Source));
+  bool opaque = true;
   for (int32_t y = 0; y < h; ++y) {
     uint8_t* in = kept->ScanLine(y);
     // An opaque pixel is its own premultiplied word, byte for byte: a
     // photograph's rows are left as they are.
     if (OpaqueRow(in, static_cast<size_t>(w))) continue;
+    opaque = false;
     for (int32_t x = 0; x < w; ++x, in += 4) {
       if (in[3] == 255) continue;
       const uint32_t value = WritePremultiplied({in[2], in[1], in[0], in[3]});
@@ -320,7 +322,9 @@ SurfacePtr SurfaceTakingBitmap(Bitmap&& Source) {
     }
   }
   uint8_t* data = kept->ScanLine(0);
-  return SurfaceOverOwned(data, w, h, std::move(kept));
+  SurfacePtr surface = SurfaceOverOwned(data, w, h, std::move(kept));
+  if (Opaque != nullptr) *Opaque = surface != nullptr && opaque;
+  return surface;
 }
 
 SurfacePtr SurfaceSharingOpaqueBitmap(std::shared_ptr<const Bitmap> Source) {

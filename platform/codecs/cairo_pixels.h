@@ -51,8 +51,8 @@ SurfacePtr SurfaceFromBitmap(const Bitmap& Source);
 // The same surface over a 32-bit bitmap's own memory, its pixels
 // premultiplied in place: a large picture is not held twice. The surface
 // keeps the bitmap. Null for other bitmaps, which are left untouched, and
-// without memory.
-SurfacePtr SurfaceTakingBitmap(Bitmap&& Source);
+// without memory. Opaque, when given, tells whether every pixel was opaque.
+SurfacePtr SurfaceTakingBitmap(Bitmap&& Source, bool* Opaque = nullptr);
 // The pixels of a packed 24-bit picture (see PackedPicture), opaque, as
 // SurfaceFromBitmap makes them of its bitmap, unpacked straight into the
 // surface: the picture is never held whole at 24 bits beside it. Null for

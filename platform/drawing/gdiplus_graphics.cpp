@@ -270,6 +270,19 @@ bool ImageMatrix(const GdipPointF* P, double SX, double SY, double SW, double SH
          std::fabs(M.xx) + std::fabs(M.xy) < kMaxCoordinate && std::fabs(M.yx) + std::fabs(M.yy) < kMaxCoordinate;
 }
 
+// The pixels of an opaque image read as pixels without alpha, in the same
+// memory: cairo then copies the samples it picks where it would blend them,
+// which gives the same bytes in a fraction of the time. Null when cairo
+// cannot make the view.
+SurfacePtr OpaqueView(cairo_surface_t* Source) {
+  cairo_surface_flush(Source);
+  SurfacePtr view(cairo_image_surface_create_for_data(
+      cairo_image_surface_get_data(Source), CAIRO_FORMAT_RGB24, cairo_image_surface_get_width(Source),
+      cairo_image_surface_get_height(Source), cairo_image_surface_get_stride(Source)));
+  if (cairo_surface_status(view.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
+  return view;
+}
+
 St DrawImageArea(GdiPlusGraphics* G, GdiPlusImage* Image, const GdipPointF* Points, double SX, double SY, double SW,
                  double SH, const GdiPlusImageAttributes* Attributes) {
   if (G == nullptr || Image == nullptr || Points == nullptr || !Image->Pixels) return St::InvalidParameter;
@@ -281,6 +294,9 @@ St DrawImageArea(GdiPlusGraphics* G, GdiPlusImage* Image, const GdipPointF* Poin
     adjusted = AdjustedPixels(source, *Attributes);
     if (!adjusted) return St::OutOfMemory;
     source = adjusted.get();
+  } else if (Image->Opaque && !G->Recorder && cairo_image_surface_get_format(source) == CAIRO_FORMAT_ARGB32) {
+    adjusted = OpaqueView(source);
+    if (adjusted) source = adjusted.get();
   }
   // Only the part of the source rectangle inside the image is drawn.
   const double x0 = std::fmax(SX, 0), y0 = std::fmax(SY, 0);
@@ -315,6 +331,8 @@ St GdipGetImageGraphicsContext(GdiPlusImage* Image, GdiPlusGraphics** Graphics) 
   if (Image != nullptr && Graphics != nullptr && Image->Recorder)
     return NewRecordingGraphics(Image->Recorder, Graphics);
   if (Image == nullptr || Graphics == nullptr || !Image->Pixels) return St::InvalidParameter;
+  // What is drawn on the image may be transparent.
+  Image->Opaque = false;
   const St result = NewGraphics(Image->Pixels.get(), nullptr, Graphics);
   (*Graphics)->XDpi = Image->XDpi;
   (*Graphics)->YDpi = Image->YDpi;

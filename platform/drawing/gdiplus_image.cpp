@@ -644,7 +644,7 @@ St GdipCreateBitmapTakingBitmap(Bitmap&& Source, GdiPlusImage** Image) {
   i->PixelFormat = FormatOfBitmap(Source);
   i->XDpi = DpiOf(Source.XPelsPerMeter);
   i->YDpi = DpiOf(Source.YPelsPerMeter);
-  i->Pixels = SurfaceTakingBitmap(std::move(Source));
+  i->Pixels = SurfaceTakingBitmap(std::move(Source), &i->Opaque);
   if (!i->Pixels) return St::InvalidParameter;
   *Image = i.release();
   return St::Ok;
@@ -658,6 +658,7 @@ St GdipCreateBitmapSharingOpaque(std::shared_ptr<const Bitmap> Source, GdiPlusIm
   i->YDpi = DpiOf(Source->YPelsPerMeter);
   i->Pixels = SurfaceSharingOpaqueBitmap(std::move(Source));
   if (!i->Pixels) return St::InvalidParameter;
+  i->Opaque = true;
   *Image = i.release();
   return St::Ok;
 }

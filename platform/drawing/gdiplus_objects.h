@@ -144,6 +144,9 @@ struct platform::GdiPlusImage {
   // decoded colours.
   bool UseICM = false;
   SurfacePtr Pixels;
+  // Every alpha of Pixels is 255, as the image was made; never set once the
+  // pixels may be drawn on.
+  bool Opaque = false;
   GdipPixelFormat PixelFormat = GdipPixelFormat::Format32bppARGB;
   float XDpi = 96, YDpi = 96;
   struct Property {

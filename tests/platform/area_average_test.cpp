@@ -85,53 +85,64 @@ TEST(AreaAverage, EveryPixelIsTheRoundedMeanFromABitmapASurfaceAndBandsOfRows) {
                {5, 514, 3, 2}};
   // Either every row random, or a page that is mostly white: its top half
   // and three rows in five white (the unused fourth byte of a surface's
-  // pixels left 0), and one row in five white but for its last pixel.
+  // pixels left 0), and one row in five white but for its last pixel; or
+  // either of them with rows repeated as a picture drawn larger repeats
+  // them, in runs of one to six.
   const auto levelAt = [](bool MostlyWhite, const auto& Case, int32_t Y, int32_t Byte, uint32_t Random) {
     const bool white = Y < Case.FromH / 2 || Y % 5 < 3 || (Y % 5 == 3 && Byte / 3 + 1 < Case.FromW);
     return MostlyWhite && white ? uint8_t{255} : static_cast<uint8_t>(Random >> 24);
   };
+  const auto repeats = [](int32_t Y) { return Y % 6 != 0 && Y % 6 != 4 && Y % 11 != 7; };
   uint32_t seed = 12345;
-  for (const bool mostlyWhite : {false, true})
-    for (const auto& c : cases) {
-      SCOPED_TRACE(mostlyWhite ? "mostly white" : "random");
-      Bitmap source = Filled(c.FromW, c.FromH, 0);
-      cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, c.FromW, c.FromH);
-      cairo_surface_flush(surface);
-      uint8_t* pixels = cairo_image_surface_get_data(surface);
-      for (int32_t y = 0; y < c.FromH; ++y) {
-        for (int32_t x = 0; x < c.FromW * 3; ++x) {
-          seed = seed * 1103515245u + 12345u;
-          const uint8_t level = levelAt(mostlyWhite, c, y, x, seed);
-          source.ScanLine(y)[x] = level;
-          pixels[static_cast<size_t>(y) * static_cast<size_t>(cairo_image_surface_get_stride(surface)) + x / 3 * 4 +
-                 x % 3] = level;
+  for (const bool repeated : {false, true})
+    for (const bool mostlyWhite : {false, true})
+      for (const auto& c : cases) {
+        SCOPED_TRACE(mostlyWhite ? "mostly white" : "random");
+        SCOPED_TRACE(repeated ? "rows repeated" : "rows apart");
+        Bitmap source = Filled(c.FromW, c.FromH, 0);
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, c.FromW, c.FromH);
+        cairo_surface_flush(surface);
+        uint8_t* pixels = cairo_image_surface_get_data(surface);
+        for (int32_t y = 0; y < c.FromH; ++y) {
+          for (int32_t x = 0; x < c.FromW * 3; ++x) {
+            seed = seed * 1103515245u + 12345u;
+            const uint8_t level = repeated && y > 0 && repeats(y) ? source.ScanLine(y - 1)[x]
+                                                                  : levelAt(mostlyWhite, c, y, x, seed);
+            source.ScanLine(y)[x] = level;
+            pixels[static_cast<size_t>(y) * static_cast<size_t>(cairo_image_surface_get_stride(surface)) + x / 3 * 4 +
+                   x % 3] = level;
+          }
+        }
+        cairo_surface_mark_dirty(surface);
+        Bitmap fromBitmap, fromSurface;
+        ASSERT_TRUE(ShrinkByAreaAverage(source, c.ToW, c.ToH, fromBitmap));
+        ASSERT_TRUE(ShrinkByAreaAverage(surface, c.ToW, c.ToH, fromSurface));
+        // The surface's rows again in bands of 1, 2 and 5 rows, whose seams cut
+        // target rows anywhere. Each band is a copy, spoilt once given, as
+        // the next band of a page is drawn over the last.
+        TAreaAverager streamed;
+        ASSERT_TRUE(streamed.Start(c.FromW, c.FromH, 4, c.ToW, c.ToH));
+        const auto stride = static_cast<size_t>(cairo_image_surface_get_stride(surface));
+        for (int32_t top = 0, band = 0; top < c.FromH; top += 1 + band % 3 * 2, ++band) {
+          EXPECT_FALSE(streamed.Done());
+          const int32_t rows = std::min(1 + band % 3 * 2, c.FromH - top);
+          const uint8_t* first = pixels + static_cast<size_t>(top) * stride;
+          std::vector<uint8_t> copy(first, first + static_cast<size_t>(rows) * stride);
+          streamed.AddRows(copy.data(), stride, rows);
+          std::fill(copy.begin(), copy.end(), uint8_t{0x5A});
+        }
+        ASSERT_TRUE(streamed.Done());
+        const Bitmap fromBands = streamed.TakeResult();
+        cairo_surface_destroy(surface);
+        for (int32_t y = 0; y < c.ToH; ++y) {
+          for (int32_t x = 0; x < c.ToW * 3; ++x) {
+            const uint8_t expected = ExpectedLevel(source, c.ToW, c.ToH, x / 3, y, x % 3);
+            ASSERT_EQ(fromBitmap.ScanLine(y)[x], expected) << c.FromW << "x" << c.FromH << " at " << x << "," << y;
+            ASSERT_EQ(fromSurface.ScanLine(y)[x], expected) << c.FromW << "x" << c.FromH << " at " << x << "," << y;
+            ASSERT_EQ(fromBands.ScanLine(y)[x], expected) << c.FromW << "x" << c.FromH << " at " << x << "," << y;
+          }
         }
       }
-      cairo_surface_mark_dirty(surface);
-      Bitmap fromBitmap, fromSurface;
-      ASSERT_TRUE(ShrinkByAreaAverage(source, c.ToW, c.ToH, fromBitmap));
-      ASSERT_TRUE(ShrinkByAreaAverage(surface, c.ToW, c.ToH, fromSurface));
-      // The surface's rows again in bands of 1, 2 and 5 rows, whose seams cut
-      // target rows anywhere.
-      TAreaAverager streamed;
-      ASSERT_TRUE(streamed.Start(c.FromW, c.FromH, 4, c.ToW, c.ToH));
-      const auto stride = static_cast<size_t>(cairo_image_surface_get_stride(surface));
-      for (int32_t top = 0, band = 0; top < c.FromH; top += 1 + band % 3 * 2, ++band) {
-        EXPECT_FALSE(streamed.Done());
-        streamed.AddRows(pixels + static_cast<size_t>(top) * stride, stride, std::min(1 + band % 3 * 2, c.FromH - top));
-      }
-      ASSERT_TRUE(streamed.Done());
-      const Bitmap fromBands = streamed.TakeResult();
-      cairo_surface_destroy(surface);
-      for (int32_t y = 0; y < c.ToH; ++y) {
-        for (int32_t x = 0; x < c.ToW * 3; ++x) {
-          const uint8_t expected = ExpectedLevel(source, c.ToW, c.ToH, x / 3, y, x % 3);
-          ASSERT_EQ(fromBitmap.ScanLine(y)[x], expected) << c.FromW << "x" << c.FromH << " at " << x << "," << y;
-          ASSERT_EQ(fromSurface.ScanLine(y)[x], expected) << c.FromW << "x" << c.FromH << " at " << x << "," << y;
-          ASSERT_EQ(fromBands.ScanLine(y)[x], expected) << c.FromW << "x" << c.FromH << " at " << x << "," << y;
-        }
-      }
-    }
 }
 
 TEST(AreaAverage, MeansAtTheEdgesOfTheSumsFromABitmapAndASurface) {
@@ -168,6 +179,17 @@ TEST(AreaAverage, MeansAtTheEdgesOfTheSumsFromABitmapAndASurface) {
         EXPECT_EQ(fromSurface.Pixel(x, y), c.Expected) << x << "," << y;
       }
   }
+  // Repeated rows are summed with one weight: more of them under one target
+  // row than 16 bits can weigh are summed in parts.
+  constexpr int32_t kTall = 70000;
+  std::vector<uint8_t> rows;
+  for (int32_t y = 0; y < kTall; ++y) rows.insert(rows.end(), {100, 150, 201});
+  TAreaAverager tall;
+  ASSERT_TRUE(tall.Start(1, kTall, 3, 1, 1));
+  tall.AddRows(rows.data(), 3, kTall);
+  const Bitmap mean = tall.TakeResult();
+  ASSERT_FALSE(mean.Empty());
+  EXPECT_EQ(mean.Pixel(0, 0), RGB(201, 150, 100));
 }
 
 TEST(AreaAverage, RefusesWhatItCannotShrink) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -551,6 +552,98 @@ TEST(GdiPlus, ABandOfRowsDrawsWithClipMasksWhereTheyLieOnThePage) {
     draw(band.get());
     for (int32_t y = 0; y < 7 && top + y < 30; ++y) EXPECT_EQ(row(band.get(), y), row(whole.get(), top + y)) << top + y;
   }
+}
+
+TEST(GdiPlus, OpaqueImagesDrawTheBytesTheSameImageWithAlphaDraws) {
+  // Images taken over or shared as opaque are drawn through a view without
+  // alpha; every byte must be what the same pixels give when blended. Noise
+  // of odd sizes, drawn grown, shrunk, mirrored, turned and slanted, with
+  // each filter, through no clip, a rectangle or a clip of two parts, on a
+  // band of a page whose pixels are partly transparent.
+  std::mt19937 random(4711);
+  const auto noise = [&](int32_t W, int32_t H, bool Hole) {
+    Bitmap b;
+    std::string error;
+    EXPECT_TRUE(b.SetSize(W, H, TPixelFormat::pf32bit, error));
+    for (int32_t y = 0; y < H; ++y)
+      for (int32_t x = 0; x < W; ++x) b.SetPixel(x, y, random() & 0xFFFFFF, 255);
+    // One see-through pixel: the image is then blended as it always was.
+    if (Hole) b.SetPixel(W / 2, H / 2, kRed, 0);
+    return b;
+  };
+  struct Case {
+    int32_t W, H;
+    GdipPointF Points[3];
+    GdipInterpolationMode Filter;
+    int Clip;  // none, a rectangle, two parts
+    int32_t Top;
+  };
+  using IM = GdipInterpolationMode;
+  const Case cases[] = {
+      {7, 5, {{3.3f, 2.6f}, {36.9f, 2.6f}, {3.3f, 27.1f}}, IM::NearestNeighbor, 0, 0},
+      {13, 17, {{-4.5f, 1.25f}, {41.7f, 1.25f}, {-4.5f, 33.8f}}, IM::NearestNeighbor, 1, 9},
+      {61, 45, {{2.1f, 3.9f}, {30.2f, 3.9f}, {2.1f, 22.4f}}, IM::NearestNeighbor, 2, 4},
+      {9, 11, {{35.5f, 30.5f}, {4.5f, 30.5f}, {35.5f, 0.5f}}, IM::NearestNeighbor, 0, 13},
+      {9, 11, {{30.0f, 5.0f}, {30.0f, 28.0f}, {6.0f, 5.0f}}, IM::NearestNeighbor, 1, 0},
+      {8, 8, {{5.0f, 2.0f}, {30.0f, 9.0f}, {1.0f, 27.0f}}, IM::NearestNeighbor, 0, 3},
+      {13, 7, {{1.7f, 2.2f}, {38.4f, 2.2f}, {1.7f, 29.9f}}, IM::Bilinear, 2, 6},
+      {40, 30, {{0.0f, 0.0f}, {40.0f, 0.0f}, {0.0f, 30.0f}}, IM::HighQualityBicubic, 1, 11},
+  };
+  const auto draw = [](GdiPlusImage* Image, const Case& C) {
+    SurfacePtr band = NewSurface(40, 16);
+    // Grey at half alpha, premultiplied.
+    FillSurface(band.get(), 0x80404040u);
+    cairo_surface_set_device_offset(band.get(), 0, -C.Top);
+    {
+      TCanvas canvas(band.get());
+      GdiPlusGraphics* g = nullptr;
+      EXPECT_EQ(GdipCreateFromHDC(canvas.Handle(), &g), GdipStatus::Ok);
+      GdipSetSmoothingMode(g, GdipSmoothingMode::None);
+      GdipSetPixelOffsetMode(g, GdipPixelOffsetMode::Half);
+      GdipSetInterpolationMode(g, C.Filter);
+      EndsAndMiddle parts;
+      if (C.Clip == 1) GdipSetClipPath(g, parts.Middle.P, GdipCombineMode::Replace);
+      if (C.Clip == 2) {
+        GdipSetClipPath(g, parts.Left.P, GdipCombineMode::Replace);
+        GdipSetClipPath(g, parts.Right.P, GdipCombineMode::Union);
+      }
+      EXPECT_EQ(GdipDrawImagePoints(g, Image, C.Points, 3), GdipStatus::Ok);
+      GdipDeleteGraphics(g);
+    }
+    cairo_surface_flush(band.get());
+    const uint8_t* data = cairo_image_surface_get_data(band.get());
+    return std::vector<uint8_t>(data, data + static_cast<ptrdiff_t>(16) * cairo_image_surface_get_stride(band.get()));
+  };
+  for (const Case& c : cases) {
+    for (const bool hole : {false, true}) {
+      const Bitmap pixels = noise(c.W, c.H, hole);
+      GdiPlusImage* blended = nullptr;
+      ASSERT_EQ(GdipCreateBitmapFromHBITMAP(&pixels, &blended), GdipStatus::Ok);
+      const std::vector<uint8_t> expected = draw(blended, c);
+      GdipDisposeImage(blended);
+      GdiPlusImage* taken = nullptr;
+      ASSERT_EQ(GdipCreateBitmapTakingBitmap(Bitmap(pixels), &taken), GdipStatus::Ok);
+      EXPECT_EQ(draw(taken, c), expected) << c.W << " x " << c.H << " hole " << hole;
+      GdipDisposeImage(taken);
+      if (hole) continue;
+      GdiPlusImage* shared = nullptr;
+      ASSERT_EQ(GdipCreateBitmapSharingOpaque(std::make_shared<const Bitmap>(pixels), &shared), GdipStatus::Ok);
+      EXPECT_EQ(draw(shared, c), expected) << c.W << " x " << c.H << " shared";
+      GdipDisposeImage(shared);
+    }
+  }
+  // An opaque image drawn on is no longer taken as opaque: cleared to
+  // transparent, it leaves the band as it was.
+  GdiPlusImage* drawnOn = nullptr;
+  ASSERT_EQ(GdipCreateBitmapTakingBitmap(noise(7, 5, false), &drawnOn), GdipStatus::Ok);
+  GdiPlusGraphics* g = nullptr;
+  ASSERT_EQ(GdipGetImageGraphicsContext(drawnOn, &g), GdipStatus::Ok);
+  EXPECT_EQ(GdipGraphicsClear(g, 0), GdipStatus::Ok);
+  GdipDeleteGraphics(g);
+  std::vector<uint8_t> bandBytes(static_cast<size_t>(16) * 40 * 4, 0x40);
+  for (size_t i = 3; i < bandBytes.size(); i += 4) bandBytes[i] = 0x80;
+  EXPECT_EQ(draw(drawnOn, cases[0]), bandBytes);
+  GdipDisposeImage(drawnOn);
 }
 
 TEST(GdiPlus, MaskSizesOutsideTheBoundAreRefused) {
