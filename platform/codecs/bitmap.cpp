@@ -89,7 +89,7 @@ bool Bitmap::Allocate(int32_t Width, int32_t Height, TPixelFormat Format, std::s
 
 bool Bitmap::SetSize(int32_t Width, int32_t Height, TPixelFormat Format, std::string& Error) {
   if (!Allocate(Width, Height, Format, Error)) return false;
-  std::fill(FPixels.begin(), FPixels.end(), uint8_t{0});
+  if (!TUnclearedAllocator<uint8_t>::MapsFresh(FPixels.size())) std::fill(FPixels.begin(), FPixels.end(), uint8_t{0});
   return true;
 }
 

@@ -137,15 +137,18 @@ class Bitmap {
     TUnclearedAllocator() = default;
     template <class U>
     TUnclearedAllocator(const TUnclearedAllocator<U>&) {}
+    // Blocks of Count are mapped anew, and so read as zero bytes: clearing
+    // them would only be a pass over memory the system has just cleared.
+    static bool MapsFresh(size_t Count) { return Count >= kHugePageAdviceBytes / sizeof(T); }
     T* allocate(size_t Count) {
-      if (Count < kHugePageAdviceBytes / sizeof(T)) return std::allocator<T>::allocate(Count);
+      if (!MapsFresh(Count)) return std::allocator<T>::allocate(Count);
       if (Count > SIZE_MAX / sizeof(T)) throw std::bad_array_new_length();
       void* block = MapBlock(Count * sizeof(T));
       if (block == nullptr) throw std::bad_alloc();
       return static_cast<T*>(block);
     }
     void deallocate(T* Data, size_t Count) {
-      if (Count < kHugePageAdviceBytes / sizeof(T)) {
+      if (!MapsFresh(Count)) {
         std::allocator<T>::deallocate(Data, Count);
         return;
       }

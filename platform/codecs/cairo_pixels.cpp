@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -36,15 +35,14 @@ void Unmap(void* Data) {
   delete m;
 }
 
-// A cleared ARGB32 surface over a mapping of its own, or null when the system
-// gives none (the caller then lets cairo allocate).
-SurfacePtr MappedSurface(int32_t Width, int32_t Height, size_t Stride) {
+// A cleared surface of Format over a mapping of its own, or null when the
+// system gives none (the caller then lets cairo allocate).
+SurfacePtr MappedSurface(cairo_format_t Format, int32_t Width, int32_t Height, size_t Stride) {
   const size_t bytes = Stride * static_cast<size_t>(Height);
   auto* pixels = static_cast<unsigned char*>(MapBlock(bytes));
   if (pixels == nullptr) return nullptr;
   auto* m = new Mapping{pixels, bytes};
-  SurfacePtr surface(
-      cairo_image_surface_create_for_data(pixels, CAIRO_FORMAT_ARGB32, Width, Height, static_cast<int>(Stride)));
+  SurfacePtr surface(cairo_image_surface_create_for_data(pixels, Format, Width, Height, static_cast<int>(Stride)));
   if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS ||
       cairo_surface_set_user_data(surface.get(), &kMappingKey, m, Unmap) != CAIRO_STATUS_SUCCESS) {
     surface.reset();
@@ -253,7 +251,8 @@ SurfacePtr NewSurface(int32_t Width, int32_t Height) {
   if (!SurfaceSizeOk(Width, Height)) return nullptr;
   const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, Width);
   if (stride > 0 && static_cast<size_t>(stride) * static_cast<size_t>(Height) >= kHugePageAdviceBytes) {
-    if (SurfacePtr mapped = MappedSurface(Width, Height, static_cast<size_t>(stride))) return mapped;
+    if (SurfacePtr mapped = MappedSurface(CAIRO_FORMAT_ARGB32, Width, Height, static_cast<size_t>(stride)))
+      return mapped;
   }
   SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, Width, Height));
   if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
@@ -275,19 +274,11 @@ SurfacePtr NewSurfaceToOverwrite(cairo_format_t Format, int32_t Width, int32_t H
     if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
     return surface;
   }
-  // Memory the allocator had already handed out and got back is taken as it
-  // is: clearing it would be a pass over the whole page for nothing.
-  void* pixels = std::malloc(bytes);
-  if (pixels == nullptr) return nullptr;
-  AdviseHugePages(pixels, bytes);
-  SurfacePtr surface(
-      cairo_image_surface_create_for_data(static_cast<unsigned char*>(pixels), Format, Width, Height, stride));
-  if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS ||
-      cairo_surface_set_user_data(surface.get(), &kPixelsKey, pixels, std::free) != CAIRO_STATUS_SUCCESS) {
-    std::free(pixels);
-    return nullptr;
-  }
-  return surface;
+  // A picture widened for drawing is a few megabytes written once: from the
+  // allocator it came as fresh small pages, each faulted in on its own, where
+  // a mapping of its own on huge pages faults once per two megabytes and
+  // needs no clearing of ours.
+  return MappedSurface(Format, Width, Height, static_cast<size_t>(stride));
 }
 
 SurfacePtr CopySurface(cairo_surface_t* Source) {

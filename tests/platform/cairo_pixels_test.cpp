@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -323,6 +324,14 @@ TEST(CairoPixels, LargeSurfacesComeClearedAndDrawLikeSmallOnes) {
   large.reset();
   ASSERT_TRUE(copy);
   EXPECT_EQ(SurfaceAt(copy.get(), 1005, 1005), 0xFFFF0000u);
+  // Surfaces to be written whole, a copy's among them, are mappings of their
+  // own on huge pages, in every format.
+  constexpr uintptr_t kHugePage = uintptr_t{2} << 20;
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(cairo_image_surface_get_data(copy.get())) % kHugePage, 0u);
+  SurfacePtr levels = NewSurfaceToOverwrite(CAIRO_FORMAT_A8, 1500, 1200);
+  ASSERT_TRUE(levels);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(cairo_image_surface_get_data(levels.get())) % kHugePage, 0u);
+  std::memset(cairo_image_surface_get_data(levels.get()), 0x7F, 1500 * 1200);
 }
 
 // A drawing made in a bitmap's own memory ends as the bytes SurfaceToBitmap

@@ -45,4 +45,10 @@ TEST(HugePages, ALargeBitmapKeepsItsPixelsThroughCopiesAndGivesBackOnlyWholeHuge
     // Rows 0 to 255 fill the first huge page; rows past it share the second with kept rows.
     EXPECT_EQ(b.ScanLine(y)[5], y < 256 ? 0 : y & 0xFF) << y;
   }
+  // Sized again, the bitmap reads as zero bytes everywhere, though nothing
+  // cleared its new mapping.
+  ASSERT_TRUE(b.SetSize(2048, 384, platform::TPixelFormat::pf32bit, error)) << error;
+  for (int32_t y = 0; y < b.Height(); y += 17)
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(b.ScanLine(y)), b.Stride()), std::string(b.Stride(), '\0'))
+        << y;
 }
