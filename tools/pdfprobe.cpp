@@ -63,6 +63,7 @@
 #include "platform/runtime/command_line.h"
 #include "platform/runtime/file.h"
 #include "platform/runtime/font_data.h"
+#include "platform/runtime/free_memory.h"
 #include "platform/runtime/stream.h"
 
 namespace {
@@ -745,6 +746,7 @@ void PrintUsage(std::FILE* Stream) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::KeepFreedBlocksForReuse();
   const std::string name = argc >= 2 ? argv[1] : "";
   for (const TCommand& command : kCommands)
     if (name == command.Name) return command.Run(argc, argv);

@@ -13,11 +13,22 @@ namespace {
 // several threads stops each of them to forget the pages.
 constexpr size_t kWorthReturning = size_t{32} << 20;
 
+// The largest block the C library would come to keep by itself, and the free
+// memory it would then leave at the top of the heap (twice that).
+constexpr int kLargestKept = 32 << 20;
+
 }  // namespace
 
 void ReturnFreedMemory() {
 #if defined(__GLIBC__)
   if (mallinfo2().fordblks >= kWorthReturning) malloc_trim(0);
+#endif
+}
+
+void KeepFreedBlocksForReuse() {
+#if defined(__GLIBC__)
+  mallopt(M_MMAP_THRESHOLD, kLargestKept);
+  mallopt(M_TRIM_THRESHOLD, 2 * kLargestKept);
 #endif
 }
 
