@@ -9,7 +9,8 @@ namespace pdf {
 
 namespace {
 
-// What the rest of Flate data is inflated into to be counted.
+// What Flate data is inflated into, a piece at a time, to be looked ahead at
+// or counted.
 constexpr size_t kCountingPiece = size_t{64} << 10;
 
 }  // namespace
@@ -30,10 +31,15 @@ size_t TSampleBytes::Inflate(uint8_t* Out, size_t Count) {
 
 bool TSampleBytes::Holds(uint64_t Count) {
   if (FStream == nullptr) return FData.size() >= Count;
-  if (FInflated < Count && Count <= FLimit) {
+  if (Count > FLimit) return false;
+  // Grown a piece at a time, as the data gives: a few bytes that declare a
+  // huge image hold no more than they inflate to.
+  while (FInflated < Count) {
     const size_t kept = FAhead.size();
-    FAhead.resize(kept + static_cast<size_t>(Count - FInflated));
-    FAhead.resize(kept + Inflate(reinterpret_cast<uint8_t*>(FAhead.data() + kept), FAhead.size() - kept));
+    FAhead.resize(kept + static_cast<size_t>(std::min<uint64_t>(Count - FInflated, kCountingPiece)));
+    const size_t got = Inflate(reinterpret_cast<uint8_t*>(FAhead.data() + kept), FAhead.size() - kept);
+    FAhead.resize(kept + got);
+    if (got == 0) break;
   }
   return FInflated >= Count;
 }

@@ -82,6 +82,12 @@ TEST(OversizedImage, ListingAndDrawingFollowTheDataNotTheDeclaredSize) {
        ImagesPage(3, "/Width 1 /Height 200000000 /ColorSpace /DeviceRGB /BitsPerComponent 8", data16), 0, 0, 16 * kMiB},
       {"3 x 4,777,777 RGB with 16 bytes",
        ImagesPage(1, "/Width 3 /Height 4777777 /ColorSpace /DeviceRGB /BitsPerComponent 8", data16), 0, 0, 16 * kMiB},
+      // A few bytes of Flate data for 805 MB of samples: looking ahead for
+      // the data's share of them holds no more than the data inflates to.
+      {"16384 x 16384 RGB, Flate of a few bytes",
+       ImagesPage(1, "/Width 16384 /Height 16384 /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /FlateDecode",
+                  pdf::FlateEncodeString(data16)),
+       0, 0, 16 * kMiB},
       // Highly compressed but whole: a white 1000 x 1000 RGB page of 3 MB
       // decodes to its full bitmap, which the count must see.
       {"white 1000 x 1000 RGB page, Flate",
