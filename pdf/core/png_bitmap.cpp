@@ -1,6 +1,8 @@
 #include "pdf/core/png_bitmap.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -36,25 +38,43 @@ std::string ColourSamples(const platform::TPNGReader& Reader, int32_t Components
   return FlateDecodeWithPredictor(Reader.ImageData(), parms);
 }
 
-// Reads the samples of rows of packed samples; bytes past the data read as 0.
+// Reads rows of packed samples; bytes past the data read as 0.
 class TPackedRows {
  public:
   TPackedRows(std::string Data, int32_t Bits, size_t RowBytes)
-      : FData(std::move(Data)), FBits(Bits), FRowBytes(RowBytes) {}
-  // Sample K of row Y, raw.
-  uint8_t Sample(int32_t Y, size_t K) const {
-    const size_t bit = K * size_t(FBits);
-    const size_t at = size_t(Y) * FRowBytes + bit / 8;
-    if (at >= FData.size()) return 0;
-    const auto byte = static_cast<uint8_t>(FData[at]);
-    if (FBits == 8) return byte;
-    return static_cast<uint8_t>((byte >> (8 - FBits - bit % 8)) & ((1 << FBits) - 1));
+      : FData(std::move(Data)), FBits(Bits), FRowBytes(RowBytes) {
+    if (FBits >= 8) return;
+    // Each byte's samples, spelled out once: scanned pages of one-bit
+    // samples run to tens of millions of them.
+    const int perByte = 8 / FBits;
+    const int mask = (1 << FBits) - 1;
+    for (int byte = 0; byte < 256; ++byte)
+      for (int k = 0; k < perByte; ++k)
+        FSpelled[size_t(byte) * 8 + size_t(k)] = static_cast<uint8_t>((byte >> (8 - FBits - k * FBits)) & mask);
+  }
+  // The first Count raw samples of row Y, a byte each.
+  void Unpack(int32_t Y, size_t Count, uint8_t* Out) const {
+    const size_t start = size_t(Y) * FRowBytes;
+    const size_t held = start < FData.size() ? std::min(FRowBytes, FData.size() - start) : 0;
+    const auto* in = reinterpret_cast<const uint8_t*>(FData.data()) + (held > 0 ? start : 0);
+    size_t k = 0;
+    if (FBits == 8) {
+      k = std::min(Count, held);
+      std::memcpy(Out, in, k);
+    } else {
+      const size_t perByte = size_t(8 / FBits);
+      for (size_t i = 0; i < held && k < Count; ++i, k += perByte)
+        std::memcpy(Out + k, &FSpelled[size_t(in[i]) * 8], std::min(perByte, Count - k));
+      k = std::min(k, Count);
+    }
+    std::fill(Out + k, Out + Count, uint8_t{0});
   }
 
  private:
   std::string FData;
   int32_t FBits;
   size_t FRowBytes;
+  std::array<uint8_t, 256 * 8> FSpelled{};
 };
 
 uint8_t Scaled(uint8_t Sample, int32_t Bits) { return static_cast<uint8_t>(Sample * 255 / ((1 << Bits) - 1)); }
@@ -77,34 +97,65 @@ struct TPNGLayout {
   int32_t Bits = 8;
   bool Alpha = false;  // a channel of its own
   bool Keyed = false;  // a transparency chunk
+  // The transparent colour's raw samples, per component; 16-bit samples
+  // were cut to their high bytes, and so is the key.
+  uint16_t Key[3] = {0, 0, 0};
 };
 
-// Writes pixel X of row Y of a 32-bit bitmap: colour, then alpha from the
-// alpha channel, the palette's transparency or the transparent colour.
-void PutTransparentPixel(const platform::TPNGReader& Reader, const TPNGLayout& L, const TPackedRows& Colours,
-                         const TPackedRows* Alphas, const std::vector<platform::TColor>& Palette, int32_t X, int32_t Y,
-                         uint8_t* Pixel) {
-  const std::string& key = Reader.TransparencyData();
+TPNGLayout LayoutOf(const platform::TPNGReader& Reader) {
+  TPNGLayout layout;
+  layout.Components = ColourComponents(Reader.ColorType());
+  layout.Bits = static_cast<int32_t>(Reader.ImageBitDepth());
+  layout.Alpha = Reader.ColorType() == 4 || Reader.ColorType() == 6;
+  layout.Keyed = !layout.Alpha && !Reader.TransparencyData().empty();
+  for (size_t c = 0; c < 3; ++c) {
+    const uint16_t key = BigEndian16(Reader.TransparencyData(), layout.Components == 3 ? 2 * c : 0);
+    layout.Key[c] = Reader.SourceBitDepth() == 16 ? key >> 8 : key;
+  }
+  return layout;
+}
+
+// Writes one pixel of a 32-bit bitmap from its raw samples: colour, then
+// alpha from the alpha channel (Alpha, when there is one), the palette's
+// transparency or the transparent colour.
+void PutTransparentPixel(const platform::TPNGReader& Reader, const TPNGLayout& L, const uint8_t* Raw,
+                         std::optional<uint8_t> Alpha, const std::vector<platform::TColor>& Palette, uint8_t* Pixel) {
   uint8_t rgb[3];
   uint8_t alpha = 255;
   if (Reader.ColorType() == 3) {
-    const uint8_t index = Colours.Sample(Y, size_t(X));
+    const std::string& key = Reader.TransparencyData();
+    const uint8_t index = Raw[0];
     const platform::TColor c = index < Palette.size() ? Palette[index] : platform::clBlack;
     rgb[0] = platform::GetRValue(c), rgb[1] = platform::GetGValue(c), rgb[2] = platform::GetBValue(c);
     if (index < key.size()) alpha = static_cast<uint8_t>(key[index]);
   } else {
     bool keyed = L.Keyed;
     for (int32_t c = 0; c < 3; ++c) {
-      const uint8_t raw = Colours.Sample(Y, size_t(X) * size_t(L.Components) + size_t(L.Components == 3 ? c : 0));
+      const uint8_t raw = Raw[L.Components == 3 ? c : 0];
       rgb[c] = L.Bits < 8 ? Scaled(raw, L.Bits) : raw;
-      // The key is a 16-bit sample per component; 16-bit samples were cut to their high bytes.
-      const uint16_t wanted = BigEndian16(key, size_t(L.Components == 3 ? 2 * c : 0));
-      keyed = keyed && (Reader.SourceBitDepth() == 16 ? wanted >> 8 : wanted) == raw;
+      keyed = keyed && L.Key[c] == raw;
     }
     if (keyed) alpha = 0;
-    if (Alphas != nullptr) alpha = Alphas->Sample(Y, size_t(X));
+    if (Alpha) alpha = *Alpha;
   }
   Pixel[0] = rgb[2], Pixel[1] = rgb[1], Pixel[2] = rgb[0], Pixel[3] = alpha;
+}
+
+// Writes one row of an opaque image from its raw samples: BGR from RGB,
+// palette indices as they are, greys of fewer bits widened to 8.
+void PutOpaqueRow(const TPNGLayout& L, bool Grey, const uint8_t* Raw, int32_t Width, uint8_t* Row) {
+  const auto width = size_t(Width);
+  if (L.Components == 3) {
+    for (size_t x = 0; x < width; ++x) {
+      Row[3 * x] = Raw[3 * x + 2];
+      Row[3 * x + 1] = Raw[3 * x + 1];
+      Row[3 * x + 2] = Raw[3 * x];
+    }
+  } else if (Grey && L.Bits < 8) {
+    for (size_t x = 0; x < width; ++x) Row[x] = Scaled(Raw[x], L.Bits);
+  } else {
+    std::memcpy(Row, Raw, width);
+  }
 }
 
 }  // namespace
@@ -117,9 +168,7 @@ bool ReadPNGBitmap(std::string_view Data, platform::Bitmap& Out, std::string& Er
   platform::TMemoryStream stream;
   stream.LoadFromString(std::string(Data));
   reader.LoadFromStream(stream);
-  TPNGLayout layout;
-  layout.Components = ColourComponents(reader.ColorType());
-  layout.Bits = static_cast<int32_t>(reader.ImageBitDepth());
+  const TPNGLayout layout = LayoutOf(reader);
   if (layout.Components == 0 || reader.ImageData().empty() ||
       !(layout.Bits == 1 || layout.Bits == 2 || layout.Bits == 4 || layout.Bits == 8)) {
     Error = "PNG decoding failed: no image the reader can use";
@@ -128,19 +177,28 @@ bool ReadPNGBitmap(std::string_view Data, platform::Bitmap& Out, std::string& Er
   const auto width = static_cast<int32_t>(std::min<uint32_t>(reader.Width(), 0x7FFFFFFF));
   const auto height = static_cast<int32_t>(std::min<uint32_t>(reader.Height(), 0x7FFFFFFF));
   if (!platform::CheckBitmapSize(width, height, Error)) return false;
-  layout.Alpha = reader.ColorType() == 4 || reader.ColorType() == 6;
-  layout.Keyed = !layout.Alpha && !reader.TransparencyData().empty();
   const size_t rowBytes = (size_t(layout.Components) * size_t(width) * size_t(layout.Bits) + 7) / 8;
   const TPackedRows colours(ColourSamples(reader, layout.Components), layout.Bits, rowBytes);
   const std::vector<platform::TColor> palette = PaletteOf(reader);
+  // A row's samples, a byte each, unpacked once: an image can hold
+  // hundreds of millions of pixels.
+  std::vector<uint8_t> raw(size_t(layout.Components) * size_t(width));
   if (layout.Alpha || layout.Keyed) {
     std::optional<TPackedRows> alphas;
-    if (layout.Alpha) alphas.emplace(FlateDecodeString(reader.AlphaData()), 8, size_t(width));
+    std::vector<uint8_t> alphaRow;
+    if (layout.Alpha) {
+      alphas.emplace(FlateDecodeString(reader.AlphaData()), 8, size_t(width));
+      alphaRow.resize(size_t(width));
+    }
     if (!Out.SetSize(width, height, platform::TPixelFormat::pf32bit, Error)) return false;
     for (int32_t y = 0; y < height; ++y) {
+      colours.Unpack(y, raw.size(), raw.data());
+      if (alphas) alphas->Unpack(y, alphaRow.size(), alphaRow.data());
       uint8_t* row = Out.ScanLine(y);
-      for (int32_t x = 0; x < width; ++x)
-        PutTransparentPixel(reader, layout, colours, alphas ? &*alphas : nullptr, palette, x, y, row + 4 * x);
+      for (size_t x = 0; x < size_t(width); ++x) {
+        const std::optional<uint8_t> alpha = alphas ? std::optional<uint8_t>(alphaRow[x]) : std::nullopt;
+        PutTransparentPixel(reader, layout, &raw[x * size_t(layout.Components)], alpha, palette, row + 4 * x);
+      }
     }
     return true;
   }
@@ -149,15 +207,8 @@ bool ReadPNGBitmap(std::string_view Data, platform::Bitmap& Out, std::string& Er
     return false;
   if (reader.ColorType() == 3) Out.Palette = palette;
   for (int32_t y = 0; y < height; ++y) {
-    uint8_t* row = Out.ScanLine(y);
-    for (int32_t x = 0; x < width; ++x) {
-      if (rgb) {
-        for (int32_t c = 0; c < 3; ++c) row[3 * x + 2 - c] = colours.Sample(y, size_t(3 * x + c));
-      } else {
-        const uint8_t raw = colours.Sample(y, size_t(x));
-        row[x] = reader.ColorType() == 0 && layout.Bits < 8 ? Scaled(raw, layout.Bits) : raw;
-      }
-    }
+    colours.Unpack(y, raw.size(), raw.data());
+    PutOpaqueRow(layout, reader.ColorType() == 0, raw.data(), width, Out.ScanLine(y));
   }
   return true;
 }

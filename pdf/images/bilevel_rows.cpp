@@ -1,6 +1,7 @@
 #include "pdf/images/bilevel_rows.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <string>
 
@@ -61,12 +62,26 @@ void TPDFBilevelRows::Finish() {
 
 void TPDFBilevelRows::AddRow(const uint8_t* Bits, size_t Bytes) {
   const size_t bytes = std::min(Bytes, (static_cast<size_t>(FWidth) + 7) / 8);
-  for (size_t i = 0; i < bytes; ++i) {
-    // Most bytes of such a picture are blank.
-    if (Bits[i] == 0) continue;
-    for (int bit = 0; bit < 8; ++bit) {
-      const auto x = static_cast<int32_t>(8 * i) + bit;
-      if (x < FWidth && (Bits[i] & (0x80 >> bit)) != 0) ++FOnes[static_cast<size_t>(x / FFactorX)];
+  const auto factor = static_cast<uint64_t>(FFactorX);
+  // 64 pixels at a time: a dense page has hundreds of millions of them.
+  for (size_t i = 0; i < bytes; i += 8) {
+    uint64_t word = 0;
+    std::memcpy(&word, Bits + i, std::min<size_t>(8, bytes - i));
+    // Most words of such a picture are blank.
+    if (word == 0) continue;
+    // The first pixel in the high bit.
+    if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+    const uint64_t first = 8 * uint64_t(i);
+    const uint64_t end = std::min<uint64_t>(first + 64, static_cast<uint64_t>(FWidth));
+    // Each block the word reaches adds the set pixels it holds of it; the
+    // bits past the row's last pixel are padding.
+    for (uint64_t x = first; x < end;) {
+      const uint64_t block = x / factor;
+      const uint64_t stop = std::min(end, (block + 1) * factor);
+      const uint64_t after = stop - first == 64 ? 0 : ~uint64_t{0} >> (stop - first);
+      const uint64_t mask = (~uint64_t{0} >> (x - first)) & ~after;
+      FOnes[static_cast<size_t>(block)] += static_cast<uint32_t>(std::popcount(word & mask));
+      x = stop;
     }
   }
   ++FRowsIn;

@@ -3,12 +3,31 @@
 // made, as the page image list and the canvas ask for them.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "pdf/core/object_cast.h"
 #include "pdf/core/structure.h"
 #include "pdf/images/image_decoder.h"
+#include "platform/runtime/byte_order.h"
+
+namespace {
+
+bool Small(int64_t Width, int64_t Height) { return Width * Height <= (1 << 20); }
+
+// Whether the picture the decoder holds, its bitmap or the PNG made of it,
+// is small: a JBIG2 page decides its own size, whatever the dictionary
+// declares, and decoding a PNG of hundreds of millions of pixels back is
+// slow under the fuzzer's instrumentation.
+bool HoldsSmall(const pdf::TPDFImageDecoder& Decoder) {
+  if (const platform::Bitmap* held = Decoder.Bitmap(); held != nullptr) return Small(held->Width(), held->Height());
+  const std::optional<std::string>& encoded = Decoder.ImageStream();
+  if (!encoded || encoded->size() < 24 || encoded->compare(0, 4, "\x89PNG") != 0) return true;
+  return Small(platform::ReadBE32(*encoded, 16), platform::ReadBE32(*encoded, 20));
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   const std::string_view input(reinterpret_cast<const char*>(Data), Size);
@@ -27,13 +46,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     pdf::TPDFImageDecoder decoder;
     decoder.LoadFromPDFStream(stream, options);
     // Sizes up to the decoder's cap are legal; the run only looks at the
-    // drawing of small ones, so that each run stays short. A JBIG2 page
-    // decides its own size, whatever the dictionary declares.
-    const auto small = [](int64_t Width, int64_t Height) { return Width * Height <= (1 << 20); };
+    // drawing of small ones, so that each run stays short.
     platform::Bitmap bitmap, scratch;
     const platform::Bitmap* source = nullptr;
-    if (mode == pdf::TPDFImageDecodeMode::dmToBitmap && small(decoder.Width(), decoder.Height()) &&
-        (source = decoder.SourceBitmap(scratch)) != nullptr && small(source->Width(), source->Height())) {
+    if (mode == pdf::TPDFImageDecodeMode::dmToBitmap && Small(decoder.Width(), decoder.Height()) &&
+        HoldsSmall(decoder) && (source = decoder.SourceBitmap(scratch)) != nullptr &&
+        Small(source->Width(), source->Height())) {
       decoder.DrawableBitmap(0x0000FF, bitmap);
     } else if (mode == pdf::TPDFImageDecodeMode::dmToNative) {
       decoder.NativeImageData();

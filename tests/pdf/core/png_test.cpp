@@ -319,3 +319,29 @@ TEST(PNGBitmap, ReaderGivesThePlatformDecodersBitmaps) {
   EXPECT_FALSE(pdf::ReadPNGBitmap("not a PNG", none, error));
   EXPECT_FALSE(pdf::ReadPNGBitmap(Png(Header(2, 2, 8, 5) + Chunk("IDAT", FlateEncodeString("xx"))), none, error));
 }
+
+// Rows the data stops short of are black.
+TEST(PNGBitmap, RowsPastTheDataReadAsZero) {
+  struct Case {
+    const char* Name;
+    std::string File;
+    std::vector<uint8_t> FirstRow;
+  } cases[] = {
+      {"grey, 8 bits",
+       Png(Header(4, 3, 8, 0) + Chunk("IDAT", FlateEncodeString(std::string("\0\x10\x20\x30\x40", 5)))),
+       {0x10, 0x20, 0x30, 0x40}},
+      {"grey, 1 bit, a row's last byte part padding",
+       Png(Header(10, 2, 1, 0) + Chunk("IDAT", FlateEncodeString(std::string("\0\xA5\xC0", 3)))),
+       {255, 0, 255, 0, 0, 255, 0, 255, 255, 255}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    platform::Bitmap ours;
+    std::string error;
+    ASSERT_TRUE(pdf::ReadPNGBitmap(c.File, ours, error)) << error;
+    ASSERT_EQ(ours.Width(), static_cast<int32_t>(c.FirstRow.size()));
+    for (int32_t y = 0; y < ours.Height(); ++y)
+      for (int32_t x = 0; x < ours.Width(); ++x)
+        EXPECT_EQ(ours.ScanLine(y)[x], y == 0 ? c.FirstRow[size_t(x)] : 0) << x << "," << y;
+  }
+}
