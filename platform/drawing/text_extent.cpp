@@ -40,6 +40,16 @@ std::optional<TAdvance> AdvanceOf(FT_Face Face, char32_t Code) {
   return TAdvance{static_cast<double>(advance), glyph != 0};
 }
 
+// Letters of the scripts a word processor shapes, joining them (Arabic,
+// Syriac, N'Ko, Mongolian) or combining them into clusters (the Indic
+// scripts, Tibetan, Myanmar, Khmer): the shaped text is narrower or wider
+// than the advances of the letters alone. Presentation forms are shaped
+// already, and Hebrew and Thai set their letters one by one.
+bool Shaped(char32_t Code) {
+  return (Code >= 0x0600 && Code <= 0x08FF && !(Code >= 0x0780 && Code <= 0x07BF)) ||  // but Thaana
+         (Code >= 0x0900 && Code <= 0x0DFF) || (Code >= 0x0F00 && Code <= 0x109F) || (Code >= 0x1780 && Code <= 0x18AF);
+}
+
 // Each advance of Text through Add.
 template <typename TAdd>
 void ForEachAdvance(FT_Face Face, const std::u16string& Text, TAdd Add) {
@@ -111,7 +121,9 @@ std::optional<double> TAdvanceWidths::Of(const TFont& Font, const std::u16string
   double units = 0.0;
   bool mapped = true;
   for (size_t pos = 0; pos < Text.size();) {
-    const std::optional<TAdvance>& advance = opened.Advance(NextCodePoint(Text, pos));
+    const char32_t code = NextCodePoint(Text, pos);
+    if (Shaped(code)) return std::nullopt;
+    const std::optional<TAdvance>& advance = opened.Advance(code);
     if (!advance) continue;
     units += advance->Units;
     mapped = mapped && advance->InFont;

@@ -29,7 +29,9 @@ TSize TextExtent(const TFont& Font, const std::u16string& Text);
 // them, unrounded: what a layout at a finer resolution than the screen's (a
 // word processor's) takes. None when no font is installed for the request or
 // the font lacks a character of Text, which a word processor would then take
-// from another font of other widths.
+// from another font of other widths; none too when Text holds letters of a
+// script the word processor shapes (Arabic, the Indic scripts, ...), whose
+// joined forms and clusters the letters' own advances do not measure.
 std::optional<double> TextAdvanceWidth(const TFont& Font, const std::u16string& Text);
 
 // TextAdvanceWidth for many texts: each font request is matched and its file

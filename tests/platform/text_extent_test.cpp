@@ -43,6 +43,22 @@ TEST(TextExtent, AdvanceWidthIsUnrounded) {
   EXPECT_FALSE(TextAdvanceWidth(font, u"He\u4E2Dllo").has_value());
 }
 
+// The letters of an Arabic or Devanagari word are joined or combined when
+// set, so their own advances do not give the word's width; presentation
+// forms, Hebrew and Thai are set as they stand.
+TEST(TextExtent, TextOfAShapedScriptHasNoAdvanceWidth) {
+  TFont font;
+  font.Name = "DejaVu Sans";
+  font.SetHeight(-20);
+  const std::optional<FontFile> file = MatchFont(Font{font.Name});
+  if (!file || file->Family != "DejaVu Sans") GTEST_SKIP() << "DejaVu Sans is not installed";
+  EXPECT_TRUE(TextAdvanceWidth(font, u"habibi").has_value());
+  EXPECT_TRUE(TextAdvanceWidth(font, u"\uFEA3\uFE92\uFEF4\uFE92\uFEF2").has_value());  // shaped already
+  EXPECT_TRUE(TextAdvanceWidth(font, u"\u05E9\u05DC\u05D5\u05DD").has_value());        // Hebrew
+  EXPECT_FALSE(TextAdvanceWidth(font, u"\u062D\u0628\u064A\u0628\u064A habibi").has_value());
+  EXPECT_FALSE(TextAdvanceWidth(font, u"\u0928\u092E\u0938\u094D\u0924\u0947").has_value());
+}
+
 // Liberation Sans, 13 pixels high, and the same at another height or bold.
 TFont Sans13() {
   TFont font;
