@@ -38,6 +38,29 @@ std::u16string ComplexScriptSizeToRTF(const platform::TFont& Font, const std::u1
   return u"\\rtlch\\afs" + IntToRTF(2 * static_cast<int64_t>(std::abs(Font.Size()))) + u"\\ltrch";
 }
 
+// Whether C is a letter of a right-to-left script (Hebrew, Arabic and their
+// neighbours, with their presentation forms).
+bool RightToLeftLetter(char16_t C) {
+  return (C >= 0x05D0 && C <= 0x05FF) || (C >= 0x0620 && C <= 0x064A) || (C >= 0x066E && C <= 0x06D5) ||
+         (C >= 0x06E5 && C <= 0x08FF) || (C >= 0xFB1D && C <= 0xFDFF) || (C >= 0xFE70 && C <= 0xFEFC);
+}
+
+// Whether C takes its direction from the text around it: spaces, digits,
+// punctuation, marks. The other characters are letters of one direction.
+bool Neutral(char16_t C) {
+  return C < 0x0041 || (C > 0x005A && C < 0x0061) || (C > 0x007A && C < 0x00C0) || C == 0x00D7 || C == 0x00F7 ||
+         (C >= 0x0591 && C <= 0x05CF) || (C >= 0x0600 && C <= 0x061F) || (C >= 0x064B && C <= 0x066D) ||
+         (C >= 0x06D6 && C <= 0x06E4) || (C >= 0x2000 && C <= 0x206F);
+}
+
+// A frame whose text reads from right to left, as its first letter does, is
+// a right-to-left paragraph: set left to right, the full stop that ends a
+// Hebrew sentence would stand at its right end and not at its left.
+std::u16string ParagraphDirectionToRTF(const std::u16string& Text) {
+  const auto letter = std::find_if(Text.begin(), Text.end(), [](char16_t C) { return !Neutral(C); });
+  return letter != Text.end() && RightToLeftLetter(*letter) ? u"\\rtlpar" : u"";
+}
+
 }  // namespace
 
 std::u16string TdeRTFEngine::FontToRTF(const platform::TFont& Font) {
@@ -191,15 +214,19 @@ void TdeRTFEngine::EncodeText(TdeTextItem& Item) {
     if (!picture->Empty()) EncodeBitmap(*picture, Item.X(), Item.Y());
     Item.Lines().SetStrings(0, text);
   } else {
+    const std::u16string direction = ParagraphDirectionToRTF(text);
+    // A right-to-left line's trailing spaces stand at its left end, where
+    // they would push its words to the right of their place.
+    const std::u16string shown = direction.empty() ? text : text.substr(0, text.find_last_not_of(u' ') + 1);
     std::u16string frame = u"{\\pard\\pvpg\\phpg\\posy" + R(Item.Y()) + u"\\posx" + R(Item.X()) +
-                           FitWidthToRTF(Item, text) + u"\\overlay" + FontToRTF(Item.Font()) +
-                           ComplexScriptSizeToRTF(Item.Font(), text) + CharShadingToRTF(Item.Brush()) +
+                           FitWidthToRTF(Item, shown) + direction + u"\\overlay" + FontToRTF(Item.Font()) +
+                           ComplexScriptSizeToRTF(Item.Font(), shown) + CharShadingToRTF(Item.Brush()) +
                            FrameShadingToRTF(Item.FrameColor()) + u" ";
     if (Item.IsClipRect()) {
       const TdeRect& clip = Item.ClipRect();
       frame += u"\\absh-" + R(clip.Bottom - clip.Top) + u"\\absw" + R(clip.Right - clip.Left + 10) + u" ";
     }
-    frame += InsertHyperlinks(EvaluateVariables(EscapeFrameText(Item, text), true)) + u"\\par}";
+    frame += InsertHyperlinks(EvaluateVariables(EscapeFrameText(Item, shown), true)) + u"\\par}";
     WriteToBand(frame);
   }
   FCheckRepeatText = TRepeatedText{evaluated, x, y};

@@ -266,6 +266,7 @@ void TDocxPartWriter::WriteParagraphProperties(const TWordParagraph& Paragraph, 
       tab.append_attribute("w:pos") = static_cast<long long>(stop.Position);
     }
   }
+  if (Paragraph.RightToLeft) Properties.append_child("w:bidi");
   if (Paragraph.SpaceBefore != 0 || Paragraph.LineSpacing != 0) {
     pugi::xml_node spacing = Properties.append_child("w:spacing");
     if (Paragraph.SpaceBefore != 0)

@@ -429,8 +429,8 @@ bool TDocumentReader::InfoWord(std::string_view W) {
 }
 
 bool TDocumentReader::DocumentWord(std::string_view W, int32_t Param) {
-  if (W == "ansi" || W == "viewkind" || W == "lang" || W == "ltrpar" || W == "sectdefaultcl" || W == "overlay" ||
-      W == "binfsxn" || W == "binsxn" || W == "pgbrdrhead" || W == "pgbrdrfoot" || W == "dobxpage" || W == "dobypage")
+  if (W == "ansi" || W == "viewkind" || W == "lang" || W == "sectdefaultcl" || W == "overlay" || W == "binfsxn" ||
+      W == "binsxn" || W == "pgbrdrhead" || W == "pgbrdrfoot" || W == "dobxpage" || W == "dobypage")
     return true;
   if (W == "ansicpg") return Param == 1252;
   if (W == "deff") {
@@ -520,6 +520,8 @@ bool TDocumentReader::ParagraphWord(std::string_view W, bool HasParam, int32_t P
     frame().Width = Param > 0 ? std::optional<int64_t>(Param) : std::nullopt;
   } else if (W == "absh") {
     frame().Height = Param != 0 ? std::optional<int64_t>(Param) : std::nullopt;
+  } else if (W == "rtlpar" || W == "ltrpar") {
+    p.RightToLeft = W == "rtlpar";
   } else if (W == "ql" || W == "qc" || W == "qr" || W == "qj") {
     p.Alignment = W == "qc"   ? TWordAlignment::waCenter
                   : W == "qr" ? TWordAlignment::waRight

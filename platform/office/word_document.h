@@ -111,6 +111,8 @@ struct TWordParagraph {
   bool LineMultiple = false;
   bool Keep = false;
   bool KeepNext = false;
+  // Its text reads from right to left (RTF's \rtlpar).
+  bool RightToLeft = false;
   std::vector<TWordTabStop> Tabs;
   TWordBorder Borders[4];  // top, left, bottom, right
   std::optional<TWordShading> Shading;

@@ -221,6 +221,23 @@ TEST(RTFEngine, ComplexScriptTextCarriesItsSizeForThoseScripts) {
   EXPECT_EQ(Count(rtf, "\\afs"), 3u) << rtf;
 }
 
+// A line whose first letter is Hebrew or Arabic is a right-to-left
+// paragraph, so that its closing punctuation stands at its left end as on
+// the page; its trailing spaces, which would stand there too, are dropped.
+TEST(RTFEngine, RightToLeftLinesAreRightToLeftParagraphs) {
+  RTFEngine engine;
+  const std::string rtf = engine.Document([](RTFEngine& E) {
+    E.TextOut(0, 0, u"\u05E9\u05DC\u05D5\u05DD?  ");              // Hebrew, a question, two spaces
+    E.TextOut(0, 10, u"(15) \u05D1");                             // digits and brackets first
+    E.TextOut(0, 20, u"\uFEE1\uFEE0.");                           // Arabic presentation forms
+    E.TextOut(0, 30, u"habibi \u062D\u0628\u064A\u0628\u064A ");  // Latin first
+  });
+  EXPECT_EQ(Count(rtf, "\\rtlpar"), 3u) << rtf;
+  EXPECT_NE(rtf.find("\\u1513?\\u1500?\\u1493?\\u1501??\\par}"), std::string::npos) << rtf;
+  EXPECT_NE(rtf.find("\\ltrch (15) \\u1489?\\par}"), std::string::npos) << rtf;
+  EXPECT_NE(rtf.find("\\u1610? \\par}"), std::string::npos) << rtf;
+}
+
 TEST(RTFEngine, RepeatAndDuplicateTests) {
   auto runs = [](RTFEngine& E) {
     E.TextOut(10, 10, u"A");

@@ -143,6 +143,26 @@ TEST(DocxPackage, WhatOurReaderDoesNotUnderstandIsNamed) {
   EXPECT_FALSE(ReadRtfDocument("{\\rtf1" + std::string(100000, '{'), document, why));
 }
 
+// A right-to-left paragraph of the RTF is one of the package; \\ltrpar and
+// \\pard end it.
+TEST(DocxPackage, RightToLeftParagraphsKeepTheirDirection) {
+  const TWordDocument document = ReadOrFail(
+      "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0 Tahoma;}}\\paperw12240\\paperh15840 \\sectd"
+      "{\\pard\\pvpg\\phpg\\posy720\\posx1440\\rtlpar\\overlay\\f0\\fs20 \\u1489?.\\par}"
+      "{\\pard\\pvpg\\phpg\\posy1440\\posx1440\\rtlpar\\ltrpar\\overlay\\f0\\fs20 a.\\par}"
+      "{\\pard\\pvpg\\phpg\\posy2160\\posx1440\\overlay\\f0\\fs20 b.\\par}\\sect}");
+  ASSERT_EQ(document.Sections.size(), 1u);
+  const std::vector<TWordBlock>& body = document.Sections[0].Body;
+  ASSERT_EQ(body.size(), 3u);
+  EXPECT_TRUE(body[0].Paragraph.RightToLeft);
+  EXPECT_FALSE(body[1].Paragraph.RightToLeft);
+  EXPECT_FALSE(body[2].Paragraph.RightToLeft);
+  const std::string xml = Parts(document).at("word/document.xml");
+  const size_t first = xml.find("<w:bidi/>");
+  EXPECT_NE(first, std::string::npos) << xml;
+  EXPECT_EQ(xml.find("<w:bidi/>", first + 1), std::string::npos) << xml;
+}
+
 TEST(DocxPackage, FramedRunsKeepTheirPlaceFormatAndText) {
   const TWordDocument document = ReadOrFail(
       "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0 Tahoma;}}{\\colortbl;\\red255\\green255\\blue255;}"
