@@ -22,11 +22,12 @@ fuzz_seconds=${DOCOVIA_FUZZ_SECONDS:-20}
 # parser, the filter chain and the content interpreter run 30 s, the document
 # loader needs 60 s to reach its deeper paths; the readers behind those
 # (cross-reference, catalog, CMaps, functions) get a short run of their own.
-# Painting on the raster canvas runs 20 s, the image decoder 10 s, the fax
+# Painting on the raster canvas runs 20 s, the image decoder 20 s (its
+# seeds of pages of hundreds of millions of pixels take half of that), the fax
 # decoder and JPEG 2000 decoding 20 s each, the JBIG2 decoder 30 s, the
 # DOCX package rewriting 10 s, the metafile reader and processor 20 s, the reader of files in place 20 s.
 declare -A fuzz_time=([fuzz_decode]=30 [fuzz_stream_decode]=30 [fuzz_content]=30 [fuzz_load_document]=60
-  [fuzz_xref]=10 [fuzz_catalog]=10 [fuzz_cmap]=10 [fuzz_function]=10 [fuzz_render]=20 [fuzz_image]=10
+  [fuzz_xref]=10 [fuzz_catalog]=10 [fuzz_cmap]=10 [fuzz_function]=10 [fuzz_render]=20 [fuzz_image]=20
   [fuzz_fax]=20 [fuzz_jpx]=20 [fuzz_jbig2]=30 [fuzz_word_package]=10
   [fuzz_emf]=20 [fuzz_direct_access]=20 [fuzz_tagged_text]=10)
 
