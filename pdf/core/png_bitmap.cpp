@@ -52,10 +52,13 @@ class TPackedRows {
       for (int k = 0; k < perByte; ++k)
         FSpelled[size_t(byte) * 8 + size_t(k)] = static_cast<uint8_t>((byte >> (8 - FBits - k * FBits)) & mask);
   }
-  // The first Count raw samples of row Y, a byte each.
-  void Unpack(int32_t Y, size_t Count, uint8_t* Out) const {
-    const size_t start = size_t(Y) * FRowBytes;
-    const size_t held = start < FData.size() ? std::min(FRowBytes, FData.size() - start) : 0;
+  // Count raw samples of row Y from sample First on, a byte each; First
+  // starts a byte of the row.
+  void Unpack(int32_t Y, size_t First, size_t Count, uint8_t* Out) const {
+    const size_t rowStart = size_t(Y) * FRowBytes;
+    const size_t start = rowStart + First * size_t(FBits) / 8;
+    const size_t end = std::min(FData.size(), rowStart + FRowBytes);
+    const size_t held = start < end ? end - start : 0;
     const auto* in = reinterpret_cast<const uint8_t*>(FData.data()) + (held > 0 ? start : 0);
     size_t k = 0;
     if (FBits == 8) {
@@ -141,10 +144,10 @@ void PutTransparentPixel(const platform::TPNGReader& Reader, const TPNGLayout& L
   Pixel[0] = rgb[2], Pixel[1] = rgb[1], Pixel[2] = rgb[0], Pixel[3] = alpha;
 }
 
-// Writes one row of an opaque image from its raw samples: BGR from RGB,
+// Writes Width pixels of a row of an opaque image from their raw samples: BGR from RGB,
 // palette indices as they are, greys of fewer bits widened to 8.
-void PutOpaqueRow(const TPNGLayout& L, bool Grey, const uint8_t* Raw, int32_t Width, uint8_t* Row) {
-  const auto width = size_t(Width);
+void PutOpaqueRow(const TPNGLayout& L, bool Grey, const uint8_t* Raw, size_t Width, uint8_t* Row) {
+  const size_t width = Width;
   if (L.Components == 3) {
     for (size_t x = 0; x < width; ++x) {
       Row[3 * x] = Raw[3 * x + 2];
@@ -180,36 +183,44 @@ bool ReadPNGBitmap(std::string_view Data, platform::Bitmap& Out, std::string& Er
   const size_t rowBytes = (size_t(layout.Components) * size_t(width) * size_t(layout.Bits) + 7) / 8;
   const TPackedRows colours(ColourSamples(reader, layout.Components), layout.Bits, rowBytes);
   const std::vector<platform::TColor> palette = PaletteOf(reader);
-  // A row's samples, a byte each, unpacked once: an image can hold
-  // hundreds of millions of pixels.
-  std::vector<uint8_t> raw(size_t(layout.Components) * size_t(width));
+  // Rows are unpacked a piece at a time, a byte a sample: an image can hold
+  // hundreds of millions of pixels, and a row of them would take as much
+  // memory again as the bitmap.
+  constexpr size_t kPiece = 4096;
+  std::vector<uint8_t> raw(size_t(layout.Components) * kPiece);
+  const auto pieces = [&](auto Put) {
+    for (int32_t y = 0; y < height; ++y)
+      for (size_t x = 0; x < size_t(width); x += kPiece) {
+        const size_t count = std::min(kPiece, size_t(width) - x);
+        colours.Unpack(y, x * size_t(layout.Components), count * size_t(layout.Components), raw.data());
+        Put(y, x, count);
+      }
+  };
   if (layout.Alpha || layout.Keyed) {
     std::optional<TPackedRows> alphas;
     std::vector<uint8_t> alphaRow;
     if (layout.Alpha) {
       alphas.emplace(FlateDecodeString(reader.AlphaData()), 8, size_t(width));
-      alphaRow.resize(size_t(width));
+      alphaRow.resize(kPiece);
     }
     if (!Out.SetSize(width, height, platform::TPixelFormat::pf32bit, Error)) return false;
-    for (int32_t y = 0; y < height; ++y) {
-      colours.Unpack(y, raw.size(), raw.data());
-      if (alphas) alphas->Unpack(y, alphaRow.size(), alphaRow.data());
-      uint8_t* row = Out.ScanLine(y);
-      for (size_t x = 0; x < size_t(width); ++x) {
+    pieces([&](int32_t Y, size_t X, size_t Count) {
+      if (alphas) alphas->Unpack(Y, X, Count, alphaRow.data());
+      uint8_t* row = Out.ScanLine(Y) + 4 * X;
+      for (size_t x = 0; x < Count; ++x) {
         const std::optional<uint8_t> alpha = alphas ? std::optional<uint8_t>(alphaRow[x]) : std::nullopt;
         PutTransparentPixel(reader, layout, &raw[x * size_t(layout.Components)], alpha, palette, row + 4 * x);
       }
-    }
+    });
     return true;
   }
   const bool rgb = layout.Components == 3;
   if (!Out.SetSize(width, height, rgb ? platform::TPixelFormat::pf24bit : platform::TPixelFormat::pf8bit, Error))
     return false;
   if (reader.ColorType() == 3) Out.Palette = palette;
-  for (int32_t y = 0; y < height; ++y) {
-    colours.Unpack(y, raw.size(), raw.data());
-    PutOpaqueRow(layout, reader.ColorType() == 0, raw.data(), width, Out.ScanLine(y));
-  }
+  pieces([&](int32_t Y, size_t X, size_t Count) {
+    PutOpaqueRow(layout, reader.ColorType() == 0, raw.data(), Count, Out.ScanLine(Y) + X * (rgb ? 3 : 1));
+  });
   return true;
 }
 

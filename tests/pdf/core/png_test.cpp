@@ -271,6 +271,15 @@ TEST(PNGBandWriter, BandsGiveThePixelsOfTheWholeSurfaceAndAnIncompleteFileIsNone
 // platform's PNG decoding makes of the same files.
 TEST(PNGBitmap, ReaderGivesThePlatformDecodersBitmaps) {
   const std::string palette = Chunk("PLTE", std::string("\xFF\0\0\0\xFF\0\0\0\xFF\x10\x20\x30", 12));
+  // Rows of Bytes bytes after their filter byte, of varied values.
+  const auto rows = [](int32_t Count, size_t Bytes) {
+    std::string data;
+    for (int32_t y = 0; y < Count; ++y) {
+      data += '\0';
+      for (size_t i = 0; i < Bytes; ++i) data += static_cast<char>((i * 37 + size_t(y) * 11) % 251);
+    }
+    return FlateEncodeString(data);
+  };
   struct Case {
     const char* Name;
     std::string File;
@@ -294,6 +303,9 @@ TEST(PNGBitmap, ReaderGivesThePlatformDecodersBitmaps) {
       {"RGBA", Png(Header(2, 1, 8, 6) + Chunk("IDAT", FlateEncodeString(std::string("\0\1\2\3\x80\4\5\6\xFF", 9))))},
       {"grey and alpha, 16 bits",
        Png(Header(1, 1, 16, 4) + Chunk("IDAT", FlateEncodeString(std::string("\0\x12\x34\x56\x78", 5))))},
+      // Rows wider than the reader unpacks at once.
+      {"grey, 1 bit, 4100 wide", Png(Header(4100, 2, 1, 0) + Chunk("IDAT", rows(2, 513)))},
+      {"RGBA, 4099 wide", Png(Header(4099, 2, 8, 6) + Chunk("IDAT", rows(2, 4099 * 4)))},
       {"RGB, 16 bits",
        Png(Header(1, 1, 16, 2) + Chunk("IDAT", FlateEncodeString(std::string("\0\x12\x34\x56\x78\x9A\xBC", 7))))},
   };
