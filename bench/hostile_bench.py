@@ -5,8 +5,8 @@
     hostile_bench.py run --bin BIN [--files DIR] [--peers] [--limit 60] [--memory MB]
 
 `run` builds the attacks in a temporary folder unless --files names one, runs
-each call (pdfprobe info, text, images, render; docovia-convert to RTF and
-ePub) under /usr/bin/time -v with a time limit, and prints the elapsed time
+each call (pdfprobe info, text, images, render; docovia-convert to RTF, ePub and
+DOCX) under /usr/bin/time -v with a time limit, and prints the elapsed time
 and peak memory of every cell. With --peers it does the same for pdftoppm and
 mutool draw on the same files.
 """
@@ -381,6 +381,89 @@ def text_clip(count=1 << 20):
     return page_file(around(body), b">>", compress=True)
 
 
+def long_outline(count=200000):
+    """An outline of Count sibling bookmarks, each to page 1."""
+    first = 7
+    items = []
+    for i in range(count):
+        number = first + i
+        links = b" /Prev %d 0 R" % (number - 1) if i else b""
+        links += b" /Next %d 0 R" % (number + 1) if i + 1 < count else b""
+        items.append(b"<< /Title (Item %d) /Parent 6 0 R /Dest [3 0 R /Fit]%s >>" % (i, links))
+    outline = b"<< /Type /Outlines /First %d 0 R /Last %d 0 R /Count %d >>" % (first, first + count - 1, count)
+    whole = page_file(around(b""), b">>", [outline] + items)
+    return whole.replace(b"<< /Type /Catalog /Pages 2 0 R >>", b"<< /Type /Catalog /Pages 2 0 R /Outlines 6 0 R >>")
+
+
+def indexed_lookup_bomb():
+    """An Indexed colour space of 256 entries whose lookup stream inflates to a
+    gigabyte, used by a small image."""
+    lookup = (b"<< /Filter /FlateDecode >>", deflate_repeated(b"\x80", BOMB_BYTES))
+    image = (b"<< /Type /XObject /Subtype /Image /Width 16 /Height 16 /ColorSpace [/Indexed /DeviceRGB 255 7 0 R] "
+             b"/BitsPerComponent 8 >>", bytes(range(256)))
+    return image_page([image, lookup], b"q 200 0 0 200 100 300 cm /I0 Do Q")
+
+
+def icc_bomb():
+    """An ICC-based colour space whose profile stream inflates to a gigabyte,
+    used by an image and by a fill."""
+    profile = (b"<< /N 3 /Alternate /DeviceRGB /Filter /FlateDecode >>", deflate_repeated(b"\x00", BOMB_BYTES))
+    image = (b"<< /Type /XObject /Subtype /Image /Width 16 /Height 16 /ColorSpace [/ICCBased 7 0 R] "
+             b"/BitsPerComponent 8 >>", b"\x40" * (16 * 16 * 3))
+    draws = b"q 200 0 0 200 100 300 cm /I0 Do Q /CS0 cs 0.2 0.4 0.6 sc 100 100 50 50 re f"
+    whole = image_page([image, profile], draws)
+    return whole.replace(b"/Resources << ", b"/Resources << /ColorSpace << /CS0 [/ICCBased 7 0 R] >> ", 1)
+
+
+def cid_map_bomb():
+    """A composite TrueType font whose CIDToGIDMap inflates to a gigabyte."""
+    fonts = [
+        b"<< /Type /Font /Subtype /Type0 /BaseFont /Bomb /Encoding /Identity-H /DescendantFonts [7 0 R] >>",
+        b"<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Bomb /CIDSystemInfo << /Registry (Adobe) "
+        b"/Ordering (Identity) /Supplement 0 >> /FontDescriptor 9 0 R /CIDToGIDMap 8 0 R /DW 1000 >>",
+        (b"<< /Filter /FlateDecode >>", deflate_repeated(b"\x00\x01", BOMB_BYTES)),
+        b"<< /Type /FontDescriptor /FontName /Bomb /Flags 4 /FontBBox [0 0 1000 1000] /ItalicAngle 0 "
+        b"/Ascent 800 /Descent -200 /CapHeight 700 /StemV 80 >>",
+    ]
+    return page_file(around(b"BT /C 24 Tf 72 600 Td <00410042> Tj ET"), b"/C 6 0 R >>", fonts)
+
+
+def many_fonts(count=10000):
+    """One page showing a word in each of Count distinct font objects."""
+    fonts = [b"<< /Type /Font /Subtype /Type1 /BaseFont /%s >>" % (b"Helvetica", b"Times-Roman", b"Courier")[i % 3]
+             for i in range(count)]
+    names = b" ".join(b"/G%d %d 0 R" % (i, 6 + i) for i in range(count))
+    shows = b"".join(b"BT /G%d 6 Tf %d %d Td (ab) Tj ET\n" % (i, 20 + (i % 50) * 11, 40 + (i // 50) * 3)
+                     for i in range(count))
+    return page_file(around(shows), names + b" >>", fonts, compress=True)
+
+
+def one_picture_many_draws(count=100000):
+    """One 256 x 256 picture drawn Count times."""
+    pixels = bytes((x ^ y) & 0xFF for y in range(256) for x in range(256)) * 3
+    image = (b"<< /Type /XObject /Subtype /Image /Width 256 /Height 256 /ColorSpace /DeviceRGB "
+             b"/BitsPerComponent 8 /Filter /FlateDecode >>", zlib.compress(pixels, 9))
+    draws = b"".join(b"q 5 0 0 5 %d %d cm /I0 Do Q\n" % (20 + (i % 100) * 5, 20 + (i // 100) % 150 * 5)
+                     for i in range(count))
+    names = b"/I0 6 0 R"
+    return page_file(around(draws), b">> /XObject << " + names + b" >>", [image], compress=True)
+
+
+def deep_page_tree(depth=64):
+    """One page under Depth nested Pages nodes."""
+    objects = [b"<< /Type /Catalog /Pages 2 0 R >>"]
+    for level in range(depth):
+        number = 2 + level
+        parent = b" /Parent %d 0 R" % (number - 1) if level else b""
+        objects.append(b"<< /Type /Pages /Kids [%d 0 R] /Count 1%s >>" % (number + 1, parent))
+    page = 2 + depth
+    objects.append(b"<< /Type /Page /Parent %d 0 R /MediaBox [0 0 612 792] /Contents %d 0 R "
+                   b"/Resources << /Font << /F1 %d 0 R >> >> >>" % (page - 1, page + 1, page + 2))
+    objects.append((b"<< >>", b"BT /F1 24 Tf 72 700 Td (Deep page) Tj ET"))
+    objects.append(HELVETICA)
+    return pdf_file(objects)
+
+
 ATTACKS = {
     "form_fanout": form_fanout,
     "type3_self": type3_self,
@@ -426,6 +509,14 @@ ATTACKS = {
     "objstm_encrypted_repair": encrypted_objstm_repair,
     "flate_bomb_page": flate_bomb_page,
     "text_clip_million": text_clip,
+    "outline_200k": long_outline,
+    "indexed_lookup_bomb": indexed_lookup_bomb,
+    "icc_profile_bomb": icc_bomb,
+    "cid_to_gid_map_bomb": cid_map_bomb,
+    "fonts_10000": many_fonts,
+    "picture_drawn_100000": one_picture_many_draws,
+    "page_tree_depth_64": deep_page_tree,
+    "page_tree_depth_5000": lambda: deep_page_tree(5000),
 }
 
 
@@ -469,6 +560,7 @@ def calls(bin_dir, path, out_dir):
         "render": [probe, "render", path, "1", "--dpi", "72", "--out", os.path.join(out_dir, "page.png")],
         "rtf": [convert, "--format", "rtf", "--out", out_dir, path],
         "epub": [convert, "--format", "epub", "--out", out_dir, path],
+        "docx": [convert, "--format", "docx", "--out", out_dir, path],
     }
 
 
