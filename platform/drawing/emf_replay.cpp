@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,7 @@ struct TXForm {
 
 // A then B.
 TXForm Then(const TXForm& A, const TXForm& B) {
-  return {A.M11 * B.M11 + A.M12 * B.M21, A.M11 * B.M12 + A.M12 * B.M22, A.M21 * B.M11 + A.M22 * B.M21,
+  return {A.M11 * B.M11 + A.M12 * B.M21, A.M11 * B.M12 + A.M12 * B.M22,      A.M21 * B.M11 + A.M22 * B.M21,
           A.M21 * B.M12 + A.M22 * B.M22, A.Dx * B.M11 + A.Dy * B.M21 + B.Dx, A.Dx * B.M12 + A.Dy * B.M22 + B.Dy};
 }
 
@@ -75,9 +76,7 @@ class TReplay {
     switch (R.Type()) {
       case EMR_HEADER:
       case EMR_EOF: return;
-      case EMR_SAVEDC:
-        FSaved.push_back(FMapping);
-        return Copy(R);
+      case EMR_SAVEDC: FSaved.push_back(FMapping); return Copy(R);
       case EMR_RESTOREDC:
         Restore(R);
         Copy(R);
@@ -146,8 +145,7 @@ class TReplay {
 
   static void Scale(const TEmfRecord& R, TEmfPoint& Extent) {
     int32_t xNum = 0, xDenom = 0, yNum = 0, yDenom = 0;
-    if (!R.I32(8, xNum) || !R.I32(12, xDenom) || !R.I32(16, yNum) || !R.I32(20, yDenom) || xDenom == 0 ||
-        yDenom == 0)
+    if (!R.I32(8, xNum) || !R.I32(12, xDenom) || !R.I32(16, yNum) || !R.I32(20, yDenom) || xDenom == 0 || yDenom == 0)
       return;
     Extent.X = ClampedInt(double(Extent.X) * xNum / xDenom);
     Extent.Y = ClampedInt(double(Extent.Y) * yNum / yDenom);
@@ -199,8 +197,10 @@ class TReplay {
     const double ty = (m.ViewportOrigin.Y - m.WindowOrigin.Y * sy) * FScaleY + FOffsetY;
     const TXForm& w = m.World;
     TRecordBytes x;
+    // A value past a float's range stays at its edge, not at infinity.
+    constexpr double kLargest = std::numeric_limits<float>::max();
     for (double v : {w.M11 * cx, w.M12 * cy, w.M21 * cx, w.M22 * cy, w.Dx * cx + tx, w.Dy * cy + ty})
-      x.F32(static_cast<float>(v));
+      x.F32(static_cast<float>(std::isnan(v) ? 0.0 : std::clamp(v, -kLargest, kLargest)));
     FOut.Add(EMR_SETWORLDTRANSFORM, x);
   }
 
@@ -239,8 +239,7 @@ class TReplay {
     constexpr size_t kRegionAt = 16, kHeaderSize = 32;
     std::string bytes(R.Bytes());
     uint32_t count = 0;
-    if (R.U32(kRegionAt + 8, count) && R.Fits(kRegionAt + 16, 1, 16) &&
-        R.Fits(kRegionAt + kHeaderSize, count, 16)) {
+    if (R.U32(kRegionAt + 8, count) && R.Fits(kRegionAt + 16, 1, 16) && R.Fits(kRegionAt + kHeaderSize, count, 16)) {
       MoveRect(bytes, kRegionAt + 16);
       for (size_t i = 0; i < count; ++i) MoveRect(bytes, kRegionAt + kHeaderSize + 16 * i);
     }
