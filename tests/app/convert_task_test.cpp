@@ -311,7 +311,7 @@ std::string BoxPdf(const std::string& Box, const std::string& Word) {
 TEST_F(ConvertTest, APageLargerThanADocumentKeepsIsScaledDownWithItsTextAndSaidSo) {
   struct Case {
     std::string Box;
-    std::string Size;  // the output page's, in twips
+    std::string Size;      // the output page's, in twips
     std::string FontSize;  // of the word; empty where it lies off the page
     std::string Warning;
   };

@@ -47,7 +47,8 @@ void ReadCopy(const std::string& Copy, std::vector<TCorner>& Rectangles, std::ve
     TEmfRect rect;
     if (r.Type() == EMR_RECTANGLE && ReadEmfRect(r, 8, rect))
       Rectangles.push_back({rect.Left * m[0] + rect.Top * m[2] + m[4], rect.Left * m[1] + rect.Top * m[3] + m[5]});
-    if (r.Type() == EMR_EXTSELECTCLIPRGN && ReadEmfRect(r, 48, rect)) Clips.push_back({double(rect.Left), double(rect.Top)});
+    if (r.Type() == EMR_EXTSELECTCLIPRGN && ReadEmfRect(r, 48, rect))
+      Clips.push_back({double(rect.Left), double(rect.Top)});
   }
 }
 
@@ -67,8 +68,8 @@ TEST(EmfReplay, TheCopyDrawsInPlainPixelsWhereThePlayedMetafileDrew) {
           .Add(EMR_SETWINDOWEXTEX, Words({10, 10}))
           .Add(EMR_SETVIEWPORTORGEX, Words({5, 5}))
           .Add(EMR_SETVIEWPORTEXTEX, Words({20, 20}))
-          .Add(EMR_MODIFYWORLDTRANSFORM, Float32(1) + Float32(0) + Float32(0) + Float32(1) + Float32(3) +
-                                             Float32(0) + Words({2}))
+          .Add(EMR_MODIFYWORLDTRANSFORM,
+               Float32(1) + Float32(0) + Float32(0) + Float32(1) + Float32(3) + Float32(0) + Words({2}))
           .Add(EMR_RECTANGLE, Words({110, 110, 120, 120}))
           .Add(EMR_RESTOREDC, Words({-1}))
           .Add(EMR_RECTANGLE, Words({10, 20, 30, 40}))
