@@ -258,10 +258,9 @@ class TReplay {
 std::string ReplayEnhMetafile(std::string_view Source, int32_t Width, int32_t Height, const TPictureRect& Dest) {
   TEmfReader reader(Source);
   TEmfPlace place;
-  if (!reader.Valid() || !EmfPicturePlace(reader.Header(), place) || !(Dest.Right > Dest.Left) ||
-      !(Dest.Bottom > Dest.Top))
-    return {};
-  TReplay replay(reader.Header(), place, Width, Height, Dest);
+  if (!reader.Valid() || !EmfPicturePlace(reader.Header(), place)) return {};
+  const bool ownSize = !(Dest.Right > Dest.Left) || !(Dest.Bottom > Dest.Top);
+  TReplay replay(reader.Header(), place, Width, Height, ownSize ? TPictureRect{0, 0, place.Width, place.Height} : Dest);
   TEmfRecord record;
   while (reader.Next(record)) replay.Play(record);
   return replay.Finish();

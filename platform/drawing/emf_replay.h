@@ -18,8 +18,10 @@ namespace platform {
 // mapping (map mode, window and viewport, world transform, with the states
 // it saves and restores) is folded into it, so that the copy draws in plain
 // pixels. Clip regions and the bounds of pictures, which the source gives in
-// its device's pixels, are moved onto the new picture. Empty when Source is
-// not an enhanced metafile, has no area or Dest is empty.
+// its device's pixels, are moved onto the new picture. An empty Dest stands
+// for the picture at its own size, its top-left corner at the origin (a
+// metafile whose size was never set). Empty when Source is not an enhanced
+// metafile or has no area.
 std::string ReplayEnhMetafile(std::string_view Source, int32_t Width, int32_t Height, const TPictureRect& Dest);
 
 }  // namespace platform

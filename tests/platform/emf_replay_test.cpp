@@ -95,7 +95,12 @@ TEST(EmfReplay, TheCopyDrawsInPlainPixelsWhereThePlayedMetafileDrew) {
   EXPECT_EQ(reader.Header().Bounds.Right, 799);
   EXPECT_EQ(reader.Header().Bounds.Bottom, 599);
   EXPECT_TRUE(ReplayEnhMetafile("not a metafile", 800, 600, {0, 0, 192, 192}).empty());
-  EXPECT_TRUE(ReplayEnhMetafile(source, 800, 600, {0, 0, 0, 0}).empty());
+  // Without a place of its own, the picture keeps its size.
+  rectangles.clear();
+  ReadCopy(ReplayEnhMetafile(source, 800, 600, {0, 0, 0, 0}), rectangles, clips);
+  ASSERT_EQ(rectangles.size(), expected.size());
+  EXPECT_NEAR(rectangles[0].X, 10, 0.01);
+  EXPECT_NEAR(rectangles[0].Y, 20, 0.01);
 }
 
 }  // namespace
