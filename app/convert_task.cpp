@@ -37,12 +37,11 @@ constexpr double kSideMargin = 0.1;
 // imaging program would not leave.
 constexpr double kMinPageSide = 1.0;
 
-// The largest side of an output page, inches. The office program reads a
-// side from RTF and DOCX up to 2^31 - 1 hundredths of a millimetre (845,466
-// inches) and turns a longer one negative; DOC keeps a side in 16 bits of
-// twips (45.5 inches) and wraps a longer one around to a few inches.
-constexpr double kMaxPageSide = 845000.0;
-constexpr double kMaxDocPageSide = 45.5;
+// The largest side of an output page, inches: 31,680 twips, the most a word
+// processor lets a page be in every format. A longer side read from the file
+// is cut to that or refused, the page shown at a size of the word
+// processor's choosing with its objects misplaced.
+constexpr double kMaxPageSide = 22.0;
 
 // Inches with at most two decimals, whatever the locale.
 std::string InchText(double Inches) {
@@ -226,9 +225,8 @@ void TConvertToWord::SetupEnginePage(TPDFDocument& Document, int32_t PageIndex) 
   if (!page) return;
   // Beyond the limit a page comes out cut or of another size, its objects
   // misplaced or lost: made smaller, it keeps them all where they stand.
-  const double limit = SaveFormat() == platform::wpFormatDOC ? kMaxDocPageSide : kMaxPageSide;
-  const bool tooLarge = page->Width > limit || page->Height > limit;
-  const double fit = tooLarge ? limit / std::max(page->Width, page->Height) : 1.0;
+  const bool tooLarge = page->Width > kMaxPageSide || page->Height > kMaxPageSide;
+  const double fit = tooLarge ? kMaxPageSide / std::max(page->Width, page->Height) : 1.0;
   const double width = std::max(page->Width * fit, kMinPageSide);
   const double height = std::max(page->Height * fit, kMinPageSide);
   if (tooLarge)

@@ -82,8 +82,8 @@ class TConvertToWord {
   std::u16string GetTargetFileName(const TPDFDocument& Document) const;
   // The writer's page size from PDF page PageIndex, each side at least an
   // inch, margins 0.1 inch left and right; nothing changes when the page
-  // cannot be selected. A page larger than the documents of the task's
-  // format keep is scaled down to fit, with its objects, and said so.
+  // cannot be selected. A page larger than a word processor's page is
+  // scaled down to fit, in its proportions and with its objects, and said so.
   void SetupEnginePage(TPDFDocument& Document, int32_t PageIndex);
   // Draws and disposes of every object of one page.
   void DrawPageObjects(TPDFDocument& Document, TPDFObjectQueue& Objects, int32_t PageIndex);

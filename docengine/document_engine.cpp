@@ -1,10 +1,15 @@
 #include "docengine/document_engine.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <string>
 
 #include "docengine/doc_settings.h"
 #include "docengine/items.h"
 #include "docengine/metafile_processor.h"
+#include "platform/drawing/emf_replay.h"
+#include "platform/drawing/wmf_converter.h"
 #include "platform/runtime/file.h"
 #include "platform/runtime/file_stream.h"
 #include "platform/runtime/shell.h"
@@ -346,7 +351,26 @@ void TdeCustomDocumentEngine::EncodePageBorder() {
 void TdeCustomDocumentEngine::EncodeMetafile(platform::TMetafile& Metafile, double X, double Y) {
   TdeMetafileProcessor processor(*this);
   processor.FCombineCharsToSentence = true;
-  processor.Execute(Metafile, X + BandRect().Left, Y + BandRect().Top);
+  const double x = X + BandRect().Left, y = Y + BandRect().Top;
+  if (FCapabilities.Contains(TdeCapabilityKind::ckInputRes) ||
+      (InputXRes() == ScreenPixelsPerInch && InputYRes() == ScreenPixelsPerInch))
+    return processor.Execute(Metafile, x, y);
+  processor.Execute(ReplayAtPageSize(Metafile), x, y);
+}
+
+// The metafile played, at its own size, into a new one of the page's size
+// in pixels, as a metafile canvas records it: drawn in that canvas's plain
+// pixels, whatever mapping and reference device the metafile had.
+std::string TdeCustomDocumentEngine::ReplayAtPageSize(const platform::TMetafile& Metafile) const {
+  const std::string wmfAsEmf = Metafile.Enhanced()
+                                   ? std::string()
+                                   : platform::WmfToEmf(Metafile.Data(), Metafile.Width(), Metafile.Height());
+  const std::string& source = Metafile.Enhanced() ? Metafile.Data() : wmfAsEmf;
+  const auto pixels = [](double V) {
+    return std::isfinite(V) ? static_cast<int32_t>(std::clamp(std::nearbyint(V), 0.0, double(INT32_MAX))) : 0;
+  };
+  return platform::ReplayEnhMetafile(source, pixels(ToPixelsX(FPage.Width())), pixels(ToPixelsY(FPage.Height())),
+                                     {0, 0, double(Metafile.Width()), double(Metafile.Height())});
 }
 
 void TdeCustomDocumentEngine::EncodeStretchedMetafile(platform::TMetafile& Metafile, const TdeRect& DestRect) {

@@ -641,6 +641,9 @@ class TdeCustomDocumentEngine : public TdeBaseComponent, public IdeDocumentEngin
   // Draws one cell of the default table rendering.
   void EncodeTableCell(TdeTableItem& Item, int32_t Row, int32_t Column, const TdeRect& Cell, double& RowHeight);
   void OpenCanvas(const TdePageSettings& PageSettings);
+  // What EncodeMetafile translates for a format that reads the drawing at
+  // the input resolution: the metafile replayed into one of the page's size.
+  std::string ReplayAtPageSize(const platform::TMetafile& Metafile) const;
   // Frees the picture of every resource entry that nothing still to be
   // written refers to: the image items of the bands and the cells of the
   // tables still open or listed keep theirs.

@@ -121,30 +121,14 @@ void TdeMetafileProcessor::ExecuteStretched(const platform::TMetafile& AMetafile
 
 void TdeMetafileProcessor::ExecuteStretched(std::string_view Data, const TdeRect& DestRect) {
   const platform::TEmfReader reader(Data);
-  if (!reader.Valid()) return;
-  // The frame, in hundredths of a millimetre, measured in pixels of the
-  // reference device; without a frame, the bounds (device pixels) are the
-  // picture's place.
-  const platform::TEmfHeader& h = reader.Header();
-  const platform::TEmfRect& f = h.Frame;
-  const platform::TEmfRect& b = h.Bounds;
-  const auto pixelsPerInch = [](int32_t Pixels, int32_t Millimetres) {
-    return Pixels > 0 && Millimetres > 0 ? Pixels * 25.4 / Millimetres : 96.0;
-  };
-  const double scaleX = pixelsPerInch(h.DeviceWidth, h.DeviceMillimetresX) / 2540.0;
-  const double scaleY = pixelsPerInch(h.DeviceHeight, h.DeviceMillimetresY) / 2540.0;
-  const bool hasFrame = f.Right > f.Left && f.Bottom > f.Top;
-  const double left = hasFrame ? f.Left * scaleX : b.Left;
-  const double top = hasFrame ? f.Top * scaleY : b.Top;
-  // Both hold their right and bottom edges.
-  const double width = hasFrame ? (double(f.Right) - f.Left + 1) * scaleX : double(b.Right) - b.Left + 1;
-  const double height = hasFrame ? (double(f.Bottom) - f.Top + 1) * scaleY : double(b.Bottom) - b.Top + 1;
+  platform::TEmfPlace place;
+  if (!reader.Valid() || !platform::EmfPicturePlace(reader.Header(), place)) return;
   const double destWidth = DestRect.Right - DestRect.Left;
   const double destHeight = DestRect.Bottom - DestRect.Top;
-  if (!(width > 0 && height > 0 && destWidth > 0 && destHeight > 0)) return;
-  FStretchX = destWidth / width;
-  FStretchY = destHeight / height;
-  Execute(Data, DestRect.Left - left * FStretchX, DestRect.Top - top * FStretchY);
+  if (!(destWidth > 0 && destHeight > 0)) return;
+  FStretchX = destWidth / place.Width;
+  FStretchY = destHeight / place.Height;
+  Execute(Data, DestRect.Left - place.Left * FStretchX, DestRect.Top - place.Top * FStretchY);
 }
 
 void TdeMetafileProcessor::PlayRecord(const TEmfRecord& R) {

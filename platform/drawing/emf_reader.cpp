@@ -164,6 +164,23 @@ bool TEmfReader::Next(TEmfRecord& Record) {
   return true;
 }
 
+bool EmfPicturePlace(const TEmfHeader& Header, TEmfPlace& Place) {
+  const TEmfRect& f = Header.Frame;
+  const TEmfRect& b = Header.Bounds;
+  const auto pixelsPerInch = [](int32_t Pixels, int32_t Millimetres) {
+    return Pixels > 0 && Millimetres > 0 ? Pixels * 25.4 / Millimetres : 96.0;
+  };
+  const double scaleX = pixelsPerInch(Header.DeviceWidth, Header.DeviceMillimetresX) / 2540.0;
+  const double scaleY = pixelsPerInch(Header.DeviceHeight, Header.DeviceMillimetresY) / 2540.0;
+  if (f.Right > f.Left && f.Bottom > f.Top) {
+    Place = {f.Left * scaleX, f.Top * scaleY, (double(f.Right) - f.Left + 1) * scaleX,
+             (double(f.Bottom) - f.Top + 1) * scaleY};
+  } else {
+    Place = {double(b.Left), double(b.Top), double(b.Right) - b.Left + 1, double(b.Bottom) - b.Top + 1};
+  }
+  return Place.Width > 0 && Place.Height > 0;
+}
+
 bool EmfDrawsNothing(std::string_view Data) {
   // Records that only set up state: a canvas records its mapping and modes
   // before anything is drawn on it.

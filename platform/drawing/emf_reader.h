@@ -91,6 +91,19 @@ struct TEmfHeader {
   int32_t DeviceMillimetresY = 0;
 };
 
+// Where the picture lies on its reference device, in device pixels: its
+// frame (hundredths of a millimetre) measured on the device the header names
+// (96 pixels per inch where it names none), or, without a frame, its bounds.
+// Width and Height count the right and bottom edges in.
+struct TEmfPlace {
+  double Left = 0;
+  double Top = 0;
+  double Width = 0;
+  double Height = 0;
+};
+// False when neither frame nor bounds give the picture an area.
+bool EmfPicturePlace(const TEmfHeader& Header, TEmfPlace& Place);
+
 // Walks the records of Data in file order. The first record must be a header
 // with the format's signature; the walk ends at the end-of-file record, at
 // the size the header gives, at the end of the data, or at the first record

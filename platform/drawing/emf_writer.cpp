@@ -93,6 +93,13 @@ void TEmfWriter::FreeObject(uint32_t Index) {
   if (Index > 0 && Index < FSlots.size()) FSlots[Index] = false;
 }
 
+void TEmfWriter::ReserveObjects(uint32_t Handles) {
+  const size_t slots = std::min<size_t>(Handles, kMaxMetafileObjects + 1);
+  if (slots <= FSlots.size()) return;
+  FSlots.resize(slots, true);
+  FMaxSlot = static_cast<uint32_t>(slots - 1);
+}
+
 void TEmfWriter::AppendExtendedDevice(TRecordBytes& Header) const {
   const int64_t stepsX = DeviceSteps(FWidth), stepsY = DeviceSteps(FHeight);
   Header.I32(Clamped(stepsX * kDeviceStepPixels)).I32(Clamped(stepsY * kDeviceStepPixels));

@@ -47,6 +47,9 @@ class TEmfWriter {
   // The lowest free slot of the object table, 0 when the table is full.
   uint32_t NewObject();
   void FreeObject(uint32_t Index);
+  // Takes the slots below Handles (the header's count, slot 0 included) for
+  // records copied with the object indexes they had.
+  void ReserveObjects(uint32_t Handles);
 
   uint32_t RecordCount() const { return FRecordCount + 2; }
   // The whole file: header, records, end of file. The writer is left empty.

@@ -44,6 +44,10 @@ long long EmuToTwips(const char* Emu) {
 
 bool Named(pugi::xml_node Node, const char* Name) { return std::strcmp(Node.name(), Name) == 0; }
 
+bool NamedOneOf(pugi::xml_node Node, std::initializer_list<const char*> Names) {
+  return std::any_of(Names.begin(), Names.end(), [&](const char* Name) { return Named(Node, Name); });
+}
+
 // The offset of a position given against the page, or nothing.
 std::optional<long long> PageOffset(pugi::xml_node Position) {
   if (std::strcmp(Position.attribute("relativeFrom").value(), "page") != 0) return std::nullopt;
@@ -209,6 +213,34 @@ long long LineFrameWidth(const TLine& Line) {
   return last.X + last.Width - first.X + 2 * LineFontSize(first).value_or(0) * 10;
 }
 
+// A paragraph's shading fills the width of its frame, and a line's frame is
+// wider than its box: two ems, or the whole block of lines it shares a frame
+// with. The line's runs of text take the shading instead, each keeping a
+// shading of its own, so that the ground stays behind the line as its box
+// had it rather than spreading across the page behind other text.
+void ShadeRunsInstead(pugi::xml_node Paragraph) {
+  pugi::xml_node properties = Paragraph.child("w:pPr");
+  const pugi::xml_node shading = properties.child("w:shd");
+  if (!shading) return;
+  for (pugi::xml_node run : Paragraph.children("w:r")) {
+    if (!run.child("w:t")) continue;
+    pugi::xml_node runProperties = run.child("w:rPr");
+    if (!runProperties) runProperties = run.prepend_child("w:rPr");
+    if (runProperties.child("w:shd")) continue;
+    // Where the schema's order puts it: after the underline, before the
+    // properties that follow it.
+    pugi::xml_node before = runProperties.first_child();
+    while (before && !NamedOneOf(before, {"w:fitText", "w:vertAlign", "w:rtl", "w:cs", "w:em", "w:lang",
+                                          "w:eastAsianLayout", "w:specVanish", "w:oMath"}))
+      before = before.next_sibling();
+    if (before)
+      runProperties.insert_copy_before(shading, before);
+    else
+      runProperties.append_copy(shading);
+  }
+  properties.remove_child(shading);
+}
+
 // One paragraph framed at the first box of Line, the others' runs each after
 // a tab to a stop at its own box's place, against a frame whose left edge is
 // at Left; returns the (last) paragraph.
@@ -221,6 +253,8 @@ pugi::xml_node InsertLine(const TLine& Line, long long Left, pugi::xml_node Anch
       paragraph = parent.insert_copy_before(inner, Anchor);
       SetParagraphFrame(paragraph, first.X, first.Y, LineFrameWidth(Line), first.Height);
     }
+    // A box that is not one line keeps a frame of its own width.
+    if (LineFontSize(first)) ShadeRunsInstead(paragraph);
     return paragraph;
   }
   pugi::xml_node paragraph = parent.insert_copy_before(first.Content.first_child(), Anchor);
@@ -245,6 +279,7 @@ pugi::xml_node InsertLine(const TLine& Line, long long Left, pugi::xml_node Anch
       paragraph.append_copy(run);
     }
   }
+  ShadeRunsInstead(paragraph);
   return paragraph;
 }
 

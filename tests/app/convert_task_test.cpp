@@ -311,18 +311,25 @@ std::string BoxPdf(const std::string& Box, const std::string& Word) {
 TEST_F(ConvertTest, APageLargerThanADocumentKeepsIsScaledDownWithItsTextAndSaidSo) {
   struct Case {
     std::string Box;
-    std::string Size;  // the output page's, in twips
-    std::string FontSize;
+    std::string Size;      // the output page's, in twips
+    std::string FontSize;  // of the word; empty where it lies off the page
     std::string Warning;
   };
   const std::string huge = "1000000000000000000000000000000";
   const Case cases[] = {
-      // 70 million points tall: scaled to the largest side the office program keeps.
-      {"0 0 612 70000000", "\\pgwsxn10638\\pghsxn1216800000", "\\fs24",
-       "page 1: 8.5 x 972222.22 inches, larger than a document page can be, was scaled down to 7.39 x 845000 "
+      // 70 million points tall: scaled to 22 inches, the largest side a word
+      // processor's page has, at least an inch wide.
+      {"0 0 612 70000000", "\\pgwsxn1440\\pghsxn31680", "\\fs0",
+       "page 1: 8.5 x 972222.22 inches, larger than a document page can be, was scaled down to 1 x 22 inches"},
+      // The word stands above this page, one point high: it has none.
+      {"0 0 99999999999 1", "\\pgwsxn31680\\pghsxn1440", "",
+       "page 1: 1388888888.88 x 0.01 inches, larger than a document page can be, was scaled down to 22 x 1 "
        "inches"},
-      // A poster within that size stays as it is.
-      {"0 0 14400 14400", "\\pgwsxn288000\\pghsxn288000", "\\fs28", ""},
+      // A poster keeps its proportions, and its text with it.
+      {"0 0 2160 2880", "\\pgwsxn23760\\pghsxn31680", "\\fs14",
+       "page 1: 30 x 40 inches, larger than a document page can be, was scaled down to 16.5 x 22 inches"},
+      // One of that size stays as it is.
+      {"0 0 1584 1584", "\\pgwsxn31680\\pghsxn31680", "\\fs28", ""},
       // Sides too large for the reader's numbers leave a box of no area: a page of the default size.
       {"0 0 " + huge + " " + huge, "\\pgwsxn12240\\pghsxn15840", "\\fs28", ""},
   };
@@ -335,7 +342,11 @@ TEST_F(ConvertTest, APageLargerThanADocumentKeepsIsScaledDownWithItsTextAndSaidS
     ASSERT_TRUE(reports[0].Converted()) << c.Box;
     const std::string rtf = Rtf("box.rtf");
     EXPECT_NE(rtf.find(c.Size), std::string::npos) << c.Box;
-    EXPECT_NE(rtf.find(c.FontSize + " Boxed"), std::string::npos) << c.Box;
+    if (c.FontSize.empty()) {
+      EXPECT_EQ(rtf.find("Boxed"), std::string::npos) << c.Box;
+    } else {
+      EXPECT_NE(rtf.find(c.FontSize + " Boxed"), std::string::npos) << c.Box;
+    }
     EXPECT_EQ(reports[0].Warnings, c.Warning.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.Warning})
         << c.Box;
   }

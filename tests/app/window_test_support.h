@@ -9,8 +9,10 @@
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <filesystem>
 #include <functional>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -115,6 +117,17 @@ ModalScript::Step As(std::function<void(T&)> Body) {
 // PDF files written into a folder removed with the object.
 class PdfFolder {
  public:
+  PdfFolder() = default;
+  // The folder is removed by its names' bytes: Qt's own removal names each
+  // file through a text, which loses a name that is not UTF-8 and leaves it
+  // behind, with the folder.
+  ~PdfFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(QFile::encodeName(FDir.path()).toStdString(), ignored);
+  }
+  PdfFolder(const PdfFolder&) = delete;
+  PdfFolder& operator=(const PdfFolder&) = delete;
+
   QString Plain(const QString& Name, int Pages) { return Write(Name, testsupport::BuildManyPagesPdf(Pages)); }
 
   // One page, opened only with UserPassword.

@@ -725,5 +725,65 @@ TEST(MetafileProcessor, HostileRecordsAreIgnored) {
   }
 }
 
+// A format that reads metafiles at the input resolution, or not.
+class InputResEngine : public MetafileEngine {
+ public:
+  explicit InputResEngine(bool InputRes) {
+    if (InputRes) FCapabilities.Include(TdeCapabilityKind::ckInputRes);
+    SetReferencePoint(TdeReferencePoint::rpPage);
+  }
+};
+
+// A format without input resolutions of its own, at a resolution other than
+// the screen's, has the metafile replayed at its size first: drawn in plain
+// pixels, its frame (96 pixels here) stretched onto the metafile's 192, its
+// own mapping and saved states folded in. Otherwise the records are read as
+// they stand.
+TEST(MetafileProcessor, AtAnotherInputResolutionAMetafileIsReplayedAtItsSizeFirst) {
+  std::string data = EmfBuilder()
+                         .Add(EMR_SAVEDC)
+                         .Add(EMR_SETMAPMODE, Words({MM_ANISOTROPIC}))
+                         .Add(EMR_SETWINDOWEXTEX, Words({2, 2}))
+                         .Add(EMR_SETVIEWPORTEXTEX, Words({1, 1}))
+                         .Add(EMR_RECTANGLE, Words({100, 100, 200, 200}))
+                         .Add(EMR_RESTOREDC, Words({-1}))
+                         .Add(EMR_RECTANGLE, Words({10, 20, 30, 40}))
+                         .Build();
+  // A frame of 2540 hundredths of a millimetre on a device of 96 pixels per inch.
+  for (const auto& [at, value] : {std::pair{32, 2539}, {36, 2539}, {72, 960}, {76, 960}, {80, 254}, {84, 254}})
+    for (size_t i = 0; i < 4; ++i)
+      data[static_cast<size_t>(at) + i] = static_cast<char>((static_cast<uint32_t>(value) >> (8 * i)) & 0xFF);
+  TMetafile metafile;
+  metafile.SetData(data);
+  metafile.SetWidth(192);
+  metafile.SetHeight(192);
+  struct Case {
+    bool InputRes;
+    int32_t Resolution;
+    TdeRect First, Second;  // the two rectangles' corners
+  };
+  const Case cases[] = {
+      // Replayed: twice the frame, then twice again from 48 to 96 pixels per inch.
+      {false, 48, {200, 200, 400, 400}, {40, 80, 120, 160}},
+      // Read as they stand: the mapping applies, the frame does not.
+      {true, 48, {100, 100, 200, 200}, {20, 40, 60, 80}},
+      {false, 96, {50, 50, 100, 100}, {10, 20, 30, 40}},
+  };
+  for (const Case& c : cases) {
+    InputResEngine engine(c.InputRes);
+    engine.SetInputXRes(c.Resolution);
+    engine.SetInputYRes(c.Resolution);
+    engine.EncodeMetafile(metafile, 0, 0);
+    const auto shapes = engine.All<TdeShapeItem>();
+    ASSERT_EQ(shapes.size(), 2u) << c.Resolution;
+    for (const auto& [shape, rect] : {std::pair{shapes[0], c.First}, {shapes[1], c.Second}}) {
+      EXPECT_NEAR(shape->GetPoints()[0].X, rect.Left, 0.01) << c.InputRes << " " << c.Resolution;
+      EXPECT_NEAR(shape->GetPoints()[0].Y, rect.Top, 0.01) << c.InputRes << " " << c.Resolution;
+      EXPECT_NEAR(shape->GetPoints()[1].X, rect.Right, 0.01) << c.InputRes << " " << c.Resolution;
+      EXPECT_NEAR(shape->GetPoints()[1].Y, rect.Bottom, 0.01) << c.InputRes << " " << c.Resolution;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace de

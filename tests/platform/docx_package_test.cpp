@@ -281,6 +281,45 @@ TEST(DocxPackage, TheLinesOfABlockShareOneFrameEachWhereItStood) {
   EXPECT_EQ(frames, 1u * kPages);
 }
 
+// A line on a coloured area has a ground of its box's width: sharing the
+// frame of its block, or on a row of boxes set apart by tabs, it must not
+// spread that ground across the frame, behind the other lines and the gaps.
+TEST(DocxPackage, ALineWithAGroundKeepsItToItsOwnWidth) {
+  const TWordDocument document = ReadOrFail(
+      "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0 Tahoma;}}{\\colortbl;\\red192\\green192\\blue192;}"
+      "\\paperw12240\\paperh15840 \\sectd"
+      "{\\pard\\pvpg\\phpg\\posy720\\posx1440\\absw2334\\cbpat1\\overlay\\f0\\fs28 Heading\\par}"
+      "{\\pard\\pvpg\\phpg\\posy1440\\posx1440\\absw9778\\overlay\\f0\\fs20 Body one\\par}"
+      "{\\pard\\pvpg\\phpg\\posy1680\\posx1440\\absw1000\\cbpat1\\overlay\\f0\\fs20 Name\\par}"
+      "{\\pard\\pvpg\\phpg\\posy1680\\posx5000\\absw1000\\cbpat1\\overlay\\f0\\fs20 Value\\par}"
+      "{\\pard\\pvpg\\phpg\\posy1920\\posx1440\\absw9778\\overlay\\f0\\fs20 Body two\\par}"
+      "{\\pard\\pvpg\\phpg\\posy4000\\posx1440\\absw3000\\absh-600\\cbpat1\\overlay\\f0\\fs20 Boxed\\par}"
+      "\\sect}");
+  pugi::xml_document xml;
+  ASSERT_TRUE(xml.load_string(Parts(document).at("word/document.xml").c_str()));
+  std::map<std::string, bool> shaded;  // each text, whether its ground is there
+  for (pugi::xpath_node found : xml.select_nodes("//w:body/w:p")) {
+    const pugi::xml_node p = found.node();
+    const pugi::xml_node properties = p.child("w:pPr");
+    const bool paragraphShaded = properties.child("w:shd");
+    if (paragraphShaded) {
+      // A paragraph's ground fills its frame: one as wide as the box.
+      const long long width = properties.child("w:framePr").attribute("w:w").as_llong();
+      EXPECT_EQ(width, 3000);
+    }
+    for (pugi::xml_node run : p.children("w:r")) {
+      const bool runShaded = std::string(run.child("w:rPr").child("w:shd").attribute("w:fill").value()) == "C0C0C0";
+      if (run.child("w:tab")) {
+        EXPECT_FALSE(runShaded) << "the gap before a box on a row";
+      }
+      if (run.child("w:t")) shaded[run.child_value("w:t")] = paragraphShaded || runShaded;
+    }
+  }
+  const std::map<std::string, bool> expected = {{"Heading", true}, {"Body one", false}, {"Name", true},
+                                                {"Value", true},   {"Body two", false}, {"Boxed", true}};
+  EXPECT_EQ(shaded, expected);
+}
+
 // A paragraph as "before/line @indent", its tab stops, its runs (a tab as
 // "|", a space as "_", a column break as "//", a raised run with "^" and its
 // raise) and "#" where a section ends ("#~" where that section went on on
