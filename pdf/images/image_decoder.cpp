@@ -261,7 +261,9 @@ void TPDFImageDecoder::LoadICCBased(TPDFArray* Array, std::string& Name) {
   TPDFObject* item = Array->GetItem(1);
   TPDFStream* profile = StreamOf(Resolve(item));
   if (profile == nullptr) return;
-  FICCProfile = StreamBytes(item);
+  // The profile's header declares how much of the stream is the profile.
+  const size_t used = platform::ColorProfile::ReadSize(StreamBytes(item, platform::ColorProfile::kSizeFieldBytes));
+  FICCProfile = UsedStreamBytes(item, used, "ICC profile");
   TPDFDictionary* dict = profile->Dictionary();
   if (TPDFName* alternate = NameOf(Resolve(dict->FindValueByKeyName("Alternate", false)))) {
     Name = alternate->Name();

@@ -5,14 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "pdf/core/pdf_warnings.h"
+#include "platform/codecs/color_profile.h"
 #include "platform/codecs/zlib_codec.h"
 #include "tests/pdf/render/allocation_counter.h"
 #include "tests/pdf/render/render_fixture.h"
+#include "tests/support/color_profiles.h"
 
 using namespace std::string_literals;
 using pdf::TPDFWarning;
@@ -30,11 +33,19 @@ constexpr size_t kInflated = size_t{16} << 20;
 // would take at least kInflated.
 constexpr int64_t kMaxPeakBytes = 4 << 20;
 
+constexpr uint8_t kInks[4] = {10, 200, 30, 40};
+
 // Page 1 of the fixtures shows its colour in the square 50 points wide at
 // the bottom left.
 TColor SquareColour(const RenderedPage& Page) {
   const platform::Bitmap& bitmap = Page.Drawing.Bitmap();
   return bitmap.Pixel(25, bitmap.Height() - 25) & 0xFFFFFFu;
+}
+
+TColor Near(TColor Got, TColor Expected) {
+  for (int shift = 0; shift < 24; shift += 8)
+    if (std::abs(int((Got >> shift) & 255) - int((Expected >> shift) & 255)) > 3) return Got;
+  return Expected;
 }
 
 // Deflated at zlib's fastest level: the fixtures' megabytes of one byte
@@ -74,6 +85,27 @@ void CheckIndexed(RenderedPage& Page) {
   EXPECT_EQ(bitmap.Pixel(225, bitmap.Height() - 25) & 0xFFFFFFu, platform::RGB(0, 0, 255));
 }
 
+PageSpec ProfilePage(const std::string& Profile) {
+  PageSpec spec;
+  spec.Resources = "/XObject << /Im0 12 0 R >>";
+  spec.Streams[11] = {"/N 4 /Filter /FlateDecode", Deflated(Profile)};
+  spec.Streams[12] = {
+      "/Type /XObject /Subtype /Image /Width 1 /Height 1 /BitsPerComponent 8 /ColorSpace [/ICCBased 11 0 R]",
+      std::string(reinterpret_cast<const char*>(kInks), 4)};
+  spec.Content = "q 50 0 0 50 0 0 cm /Im0 Do Q";
+  return spec;
+}
+
+void CheckProfile(RenderedPage& Page) {
+  std::string error;
+  const auto profile = platform::ColorProfile::Open(testsupport::InstalledProfile("CMYK"), error);
+  ASSERT_NE(profile, nullptr) << error;
+  uint8_t rgb[3] = {};
+  profile->ToRGB(kInks, rgb, 1);
+  const TColor expected = platform::RGB(rgb[0], rgb[1], rgb[2]);
+  EXPECT_EQ(Near(SquareColour(Page), expected), expected);
+}
+
 // The messages of the page's filter warnings.
 std::string FilterWarnings(const pdf::TPDFDocument& Doc) {
   std::string text;
@@ -85,11 +117,14 @@ std::string FilterWarnings(const pdf::TPDFDocument& Doc) {
 }  // namespace
 
 TEST(SideStream, AStreamThatInflatesPastItsUseIsDecodedOnlyThatFarAndSaysSo) {
+  const std::string profile = testsupport::InstalledProfile("CMYK");
   const TCase cases[] = {
       {"Indexed lookup", "\xFF\0\0\0\0\xFF"s, IndexedPage, CheckIndexed},
+      {"ICC profile", profile, ProfilePage, CheckProfile},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
+    if (c.Used.empty()) continue;  // no CMYK profile is installed
     // The stream as the page needs it draws what it says, without a word.
     {
       RenderedPage page(c.Page(c.Used), pdf::TPDFRenderDest::rdBitmap);
