@@ -11,6 +11,7 @@
 #include <string>
 
 #include "pdf/core/pdf_warnings.h"
+#include "pdf/fonts/font_collection.h"
 #include "platform/codecs/color_profile.h"
 #include "platform/codecs/zlib_codec.h"
 #include "tests/pdf/render/allocation_counter.h"
@@ -106,6 +107,27 @@ void CheckProfile(RenderedPage& Page) {
   EXPECT_EQ(Near(SquareColour(Page), expected), expected);
 }
 
+PageSpec GlyphMapPage(const std::string& Map) {
+  PageSpec spec;
+  spec.Resources = "/Font << /F1 5 0 R /C1 12 0 R >>";
+  spec.Objects[12] =
+      "<< /Type /Font /Subtype /Type0 /BaseFont /Comp /Encoding /Identity-H /DescendantFonts [13 0 R] >>";
+  spec.Objects[13] =
+      "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Comp /CIDSystemInfo << /Registry (Adobe) "
+      "/Ordering (Identity) /Supplement 0 >> /CIDToGIDMap 11 0 R >>";
+  spec.Streams[11] = {"/Filter /FlateDecode", Deflated(Map)};
+  spec.Content = "BT /C1 12 Tf 72 700 Td <00010002> Tj ET";
+  return spec;
+}
+
+void CheckGlyphMap(RenderedPage& Page) {
+  Page.Fonts.FastGetFontData(12);
+  const pdf::TPDFFontCollectionData* font = Page.Fonts.FoundFontData();
+  ASSERT_NE(font, nullptr);
+  EXPECT_EQ(font->GlyphOfCode(1), 7u);
+  EXPECT_EQ(font->GlyphOfCode(2), 0u);
+}
+
 // The messages of the page's filter warnings.
 std::string FilterWarnings(const pdf::TPDFDocument& Doc) {
   std::string text;
@@ -121,6 +143,7 @@ TEST(SideStream, AStreamThatInflatesPastItsUseIsDecodedOnlyThatFarAndSaysSo) {
   const TCase cases[] = {
       {"Indexed lookup", "\xFF\0\0\0\0\xFF"s, IndexedPage, CheckIndexed},
       {"ICC profile", profile, ProfilePage, CheckProfile},
+      {"CIDToGIDMap", "\0\0\0\x07"s + std::string(2 * 65536 - 4, '\0'), GlyphMapPage, CheckGlyphMap},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
