@@ -128,6 +128,17 @@ void CheckGlyphMap(RenderedPage& Page) {
   EXPECT_EQ(font->GlyphOfCode(2), 0u);
 }
 
+PageSpec FunctionPage(const std::string& Samples) {
+  // Tint 0 white, tint 1 green.
+  PageSpec spec;
+  spec.Resources = "/ColorSpace << /CS0 [/Separation /Spot /DeviceRGB 11 0 R] >>";
+  spec.Streams[11] = {
+      "/FunctionType 0 /Domain [0 1] /Range [0 1 0 1 0 1] /Size [2] /BitsPerSample 8 /Filter /FlateDecode",
+      Deflated(Samples)};
+  spec.Content = "/CS0 cs 1 sc 0 0 50 50 re f";
+  return spec;
+}
+
 // The messages of the page's filter warnings.
 std::string FilterWarnings(const pdf::TPDFDocument& Doc) {
   std::string text;
@@ -144,6 +155,8 @@ TEST(SideStream, AStreamThatInflatesPastItsUseIsDecodedOnlyThatFarAndSaysSo) {
       {"Indexed lookup", "\xFF\0\0\0\0\xFF"s, IndexedPage, CheckIndexed},
       {"ICC profile", profile, ProfilePage, CheckProfile},
       {"CIDToGIDMap", "\0\0\0\x07"s + std::string(2 * 65536 - 4, '\0'), GlyphMapPage, CheckGlyphMap},
+      {"Function sample table", "\xFF\xFF\xFF\0\xFF\0"s, FunctionPage,
+       [](RenderedPage& Page) { EXPECT_EQ(SquareColour(Page), platform::RGB(0, 255, 0)); }},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
