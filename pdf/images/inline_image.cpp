@@ -263,8 +263,14 @@ bool ParseInlineImage(std::string_view Data, size_t& Pos, TPDFInlineImage& Img, 
     int tries = 0;
     for (size_t at = FindDelimitedEI(Data, start); at != std::string_view::npos && tries < kMaxInflateTries;
          at = FindDelimitedEI(Data, at + 1), ++tries) {
-      std::string decoded = FlateDecodeString(std::string(Data.substr(start, at - start)));
-      if (Img.Filter != "/FlateDecode") decoded = RunLengthDecodeString(decoded);
+      // Whether the samples reach their declared size is all that is asked:
+      // plain Flate data is inflated no further. Run-length records after it
+      // may make much or little of a byte, so such data is inflated whole.
+      const bool plain = Img.Filter == "/FlateDecode";
+      const size_t enough = plain ? static_cast<size_t>(std::min<uint64_t>(expected, kMaxDecodedStreamSize))
+                                  : kMaxDecodedStreamSize;
+      std::string decoded = FlateDecodeString(std::string(Data.substr(start, at - start)), nullptr, enough);
+      if (!plain) decoded = RunLengthDecodeString(decoded);
       if (decoded.size() + 4 > expected || at + 2 >= Data.size()) {
         end = at;
         break;
