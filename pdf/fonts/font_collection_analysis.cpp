@@ -12,6 +12,7 @@
 #include "pdf/core/pdf_warnings.h"
 #include "pdf/core/predefined_cmaps.h"
 #include "pdf/core/standard_font_tables.h"
+#include "pdf/core/stream_use.h"
 #include "pdf/fonts/font_collection.h"
 #include "pdf/fonts/font_names.h"
 #include "pdf/fonts/glyph_texts.h"
@@ -611,10 +612,8 @@ void TPDFFontCollection::ReadCIDWidths(TAnalysis& A) {
   if (const TPDFArray* w2 = ArrayOf(Entry(A.Font, "W2")))
     A.W2 = ParseCIDVerticalMetrics(*w2, [this](TPDFObject* Obj) { return ResolveRef(Obj); });
   if (A.Subtype != "CIDFontType2") return;
-  WithStream(A.Font, "CIDToGIDMap", [&](TPDFStream& S) {
-    A.CIDToGIDMap = S.GetDecodedStream();
-    if (A.CIDToGIDMap.size() > kMaxCIDToGIDMapSize) A.CIDToGIDMap.resize(kMaxCIDToGIDMapSize);
-  });
+  WithStream(A.Font, "CIDToGIDMap",
+             [&](TPDFStream& S) { A.CIDToGIDMap = DecodeUsedPart(S, kMaxCIDToGIDMapSize, "CIDToGIDMap"); });
 }
 
 int32_t TPDFFontCollection::AppendRecord(TAnalysis& A) {

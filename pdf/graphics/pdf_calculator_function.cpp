@@ -302,9 +302,10 @@ void TMachine::Choose(TOperator Op) {
 
 }  // namespace
 
-TPDFType4Function::TPDFType4Function(TPDFDictionary* Dict, std::string Stream, TBuild& Build)
-    : TPDFFunction(Dict, std::move(Stream), Build) {
-  FUsable = FStream.size() <= kMaxProgramBytes;
+TPDFType4Function::TPDFType4Function(TPDFDictionary* Dict, TPDFStream* Stream, TBuild& Build)
+    : TPDFFunction(Dict, Build) {
+  // One byte more than a program may hold tells one that is too long.
+  FUsable = ReadData(Stream, kMaxProgramBytes + 1, Build) && FStream.size() <= kMaxProgramBytes;
   if (FUsable) Compile(FStream);
 }
 

@@ -14,7 +14,7 @@ namespace pdf {
 
 class TPDFType4Function : public TPDFFunction {
  public:
-  TPDFType4Function(TPDFDictionary* Dict, std::string Stream, TBuild& Build);
+  TPDFType4Function(TPDFDictionary* Dict, TPDFStream* Stream, TBuild& Build);
   // Fails on a zero divisor in div, idiv or mod and when the stack would
   // outgrow its limit.
   bool RunFunction(const TPDFDoubleArray& X, TPDFDoubleArray& Y) override;

@@ -2,9 +2,11 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <utility>
 
 #include "pdf/core/object_cast.h"
+#include "pdf/core/stream_use.h"
 #include "pdf/graphics/pdf_calculator_function.h"
 #include "platform/runtime/checked_number.h"
 
@@ -62,18 +64,11 @@ std::unique_ptr<TPDFFunction> TPDFFunction::FunctionFactory(TPDFObject* Source,
 std::unique_ptr<TPDFFunction> TPDFFunction::Make(TPDFObject* Source, TBuild& Build) {
   if (TPDFIndRef* ref = IndRefOf(Source)) Source = Build.OnFindObject ? Build.OnFindObject(ref) : ref->Obj();
   if (Source == nullptr || Build.Depth >= kMaxDepth || Build.Functions >= kMaxFunctions) return nullptr;
-  TPDFDictionary* dict = nullptr;
-  std::string data;
-  if (TPDFDictionary* direct = DictionaryOf(Source)) {
-    dict = direct;
-  } else if (TPDFStream* stream = StreamOf(Source)) {
-    dict = stream->Dictionary();
-    data = stream->GetDecodedStream();
-    if (data.size() > kMaxDataBytes - Build.DataBytes) return nullptr;
-    Build.DataBytes += data.size();
-  } else {
-    return nullptr;
-  }
+  // Only the kinds that read a stream's data decode it, each as far as it
+  // can use it.
+  TPDFStream* stream = StreamOf(Source);
+  TPDFDictionary* dict = stream != nullptr ? stream->Dictionary() : DictionaryOf(Source);
+  if (dict == nullptr) return nullptr;
   TPDFObject* typeValue = dict->FindValueByKeyName("FunctionType", false);
   if (TPDFIndRef* ref = IndRefOf(typeValue)) typeValue = Build.OnFindObject ? Build.OnFindObject(ref) : ref->Obj();
   const TPDFNumeric* type = NumericOf(typeValue);
@@ -83,10 +78,10 @@ std::unique_ptr<TPDFFunction> TPDFFunction::Make(TPDFObject* Source, TBuild& Bui
   ++Build.Depth;
   std::unique_ptr<TPDFFunction> result;
   switch (type->AsInteger()) {
-    case 0: result = std::make_unique<TPDFType0Function>(dict, std::move(data), Build); break;
-    case 2: result = std::make_unique<TPDFType2Function>(dict, std::move(data), Build); break;
-    case 3: result = std::make_unique<TPDFType3Function>(dict, std::move(data), Build); break;
-    case 4: result = std::make_unique<TPDFType4Function>(dict, std::move(data), Build); break;
+    case 0: result = std::make_unique<TPDFType0Function>(dict, stream, Build); break;
+    case 2: result = std::make_unique<TPDFType2Function>(dict, Build); break;
+    case 3: result = std::make_unique<TPDFType3Function>(dict, Build); break;
+    case 4: result = std::make_unique<TPDFType4Function>(dict, stream, Build); break;
     default: break;
   }
   --Build.Depth;
@@ -94,8 +89,7 @@ std::unique_ptr<TPDFFunction> TPDFFunction::Make(TPDFObject* Source, TBuild& Bui
   return result;
 }
 
-TPDFFunction::TPDFFunction(TPDFDictionary* Dict, std::string Stream, TBuild& Build)
-    : FDict(Dict), FStream(std::move(Stream)), FOnFindObject(Build.OnFindObject) {
+TPDFFunction::TPDFFunction(TPDFDictionary* Dict, TBuild& Build) : FDict(Dict), FOnFindObject(Build.OnFindObject) {
   FDomain = ReadArray("Domain");
   FRange = ReadArray("Range");
   FInputValueCount = static_cast<int32_t>(FDomain.size() / 2);
@@ -133,16 +127,28 @@ bool TPDFFunction::Fail(TPDFDoubleArray& Y) const {
   return false;
 }
 
+bool TPDFFunction::ReadData(TPDFStream* Stream, size_t MaxSize, TBuild& Build) {
+  if (Stream == nullptr) return true;
+  FStream = Stream->GetDecodedStream(MaxSize);
+  if (FStream.size() > kMaxDataBytes - Build.DataBytes) return false;
+  Build.DataBytes += FStream.size();
+  return true;
+}
+
 // ---- Type 0 ----
 
-TPDFType0Function::TPDFType0Function(TPDFDictionary* Dict, std::string Stream, TBuild& Build)
-    : TPDFFunction(Dict, std::move(Stream), Build) {
+TPDFType0Function::TPDFType0Function(TPDFDictionary* Dict, TPDFStream* Stream, TBuild& Build)
+    : TPDFFunction(Dict, Build) {
   FSize = ReadArray("Size");
   FBitsPerSample = ReadInteger("BitsPerSample", 0);
   // Order is left unread: the nearest sample is taken whatever the order.
   FEncode = ReadArray("Encode");
   FDecode = ReadArray("Decode");
-  FUsable = ReadTable();
+  // The samples past the table are never read.
+  const std::optional<size_t> tableBytes = ReadTable();
+  FUsable = tableBytes.has_value() && ReadData(Stream, UseRequest(*tableBytes), Build);
+  if (FUsable && Stream != nullptr)
+    FStream = KeepUsedPart(std::move(FStream), *tableBytes, *Stream, "Function sample table");
   if (!FSize.empty()) FSteps = platform::RoundSaturated(FSize[0]);
   // Values missing at the end of Encode and Decode take those of their defaults.
   const size_t inputs = FSampleCounts.size();
@@ -153,19 +159,20 @@ TPDFType0Function::TPDFType0Function(TPDFDictionary* Dict, std::string Stream, T
 
 // The table must be addressable: a sample width of 1 to 32 bits, a whole size
 // of at least 1 per input, and no more sample bits than the cap.
-bool TPDFType0Function::ReadTable() {
-  if (FBitsPerSample < 1 || FBitsPerSample > 32) return false;
+std::optional<size_t> TPDFType0Function::ReadTable() {
+  if (FBitsPerSample < 1 || FBitsPerSample > 32) return std::nullopt;
   const auto bits = static_cast<uint64_t>(FBitsPerSample);
   uint64_t samples = static_cast<uint64_t>(FOutputValueCount);
   for (size_t i = 0; i < static_cast<size_t>(FInputValueCount); ++i) {
     const double size = std::nearbyint(At(FSize, i, 0));
-    if (!(size >= 1 && size <= static_cast<double>(kMaxSampleBits))) return false;
+    if (!(size >= 1 && size <= static_cast<double>(kMaxSampleBits))) return std::nullopt;
     const auto count = static_cast<uint64_t>(size);
-    if (samples > kMaxSampleBits / count) return false;
+    if (samples > kMaxSampleBits / count) return std::nullopt;
     samples *= count;
     FSampleCounts.push_back(count);
   }
-  return samples <= kMaxSampleBits / bits;
+  if (samples > kMaxSampleBits / bits) return std::nullopt;
+  return static_cast<size_t>((samples * bits + 7) / 8);
 }
 
 bool TPDFType0Function::RunFunction(const TPDFDoubleArray& X, TPDFDoubleArray& Y) {
@@ -211,8 +218,7 @@ uint32_t TPDFType0Function::ReadSample(uint64_t BitOffset) const {
 
 // ---- Type 2 ----
 
-TPDFType2Function::TPDFType2Function(TPDFDictionary* Dict, std::string Stream, TBuild& Build)
-    : TPDFFunction(Dict, std::move(Stream), Build) {
+TPDFType2Function::TPDFType2Function(TPDFDictionary* Dict, TBuild& Build) : TPDFFunction(Dict, Build) {
   FC0 = ReadArray("C0");
   if (FC0.empty()) FC0 = {0.0};
   FC1 = ReadArray("C1");
@@ -234,8 +240,7 @@ bool TPDFType2Function::RunFunction(const TPDFDoubleArray& X, TPDFDoubleArray& Y
 
 // ---- Type 3 ----
 
-TPDFType3Function::TPDFType3Function(TPDFDictionary* Dict, std::string Stream, TBuild& Build)
-    : TPDFFunction(Dict, std::move(Stream), Build) {
+TPDFType3Function::TPDFType3Function(TPDFDictionary* Dict, TBuild& Build) : TPDFFunction(Dict, Build) {
   FBounds = ReadArray("Bounds");
   FBounds.push_back(At(FDomain, 1, 0));
   FEncode = ReadArray("Encode");

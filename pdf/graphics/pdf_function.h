@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,7 +47,7 @@ class TPDFFunction {
   // Limits shared by one FunctionFactory call and every sub-function it builds.
   struct TBuild;
 
-  TPDFFunction(TPDFDictionary* Dict, std::string Stream, TBuild& Build);
+  TPDFFunction(TPDFDictionary* Dict, TBuild& Build);
 
   static std::unique_ptr<TPDFFunction> Make(TPDFObject* Source, TBuild& Build);
   // Whether the kind could read what it needs to evaluate.
@@ -59,6 +60,10 @@ class TPDFFunction {
   int32_t ReadInteger(const std::string& Key, int32_t Default) const;
   // The failure result of RunFunction.
   bool Fail(TPDFDoubleArray& Y) const;
+  // Decodes no more than MaxSize bytes of Stream (none of a dictionary
+  // function) into FStream, within the data the functions of one build may
+  // hold together; false past that.
+  bool ReadData(TPDFStream* Stream, size_t MaxSize, TBuild& Build);
 
   TPDFDictionary* FDict;
   std::string FStream;
@@ -73,14 +78,15 @@ class TPDFFunction {
 // Type 0: the nearest sample of a table, decoded and clipped to Range.
 class TPDFType0Function : public TPDFFunction {
  public:
-  TPDFType0Function(TPDFDictionary* Dict, std::string Stream, TBuild& Build);
+  TPDFType0Function(TPDFDictionary* Dict, TPDFStream* Stream, TBuild& Build);
   bool RunFunction(const TPDFDoubleArray& X, TPDFDoubleArray& Y) override;
 
  protected:
   bool Usable() const override { return FUsable; }
 
  private:
-  bool ReadTable();
+  // The bytes of the sample table; none when it cannot be addressed.
+  std::optional<size_t> ReadTable();
   uint64_t SampleIndex(const TPDFDoubleArray& X) const;
   uint32_t ReadSample(uint64_t BitOffset) const;
 
@@ -96,7 +102,7 @@ class TPDFType0Function : public TPDFFunction {
 // Type 2: C0 + x^N · (C1 − C0) per output.
 class TPDFType2Function : public TPDFFunction {
  public:
-  TPDFType2Function(TPDFDictionary* Dict, std::string Stream, TBuild& Build);
+  TPDFType2Function(TPDFDictionary* Dict, TBuild& Build);
   bool RunFunction(const TPDFDoubleArray& X, TPDFDoubleArray& Y) override;
 
  private:
@@ -108,7 +114,7 @@ class TPDFType2Function : public TPDFFunction {
 // Type 3: one sub-function per subdomain between the bounds.
 class TPDFType3Function : public TPDFFunction {
  public:
-  TPDFType3Function(TPDFDictionary* Dict, std::string Stream, TBuild& Build);
+  TPDFType3Function(TPDFDictionary* Dict, TBuild& Build);
   bool RunFunction(const TPDFDoubleArray& X, TPDFDoubleArray& Y) override;
 
  private:

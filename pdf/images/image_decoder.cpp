@@ -14,6 +14,7 @@
 #include "pdf/core/lzw.h"
 #include "pdf/core/object_cast.h"
 #include "pdf/core/pdf_warnings.h"
+#include "pdf/core/stream_use.h"
 #include "pdf/core/structure.h"
 #include "pdf/images/image_codecs.h"
 #include "pdf/images/image_drawable.h"
@@ -91,14 +92,19 @@ void TPDFImageDecoder::LoadFromPDFStream(TPDFStream* Source, const TPDFImageDeco
                    (FLoadException ? " undecodable; left out" : " damaged; the decoded part is kept"));
 }
 
-std::string TPDFImageDecoder::StreamBytes(TPDFObject* Value) {
+std::string TPDFImageDecoder::StreamBytes(TPDFObject* Value, size_t MaxSize) {
   TPDFIndRef* ref = IndRefOf(Value);
   TPDFStream* stream = StreamOf(Resolve(Value));
   if (stream == nullptr) return {};
   if (ref != nullptr && FOptions.OnDecrypt) FOptions.OnDecrypt(stream, ref);
-  std::string bytes = stream->GetDecodedStream();
+  std::string bytes = stream->GetDecodedStream(MaxSize);
   if (ref != nullptr && FOptions.OnEncrypt) FOptions.OnEncrypt(stream, ref);
   return bytes;
+}
+
+std::string TPDFImageDecoder::UsedStreamBytes(TPDFObject* Value, size_t Used, std::string_view What) {
+  TPDFStream* stream = StreamOf(Resolve(Value));
+  return stream != nullptr ? KeepUsedPart(StreamBytes(Value, UseRequest(Used)), Used, *stream, What) : std::string();
 }
 
 void TPDFImageDecoder::LoadImageDict() {
@@ -244,7 +250,10 @@ void TPDFImageDecoder::LoadIndexed(TPDFArray* Array, int32_t Depth) {
   if (TPDFString* bytes = StringOf(Resolve(lookup))) {
     FIndexedData = bytes->AsString();
   } else {
-    FIndexedData = StreamBytes(lookup);
+    // The palette holds 256 entries at most, whatever hival says.
+    const size_t entries = static_cast<size_t>(std::clamp(FIndexedHival, -1, 255) + 1);
+    const size_t used = entries * IndexedEntryBytes(base, FDeviceNColorSpace.get());
+    FIndexedData = used > 0 ? UsedStreamBytes(lookup, used, "Indexed lookup") : std::string();
   }
 }
 
@@ -252,7 +261,9 @@ void TPDFImageDecoder::LoadICCBased(TPDFArray* Array, std::string& Name) {
   TPDFObject* item = Array->GetItem(1);
   TPDFStream* profile = StreamOf(Resolve(item));
   if (profile == nullptr) return;
-  FICCProfile = StreamBytes(item);
+  // The profile's header declares how much of the stream is the profile.
+  const size_t used = platform::ColorProfile::ReadSize(StreamBytes(item, platform::ColorProfile::kSizeFieldBytes));
+  FICCProfile = UsedStreamBytes(item, used, "ICC profile");
   TPDFDictionary* dict = profile->Dictionary();
   if (TPDFName* alternate = NameOf(Resolve(dict->FindValueByKeyName("Alternate", false)))) {
     Name = alternate->Name();
@@ -332,6 +343,13 @@ TPDFFlateParms PredictorParms(const TZadevOREStringList& Parms, const std::strin
 }
 
 }  // namespace
+
+size_t IndexedEntryBytes(const std::string& Base, const TPDFDeviceNColorSpace* DeviceN) {
+  if (Base == "DeviceRGB" || Base == "Lab") return 3;
+  if (Base == "DeviceGray") return 1;
+  if (Base == "DeviceCMYK") return 4;
+  return Base == "DeviceN" && DeviceN != nullptr ? static_cast<size_t>(std::max(DeviceN->ComponentCount(), 0)) : 0;
+}
 
 size_t TPDFImageDecoder::DeclaredSampleBytes() {
   return static_cast<size_t>(std::min<uint64_t>(TPDFImageSamples(*this).DeclaredBytes(), kMaxDecodedStreamSize));

@@ -14,6 +14,7 @@
 // drawable part (image_drawable.h) makes the bitmap that is painted.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -34,6 +35,11 @@
 namespace pdf {
 
 class TPDFStructure;
+
+// The bytes of one entry of an Indexed lookup over Base, as the palette reads
+// them; 0 for a base no palette is built for. DeviceN is the base's space
+// when Base is "DeviceN".
+size_t IndexedEntryBytes(const std::string& Base, const TPDFDeviceNColorSpace* DeviceN);
 
 enum class TPDFImageDecodeMode { dmToBitmap, dmToNative };
 // mtStencil: the image is a stencil painted in the fill colour; mtExplicit
@@ -179,7 +185,10 @@ class TPDFImageDecoder {
   void LoadColorSpace(TPDFObject* Value, std::string& Name, int32_t Depth = 0);
   void LoadIndexed(TPDFArray* Array, int32_t Depth);
   void LoadICCBased(TPDFArray* Array, std::string& Name);
-  std::string StreamBytes(TPDFObject* Value);
+  // The stream Value names, decoded, no more than MaxSize bytes of it.
+  std::string StreamBytes(TPDFObject* Value, size_t MaxSize = SIZE_MAX);
+  // Its first Used bytes, and a warning naming it What when it goes on.
+  std::string UsedStreamBytes(TPDFObject* Value, size_t Used, std::string_view What);
   void ApplyFilters();
   // The bytes of samples the image declares, within what a stream may decode to.
   size_t DeclaredSampleBytes();

@@ -523,12 +523,7 @@ bool TPDFImageSamples::ConvertRows(TSampleBytes& Data, int32_t Components, bool 
 
 bool TPDFImageSamples::BuildIndexedPalette(std::vector<platform::TColor>& Palette) {
   const std::string& base = FImage.FIndexedBaseColorSpace;
-  const size_t n = base == "DeviceRGB" || base == "Lab" ? 3
-                   : base == "DeviceGray"               ? 1
-                   : base == "DeviceCMYK"               ? 4
-                   : base == "DeviceN" && FImage.FDeviceNColorSpace != nullptr
-                       ? static_cast<size_t>(std::max(FImage.FDeviceNColorSpace->ComponentCount(), 0))
-                       : 0;
+  const size_t n = IndexedEntryBytes(base, FImage.FDeviceNColorSpace.get());
   if (n == 0) return false;
   const auto at = [&](size_t I) { return static_cast<uint8_t>(FImage.FIndexedData[I]); };
   Palette.assign(256, platform::clBlack);

@@ -6,6 +6,8 @@
 #include "pdf/core/flate.h"
 #include "pdf/core/object_cast.h"
 #include "pdf/core/pdf_writer.h"
+#include "pdf/core/stream_use.h"
+#include "pdf/images/image_decoder.h"
 #include "pdf/images/run_length.h"
 
 namespace pdf {
@@ -102,17 +104,19 @@ struct TInlineIndexed {
   std::string Lookup;
 };
 
-// The bytes of an Indexed space's lookup: a string's, or a stream's decoded
-// data, extended to the whole table for RGB and CMYK bases.
+// The bytes of an Indexed space's lookup: a string's, or as much of a
+// stream's decoded data as the palette reads, extended to the whole table
+// for RGB and CMYK bases.
 std::string IndexedLookup(TPDFObject* Lookup, const std::string& Base, int32_t Hival) {
+  // Entries past 255 are never looked up.
+  const size_t entries = static_cast<size_t>(std::clamp(Hival, -1, 255) + 1);
   std::string bytes;
   if (TPDFString* text = StringOf(Lookup)) {
     bytes = text->AsString();
   } else if (TPDFStream* stream = StreamOf(Lookup)) {
-    bytes = stream->GetDecodedStream();
+    const size_t used = entries * IndexedEntryBytes(Base, nullptr);
+    if (used > 0) bytes = DecodeUsedPart(*stream, used, "Indexed lookup");
   }
-  // Entries past 255 are never looked up.
-  const size_t entries = static_cast<size_t>(std::clamp(Hival, -1, 255) + 1);
   const size_t components = Base == "DeviceRGB" ? 3 : Base == "DeviceCMYK" ? 4 : 0;
   if (bytes.size() < components * entries) bytes.resize(components * entries, '\0');
   return bytes;
@@ -259,8 +263,14 @@ bool ParseInlineImage(std::string_view Data, size_t& Pos, TPDFInlineImage& Img, 
     int tries = 0;
     for (size_t at = FindDelimitedEI(Data, start); at != std::string_view::npos && tries < kMaxInflateTries;
          at = FindDelimitedEI(Data, at + 1), ++tries) {
-      std::string decoded = FlateDecodeString(std::string(Data.substr(start, at - start)));
-      if (Img.Filter != "/FlateDecode") decoded = RunLengthDecodeString(decoded);
+      // Whether the samples reach their declared size is all that is asked:
+      // plain Flate data is inflated no further. Run-length records after it
+      // may make much or little of a byte, so such data is inflated whole.
+      const bool plain = Img.Filter == "/FlateDecode";
+      const size_t enough = plain ? static_cast<size_t>(std::min<uint64_t>(expected, kMaxDecodedStreamSize))
+                                  : kMaxDecodedStreamSize;
+      std::string decoded = FlateDecodeString(std::string(Data.substr(start, at - start)), nullptr, enough);
+      if (!plain) decoded = RunLengthDecodeString(decoded);
       if (decoded.size() + 4 > expected || at + 2 >= Data.size()) {
         end = at;
         break;

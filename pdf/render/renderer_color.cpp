@@ -10,6 +10,7 @@
 
 #include "pdf/core/numbers.h"
 #include "pdf/core/object_cast.h"
+#include "pdf/core/stream_use.h"
 #include "pdf/render/cell_image_sink.h"
 #include "pdf/render/page_drawing.h"
 #include "pdf/render/renderer_run.h"
@@ -121,13 +122,15 @@ std::string TPDFRenderer::LoadIndexed(TPDFArray* Array, const std::string& ResNa
   TPDFNumeric* hival = NumericOf(Follow(Array->GetItem(2)));
   if (space.BaseComponents == 0 || hival == nullptr) return "DeviceRGB";
   space.HiVal = static_cast<int32_t>(std::clamp(hival->AsDouble(), 0.0, 255.0));
+  const size_t used = size_t(space.HiVal + 1) * size_t(space.BaseComponents);
   TPDFObject* lookup = Follow(Array->GetItem(3));
   if (TPDFString* text = StringOf(lookup)) {
     space.Lookup = text->AsString();
   } else if (TPDFStream* stream = StreamOf(lookup)) {
-    space.Lookup = DecodedStream(stream, IndRefOf(Array->GetItem(3)));
+    space.Lookup = KeepUsedPart(DecodedStream(stream, IndRefOf(Array->GetItem(3)), UseRequest(used)), used, *stream,
+                                "Indexed lookup");
   }
-  space.Lookup.resize(std::min(space.Lookup.size(), size_t(space.HiVal + 1) * size_t(space.BaseComponents)));
+  space.Lookup.resize(std::min(space.Lookup.size(), used));
   FIndexedColors.push_back(std::move(space));
   return KeepColorSpace(Array, "Indexed" + std::to_string(FIndexedColors.size() - 1));
 }

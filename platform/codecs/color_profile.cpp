@@ -1,5 +1,6 @@
 #include "platform/codecs/color_profile.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -29,6 +30,13 @@ int ChannelsOf(cmsColorSpaceSignature Space, cmsUInt32Number& Format) {
 }
 
 }  // namespace
+
+size_t ColorProfile::ReadSize(std::string_view Start) {
+  constexpr size_t kHeaderBytes = 128;
+  if (Start.size() < kSizeFieldBytes) return kHeaderBytes;
+  const size_t declared = ReadBE32(Start, 0);
+  return std::clamp(declared, kHeaderBytes, kMaxProfileBytes + 1);
+}
 
 std::unique_ptr<ColorProfile> ColorProfile::Open(std::string_view Profile, std::string& Error) {
   if (Profile.empty() || Profile.size() > kMaxProfileBytes) {

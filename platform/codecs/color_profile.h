@@ -20,6 +20,15 @@ class ColorProfile {
   // Profiles beyond this size are refused unread: real ones are a few
   // hundred kilobytes at most.
   static constexpr size_t kMaxProfileBytes = size_t{16} << 20;
+  // A profile opens with its own size, a big-endian 32-bit number.
+  static constexpr size_t kSizeFieldBytes = 4;
+
+  // How many bytes of a profile Open reads, from its first kSizeFieldBytes:
+  // the size its header declares, the 128-byte header at least, and one
+  // byte past kMaxProfileBytes at most, which Open refuses as too large, as
+  // it would the whole. A stream holding a profile need not be decoded
+  // further.
+  static size_t ReadSize(std::string_view Start);
 
   // The transform of a grey, RGB or CMYK input profile to sRGB; null with
   // Error when the profile does not parse or describes another kind of space.

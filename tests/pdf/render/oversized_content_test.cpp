@@ -12,6 +12,8 @@
 #include "pdf/core/flate.h"
 #include "pdf/core/pdf_warnings.h"
 #include "pdf/render/work_budget.h"
+#include "platform/codecs/zlib_codec.h"
+#include "tests/pdf/render/allocation_counter.h"
 #include "tests/pdf/render/render_fixture.h"
 
 using namespace pdf;
@@ -110,4 +112,20 @@ TEST(OversizedContent, ThePageBoundsWhatAllItsStreamsAndGlyphsTakeTogether) {
   budget.Start(612.0 * 792.0);
   EXPECT_EQ(budget.ContentBytes(), 0u);
   EXPECT_FALSE(budget.ContentCut());
+}
+
+TEST(OversizedContent, AnInlineImageWhoseDataInflatesPastItsSamplesIsInflatedNoFurther) {
+  // One grey sample, then 16 MiB the image has no room for; the page goes on
+  // after the image's end.
+  const std::string samples = "\x80" + std::string(size_t{16} << 20, '\0');
+  const std::string data = platform::ZlibDeflate(samples, platform::kDeflateFastest).value_or(std::string());
+  PageSpec spec;
+  spec.Content = "q 50 0 0 50 0 0 cm BI /W 1 /H 1 /BPC 8 /CS /G /F /Fl ID " + data + " EI Q 1 0 0 rg 100 0 50 50 re f";
+  const int64_t before = rendertest::LiveBytes();
+  rendertest::ResetPeakBytes();
+  RenderedPage page(spec, TPDFRenderDest::rdBitmap);
+  EXPECT_LT(rendertest::PeakBytes() - before, int64_t{4} << 20);
+  const platform::Bitmap& bitmap = page.Drawing.Bitmap();
+  EXPECT_EQ(bitmap.Pixel(25, bitmap.Height() - 25) & 0xFFFFFFu, platform::RGB(128, 128, 128));
+  EXPECT_EQ(bitmap.Pixel(125, bitmap.Height() - 25) & 0xFFFFFFu, platform::RGB(255, 0, 0));
 }
