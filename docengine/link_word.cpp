@@ -20,9 +20,50 @@ bool IsAsciiDigit(char16_t C) { return C >= u'0' && C <= u'9'; }
 
 bool IsAsciiLetterOrDigit(char16_t C) { return IsAsciiLetter(C) || IsAsciiDigit(C); }
 
-bool IsMailNameChar(char16_t C) { return IsAsciiLetterOrDigit(C) || C == u'-' || C == u'.' || C == u'_' || C == u'+'; }
+// The letters a compatibility form of Latin letters or digits stands for (a ligature, a digraph,
+// the long s, a full-width letter), empty for any other character. Such a form is part of its word,
+// and the address it writes holds its letters.
+std::u16string_view LinkLetters(char16_t C) {
+  static constexpr std::u16string_view kLigatures[] = {u"ff", u"fi", u"fl", u"ffi", u"ffl", u"st", u"st"};
+  static constexpr std::u16string_view kDigraphs[] = {u"LJ", u"Lj", u"lj", u"NJ", u"Nj", u"nj"};
+  static constexpr std::u16string_view kDz[] = {u"DZ", u"Dz", u"dz"};
+  static constexpr std::u16string_view kDigits = u"0123456789";
+  static constexpr std::u16string_view kLetters = u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+  if (C >= 0xFB00 && C <= 0xFB06) return kLigatures[static_cast<size_t>(C - 0xFB00)];
+  if (C == 0x0132) return u"IJ";
+  if (C == 0x0133) return u"ij";
+  if (C == 0x017F) return u"s";
+  if (C >= 0x01C7 && C <= 0x01CC) return kDigraphs[static_cast<size_t>(C - 0x01C7)];
+  if (C >= 0x01F1 && C <= 0x01F3) return kDz[static_cast<size_t>(C - 0x01F1)];
+  if (C >= 0xFF10 && C <= 0xFF19) return kDigits.substr(static_cast<size_t>(C - 0xFF10), 1);
+  if (C >= 0xFF21 && C <= 0xFF3A) return kLetters.substr(static_cast<size_t>(C - 0xFF21), 1);
+  if (C >= 0xFF41 && C <= 0xFF5A) return kLetters.substr(static_cast<size_t>(26 + (C - 0xFF41)), 1);
+  return {};
+}
 
-bool IsLinkChar(char16_t C) { return IsAsciiLetterOrDigit(C) || std::u16string_view(u"%&+-./:=?@_").find(C) != npos; }
+bool IsLetterForm(char16_t C) { return !LinkLetters(C).empty(); }
+
+bool IsMailNameChar(char16_t C) {
+  return IsAsciiLetterOrDigit(C) || C == u'-' || C == u'.' || C == u'_' || C == u'+' || IsLetterForm(C);
+}
+
+bool IsLinkChar(char16_t C) {
+  return IsAsciiLetterOrDigit(C) || std::u16string_view(u"%&+-./:=?@_").find(C) != npos || IsLetterForm(C);
+}
+
+// Word with its compatibility forms written as the letters they stand for.
+std::u16string WithLetters(std::u16string_view Word) {
+  std::u16string out;
+  out.reserve(Word.size());
+  for (const char16_t c : Word) {
+    const std::u16string_view letters = LinkLetters(c);
+    if (letters.empty())
+      out += c;
+    else
+      out += letters;
+  }
+  return out;
+}
 
 // Punctuation that ends a sentence as readily as a link; a link never ends in it.
 bool IsSentenceEnd(char16_t C) { return C == u'.' || C == u':' || C == u'?'; }
@@ -140,7 +181,8 @@ std::u16string_view RunLink(std::u16string_view Text, Span Run) {
   size_t end = Run.End;
   while (end > begin && IsSentenceEnd(Text[end - 1])) --end;
   const std::u16string_view word = Text.substr(begin, end - begin);
-  return (mail ? IsMailWord(word) : IsWebWord(word)) ? word : std::u16string_view();
+  const std::u16string letters = WithLetters(word);
+  return (mail ? IsMailWord(letters) : IsWebWord(letters)) ? word : std::u16string_view();
 }
 
 // 0-based position just after the extension of the last path component of
@@ -199,9 +241,10 @@ void NextLinkWord(const std::u16string& Text, int32_t& Pos, std::u16string& Link
 }
 
 std::u16string LinkWordTarget(std::u16string_view Word) {
-  if (Word.find(kPathMarker) != npos || SchemeLength(Word) != 0) return std::u16string(Word);
-  if (IsMailWord(Word)) return u"mailto:" + std::u16string(Word);
-  return u"http://" + std::u16string(Word);
+  const std::u16string letters = WithLetters(Word);
+  if (letters.find(kPathMarker) != npos || SchemeLength(letters) != 0) return letters;
+  if (IsMailWord(letters)) return u"mailto:" + letters;
+  return u"http://" + letters;
 }
 
 }  // namespace de

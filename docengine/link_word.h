@@ -44,7 +44,8 @@ void NextLinkWord(const std::u16string& Text, int32_t& Pos, std::u16string& Link
 
 // What a link word points at: a mail address with "mailto:" before it, a web
 // address without a scheme with "http://" before it, any other link as it is
-// written.
+// written; ligatures and other compatibility forms of letters (U+FB01 and the
+// like), which are part of a link word, as the letters they stand for.
 std::u16string LinkWordTarget(std::u16string_view Word);
 
 }  // namespace de

@@ -204,7 +204,8 @@ class TdeRTFEngine : public TdeCustomPlainSheetEngine {
   // Text's width in pixels in Font at the whole-point size a frame writes;
   // none when the font cannot measure it.
   std::optional<double> WidthAtWrittenSize(const std::u16string& Text, const platform::TFont& Font) const;
-  std::u16string HyperlinkField(const std::u16string& Word);
+  // The field of a link Word (plain text), its result Shown (escaped RTF).
+  std::u16string HyperlinkField(const std::u16string& Word, const std::u16string& Shown);
   void ReleaseDocument();
   // One cell of a table row: its border and shading go to Definition, its
   // content to Cells.

@@ -97,28 +97,32 @@ std::u16string TdeRTFEngine::FrameShadingToRTF(platform::TColor Color) {
   return u"\\cbpat" + IntToRTF(GetColorIndex(Color));
 }
 
-std::u16string TdeRTFEngine::HyperlinkField(const std::u16string& Word) {
-  // Only a path holds backslashes, which the escaping already doubled: they
-  // are escaped once more for the field instruction, which reads a backslash
-  // as an escape of its own.
-  return u"{\\field{\\*\\fldinst {HYPERLINK \"" + ReplaceAll(LinkWordTarget(Word), u"\\\\", u"\\\\\\\\") +
-         u"\"}}{\\fldrslt {\\ul\\cf" + IntToRTF(GetColorIndex(platform::clBlue)) + u" " + Word + u"}}}";
+std::u16string TdeRTFEngine::HyperlinkField(const std::u16string& Word, const std::u16string& Shown) {
+  // Only a path holds backslashes: escaped for RTF, and once more for the
+  // field instruction, which reads a backslash as an escape of its own.
+  return u"{\\field{\\*\\fldinst {HYPERLINK \"" +
+         ReplaceAll(EscapeUnicodeText(LinkWordTarget(Word)), u"\\\\", u"\\\\\\\\") + u"\"}}{\\fldrslt {\\ul\\cf" +
+         IntToRTF(GetColorIndex(platform::clBlue)) + u" " + Shown + u"}}}";
 }
 
 std::u16string TdeRTFEngine::InsertHyperlinks(const std::u16string& Text) {
   if (!Preferences().ActiveHyperLinks()) return Text;
-  // Each link word is replaced where it was found, so that no field lands in
-  // the text of a field inserted before and the rest of the text is untouched.
+  // Link words are found in what the escaped text says, so that a ligature
+  // written as a \u escape stays part of its word; each is replaced where it
+  // was found, so that no field lands in the text of a field inserted before
+  // and the rest of the text is untouched.
+  const TUnescapedText plain = UnescapeText(Text);
   std::u16string out;
   size_t copied = 0;
-  TLinkWordFinder finder(Text);
+  TLinkWordFinder finder(plain.Text);
   for (size_t from = 0;;) {
     const TLinkWordFinder::TLinkWord found = finder.Next(from);
     if (found.Word.empty() || found.Word == u"\r\n") break;
-    out.append(Text, copied, found.Start - copied);
-    out += HyperlinkField(std::u16string(found.Word));
-    copied = found.Start + found.Word.size();
-    from = copied + 1;
+    const size_t start = plain.At[found.Start], end = plain.At[found.Start + found.Word.size()];
+    out.append(Text, copied, start - copied);
+    out += HyperlinkField(std::u16string(found.Word), Text.substr(start, end - start));
+    copied = end;
+    from = found.Start + found.Word.size() + 1;
   }
   out.append(Text, copied);
   return out;

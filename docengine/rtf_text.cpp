@@ -69,6 +69,55 @@ std::u16string EscapeUnicodeText(const std::u16string& Text) {
   return out;
 }
 
+namespace {
+
+bool IsDigit(char16_t C) { return C >= u'0' && C <= u'9'; }
+
+// The code unit of a \u escape whose number starts at From (after "\u"), and
+// where the escape ends; none when no number in the keyword's range is there.
+bool ReadUnicodeEscape(const std::u16string& Escaped, size_t From, char16_t& Unit, size_t& End) {
+  size_t i = From;
+  const bool negative = i < Escaped.size() && Escaped[i] == u'-';
+  if (negative) ++i;
+  int32_t value = 0;
+  const size_t digits = i;
+  // Six digits reach past the keyword's range, and no further.
+  while (i < Escaped.size() && IsDigit(Escaped[i]) && i - digits < 6) value = value * 10 + (Escaped[i++] - u'0');
+  if (i == digits || (i < Escaped.size() && IsDigit(Escaped[i]))) return false;
+  if (negative) value = -value;
+  if (value < -32768 || value > 65535) return false;
+  Unit = static_cast<char16_t>(value < 0 ? value + 65536 : value);
+  End = i < Escaped.size() && Escaped[i] == u'?' ? i + 1 : i;
+  return true;
+}
+
+}  // namespace
+
+TUnescapedText UnescapeText(const std::u16string& Escaped) {
+  TUnescapedText out;
+  out.Text.reserve(Escaped.size());
+  out.At.reserve(Escaped.size() + 1);
+  for (size_t i = 0; i < Escaped.size();) {
+    out.At.push_back(i);
+    const char16_t next = i + 1 < Escaped.size() ? Escaped[i + 1] : u'\0';
+    if (Escaped[i] == u'\\' && (next == u'\\' || next == u'{' || next == u'}')) {
+      out.Text += next;
+      i += 2;
+      continue;
+    }
+    char16_t unit = 0;
+    size_t end = 0;
+    if (Escaped[i] == u'\\' && next == u'u' && ReadUnicodeEscape(Escaped, i + 2, unit, end)) {
+      out.Text += unit;
+      i = end;
+      continue;
+    }
+    out.Text += Escaped[i++];
+  }
+  out.At.push_back(Escaped.size());
+  return out;
+}
+
 std::u16string EscapeFontName(const std::u16string& Name) {
   std::u16string out;
   for (char16_t c : Name) {

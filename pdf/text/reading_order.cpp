@@ -7,6 +7,9 @@
 #include <limits>
 #include <queue>
 #include <tuple>
+#include <utility>
+
+#include "pdf/text/column_gaps.h"
 
 namespace pdf {
 
@@ -102,15 +105,15 @@ bool JoinsLine(const TNode& Line, const TNode& Box) {
   return gap <= kWordGap * height || (Line.Right - Line.Left <= kLabelWidth * Line.Height && gap <= kLabelGap * height);
 }
 
-// One row's boxes, from left to right, parted into lines at wide gaps.
-void AppendRowLines(std::vector<TNode> Row, std::vector<TNode>& Lines) {
+// One row's boxes, sorted from left to right, parted into lines at wide gaps and at the gaps
+// between columns (Parted[k]: before box k).
+void AppendRowLines(std::vector<TNode> Row, const std::vector<bool>& Parted, std::vector<TNode>& Lines) {
   // The last line of the row before takes no box of this one.
   const size_t rowStart = Lines.size();
-  std::sort(Row.begin(), Row.end(),
-            [](const TNode& A, const TNode& B) { return std::tie(A.Left, A.First) < std::tie(B.Left, B.First); });
   std::vector<double> widths;
-  for (const TNode& box : Row) {
-    if (Lines.size() == rowStart || !JoinsLine(Lines.back(), box)) {
+  for (size_t k = 0; k < Row.size(); ++k) {
+    const TNode& box = Row[k];
+    if (Lines.size() == rowStart || Parted[k] || !JoinsLine(Lines.back(), box)) {
       Lines.push_back(box);
       widths.push_back(0);
     } else {
@@ -124,12 +127,46 @@ void AppendRowLines(std::vector<TNode> Row, std::vector<TNode>& Lines) {
   }
 }
 
+// For each box of each row (sorted from left to right), whether the gap before it parts two
+// columns: columns set close together stand a word gap apart, the blank that ends a line's run
+// taken in.
+std::vector<std::vector<bool>> ColumnGapsOfRows(const std::vector<std::vector<TNode>>& Rows) {
+  std::vector<TPDFInkLine> lines;
+  std::vector<TPDFLineGap> gaps;
+  std::vector<std::pair<size_t, size_t>> gapBox;
+  for (size_t r = 0; r < Rows.size(); ++r) {
+    const std::vector<TNode>& row = Rows[r];
+    TPDFInkLine line{row.front().Middle(), 0, {}};
+    double end = row.front().Right;
+    for (const TNode& box : row) {
+      line.Size = std::max(line.Size, box.Height);
+      line.Words.push_back({box.Left, box.Right});
+      end = std::max(end, box.Right);
+    }
+    double reach = row.front().Right;
+    for (size_t k = 1; k < row.size(); ++k) {
+      if (row[k].Left > reach) {
+        gaps.push_back({r, reach, row[k].Left, row.front().Left, end, 0});
+        gapBox.emplace_back(r, k);
+      }
+      reach = std::max(reach, row[k].Right);
+    }
+    lines.push_back(std::move(line));
+  }
+  const std::vector<bool> parts = FindColumnGaps(lines, gaps, kRunColumnGaps);
+  std::vector<std::vector<bool>> parted(Rows.size());
+  for (size_t r = 0; r < Rows.size(); ++r) parted[r].assign(Rows[r].size(), false);
+  for (size_t g = 0; g < gaps.size(); ++g)
+    if (parts[g]) parted[gapBox[g].first][gapBox[g].second] = true;
+  return parted;
+}
+
 // The text boxes joined into lines.
 std::vector<TNode> TextLines(std::vector<TNode> Boxes) {
   std::sort(Boxes.begin(), Boxes.end(), [](const TNode& A, const TNode& B) {
     return std::make_tuple(A.Middle(), A.First) < std::make_tuple(B.Middle(), B.First);
   });
-  std::vector<TNode> lines;
+  std::vector<std::vector<TNode>> rows;
   for (size_t first = 0; first < Boxes.size();) {
     const TNode& head = Boxes[first];
     size_t last = first + 1;
@@ -137,10 +174,16 @@ std::vector<TNode> TextLines(std::vector<TNode> Boxes) {
            Boxes[last].Middle() - head.Middle() <= kRowTolerance * std::max(head.Height, Boxes[last].Height)) {
       ++last;
     }
-    AppendRowLines(
-        {Boxes.begin() + static_cast<std::ptrdiff_t>(first), Boxes.begin() + static_cast<std::ptrdiff_t>(last)}, lines);
+    std::vector<TNode>& row = rows.emplace_back(
+        std::make_move_iterator(Boxes.begin() + static_cast<std::ptrdiff_t>(first)),
+        std::make_move_iterator(Boxes.begin() + static_cast<std::ptrdiff_t>(last)));
+    std::sort(row.begin(), row.end(),
+              [](const TNode& A, const TNode& B) { return std::tie(A.Left, A.First) < std::tie(B.Left, B.First); });
     first = last;
   }
+  const std::vector<std::vector<bool>> parted = ColumnGapsOfRows(rows);
+  std::vector<TNode> lines;
+  for (size_t r = 0; r < rows.size(); ++r) AppendRowLines(std::move(rows[r]), parted[r], lines);
   return lines;
 }
 

@@ -113,6 +113,9 @@ void TPDFTextFunnel::Clear() {
   FEndEntries.clear();
   FStartIndex.clear();
   FMaxBoxHeight = 0.0;
+  FHistory.clear();
+  FNextArrival = 0;
+  FHasNewJoins = false;
 }
 
 void TPDFTextFunnel::SetArea(double Left, double Top, double Width, double Height) {
@@ -271,6 +274,12 @@ void TPDFTextFunnel::JoinBlock(const TJoin& J, const TRun& R) {
   const double blockEnd = b.P2.X;
   auto from = R.Offsets.begin();
   if (J.Kind == TJoinKind::jkSpace) {
+    std::unique_ptr<TRunAttributes> attributes;
+    if (R.FontName != b.FontName || R.MatDump != b.MatDump || R.Color != b.Color)
+      attributes = std::make_unique<TRunAttributes>(TRunAttributes{R.FontName, R.MatDump, R.Color});
+    FHistory[J.Block].Joins.push_back(
+        {b.Text.size(), b.P2, b.P3, R.Q1, R.Q4, R.TextSize, FNextArrival++, std::move(attributes)});
+    FHasNewJoins = true;
     b.Text += u' ';
     b.DXoffsets.push_back(blockEnd);
   } else if (J.Kind == TJoinKind::jkDirect && FSplitWords) {
@@ -314,9 +323,25 @@ void TPDFTextFunnel::NewBlock(TRun& R) {
   FEndEntries.push_back(FEndIndex.emplace(b.P2.Y, index));
   FStartIndex.emplace(b.P1.Y, index);
   FMaxBoxHeight = std::max(FMaxBoxHeight, b.P3.Y - b.P1.Y);
+  FHistory.push_back({FNextArrival++, {}});
+}
+
+void TPDFTextFunnel::RebuildIndexes() {
+  FEndIndex.clear();
+  FEndEntries.clear();
+  FStartIndex.clear();
+  FMaxBoxHeight = 0.0;
+  for (size_t i = 0; i < FTextBlocks.size(); ++i) {
+    const TPDFTextFunnelBlock& b = FTextBlocks[i];
+    FEndEntries.push_back(FEndIndex.emplace(b.P2.Y, i));
+    FStartIndex.emplace(b.P1.Y, i);
+    FMaxBoxHeight = std::max(FMaxBoxHeight, b.P3.Y - b.P1.Y);
+  }
 }
 
 void TPDFTextFunnel::UpdateSList() {
+  if (FHasNewJoins) PartColumnGaps();
+  FHasNewJoins = false;
   for (TPDFTextFunnelBlock& b : FTextBlocks) {
     b.Left = platform::RoundClamped(b.P1.X, -kEdgeLimit, kEdgeLimit);
     b.Top = platform::RoundClamped(FPageHeight - b.P3.Y, -kEdgeLimit, kEdgeLimit);

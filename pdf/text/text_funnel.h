@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -73,7 +74,9 @@ class TPDFTextFunnel {
   void SetNeedImages() { FNeedImages = true; }
   void AddImage(const TPDFTextFunnelImage& Image) { FImages.push_back(Image); }
 
-  // Computes the integer edges of every block and lists the blocks in arrival order.
+  // Parts again the blocks joined across a gap that the complete page shows to lie between two
+  // columns (each part takes the place in arrival order its first run had), then computes the
+  // integer edges of every block and lists the blocks in arrival order.
   void UpdateSList();
   // The I-th block of the output order (0-based), null outside it. The pointers hold until the next
   // AddText or Clear.
@@ -143,6 +146,24 @@ class TPDFTextFunnel {
     TJoinKind Kind = TJoinKind::jkNone;
     size_t Block = 0;
   };
+  // The attributes of a run that joined a block whose own differ (only when some are ignored).
+  struct TRunAttributes {
+    std::string FontName, MatDump, Color;
+  };
+  // A join through an added space, kept so that the block can be parted there again.
+  struct TSpaceJoin {
+    size_t Unit = 0;                        // the added space in the block's Text
+    TPDFDoublePoint EndBottom, EndTop;      // the block's P2 and P3 before the join
+    TPDFDoublePoint StartBottom, StartTop;  // the run's Q1 and Q4
+    double TextSize = 0.0;
+    uint64_t Arrival = 0;                        // the run's place in arrival order, had it started a block
+    std::unique_ptr<TRunAttributes> Attributes;  // null when the block's
+  };
+  // What a block of FTextBlocks was made of; the two stay side by side.
+  struct TBlockHistory {
+    uint64_t Arrival = 0;
+    std::vector<TSpaceJoin> Joins;
+  };
   // Block indexes keyed by a y coordinate, so that a run meets only the blocks near its baseline
   // instead of every block of the page.
   using TYIndex = std::multimap<double, size_t>;
@@ -154,6 +175,9 @@ class TPDFTextFunnel {
   TLineBefore LineBefore(const TRun& R) const;
   void JoinBlock(const TJoin& J, const TRun& R);
   void NewBlock(TRun& R);
+  // Parts the blocks at the gaps of their space joins that lie between two columns.
+  void PartColumnGaps();
+  void RebuildIndexes();
   const std::string& KeyOf(const TPDFXForm& Mat);
   void OrderForOutput();
   // P scaled to the output units and measured from the output origin.
@@ -172,6 +196,9 @@ class TPDFTextFunnel {
   std::vector<TYIndex::iterator> FEndEntries;  // each block's entry in FEndIndex
   TYIndex FStartIndex;                         // by P1.y, for the overlap test
   double FMaxBoxHeight = 0.0;                  // largest P3.y - P1.y of any block
+  std::deque<TBlockHistory> FHistory;
+  uint64_t FNextArrival = 0;
+  bool FHasNewJoins = false;  // space joins made since the last parting
 
   // The equality key of the last run matrix: the runs of one text object share their matrix,
   // and the key costs four number texts.

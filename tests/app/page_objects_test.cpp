@@ -8,6 +8,7 @@
 #include "app/pdf_library.h"
 #include "app_fixtures.h"
 #include "tests/support/pdf_builder.h"
+#include "tests/support/sample_pdfs.h"
 
 namespace app {
 namespace {
@@ -136,6 +137,22 @@ TEST(PageObjects, PagesOfAFileInReadingOrder) {
     EXPECT_EQ(view[0]->objSort, TPDFObjectSort::poPageView);
   }
   EXPECT_FALSE(doc.GetPageProperties(4));
+}
+
+// Columns a little more than an em apart, whose lines end in a blank: each line is a run of its
+// own, and the left column is read before the right.
+TEST(PageObjects, CloseColumnsAreReadOneAfterTheOther) {
+  apptest::ScratchFolder dir;
+  const auto file = dir.Write("c.pdf", testsupport::BuildTwoColumnPdf(12, 8));
+  TPDFLibrary library;
+  TPDFDocument doc(&library);
+  doc.LoadPDFFromFile(apptest::U16(file), u"");
+  TPDFObjectQueue objects = doc.GetPageObjects(1);
+  ASSERT_EQ(objects.size(), 16u);
+  for (size_t i = 0; i < objects.size(); ++i) {
+    const std::u16string mark = (i < 8 ? u"left" : u"right") + std::u16string(1, static_cast<char16_t>(u'0' + i % 8));
+    EXPECT_EQ(objects[i]->Text.rfind(mark + u" ", 0), 0u) << i;
+  }
 }
 
 TEST(PageObjects, BlankRunsBesideTextAreLeftOut) {

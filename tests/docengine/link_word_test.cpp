@@ -43,6 +43,14 @@ TEST(NextLinkWord, FindsLinksOfEveryKind) {
       {u"a@b www.x.com", 0, u"www.x.com", 5},
       // a colon and backslash without a drive letter are no path
       {u":\\x www.y.org", 0, u"www.y.org", 5},
+      // ligatures and other compatibility forms of letters are part of the word, in the host too
+      {u"see http://webkit.org/blog/214/introducing-squirrel\uFB01sh-extreme/ now", 0,
+       u"http://webkit.org/blog/214/introducing-squirrel\uFB01sh-extreme/", 5},
+      {u"at www.pro\uFB01t.com.", 0, u"www.pro\uFB01t.com", 4},
+      {u"mail o\uFB03ce@e\uFF58ample.org", 0, u"o\uFB03ce@e\uFF58ample.org", 6},
+      {u"www.x.org/\u0133s\u01C9\uFB00", 0, u"www.x.org/\u0133s\u01C9\uFB00", 1},
+      // a form of a letter no address could hold ends it
+      {u"www.x.org/a\u00E9", 0, u"www.x.org/a", 1},
   };
   for (const LinkCase& c : cases) {
     int32_t pos = c.Pos;
@@ -146,10 +154,22 @@ TEST(NextLinkWord, AWordThatIsNoAddressHidesNoLinkAfterIt) {
 
 TEST(LinkWordTarget, GivesEachKindItsTarget) {
   const std::pair<const char16_t*, const char16_t*> cases[] = {
-      {u"me@x.org", u"mailto:me@x.org"},   {u"www.admin@x.org", u"mailto:www.admin@x.org"},
-      {u"www.x.com", u"http://www.x.com"}, {u"WWW.X.COM/a@b", u"http://WWW.X.COM/a@b"},
-      {u"HTTP://X.ORG", u"HTTP://X.ORG"},  {u"https://u@x.org/", u"https://u@x.org/"},
-      {u"ftp://x.org", u"ftp://x.org"},    {u"C:\\d\\f.txt", u"C:\\d\\f.txt"},
+      {u"me@x.org", u"mailto:me@x.org"},
+      {u"www.admin@x.org", u"mailto:www.admin@x.org"},
+      {u"www.x.com", u"http://www.x.com"},
+      {u"WWW.X.COM/a@b", u"http://WWW.X.COM/a@b"},
+      {u"HTTP://X.ORG", u"HTTP://X.ORG"},
+      {u"https://u@x.org/", u"https://u@x.org/"},
+      {u"ftp://x.org", u"ftp://x.org"},
+      {u"C:\\d\\f.txt", u"C:\\d\\f.txt"},
+      // a compatibility form is written as the letters it stands for
+      {u"http://webkit.org/blog/214/introducing-squirrel\uFB01sh-extreme/",
+       u"http://webkit.org/blog/214/introducing-squirrelfish-extreme/"},
+      {u"www.pro\uFB01t.com", u"http://www.profit.com"},
+      {u"o\uFB03ce@e\uFF58ample.org", u"mailto:office@example.org"},
+      {u"www.x.org/\uFB00\uFB02\uFB04\uFB05\uFB06\u017F\u0132\u01CA\u01F2\uFF21\uFF19",
+       u"http://www.x.org/ffflfflststsIJNJDzA9"},
+      {u"C:\\o\uFB03ce\\f.txt", u"C:\\office\\f.txt"},
   };
   for (const auto& [word, target] : cases) EXPECT_EQ(LinkWordTarget(word), target);
 }

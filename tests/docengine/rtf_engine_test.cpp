@@ -184,6 +184,23 @@ TEST(RTFEngine, HyperlinksAreSplicedOnceEach) {
   EXPECT_EQ(engine.InsertHyperlinks(text), text);
 }
 
+// A ligature is written as a \u escape, which must not end the link word it stands in.
+TEST(RTFEngine, HyperlinksKeepTheirLigatures) {
+  RTFEngine engine;
+  const std::string rtf = engine.Document([](RTFEngine& E) {
+    E.TextOut(0, 0, u"See http://webkit.org/blog/214/introducing-squirrel\uFB01sh-extreme/ and o\uFB03ce@x.org.");
+  });
+  EXPECT_NE(
+      rtf.find("HYPERLINK \"http://webkit.org/blog/214/introducing-squirrelfish-extreme/\"}}{\\fldrslt {\\ul\\cf2 "
+               "http://webkit.org/blog/214/introducing-squirrel\\u-1279?sh-extreme/}}}"),
+      std::string::npos)
+      << rtf;
+  EXPECT_NE(rtf.find("HYPERLINK \"mailto:office@x.org\"}}{\\fldrslt {\\ul\\cf2 o\\u-1277?ce@x.org}}}."),
+            std::string::npos)
+      << rtf;
+  EXPECT_TRUE(BracesBalance(rtf));
+}
+
 TEST(RTFEngine, WordsThatAreNoAddressStayPlainText) {
   RTFEngine engine;
   const std::string plain = engine.Document([](RTFEngine& E) {

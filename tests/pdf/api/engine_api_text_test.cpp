@@ -2,11 +2,14 @@
 
 #include <stop_token>
 #include <string>
+#include <vector>
 
 #include "pdf/api/engine_api.h"
 #include "pdf/document/document.h"
+#include "pdf/text/text_run_line.h"
 #include "platform/runtime/file.h"
 #include "tests/support/pdf_builder.h"
+#include "tests/support/sample_pdfs.h"
 
 namespace pdf {
 namespace {
@@ -177,6 +180,53 @@ TEST(EngineApiText, PlainTextInReadingOrder) {
        "end\r\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(PlainPageText(c.Content, c.Form), c.Expected) << c.Name;
+}
+
+// The texts of the text-run lines of a document's first page.
+std::vector<std::string> RunTexts(const std::string& Pdf) {
+  TZadevORE api;
+  if (api.LoadFromString(Pdf, u"") != 1) return {"not loaded"};
+  std::vector<std::string> texts;
+  for (const std::u16string& line : SplitTextRunLines(api.GetPageText(3)))
+    texts.push_back(platform::Utf16ToUtf8(ReadTextRunLine(line).Text));
+  return texts;
+}
+
+// Columns an em or a little more apart: each line's last word ends in a blank, which brings the
+// next column within a word gap of it.
+TEST(EngineApiText, LinesOfTwoCloseColumnsStayApart) {
+  for (const double gap : {10.0, 12.0}) {
+    const std::vector<std::string> texts = RunTexts(testsupport::BuildTwoColumnPdf(gap, 8));
+    ASSERT_EQ(texts.size(), 16u) << gap;
+    for (size_t i = 0; i < texts.size(); ++i) {
+      const std::string mark = (i < 8 ? "left" : "right") + std::to_string(i % 8) + " ";
+      EXPECT_EQ(texts[i].rfind(mark, 0), 0u) << gap << ": " << texts[i];
+      EXPECT_EQ(texts[i].find(i < 8 ? "right" : "left"), std::string::npos) << gap << ": " << texts[i];
+    }
+  }
+}
+
+TEST(EngineApiText, JustifiedLinesWithWideSpacesStayWhole) {
+  // Six lines whose spaces are an em wide and all line up.
+  testsupport::PdfBuilder pdf;
+  pdf.SetObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  pdf.SetObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  pdf.SetObject(3,
+                "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 5 0 R >> >> "
+                "/Contents 4 0 R >>");
+  std::string content;
+  for (int k = 0; k < 6; ++k)
+    content += "BT /F1 10 Tf 72 " + std::to_string(700 - 12 * k) +
+               " Td [(justified )-700(line )-700(with )-700(wide )-700(spaces)] TJ ET\n";
+  pdf.SetStream(4, "", content);
+  pdf.SetObject(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+  pdf.SetTrailer("/Root 1 0 R");
+  const std::vector<std::string> texts = RunTexts(pdf.Build());
+  ASSERT_EQ(texts.size(), 6u);
+  for (const std::string& text : texts) {
+    EXPECT_EQ(text.rfind("justified ", 0), 0u) << text;
+    EXPECT_EQ(text.substr(text.size() - 7), " spaces") << text;
+  }
 }
 
 }  // namespace

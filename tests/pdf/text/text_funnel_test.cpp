@@ -360,6 +360,61 @@ TEST(TextFunnelJoin, RotatedRunsKeepUserSpaceCorners) {
   EXPECT_EQ(funnel.GetBlock(0).MatDump, "01-10");
 }
 
+// Six lines 14 apart of six words each shown as a run of its own, 4 apart (a third of an em), from
+// Left; the first word names the line (Mark and its number), the others are "abc".
+void AddLines(TPDFTextFunnel& F, const std::u16string& Mark, double Left, double WordGap,
+              const std::string& Font = "Helvetica") {
+  for (int k = 0; k < 6; ++k) {
+    double x = Left;
+    for (int w = 0; w < 6; ++w) {
+      const std::u16string word = w == 0 ? Mark + static_cast<char16_t>(u'0' + k) : u"abc";
+      Add(F, {word, x, 700 - 14.0 * k, 12, 6, Font});
+      x += 6 * static_cast<double>(word.size()) + WordGap;
+    }
+  }
+}
+
+// A run that continues a line through a space may stand in the next column. Once the page is
+// complete, a gap lined up with its neighbours above and below and wider than the spaces around it
+// parts the line again, as if the run had started a block of its own.
+TEST(TextFunnelColumns, LinesArePartedAtTheGapBetweenTwoColumns) {
+  TPDFTextFunnel funnel;
+  funnel.SetIgnoreFont(true);
+  AddLines(funnel, u"L", 72, 4);
+  // The left column's lines end at 194; the right column starts 10 further on, less than an em.
+  AddLines(funnel, u"R", 204, 4, "Times");
+  ASSERT_EQ(funnel.BlockCount(), 6);
+  EXPECT_EQ(funnel.GetBlock(0).Text, u"L0 abc abc abc abc abc R0 abc abc abc abc abc");
+
+  funnel.UpdateSList();
+  std::vector<std::u16string> expected;
+  for (const char16_t* mark : {u"L", u"R"})
+    for (char16_t k = u'0'; k < u'6'; ++k) expected.push_back(mark + std::u16string(1, k) + u" abc abc abc abc abc");
+  EXPECT_EQ(Texts(funnel), expected);
+  const TPDFTextFunnelBlock left = funnel.GetBlock(0), right = funnel.GetBlock(6);
+  EXPECT_EQ(left.P2.X, 194);
+  EXPECT_EQ(left.P3.Y, 712);
+  EXPECT_EQ(left.DXoffsets.size(), left.Text.size());
+  EXPECT_EQ(left.FontName, "Helvetica");
+  EXPECT_EQ(right.P1.X, 204);
+  EXPECT_EQ(right.P4.Y, 712);
+  EXPECT_EQ(right.DXoffsets.front(), 204);
+  EXPECT_EQ(right.FontName, "Times");
+  // The parted blocks are found again: a run continuing a right column line joins it.
+  Add(funnel, {u"z", 330, 700, 12, 6, "Times"});
+  EXPECT_EQ(funnel.GetBlock(6).Text, u"R0 abc abc abc abc abc z");
+  EXPECT_EQ(Texts(funnel).size(), 12u);
+}
+
+TEST(TextFunnelColumns, WideSpacesLinedUpPartNoLine) {
+  // Every space of every line is as wide as the gap above; they all line up.
+  TPDFTextFunnel funnel;
+  AddLines(funnel, u"L", 72, 10);
+  funnel.UpdateSList();
+  ASSERT_EQ(funnel.BlockCount(), 6);
+  EXPECT_EQ(funnel.GetBlock(0).Text, u"L0 abc abc abc abc abc");
+}
+
 TEST(TextFunnelFilters, AreaAndClear) {
   TPDFTextFunnel funnel;
   funnel.SetArea(100, 500, 200, 100);  // x 100..300, y 400..500, edges included
@@ -470,6 +525,14 @@ TEST(TextFunnelHostile, ManyRunsStayLinear) {
   EXPECT_EQ(line.BlockCount(), 20000);
   const std::u16string csv = line.GetCSV();
   EXPECT_EQ(std::count(csv.begin(), csv.end(), u'\n'), 20000);
+
+  // Lines of words joined through spaces, each gap judged against the lines around it.
+  TPDFTextFunnel page;
+  for (int i = 0; i < 5000; ++i)
+    for (int w = 0; w < 20; ++w) Add(page, {u"ab", w * 16.0, i * 14.0});
+  EXPECT_EQ(page.BlockCount(), 5000);
+  page.UpdateSList();
+  EXPECT_EQ(page.BlockCount(), 5000);
 }
 
 TEST(TextFunnelEdges, RoundedEdgesAndCentres) {
