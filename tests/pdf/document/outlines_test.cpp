@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -265,6 +267,59 @@ TEST(OutlineWalk, LoopsLongChainsAndDeepNesting) {
     for (int i = 0; i < kLevels; ++i) pdf.SetObject(30000 + i, "<< /First " + Ref(30001 + i) + " >>");
     auto doc = Load(pdf);
     EXPECT_EQ(OutlineCount(*doc), kSiblings + MaxOutlineDepth - 1);
+  }
+}
+
+// GetOutlineItems gives in one walk what GetOutlineFromIndex gives item by
+// item, each item once, cut at MaxItems, and nothing once the stop request is made.
+TEST(OutlineWalk, OneWalkListsEachItemOnceInIndexOrder) {
+  {
+    auto doc = Load(OutlineDocument());
+    std::vector<TPDFIndRef*> byIndex;
+    for (int32_t i = 1; i <= OutlineCount(*doc); ++i) byIndex.push_back(GetOutlineFromIndex(*doc, i));
+    EXPECT_EQ(GetOutlineItems(*doc, 100), byIndex);
+    EXPECT_EQ(GetOutlineItems(*doc, 3), std::vector<TPDFIndRef*>(byIndex.begin(), byIndex.begin() + 3));
+    EXPECT_TRUE(GetOutlineItems(*doc, 0).empty());
+    std::stop_source stop;
+    stop.request_stop();
+    EXPECT_TRUE(GetOutlineItems(*doc, 100, stop.get_token()).empty());
+    EXPECT_EQ(OutlineCount(*doc, stop.get_token()), 0);
+  }
+  {
+    // 3000 siblings, every tenth with two children; the last sibling's Next
+    // leads back to the first, and a child's First to its parent.
+    constexpr int kSiblings = 3000;
+    testsupport::PdfBuilder pdf = FlatPages(1, "/Outlines 1000 0 R");
+    pdf.SetObject(1000, "<< /First 1001 0 R >>");
+    std::vector<int> preOrder;
+    int child = 1001 + kSiblings;
+    for (int i = 1; i <= kSiblings; ++i) {
+      const int item = 1000 + i;
+      std::string body = "<< /Next " + Ref(i < kSiblings ? item + 1 : 1001);
+      preOrder.push_back(item);
+      if (i % 10 == 0) {
+        body += " /First " + Ref(child);
+        pdf.SetObject(child, "<< /Next " + Ref(child + 1) + " >>");
+        pdf.SetObject(child + 1, "<< /First " + Ref(item) + " >>");
+        preOrder.push_back(child);
+        preOrder.push_back(child + 1);
+        child += 2;
+      }
+      pdf.SetObject(item, body + " >>");
+    }
+    auto doc = Load(pdf);
+    const std::vector<TPDFIndRef*> items = GetOutlineItems(*doc, 100000);
+    ASSERT_EQ(items.size(), preOrder.size());
+    EXPECT_EQ(OutlineCount(*doc), static_cast<int32_t>(preOrder.size()));
+    std::set<int32_t> seen;
+    for (size_t i = 0; i < items.size(); ++i) {
+      EXPECT_EQ(items[i]->ObjNum, preOrder[i]) << i;
+      seen.insert(items[i]->ObjNum);
+    }
+    EXPECT_EQ(seen.size(), items.size());
+    for (const int32_t index : {1, 2, 11, 12, 13, static_cast<int32_t>(preOrder.size())})
+      EXPECT_EQ(items[static_cast<size_t>(index - 1)], GetOutlineFromIndex(*doc, index)) << index;
+    EXPECT_EQ(GetOutlineItems(*doc, 1500).size(), 1500u);
   }
 }
 
