@@ -9,6 +9,7 @@
 #include <fstream>
 #include <map>
 #include <pugixml.hpp>
+#include <random>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -531,6 +532,32 @@ TEST(EpubBooks, AFolderOfBookFilesZipsWithItsMimetypeFirstAndStored) {
   EXPECT_EQ(entries[0].Name, "mimetype");
   EXPECT_TRUE(entries[0].Stored);
   EXPECT_EQ(ByName(entries), files);
+  fs::remove_all(work);
+  fs::remove(target);
+}
+
+// The packing asks whether to stop as it goes through the data, not only
+// before it starts: a large book's pictures take seconds to pack.
+TEST(EpubBooks, PackingStopsOnceCancelled) {
+  const fs::path work = fs::temp_directory_path() / ("dcv-zipstop-" + std::to_string(::getpid()));
+  fs::create_directories(work);
+  std::mt19937 random(7);
+  std::string noise(4 << 20, '\0');
+  for (char& c : noise) c = static_cast<char>(random());
+  std::ofstream(work / "mimetype", std::ios::binary) << "application/epub+zip";
+  std::ofstream(work / "picture.jpg", std::ios::binary) << noise;
+  const fs::path target = work.string() + ".epub";
+  const auto zip = [&](int CancelFrom, int& Asked) {
+    TEpubMaker maker;
+    Asked = 0;
+    const bool zipped = maker.ZipFolder(platform::NameOfPath(work.string()), platform::NameOfPath(target.string()),
+                                        [&] { return ++Asked >= CancelFrom; });
+    return zipped ? std::string() : maker.Error();
+  };
+  int asked = 0;
+  ASSERT_EQ(zip(INT32_MAX, asked), "");
+  EXPECT_GE(asked, 16);
+  EXPECT_EQ(zip(asked / 2, asked), "cancelled");
   fs::remove_all(work);
   fs::remove(target);
 }
