@@ -323,4 +323,75 @@ TEST(OutlineWalk, OneWalkListsEachItemOnceInIndexOrder) {
   }
 }
 
+TEST(Destinations, PagesOfOutlineEntriesInALongFlatTree) {
+  // Root 2 lists 3000 pages (objects 1000..3999) in one Kids array, with node
+  // 10 (pages 11, 12, 13) after the 1500th and a kid without an object (99)
+  // after the 2500th, which the tree lists as a page it makes when asked for.
+  constexpr int kFlat = 3000;
+  auto flat = [](int Index) { return 1000 + Index; };
+  testsupport::PdfBuilder pdf;
+  pdf.SetObject(1, "<< /Type /Catalog /Pages 2 0 R /Outlines 20 0 R >>");
+  std::string kids;
+  for (int i = 0; i < kFlat; ++i) {
+    if (i == 1500) kids += "10 0 R ";
+    if (i == 2500) kids += "99 0 R ";
+    kids += Ref(flat(i)) + " ";
+    pdf.SetObject(flat(i), "<< /Type /Page /Parent 2 0 R >>");
+  }
+  pdf.SetObject(2, "<< /Type /Pages /Count " + std::to_string(kFlat + 4) + " /Kids [" + kids + "] >>");
+  pdf.SetObject(10, "<< /Type /Pages /Parent 2 0 R /Count 3 /Kids [11 0 R 12 0 R 13 0 R] >>");
+  for (int page : {11, 12, 13}) pdf.SetObject(page, "<< /Type /Page /Parent 10 0 R >>");
+  pdf.SetObject(40, "<< /Type /Page >>");
+  struct Case {
+    std::string Target;
+    int32_t Page;
+  };
+  const Case cases[] = {
+      {Ref(flat(0)), 1},
+      {Ref(flat(1499)), 1500},
+      {"12 0 R", 1502},
+      {"13 0 R", 1503},
+      {Ref(flat(1500)), 1504},
+      {Ref(flat(2000)), 2004},
+      {Ref(flat(2500)), 2504},
+      {Ref(flat(2999)), 3003},
+      {"10 0 R", 1501},
+      {"40 0 R", 0},
+      {"99 0 R", 0},
+      {"98 0 R", 0},
+      {"2 0 R", 0},
+      {Ref(flat(0)), 1},
+  };
+  const int count = static_cast<int>(std::size(cases));
+  pdf.SetObject(20, "<< /Type /Outlines /First 21 0 R /Last " + Ref(20 + count) + " >>");
+  for (int i = 0; i < count; ++i) {
+    const std::string next = i + 1 < count ? " /Next " + Ref(22 + i) : "";
+    pdf.SetObject(21 + i, "<< /Title (E) /Parent 20 0 R" + next + " /Dest [" + cases[i].Target + " /Fit] >>");
+  }
+  pdf.SetTrailer("/Root 1 0 R");
+  auto doc = Load(pdf);
+  ASSERT_EQ(doc->PageCount(), kFlat + 4);
+  const std::vector<TPDFIndRef*> items = GetOutlineItems(*doc, 100);
+  ASSERT_EQ(items.size(), std::size(cases));
+  for (int round = 0; round < 2; ++round) {
+    for (size_t i = 0; i < items.size(); ++i) EXPECT_EQ(GetOutlinePage(*doc, items[i]), cases[i].Page) << i;
+  }
+  // Asking for the missing kid's page by its number makes the page, which
+  // then counts before the pages after it.
+  TPDFStructure& s = *doc->Structure();
+  EXPECT_EQ(GetDestPage(*doc, s.NewArray({s.NewNumeric(2503), s.NewName("Fit")})), 2504);
+  EXPECT_EQ(GetPageFromRef(*doc, IndRefOf(ArrayOf(GetOutlineDest(items[6]))->GetItem(0))), 2504);
+  EXPECT_EQ(GetOutlinePage(*doc, items[7]), 3004);
+  EXPECT_EQ(GetOutlinePage(*doc, items[4]), 1504);
+  // Kids edited in place count as they stand: the first page taken out,
+  // then the next one moved to the end.
+  TPDFArray* rootKids = ArrayOf(doc->PageTree()->PagesDict()->FindValueByKeyName("Kids", true));
+  rootKids->Delete(0);
+  EXPECT_EQ(GetOutlinePage(*doc, items[0]), 0);
+  EXPECT_EQ(GetOutlinePage(*doc, items[7]), 3003);
+  rootKids->Move(0, rootKids->Count() - 1);
+  EXPECT_EQ(GetPageFromRef(*doc, s.NewIndirectRef(flat(1), 0)), 3002);
+  EXPECT_EQ(GetOutlinePage(*doc, items[7]), 3002);
+}
+
 }  // namespace
