@@ -53,6 +53,7 @@ void MakeBook(TPDFDocument& Document, const std::u16string& OutFolder, const TCa
   Report.Warnings = library.ContentCutWarnings(engineDocument);
   const std::vector<std::string>& leftOut = Document.LeftOutPictures();
   Report.Warnings.insert(Report.Warnings.end(), leftOut.begin(), leftOut.end());
+  if (!Document.OutlineCut().empty()) Report.Warnings.push_back(Document.OutlineCut());
   const std::string rangeCut = PageRangeCut(Document.StartPageIndex(), Document.StopPageIndex(),
                                             static_cast<int32_t>(Document.PageCount()));
   if (!rangeCut.empty()) Report.Warnings.push_back(rangeCut);

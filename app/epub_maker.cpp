@@ -36,6 +36,11 @@ fs::path PathOf(const std::u16string& Name) { return fs::path(platform::PathOfNa
 
 bool Canceled(const TCancelFunc& IsCanceled) { return IsCanceled && IsCanceled(); }
 
+// The archive library's question whether to stop packing, put to a TCancelFunc.
+int AskCanceled(zip_t* /*Archive*/, void* IsCanceled) {
+  return Canceled(*static_cast<const TCancelFunc*>(IsCanceled)) ? 1 : 0;
+}
+
 std::string Decimal(int32_t Value) { return std::to_string(Value); }
 std::string ChapterName(int32_t N) { return "chapter" + Decimal(N); }
 
@@ -136,7 +141,7 @@ bool TEpubMaker::CreateIt(TDocument& Doc, const std::u16string& EpubFilename, co
   if (!FBook.Open(problem)) return Fail(problem);
   const platform::TAnonymousFile archive = platform::TAnonymousFile::Temporary(&problem);
   if (!archive.Valid()) return Fail(problem);
-  bool written = WriteBook(Doc, IsCanceled) && ZipBook(archive.Handle());
+  bool written = WriteBook(Doc, IsCanceled) && ZipBook(archive.Handle(), IsCanceled);
   if (written) {
     TOutputFile output(EpubFilename);
     written = output.Commit(archive.Path(), problem) || Fail(problem);
@@ -285,7 +290,8 @@ bool TEpubMaker::WriteCoverPage(TDocument& Doc) {
   return false;
 }
 
-bool TEpubMaker::ZipFolder(const std::u16string& WorkFolder, const std::u16string& Target) {
+bool TEpubMaker::ZipFolder(const std::u16string& WorkFolder, const std::u16string& Target,
+                           const TCancelFunc& IsCanceled) {
   std::string error;
   if (!FBook.Open(error)) return Fail(error);
   const fs::path work = PathOf(WorkFolder);
@@ -299,16 +305,19 @@ bool TEpubMaker::ZipFolder(const std::u16string& WorkFolder, const std::u16strin
   if (walkError) return Fail("cannot read the folder " + platform::PrintableName(WorkFolder));
   const platform::TFileHandle target = platform::FileCreate(Target);
   if (target == platform::kInvalidFileHandle) return Fail("cannot make the archive " + platform::PrintableName(Target));
-  const bool zipped = ZipBook(target);
+  const bool zipped = ZipBook(target, IsCanceled);
   return platform::FileCloseChecked(target) && zipped;
 }
 
-bool TEpubMaker::ZipBook(platform::TFileHandle Target) {
+bool TEpubMaker::ZipBook(platform::TFileHandle Target, const TCancelFunc& IsCanceled) {
   std::string problem;
   const platform::TZipLibrary* zip = platform::ZipLibrary(problem);
   if (zip == nullptr) return Fail(problem);
   zip_t* archive = platform::OpenArchiveInFile(*zip, Target, problem);
   if (archive == nullptr) return Fail(problem);
+  // Asked for each block of data the library packs, as a large book's
+  // pictures take seconds to pack.
+  if (IsCanceled) zip->RegisterCancelCallback(archive, AskCanceled, nullptr, const_cast<TCancelFunc*>(&IsCanceled));
   std::vector<std::string> files = FBook.Paths();
   // "mimetype" goes first whatever the order of the other paths.
   std::stable_partition(files.begin(), files.end(), [](const std::string& F) { return F == "mimetype"; });
@@ -334,9 +343,11 @@ bool TEpubMaker::ZipBook(platform::TFileHandle Target) {
     return Fail("cannot add the book's files to the archive");
   }
   if (zip->Close(archive) != 0) {
-    const std::string reason = zip->StrError(archive);
+    const std::string reason = Canceled(IsCanceled)
+                                   ? "cancelled"
+                                   : "cannot write the archive: " + std::string(zip->StrError(archive));
     zip->Discard(archive);
-    return Fail("cannot write the archive: " + reason);
+    return Fail(reason);
   }
   return true;
 }

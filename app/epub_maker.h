@@ -39,11 +39,12 @@ class TEpubMaker {
   bool WriteCoverPage(TDocument& Doc);
   // The book's files as a ZIP archive written into Target, a file open for
   // writing: "mimetype" first and stored, as reading systems look for it at
-  // a fixed place, the rest deflated in the order of their paths.
-  bool ZipBook(platform::TFileHandle Target);
+  // a fixed place, the rest deflated in the order of their paths. IsCanceled
+  // is asked as the data is packed: a cancelled archive is not finished.
+  bool ZipBook(platform::TFileHandle Target, const TCancelFunc& IsCanceled = {});
   // Every file of WorkFolder and its subfolders, by their paths within it,
   // as the archive Target, laid out as ZipBook lays out a book.
-  bool ZipFolder(const std::u16string& WorkFolder, const std::u16string& Target);
+  bool ZipFolder(const std::u16string& WorkFolder, const std::u16string& Target, const TCancelFunc& IsCanceled = {});
 
  private:
   struct TChapter {

@@ -85,6 +85,11 @@ struct TPDFOutLine {
   int32_t PageNo = 0;
 };
 
+// The outline entries a book keeps to name its chapters: more than the
+// bookmarks of any real book, and few enough that reading them and naming
+// each page after them stays quick however long an outline its file holds.
+inline constexpr int32_t kMaxBookOutlines = 10000;
+
 struct TPDFPageImages {
   int32_t PageNo = 0;
   // -1 for a page that has neither an image list nor text.
@@ -203,9 +208,11 @@ class TPDFDocument : public TDocument {
   // First > Last when none is left.
   int32_t FirstRangePage() const;
   int32_t LastRangePage() const;
-  // Collects the outlines and, unless IsCanceled answers true, each page's
-  // picture count.
+  // Collects the outlines, the first kMaxBookOutlines of them, and, unless
+  // IsCanceled answers true, each page's picture count.
   void Parser(const TCancelFunc& IsCanceled);
+  // A line telling how many outline entries Parser left out, empty when none.
+  const std::string& OutlineCut() const { return FOutlineCut; }
   // The XHTML text of page Page, its pictures written into the book's
   // folder ImageFolder ("OPS/images") and added to Images; empty when the
   // document is not loaded.
@@ -217,7 +224,7 @@ class TPDFDocument : public TDocument {
   std::u16string GetPageLabel(int32_t PageIndex);
 
  private:
-  void ParseOutlines();
+  void ParseOutlines(const TCancelFunc& IsCanceled);
   void ParsePageImages(const TCancelFunc& IsCanceled);
   // Writes picture Index of page Page into Book as Base plus the extension
   // of its type; the new file's name without folder, empty when none was
@@ -263,6 +270,7 @@ class TPDFDocument : public TDocument {
   std::map<int32_t, TPDFPageImages> FPageImages;
   std::u16string FCoverFile;
   std::vector<std::string> FLeftOutPictures;
+  std::string FOutlineCut;
   // The image list read with page FImageListPage's text, so that its pictures
   // are saved without reading the page again; 0 when none is kept.
   int32_t FImageList = 0;

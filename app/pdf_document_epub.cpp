@@ -90,17 +90,28 @@ int32_t TPDFDocument::LastRangePage() const {
 void TPDFDocument::Parser(const TCancelFunc& IsCanceled) {
   if (!Loaded()) return;
   FLeftOutPictures.clear();
-  ParseOutlines();
+  FOutlineCut.clear();
+  ParseOutlines(IsCanceled);
   if (!Canceled(IsCanceled)) ParsePageImages(IsCanceled);
 }
 
-void TPDFDocument::ParseOutlines() {
-  const int32_t count = FPDFLibrary->GetOutlineCount();
-  if (count <= 0) return;
+void TPDFDocument::ParseOutlines(const TCancelFunc& IsCanceled) {
+  // All the entries from one walk, as an entry asked for by its number is
+  // found by walking the outline up to it. The walk goes one entry past
+  // those kept, only to tell whether any are left out: counting them all
+  // would read every item of an outline as long as its file allows.
+  std::vector<int32_t> ids = FPDFLibrary->GetOutlineIDs(kMaxBookOutlines + 1);
+  if (ids.empty()) return;
   ClearOutlines();
-  for (int32_t index = 1; index <= count; ++index) {
+  if (ids.size() > static_cast<size_t>(kMaxBookOutlines)) {
+    ids.pop_back();
+    FOutlineCut = "the outline has more than " + std::to_string(kMaxBookOutlines) + " entries; only the first " +
+                  std::to_string(kMaxBookOutlines) + " name the book's chapters";
+  }
+  for (const int32_t id : ids) {
+    if (Canceled(IsCanceled)) return;
     TPDFOutLine outline;
-    outline.ID = FPDFLibrary->GetOutLineID(index);
+    outline.ID = id;
     outline.PageNo = FPDFLibrary->GetOutlinePageNo(outline.ID);
     outline.Title = FPDFLibrary->GetOutlineTitle(outline.ID);
     FOutlines[outline.ID] = std::move(outline);

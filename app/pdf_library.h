@@ -143,6 +143,7 @@ class TPDFLibrary {
   // image-search and font services of the selected document.
   int32_t GetOutlineCount();
   int32_t GetOutLineID(int32_t Index);
+  std::vector<int32_t> GetOutlineIDs(int32_t MaxCount);
   std::u16string GetOutlineTitle(int32_t OutlineID);
   int32_t GetOutlinePageNo(int32_t OutlineID);
   std::u16string GetPageLabel(int32_t PageIndex);

@@ -19,6 +19,7 @@ void TPDFLibrary::SetImageResolutionOfDPI(int32_t Value) {
 
 int32_t TPDFLibrary::GetOutlineCount() { return FPDFLib->OutlineCount(); }
 int32_t TPDFLibrary::GetOutLineID(int32_t Index) { return FPDFLib->GetOutlineID(Index); }
+std::vector<int32_t> TPDFLibrary::GetOutlineIDs(int32_t MaxCount) { return FPDFLib->GetOutlineIDs(MaxCount); }
 std::u16string TPDFLibrary::GetOutlineTitle(int32_t OutlineID) { return FPDFLib->OutlineTitle(OutlineID); }
 int32_t TPDFLibrary::GetOutlinePageNo(int32_t OutlineID) { return FPDFLib->GetOutlinePage(OutlineID); }
 std::u16string TPDFLibrary::GetPageLabel(int32_t PageIndex) { return FPDFLib->GetPageLabel(PageIndex); }

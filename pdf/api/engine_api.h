@@ -96,6 +96,7 @@ class TZadevORE {
   int32_t PageRotation();
   // A stop request for the pages read from here on, of every document: a
   // page's interpretation ends within a batch of operators once it is made.
+  // Walks of an outline end with what they found.
   void SetStop(std::stop_token Stop) { FStop = std::move(Stop); }
 
   // 0 points, 1 millimetres, 2 inches; other values count as 0.
@@ -135,6 +136,9 @@ class TZadevORE {
   int32_t OutlineCount();
   // The ID of the Index-th outline item (1-based, pre-order), 0 when none.
   int32_t GetOutlineID(int32_t Index);
+  // The IDs of outline items 1 to MaxCount (all when there are fewer), as
+  // GetOutlineID gives them, from one walk of the outline.
+  std::vector<int32_t> GetOutlineIDs(int32_t MaxCount);
   std::u16string OutlineTitle(int32_t OutlineID);
   int32_t GetOutlinePage(int32_t OutlineID);
   // The 1-based page a destination (array, dictionary or name) leads to, 0 when none.

@@ -1,6 +1,9 @@
 // The document-level queries of the API object: information entries, the
 // language, outlines, destinations and page labels of the selected document.
 #include "pdf/api/engine_api.h"
+
+#include <algorithm>
+
 #include "pdf/core/object_cast.h"
 #include "pdf/document/destinations.h"
 #include "pdf/document/document_info.h"
@@ -22,9 +25,16 @@ int32_t TZadevORE::SetInformation(int32_t Key, const std::u16string& NewValue) {
 
 std::u16string TZadevORE::GetLanguage() { return pdf::GetLanguage(*FSelDoc); }
 
-int32_t TZadevORE::OutlineCount() { return pdf::OutlineCount(*FSelDoc); }
+int32_t TZadevORE::OutlineCount() { return pdf::OutlineCount(*FSelDoc, FStop); }
 
 int32_t TZadevORE::GetOutlineID(int32_t Index) { return PDFObjectToID(GetOutlineFromIndex(*FSelDoc, Index)); }
+
+std::vector<int32_t> TZadevORE::GetOutlineIDs(int32_t MaxCount) {
+  std::vector<int32_t> ids;
+  for (TPDFIndRef* item : GetOutlineItems(*FSelDoc, static_cast<size_t>(std::max(MaxCount, 0)), FStop))
+    ids.push_back(PDFObjectToID(item));
+  return ids;
+}
 
 std::u16string TZadevORE::OutlineTitle(int32_t OutlineID) {
   TPDFIndRef* item = IndRefOf(PDFObjectFromID(OutlineID));

@@ -15,31 +15,11 @@ namespace pdf {
 
 namespace {
 
-// The pages a kid of a Pages node holds: for a Pages node those the page tree
-// lists under it (its /Count may claim any number), 1 for a page.
-int64_t KidPages(TPDFPageTree& Tree, TPDFIndRef* Kid) {
-  TPDFDictionary* dict = Kid != nullptr ? DictionaryOf(Kid->Obj()) : nullptr;
-  if (dict == nullptr) return 0;
-  const std::string type = dict->DictType();
-  if (type == "Page") return 1;
-  return type == "Pages" ? Tree.NodePageCount(dict) : 0;
-}
-
-// The pages before Ref in its parent's Kids, or -1 when Ref is not among them.
-int64_t PagesBeforeKid(TPDFPageTree& Tree, TPDFArray* Kids, const TPDFIndRef* Ref) {
-  int64_t before = 0;
-  for (int32_t i = 0; i < Kids->Count(); ++i) {
-    TPDFIndRef* kid = IndRefOf(Kids->GetItem(i));
-    if (SameRef(kid, Ref)) return before;
-    before += KidPages(Tree, kid);
-  }
-  return -1;
-}
-
 // The pages before the page Ref, climbing the Parent chain up to the root;
 // -1 when Ref is not a kid of a Pages node, when a node is not among its
 // parent's kids, or when the chain loops or climbs too high.
-int64_t PagesBefore(TPDFPageTree& Tree, TPDFIndRef* Ref) {
+int64_t PagesBefore(TPDFDocument& Doc, TPDFIndRef* Ref) {
+  TPDFPageTree& tree = *Doc.PageTree();
   std::unordered_set<int64_t> visited;
   int64_t total = 0;
   TPDFIndRef* node = Ref;
@@ -52,7 +32,7 @@ int64_t PagesBefore(TPDFPageTree& Tree, TPDFIndRef* Ref) {
     TPDFArray* kids = parent != nullptr ? ArrayOf(parent->FindValueByKeyName("Kids", true)) : nullptr;
     // A node above the page without a parent is the root.
     if (kids == nullptr) return depth > 0 ? total : -1;
-    const int64_t before = PagesBeforeKid(Tree, kids, node);
+    const int64_t before = Doc.KidOffsets().PagesBefore(tree, Doc.ObjCount(), kids, node);
     if (before < 0) return -1;
     total += before;
     node = parentRef;
@@ -81,7 +61,7 @@ TPDFObject* GetNamedDestination(TPDFDocument& Doc, const std::string& DestName) 
 }
 
 int32_t GetPageFromRef(TPDFDocument& Doc, TPDFIndRef* Ref) {
-  const int64_t before = Ref != nullptr ? PagesBefore(*Doc.PageTree(), Ref) : -1;
+  const int64_t before = Ref != nullptr ? PagesBefore(Doc, Ref) : -1;
   return before < 0 ? 0 : ClampedPage(before);
 }
 
@@ -110,7 +90,7 @@ int32_t GetDestPage(TPDFDocument& Doc, TPDFObject* Dest) {
   }
   TPDFIndRef* ref = IndRefOf(dest->GetItem(0));
   if (ref == nullptr) return 0;
-  const int64_t before = PagesBefore(*Doc.PageTree(), ref);
+  const int64_t before = PagesBefore(Doc, ref);
   // The tree found the numbered page even where its Parent links are broken.
   if (before < 0) return numbered;
   return ClampedPage(before + 1);

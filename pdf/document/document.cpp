@@ -79,6 +79,7 @@ void TPDFDocument::ResetDocument() {
 
 void TPDFDocument::NewPageTree(TPDFDictionary* Pages) {
   FPageTree.reset();
+  FKidOffsets = TPDFKidOffsets();
   FPageTree = std::make_unique<TPDFPageTree>(Pages, &FImages, &FImageLists);
   FPageTree->OnFindPage = [this](TPDFIndRef* PageRef) { return FindPage(PageRef); };
   if (Pages == nullptr) return;

@@ -18,6 +18,7 @@
 #include "pdf/document/document_fonts.h"
 #include "pdf/document/extraction_options.h"
 #include "pdf/document/ind_obj.h"
+#include "pdf/document/kid_offsets.h"
 #include "pdf/document/number_tree.h"
 #include "pdf/document/object_list.h"
 #include "pdf/document/page_tree.h"
@@ -117,6 +118,9 @@ class TPDFDocument {
   // The root's /Count as the page tree reads it.
   int32_t PageCount();
   TPDFPageTree* PageTree() { return FPageTree.get(); }
+  // The pages before the kids of the page tree's Kids arrays, read as the
+  // look-ups of destinations need them; a new page tree starts anew.
+  TPDFKidOffsets& KidOffsets() { return FKidOffsets; }
   int32_t ObjCount() const { return static_cast<int32_t>(FIndObjList.size()); }
   // The indirect object at 0-based Index of the object list (the order they
   // were indexed or made in), null outside 0..ObjCount-1.
@@ -282,6 +286,7 @@ class TPDFDocument {
   // derivation (dozens of hashing rounds for AES-256).
   mutable int8_t FUserPasswordBlank = -1;
   std::unique_ptr<TPDFPageTree> FPageTree;
+  TPDFKidOffsets FKidOffsets;
   TPDFFontList FFonts;
   TObjectList FImages;
   TObjectList FImageLists;

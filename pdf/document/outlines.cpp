@@ -1,5 +1,6 @@
 #include "pdf/document/outlines.h"
 
+#include <algorithm>
 #include <functional>
 #include <unordered_set>
 #include <utility>
@@ -16,12 +17,13 @@ namespace {
 // The dictionary an item stands for, null for a null reference or a non-dictionary.
 TPDFDictionary* ItemDict(TPDFIndRef* Ref) { return Ref != nullptr ? DictionaryOf(Ref->Obj()) : nullptr; }
 
-// Visits Root and every item after it in pre-order until Visit answers true.
-void WalkOutline(TPDFIndRef* Root, const std::function<bool(TPDFIndRef*)>& Visit) {
+// Visits Root and every item after it in pre-order until Visit answers true
+// or Stop is requested.
+void WalkOutline(TPDFIndRef* Root, const std::stop_token& Stop, const std::function<bool(TPDFIndRef*)>& Visit) {
   if (Root == nullptr) return;
   std::unordered_set<int64_t> visited;
   std::vector<std::pair<TPDFIndRef*, int32_t>> pending = {{Root, 0}};
-  while (!pending.empty()) {
+  while (!pending.empty() && !Stop.stop_requested()) {
     const auto [item, depth] = pending.back();
     pending.pop_back();
     if (!visited.insert(RefKey(item)).second) continue;
@@ -59,9 +61,9 @@ TPDFIndRef* GetOutlinesRoot(TPDFDocument& Doc) {
   return ref;
 }
 
-int32_t CountOutlineItems(TPDFIndRef* Ref) {
+int32_t CountOutlineItems(TPDFIndRef* Ref, const std::stop_token& Stop) {
   int32_t count = 0;
-  WalkOutline(Ref, [&count](TPDFIndRef*) {
+  WalkOutline(Ref, Stop, [&count](TPDFIndRef*) {
     ++count;
     return false;
   });
@@ -72,7 +74,7 @@ TPDFIndRef* FindOutlineItem(TPDFIndRef* Root, int32_t Target) {
   if (Target < 0) return nullptr;
   int32_t counter = -1;
   TPDFIndRef* found = nullptr;
-  WalkOutline(Root, [&](TPDFIndRef* Item) {
+  WalkOutline(Root, {}, [&](TPDFIndRef* Item) {
     if (++counter != Target) return false;
     found = Item;
     return true;
@@ -80,10 +82,23 @@ TPDFIndRef* FindOutlineItem(TPDFIndRef* Root, int32_t Target) {
   return found;
 }
 
-int32_t OutlineCount(TPDFDocument& Doc) { return CountOutlineItems(GetOutlinesRoot(Doc)) - 1; }
+int32_t OutlineCount(TPDFDocument& Doc, const std::stop_token& Stop) {
+  return std::max(CountOutlineItems(GetOutlinesRoot(Doc), Stop) - 1, 0);
+}
 
 TPDFIndRef* GetOutlineFromIndex(TPDFDocument& Doc, int32_t Index) {
   return Index < 1 ? nullptr : FindOutlineItem(GetOutlinesRoot(Doc), Index);
+}
+
+std::vector<TPDFIndRef*> GetOutlineItems(TPDFDocument& Doc, size_t MaxItems, const std::stop_token& Stop) {
+  std::vector<TPDFIndRef*> items;
+  if (MaxItems == 0) return items;
+  bool root = true;
+  WalkOutline(GetOutlinesRoot(Doc), Stop, [&](TPDFIndRef* Item) {
+    if (!std::exchange(root, false)) items.push_back(Item);
+    return items.size() >= MaxItems;
+  });
+  return items;
 }
 
 std::u16string OutlineTitle(TPDFIndRef* OutlineRef) {

@@ -14,6 +14,7 @@ const TZipLibrary* ZipLibrary(std::string& Error) {
         Library.Bind("zip_source_free", Z.SourceFree);
         Library.Bind("zip_file_add", Z.FileAdd);
         Library.Bind("zip_set_file_compression", Z.SetFileCompression);
+        Library.Bind("zip_register_cancel_callback_with_state", Z.RegisterCancelCallback);
         Library.Bind("zip_close", Z.Close);
         Library.Bind("zip_discard", Z.Discard);
         Library.Bind("zip_strerror", Z.StrError);

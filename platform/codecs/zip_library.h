@@ -19,6 +19,7 @@ struct TZipLibrary {
   decltype(&::zip_source_free) SourceFree = nullptr;
   decltype(&::zip_file_add) FileAdd = nullptr;
   decltype(&::zip_set_file_compression) SetFileCompression = nullptr;
+  decltype(&::zip_register_cancel_callback_with_state) RegisterCancelCallback = nullptr;
   decltype(&::zip_close) Close = nullptr;
   decltype(&::zip_discard) Discard = nullptr;
   decltype(&::zip_strerror) StrError = nullptr;

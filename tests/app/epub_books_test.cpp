@@ -9,6 +9,7 @@
 #include <fstream>
 #include <map>
 #include <pugixml.hpp>
+#include <random>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -369,6 +370,67 @@ TEST(EpubBooks, PictureLeftOutIsNamedInAWarning) {
   }
 }
 
+// Two pages of text and an outline of Items sibling entries: the first
+// "One" to page 1, then entries to page 1, the last "Last" to page 2.
+std::string LongOutlinePdf(int Items) {
+  testsupport::PdfBuilder b;
+  b.SetObject(1, "<< /Type /Catalog /Pages 2 0 R /Outlines 20 0 R >>");
+  b.SetObject(2, "<< /Type /Pages /Kids [10 0 R 12 0 R] /Count 2 >>");
+  b.SetObject(3, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+  for (const int page : {10, 12}) {
+    b.SetObject(page,
+                "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R >> >> "
+                "/Contents " +
+                    std::to_string(page + 1) + " 0 R >>");
+    b.SetStream(page + 1, "", "BT /F1 12 Tf 72 700 Td (Text) Tj ET");
+  }
+  constexpr int kFirst = 100;
+  const int last = kFirst + Items - 1;
+  b.SetObject(20, "<< /Type /Outlines /First " + std::to_string(kFirst) + " 0 R /Last " + std::to_string(last) +
+                      " 0 R /Count " + std::to_string(Items) + " >>");
+  for (int item = kFirst; item <= last; ++item) {
+    const std::string title = item == kFirst ? "One" : item == last ? "Last" : "Entry";
+    const std::string next = item < last ? " /Next " + std::to_string(item + 1) + " 0 R" : "";
+    b.SetObject(item, "<< /Title (" + title + ") /Parent 20 0 R" + next + " /Dest [" + (item == last ? "12" : "10") +
+                          " 0 R /Fit] >>");
+  }
+  b.SetTrailer("/Root 1 0 R");
+  return b.Build();
+}
+
+// The chapters take their names from the outline's first kMaxBookOutlines
+// entries; the rest are left out, with a warning.
+TEST(EpubBooks, LongOutlineIsCutWithAWarning) {
+  const std::string cut = "the outline has more than " + std::to_string(app::kMaxBookOutlines) +
+                          " entries; only the first " + std::to_string(app::kMaxBookOutlines) +
+                          " name the book's chapters";
+  const struct {
+    int Items;
+    const char* SecondLabel;
+    std::vector<std::string> Warnings;
+  } cases[] = {
+      {app::kMaxBookOutlines, "Last", {}},
+      {app::kMaxBookOutlines + 1, "2", {cut}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Items);
+    apptest::ScratchFolder dir;
+    app::TPDFLibrary library;
+    app::TPDFDocumentList docs;
+    docs.push_back(ListedDocument(library, dir.Write("long.pdf", LongOutlinePdf(c.Items))));
+    const auto reports = app::MakeEpubBooks(docs, apptest::U16(dir.Path()), {});
+    ASSERT_TRUE(reports[0].Converted()) << reports[0].Error;
+    EXPECT_EQ(reports[0].Warnings, c.Warnings);
+    EXPECT_EQ(docs[0]->Outlines().size(), static_cast<size_t>(app::kMaxBookOutlines));
+    pugi::xml_document ncx;
+    ASSERT_TRUE(ncx.load_string(ByName(ReadBook(dir.Path() / "long.epub"))["OPS/toc.ncx"].c_str()));
+    std::vector<std::string> labels;
+    for (pugi::xpath_node point : ncx.select_nodes("//navPoint"))
+      labels.push_back(point.node().child("navLabel").child("text").text().get());
+    EXPECT_EQ(labels, (std::vector<std::string>{"One", c.SecondLabel}));
+  }
+}
+
 TEST(EpubBooks, CorpusFileOfThreePagesGivesACheckedBookWithCover) {
   DOCOVIA_CORPUS_OR_SKIP();
   std::string name;
@@ -470,6 +532,32 @@ TEST(EpubBooks, AFolderOfBookFilesZipsWithItsMimetypeFirstAndStored) {
   EXPECT_EQ(entries[0].Name, "mimetype");
   EXPECT_TRUE(entries[0].Stored);
   EXPECT_EQ(ByName(entries), files);
+  fs::remove_all(work);
+  fs::remove(target);
+}
+
+// The packing asks whether to stop as it goes through the data, not only
+// before it starts: a large book's pictures take seconds to pack.
+TEST(EpubBooks, PackingStopsOnceCancelled) {
+  const fs::path work = fs::temp_directory_path() / ("dcv-zipstop-" + std::to_string(::getpid()));
+  fs::create_directories(work);
+  std::mt19937 random(7);
+  std::string noise(4 << 20, '\0');
+  for (char& c : noise) c = static_cast<char>(random());
+  std::ofstream(work / "mimetype", std::ios::binary) << "application/epub+zip";
+  std::ofstream(work / "picture.jpg", std::ios::binary) << noise;
+  const fs::path target = work.string() + ".epub";
+  const auto zip = [&](int CancelFrom, int& Asked) {
+    TEpubMaker maker;
+    Asked = 0;
+    const bool zipped = maker.ZipFolder(platform::NameOfPath(work.string()), platform::NameOfPath(target.string()),
+                                        [&] { return ++Asked >= CancelFrom; });
+    return zipped ? std::string() : maker.Error();
+  };
+  int asked = 0;
+  ASSERT_EQ(zip(INT32_MAX, asked), "");
+  EXPECT_GE(asked, 16);
+  EXPECT_EQ(zip(asked / 2, asked), "cancelled");
   fs::remove_all(work);
   fs::remove(target);
 }

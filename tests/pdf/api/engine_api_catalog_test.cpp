@@ -2,7 +2,9 @@
 // outline items, destinations and fonts belong to their document.
 #include <gtest/gtest.h>
 
+#include <stop_token>
 #include <string>
+#include <vector>
 
 #include "pdf/api/engine_api.h"
 #include "tests/support/pdf_builder.h"
@@ -73,6 +75,19 @@ TEST(EngineApiCatalog, OutlinesDestinationsAndLabels) {
     EXPECT_EQ(api.OutlineTitle(id), items[i - 1].Title);
     EXPECT_EQ(api.GetOutlinePage(id), items[i - 1].Page);
   }
+  // All the IDs from one walk are those asked for one by one; the run's stop
+  // request ends the walks.
+  EXPECT_EQ(api.GetOutlineIDs(10),
+            (std::vector<int32_t>{api.GetOutlineID(1), api.GetOutlineID(2), api.GetOutlineID(3)}));
+  EXPECT_EQ(api.GetOutlineIDs(2), (std::vector<int32_t>{api.GetOutlineID(1), api.GetOutlineID(2)}));
+  EXPECT_TRUE(api.GetOutlineIDs(0).empty());
+  EXPECT_TRUE(api.GetOutlineIDs(-1).empty());
+  std::stop_source stop;
+  stop.request_stop();
+  api.SetStop(stop.get_token());
+  EXPECT_EQ(api.OutlineCount(), 0);
+  EXPECT_TRUE(api.GetOutlineIDs(10).empty());
+  api.SetStop({});
   // IDs of other kinds are no outline items or destinations.
   const int32_t doc = api.SelectedDocument();
   EXPECT_EQ(api.OutlineTitle(doc), u"");

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -266,6 +268,130 @@ TEST(OutlineWalk, LoopsLongChainsAndDeepNesting) {
     auto doc = Load(pdf);
     EXPECT_EQ(OutlineCount(*doc), kSiblings + MaxOutlineDepth - 1);
   }
+}
+
+// GetOutlineItems gives in one walk what GetOutlineFromIndex gives item by
+// item, each item once, cut at MaxItems, and nothing once the stop request is made.
+TEST(OutlineWalk, OneWalkListsEachItemOnceInIndexOrder) {
+  {
+    auto doc = Load(OutlineDocument());
+    std::vector<TPDFIndRef*> byIndex;
+    for (int32_t i = 1; i <= OutlineCount(*doc); ++i) byIndex.push_back(GetOutlineFromIndex(*doc, i));
+    EXPECT_EQ(GetOutlineItems(*doc, 100), byIndex);
+    EXPECT_EQ(GetOutlineItems(*doc, 3), std::vector<TPDFIndRef*>(byIndex.begin(), byIndex.begin() + 3));
+    EXPECT_TRUE(GetOutlineItems(*doc, 0).empty());
+    std::stop_source stop;
+    stop.request_stop();
+    EXPECT_TRUE(GetOutlineItems(*doc, 100, stop.get_token()).empty());
+    EXPECT_EQ(OutlineCount(*doc, stop.get_token()), 0);
+  }
+  {
+    // 3000 siblings, every tenth with two children; the last sibling's Next
+    // leads back to the first, and a child's First to its parent.
+    constexpr int kSiblings = 3000;
+    testsupport::PdfBuilder pdf = FlatPages(1, "/Outlines 1000 0 R");
+    pdf.SetObject(1000, "<< /First 1001 0 R >>");
+    std::vector<int> preOrder;
+    int child = 1001 + kSiblings;
+    for (int i = 1; i <= kSiblings; ++i) {
+      const int item = 1000 + i;
+      std::string body = "<< /Next " + Ref(i < kSiblings ? item + 1 : 1001);
+      preOrder.push_back(item);
+      if (i % 10 == 0) {
+        body += " /First " + Ref(child);
+        pdf.SetObject(child, "<< /Next " + Ref(child + 1) + " >>");
+        pdf.SetObject(child + 1, "<< /First " + Ref(item) + " >>");
+        preOrder.push_back(child);
+        preOrder.push_back(child + 1);
+        child += 2;
+      }
+      pdf.SetObject(item, body + " >>");
+    }
+    auto doc = Load(pdf);
+    const std::vector<TPDFIndRef*> items = GetOutlineItems(*doc, 100000);
+    ASSERT_EQ(items.size(), preOrder.size());
+    EXPECT_EQ(OutlineCount(*doc), static_cast<int32_t>(preOrder.size()));
+    std::set<int32_t> seen;
+    for (size_t i = 0; i < items.size(); ++i) {
+      EXPECT_EQ(items[i]->ObjNum, preOrder[i]) << i;
+      seen.insert(items[i]->ObjNum);
+    }
+    EXPECT_EQ(seen.size(), items.size());
+    for (const int32_t index : {1, 2, 11, 12, 13, static_cast<int32_t>(preOrder.size())})
+      EXPECT_EQ(items[static_cast<size_t>(index - 1)], GetOutlineFromIndex(*doc, index)) << index;
+    EXPECT_EQ(GetOutlineItems(*doc, 1500).size(), 1500u);
+  }
+}
+
+TEST(Destinations, PagesOfOutlineEntriesInALongFlatTree) {
+  // Root 2 lists 3000 pages (objects 1000..3999) in one Kids array, with node
+  // 10 (pages 11, 12, 13) after the 1500th and a kid without an object (99)
+  // after the 2500th, which the tree lists as a page it makes when asked for.
+  constexpr int kFlat = 3000;
+  auto flat = [](int Index) { return 1000 + Index; };
+  testsupport::PdfBuilder pdf;
+  pdf.SetObject(1, "<< /Type /Catalog /Pages 2 0 R /Outlines 20 0 R >>");
+  std::string kids;
+  for (int i = 0; i < kFlat; ++i) {
+    if (i == 1500) kids += "10 0 R ";
+    if (i == 2500) kids += "99 0 R ";
+    kids += Ref(flat(i)) + " ";
+    pdf.SetObject(flat(i), "<< /Type /Page /Parent 2 0 R >>");
+  }
+  pdf.SetObject(2, "<< /Type /Pages /Count " + std::to_string(kFlat + 4) + " /Kids [" + kids + "] >>");
+  pdf.SetObject(10, "<< /Type /Pages /Parent 2 0 R /Count 3 /Kids [11 0 R 12 0 R 13 0 R] >>");
+  for (int page : {11, 12, 13}) pdf.SetObject(page, "<< /Type /Page /Parent 10 0 R >>");
+  pdf.SetObject(40, "<< /Type /Page >>");
+  struct Case {
+    std::string Target;
+    int32_t Page;
+  };
+  const Case cases[] = {
+      {Ref(flat(0)), 1},
+      {Ref(flat(1499)), 1500},
+      {"12 0 R", 1502},
+      {"13 0 R", 1503},
+      {Ref(flat(1500)), 1504},
+      {Ref(flat(2000)), 2004},
+      {Ref(flat(2500)), 2504},
+      {Ref(flat(2999)), 3003},
+      {"10 0 R", 1501},
+      {"40 0 R", 0},
+      {"99 0 R", 0},
+      {"98 0 R", 0},
+      {"2 0 R", 0},
+      {Ref(flat(0)), 1},
+  };
+  const int count = static_cast<int>(std::size(cases));
+  pdf.SetObject(20, "<< /Type /Outlines /First 21 0 R /Last " + Ref(20 + count) + " >>");
+  for (int i = 0; i < count; ++i) {
+    const std::string next = i + 1 < count ? " /Next " + Ref(22 + i) : "";
+    pdf.SetObject(21 + i, "<< /Title (E) /Parent 20 0 R" + next + " /Dest [" + cases[i].Target + " /Fit] >>");
+  }
+  pdf.SetTrailer("/Root 1 0 R");
+  auto doc = Load(pdf);
+  ASSERT_EQ(doc->PageCount(), kFlat + 4);
+  const std::vector<TPDFIndRef*> items = GetOutlineItems(*doc, 100);
+  ASSERT_EQ(items.size(), std::size(cases));
+  for (int round = 0; round < 2; ++round) {
+    for (size_t i = 0; i < items.size(); ++i) EXPECT_EQ(GetOutlinePage(*doc, items[i]), cases[i].Page) << i;
+  }
+  // Asking for the missing kid's page by its number makes the page, which
+  // then counts before the pages after it.
+  TPDFStructure& s = *doc->Structure();
+  EXPECT_EQ(GetDestPage(*doc, s.NewArray({s.NewNumeric(2503), s.NewName("Fit")})), 2504);
+  EXPECT_EQ(GetPageFromRef(*doc, IndRefOf(ArrayOf(GetOutlineDest(items[6]))->GetItem(0))), 2504);
+  EXPECT_EQ(GetOutlinePage(*doc, items[7]), 3004);
+  EXPECT_EQ(GetOutlinePage(*doc, items[4]), 1504);
+  // Kids edited in place count as they stand: the first page taken out,
+  // then the next one moved to the end.
+  TPDFArray* rootKids = ArrayOf(doc->PageTree()->PagesDict()->FindValueByKeyName("Kids", true));
+  rootKids->Delete(0);
+  EXPECT_EQ(GetOutlinePage(*doc, items[0]), 0);
+  EXPECT_EQ(GetOutlinePage(*doc, items[7]), 3003);
+  rootKids->Move(0, rootKids->Count() - 1);
+  EXPECT_EQ(GetPageFromRef(*doc, s.NewIndirectRef(flat(1), 0)), 3002);
+  EXPECT_EQ(GetOutlinePage(*doc, items[7]), 3002);
 }
 
 }  // namespace
