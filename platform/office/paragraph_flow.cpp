@@ -288,12 +288,14 @@ constexpr size_t kMostColumns = 45;
 // frames of their own; a page of more keeps all its frames.
 constexpr size_t kMostUnplaced = 32;
 
-// The x ranges (left and right edge) of columns side by side, from left to
-// right.
+// The x ranges of columns side by side, from left to right: the left edge of
+// their lines and the right edge an em past them.
 using TSpans = std::vector<std::pair<long long, long long>>;
 
 // Ranges joined where they overlap or touch: the columns of lines of those
-// ranges, each of the lines that lie wholly left of those after them.
+// ranges, each of the lines that lie left of those after them by more than
+// an em. Closer lines are words of one line (a note mark, a run in another
+// font), not a gap between columns.
 TSpans Spans(TSpans Ranges) {
   std::sort(Ranges.begin(), Ranges.end());
   TSpans spans;
@@ -326,7 +328,7 @@ std::optional<std::vector<TPlacedBand>> PlacedBands(const std::vector<TFlowLine>
   size_t from = 0;
   for (size_t i = 0; i < Lines.size(); ++i) {
     bottom = std::max(bottom, Lines[i].Bottom());
-    ranges.emplace_back(Lines[i].X, Lines[i].Right);
+    ranges.emplace_back(Lines[i].X, Lines[i].Right + Lines[i].Em);
     if (i + 1 < Lines.size() && bottom > Lines[i + 1].Top) continue;
     TSpans spans = Spans(std::move(ranges));
     ranges.clear();

@@ -509,6 +509,8 @@ TEST(DocxPackage, PapersPastTheFramedLinesBudgetFlowInBandsOfColumnsByTheirPlace
     if (page == 0) add(section.Body, 1440, 1500, 28, name + "heading", 8000);
     for (int row = 0; row < 12; ++row)
       add(section.Body, 1440, 2400 + 240 * row, 20, name + "left" + std::to_string(row), 4400);
+    // A note mark raised just past a line's end belongs to its column.
+    add(section.Body, 5850, 2400 + 240 * 5 - 60, 12, name + "mark", 100);
     // A line so near the page's top that no room above it would be kept, and
     // one over another on its row, keep frames of their own.
     if (page == 1) add(section.Body, 5800, 15000, 20, name + "number", 600);
@@ -523,6 +525,14 @@ TEST(DocxPackage, PapersPastTheFramedLinesBudgetFlowInBandsOfColumnsByTheirPlace
   EXPECT_EQ(framed[framedPages - 1], 2u * kRows);
   EXPECT_EQ(framed[framedPages], 0u);
   EXPECT_EQ(framed[framedPages + 1], 2u);
+  // The columns of each band of the last two pages: the heads (and the
+  // heading), the two columns and the page number.
+  std::vector<std::string> columns;
+  for (pugi::xpath_node found : xml.select_nodes("//w:sectPr"))
+    columns.push_back(found.node().child("w:cols").attribute("w:num").as_string("1"));
+  ASSERT_GE(columns.size(), 5u);
+  EXPECT_EQ(std::vector<std::string>(columns.end() - 5, columns.end()),
+            (std::vector<std::string>{"1", "2", "1", "2", "1"}));
   // Each page's picture is anchored to the page where its frame stood.
   std::vector<std::string> anchored;
   for (pugi::xpath_node found : xml.select_nodes("//wp:anchor"))
