@@ -124,17 +124,18 @@ class TPackage {
   std::vector<std::pair<std::string, std::string>> FOverrides;
 };
 
-// Type says where the section begins: "nextPage" or "continuous".
-void PageSetup(const TWordSection& Section, const char* Type, pugi::xml_node Properties) {
+// Type says where the section begins: "nextPage" or "continuous"; Area is
+// its text area, whose top and foot give its top and bottom margins.
+void PageSetup(const TWordSection& Section, const TFlowPage& Area, const char* Type, pugi::xml_node Properties) {
   SetValue(Properties.append_child("w:type"), Type);
   pugi::xml_node size = Properties.append_child("w:pgSz");
   size.append_attribute("w:w") = static_cast<long long>(Section.PageWidth);
   size.append_attribute("w:h") = static_cast<long long>(Section.PageHeight);
   if (Section.Landscape) size.append_attribute("w:orient") = "landscape";
   pugi::xml_node margins = Properties.append_child("w:pgMar");
-  margins.append_attribute("w:top") = static_cast<long long>(Section.MarginTop);
+  margins.append_attribute("w:top") = Area.Top;
   margins.append_attribute("w:right") = static_cast<long long>(Section.MarginRight);
-  margins.append_attribute("w:bottom") = static_cast<long long>(Section.MarginBottom);
+  margins.append_attribute("w:bottom") = static_cast<long long>(Section.PageHeight) - Area.Bottom;
   margins.append_attribute("w:left") = static_cast<long long>(Section.MarginLeft);
   margins.append_attribute("w:header") = static_cast<long long>(Section.HeaderDistance);
   margins.append_attribute("w:footer") = static_cast<long long>(Section.FooterDistance);
@@ -246,17 +247,19 @@ void TDocxPackageWriter::TImpl::WriteSection(const TWordSection& Section, bool L
   // A page whose header or footer could push its text down or up keeps its
   // frames.
   const bool bands = !Section.Header.empty() || !Section.Footer.empty();
-  const TFlowPage page{Section.MarginTop, Section.PageHeight - Section.MarginBottom, Section.MarginLeft,
-                       Section.MarginRight, Section.PageWidth};
+  const TFlowPage page{Section.MarginTop,  Section.PageHeight - Section.MarginBottom,
+                       Section.MarginLeft, Section.MarginRight,
+                       Section.PageWidth,  Section.PageHeight};
   std::vector<TFlowBand> flowBands;
+  TFlowPage area = page;
   pugi::xml_node last = bands ? FMain.WriteBlocks(Section.Body, body)
-                              : FMain.WritePage(Section.Body, page, body, flowBands);
+                              : FMain.WritePage(Section.Body, page, body, flowBands, area);
   // The bands of a flowing page are sections of their own on that page,
   // each with its own columns.
   for (size_t i = 0; i + 1 < flowBands.size(); ++i) {
     pugi::xml_node paragraphProperties = flowBands[i].Last.child("w:pPr");
     pugi::xml_node bandProperties = paragraphProperties.append_child("w:sectPr");
-    PageSetup(Section, i == 0 ? "nextPage" : "continuous", bandProperties);
+    PageSetup(Section, area, i == 0 ? "nextPage" : "continuous", bandProperties);
     SectionColumns(flowBands[i].Columns, bandProperties);
   }
   pugi::xml_node properties;
@@ -275,7 +278,7 @@ void TDocxPackageWriter::TImpl::WriteSection(const TWordSection& Section, bool L
     reference.append_attribute("w:type") = "default";
     reference.append_attribute("r:id") = BandPart(kind, *blocks).c_str();
   }
-  PageSetup(Section, flowBands.size() > 1 ? "continuous" : "nextPage", properties);
+  PageSetup(Section, area, flowBands.size() > 1 ? "continuous" : "nextPage", properties);
   if (!flowBands.empty()) SectionColumns(flowBands.back().Columns, properties);
   std::string text;
   TStringWriter writer(text);

@@ -144,8 +144,9 @@ pugi::xml_node TDocxPartWriter::WriteBlocks(const std::vector<TWordBlock>& Block
 }
 
 pugi::xml_node TDocxPartWriter::WritePage(const std::vector<TWordBlock>& Blocks, const TFlowPage& Page,
-                                          pugi::xml_node Parent, std::vector<TFlowBand>& Bands) {
+                                          pugi::xml_node Parent, std::vector<TFlowBand>& Bands, TFlowPage& Area) {
   Bands.clear();
+  Area = Page;
   const bool framedOnly = std::all_of(Blocks.begin(), Blocks.end(), [](const TWordBlock& B) {
     return B.Kind == TWordBlock::TKind::bkShape ||
            (B.Kind == TWordBlock::TKind::bkParagraph && GroupsIntoLines(B.Paragraph));
@@ -179,17 +180,25 @@ pugi::xml_node TDocxPartWriter::WritePage(const std::vector<TWordBlock>& Blocks,
     // A page of pictures alone: one empty paragraph holds them.
     flow.emplace();
     flow->First = flow->Last = Parent.append_child("w:p");
+    flow->Area = Page;
   } else {
     flow = AppendFlowingParagraphs(lines, Page, TFlowOrder::foReading, Parent);
     // Frames past the budget would make the document slow to open: the page
-    // flows row by row, a table's order, where its reading order would not.
-    if (!flow && FFramedLines >= kFramedLinesBudget)
-      flow = AppendFlowingParagraphs(lines, Page, TFlowOrder::foRows, Parent);
+    // flows row by row, a table's order, where its reading order would not,
+    // and by its lines' places where neither would.
+    for (TFlowOrder order : {TFlowOrder::foRows, TFlowOrder::foPlaces})
+      if (!flow && FFramedLines >= kFramedLinesBudget) flow = AppendFlowingParagraphs(lines, Page, order, Parent);
   }
   pugi::xml_node anchors;
   if (flow) {
     anchors = flow->First;
     Bands = flow->Bands;
+    Area = flow->Area;
+    // The few lines the flow could not hold keep their frames, on the page's
+    // first band.
+    std::vector<TFramedBox> unplaced;
+    for (const TFramedBox* box : flow->Unplaced) unplaced.push_back(*box);
+    InsertFramedBefore(unplaced, anchors);
   } else {
     pictures.clear();
     // Frames as WriteBlocks gives them: the texts between two drawing
@@ -221,10 +230,14 @@ TFramedBox TDocxPartWriter::FramedBox(const TWordParagraph& Paragraph, pugi::xml
 
 void TDocxPartWriter::InsertFramed(const std::vector<TFramedBox>& Boxes, pugi::xml_node Parent) {
   if (Boxes.empty()) return;
-  FFramedLines += Boxes.size();
   pugi::xml_node anchor = Parent.append_child("w:p");
-  InsertFramedParagraphs(Boxes, anchor);
+  InsertFramedBefore(Boxes, anchor);
   Parent.remove_child(anchor);
+}
+
+void TDocxPartWriter::InsertFramedBefore(const std::vector<TFramedBox>& Boxes, pugi::xml_node Anchor) {
+  FFramedLines += Boxes.size();
+  InsertFramedParagraphs(Boxes, Anchor);
 }
 
 void TDocxPartWriter::WriteFramed(const std::vector<const TWordParagraph*>& Framed, pugi::xml_node Parent) {

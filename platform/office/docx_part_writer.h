@@ -42,7 +42,9 @@ class TDocxPartWriter {
   // a document has framed this many lines (a score of pages of tables), a
   // page whose lines flow only row by row flows so rather than keep its
   // frames, at the cost of reading a table across its rows rather than down
-  // its columns.
+  // its columns; and a page whose lines flow in neither order (a heading
+  // across columns, a line at the page's edge) flows by their places, in
+  // bands and columns, the few lines that cannot flow keeping their frames.
   static constexpr size_t kFramedLinesBudget = 8000;
 
   // Stop, once requested, cuts the part short: the caller drops it.
@@ -55,12 +57,14 @@ class TDocxPartWriter {
   // Writes the blocks of one page in the text area Page as children of
   // Parent, as flowing paragraphs where the page holds only framed lines
   // (and drawing objects) that can flow in reading order (or, once the
-  // document holds its budget of framed lines, row by row), as WriteBlocks
-  // does otherwise; returns the page's last paragraph, where the section's properties go.
-  // Bands gets the bands of a page that flows (each a section; the last
-  // ends at the paragraph returned), and none otherwise.
+  // document holds its budget of framed lines, row by row or by their
+  // places), as WriteBlocks does otherwise; returns the page's last
+  // paragraph, where the section's properties go. Bands gets the bands of a
+  // page that flows (each a section; the last ends at the paragraph
+  // returned), and none otherwise; Area the text area of those sections,
+  // Page or one grown to hold all the page's lines.
   pugi::xml_node WritePage(const std::vector<TWordBlock>& Blocks, const TFlowPage& Page, pugi::xml_node Parent,
-                           std::vector<TFlowBand>& Bands);
+                           std::vector<TFlowBand>& Bands, TFlowPage& Area);
   // A new relationship of the part; its id.
   std::string AddRelationship(const std::string& Type, const std::string& Target);
   const std::vector<TDocxRelationship>& Relationships() const { return FRelationships; }
@@ -74,6 +78,7 @@ class TDocxPartWriter {
   // A framed paragraph's content, unframed, written as a child of Scratch.
   TFramedBox FramedBox(const TWordParagraph& Paragraph, pugi::xml_node Scratch);
   void InsertFramed(const std::vector<TFramedBox>& Boxes, pugi::xml_node Parent);
+  void InsertFramedBefore(const std::vector<TFramedBox>& Boxes, pugi::xml_node Anchor);
   // Tables (docx_table_writer.cpp).
   void WriteTable(const std::vector<TWordRow>& Rows, pugi::xml_node Parent);
   // Pictures and drawing objects (docx_drawing_writer.cpp).

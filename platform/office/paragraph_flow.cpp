@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <limits>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -107,13 +108,17 @@ std::optional<TJoin> Join(const TFlowLine& Before, const TFlowLine& Line) {
 bool LeftOf(const TFlowLine* A, const TFlowLine* B) { return A->X < B->X; }
 
 // Finds how each line of Row (from left to right) follows the one before and
-// which is the tallest; false where two overlap.
-bool Arrange(TRow& Row) {
+// which is the tallest; false where two overlap, with Overlap (where given)
+// the box of the line that overlaps the one before it.
+bool Arrange(TRow& Row, const TFramedBox** Overlap) {
   Row.Main = Row.Lines.front();
   Row.Joins.clear();
   for (size_t i = 1; i < Row.Lines.size(); ++i) {
     const std::optional<TJoin> join = Join(*Row.Lines[i - 1], *Row.Lines[i]);
-    if (!join) return false;
+    if (!join) {
+      if (Overlap) *Overlap = Row.Lines[i]->Box;
+      return false;
+    }
     Row.Joins.push_back(*join);
     if (Row.Lines[i]->Em > Row.Main->Em) Row.Main = Row.Lines[i];
   }
@@ -125,8 +130,10 @@ bool Arrange(TRow& Row) {
 // its tallest line high, or less where the next row begins sooner (lines set
 // tighter than an em apart); a row that would be less than half an em high
 // takes in the next (a note mark raised beside its line). Nothing where lines
-// of a row overlap or the last row runs past the foot of Page.
-std::optional<std::vector<TRow>> Rows(const std::vector<TFlowLine>& Lines, const TFlowPage& Page) {
+// of a row overlap (Overlap, where given, gets the box of one of those) or
+// the last row runs past the foot of Page.
+std::optional<std::vector<TRow>> Rows(const std::vector<TFlowLine>& Lines, const TFlowPage& Page,
+                                      const TFramedBox** Overlap) {
   std::vector<TRow> rows;
   for (const TFlowLine& line : Lines) {
     if (rows.empty() || std::llabs(line.Baseline() - rows.back().Lines.front()->Baseline()) * 2 >=
@@ -136,7 +143,7 @@ std::optional<std::vector<TRow>> Rows(const std::vector<TFlowLine>& Lines, const
   }
   for (TRow& row : rows) {
     std::stable_sort(row.Lines.begin(), row.Lines.end(), LeftOf);
-    if (!Arrange(row)) return std::nullopt;
+    if (!Arrange(row, Overlap)) return std::nullopt;
   }
   // Each row in turn takes in the rows that begin too soon below it; built
   // anew rather than erased from, so that a page of many such rows costs
@@ -152,7 +159,7 @@ std::optional<std::vector<TRow>> Rows(const std::vector<TFlowLine>& Lines, const
       row.Lines.insert(row.Lines.end(), rows[i + 1].Lines.begin(), rows[i + 1].Lines.end());
       std::inplace_merge(row.Lines.begin(), row.Lines.begin() + static_cast<std::ptrdiff_t>(before), row.Lines.end(),
                          LeftOf);
-      if (!Arrange(row)) return std::nullopt;
+      if (!Arrange(row, Overlap)) return std::nullopt;
     }
     if (i + 1 == rows.size()) row.Height = row.Main->Em;
     kept.push_back(std::move(row));
@@ -184,15 +191,16 @@ struct TColumn {
 };
 
 // Lines [From, To) of Lines as one column, if their rows keep them in place
-// and, in the reading order, read them in the order of Lines.
+// and, in the reading order, read them in the order of Lines; Overlap as
+// Rows gives it.
 std::optional<TColumn> Column(const std::vector<TFlowLine>& Lines, size_t From, size_t To, const TFlowPage& Page,
-                              TFlowOrder Order = TFlowOrder::foReading) {
+                              TFlowOrder Order = TFlowOrder::foReading, const TFramedBox** Overlap = nullptr) {
   TColumn column;
   column.Lines.assign(Lines.begin() + static_cast<std::ptrdiff_t>(From),
                       Lines.begin() + static_cast<std::ptrdiff_t>(To));
   std::stable_sort(column.Lines.begin(), column.Lines.end(),
                    [](const TFlowLine& A, const TFlowLine& B) { return A.Top < B.Top; });
-  std::optional<std::vector<TRow>> rows = Rows(column.Lines, Page);
+  std::optional<std::vector<TRow>> rows = Rows(column.Lines, Page, Overlap);
   if (!rows || (Order == TFlowOrder::foReading && !InReadingOrder(*rows, Lines[From].Box))) return std::nullopt;
   column.Rows = std::move(*rows);
   column.Left = column.Lines.front().X;
@@ -268,6 +276,155 @@ std::optional<std::vector<std::vector<TColumn>>> Bands(const std::vector<TFlowLi
       break;
     }
     if (!found) return std::nullopt;
+  }
+  return bands;
+}
+
+// The room a page's first line needs above it, lest the office program drop it.
+constexpr long long kLeastHeight = 20;
+// Word processors take no section of more columns.
+constexpr size_t kMostColumns = 45;
+// The most lines of a page that flows by its lines' places that may keep
+// frames of their own; a page of more keeps all its frames.
+constexpr size_t kMostUnplaced = 32;
+
+// The x ranges of columns side by side, from left to right: the left edge of
+// their lines and the right edge an em past them.
+using TSpans = std::vector<std::pair<long long, long long>>;
+
+// Ranges joined where they overlap or touch: the columns of lines of those
+// ranges, each of the lines that lie left of those after them by more than
+// an em. Closer lines are words of one line (a note mark, a run in another
+// font), not a gap between columns.
+TSpans Spans(TSpans Ranges) {
+  std::sort(Ranges.begin(), Ranges.end());
+  TSpans spans;
+  for (const auto& range : Ranges) {
+    if (!spans.empty() && range.first <= spans.back().second)
+      spans.back().second = std::max(spans.back().second, range.second);
+    else
+      spans.push_back(range);
+  }
+  return spans;
+}
+
+// Lines [From, To) of a band and the columns they part into.
+struct TPlacedBand {
+  size_t From = 0;
+  size_t To = 0;
+  TSpans Columns;
+};
+
+// Lines (top to bottom) parted into bands by their places: each shortest run
+// of lines that lie above all lines after them is a band, and runs on with
+// the next while the two part into as many columns together as the one of
+// more columns does alone; a heading across the columns, or a running head
+// over their gap, begins a band of its own. Nothing where a band would have
+// more columns than a section takes.
+std::optional<std::vector<TPlacedBand>> PlacedBands(const std::vector<TFlowLine>& Lines) {
+  std::vector<TPlacedBand> bands;
+  long long bottom = std::numeric_limits<long long>::min();
+  TSpans ranges;
+  size_t from = 0;
+  for (size_t i = 0; i < Lines.size(); ++i) {
+    bottom = std::max(bottom, Lines[i].Bottom());
+    ranges.emplace_back(Lines[i].X, Lines[i].Right + Lines[i].Em);
+    if (i + 1 < Lines.size() && bottom > Lines[i + 1].Top) continue;
+    TSpans spans = Spans(std::move(ranges));
+    ranges.clear();
+    if (spans.size() > kMostColumns) return std::nullopt;
+    if (!bands.empty()) {
+      TSpans both = bands.back().Columns;
+      both.insert(both.end(), spans.begin(), spans.end());
+      both = Spans(std::move(both));
+      if (both.size() >= std::max(bands.back().Columns.size(), spans.size()) && both.size() <= kMostColumns) {
+        bands.back().To = i + 1;
+        bands.back().Columns = std::move(both);
+        from = i + 1;
+        continue;
+      }
+    }
+    bands.push_back({from, i + 1, std::move(spans)});
+    from = i + 1;
+  }
+  return bands;
+}
+
+// Lines (top to bottom) as one column row by row, each line that overlaps
+// another on its row left out into Unplaced; nothing where more than the
+// most lines a page may leave out would be.
+std::optional<TColumn> PlacedColumn(std::vector<TFlowLine> Lines, const TFlowPage& Page,
+                                    std::vector<const TFramedBox*>& Unplaced) {
+  for (;;) {
+    const TFramedBox* overlap = nullptr;
+    std::optional<TColumn> column = Column(Lines, 0, Lines.size(), Page, TFlowOrder::foRows, &overlap);
+    if (column || !overlap || Unplaced.size() >= kMostUnplaced) return column;
+    Unplaced.push_back(overlap);
+    Lines.erase(std::find_if(Lines.begin(), Lines.end(), [&](const TFlowLine& L) { return L.Box == overlap; }));
+  }
+}
+
+// The columns of Band, each its lines of Lines row by row, lines that
+// overlap on a row left out into Unplaced; nothing where the rows of one
+// would not keep its lines in place.
+std::optional<std::vector<TColumn>> PlacedColumns(const std::vector<TFlowLine>& Lines, const TPlacedBand& Band,
+                                                  const TFlowPage& Page, std::vector<const TFramedBox*>& Unplaced) {
+  std::vector<std::vector<TFlowLine>> parted(Band.Columns.size());
+  for (size_t i = Band.From; i < Band.To; ++i) {
+    const auto after = std::upper_bound(Band.Columns.begin(), Band.Columns.end(), Lines[i].X,
+                                        [](long long X, const auto& Span) { return X < Span.first; });
+    parted[static_cast<size_t>(after - Band.Columns.begin()) - 1].push_back(Lines[i]);
+  }
+  std::vector<TColumn> columns;
+  for (std::vector<TFlowLine>& lines : parted) {
+    std::optional<TColumn> column = PlacedColumn(std::move(lines), Page, Unplaced);
+    if (!column) return std::nullopt;
+    columns.push_back(std::move(*column));
+  }
+  return columns;
+}
+
+// A text area that holds every line of Lines: Page's, its top raised and
+// its foot lowered as far as they need within the page, so that a running
+// head or a page number flows as the lines of the text area do.
+TFlowPage PlacedArea(const std::vector<TFlowLine>& Lines, const TFlowPage& Page) {
+  TFlowPage area = Page;
+  for (const TFlowLine& line : Lines) {
+    area.Top = std::min(area.Top, line.Top - kLeastHeight);
+    area.Bottom = std::max(area.Bottom, line.Bottom());
+  }
+  area.Top = std::max(area.Top, 0LL);
+  area.Bottom = std::min(area.Bottom, Page.Height);
+  return area;
+}
+
+// The lines of Lines a page's flow can hold: those that begin low enough
+// below the page's top for the room above them to be kept, and end above its
+// foot. The others go to Unplaced.
+std::vector<TFlowLine> Placeable(const std::vector<TFlowLine>& Lines, const TFlowPage& Page,
+                                 std::vector<const TFramedBox*>& Unplaced) {
+  std::vector<TFlowLine> placeable;
+  for (const TFlowLine& line : Lines) {
+    if (line.Top >= kLeastHeight && line.Bottom() <= Page.Height)
+      placeable.push_back(line);
+    else
+      Unplaced.push_back(line.Box);
+  }
+  return placeable;
+}
+
+// Lines as bands by their places (see PlacedBands) in Area, lines that
+// overlap on a row left out into Unplaced.
+std::optional<std::vector<std::vector<TColumn>>> BandsByPlaces(std::vector<TFlowLine> Lines, const TFlowPage& Area,
+                                                               std::vector<const TFramedBox*>& Unplaced) {
+  std::stable_sort(Lines.begin(), Lines.end(), [](const TFlowLine& A, const TFlowLine& B) { return A.Top < B.Top; });
+  const std::optional<std::vector<TPlacedBand>> placed = PlacedBands(Lines);
+  if (!placed) return std::nullopt;
+  std::vector<std::vector<TColumn>> bands;
+  for (const TPlacedBand& band : *placed) {
+    std::optional<std::vector<TColumn>> columns = PlacedColumns(Lines, band, Area, Unplaced);
+    if (!columns) return std::nullopt;
+    bands.push_back(std::move(*columns));
   }
   return bands;
 }
@@ -388,7 +545,6 @@ struct TBandPlace {
 // the top of the page that room must be high enough to be kept at all.
 std::optional<std::vector<TBandPlace>> BandPlaces(const std::vector<std::vector<TColumn>>& Bands,
                                                   const TFlowPage& Page) {
-  constexpr long long kLeastHeight = 20;
   std::vector<TBandPlace> places;
   long long top = Page.Top;
   for (const std::vector<TColumn>& band : Bands) {
@@ -427,22 +583,32 @@ void AppendColumn(const TColumn& Column, long long Left, long long Top, bool Bre
 
 std::optional<TFlowParagraphs> AppendFlowingParagraphs(const std::vector<TFramedBox>& Boxes, const TFlowPage& Page,
                                                        TFlowOrder Order, pugi::xml_node Parent) {
-  const std::optional<std::vector<TFlowLine>> lines = FlowLines(Boxes);
+  std::optional<std::vector<TFlowLine>> lines = FlowLines(Boxes);
+  TFlowParagraphs out;
+  if (lines && Order == TFlowOrder::foPlaces) {
+    lines = Placeable(*lines, Page, out.Unplaced);
+    out.Area = PlacedArea(*lines, Page);
+  } else {
+    out.Area = Page;
+  }
   if (!lines || lines->empty()) return std::nullopt;
+  const TFlowPage& area = out.Area;
   std::optional<std::vector<std::vector<TColumn>>> bands;
   if (Order == TFlowOrder::foReading) {
-    bands = Bands(*lines, Page);
-  } else if (std::optional<TColumn> page = Column(*lines, 0, lines->size(), Page, Order)) {
+    bands = Bands(*lines, area);
+  } else if (Order == TFlowOrder::foPlaces) {
+    bands = BandsByPlaces(*lines, area, out.Unplaced);
+    if (out.Unplaced.size() > kMostUnplaced) return std::nullopt;
+  } else if (std::optional<TColumn> page = Column(*lines, 0, lines->size(), area, Order)) {
     bands.emplace(1).front().push_back(std::move(*page));
   }
   if (!bands) return std::nullopt;
-  const std::optional<std::vector<TBandPlace>> places = BandPlaces(*bands, Page);
+  const std::optional<std::vector<TBandPlace>> places = BandPlaces(*bands, area);
   if (!places) return std::nullopt;
-  TFlowParagraphs out;
   for (size_t b = 0; b < bands->size(); ++b) {
     const TBandPlace& place = (*places)[b];
     for (size_t c = 0; c < (*bands)[b].size(); ++c)
-      AppendColumn((*bands)[b][c], place.Lefts[c], place.Top, c > 0, Page, Parent, out);
+      AppendColumn((*bands)[b][c], place.Lefts[c], place.Top, c > 0, area, Parent, out);
     out.Bands.push_back({out.Last, place.Columns.size() > 1 ? place.Columns : std::vector<TFlowColumn>()});
   }
   return out;

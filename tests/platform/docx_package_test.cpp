@@ -439,6 +439,147 @@ TEST(DocxPackage, TablesPastTheFramedLinesBudgetFlowRowByRow) {
   }
 }
 
+// Where each line stands (left edge and top, against the page), by its text,
+// laid out as the office program lays out rows of exact height in sections
+// of columns, and lines one under the other in frames; Framed counts the
+// framed paragraphs of each page.
+std::map<std::string, std::pair<int64_t, int64_t>> FlowPlaces(pugi::xml_node Body, std::vector<size_t>& Framed) {
+  std::map<std::string, std::pair<int64_t, int64_t>> places;
+  std::vector<pugi::xml_node> band;
+  int64_t bandTop = 0;
+  auto layOut = [&](pugi::xml_node Section) {
+    const pugi::xml_node margins = Section.child("w:pgMar");
+    if (Section.child("w:type").attribute("w:val").value() != std::string("continuous")) {
+      bandTop = margins.attribute("w:top").as_llong();
+      Framed.push_back(0);
+    }
+    std::vector<int64_t> lefts(1, margins.attribute("w:left").as_llong());
+    for (pugi::xml_node column : Section.child("w:cols").children("w:col"))
+      lefts.push_back(lefts.back() + column.attribute("w:w").as_llong() + column.attribute("w:space").as_llong());
+    size_t column = 0;
+    int64_t top = bandTop, bottom = bandTop;
+    std::string previousFrame;
+    int64_t frameTop = 0;
+    for (pugi::xml_node p : band) {
+      const pugi::xml_node properties = p.child("w:pPr");
+      const pugi::xml_node frame = properties.child("w:framePr");
+      const pugi::xml_node spacing = properties.child("w:spacing");
+      const int64_t indent = properties.child("w:ind").attribute("w:left").as_llong();
+      std::string text;
+      for (pugi::xml_node run : p.children("w:r")) text += run.child_value("w:t");
+      if (frame) {
+        ++Framed.back();
+        std::ostringstream frameText;
+        frame.print(frameText, "", pugi::format_raw);
+        if (frameText.str() != previousFrame) frameTop = frame.attribute("w:y").as_llong();
+        previousFrame = frameText.str();
+        frameTop += spacing.attribute("w:before").as_llong();
+        if (!text.empty()) {
+          EXPECT_TRUE(places.emplace(text, std::pair(frame.attribute("w:x").as_llong() + indent, frameTop)).second)
+              << text;
+        }
+        frameTop += spacing.attribute("w:line").as_llong();
+        continue;
+      }
+      for (pugi::xml_node run : p.children("w:r")) {
+        if (std::string(run.child("w:br").attribute("w:type").value()) == "column") {
+          ++column;
+          top = bandTop;
+        }
+      }
+      top += spacing.attribute("w:before").as_llong();
+      if (!text.empty()) {
+        EXPECT_TRUE(places.emplace(text, std::pair(lefts.at(column) + indent, top)).second) << text;
+      }
+      top += spacing.attribute("w:line").as_llong();
+      bottom = std::max(bottom, top);
+    }
+    bandTop = bottom;
+    band.clear();
+  };
+  for (pugi::xml_node p : Body.children("w:p")) {
+    band.push_back(p);
+    if (pugi::xml_node section = p.child("w:pPr").child("w:sectPr")) layOut(section);
+  }
+  layOut(Body.child("w:sectPr"));
+  return places;
+}
+
+// Past the budget, a page of two columns under a heading across them, with a
+// picture, a running head above the text area and a page number below it,
+// whose boxes come in no order of bands and columns and which cannot flow row
+// by row within its text area, flows in bands of columns all the same, each
+// line where it stood.
+TEST(DocxPackage, PapersPastTheFramedLinesBudgetFlowInBandsOfColumnsByTheirPlaces) {
+  TWordDocument document;
+  TWordPicture& picture = document.Pictures.emplace_back();
+  picture.Bytes = "picture";
+  picture.Width = 3000;
+  picture.Height = 1500;
+  std::map<std::string, std::pair<int64_t, int64_t>> expected;
+  auto add = [&](std::vector<TWordBlock>& Body, int64_t X, int64_t Y, int32_t HalfPoints, const std::string& Text,
+                 int64_t Width) {
+    Body.push_back(FramedLine(X, Y, HalfPoints, std::u16string(Text.begin(), Text.end()), Width));
+    expected.emplace(Text, std::pair(X, Y));
+  };
+  // Pages of tables whose rows are read right to left spend the budget.
+  constexpr int kRows = 200;
+  const int framedPages = static_cast<int>(TDocxPartWriter::kFramedLinesBudget / (2 * kRows));
+  for (int page = 0; page < framedPages; ++page) {
+    TWordSection& section = document.Sections.emplace_back();
+    for (int row = 0; row < kRows; ++row) {
+      const std::string name = std::to_string(page) + "." + std::to_string(row);
+      add(section.Body, 5000, 400 + 70 * row, 4, "r" + name, 1000);
+      add(section.Body, 1440, 400 + 70 * row, 4, "l" + name, 1000);
+    }
+  }
+  for (int page = 0; page < 2; ++page) {
+    TWordSection& section = document.Sections.emplace_back();
+    section.MarginLeft = section.MarginRight = section.MarginTop = section.MarginBottom = 1440;
+    const std::string name = "p" + std::to_string(page);
+    add(section.Body, 1440, 300, 20, name + "head", 6000);
+    // The right column comes first, then the heading, then the left column.
+    for (int row = 0; row < 10; ++row)
+      add(section.Body, 6200, 2400 + 240 * row, 20, name + "right" + std::to_string(row), 4400);
+    TWordBlock figure;
+    figure.Paragraph.Frame = TWordFrame{6200, 5200, 3000, -1500};
+    figure.Paragraph.Content.emplace_back().Kind = TWordInline::TKind::ikPicture;
+    section.Body.push_back(figure);
+    if (page == 0) add(section.Body, 1440, 1500, 28, name + "heading", 8000);
+    for (int row = 0; row < 12; ++row)
+      add(section.Body, 1440, 2400 + 240 * row, 20, name + "left" + std::to_string(row), 4400);
+    // A note mark raised just past a line's end belongs to its column.
+    add(section.Body, 5850, 2400 + 240 * 5 - 60, 12, name + "mark", 100);
+    // A line so near the page's top that no room above it would be kept, and
+    // one over another on its row, keep frames of their own.
+    if (page == 1) add(section.Body, 5800, 15000, 20, name + "number", 600);
+    if (page == 1) add(section.Body, 3000, 10, 20, name + "edge", 2000);
+    if (page == 1) add(section.Body, 2000, 2400 + 240 * 3, 20, name + "over", 1000);
+  }
+  pugi::xml_document xml;
+  ASSERT_TRUE(xml.load_string(Parts(document).at("word/document.xml").c_str()));
+  std::vector<size_t> framed;
+  EXPECT_EQ(FlowPlaces(xml.child("w:document").child("w:body"), framed), expected);
+  ASSERT_EQ(framed.size(), static_cast<size_t>(framedPages) + 2);
+  EXPECT_EQ(framed[framedPages - 1], 2u * kRows);
+  EXPECT_EQ(framed[framedPages], 0u);
+  EXPECT_EQ(framed[framedPages + 1], 2u);
+  // The columns of each band of the last two pages: the heads (and the
+  // heading), the two columns and the page number.
+  std::vector<std::string> columns;
+  for (pugi::xpath_node found : xml.select_nodes("//w:sectPr"))
+    columns.push_back(found.node().child("w:cols").attribute("w:num").as_string("1"));
+  ASSERT_GE(columns.size(), 5u);
+  EXPECT_EQ(std::vector<std::string>(columns.end() - 5, columns.end()),
+            (std::vector<std::string>{"1", "2", "1", "2", "1"}));
+  // Each page's picture is anchored to the page where its frame stood.
+  std::vector<std::string> anchored;
+  for (pugi::xpath_node found : xml.select_nodes("//wp:anchor"))
+    anchored.push_back(std::string(found.node().child("wp:positionH").child_value("wp:posOffset")) + "," +
+                       found.node().child("wp:positionV").child_value("wp:posOffset"));
+  EXPECT_EQ(anchored, std::vector<std::string>(2, "3937000,3302000"));
+}
+
 // A framed picture on a page whose lines flow is anchored to the page where
 // its frame stood, at its size, behind the text; on a page that keeps its
 // frames it keeps its frame.
