@@ -59,10 +59,11 @@ using TPDFDeleteObjEvent = std::function<void(int32_t ObjNum, int32_t GenNum)>;
 // Page is null when the selection found no page.
 using TPDFPageAccessEvent = std::function<void(TPDFDictionary* Page)>;
 
-// Links of a Parent chain climbed for an inherited entry. The walk down the
-// Kids has no such limit, as each node is entered once; a climb runs once per
-// page and entry, so its bound keeps a page deep in a hostile tree cheap.
-inline constexpr int32_t MaxParentChain = 4096;
+// Nodes of a Parent chain climbed for an inherited entry. The walk down the
+// Kids has no such limit, as it enters each node once; climbs run several
+// times for every page, so their bound keeps each of many pages deep in a
+// hostile tree cheap. Real trees are a few levels deep.
+inline constexpr int32_t MaxParentChain = 1024;
 // Size of a page that has no MediaBox anywhere (points).
 inline constexpr double DefaultMediaWidth = 612;
 inline constexpr double DefaultMediaHeight = 792;
@@ -74,16 +75,21 @@ void WarnParentChainCut(const TPDFDictionary* Page);
 
 // Visits Dict and then each node ParentOf gives above it until Visit answers
 // true; the node it stopped at, or null. A chain that loops ends there; one
-// longer than MaxParentChain is cut off with a warning.
+// longer than MaxParentChain is cut off with a warning. A loop is caught by
+// comparing each node with the one met after the last power of two steps, so
+// that a climb allocates nothing: the renderer climbs several times a page.
 template <class TParentOf, class TVisit>
 TPDFDictionary* ClimbParentChain(TPDFDictionary* Dict, TParentOf ParentOf, TVisit Visit) {
-  std::unordered_set<const TPDFDictionary*> seen;
-  for (TPDFDictionary* node = Dict; node != nullptr && seen.insert(node).second; node = ParentOf(node)) {
-    if (seen.size() > static_cast<size_t>(MaxParentChain)) {
+  const TPDFDictionary* mark = nullptr;
+  int32_t steps = 0;
+  for (TPDFDictionary* node = Dict; node != nullptr && node != mark; node = ParentOf(node)) {
+    if (steps == MaxParentChain) {
       WarnParentChainCut(Dict);
       break;
     }
     if (Visit(node)) return node;
+    ++steps;
+    if ((steps & (steps - 1)) == 0) mark = node;
   }
   return nullptr;
 }

@@ -72,6 +72,9 @@ TPDFObject* TPDFRenderer::Follow(TPDFObject* Obj) const {
 }
 
 TPDFObject* TPDFRenderer::FindInheritedValue(TPDFDictionary* Dict, const std::string& Key) const {
+  if (Dict != nullptr && Dict == FPageDict) {
+    if (const auto kept = FPageInherited.find(Key); kept != FPageInherited.end()) return kept->second;
+  }
   TPDFObject* value = nullptr;
   ClimbParentChain(
       Dict, [this](TPDFDictionary* Node) { return DictionaryOf(Follow(Node->FindValueByKeyName("Parent", false))); },
@@ -79,6 +82,7 @@ TPDFObject* TPDFRenderer::FindInheritedValue(TPDFDictionary* Dict, const std::st
         value = Follow(Node->FindValueByKeyName(Key, false));
         return value != nullptr;
       });
+  if (Dict != nullptr && Dict == FPageDict) FPageInherited.emplace(Key, value);
   return value;
 }
 

@@ -376,11 +376,19 @@ TEST(PageTreeTest, CyclesInKidsAndParentEnd) {
   // A page whose Parent chain loops without any MediaBox.
   store.Set(4, "<< /Type /Page /Parent 5 0 R >>");
   store.Set(5, "<< /Type /Pages /Parent 4 0 R >>");
+  // A Parent chain that loops back after three hundred nodes.
+  for (int32_t n = 100; n < 400; ++n) {
+    store.Set(n, "<< /Type /Pages /Parent " + std::to_string(n + 1 < 400 ? n + 1 : 100) + " 0 R >>");
+  }
+  TPDFWarningList warnings;
+  store.S.Warnings = &warnings;
   TPDFPageTree tree(store.Dict(1), nullptr, nullptr);
   // A node met again on the way down holds no pages.
   EXPECT_EQ(tree.PageCount(), 1);
   EXPECT_EQ(tree.GetPage(1), store.Dict(4));
   EXPECT_EQ(FindInheritedValue(store.Dict(4), "Rotate"), nullptr);
+  EXPECT_EQ(FindInheritedValue(store.Dict(100), "Rotate"), nullptr);
+  EXPECT_TRUE(warnings.Items().empty());
   tree.SetPage(1);
   EXPECT_EQ(tree.PageWidth(), 612);
   EXPECT_NE(tree.Resources(), nullptr);
