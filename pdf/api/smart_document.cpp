@@ -7,6 +7,7 @@
 #include "pdf/core/object_cast.h"
 #include "pdf/core/pdf_rectangle.h"
 #include "pdf/document/optional_content.h"
+#include "pdf/document/page_tree.h"
 #include "pdf/fonts/font_collection.h"
 #include "pdf/render/page_text.h"
 #include "pdf/render/plain_text.h"
@@ -154,7 +155,9 @@ TPDFIndRef* TSmartPDFDocument::FindPageRef(int32_t N) {
   TPDFObject* lastKid = nullptr;
   bool scanned = false;
   std::set<int32_t> descended;
-  for (int32_t depth = 0; node != nullptr && depth < kSmartMaxTreeDepth; ++depth) {
+  const TPDFIndRef* nodeRef = nullptr;
+  // The way down has no depth limit: each Pages node is entered once.
+  while (node != nullptr) {
     const TPDFArray* kids = ArrayOf(Fetch(node->FindValueByKeyName("Kids", false), temp));
     if (kids == nullptr) break;
     scanned = false;
@@ -188,8 +191,11 @@ TPDFIndRef* TSmartPDFDocument::FindPageRef(int32_t N) {
       break;
     }
     node = DictionaryOf(Fetch(lastKid, temp));
-    if (node == nullptr) break;
-    FLastPageNodeRef = CopyRef(kidRef);
+    if (node != nullptr) nodeRef = kidRef;
+  }
+  // Copied once, as the document keeps every reference it makes.
+  if (nodeRef != nullptr) {
+    FLastPageNodeRef = CopyRef(nodeRef);
     FLastPageNode = DictionaryOf(FindObject(FLastPageNodeRef));
   }
   if (count != N || !scanned) return nullptr;
@@ -234,24 +240,30 @@ std::string TSmartPDFDocument::GetPageContents(TPDFIndRef* PageRef, TPDFStructur
 }
 
 TPDFObject* TSmartPDFDocument::GetPageInheritedValue(TPDFIndRef* PageRef, const std::string& Name) {
-  TPDFDictionary* dict = RefToDict(PageRef);
-  for (int32_t depth = 0; dict != nullptr && depth < kSmartMaxTreeDepth; ++depth) {
-    TPDFObject* value = dict->FindValueByKeyName(Name, false);
-    if (TPDFIndRef* ref = IndRefOf(value)) value = FindObject(ref);
-    if (value != nullptr) return value;
-    TPDFObject* parent = dict->FindValueByKeyName("Parent", false);
-    if (TPDFIndRef* ref = IndRefOf(parent)) parent = FindObject(ref);
-    dict = DictionaryOf(parent);
-  }
-  return nullptr;
+  const auto followed = [this](TPDFObject* Value) {
+    TPDFIndRef* ref = IndRefOf(Value);
+    return ref != nullptr ? FindObject(ref) : Value;
+  };
+  TPDFObject* value = nullptr;
+  ClimbParentChain(
+      RefToDict(PageRef),
+      [&](TPDFDictionary* Node) { return DictionaryOf(followed(Node->FindValueByKeyName("Parent", false))); },
+      [&](TPDFDictionary* Node) {
+        value = followed(Node->FindValueByKeyName(Name, false));
+        return value != nullptr;
+      });
+  return value;
 }
 
 TPDFObject* TSmartPDFDocument::ReadInheritedValue(TPDFDictionary* Dict, const std::string& Key) {
-  for (int32_t depth = 0; Dict != nullptr && depth < kSmartMaxTreeDepth; ++depth) {
-    if (TPDFObject* value = Dict->FindValueByKeyName(Key, false)) return value;
-    Dict = RefToDict(IndRefOf(Dict->FindValueByKeyName("Parent", false)));
-  }
-  return nullptr;
+  TPDFObject* value = nullptr;
+  ClimbParentChain(
+      Dict, [this](TPDFDictionary* Node) { return RefToDict(IndRefOf(Node->FindValueByKeyName("Parent", false))); },
+      [&](TPDFDictionary* Node) {
+        value = Node->FindValueByKeyName(Key, false);
+        return value != nullptr;
+      });
+  return value;
 }
 
 double TSmartPDFDocument::GetPageWidth(TPDFIndRef* PageRef) {

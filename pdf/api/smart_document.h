@@ -21,10 +21,6 @@
 
 namespace pdf {
 
-// Pages nodes and /Parent links one search follows at most; a tree that
-// leads back into itself ends there as absent.
-inline constexpr int32_t kSmartMaxTreeDepth = 64;
-
 class TSmartPDFDocument {
  public:
   explicit TSmartPDFDocument(TSmartPDFReader& Reader);

@@ -23,7 +23,7 @@ int64_t PagesBefore(TPDFDocument& Doc, TPDFIndRef* Ref) {
   std::unordered_set<int64_t> visited;
   int64_t total = 0;
   TPDFIndRef* node = Ref;
-  for (int32_t depth = 0; node != nullptr && depth <= MaxPageTreeDepth; ++depth) {
+  for (int32_t depth = 0; node != nullptr && depth <= MaxParentChain; ++depth) {
     if (!visited.insert(RefKey(node)).second) return -1;
     const TPDFDictionary* dict = DictionaryOf(node->Obj());
     if (dict == nullptr) return -1;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <unordered_set>
 
 #include "pdf/core/object_cast.h"
@@ -26,19 +27,11 @@ bool BoxSize(const TPDFArray* Box, double& Width, double& Height) {
   return Width > 0 && Height > 0;
 }
 
-// Visits Dict and then each /Parent above it until Visit answers true; the
-// dictionary it stopped at, or null. A chain that loops or runs deeper than
-// the tree may is cut off.
+// Dict and the nodes above it over /Parent, as ClimbParentChain visits them.
 template <class F>
 TPDFDictionary* ClimbParents(TPDFDictionary* Dict, F Visit) {
-  std::vector<const TPDFDictionary*> seen;
-  for (int32_t depth = 0; Dict != nullptr && depth <= MaxPageTreeDepth; ++depth) {
-    if (std::find(seen.begin(), seen.end(), Dict) != seen.end()) break;
-    if (Visit(Dict)) return Dict;
-    seen.push_back(Dict);
-    Dict = DictionaryOf(Dict->FindValueByKeyName("Parent", true));
-  }
-  return nullptr;
+  return ClimbParentChain(
+      Dict, [](TPDFDictionary* Node) { return DictionaryOf(Node->FindValueByKeyName("Parent", true)); }, Visit);
 }
 
 // "Pages" also for a node that lacks /Type but has Kids, and "Page" for one
@@ -57,12 +50,21 @@ int64_t ClaimedCount(const TPDFDictionary* Node) {
   return std::max<int64_t>(count->AsInteger(), 0);
 }
 
+// Levels of images within images that UseImage names.
+constexpr int32_t kMaxImageNesting = 64;
+
 bool IsOwnLayer(const TPDFStream* Stream) {
   const TPDFName* mark = NameOf(Stream->Dictionary()->FindValueByKeyName("LC", false));
   return mark != nullptr && mark->Name() == "iSQP";
 }
 
 }  // namespace
+
+void WarnParentChainCut(const TPDFDictionary* Page) {
+  AddWarning(Page, TPDFWarningKind::wkContent,
+             "the page's Parent chain is longer than " + std::to_string(MaxParentChain) +
+                 " nodes; what the nodes above it hold is not inherited");
+}
 
 TPDFObject* FindInheritedValue(TPDFDictionary* Dict, const std::string& Key) {
   TPDFObject* value = nullptr;
@@ -125,39 +127,49 @@ void TPDFPageTree::ListPages(int32_t Claimed) {
   FPageSlots.clear();
   FNodePages.clear();
   TPDFArray* kids = Claimed > 0 ? ArrayOf(FPagesDict->FindValueByKeyName("Kids", true)) : nullptr;
-  if (kids == nullptr) return;
-  std::unordered_set<const TPDFDictionary*> entered{FPagesDict};
-  ListKids(FPagesDict, kids, Claimed, 0, entered);
-  FNodePages[FPagesDict] = static_cast<int32_t>(FPageSlots.size());
+  if (kids != nullptr) ListKids(kids, Claimed);
 }
 
-// Lists the pages below Kids in order, at most Budget of them. A Pages node
-// adds at most its own /Count, so a node claiming fewer pages than it holds
-// keeps its first ones, and one claiming more adds only those it holds. Each
-// node is entered once, which bounds the walk by the size of the file. A kid
-// that resolves to no dictionary counts as the blank page it becomes when it
-// is looked up.
-void TPDFPageTree::ListKids(TPDFDictionary* Node, TPDFArray* Kids, int64_t Budget, int32_t Depth,
-                            std::unordered_set<const TPDFDictionary*>& Entered) {
-  const size_t first = FPageSlots.size();
-  auto listed = [&] { return static_cast<int64_t>(FPageSlots.size() - first); };
-  for (int32_t i = 0; i < Kids->Count() && listed() < Budget; ++i) {
-    TPDFIndRef* kid = IndRefOf(Kids->GetItem(i));
+// Lists the pages below the root's Kids in order, at most Budget of them. A
+// Pages node adds at most its own /Count, so a node claiming fewer pages than
+// it holds keeps its first ones, and one claiming more adds only those it
+// holds. Each node is entered once, which bounds the walk by the size of the
+// file, and the nodes on the way down wait on a stack rather than the call
+// stack, so that no depth is too deep to read. A kid that resolves to no
+// dictionary counts as the blank page it becomes when it is looked up.
+void TPDFPageTree::ListKids(TPDFArray* Kids, int64_t Budget) {
+  struct TLevel {
+    TPDFDictionary* Node;
+    TPDFArray* Kids;
+    int32_t Next;
+    size_t First;
+    int64_t Budget;
+  };
+  std::unordered_set<const TPDFDictionary*> entered{FPagesDict};
+  std::vector<TLevel> levels{{FPagesDict, Kids, 0, 0, Budget}};
+  while (!levels.empty()) {
+    TLevel& level = levels.back();
+    const auto listed = static_cast<int64_t>(FPageSlots.size() - level.First);
+    if (level.Next >= level.Kids->Count() || listed >= level.Budget) {
+      FNodePages[level.Node] = static_cast<int32_t>(listed);
+      levels.pop_back();
+      continue;
+    }
+    const int32_t i = level.Next++;
+    TPDFIndRef* kid = IndRefOf(level.Kids->GetItem(i));
     if (kid == nullptr) continue;
     TPDFDictionary* dict = DictionaryOf(kid->Obj());
     if (dict == nullptr) {
-      if (FStructure->OnNewIndObj) FPageSlots.push_back({Kids, i, Node});
+      if (FStructure->OnNewIndObj) FPageSlots.push_back({level.Kids, i, level.Node});
       continue;
     }
     const std::string type = NodeType(dict);
     if (type == "Page") {
-      FPageSlots.push_back({Kids, i, Node});
-    } else if (type == "Pages" && Depth + 1 < MaxPageTreeDepth && Entered.insert(dict).second) {
+      FPageSlots.push_back({level.Kids, i, level.Node});
+    } else if (type == "Pages" && entered.insert(dict).second) {
       TPDFArray* nodeKids = ArrayOf(dict->FindValueByKeyName("Kids", true));
-      if (nodeKids == nullptr) continue;
-      const size_t before = FPageSlots.size();
-      ListKids(dict, nodeKids, std::min(Budget - listed(), ClaimedCount(dict)), Depth + 1, Entered);
-      FNodePages[dict] = static_cast<int32_t>(FPageSlots.size() - before);
+      const int64_t budget = std::min(level.Budget - listed, ClaimedCount(dict));
+      if (nodeKids != nullptr) levels.push_back({dict, nodeKids, 0, FPageSlots.size(), budget});
     }
   }
 }
@@ -490,7 +502,7 @@ void TPDFPageTree::UseImage(const TPDFImageResource* Image) {
 // An image that includes itself, directly or further down, is named once.
 void TPDFPageTree::UseImageAt(const TPDFImageResource* Image, int32_t Depth,
                               std::unordered_set<const TPDFImageResource*>& Visited) {
-  if (Image == nullptr || Depth > MaxPageTreeDepth || !Visited.insert(Image).second) return;
+  if (Image == nullptr || Depth > kMaxImageNesting || !Visited.insert(Image).second) return;
   for (const TPDFFont* font : Image->Fonts) UseFont(font);
   for (const TPDFImageResource* inner : Image->Images) UseImageAt(inner, Depth + 1, Visited);
   for (const TPDFNamedResource& state : Image->GraphicStates) UseResource("ExtGState", state);

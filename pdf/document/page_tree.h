@@ -10,7 +10,8 @@
 // The pages are listed by one walk over the Kids arrays, in which every Pages
 // node holds at most the pages its /Count claims and never more than the walk
 // finds below it; a node met a second time (a loop, or a subtree shared by two
-// parents) holds none. The walk and every climb over Parent are bounded, so a
+// parents) holds none. The walk keeps its way down on a stack of its own, so
+// a tree of any depth is read whole; every climb over Parent is bounded, so a
 // tree whose links loop or whose /Count lies never hangs or exhausts memory.
 #pragma once
 
@@ -58,17 +59,45 @@ using TPDFDeleteObjEvent = std::function<void(int32_t ObjNum, int32_t GenNum)>;
 // Page is null when the selection found no page.
 using TPDFPageAccessEvent = std::function<void(TPDFDictionary* Page)>;
 
-// Levels of Kids followed below the root, and links of a Parent chain climbed.
-inline constexpr int32_t MaxPageTreeDepth = 64;
+// Nodes of a Parent chain climbed for an inherited entry. The walk down the
+// Kids has no such limit, as it enters each node once; climbs run several
+// times for every page, so their bound keeps each of many pages deep in a
+// hostile tree cheap. Real trees are a few levels deep.
+inline constexpr int32_t MaxParentChain = 1024;
 // Size of a page that has no MediaBox anywhere (points).
 inline constexpr double DefaultMediaWidth = 612;
 inline constexpr double DefaultMediaHeight = 792;
 // Stored bytes above which the tree's own last layer is not drawn on further.
 inline constexpr size_t MaxLayerBytes = 500000;
 
+// Leaves the warning that Page's Parent chain was cut off at MaxParentChain.
+void WarnParentChainCut(const TPDFDictionary* Page);
+
+// Visits Dict and then each node ParentOf gives above it until Visit answers
+// true; the node it stopped at, or null. A chain that loops ends there; one
+// longer than MaxParentChain is cut off with a warning. A loop is caught by
+// comparing each node with the one met after the last power of two steps, so
+// that a climb allocates nothing: the renderer climbs several times a page.
+template <class TParentOf, class TVisit>
+TPDFDictionary* ClimbParentChain(TPDFDictionary* Dict, TParentOf ParentOf, TVisit Visit) {
+  const TPDFDictionary* mark = nullptr;
+  int32_t steps = 0;
+  for (TPDFDictionary* node = Dict; node != nullptr && node != mark; node = ParentOf(node)) {
+    if (steps == MaxParentChain) {
+      WarnParentChainCut(Dict);
+      break;
+    }
+    if (Visit(node)) return node;
+    ++steps;
+    if ((steps & (steps - 1)) == 0) mark = node;
+  }
+  return nullptr;
+}
+
 // The value of Key in Dict (a reference followed), else in Dict's /Parent and
 // so on up the chain; null when no node has it. A reference that resolves to
-// nothing counts as absent.
+// nothing counts as absent. A chain longer than MaxParentChain is read that
+// far, with a warning.
 TPDFObject* FindInheritedValue(TPDFDictionary* Dict, const std::string& Key);
 
 class TPDFPageTree {
@@ -183,8 +212,7 @@ class TPDFPageTree {
   void RestoreLookup(const TLookupState& State);
   void VisitKid(TPDFArray* Kids, TPDFIndRef* Kid);
   void ListPages(int32_t Claimed);
-  void ListKids(TPDFDictionary* Node, TPDFArray* Kids, int64_t Budget, int32_t Depth,
-                std::unordered_set<const TPDFDictionary*>& Entered);
+  void ListKids(TPDFArray* Kids, int64_t Budget);
   TPDFDictionary* RepairKid(TPDFArray* Kids, int32_t Index);
   // Makes Obj a new indirect object of the document; null when the document cannot.
   TPDFIndRef* RegisterNew(TPDFObject* Obj);

@@ -1,7 +1,6 @@
 #include "pdf/fonts/font_collection.h"
 
 #include <algorithm>
-#include <numeric>
 
 #include "pdf/core/object_cast.h"
 #include "pdf/core/predefined_cmaps.h"
@@ -34,27 +33,18 @@ int32_t TPDFFontCollection::FindFontIndex(int32_t ObjNum) const {
 
 // Records join the map under the object number they carry. A record of a
 // direct dictionary (number 0) never does: its number names no object, so a
-// look-up by number must not find it in place of another font.
+// look-up by number must not find it in place of another font. Each record
+// is placed once, after the entries of its number, so that the first record
+// of a number keeps answering for it, and the map is never sorted whole: a
+// page of many fonts costs each font a move of the map, not a sort of it.
 void TPDFFontCollection::SortFontMap() {
-  std::vector<bool> mapped(FFontData.size(), false);
-  for (int32_t index : FMapIndex) mapped[static_cast<size_t>(index)] = true;
-  for (size_t i = 0; i < FFontData.size(); ++i) {
-    if (mapped[i] || FFontData[i]->ObjNum <= 0) continue;
-    FMapObjNum.push_back(FFontData[i]->ObjNum);
-    FMapIndex.push_back(static_cast<int32_t>(i));
+  for (; FMapped < FFontData.size(); ++FMapped) {
+    const int32_t objNum = FFontData[FMapped]->ObjNum;
+    if (objNum <= 0) continue;
+    const auto at = std::upper_bound(FMapObjNum.begin(), FMapObjNum.end(), objNum);
+    FMapIndex.insert(FMapIndex.begin() + (at - FMapObjNum.begin()), static_cast<int32_t>(FMapped));
+    FMapObjNum.insert(at, objNum);
   }
-  std::vector<size_t> order(FMapObjNum.size());
-  std::iota(order.begin(), order.end(), size_t{0});
-  std::stable_sort(order.begin(), order.end(), [&](size_t A, size_t B) { return FMapObjNum[A] < FMapObjNum[B]; });
-  std::vector<int32_t> objNums, indexes;
-  objNums.reserve(order.size());
-  indexes.reserve(order.size());
-  for (size_t i : order) {
-    objNums.push_back(FMapObjNum[i]);
-    indexes.push_back(FMapIndex[i]);
-  }
-  FMapObjNum = std::move(objNums);
-  FMapIndex = std::move(indexes);
 }
 
 std::optional<platform::Font> TPDFFontCollectionData::DrawingFont() const {

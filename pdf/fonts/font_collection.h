@@ -239,6 +239,8 @@ class TPDFFontCollection {
 
   std::vector<int32_t> FMapObjNum;
   std::vector<int32_t> FMapIndex;
+  // The records before this index have been placed in the map (or left out).
+  size_t FMapped = 0;
   // Shared with Store, which may keep a record beyond this pass.
   std::vector<std::shared_ptr<TPDFFontCollectionData>> FFontData;
   TPDFFontCollectionData* FFoundFontData = nullptr;

@@ -1,5 +1,6 @@
 #include "pdf/graphics/glyph_mask_cache.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <utility>
@@ -131,57 +132,71 @@ size_t TPDFGlyphMaskCache::THash::operator()(const TPDFGlyphKey& Key) const {
   return h;
 }
 
-template <class F>
-void TPDFGlyphMaskCache::DropFonts(F&& Gone) {
-  for (auto it = FGlyphs.begin(); it != FGlyphs.end();) {
-    if (!Gone(it->first.Font)) {
+TPDFGlyphMaskCache::TFontMasks& TPDFGlyphMaskCache::Follow(const void* Font) {
+  if (const auto it = FFonts.find(Font); it != FFonts.end()) return it->second;
+  if (FFonts.size() >= FSweepAt) ForgetGoneFonts();
+  return FFonts[Font];
+}
+
+void TPDFGlyphMaskCache::ForgetGoneFonts() {
+  for (auto it = FFonts.begin(); it != FFonts.end();) {
+    if (!it->second.Owner.expired()) {
       ++it;
       continue;
     }
-    if (it->second.Glyph.Mask != nullptr) GdipDeleteMask(it->second.Glyph.Mask);
-    FBytes -= it->second.Cost;
-    it = FGlyphs.erase(it);
+    FreeMasks(it->second);
+    it = FFonts.erase(it);
   }
+  FSweepAt = std::max(kGlyphMaskCacheFonts, 2 * FFonts.size());
+}
+
+void TPDFGlyphMaskCache::FreeMasks(TFontMasks& Font) {
+  for (auto& [key, entry] : Font.Glyphs) {
+    if (entry.Glyph.Mask != nullptr) GdipDeleteMask(entry.Glyph.Mask);
+    FBytes -= entry.Cost;
+  }
+  FCount -= Font.Glyphs.size();
+  Font.Glyphs.clear();
 }
 
 void TPDFGlyphMaskCache::UseFont(const void* Font, const std::weak_ptr<const void>& Owner) {
-  const auto [it, added] = FOwners.try_emplace(Font, Owner);
-  if (!added) {
+  if (const auto it = FFonts.find(Font); it != FFonts.end()) {
     // Two weak pointers share their owner when neither orders before the other.
-    if (!it->second.owner_before(Owner) && !Owner.owner_before(it->second)) return;
-    DropFonts([Font](const void* F) { return F == Font; });
-    it->second = Owner;
+    if (!it->second.Owner.owner_before(Owner) && !Owner.owner_before(it->second.Owner)) return;
+    FreeMasks(it->second);
+    it->second.Owner = Owner;
     return;
   }
-  if (FOwners.size() <= kGlyphMaskCacheFonts) return;
-  std::erase_if(FOwners, [](const auto& Entry) { return Entry.second.expired(); });
-  DropFonts([this](const void* F) { return !FOwners.contains(F); });
+  Follow(Font).Owner = Owner;
 }
 
 const TPDFGlyphMask* TPDFGlyphMaskCache::Find(const TPDFGlyphKey& Key) const {
-  const auto it = FGlyphs.find(Key);
-  return it != FGlyphs.end() ? &it->second.Glyph : nullptr;
+  const auto font = FFonts.find(Key.Font);
+  if (font == FFonts.end()) return nullptr;
+  const auto it = font->second.Glyphs.find(Key);
+  return it != font->second.Glyphs.end() ? &it->second.Glyph : nullptr;
 }
 
 const TPDFGlyphMask& TPDFGlyphMaskCache::Add(TPDFGlyphKey Key, TPDFGlyphMask Glyph, size_t Bytes) {
-  if (const auto it = FGlyphs.find(Key); it != FGlyphs.end()) {
+  TFontMasks& font = Follow(Key.Font);
+  if (const auto it = font.Glyphs.find(Key); it != font.Glyphs.end()) {
     if (Glyph.Mask != nullptr) GdipDeleteMask(Glyph.Mask);
     return it->second.Glyph;
   }
   const size_t cost = Bytes + kEntryOverhead + Key.Glyph.size();
   if (FBytes + cost > FMaxBytes) {
     // The owners stay known: a glyph added now still belongs to its font's.
-    DropFonts([](const void*) { return true; });
-    FBytes = 0;
+    for (auto& [address, masks] : FFonts) FreeMasks(masks);
   }
   FBytes += cost;
-  return FGlyphs.emplace(std::move(Key), TEntry{Glyph, cost}).first->second.Glyph;
+  ++FCount;
+  return font.Glyphs.emplace(std::move(Key), TEntry{Glyph, cost}).first->second.Glyph;
 }
 
 void TPDFGlyphMaskCache::Clear() {
-  DropFonts([](const void*) { return true; });
-  FOwners.clear();
-  FBytes = 0;
+  for (auto& [address, masks] : FFonts) FreeMasks(masks);
+  FFonts.clear();
+  FSweepAt = kGlyphMaskCacheFonts;
 }
 
 }  // namespace pdf

@@ -21,7 +21,9 @@ namespace pdf {
 
 // Bytes of mask pixels one cache keeps; beyond it the cache starts afresh.
 inline constexpr size_t kGlyphMaskCacheBytes = size_t{16} << 20;
-// Fonts a cache follows before it lets go of those that are gone.
+// Fonts a cache follows before it lets go of those that are gone. After
+// that look, it looks again once it follows twice the fonts it kept (at least
+// this many), so that a page of many live fonts costs each font the same.
 inline constexpr size_t kGlyphMaskCacheFonts = 128;
 // Glyphs with a larger em in device pixels are filled as paths: they are
 // rarely repeated and their masks would be large.
@@ -123,7 +125,7 @@ class TPDFGlyphMaskCache {
   const TPDFGlyphMask& Add(TPDFGlyphKey Key, TPDFGlyphMask Glyph, size_t Bytes);
   // Frees every mask and forgets every owner.
   void Clear();
-  size_t Count() const { return FGlyphs.size(); }
+  size_t Count() const { return FCount; }
   size_t Bytes() const { return FBytes; }
 
  private:
@@ -134,12 +136,21 @@ class TPDFGlyphMaskCache {
     TPDFGlyphMask Glyph;
     size_t Cost = 0;
   };
-  // Frees the masks of every font Gone says yes to.
-  template <class F>
-  void DropFonts(F&& Gone);
+  // The masks of one font, kept apart so that letting a font go costs its
+  // own glyphs and never a look at every other font's.
+  struct TFontMasks {
+    std::weak_ptr<const void> Owner;
+    std::unordered_map<TPDFGlyphKey, TEntry, THash> Glyphs;
+  };
+  // The record of Font, made when it is new; fonts gone are forgotten first
+  // when the count of fonts followed reaches FSweepAt.
+  TFontMasks& Follow(const void* Font);
+  void ForgetGoneFonts();
+  void FreeMasks(TFontMasks& Font);
 
-  std::unordered_map<TPDFGlyphKey, TEntry, THash> FGlyphs;
-  std::unordered_map<const void*, std::weak_ptr<const void>> FOwners;
+  std::unordered_map<const void*, TFontMasks> FFonts;
+  size_t FSweepAt = kGlyphMaskCacheFonts;
+  size_t FCount = 0;
   size_t FBytes = 0;
   size_t FMaxBytes;
 };

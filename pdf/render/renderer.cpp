@@ -12,14 +12,12 @@
 #include "pdf/core/object_cast.h"
 #include "pdf/core/pdf_warnings.h"
 #include "pdf/core/structure.h"
+#include "pdf/document/page_tree.h"
 #include "pdf/render/renderer_run.h"
 
 namespace pdf {
 
 namespace {
-
-// Parent chains longer than this are treated as loops.
-constexpr int32_t kMaxInheritDepth = 64;
 
 // A token of at most three characters as one number: its characters and its
 // length, so that no two such tokens share one.
@@ -74,11 +72,18 @@ TPDFObject* TPDFRenderer::Follow(TPDFObject* Obj) const {
 }
 
 TPDFObject* TPDFRenderer::FindInheritedValue(TPDFDictionary* Dict, const std::string& Key) const {
-  for (int32_t depth = 0; Dict != nullptr && depth < kMaxInheritDepth; ++depth) {
-    if (TPDFObject* value = Follow(Dict->FindValueByKeyName(Key, false))) return value;
-    Dict = DictionaryOf(Follow(Dict->FindValueByKeyName("Parent", false)));
+  if (Dict != nullptr && Dict == FPageDict) {
+    if (const auto kept = FPageInherited.find(Key); kept != FPageInherited.end()) return kept->second;
   }
-  return nullptr;
+  TPDFObject* value = nullptr;
+  ClimbParentChain(
+      Dict, [this](TPDFDictionary* Node) { return DictionaryOf(Follow(Node->FindValueByKeyName("Parent", false))); },
+      [&](TPDFDictionary* Node) {
+        value = Follow(Node->FindValueByKeyName(Key, false));
+        return value != nullptr;
+      });
+  if (Dict != nullptr && Dict == FPageDict) FPageInherited.emplace(Key, value);
+  return value;
 }
 
 bool TPDFRenderer::GetPageBox(const std::string& Name, double& Left, double& Bottom, double& Right, double& Top) const {

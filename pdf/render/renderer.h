@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -93,7 +94,10 @@ class TPDFRenderer {
   void InterpretText(TPDFContentSink& Sink, const std::string& Content, TPDFDictionary* Resources);
 
   TPDFDictionary* PageDict() const { return FPageDict; }
-  void SetPageDict(TPDFDictionary* Value) { FPageDict = Value; }
+  void SetPageDict(TPDFDictionary* Value) {
+    FPageDict = Value;
+    FPageInherited.clear();
+  }
   double DPI() const { return FDPI; }
   void SetDPI(double Value) { FDPI = Value; }
   int32_t CropType() const { return FCropType; }
@@ -313,6 +317,9 @@ class TPDFRenderer {
 
   TPDFFontCollection* FFontCol;
   TPDFDictionary* FPageDict = nullptr;
+  // The page's inherited entries by key, each climbed for once: every band
+  // and every box asks for them again, and the page may hang deep.
+  mutable std::map<std::string, TPDFObject*, std::less<>> FPageInherited;
   TPDFStructure* FStructure = nullptr;
   double FDPI = 0.0;
   int32_t FCropType = 2;

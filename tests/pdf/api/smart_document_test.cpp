@@ -68,6 +68,32 @@ TEST(SmartDocument, FindPage) {
   EXPECT_EQ(f.Info->PageCount(), 4);
 }
 
+TEST(SmartDocument, PagesUnderManyNestedNodesAreFound) {
+  // Node n holds node n + 1 and, from the second on, a page of its own; the
+  // root alone has a MediaBox.
+  for (const int32_t depth : {70, 300}) {
+    testsupport::PdfBuilder pdf;
+    pdf.SetObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    for (int32_t n = 0; n < depth; ++n) {
+      const int32_t num = 2 + n;
+      const std::string next = n + 1 < depth ? std::to_string(num + 1) + " 0 R" : "";
+      const std::string page = n > 0 ? " " + std::to_string(10000 + n) + " 0 R" : "";
+      const std::string parent = n > 0 ? " /Parent " + std::to_string(num - 1) + " 0 R" : " /MediaBox [0 0 300 400]";
+      pdf.SetObject(num, "<< /Type /Pages /Kids [" + next + page + "] /Count " +
+                             std::to_string(depth - 1 - n + (n > 0)) + parent + " >>");
+      if (n > 0) pdf.SetObject(10000 + n, "<< /Type /Page /Parent " + std::to_string(num) + " 0 R >>");
+    }
+    pdf.SetTrailer("/Root 1 0 R");
+    OpenFile f(pdf.Build());
+    // Page 1 is the deepest; each later one hangs a level higher.
+    EXPECT_EQ(f.PageNum(1), 10000 + depth - 1) << depth;
+    EXPECT_EQ(f.PageNum(depth - 1), 10001) << depth;
+    EXPECT_EQ(f.PageNum(2), 10000 + depth - 2) << depth;
+    TPDFIndRef* deepest = f.Document->FindPage(1);
+    EXPECT_EQ(f.Document->GetPageHeight(deepest), 400) << depth;
+  }
+}
+
 TEST(SmartDocument, BrokenTreesGiveNoPage) {
   struct Case {
     const char* Name;

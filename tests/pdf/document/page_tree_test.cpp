@@ -376,29 +376,80 @@ TEST(PageTreeTest, CyclesInKidsAndParentEnd) {
   // A page whose Parent chain loops without any MediaBox.
   store.Set(4, "<< /Type /Page /Parent 5 0 R >>");
   store.Set(5, "<< /Type /Pages /Parent 4 0 R >>");
+  // A Parent chain that loops back after three hundred nodes.
+  for (int32_t n = 100; n < 400; ++n) {
+    store.Set(n, "<< /Type /Pages /Parent " + std::to_string(n + 1 < 400 ? n + 1 : 100) + " 0 R >>");
+  }
+  TPDFWarningList warnings;
+  store.S.Warnings = &warnings;
   TPDFPageTree tree(store.Dict(1), nullptr, nullptr);
   // A node met again on the way down holds no pages.
   EXPECT_EQ(tree.PageCount(), 1);
   EXPECT_EQ(tree.GetPage(1), store.Dict(4));
   EXPECT_EQ(FindInheritedValue(store.Dict(4), "Rotate"), nullptr);
+  EXPECT_EQ(FindInheritedValue(store.Dict(100), "Rotate"), nullptr);
+  EXPECT_TRUE(warnings.Items().empty());
   tree.SetPage(1);
   EXPECT_EQ(tree.PageWidth(), 612);
   EXPECT_NE(tree.Resources(), nullptr);
 }
 
-TEST(PageTreeTest, TreesAndParentChainsDeeperThanTheLimitAreCutOff) {
-  constexpr int32_t depth = 3 * MaxPageTreeDepth;
-  ObjectStore store;
-  // Node n holds node n + 1; the page hangs below the deepest node.
-  for (int32_t n = 1; n <= depth; ++n) {
+// Node n (1 .. Depth) holds node n + 1, the deepest node holds page
+// Depth + 1, and the root holds page Depth + 2 after its subtree; the root
+// alone has a /Rotate for its pages to inherit.
+void BuildDeepTree(ObjectStore& Store, int32_t Depth) {
+  const std::string shallow = std::to_string(Depth + 2) + " 0 R";
+  for (int32_t n = 1; n <= Depth; ++n) {
+    const std::string kid = std::to_string(n + 1) + " 0 R" + (n == 1 ? " " + shallow : "");
     const std::string parent = n > 1 ? " /Parent " + std::to_string(n - 1) + " 0 R" : " /Rotate 180";
-    store.Set(n, "<< /Type /Pages /Count 1 /Kids [" + std::to_string(n + 1) + " 0 R]" + parent + " >>");
+    Store.Set(n, "<< /Type /Pages /Count " + std::to_string(n == 1 ? 2 : 1) + " /Kids [" + kid + "]" + parent + " >>");
   }
-  store.Set(depth + 1, "<< /Type /Page /Parent " + std::to_string(depth) + " 0 R >>");
+  Store.Set(Depth + 1, "<< /Type /Page /Parent " + std::to_string(Depth) + " 0 R >>");
+  Store.Set(Depth + 2, "<< /Type /Page /Parent 1 0 R >>");
+}
+
+TEST(PageTreeTest, PagesAtAnyDepthAreFoundAndCounted) {
+  for (const int32_t depth : {64, 65, 200, 5000}) {
+    ObjectStore store;
+    TPDFWarningList warnings;
+    store.S.Warnings = &warnings;
+    BuildDeepTree(store, depth);
+    TPDFPageTree tree(store.Dict(1), nullptr, nullptr);
+    ASSERT_EQ(tree.PageCount(), 2) << depth;
+    EXPECT_EQ(tree.ThisPage(), store.Dict(depth + 1)) << depth;
+    EXPECT_EQ(tree.ParentNode(), store.Dict(depth)) << depth;
+    EXPECT_EQ(tree.GetPage(2), store.Dict(depth + 2)) << depth;
+    EXPECT_EQ(tree.NodePageCount(store.Dict(depth / 2)), 1) << depth;
+    // A climb reads the root's entries up to its bound, and says where it
+    // stopped short of them.
+    const bool reached = depth < MaxParentChain;
+    EXPECT_EQ(Text(FindInheritedValue(store.Dict(depth + 1), "Rotate")), reached ? "180" : "") << depth;
+    EXPECT_EQ(warnings.Items().empty(), reached) << depth;
+  }
+}
+
+TEST(PageTreeTest, DeepTreeWithPagesAtEveryLevelAndLoopsListsEachPageOnceInOrder) {
+  // Node n holds page A(n), node n + 1 and page B(n); the deepest node holds
+  // its pages and Kids back to the root, to itself and to a middle node.
+  constexpr int32_t depth = 3000;
+  const auto pageA = [](int32_t N) { return 10000 + N; };
+  const auto pageB = [](int32_t N) { return 20000 + N; };
+  ObjectStore store;
+  for (int32_t n = 1; n <= depth; ++n) {
+    const std::string next = n < depth ? std::to_string(n + 1) + " 0 R" : "1 0 R " + std::to_string(n) + " 0 R 7 0 R";
+    store.Set(n, "<< /Type /Pages /Count 2000000000 /Kids [" + std::to_string(pageA(n)) + " 0 R " + next + " " +
+                     std::to_string(pageB(n)) + " 0 R] >>");
+    store.Set(pageA(n), "<< /Type /Page >>");
+    store.Set(pageB(n), "<< /Type /Page >>");
+  }
+  store.Set(1, "<< /Type /Pages /Count " + std::to_string(2 * depth) + " /Kids [10001 0 R 2 0 R 20001 0 R] >>");
   TPDFPageTree tree(store.Dict(1), nullptr, nullptr);
-  EXPECT_EQ(tree.GetPage(1), nullptr);
-  EXPECT_EQ(FindInheritedValue(store.Dict(depth + 1), "Rotate"), nullptr);
-  EXPECT_EQ(Text(FindInheritedValue(store.Dict(MaxPageTreeDepth / 2), "Rotate")), "180");
+  ASSERT_EQ(tree.PageCount(), 2 * depth);
+  for (int32_t n = 1; n <= depth; ++n) {
+    ASSERT_EQ(tree.GetPage(n), store.Dict(pageA(n))) << n;
+    ASSERT_EQ(tree.GetPage(2 * depth + 1 - n), store.Dict(pageB(n))) << n;
+  }
+  EXPECT_EQ(tree.NodePageCount(store.Dict(depth)), 2);
 }
 
 TEST(PageTreeTest, LyingCountsGiveAtMostThePagesTheWalkFinds) {

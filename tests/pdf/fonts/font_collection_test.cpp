@@ -589,6 +589,28 @@ TEST(FontCollection, DescriptorMetrics) {
   }
 }
 
+TEST(FontCollection, ManyFontsAnalysedInAnyOrderAreFoundByNumber) {
+  // Numbers met out of order, as a page of many fonts names them.
+  constexpr int fonts = 2000;
+  const auto number = [](int I) { return 10 + (I * 7919) % fonts; };
+  FontDocument doc;
+  for (int i = 0; i < fonts; ++i) {
+    doc.Object(number(i), std::string("<< /Type /Font /Subtype /Type1 /BaseFont /") +
+                              (i % 2 == 0 ? "Helvetica" : "Courier") + " >>");
+  }
+  std::map<int, TPDFFontCollectionData*> records;
+  for (int i = 0; i < fonts; ++i) records[number(i)] = &doc.Analyse(number(i), false);
+  for (const auto& [objNum, record] : records) {
+    doc.Collection.GetFontData(doc.Ref(objNum));
+    ASSERT_EQ(doc.Collection.FoundFontData(), record) << objNum;
+    doc.Collection.FastGetFontData(objNum);
+    ASSERT_EQ(doc.Collection.FoundFontData(), record) << objNum;
+  }
+  EXPECT_EQ(doc.Collection.Count(), fonts);
+  EXPECT_EQ(records[number(0)]->Ascent, 718);
+  EXPECT_EQ(records[number(1)]->Ascent, 629);
+}
+
 TEST(FontCollection, CacheByObjectNumber) {
   FontDocument doc;
   doc.Object(20, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");

@@ -101,6 +101,76 @@ TEST(GlyphMaskCache, MasksFollowTheLifeOfTheirFont) {
   EXPECT_EQ(cache.Find(TPDFGlyphKey{&many.front(), "a", 0.01, -0.01, 0}), nullptr);
 }
 
+TEST(GlyphMaskCache, ManyFontsKeepTheirMasksUntilTheyGoOrTheBoundIsPassed) {
+  constexpr size_t fonts = 10000;
+  pdf::TPDFGlyphMaskCache cache(size_t{1} << 30);
+  std::vector<int> addresses(3 * fonts);
+  std::vector<std::shared_ptr<int>> owners;
+  const auto key = [&](size_t Font) { return TPDFGlyphKey{&addresses[Font], "a", 0.01, -0.01, 0}; };
+  const auto follow = [&](size_t Font) {
+    owners.push_back(std::make_shared<int>(0));
+    cache.UseFont(&addresses[Font], owners.back());
+    cache.Add(key(Font), TPDFGlyphMask{nullptr, 0, static_cast<int32_t>(Font), false}, 10);
+  };
+  const auto kept = [&](size_t Font) {
+    const TPDFGlyphMask* glyph = cache.Find(key(Font));
+    return glyph != nullptr && glyph->Top == static_cast<int32_t>(Font);
+  };
+  for (size_t font = 0; font < fonts; ++font) follow(font);
+  // Every live font keeps its mask, also when it is named again.
+  for (size_t font = 0; font < fonts; ++font) cache.UseFont(&addresses[font], owners[font]);
+  for (size_t font = 0; font < fonts; ++font) ASSERT_TRUE(kept(font)) << font;
+  ASSERT_EQ(cache.Count(), fonts);
+  const size_t bytesEach = cache.Bytes() / fonts;
+  EXPECT_EQ(cache.Bytes(), bytesEach * fonts);
+
+  // Half the fonts go. A new owner of one address frees that font's mask
+  // alone; the others are freed once the cache has followed twice the fonts
+  // it keeps, and the live ones stay.
+  for (size_t font = 1; font < fonts; font += 2) owners[font].reset();
+  cache.UseFont(&addresses[1], std::make_shared<int>(0));
+  EXPECT_FALSE(kept(1));
+  EXPECT_TRUE(kept(3));
+  EXPECT_EQ(cache.Count(), fonts - 1);
+  for (size_t font = fonts; font < 3 * fonts; ++font) follow(font);
+  for (size_t font = 0; font < 3 * fonts; ++font) {
+    ASSERT_EQ(kept(font), font >= fonts || font % 2 == 0) << font;
+  }
+  EXPECT_EQ(cache.Count(), fonts / 2 + 2 * fonts);
+  EXPECT_EQ(cache.Bytes(), bytesEach * cache.Count());
+  cache.Clear();
+  EXPECT_EQ(cache.Count(), 0u);
+  EXPECT_EQ(cache.Bytes(), 0u);
+}
+
+TEST(GlyphMaskCache, TheBoundOverManyFontsStartsAfreshWithTheNewcomer) {
+  constexpr size_t fonts = 5000;
+  std::vector<int> addresses(fonts + 1);
+  std::vector<std::shared_ptr<int>> owners;
+  const auto key = [&](size_t Font) { return TPDFGlyphKey{&addresses[Font], "a", 0.01, -0.01, 0}; };
+  // The bytes of one mask, measured in a cache of its own.
+  pdf::TPDFGlyphMaskCache probe;
+  probe.Add(key(0), TPDFGlyphMask{}, 10);
+  pdf::TPDFGlyphMaskCache cache(probe.Bytes() * fonts);
+  for (size_t font = 0; font <= fonts; ++font) {
+    owners.push_back(std::make_shared<int>(0));
+    cache.UseFont(&addresses[font], owners.back());
+    cache.Add(key(font), TPDFGlyphMask{}, 10);
+    if (font + 1 == fonts) {
+      // Full to the byte: nothing was freed yet.
+      EXPECT_EQ(cache.Count(), fonts);
+      EXPECT_EQ(cache.Bytes(), probe.Bytes() * fonts);
+    }
+  }
+  EXPECT_EQ(cache.Count(), 1u);
+  EXPECT_EQ(cache.Bytes(), probe.Bytes());
+  EXPECT_NE(cache.Find(key(fonts)), nullptr);
+  EXPECT_EQ(cache.Find(key(0)), nullptr);
+  // The owners stay known: the same owner again keeps the newcomer's mask.
+  cache.UseFont(&addresses[fonts], owners.back());
+  EXPECT_NE(cache.Find(key(fonts)), nullptr);
+}
+
 TEST(GlyphMaskCache, RecorderKeepsBoundsAndTellsRectangles) {
   pdf::TPDFOutlineRecorder box;
   EXPECT_TRUE(box.Empty());
