@@ -11,6 +11,7 @@
 
 #include "platform/codecs/zip_archive.h"
 #include "platform/office/docx_part_writer.h"
+#include "platform/office/docx_picture_parts.h"
 #include "platform/office/docx_xml.h"
 #include "platform/runtime/temp_file.h"
 
@@ -189,6 +190,7 @@ class TDocxPackageWriter::TImpl {
   TWordDocument FDocument;
   TPackage FPackage;
   std::vector<std::pair<size_t, std::string>> FPictures;  // part number and name
+  TDocxPictureParts FPictureParts;
   // The section read last: whether it is the last of all is known only when
   // the next one comes or the document ends.
   std::optional<TWordSection> FPending;
@@ -211,9 +213,16 @@ TDocxPackageWriter::TImpl::TImpl(std::stop_token Stop) : FStop(std::move(Stop)) 
 }
 
 void TDocxPackageWriter::TImpl::AddPicture(TWordPicture Picture) {
-  std::string name = "word/" + DocxPictureName(Picture, FDocument.Pictures.size());
-  FPictures.emplace_back(FPackage.Spool(name, Picture.Bytes), std::move(name));
-  Picture.Bytes = std::string();
+  const size_t index = FDocument.Pictures.size();
+  const size_t part = FPictureParts.PartOf(Picture, index);
+  Picture.SameAs = part != index ? std::optional<size_t>(part) : std::nullopt;
+  if (part == index) {
+    std::string name = "word/" + DocxPictureName(Picture, index);
+    FPictures.emplace_back(FPackage.Spool(name, Picture.Bytes), std::move(name));
+  }
+  // Its bytes are in the package: only its size is held. Assigning an empty
+  // string would keep the buffer of one that had been moved in.
+  std::string().swap(Picture.Bytes);
   FDocument.Pictures.push_back(std::move(Picture));
 }
 

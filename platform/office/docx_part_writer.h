@@ -99,7 +99,7 @@ class TDocxPartWriter {
   TDocxIds& FIds;
   std::stop_token FStop;
   std::vector<TDocxRelationship> FRelationships;
-  std::map<size_t, std::string> FPictures;  // relationship of each picture used
+  std::map<size_t, std::string> FPictures;  // relationship of each picture part used
   std::map<std::u16string, uint32_t> FOpenBookmarks;
   uint32_t FShapeOrder = 0;
   size_t FFramedLines = 0;  // lines written in frames so far
