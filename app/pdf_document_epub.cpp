@@ -136,9 +136,10 @@ std::u16string TPDFDocument::SavePageImageAs(TBookFiles& Book, const std::u16str
   TImageType type = TImageType::ifUnknown;
   const std::string bytes = ShowablePicture(GetPageImageData(Page, Index), type);
   if (bytes.empty()) return {};
-  const std::u16string file = Base + ImageTypeToExt(type);
-  if (!Book.Write(platform::PathOfName(file), bytes)) return {};
-  return platform::NameOfPath(std::filesystem::path(platform::PathOfName(file)).filename().string());
+  // A picture shown again is the file it was saved as before.
+  const std::string path = Book.WriteShared(platform::PathOfName(Base + ImageTypeToExt(type)), bytes);
+  if (path.empty()) return {};
+  return platform::NameOfPath(std::filesystem::path(path).filename().string());
 }
 
 bool TPDFDocument::SavePagePreviewToFile(TBookFiles& Book, const std::u16string& File, int32_t Page) {
