@@ -196,6 +196,8 @@ class TDocxPackageWriter::TImpl {
   std::optional<TWordSection> FPending;
   // The main part's text after its body's content.
   std::string FBodyEnd;
+  // The mark of a page's placed pictures as it is printed.
+  std::string FPlacedPicturesMark;
   TDocxIds FIds;
   TDocxPartWriter FMain{FDocument, FIds, FStop};
   int FBands = 0;
@@ -208,6 +210,8 @@ TDocxPackageWriter::TImpl::TImpl(std::stop_token Stop) : FStop(std::move(Stop)) 
   WordRoot(xml, "w:document").append_child("w:body").append_child("x");
   const std::string whole = Serialize(xml);
   FBodyEnd = whole.substr(whole.rfind("</w:body>"));
+  TStringWriter markWriter(FPlacedPicturesMark);
+  xml.append_child(kPlacedPicturesMark).print(markWriter, "", pugi::format_raw, pugi::encoding_utf8);
   FPackage.Zip().Open("word/document.xml");
   FPackage.Zip().Append(std::string_view(whole).substr(0, whole.find("<x")));
 }
@@ -258,8 +262,9 @@ void TDocxPackageWriter::TImpl::WriteSection(const TWordSection& Section, bool L
   const TFlowPage page{Section.MarginTop, Section.PageHeight - Section.MarginBottom, Section.MarginLeft,
                        Section.MarginRight, Section.PageWidth};
   std::vector<TFlowBand> flowBands;
+  std::vector<TDocxPartWriter::TPlacedPicture> placed;
   pugi::xml_node last = bands ? FMain.WriteBlocks(Section.Body, body)
-                              : FMain.WritePage(Section.Body, page, body, flowBands);
+                              : FMain.WritePage(Section.Body, page, body, flowBands, placed);
   // The bands of a flowing page are sections of their own on that page,
   // each with its own columns.
   for (size_t i = 0; i + 1 < flowBands.size(); ++i) {
@@ -289,7 +294,19 @@ void TDocxPackageWriter::TImpl::WriteSection(const TWordSection& Section, bool L
   std::string text;
   TStringWriter writer(text);
   for (pugi::xml_node child : body.children()) child.print(writer, "", pugi::format_raw, pugi::encoding_utf8);
-  FPackage.Zip().Append(text);
+  const size_t mark = placed.empty() ? std::string::npos : text.find(FPlacedPicturesMark);
+  if (mark == std::string::npos) {
+    FPackage.Zip().Append(text);
+    return;
+  }
+  FPackage.Zip().Append(std::string_view(text).substr(0, mark));
+  FMain.WritePlacedPictures(placed, [this](pugi::xml_node Runs) {
+    std::string batch;
+    TStringWriter batchWriter(batch);
+    for (pugi::xml_node run : Runs.children()) run.print(batchWriter, "", pugi::format_raw, pugi::encoding_utf8);
+    FPackage.Zip().Append(batch);
+  });
+  FPackage.Zip().Append(std::string_view(text).substr(mark + FPlacedPicturesMark.size()));
 }
 
 std::string TDocxPackageWriter::TImpl::BandPart(const char* Kind, const std::vector<TWordBlock>& Blocks) {
