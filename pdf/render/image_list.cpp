@@ -84,7 +84,7 @@ std::string TPDFImageList::ImageData(int32_t ImageIndex) const {
     const std::shared_ptr<const platform::Bitmap> picture = ImagePicture(ImageIndex);
     return picture != nullptr ? platform::SaveToColourBMP(*picture) : std::string();
   }
-  std::string data = item->ImageData;
+  std::string data = item->ImageData != nullptr ? *item->ImageData : std::string();
   if (item->ImageType != TPDFImageListItemType::nitBMP || data.size() < 46 || data.compare(0, 2, "BM") != 0) {
     return data;
   }
@@ -111,7 +111,7 @@ std::shared_ptr<const platform::PackedPicture> TPDFImageList::TakeImagePicture(i
 
 void SetMadePicture(TPDFImageListItem& Item, platform::Bitmap Picture, const std::array<TPDFDoublePoint, 4>& Corners) {
   Item.ImageType = TPDFImageListItemType::nitBMP;
-  Item.ImageData.clear();
+  Item.ImageData.reset();
   Item.PixelWidth = Picture.Width();
   Item.PixelHeight = Picture.Height();
   Item.Corners = Corners;

@@ -29,8 +29,10 @@ struct TPDFImageListItem {
   int32_t BitsPerPixel = 0;
   // 1 grey, 2 RGB, 3 CMYK, -1 other.
   int32_t ColorSpaceType = 0;
-  // A JPEG, BMP or TIFF file; empty for a picture made here (see Picture).
-  std::string ImageData;
+  // A JPEG, BMP or TIFF file; null for a picture made here (see Picture).
+  // Items of one image shown many times share it: a page that shows a
+  // picture a hundred thousand times holds its file once.
+  std::shared_ptr<const std::string> ImageData;
   // A picture made here (turned, masked, cut, tiled), with the resolution of
   // its placed size. Its BMP file is made only when asked for: the converter
   // takes the pixels themselves, and a page's picture is megabytes, held

@@ -119,7 +119,7 @@ TEST(ImageListTest, BmpDataCarriesTheResolutionOfItsPlacedSize) {
   item.ImageType = TPDFImageListItemType::nitBMP;
   item.PixelWidth = 300;
   item.PixelHeight = 150;
-  item.ImageData = bitmap.SaveToBMP();
+  item.ImageData = std::make_shared<const std::string>(bitmap.SaveToBMP());
   item.Corners = {pdf::TPDFDoublePoint{0, 72}, {144, 72}, {0, 0}, {144, 0}};
   pdf::TPDFImageList list;
   list.AddImage(item);
@@ -129,7 +129,7 @@ TEST(ImageListTest, BmpDataCarriesTheResolutionOfItsPlacedSize) {
   // Without a size to measure the data stay as stored.
   item.Corners = {};
   list.AddImage(item);
-  EXPECT_EQ(list.ImageData(2), item.ImageData);
+  EXPECT_EQ(list.ImageData(2), *item.ImageData);
   EXPECT_EQ(list.ImagePicture(2), nullptr);
   // A picture made here gives the same file, and its pixels with that resolution.
   for (const bool sized : {true, false}) {
@@ -142,7 +142,7 @@ TEST(ImageListTest, BmpDataCarriesTheResolutionOfItsPlacedSize) {
     const int32_t index = list.ImageCount();
     EXPECT_EQ(list.ImageType(index), TPDFImageListItemType::nitBMP);
     EXPECT_EQ(list.ImagePixelWidth(index), 300);
-    EXPECT_TRUE(list.ImageData(index) == (sized ? list.ImageData(1) : item.ImageData)) << sized;
+    EXPECT_TRUE(list.ImageData(index) == (sized ? list.ImageData(1) : *item.ImageData)) << sized;
     ASSERT_NE(list.ImagePicture(index), nullptr);
     EXPECT_EQ(list.ImagePicture(index)->XPelsPerMeter, sized ? 5906 : 0);
   }
