@@ -498,6 +498,36 @@ TEST(DocxPackage, PicturesOfTheSameBytesShareOnePart) {
   }
 }
 
+// The pictures of a page that flows are written a batch at a time after the
+// rest of the page: a page of more pictures than a batch still anchors each
+// of them, with ids of their own, in the page's first paragraph, the text
+// following as it would without them.
+TEST(DocxPackage, APageOfManyPicturesAnchorsEachOfThem) {
+  constexpr int kPictures = 700;
+  std::string rtf =
+      "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0 Tahoma;}}"
+      "{\\pard\\pvpg\\phpg\\posx2000\\posy2000\\absw3000\\f0\\fs20 Caption\\par}";
+  for (int i = 0; i < kPictures; ++i)
+    rtf += "{\\pard\\pvpg\\phpg\\posx" + std::to_string(1440 + i * 10) +
+           "\\posy4000\\absw200{\\pict\\pngblip\\picw200\\pich200 89504e470d0a1a0a}\\par}";
+  rtf += "}";
+  const std::map<std::string, std::string> parts = platform::Parts(ReadOrFail(rtf));
+  pugi::xml_document xml;
+  ASSERT_TRUE(xml.load_string(parts.at("word/document.xml").c_str()));
+  const pugi::xml_node body = xml.child("w:document").child("w:body");
+  std::vector<std::string> offsets;
+  for (pugi::xpath_node anchor : body.first_child().select_nodes("w:r/w:drawing/wp:anchor"))
+    offsets.push_back(anchor.node().child("wp:positionH").child_value("wp:posOffset"));
+  ASSERT_EQ(offsets.size(), static_cast<size_t>(kPictures));
+  for (int i = 0; i < kPictures; ++i) EXPECT_EQ(offsets[i], std::to_string((1440 + i * 10) * 635)) << i;
+  const std::vector<std::string> ids = Values(xml, "wp:docPr", "id");
+  EXPECT_EQ(std::set<std::string>(ids.begin(), ids.end()).size(), static_cast<size_t>(kPictures));
+  const std::vector<std::string> embeds = Values(xml, "a:blip", "r:embed");
+  EXPECT_EQ(std::set<std::string>(embeds.begin(), embeds.end()).size(), 1u);
+  EXPECT_EQ(xml.select_nodes("//w:t[text()='Caption']").size(), 1u);
+  EXPECT_EQ(parts.count("word/media/image1.png"), 1u);
+}
+
 // Hands the reader's pictures and sections on to the package and notes, as
 // each section comes, how far the RTF was read and what the package had
 // already put away.
