@@ -42,6 +42,23 @@ struct TPDFImageListItem {
   std::array<TPDFDoublePoint, 4> Corners{};
 };
 
+// What an item's file (TPDFImageList::ImageData) is made of, found without
+// making it: items of equal keys give the same bytes, so a writer that has
+// turned one of them into a file of its own can take that for the others
+// rather than decode and encode the picture once per showing. Data holds the
+// file shared by the items of one image; it is null for a picture made here,
+// whose key tells nothing.
+struct TPDFImageDataKey {
+  std::shared_ptr<const std::string> Data;
+  TPDFImageListItemType ImageType = TPDFImageListItemType::nitUnknown;
+  // The resolution of the placed size that a BMP file gets; 0 otherwise.
+  int32_t XPelsPerMeter = 0;
+  int32_t YPelsPerMeter = 0;
+
+  auto operator<=>(const TPDFImageDataKey&) const = default;
+  bool operator==(const TPDFImageDataKey&) const = default;
+};
+
 // Makes Item the BMP picture Picture placed at Corners; the picture gets the
 // resolution of its placed size, as a listed BMP file does.
 void SetMadePicture(TPDFImageListItem& Item, platform::Bitmap Picture, const std::array<TPDFDoublePoint, 4>& Corners);
@@ -72,6 +89,8 @@ class TPDFImageList : public TListedObject {
   // The item's data; a BMP gets the resolution of its placed size written
   // into its header (the stored item is not changed).
   std::string ImageData(int32_t ImageIndex) const;
+  // What that file is made of; an empty key for a picture made here.
+  TPDFImageDataKey ImageDataKey(int32_t ImageIndex) const;
   // The picture made here of a BMP item, as its file would give it (one of
   // palette indexes stands for the colours its file holds); null for an item
   // that holds its file's bytes.

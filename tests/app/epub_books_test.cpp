@@ -19,6 +19,8 @@
 #include "app/pdf_document.h"
 #include "app/pdf_library.h"
 #include "app_fixtures.h"
+#include "platform/codecs/bitmap.h"
+#include "platform/codecs/png_codec.h"
 #include "platform/runtime/file.h"
 #include "tests/support/corpus.h"
 #include "tests/support/pdf_builder.h"
@@ -260,7 +262,9 @@ TEST(EpubBooks, ParagraphsComeInReadingOrder) {
 }
 
 // A picture shown several times, on one page or on several, is one file of
-// the book that every showing names; another picture keeps its own file.
+// the book that every showing names; another picture keeps its own file, and
+// so does the picture drawn at another size, whose file carries that size's
+// resolution.
 TEST(EpubBooks, APictureShownManyTimesIsOneFile) {
   testsupport::PdfBuilder b;
   b.SetObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
@@ -273,7 +277,7 @@ TEST(EpubBooks, APictureShownManyTimesIsOneFile) {
   const std::string resources = "/Resources << /Font << /F1 3 0 R >> /XObject << /Im1 4 0 R /Im2 5 0 R >> >>";
   const std::vector<std::string> contents = {
       "BT /F1 12 Tf 72 740 Td (Marks) Tj ET q 50 0 0 50 72 600 cm /Im1 Do Q q 50 0 0 50 200 600 cm /Im1 Do Q "
-      "q 50 0 0 50 72 400 cm /Im2 Do Q q 50 0 0 50 200 400 cm /Im1 Do Q",
+      "q 50 0 0 50 72 400 cm /Im2 Do Q q 50 0 0 50 200 400 cm /Im1 Do Q q 100 0 0 50 300 200 cm /Im1 Do Q",
       "BT /F1 12 Tf 72 740 Td (More) Tj ET q 50 0 0 50 72 600 cm /Im1 Do Q"};
   for (size_t i = 0; i < contents.size(); ++i) {
     const int page = 10 + static_cast<int>(i) * 2;
@@ -295,14 +299,20 @@ TEST(EpubBooks, APictureShownManyTimesIsOneFile) {
   std::vector<std::string> pictures, shown;
   for (const auto& [name, data] : files)
     if (name.starts_with("OPS/images/")) pictures.push_back(name);
-  EXPECT_EQ(pictures, (std::vector<std::string>{"OPS/images/1_1.png", "OPS/images/1_3.png"}));
+  EXPECT_EQ(pictures, (std::vector<std::string>{"OPS/images/1_1.png", "OPS/images/1_3.png", "OPS/images/1_5.png"}));
   for (const char* chapter : {"OPS/chapter1.html", "OPS/chapter2.html"}) {
     pugi::xml_document page;
     ASSERT_TRUE(page.load_string(files.at(chapter).c_str())) << chapter;
     for (pugi::xpath_node img : page.select_nodes("//img")) shown.push_back(img.node().attribute("src").value());
   }
   EXPECT_EQ(shown, (std::vector<std::string>{"images/1_1.png", "images/1_1.png", "images/1_3.png", "images/1_1.png",
-                                             "images/1_1.png"}));
+                                             "images/1_5.png", "images/1_1.png"}));
+  platform::Bitmap small, wide;
+  std::string error;
+  ASSERT_TRUE(platform::DecodePNG(files.at("OPS/images/1_1.png"), small, error)) << error;
+  ASSERT_TRUE(platform::DecodePNG(files.at("OPS/images/1_5.png"), wide, error)) << error;
+  EXPECT_LT(wide.XPelsPerMeter, small.XPelsPerMeter);
+  EXPECT_EQ(wide.YPelsPerMeter, small.YPelsPerMeter);
   ExpectCheckerPasses(out / "marks.epub");
 }
 

@@ -148,6 +148,34 @@ TEST(ImageListTest, BmpDataCarriesTheResolutionOfItsPlacedSize) {
   }
 }
 
+// Items of one image drawn at one size share a key, so a writer may make the
+// file of one for all; any two items of equal keys give the same bytes, and a
+// BMP drawn at another size (another resolution) has a key of its own.
+TEST(ImageListTest, ItemsOfEqualDataKeysGiveTheSameBytes) {
+  ImagePage page;
+  page.Spec.Content =
+      "q 20 0 0 10 0 0 cm /Im2 Do Q q 20 0 0 10 300 400 cm /Im2 Do Q q 40 0 0 10 0 0 cm /Im2 Do Q "
+      "q 200 0 0 100 0 0 cm /Im1 Do Q q 50 0 0 10 0 0 cm /Im1 Do Q q 20 0 0 10 0 0 cm /Im3 Do Q";
+  rendertest::RenderedPage rendered(page.Spec, pdf::TPDFRenderDest::rdImageList);
+  const pdf::TPDFImageList& list = rendered.List;
+  ASSERT_EQ(list.ImageCount(), 6);
+  EXPECT_NE(list.ImageDataKey(1).Data, nullptr);
+  EXPECT_EQ(list.ImageDataKey(1), list.ImageDataKey(2));
+  EXPECT_NE(list.ImageDataKey(1), list.ImageDataKey(3));
+  EXPECT_EQ(list.ImageDataKey(4), list.ImageDataKey(5));
+  for (int32_t a = 1; a <= list.ImageCount(); ++a)
+    for (int32_t b = 1; b <= list.ImageCount(); ++b)
+      EXPECT_EQ(list.ImageDataKey(a) == list.ImageDataKey(b), list.ImageData(a) == list.ImageData(b)) << a << " " << b;
+  // A picture made here has no key: its bytes are its own.
+  pdf::TPDFImageList made;
+  pdf::TPDFImageListItem item;
+  pdf::SetMadePicture(item, ReadBMP(list.ImageData(1)), {});
+  made.AddImage(item);
+  EXPECT_EQ(made.ImageDataKey(1), pdf::TPDFImageDataKey{});
+  EXPECT_FALSE(made.ImageData(1).empty());
+  EXPECT_EQ(made.ImageDataKey(2), pdf::TPDFImageDataKey{});
+}
+
 TEST(ImageListTest, TakenPictureLeavesTheListOnce) {
   platform::Bitmap bitmap;
   std::string error;
