@@ -1,9 +1,12 @@
 #include "app/book_files.h"
 
+#include <functional>
+
 namespace app {
 
 bool TBookFiles::Open(std::string& Error) {
   FParts.clear();
+  FShared.clear();
   FEnd = 0;
   // With the permissions of any new file, which the archive records for each
   // of the book's files.
@@ -18,6 +21,27 @@ bool TBookFiles::Write(const std::string& Path, std::string_view Bytes) {
     const int64_t size = static_cast<int64_t>(Bytes.size());
     return platform::FileWrite(Holder, Bytes.data(), size) == size;
   });
+}
+
+std::string TBookFiles::WriteShared(const std::string& Path, std::string_view Bytes) {
+  const size_t hash = std::hash<std::string_view>{}(Bytes);
+  const auto [first, last] = FShared.equal_range(hash);
+  for (auto shared = first; shared != last; ++shared)
+    if (Holds(shared->second, Bytes)) return shared->second;
+  if (!Write(Path, Bytes)) return {};
+  FShared.emplace(hash, Path);
+  return Path;
+}
+
+bool TBookFiles::Holds(const std::string& Path, std::string_view Bytes) const {
+  // A file removed or written anew since no longer holds what it was shared for.
+  const auto part = FParts.find(Path);
+  if (part == FParts.end() || part->second.Length != Bytes.size()) return false;
+  std::string held(Bytes.size(), '\0');
+  const int64_t length = static_cast<int64_t>(held.size());
+  return platform::FileSeek(FHolder.Handle(), static_cast<int64_t>(part->second.Start),
+                            platform::TSeekOrigin::soBeginning) >= 0 &&
+         platform::FileRead(FHolder.Handle(), held.data(), length) == length && held == Bytes;
 }
 
 bool TBookFiles::Copy(const std::string& Path, const std::u16string& Source) {

@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/runtime/anonymous_file.h"
@@ -21,6 +22,10 @@ class TBookFiles {
   // Bytes as the file at Path in the book ("OPS/images/1_1.png"), in place
   // of one there; false, the path left without a file, when the write failed.
   bool Write(const std::string& Path, std::string_view Bytes);
+  // Bytes as the file at Path, as Write does, unless the book holds a file
+  // of those bytes written so before: the path of the file that holds them,
+  // empty when the write failed. A picture shown many times is one file.
+  std::string WriteShared(const std::string& Path, std::string_view Bytes);
   // The file Source, read whole, as the file at Path, as Write does.
   bool Copy(const std::string& Path, const std::u16string& Source);
   void Remove(const std::string& Path) { FParts.erase(Path); }
@@ -44,11 +49,15 @@ class TBookFiles {
 
   // Appends what Fill puts into the holder as the file at Path.
   bool Append(const std::string& Path, const std::function<bool(platform::TFileHandle)>& Fill);
+  // Whether the file at Path holds Bytes.
+  bool Holds(const std::string& Path, std::string_view Bytes) const;
 
   platform::TAnonymousFile FHolder;
   std::u16string FHolderName;
   uint64_t FEnd = 0;
   std::map<std::string, TPart> FParts;
+  // The files WriteShared wrote, by a hash of their bytes.
+  std::unordered_multimap<size_t, std::string> FShared;
 };
 
 }  // namespace app

@@ -93,6 +93,11 @@ std::string TPDFDocument::GetPageImageData(int32_t PageIndex, int32_t ImageIndex
                            [&](int32_t List) { return FPDFLibrary->GetImageListItemBytes(List, ImageIndex, 0); });
 }
 
+pdf::TPDFImageDataKey TPDFDocument::GetPageImageDataKey(int32_t PageIndex, int32_t ImageIndex) {
+  return WithPageImageList(PageIndex,
+                           [&](int32_t List) { return FPDFLibrary->GetImageListItemDataKey(List, ImageIndex); });
+}
+
 std::shared_ptr<const platform::Bitmap> TPDFDocument::GetPageImagePicture(int32_t PageIndex, int32_t ImageIndex) {
   return WithPageImageList(PageIndex,
                            [&](int32_t List) { return FPDFLibrary->GetImageListItemPicture(List, ImageIndex); });

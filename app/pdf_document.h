@@ -159,6 +159,9 @@ class TPDFDocument : public TDocument {
   TImageType SavePageImageToFile(int32_t PageIndex, int32_t ImageIndex, const std::u16string& SaveFile);
   // The file bytes SavePageImageToFile would write; empty on failure.
   std::string GetPageImageData(int32_t PageIndex, int32_t ImageIndex);
+  // What those bytes are made of, found without making them: pictures of
+  // equal keys give the same bytes; an empty key (no Data) tells nothing.
+  pdf::TPDFImageDataKey GetPageImageDataKey(int32_t PageIndex, int32_t ImageIndex);
   // The pixels those bytes would give, where the engine holds the picture
   // itself (palette indexes standing for the colours); null otherwise (the
   // bytes then serve).
@@ -230,6 +233,13 @@ class TPDFDocument : public TDocument {
   // of its type; the new file's name without folder, empty when none was
   // written.
   std::u16string SavePageImageAs(TBookFiles& Book, const std::u16string& Base, int32_t Page, int32_t Index);
+  // The file names a page's pictures were saved as, by what their bytes are made of.
+  using TSavedPictures = std::map<pdf::TPDFImageDataKey, std::u16string>;
+  // SavePageImageAs, unless a picture of the page of the same key was saved
+  // before: its name, the picture not decoded and encoded again. A page that
+  // shows one picture a hundred thousand times makes its file once.
+  std::u16string SavePageImageOnce(TSavedPictures& Saved, TBookFiles& Book, const std::u16string& Base, int32_t Page,
+                                   int32_t Index);
   // Writes the page rendered as JPEG into Book as File; false when nothing
   // was written.
   bool SavePagePreviewToFile(TBookFiles& Book, const std::u16string& File, int32_t Page);

@@ -147,9 +147,22 @@ std::u16string TPDFDocument::SavePageImageAs(TBookFiles& Book, const std::u16str
   TImageType type = TImageType::ifUnknown;
   const std::string bytes = ShowablePicture(GetPageImageData(Page, Index), type);
   if (bytes.empty()) return {};
-  const std::u16string file = Base + ImageTypeToExt(type);
-  if (!Book.Write(platform::PathOfName(file), bytes)) return {};
-  return platform::NameOfPath(std::filesystem::path(platform::PathOfName(file)).filename().string());
+  // A picture shown again is the file it was saved as before.
+  const std::string path = Book.WriteShared(platform::PathOfName(Base + ImageTypeToExt(type)), bytes);
+  if (path.empty()) return {};
+  return platform::NameOfPath(std::filesystem::path(path).filename().string());
+}
+
+std::u16string TPDFDocument::SavePageImageOnce(TSavedPictures& Saved, TBookFiles& Book, const std::u16string& Base,
+                                               int32_t Page, int32_t Index) {
+  pdf::TPDFImageDataKey key = GetPageImageDataKey(Page, Index);
+  if (key.Data == nullptr) return SavePageImageAs(Book, Base, Page, Index);
+  const auto saved = Saved.find(key);
+  if (saved != Saved.end()) return saved->second;
+  // A picture that could not be saved is not tried again: its bytes would fail alike.
+  std::u16string name = SavePageImageAs(Book, Base, Page, Index);
+  Saved.emplace(std::move(key), name);
+  return name;
 }
 
 bool TPDFDocument::SavePagePreviewToFile(TBookFiles& Book, const std::u16string& File, int32_t Page) {
@@ -174,6 +187,8 @@ std::u16string TPDFDocument::PageToHtml(TEpubImages& Images, TBookFiles& Book, c
   style.text() = "@page { margin-bottom: 5.000000pt; margin-top: 5.000000pt; }";
   pugi::xml_node body = doc.document_element().append_child("body");
   int32_t counter = 1;
+  // Held for this page only: the keys hold the page's picture data.
+  TSavedPictures saved;
   const std::u16string folder = ImageFolder + u"/";
   const auto picture = [&](const std::u16string& FileName) {
     AddPicture(body, FileName);
@@ -186,8 +201,8 @@ std::u16string TPDFDocument::PageToHtml(TEpubImages& Images, TBookFiles& Book, c
         if (!object->Text.empty()) AddTextRun(body, *object);
         break;
       case TPDFObjectSort::poImage: {
-        const std::u16string name = SavePageImageAs(Book, folder + Decimal(Page) + u"_" + Decimal(counter), Page,
-                                                    object->ImageID);
+        const std::u16string name = SavePageImageOnce(saved, Book, folder + Decimal(Page) + u"_" + Decimal(counter),
+                                                      Page, object->ImageID);
         if (!name.empty()) {
           picture(name);
         } else {

@@ -119,6 +119,8 @@ class TPDFLibrary {
                                       const std::u16string& ImageFileName);
   // The image's bytes as they are, for pictures saved from memory.
   std::string GetImageListItemBytes(int32_t ImageListID, int32_t ImageIndex, int32_t Options);
+  // What those bytes are made of: items of equal keys give the same bytes.
+  pdf::TPDFImageDataKey GetImageListItemDataKey(int32_t ImageListID, int32_t ImageIndex);
   // The pixels those bytes would give, where the engine holds them; null otherwise.
   std::shared_ptr<const platform::Bitmap> GetImageListItemPicture(int32_t ImageListID, int32_t ImageIndex);
   // Those pixels handed over: the list holds them (and the item's bytes) no longer.

@@ -21,6 +21,10 @@ std::string TPDFLibrary::GetImageListItemBytes(int32_t ImageListID, int32_t Imag
   return FPDFLib->GetImageListItemDataToString(ImageListID, ImageIndex, Options);
 }
 
+pdf::TPDFImageDataKey TPDFLibrary::GetImageListItemDataKey(int32_t ImageListID, int32_t ImageIndex) {
+  return FPDFLib->GetImageListItemDataKey(ImageListID, ImageIndex);
+}
+
 std::shared_ptr<const platform::Bitmap> TPDFLibrary::GetImageListItemPicture(int32_t ImageListID, int32_t ImageIndex) {
   return FPDFLib->GetImageListItemPicture(ImageListID, ImageIndex);
 }

@@ -29,6 +29,7 @@
 #include "pdf/fonts/font_store.h"
 #include "pdf/fonts/installed_font_cache.h"
 #include "pdf/graphics/picasso.h"
+#include "pdf/render/image_list.h"
 #include "pdf/render/page_render.h"
 #include "platform/codecs/bitmap.h"
 #include "platform/runtime/stream.h"
@@ -209,6 +210,9 @@ class TZadevORE {
   double GetImageListItemDblProperty(int32_t ImageListID, int32_t ImageIndex, int32_t PropertyID);
   // The image's file bytes: JPEG as stored, fax data as TIFF, other images as BMP.
   std::string GetImageListItemDataToString(int32_t ImageListID, int32_t ImageIndex, int32_t Options);
+  // What those bytes are made of, found without making them: items of equal
+  // keys give the same bytes. Empty for a picture made here.
+  TPDFImageDataKey GetImageListItemDataKey(int32_t ImageListID, int32_t ImageIndex);
   // The pixels of an image whose BMP bytes are made from a picture made here
   // (turned, masked, cut), as those bytes would give them; null for any other.
   std::shared_ptr<const platform::Bitmap> GetImageListItemPicture(int32_t ImageListID, int32_t ImageIndex);

@@ -91,6 +91,11 @@ std::string TZadevORE::GetImageListItemDataToString(int32_t ImageListID, int32_t
   return list != nullptr ? list->ImageData(ImageIndex) : std::string();
 }
 
+TPDFImageDataKey TZadevORE::GetImageListItemDataKey(int32_t ImageListID, int32_t ImageIndex) {
+  TPDFImageList* list = ImageListFromID(ImageListID);
+  return list != nullptr ? list->ImageDataKey(ImageIndex) : TPDFImageDataKey{};
+}
+
 std::shared_ptr<const platform::Bitmap> TZadevORE::GetImageListItemPicture(int32_t ImageListID, int32_t ImageIndex) {
   TPDFImageList* list = ImageListFromID(ImageListID);
   return list != nullptr ? list->ImagePicture(ImageIndex) : nullptr;

@@ -84,16 +84,25 @@ std::string TPDFImageList::ImageData(int32_t ImageIndex) const {
     const std::shared_ptr<const platform::Bitmap> picture = ImagePicture(ImageIndex);
     return picture != nullptr ? platform::SaveToColourBMP(*picture) : std::string();
   }
-  std::string data = item->ImageData;
-  if (item->ImageType != TPDFImageListItemType::nitBMP || data.size() < 46 || data.compare(0, 2, "BM") != 0) {
-    return data;
-  }
-  int32_t x = 0, y = 0;
-  if (PlacedResolution(item->PixelWidth, item->PixelHeight, item->Corners, x, y)) {
-    platform::WriteLE32(data, 38, x);
-    platform::WriteLE32(data, 42, y);
+  const TPDFImageDataKey key = ImageDataKey(ImageIndex);
+  std::string data = key.Data != nullptr ? *key.Data : std::string();
+  if (key.XPelsPerMeter != 0) {
+    platform::WriteLE32(data, 38, key.XPelsPerMeter);
+    platform::WriteLE32(data, 42, key.YPelsPerMeter);
   }
   return data;
+}
+
+TPDFImageDataKey TPDFImageList::ImageDataKey(int32_t ImageIndex) const {
+  const TPDFImageListItem* item = Item(ImageIndex);
+  if (item == nullptr || item->Picture != nullptr || item->ImageData == nullptr) return {};
+  TPDFImageDataKey key{item->ImageData, item->ImageType};
+  const std::string& data = *item->ImageData;
+  if (item->ImageType == TPDFImageListItemType::nitBMP && data.size() >= 46 && data.compare(0, 2, "BM") == 0 &&
+      !PlacedResolution(item->PixelWidth, item->PixelHeight, item->Corners, key.XPelsPerMeter, key.YPelsPerMeter)) {
+    key.XPelsPerMeter = key.YPelsPerMeter = 0;
+  }
+  return key;
 }
 
 std::shared_ptr<const platform::Bitmap> TPDFImageList::ImagePicture(int32_t ImageIndex) const {
@@ -111,7 +120,7 @@ std::shared_ptr<const platform::PackedPicture> TPDFImageList::TakeImagePicture(i
 
 void SetMadePicture(TPDFImageListItem& Item, platform::Bitmap Picture, const std::array<TPDFDoublePoint, 4>& Corners) {
   Item.ImageType = TPDFImageListItemType::nitBMP;
-  Item.ImageData.clear();
+  Item.ImageData.reset();
   Item.PixelWidth = Picture.Width();
   Item.PixelHeight = Picture.Height();
   Item.Corners = Corners;

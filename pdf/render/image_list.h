@@ -29,8 +29,10 @@ struct TPDFImageListItem {
   int32_t BitsPerPixel = 0;
   // 1 grey, 2 RGB, 3 CMYK, -1 other.
   int32_t ColorSpaceType = 0;
-  // A JPEG, BMP or TIFF file; empty for a picture made here (see Picture).
-  std::string ImageData;
+  // A JPEG, BMP or TIFF file; null for a picture made here (see Picture).
+  // Items of one image shown many times share it: a page that shows a
+  // picture a hundred thousand times holds its file once.
+  std::shared_ptr<const std::string> ImageData;
   // A picture made here (turned, masked, cut, tiled), with the resolution of
   // its placed size. Its BMP file is made only when asked for: the converter
   // takes the pixels themselves, and a page's picture is megabytes, held
@@ -38,6 +40,23 @@ struct TPDFImageListItem {
   std::shared_ptr<const platform::PackedPicture> Picture;
   // Indexed by TPDFImageListItemCorner.
   std::array<TPDFDoublePoint, 4> Corners{};
+};
+
+// What an item's file (TPDFImageList::ImageData) is made of, found without
+// making it: items of equal keys give the same bytes, so a writer that has
+// turned one of them into a file of its own can take that for the others
+// rather than decode and encode the picture once per showing. Data holds the
+// file shared by the items of one image; it is null for a picture made here,
+// whose key tells nothing.
+struct TPDFImageDataKey {
+  std::shared_ptr<const std::string> Data;
+  TPDFImageListItemType ImageType = TPDFImageListItemType::nitUnknown;
+  // The resolution of the placed size that a BMP file gets; 0 otherwise.
+  int32_t XPelsPerMeter = 0;
+  int32_t YPelsPerMeter = 0;
+
+  auto operator<=>(const TPDFImageDataKey&) const = default;
+  bool operator==(const TPDFImageDataKey&) const = default;
 };
 
 // Makes Item the BMP picture Picture placed at Corners; the picture gets the
@@ -70,6 +89,8 @@ class TPDFImageList : public TListedObject {
   // The item's data; a BMP gets the resolution of its placed size written
   // into its header (the stored item is not changed).
   std::string ImageData(int32_t ImageIndex) const;
+  // What that file is made of; an empty key for a picture made here.
+  TPDFImageDataKey ImageDataKey(int32_t ImageIndex) const;
   // The picture made here of a BMP item, as its file would give it (one of
   // palette indexes stands for the colours its file holds); null for an item
   // that holds its file's bytes.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <string_view>
 #include <utility>
 
 #include "pdf/core/nesting.h"
@@ -109,6 +111,17 @@ void TPDFImageListSink::ImageShownSize(const TPDFXForm& Matrix, double& Width, d
   Height = std::max(1.0, std::hypot(Matrix.eM21, Matrix.eM22) * kPixelsPerInch / 72);
 }
 
+std::shared_ptr<const std::string> TPDFImageListSink::SharedData(std::string Data) {
+  if (Data.empty()) return nullptr;
+  const size_t hash = std::hash<std::string_view>{}(Data);
+  const auto [first, last] = FListedData.equal_range(hash);
+  for (auto listed = first; listed != last; ++listed)
+    if (*listed->second == Data) return listed->second;
+  auto shared = std::make_shared<const std::string>(std::move(Data));
+  FListedData.emplace(hash, shared);
+  return shared;
+}
+
 void TPDFImageListSink::DrawImage(const TPDFImageDecoder& Decoder, const TPDFXForm& Matrix, uint32_t Fill) {
   // Images that did not decode have no data to hand out.
   if (FList == nullptr || !Decoder.ValidImage()) return;
@@ -127,7 +140,7 @@ void TPDFImageListSink::DrawImage(const TPDFImageDecoder& Decoder, const TPDFXFo
     item.ImageType = Decoder.NativeType() == TPDFImageListItemType::nitTIFF   ? TPDFImageListItemType::nitTIFF
                      : Decoder.NativeType() == TPDFImageListItemType::nitJPEG ? TPDFImageListItemType::nitJPEG
                                                                               : TPDFImageListItemType::nitBMP;
-    item.ImageData = Decoder.NativeImageData();
+    item.ImageData = SharedData(Decoder.NativeImageData());
     // A bitmap decoded smaller for the size it is written at has its own sides.
     const bool reduced = Decoder.ReductionX() > 1 || Decoder.ReductionY() > 1;
     const platform::Bitmap* bitmap = Decoder.Bitmap();
@@ -135,7 +148,7 @@ void TPDFImageListSink::DrawImage(const TPDFImageDecoder& Decoder, const TPDFXFo
     item.PixelHeight = reduced && bitmap != nullptr ? bitmap->Height() : Decoder.Height();
     item.Corners = ImageCorners(Matrix);
   }
-  if (item.ImageData.empty() && item.Picture == nullptr)
+  if (item.ImageData == nullptr && item.Picture == nullptr)
     AddWarning(Decoder.Source(), TPDFWarningKind::wkPictureLeftOut,
                "image of " + std::to_string(Decoder.Width()) + " x " + std::to_string(Decoder.Height()) +
                    " left out of the picture list: its data could not be made");

@@ -10,6 +10,9 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
+#include <string>
+#include <unordered_map>
 
 #include "pdf/render/content_sink.h"
 #include "pdf/render/image_list.h"
@@ -62,6 +65,8 @@ class TPDFImageListSink : public TPDFContentSink {
   // Lists the area a plain colour fills; a fill that is not opaque or that
   // draws a glyph of a Type 3 font is no ground for text.
   void ListPlainFill(const TPDFGraphicsState& State);
+  // Data, or the same bytes an earlier item of the page holds; null when empty.
+  std::shared_ptr<const std::string> SharedData(std::string Data);
 
   TPDFImageList* FList;
   double FLeft, FBottom, FRight, FTop;
@@ -75,6 +80,8 @@ class TPDFImageListSink : public TPDFContentSink {
   int64_t FTiledPixelsLeft = kMaxTiledPixelsPerPage;
   // Nesting of Type 3 glyph procedures being run.
   int32_t FGlyphDepth = 0;
+  // The data of the images listed so far, by a hash of their bytes.
+  std::unordered_multimap<size_t, std::shared_ptr<const std::string>> FListedData;
 };
 
 }  // namespace pdf

@@ -112,10 +112,11 @@ std::string DocxPictureName(const TWordPicture& Picture, size_t Index) {
 }
 
 std::string TDocxPartWriter::PictureRelationship(size_t Index) {
-  const auto found = FPictures.find(Index);
+  const size_t part = FDocument.Pictures[Index].SameAs.value_or(Index);
+  const auto found = FPictures.find(part);
   if (found != FPictures.end()) return found->second;
-  const std::string id = AddRelationship(kRelationshipImage, DocxPictureName(FDocument.Pictures[Index], Index));
-  FPictures[Index] = id;
+  const std::string id = AddRelationship(kRelationshipImage, DocxPictureName(FDocument.Pictures[part], part));
+  FPictures[part] = id;
   return id;
 }
 

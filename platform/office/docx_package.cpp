@@ -11,6 +11,7 @@
 
 #include "platform/codecs/zip_archive.h"
 #include "platform/office/docx_part_writer.h"
+#include "platform/office/docx_picture_parts.h"
 #include "platform/office/docx_xml.h"
 #include "platform/runtime/temp_file.h"
 
@@ -190,11 +191,14 @@ class TDocxPackageWriter::TImpl {
   TWordDocument FDocument;
   TPackage FPackage;
   std::vector<std::pair<size_t, std::string>> FPictures;  // part number and name
+  TDocxPictureParts FPictureParts;
   // The section read last: whether it is the last of all is known only when
   // the next one comes or the document ends.
   std::optional<TWordSection> FPending;
   // The main part's text after its body's content.
   std::string FBodyEnd;
+  // The mark of a page's placed pictures as it is printed.
+  std::string FPlacedPicturesMark;
   TDocxIds FIds;
   TDocxPartWriter FMain{FDocument, FIds, FStop};
   int FBands = 0;
@@ -207,14 +211,23 @@ TDocxPackageWriter::TImpl::TImpl(std::stop_token Stop) : FStop(std::move(Stop)) 
   WordRoot(xml, "w:document").append_child("w:body").append_child("x");
   const std::string whole = Serialize(xml);
   FBodyEnd = whole.substr(whole.rfind("</w:body>"));
+  TStringWriter markWriter(FPlacedPicturesMark);
+  xml.append_child(kPlacedPicturesMark).print(markWriter, "", pugi::format_raw, pugi::encoding_utf8);
   FPackage.Zip().Open("word/document.xml");
   FPackage.Zip().Append(std::string_view(whole).substr(0, whole.find("<x")));
 }
 
 void TDocxPackageWriter::TImpl::AddPicture(TWordPicture Picture) {
-  std::string name = "word/" + DocxPictureName(Picture, FDocument.Pictures.size());
-  FPictures.emplace_back(FPackage.Spool(name, Picture.Bytes), std::move(name));
-  Picture.Bytes = std::string();
+  const size_t index = FDocument.Pictures.size();
+  const size_t part = FPictureParts.PartOf(Picture, index);
+  Picture.SameAs = part != index ? std::optional<size_t>(part) : std::nullopt;
+  if (part == index) {
+    std::string name = "word/" + DocxPictureName(Picture, index);
+    FPictures.emplace_back(FPackage.Spool(name, Picture.Bytes), std::move(name));
+  }
+  // Its bytes are in the package: only its size is held. Assigning an empty
+  // string would keep the buffer of one that had been moved in.
+  std::string().swap(Picture.Bytes);
   FDocument.Pictures.push_back(std::move(Picture));
 }
 
@@ -252,8 +265,9 @@ void TDocxPackageWriter::TImpl::WriteSection(const TWordSection& Section, bool L
                        Section.PageWidth,  Section.PageHeight};
   std::vector<TFlowBand> flowBands;
   TFlowPage area = page;
+  std::vector<TDocxPartWriter::TPlacedPicture> placed;
   pugi::xml_node last = bands ? FMain.WriteBlocks(Section.Body, body)
-                              : FMain.WritePage(Section.Body, page, body, flowBands, area);
+                              : FMain.WritePage(Section.Body, page, body, flowBands, area, placed);
   // The bands of a flowing page are sections of their own on that page,
   // each with its own columns.
   for (size_t i = 0; i + 1 < flowBands.size(); ++i) {
@@ -283,7 +297,19 @@ void TDocxPackageWriter::TImpl::WriteSection(const TWordSection& Section, bool L
   std::string text;
   TStringWriter writer(text);
   for (pugi::xml_node child : body.children()) child.print(writer, "", pugi::format_raw, pugi::encoding_utf8);
-  FPackage.Zip().Append(text);
+  const size_t mark = placed.empty() ? std::string::npos : text.find(FPlacedPicturesMark);
+  if (mark == std::string::npos) {
+    FPackage.Zip().Append(text);
+    return;
+  }
+  FPackage.Zip().Append(std::string_view(text).substr(0, mark));
+  FMain.WritePlacedPictures(placed, [this](pugi::xml_node Runs) {
+    std::string batch;
+    TStringWriter batchWriter(batch);
+    for (pugi::xml_node run : Runs.children()) run.print(batchWriter, "", pugi::format_raw, pugi::encoding_utf8);
+    FPackage.Zip().Append(batch);
+  });
+  FPackage.Zip().Append(std::string_view(text).substr(mark + FPlacedPicturesMark.size()));
 }
 
 std::string TDocxPackageWriter::TImpl::BandPart(const char* Kind, const std::vector<TWordBlock>& Blocks) {

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 
 #include "platform/office/docx_xml.h"
@@ -144,9 +145,11 @@ pugi::xml_node TDocxPartWriter::WriteBlocks(const std::vector<TWordBlock>& Block
 }
 
 pugi::xml_node TDocxPartWriter::WritePage(const std::vector<TWordBlock>& Blocks, const TFlowPage& Page,
-                                          pugi::xml_node Parent, std::vector<TFlowBand>& Bands, TFlowPage& Area) {
+                                          pugi::xml_node Parent, std::vector<TFlowBand>& Bands, TFlowPage& Area,
+                                          std::vector<TPlacedPicture>& Placed) {
   Bands.clear();
   Area = Page;
+  Placed.clear();
   const bool framedOnly = std::all_of(Blocks.begin(), Blocks.end(), [](const TWordBlock& B) {
     return B.Kind == TWordBlock::TKind::bkShape ||
            (B.Kind == TWordBlock::TKind::bkParagraph && GroupsIntoLines(B.Paragraph));
@@ -159,9 +162,11 @@ pugi::xml_node TDocxPartWriter::WritePage(const std::vector<TWordBlock>& Blocks,
   std::vector<size_t> breaks;  // the boxes before each drawing object
   std::vector<const TWordShape*> shapes;
   // Framed pictures flow as pictures anchored to the page, where the text
-  // flows around them; the lines of text alone flow.
+  // flows around them; the lines of text alone flow. A frame that holds a
+  // picture alone is written only if the page keeps its frames: a page of
+  // thousands of pictures would otherwise hold each of them twice.
   std::vector<TFramedBox> lines;
-  std::vector<TPlacedPicture> pictures;
+  std::vector<std::pair<size_t, const TWordParagraph*>> unwritten;  // box and paragraph
   for (const TWordBlock& block : Blocks) {
     if (FStop.stop_requested()) return Parent.append_child("w:p");
     if (block.Kind == TWordBlock::TKind::bkShape) {
@@ -169,14 +174,20 @@ pugi::xml_node TDocxPartWriter::WritePage(const std::vector<TWordBlock>& Blocks,
       breaks.push_back(boxes.size());
       continue;
     }
-    boxes.push_back(FramedBox(block.Paragraph, scratch));
-    if (const std::optional<size_t> picture = FramedPicture(block.Paragraph))
-      pictures.push_back({*picture, block.Paragraph.Frame->X, block.Paragraph.Frame->Y});
+    const std::optional<size_t> picture = FramedPicture(block.Paragraph);
+    if (picture && block.Paragraph.Content.size() == 1) {
+      unwritten.emplace_back(boxes.size(), &block.Paragraph);
+      boxes.emplace_back();
+    } else {
+      boxes.push_back(FramedBox(block.Paragraph, scratch));
+    }
+    if (picture)
+      Placed.push_back({*picture, block.Paragraph.Frame->X, block.Paragraph.Frame->Y});
     else
       lines.push_back(boxes.back());
   }
   std::optional<TFlowParagraphs> flow;
-  if (lines.empty() && !pictures.empty()) {
+  if (lines.empty() && !Placed.empty()) {
     // A page of pictures alone: one empty paragraph holds them.
     flow.emplace();
     flow->First = flow->Last = Parent.append_child("w:p");
@@ -200,7 +211,8 @@ pugi::xml_node TDocxPartWriter::WritePage(const std::vector<TWordBlock>& Blocks,
     for (const TFramedBox* box : flow->Unplaced) unplaced.push_back(*box);
     InsertFramedBefore(unplaced, anchors);
   } else {
-    pictures.clear();
+    Placed.clear();
+    for (const auto& [box, paragraph] : unwritten) boxes[box] = FramedBox(*paragraph, scratch);
     // Frames as WriteBlocks gives them: the texts between two drawing
     // objects grouped together.
     breaks.push_back(boxes.size());
@@ -214,9 +226,22 @@ pugi::xml_node TDocxPartWriter::WritePage(const std::vector<TWordBlock>& Blocks,
     anchors = Parent.append_child("w:p");
   }
   for (const TWordShape* shape : shapes) WriteShape(*shape, anchors);
-  // Above the drawing objects, as their frames were.
-  for (const TPlacedPicture& picture : pictures) WritePlacedPicture(picture, anchors);
+  // Above the drawing objects, as their frames were; the caller writes them
+  // where this mark stands.
+  if (!Placed.empty()) anchors.append_child(kPlacedPicturesMark);
   return flow ? flow->Last : anchors;
+}
+
+void TDocxPartWriter::WritePlacedPictures(const std::vector<TPlacedPicture>& Pictures,
+                                          const std::function<void(pugi::xml_node)>& Out) {
+  // A few hundred at a time: what is held stays small however many there are.
+  constexpr size_t kBatch = 256;
+  for (size_t from = 0; from < Pictures.size() && !FStop.stop_requested(); from += kBatch) {
+    pugi::xml_document batch;
+    pugi::xml_node anchors = batch.append_child("w:p");
+    for (size_t i = from; i < std::min(from + kBatch, Pictures.size()); ++i) WritePlacedPicture(Pictures[i], anchors);
+    Out(anchors);
+  }
 }
 
 TFramedBox TDocxPartWriter::FramedBox(const TWordParagraph& Paragraph, pugi::xml_node Scratch) {

@@ -6,6 +6,7 @@
 #include <pugixml.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <stop_token>
 #include <string>
@@ -32,6 +33,9 @@ struct TDocxIds {
   uint32_t Bookmark = 0;
 };
 
+// The element that stands where the runs of a page's placed pictures go.
+inline constexpr const char* kPlacedPicturesMark = "docovia-placed-pictures";
+
 // The package name of a picture, against the folder "word".
 std::string DocxPictureName(const TWordPicture& Picture, size_t Index);
 
@@ -54,6 +58,12 @@ class TDocxPartWriter {
   // Writes Blocks as children of Parent, then an empty paragraph that holds
   // their drawing objects, anchored to the page; returns that paragraph.
   pugi::xml_node WriteBlocks(const std::vector<TWordBlock>& Blocks, pugi::xml_node Parent);
+  // A picture placed against the page (twips) at its own size.
+  struct TPlacedPicture {
+    size_t Index = 0;
+    int64_t X = 0;
+    int64_t Y = 0;
+  };
   // Writes the blocks of one page in the text area Page as children of
   // Parent, as flowing paragraphs where the page holds only framed lines
   // (and drawing objects) that can flow in reading order (or, once the
@@ -62,9 +72,16 @@ class TDocxPartWriter {
   // paragraph, where the section's properties go. Bands gets the bands of a
   // page that flows (each a section; the last ends at the paragraph
   // returned), and none otherwise; Area the text area of those sections,
-  // Page or one grown to hold all the page's lines.
+  // Page or one grown to hold all the page's lines. Placed gets the framed
+  // pictures of a page that flows, to be anchored to the page where they
+  // stood: they are not written, but an element kPlacedPicturesMark marks
+  // where their runs go (see WritePlacedPictures).
   pugi::xml_node WritePage(const std::vector<TWordBlock>& Blocks, const TFlowPage& Page, pugi::xml_node Parent,
-                           std::vector<TFlowBand>& Bands, TFlowPage& Area);
+                           std::vector<TFlowBand>& Bands, TFlowPage& Area, std::vector<TPlacedPicture>& Placed);
+  // The runs of Pictures, anchored to the page, a batch at a time: Out gets
+  // each batch as the children of a paragraph, which then goes. A page of
+  // many pictures is so never held whole.
+  void WritePlacedPictures(const std::vector<TPlacedPicture>& Pictures, const std::function<void(pugi::xml_node)>& Out);
   // A new relationship of the part; its id.
   std::string AddRelationship(const std::string& Type, const std::string& Target);
   const std::vector<TDocxRelationship>& Relationships() const { return FRelationships; }
@@ -83,12 +100,6 @@ class TDocxPartWriter {
   void WriteTable(const std::vector<TWordRow>& Rows, pugi::xml_node Parent);
   // Pictures and drawing objects (docx_drawing_writer.cpp).
   void WritePicture(size_t Index, pugi::xml_node Run);
-  // A picture placed against the page (twips) at its own size.
-  struct TPlacedPicture {
-    size_t Index = 0;
-    int64_t X = 0;
-    int64_t Y = 0;
-  };
   // The picture anchored to the page where it stood, in the paragraph Anchors.
   void WritePlacedPicture(const TPlacedPicture& Placed, pugi::xml_node Anchors);
   // A run in Anchors holding a drawing object anchored to the page at X, Y
@@ -104,7 +115,7 @@ class TDocxPartWriter {
   TDocxIds& FIds;
   std::stop_token FStop;
   std::vector<TDocxRelationship> FRelationships;
-  std::map<size_t, std::string> FPictures;  // relationship of each picture used
+  std::map<size_t, std::string> FPictures;  // relationship of each picture part used
   std::map<std::u16string, uint32_t> FOpenBookmarks;
   uint32_t FShapeOrder = 0;
   size_t FFramedLines = 0;  // lines written in frames so far

@@ -63,6 +63,9 @@ struct TWordPicture {
   std::string Bytes;
   int64_t Width = 0;  // shown size
   int64_t Height = 0;
+  // An earlier picture of the same bytes, whose part of a package this one
+  // shares.
+  std::optional<size_t> SameAs;
 };
 
 // What a paragraph holds, in order.

@@ -20,6 +20,8 @@
 #include "app/pdf_document.h"
 #include "app/pdf_library.h"
 #include "app_fixtures.h"
+#include "platform/codecs/bitmap.h"
+#include "platform/codecs/png_codec.h"
 #include "platform/runtime/file.h"
 #include "tests/support/corpus.h"
 #include "tests/support/pdf_builder.h"
@@ -258,6 +260,61 @@ TEST(EpubBooks, ParagraphsComeInReadingOrder) {
       paragraphs.push_back(p.node().child("img") ? "[picture]" : p.node().text().get());
   }
   EXPECT_EQ(paragraphs, apptest::TwoColumnsReadingOrder());
+}
+
+// A picture shown several times, on one page or on several, is one file of
+// the book that every showing names; another picture keeps its own file, and
+// so does the picture drawn at another size, whose file carries that size's
+// resolution.
+TEST(EpubBooks, APictureShownManyTimesIsOneFile) {
+  testsupport::PdfBuilder b;
+  b.SetObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  b.SetObject(2, "<< /Type /Pages /Kids [10 0 R 12 0 R] /Count 2 >>");
+  b.SetObject(3, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+  const std::string image =
+      "/Type /XObject /Subtype /Image /Width 2 /Height 2 /ColorSpace /DeviceRGB /BitsPerComponent 8";
+  b.SetStream(4, image, std::string("\xFF\x00\x00\x00\xFF\x00\x00\x00\xFF\xFF\xFF\xFF", 12));
+  b.SetStream(5, image, std::string("\x00\x00\x00\x00\xFF\x00\x00\x00\xFF\xFF\xFF\xFF", 12));
+  const std::string resources = "/Resources << /Font << /F1 3 0 R >> /XObject << /Im1 4 0 R /Im2 5 0 R >> >>";
+  const std::vector<std::string> contents = {
+      "BT /F1 12 Tf 72 740 Td (Marks) Tj ET q 50 0 0 50 72 600 cm /Im1 Do Q q 50 0 0 50 200 600 cm /Im1 Do Q "
+      "q 50 0 0 50 72 400 cm /Im2 Do Q q 50 0 0 50 200 400 cm /Im1 Do Q q 100 0 0 50 300 200 cm /Im1 Do Q",
+      "BT /F1 12 Tf 72 740 Td (More) Tj ET q 50 0 0 50 72 600 cm /Im1 Do Q"};
+  for (size_t i = 0; i < contents.size(); ++i) {
+    const int page = 10 + static_cast<int>(i) * 2;
+    b.SetObject(page, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] " + resources + " /Contents " +
+                          std::to_string(page + 1) + " 0 R >>");
+    b.SetStream(page + 1, "", contents[i]);
+  }
+  b.SetTrailer("/Root 1 0 R");
+  apptest::ScratchFolder dir;
+  const fs::path out = dir.Path() / "out";
+  app::TPDFLibrary library;
+  app::TPDFDocumentList docs;
+  docs.push_back(ListedDocument(library, dir.Write("marks.pdf", b.Build())));
+  const auto reports = app::MakeEpubBooks(docs, apptest::U16(out), {});
+  ASSERT_TRUE(reports.at(0).Converted()) << reports[0].Error;
+  const auto entries = ReadBook(out / "marks.epub");
+  ExpectSoundBook(entries);
+  const auto files = ByName(entries);
+  std::vector<std::string> pictures, shown;
+  for (const auto& [name, data] : files)
+    if (name.starts_with("OPS/images/")) pictures.push_back(name);
+  EXPECT_EQ(pictures, (std::vector<std::string>{"OPS/images/1_1.png", "OPS/images/1_3.png", "OPS/images/1_5.png"}));
+  for (const char* chapter : {"OPS/chapter1.html", "OPS/chapter2.html"}) {
+    pugi::xml_document page;
+    ASSERT_TRUE(page.load_string(files.at(chapter).c_str())) << chapter;
+    for (pugi::xpath_node img : page.select_nodes("//img")) shown.push_back(img.node().attribute("src").value());
+  }
+  EXPECT_EQ(shown, (std::vector<std::string>{"images/1_1.png", "images/1_1.png", "images/1_3.png", "images/1_1.png",
+                                             "images/1_5.png", "images/1_1.png"}));
+  platform::Bitmap small, wide;
+  std::string error;
+  ASSERT_TRUE(platform::DecodePNG(files.at("OPS/images/1_1.png"), small, error)) << error;
+  ASSERT_TRUE(platform::DecodePNG(files.at("OPS/images/1_5.png"), wide, error)) << error;
+  EXPECT_LT(wide.XPelsPerMeter, small.XPelsPerMeter);
+  EXPECT_EQ(wide.YPelsPerMeter, small.YPelsPerMeter);
+  ExpectCheckerPasses(out / "marks.epub");
 }
 
 TEST(EpubBooks, DocumentLanguageNamesEveryPartOfTheBook) {

@@ -635,6 +635,79 @@ TEST(DocxPackage, FramedPicturesOfAFlowingPageAreAnchoredWhereTheyStood) {
   EXPECT_EQ(written, expected);
 }
 
+// A picture shown in several places is one part of the package, which
+// every drawing of it names, in the body and in a header alike; pictures of
+// other bytes, or of the same bytes in another format, keep parts of their own.
+TEST(DocxPackage, PicturesOfTheSameBytesShareOnePart) {
+  const auto picture = [](const char* Format, const char* Hex, int Twips) {
+    const std::string size = std::to_string(Twips);
+    return std::string("{\\pict\\") + Format + "\\picw" + size + "\\pich" + size + " " + Hex + "}";
+  };
+  const std::string logo = picture("pngblip", "89504e470d0a1a0a01", 200);
+  // The same bytes shown at another size are the same picture.
+  const std::string bigLogo = picture("pngblip", "89504E47 0D0A1A0A 01", 900);
+  const std::string other = picture("pngblip", "89504e470d0a1a0a02", 200);
+  const std::string logoAsJpeg = picture("jpegblip", "89504e470d0a1a0a01", 200);
+  const std::string rtf = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0 Tahoma;}}{\\header\\pard " + logo +
+                          "\\par}\\pard " + logo + "\\par\\pard\\pvpg\\phpg\\posx1440\\posy2880\\absw900 " + bigLogo +
+                          "\\par\\pard " + other + logo + logoAsJpeg + "\\par}";
+  const std::map<std::string, std::string> parts = platform::Parts(ReadOrFail(rtf));
+  std::vector<std::string> media;
+  for (const auto& [name, data] : parts)
+    if (name.starts_with("word/media/")) media.push_back(name + " " + std::to_string(data.size()));
+  EXPECT_EQ(media, (std::vector<std::string>{"word/media/image1.png 9", "word/media/image4.png 9",
+                                             "word/media/image6.jpeg 9"}));
+  // Each part's drawings, by the media part their relationship names.
+  for (const char* part : {"word/document.xml", "word/header1.xml"}) {
+    pugi::xml_document xml, rels;
+    ASSERT_TRUE(xml.load_string(parts.at(part).c_str())) << part;
+    const std::string relsName = "word/_rels/" + std::string(part).substr(5) + ".rels";
+    ASSERT_TRUE(rels.load_string(parts.at(relsName).c_str())) << relsName;
+    std::map<std::string, std::string> targets;
+    for (pugi::xpath_node r : rels.select_nodes("//Relationship[contains(@Type, '/image')]"))
+      EXPECT_TRUE(targets.emplace(r.node().attribute("Id").value(), r.node().attribute("Target").value()).second);
+    std::vector<std::string> shown;
+    for (const std::string& id : Values(xml, "a:blip", "r:embed")) shown.push_back(targets[id]);
+    const std::vector<std::string> expected = std::string(part) == "word/document.xml"
+                                                  ? std::vector<std::string>{"media/image1.png", "media/image1.png",
+                                                                             "media/image4.png", "media/image1.png",
+                                                                             "media/image6.jpeg"}
+                                                  : std::vector<std::string>{"media/image1.png"};
+    EXPECT_EQ(shown, expected) << part;
+    EXPECT_EQ(targets.size(), std::set<std::string>(expected.begin(), expected.end()).size()) << part;
+  }
+}
+
+// The pictures of a page that flows are written a batch at a time after the
+// rest of the page: a page of more pictures than a batch still anchors each
+// of them, with ids of their own, in the page's first paragraph, the text
+// following as it would without them.
+TEST(DocxPackage, APageOfManyPicturesAnchorsEachOfThem) {
+  constexpr int kPictures = 700;
+  std::string rtf =
+      "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0 Tahoma;}}"
+      "{\\pard\\pvpg\\phpg\\posx2000\\posy2000\\absw3000\\f0\\fs20 Caption\\par}";
+  for (int i = 0; i < kPictures; ++i)
+    rtf += "{\\pard\\pvpg\\phpg\\posx" + std::to_string(1440 + i * 10) +
+           "\\posy4000\\absw200{\\pict\\pngblip\\picw200\\pich200 89504e470d0a1a0a}\\par}";
+  rtf += "}";
+  const std::map<std::string, std::string> parts = platform::Parts(ReadOrFail(rtf));
+  pugi::xml_document xml;
+  ASSERT_TRUE(xml.load_string(parts.at("word/document.xml").c_str()));
+  const pugi::xml_node body = xml.child("w:document").child("w:body");
+  std::vector<std::string> offsets;
+  for (pugi::xpath_node anchor : body.first_child().select_nodes("w:r/w:drawing/wp:anchor"))
+    offsets.push_back(anchor.node().child("wp:positionH").child_value("wp:posOffset"));
+  ASSERT_EQ(offsets.size(), static_cast<size_t>(kPictures));
+  for (int i = 0; i < kPictures; ++i) EXPECT_EQ(offsets[i], std::to_string((1440 + i * 10) * 635)) << i;
+  const std::vector<std::string> ids = Values(xml, "wp:docPr", "id");
+  EXPECT_EQ(std::set<std::string>(ids.begin(), ids.end()).size(), static_cast<size_t>(kPictures));
+  const std::vector<std::string> embeds = Values(xml, "a:blip", "r:embed");
+  EXPECT_EQ(std::set<std::string>(embeds.begin(), embeds.end()).size(), 1u);
+  EXPECT_EQ(xml.select_nodes("//w:t[text()='Caption']").size(), 1u);
+  EXPECT_EQ(parts.count("word/media/image1.png"), 1u);
+}
+
 // Hands the reader's pictures and sections on to the package and notes, as
 // each section comes, how far the RTF was read and what the package had
 // already put away.

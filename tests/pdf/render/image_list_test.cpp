@@ -119,7 +119,7 @@ TEST(ImageListTest, BmpDataCarriesTheResolutionOfItsPlacedSize) {
   item.ImageType = TPDFImageListItemType::nitBMP;
   item.PixelWidth = 300;
   item.PixelHeight = 150;
-  item.ImageData = bitmap.SaveToBMP();
+  item.ImageData = std::make_shared<const std::string>(bitmap.SaveToBMP());
   item.Corners = {pdf::TPDFDoublePoint{0, 72}, {144, 72}, {0, 0}, {144, 0}};
   pdf::TPDFImageList list;
   list.AddImage(item);
@@ -129,7 +129,7 @@ TEST(ImageListTest, BmpDataCarriesTheResolutionOfItsPlacedSize) {
   // Without a size to measure the data stay as stored.
   item.Corners = {};
   list.AddImage(item);
-  EXPECT_EQ(list.ImageData(2), item.ImageData);
+  EXPECT_EQ(list.ImageData(2), *item.ImageData);
   EXPECT_EQ(list.ImagePicture(2), nullptr);
   // A picture made here gives the same file, and its pixels with that resolution.
   for (const bool sized : {true, false}) {
@@ -142,10 +142,38 @@ TEST(ImageListTest, BmpDataCarriesTheResolutionOfItsPlacedSize) {
     const int32_t index = list.ImageCount();
     EXPECT_EQ(list.ImageType(index), TPDFImageListItemType::nitBMP);
     EXPECT_EQ(list.ImagePixelWidth(index), 300);
-    EXPECT_TRUE(list.ImageData(index) == (sized ? list.ImageData(1) : item.ImageData)) << sized;
+    EXPECT_TRUE(list.ImageData(index) == (sized ? list.ImageData(1) : *item.ImageData)) << sized;
     ASSERT_NE(list.ImagePicture(index), nullptr);
     EXPECT_EQ(list.ImagePicture(index)->XPelsPerMeter, sized ? 5906 : 0);
   }
+}
+
+// Items of one image drawn at one size share a key, so a writer may make the
+// file of one for all; any two items of equal keys give the same bytes, and a
+// BMP drawn at another size (another resolution) has a key of its own.
+TEST(ImageListTest, ItemsOfEqualDataKeysGiveTheSameBytes) {
+  ImagePage page;
+  page.Spec.Content =
+      "q 20 0 0 10 0 0 cm /Im2 Do Q q 20 0 0 10 300 400 cm /Im2 Do Q q 40 0 0 10 0 0 cm /Im2 Do Q "
+      "q 200 0 0 100 0 0 cm /Im1 Do Q q 50 0 0 10 0 0 cm /Im1 Do Q q 20 0 0 10 0 0 cm /Im3 Do Q";
+  rendertest::RenderedPage rendered(page.Spec, pdf::TPDFRenderDest::rdImageList);
+  const pdf::TPDFImageList& list = rendered.List;
+  ASSERT_EQ(list.ImageCount(), 6);
+  EXPECT_NE(list.ImageDataKey(1).Data, nullptr);
+  EXPECT_EQ(list.ImageDataKey(1), list.ImageDataKey(2));
+  EXPECT_NE(list.ImageDataKey(1), list.ImageDataKey(3));
+  EXPECT_EQ(list.ImageDataKey(4), list.ImageDataKey(5));
+  for (int32_t a = 1; a <= list.ImageCount(); ++a)
+    for (int32_t b = 1; b <= list.ImageCount(); ++b)
+      EXPECT_EQ(list.ImageDataKey(a) == list.ImageDataKey(b), list.ImageData(a) == list.ImageData(b)) << a << " " << b;
+  // A picture made here has no key: its bytes are its own.
+  pdf::TPDFImageList made;
+  pdf::TPDFImageListItem item;
+  pdf::SetMadePicture(item, ReadBMP(list.ImageData(1)), {});
+  made.AddImage(item);
+  EXPECT_EQ(made.ImageDataKey(1), pdf::TPDFImageDataKey{});
+  EXPECT_FALSE(made.ImageData(1).empty());
+  EXPECT_EQ(made.ImageDataKey(2), pdf::TPDFImageDataKey{});
 }
 
 TEST(ImageListTest, TakenPictureLeavesTheListOnce) {
