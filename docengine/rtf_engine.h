@@ -254,7 +254,38 @@ class TdeRTFEngine : public TdeCustomPlainSheetEngine {
   TPicture PictureOf(const platform::Bitmap& Bitmap, TdeOutputImageFormat Format, int32_t Quality);
   // An enhanced metafile picture of the metafile's bytes.
   TPicture MetafilePicture(const platform::TMetafile& Metafile);
+  // The item's picture, the one made last when it is of the same bytes and key.
   std::shared_ptr<const TItemPicture> MakeItemPicture(const TdeImageItem& Item);
+  // The item's picture decoded, placed and encoded anew.
+  std::shared_ptr<const TItemPicture> MakeNewItemPicture(const TdeImageItem& Item);
+  // Everything an item's picture is made of but its graphic's bytes: items
+  // of equal keys showing equal bytes get the same picture.
+  struct TItemPictureKey {
+    double Width = 0.0;
+    double Height = 0.0;
+    double DisplayWidth = 0.0;
+    double DisplayHeight = 0.0;
+    bool Center = false;
+    bool AutoSize = false;
+    bool Stretch = false;
+    bool Transparent = false;
+    platform::TPixelFormat PixelFormat = platform::TPixelFormat::pf24bit;
+    int32_t JPEGQuality = 0;
+    TdeOutputImageFormat Format = TdeOutputImageFormat::ifJPEG;
+    int32_t SourceDPI = 0;
+    platform::TColor Background = 0;
+    bool operator==(const TItemPictureKey&) const = default;
+  };
+  // The picture made last of a graphic held as file bytes. A page that shows
+  // one picture a hundred thousand times at one size has it decoded, scaled
+  // and encoded once rather than once a showing; one picture is held, so
+  // memory does not grow with the pictures a document shows.
+  struct TLastItemPicture {
+    std::shared_ptr<const std::string> Source;
+    TItemPictureKey Key;
+    std::shared_ptr<const TItemPicture> Picture;
+  };
+  std::optional<TLastItemPicture> FLastItemPicture;
   // "\\picbmp\\picbpp4 " and the picture's data, binary or hexadecimal as
   // the preferences say, written to Out without a copy of the whole.
   void WritePictureData(const TPicture& Picture, platform::TStream& Out);

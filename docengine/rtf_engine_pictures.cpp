@@ -136,6 +136,35 @@ TdeRTFEngine::TPicture TdeRTFEngine::MetafilePicture(const platform::TMetafile& 
 }
 
 std::shared_ptr<const TdeRTFEngine::TItemPicture> TdeRTFEngine::MakeItemPicture(const TdeImageItem& Item) {
+  const TdeImageSettings& s = Item.Settings();
+  const bool isMetafile = s.OutputImageFormat() == TdeOutputImageFormat::ifMetafile;
+  // Only a graphic of file bytes is remembered: a picture made in memory
+  // would have its file made only to be compared.
+  const platform::Graphic* g = GetImageResource(Item.IndexNo());
+  const bool ofBytes = !isMetafile && g != nullptr && !g->Picture() && !g->Packed() && !g->Empty();
+  const TdeRect& d = Item.DisplayRect();
+  const TItemPictureKey key{Item.Width(),
+                            Item.Height(),
+                            d.Right - d.Left,
+                            d.Bottom - d.Top,
+                            s.Center,
+                            s.AutoSize,
+                            s.Stretch,
+                            s.Transparent,
+                            s.ImagePixelFormat,
+                            s.JPEGQuality,
+                            s.OutputImageFormat(),
+                            s.SourceDPI(),
+                            Item.Brush().Color};
+  if (ofBytes && FLastItemPicture && FLastItemPicture->Key == key &&
+      (FLastItemPicture->Source == g->SharedBytes() || *FLastItemPicture->Source == g->Bytes()))
+    return FLastItemPicture->Picture;
+  std::shared_ptr<const TItemPicture> made = MakeNewItemPicture(Item);
+  if (ofBytes && made->Failure.empty()) FLastItemPicture = TLastItemPicture{g->SharedBytes(), key, made};
+  return made;
+}
+
+std::shared_ptr<const TdeRTFEngine::TItemPicture> TdeRTFEngine::MakeNewItemPicture(const TdeImageItem& Item) {
   auto result = std::make_shared<TItemPicture>();
   const TdeImageSettings& s = Item.Settings();
   const bool isMetafile = s.OutputImageFormat() == TdeOutputImageFormat::ifMetafile;

@@ -81,6 +81,7 @@ TPDFObject* TPDFImageDecoder::Resolve(TPDFObject* Obj) const {
 }
 
 void TPDFImageDecoder::LoadFromPDFStream(TPDFStream* Source, const TPDFImageDecodeOptions& Options) {
+  FSharedNativeData.reset();
   UseOptions(Options);
   FSource = Source;
   FParentStructure = Source != nullptr ? Source->Dictionary()->Owner() : nullptr;
@@ -278,6 +279,7 @@ void TPDFImageDecoder::LoadICCBased(TPDFArray* Array, std::string& Name) {
 
 void TPDFImageDecoder::LoadFromInlineImage(const TPDFInlineImage& Img, TPDFStructure* ParentStructure,
                                            const TPDFImageDecodeOptions& Options) {
+  FSharedNativeData.reset();
   UseOptions(Options);
   FParentStructure = ParentStructure;
   FWidth = Img.Width;
@@ -430,6 +432,11 @@ void TPDFImageDecoder::ApplyFilters() {
 }
 
 std::string TPDFImageDecoder::NativeImageData() const { return FImageStream ? *FImageStream : ImageData(); }
+
+std::shared_ptr<const std::string> TPDFImageDecoder::SharedNativeImageData() const {
+  if (!FSharedNativeData) FSharedNativeData = std::make_shared<const std::string>(NativeImageData());
+  return FSharedNativeData;
+}
 
 std::string TPDFImageDecoder::ImageData() const { return FBitmap != nullptr ? FBitmap->SaveToBMP() : std::string(); }
 

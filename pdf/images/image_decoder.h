@@ -108,6 +108,9 @@ class TPDFImageDecoder {
 
   // ImageStream's bytes when there are any, else ImageData.
   std::string NativeImageData() const;
+  // The same bytes, made once for the decoder: an image shown many times
+  // from one decoder is not made into its file again for each showing.
+  std::shared_ptr<const std::string> SharedNativeImageData() const;
   // Bitmap as a BMP file; empty without a bitmap.
   std::string ImageData() const;
   std::string BitmapAsString() const { return ImageData(); }
@@ -227,6 +230,8 @@ class TPDFImageDecoder {
   int32_t FReductionX = 1;
   int32_t FReductionY = 1;
   std::optional<std::string> FImageStream;
+  // What SharedNativeImageData made; none until asked for after a load.
+  mutable std::shared_ptr<const std::string> FSharedNativeData;
   // The bitmap is 32 bits with every alpha 255 (see OpaqueFourBytes).
   bool FOpaqueFourBytes = false;
   // ImageStream holds a photograph's JPEG bytes, decoded by rows when drawn.

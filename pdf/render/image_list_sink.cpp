@@ -111,15 +111,16 @@ void TPDFImageListSink::ImageShownSize(const TPDFXForm& Matrix, double& Width, d
   Height = std::max(1.0, std::hypot(Matrix.eM21, Matrix.eM22) * kPixelsPerInch / 72);
 }
 
-std::shared_ptr<const std::string> TPDFImageListSink::SharedData(std::string Data) {
-  if (Data.empty()) return nullptr;
-  const size_t hash = std::hash<std::string_view>{}(Data);
+std::shared_ptr<const std::string> TPDFImageListSink::SharedData(std::shared_ptr<const std::string> Data) {
+  if (Data == nullptr || Data->empty()) return nullptr;
+  if (Data == FLastData) return FLastShared;
+  FLastData = Data;
+  const size_t hash = std::hash<std::string_view>{}(*Data);
   const auto [first, last] = FListedData.equal_range(hash);
   for (auto listed = first; listed != last; ++listed)
-    if (*listed->second == Data) return listed->second;
-  auto shared = std::make_shared<const std::string>(std::move(Data));
-  FListedData.emplace(hash, shared);
-  return shared;
+    if (*listed->second == *Data) return FLastShared = listed->second;
+  FListedData.emplace(hash, Data);
+  return FLastShared = std::move(Data);
 }
 
 void TPDFImageListSink::DrawImage(const TPDFImageDecoder& Decoder, const TPDFXForm& Matrix, uint32_t Fill) {
@@ -140,7 +141,7 @@ void TPDFImageListSink::DrawImage(const TPDFImageDecoder& Decoder, const TPDFXFo
     item.ImageType = Decoder.NativeType() == TPDFImageListItemType::nitTIFF   ? TPDFImageListItemType::nitTIFF
                      : Decoder.NativeType() == TPDFImageListItemType::nitJPEG ? TPDFImageListItemType::nitJPEG
                                                                               : TPDFImageListItemType::nitBMP;
-    item.ImageData = SharedData(Decoder.NativeImageData());
+    item.ImageData = SharedData(Decoder.SharedNativeImageData());
     // A bitmap decoded smaller for the size it is written at has its own sides.
     const bool reduced = Decoder.ReductionX() > 1 || Decoder.ReductionY() > 1;
     const platform::Bitmap* bitmap = Decoder.Bitmap();

@@ -66,7 +66,7 @@ class TPDFImageListSink : public TPDFContentSink {
   // draws a glyph of a Type 3 font is no ground for text.
   void ListPlainFill(const TPDFGraphicsState& State);
   // Data, or the same bytes an earlier item of the page holds; null when empty.
-  std::shared_ptr<const std::string> SharedData(std::string Data);
+  std::shared_ptr<const std::string> SharedData(std::shared_ptr<const std::string> Data);
 
   TPDFImageList* FList;
   double FLeft, FBottom, FRight, FTop;
@@ -82,6 +82,11 @@ class TPDFImageListSink : public TPDFContentSink {
   int32_t FGlyphDepth = 0;
   // The data of the images listed so far, by a hash of their bytes.
   std::unordered_multimap<size_t, std::shared_ptr<const std::string>> FListedData;
+  // The data SharedData was given last and what it answered: an image shown
+  // again from one decoder hands over the same data, which is then neither
+  // hashed nor compared again. Held, so that its address names no other data.
+  std::shared_ptr<const std::string> FLastData;
+  std::shared_ptr<const std::string> FLastShared;
 };
 
 }  // namespace pdf

@@ -322,6 +322,47 @@ TEST(RTFPictures, PicturesHeldAsPixelsAreWrittenAsTheirBMPFilesAre) {
   }
 }
 
+// The writer keeps the picture it made last: a picture of other bytes, at
+// another size or in another format must still be made anew, each written
+// as a writer that never saw the others writes it.
+TEST(RTFPictures, ARepeatedPictureIsWrittenAsAFreshWriterWritesIt) {
+  const auto graphicOf = [](platform::TColor Color) {
+    std::string bytes, error;
+    platform::EncodePNG(Filled(4, 2, Color), bytes, error);
+    platform::Graphic g;
+    g.LoadFromBytes(bytes, error);
+    return g;
+  };
+  const struct {
+    platform::TColor Color;
+    TdeRect Box;
+    TdeOutputImageFormat Format;
+  } cases[] = {
+      {platform::clRed, {0, 0, 8, 4}, TdeOutputImageFormat::ifPNG},
+      {platform::clRed, {20, 20, 28, 24}, TdeOutputImageFormat::ifPNG},
+      {platform::clBlue, {0, 0, 8, 4}, TdeOutputImageFormat::ifPNG},
+      {platform::clBlue, {0, 0, 12, 4}, TdeOutputImageFormat::ifPNG},
+      {platform::clBlue, {0, 0, 12, 4}, TdeOutputImageFormat::ifJPEG},
+      {platform::clRed, {0, 0, 8, 4}, TdeOutputImageFormat::ifPNG},
+  };
+  PictureEngine shared;
+  std::vector<std::string> written;
+  for (const auto& c : cases) {
+    shared.ImageSettings().SetOutputImageFormat(c.Format);
+    written.push_back(shared.WritePicture(shared.Place(c.Box, graphicOf(c.Color))));
+    PictureEngine fresh;
+    fresh.ImageSettings().SetOutputImageFormat(c.Format);
+    EXPECT_EQ(written.back(), fresh.WritePicture(fresh.Place(c.Box, graphicOf(c.Color)))) << written.size();
+  }
+  // Equal bytes at the same size, loaded apart, give the same picture; the
+  // colour, size and format each change it.
+  EXPECT_EQ(written[0], written[1]);
+  EXPECT_EQ(written[0], written[5]);
+  EXPECT_NE(written[0], written[2]);
+  EXPECT_NE(written[2], written[3]);
+  EXPECT_NE(written[3], written[4]);
+}
+
 TEST(RTFBackground, PlacedByItsDisplayTypeInTheFirstPagesHeader) {
   using T = TdeBackgroundDisplayType;
   // An 800 x 1000 pixel page and a 100 x 50 pixel picture.
